@@ -17,18 +17,12 @@ class LogCapture
 {
 public:
   LogCapture() { testing::internal::CaptureStdout(); }
-  ~LogCapture()
-  {
-    if (!m_Done)
-      testing::internal::GetCapturedStdout();
-  }
+  ~LogCapture() { testing::internal::GetCapturedStdout(); }
+  // Everything printed so far; capturing goes on.
   const std::string& Text()
   {
-    if (!m_Done)
-    {
-      m_Text = testing::internal::GetCapturedStdout();
-      m_Done = true;
-    }
+    m_Text += testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
     return m_Text;
   }
   size_t Count(const std::string& needle)
@@ -42,7 +36,6 @@ public:
 
 private:
   std::string m_Text;
-  bool m_Done = false;
 };
 
 inline const char* kCorruptedMessage = "' is corrupted! Remove it and launch zentu again!\n[Position out of bounds!]";
