@@ -41,10 +41,14 @@ public:
   // A piece that may cross one block boundary.
   void ReadAcrossBlocks(void* data, size_t size);
   void Skip(size_t size);
+  // Never beyond the valid end of the current block (a short last block, or the
+  // object's end in its first block), so the fast paths stay inside it.
   void AlignTo4()
   {
     size_t offset = size_t(m_Cache - m_CacheStart);
-    m_Cache = m_CacheStart + ((offset + 3) & ~size_t(3));
+    size_t aligned = (offset + 3) & ~size_t(3);
+    size_t valid = size_t(m_CacheEnd - m_CacheStart);
+    m_Cache = m_CacheStart + (aligned < valid ? aligned : valid);
   }
 
   // Reports a range violation (once per reader); false when the reader is past its end.

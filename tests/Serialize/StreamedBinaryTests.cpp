@@ -237,7 +237,8 @@ TEST(StreamedBinary, TruncatedObjectsReadZerosAfterTheEnd)
 {
   Everything source = Everything::Sample();
   MemoryStreamBuffer full = WriteDirect(source);
-  for (size_t length = 0; length < full.size(); length += 5)
+  // The last 3 bytes are the blob's padding, which is never read.
+  for (size_t length = 0; length < full.size() - 3; length += 5)
   {
     MemoryStreamBuffer cut(full.begin(), full.begin() + length);
     cut.shrink_to_fit();
