@@ -79,16 +79,17 @@ TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
 {
   EXPECT_EQ(DerivedIDs(25, true), (ClassIDList{23, 26, 96, 120, 137, 161, 199}));
   EXPECT_EQ(DerivedIDs(25, false), (ClassIDList{23, 25, 26, 96, 120, 137, 161, 199}));
-  EXPECT_EQ(DerivedIDs(3, false), (ClassIDList{3, 29, 104, 127, 157, 196}));
+  EXPECT_EQ(DerivedIDs(27, false), (ClassIDList{27, 28, 84, 89, 117, 152, 158, 186}));
   EXPECT_EQ(DerivedIDs(181, true), (ClassIDList{164, 165, 166, 168, 169, 170}));
-  EXPECT_EQ(DerivedIDs(0, false).size(), 130u);
+  // The table's classes and the one this test binary adds (RegistryTestManager).
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 1);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());
 
   ClassIDList appended{99};
-  FindDerivedClassIDs(3, appended, true);
-  EXPECT_EQ(appended, (ClassIDList{99, 29, 104, 127, 157, 196}));
+  FindDerivedClassIDs(27, appended, true);
+  EXPECT_EQ(appended, (ClassIDList{99, 28, 84, 89, 117, 152, 158, 186}));
 }
 
 TEST_F(ClassRegistryTest, CreateObjectOfClassRefusesAbstractAndUnknownClasses)
