@@ -215,6 +215,14 @@ Object* AssignRuntimeInstanceIDUnlocked(Object* object)
 {
   if (object == nullptr)
     return nullptr;
+  // An object that already had an entry must not stay reachable under its old
+  // ID: the destructor only removes the entry of its current one.
+  int previousID = object->GetInstanceID();
+  if (previousID != 0)
+  {
+    if (InstanceIDMap* map = GetInstanceIDMap())
+      map->EraseIfMapsTo(previousID, object);
+  }
   g_RuntimeInstanceIDCounter -= 2;
   object->SetInstanceID(g_RuntimeInstanceIDCounter);
   InsertIntoInstanceIDMapUnlocked(object);

@@ -109,6 +109,19 @@ TEST_F(InstanceIDTest, ClashingInsertIsReportedAndKeepsTheFirstObject)
   EXPECT_EQ(FindObjectByInstanceID(20004), nullptr);
 }
 
+TEST_F(InstanceIDTest, ReassigningAnIDDropsTheOldEntry)
+{
+  Object* object = MakeRuntimeObject();
+  int oldID = object->GetInstanceID();
+  AssignRuntimeInstanceID(object);
+  EXPECT_NE(object->GetInstanceID(), oldID);
+  EXPECT_EQ(FindObjectByInstanceID(oldID), nullptr);
+  EXPECT_EQ(FindObjectByInstanceID(object->GetInstanceID()), object);
+  int newID = object->GetInstanceID();
+  DeleteObject(object);
+  EXPECT_EQ(FindObjectByInstanceID(newID), nullptr);
+}
+
 TEST_F(InstanceIDTest, InsertingTheSameObjectAgainIsQuiet)
 {
   Object* object = MakeRuntimeObject();
