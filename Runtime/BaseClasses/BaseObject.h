@@ -65,7 +65,7 @@ public:
   virtual void ResetFromContext() {}
   virtual const char* GetName() const { return ""; }
   virtual void SetName(const char* name) {}
-  virtual void ClearCopiedLinks() { SetHideFlags(0); }
+  virtual void ClearCopiedLinks() { m_StateBits &= ~kHideFlagsMask; }
   virtual bool IsGarbageScanLeaf() const { return false; }
   virtual int GetClassID() const { return 0; }
   virtual void SetHideFlags(int flags) { m_StateBits = (m_StateBits & ~kHideFlagsMask) | (UInt32(flags) & kHideFlagsMask); }
