@@ -13,9 +13,13 @@ namespace
     return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
   }
 
+  // Most compares fail on the first byte or succeed on short names.
   inline bool NameIs(const EngineString& name, const char* text)
   {
-    return std::strcmp(name.c_str(), text) == 0;
+    const char* stored = name.c_str();
+    if (stored[0] != text[0])
+      return false;
+    return std::strcmp(stored, text) == 0;
   }
 
   typedef std::pair<std::string_view, std::string_view> NamePair;
@@ -81,8 +85,6 @@ SafeBinaryRead::SafeBinaryRead(const TypeTree& storedRoot, size_t basePosition, 
   , m_StoredRoot(&storedRoot)
   , m_Corrupt(false)
 {
-  m_TypePositions.reserve(16);
-  m_ArrayPositions.reserve(8);
 }
 
 SafeBinaryRead::~SafeBinaryRead()
@@ -91,7 +93,7 @@ SafeBinaryRead::~SafeBinaryRead()
 
 void SafeBinaryRead::PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position)
 {
-  TypePosition& pushed = m_TypePositions.emplace_back();
+  TypePosition& pushed = m_TypePositions.push_uninitialized();
   pushed.node = &node;
   pushed.currentTypeName = typeName;
   pushed.bytePosition = position;

@@ -35,6 +35,49 @@ enum
   kNeedConversion = -1       // another type: convert when a routine exists
 };
 
+// A stack whose first entries live inside the reader: reading a typical object
+// allocates nothing. References stay valid only until the next push.
+template<class T, size_t kInline>
+class SafeReadStack
+{
+public:
+  SafeReadStack() : m_Size(0) {}
+  bool empty() const { return m_Size == 0; }
+  size_t size() const { return m_Size; }
+  T& back() { return m_Size <= kInline ? m_Inline[m_Size - 1] : m_Overflow[m_Size - kInline - 1]; }
+  const T& back() const { return m_Size <= kInline ? m_Inline[m_Size - 1] : m_Overflow[m_Size - kInline - 1]; }
+  T& push_back(const T& value)
+  {
+    if (m_Size < kInline)
+    {
+      m_Inline[m_Size] = value;
+      return m_Inline[m_Size++];
+    }
+    ++m_Size;
+    m_Overflow.push_back(value);
+    return m_Overflow.back();
+  }
+  // A slot on top, filled by the caller.
+  T& push_uninitialized()
+  {
+    if (m_Size < kInline)
+      return m_Inline[m_Size++];
+    ++m_Size;
+    return m_Overflow.emplace_back();
+  }
+  void pop_back()
+  {
+    if (m_Size > kInline)
+      m_Overflow.pop_back();
+    --m_Size;
+  }
+
+private:
+  T m_Inline[kInline];
+  std::vector<T, STLAllocator<T, kMemSerialization> > m_Overflow;
+  size_t m_Size;
+};
+
 class SafeBinaryRead : public TransferBase
 {
 public:
@@ -227,15 +270,15 @@ private:
         return;
       }
     }
-    ArrayPosition& array = m_ArrayPositions.back();
     SInt32 index = 0;
     for (auto& value : data)
     {
+      // Fetched anew: the element's own transfer pushes and pops.
       TypePosition& top = m_TypePositions.back();
       top.bytePosition = top.cachedChildPosition = dataPosition + SInt64(index) * elementSize;
       top.cachedChild = top.node->m_Children.begin();
       ++index;
-      array.elementIndex = index;
+      m_ArrayPositions.back().elementIndex = index;
       SerializeTraits<Element>::Transfer(value, *this);
     }
   }
@@ -267,8 +310,8 @@ private:
   SInt64 m_BasePosition;
   SInt64 m_EndPosition;
   const TypeTree* m_StoredRoot;
-  std::vector<TypePosition, STLAllocator<TypePosition, kMemSerialization> > m_TypePositions;
-  std::vector<ArrayPosition, STLAllocator<ArrayPosition, kMemSerialization> > m_ArrayPositions;
+  SafeReadStack<TypePosition, 16> m_TypePositions;
+  SafeReadStack<ArrayPosition, 8> m_ArrayPositions;
   bool m_Corrupt;
 };
 
