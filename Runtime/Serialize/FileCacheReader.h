@@ -46,4 +46,5 @@ private:
   int m_UseCounter;
   EngineString m_Path;
   std::FILE* m_File;
+  size_t m_FilePosition;   // where the next read starts without a seek; -1 unknown
 };

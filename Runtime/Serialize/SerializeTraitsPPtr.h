@@ -20,6 +20,7 @@ struct SerializeTraits<PPtr<T> >
   }
   static constexpr bool kIsPlainData = false;
   static constexpr size_t kMinimumStreamSize = 8;
+  static constexpr size_t kSwapUnit = 0;
 };
 
 // Owners pass the referenced class's type name with TransferWithTypeString.
@@ -43,4 +44,5 @@ struct SerializeTraits<TaggedObjectPtr>
   }
   static constexpr bool kIsPlainData = false;
   static constexpr size_t kMinimumStreamSize = 8;
+  static constexpr size_t kSwapUnit = 0;
 };

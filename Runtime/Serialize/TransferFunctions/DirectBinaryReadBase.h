@@ -18,6 +18,32 @@ template<class T> struct IsContiguousContainer : std::false_type {};
 template<class T, class A> struct IsContiguousContainer<std::vector<T, A> > : std::bool_constant<!std::is_same_v<T, bool> > {};
 template<class C, class Tr, class A> struct IsContiguousContainer<std::basic_string<C, Tr, A> > : std::true_type {};
 
+// Reverses each Unit-byte word of a block (Unit 2, 4 or 8); vectorised, as the
+// swapped reader's arrays run through it.
+template<size_t Unit>
+__attribute__((optimize("tree-vectorize"))) inline void SwapWordsInPlace(UInt8* bytes, size_t size)
+{
+  size_t count = size / Unit;
+  if constexpr (Unit == 2)
+  {
+    UInt16* words = reinterpret_cast<UInt16*>(__builtin_assume_aligned(bytes, 2));
+    for (size_t i = 0; i < count; ++i)
+      words[i] = __builtin_bswap16(words[i]);
+  }
+  else if constexpr (Unit == 4)
+  {
+    UInt32* words = reinterpret_cast<UInt32*>(__builtin_assume_aligned(bytes, 4));
+    for (size_t i = 0; i < count; ++i)
+      words[i] = __builtin_bswap32(words[i]);
+  }
+  else
+  {
+    UInt64* words = reinterpret_cast<UInt64*>(__builtin_assume_aligned(bytes, 8));
+    for (size_t i = 0; i < count; ++i)
+      words[i] = __builtin_bswap64(words[i]);
+  }
+}
+
 template<class Derived, bool kSwap>
 class DirectBinaryReadBase : public TransferBase
 {
@@ -40,7 +66,7 @@ public:
   template<class T>
   void TransferBasicData(T& data)
   {
-    m_Cache.Read(&data, sizeof(T));
+    m_Cache.ReadValue(data);
     if constexpr (kSwap && sizeof(T) > 1)
       SwapEndianBytes(data);
   }
@@ -69,11 +95,30 @@ public:
       data.clear();
       return;
     }
-    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData && (!kSwap || sizeof(Element) == 1))
+    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData &&
+                  (!kSwap || SerializeTraits<Element>::kSwapUnit != 0))
     {
+      // One block copy; big-endian words are then reversed in place.
       data.resize(size_t(count));
       if (count != 0)
-        m_Cache.Read(&data[0], size_t(count) * sizeof(Element));
+      {
+        UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
+        size_t total = size_t(count) * sizeof(Element);
+        if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit > 1)
+        {
+          // In pieces of whole blocks near 16 KB, swapped while they are still hot.
+          size_t blockSize = m_Cache.GetCacheSize();
+          const size_t kPiece = blockSize >= 16384 ? blockSize : 16384 / blockSize * blockSize;
+          for (size_t done = 0; done < total; done += kPiece)
+          {
+            size_t piece = total - done < kPiece ? total - done : kPiece;
+            m_Cache.Read(bytes + done, piece);
+            SwapWordsInPlace<SerializeTraits<Element>::kSwapUnit>(bytes + done, piece);
+          }
+        }
+        else
+          m_Cache.Read(bytes, total);
+      }
     }
     else
     {
