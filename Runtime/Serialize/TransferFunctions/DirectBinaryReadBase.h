@@ -71,6 +71,19 @@ public:
       SwapEndianBytes(data);
   }
 
+  // A plain value of 32-bit words in one read; the swapped kind reverses each word.
+  template<class T>
+  void TransferWholeValue(T& data)
+  {
+    static_assert(sizeof(T) % 4 == 0);
+    m_Cache.ReadValue(data);
+    if constexpr (kSwap)
+      SwapWordsInPlace<4>(reinterpret_cast<UInt8*>(&data), sizeof(T));
+  }
+  // The same, left in stored byte order on both kinds (colour bytes).
+  template<class T>
+  void TransferWholeValueUnswapped(T& data) { m_Cache.ReadValue(data); }
+
   void ReadRawBytes(void* data, size_t size) { m_Cache.Read(data, size); }
   void AlignTo4() { m_Cache.AlignTo4(); }
   void DeclareVersion(int = 1) {}
