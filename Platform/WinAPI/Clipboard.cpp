@@ -1,6 +1,5 @@
 #include "Platform/WinAPI/Clipboard.h"
 #include <atomic>
-#include <mutex>
 #include <string>
 #include <thread>
 #include "Runtime/Allocator/STLAllocator.h"
@@ -11,7 +10,6 @@ typedef std::basic_string<char16_t, std::char_traits<char16_t>, STLAllocator<cha
 
 struct ClipboardStore
 {
-  std::mutex lock;       // held between open and close, like the system clipboard
   ClipboardText text;
   std::atomic<bool> hasText{false};
   std::atomic<std::thread::id> owner{};
@@ -28,10 +26,9 @@ bool OpenedByThisThread() { return Store().owner.load() == std::this_thread::get
 
 bool PlatformOpenClipboard()
 {
-  if (!Store().lock.try_lock())
-    return false;
-  Store().owner.store(std::this_thread::get_id());
-  return true;
+  // One thread at a time has it open, between open and close; a second open fails.
+  std::thread::id none;
+  return Store().owner.compare_exchange_strong(none, std::this_thread::get_id());
 }
 
 bool PlatformCloseClipboard()
@@ -39,7 +36,6 @@ bool PlatformCloseClipboard()
   if (!OpenedByThisThread())
     return false;
   Store().owner.store(std::thread::id());
-  Store().lock.unlock();
   return true;
 }
 

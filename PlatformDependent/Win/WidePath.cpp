@@ -11,7 +11,10 @@ void WidePath::Assign(const char* text, std::size_t byteCount)
   std::size_t count = 0;
   std::size_t consumed = 0;
   if (!ConvertUTF8ToUTF16Bounded(text, byteCount, units, kWidePathSize - 1, count, &consumed) || consumed != byteCount)
+  {
+    units[0] = 0;   // the conversion may have written a prefix
     return;
+  }
   for (std::size_t i = 0; i < count; ++i)
     if (units[i] == u'/')
       units[i] = u'\\';
