@@ -46,9 +46,13 @@ TEST(FilePaths, WidePathCountsUnitsNotBytes)
 
 TEST(FilePaths, BadPathTextGivesTheEmptyWidePath)
 {
-  EXPECT_TRUE(WidePath(EngineString("bad\xC3\x28name")).IsEmpty());
-  EXPECT_TRUE(WidePath(EngineString("cut\xE2\x82")).IsEmpty());
-  EXPECT_TRUE(WidePath(EngineString("a\0b", 3)).IsEmpty());
+  const EngineString bad[] = { EngineString("bad\xC3\x28name"), EngineString("cut\xE2\x82"), EngineString("a\0b", 3), EngineString("lead\xFFname") };
+  for (const EngineString& text : bad)
+  {
+    WidePath wide(text);
+    EXPECT_TRUE(wide.IsEmpty());
+    EXPECT_EQ(wide.units[0], 0) << "a converted prefix must not be left behind";
+  }
 }
 
 // ------------------------------------------------------------- Existence tests
