@@ -282,7 +282,12 @@ bool PlatformCreateDirectory(const char16_t* path)
   if (PlatformInjectedFault(kPlatformOpCreateDirectory, native.text))
     return false;
   if (mkdir(native.text, 0777) != 0)
+  {
+    // A missing parent is a missing path, as CreateDirectoryW reports it.
+    if (errno == ENOENT)
+      return Fail(kPlatformErrorPathNotFound);
     return FailWithErrno();
+  }
   return true;
 }
 

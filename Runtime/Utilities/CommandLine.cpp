@@ -10,7 +10,7 @@ bool g_Automated = false;
 
 bool IsOption(const char* argument, const char* name)
 {
-  return argument != nullptr && argument[0] == '-' && CompareIgnoringCase(argument + 1, name) == 0;
+  return argument != nullptr && name != nullptr && argument[0] == '-' && CompareIgnoringCase(argument + 1, name) == 0;
 }
 
 bool EndsValues(const char* argument)

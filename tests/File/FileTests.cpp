@@ -1,4 +1,5 @@
 #include "File/FileTestSupport.h"
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ TEST_F(FileLayer, MakeDirectoryRules)
   testing::internal::CaptureStdout();
   EXPECT_FALSE(MakeDirectory(EPath("missing/child")));
   std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(printed, "CreateDirectory '" + Path("missing/child") + "' failed: The system cannot find the file specified.\n");
+  EXPECT_EQ(printed, "CreateDirectory '" + Path("missing/child") + "' failed: The system cannot find the path specified.\n");
 }
 
 TEST_F(FileLayer, CreateDirectoryRecursiveMakesParents)
@@ -540,4 +541,31 @@ TEST(FileApplication, ApplicationPathIsThisExecutable)
   EXPECT_EQ(fs::path(path.c_str()), fs::canonical("/proc/self/exe"));
   EXPECT_EQ(path.find('\\'), EngineString::npos);
   EXPECT_EQ(GetApplicationFolder(), fs::canonical("/proc/self/exe").parent_path().string().c_str());
+}
+
+TEST_F(FileLayer, ReadersNeverSeeAHalfWrittenFile)
+{
+  const std::string a(64 * 1024, 'a'), b(64 * 1024, 'b');
+  ASSERT_TRUE(WriteEntireFile(a.data(), a.size(), EPath("shared.dat")));
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    EngineString contents;
+    while (!done.load())
+    {
+      if (!ReadEntireFile(contents, EPath("shared.dat")))
+        continue;
+      if (contents.size() != a.size() || contents.find_first_not_of(contents[0]) != EngineString::npos)
+        ++torn;
+    }
+  });
+  for (int i = 0; i < 200; ++i)
+  {
+    const std::string& next = (i & 1) ? a : b;
+    EXPECT_TRUE(WriteEntireFile(next.data(), next.size(), EPath("shared.dat")));
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0);
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_Root), fs::directory_iterator()), 1);
 }
