@@ -144,7 +144,9 @@ PlatformFileHandle PlatformCreateFile(const char16_t* path, std::uint32_t access
     return kPlatformInvalidHandle;
   }
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+  // Directories do not open as files, and a read-only file refuses write access
+  // (for root as well, as the attribute does).
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || ((access & kPlatformGenericWrite) && !(st.st_mode & S_IWUSR)))
   {
     close(fd);
     Fail(kPlatformErrorAccessDenied);

@@ -1,4 +1,5 @@
 #include "Runtime/Utilities/Word.h"
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,14 @@ EngineString ConcatTexts(std::string_view a, std::string_view b)
 
 int ParseDecimalInt(const char* text)
 {
-  return (int)std::strtol(text, nullptr, 10);
+  // The engine's long is 32 bits wide elsewhere: out-of-range text saturates there
+  // instead of wrapping.
+  long value = std::strtol(text, nullptr, 10);
+  if (value > INT_MAX)
+    return INT_MAX;
+  if (value < INT_MIN)
+    return INT_MIN;
+  return (int)value;
 }
 
 bool IsNumericText(const char* text)

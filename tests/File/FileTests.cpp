@@ -569,3 +569,39 @@ TEST_F(FileLayer, ReadersNeverSeeAHalfWrittenFile)
   EXPECT_EQ(torn.load(), 0);
   EXPECT_EQ(std::distance(fs::directory_iterator(m_Root), fs::directory_iterator()), 1);
 }
+
+TEST_F(FileLayer, ReadOnlyFilesRefuseWriting)
+{
+  WriteText("ro.txt", "old");
+  WidePath wide(EPath("ro.txt"));
+  ASSERT_TRUE(PlatformSetFileAttributes(wide.units, kPlatformAttributeReadOnly));
+  File file;
+  EXPECT_FALSE(file.Open(EPath("ro.txt"), FileOpenMode::Write));
+  EXPECT_FALSE(WriteEntireFile("new", 3, EPath("ro.txt")));
+  EXPECT_EQ(ReadText("ro.txt"), "old");
+  EngineString contents;
+  EXPECT_TRUE(ReadEntireFile(contents, EPath("ro.txt")));
+  EXPECT_EQ(contents, "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_Root), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileLayer, ListingNeverCutsAnEntryName)
+{
+  // Few UTF-16 units, but more than 1039 UTF-8 bytes once the entry is added.
+  std::string component;
+  for (int i = 0; i < 80; ++i)
+    component += "\xE2\x82\xAC";
+  std::string deep = component + "/" + component + "/" + component + "/" + component;
+  std::string name;
+  for (int i = 0; i < 30; ++i)
+    name += "\xE2\x82\xAC";
+  WriteText(deep + "/" + name, "x");
+  WriteText(deep + "/short", "x");
+  ASSERT_GT(Path(deep + "/" + name).size(), 1039u);
+
+  PathSet out;
+  EXPECT_FALSE(GetFolderContentsAtPath(EPath(deep), out));
+  for (const EngineString& entry : out)
+    EXPECT_TRUE(FileExists(entry)) << entry;
+  EXPECT_EQ(out.count(EPath(deep + "/short")), Path(deep + "/short").size() <= 1039u ? 1u : 0u);
+}

@@ -57,6 +57,8 @@ TEST(Word, NumbersTable)
   EXPECT_FALSE(IsNumericText(EngineString("1\0x", 3)));
   EXPECT_EQ(ParseDecimalInt("-17abc"), -17);
   EXPECT_EQ(ParseDecimalInt("x"), 0);
+  EXPECT_EQ(ParseDecimalInt("99999999999"), 2147483647);
+  EXPECT_EQ(ParseDecimalInt("-99999999999"), -2147483647 - 1);
 }
 
 TEST(Word, ParseSimpleFloatTable)
