@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <thread>
 #include "Platform/WinAPI/Clipboard.h"
 #include "PlatformDependent/Win/ClipboardText.h"
 
@@ -32,4 +33,23 @@ TEST(Clipboard, ClipboardHeldOpenGivesNothing)
   SetClipboardText(EngineString("lost"));  // nor set it
   PlatformCloseClipboard();
   EXPECT_EQ(GetClipboardText(), "kept");
+}
+
+TEST(Clipboard, ThreadsTakeTurns)
+{
+  const EngineString texts[2] = { EngineString("first \xE2\x82\xAC"), EngineString("second") };
+  std::thread writers[2];
+  for (int t = 0; t < 2; ++t)
+    writers[t] = std::thread([&texts, t] {
+      for (int i = 0; i < 200; ++i)
+      {
+        SetClipboardText(texts[t]);
+        EngineString seen = GetClipboardText();
+        EXPECT_TRUE(seen.empty() || seen == texts[0] || seen == texts[1]) << seen;
+      }
+    });
+  for (std::thread& w : writers)
+    w.join();
+  EngineString last = GetClipboardText();
+  EXPECT_TRUE(last == texts[0] || last == texts[1]) << last;
 }

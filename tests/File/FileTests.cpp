@@ -310,6 +310,20 @@ TEST_F(FileLayer, RenameMovesAndReplacesFiles)
 
 // ------------------------------------------------------------ Whole-file access
 
+TEST_F(FileLayer, DirectoriesDoNotOpenAsFiles)
+{
+  fs::create_directory(Path("d"));
+  File file;
+  for (FileOpenMode mode : {FileOpenMode::Read, FileOpenMode::Write, FileOpenMode::ReadWrite, FileOpenMode::Append})
+    EXPECT_FALSE(file.Open(EPath("d"), mode));
+  EXPECT_EQ(GetFileLength(EPath("d")), 0);
+  EngineString out;
+  EXPECT_FALSE(ReadEntireFile(out, EPath("d")));
+  EXPECT_FALSE(WriteEntireFile("x", 1, EPath("d")));
+  EXPECT_TRUE(fs::is_directory(Path("d")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(m_Root), fs::directory_iterator()), 1);
+}
+
 TEST_F(FileLayer, OpenFileHandleRejectsUnknownModesWithoutACall)
 {
   FaultInjector watch;
