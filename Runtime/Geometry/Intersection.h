@@ -2,9 +2,8 @@
 // Distance, overlap, culling, ray and clipping tests on the plain geometry types.
 
 #include <cstdint>
-#include <vector>
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Geometry/GeometryArrays.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Geometry/Sphere.h"
@@ -60,6 +59,5 @@ bool ClipPolygonByPlane(int count, const Vector3f* vertices, const Plane& plane,
 void CalculateProjectedPolygonBounds(const Vector3f* vertices, const uint8_t* counts, int polygonCount, const Plane& plane,
                                      const Matrix4x4f& matrix, MinMaxBox& bounds);
 
-typedef std::vector<Vector3f, STLAllocator<Vector3f>> Vector3fArray;
 // The part of a frustum inside the box, each point followed by its exit from the box along -direction.
 void ClipFrustumAgainstBox(const Vector3f corners[8], const MinMaxBox& box, const Vector3f& direction, Vector3fArray& points);
