@@ -1,6 +1,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+#include <cstring>
 #include <limits>
 
 void CalculateClosestPointOnAABB(const Vector3f& point, const AABB& aabb, Vector3f& closest, float& sqrDistance)
@@ -88,33 +89,91 @@ bool TestSphereAgainstFrustum(const Vector3f& center, float radius, const Plane 
   return true;
 }
 
-void TestAABBsAgainstFrustum(const AABB* boxes, int count, const Plane planes[6], uint8_t* visible)
+namespace
 {
-  // Absolute normals once per call rather than once per box; the per-box work is then
-  // branch-free so that the compiler can run it across several boxes at a time.
-  float nx[6], ny[6], nz[6], d[6], ax[6], ay[6], az[6];
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));
+
+inline Float4 Load4(const float* p)
+{
+  Float4 v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// Centre and extent lanes of four packed boxes (six floats each).
+struct BoxLanes4
+{
+  Float4 cx, cy, cz, ex, ey, ez;
+  explicit BoxLanes4(const float* f)
+  {
+    // Boxes 0 and 1 in l0..l2, boxes 2 and 3 in l3..l5.
+    Float4 l0 = Load4(f), l1 = Load4(f + 4), l2 = Load4(f + 8);
+    Float4 l3 = Load4(f + 12), l4 = Load4(f + 16), l5 = Load4(f + 20);
+    Float4 pxy = __builtin_shuffle(l0, l1, Int4{0, 6, 1, 7}), qxy = __builtin_shuffle(l3, l4, Int4{0, 6, 1, 7});
+    Float4 pzx = __builtin_shuffle(l0, l2, Int4{2, 4, 3, 5}), qzx = __builtin_shuffle(l3, l5, Int4{2, 4, 3, 5});
+    Float4 pyz = __builtin_shuffle(l1, l2, Int4{0, 6, 1, 7}), qyz = __builtin_shuffle(l4, l5, Int4{0, 6, 1, 7});
+    cx = __builtin_shuffle(pxy, qxy, Int4{0, 1, 4, 5});
+    cy = __builtin_shuffle(pxy, qxy, Int4{2, 3, 6, 7});
+    cz = __builtin_shuffle(pzx, qzx, Int4{0, 1, 4, 5});
+    ex = __builtin_shuffle(pzx, qzx, Int4{2, 3, 6, 7});
+    ey = __builtin_shuffle(pyz, qyz, Int4{0, 1, 4, 5});
+    ez = __builtin_shuffle(pyz, qyz, Int4{2, 3, 6, 7});
+  }
+};
+
+// A macro rather than a function: a function passing 256-bit vectors by value would
+// have a different call ABI in the two builds below.
+#define JOIN_LANES(lo, hi) __builtin_shufflevector((lo), (hi), 0, 1, 2, 3, 4, 5, 6, 7)
+
+// Eight boxes per step. Built twice where the compiler can: once for the baseline
+// instruction set and once with 256-bit vectors, picked at load time by the CPU.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+int CullBoxes8(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)
+{
+  Float8 nx[6], ny[6], nz[6], ax[6], ay[6], az[6], d[6];
   for (int p = 0; p < 6; ++p)
   {
-    nx[p] = planes[p].normal.x;
-    ny[p] = planes[p].normal.y;
-    nz[p] = planes[p].normal.z;
-    d[p] = planes[p].distance;
-    ax[p] = Abs(nx[p]);
-    ay[p] = Abs(ny[p]);
-    az[p] = Abs(nz[p]);
+    nx[p] = Float8{} + planes[p].normal.x;
+    ny[p] = Float8{} + planes[p].normal.y;
+    nz[p] = Float8{} + planes[p].normal.z;
+    ax[p] = Float8{} + Abs(planes[p].normal.x);
+    ay[p] = Float8{} + Abs(planes[p].normal.y);
+    az[p] = Float8{} + Abs(planes[p].normal.z);
+    d[p] = Float8{} + planes[p].distance;
   }
-  for (int i = 0; i < count; ++i)
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
   {
-    const AABB& b = boxes[i];
-    bool inside = true;
+    BoxLanes4 lo(&boxes[i].center.x), hi(&boxes[i + 4].center.x);
+    Float8 cx = JOIN_LANES(lo.cx, hi.cx), cy = JOIN_LANES(lo.cy, hi.cy), cz = JOIN_LANES(lo.cz, hi.cz);
+    Float8 ex = JOIN_LANES(lo.ex, hi.ex), ey = JOIN_LANES(lo.ey, hi.ey), ez = JOIN_LANES(lo.ez, hi.ez);
+    Int8 outside = Int8{};
+#pragma GCC unroll 6
     for (int p = 0; p < 6; ++p)
     {
-      float s = nx[p] * b.center.x + ny[p] * b.center.y + nz[p] * b.center.z + d[p] +
-                ax[p] * b.extent.x + ay[p] * b.extent.y + az[p] * b.extent.z;
-      inside &= !(s < 0.0f);
+      // The same sums, in the same order, as TestAABBAgainstPlanes.
+      Float8 s = ((nx[p] * cx + ny[p] * cy) + (nz[p] * cz + d[p])) + ((ax[p] * ex + ay[p] * ey) + az[p] * ez);
+      outside |= s < Float8{};
     }
-    visible[i] = inside ? 1 : 0;
+    for (int k = 0; k < 8; ++k)
+      visible[i + k] = static_cast<uint8_t>(outside[k] + 1);  // -1 outside, 0 inside
   }
+  return i;
+}
+#undef JOIN_LANES
+}
+
+void TestAABBsAgainstFrustum(const AABB* boxes, int count, const Plane planes[6], uint8_t* visible)
+{
+  static_assert(sizeof(AABB) == 6 * sizeof(float), "AABB is six packed floats");
+  int i = count > 0 ? CullBoxes8(boxes, count, planes, visible) : 0;
+  for (; i < count; ++i)
+    visible[i] = TestAABBAgainstFrustum(boxes[i], planes) ? 1 : 0;
 }
 
 bool IntersectRayAABB(const Ray& ray, const AABB& aabb, float* outEnter, float* outExit)

@@ -24,8 +24,9 @@ inline bool TestAABBAgainstPlanes(const AABB& aabb, const Plane* planes, int cou
   for (int i = 0; i < count; ++i)
   {
     const Plane& p = planes[i];
-    float d = p.normal.x * aabb.center.x + p.normal.y * aabb.center.y + p.normal.z * aabb.center.z + p.distance;
-    float r = Abs(p.normal.x) * aabb.extent.x + Abs(p.normal.y) * aabb.extent.y + Abs(p.normal.z) * aabb.extent.z;
+    // Summed pairwise, exactly as the batch test sums them.
+    float d = (p.normal.x * aabb.center.x + p.normal.y * aabb.center.y) + (p.normal.z * aabb.center.z + p.distance);
+    float r = (Abs(p.normal.x) * aabb.extent.x + Abs(p.normal.y) * aabb.extent.y) + Abs(p.normal.z) * aabb.extent.z;
     if (d + r < 0.0f)
       return false;
   }

@@ -1,28 +1,31 @@
 #include "Runtime/Geometry/RadixSorter.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
-RadixSorter::RadixSorter() : m_Ranks(nullptr), m_Ranks2(nullptr), m_RankCount(0), m_Valid(true) {}
+#include <utility>
+
+RadixSorter::RadixSorter()
+  : m_Block(nullptr), m_Ranks(nullptr), m_Ranks2(nullptr), m_Keys(nullptr), m_Keys2(nullptr), m_RankCount(0), m_Valid(true) {}
 
 RadixSorter::~RadixSorter()
 {
-  ENGINE_FREE(kMemGeometry, m_Ranks);
-  ENGINE_FREE(kMemGeometry, m_Ranks2);
+  ENGINE_FREE(kMemGeometry, m_Block);
 }
 
 bool RadixSorter::Resize(uint32_t count)
 {
-  ENGINE_FREE(kMemGeometry, m_Ranks);
-  ENGINE_FREE(kMemGeometry, m_Ranks2);
-  m_Ranks = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (count ? count : 1) * sizeof(uint32_t)));
-  m_Ranks2 = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (count ? count : 1) * sizeof(uint32_t)));
-  if (m_Ranks == nullptr || m_Ranks2 == nullptr)
+  ENGINE_FREE(kMemGeometry, m_Block);
+  size_t n = count ? count : 1;
+  m_Block = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, 4 * n * sizeof(uint32_t)));
+  m_Ranks = m_Block;
+  if (m_Block == nullptr)
   {
-    ENGINE_FREE(kMemGeometry, m_Ranks);
-    ENGINE_FREE(kMemGeometry, m_Ranks2);
-    m_Ranks = m_Ranks2 = nullptr;
+    m_Ranks2 = m_Keys = m_Keys2 = nullptr;
     m_RankCount = 0;
     return false;
   }
+  m_Ranks2 = m_Block + n;
+  m_Keys = m_Block + 2 * n;
+  m_Keys2 = m_Block + 3 * n;
   m_RankCount = count;
   for (uint32_t i = 0; i < count; ++i)
     m_Ranks[i] = i;
@@ -31,7 +34,7 @@ bool RadixSorter::Resize(uint32_t count)
 
 RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signedKeys)
 {
-  if (count != m_RankCount || m_Ranks == nullptr)
+  if (count != m_RankCount || m_Block == nullptr)
   {
     m_Valid = Resize(count);
     if (!m_Valid)
@@ -48,6 +51,7 @@ RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signed
   for (uint32_t i = 0; i < count; ++i)
   {
     uint32_t key = keys[m_Ranks[i]];
+    m_Keys[i] = key;
     if (sorted && i > 0)
     {
       bool inOrder = signedKeys ? static_cast<int32_t>(previous) <= static_cast<int32_t>(key) : previous <= key;
@@ -67,7 +71,7 @@ RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signed
     const uint32_t* histogram = m_Histogram + pass * 256;
     int shift = pass * 8;
     // A byte that every key shares does not reorder anything.
-    if (histogram[(keys[0] >> shift) & 0xFF] == count)
+    if (histogram[(m_Keys[0] >> shift) & 0xFF] == count)
       continue;
     if (signedKeys && pass == 3)
     {
@@ -87,12 +91,13 @@ RadixSorter& RadixSorter::Sort(const uint32_t* keys, uint32_t count, bool signed
     }
     for (uint32_t i = 0; i < count; ++i)
     {
-      uint32_t id = m_Ranks[i];
-      m_Ranks2[m_Offset[(keys[id] >> shift) & 0xFF]++] = id;
+      uint32_t key = m_Keys[i];
+      uint32_t at = m_Offset[(key >> shift) & 0xFF]++;
+      m_Ranks2[at] = m_Ranks[i];
+      m_Keys2[at] = key;
     }
-    uint32_t* t = m_Ranks;
-    m_Ranks = m_Ranks2;
-    m_Ranks2 = t;
+    std::swap(m_Ranks, m_Ranks2);
+    std::swap(m_Keys, m_Keys2);
   }
   return *this;
 }

@@ -21,8 +21,12 @@ public:
 private:
   bool Resize(uint32_t count);
 
+  uint32_t* m_Block;  // the four arrays below in one allocation
   uint32_t* m_Ranks;
   uint32_t* m_Ranks2;
+  // The keys in rank order, moved along with the ranks so that each pass reads in order.
+  uint32_t* m_Keys;
+  uint32_t* m_Keys2;
   uint32_t m_RankCount;
   bool m_Valid;
   uint32_t m_Histogram[4 * 256];

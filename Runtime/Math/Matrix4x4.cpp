@@ -160,36 +160,6 @@ Matrix4x4f& Matrix4x4f::MultiplyInPlace(const Matrix4x4f& other)
   return *this;
 }
 
-// Each out column is the sum of the lhs columns scaled by the rhs column's elements,
-// four lanes at a time.
-typedef float Float4 __attribute__((vector_size(16)));
-
-static inline Float4 LoadFloat4(const float* p)
-{
-  Float4 v;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
-
-static inline void StoreFloat4(float* p, Float4 v)
-{
-  std::memcpy(p, &v, sizeof(v));
-}
-
-void Matrix4x4fProduct(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out)
-{
-  const Float4 c0 = LoadFloat4(lhs.m_Data + 0);
-  const Float4 c1 = LoadFloat4(lhs.m_Data + 4);
-  const Float4 c2 = LoadFloat4(lhs.m_Data + 8);
-  const Float4 c3 = LoadFloat4(lhs.m_Data + 12);
-  for (int j = 0; j < 4; ++j)
-  {
-    const float* r = rhs.m_Data + j * 4;
-    Float4 column = c0 * r[0] + c1 * r[1] + c2 * r[2] + c3 * r[3];
-    StoreFloat4(out.m_Data + j * 4, column);
-  }
-}
-
 void MultiplyMatrices3x4(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out)
 {
   for (int c = 0; c < 4; ++c)
@@ -441,10 +411,56 @@ void TransformStrided(const AffineLocals& m, const unsigned char* in, int inStri
 }
 }
 
+namespace
+{
+using MatrixDetail::Float4;
+using MatrixDetail::Int4;
+
+// Four packed Vector3f (12 floats) at a time: transposed to x, y, z lanes, transformed
+// with the matrix elements broadcast once per call, transposed back.
+template<bool kPoint>
+void TransformPacked(const float* m, const Vector3f* inVectors, Vector3f* outVectors, int count)
+{
+  const float* in = reinterpret_cast<const float*>(inVectors);
+  float* out = reinterpret_cast<float*>(outVectors);
+  const Float4 m00 = Float4{} + m[0], m10 = Float4{} + m[1], m20 = Float4{} + m[2];
+  const Float4 m01 = Float4{} + m[4], m11 = Float4{} + m[5], m21 = Float4{} + m[6];
+  const Float4 m02 = Float4{} + m[8], m12 = Float4{} + m[9], m22 = Float4{} + m[10];
+  const Float4 m03 = Float4{} + (kPoint ? m[12] : 0.0f), m13 = Float4{} + (kPoint ? m[13] : 0.0f),
+               m23 = Float4{} + (kPoint ? m[14] : 0.0f);
+  int i = 0;
+  for (; i + 4 <= count; i += 4, in += 12, out += 12)
+  {
+    Float4 v0 = MatrixDetail::Load(in), v1 = MatrixDetail::Load(in + 4), v2 = MatrixDetail::Load(in + 8);
+    // v0 = x0 y0 z0 x1, v1 = y1 z1 x2 y2, v2 = z2 x3 y3 z3
+    Float4 x = __builtin_shuffle(__builtin_shuffle(v0, v1, Int4{0, 3, 6, 6}), v2, Int4{0, 1, 2, 5});
+    Float4 y = __builtin_shuffle(__builtin_shuffle(v0, v1, Int4{1, 4, 7, 7}), v2, Int4{0, 1, 2, 6});
+    Float4 z = __builtin_shuffle(__builtin_shuffle(v0, v1, Int4{2, 5, 5, 5}), v2, Int4{0, 1, 4, 7});
+    Float4 ox = m00 * x + m01 * y + m02 * z + m03;
+    Float4 oy = m10 * x + m11 * y + m12 * z + m13;
+    Float4 oz = m20 * x + m21 * y + m22 * z + m23;
+    Float4 o0 = __builtin_shuffle(__builtin_shuffle(ox, oy, Int4{0, 4, 1, 5}), oz, Int4{0, 1, 4, 2});
+    Float4 o1 = __builtin_shuffle(__builtin_shuffle(oy, oz, Int4{1, 5, 2, 6}), ox, Int4{0, 1, 6, 2});
+    Float4 o2 = __builtin_shuffle(oz, __builtin_shuffle(ox, oy, Int4{3, 7, 3, 7}), Int4{2, 4, 5, 3});
+    MatrixDetail::Store(out, o0);
+    MatrixDetail::Store(out + 4, o1);
+    MatrixDetail::Store(out + 8, o2);
+  }
+  AffineLocals locals(m);
+  for (; i < count; ++i, in += 3, out += 3)
+  {
+    float v[3] = {in[0], in[1], in[2]};
+    if (kPoint)
+      locals.Point(v, out);
+    else
+      locals.Direction(v, out);
+  }
+}
+}
+
 void Matrix4x4f::TransformPoints(const Vector3f* in, Vector3f* out, int count) const
 {
-  TransformStrided<true>(AffineLocals(m_Data), reinterpret_cast<const unsigned char*>(in), sizeof(Vector3f),
-                         reinterpret_cast<unsigned char*>(out), sizeof(Vector3f), count);
+  TransformPacked<true>(m_Data, in, out, count);
 }
 
 void Matrix4x4f::TransformPointsStrided(const void* in, int inStride, void* out, int outStride, int count) const
@@ -461,6 +477,5 @@ void Matrix4x4f::TransformDirectionsStrided(const void* in, int inStride, void* 
 
 void TransformDirectionsByMatrix(const Matrix4x4f& matrix, const Vector3f* in, Vector3f* out, int count)
 {
-  TransformStrided<false>(AffineLocals(matrix.m_Data), reinterpret_cast<const unsigned char*>(in), sizeof(Vector3f),
-                          reinterpret_cast<unsigned char*>(out), sizeof(Vector3f), count);
+  TransformPacked<false>(matrix.m_Data, in, out, count);
 }

@@ -2,6 +2,7 @@
 // 4x4 float matrix, column-major: element (row r, column c) at index c * 4 + r;
 // the translation lives at indices 12, 13, 14. Points are column vectors: p' = M * p.
 
+#include <cstring>
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -88,8 +89,32 @@ public:
   static Matrix4x4f Identity() { Matrix4x4f m; m.ResetToIdentity(); return m; }
 };
 
-// out = lhs * rhs; out must not alias an input.
-void Matrix4x4fProduct(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out);
+namespace MatrixDetail
+{
+typedef float Float4 __attribute__((vector_size(16)));
+typedef int Int4 __attribute__((vector_size(16)));
+inline Float4 Load(const float* p) { Float4 v; std::memcpy(&v, p, sizeof(v)); return v; }
+inline void Store(float* p, Float4 v) { std::memcpy(p, &v, sizeof(v)); }
+inline Float4 Splat(Float4 v, int lane) { return __builtin_shuffle(v, Int4{lane, lane, lane, lane}); }
+inline Float4 Column(Float4 c0, Float4 c1, Float4 c2, Float4 c3, Float4 r)
+{
+  return (c0 * Splat(r, 0) + c1 * Splat(r, 1)) + (c2 * Splat(r, 2) + c3 * Splat(r, 3));
+}
+}
+
+// out = lhs * rhs; out must not alias an input. Each out column is the sum of the lhs
+// columns scaled by the rhs column's elements, four lanes at a time; inline because it
+// is a handful of instructions that callers run in loops.
+inline void Matrix4x4fProduct(const Matrix4x4f& lhs, const Matrix4x4f& rhs, Matrix4x4f& out)
+{
+  using namespace MatrixDetail;
+  const Float4 c0 = Load(lhs.m_Data), c1 = Load(lhs.m_Data + 4), c2 = Load(lhs.m_Data + 8), c3 = Load(lhs.m_Data + 12);
+  const Float4 r0 = Load(rhs.m_Data), r1 = Load(rhs.m_Data + 4), r2 = Load(rhs.m_Data + 8), r3 = Load(rhs.m_Data + 12);
+  Store(out.m_Data, Column(c0, c1, c2, c3, r0));
+  Store(out.m_Data + 4, Column(c0, c1, c2, c3, r1));
+  Store(out.m_Data + 8, Column(c0, c1, c2, c3, r2));
+  Store(out.m_Data + 12, Column(c0, c1, c2, c3, r3));
+}
 inline Matrix4x4f operator*(const Matrix4x4f& lhs, const Matrix4x4f& rhs)
 {
   Matrix4x4f out;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <random>
+#include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
@@ -133,4 +134,40 @@ TEST(Culling, PlaneTestsAndMasks)
   TestAABBsAgainstFrustum(boxes, 3, planes, visible);
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(visible[i] != 0, TestAABBAgainstFrustum(boxes[i], planes)) << i;
+}
+
+TEST(Culling, BatchTestAgreesWithThePerBoxTest)
+{
+  // Random boxes against a camera frustum, plus boxes that exactly touch a plane from
+  // behind; odd count so that the tail after the groups of eight is used too.
+  Matrix4x4f proj, view, viewProj;
+  proj.MakePerspective(60, 1.5f, 0.3f, 100);
+  view.MakeInverseTR(Vector3f(1, 2, 3), Quaternionf(0, 0.38268343f, 0, 0.9238795f));
+  Matrix4x4fProduct(proj, view, viewProj);
+  Plane frustum[6];
+  ExtractProjectionPlanes(viewProj, frustum);
+  Plane axisPlanes[6] = {Plane(1, 0, 0, 0), Plane(-1, 0, 0, 10), Plane(0, 1, 0, 10),
+                         Plane(0, -1, 0, 10), Plane(0, 0, 1, 10), Plane(0, 0, -1, 10)};
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> pos(-60, 60), size(0, 5);
+  std::vector<AABB> boxes;
+  for (int i = 0; i < 1001; ++i)
+    boxes.push_back(AABB(Vector3f(pos(rng), pos(rng), pos(rng)), Vector3f(size(rng), size(rng), size(rng))));
+  for (int i = 0; i < 16; ++i)
+    boxes.push_back(AABB(Vector3f(-1.0f - i, 0, 0), Vector3f(1.0f + i, 1, 1)));
+  std::vector<uint8_t> visible(boxes.size());
+  for (const Plane* planes : {frustum, axisPlanes})
+  {
+    TestAABBsAgainstFrustum(boxes.data(), static_cast<int>(boxes.size()), planes, visible.data());
+    int shown = 0;
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+      EXPECT_EQ(visible[i] != 0, TestAABBAgainstFrustum(boxes[i], planes)) << i;
+      shown += visible[i];
+    }
+    EXPECT_GT(shown, 16);
+    EXPECT_LT(shown, 1000);
+  }
+  for (size_t i = 1001; i < boxes.size(); ++i)
+    EXPECT_EQ(visible[i], 1) << i;
 }
