@@ -2,6 +2,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Geometry/RadixSorter.h"
 
+#include <algorithm>
+
 void TriangleAdjacency::Release()
 {
   ENGINE_FREE(kMemGeometry, m_Triangles);
@@ -66,9 +68,37 @@ bool TriangleAdjacency::LinkPair(const AdjacencyEdge& a, const AdjacencyEdge& b)
   return true;
 }
 
+// Links the runs of equal (ref0, ref1) in edges taken in the given order.
+bool TriangleAdjacency::LinkRuns(const uint32_t* order, uint32_t count)
+{
+  uint32_t i = 0;
+  while (i < count)
+  {
+    const AdjacencyEdge& first = m_Edges[order[i]];
+    uint32_t run = 1;
+    while (i + run < count && m_Edges[order[i + run]].ref0 == first.ref0 && m_Edges[order[i + run]].ref1 == first.ref1)
+      ++run;
+    if (run > 2)
+      return false;  // not manifold
+    if (run == 2 && !LinkPair(first, m_Edges[order[i + 1]]))
+      return false;
+    i += run;
+  }
+  return true;
+}
+
 bool TriangleAdjacency::CreateLinks()
 {
   uint32_t n = m_EdgeCount;
+  uint32_t maxRef = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    maxRef = m_Edges[i].ref1 > maxRef ? m_Edges[i].ref1 : maxRef;
+  // Vertex refs of ordinary meshes are dense: one counting pass by the smaller ref then
+  // groups the edges, and each vertex's few edges are ordered by the larger ref. Sparse
+  // refs go through the byte-wise radix sort instead.
+  if (static_cast<uint64_t>(maxRef) <= 4ull * n + 1024)
+    return CreateLinksByVertex(maxRef);
+
   uint32_t* keys = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (n * 3 + 1) * sizeof(uint32_t)));
   if (keys == nullptr)
     return false;
@@ -84,20 +114,57 @@ bool TriangleAdjacency::CreateLinks()
   // Chained: the result is ordered by ref1, then ref0, then owner.
   RadixSorter sorter;
   const uint32_t* sorted = sorter.Sort(owners, n, true).Sort(refs0, n, true).Sort(refs1, n, true).GetRanks();
-  bool ok = sorted != nullptr;
-  uint32_t i = 0;
-  while (ok && i < n)
-  {
-    const AdjacencyEdge& first = m_Edges[sorted[i]];
-    uint32_t run = 1;
-    while (i + run < n && m_Edges[sorted[i + run]].ref0 == first.ref0 && m_Edges[sorted[i + run]].ref1 == first.ref1)
-      ++run;
-    if (run == 2)
-      ok = LinkPair(first, m_Edges[sorted[i + 1]]);
-    else if (run > 2)
-      ok = false;  // not manifold
-    i += run;
-  }
+  bool ok = sorted != nullptr && LinkRuns(sorted, n);
   ENGINE_FREE(kMemGeometry, keys);
+  return ok;
+}
+
+bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef)
+{
+  uint32_t n = m_EdgeCount;
+  size_t buckets = static_cast<size_t>(maxRef) + 2;
+  uint32_t* block = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (2 * buckets + n + 1) * sizeof(uint32_t)));
+  if (block == nullptr)
+    return false;
+  uint32_t* starts = block;
+  uint32_t* cursor = block + buckets;
+  uint32_t* order = block + 2 * buckets;
+  for (size_t b = 0; b < buckets; ++b)
+    starts[b] = 0;
+  for (uint32_t i = 0; i < n; ++i)
+    starts[m_Edges[i].ref0 + 1]++;
+  for (size_t b = 1; b < buckets; ++b)
+    starts[b] += starts[b - 1];
+  for (size_t b = 0; b < buckets; ++b)
+    cursor[b] = starts[b];
+  for (uint32_t i = 0; i < n; ++i)
+    order[cursor[m_Edges[i].ref0]++] = i;  // stable: owner order within a vertex
+
+  bool ok = true;
+  for (size_t v = 0; ok && v + 1 < buckets; ++v)
+  {
+    uint32_t begin = starts[v], end = starts[v + 1];
+    if (end - begin < 2)
+      continue;
+    uint32_t* run = order + begin;
+    auto byRef1 = [this](uint32_t a, uint32_t b) { return m_Edges[a].ref1 < m_Edges[b].ref1; };
+    if (end - begin <= 16)
+    {
+      for (uint32_t i = 1; i < end - begin; ++i)
+      {
+        uint32_t e = run[i];
+        uint32_t j = i;
+        for (; j > 0 && byRef1(e, run[j - 1]); --j)
+          run[j] = run[j - 1];
+        run[j] = e;
+      }
+    }
+    else
+    {
+      std::stable_sort(run, run + (end - begin), byRef1);
+    }
+    ok = LinkRuns(run, end - begin);
+  }
+  ENGINE_FREE(kMemGeometry, block);
   return ok;
 }

@@ -70,5 +70,7 @@ public:
 
 private:
   bool CreateLinks();
+  bool CreateLinksByVertex(uint32_t maxRef);
+  bool LinkRuns(const uint32_t* order, uint32_t count);
   bool LinkPair(const AdjacencyEdge& a, const AdjacencyEdge& b);
 };

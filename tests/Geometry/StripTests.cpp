@@ -166,6 +166,28 @@ TEST(TriangleStrips, AnIntactGridNeedsFewIndicesPerTriangle)
   EXPECT_LT(strip.size(), tris.size() / 2);
 }
 
+TEST(TriangleStrips, SparseVertexRefsTakeTheSameRoad)
+{
+  // Refs far beyond the triangle count: adjacency by the byte-wise sort, same result.
+  std::mt19937 rng(77);
+  std::vector<uint32_t> tris = RandomGridMesh(rng, 12, 9);
+  std::vector<uint32_t> sparse(tris);
+  for (uint32_t& i : sparse)
+    i = i * 40503u + 3000000000u;
+  UInt32Array dense, wide;
+  ASSERT_TRUE(GenerateSingleStrip(tris.data(), static_cast<uint32_t>(tris.size()), dense));
+  ASSERT_TRUE(GenerateSingleStrip(sparse.data(), static_cast<uint32_t>(sparse.size()), wide));
+  ASSERT_EQ(dense.size(), wide.size());
+  for (size_t i = 0; i < dense.size(); ++i)
+    EXPECT_EQ(wide[i], dense[i] * 40503u + 3000000000u) << i;
+
+  const uint32_t fan[] = {0, 1, 2, 1, 0, 3, 0, 1, 4};
+  std::vector<uint32_t> sparseFan(fan, fan + 9);
+  for (uint32_t& i : sparseFan)
+    i = i * 1000000u + 7u;
+  EXPECT_FALSE(GenerateSingleStrip(sparseFan.data(), 9, wide));
+}
+
 TEST(RadixSorter, SignedStableAndChained)
 {
   const int32_t keys[] = {5, -1, 3, -7, 3, 0, 2147483647, -2147483647 - 1};
