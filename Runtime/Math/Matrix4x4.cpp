@@ -416,35 +416,33 @@ namespace
 using MatrixDetail::Float4;
 using MatrixDetail::Int4;
 
-// Four packed Vector3f (12 floats) at a time: transposed to x, y, z lanes, transformed
-// with the matrix elements broadcast once per call, transposed back.
+// Four packed Vector3f at a time: each result is the sum of the matrix columns scaled
+// by the broadcast coordinates. All four are read before any is written (in may equal
+// out), and a whole-lane store would spill into the next point, so the fourth result
+// is stored as three floats.
 template<bool kPoint>
 void TransformPacked(const float* m, const Vector3f* inVectors, Vector3f* outVectors, int count)
 {
   const float* in = reinterpret_cast<const float*>(inVectors);
   float* out = reinterpret_cast<float*>(outVectors);
-  const Float4 m00 = Float4{} + m[0], m10 = Float4{} + m[1], m20 = Float4{} + m[2];
-  const Float4 m01 = Float4{} + m[4], m11 = Float4{} + m[5], m21 = Float4{} + m[6];
-  const Float4 m02 = Float4{} + m[8], m12 = Float4{} + m[9], m22 = Float4{} + m[10];
-  const Float4 m03 = Float4{} + (kPoint ? m[12] : 0.0f), m13 = Float4{} + (kPoint ? m[13] : 0.0f),
-               m23 = Float4{} + (kPoint ? m[14] : 0.0f);
+  const Float4 c0 = {m[0], m[1], m[2], 0.0f};
+  const Float4 c1 = {m[4], m[5], m[6], 0.0f};
+  const Float4 c2 = {m[8], m[9], m[10], 0.0f};
+  const Float4 c3 = kPoint ? Float4{m[12], m[13], m[14], 0.0f} : Float4{};
   int i = 0;
   for (; i + 4 <= count; i += 4, in += 12, out += 12)
   {
-    Float4 v0 = MatrixDetail::Load(in), v1 = MatrixDetail::Load(in + 4), v2 = MatrixDetail::Load(in + 8);
-    // v0 = x0 y0 z0 x1, v1 = y1 z1 x2 y2, v2 = z2 x3 y3 z3
-    Float4 x = __builtin_shuffle(__builtin_shuffle(v0, v1, Int4{0, 3, 6, 6}), v2, Int4{0, 1, 2, 5});
-    Float4 y = __builtin_shuffle(__builtin_shuffle(v0, v1, Int4{1, 4, 7, 7}), v2, Int4{0, 1, 2, 6});
-    Float4 z = __builtin_shuffle(__builtin_shuffle(v0, v1, Int4{2, 5, 5, 5}), v2, Int4{0, 1, 4, 7});
-    Float4 ox = m00 * x + m01 * y + m02 * z + m03;
-    Float4 oy = m10 * x + m11 * y + m12 * z + m13;
-    Float4 oz = m20 * x + m21 * y + m22 * z + m23;
-    Float4 o0 = __builtin_shuffle(__builtin_shuffle(ox, oy, Int4{0, 4, 1, 5}), oz, Int4{0, 1, 4, 2});
-    Float4 o1 = __builtin_shuffle(__builtin_shuffle(oy, oz, Int4{1, 5, 2, 6}), ox, Int4{0, 1, 6, 2});
-    Float4 o2 = __builtin_shuffle(oz, __builtin_shuffle(ox, oy, Int4{3, 7, 3, 7}), Int4{2, 4, 5, 3});
-    MatrixDetail::Store(out, o0);
-    MatrixDetail::Store(out + 4, o1);
-    MatrixDetail::Store(out + 8, o2);
+    Float4 r[4];
+    for (int k = 0; k < 4; ++k)
+    {
+      const float* v = in + 3 * k;
+      Float4 sum = c0 * v[0] + c1 * v[1] + c2 * v[2];
+      r[k] = kPoint ? sum + c3 : sum;
+    }
+    MatrixDetail::Store(out, r[0]);
+    MatrixDetail::Store(out + 3, r[1]);
+    MatrixDetail::Store(out + 6, r[2]);
+    std::memcpy(out + 9, &r[3], 3 * sizeof(float));
   }
   AffineLocals locals(m);
   for (; i < count; ++i, in += 3, out += 3)

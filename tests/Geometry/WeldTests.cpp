@@ -52,6 +52,17 @@ TEST(Weld, AnIndexPastTheVerticesIsRefused)
   EXPECT_EQ(std::vector<uint16_t>(remap.begin(), remap.end()), (std::vector<uint16_t>{0, 1, 2}));
 }
 
+TEST(Weld, MoreVerticesThanSixteenBitIndicesReachAreRefused)
+{
+  Vector3fArray positions(65537, Vector3f(1, 2, 3));
+  UInt16Array indices{0, 1, 2};
+  UInt16Array remap{5};
+  EXPECT_FALSE(WeldVertices(positions, indices, remap));
+  EXPECT_EQ(positions.size(), 65537u);
+  EXPECT_TRUE(remap.empty());
+  EXPECT_EQ(indices[2], 2);
+}
+
 TEST(Weld, ManyVerticesWeldInLinearOrder)
 {
   // A 100x100 grid written twice over: the second copy maps onto the first.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "MathTestHelpers.h"
 
 static void ExpectMatrixNear(const Eigen::Matrix4f& a, const Eigen::Matrix4f& b, float tolerance)
@@ -212,6 +213,13 @@ TEST(Matrix4x4, BatchTransformsMatchTheSingleOnes)
     EXPECT_EQ(points[i], m.MultiplyPoint3(in[i]));
     EXPECT_EQ(dirs[i], m.MultiplyVector3(in[i]));
   }
+
+  // In place over one array.
+  Vector3f inPlace[n];
+  std::copy(in, in + n, inPlace);
+  m.TransformPoints(inPlace, inPlace, n);
+  for (int i = 0; i < n; ++i)
+    EXPECT_EQ(inPlace[i], points[i]);
 
   // Interleaved vertices: position then two floats of something else.
   struct Vertex { Vector3f p; float uv[2]; };
