@@ -92,9 +92,8 @@ bool TestSphereAgainstFrustum(const Vector3f& center, float radius, const Plane 
 namespace
 {
 typedef float Float4 __attribute__((vector_size(16)));
-typedef int Int4 __attribute__((vector_size(16)));
 typedef float Float8 __attribute__((vector_size(32)));
-typedef int Int8 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));  // lane masks
 
 inline Float4 Load4(const float* p)
 {
@@ -112,15 +111,15 @@ struct BoxLanes4
     // Boxes 0 and 1 in l0..l2, boxes 2 and 3 in l3..l5.
     Float4 l0 = Load4(f), l1 = Load4(f + 4), l2 = Load4(f + 8);
     Float4 l3 = Load4(f + 12), l4 = Load4(f + 16), l5 = Load4(f + 20);
-    Float4 pxy = __builtin_shuffle(l0, l1, Int4{0, 6, 1, 7}), qxy = __builtin_shuffle(l3, l4, Int4{0, 6, 1, 7});
-    Float4 pzx = __builtin_shuffle(l0, l2, Int4{2, 4, 3, 5}), qzx = __builtin_shuffle(l3, l5, Int4{2, 4, 3, 5});
-    Float4 pyz = __builtin_shuffle(l1, l2, Int4{0, 6, 1, 7}), qyz = __builtin_shuffle(l4, l5, Int4{0, 6, 1, 7});
-    cx = __builtin_shuffle(pxy, qxy, Int4{0, 1, 4, 5});
-    cy = __builtin_shuffle(pxy, qxy, Int4{2, 3, 6, 7});
-    cz = __builtin_shuffle(pzx, qzx, Int4{0, 1, 4, 5});
-    ex = __builtin_shuffle(pzx, qzx, Int4{2, 3, 6, 7});
-    ey = __builtin_shuffle(pyz, qyz, Int4{0, 1, 4, 5});
-    ez = __builtin_shuffle(pyz, qyz, Int4{2, 3, 6, 7});
+    Float4 pxy = __builtin_shufflevector(l0, l1, 0, 6, 1, 7), qxy = __builtin_shufflevector(l3, l4, 0, 6, 1, 7);
+    Float4 pzx = __builtin_shufflevector(l0, l2, 2, 4, 3, 5), qzx = __builtin_shufflevector(l3, l5, 2, 4, 3, 5);
+    Float4 pyz = __builtin_shufflevector(l1, l2, 0, 6, 1, 7), qyz = __builtin_shufflevector(l4, l5, 0, 6, 1, 7);
+    cx = __builtin_shufflevector(pxy, qxy, 0, 1, 4, 5);
+    cy = __builtin_shufflevector(pxy, qxy, 2, 3, 6, 7);
+    cz = __builtin_shufflevector(pzx, qzx, 0, 1, 4, 5);
+    ex = __builtin_shufflevector(pzx, qzx, 2, 3, 6, 7);
+    ey = __builtin_shufflevector(pyz, qyz, 0, 1, 4, 5);
+    ez = __builtin_shufflevector(pyz, qyz, 2, 3, 6, 7);
   }
 };
 

@@ -414,7 +414,6 @@ void TransformStrided(const AffineLocals& m, const unsigned char* in, int inStri
 namespace
 {
 using MatrixDetail::Float4;
-using MatrixDetail::Int4;
 
 // Four packed Vector3f at a time: each result is the sum of the matrix columns scaled
 // by the broadcast coordinates. All four are read before any is written (in may equal

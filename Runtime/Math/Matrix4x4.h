@@ -92,13 +92,12 @@ public:
 namespace MatrixDetail
 {
 typedef float Float4 __attribute__((vector_size(16)));
-typedef int Int4 __attribute__((vector_size(16)));
 inline Float4 Load(const float* p) { Float4 v; std::memcpy(&v, p, sizeof(v)); return v; }
 inline void Store(float* p, Float4 v) { std::memcpy(p, &v, sizeof(v)); }
-inline Float4 Splat(Float4 v, int lane) { return __builtin_shuffle(v, Int4{lane, lane, lane, lane}); }
+template<int kLane> inline Float4 Splat(Float4 v) { return __builtin_shufflevector(v, v, kLane, kLane, kLane, kLane); }
 inline Float4 Column(Float4 c0, Float4 c1, Float4 c2, Float4 c3, Float4 r)
 {
-  return (c0 * Splat(r, 0) + c1 * Splat(r, 1)) + (c2 * Splat(r, 2) + c3 * Splat(r, 3));
+  return (c0 * Splat<0>(r) + c1 * Splat<1>(r)) + (c2 * Splat<2>(r) + c3 * Splat<3>(r));
 }
 }
 
