@@ -31,9 +31,10 @@ inline bool CompareApproximately(float a, float b, float epsilon = 1e-6f)
 inline float MoveTowards(float current, float target, float maxDelta)
 {
   float d = target - current;
+  // Within reach the result is target itself: current + d may miss it by a rounding.
   if (d > 0.0f)
-    return d < maxDelta ? target : current + maxDelta;
-  return -d < maxDelta ? target : current - maxDelta;
+    return d <= maxDelta ? target : current + maxDelta;
+  return -d <= maxDelta ? target : current - maxDelta;
 }
 
 // The bit pattern of a float as an integer (for hashing).

@@ -57,7 +57,8 @@ TEST(Vector3, OrthoNormalizeFallbacks)
 TEST(Vector3, MoveTowardsLandsExactlyOnTheTarget)
 {
   struct Case { float current, target, maxDelta, expected; };
-  const Case cases[] = {{0, 1, 0.25f, 0.25f}, {1, 0, 0.25f, 0.75f}, {0.1f, 0.7f, 5, 0.7f}, {0.7f, 0.1f, 5, 0.1f}, {3, 3, 1, 3}};
+  const Case cases[] = {{0, 1, 0.25f, 0.25f}, {1, 0, 0.25f, 0.75f}, {0.1f, 0.7f, 5, 0.7f}, {0.7f, 0.1f, 5, 0.1f}, {3, 3, 1, 3},
+                       {0.1f, 0.3f, 0.3f - 0.1f, 0.3f}, {1e8f, 1.5f, 2e8f, 1.5f}};
   for (const Case& c : cases)
     EXPECT_EQ(MoveTowards(c.current, c.target, c.maxDelta), c.expected);
 
