@@ -19,8 +19,8 @@ bool TriangleAdjacency::Init(uint32_t triangleCount, const uint16_t* indices16, 
   Release();
   if (triangleCount > kLinkTriangleMask || (indices16 == nullptr && indices32 == nullptr))
     return false;
-  m_Triangles = static_cast<AdjacentTriangle*>(ENGINE_MALLOC(kMemGeometry, (triangleCount + 1) * sizeof(AdjacentTriangle)));
-  m_Edges = static_cast<AdjacencyEdge*>(ENGINE_MALLOC(kMemGeometry, (triangleCount * 3 + 1) * sizeof(AdjacencyEdge)));
+  m_Triangles = static_cast<AdjacentTriangle*>(ENGINE_MALLOC(kMemGeometry, (size_t(triangleCount) + 1) * sizeof(AdjacentTriangle)));
+  m_Edges = static_cast<AdjacencyEdge*>(ENGINE_MALLOC(kMemGeometry, (size_t(triangleCount) * 3 + 1) * sizeof(AdjacencyEdge)));
   if (m_Triangles == nullptr || m_Edges == nullptr)
   {
     Release();
@@ -99,7 +99,7 @@ bool TriangleAdjacency::CreateLinks()
   if (static_cast<uint64_t>(maxRef) <= 4ull * n + 1024)
     return CreateLinksByVertex(maxRef);
 
-  uint32_t* keys = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (n * 3 + 1) * sizeof(uint32_t)));
+  uint32_t* keys = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (size_t(n) * 3 + 1) * sizeof(uint32_t)));
   if (keys == nullptr)
     return false;
   uint32_t* owners = keys;
