@@ -3,6 +3,7 @@
 #include <array>
 #include <random>
 #include "Runtime/Geometry/RadixSorter.h"
+#include "Runtime/Geometry/StripBuilder.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 
 typedef std::array<uint32_t, 3> Tri;
@@ -186,6 +187,32 @@ TEST(TriangleStrips, SparseVertexRefsTakeTheSameRoad)
   for (uint32_t& i : sparseFan)
     i = i * 1000000u + 7u;
   EXPECT_FALSE(GenerateSingleStrip(sparseFan.data(), 9, wide));
+}
+
+TEST(StripBuilder, SixteenAndThirtyTwoBitListsGiveTheSameStrip)
+{
+  std::mt19937 rng(5);
+  std::vector<uint32_t> tris = RandomGridMesh(rng, 20, 20);
+  std::vector<uint16_t> tris16(tris.begin(), tris.end());
+  const uint32_t count = static_cast<uint32_t>(tris.size() / 3);
+  StripBuilder a, b;
+  StripResult ra, rb;
+  ASSERT_TRUE(a.Init(count, nullptr, tris.data()));
+  ASSERT_TRUE(b.Init(count, tris16.data(), nullptr));
+  ASSERT_TRUE(a.Compute(ra));
+  ASSERT_TRUE(b.Compute(rb));
+  ASSERT_EQ(ra.stripCount, 1u);
+  ASSERT_EQ(ra.lengths[0], rb.lengths[0]);
+  EXPECT_TRUE(std::equal(ra.indices, ra.indices + ra.lengths[0], rb.indices));
+
+  // Compute without a successful Init fails; Init again replaces the earlier state.
+  StripBuilder empty;
+  StripResult none;
+  EXPECT_FALSE(empty.Compute(none));
+  const uint32_t one[] = {4, 5, 6};
+  ASSERT_TRUE(a.Init(1, nullptr, one));
+  ASSERT_TRUE(a.Compute(ra));
+  EXPECT_EQ(ra.lengths[0], 3u);
 }
 
 TEST(RadixSorter, SignedStableAndChained)
