@@ -65,12 +65,12 @@ public:
 
   uint32_t m_TriangleCount = 0;
   AdjacentTriangle* m_Triangles = nullptr;
+  // Only while the links are made, and only for sparse vertex refs.
   uint32_t m_EdgeCount = 0;
   AdjacencyEdge* m_Edges = nullptr;
 
 private:
-  bool CreateLinks();
+  bool CreateLinksBySorting();
   bool CreateLinksByVertex(uint32_t maxRef);
-  bool LinkRuns(const uint32_t* order, uint32_t count);
-  bool LinkPair(const AdjacencyEdge& a, const AdjacencyEdge& b);
+  bool LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, uint32_t ownerB);
 };
