@@ -289,8 +289,7 @@ TEST(Matrix3x3, FromToOppositeXUsesTheAlternativeAxis)
 {
   float out[3][3];
   FromToRotationMatrix(Vector3f(1, 0, 0), Vector3f(-1, 0, 0), out);
-  // Half turn about the axis perpendicular to x: left = (0, 0, 1), up = (0, 1, 0)... a
-  // rotation by pi about y: diag(-1, 1, -1).
+  // left = (0, 0, 1) and up = (0, 1, 0): a half turn about y, diag(-1, 1, -1).
   Eigen::Matrix3f m;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
