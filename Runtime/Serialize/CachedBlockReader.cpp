@@ -92,7 +92,13 @@ bool CachedBlockReader::CheckRange(size_t position, UInt64 size)
 
 void CachedBlockReader::MoveTo(size_t position)
 {
-  int block = int(position / m_CacheSize);
+  // Mostly the current or the next block: no division on the crossing path.
+  int block;
+  size_t blockStart = size_t(m_Block) * m_CacheSize;
+  if (m_Block >= 0 && position >= blockStart && position - blockStart < 2 * m_CacheSize)
+    block = position - blockStart < m_CacheSize ? m_Block : m_Block + 1;
+  else
+    block = int(position / m_CacheSize);
   if (block != m_Block)
   {
     UnlockCurrentBlock();
