@@ -163,6 +163,68 @@ void CachedBlockReader::CopyPiece(UInt8* out, size_t position, size_t size)
     std::memset(out + first + available, 0, rest - available);
 }
 
+namespace
+{
+// Copies count 4-byte words from in to out, reversing each; 16 bytes at a time
+// with shifts and masks that plain SSE2 has.
+void CopySwapped32(UInt8* out, const UInt8* in, size_t count)
+{
+  typedef UInt32 Words __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4)
+  {
+    Words v;
+    std::memcpy(&v, in + i * 4, 16);
+    v = (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+    std::memcpy(out + i * 4, &v, 16);
+  }
+  for (; i < count; ++i)
+  {
+    UInt32 v;
+    std::memcpy(&v, in + i * 4, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(out + i * 4, &v, 4);
+  }
+}
+}
+
+void CachedBlockReader::ReadSwapped32(void* data, size_t size)
+{
+  UInt8* out = static_cast<UInt8*>(data);
+  size_t position = GetPosition();
+  if (!CheckRange(position, size))
+  {
+    std::memset(out, 0, size);
+    return;
+  }
+  while (size >= 4)
+  {
+    size_t inBlock = size_t(m_CacheEnd - m_Cache) / 4 * 4;
+    if (inBlock >= 4)
+    {
+      size_t bytes = inBlock < size ? inBlock : size / 4 * 4;
+      CopySwapped32(out, m_Cache, bytes / 4);
+      m_Cache += bytes;
+      out += bytes;
+      size -= bytes;
+      position += bytes;
+      if (size != 0 && m_Cache == m_CacheEnd)
+        MoveTo(position);
+      continue;
+    }
+    // A word across the block end.
+    UInt32 word;
+    CopyPiece(reinterpret_cast<UInt8*>(&word), position, 4);
+    word = __builtin_bswap32(word);
+    std::memcpy(out, &word, 4);
+    out += 4;
+    size -= 4;
+    position += 4;
+  }
+  if (size != 0)
+    CopyPiece(out, position, size);
+}
+
 void CachedBlockReader::ReadSlow(void* data, size_t size)
 {
   UInt8* out = static_cast<UInt8*>(data);

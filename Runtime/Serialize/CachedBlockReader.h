@@ -54,6 +54,10 @@ public:
       ReadSlow(&out, sizeof(T));
   }
 
+  // Reads size bytes (a multiple of 4) reversing each 4-byte word on the way:
+  // big-endian arrays in one pass over the blocks.
+  void ReadSwapped32(void* data, size_t size);
+
   // A piece that may cross one block boundary.
   void ReadAcrossBlocks(void* data, size_t size);
   void Skip(size_t size);
