@@ -12,6 +12,7 @@ CachedBlockReader::CachedBlockReader()
   , m_MinimumPosition(0)
   , m_MaximumPosition(0)
   , m_OutOfBoundsRead(false)
+  , m_CacherLength(0)
 {
 }
 
@@ -45,6 +46,7 @@ void CachedBlockReader::InitRead(CacheReaderBase& cacher, size_t position, size_
   UnlockCurrentBlock();
   m_Cacher = &cacher;
   m_CacheSize = cacher.GetCacheSize();
+  m_CacherLength = cacher.GetLength();
   m_MinimumPosition = position;
   m_MaximumPosition = position + size;
   m_OutOfBoundsRead = false;
@@ -70,41 +72,46 @@ bool CachedBlockReader::CheckRange(size_t position, UInt64 size)
   if (m_OutOfBoundsRead)
     return false;
   UInt64 end = UInt64(position) + size;
-  bool violated = false;
+  int violations = 0;
+  if (end > m_CacherLength)
+    ++violations;
+  if (end > m_MaximumPosition)
+    ++violations;
+  if (position < m_MinimumPosition)
+    ++violations;
+  if (violations == 0)
+    return true;
+  // One message for each bound that was crossed.
   EngineString message = EngineString("The file '") + m_Cacher->GetPathName() +
                          "' is corrupted! Remove it and launch zentu again!\n[Position out of bounds!]";
-  if (end > m_Cacher->GetLength())
-  {
+  for (int i = 0; i < violations; ++i)
     WriteLogEntryString(message, 0, __FILE__, __LINE__, kLogModeAllocatorFailure);
-    violated = true;
-  }
-  if (end > m_MaximumPosition)
-  {
-    WriteLogEntryString(message, 0, __FILE__, __LINE__, kLogModeAllocatorFailure);
-    violated = true;
-  }
-  if (position < m_MinimumPosition)
-  {
-    WriteLogEntryString(message, 0, __FILE__, __LINE__, kLogModeAllocatorFailure);
-    violated = true;
-  }
-  if (violated)
-    m_OutOfBoundsRead = true;
-  return !violated;
+  m_OutOfBoundsRead = true;
+  return false;
 }
 
-void CachedBlockReader::SetPosition(size_t position)
+void CachedBlockReader::MoveTo(size_t position)
 {
-  CheckRange(position, 0);
-  if (m_OutOfBoundsRead)
-    return;
-  int block = int(position / m_CacheSize);
+  // Mostly the current or the next block: no division on the crossing path.
+  int block;
+  size_t blockStart = size_t(m_Block) * m_CacheSize;
+  if (m_Block >= 0 && position >= blockStart && position - blockStart < 2 * m_CacheSize)
+    block = position - blockStart < m_CacheSize ? m_Block : m_Block + 1;
+  else
+    block = int(position / m_CacheSize);
   if (block != m_Block)
   {
     UnlockCurrentBlock();
     LockBlock(block);
   }
   m_Cache = m_CacheStart + (position - size_t(block) * m_CacheSize);
+}
+
+void CachedBlockReader::SetPosition(size_t position)
+{
+  if (!CheckRange(position, 0))
+    return;
+  MoveTo(position);
 }
 
 void CachedBlockReader::Skip(size_t size)
@@ -115,6 +122,8 @@ void CachedBlockReader::Skip(size_t size)
     SetPosition(GetPosition() + size);
 }
 
+// Copies [position, position + size) that lies in the current block, then moves to
+// the end of the piece and copies the rest from there. The range is already checked.
 void CachedBlockReader::ReadAcrossBlocks(void* data, size_t size)
 {
   UInt8* out = static_cast<UInt8*>(data);
@@ -124,34 +133,26 @@ void CachedBlockReader::ReadAcrossBlocks(void* data, size_t size)
     std::memset(out, 0, size);
     return;
   }
-  SetPosition(position);
-  size_t inBlock = size_t(m_CacheEnd - m_Cache);
-  if (size <= inBlock)
+  CopyPiece(out, position, size);
+}
+
+void CachedBlockReader::CopyPiece(UInt8* out, size_t position, size_t size)
+{
+  MoveTo(position);
+  size_t blockEnd = (size_t(m_Block) + 1) * m_CacheSize;
+  size_t first = blockEnd - position < size ? blockEnd - position : size;
+  size_t valid = size_t(m_CacheEnd - m_Cache);
+  size_t copied = first < valid ? first : valid;
+  if (copied != 0)
+    std::memcpy(out, m_Cache, copied);
+  if (copied < first)
+    std::memset(out + copied, 0, first - copied);   // a source shorter than it said
+  if (first == size)
   {
-    if (size != 0)
-      std::memcpy(out, m_Cache, size);
-    m_Cache += size;
+    m_Cache += copied;
     return;
   }
-  // A block shorter than the cacher's block size (the source's end) holds no more.
-  size_t blockRest = (size_t(m_Block) + 1) * m_CacheSize - position;
-  size_t first = inBlock < blockRest ? inBlock : blockRest;
-  if (first > size)
-    first = size;
-  if (first != 0)
-    std::memcpy(out, m_Cache, first);
-  if (first < blockRest && first < size)
-  {
-    size_t gap = (blockRest < size ? blockRest : size) - first;
-    std::memset(out + first, 0, gap);
-    first += gap;
-  }
-  SetPosition(position + size);
-  if (m_OutOfBoundsRead)
-  {
-    std::memset(out + first, 0, size - first);
-    return;
-  }
+  MoveTo(position + size);
   size_t rest = size - first;
   size_t available = size_t(m_Cache - m_CacheStart);
   if (available > rest)
@@ -160,6 +161,68 @@ void CachedBlockReader::ReadAcrossBlocks(void* data, size_t size)
     std::memcpy(out + first, m_CacheStart, available);
   if (available < rest)
     std::memset(out + first + available, 0, rest - available);
+}
+
+namespace
+{
+// Copies count 4-byte words from in to out, reversing each; 16 bytes at a time
+// with shifts and masks that plain SSE2 has.
+void CopySwapped32(UInt8* out, const UInt8* in, size_t count)
+{
+  typedef UInt32 Words __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4)
+  {
+    Words v;
+    std::memcpy(&v, in + i * 4, 16);
+    v = (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+    std::memcpy(out + i * 4, &v, 16);
+  }
+  for (; i < count; ++i)
+  {
+    UInt32 v;
+    std::memcpy(&v, in + i * 4, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(out + i * 4, &v, 4);
+  }
+}
+}
+
+void CachedBlockReader::ReadSwapped32(void* data, size_t size)
+{
+  UInt8* out = static_cast<UInt8*>(data);
+  size_t position = GetPosition();
+  if (!CheckRange(position, size))
+  {
+    std::memset(out, 0, size);
+    return;
+  }
+  while (size >= 4)
+  {
+    size_t inBlock = size_t(m_CacheEnd - m_Cache) / 4 * 4;
+    if (inBlock >= 4)
+    {
+      size_t bytes = inBlock < size ? inBlock : size / 4 * 4;
+      CopySwapped32(out, m_Cache, bytes / 4);
+      m_Cache += bytes;
+      out += bytes;
+      size -= bytes;
+      position += bytes;
+      if (size != 0 && m_Cache == m_CacheEnd)
+        MoveTo(position);
+      continue;
+    }
+    // A word across the block end.
+    UInt32 word;
+    CopyPiece(reinterpret_cast<UInt8*>(&word), position, 4);
+    word = __builtin_bswap32(word);
+    std::memcpy(out, &word, 4);
+    out += 4;
+    size -= 4;
+    position += 4;
+  }
+  if (size != 0)
+    CopyPiece(out, position, size);
 }
 
 void CachedBlockReader::ReadSlow(void* data, size_t size)
@@ -171,23 +234,26 @@ void CachedBlockReader::ReadSlow(void* data, size_t size)
     std::memset(out, 0, size);
     return;
   }
+  // The common case: a small value straddling one block end.
+  if (size <= m_CacheSize)
+  {
+    CopyPiece(out, position, size);
+    return;
+  }
 
   // The rest of the current block.
   size_t offsetInBlock = position % m_CacheSize;
   if (offsetInBlock != 0)
   {
     size_t piece = m_CacheSize - offsetInBlock;
-    if (piece > size)
-      piece = size;
-    ReadAcrossBlocks(out, piece);
+    CopyPiece(out, position, piece);
     out += piece;
     size -= piece;
     position += piece;
   }
 
   // Whole blocks straight from the source.
-  size_t length = m_Cacher->GetLength();
-  size_t limit = position + size < length ? position + size : length;
+  size_t limit = position + size < m_CacherLength ? position + size : m_CacherLength;
   size_t blocks = limit > position ? (limit - position) / m_CacheSize : 0;
   if (blocks != 0)
   {
@@ -196,14 +262,15 @@ void CachedBlockReader::ReadSlow(void* data, size_t size)
     out += bytes;
     size -= bytes;
     position += bytes;
-    SetPosition(position);
+    MoveTo(position);
   }
 
   while (size != 0)
   {
     size_t piece = size < m_CacheSize ? size : m_CacheSize;
-    ReadAcrossBlocks(out, piece);
+    CopyPiece(out, position, piece);
     out += piece;
     size -= piece;
+    position += piece;
   }
 }

@@ -56,6 +56,26 @@ public:
     return true;
   }
 
+  // One value: a typed load and store, so the compiler keeps the cursor in registers.
+  template<class T>
+  void ReadValue(T& out)
+  {
+    UInt8* cursor = m_Cache;
+    if (sizeof(T) <= size_t(m_CacheEnd - cursor))
+    {
+      T value;
+      std::memcpy(&value, cursor, sizeof(T));
+      m_Cache = cursor + sizeof(T);
+      out = value;
+    }
+    else
+      ReadSlow(&out, sizeof(T));
+  }
+
+  // Reads size bytes (a multiple of 4) reversing each 4-byte word on the way:
+  // big-endian arrays in one pass over the blocks.
+  void ReadSwapped32(void* data, size_t size);
+
   // A piece that may cross one block boundary.
   void ReadAcrossBlocks(void* data, size_t size);
   void Skip(size_t size);
@@ -76,6 +96,7 @@ public:
   bool IsPastEnd() const { return m_OutOfBoundsRead; }
 
   CacheReaderBase* GetCacher() const { return m_Cacher; }
+  size_t GetCacheSize() const { return m_CacheSize; }
   UInt8* GetCacheStart() const { return m_CacheStart; }
 
   CachedBlockReader(const CachedBlockReader&) = delete;
@@ -84,6 +105,9 @@ public:
 private:
   void ReadSlow(void* data, size_t size);
   void LockBlock(int block);
+  // Moves to a position already known to be in range.
+  void MoveTo(size_t position);
+  void CopyPiece(UInt8* out, size_t position, size_t size);
   void UnlockCurrentBlock();
 
   UInt8* m_Cache;
@@ -95,4 +119,5 @@ private:
   size_t m_MinimumPosition;
   size_t m_MaximumPosition;
   bool m_OutOfBoundsRead;
+  size_t m_CacherLength;   // the source's length, fixed while reading
 };

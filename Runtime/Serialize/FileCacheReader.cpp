@@ -26,6 +26,7 @@ FileCacheReader::FileCacheReader(const EngineString& path, size_t cacheSize, siz
   , m_UseCounter(0)
   , m_Path(MakeAbsoluteFilePath(path))
   , m_File(nullptr)
+  , m_FilePosition(size_t(-1))
 {
   m_File = std::fopen(m_Path.c_str(), "rb");
   if (m_File == nullptr)
@@ -33,11 +34,14 @@ FileCacheReader::FileCacheReader(const EngineString& path, size_t cacheSize, siz
     ErrorString(FormatToString("Could not open file %s for read", m_Path.c_str()));
     return;
   }
+  // Blocks are read whole: no second buffer in between.
+  std::setvbuf(m_File, nullptr, _IONBF, 0);
   if (std::fseek(m_File, 0, SEEK_END) == 0)
   {
     long length = std::ftell(m_File);
     m_FileSize = length > 0 ? size_t(length) : 0;
   }
+  m_FilePosition = size_t(-1);
 }
 
 FileCacheReader::~FileCacheReader()
@@ -52,10 +56,18 @@ FileCacheReader::~FileCacheReader()
 void FileCacheReader::ReadFromFile(UInt8* data, size_t position, size_t size)
 {
   size_t got = 0;
-  if (m_File != nullptr && std::fseek(m_File, long(position), SEEK_SET) == 0)
+  // Sequential block reads need no seek.
+  if (m_File != nullptr && (position == m_FilePosition || std::fseek(m_File, long(position), SEEK_SET) == 0))
+  {
     got = std::fread(data, 1, size, m_File);
+    m_FilePosition = got == size ? position + got : size_t(-1);
+  }
   if (got < size)
+  {
     std::memset(data + got, 0, size - got);
+    if (m_File != nullptr)
+      std::clearerr(m_File);
+  }
 }
 
 void FileCacheReader::DirectRead(UInt8* data, size_t position, size_t size)
@@ -67,6 +79,13 @@ void FileCacheReader::DirectRead(UInt8* data, size_t position, size_t size)
 
 void FileCacheReader::FreeLeastRecentlyUsedBlock()
 {
+  UInt8* data = TakeLeastRecentlyUsedBlock();
+  if (data != nullptr)
+    ENGINE_FREE(kMemFile, data);
+}
+
+UInt8* FileCacheReader::TakeLeastRecentlyUsedBlock()
+{
   BlockMap::iterator oldest = m_Blocks.end();
   for (BlockMap::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
   {
@@ -76,9 +95,10 @@ void FileCacheReader::FreeLeastRecentlyUsedBlock()
       oldest = it;
   }
   if (oldest == m_Blocks.end())
-    return;
-  ENGINE_FREE(kMemFile, oldest->second.data);
+    return nullptr;
+  UInt8* data = oldest->second.data;
   m_Blocks.erase(oldest);
+  return data;
 }
 
 void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
@@ -91,10 +111,10 @@ void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
   BlockMap::iterator it = m_Blocks.find(block);
   if (it == m_Blocks.end())
   {
-    if (m_Blocks.size() >= m_MaximumCachedBlocks)
-      FreeLeastRecentlyUsedBlock();
+    // The evicted block's memory serves the new one.
+    UInt8* reused = m_Blocks.size() >= m_MaximumCachedBlocks ? TakeLeastRecentlyUsedBlock() : nullptr;
     CacheBlock entry;
-    entry.data = static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemFile, m_CacheSize, 8));
+    entry.data = reused != nullptr ? reused : static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemFile, m_CacheSize, 8));
     entry.block = block;
     entry.lockCount = 0;
     entry.lastUsage = 0;

@@ -36,6 +36,8 @@ private:
   typedef std::map<int, CacheBlock, std::less<int>, STLAllocator<std::pair<const int, CacheBlock>, kMemFile> > BlockMap;
 
   void FreeLeastRecentlyUsedBlock();
+  // Removes the least recently used unlocked block and hands over its memory.
+  UInt8* TakeLeastRecentlyUsedBlock();
   // Reads at position; what the file no longer holds reads as zeros.
   void ReadFromFile(UInt8* data, size_t position, size_t size);
 
@@ -46,4 +48,5 @@ private:
   int m_UseCounter;
   EngineString m_Path;
   std::FILE* m_File;
+  size_t m_FilePosition;   // where the next read starts without a seek; -1 unknown
 };

@@ -26,6 +26,9 @@ struct SerializeTraits
   static constexpr bool kIsPlainData = false;
   // Fewest stream bytes one value takes: bounds counts read from data.
   static constexpr size_t kMinimumStreamSize = 0;
+  // For plain data: the width of the words a byte-swapped read reverses (1: none),
+  // so arrays of it can be read in one block and swapped in place; 0: element by element.
+  static constexpr size_t kSwapUnit = 0;
 };
 
 // Primitives: their bytes, under a fixed type name.
@@ -38,6 +41,7 @@ struct SerializeTraits
     static void Transfer(TYPE& data, TransferFunction& transfer) { transfer.TransferBasicData(data); } \
     static constexpr bool kIsPlainData = true; \
     static constexpr size_t kMinimumStreamSize = sizeof(TYPE); \
+    static constexpr size_t kSwapUnit = sizeof(TYPE); \
   };
 
 ENGINE_SERIALIZE_BASIC_TYPE(bool, "bool")
@@ -70,6 +74,7 @@ struct SerializeTraits<std::basic_string<char, Traits, Allocator> >
   }
   static constexpr bool kIsPlainData = false;
   static constexpr size_t kMinimumStreamSize = 4;
+  static constexpr size_t kSwapUnit = 0;
 };
 
 // Sequences: "vector" of "data" elements; byte vectors align after their bytes.
@@ -87,6 +92,7 @@ struct SerializeTraits<std::vector<T, Allocator> >
   }
   static constexpr bool kIsPlainData = false;
   static constexpr size_t kMinimumStreamSize = 4;
+  static constexpr size_t kSwapUnit = 0;
 };
 
 template<class First, class Second>
@@ -102,6 +108,7 @@ struct SerializeTraits<std::pair<First, Second> >
   }
   static constexpr bool kIsPlainData = false;
   static constexpr size_t kMinimumStreamSize = SerializeTraits<First>::kMinimumStreamSize + SerializeTraits<Second>::kMinimumStreamSize;
+  static constexpr size_t kSwapUnit = 0;
 };
 
 // Maps: "map", an array of "pair" elements.
@@ -114,6 +121,7 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator> >
   static void Transfer(value_type& data, TransferFunction& transfer) { transfer.TransferSTLStyleMap(data); }
   static constexpr bool kIsPlainData = false;
   static constexpr size_t kMinimumStreamSize = 4;
+  static constexpr size_t kSwapUnit = 0;
 };
 
 template<class Key, class Compare, class Allocator>
@@ -125,6 +133,7 @@ struct SerializeTraits<std::set<Key, Compare, Allocator> >
   static void Transfer(value_type& data, TransferFunction& transfer) { transfer.TransferSTLStyleSet(data); }
   static constexpr bool kIsPlainData = false;
   static constexpr size_t kMinimumStreamSize = 4;
+  static constexpr size_t kSwapUnit = 0;
 };
 
 template<class T>

@@ -76,6 +76,9 @@ public:
 
   MemoryStreamBuffer bytes;
 
+  // Marked as a byte-reversing archive, as a safe reader of big-endian data is.
+  BigEndianTestWriter() : TransferBase(kSwapEndianess) {}
+
   template<class T> void Transfer(T& data, const char*, TransferMetaFlags = 0) { SerializeTraits<T>::Transfer(data, *this); }
   template<class T> void TransferWithTypeString(T& data, const char*, const char*, TransferMetaFlags = 0) { SerializeTraits<T>::Transfer(data, *this); }
   template<class T> void TransferBasicData(T& data)

@@ -18,6 +18,53 @@ template<class T> struct IsContiguousContainer : std::false_type {};
 template<class T, class A> struct IsContiguousContainer<std::vector<T, A> > : std::bool_constant<!std::is_same_v<T, bool> > {};
 template<class C, class Tr, class A> struct IsContiguousContainer<std::basic_string<C, Tr, A> > : std::true_type {};
 
+// Reverses each Unit-byte word of a block (Unit 2, 4 or 8). Four-byte words, the
+// common case, go 16 bytes at a time with shifts and masks that plain SSE2 has.
+template<size_t Unit>
+inline void SwapWordsInPlace(UInt8* bytes, size_t size)
+{
+  size_t count = size / Unit;
+  if constexpr (Unit == 2)
+  {
+    for (size_t i = 0; i < count; ++i)
+    {
+      UInt16 v;
+      std::memcpy(&v, bytes + i * 2, 2);
+      v = SwapEndianBytes16(v);
+      std::memcpy(bytes + i * 2, &v, 2);
+    }
+  }
+  else if constexpr (Unit == 4)
+  {
+    typedef UInt32 Words __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+      Words v;
+      std::memcpy(&v, bytes + i * 4, 16);
+      v = (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+      std::memcpy(bytes + i * 4, &v, 16);
+    }
+    for (; i < count; ++i)
+    {
+      UInt32 v;
+      std::memcpy(&v, bytes + i * 4, 4);
+      v = SwapEndianBytes32(v);
+      std::memcpy(bytes + i * 4, &v, 4);
+    }
+  }
+  else
+  {
+    for (size_t i = 0; i < count; ++i)
+    {
+      UInt64 v;
+      std::memcpy(&v, bytes + i * 8, 8);
+      v = SwapEndianBytes64(v);
+      std::memcpy(bytes + i * 8, &v, 8);
+    }
+  }
+}
+
 template<class Derived, bool kSwap>
 class DirectBinaryReadBase : public TransferBase
 {
@@ -40,10 +87,29 @@ public:
   template<class T>
   void TransferBasicData(T& data)
   {
-    m_Cache.Read(&data, sizeof(T));
+    m_Cache.ReadValue(data);
     if constexpr (kSwap && sizeof(T) > 1)
       SwapEndianBytes(data);
   }
+
+  // A plain value of 32-bit words in one read; the swapped kind reverses each word.
+  template<class T>
+  void TransferWholeValue(T& data)
+  {
+    static_assert(sizeof(T) % 4 == 0);
+    m_Cache.ReadValue(data);
+    if constexpr (kSwap)
+    {
+      UInt32 words[sizeof(T) / 4];
+      std::memcpy(words, &data, sizeof(T));
+      for (UInt32& w : words)
+        w = SwapEndianBytes32(w);
+      std::memcpy(&data, words, sizeof(T));
+    }
+  }
+  // The same, left in stored byte order on both kinds (colour bytes).
+  template<class T>
+  void TransferWholeValueUnswapped(T& data) { m_Cache.ReadValue(data); }
 
   void ReadRawBytes(void* data, size_t size) { m_Cache.Read(data, size); }
   void AlignTo4() { m_Cache.AlignTo4(); }
@@ -69,11 +135,25 @@ public:
       data.clear();
       return;
     }
-    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData && (!kSwap || sizeof(Element) == 1))
+    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData &&
+                  (!kSwap || SerializeTraits<Element>::kSwapUnit != 0))
     {
+      // One block copy; big-endian words are then reversed in place.
       data.resize(size_t(count));
       if (count != 0)
-        m_Cache.Read(&data[0], size_t(count) * sizeof(Element));
+      {
+        UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
+        size_t total = size_t(count) * sizeof(Element);
+        if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit == 4)
+          m_Cache.ReadSwapped32(bytes, total);   // one pass: copy and reverse
+        else if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit > 1)
+        {
+          m_Cache.Read(bytes, total);
+          SwapWordsInPlace<SerializeTraits<Element>::kSwapUnit>(bytes, total);
+        }
+        else
+          m_Cache.Read(bytes, total);
+      }
     }
     else
     {

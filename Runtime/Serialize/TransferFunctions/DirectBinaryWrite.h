@@ -28,6 +28,11 @@ public:
   template<class T>
   void TransferBasicData(T& data) { m_Cache.Write(&data, sizeof(T)); }
 
+  template<class T>
+  void TransferWholeValue(T& data) { m_Cache.Write(&data, sizeof(T)); }
+  template<class T>
+  void TransferWholeValueUnswapped(T& data) { m_Cache.Write(&data, sizeof(T)); }
+
   void WriteRawBytes(const void* data, size_t size) { m_Cache.Write(data, size); }
   void AlignTo4() { m_Cache.AlignTo4(); }
   void DeclareVersion(int = 1) {}
