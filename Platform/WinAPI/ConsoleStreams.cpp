@@ -65,6 +65,14 @@ FILE* GetStandardOutputStream() { return stdout; }
 
 const char* GetEnvironmentValue(const char* name) { return std::getenv(name); }
 
+void SetEnvironmentValue(const char* name, const char* value)
+{
+  if (value != nullptr)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
 bool RemoveFileIfExists(const char* path)
 {
   if (unlink(path) == 0)

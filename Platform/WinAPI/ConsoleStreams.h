@@ -21,5 +21,7 @@ void RestoreStandardStreams(StandardStreamRedirection& state);
 FILE* GetStandardOutputStream();
 // Null when the variable is not set.
 const char* GetEnvironmentValue(const char* name);
+// Sets (value non-null) or removes the variable for this process.
+void SetEnvironmentValue(const char* name, const char* value);
 // True when the file is gone afterwards (also when it never existed).
 bool RemoveFileIfExists(const char* path);

@@ -58,13 +58,8 @@ typedef void (*ConsolePrinter)(const char* format, ...);
 
 ConsolePrinter PrinterForMode(int modeFlags)
 {
-  if (modeFlags & 0x404)
-    return ConsolePrintLog;
-  if (modeFlags & 0x280)
-    return ConsolePrintWarning;
-  if (modeFlags & kLogModeAssert)
-    return ConsolePrintAssert;
-  return ConsolePrintError;
+  static const ConsolePrinter kPrinters[4] = {ConsolePrintError, ConsolePrintAssert, ConsolePrintWarning, ConsolePrintLog};
+  return kPrinters[ConsolePrintLevelForMode(modeFlags)];
 }
 
 void PrintEntry(int modeFlags, const char* text, int errorNumber, const char* file, int line)
@@ -114,6 +109,17 @@ LogType LogTypeFromMode(int mode)
   if (mode & kLogModeAssert) return kLogTypeAssert;
   if (mode & 0x1280) return kLogTypeWarning;
   return kLogTypeLog;
+}
+
+int ConsolePrintLevelForMode(int modeFlags)
+{
+  if (modeFlags & 0x404)
+    return 3;
+  if (modeFlags & 0x280)
+    return 2;
+  if (modeFlags & kLogModeAssert)
+    return 1;
+  return 0;
 }
 
 int FormatLogEntry(const char* message, const char* stackTrace, const char* consoleTrace, int errorNumber,

@@ -39,6 +39,9 @@ enum LogType
 };
 
 LogType LogTypeFromMode(int modeFlags);
+// The console printer level an entry with these flags is written with: 3 log
+// (any of 0x404), 2 warning (0x280), 1 assert (0x2), else 0 error.
+int ConsolePrintLevelForMode(int modeFlags);
 
 // The writer behind WriteLogEntry. consoleTrace may be null (none); an empty one
 // still adds a line feed to the console text. Returns 0.
