@@ -35,8 +35,8 @@ public:
   virtual bool TryDeallocate(void* ptr);
 
   int GetAllocatorID() const { return m_AllocatorID; }
-  uint64_t GetOverheadBytes() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
-  int GetLiveBlockCount() const { return m_LiveBlockCount.load(std::memory_order_relaxed); }
+  virtual uint64_t GetOverheadBytes() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
+  virtual int GetLiveBlockCount() const { return m_LiveBlockCount.load(std::memory_order_relaxed); }
 
   // The ID the next allocator will take (the counter starts at 16).
   static int PeekNextAllocatorID();

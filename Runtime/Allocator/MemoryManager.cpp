@@ -232,7 +232,13 @@ void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int op
   MemoryManager& manager = GetMemoryManager();
   if (size == 0)
     return nullptr;
-  void* ptr = AllocatorForLabel(manager, label)->Allocate(size, alignment);
+  void* ptr;
+  StackAllocator* stack;
+  // Temporary memory goes straight to the thread's stack allocator: one slot read.
+  if (IsTempLabel(label) && (stack = manager.GetTempThreadAllocator()->GetCurrentThreadAllocator()) != nullptr)
+    ptr = stack->Allocate(size, alignment);
+  else
+    ptr = AllocatorForLabel(manager, label)->Allocate(size, alignment);
   if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
     ReportAllocationFailure(nullptr, size, alignment, label, file, line);
   return ptr;
@@ -248,6 +254,15 @@ void FreeWithLabel(void* ptr, MemoryLabel label)
   MemoryManager& manager = GetMemoryManager();
   if (ptr == nullptr)
     return;
+  if (IsTempLabel(label))
+  {
+    StackAllocator* stack = manager.GetTempThreadAllocator()->GetCurrentThreadAllocator();
+    if (stack != nullptr && stack->Contains(ptr))
+    {
+      stack->Deallocate(ptr);
+      return;
+    }
+  }
   EngineAllocator* first = AllocatorForLabel(manager, label);
   if (first->TryDeallocate(ptr))
     return;

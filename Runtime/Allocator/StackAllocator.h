@@ -5,7 +5,7 @@
 
 #include "Runtime/Allocator/EngineAllocator.h"
 
-class StackAllocator : public EngineAllocator
+class StackAllocator final : public EngineAllocator
 {
 public:
   struct Header

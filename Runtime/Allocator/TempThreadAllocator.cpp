@@ -1,6 +1,25 @@
 #include "Runtime/Allocator/TempThreadAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
 
+namespace
+{
+// The slot is the record; this copy of the calling thread's value spares the
+// temporary-memory fast path a system call per request.
+struct CachedSlotValue
+{
+  const TempThreadAllocator* owner;
+  StackAllocator* stack;
+};
+thread_local CachedSlotValue t_Cached = {nullptr, nullptr};
+}
+
+StackAllocator* TempThreadAllocator::GetCurrentThreadAllocator() const
+{
+  if (t_Cached.owner == this)
+    return t_Cached.stack;
+  return static_cast<StackAllocator*>(GetThreadLocalValue(m_Slot));
+}
+
 TempThreadAllocator::TempThreadAllocator(const char* name)
   : EngineAllocator(name), m_Slot(AllocateThreadLocalSlot())
 {
@@ -10,6 +29,8 @@ TempThreadAllocator::TempThreadAllocator(const char* name)
 TempThreadAllocator::~TempThreadAllocator()
 {
   SetThreadLocalValue(m_Slot, nullptr);
+  if (t_Cached.owner == this)
+    t_Cached = {nullptr, nullptr};
   FreeThreadLocalSlot(m_Slot);
 }
 
@@ -17,6 +38,8 @@ StackAllocator* TempThreadAllocator::SetCurrentThreadAllocator(StackAllocator* a
 {
   StackAllocator* previous = GetCurrentThreadAllocator();
   SetThreadLocalValue(m_Slot, allocator);
+  t_Cached.owner = this;
+  t_Cached.stack = allocator;
   return previous;
 }
 

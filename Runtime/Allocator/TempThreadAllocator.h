@@ -14,7 +14,7 @@ public:
   explicit TempThreadAllocator(const char* name);
   ~TempThreadAllocator() override;
 
-  StackAllocator* GetCurrentThreadAllocator() const { return static_cast<StackAllocator*>(GetThreadLocalValue(m_Slot)); }
+  StackAllocator* GetCurrentThreadAllocator() const;
   // The slot is set for the calling thread; returns the allocator that was there.
   StackAllocator* SetCurrentThreadAllocator(StackAllocator* allocator);
 

@@ -63,14 +63,52 @@ void* ZentuDefaultAllocator::WriteHeader(void* raw, size_t size, size_t alignmen
   return headerAddress + sizeof(BlockHeader);
 }
 
+ZentuDefaultAllocator::Shard& ZentuDefaultAllocator::ShardOf(const void* ptr)
+{
+  // 64 MB ranges: the C runtime's per-thread heaps are this size and alignment, so
+  // a thread's blocks (and the table nodes it writes) stay on its own shard.
+  uint64_t range = reinterpret_cast<uintptr_t>(ptr) >> 26;
+  return m_Shards[(range * 0x9E3779B97F4A7C15ull) >> 58];
+}
+
+void ZentuDefaultAllocator::AddUsed(uint64_t size)
+{
+  uint64_t used = m_Used.fetch_add(size, std::memory_order_relaxed) + size;
+  uint64_t peak = m_Peak.load(std::memory_order_relaxed);
+  while (used > peak && !m_Peak.compare_exchange_weak(peak, used, std::memory_order_relaxed))
+  {
+  }
+}
+
 bool ZentuDefaultAllocator::Record(void* ptr, size_t size, size_t alignment)
 {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  size_t nodeBytes = m_Table.GetNodeBytes();
-  if (!m_Table.Insert(ptr))
-    return false;
-  RegisterNewBlock(size, alignment + 7);
-  AddOverhead(static_cast<int64_t>(m_Table.GetNodeBytes() - nodeBytes));
+  Shard& shard = ShardOf(ptr);
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    size_t nodeBytes = shard.table.GetTableBytes();
+    if (!shard.table.Insert(ptr))
+      return false;
+    shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) + alignment + 7 + (shard.table.GetTableBytes() - nodeBytes), std::memory_order_relaxed);
+    shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  }
+  AddUsed(size);
+  return true;
+}
+
+bool ZentuDefaultAllocator::Unrecord(Shard& shard, void* ptr)
+{
+  size_t size;
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    size_t nodeBytes = shard.table.GetTableBytes();
+    if (!shard.table.Remove(ptr))
+      return false;
+    size = GetBlockSize(ptr);
+    // The block is accounted with the alignment it was made with.
+    shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) - (AlignmentOf(ptr) + 7) - (nodeBytes - shard.table.GetTableBytes()), std::memory_order_relaxed);
+    shard.count.store(shard.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+  }
+  SubtractUsed(size);
   return true;
 }
 
@@ -96,16 +134,8 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
 
 bool ZentuDefaultAllocator::TryDeallocate(void* ptr)
 {
-  if (ptr == nullptr)
+  if (ptr == nullptr || !Unrecord(ShardOf(ptr), ptr))
     return false;
-  {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    size_t nodeBytes = m_Table.GetNodeBytes();
-    if (!m_Table.Remove(ptr))
-      return false;
-    RegisterReleasedBlock(GetBlockSize(ptr), AlignmentOf(ptr) + 7);
-    AddOverhead(-static_cast<int64_t>(nodeBytes - m_Table.GetNodeBytes()));
-  }
   PlatformFree(RawOf(ptr));
   return true;
 }
@@ -126,33 +156,15 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
     return nullptr;
   }
   alignment = NormalizeAlignment(alignment);
-  if (alignment == 0 || !RawSizeFits(size, alignment))
+  if (alignment == 0 || !RawSizeFits(size, alignment) || !Contains(ptr))
     return nullptr;
 
-  size_t oldSize, oldAlignment, oldGap;
+  size_t oldSize = GetBlockSize(ptr);
+  size_t oldGap = GapOf(ptr);
+  if (AlignmentOf(ptr) != alignment)
   {
-    std::lock_guard<std::mutex> lock(m_Lock);
-    if (!m_Table.Contains(ptr))
-      return nullptr;
-    oldSize = GetBlockSize(ptr);
-    oldAlignment = AlignmentOf(ptr);
-    oldGap = GapOf(ptr);
-    if (oldAlignment != alignment)
-    {
-      // Handled below by allocate-copy-free; the old block stays recorded meanwhile.
-    }
-    else
-    {
-      size_t nodeBytes = m_Table.GetNodeBytes();
-      m_Table.Remove(ptr);
-      // The old block is accounted with its own alignment.
-      RegisterReleasedBlock(oldSize, oldAlignment + 7);
-      AddOverhead(-static_cast<int64_t>(nodeBytes - m_Table.GetNodeBytes()));
-    }
-  }
-
-  if (oldAlignment != alignment)
-  {
+    // Another alignment moves the payload anyway: allocate, copy, free. The old
+    // block stays recorded until the new one exists.
     void* fresh = Allocate(size, alignment);
     if (fresh == nullptr)
       return nullptr;
@@ -161,13 +173,15 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
     return fresh;
   }
 
+  if (!Unrecord(ShardOf(ptr), ptr))
+    return nullptr;   // freed meanwhile by another thread
   void* oldRaw = static_cast<char*>(ptr) - 8 - oldGap;
   void* newRaw = PlatformRealloc(oldRaw, size + alignment + 7);
   if (newRaw == nullptr)
   {
     // The old block is untouched: record and count it again. Should the table have
     // no room for it any more, the block stays usable but leaks.
-    Record(ptr, oldSize, oldAlignment);
+    Record(ptr, oldSize, alignment);
     return nullptr;
   }
   uintptr_t address = reinterpret_cast<uintptr_t>(newRaw);
@@ -175,19 +189,17 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
   if (newGap != oldGap)
     std::memmove(static_cast<char*>(newRaw) + newGap + 8, static_cast<char*>(newRaw) + oldGap + 8, oldSize < size ? oldSize : size);
   void* result = WriteHeader(newRaw, size, alignment);
-  if (!Record(result, size, alignment))
-  {
-    // The data lives only in this block now; hand it out untracked (it leaks on
-    // free) rather than lose it.
-    return result;
-  }
+  // Should the table have no room for it, the block is handed out untracked (it
+  // leaks when freed) rather than losing the data that now lives only there.
+  Record(result, size, alignment);
   return result;
 }
 
 bool ZentuDefaultAllocator::Contains(const void* ptr)
 {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  return m_Table.Contains(ptr);
+  Shard& shard = ShardOf(ptr);
+  std::lock_guard<AllocatorLock> lock(shard.lock);
+  return shard.table.Contains(ptr);
 }
 
 size_t ZentuDefaultAllocator::GetBlockSize(const void* ptr) const
@@ -195,8 +207,33 @@ size_t ZentuDefaultAllocator::GetBlockSize(const void* ptr) const
   return HeaderOf(ptr)->sizeAndFlag >> 1;
 }
 
+uint64_t ZentuDefaultAllocator::GetUsedBytes() const { return m_Used.load(std::memory_order_relaxed); }
+uint64_t ZentuDefaultAllocator::GetPeakUsedBytes() const { return m_Peak.load(std::memory_order_relaxed); }
+uint64_t ZentuDefaultAllocator::GetUsedAndOverheadBytes() const { return GetUsedBytes() + GetOverheadBytes(); }
+
+uint64_t ZentuDefaultAllocator::GetOverheadBytes() const
+{
+  uint64_t total = 0;
+  for (const Shard& shard : m_Shards)
+    total += shard.overhead.load(std::memory_order_relaxed);
+  return total;
+}
+
+int ZentuDefaultAllocator::GetLiveBlockCount() const
+{
+  int total = 0;
+  for (const Shard& shard : m_Shards)
+    total += shard.count.load(std::memory_order_relaxed);
+  return total;
+}
+
 size_t ZentuDefaultAllocator::GetTableBytes()
 {
-  std::lock_guard<std::mutex> lock(m_Lock);
-  return m_Table.GetNodeBytes();
+  size_t total = 0;
+  for (Shard& shard : m_Shards)
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    total += shard.table.GetTableBytes();
+  }
+  return total;
 }

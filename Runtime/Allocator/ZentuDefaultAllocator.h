@@ -1,9 +1,12 @@
 #pragma once
 // General-purpose allocator over the C runtime heap. Every block carries an 8-byte
 // header (size, allocator ID, alignment) in front of it and is recorded in an exact
-// pointer table, so Contains answers for live block starts only.
+// pointer table, so Contains answers for live block starts only. The table is split
+// into shards by 64 MB address range, each with its own lock: the C runtime gives
+// each thread its own heap ranges, so threads rarely meet on a shard.
 
 #include <mutex>
+#include "Runtime/Allocator/AllocatorLock.h"
 #include "Runtime/Allocator/EngineAllocator.h"
 #include "Runtime/Allocator/AllocationPointerTable.h"
 
@@ -24,6 +27,7 @@ public:
   static constexpr size_t kMaxAlignment = size_t(1) << 15;
   // Raw blocks (size + alignment + 7) must stay below 2 GB for the header's size field.
   static constexpr uint64_t kMaxRawSize = 0x7FFFFFFFu;
+  static constexpr int kShardCount = 64;
 
   explicit ZentuDefaultAllocator(const char* name);
   ~ZentuDefaultAllocator() override;
@@ -36,18 +40,39 @@ public:
   size_t GetBlockSize(const void* ptr) const override;
   const void* GetBlockHeader(const void* ptr) const override { return ptr; }
 
+  uint64_t GetUsedBytes() const override;
+  uint64_t GetUsedAndOverheadBytes() const override;
+  uint64_t GetPeakUsedBytes() const override;
+  uint64_t GetOverheadBytes() const override;
+  int GetLiveBlockCount() const override;
+
   // Bytes the pointer table's nodes hold now (part of the overhead statistic).
   size_t GetTableBytes();
 
 private:
+  struct alignas(64) Shard
+  {
+    AllocatorLock lock;
+    AllocationPointerTable table;
+    // Written under the lock; read from anywhere.
+    std::atomic<uint64_t> overhead{0};
+    std::atomic<int> count{0};
+  };
+
   static const BlockHeader* HeaderOf(const void* ptr) { return static_cast<const BlockHeader*>(ptr) - 1; }
   static size_t GapOf(const void* ptr);
   static size_t AlignmentOf(const void* ptr) { return size_t(1) << (HeaderOf(ptr)->alignmentAndMark & 15); }
   static void* RawOf(void* ptr) { return static_cast<char*>(ptr) - 8 - GapOf(ptr); }
+  Shard& ShardOf(const void* ptr);
   void* WriteHeader(void* raw, size_t size, size_t alignment);
   // Records a block written by WriteHeader; false when the table could not take it.
   bool Record(void* ptr, size_t size, size_t alignment);
+  // Removes a recorded block from table and statistics; false when not recorded.
+  bool Unrecord(Shard& shard, void* ptr);
+  void AddUsed(uint64_t size);
+  void SubtractUsed(uint64_t size) { m_Used.fetch_sub(size, std::memory_order_relaxed); }
 
-  std::mutex m_Lock;
-  AllocationPointerTable m_Table;
+  Shard m_Shards[kShardCount];
+  alignas(64) std::atomic<uint64_t> m_Used{0};
+  std::atomic<uint64_t> m_Peak{0};
 };

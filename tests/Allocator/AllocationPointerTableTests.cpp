@@ -28,24 +28,45 @@ TEST(AllocationPointerTable, KeepsAddressesFromAnyNumberOfFourGigabyteRegions)
     EXPECT_FALSE(table.Contains(Address(a + (1ull << 32) * 7 + 8)));
   }
   EXPECT_FALSE(table.Contains(Address(0x99ull << 32 | 0x10)));
-  EXPECT_GT(table.GetRegionCount(), 40u);
+  EXPECT_EQ(table.GetCount(), addresses.size());
 
   for (uint64_t a : addresses)
     ASSERT_TRUE(table.Remove(Address(a)));
   for (uint64_t a : addresses)
     EXPECT_FALSE(table.Contains(Address(a)));
-  EXPECT_EQ(table.GetNodeBytes(), 0u);
+  EXPECT_EQ(table.GetTableBytes(), 0u);
 }
 
 TEST(AllocationPointerTable, RemoveOfAnUnknownAddressChangesNothing)
 {
   AllocationPointerTable table;
   ASSERT_TRUE(table.Insert(Address(0x7F0000001000ull)));
-  size_t bytes = table.GetNodeBytes();
+  size_t bytes = table.GetTableBytes();
   EXPECT_FALSE(table.Remove(Address(0x7F0000001008ull)));
   EXPECT_FALSE(table.Remove(Address(0x7F0100001000ull)));
   EXPECT_FALSE(table.Remove(Address(0x7F0000001002ull)));
-  EXPECT_EQ(table.GetNodeBytes(), bytes);
+  EXPECT_EQ(table.GetTableBytes(), bytes);
   EXPECT_TRUE(table.Contains(Address(0x7F0000001000ull)));
-  EXPECT_FALSE(table.Insert(Address(0x7F0000001001ull)));   // not 4-byte aligned
+  EXPECT_FALSE(table.Insert(nullptr));
+}
+
+TEST(AllocationPointerTable, StaysExactThroughGrowthShrinkingAndRemovalsInsideProbeRuns)
+{
+  // Keys 8 bytes apart collide often in their probe runs; removing every third one
+  // exercises the backward shift.
+  AllocationPointerTable table;
+  const uint64_t base = 0x7F5500000000ull;
+  for (uint64_t i = 0; i < 20000; ++i)
+    ASSERT_TRUE(table.Insert(Address(base + i * 8)));
+  for (uint64_t i = 0; i < 20000; i += 3)
+    ASSERT_TRUE(table.Remove(Address(base + i * 8)));
+  for (uint64_t i = 0; i < 20000; ++i)
+    ASSERT_EQ(table.Contains(Address(base + i * 8)), i % 3 != 0) << i;
+  size_t grown = table.GetTableBytes();
+  for (uint64_t i = 0; i < 20000; ++i)
+    if (i % 3 != 0 && i > 100)
+      ASSERT_TRUE(table.Remove(Address(base + i * 8)));
+  EXPECT_LT(table.GetTableBytes(), grown);
+  for (uint64_t i = 0; i <= 100; ++i)
+    ASSERT_EQ(table.Contains(Address(base + i * 8)), i % 3 != 0) << i;
 }
