@@ -1,10 +1,22 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <thread>
 #include "bench/MemoryBenchWorkload.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 // Engine default allocator (ALLOC_DEFAULT over the C runtime) beside glibc malloc
 // on the same workload; jemalloc runs in bench/jemalloc (it replaces malloc).
+
+namespace
+{
+// The player always runs several threads, and glibc drops the locking of its
+// arenas while a process has never had a second thread: start one at load time so
+// every allocator is measured the way the player uses it.
+const bool s_ProcessIsMultiThreaded = [] {
+  std::thread([] {}).join();
+  return true;
+}();
+}
 
 static void BM_Memory_EngineDefault_Mixed(benchmark::State& state)
 {

@@ -227,14 +227,15 @@ void ReportUnknownPointer(const char* what, const void* ptr)
 }
 }
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
+namespace
+{
+__attribute__((noinline)) void* AllocateWithLabelSlow(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
 {
   MemoryManager& manager = GetMemoryManager();
   if (size == 0)
     return nullptr;
   void* ptr;
   StackAllocator* stack;
-  // Temporary memory goes straight to the thread's stack allocator: one slot read.
   if (IsTempLabel(label) && (stack = manager.GetTempThreadAllocator()->GetCurrentThreadAllocator()) != nullptr)
     ptr = stack->Allocate(size, alignment);
   else
@@ -243,13 +244,34 @@ void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int op
     ReportAllocationFailure(nullptr, size, alignment, label, file, line);
   return ptr;
 }
+}
+
+void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
+{
+  // Temporary memory goes straight to the thread's stack allocator; everything
+  // else (and every failure) takes the full path.
+  MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
+  if (manager != nullptr && IsTempLabel(label) && size != 0)
+  {
+    if (StackAllocator* stack = manager->GetTempThreadAllocator()->GetCurrentThreadAllocator())
+    {
+      void* ptr = stack->Allocate(size, alignment);
+      if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+        ReportAllocationFailure(nullptr, size, alignment, label, file, line);
+      return ptr;
+    }
+  }
+  return AllocateWithLabelSlow(size, alignment, label, options, file, line);
+}
 
 void* NewWithLabel(size_t size, MemoryLabel label, const char* file, int line)
 {
   return AllocateWithLabel(size, 8, label, kAllocateOptionNone, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemoryLabel label)
+namespace
+{
+__attribute__((noinline)) void FreeWithLabelSlow(void* ptr, MemoryLabel label)
 {
   MemoryManager& manager = GetMemoryManager();
   if (ptr == nullptr)
@@ -276,6 +298,23 @@ void FreeWithLabel(void* ptr, MemoryLabel label)
   // allocation of the process on, so this is a double free or foreign memory:
   // giving it to the C runtime could corrupt its heap.
   ReportUnknownPointer("FreeWithLabel", ptr);
+}
+}
+
+
+void FreeWithLabel(void* ptr, MemoryLabel label)
+{
+  MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
+  if (manager != nullptr && IsTempLabel(label) && ptr != nullptr)
+  {
+    StackAllocator* stack = manager->GetTempThreadAllocator()->GetCurrentThreadAllocator();
+    if (stack != nullptr && stack->Contains(ptr))
+    {
+      stack->Deallocate(ptr);
+      return;
+    }
+  }
+  FreeWithLabelSlow(ptr, label);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)

@@ -33,7 +33,7 @@ StackAllocator::~StackAllocator()
   PlatformFree(m_Block);
 }
 
-void* StackAllocator::Allocate(size_t size, size_t alignment)
+void* StackAllocator::AllocateSlow(size_t size, size_t alignment)
 {
   alignment = NormalizeAlignment(alignment);
   if (alignment == 0 || size > kMaxStackAllocation || alignment > kMaxStackAllocation)
@@ -53,14 +53,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
     if (base == nullptr)
       return nullptr;
   }
-  char* ptr = base + headerSpace;
-  Header* header = HeaderOf(ptr);
-  header->sizeAndFreed = static_cast<uint32_t>(size * 2);
-  header->previous = m_Top;
-  header->base = base;
-  m_Top = ptr;
-  RegisterNewBlock(size, sizeof(Header));
-  return ptr;
+  return Push(base, headerSpace, size);
 }
 
 void StackAllocator::PopTop()
@@ -72,7 +65,7 @@ void StackAllocator::PopTop()
     FreeWithLabel(header->base, kMemTempOverflow);
 }
 
-void StackAllocator::Deallocate(void* ptr)
+void StackAllocator::DeallocateSlow(void* ptr)
 {
   if (ptr == nullptr)
     return;
@@ -162,12 +155,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
   return newPtr;
 }
 
-bool StackAllocator::Contains(const void* ptr)
+bool StackAllocator::ContainsOverflow(const void* ptr) const
 {
-  if (m_Top == nullptr)
-    return false;
-  if (IsInBlock(ptr))
-    return true;
   for (void* cur = m_Top; cur != nullptr && !IsInBlock(cur); cur = HeaderOf(cur)->previous)
   {
     if (cur == ptr)

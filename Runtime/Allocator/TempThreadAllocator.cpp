@@ -1,25 +1,6 @@
 #include "Runtime/Allocator/TempThreadAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
 
-namespace
-{
-// The slot is the record; this copy of the calling thread's value spares the
-// temporary-memory fast path a system call per request.
-struct CachedSlotValue
-{
-  const TempThreadAllocator* owner;
-  StackAllocator* stack;
-};
-thread_local CachedSlotValue t_Cached = {nullptr, nullptr};
-}
-
-StackAllocator* TempThreadAllocator::GetCurrentThreadAllocator() const
-{
-  if (t_Cached.owner == this)
-    return t_Cached.stack;
-  return static_cast<StackAllocator*>(GetThreadLocalValue(m_Slot));
-}
-
 TempThreadAllocator::TempThreadAllocator(const char* name)
   : EngineAllocator(name), m_Slot(AllocateThreadLocalSlot())
 {
@@ -29,8 +10,8 @@ TempThreadAllocator::TempThreadAllocator(const char* name)
 TempThreadAllocator::~TempThreadAllocator()
 {
   SetThreadLocalValue(m_Slot, nullptr);
-  if (t_Cached.owner == this)
-    t_Cached = {nullptr, nullptr};
+  if (t_TempThreadAllocatorCache.owner == this)
+    t_TempThreadAllocatorCache = {nullptr, nullptr};
   FreeThreadLocalSlot(m_Slot);
 }
 
@@ -38,8 +19,8 @@ StackAllocator* TempThreadAllocator::SetCurrentThreadAllocator(StackAllocator* a
 {
   StackAllocator* previous = GetCurrentThreadAllocator();
   SetThreadLocalValue(m_Slot, allocator);
-  t_Cached.owner = this;
-  t_Cached.stack = allocator;
+  t_TempThreadAllocatorCache.owner = this;
+  t_TempThreadAllocatorCache.stack = allocator;
   return previous;
 }
 

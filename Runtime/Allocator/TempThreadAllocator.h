@@ -7,6 +7,16 @@
 #include "Platform/WinAPI/ThreadLocalSlot.h"
 
 class StackAllocator;
+class TempThreadAllocator;
+
+// The slot is the record; this copy of the calling thread's value (kept in step by
+// SetCurrentThreadAllocator) spares the temporary-memory path a call per request.
+struct TempThreadAllocatorCache
+{
+  const TempThreadAllocator* owner;
+  StackAllocator* stack;
+};
+inline constinit thread_local TempThreadAllocatorCache t_TempThreadAllocatorCache = {nullptr, nullptr};
 
 class TempThreadAllocator : public EngineAllocator
 {
@@ -14,7 +24,12 @@ public:
   explicit TempThreadAllocator(const char* name);
   ~TempThreadAllocator() override;
 
-  StackAllocator* GetCurrentThreadAllocator() const;
+  StackAllocator* GetCurrentThreadAllocator() const
+  {
+    if (t_TempThreadAllocatorCache.owner == this)
+      return t_TempThreadAllocatorCache.stack;
+    return static_cast<StackAllocator*>(GetThreadLocalValue(m_Slot));
+  }
   // The slot is set for the calling thread; returns the allocator that was there.
   StackAllocator* SetCurrentThreadAllocator(StackAllocator* allocator);
 
