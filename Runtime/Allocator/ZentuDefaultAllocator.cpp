@@ -129,19 +129,28 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   void* raw = PlatformMalloc(size + alignment + 7);
   if (raw == nullptr)
     return nullptr;
-  void* ptr = WriteHeader(raw, size, alignment);
+  uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+  void* ptr = static_cast<char*>(raw) + (alignment - 1 - ((address + 7) & (alignment - 1))) + 8;
+  // Recorded before the header is written: the lock then has no pending store of
+  // ours to wait for. Nobody but the caller can know the block before it returns.
   if (!Record(ptr, size, alignment))
   {
     // A block the table cannot hold could never be freed through its allocator.
     PlatformFree(raw);
     return nullptr;
   }
+  WriteHeader(raw, size, alignment);
   return ptr;
 }
 
 bool ZentuDefaultAllocator::TryDeallocate(void* ptr)
 {
-  if (ptr == nullptr || !Unrecord(ShardOf(ptr), ptr))
+  if (ptr == nullptr)
+    return false;
+  // The header is read under the lock once the block is known to be ours; start
+  // fetching it now (a prefetch never faults, whatever ptr is).
+  __builtin_prefetch(static_cast<char*>(ptr) - 16);
+  if (!Unrecord(ShardOf(ptr), ptr))
     return false;
   PlatformFree(RawOf(ptr));
   return true;
