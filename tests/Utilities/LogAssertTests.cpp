@@ -8,6 +8,7 @@
 #include <vector>
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MainThreadID.h"
 
 namespace
 {
@@ -294,4 +295,12 @@ TEST_F(LogFixture, UsePlayerLogOffOrAnUnopenableFileKeepsStandardOutput)
   SetLogFilePath(EngineString());   // "nolog": no path, nothing redirected
   out = Capture([] { ConsolePrintf("no path\n"); });
   EXPECT_EQ(out, "no path\n");
+}
+
+TEST(MainThreadID, TheThreadThatRanStaticInitialisationIsTheMainThread)
+{
+  EXPECT_TRUE(CurrentThreadIsMainThread());
+  bool workerIsMain = true;
+  std::thread([&] { workerIsMain = CurrentThreadIsMainThread(); }).join();
+  EXPECT_FALSE(workerIsMain);
 }
