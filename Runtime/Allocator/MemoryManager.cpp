@@ -305,14 +305,11 @@ __attribute__((noinline)) void FreeWithLabelSlow(void* ptr, MemoryLabel label)
 void FreeWithLabel(void* ptr, MemoryLabel label)
 {
   MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
-  if (manager != nullptr && IsTempLabel(label) && ptr != nullptr)
+  if (manager != nullptr && IsTempLabel(label))
   {
     StackAllocator* stack = manager->GetTempThreadAllocator()->GetCurrentThreadAllocator();
-    if (stack != nullptr && stack->Contains(ptr))
-    {
-      stack->Deallocate(ptr);
+    if (stack != nullptr && stack->TryReleaseTop(ptr))
       return;
-    }
   }
   FreeWithLabelSlow(ptr, label);
 }

@@ -71,7 +71,7 @@ void StackAllocator::DeallocateSlow(void* ptr)
     return;
   Header* header = HeaderOf(ptr);
   if ((header->sizeAndFreed & 1) == 0)
-    RegisterReleasedBlock(header->sizeAndFreed >> 1, sizeof(Header));
+    RemoveBlock(header->sizeAndFreed >> 1);
   if (ptr != m_Top)
   {
     header->sizeAndFreed |= 1;
@@ -100,8 +100,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
     if (static_cast<intptr_t>(size) < static_cast<intptr_t>(oldSize) + room)
     {
       header->sizeAndFreed = static_cast<uint32_t>(size * 2) | (header->sizeAndFreed & 1);
-      RegisterReleasedBlock(oldSize, sizeof(Header));
-      RegisterNewBlock(size, sizeof(Header));
+      RemoveBlock(oldSize);
+      AddBlock(size);
       return ptr;
     }
   }
@@ -136,8 +136,8 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
   Header* newHeader = HeaderOf(newPtr);
   newHeader->sizeAndFreed = static_cast<uint32_t>(size * 2);
   newHeader->base = newBase;
-  RegisterReleasedBlock(oldSize, sizeof(Header));
-  RegisterNewBlock(size, sizeof(Header));
+  RemoveBlock(oldSize);
+  AddBlock(size);
   if (ptr == m_Top)
   {
     m_Top = newPtr;

@@ -36,18 +36,21 @@ public:
   void* Reallocate(void* ptr, size_t size, size_t alignment) override;
   void Deallocate(void* ptr) override
   {
-    // Fast path: releasing the top, inside the block, with nothing marked below it.
-    if (ptr != nullptr && ptr == m_Top && IsInBlock(ptr))
-    {
-      Header* header = HeaderOf(ptr);
-      if ((header->sizeAndFreed & 1) == 0 && (header->previous == nullptr || (HeaderOf(header->previous)->sizeAndFreed & 1) == 0))
-      {
-        RegisterReleasedBlock(header->sizeAndFreed >> 1, sizeof(Header));
-        m_Top = header->previous;
-        return;
-      }
-    }
-    DeallocateSlow(ptr);
+    if (!TryReleaseTop(ptr))
+      DeallocateSlow(ptr);
+  }
+  // The common release: ptr is the top, inside the block, with nothing marked
+  // released below it. False (nothing done) otherwise, also for null.
+  bool TryReleaseTop(void* ptr)
+  {
+    if (ptr == nullptr || ptr != m_Top || !IsInBlock(ptr))
+      return false;
+    Header* header = HeaderOf(ptr);
+    if ((header->sizeAndFreed & 1) != 0 || (header->previous != nullptr && (HeaderOf(header->previous)->sizeAndFreed & 1) != 0))
+      return false;
+    RemoveBlock(header->sizeAndFreed >> 1);
+    m_Top = header->previous;
+    return true;
   }
   bool Contains(const void* ptr) override
   {
@@ -59,6 +62,15 @@ public:
   }
   size_t GetBlockSize(const void* ptr) const override { return HeaderOf(ptr)->sizeAndFreed >> 1; }
   const void* GetBlockHeader(const void* ptr) const override { return HeaderOf(ptr); }
+
+  // Only the owning thread touches a stack allocator (others reach it through the
+  // temporary-thread allocator, which forwards to the caller's own), so its
+  // statistics are plain fields.
+  uint64_t GetUsedBytes() const override { return m_Used; }
+  uint64_t GetUsedAndOverheadBytes() const override { return m_Used + GetOverheadBytes(); }
+  uint64_t GetPeakUsedBytes() const override { return m_Peak; }
+  uint64_t GetOverheadBytes() const override { return uint64_t(m_Count) * sizeof(Header); }
+  int GetLiveBlockCount() const override { return m_Count; }
 
   void* GetTop() const { return m_Top; }
   bool IsInBlock(const void* ptr) const { return ptr >= m_Block && ptr < m_Block + m_BlockSize; }
@@ -73,8 +85,20 @@ private:
     header->previous = m_Top;
     header->base = base;
     m_Top = ptr;
-    RegisterNewBlock(size, sizeof(Header));
+    AddBlock(size);
     return ptr;
+  }
+  void AddBlock(uint64_t size)
+  {
+    m_Used += size;
+    ++m_Count;
+    if (m_Used > m_Peak)
+      m_Peak = m_Used;
+  }
+  void RemoveBlock(uint64_t size)
+  {
+    m_Used -= size;
+    --m_Count;
   }
   void* AllocateSlow(size_t size, size_t alignment);
   void DeallocateSlow(void* ptr);
@@ -85,4 +109,7 @@ private:
   char* m_Block;
   size_t m_BlockSize;
   void* m_Top;
+  uint64_t m_Used = 0;
+  uint64_t m_Peak = 0;
+  int m_Count = 0;
 };
