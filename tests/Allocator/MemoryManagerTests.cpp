@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/TempThreadAllocator.h"
 #include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -301,4 +302,35 @@ TEST(MemoryManager, BlocksMayBeFreedOnAnotherThread)
     t.join();
   for (void* p : blocks)
     EXPECT_FALSE(Named("ALLOC_GFX")->Contains(p));
+}
+
+namespace
+{
+void AllocatingListener(LogType, const char*, va_list)
+{
+  // An allocation failing while the report is being written must not start a
+  // second report (and must not crash).
+  void* p = AllocateWithLabel(kTooBig, 16, kMemDefault, kAllocateOptionNone, "Listener.cpp", 1);
+  EXPECT_EQ(p, nullptr);
+}
+
+size_t CountOf(const std::string& text, const std::string& piece)
+{
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+}
+
+TEST(MemoryManager, AFailureInsideTheReportDoesNotReportAgain)
+{
+  AddLogListener(AllocatingListener);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(AllocateWithLabel(kTooBig, 16, kMemDefault, kAllocateOptionNone, "Outer.cpp", 9), nullptr);
+  std::string out = testing::internal::GetCapturedStdout();
+  ClearLogListeners();
+  // Once printed plain and once as the log entry; nothing from the listener.
+  EXPECT_EQ(CountOf(out, "Could not allocate memory: System out of memory!\n"), 2u);
+  EXPECT_EQ(out.find("Listener.cpp"), std::string::npos);
 }
