@@ -179,3 +179,59 @@ TEST_F(HeapFixture, HugeOrMalformedRequestsFailCleanly)
   EXPECT_EQ(heap.GetUsedBytes(), 0u);
   EXPECT_EQ(heap.GetLiveBlockCount(), 0);
 }
+
+#include <thread>
+
+TEST(ZentuDefaultAllocator, ThreadsAllocatingResizingAndFreeingKeepEveryBlockIntact)
+{
+  ZentuDefaultAllocator heap("TEST_HEAP_THREADS");
+  std::vector<std::thread> threads;
+  std::vector<int> failures(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      std::vector<std::pair<unsigned char*, size_t> > live;
+      uint32_t x = 12345u + t;
+      for (int step = 0; step < 4000; ++step)
+      {
+        x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+        size_t size = 1 + x % 3000;
+        unsigned char tag = static_cast<unsigned char>(t * 50 + 1);
+        if (live.size() < 64 && (x & 1))
+        {
+          unsigned char* p = static_cast<unsigned char*>(heap.Allocate(size, size_t(8) << (x % 4)));
+          std::memset(p, tag, size);
+          live.push_back({p, size});
+        }
+        else if (!live.empty())
+        {
+          auto& [p, n] = live[x % live.size()];
+          for (size_t i = 0; i < n; ++i)
+            failures[t] += p[i] != tag;
+          failures[t] += !heap.Contains(p);
+          if (x & 2)
+          {
+            p = static_cast<unsigned char*>(heap.Reallocate(p, size, size_t(8) << ((x >> 3) % 4)));
+            for (size_t i = 0; i < (n < size ? n : size); ++i)
+              failures[t] += p[i] != tag;
+            std::memset(p, tag, size);
+            n = size;
+          }
+          else
+          {
+            heap.Deallocate(p);
+            live[x % live.size()] = live.back();
+            live.pop_back();
+          }
+        }
+      }
+      for (auto& [p, n] : live)
+        heap.Deallocate(p);
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 0; t < 4; ++t)
+    EXPECT_EQ(failures[t], 0) << "thread " << t;
+  EXPECT_EQ(heap.GetLiveBlockCount(), 0);
+  EXPECT_EQ(heap.GetUsedBytes(), 0u);
+  EXPECT_EQ(heap.GetOverheadBytes(), 0u);
+}
