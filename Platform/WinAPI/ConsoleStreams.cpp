@@ -10,8 +10,8 @@ bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& 
     RestoreStandardStreams(state);
   std::fflush(stdout);
   std::fflush(stderr);
-  state.savedOutput = dup(STDOUT_FILENO);
-  state.savedError = dup(STDERR_FILENO);
+  state.savedOutput = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  state.savedError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   state.active = true;
   if (state.savedOutput < 0 || state.savedError < 0)
   {
