@@ -64,8 +64,10 @@ TEST(AllocationPointerTable, StaysExactThroughGrowthShrinkingAndRemovalsInsidePr
     ASSERT_EQ(table.Contains(Address(base + i * 8)), i % 3 != 0) << i;
   size_t grown = table.GetTableBytes();
   for (uint64_t i = 0; i < 20000; ++i)
+  {
     if (i % 3 != 0 && i > 100)
       ASSERT_TRUE(table.Remove(Address(base + i * 8)));
+  }
   EXPECT_LT(table.GetTableBytes(), grown);
   for (uint64_t i = 0; i <= 100; ++i)
     ASSERT_EQ(table.Contains(Address(base + i * 8)), i % 3 != 0) << i;
