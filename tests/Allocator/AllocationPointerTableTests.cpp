@@ -66,7 +66,9 @@ TEST(AllocationPointerTable, StaysExactThroughGrowthShrinkingAndRemovalsInsidePr
   for (uint64_t i = 0; i < 20000; ++i)
   {
     if (i % 3 != 0 && i > 100)
+    {
       ASSERT_TRUE(table.Remove(Address(base + i * 8)));
+    }
   }
   EXPECT_LT(table.GetTableBytes(), grown);
   for (uint64_t i = 0; i <= 100; ++i)
