@@ -4,12 +4,6 @@
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
-#include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTreeGenerator.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -38,10 +32,17 @@ namespace
     std::map<EngineString, UInt32, std::less<>, STLAllocator<std::pair<const EngineString, UInt32> > > nameToLayer;
   };
 
-  // Process-wide and kept until exit: they outlive the TagManager object.
+  void ResetToDefaults(TagTables& tables);
+
+  // Process-wide and kept until exit: they outlive the TagManager object. They hold
+  // the built-in tags and layers from their first use on.
   TagTables& Tables()
   {
-    static TagTables* tables = new TagTables();
+    static TagTables* tables = [] {
+      TagTables* made = new TagTables();
+      ResetToDefaults(*made);
+      return made;
+    }();
     return *tables;
   }
 
@@ -114,75 +115,79 @@ namespace
   }
 }
 
-void RegisterDefaultTagsAndLayers()
+namespace
 {
-  TagTables& tables = Tables();
-  tables.tagToName.clear();
-  tables.nameToTag.clear();
-  tables.nameToLayer.clear();
-  for (EngineString& name : tables.layerNames)
-    name.clear();
+  void RegisterTagInto(TagTables& tables, UInt32 tag, const EngineString& name)
+  {
+    if (!IsStorableTag(tag))
+    {
+      // It would not be written back, or would fall among the built-in IDs.
+      LogTagMessage(FormatToString("Default GameObject Tag: %s can not use the tag ID %u: user tags use %u to %u", name.c_str(),
+                                   unsigned(tag), unsigned(kFirstUserTag), unsigned(kLastUserTag)),
+                    __LINE__, kLogModeError);
+      return;
+    }
+    bool nameTaken = tables.nameToTag.find(name) != tables.nameToTag.end();
+    if (nameTaken && !name.empty())
+      LogTagMessage(EngineString("Default GameObject Tag: ") + name + " already registered", kLineTagNameTaken);
+    if (tables.tagToName.find(tag) != tables.tagToName.end())
+    {
+      // The name is not pointed at an ID that carries another name.
+      LogTagMessage(EngineString("Default GameObject Tag for name: ") + name + " already registered", kLineTagIDTaken);
+      return;
+    }
+    if (!nameTaken)
+      tables.nameToTag.emplace(name, tag);
+    tables.tagToName.emplace(tag, name);
+  }
 
-  RegisterDefaultTag(kUntagged, EngineString("Untagged"));
-  RegisterDefaultTag(kRespawnTag, EngineString("Respawn"));
-  RegisterDefaultTag(kFinishTag, EngineString("Finish"));
-  RegisterDefaultTag(kEditorOnlyTag, EngineString("EditorOnly"));
-  RegisterDefaultTag(kMainCameraTag, EngineString("MainCamera"));
-  RegisterDefaultTag(kGameControllerTag, EngineString("GameController"));
-  RegisterDefaultTag(kPlayerTag, EngineString("Player"));
+  void RegisterLayerInto(TagTables& tables, UInt32 layer, const EngineString& name)
+  {
+    if (layer >= UInt32(kNumLayers))
+    {
+      LogTagMessage(EngineString("Layer index out of bounds"), kLineLayerOutOfBounds, kLogModeError);
+      return;
+    }
+    bool nameTaken = tables.nameToLayer.find(name) != tables.nameToLayer.end();
+    if (nameTaken && !name.empty())
+      LogTagMessage(EngineString("Default GameObject BitMask: ") + name + " already registered", kLineLayerNameTaken);
+    EngineString& layerName = tables.layerNames[layer];
+    if (!layerName.empty())
+    {
+      LogTagMessage(EngineString("Default GameObject BitMask for name: ") + name + " already registered", kLineLayerAlreadyNamed);
+      return;
+    }
+    if (!nameTaken)
+      tables.nameToLayer.emplace(name, layer);
+    layerName = name;
+  }
 
-  RegisterDefaultLayer(kDefaultLayer, EngineString("Default"));
-  RegisterDefaultLayer(1, EngineString("TransparentFX"));
-  RegisterDefaultLayer(kIgnoreRaycastLayer, EngineString("Ignore Raycast"));
-  RegisterDefaultLayer(kWaterLayer, EngineString("Water"));
+  void ResetToDefaults(TagTables& tables)
+  {
+    tables.tagToName.clear();
+    tables.nameToTag.clear();
+    tables.nameToLayer.clear();
+    for (EngineString& name : tables.layerNames)
+      name.clear();
+
+    RegisterTagInto(tables, kUntagged, EngineString("Untagged"));
+    RegisterTagInto(tables, kRespawnTag, EngineString("Respawn"));
+    RegisterTagInto(tables, kFinishTag, EngineString("Finish"));
+    RegisterTagInto(tables, kEditorOnlyTag, EngineString("EditorOnly"));
+    RegisterTagInto(tables, kMainCameraTag, EngineString("MainCamera"));
+    RegisterTagInto(tables, kGameControllerTag, EngineString("GameController"));
+    RegisterTagInto(tables, kPlayerTag, EngineString("Player"));
+
+    RegisterLayerInto(tables, kDefaultLayer, EngineString("Default"));
+    RegisterLayerInto(tables, 1, EngineString("TransparentFX"));
+    RegisterLayerInto(tables, kIgnoreRaycastLayer, EngineString("Ignore Raycast"));
+    RegisterLayerInto(tables, kWaterLayer, EngineString("Water"));
+  }
 }
 
-void RegisterDefaultTag(UInt32 tag, const EngineString& name)
-{
-  if (!IsStorableTag(tag))
-  {
-    // It would not be written back, or would fall among the built-in IDs.
-    LogTagMessage(FormatToString("Default GameObject Tag: %s can not use the tag ID %u: user tags use %u to %u", name.c_str(),
-                                 unsigned(tag), unsigned(kFirstUserTag), unsigned(kLastUserTag)),
-                  __LINE__, kLogModeError);
-    return;
-  }
-  TagTables& tables = Tables();
-  bool nameTaken = tables.nameToTag.find(name) != tables.nameToTag.end();
-  if (nameTaken && !name.empty())
-    LogTagMessage(EngineString("Default GameObject Tag: ") + name + " already registered", kLineTagNameTaken);
-  if (tables.tagToName.find(tag) != tables.tagToName.end())
-  {
-    // The name is not pointed at an ID that carries another name.
-    LogTagMessage(EngineString("Default GameObject Tag for name: ") + name + " already registered", kLineTagIDTaken);
-    return;
-  }
-  if (!nameTaken)
-    tables.nameToTag.emplace(name, tag);
-  tables.tagToName.emplace(tag, name);
-}
-
-void RegisterDefaultLayer(UInt32 layer, const EngineString& name)
-{
-  if (layer >= UInt32(kNumLayers))
-  {
-    LogTagMessage(EngineString("Layer index out of bounds"), kLineLayerOutOfBounds, kLogModeError);
-    return;
-  }
-  TagTables& tables = Tables();
-  bool nameTaken = tables.nameToLayer.find(name) != tables.nameToLayer.end();
-  if (nameTaken && !name.empty())
-    LogTagMessage(EngineString("Default GameObject BitMask: ") + name + " already registered", kLineLayerNameTaken);
-  EngineString& layerName = tables.layerNames[layer];
-  if (!layerName.empty())
-  {
-    LogTagMessage(EngineString("Default GameObject BitMask for name: ") + name + " already registered", kLineLayerAlreadyNamed);
-    return;
-  }
-  if (!nameTaken)
-    tables.nameToLayer.emplace(name, layer);
-  layerName = name;
-}
+void RegisterDefaultTagsAndLayers() { ResetToDefaults(Tables()); }
+void RegisterDefaultTag(UInt32 tag, const EngineString& name) { RegisterTagInto(Tables(), tag, name); }
+void RegisterDefaultLayer(UInt32 layer, const EngineString& name) { RegisterLayerInto(Tables(), layer, name); }
 
 const EngineString& TagIDToString(UInt32 tag)
 {
@@ -218,6 +223,10 @@ int StringToLayerID(const EngineString& name)
 template<class TransferFunction>
 void TagManager::Transfer(TransferFunction& transfer)
 {
+  Super::Transfer(transfer);
+  // No references to visit.
+  if constexpr (TransferFunction::kIsPPtrVisitor)
+    return;
   // Filled from the tables first: what the stored data lacks keeps its current value.
   StringVector tags = BuildStoredTagList();
   EngineString layers[kNumLayers];
@@ -233,21 +242,7 @@ void TagManager::Transfer(TransferFunction& transfer)
     ApplyStoredTagsAndLayers(tags, layers);
 }
 
-void TagManager::TransferSafeBinaryRead(SafeBinaryRead& transfer)
-{
-  transfer.TransferWithTypeString(*this, "Base", "TagManager");
-}
-
-void TagManager::TransferTypeTree(TypeTreeGenerator& transfer)
-{
-  transfer.TransferWithTypeString(*this, "Base", "TagManager");
-}
-
-void TagManager::TransferDirectBinaryReadSwapped(DirectBinaryReadSwapped& transfer) { Transfer(transfer); }
-void TagManager::TransferDirectBinaryRead(DirectBinaryRead& transfer) { Transfer(transfer); }
-void TagManager::TransferDirectBinaryWrite(DirectBinaryWrite& transfer) { Transfer(transfer); }
-// No references to visit.
-void TagManager::TransferPPtrVisit(PPtrVisitor&) {}
+IMPLEMENT_OBJECT_SERIALIZE(TagManager)
 
 TagManager* GetTagManagerPtr()
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Serialize/SerializationTypes.h"
+#include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Utilities/EngineString.h"
 
 // Built-in tag IDs (4 is unused).
@@ -30,7 +31,8 @@ enum
   kWaterLayer = 4
 };
 
-// Empties every table and registers the built-in tags and layers.
+// Empties every table and registers the built-in tags and layers. The tables hold
+// the built-in ones from their first use on.
 void RegisterDefaultTagsAndLayers();
 // The first registration of a name or an ID wins. IDs that the stored form cannot
 // hold (other than the built-in ones and 20000 to 30000) are refused with an error.
@@ -46,21 +48,14 @@ const EngineString& LayerIDToString(UInt32 layer);
 // The lowest layer of exactly that name, or -1.
 int StringToLayerID(const EngineString& name);
 
+// The tables are the manager's state: its stored form is built from them and read
+// into them.
 class TagManager : public GlobalGameManager
 {
   DECLARE_ENGINE_CLASS(TagManager, GlobalGameManager, 78)
+  DECLARE_OBJECT_SERIALIZE()
 public:
   TagManager(MemoryLabel label, CreationKind kind) : GlobalGameManager(label, kind) {}
-
-  // The tables are the state: the stored form is built from and read into them.
-  template<class TransferFunction> void Transfer(TransferFunction& transfer);
-
-  void TransferSafeBinaryRead(SafeBinaryRead& transfer) override;
-  void TransferDirectBinaryReadSwapped(DirectBinaryReadSwapped& transfer) override;
-  void TransferTypeTree(TypeTreeGenerator& transfer) override;
-  void TransferPPtrVisit(PPtrVisitor& transfer) override;
-  void TransferDirectBinaryRead(DirectBinaryRead& transfer) override;
-  void TransferDirectBinaryWrite(DirectBinaryWrite& transfer) override;
 };
 
 TagManager* GetTagManagerPtr();
