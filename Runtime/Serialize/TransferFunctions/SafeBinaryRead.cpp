@@ -194,7 +194,8 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
 
 void SafeBinaryRead::LeaveField()
 {
-  m_TypePositions.pop_back();
+  if (!m_TypePositions.empty())
+    m_TypePositions.pop_back();
 }
 
 bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& count)
@@ -214,7 +215,8 @@ bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& 
 
 void SafeBinaryRead::LeaveArray()
 {
-  m_ArrayPositions.pop_back();
+  if (!m_ArrayPositions.empty())
+    m_ArrayPositions.pop_back();
   LeaveField();
 }
 
