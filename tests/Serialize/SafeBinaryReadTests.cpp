@@ -6,6 +6,7 @@
 #include <random>
 #include "SerializeTestUtilities.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "BaseClasses/ObjectTestSupport.h"
 
 namespace
 {
@@ -661,6 +662,43 @@ TEST(SafeBinaryRead, ScriptReferenceTypesAcceptAnyStoredReference)
   aliased.typeName = "PPtr<Object>";
   ReadAs(stored, aliased, true);
   EXPECT_EQ(aliased.ref.instanceID, -10004);
+}
+
+// A reference stored by an older writer with a narrower path ID.
+struct NarrowStoredReference
+{
+  SInt32 m_FileID = 0;
+  SInt16 m_PathID = 0;
+  static const char* GetTypeString() { return "PPtr<Object>"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(m_FileID, "m_FileID");
+    t.Transfer(m_PathID, "m_PathID");
+  }
+};
+
+template<class R>
+struct OneReference
+{
+  R ref;
+  static const char* GetTypeString() { return "Holder"; }
+  template<class T> void Transfer(T& t) { t.Transfer(ref, "m_Ref"); }
+};
+
+TEST(SafeBinaryRead, FileReferencesBecomeInstanceIDsThroughThePersistentManager)
+{
+  ScopedPersistentManager persistent;   // path ID n is instance ID 2n
+  OneReference<NarrowStoredReference> stored;
+  stored.ref.m_PathID = 21;
+  OneReference<Reference> current;
+  current.ref.instanceID = 99;
+  ReadAs(stored, current, true, kReadWriteFromSerializedFile);
+  EXPECT_EQ(current.ref.instanceID, 42);
+
+  // Without file mode the stored file ID is the instance ID itself.
+  stored.ref.m_FileID = -10008;
+  ReadAs(stored, current, false, 0);
+  EXPECT_EQ(current.ref.instanceID, -10008);
 }
 
 struct Versioned

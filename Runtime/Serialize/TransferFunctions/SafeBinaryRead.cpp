@@ -53,8 +53,9 @@ namespace
 
   SafeReadRegistry& GetRegistry()
   {
-    static SafeReadRegistry* registry = new SafeReadRegistry();   // kept until exit
-    return *registry;
+    // Filled at start-up, read without locks afterwards, its nodes freed at exit.
+    static SafeReadRegistry registry;
+    return registry;
   }
 
   const NameList* FindFieldRenames(const char* className, const char* currentName)
