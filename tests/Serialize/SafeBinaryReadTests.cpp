@@ -1010,3 +1010,55 @@ TEST(SafeBinaryReadDamage, RandomDamageNeverEscapesTheObject)
   EXPECT_GT(corrupt, 0u);
 }
 }
+
+namespace
+{
+template<int N> struct Nested { typedef std::vector<typename Nested<N - 1>::type> type; };
+template<> struct Nested<0> { typedef EngineString type; };
+
+template<int N>
+void Fill(typename Nested<N>::type& value, int seed)
+{
+  if constexpr (N == 0)
+    value = MakeEngineString(std::string(size_t(seed % 5), char('a' + seed % 26)));
+  else
+  {
+    value.resize(size_t(1 + seed % 2));
+    for (size_t i = 0; i < value.size(); ++i)
+      Fill<N - 1>(value[i], seed + int(i) + 1);
+  }
+}
+
+template<class V>
+struct Deep
+{
+  SInt32 before = 0;
+  V value;
+  SInt32 after = 0;
+  static const char* GetTypeString() { return "Deep"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(before, "before");
+    t.Transfer(value, "value");
+    t.Transfer(after, "after");
+  }
+};
+
+// Deeper than the positions kept inside the reader: the rest spill to the heap.
+TEST(SafeBinaryRead, DeeplyNestedArraysRoundTrip)
+{
+  Deep<Nested<11>::type> stored;
+  Fill<11>(stored.value, 3);
+  stored.before = 1;
+  stored.after = 2;
+  for (bool bigEndian : {false, true})
+  {
+    Deep<Nested<11>::type> current;
+    SafeReadResult result = ReadAs(stored, current, bigEndian);
+    EXPECT_FALSE(result.corrupt);
+    EXPECT_EQ(current.value, stored.value);
+    EXPECT_EQ(current.before, 1);
+    EXPECT_EQ(current.after, 2);
+  }
+}
+}
