@@ -97,15 +97,25 @@ public:
   void TransferWholeValue(T& data)
   {
     static_assert(sizeof(T) % 4 == 0);
-    m_Cache.ReadValue(data);
     if constexpr (kSwap)
     {
-      UInt32 words[sizeof(T) / 4];
-      std::memcpy(words, &data, sizeof(T));
-      for (UInt32& w : words)
-        w = SwapEndianBytes32(w);
-      std::memcpy(&data, words, sizeof(T));
+      // Word by word straight from the block into the value, in registers.
+      UInt8* out = reinterpret_cast<UInt8*>(&data);
+      if (const UInt8* in = m_Cache.TakeInBlock(sizeof(T)))
+      {
+        for (size_t i = 0; i < sizeof(T); i += 4)
+        {
+          UInt32 w;
+          std::memcpy(&w, in + i, 4);
+          w = SwapEndianBytes32(w);
+          std::memcpy(out + i, &w, 4);
+        }
+      }
+      else
+        m_Cache.ReadSwapped32(out, sizeof(T));
     }
+    else
+      m_Cache.ReadValue(data);
   }
   // The same, left in stored byte order on both kinds (colour bytes).
   template<class T>
