@@ -273,6 +273,9 @@ public:
   // remains; an impossible one is reported as a range violation.
   bool CountFits(SInt32 count, size_t minimumSize)
   {
+    // Elements of unknown size are taken to need at least a byte each.
+    if (minimumSize == 0)
+      minimumSize = 1;
     if (count >= 0 && UInt64(count) * UInt64(minimumSize) <= UInt64(m_Cache.GetRemainingBytes()))
       return true;
     m_Cache.ReportImpossibleCount(count < 0 ? ~UInt64(0) : UInt64(count) * UInt64(minimumSize));
