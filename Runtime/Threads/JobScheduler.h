@@ -1,0 +1,70 @@
+#pragma once
+// Short jobs run on a pool of worker threads ("ZentuWorker"), in job groups that the
+// caller opens, fills and then completes (waits for). The completing thread runs its
+// group's pending jobs itself, so a group finishes even when every worker is busy.
+
+#include <cstdint>
+#include "Runtime/Threads/Event.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/IntrusiveList.h"
+
+typedef void* (*JobFunction)(void* userData);
+
+class JobScheduler
+{
+public:
+  enum { kGroupCount = 4, kWorkerSemaphoreMaximum = 255 };
+
+  // workerCount threads (none: jobs run at once on the enqueuing thread).
+  explicit JobScheduler(int workerCount, int groupCount = kGroupCount);
+  ~JobScheduler();
+  JobScheduler(const JobScheduler&) = delete;
+  JobScheduler& operator=(const JobScheduler&) = delete;
+
+  // The first free group, now open with this priority; -1 (logged) when all are open.
+  int OpenJobGroup(int16_t priority);
+  // False for an invalid group or when the job record could not be made.
+  bool EnqueueJob(int groupID, JobFunction function, void* userData, void** resultTarget = nullptr, int value = 0);
+  // Runs the group's pending jobs here, waits for those on workers, frees the group.
+  void CompleteJobGroup(int groupID);
+  void Shutdown();
+
+  int GetWorkerCount() const { return m_WorkerCount; }
+  int GetGroupCount() const { return m_GroupCount; }
+
+  struct Job;
+  struct JobGroup;
+
+private:
+  static void* WorkerLoop(void* self);
+  // Under the lock: the highest-priority group's oldest job, moved to its running list.
+  Job* TakeNextJob();
+  void RunJob(Job* job);
+  bool IsValidGroup(int groupID) const { return static_cast<unsigned>(groupID) < static_cast<unsigned>(m_GroupCount); }
+
+  JobGroup* m_Groups;
+  int m_GroupCount;
+  int m_WorkerCount;
+  Thread* m_Workers;
+  uint32_t m_NextJobID;
+  std::atomic<bool> m_Quit;
+  bool m_ShutDown;
+
+  Mutex m_Lock;
+  Semaphore m_WorkSemaphore;
+};
+
+// The engine's scheduler: one worker per processor but the first.
+void CreateJobScheduler();
+// Same with a chosen worker count (tools and tests).
+void CreateJobScheduler(int workerCount);
+JobScheduler* GetJobSchedulerInstance();
+void DestroyJobScheduler();
+
+// Job IDs wrap: a is older than b when the unsigned difference is negative as signed.
+inline bool IsJobIDOlder(uint32_t a, uint32_t b)
+{
+  return static_cast<int32_t>(a - b) < 0;
+}
