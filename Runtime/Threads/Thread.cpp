@@ -96,7 +96,11 @@ Thread::Thread()
 Thread::~Thread()
 {
   if (IsRunning() || m_Handle.valid)
+  {
     WriteLogEntry("Thread was not cleaned up!", 0, __FILE__, __LINE__, kLogModeError);
+    // The thread still uses this record: let it end before the record goes.
+    JoinAndClose(true);
+  }
 }
 
 void Thread::SetName(const char* name)
