@@ -22,6 +22,12 @@ void PlatformEvent::Set()
 
 void PlatformEvent::Wait()
 {
+  for (int spin = 0; spin < PlatformSemaphore::kSpinCount; ++spin)
+  {
+    if (TryWait())
+      return;
+    PlatformSpinPause();
+  }
   int old = m_Status.fetch_sub(1, std::memory_order_acquire);
   if (old < 1)
     m_Sleepers.Wait();

@@ -1,38 +1,83 @@
 #include "Platform/WinAPI/PlatformMutex.h"
-#include <pthread.h>
+#include "Platform/WinAPI/PlatformSemaphore.h"
+#include "Platform/WinAPI/PlatformThread.h"
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
-static_assert(sizeof(pthread_mutex_t) <= 64, "PlatformMutex storage too small");
+static_assert(sizeof(std::atomic<int>) == sizeof(int), "the lock word must be a plain int for the kernel");
 
-static inline pthread_mutex_t* NativeMutex(unsigned char* storage)
+namespace
 {
-  return reinterpret_cast<pthread_mutex_t*>(storage);
+  constexpr int kLockSpinCount = 1000;
+
+  inline void FutexWait(std::atomic<int>* word, int expected)
+  {
+    syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
+  }
+
+  inline void FutexWakeOne(std::atomic<int>* word)
+  {
+    syscall(SYS_futex, reinterpret_cast<int*>(word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+  }
 }
 
 PlatformMutex::PlatformMutex()
+  : m_State(0)
+  , m_Owner(0)
+  , m_Recursion(0)
 {
-  pthread_mutexattr_t attr;
-  pthread_mutexattr_init(&attr);
-  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
-  pthread_mutex_init(NativeMutex(m_Storage), &attr);
-  pthread_mutexattr_destroy(&attr);
 }
 
 PlatformMutex::~PlatformMutex()
 {
-  pthread_mutex_destroy(NativeMutex(m_Storage));
 }
 
 void PlatformMutex::Lock()
 {
-  pthread_mutex_lock(NativeMutex(m_Storage));
+  uint32_t self = PlatformGetCurrentThreadID();
+  if (m_Owner.load(std::memory_order_relaxed) == self)
+  {
+    ++m_Recursion;
+    return;
+  }
+  for (int spin = 0; spin < kLockSpinCount; ++spin)
+  {
+    int expected = 0;
+    if (m_State.load(std::memory_order_relaxed) == 0 &&
+        m_State.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+      Acquired(self);
+      return;
+    }
+    PlatformSpinPause();
+  }
+  // Mark the lock as slept on; whoever releases it then wakes one sleeper.
+  while (m_State.exchange(2, std::memory_order_acquire) != 0)
+    FutexWait(&m_State, 2);
+  Acquired(self);
 }
 
 void PlatformMutex::Unlock()
 {
-  pthread_mutex_unlock(NativeMutex(m_Storage));
+  if (--m_Recursion > 0)
+    return;
+  m_Owner.store(0, std::memory_order_relaxed);
+  if (m_State.exchange(0, std::memory_order_release) == 2)
+    FutexWakeOne(&m_State);
 }
 
 bool PlatformMutex::TryLock()
 {
-  return pthread_mutex_trylock(NativeMutex(m_Storage)) == 0;
+  uint32_t self = PlatformGetCurrentThreadID();
+  if (m_Owner.load(std::memory_order_relaxed) == self)
+  {
+    ++m_Recursion;
+    return true;
+  }
+  int expected = 0;
+  if (!m_State.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    return false;
+  Acquired(self);
+  return true;
 }

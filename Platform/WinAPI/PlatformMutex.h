@@ -1,8 +1,10 @@
 #pragma once
-// Recursive lock standing in for a Windows critical section. The OS object lives in
-// opaque storage so that engine code never sees the OS headers.
+// Recursive lock standing in for a Windows critical section: like one, it spins a
+// little before sleeping, since the engine's locks are held for very short times.
+// Uncontended Lock/Unlock are one atomic operation each; only sleepers use the OS.
 
-#include <cstddef>
+#include <atomic>
+#include <cstdint>
 
 class PlatformMutex
 {
@@ -17,5 +19,11 @@ public:
   bool TryLock();
 
 private:
-  alignas(16) unsigned char m_Storage[64];
+  void Acquired(uint32_t owner) { m_Owner.store(owner, std::memory_order_relaxed); m_Recursion = 1; }
+
+  // 0 free, 1 held, 2 held and someone may sleep on it. A released lock may be taken
+  // by a spinning thread before a woken sleeper: no convoy behind a sleeping thread.
+  std::atomic<int> m_State;
+  std::atomic<uint32_t> m_Owner;
+  int m_Recursion;
 };

@@ -48,6 +48,14 @@ bool PlatformSemaphore::Release(int count)
 
 void PlatformSemaphore::Wait()
 {
+  // A short spin first: a unit released within microseconds costs no kernel sleep
+  // and wake-up on either side.
+  for (int spin = 0; spin < kSpinCount; ++spin)
+  {
+    if (TryWait())
+      return;
+    PlatformSpinPause();
+  }
   int old = m_Count.fetch_sub(1, std::memory_order_acquire);
   if (old <= 0)
     WaitOnKernel();

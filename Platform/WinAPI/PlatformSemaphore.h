@@ -5,9 +5,21 @@
 
 #include <atomic>
 
+// One pause of a spin-wait loop.
+inline void PlatformSpinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 class PlatformSemaphore
 {
 public:
+  enum { kSpinCount = 4000 };
+
   PlatformSemaphore(int initialCount, int maximumCount);
   ~PlatformSemaphore();
   PlatformSemaphore(const PlatformSemaphore&) = delete;

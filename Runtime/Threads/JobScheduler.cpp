@@ -4,13 +4,15 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <new>
 
-struct JobScheduler::JobGroup
+struct alignas(64) JobScheduler::JobGroup
 {
   bool free = true;
   int16_t priority = 0;
   IntrusiveList pending;
+  int pendingCount = 0;
   IntrusiveList running;
-  Event done;
+  // Set by workers as jobs finish: kept off the line the enqueuing thread writes.
+  alignas(64) Event done;
 };
 
 struct JobScheduler::Job
@@ -32,6 +34,10 @@ JobScheduler::JobScheduler(int workerCount, int groupCount)
   , m_WorkerCount(workerCount < 0 ? 0 : workerCount)
   , m_Workers(nullptr)
   , m_NextJobID(0)
+  , m_IdleWorkers(0)
+  , m_SpinningWorkers(0)
+  , m_PendingTotal(0)
+  , m_WakeupsPending(0)
   , m_Quit(false)
   , m_ShutDown(false)
   , m_WorkSemaphore(0, kWorkerSemaphoreMaximum)
@@ -94,15 +100,22 @@ bool JobScheduler::EnqueueJob(int groupID, JobFunction function, void* userData,
   job->userData = userData;
   job->resultTarget = resultTarget;
   job->value = value;
+  bool wake;
   {
     Mutex::AutoLock lock(m_Lock);
     JobGroup& group = m_Groups[groupID];
     job->group = &group;
     job->jobID = m_NextJobID++;
     group.pending.PushBack(job->node);
+    ++group.pendingCount;
+    m_PendingTotal.fetch_add(1, std::memory_order_relaxed);
+    wake = NeedsWakeup();
+    if (wake)
+      ++m_WakeupsPending;
   }
   // A full semaphore only means enough wake-ups are outstanding already.
-  m_WorkSemaphore.Signal(1);
+  if (wake)
+    m_WorkSemaphore.Signal(1);
   return true;
 }
 
@@ -121,6 +134,8 @@ void JobScheduler::CompleteJobGroup(int groupID)
     {
       Job* job = group.pending.First()->GetData<Job>();
       group.running.PushBack(job->node);
+      --group.pendingCount;
+      m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
       m_Lock.Unlock();
       RunJob(job);
       m_Lock.Lock();
@@ -150,8 +165,34 @@ JobScheduler::Job* JobScheduler::TakeNextJob()
       best = candidate;
   }
   if (best != nullptr)
+  {
     best->group->running.PushBack(best->node);
+    --best->group->pendingCount;
+    m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
+  }
   return best;
+}
+
+int JobScheduler::TakeNextJobs(Job** jobs, int maxJobs)
+{
+  Job* first = TakeNextJob();
+  if (first == nullptr)
+    return 0;
+  jobs[0] = first;
+  // A worker takes a share of a long queue at once, so that a queue of tiny jobs is
+  // not one lock hold per job; the share leaves work for every other thread.
+  JobGroup* group = first->group;
+  int share = group->pendingCount / (m_WorkerCount + 1);
+  int count = 1;
+  while (count < maxJobs && count <= share && !group->pending.empty())
+  {
+    Job* job = group->pending.First()->GetData<Job>();
+    group->running.PushBack(job->node);
+    --group->pendingCount;
+    m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
+    jobs[count++] = job;
+  }
+  return count;
 }
 
 void JobScheduler::RunJob(Job* job)
@@ -170,23 +211,89 @@ void JobScheduler::RunJob(Job* job)
   delete job;
 }
 
+bool JobScheduler::NeedsWakeup() const
+{
+  // Under the lock. Workers watching the queue and workers already woken will take
+  // new jobs; a sleeper is woken only when the pending jobs outnumber them. Workers
+  // busy with a job do not count: their job may be long.
+  if (m_IdleWorkers <= m_WakeupsPending)
+    return false;
+  int available = m_SpinningWorkers + m_WakeupsPending;
+  return m_PendingTotal.load(std::memory_order_relaxed) > available * kJobsPerAwakeWorker;
+}
+
 void* JobScheduler::WorkerLoop(void* context)
 {
   JobScheduler* self = static_cast<JobScheduler*>(context);
+  Job* jobs[kWorkerBatch];
+  bool maySpin = true;   // one spell of watching per wake-up or finished batch
+  self->m_Lock.Lock();
   while (!self->m_Quit.load(std::memory_order_acquire))
   {
-    // Drain what is pending: wake-ups are capped, jobs are not.
-    for (;;)
+    // Finishing jobs and taking the next share one hold of the lock; what is pending
+    // is drained before sleeping (wake-ups are capped, jobs are not).
+    int count = self->TakeNextJobs(jobs, kWorkerBatch);
+    if (count != 0)
     {
-      self->m_Lock.Lock();
-      Job* job = self->TakeNextJob();
+      maySpin = true;
+      // Pass a long queue on to a sleeping worker instead of the enqueuing thread.
+      bool wake = self->NeedsWakeup();
+      if (wake)
+        ++self->m_WakeupsPending;
       self->m_Lock.Unlock();
-      if (job == nullptr)
-        break;
-      self->RunJob(job);
+      if (wake)
+        self->m_WorkSemaphore.Signal(1);
+      for (int i = 0; i < count; ++i)
+      {
+        Job* job = jobs[i];
+        void* result = job->function(job->userData);
+        if (job->resultTarget != nullptr)
+        {
+          std::atomic_thread_fence(std::memory_order_seq_cst);
+          *job->resultTarget = result;
+        }
+      }
+      self->m_Lock.Lock();
+      for (int i = 0; i < count; ++i)
+      {
+        jobs[i]->node.RemoveFromList();
+        jobs[i]->group->done.Set();
+      }
+      self->m_Lock.Unlock();
+      for (int i = 0; i < count; ++i)
+        delete jobs[i];
+      self->m_Lock.Lock();
+      continue;
     }
+    if (maySpin && self->m_SpinningWorkers < kMaxSpinningWorkers)
+    {
+      maySpin = false;
+      // Watch the queue a little before sleeping: the next job often comes at once.
+      // A lone job is left a moment to the thread completing its group, which runs
+      // it without any hand-over between threads.
+      ++self->m_SpinningWorkers;
+      self->m_Lock.Unlock();
+      for (int spin = 0; spin < kWorkerSpinCount; ++spin)
+      {
+        if (self->m_PendingTotal.load(std::memory_order_relaxed) > 1 || self->m_Quit.load(std::memory_order_relaxed))
+          break;
+        PlatformSpinPause();
+      }
+      self->m_Lock.Lock();
+      --self->m_SpinningWorkers;
+      if (self->m_PendingTotal.load(std::memory_order_relaxed) != 0)
+        continue;
+    }
+    ++self->m_IdleWorkers;
+    self->m_Lock.Unlock();
     self->m_WorkSemaphore.WaitForSignal();
+    self->m_Lock.Lock();
+    --self->m_IdleWorkers;
+    if (self->m_WakeupsPending > 0)
+      --self->m_WakeupsPending;
+    maySpin = true;
   }
+  self->m_Lock.Unlock();
   return nullptr;
 }
 
@@ -217,6 +324,8 @@ void JobScheduler::Shutdown()
     {
       Job* job = m_Groups[i].pending.First()->GetData<Job>();
       job->node.RemoveFromList();
+      --m_Groups[i].pendingCount;
+      m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
       delete job;
     }
   }

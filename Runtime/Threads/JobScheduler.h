@@ -3,6 +3,7 @@
 // caller opens, fills and then completes (waits for). The completing thread runs its
 // group's pending jobs itself, so a group finishes even when every worker is busy.
 
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Threads/Event.h"
 #include "Runtime/Threads/Mutex.h"
@@ -41,6 +42,10 @@ private:
   static void* WorkerLoop(void* self);
   // Under the lock: the highest-priority group's oldest job, moved to its running list.
   Job* TakeNextJob();
+  // Under the lock: the next job and, from a long queue, more of the same group's.
+  int TakeNextJobs(Job** jobs, int maxJobs);
+  bool NeedsWakeup() const;
+  enum { kWorkerBatch = 32, kJobsPerAwakeWorker = 32, kMaxSpinningWorkers = 2, kWorkerSpinCount = 20000 };
   void RunJob(Job* job);
   bool IsValidGroup(int groupID) const { return static_cast<unsigned>(groupID) < static_cast<unsigned>(m_GroupCount); }
 
@@ -49,11 +54,18 @@ private:
   int m_WorkerCount;
   Thread* m_Workers;
   uint32_t m_NextJobID;
+  int m_IdleWorkers;       // workers asleep or about to sleep on the semaphore
+  int m_WakeupsPending;    // semaphore releases not yet taken by a worker
+  int m_SpinningWorkers;   // workers watching the queue before they sleep
+  // Jobs pending in all groups, changed under the lock and watched by spinning
+  // workers: on a line of its own so that the watching does not slow the lock.
+  alignas(64) std::atomic<int> m_PendingTotal;
+  char m_PendingTotalPad[64 - sizeof(std::atomic<int>)];
   std::atomic<bool> m_Quit;
   bool m_ShutDown;
 
-  Mutex m_Lock;
-  Semaphore m_WorkSemaphore;
+  alignas(64) Mutex m_Lock;
+  alignas(64) Semaphore m_WorkSemaphore;
 };
 
 // The engine's scheduler: one worker per processor but the first.
