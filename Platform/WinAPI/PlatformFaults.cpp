@@ -1,0 +1,27 @@
+#include "Platform/WinAPI/PlatformFaults.h"
+#include "Platform/WinAPI/PlatformFile.h"
+#include <atomic>
+
+namespace
+{
+std::atomic<PlatformFaultHook> g_Hook{nullptr};
+std::atomic<void*> g_HookData{nullptr};
+}
+
+void SetPlatformFaultHook(PlatformFaultHook hook, void* userData)
+{
+  g_HookData.store(userData);
+  g_Hook.store(hook);
+}
+
+bool PlatformInjectedFault(PlatformFileOperation operation, const char* nativePath)
+{
+  PlatformFaultHook hook = g_Hook.load();
+  if (hook == nullptr)
+    return false;
+  std::uint32_t error = kPlatformErrorAccessDenied;
+  if (!hook(operation, nativePath, &error, g_HookData.load()))
+    return false;
+  PlatformSetLastError(error);
+  return true;
+}

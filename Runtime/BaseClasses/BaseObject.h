@@ -1,0 +1,154 @@
+#pragma once
+// Object: the base of every engine object. Objects are known to the rest of the
+// engine by their instance ID, so a reference to a destroyed object resolves to
+// nothing instead of dangling.
+
+#include <cstdint>
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Serialize/TransferFunctions/ArchiveKinds.h"
+#include "Runtime/BaseClasses/ObjectLists.h"
+
+typedef std::int32_t SInt32;
+typedef std::uint32_t UInt32;
+
+struct MonoObject;   // a managed object of the scripting runtime
+
+// Why Object::Awake runs; a bit set, overrides test single bits.
+typedef int AwakeReason;
+enum : AwakeReason
+{
+  kAwakeNoReason = 0,
+  kAwakeDidLoad = 1,             // data just read from a file
+  kAwakeDidLoadThreaded = 2,     // made on the loading thread, taken over by the main thread
+  kAwakeInstantiateOrCreate = 4, // made by code, copied or cloned
+  kAwakeActivation = 8,
+  kAwakeDidLoadAndIntegrated = kAwakeDidLoad | kAwakeDidLoadThreaded
+};
+
+// Who makes an object: the argument of every class factory.
+enum CreationKind
+{
+  kCreateObjectDefault = 0,           // main thread
+  kCreateObjectFromNonMainThread = 1, // loading thread: entered in the ID map at integration
+  kCreateObjectDefaultNoLock = 2      // main thread, caller holds the object lock
+};
+
+typedef class Object* (*ObjectFactory)(MemoryLabel label, CreationKind kind);
+
+// Members every registered engine class declares: its fixed class ID, its
+// registration function and its factory. The .cpp uses IMPLEMENT_ENGINE_CLASS.
+#define DECLARE_ENGINE_CLASS(TYPE, BASE, CLASS_ID) \
+public: \
+  typedef BASE Super; \
+  static constexpr int kClassID = (CLASS_ID); \
+  static int GetClassIDStatic() { return (CLASS_ID); } \
+  int GetClassID() const override { return (CLASS_ID); } \
+  static void RegisterClass(); \
+  static Object* Produce(MemoryLabel label, CreationKind kind);
+
+class Object
+{
+public:
+  typedef void Super;
+  static constexpr int kClassID = 0;
+  static int GetClassIDStatic() { return 0; }
+  static void RegisterClass();
+
+  Object(MemoryLabel label, CreationKind kind);
+  virtual ~Object();
+
+  virtual void Awake(AwakeReason reason) {}
+  virtual void ThreadAwake() {}
+  virtual void CheckConsistency() {}
+  virtual void Reset() {}
+  virtual void ResetFromContext() {}
+  virtual const char* GetName() const { return ""; }
+  virtual void SetName(const char* name) {}
+  virtual void ClearCopiedLinks() { m_StateBits &= ~kHideFlagsMask; }
+  virtual bool IsGarbageScanLeaf() const { return false; }
+  virtual int GetClassID() const { return 0; }
+  virtual void SetHideFlags(int flags) { m_StateBits = (m_StateBits & ~kHideFlagsMask) | (UInt32(flags) & kHideFlagsMask); }
+  virtual int EstimateMemoryBytes() const { return 0; }
+  virtual bool HasPerInstanceTypeTree() const { return false; }
+  // One transfer entry per archive kind; each class runs its one transfer routine.
+  virtual void TransferSafeBinaryRead(SafeBinaryRead& transfer) {}
+  virtual void TransferDirectBinaryReadSwapped(DirectBinaryReadSwapped& transfer) {}
+  virtual void TransferTypeTree(TypeTreeGenerator& transfer) {}
+  virtual void TransferPPtrVisit(PPtrVisitor& transfer) {}
+  virtual void TransferDirectBinaryRead(DirectBinaryRead& transfer) {}
+  virtual void TransferDirectBinaryWrite(DirectBinaryWrite& transfer) {}
+
+  int GetInstanceID() const { return m_InstanceID; }
+  // For the persistent manager and the ID assignment only.
+  void SetInstanceID(int instanceID) { m_InstanceID = instanceID; }
+
+  MemoryLabel GetMemoryLabel() const { return m_MemLabel; }
+
+  void SetIsPersistent(bool persistent) { m_ObjectFlags = persistent ? (m_ObjectFlags | kIsPersistent) : (m_ObjectFlags & ~kIsPersistent); }
+  bool IsPersistent() const { return (m_ObjectFlags & kIsPersistent) != 0; }
+
+  int GetHideFlags() const { return int(m_StateBits & kHideFlagsMask); }
+  // Marks owned by the unused-asset collection (8 bits).
+  UInt32 GetCollectionMarks() const { return (m_StateBits >> 4) & 0xFFu; }
+  void SetCollectionMarks(UInt32 marks) { m_StateBits = (m_StateBits & ~(0xFFu << 4)) | ((marks & 0xFFu) << 4); }
+
+  const EngineString& GetClassName() const;
+
+  // Script wrapper link.
+  void SetCachedScriptWrapper(MonoObject* wrapper);
+  MonoObject* GetCachedScriptWrapper() const { return m_CachedScriptWrapper; }
+  UInt32 GetScriptWrapperHandle() const { return m_ScriptWrapperHandle; }
+  void WeakenScriptWrapper();
+  bool RestoreScriptWrapper();
+
+  // Counts the live objects of the class or a derived one; with out, appends
+  // their IDs (ascending when sort is set).
+  static int FindAllDerivedObjects(int classID, InstanceIDList* out, bool sort);
+
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+private:
+  enum : UInt32 { kIsPersistent = 1u, kHideFlagsMask = 0xFu };
+
+  SInt32 m_InstanceID;
+  UInt32 m_ObjectFlags;
+  MemoryLabel m_MemLabel;
+  UInt32 m_StateBits;
+  UInt32 m_ScriptWrapperHandle;
+  MonoObject* m_CachedScriptWrapper;
+};
+
+// Lookup. FindObjectByInstanceID takes no lock: the map changes only on the main
+// thread, so it is for the main thread; other threads use the locked variant.
+Object* FindObjectByInstanceID(int instanceID);
+Object* FindObjectByInstanceIDLocked(int instanceID);
+Object* LoadObjectByInstanceID(int instanceID);
+Object* GetObjectByInstanceIDAnyThread(int instanceID);
+bool IsObjectAvailable(int instanceID);
+void ClearLiveInstanceIDs(int* ids, int count);
+
+// ID assignment and map registration; each returns after the map entry exists.
+Object* AssignRuntimeInstanceID(Object* object);
+Object* AssignRuntimeInstanceIDUnlocked(Object* object);
+void InsertIntoInstanceIDMap(Object* object);
+void InsertIntoInstanceIDMapUnlocked(Object* object);
+void LowerRuntimeInstanceIDCounter();
+
+// The one process-wide recursive object lock.
+void EnterObjectLock();
+void LeaveObjectLock();
+
+// Deletion: destructor, then the memory freed under the object's own label.
+void DeleteObject(Object* object);
+void DeleteObjectInternal(Object* object);
+void DeleteObjectByInstanceID(int instanceID);
+
+void SetDisableImmediateDestroy(bool disable);
+bool GetDisableImmediateDestroy();
+
+// The thread that GetObjectByInstanceIDAnyThread treats as the main thread; the
+// class registry records its caller when it is built.
+void SetObjectMainThreadToCurrent();
+bool IsObjectMainThread();

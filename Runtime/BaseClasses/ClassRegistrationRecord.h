@@ -1,0 +1,53 @@
+#pragma once
+// Links a class's own registration into the build: the class table then uses it
+// in place of a placeholder. One record per class .cpp, made by the macros
+// below during static initialisation (no allocation; a linked list).
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/PlaceholderObject.h"
+
+class ClassRegistrationRecord
+{
+public:
+  ClassRegistrationRecord(int classID, ClassCallbackFn registerFn, ClassCallbackFn initFn, ClassCallbackFn cleanupFn,
+                          PlaceholderMaker placeholderMaker, int placeholderSize);
+
+  static const ClassRegistrationRecord* Find(int classID);
+  static const ClassRegistrationRecord* First();
+  const ClassRegistrationRecord* Next() const { return m_Next; }
+
+  int classID;
+  ClassCallbackFn registerFn;
+  ClassCallbackFn initFn;
+  ClassCallbackFn cleanupFn;
+  // Makes stand-ins of this class for derived classes that are not built.
+  PlaceholderMaker placeholderMaker;
+  int placeholderSize;
+
+private:
+  const ClassRegistrationRecord* m_Next;
+};
+
+// In the class's .cpp. TYPE declares DECLARE_ENGINE_CLASS; INIT and CLEANUP are
+// functions without arguments, or nullptr. The class's allocation site is its
+// own file.
+#define ENGINE_CLASS_REGISTRATION_BODY(TYPE, IS_ABSTRACT, FACTORY, INIT, CLEANUP) \
+  void TYPE::RegisterClass() \
+  { \
+    EnsureClassRegistered(TYPE::Super::kClassID); \
+    RegisterObjectClass(TYPE::kClassID, TYPE::Super::kClassID, #TYPE, int(sizeof(TYPE)), FACTORY, IS_ABSTRACT); \
+  } \
+  static ClassRegistrationRecord s_ClassRegistration_##TYPE(TYPE::kClassID, &TYPE::RegisterClass, INIT, CLEANUP, \
+      &MakePlaceholderObject<TYPE>, int(sizeof(PlaceholderObject<TYPE>)));
+
+#define IMPLEMENT_ENGINE_CLASS(TYPE, INIT, CLEANUP) \
+  Object* TYPE::Produce(MemoryLabel label, CreationKind kind) \
+  { \
+    return NewObjectWithLabel<TYPE>(label, __FILE__, __LINE__, label, kind); \
+  } \
+  ENGINE_CLASS_REGISTRATION_BODY(TYPE, false, &TYPE::Produce, INIT, CLEANUP)
+
+#define IMPLEMENT_ABSTRACT_ENGINE_CLASS(TYPE, INIT, CLEANUP) \
+  Object* TYPE::Produce(MemoryLabel, CreationKind) { return nullptr; } \
+  ENGINE_CLASS_REGISTRATION_BODY(TYPE, true, &ProduceNothing, INIT, CLEANUP)

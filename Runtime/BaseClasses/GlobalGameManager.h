@@ -1,0 +1,13 @@
+#pragma once
+// Base of the project-wide managers (slots 0 to 17).
+
+#include "Runtime/BaseClasses/GameManager.h"
+
+class GlobalGameManager : public GameManager
+{
+  DECLARE_ENGINE_CLASS(GlobalGameManager, GameManager, 6)
+public:
+  GlobalGameManager(MemoryLabel label, CreationKind kind) : GameManager(label, kind) {}
+
+  const char* GetName() const override { return GetClassName().c_str(); }
+};

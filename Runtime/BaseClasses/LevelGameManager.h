@@ -1,0 +1,13 @@
+#pragma once
+// Base of the per-level managers (slots 18 to 22).
+
+#include "Runtime/BaseClasses/GameManager.h"
+
+class LevelGameManager : public GameManager
+{
+  DECLARE_ENGINE_CLASS(LevelGameManager, GameManager, 3)
+public:
+  LevelGameManager(MemoryLabel label, CreationKind kind) : GameManager(label, kind) {}
+
+  const char* GetName() const override { return GetClassName().c_str(); }
+};

@@ -1,0 +1,437 @@
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+#include <cstring>
+#include <limits>
+
+void CalculateClosestPointOnAABB(const Vector3f& point, const AABB& aabb, Vector3f& closest, float& sqrDistance)
+{
+  Vector3f offset = point - aabb.center;
+  float sum = 0.0f;
+  for (int i = 0; i < 3; ++i)
+  {
+    float d = offset[i];
+    float e = aabb.extent[i];
+    if (d < -e)
+    {
+      sum += (d + e) * (d + e);
+      offset[i] = -e;
+    }
+    else if (d > e)
+    {
+      sum += (d - e) * (d - e);
+      offset[i] = e;
+    }
+  }
+  if (sum != 0.0f)
+  {
+    closest = aabb.center + offset;
+    sqrDistance = sum;
+  }
+  else
+  {
+    closest = point;
+    sqrDistance = 0.0f;
+  }
+}
+
+float AABBSqrDistance(const Vector3f& point, const AABB& aabb)
+{
+  Vector3f closest;
+  float sqrDistance;
+  CalculateClosestPointOnAABB(point, aabb, closest, sqrDistance);
+  return sqrDistance;
+}
+
+bool IntersectAABBAABB(const AABB& a, const AABB& b)
+{
+  Vector3f d = Abs(a.center - b.center);
+  Vector3f s = a.extent + b.extent;
+  return d.x < s.x && d.y < s.y && d.z < s.z;
+}
+
+bool IntersectAABBSphere(const AABB& aabb, const Sphere& sphere)
+{
+  return AABBSqrDistance(sphere.center, aabb) < sphere.radius * sphere.radius;
+}
+
+float TriangleArea(const Vector3f& a, const Vector3f& b, const Vector3f& c)
+{
+  return Magnitude(Cross(b - a, c - a)) * 0.5f;
+}
+
+bool TestAABBAgainstPlaneMask(const AABB& aabb, const Plane* planes, uint32_t mask)
+{
+  for (int i = 0; i < 32 && mask != 0; ++i, mask >>= 1)
+  {
+    if ((mask & 1u) == 0)
+      continue;
+    const Plane& p = planes[i];
+    if (Dot(p.normal, aabb.center) + p.distance + Dot(Abs(p.normal), aabb.extent) < 0.0f)
+      return false;
+  }
+  return true;
+}
+
+bool TestPlanesAABB(const Plane* planes, int count, const AABB& aabb)
+{
+  if (count <= 0)
+    return true;
+  uint32_t mask = count >= 32 ? 0xFFFFFFFFu : ((1u << count) - 1u);
+  return TestAABBAgainstPlaneMask(aabb, planes, mask);
+}
+
+bool TestSphereAgainstFrustum(const Vector3f& center, float radius, const Plane planes[6])
+{
+  for (int i = 0; i < 6; ++i)
+    if (Dot(planes[i].normal, center) + planes[i].distance + radius < 0.0f)
+      return false;
+  return true;
+}
+
+namespace
+{
+typedef float Float4 __attribute__((vector_size(16)));
+typedef float Float8 __attribute__((vector_size(32)));
+typedef int Int8 __attribute__((vector_size(32)));  // lane masks
+
+inline Float4 Load4(const float* p)
+{
+  Float4 v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+// Centre and extent lanes of four packed boxes (six floats each).
+struct BoxLanes4
+{
+  Float4 cx, cy, cz, ex, ey, ez;
+  explicit BoxLanes4(const float* f)
+  {
+    // Boxes 0 and 1 in l0..l2, boxes 2 and 3 in l3..l5.
+    Float4 l0 = Load4(f), l1 = Load4(f + 4), l2 = Load4(f + 8);
+    Float4 l3 = Load4(f + 12), l4 = Load4(f + 16), l5 = Load4(f + 20);
+    Float4 pxy = __builtin_shufflevector(l0, l1, 0, 6, 1, 7), qxy = __builtin_shufflevector(l3, l4, 0, 6, 1, 7);
+    Float4 pzx = __builtin_shufflevector(l0, l2, 2, 4, 3, 5), qzx = __builtin_shufflevector(l3, l5, 2, 4, 3, 5);
+    Float4 pyz = __builtin_shufflevector(l1, l2, 0, 6, 1, 7), qyz = __builtin_shufflevector(l4, l5, 0, 6, 1, 7);
+    cx = __builtin_shufflevector(pxy, qxy, 0, 1, 4, 5);
+    cy = __builtin_shufflevector(pxy, qxy, 2, 3, 6, 7);
+    cz = __builtin_shufflevector(pzx, qzx, 0, 1, 4, 5);
+    ex = __builtin_shufflevector(pzx, qzx, 2, 3, 6, 7);
+    ey = __builtin_shufflevector(pyz, qyz, 0, 1, 4, 5);
+    ez = __builtin_shufflevector(pyz, qyz, 2, 3, 6, 7);
+  }
+};
+
+// A macro rather than a function: a function passing 256-bit vectors by value would
+// have a different call ABI in the two builds below.
+#define JOIN_LANES(lo, hi) __builtin_shufflevector((lo), (hi), 0, 1, 2, 3, 4, 5, 6, 7)
+
+// Eight boxes per step. Built twice where the compiler can: once for the baseline
+// instruction set and once with 256-bit vectors, picked at load time by the CPU.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+int CullBoxes8(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)
+{
+  Float8 nx[6], ny[6], nz[6], ax[6], ay[6], az[6], d[6];
+  for (int p = 0; p < 6; ++p)
+  {
+    nx[p] = Float8{} + planes[p].normal.x;
+    ny[p] = Float8{} + planes[p].normal.y;
+    nz[p] = Float8{} + planes[p].normal.z;
+    ax[p] = Float8{} + Abs(planes[p].normal.x);
+    ay[p] = Float8{} + Abs(planes[p].normal.y);
+    az[p] = Float8{} + Abs(planes[p].normal.z);
+    d[p] = Float8{} + planes[p].distance;
+  }
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+  {
+    BoxLanes4 lo(&boxes[i].center.x), hi(&boxes[i + 4].center.x);
+    Float8 cx = JOIN_LANES(lo.cx, hi.cx), cy = JOIN_LANES(lo.cy, hi.cy), cz = JOIN_LANES(lo.cz, hi.cz);
+    Float8 ex = JOIN_LANES(lo.ex, hi.ex), ey = JOIN_LANES(lo.ey, hi.ey), ez = JOIN_LANES(lo.ez, hi.ez);
+    Int8 outside = Int8{};
+#pragma GCC unroll 6
+    for (int p = 0; p < 6; ++p)
+    {
+      // The same sums, in the same order, as TestAABBAgainstPlanes.
+      Float8 s = ((nx[p] * cx + ny[p] * cy) + (nz[p] * cz + d[p])) + ((ax[p] * ex + ay[p] * ey) + az[p] * ez);
+      outside |= s < Float8{};
+    }
+    for (int k = 0; k < 8; ++k)
+      visible[i + k] = static_cast<uint8_t>(outside[k] + 1);  // -1 outside, 0 inside
+  }
+  return i;
+}
+#undef JOIN_LANES
+}
+
+void TestAABBsAgainstFrustum(const AABB* boxes, int count, const Plane planes[6], uint8_t* visible)
+{
+  static_assert(sizeof(AABB) == 6 * sizeof(float), "AABB is six packed floats");
+  int i = count > 0 ? CullBoxes8(boxes, count, planes, visible) : 0;
+  for (; i < count; ++i)
+    visible[i] = TestAABBAgainstFrustum(boxes[i], planes) ? 1 : 0;
+}
+
+bool IntersectRayAABB(const Ray& ray, const AABB& aabb, float* outEnter, float* outExit)
+{
+  const float inf = std::numeric_limits<float>::infinity();
+  float enter = -inf, exit = inf;
+  Vector3f d = aabb.center - ray.origin;
+  for (int i = 0; i < 3; ++i)
+  {
+    float dir = ray.direction[i];
+    if (dir == 0.0f)
+    {
+      // Parallel to the slab: (d -/+ extent) / 0 would give 0 * inf = NaN at a face.
+      // The axis only decides whether the origin lies between the two faces.
+      if (Abs(d[i]) > aabb.extent[i])
+        return false;
+      continue;
+    }
+    float inv = 1.0f / dir;
+    float t1 = (d[i] - aabb.extent[i]) * inv;
+    float t2 = (d[i] + aabb.extent[i]) * inv;
+    float lo = t1 < t2 ? t1 : t2;
+    float hi = t1 < t2 ? t2 : t1;
+    enter = lo > enter ? lo : enter;
+    exit = hi < exit ? hi : exit;
+    if (exit < enter || exit < 0.0f)
+      return false;
+  }
+  // A zero direction throughout: the origin is inside and the ray never leaves.
+  if (outEnter)
+    *outEnter = enter;
+  if (outExit)
+    *outExit = exit;
+  return true;
+}
+
+bool IntersectRayAABB(const Ray& ray, const AABB& aabb, float* enter)
+{
+  return IntersectRayAABB(ray, aabb, enter, nullptr);
+}
+
+bool IntersectSegmentPlane(const Vector3f& a, const Vector3f& b, const Plane& plane, Vector3f* point)
+{
+  Vector3f ab = b - a;
+  float m = Dot(plane.normal, ab);
+  if (Abs(m) < 1e-6f)
+    return false;
+  float t = (-Dot(plane.normal, a) - plane.distance) / m;
+  if (t < 0.0f || t > 1.0f)
+    return false;
+  *point = a + ab * t;
+  return true;
+}
+
+bool RayExitFromMinMaxBox(Vector3f& point, const Vector3f& start, const Vector3f& direction, const MinMaxBox& box)
+{
+  const float kInfinity = 1e30f;
+  const float kParallel = 1e-10f;
+  float nearT = 0.0f, farT = kInfinity;
+  // z first, then y, then x; for each axis the min plane, then the max plane.
+  static const int kAxes[3] = {2, 1, 0};
+  for (int a = 0; a < 3; ++a)
+  {
+    int axis = kAxes[a];
+    float dir = direction[axis];
+    float s = start[axis];
+    for (int side = 0; side < 2; ++side)
+    {
+      float plane = side == 0 ? box.min[axis] : box.max[axis];
+      bool parallel = dir <= kParallel && dir >= -kParallel;
+      if (parallel)
+      {
+        if (side == 0 ? s < plane : s > plane)
+          return false;
+        continue;
+      }
+      float t = (plane - s) / dir;
+      bool entering = side == 0 ? dir > 0.0f : dir < 0.0f;
+      if (entering)
+      {
+        if (t > farT)
+          return false;
+        if (t > nearT)
+          nearT = t;
+      }
+      else
+      {
+        if (t < nearT)
+          return false;
+        if (t < farT)
+          farT = t;
+      }
+    }
+  }
+  point = start + direction * farT;
+  return true;
+}
+
+bool ClipPolygonByPlane(int count, const Vector3f* vertices, const Plane& plane, int& outCount, Vector3f* outVertices,
+                        int& newCount, Vector3f* newPoints)
+{
+  outCount = 0;
+  if (count < 3 || count > kMaxPolygonVertices)
+    return false;
+
+  bool behind[kMaxPolygonVertices + 1];
+  int i = 0;
+  for (; i + 4 <= count; i += 4)
+  {
+    behind[i + 0] = plane.GetDistanceToPoint(vertices[i + 0]) < 0.0f;
+    behind[i + 1] = plane.GetDistanceToPoint(vertices[i + 1]) < 0.0f;
+    behind[i + 2] = plane.GetDistanceToPoint(vertices[i + 2]) < 0.0f;
+    behind[i + 3] = plane.GetDistanceToPoint(vertices[i + 3]) < 0.0f;
+  }
+  for (; i < count; ++i)
+    behind[i] = plane.GetDistanceToPoint(vertices[i]) < 0.0f;
+
+  int written = 0;
+  for (int j = 0; j < count; ++j)
+  {
+    int k = j + 1 == count ? 0 : j + 1;
+    bool edgeCrosses = behind[j] != behind[k];
+    if (edgeCrosses)
+    {
+      Vector3f hit;
+      if (IntersectSegmentPlane(vertices[j], vertices[k], plane, &hit))
+      {
+        outVertices[written++] = hit;
+        if (newPoints != nullptr)
+          newPoints[newCount] = hit;
+        ++newCount;
+      }
+    }
+    if (!behind[k])
+      outVertices[written++] = vertices[k];
+  }
+  outCount = written;
+  return written != 0;
+}
+
+void CalculateProjectedPolygonBounds(const Vector3f* vertices, const uint8_t* counts, int polygonCount, const Plane& plane,
+                                     const Matrix4x4f& matrix, MinMaxBox& bounds)
+{
+  const int kMaxClippedVertices = 128;
+  const int kMaxPolygons = 64;
+  Vector3f clipped[kMaxClippedVertices + kMaxPolygonVertices + 1];
+  Vector3f capPoints[kMaxPolygonVertices + 1];
+  int used = 0;
+  const Vector3f* polygon = vertices;
+  for (int p = 0; p < polygonCount && p < kMaxPolygons; ++p)
+  {
+    int count = counts[p];
+    // Stop rather than overrun the buffer when the polygons hold more than it does.
+    if (used + count + 1 > kMaxClippedVertices)
+      break;
+    int outCount = 0, capCount = 0;
+    ClipPolygonByPlane(count, polygon, plane, outCount, clipped + used, capCount, capPoints);
+    used += outCount;
+    polygon += count;
+  }
+  for (int i = 0; i < used; ++i)
+  {
+    Vector3f projected;
+    matrix.PerspectiveTransformPoint(clipped[i], projected);
+    bounds.ExtendToPoint(projected);
+  }
+  bounds.min.x = bounds.min.x < -1.0f ? -1.0f : bounds.min.x;
+  bounds.min.y = bounds.min.y < -1.0f ? -1.0f : bounds.min.y;
+  bounds.max.x = bounds.max.x > 1.0f ? 1.0f : bounds.max.x;
+  bounds.max.y = bounds.max.y > 1.0f ? 1.0f : bounds.max.y;
+}
+
+namespace
+{
+// Polygons back to back with their vertex counts.
+struct PolygonSet
+{
+  static constexpr int kMaxVertices = 256;
+  static constexpr int kMaxPolygons = 64;
+  Vector3f vertices[kMaxVertices];
+  int counts[kMaxPolygons];
+  int polygonCount = 0;
+  int vertexCount = 0;
+};
+}
+
+void ClipFrustumAgainstBox(const Vector3f corners[8], const MinMaxBox& box, const Vector3f& direction, Vector3fArray& points)
+{
+  const Plane planes[6] = {
+    Plane(0.0f, 1.0f, 0.0f, -box.min.y), Plane(0.0f, -1.0f, 0.0f, box.max.y),
+    Plane(1.0f, 0.0f, 0.0f, -box.min.x), Plane(-1.0f, 0.0f, 0.0f, box.max.x),
+    Plane(0.0f, 0.0f, 1.0f, -box.min.z), Plane(0.0f, 0.0f, -1.0f, box.max.z),
+  };
+  static const int kFaces[6][4] = {
+    {0, 1, 2, 3}, {7, 6, 5, 4}, {0, 3, 7, 4}, {1, 5, 6, 2}, {4, 5, 1, 0}, {6, 7, 3, 2},
+  };
+
+  PolygonSet buffers[2];
+  PolygonSet* current = &buffers[0];
+  PolygonSet* next = &buffers[1];
+  for (int f = 0; f < 6; ++f)
+  {
+    for (int k = 0; k < 4; ++k)
+      current->vertices[f * 4 + k] = corners[kFaces[f][k]];
+    current->counts[f] = 4;
+  }
+  current->polygonCount = 6;
+  current->vertexCount = 24;
+
+  Vector3f cut[PolygonSet::kMaxVertices];
+  for (int p = 0; p < 6; ++p)
+  {
+    next->polygonCount = 0;
+    next->vertexCount = 0;
+    int cutCount = 0;
+    const Vector3f* polygon = current->vertices;
+    for (int i = 0; i < current->polygonCount; ++i)
+    {
+      int count = current->counts[i];
+      // Room for the clipped polygon and for the cut points it may add.
+      bool room = next->vertexCount + count + 1 <= PolygonSet::kMaxVertices &&
+                  next->polygonCount + 1 < PolygonSet::kMaxPolygons &&
+                  cutCount + 2 <= PolygonSet::kMaxVertices;
+      if (room)
+      {
+        int outCount = 0;
+        ClipPolygonByPlane(count, polygon, planes[p], outCount, next->vertices + next->vertexCount, cutCount, cut);
+        if (outCount > 0)
+        {
+          next->counts[next->polygonCount++] = outCount;
+          next->vertexCount += outCount;
+        }
+      }
+      polygon += count;
+    }
+    // The cut closes the clipped volume; the last plane's cut is not needed.
+    if (p < 5 && cutCount > 0 && next->vertexCount + cutCount <= PolygonSet::kMaxVertices &&
+        next->polygonCount < PolygonSet::kMaxPolygons)
+    {
+      for (int i = 0; i < cutCount; ++i)
+        next->vertices[next->vertexCount + i] = cut[i];
+      next->counts[next->polygonCount++] = cutCount;
+      next->vertexCount += cutCount;
+    }
+    PolygonSet* t = current;
+    current = next;
+    next = t;
+    if (current->polygonCount == 0)
+      return;
+  }
+
+  points.reserve(points.size() + 2 * current->vertexCount);
+  Vector3f back = -direction;
+  for (int i = 0; i < current->vertexCount; ++i)
+  {
+    const Vector3f& v = current->vertices[i];
+    points.push_back(v);
+    Vector3f exit;
+    if (RayExitFromMinMaxBox(exit, v, back, box))
+      points.push_back(exit);
+  }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Triangle neighbours across shared edges, found by sorting the edges.
+
+#include <cstdint>
+
+// A link: the neighbour's triangle index in the low 30 bits and its own edge number
+// (0 to 2) in the top 2 bits; kBoundaryLink for an edge without a neighbour.
+constexpr uint32_t kBoundaryLink = 0xFFFFFFFFu;
+constexpr uint32_t kLinkTriangleMask = 0x3FFFFFFFu;
+
+struct AdjacentTriangle
+{
+  uint32_t ref[3];   // vertex refs A, B, C
+  uint32_t link[3];  // across edge 0 (A, B), edge 1 (A, C), edge 2 (B, C)
+
+  // Edge number holding the two refs in either order, or -1.
+  int FindEdge(uint32_t a, uint32_t b) const
+  {
+    if ((ref[0] == a && ref[1] == b) || (ref[0] == b && ref[1] == a))
+      return 0;
+    if ((ref[0] == a && ref[2] == b) || (ref[0] == b && ref[2] == a))
+      return 1;
+    if ((ref[1] == a && ref[2] == b) || (ref[1] == b && ref[2] == a))
+      return 2;
+    return -1;
+  }
+  // The vertex that is neither a nor b.
+  uint32_t OppositeVertex(uint32_t a, uint32_t b) const
+  {
+    for (int i = 0; i < 3; ++i)
+      if (ref[i] != a && ref[i] != b)
+        return ref[i];
+    return ref[2];
+  }
+  // Whether the triangle's winding A -> B -> C -> A holds the directed edge a -> b.
+  bool HasDirectedEdge(uint32_t a, uint32_t b) const
+  {
+    return (ref[0] == a && ref[1] == b) || (ref[1] == a && ref[2] == b) || (ref[2] == a && ref[0] == b);
+  }
+  int CountNeighbours() const
+  {
+    return (link[0] != kBoundaryLink) + (link[1] != kBoundaryLink) + (link[2] != kBoundaryLink);
+  }
+};
+
+struct AdjacencyEdge
+{
+  uint32_t ref0;   // the smaller ref
+  uint32_t ref1;   // the larger ref
+  uint32_t owner;  // triangle index
+};
+
+class TriangleAdjacency
+{
+public:
+  TriangleAdjacency() = default;
+  ~TriangleAdjacency() { Release(); }
+  TriangleAdjacency(const TriangleAdjacency&) = delete;
+  TriangleAdjacency& operator=(const TriangleAdjacency&) = delete;
+
+  // False when an edge is shared by three or more triangles, for more triangles than a
+  // link can name, or when memory ran out.
+  bool Init(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32);
+  void Release();
+
+  uint32_t m_TriangleCount = 0;
+  AdjacentTriangle* m_Triangles = nullptr;
+  // Only while the links are made, and only for sparse vertex refs.
+  uint32_t m_EdgeCount = 0;
+  AdjacencyEdge* m_Edges = nullptr;
+
+private:
+  bool CreateLinksBySorting();
+  bool CreateLinksByVertex(uint32_t maxRef);
+  bool LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, uint32_t ownerB);
+};

@@ -1,0 +1,74 @@
+#include "Runtime/Geometry/TriangleStrips.h"
+#include "Runtime/Geometry/StripBuilder.h"
+
+template<class T>
+static inline bool IsDegenerate(T a, T b, T c)
+{
+  return a == b || a == c || b == c;
+}
+
+int CountStripTriangles16(const uint16_t* strip, int count)
+{
+  int triangles = 0;
+  for (int k = 0; k + 2 < count; ++k)
+    if (!IsDegenerate(strip[k], strip[k + 1], strip[k + 2]))
+      ++triangles;
+  return triangles;
+}
+
+template<class Out>
+static void StripToTriangles(const uint16_t* strip, int count, Out* out)
+{
+  for (int k = 0; k + 2 < count; ++k)
+  {
+    uint16_t a = strip[k], b = strip[k + 1], c = strip[k + 2];
+    if (IsDegenerate(a, b, c))
+      continue;
+    if (k & 1)
+    {
+      *out++ = b;
+      *out++ = a;
+    }
+    else
+    {
+      *out++ = a;
+      *out++ = b;
+    }
+    *out++ = c;
+  }
+}
+
+void StripToTriangles16(const uint16_t* strip, int count, uint16_t* outTriangles)
+{
+  StripToTriangles(strip, count, outTriangles);
+}
+
+void StripToTriangles16To32(const uint16_t* strip, int count, uint32_t* outTriangles)
+{
+  StripToTriangles(strip, count, outTriangles);
+}
+
+void AppendStripAsTriangles(const uint16_t* strip, int count, UInt32Array& triangles)
+{
+  size_t oldSize = triangles.size();
+  int added = CountStripTriangles16(strip, count);
+  triangles.resize(oldSize + static_cast<size_t>(added) * 3, 0u);
+  if (added > 0)
+    StripToTriangles16To32(strip, count, triangles.data() + oldSize);
+}
+
+bool GenerateSingleStrip(const uint32_t* triangles, uint32_t indexCount, UInt32Array& out)
+{
+  uint32_t triangleCount = indexCount / 3;
+  if (triangleCount == 0 || triangles == nullptr)
+    return false;
+  StripBuilder builder;
+  StripResult result;
+  if (!builder.Init(triangleCount, nullptr, triangles) || !builder.Compute(result))
+    return false;
+  UInt32Array strip(out.get_allocator());
+  strip.reserve(result.lengths[0]);
+  strip.assign(result.indices, result.indices + result.lengths[0]);
+  out.swap(strip);
+  return true;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The folders scripts ask for, and the rules that make folder names of the company
+// and product names.
+#include "Runtime/Utilities/EngineString.h"
+
+// Bytes that are neither ASCII letters/digits nor white space become '_'.
+void SanitizeFolderName(EngineString& text);
+// The older rule: each such byte turns the byte after it into '_'.
+void SanitizeFolderNameLegacy(EngineString& text);
+
+// Where the folders come from: the player's data folder and settings, and the user's
+// folders from the shell. Until they are set, every source gives the empty text.
+struct ApplicationFolderSources
+{
+  EngineString (*getDataFolderPath)();
+  // False while the player settings have not been loaded.
+  bool (*getCompanyAndProductName)(EngineString& company, EngineString& product);
+  EngineString (*getUserLocalLowFolder)();
+  EngineString (*getUserTempFolder)();
+};
+void SetApplicationFolderSources(const ApplicationFolderSources& sources);
+
+EngineString GetApplicationDataPath();
+EngineString GetStreamingAssetsPath();
+EngineString GetCompanyProductSubfolder(bool legacy);
+EngineString GetPersistentDataPath();
+EngineString GetTemporaryCachePath();
