@@ -1,4 +1,5 @@
 #include "Platform/WinAPI/PlatformThread.h"
+#include "Platform/WinAPI/ThreadLocalSlot.h"
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -49,10 +50,15 @@ void* PlatformJoinThread(PlatformThreadHandle& handle)
 
 uint32_t PlatformGetCurrentThreadID()
 {
-  static thread_local uint32_t cachedID = 0;
-  if (cachedID == 0)
-    cachedID = static_cast<uint32_t>(syscall(SYS_gettid));
-  return cachedID;
+  // The kernel's ID is asked once per thread and kept in a slot: the recursive
+  // locks ask for it on every Lock.
+  static const ThreadLocalSlot slot = AllocateThreadLocalSlot();
+  uintptr_t cached = reinterpret_cast<uintptr_t>(GetThreadLocalValue(slot));
+  if (cached != 0)
+    return static_cast<uint32_t>(cached);
+  uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
+  SetThreadLocalValue(slot, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+  return id;
 }
 
 void PlatformSetCurrentThreadName(const char* name)

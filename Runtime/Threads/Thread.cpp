@@ -1,12 +1,10 @@
 #include "Runtime/Threads/Thread.h"
 #include "Platform/WinAPI/PlatformEvent.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Threads/ThreadMemoryHooks.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <utility>
 #include <vector>
-
-std::atomic<ThreadID> Thread::s_MainThreadID(0);
 
 namespace
 {
@@ -140,7 +138,8 @@ void* Thread::RunEntry(void* context)
   self->m_ThreadID.store(id, std::memory_order_release);
   handshake->started.Set();   // the handshake is gone from here on
 
-  ThreadMemoryInitialize(0x20000);
+  // Every engine thread has its own 128 KB temporary-memory allocator.
+  GetMemoryManager().ThreadInitialize(0x20000);
   if (self->m_HasName)
     SetThreadDebuggerName(id, self->m_Name.c_str());
   int priority = self->m_Priority.load(std::memory_order_acquire);
@@ -154,7 +153,7 @@ void* Thread::RunEntry(void* context)
     ForgetThreadName(id);
   std::atomic_thread_fence(std::memory_order_seq_cst);
   self->m_Running.store(false, std::memory_order_seq_cst);
-  ThreadMemoryCleanup();
+  GetMemoryManager().ThreadCleanup();
   return result;
 }
 

@@ -51,11 +51,6 @@ public:
   static ThreadID GetCurrentThreadID();
   static bool IsCallingThread(ThreadID id) { return id == GetCurrentThreadID(); }
 
-  // The main thread, recorded when the engine starts.
-  static void SetMainThreadID(ThreadID id) { s_MainThreadID.store(id, std::memory_order_release); }
-  static ThreadID GetMainThreadID() { return s_MainThreadID.load(std::memory_order_acquire); }
-  static bool CurrentThreadIsMainThread() { return IsCallingThread(GetMainThreadID()); }
-
 private:
   static void* RunEntry(void* self);
   static void ApplyPriority(ThreadID id, int priority);
@@ -70,8 +65,6 @@ private:
   EngineString m_Name;
   bool m_HasName;
   void* m_Result;
-
-  static std::atomic<ThreadID> s_MainThreadID;
 };
 
 // Names a thread for debuggers: the engine keeps the full name (GetThreadDebuggerName);
