@@ -175,11 +175,13 @@ TEST(Semaphore, RefusesSignalsPastItsMaximum)
 
 TEST(Semaphore, EverySignalWakesOneWaiter)
 {
-  // Producers hand tokens to consumers; a lost or doubled wake-up shows as a wrong
-  // count or a hang.
+  // Several producers hand tokens to several consumers; a lost or doubled wake-up
+  // shows as a wrong count or a hang.
   struct Context { Semaphore semaphore{ 0, 255 }; std::atomic<int> consumed{ 0 }; } context;
-  const int kConsumers = 4, kPerConsumer = 5000;
+  const int kConsumers = 4, kProducers = 3, kPerConsumer = 6000;
+  const int kPerProducer = kConsumers * kPerConsumer / kProducers;
   Thread consumers[kConsumers];
+  Thread producers[kProducers];
   for (Thread& t : consumers)
     t.Start([](void* data) -> void* {
       Context* c = static_cast<Context*>(data);
@@ -190,14 +192,21 @@ TEST(Semaphore, EverySignalWakesOneWaiter)
       }
       return nullptr;
     }, &context);
-  int given = 0;
-  while (given < kConsumers * kPerConsumer)
-  {
-    if (context.semaphore.Signal(1))
-      ++given;
-    else
-      Thread::SleepSeconds(0);
-  }
+  for (Thread& t : producers)
+    t.Start([](void* data) -> void* {
+      Context* c = static_cast<Context*>(data);
+      int given = 0;
+      while (given < kPerProducer)
+      {
+        if (c->semaphore.Signal(1))
+          ++given;
+        else
+          Thread::SleepSeconds(0);   // full: let a consumer take some
+      }
+      return nullptr;
+    }, &context);
+  for (Thread& t : producers)
+    t.JoinAndClose();
   for (Thread& t : consumers)
     t.JoinAndClose();
   EXPECT_EQ(context.consumed.load(), kConsumers * kPerConsumer);
