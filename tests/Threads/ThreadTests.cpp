@@ -7,6 +7,8 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/TempThreadAllocator.h"
 
 namespace
 {
@@ -49,6 +51,25 @@ TEST(Thread, StartsAndJoinsWithResult)
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_FALSE(thread.HasHandle());
   EXPECT_EQ(thread.GetResult(), &value);
+}
+
+TEST(Thread, HasItsOwnTemporaryAllocatorWhileRunning)
+{
+  struct Probe { void* stack = nullptr; void* block = nullptr; } probe;
+  Thread thread;
+  ASSERT_TRUE(thread.Start([](void* data) -> void* {
+    Probe* p = static_cast<Probe*>(data);
+    p->stack = GetMemoryManager().GetTempThreadAllocator()->GetCurrentThreadAllocator();
+    // Temporary memory on this thread comes from its own stack allocator.
+    void* block = ENGINE_MALLOC(kMemSTLTemp, 256);
+    p->block = block;
+    ENGINE_FREE(kMemSTLTemp, block);
+    return nullptr;
+  }, &probe));
+  thread.JoinAndClose();
+  EXPECT_NE(probe.stack, nullptr);
+  EXPECT_NE(probe.block, nullptr);
+  EXPECT_NE(probe.stack, GetMemoryManager().GetTempThreadAllocator()->GetCurrentThreadAllocator());
 }
 
 TEST(Thread, JoinAndCloseWithQuitRequestStopsTheLoop)
