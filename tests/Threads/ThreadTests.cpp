@@ -156,6 +156,11 @@ TEST(Mutex, IsRecursiveAndSeenLockedByOthers)
   EXPECT_TRUE(context.lockedByOther);
   EXPECT_FALSE(context.tryLock);
   mutex.Unlock();
+  EXPECT_FALSE(mutex.IsLockedByOtherThread());
+  mutex.Unlock();
+  // A stray unlock of a free lock changes nothing.
+  mutex.Unlock();
+  EXPECT_TRUE(mutex.TryLock());
   mutex.Unlock();
 }
 
