@@ -197,8 +197,28 @@ void CachedBlockReader::ReadSwapped32(void* data, size_t size)
     std::memset(out, 0, size);
     return;
   }
+  // Whole blocks are taken straight from the source (as long plain reads are), in
+  // pieces of about 64 KB reversed while they are still in cache.
+  const size_t piece = m_CacheSize >= 65536 ? m_CacheSize : 65536 / m_CacheSize * m_CacheSize;
   while (size >= 4)
   {
+    size_t blockOffset = position - size_t(m_Block) * m_CacheSize;
+    if (blockOffset == m_CacheSize || (blockOffset == 0 && size >= 2 * m_CacheSize))
+    {
+      size_t limit = position + size < m_CacherLength ? position + size : m_CacherLength;
+      size_t whole = limit > position ? (limit - position) / m_CacheSize * m_CacheSize : 0;
+      if (whole >= m_CacheSize)
+      {
+        size_t bytes = whole < piece ? whole : piece;
+        m_Cacher->DirectRead(out, position, bytes);
+        CopySwapped32(out, out, bytes / 4);
+        out += bytes;
+        size -= bytes;
+        position += bytes;
+        MoveTo(position);
+        continue;
+      }
+    }
     size_t inBlock = size_t(m_CacheEnd - m_Cache) / 4 * 4;
     if (inBlock >= 4)
     {
