@@ -7,6 +7,7 @@
 #include "SerializeTestUtilities.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "BaseClasses/ObjectTestSupport.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
@@ -1059,6 +1060,36 @@ TEST(SafeBinaryRead, DeeplyNestedArraysRoundTrip)
     EXPECT_EQ(current.value, stored.value);
     EXPECT_EQ(current.before, 1);
     EXPECT_EQ(current.after, 2);
+  }
+}
+}
+
+namespace
+{
+template<class E>
+struct EngineArray
+{
+  dynamic_array<E> values;
+  static const char* GetTypeString() { return "Numbers"; }
+  template<class T> void Transfer(T& t) { t.Transfer(values, "values"); }
+};
+
+TEST(SafeBinaryRead, EngineDynamicArraysAreFilledLikeVectors)
+{
+  for (bool bigEndian : {false, true})
+  {
+    Numbers<SInt16> stored;
+    stored.values = {-2, 7, 300};
+    EngineArray<SInt32> converted;
+    ReadAs(stored, converted, bigEndian);
+    ASSERT_EQ(converted.values.size(), 3u);
+    EXPECT_EQ(converted.values[0], -2);
+    EXPECT_EQ(converted.values[2], 300);
+
+    EngineArray<SInt16> same;
+    ReadAs(stored, same, bigEndian);
+    ASSERT_EQ(same.values.size(), 3u);
+    EXPECT_EQ(same.values[1], 7);
   }
 }
 }

@@ -169,7 +169,13 @@ public:
       LeaveArray();
       return;
     }
-    data.resize(size_t(count));
+    ResizeForRead(data, size_t(count));
+    if (data.size() != size_t(count))
+    {
+      // An engine array that cannot grow (its memory is borrowed) stays as it is.
+      LeaveArray();
+      return;
+    }
     if (count != 0)
     {
       const char* elementType = SerializeTraits<Element>::GetTypeString(static_cast<const Element*>(nullptr));
