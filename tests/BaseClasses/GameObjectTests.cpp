@@ -16,8 +16,7 @@ namespace
     }
     void TearDown() override
     {
-      for (GameObject* g : made)
-        DestroyHierarchy(g);
+      DestroyRoots(made);
     }
     GameObject* Make(const char* name)
     {
