@@ -25,3 +25,15 @@ const char* GetMemoryLabelName(MemoryLabel label)
     return kTempLabelNames[label - kMemTempLabelOffset];
   return "Custom";
 }
+
+MemoryLabel g_MemoryLabelIDs[kMemLabelCount];
+
+void InitializeMemoryLabelIDs()
+{
+  for (MemoryLabel i = 0; i < kMemBaseLabelCount; ++i)
+  {
+    g_MemoryLabelIDs[i] = i;
+    g_MemoryLabelIDs[i + kMemTempLabelOffset] = i + kMemTempLabelOffset;
+  }
+  g_MemoryLabelIDs[kMemLabelSeperator] = kMemLabelSeperator;
+}

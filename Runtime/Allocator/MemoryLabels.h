@@ -46,3 +46,8 @@ inline bool IsTempLabel(MemoryLabel label) { return label > kMemLabelSeperator &
 
 // The label's name ("Default", "STLTemp", "MemLabelSeperator"); "Custom" above 146.
 const char* GetMemoryLabelName(MemoryLabel label);
+
+// One global per label holding its ID, filled by InitializeMemoryLabelIDs before
+// the memory manager is first made (indices are the label constants above).
+extern MemoryLabel g_MemoryLabelIDs[kMemLabelCount];
+void InitializeMemoryLabelIDs();

@@ -4,8 +4,13 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 #include <utility>
 #include "Runtime/Allocator/MemoryLabels.h"
+
+class EngineAllocator;
+class TempThreadAllocator;
+template<class T, MemoryLabel DefaultLabel> class STLAllocator;
 
 enum AllocateOptions
 {
@@ -48,3 +53,51 @@ void DeleteObjectWithLabel(T* object, MemoryLabel label)
 
 #define ENGINE_NEW(T, label, ...) NewObjectWithLabel<T>((label), __FILE__, __LINE__ __VA_OPT__(,) __VA_ARGS__)
 #define ENGINE_DELETE(ptr, label) DeleteObjectWithLabel((ptr), (label))
+
+// Runs the out-of-memory report for a null ptr (and returns null); a non-null ptr
+// is returned unchanged.
+void* ReportAllocationFailure(void* ptr, size_t size, size_t alignment, MemoryLabel label, const char* file, int line);
+
+// Routes every label to one of its allocators. Made in static storage by the first
+// allocation of the process and never destroyed.
+class MemoryManager
+{
+public:
+  static constexpr int kMaxAllocators = 16;
+
+  MemoryManager();
+
+  // The allocator serving label; temporary labels on a thread without its own stack
+  // allocator get the Default label's allocator. Null for labels without one.
+  EngineAllocator* GetAllocator(MemoryLabel label);
+  // The first allocator, in registration order, that holds ptr; null when none does.
+  EngineAllocator* FindAllocatorContaining(const void* ptr);
+
+  // Gives the calling thread its own stack allocator for temporary memory (nothing
+  // when it has one already) and takes it away again.
+  void ThreadInitialize(size_t blockSize);
+  void ThreadCleanup();
+  void FrameMaintenance() {}
+
+  // Appends the memory overview, with the size table after label's allocator.
+  void DescribeMemoryOverview(std::basic_string<char, std::char_traits<char>, STLAllocator<char, kMemSTL> >& text, MemoryLabel label);
+
+  int GetAllocatorCount() const { return m_AllocatorCount; }
+  EngineAllocator* GetAllocatorAt(int index) const { return index >= 0 && index < m_AllocatorCount ? m_Allocators[index] : nullptr; }
+  TempThreadAllocator* GetTempThreadAllocator() const { return m_TempThreadAllocator; }
+  // The allocator with this name ("ALLOC_DEFAULT", ...), null when none.
+  EngineAllocator* GetAllocatorNamed(const char* name) const;
+
+  // Used while the manager is made.
+  void RegisterAllocator(EngineAllocator* allocator);
+  void SetTempThreadAllocator(TempThreadAllocator* allocator) { m_TempThreadAllocator = allocator; }
+  void SetLabelAllocator(MemoryLabel label, EngineAllocator* allocator);
+
+private:
+  TempThreadAllocator* m_TempThreadAllocator;
+  EngineAllocator* m_Allocators[kMaxAllocators];
+  int m_AllocatorCount;
+  EngineAllocator* m_LabelAllocators[kMemLabelCount];
+};
+
+MemoryManager& GetMemoryManager();

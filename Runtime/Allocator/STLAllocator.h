@@ -2,6 +2,8 @@
 // Allocator adaptor for the engine's standard containers: carries a memory label.
 
 #include <cstddef>
+#include <new>
+#include <type_traits>
 #include "Runtime/Allocator/MemoryManager.h"
 
 template<class T, MemoryLabel DefaultLabel = kMemSTL>

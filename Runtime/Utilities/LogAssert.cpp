@@ -1,7 +1,106 @@
-// Placeholder log routine until the full writer lands: same line format.
 #include "Runtime/Utilities/LogAssert.h"
-#include <cstdio>
+#include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
+#include "Platform/WinAPI/ConsoleStreams.h"
+#include "Platform/WinAPI/ThreadLocalSlot.h"
+#include "Runtime/Utilities/MainThreadID.h"
+
+// All module state is constant-initialised: entries may be logged during static
+// initialisation, before this file's own initialisers have run.
+namespace
+{
+typedef std::vector<LogEntryHandler, STLAllocator<LogEntryHandler> > ListenerList;
+
+std::mutex s_StreamLock;   // deciding, redirecting and closing the console stream
+std::atomic<bool> s_ConsoleDecided{false};
+FILE* s_ConsoleStream = nullptr;
+StandardStreamRedirection s_Redirection;
+EngineString* s_LogFilePath = nullptr;
+std::atomic<UsePlayerLogQuery> s_UsePlayerLogQuery{nullptr};
+
+std::atomic<LogCallback> s_LogCallback{nullptr};
+std::atomic<bool> s_LogCallbackAnyThread{false};
+ListenerList* s_Listeners = nullptr;
+FILE* s_CleanedLogFile = nullptr;
+
+ThreadLocalSlot ReentrySlot()
+{
+  static const ThreadLocalSlot slot = AllocateThreadLocalSlot();
+  return slot;
+}
+// The slot is taken during static initialisation, as the other engine slots are.
+const ThreadLocalSlot s_ReentrySlotAtStartup = ReentrySlot();
+
+void CallListeners(LogType type, const char* format, ...)
+{
+  if (s_Listeners == nullptr)
+    return;
+  for (LogEntryHandler listener : *s_Listeners)
+  {
+    va_list args;
+    va_start(args, format);
+    listener(type, format, args);
+    va_end(args);
+  }
+}
+
+void WriteToCleanedLogFile(LogType, const char* format, va_list args)
+{
+  if (s_CleanedLogFile == nullptr)
+    return;
+  std::vfprintf(s_CleanedLogFile, format, args);
+  std::fflush(s_CleanedLogFile);
+}
+
+typedef void (*ConsolePrinter)(const char* format, ...);
+
+ConsolePrinter PrinterForMode(int modeFlags)
+{
+  static const ConsolePrinter kPrinters[4] = {ConsolePrintError, ConsolePrintAssert, ConsolePrintWarning, ConsolePrintLog};
+  return kPrinters[ConsolePrintLevelForMode(modeFlags)];
+}
+
+void PrintEntry(int modeFlags, const char* text, int errorNumber, const char* file, int line)
+{
+  ConsolePrinter print = PrinterForMode(modeFlags);
+  bool multiLine = std::strchr(text, '\n') != nullptr;
+  if (file == nullptr)
+    file = "";
+  if (errorNumber != 0)
+  {
+    if (multiLine)
+      print("%s \n(Error: %li Filename: %s Line: %li)\n\n", text, (long)errorNumber, file, (long)line);
+    else
+      print("%s (Error: %li Filename: %s Line: %li)\n", text, (long)errorNumber, file, (long)line);
+  }
+  else
+  {
+    if (multiLine)
+      print("%s \n(Filename: %s Line: %li)\n\n", text, file, (long)line);
+    else
+      print("%s (Filename: %s Line: %li)\n", text, file, (long)line);
+  }
+}
+
+void CallScriptLogCallback(const char* message, const char* stackTrace, LogType type)
+{
+  LogCallback callback = s_LogCallback.load(std::memory_order_acquire);
+  if (callback == nullptr)
+    return;
+  if (!s_LogCallbackAnyThread.load(std::memory_order_relaxed) && !CurrentThreadIsMainThread())
+    return;
+  try
+  {
+    callback(EngineString(message), EngineString(stackTrace), type);
+  }
+  catch (const std::bad_alloc&)
+  {
+    // No memory for the texts: the console line below still goes out.
+  }
+}
+}
 
 LogType LogTypeFromMode(int mode)
 {
@@ -12,14 +111,62 @@ LogType LogTypeFromMode(int mode)
   return kLogTypeLog;
 }
 
-int WriteLogEntry(const char* message, int errorNumber, const char* file, int line, int modeFlags, int, int)
+int ConsolePrintLevelForMode(int modeFlags)
 {
-  (void)modeFlags;
-  if (errorNumber != 0)
-    ConsolePrintf("%s \n(Error: %li Filename: %s Line: %li)\n\n", message, (long)errorNumber, file, (long)line);
-  else
-    ConsolePrintf("%s \n(Filename: %s Line: %li)\n\n", message, file, (long)line);
+  if (modeFlags & 0x404)
+    return 3;
+  if (modeFlags & 0x280)
+    return 2;
+  if (modeFlags & kLogModeAssert)
+    return 1;
   return 0;
+}
+
+int FormatLogEntry(const char* message, const char* stackTrace, const char* consoleTrace, int errorNumber,
+  const char* file, int line, int modeFlags, int, int)
+{
+  LogType type = LogTypeFromMode(modeFlags);
+  ThreadLocalSlot slot = ReentrySlot();
+  if (GetThreadLocalValue(slot) != nullptr)
+    return 0;   // logged from inside the log on this thread: dropped
+  SetThreadLocalValue(slot, reinterpret_cast<void*>(1));
+  if (message == nullptr)
+    message = "";
+
+  CallScriptLogCallback(message, stackTrace ? stackTrace : "", type);
+
+  if (errorNumber != 0)
+    CallListeners(type, "%s (Error: %d)\n\n", message, errorNumber);
+  else
+    CallListeners(type, "%s\n\n", message);
+
+  if (consoleTrace == nullptr)
+    PrintEntry(modeFlags, message, errorNumber, file, line);
+  else
+  {
+    try
+    {
+      // Short-lived: the calling thread's stack allocator serves it when it has one.
+      EngineString text{STLAllocator<char>(kMemSTLTemp)};
+      text.reserve(std::strlen(message) + 1 + std::strlen(consoleTrace));
+      text += message;
+      text += '\n';
+      text += consoleTrace;
+      PrintEntry(modeFlags, text.c_str(), errorNumber, file, line);
+    }
+    catch (const std::bad_alloc&)
+    {
+      PrintEntry(modeFlags, message, errorNumber, file, line);
+    }
+  }
+
+  SetThreadLocalValue(slot, nullptr);
+  return 0;
+}
+
+int WriteLogEntry(const char* message, int errorNumber, const char* file, int line, int modeFlags, int instanceID, int identifier)
+{
+  return FormatLogEntry(message, "", "", errorNumber, file, line, modeFlags, instanceID, identifier);
 }
 
 int WriteLogEntryString(const EngineString& message, int errorNumber, const char* file, int line, int modeFlags, int instanceID, int identifier)
@@ -27,16 +174,193 @@ int WriteLogEntryString(const EngineString& message, int errorNumber, const char
   return WriteLogEntry(message.c_str(), errorNumber, file, line, modeFlags, instanceID, identifier);
 }
 
-void ConsoleVPrintf(int, const char* format, va_list args)
+void SetLogCallback(LogCallback callback, bool anyThread)
 {
-  std::vfprintf(stdout, format, args);
-  std::fflush(stdout);
+  s_LogCallbackAnyThread.store(anyThread, std::memory_order_relaxed);
+  s_LogCallback.store(callback, std::memory_order_release);
 }
 
-void ConsolePrintf(const char* format, ...)
+void AddLogListener(LogEntryHandler listener)
 {
-  va_list args;
-  va_start(args, format);
-  ConsoleVPrintf(5, format, args);
-  va_end(args);
+  if (listener == nullptr)
+    return;
+  if (s_Listeners == nullptr)
+    s_Listeners = ENGINE_NEW(ListenerList, kMemUtility, STLAllocator<LogEntryHandler>(kMemUtility));
+  if (s_Listeners != nullptr)
+    s_Listeners->push_back(listener);
+}
+
+void ClearLogListeners()
+{
+  ENGINE_DELETE(s_Listeners, kMemUtility);
+  s_Listeners = nullptr;
+}
+
+void SetCleanedLogFile(FILE* stream)
+{
+  s_CleanedLogFile = stream;
+  AddLogListener(WriteToCleanedLogFile);
+}
+
+bool OpenCleanedLogFile(const char* path)
+{
+  if (path == nullptr || *path == '\0')
+    return false;
+  FILE* stream = std::fopen(path, "w");
+  if (stream == nullptr)
+    return false;
+  SetCleanedLogFile(stream);
+  return true;
+}
+
+EngineString SetLogFilePath(const EngineString& path)
+{
+  std::lock_guard<std::mutex> lock(s_StreamLock);
+  if (s_LogFilePath == nullptr)
+    s_LogFilePath = ENGINE_NEW(EngineString, kMemUtility);
+  if (s_LogFilePath == nullptr)
+    return EngineString();
+  *s_LogFilePath = path;
+  const char* fromEnvironment = GetEnvironmentValue("ZENTU_LOG_FILE");
+  if (!path.empty() && fromEnvironment != nullptr && *fromEnvironment != '\0')
+    *s_LogFilePath = fromEnvironment;
+  return *s_LogFilePath;
+}
+
+EngineString GetLogFilePath()
+{
+  std::lock_guard<std::mutex> lock(s_StreamLock);
+  return s_LogFilePath != nullptr ? *s_LogFilePath : EngineString();
+}
+
+EngineString ChooseLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder)
+{
+  if (noLog)
+    return EngineString();
+  if (logFileOption != nullptr)
+    return EngineString(logFileOption);
+  EngineString path = dataFolder;
+  if (!path.empty() && path.back() != '/')
+    path += '/';
+  path += "output_log.txt";
+  return path;
+}
+
+EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder)
+{
+  EngineString path = ChooseLogFilePath(noLog, logFileOption, dataFolder);
+  if (!path.empty())
+    RemoveFileIfExists(path.c_str());
+  return SetLogFilePath(path);
+}
+
+void SetUsePlayerLogQuery(UsePlayerLogQuery query)
+{
+  s_UsePlayerLogQuery.store(query, std::memory_order_release);
+}
+
+namespace
+{
+// Caller holds s_StreamLock.
+void RedirectOutputToLogFileLocked()
+{
+  // The Windows build widens the path and turns '/' into '\' here; POSIX takes
+  // the UTF-8 path as it is.
+  if (s_LogFilePath != nullptr && !s_LogFilePath->empty())
+    RedirectStandardStreamsToFile(s_LogFilePath->c_str(), s_Redirection);
+  s_ConsoleStream = GetStandardOutputStream();
+  s_ConsoleDecided.store(true, std::memory_order_release);
+}
+}
+
+void RedirectOutputToLogFile()
+{
+  std::lock_guard<std::mutex> lock(s_StreamLock);
+  RedirectOutputToLogFileLocked();
+}
+
+FILE* GetConsoleStream()
+{
+  if (s_ConsoleDecided.load(std::memory_order_acquire))
+    return s_ConsoleStream;
+  UsePlayerLogQuery query = s_UsePlayerLogQuery.load(std::memory_order_acquire);
+  int usePlayerLog = query != nullptr ? query() : -1;
+  if (usePlayerLog < 0)
+    return GetStandardOutputStream();   // settings not there yet: decide later
+  std::lock_guard<std::mutex> lock(s_StreamLock);
+  if (!s_ConsoleDecided.load(std::memory_order_relaxed))
+  {
+    if (usePlayerLog > 0)
+      RedirectOutputToLogFileLocked();
+    else
+    {
+      s_ConsoleStream = GetStandardOutputStream();
+      s_ConsoleDecided.store(true, std::memory_order_release);
+    }
+  }
+  return s_ConsoleStream;
+}
+
+void CloseLogFile()
+{
+  std::lock_guard<std::mutex> lock(s_StreamLock);
+  s_ConsoleDecided.store(false, std::memory_order_release);
+  s_ConsoleStream = nullptr;
+  RestoreStandardStreams(s_Redirection);
+}
+
+void ConsoleVPrintf(int, const char* format, va_list args)
+{
+  FILE* stream = GetConsoleStream();
+  if (stream == nullptr)
+    return;
+  std::vfprintf(stream, format, args);
+  std::fflush(stream);
+}
+
+#define ENGINE_CONSOLE_PRINTER(name, level) \
+  void name(const char* format, ...) \
+  { \
+    va_list args; \
+    va_start(args, format); \
+    ConsoleVPrintf(level, format, args); \
+    va_end(args); \
+  }
+ENGINE_CONSOLE_PRINTER(ConsolePrintf, 5)
+ENGINE_CONSOLE_PRINTER(ConsolePrintLog, 3)
+ENGINE_CONSOLE_PRINTER(ConsolePrintWarning, 2)
+ENGINE_CONSOLE_PRINTER(ConsolePrintAssert, 1)
+ENGINE_CONSOLE_PRINTER(ConsolePrintError, 0)
+#undef ENGINE_CONSOLE_PRINTER
+
+void ConsolePrintLines(const char* text)
+{
+  if (text == nullptr)
+    return;
+  const char* p = text;
+  while (*p != '\0')
+  {
+    while (*p == '\r' || *p == '\n')
+      ++p;
+    if (*p == '\0')
+      break;
+    const char* end = p;
+    while (*end != '\0' && *end != '\r' && *end != '\n')
+      ++end;
+    // Printed through a bounded copy so the run needs no terminator of its own.
+    char buffer[1024];
+    while (p < end)
+    {
+      size_t n = static_cast<size_t>(end - p);
+      if (n > sizeof(buffer) - 1)
+        n = sizeof(buffer) - 1;
+      std::memcpy(buffer, p, n);
+      buffer[n] = '\0';
+      p += n;
+      if (p < end)
+        ConsolePrintf("%s", buffer);
+      else
+        ConsolePrintf("%s\n", buffer);
+    }
+  }
 }

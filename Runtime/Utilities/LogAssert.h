@@ -2,6 +2,7 @@
 // The one log routine of the engine and the macros the engine logs through.
 
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 #include "Runtime/Utilities/EngineString.h"
 
@@ -38,7 +39,14 @@ enum LogType
 };
 
 LogType LogTypeFromMode(int modeFlags);
+// The console printer level an entry with these flags is written with: 3 log
+// (any of 0x404), 2 warning (0x280), 1 assert (0x2), else 0 error.
+int ConsolePrintLevelForMode(int modeFlags);
 
+// The writer behind WriteLogEntry. consoleTrace may be null (none); an empty one
+// still adds a line feed to the console text. Returns 0.
+int FormatLogEntry(const char* message, const char* stackTrace, const char* consoleTrace, int errorNumber,
+  const char* file, int line, int modeFlags, int instanceID = 0, int identifier = 0);
 int WriteLogEntry(const char* message, int errorNumber, const char* file, int line, int modeFlags, int instanceID = 0, int identifier = 0);
 int WriteLogEntryString(const EngineString& message, int errorNumber, const char* file, int line, int modeFlags, int instanceID = 0, int identifier = 0);
 
@@ -63,3 +71,46 @@ inline const char* LogMessageText(const std::string& text) { return text.c_str()
 // Plain console output (standard output, or the log file once redirected).
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ConsoleVPrintf(int level, const char* format, va_list args);
+void ConsolePrintLog(const char* format, ...) __attribute__((format(printf, 1, 2)));       // level 3
+void ConsolePrintWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));   // level 2
+void ConsolePrintAssert(const char* format, ...) __attribute__((format(printf, 1, 2)));    // level 1
+void ConsolePrintError(const char* format, ...) __attribute__((format(printf, 1, 2)));     // level 0
+// Prints each line of text with "%s\n", leading and repeated line breaks skipped.
+void ConsolePrintLines(const char* text);
+
+// The script log callback (message, stack trace, log type). Without anyThread it
+// is called only for entries logged on the main thread. Null removes it.
+typedef void (*LogCallback)(const EngineString& message, const EngineString& stackTrace, int logType);
+void SetLogCallback(LogCallback callback, bool anyThread);
+
+// Log listeners get every entry as a format and its arguments, in order of addition.
+typedef void (*LogEntryHandler)(LogType type, const char* format, va_list args);
+void AddLogListener(LogEntryHandler listener);
+void ClearLogListeners();
+// Keeps the stream and writes every entry to it (flushed each time).
+void SetCleanedLogFile(FILE* stream);
+
+// Stores the log file path; a non-empty path is replaced by "ZENTU_LOG_FILE" when
+// that is set and not empty. Returns the stored path.
+EngineString SetLogFilePath(const EngineString& path);
+EngineString GetLogFilePath();
+
+// Where console output goes: standard output until the player settings exist, then
+// the log file when their usePlayerLog is on (decided once), else standard output.
+FILE* GetConsoleStream();
+void RedirectOutputToLogFile();
+// Undecides the console stream and gives standard output and error back.
+void CloseLogFile();
+
+// The player settings' usePlayerLog as the log sees it: -1 while the settings do not
+// exist, else 0 or 1. Installed by whoever owns the player settings.
+typedef int (*UsePlayerLogQuery)();
+void SetUsePlayerLogQuery(UsePlayerLogQuery query);
+
+// The shell's choice of log file: none with "nolog", the "logfile" value when
+// given (logFileOption non-null), else "output_log.txt" in the data folder.
+EngineString ChooseLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder);
+// Chooses, removes any old file of that name, and passes it to SetLogFilePath.
+EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder);
+// Opens path with mode "w" and makes it the cleaned log file; false when it did not open.
+bool OpenCleanedLogFile(const char* path);

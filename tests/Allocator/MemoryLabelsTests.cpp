@@ -24,3 +24,12 @@ TEST(MemoryLabels, TemporaryLabelsAreTheBaseLabelsShifted)
   EXPECT_TRUE(IsTempLabel(kMemPS3RSXBuffersTemp));
   EXPECT_FALSE(IsTempLabel(147));
 }
+
+TEST(MemoryLabels, TheLabelGlobalsHoldTheirIDsOnceTheManagerExists)
+{
+  // Filled when the first allocation of the process made the memory manager.
+  for (MemoryLabel id = 0; id < kMemLabelCount; ++id)
+    EXPECT_EQ(g_MemoryLabelIDs[id], id);
+  EXPECT_EQ(g_MemoryLabelIDs[kMemNewDelete], 2);
+  EXPECT_EQ(g_MemoryLabelIDs[kMemMemoryProfilerStringTemp], 113);
+}

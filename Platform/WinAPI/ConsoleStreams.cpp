@@ -1,0 +1,81 @@
+#include "Platform/WinAPI/ConsoleStreams.h"
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& state)
+{
+  if (state.active)
+    RestoreStandardStreams(state);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  state.savedOutput = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  state.savedError = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  state.active = true;
+  if (state.savedOutput < 0 || state.savedError < 0)
+  {
+    RestoreStandardStreams(state);
+    return false;
+  }
+  // Open first and swap descriptors afterwards: a path that cannot be opened must
+  // leave the standard streams untouched and usable.
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0)
+  {
+    RestoreStandardStreams(state);
+    return false;
+  }
+  bool ok = dup2(fd, STDOUT_FILENO) >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) >= 0;
+  close(fd);
+  if (!ok)
+  {
+    RestoreStandardStreams(state);
+    return false;
+  }
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+  return true;
+}
+
+void RestoreStandardStreams(StandardStreamRedirection& state)
+{
+  if (!state.active)
+    return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (state.savedOutput >= 0)
+  {
+    dup2(state.savedOutput, STDOUT_FILENO);
+    close(state.savedOutput);
+  }
+  if (state.savedError >= 0)
+  {
+    dup2(state.savedError, STDERR_FILENO);
+    close(state.savedError);
+  }
+  std::clearerr(stdout);
+  std::clearerr(stderr);
+  state.savedOutput = -1;
+  state.savedError = -1;
+  state.active = false;
+}
+
+FILE* GetStandardOutputStream() { return stdout; }
+
+const char* GetEnvironmentValue(const char* name) { return std::getenv(name); }
+
+void SetEnvironmentValue(const char* name, const char* value)
+{
+  if (value != nullptr)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
+bool RemoveFileIfExists(const char* path)
+{
+  if (unlink(path) == 0)
+    return true;
+  return errno == ENOENT;
+}

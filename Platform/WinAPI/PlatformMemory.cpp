@@ -1,0 +1,7 @@
+#include "Platform/WinAPI/PlatformMemory.h"
+#include <cstdlib>
+
+void* PlatformMalloc(size_t size) { return std::malloc(size); }
+void* PlatformCalloc(size_t count, size_t size) { return std::calloc(count, size); }
+void* PlatformRealloc(void* ptr, size_t size) { return std::realloc(ptr, size); }
+void PlatformFree(void* ptr) { std::free(ptr); }

@@ -1,0 +1,272 @@
+#include "Runtime/Allocator/ZentuDefaultAllocator.h"
+#include <cstring>
+#include "Platform/WinAPI/PlatformMemory.h"
+
+int HighestSetBitIndex(uint32_t value)
+{
+  static const signed char kLastBits[16] = {-1, 0, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3};
+  int result = 0;
+  if (value & 0xFFFF0000u) { result += 16; value >>= 16; }
+  if (value & 0xFF00u) { result += 8; value >>= 8; }
+  if (value & 0xF0u) { result += 4; value >>= 4; }
+  return result + kLastBits[value];
+}
+
+namespace
+{
+// 0 when the alignment cannot be served.
+size_t NormalizeAlignment(size_t alignment)
+{
+  if (alignment == 0)
+    return 8;
+  if ((alignment & (alignment - 1)) != 0 || alignment > ZentuDefaultAllocator::kMaxAlignment)
+    return 0;
+  return alignment;
+}
+
+bool RawSizeFits(size_t size, size_t alignment)
+{
+  // Compared in 64 bits before any addition, so huge requests cannot wrap.
+  return size <= ZentuDefaultAllocator::kMaxRawSize - alignment - 7;
+}
+}
+
+ZentuDefaultAllocator::ZentuDefaultAllocator(const char* name) : EngineAllocator(name) {}
+
+ZentuDefaultAllocator::~ZentuDefaultAllocator() = default;
+
+size_t ZentuDefaultAllocator::GapOf(const void* ptr)
+{
+  const BlockHeader* header = HeaderOf(ptr);
+  if ((header->sizeAndFlag & 1) == 0)
+    return 0;
+  uint16_t gap;
+  std::memcpy(&gap, reinterpret_cast<const char*>(header) - 2, sizeof(gap));
+  return gap;
+}
+
+void* ZentuDefaultAllocator::WriteHeader(void* raw, size_t size, size_t alignment)
+{
+  uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+  size_t gap = alignment - 1 - ((address + 7) & (alignment - 1));
+  char* headerAddress = static_cast<char*>(raw) + gap;
+  if (gap != 0)
+  {
+    uint16_t gap16 = static_cast<uint16_t>(gap);
+    std::memcpy(headerAddress - 2, &gap16, sizeof(gap16));
+  }
+  BlockHeader header;
+  header.sizeAndFlag = static_cast<uint32_t>(size * 2 + (gap != 0 ? 1 : 0));
+  header.allocatorID = static_cast<uint16_t>(GetAllocatorID());
+  header.alignmentAndMark = static_cast<uint16_t>(HighestSetBitIndex(static_cast<uint32_t>(alignment)) | kHeaderMark);
+  std::memcpy(headerAddress, &header, sizeof(header));
+  return headerAddress + sizeof(BlockHeader);
+}
+
+ZentuDefaultAllocator::Shard& ZentuDefaultAllocator::ShardOf(const void* ptr)
+{
+  // 64 MB ranges: the C runtime's per-thread heaps are this size and alignment, so
+  // a thread's blocks (and the table nodes it writes) stay on its own shard.
+  uint64_t range = reinterpret_cast<uintptr_t>(ptr) >> 26;
+  return m_Shards[(range * 0x9E3779B97F4A7C15ull) >> 58];
+}
+
+void ZentuDefaultAllocator::ChangeUsed(Shard& shard, int64_t delta)
+{
+  uint64_t used = shard.used.load(std::memory_order_relaxed) + (uint64_t)delta;
+  shard.used.store(used, std::memory_order_relaxed);
+  if (used > shard.peak.load(std::memory_order_relaxed))
+    shard.peak.store(used, std::memory_order_relaxed);
+  shard.unpublished += delta;
+  if (shard.unpublished < kPublishStep && shard.unpublished > -kPublishStep)
+    return;
+  int64_t total = m_PublishedUsed.fetch_add(shard.unpublished, std::memory_order_relaxed) + shard.unpublished;
+  shard.unpublished = 0;
+  uint64_t peak = m_Peak.load(std::memory_order_relaxed);
+  while (total > 0 && (uint64_t)total > peak && !m_Peak.compare_exchange_weak(peak, (uint64_t)total, std::memory_order_relaxed))
+  {
+  }
+}
+
+bool ZentuDefaultAllocator::Record(void* ptr, size_t size, size_t alignment)
+{
+  Shard& shard = ShardOf(ptr);
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    size_t nodeBytes = shard.table.GetTableBytes();
+    if (!shard.table.Insert(ptr))
+      return false;
+    shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) + alignment + 7 + (shard.table.GetTableBytes() - nodeBytes), std::memory_order_relaxed);
+    shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    ChangeUsed(shard, (int64_t)size);
+  }
+  return true;
+}
+
+bool ZentuDefaultAllocator::Unrecord(Shard& shard, void* ptr)
+{
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    size_t nodeBytes = shard.table.GetTableBytes();
+    if (!shard.table.Remove(ptr))
+      return false;
+    size_t size = GetBlockSize(ptr);
+    // The block is accounted with the alignment it was made with.
+    shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) - (AlignmentOf(ptr) + 7) - (nodeBytes - shard.table.GetTableBytes()), std::memory_order_relaxed);
+    shard.count.store(shard.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    ChangeUsed(shard, -(int64_t)size);
+  }
+  return true;
+}
+
+void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
+{
+  if (size == 0)
+    return nullptr;
+  alignment = NormalizeAlignment(alignment);
+  if (alignment == 0 || !RawSizeFits(size, alignment))
+    return nullptr;
+  void* raw = PlatformMalloc(size + alignment + 7);
+  if (raw == nullptr)
+    return nullptr;
+  uintptr_t address = reinterpret_cast<uintptr_t>(raw);
+  void* ptr = static_cast<char*>(raw) + (alignment - 1 - ((address + 7) & (alignment - 1))) + 8;
+  // Recorded before the header is written: the lock then has no pending store of
+  // ours to wait for. Nobody but the caller can know the block before it returns.
+  if (!Record(ptr, size, alignment))
+  {
+    // A block the table cannot hold could never be freed through its allocator.
+    PlatformFree(raw);
+    return nullptr;
+  }
+  WriteHeader(raw, size, alignment);
+  return ptr;
+}
+
+bool ZentuDefaultAllocator::TryDeallocate(void* ptr)
+{
+  if (ptr == nullptr)
+    return false;
+  // The header is read under the lock once the block is known to be ours; start
+  // fetching it now (a prefetch never faults, whatever ptr is).
+  __builtin_prefetch(static_cast<char*>(ptr) - 16);
+  if (!Unrecord(ShardOf(ptr), ptr))
+    return false;
+  PlatformFree(RawOf(ptr));
+  return true;
+}
+
+void ZentuDefaultAllocator::Deallocate(void* ptr)
+{
+  // A pointer this allocator does not hold is left alone rather than freed blind.
+  TryDeallocate(ptr);
+}
+
+void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
+{
+  if (ptr == nullptr)
+    return Allocate(size, alignment);
+  if (size == 0)
+  {
+    Deallocate(ptr);
+    return nullptr;
+  }
+  alignment = NormalizeAlignment(alignment);
+  if (alignment == 0 || !RawSizeFits(size, alignment) || !Contains(ptr))
+    return nullptr;
+
+  size_t oldSize = GetBlockSize(ptr);
+  size_t oldGap = GapOf(ptr);
+  if (AlignmentOf(ptr) != alignment)
+  {
+    // Another alignment moves the payload anyway: allocate, copy, free. The old
+    // block stays recorded until the new one exists.
+    void* fresh = Allocate(size, alignment);
+    if (fresh == nullptr)
+      return nullptr;
+    std::memcpy(fresh, ptr, oldSize < size ? oldSize : size);
+    Deallocate(ptr);
+    return fresh;
+  }
+
+  if (!Unrecord(ShardOf(ptr), ptr))
+    return nullptr;   // freed meanwhile by another thread
+  void* oldRaw = static_cast<char*>(ptr) - 8 - oldGap;
+  void* newRaw = PlatformRealloc(oldRaw, size + alignment + 7);
+  if (newRaw == nullptr)
+  {
+    // The old block is untouched: record and count it again. Should the table have
+    // no room for it any more, the block stays usable but leaks.
+    Record(ptr, oldSize, alignment);
+    return nullptr;
+  }
+  uintptr_t address = reinterpret_cast<uintptr_t>(newRaw);
+  size_t newGap = alignment - 1 - ((address + 7) & (alignment - 1));
+  if (newGap != oldGap)
+    std::memmove(static_cast<char*>(newRaw) + newGap + 8, static_cast<char*>(newRaw) + oldGap + 8, oldSize < size ? oldSize : size);
+  void* result = WriteHeader(newRaw, size, alignment);
+  // Should the table have no room for it, the block is handed out untracked (it
+  // leaks when freed) rather than losing the data that now lives only there.
+  Record(result, size, alignment);
+  return result;
+}
+
+bool ZentuDefaultAllocator::Contains(const void* ptr)
+{
+  Shard& shard = ShardOf(ptr);
+  std::lock_guard<AllocatorLock> lock(shard.lock);
+  return shard.table.Contains(ptr);
+}
+
+size_t ZentuDefaultAllocator::GetBlockSize(const void* ptr) const
+{
+  return HeaderOf(ptr)->sizeAndFlag >> 1;
+}
+
+uint64_t ZentuDefaultAllocator::GetUsedBytes() const
+{
+  uint64_t total = 0;
+  for (const Shard& shard : m_Shards)
+    total += shard.used.load(std::memory_order_relaxed);
+  return total;
+}
+
+uint64_t ZentuDefaultAllocator::GetPeakUsedBytes() const
+{
+  uint64_t peak = m_Peak.load(std::memory_order_relaxed);
+  for (const Shard& shard : m_Shards)
+  {
+    uint64_t shardPeak = shard.peak.load(std::memory_order_relaxed);
+    peak = shardPeak > peak ? shardPeak : peak;
+  }
+  uint64_t used = GetUsedBytes();
+  return used > peak ? used : peak;
+}
+uint64_t ZentuDefaultAllocator::GetUsedAndOverheadBytes() const { return GetUsedBytes() + GetOverheadBytes(); }
+
+uint64_t ZentuDefaultAllocator::GetOverheadBytes() const
+{
+  uint64_t total = 0;
+  for (const Shard& shard : m_Shards)
+    total += shard.overhead.load(std::memory_order_relaxed);
+  return total;
+}
+
+int ZentuDefaultAllocator::GetLiveBlockCount() const
+{
+  int total = 0;
+  for (const Shard& shard : m_Shards)
+    total += shard.count.load(std::memory_order_relaxed);
+  return total;
+}
+
+size_t ZentuDefaultAllocator::GetTableBytes()
+{
+  size_t total = 0;
+  for (Shard& shard : m_Shards)
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    total += shard.table.GetTableBytes();
+  }
+  return total;
+}

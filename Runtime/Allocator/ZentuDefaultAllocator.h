@@ -1,0 +1,86 @@
+#pragma once
+// General-purpose allocator over the C runtime heap. Every block carries an 8-byte
+// header (size, allocator ID, alignment) in front of it and is recorded in an exact
+// pointer table, so Contains answers for live block starts only. The table is split
+// into shards by 64 MB address range, each with its own lock: the C runtime gives
+// each thread its own heap ranges, so threads rarely meet on a shard.
+
+#include <mutex>
+#include "Runtime/Allocator/AllocatorLock.h"
+#include "Runtime/Allocator/EngineAllocator.h"
+#include "Runtime/Allocator/AllocationPointerTable.h"
+
+// Index (0-31) of the highest set bit, -1 for 0.
+int HighestSetBitIndex(uint32_t value);
+
+class ZentuDefaultAllocator : public EngineAllocator
+{
+public:
+  struct BlockHeader
+  {
+    uint32_t sizeAndFlag;         // size * 2, +1 when a gap precedes the header
+    uint16_t allocatorID;
+    uint16_t alignmentAndMark;    // log2(alignment) in the low 4 bits | kHeaderMark
+  };
+  static_assert(sizeof(BlockHeader) == 8);
+  static constexpr uint16_t kHeaderMark = 0xDF0;
+  static constexpr size_t kMaxAlignment = size_t(1) << 15;
+  // Raw blocks (size + alignment + 7) must stay below 2 GB for the header's size field.
+  static constexpr uint64_t kMaxRawSize = 0x7FFFFFFFu;
+  static constexpr int kShardCount = 64;
+
+  explicit ZentuDefaultAllocator(const char* name);
+  ~ZentuDefaultAllocator() override;
+
+  void* Allocate(size_t size, size_t alignment) override;
+  void* Reallocate(void* ptr, size_t size, size_t alignment) override;
+  void Deallocate(void* ptr) override;
+  bool TryDeallocate(void* ptr) override;
+  bool Contains(const void* ptr) override;
+  size_t GetBlockSize(const void* ptr) const override;
+  const void* GetBlockHeader(const void* ptr) const override { return ptr; }
+
+  uint64_t GetUsedBytes() const override;
+  uint64_t GetUsedAndOverheadBytes() const override;
+  uint64_t GetPeakUsedBytes() const override;
+  uint64_t GetOverheadBytes() const override;
+  int GetLiveBlockCount() const override;
+
+  // Bytes the pointer table's nodes hold now (part of the overhead statistic).
+  size_t GetTableBytes();
+
+private:
+  struct alignas(64) Shard
+  {
+    AllocatorLock lock;
+    AllocationPointerTable table;
+    // Written under the lock; read from anywhere.
+    std::atomic<uint64_t> used{0};
+    std::atomic<uint64_t> peak{0};
+    std::atomic<uint64_t> overhead{0};
+    std::atomic<int> count{0};
+    int64_t unpublished = 0;   // change of used not yet added to the process-wide sum
+  };
+
+  static const BlockHeader* HeaderOf(const void* ptr) { return static_cast<const BlockHeader*>(ptr) - 1; }
+  static size_t GapOf(const void* ptr);
+  static size_t AlignmentOf(const void* ptr) { return size_t(1) << (HeaderOf(ptr)->alignmentAndMark & 15); }
+  static void* RawOf(void* ptr) { return static_cast<char*>(ptr) - 8 - GapOf(ptr); }
+  Shard& ShardOf(const void* ptr);
+  void* WriteHeader(void* raw, size_t size, size_t alignment);
+  // Records a block written by WriteHeader; false when the table could not take it.
+  bool Record(void* ptr, size_t size, size_t alignment);
+  // Removes a recorded block from table and statistics; false when not recorded.
+  bool Unrecord(Shard& shard, void* ptr);
+  // Caller holds the shard's lock.
+  void ChangeUsed(Shard& shard, int64_t delta);
+
+  Shard m_Shards[kShardCount];
+  // Sum of the shards' published use and its highest value. Shards publish in
+  // steps of kPublishStep so threads on different shards share no counter; the
+  // peak is exact while one shard is active and otherwise off by at most one step
+  // per shard.
+  static constexpr int64_t kPublishStep = 1 << 20;
+  alignas(64) std::atomic<int64_t> m_PublishedUsed{0};
+  std::atomic<uint64_t> m_Peak{0};
+};

@@ -1,0 +1,83 @@
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <thread>
+#include "bench/MemoryBenchWorkload.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+// Engine default allocator (ALLOC_DEFAULT over the C runtime) beside glibc malloc
+// on the same workload; jemalloc runs in bench/jemalloc (it replaces malloc).
+
+namespace
+{
+// The player always runs several threads, and glibc drops the locking of its
+// arenas while a process has never had a second thread: start one at load time so
+// every allocator is measured the way the player uses it.
+const bool s_ProcessIsMultiThreaded = [] {
+  std::thread([] {}).join();
+  return true;
+}();
+}
+
+static void BM_Memory_EngineDefault_Mixed(benchmark::State& state)
+{
+  memory_bench::RunMixed(state,
+    [](size_t size) { return AllocateWithLabel(size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); },
+    [](void* p) { FreeWithLabel(p, kMemDefault); });
+}
+BENCHMARK(BM_Memory_EngineDefault_Mixed)->Threads(1)->Threads(8)->UseRealTime();
+
+static void BM_Memory_GlibcMalloc_Mixed(benchmark::State& state)
+{
+  memory_bench::RunMixed(state, [](size_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+}
+BENCHMARK(BM_Memory_GlibcMalloc_Mixed)->Threads(1)->Threads(8)->UseRealTime();
+
+// Temporary memory in strict LIFO pairs: the thread's stack allocator through the
+// manager, beside a bare bump allocator that does nothing but move a pointer.
+static void BM_Memory_EngineTempLifoPair(benchmark::State& state)
+{
+  GetMemoryManager().ThreadInitialize(0x40000);
+  size_t size = static_cast<size_t>(state.range(0));
+  for (auto _ : state)
+  {
+    void* p = AllocateWithLabel(size, 16, kMemSTLTemp, kAllocateOptionNone, __FILE__, __LINE__);
+    benchmark::DoNotOptimize(p);
+    FreeWithLabel(p, kMemSTLTemp);
+  }
+  GetMemoryManager().ThreadCleanup();
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Memory_EngineTempLifoPair)->Arg(64)->Arg(4096);
+
+namespace
+{
+struct BumpAllocator
+{
+  alignas(16) char block[0x40000];
+  char* top = block;
+  void* Allocate(size_t size)
+  {
+    char* p = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(top) + 15) & ~uintptr_t(15));
+    if (p + size > block + sizeof(block))
+      return nullptr;
+    top = p + size;
+    return p;
+  }
+  void Release(void* p) { top = static_cast<char*>(p); }
+};
+}
+
+static void BM_Memory_BumpLifoPair(benchmark::State& state)
+{
+  static BumpAllocator bump;
+  size_t size = static_cast<size_t>(state.range(0));
+  for (auto _ : state)
+  {
+    void* p = bump.Allocate(size);
+    benchmark::DoNotOptimize(p);
+    bump.Release(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Memory_BumpLifoPair)->Arg(64)->Arg(4096);
