@@ -387,6 +387,11 @@ TEST_F(TransformTest, CyclicOrSelfReferencingHierarchyBecomesARoot)
   b->GetChildrenInternal().push_back(ImmediatePtr<Transform>(a));
   b->GetChildrenInternal().push_back(ImmediatePtr<Transform>(c));
   c->GetChildrenInternal().push_back(ImmediatePtr<Transform>(b));
+  // Before the repair, subtree walks visit each Transform once.
+  HandlerTestComponent* listener = Listen(a);
+  b->SendTransformChanged(1);
+  c->InvalidateCachedMatrices();
+  EXPECT_EQ(listener->transformMasks, std::vector<int>{1});
   size_t reports;
   {
     LogCapture log;
