@@ -38,6 +38,24 @@ public:
       ReadSlow(data, size);
   }
 
+  // Copies when [position, position + size) lies in the current block, leaving the
+  // pointer after it; false otherwise (the caller takes SetPosition and Read).
+  // Readers that locate every value anew (the safe reader) skip the range check here.
+  bool ReadInCurrentBlock(size_t position, void* data, size_t size)
+  {
+    if (m_Block < 0 || m_CacheStart == nullptr)
+      return false;
+    size_t blockStart = size_t(m_Block) * m_CacheSize;
+    size_t valid = size_t(m_CacheEnd - m_CacheStart);
+    if (position < blockStart || position - blockStart > valid || size > valid - (position - blockStart))
+      return false;
+    m_Cache = m_CacheStart + (position - blockStart);
+    if (size != 0)
+      std::memcpy(data, m_Cache, size);
+    m_Cache += size;
+    return true;
+  }
+
   // One value: a typed load and store, so the compiler keeps the cursor in registers.
   template<class T>
   void ReadValue(T& out)
