@@ -90,8 +90,8 @@ protected:
   }
   void TearDown() override
   {
-    for (Object* object : made)
-      if (object != nullptr && FindObjectByInstanceID(object->GetInstanceID()) == object)
+    for (int id : made.ids)
+      if (Object* object = FindObjectByInstanceID(id))
         DeleteObjectInternal(object);
     delete manager;
     std::error_code ignored;
@@ -124,5 +124,14 @@ protected:
 
   std::string root;
   PersistentManager* manager = nullptr;
-  std::vector<Object*> made;
+  // Objects to delete afterwards, kept by ID: a test may delete one itself.
+  struct MadeObjects
+  {
+    std::vector<int> ids;
+    void push_back(Object* object)
+    {
+      if (object != nullptr)
+        ids.push_back(object->GetInstanceID());
+    }
+  } made;
 };

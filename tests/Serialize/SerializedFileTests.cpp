@@ -282,9 +282,10 @@ TEST_F(SerializedFileTest, BuiltinResourcesSkipTheVersionCheckAndHideTheirObject
   writer.SetWriteTypeTrees(false);
   writer.AddObject(3, *Sample());
   SerializedFileWriter::Bytes bytes = writer.Build();
-  UInt8* blocks[1] = {bytes.data()};
+  size_t length = bytes.size();
   bytes.resize(102400, 0);
-  ASSERT_TRUE(manager->LoadStreamFromMemory(EngineString("Library/zentu default resources"), blocks, 0, writer.Build().size()));
+  UInt8* blocks[1] = {bytes.data()};
+  ASSERT_TRUE(manager->LoadStreamFromMemory(EngineString("Library/zentu default resources"), blocks, 0, length));
   SInt32 id = manager->InstanceIDForPathAndLocalID(EngineString("library/zentu default resources"), 3);
   Object* object = LoadObjectByInstanceID(id);
   made.push_back(object);
