@@ -205,3 +205,65 @@ TEST_F(PersistentManagerTest, ForgettingAFileGivesItsObjectsNewIDs)
   EXPECT_NE(manager->InstanceIDForPathAndLocalID(EPath("b.asset"), 3), before);
 }
 }
+
+namespace
+{
+TEST_F(PersistentManagerTest, StreamInsideALargerFileIsReadAtItsOffset)
+{
+  SerializedFileWriter writer(9, true);
+  writer.AddObject(1, *Sample());
+  SerializedFileWriter::Bytes bytes(64, 0xAB);
+  SerializedFileWriter::Bytes file = writer.Build();
+  bytes.insert(bytes.end(), file.begin(), file.end());
+  ASSERT_TRUE(WriteBytesToFile(Path("bundle.bin"), bytes));
+
+  EngineString name("bundle/inner");
+  EXPECT_FALSE(manager->LoadStreamFromFileAtOffset(name, EPath("absent.bin"), kLoadAndUnloadAssetsDuringBuild, 64));
+  ASSERT_TRUE(manager->LoadStreamFromFileAtOffset(name, EPath("bundle.bin"), kLoadAndUnloadAssetsDuringBuild, 64));
+  EXPECT_FALSE(manager->LoadStreamFromFileAtOffset(name, EPath("bundle.bin"), kLoadAndUnloadAssetsDuringBuild, 64)) << "already open";
+  StoredTestAsset* read = static_cast<StoredTestAsset*>(LoadObjectByInstanceID(manager->InstanceIDForPathAndLocalID(name, 1)));
+  made.push_back(read);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->m_Count, 123456);
+}
+
+TEST_F(PersistentManagerTest, MemoryStreamOfAnOpenNameReplacesIt)
+{
+  StoredTestAsset* sample = Sample();
+  std::vector<SerializedFileWriter::Bytes> files;
+  for (int count : {1, 2})
+  {
+    sample->m_Count = count;
+    SerializedFileWriter writer(9);
+    writer.AddObject(1, *sample);
+    files.push_back(writer.Build());
+  }
+  size_t lengths[2] = {files[0].size(), files[1].size()};
+  for (auto& f : files)
+    f.resize(102400, 0);
+  UInt8* first[1] = {files[0].data()};
+  UInt8* second[1] = {files[1].data()};
+  EngineString name("download/level");
+  ASSERT_TRUE(manager->LoadStreamFromMemory(name, first, 0, lengths[0]));
+  ASSERT_TRUE(manager->LoadStreamFromMemory(name, second, 0, lengths[1]));
+  // The first blocks may go now: nothing refers to them any more.
+  files[0].assign(files[0].size(), 0xEE);
+  StoredTestAsset* read = static_cast<StoredTestAsset*>(LoadObjectByInstanceID(manager->InstanceIDForPathAndLocalID(name, 1)));
+  made.push_back(read);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->m_Count, 2);
+  EXPECT_TRUE(manager->HasStreamNamed(name));
+}
+
+TEST_F(PersistentManagerTest, UnknownStoredClassIsReported)
+{
+  SerializedFileWriter writer(9);
+  writer.SetWriteTypeTrees(false);
+  writer.AddRawObject(1, 9999, 9999, SerializedFileWriter::Bytes(8, 0), nullptr);
+  ASSERT_TRUE(writer.WriteToFile(Path("unknown.asset")));
+  LogCapture log;
+  EXPECT_EQ(Load<Object>("unknown.asset", 1), nullptr);
+  EXPECT_NE(log.Text().find("Could not produce class with ID 9999"), std::string::npos) << log.Text();
+  EXPECT_FALSE(IsObjectAvailable(manager->InstanceIDForPathAndLocalID(EPath("unknown.asset"), 1)));
+}
+}
