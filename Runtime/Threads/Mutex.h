@@ -1,8 +1,7 @@
 #pragma once
 // Recursive lock (the engine's locks may be re-entered by the thread holding them).
-// Placeholder on the standard library until the platform thread layer lands.
 
-#include <mutex>
+#include "Platform/WinAPI/PlatformMutex.h"
 
 class Mutex
 {
@@ -11,9 +10,17 @@ public:
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
-  void Lock() { m_Mutex.lock(); }
-  void Unlock() { m_Mutex.unlock(); }
-  bool TryLock() { return m_Mutex.try_lock(); }
+  void Lock() { m_Mutex.Lock(); }
+  void Unlock() { m_Mutex.Unlock(); }
+  bool TryLock() { return m_Mutex.TryLock(); }
+  // True when another thread holds the lock; the caller's own hold answers false.
+  bool IsLockedByOtherThread()
+  {
+    if (!m_Mutex.TryLock())
+      return true;
+    m_Mutex.Unlock();
+    return false;
+  }
 
   class AutoLock
   {
@@ -27,5 +34,5 @@ public:
   };
 
 private:
-  std::recursive_mutex m_Mutex;
+  PlatformMutex m_Mutex;
 };

@@ -1,0 +1,40 @@
+#include "Platform/WinAPI/PlatformEvent.h"
+#include <climits>
+
+PlatformEvent::PlatformEvent()
+  : m_Status(0)
+  , m_Sleepers(0, INT_MAX)
+{
+}
+
+void PlatformEvent::Set()
+{
+  int old = m_Status.load(std::memory_order_relaxed);
+  for (;;)
+  {
+    int next = old < 1 ? old + 1 : 1;
+    if (m_Status.compare_exchange_weak(old, next, std::memory_order_release, std::memory_order_relaxed))
+      break;
+  }
+  if (old < 0)
+    m_Sleepers.Release(1);
+}
+
+void PlatformEvent::Wait()
+{
+  for (int spin = 0; spin < PlatformSemaphore::kSpinCount; ++spin)
+  {
+    if (TryWait())
+      return;
+    PlatformSpinPause();
+  }
+  int old = m_Status.fetch_sub(1, std::memory_order_acquire);
+  if (old < 1)
+    m_Sleepers.Wait();
+}
+
+bool PlatformEvent::TryWait()
+{
+  int expected = 1;
+  return m_Status.compare_exchange_strong(expected, 0, std::memory_order_acquire, std::memory_order_relaxed);
+}

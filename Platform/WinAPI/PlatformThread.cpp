@@ -1,0 +1,116 @@
+#include "Platform/WinAPI/PlatformThread.h"
+#include "Platform/WinAPI/ThreadLocalSlot.h"
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+static_assert(sizeof(pthread_t) <= sizeof(uint64_t), "pthread_t does not fit the handle");
+
+bool PlatformCreateThread(PlatformThreadHandle& handle, PlatformThreadEntry entry, void* userData, size_t stackSize)
+{
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  if (stackSize != 0)
+  {
+    if (stackSize < static_cast<size_t>(PTHREAD_STACK_MIN))
+      stackSize = PTHREAD_STACK_MIN;
+    pthread_attr_setstacksize(&attr, stackSize);
+  }
+  pthread_t thread;
+  int result = pthread_create(&thread, &attr, entry, userData);
+  pthread_attr_destroy(&attr);
+  if (result != 0)
+  {
+    handle.valid = false;
+    return false;
+  }
+  handle.value = 0;
+  std::memcpy(&handle.value, &thread, sizeof(thread));
+  handle.valid = true;
+  return true;
+}
+
+void* PlatformJoinThread(PlatformThreadHandle& handle)
+{
+  if (!handle.valid)
+    return nullptr;
+  pthread_t thread;
+  std::memcpy(&thread, &handle.value, sizeof(thread));
+  void* result = nullptr;
+  pthread_join(thread, &result);
+  handle.valid = false;
+  handle.value = 0;
+  return result;
+}
+
+uint32_t PlatformGetCurrentThreadID()
+{
+  // The kernel's ID is asked once per thread and kept in a slot: the recursive
+  // locks ask for it on every Lock.
+  static const ThreadLocalSlot slot = AllocateThreadLocalSlot();
+  uintptr_t cached = reinterpret_cast<uintptr_t>(GetThreadLocalValue(slot));
+  if (cached != 0)
+    return static_cast<uint32_t>(cached);
+  uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
+  SetThreadLocalValue(slot, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+  return id;
+}
+
+void PlatformSetCurrentThreadName(const char* name)
+{
+  if (name == nullptr)
+    return;
+  char truncated[16];
+  std::strncpy(truncated, name, sizeof(truncated) - 1);
+  truncated[sizeof(truncated) - 1] = '\0';
+  pthread_setname_np(pthread_self(), truncated);
+}
+
+void PlatformGetCurrentThreadName(char* buffer, size_t bufferSize)
+{
+  if (buffer == nullptr || bufferSize == 0)
+    return;
+  char name[16] = {};
+  if (pthread_getname_np(pthread_self(), name, sizeof(name)) != 0)
+    name[0] = '\0';
+  std::strncpy(buffer, name, bufferSize - 1);
+  buffer[bufferSize - 1] = '\0';
+}
+
+bool PlatformSetThreadPriority(uint32_t threadID, int windowsPriority)
+{
+  // Each Windows step is a few nice levels of the thread (Linux schedules threads
+  // of the normal policy by their nice value).
+  if (windowsPriority < -2)
+    windowsPriority = -2;
+  if (windowsPriority > 2)
+    windowsPriority = 2;
+  int niceValue = -windowsPriority * 5;
+  return setpriority(PRIO_PROCESS, static_cast<id_t>(threadID), niceValue) == 0;
+}
+
+void PlatformSleepMilliseconds(uint32_t milliseconds)
+{
+  timespec request;
+  request.tv_sec = milliseconds / 1000;
+  request.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&request, &request) != 0 && errno == EINTR)
+  {
+  }
+}
+
+void PlatformYieldThread()
+{
+  sched_yield();
+}
+
+int PlatformGetProcessorCount()
+{
+  long count = sysconf(_SC_NPROCESSORS_ONLN);
+  return count < 1 ? 1 : static_cast<int>(count);
+}

@@ -1,0 +1,110 @@
+#pragma once
+// A stream of bytes from one producer to one consumer. Each side keeps a private
+// position and publishes it when it commits, so the common case takes no lock; a side
+// out of room or data sleeps on a semaphore until the other side commits. Both sides
+// make the same sequence of requests (sizes, alignments), so both wrap at the same place.
+//
+// Modes: 0 reads memory given by the caller; 1 grows, used by one thread;
+// 2 a fixed ring shared by one writer thread and one reader thread.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include "Runtime/Allocator/MemoryLabels.h"
+
+class Mutex;
+class Semaphore;
+
+class StreamRingBuffer
+{
+public:
+  enum Mode { kModeReadOnly = 0, kModeGrowable = 1, kModeThreaded = 2 };
+  enum { kDefaultGrowStep = 8192, kChunkMarker = 1234, kSemaphoreMaximum = 255 };
+
+  StreamRingBuffer();
+  ~StreamRingBuffer();
+  StreamRingBuffer(const StreamRingBuffer&) = delete;
+  StreamRingBuffer& operator=(const StreamRingBuffer&) = delete;
+
+  // False (and nothing held) when the memory or the locks could not be had, or for a
+  // shared ring of size 0.
+  bool Create(int mode, uint32_t size);
+  void CreateReadOnly(const void* data, uint32_t size);
+  void ResetPositions();
+  void Destroy();
+
+  // Mode 1: bytes written; otherwise the buffer size.
+  uint32_t GetUsedSize() const;
+  uint32_t GetBufferSize() const { return m_Size; }
+  int GetMode() const { return m_Mode; }
+  const void* GetBufferData() const { return m_Data; }
+  void SetGrowStep(uint32_t step) { m_GrowStep = step == 0 ? 1 : step; }
+
+  // Places a write of size bytes and gives where they go; null when the request can
+  // never fit (larger than the ring, growth failed, read-only buffer).
+  void* GetWriteDataPointer(uint32_t size, uint32_t alignment);
+  const void* GetReadDataPointer(uint32_t size, uint32_t alignment);
+  bool WriteStreamingData(const void* data, uint32_t size, uint32_t alignment);
+  bool ReadStreamingData(void* destination, uint32_t size, uint32_t alignment);
+
+  template<class T> bool WriteValue(const T& value, uint32_t alignment = 4)
+  {
+    return WriteStreamingData(&value, sizeof(T), alignment);
+  }
+  template<class T> bool ReadValue(T& value, uint32_t alignment = 4)
+  {
+    return ReadStreamingData(&value, sizeof(T), alignment);
+  }
+
+  // Called when [start, end) passes the side's limit; may move the request to the
+  // start of the ring. True once it fits; false when it never can.
+  bool MakeWriteRoom(uint32_t& start, uint32_t& end);
+  bool WaitForReadData(uint32_t& start, uint32_t& end);
+
+  void CommitWrites();
+  void CommitReads();
+
+  // Moves a block that may be larger than the ring, chunk by chunk, each chunk
+  // committed on its own. On a shared ring chunks are cut to what the ring can pass.
+  bool WriteChunked(const void* data, size_t size, uint32_t alignment, uint32_t chunkSize);
+  bool ReadChunked(void* destination, size_t size, uint32_t alignment, uint32_t chunkSize);
+
+  double GetReadStallTime() const { return m_ReadStallTime; }
+  double GetWriteStallTime() const { return m_WriteStallTime; }
+
+private:
+  uint32_t ComputeWriteLimit() const;
+  uint32_t ComputeReadLimit() const;
+  bool ChunkSizeFor(uint32_t alignment, uint32_t requested, uint32_t& chunk) const;
+  void ReleaseSyncObjects();
+  void ClearPositions();
+  static void ConsumeMark(std::atomic<int>& mark, Semaphore* semaphore);
+
+  int m_Mode;
+  char* m_Data;
+  uint32_t m_Size;
+  uint32_t m_GrowStep;
+
+  uint32_t m_ReadPos;
+  uint32_t m_ReadLimit;
+  uint32_t m_ReadLap;
+  std::atomic<uint32_t> m_PublishedReadPos;
+  std::atomic<uint32_t> m_PublishedReadLap;
+
+  uint32_t m_WritePos;
+  uint32_t m_WriteLimit;
+  uint32_t m_WriteLap;
+  std::atomic<uint32_t> m_PublishedWritePos;
+  std::atomic<uint32_t> m_PublishedWriteLap;
+
+  Mutex* m_Lock;
+  Semaphore* m_RoomSemaphore;
+  Semaphore* m_DataSemaphore;
+  std::atomic<int> m_WriterWaiting;
+  std::atomic<int> m_ReaderWaiting;
+
+  double m_ReadStallTime;
+  double m_WriteStallTime;
+
+  MemoryLabel m_Label;
+};

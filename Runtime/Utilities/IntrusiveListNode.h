@@ -1,0 +1,36 @@
+#pragma once
+// Node of an IntrusiveList, embedded in the listed object. Both links are null while
+// the node is in no list; the data pointer is the embedding object's own business.
+
+class IntrusiveListNode
+{
+public:
+  IntrusiveListNode() : m_Prev(nullptr), m_Next(nullptr), m_Data(nullptr) {}
+  explicit IntrusiveListNode(void* data) : m_Prev(nullptr), m_Next(nullptr), m_Data(data) {}
+  // A node dies out of its list, so that no list keeps a dangling link.
+  ~IntrusiveListNode() { RemoveFromList(); }
+  IntrusiveListNode(const IntrusiveListNode&) = delete;
+  IntrusiveListNode& operator=(const IntrusiveListNode&) = delete;
+
+  bool IsInList() const { return m_Prev != nullptr; }
+  void RemoveFromList();
+  // Links this node just before position (a root: becomes that list's last element),
+  // out of any list it was in first. Nothing when position is this node or is a
+  // node in no list.
+  void InsertBefore(IntrusiveListNode& position);
+  void InsertAfter(IntrusiveListNode& position);
+
+  IntrusiveListNode* GetPrev() const { return m_Prev; }
+  IntrusiveListNode* GetNext() const { return m_Next; }
+
+  void SetData(void* data) { m_Data = data; }
+  template<class T> T* GetData() const { return static_cast<T*>(m_Data); }
+
+private:
+  friend class IntrusiveList;
+  void LinkBefore(IntrusiveListNode& position);
+
+  IntrusiveListNode* m_Prev;
+  IntrusiveListNode* m_Next;
+  void* m_Data;
+};
