@@ -13,13 +13,14 @@ namespace
     return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
   }
 
-  // Most compares fail on the first byte or succeed on short names.
+  // Most names that differ differ in their first byte; the rest goes to the
+  // library's word-wise compare.
   inline bool NameIs(const EngineString& name, const char* text)
   {
     const char* stored = name.c_str();
     if (stored[0] != text[0])
       return false;
-    return std::strcmp(stored, text) == 0;
+    return stored[0] == '\0' || std::strcmp(stored + 1, text + 1) == 0;
   }
 
   typedef std::pair<std::string_view, std::string_view> NamePair;
@@ -53,8 +54,9 @@ namespace
 
   SafeReadRegistry& GetRegistry()
   {
-    static SafeReadRegistry* registry = new SafeReadRegistry();   // kept until exit
-    return *registry;
+    // Filled at start-up, read without locks afterwards, its nodes freed at exit.
+    static SafeReadRegistry registry;
+    return registry;
   }
 
   const NameList* FindFieldRenames(const char* className, const char* currentName)
@@ -91,7 +93,7 @@ SafeBinaryRead::~SafeBinaryRead()
 {
 }
 
-void SafeBinaryRead::PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position)
+inline void SafeBinaryRead::PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position)
 {
   TypePosition& pushed = m_TypePositions.push_uninitialized();
   pushed.node = &node;
@@ -149,9 +151,19 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
   if (m_Corrupt)
     return kNotFound;
 
-  // The walk may have grown nothing: parent is still the top.
-  parent.cachedChild = child;
-  parent.cachedChildPosition = position;
+  // The walk pushed nothing: parent is still the top. Past a fixed-size field the
+  // search resumes at its successor, so fields in stored order cost one compare
+  // each; array elements are all "data" and resume at it.
+  if (!storedParent.m_IsArray && HasFixedStoredSize(*child))
+  {
+    parent.cachedChild = std::next(child);
+    parent.cachedChildPosition = position + child->m_ByteSize;
+  }
+  else
+  {
+    parent.cachedChild = child;
+    parent.cachedChildPosition = position;
+  }
 
   if (storedParent.m_IsArray && child != storedParent.m_Children.begin() && !m_ArrayPositions.empty())
   {
@@ -194,7 +206,8 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
 
 void SafeBinaryRead::LeaveField()
 {
-  m_TypePositions.pop_back();
+  if (!m_TypePositions.empty())
+    m_TypePositions.pop_back();
 }
 
 bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& count)
@@ -214,7 +227,8 @@ bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& 
 
 void SafeBinaryRead::LeaveArray()
 {
-  m_ArrayPositions.pop_back();
+  if (!m_ArrayPositions.empty())
+    m_ArrayPositions.pop_back();
   LeaveField();
 }
 

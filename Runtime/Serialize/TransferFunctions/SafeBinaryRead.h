@@ -41,38 +41,43 @@ template<class T, size_t kInline>
 class SafeReadStack
 {
 public:
-  SafeReadStack() : m_Size(0) {}
+  SafeReadStack() : m_Top(nullptr), m_Size(0) {}
+  SafeReadStack(const SafeReadStack&) = delete;
+  SafeReadStack& operator=(const SafeReadStack&) = delete;
+
   bool empty() const { return m_Size == 0; }
   size_t size() const { return m_Size; }
-  T& back() { return m_Size <= kInline ? m_Inline[m_Size - 1] : m_Overflow[m_Size - kInline - 1]; }
-  const T& back() const { return m_Size <= kInline ? m_Inline[m_Size - 1] : m_Overflow[m_Size - kInline - 1]; }
+  T& back() { return *m_Top; }
+  const T& back() const { return *m_Top; }
   T& push_back(const T& value)
   {
-    if (m_Size < kInline)
-    {
-      m_Inline[m_Size] = value;
-      return m_Inline[m_Size++];
-    }
-    ++m_Size;
-    m_Overflow.push_back(value);
-    return m_Overflow.back();
+    T& slot = push_uninitialized();
+    slot = value;
+    return slot;
   }
   // A slot on top, filled by the caller.
   T& push_uninitialized()
   {
     if (m_Size < kInline)
-      return m_Inline[m_Size++];
+      m_Top = &m_Inline[m_Size];
+    else
+      m_Top = &m_Overflow.emplace_back();
     ++m_Size;
-    return m_Overflow.emplace_back();
+    return *m_Top;
   }
   void pop_back()
   {
-    if (m_Size > kInline)
-      m_Overflow.pop_back();
     --m_Size;
+    if (m_Size >= kInline)
+      m_Overflow.pop_back();
+    if (m_Size == 0)
+      m_Top = nullptr;
+    else
+      m_Top = m_Size <= kInline ? &m_Inline[m_Size - 1] : &m_Overflow.back();
   }
 
 private:
+  T* m_Top;
   T m_Inline[kInline];
   std::vector<T, STLAllocator<T, kMemSerialization> > m_Overflow;
   size_t m_Size;
@@ -125,18 +130,28 @@ public:
   template<class T>
   void TransferBasicData(T& data)
   {
+    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
+    const TypePosition& top = m_TypePositions.back();
+    if (top.node->m_ByteSize != SInt32(sizeof(T)))
+      return;
+    Stored value;
+    const SInt64 position = top.bytePosition;
+    // Inside the object and the current block: a fixed-size copy.
+    if (!(position >= m_BasePosition && position <= m_EndPosition - SInt64(sizeof(T)) &&
+          m_Cache.ReadInCurrentBlock(size_t(position), &value, sizeof(T))))
+    {
+      if (!ReadAt(position, &value, sizeof(T)))
+        return;
+    }
+    if constexpr (sizeof(T) > 1)
+    {
+      if (SwapsBytes())
+        SwapEndianBytes(value);
+    }
     if constexpr (std::is_same_v<T, bool>)
-    {
-      UInt8 byte;
-      if (ReadStoredPrimitive(&byte, 1))
-        data = byte != 0;
-    }
+      data = value != 0;
     else
-    {
-      T value;
-      if (ReadStoredPrimitive(&value, sizeof(T)))
-        data = value;
-    }
+      data = value;
   }
 
   // One "SInt32" field by name (converted from another integer type when stored so).
@@ -196,13 +211,22 @@ public:
   // Positions come from the stored tree, so readers need no padding.
   void AlignTo4() {}
 
-  void DeclareVersion(int version = 1) { m_TypePositions.back().declaredVersion = version; }
-  bool IsStoredVersionCurrent() const { return m_TypePositions.back().node->m_Version == m_TypePositions.back().declaredVersion; }
-  bool IsStoredVersion(int version) const { return m_TypePositions.back().node->m_Version == version; }
-  bool IsStoredVersionAtMost(int version) const { return m_TypePositions.back().node->m_Version <= version; }
+  // Outside any field (a misuse) these do nothing and answer false.
+  void DeclareVersion(int version = 1)
+  {
+    if (!m_TypePositions.empty())
+      m_TypePositions.back().declaredVersion = version;
+  }
+  bool IsStoredVersionCurrent() const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version == m_TypePositions.back().declaredVersion; }
+  bool IsStoredVersion(int version) const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version == version; }
+  bool IsStoredVersionAtMost(int version) const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version <= version; }
   // Renames registered for typeName apply to the fields below the current one. The
   // text must outlive the field.
-  void SetCurrentTypeName(const char* typeName) { m_TypePositions.back().currentTypeName = typeName; }
+  void SetCurrentTypeName(const char* typeName)
+  {
+    if (!m_TypePositions.empty())
+      m_TypePositions.back().currentTypeName = typeName;
+  }
 
   // A raw block "TypelessData": its byte count (0 when absent or impossible), then its bytes.
   void TransferBlobHeader(SInt32& size, const char* name, TransferMetaFlags = kNoTransferFlags);
