@@ -56,9 +56,10 @@ TEST_F(PersistentManagerTest, UnloadAndReloadKeepTheInstanceID)
   Object* b = LoadObjectByInstanceID(refID);
   ASSERT_NE(b, nullptr);
 
-  LogCapture log;
+  testing::internal::CaptureStdout();
   manager->UnloadUnusedStreams();
-  EXPECT_NE(log.Text().find("Unloading 2 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n"), std::string::npos) << log.Text();
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Unloading 2 Unused Serialized files (Serialized files now loaded: 0 / Dirty serialized files: 0)\n"), std::string::npos) << printed;
   EXPECT_FALSE(manager->IsStreamLoaded(EPath("b.asset")));
   EXPECT_EQ(manager->InstanceIDForPathAndLocalID(EPath("b.asset"), 3), refID);
 
