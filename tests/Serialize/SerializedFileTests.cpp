@@ -406,3 +406,27 @@ TEST_F(SerializedFileTest, BadImageOffsetIsReported)
   EXPECT_NE(log.Text().find("Resource image for '" + Path("img.asset") + "' couldn't be loaded!"), std::string::npos) << log.Text();
 }
 }
+
+namespace
+{
+TEST_F(SerializedFileTest, HeaderSumsDoNotWrapAtAReadOffset)
+{
+  SerializedFileWriter writer(9);
+  writer.AddObject(1, *Sample());
+  SerializedFileWriter::Bytes file = writer.Build();
+  // With the offset, a file size that wraps to a small number in 32 bits.
+  SerializedFileWriter::Bytes bytes(64, 0);
+  bytes.insert(bytes.end(), file.begin(), file.end());
+  PutHeader32(bytes, 64 + 4, 0xFFFFFFF0u);
+  ASSERT_TRUE(WriteBytesToFile(Path("wrap.bin"), bytes));
+  SerializedFile wrapped;
+  EXPECT_FALSE(wrapped.ReadFromFile(EPath("wrap.bin"), ResourceImageSet(), 7168, 2, 0, 64));
+
+  PutHeader32(bytes, 64 + 4, UInt32(file.size()));
+  ASSERT_TRUE(WriteBytesToFile(Path("wrap.bin"), bytes));
+  SerializedFile good;
+  EXPECT_TRUE(good.ReadFromFile(EPath("wrap.bin"), ResourceImageSet(), 7168, 2, 0, 64));
+  SerializedFile beyond;
+  EXPECT_FALSE(beyond.ReadFromFile(EPath("wrap.bin"), ResourceImageSet(), 7168, 2, 0, bytes.size() + 8));
+}
+}
