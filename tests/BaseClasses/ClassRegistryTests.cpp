@@ -2,6 +2,7 @@
 #include <climits>
 #include <string>
 #include "ObjectTestSupport.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
@@ -135,10 +136,11 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
   Object* light = CreateObjectOfClass(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault);
-  EditorExtension* asExtension = dynamic_pptr_cast<EditorExtension>(light);
-  ASSERT_NE(asExtension, nullptr);
-  EXPECT_FALSE(asExtension->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::Light)->objectSize, int(sizeof(PlaceholderObject<EditorExtension>)));
+  // Light's nearest built ancestor is Component.
+  Component* asComponent = dynamic_pptr_cast<Component>(light);
+  ASSERT_NE(asComponent, nullptr);
+  EXPECT_FALSE(asComponent->IsPrefabAsset());
+  EXPECT_EQ(GetClassInfo(ClassID::Light)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
   DeleteObject(timeManager);
   DeleteObject(scene);
