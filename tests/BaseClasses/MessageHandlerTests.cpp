@@ -73,8 +73,7 @@ namespace
     void SetUp() override { EnsureMessageSystemReady(); }
     void TearDown() override
     {
-      for (GameObject* g : made)
-        DestroyHierarchy(g);
+      DestroyRoots(made);
     }
     GameObject* Make(const char* name)
     {

@@ -132,28 +132,46 @@ GameObject* MakeTransformObject(const char* name, Transform* father)
 
 void DestroyHierarchy(GameObject* gameObject)
 {
+  // Iterative: test hierarchies are deeper than the stack.
+  std::vector<GameObject*> all{gameObject};
   if (Transform* transform = TransformOf(gameObject))
-  {
     transform->RemoveFromParent();
-    while (transform->GetChildrenCount() > 0)
-    {
-      Transform* child = transform->GetChild(0);
-      transform->GetChildrenInternal().erase(transform->GetChildrenInternal().begin());
-      if (child != nullptr && child->GetParent() == transform)
-      {
-        child->SetParentLinkInternal(nullptr);
-        if (GameObject* childObject = child->GetGameObjectPtr())
-          DestroyHierarchy(childObject);
-      }
-    }
-  }
-  gameObject->BeginDestruction();
-  while (gameObject->GetComponentCount() > 0)
+  for (std::size_t i = 0; i < all.size(); ++i)
   {
-    Component* component = gameObject->GetComponentAtIndex(0);
-    gameObject->RemoveComponentAtIndex(0);
-    if (component != nullptr)
-      DeleteObject(component);
+    Transform* transform = TransformOf(all[i]);
+    if (transform == nullptr)
+      continue;
+    for (int c = 0; c < transform->GetChildrenCount(); ++c)
+    {
+      Transform* child = transform->GetChild(c);
+      if (child != nullptr && child->GetParent() == transform && child->GetGameObjectPtr() != nullptr)
+        all.push_back(child->GetGameObjectPtr());
+    }
+    transform->GetChildrenInternal().clear();
   }
-  DeleteObject(gameObject);
+  for (GameObject* g : all)
+  {
+    g->BeginDestruction();
+    while (g->GetComponentCount() > 0)
+    {
+      Component* component = g->GetComponentAtIndex(0);
+      g->RemoveComponentAtIndex(0);
+      if (component != nullptr)
+        DeleteObject(component);
+    }
+    DeleteObject(g);
+  }
+}
+
+void DestroyRoots(const std::vector<GameObject*>& gameObjects)
+{
+  std::vector<GameObject*> roots;
+  for (GameObject* g : gameObjects)
+  {
+    Transform* t = TransformOf(g);
+    if (t == nullptr || t->GetParent() == nullptr)
+      roots.push_back(g);
+  }
+  for (GameObject* g : roots)
+    DestroyHierarchy(g);
 }

@@ -88,3 +88,5 @@ inline Transform* TransformOf(GameObject* gameObject)
 }
 // Deletes a GameObject, its hierarchy below and all their components.
 void DestroyHierarchy(GameObject* gameObject);
+// Deletes those of the GameObjects that are roots now, with everything below.
+void DestroyRoots(const std::vector<GameObject*>& gameObjects);
