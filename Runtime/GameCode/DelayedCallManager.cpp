@@ -176,7 +176,10 @@ void DelayedCallManager::ClearAll()
 
 DelayedCallManager* GetDelayedCallManagerPtr()
 {
-  return static_cast<DelayedCallManager*>(GetManagerBySlot(kDelayedCallManager));
+  Object* manager = GetManagerBySlotIfPresent(kDelayedCallManager);
+  if (manager == nullptr || manager->GetClassID() != DelayedCallManager::kClassID)
+    return nullptr;
+  return static_cast<DelayedCallManager*>(manager);
 }
 
 DelayedCallManager& GetDelayedCallManager()

@@ -346,4 +346,11 @@ TEST_F(DelayedCallTest, ManagerIsReachedThroughItsSlot)
   CallDelayed(&Record, target, 0.0f, tag, 0.0f, &RecordCleanup, 3);
   manager->Update(kRunDynamicFrameRate);
   EXPECT_EQ(g_Ran, (std::vector<std::string>{"global"}));
+
+  // Without a manager nothing will ever run the call: its user data is released.
+  SetManagerInSlot(kDelayedCallManager, nullptr);
+  EXPECT_EQ(GetDelayedCallManagerPtr(), nullptr);
+  CallDelayed(&Record, target, 0.0f, MakeTag("orphan"), 0.0f, &RecordCleanup, 3);
+  EXPECT_EQ(g_CleanedUp, (std::vector<std::string>{"global", "orphan"}));
+  SetManagerInSlot(kDelayedCallManager, manager);
 }
