@@ -60,6 +60,9 @@ void PlatformMutex::Lock()
 
 void PlatformMutex::Unlock()
 {
+  // Only the holder releases (as with a critical section); anyone else is ignored.
+  if (m_Owner.load(std::memory_order_relaxed) != PlatformGetCurrentThreadID())
+    return;
   if (--m_Recursion > 0)
     return;
   m_Owner.store(0, std::memory_order_relaxed);

@@ -129,7 +129,8 @@ struct BoxLanes4
 
 // Eight boxes per step. Built twice where the compiler can: once for the baseline
 // instruction set and once with 256-bit vectors, picked at load time by the CPU.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+// Not under the sanitizers: their runtimes are not ready when the picker runs.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 int CullBoxes8(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)

@@ -54,6 +54,21 @@ public:
       ReadSlow(&out, sizeof(T));
   }
 
+  // The next size bytes when they lie in the current block (and moves past them),
+  // else null and nothing moves.
+  const UInt8* TakeInBlock(size_t size)
+  {
+    UInt8* cursor = m_Cache;
+    if (size > size_t(m_CacheEnd - cursor))
+      return nullptr;
+    m_Cache = cursor + size;
+    return cursor;
+  }
+
+  // Reads size bytes (a multiple of 4) reversing each 4-byte word on the way:
+  // big-endian arrays in one pass over the blocks.
+  void ReadSwapped32(void* data, size_t size);
+
   // A piece that may cross one block boundary.
   void ReadAcrossBlocks(void* data, size_t size);
   void Skip(size_t size);

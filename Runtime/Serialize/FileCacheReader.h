@@ -2,8 +2,8 @@
 // Reading cacher over a file on disk: blocks are read on first lock and the least
 // recently used unlocked ones are freed beyond a maximum count.
 
-#include <cstdio>
 #include <map>
+#include "PlatformDependent/Win/File.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 
 class FileCacheReader : public CacheReaderBase
@@ -36,6 +36,8 @@ private:
   typedef std::map<int, CacheBlock, std::less<int>, STLAllocator<std::pair<const int, CacheBlock>, kMemFile> > BlockMap;
 
   void FreeLeastRecentlyUsedBlock();
+  // Removes the least recently used unlocked block and hands over its memory.
+  UInt8* TakeLeastRecentlyUsedBlock();
   // Reads at position; what the file no longer holds reads as zeros.
   void ReadFromFile(UInt8* data, size_t position, size_t size);
 
@@ -45,6 +47,5 @@ private:
   size_t m_FileSize;
   int m_UseCounter;
   EngineString m_Path;
-  std::FILE* m_File;
-  size_t m_FilePosition;   // where the next read starts without a seek; -1 unknown
+  File m_File;
 };

@@ -113,9 +113,8 @@ bool JobScheduler::EnqueueJob(int groupID, JobFunction function, void* userData,
     if (wake)
       ++m_WakeupsPending;
   }
-  // A full semaphore only means enough wake-ups are outstanding already.
   if (wake)
-    m_WorkSemaphore.Signal(1);
+    WakeOneWorker();
   return true;
 }
 
@@ -211,6 +210,18 @@ void JobScheduler::RunJob(Job* job)
   delete job;
 }
 
+void JobScheduler::WakeOneWorker()
+{
+  // A full semaphore (more workers than its maximum) gives no wake-up: take the
+  // count back so that a later job tries again.
+  if (!m_WorkSemaphore.Signal(1))
+  {
+    Mutex::AutoLock lock(m_Lock);
+    if (m_WakeupsPending > 0)
+      --m_WakeupsPending;
+  }
+}
+
 bool JobScheduler::NeedsWakeup() const
 {
   // Under the lock. Workers watching the queue and workers already woken will take
@@ -242,7 +253,7 @@ void* JobScheduler::WorkerLoop(void* context)
         ++self->m_WakeupsPending;
       self->m_Lock.Unlock();
       if (wake)
-        self->m_WorkSemaphore.Signal(1);
+        self->WakeOneWorker();
       for (int i = 0; i < count; ++i)
       {
         Job* job = jobs[i];
@@ -269,13 +280,16 @@ void* JobScheduler::WorkerLoop(void* context)
     {
       maySpin = false;
       // Watch the queue a little before sleeping: the next job often comes at once.
-      // A lone job is left a moment to the thread completing its group, which runs
-      // it without any hand-over between threads.
+      // A lone job is left a few microseconds to the thread completing its group,
+      // which then runs it without any hand-over between threads.
       ++self->m_SpinningWorkers;
       self->m_Lock.Unlock();
+      int loneFor = 0;
       for (int spin = 0; spin < kWorkerSpinCount; ++spin)
       {
-        if (self->m_PendingTotal.load(std::memory_order_relaxed) > 1 || self->m_Quit.load(std::memory_order_relaxed))
+        int pending = self->m_PendingTotal.load(std::memory_order_relaxed);
+        loneFor = pending == 1 ? loneFor + 1 : 0;
+        if (pending > 1 || loneFor > kLoneJobSpinCount || self->m_Quit.load(std::memory_order_relaxed))
           break;
         PlatformSpinPause();
       }

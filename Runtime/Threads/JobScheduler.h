@@ -45,7 +45,8 @@ private:
   // Under the lock: the next job and, from a long queue, more of the same group's.
   int TakeNextJobs(Job** jobs, int maxJobs);
   bool NeedsWakeup() const;
-  enum { kWorkerBatch = 32, kJobsPerAwakeWorker = 32, kMaxSpinningWorkers = 2, kWorkerSpinCount = 20000 };
+  void WakeOneWorker();
+  enum { kWorkerBatch = 32, kJobsPerAwakeWorker = 32, kMaxSpinningWorkers = 1, kWorkerSpinCount = 20000, kLoneJobSpinCount = 500 };
   void RunJob(Job* job);
   bool IsValidGroup(int groupID) const { return static_cast<unsigned>(groupID) < static_cast<unsigned>(m_GroupCount); }
 

@@ -216,6 +216,13 @@ TEST(StreamedBinary, ImpossibleCountsGiveTheRangeMessageAndAnEmptyValue)
       EXPECT_GE(log.Count(kCorruptedMessage), 1u);
     }
     {
+      // Elements of a class type: no allocation of count elements either.
+      LogCapture log;
+      std::vector<Inner, STLAllocator<Inner> > inners(2);
+      ReadDirect<DirectBinaryRead>(inners, bytes);
+      EXPECT_TRUE(inners.empty());
+    }
+    {
       LogCapture log;
       std::map<EngineString, SInt32> table = {{"a", 1}};
       ReadDirect<DirectBinaryRead>(table, bytes);
@@ -325,4 +332,53 @@ TEST(StreamedBinary, ResourceImageRangesAreChecked)
   }
   reader.GetCachedReader().EndRead();
   std::remove(path.c_str());
+}
+
+namespace
+{
+// With kLead a one-byte field comes first: the arrays then start off their 4-byte
+// alignment (the stream has no padding there), so words straddle block ends.
+template<bool kLead>
+struct SwapArrays
+{
+  UInt8 lead = 0;
+  std::vector<float, STLAllocator<float> > floats;
+  std::vector<UInt16, STLAllocator<UInt16> > shorts;
+  std::vector<double, STLAllocator<double> > doubles;
+  static const char* GetTypeString() { return "SwapArrays"; }
+  template<class T> void Transfer(T& t)
+  {
+    if constexpr (kLead)
+      t.Transfer(lead, "lead");
+    t.Transfer(floats, "floats");
+    t.Transfer(shorts, "shorts");
+    t.Transfer(doubles, "doubles");
+  }
+};
+
+template<bool kLead>
+void ExpectSwappedArraysRoundTrip()
+{
+  SwapArrays<kLead> source;
+  source.lead = kLead ? 7 : 0;
+  for (int i = 0; i < 301; ++i)
+  {
+    source.floats.push_back(float(i) * 1.5f - 7.0f);
+    source.shorts.push_back(UInt16(i * 211));
+    source.doubles.push_back(double(i) / 3.0);
+  }
+  MemoryStreamBuffer bigEndian = WriteBigEndian(source);
+  SwapArrays<kLead> back;
+  EXPECT_EQ(ReadDirect<DirectBinaryReadSwapped>(back, bigEndian), bigEndian.size());
+  EXPECT_EQ(back.lead, source.lead);
+  EXPECT_EQ(back.floats, source.floats);
+  EXPECT_EQ(back.shorts, source.shorts);
+  EXPECT_EQ(back.doubles, source.doubles);
+}
+}
+
+TEST(StreamedBinary, SwappedArraysAcrossBlocksAtAnyOffset)
+{
+  ExpectSwappedArraysRoundTrip<false>();
+  ExpectSwappedArraysRoundTrip<true>();
 }

@@ -157,6 +157,30 @@ TEST(JobScheduler, CompleteRunsPendingJobsWhenWorkersAreBusy)
   scheduler.CompleteJobGroup(gateGroup);
 }
 
+TEST(JobScheduler, BusyWorkerDoesNotHoldBackJobsFromIdleOnes)
+{
+  // One worker is held by a long job; jobs enqueued now must reach the other worker
+  // without anyone completing a group (the test waits for them first).
+  JobScheduler scheduler(2);
+  Gate held;
+  int heldGroup = scheduler.OpenJobGroup(1);
+  ASSERT_TRUE(scheduler.EnqueueJob(heldGroup, &GateJob, &held));
+  held.started.WaitForSignal();
+
+  Semaphore ran(0, 255);
+  int group = scheduler.OpenJobGroup(1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(scheduler.EnqueueJob(group, [](void* data) -> void* {
+      static_cast<Semaphore*>(data)->Signal(1);
+      return nullptr;
+    }, &ran));
+  for (int i = 0; i < 3; ++i)
+    ran.WaitForSignal();
+  scheduler.CompleteJobGroup(group);
+  held.release.Set();
+  scheduler.CompleteJobGroup(heldGroup);
+}
+
 namespace
 {
   struct Submitter

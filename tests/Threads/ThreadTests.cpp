@@ -7,6 +7,8 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/TempThreadAllocator.h"
 
 namespace
 {
@@ -49,6 +51,25 @@ TEST(Thread, StartsAndJoinsWithResult)
   EXPECT_FALSE(thread.IsRunning());
   EXPECT_FALSE(thread.HasHandle());
   EXPECT_EQ(thread.GetResult(), &value);
+}
+
+TEST(Thread, HasItsOwnTemporaryAllocatorWhileRunning)
+{
+  struct Probe { void* stack = nullptr; void* block = nullptr; } probe;
+  Thread thread;
+  ASSERT_TRUE(thread.Start([](void* data) -> void* {
+    Probe* p = static_cast<Probe*>(data);
+    p->stack = GetMemoryManager().GetTempThreadAllocator()->GetCurrentThreadAllocator();
+    // Temporary memory on this thread comes from its own stack allocator.
+    void* block = ENGINE_MALLOC(kMemSTLTemp, 256);
+    p->block = block;
+    ENGINE_FREE(kMemSTLTemp, block);
+    return nullptr;
+  }, &probe));
+  thread.JoinAndClose();
+  EXPECT_NE(probe.stack, nullptr);
+  EXPECT_NE(probe.block, nullptr);
+  EXPECT_NE(probe.stack, GetMemoryManager().GetTempThreadAllocator()->GetCurrentThreadAllocator());
 }
 
 TEST(Thread, JoinAndCloseWithQuitRequestStopsTheLoop)
@@ -135,6 +156,11 @@ TEST(Mutex, IsRecursiveAndSeenLockedByOthers)
   EXPECT_TRUE(context.lockedByOther);
   EXPECT_FALSE(context.tryLock);
   mutex.Unlock();
+  EXPECT_FALSE(mutex.IsLockedByOtherThread());
+  mutex.Unlock();
+  // A stray unlock of a free lock changes nothing.
+  mutex.Unlock();
+  EXPECT_TRUE(mutex.TryLock());
   mutex.Unlock();
 }
 
@@ -175,11 +201,13 @@ TEST(Semaphore, RefusesSignalsPastItsMaximum)
 
 TEST(Semaphore, EverySignalWakesOneWaiter)
 {
-  // Producers hand tokens to consumers; a lost or doubled wake-up shows as a wrong
-  // count or a hang.
+  // Several producers hand tokens to several consumers; a lost or doubled wake-up
+  // shows as a wrong count or a hang.
   struct Context { Semaphore semaphore{ 0, 255 }; std::atomic<int> consumed{ 0 }; } context;
-  const int kConsumers = 4, kPerConsumer = 5000;
+  const int kConsumers = 4, kProducers = 3, kPerConsumer = 6000;
+  const int kPerProducer = kConsumers * kPerConsumer / kProducers;
   Thread consumers[kConsumers];
+  Thread producers[kProducers];
   for (Thread& t : consumers)
     t.Start([](void* data) -> void* {
       Context* c = static_cast<Context*>(data);
@@ -190,14 +218,21 @@ TEST(Semaphore, EverySignalWakesOneWaiter)
       }
       return nullptr;
     }, &context);
-  int given = 0;
-  while (given < kConsumers * kPerConsumer)
-  {
-    if (context.semaphore.Signal(1))
-      ++given;
-    else
-      Thread::SleepSeconds(0);
-  }
+  for (Thread& t : producers)
+    t.Start([](void* data) -> void* {
+      Context* c = static_cast<Context*>(data);
+      int given = 0;
+      while (given < kPerProducer)
+      {
+        if (c->semaphore.Signal(1))
+          ++given;
+        else
+          Thread::SleepSeconds(0);   // full: let a consumer take some
+      }
+      return nullptr;
+    }, &context);
+  for (Thread& t : producers)
+    t.JoinAndClose();
   for (Thread& t : consumers)
     t.JoinAndClose();
   EXPECT_EQ(context.consumed.load(), kConsumers * kPerConsumer);

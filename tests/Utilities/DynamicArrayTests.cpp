@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Allocator/EngineAllocator.h"
 
 TEST(DynamicArray, GrowOneDoublesFromOne)
 {
@@ -31,6 +32,22 @@ TEST(DynamicArray, KeepsItsLabel)
   EXPECT_EQ(moved.get_memory_label(), kMemTypeTree);
   EXPECT_EQ(moved.size(), 100u);
   EXPECT_EQ(moved[99], 7);
+}
+
+TEST(DynamicArray, StorageComesFromItsLabelsAllocatorThroughGrowth)
+{
+  const MemoryLabel labels[] = { kMemDefault, kMemTypeTree, kMemSTLTemp };
+  for (MemoryLabel label : labels)
+  {
+    EngineAllocator* expected = GetMemoryManager().GetAllocator(label);
+    ASSERT_NE(expected, nullptr) << label;
+    dynamic_array<uint32_t> array(label);
+    for (uint32_t i = 0; i < 1000; ++i)
+    {
+      array.push_back(i);
+      ASSERT_TRUE(expected->Contains(array.data())) << label << " at " << i;
+    }
+  }
 }
 
 TEST(DynamicArray, ReserveIsExact)

@@ -15,32 +15,69 @@
 struct SerializedPPtr;
 
 template<class T> struct IsContiguousContainer : std::false_type {};
+template<class T> class dynamic_array;
+template<class T> struct IsContiguousContainer<dynamic_array<T> > : std::true_type {};
+
+// The engine's dynamic array: sized without constructing, and able to wrap memory
+// it does not own (arrays whose data lives in a resource image).
+template<class T> struct IsEngineDynamicArray : std::false_type {};
+template<class T> struct IsEngineDynamicArray<dynamic_array<T> > : std::true_type {};
+
+template<class Container>
+inline void ResizeForRead(Container& data, size_t count)
+{
+  if constexpr (IsEngineDynamicArray<Container>::value)
+    data.resize_initialized(count);
+  else
+    data.resize(count);
+}
 template<class T, class A> struct IsContiguousContainer<std::vector<T, A> > : std::bool_constant<!std::is_same_v<T, bool> > {};
 template<class C, class Tr, class A> struct IsContiguousContainer<std::basic_string<C, Tr, A> > : std::true_type {};
 
-// Reverses each Unit-byte word of a block (Unit 2, 4 or 8); vectorised, as the
-// swapped reader's arrays run through it.
+// Reverses each Unit-byte word of a block (Unit 2, 4 or 8). Four-byte words, the
+// common case, go 16 bytes at a time with shifts and masks that plain SSE2 has.
 template<size_t Unit>
-__attribute__((optimize("tree-vectorize"))) inline void SwapWordsInPlace(UInt8* bytes, size_t size)
+inline void SwapWordsInPlace(UInt8* bytes, size_t size)
 {
   size_t count = size / Unit;
   if constexpr (Unit == 2)
   {
-    UInt16* words = reinterpret_cast<UInt16*>(__builtin_assume_aligned(bytes, 2));
     for (size_t i = 0; i < count; ++i)
-      words[i] = __builtin_bswap16(words[i]);
+    {
+      UInt16 v;
+      std::memcpy(&v, bytes + i * 2, 2);
+      v = SwapEndianBytes16(v);
+      std::memcpy(bytes + i * 2, &v, 2);
+    }
   }
   else if constexpr (Unit == 4)
   {
-    UInt32* words = reinterpret_cast<UInt32*>(__builtin_assume_aligned(bytes, 4));
-    for (size_t i = 0; i < count; ++i)
-      words[i] = __builtin_bswap32(words[i]);
+    typedef UInt32 Words __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+      Words v;
+      std::memcpy(&v, bytes + i * 4, 16);
+      v = (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+      std::memcpy(bytes + i * 4, &v, 16);
+    }
+    for (; i < count; ++i)
+    {
+      UInt32 v;
+      std::memcpy(&v, bytes + i * 4, 4);
+      v = SwapEndianBytes32(v);
+      std::memcpy(bytes + i * 4, &v, 4);
+    }
   }
   else
   {
-    UInt64* words = reinterpret_cast<UInt64*>(__builtin_assume_aligned(bytes, 8));
     for (size_t i = 0; i < count; ++i)
-      words[i] = __builtin_bswap64(words[i]);
+    {
+      UInt64 v;
+      std::memcpy(&v, bytes + i * 8, 8);
+      v = SwapEndianBytes64(v);
+      std::memcpy(bytes + i * 8, &v, 8);
+    }
   }
 }
 
@@ -76,9 +113,25 @@ public:
   void TransferWholeValue(T& data)
   {
     static_assert(sizeof(T) % 4 == 0);
-    m_Cache.ReadValue(data);
     if constexpr (kSwap)
-      SwapWordsInPlace<4>(reinterpret_cast<UInt8*>(&data), sizeof(T));
+    {
+      // Word by word straight from the block into the value, in registers.
+      UInt8* out = reinterpret_cast<UInt8*>(&data);
+      if (const UInt8* in = m_Cache.TakeInBlock(sizeof(T)))
+      {
+        for (size_t i = 0; i < sizeof(T); i += 4)
+        {
+          UInt32 w;
+          std::memcpy(&w, in + i, 4);
+          w = SwapEndianBytes32(w);
+          std::memcpy(out + i, &w, 4);
+        }
+      }
+      else
+        m_Cache.ReadSwapped32(out, sizeof(T));
+    }
+    else
+      m_Cache.ReadValue(data);
   }
   // The same, left in stored byte order on both kinds (colour bytes).
   template<class T>
@@ -94,10 +147,19 @@ public:
     typedef typename Container::value_type Element;
     if (m_PendingResourceImage != nullptr)
     {
-      // The data lives in the side file; standard containers keep their content.
+      // The data lives in the side file: an engine array points into the loaded
+      // image (never freed or grown in place); standard containers keep their content.
       SInt32 count, offset;
       TransferBasicData(count);
       TransferBasicData(offset);
+      if constexpr (IsEngineDynamicArray<Container>::value)
+      {
+        void* bytes = count >= 0 ? GetResourceImageData(UInt32(offset), UInt64(count) * sizeof(Element)) : nullptr;
+        if (bytes != nullptr)
+          data = Container(static_cast<Element*>(bytes), size_t(count), data.label());
+        else
+          data = Container(data.label());   // no data: empty rather than a size without storage
+      }
       m_PendingResourceImage = nullptr;
       return;
     }
@@ -112,22 +174,17 @@ public:
                   (!kSwap || SerializeTraits<Element>::kSwapUnit != 0))
     {
       // One block copy; big-endian words are then reversed in place.
-      data.resize(size_t(count));
+      ResizeForRead(data, size_t(count));
       if (count != 0)
       {
         UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
         size_t total = size_t(count) * sizeof(Element);
-        if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit > 1)
+        if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit == 4)
+          m_Cache.ReadSwapped32(bytes, total);   // one pass: copy and reverse
+        else if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit > 1)
         {
-          // In pieces of whole blocks near 16 KB, swapped while they are still hot.
-          size_t blockSize = m_Cache.GetCacheSize();
-          const size_t kPiece = blockSize >= 16384 ? blockSize : 16384 / blockSize * blockSize;
-          for (size_t done = 0; done < total; done += kPiece)
-          {
-            size_t piece = total - done < kPiece ? total - done : kPiece;
-            m_Cache.Read(bytes + done, piece);
-            SwapWordsInPlace<SerializeTraits<Element>::kSwapUnit>(bytes + done, piece);
-          }
+          m_Cache.Read(bytes, total);
+          SwapWordsInPlace<SerializeTraits<Element>::kSwapUnit>(bytes, total);
         }
         else
           m_Cache.Read(bytes, total);
@@ -135,7 +192,7 @@ public:
     }
     else
     {
-      data.resize(size_t(count));
+      ResizeForRead(data, size_t(count));
       for (auto& element : data)
         Self().Transfer(element, "data");
     }
@@ -241,6 +298,9 @@ public:
   // remains; an impossible one is reported as a range violation.
   bool CountFits(SInt32 count, size_t minimumSize)
   {
+    // Elements of unknown size are taken to need at least a byte each.
+    if (minimumSize == 0)
+      minimumSize = 1;
     if (count >= 0 && UInt64(count) * UInt64(minimumSize) <= UInt64(m_Cache.GetRemainingBytes()))
       return true;
     m_Cache.ReportImpossibleCount(count < 0 ? ~UInt64(0) : UInt64(count) * UInt64(minimumSize));
