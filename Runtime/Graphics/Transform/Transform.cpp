@@ -780,12 +780,12 @@ Transform* FindRootObjectByPath(const char* path)
   if (path[0] == '\0')
     return nullptr;
   ActiveGameObjectLists& lists = GetActiveGameObjectLists();
-  const GameObjectList* order[2] = {&lists.tagged, &lists.untagged};
-  for (const GameObjectList* list : order)
+  const IntrusiveList* order[2] = {&lists.tagged, &lists.untagged};
+  for (const IntrusiveList* list : order)
   {
-    for (GameObjectListNode* n = list->First(); n != list->End(); n = n->GetNext())
+    for (IntrusiveListNode* n = list->First(); n != list->End(); n = n->GetNext())
     {
-      if (Transform* found = MatchGameObjectPath(path, *n->GetOwner(), rootOnly))
+      if (Transform* found = MatchGameObjectPath(path, *n->GetData<GameObject>(), rootOnly))
         return found;
     }
   }
