@@ -68,6 +68,13 @@ void DelayedCallManager::Update(int modeMask)
 
   PassCursor cursor{m_Calls.begin(), m_Cursor};
   m_Cursor = &cursor;
+  // The cursor lives on this stack: unregistered on every way out.
+  struct CursorScope
+  {
+    PassCursor*& current;
+    PassCursor* outer;
+    ~CursorScope() { current = outer; }
+  } scope{m_Cursor, cursor.outer};
   while (cursor.next != m_Calls.end())
   {
     iterator call = cursor.next;
@@ -113,7 +120,6 @@ void DelayedCallManager::Update(int modeMask)
       RunCleanup(done);
     }
   }
-  m_Cursor = cursor.outer;
 }
 
 template<class Predicate>
