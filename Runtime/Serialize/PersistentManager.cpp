@@ -16,6 +16,9 @@ namespace
 {
 PersistentManager* g_PersistentManager = nullptr;
 
+// Room for a list node of the integration queue (two links and the entry).
+const int kIntegrationNodeSize = 64;
+
 EngineString ToLowerASCIIString(const EngineString& path)
 {
   EngineString key(path);
@@ -43,6 +46,9 @@ PersistentManager* GetPersistentManagerInstance()
 PersistentManager::PersistentManager(int maximumCachedBlocks)
   : m_Remapper(ENGINE_NEW(Remapper, kMemSerialization))
   , m_MaximumCachedBlocks(maximumCachedBlocks)
+  , m_IntegrationAllowed(false)
+  , m_IntegrationPool(false, "Remapper pool", kIntegrationNodeSize, 16384, kMemPoolAlloc)
+  , m_IntegrationQueue(IntegrationQueue::allocator_type(&m_IntegrationPool))
 {
   RegisterSafeBinaryReadConversions();
   g_PersistentManager = this;
@@ -61,6 +67,12 @@ PersistentManager::~PersistentManager()
     m_Remapper->Clear();
     ENGINE_DELETE(m_Remapper, kMemSerialization);
     m_Remapper = nullptr;
+    // Objects never integrated are owned by nobody else.
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    for (IntegrationEntry& entry : m_IntegrationQueue)
+      DeleteObjectInternal(entry.object);
+    m_IntegrationQueue.clear();
+    m_BeingLoaded.clear();
   }
   if (GetPersistentManagerHooks() == this)
     SetPersistentManagerHooks(nullptr);
@@ -420,16 +432,28 @@ Object* PersistentManager::ReadObjectFromStream(int instanceID, Object* existing
 Object* PersistentManager::LoadObject(int instanceID)
 {
   Mutex::AutoLock lock(m_StreamMutex);
+  // The loading thread may have read it while we waited for the stream lock.
   if (Object* live = FindObjectByInstanceID(instanceID))
     return live;
+  // The loading thread finishes every entry before it leaves the stream lock,
+  // so a queued entry is complete here.
+  bool queuedWithObject = false;
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    IntegrationQueue::iterator it = FindQueued(instanceID);
+    if (it != m_IntegrationQueue.end())
+    {
+      if (it->object == nullptr)
+        m_IntegrationQueue.erase(it);
+      else
+        queuedWithObject = true;
+    }
+  }
+  // Outside the integration lock: the awake call runs without it.
+  if (queuedWithObject)
+    if (Object* object = IntegrateObjectNow(instanceID))
+      return object;
   return ReadObjectFromStream(instanceID, nullptr);
-}
-
-Object* PersistentManager::LoadObjectInBackground(int instanceID)
-{
-  // Reading off the main thread comes with the loading thread; until then only
-  // live objects are answered.
-  return FindObjectByInstanceIDLocked(instanceID);
 }
 
 bool PersistentManager::RereadObjectFromFile(Object& object)
@@ -485,6 +509,8 @@ int PersistentManager::StoredClassIDOf(const EngineString& path, SInt32 localID)
 bool PersistentManager::IsObjectAvailable(int instanceID)
 {
   Mutex::AutoLock lock(m_StreamMutex);
+  if (IsLoadingOrQueued(instanceID))
+    return true;
   SerializedObjectIdentifier identifier;
   if (!m_Remapper->FindFileAndLocalID(instanceID, identifier) || identifier.serializedFileIndex == -1)
     return false;

@@ -3,7 +3,9 @@
 // to which stored object. Every path it hears of gets a stream index; a stream's
 // file is opened on first access and objects are read when first dereferenced.
 
+#include <atomic>
 #include <deque>
+#include <list>
 #include <map>
 #include <set>
 #include <utility>
@@ -11,6 +13,8 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Serialize/ExternalReference.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
@@ -71,14 +75,34 @@ public:
   void PushActiveFile(int fileIndex) { m_ActiveFiles.push_back(fileIndex); }
   void PopActiveFile() { m_ActiveFiles.pop_back(); }
 
+  // Loading thread: objects are read into the integration queue (creation kind 1).
+  void LoadObjectsThreaded(const SInt32* instanceIDs, int count, LoadProgress* progress);
+  // 0 when done, 1 when the file cannot be opened. count -1 loads every loadable object.
+  int LoadWholeFile(const EngineString& path, const SInt32* localIDs, SInt32* outInstanceIDs, int count, bool sceneMode, LoadProgress* progress);
+  void WaitForIntegration();
+
+  // Main thread: queued objects enter the ID map and are awoken.
+  void IntegrateWithinBudget(double seconds);
+  Object* IntegrateObjectNow(int instanceID);
+  void CollectThreadLoadedObjects(AwakeQueue& queue);
+  void AwakeCollectedObjects(AwakeQueue& queue);
+  void AwakeAllThreadLoadedObjects();
+  bool HasPendingIntegration();
+  bool IsLoadingOrQueued(int instanceID);
+  Object* FindObjectBeingIntegrated(int instanceID);
+  void ExcludeQueuedAndLiveIDs(SInt32* instanceIDs, int count);
+  // What WaitForIntegration sets while it waits; for a driver that integrates otherwise.
+  void SetIntegrationAllowed(bool allowed);
+
   void LockStreams() { m_StreamMutex.Lock(); }
   void UnlockStreams() { m_StreamMutex.Unlock(); }
   Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
   Remapper& GetRemapper() { return *m_Remapper; }
   int GetStreamCount() const { return int(m_Streams.size()); }
 
-private:
   Object* LoadObjectInBackground(int instanceID) override;
+
+private:
   void InstanceIDToSerializedPPtr(int instanceID, SerializedPPtr& out) override;
   void SerializedPPtrToInstanceID(const SerializedPPtr& in, int& instanceID) override;
 
@@ -91,6 +115,23 @@ private:
   Object* ReadObjectFromStream(int instanceID, Object* existing);
   bool ReadStreamFile(int index, SerializedFile* file, bool ok);
 
+  // One object read on the loading thread, waiting for the main thread.
+  struct IntegrationEntry
+  {
+    explicit IntegrationEntry(SInt32 id) : instanceID(id) {}
+    SInt32 instanceID;
+    const TypeTree* storedTree = nullptr;
+    Object* object = nullptr;
+    bool safelyRead = false;
+    std::atomic<bool> done{false};   // set last, with release
+  };
+  typedef std::list<IntegrationEntry, RemapperPoolAllocator<IntegrationEntry> > IntegrationQueue;
+
+  IntegrationQueue::iterator FindQueued(int instanceID);
+  bool IsBeingLoaded(int instanceID);
+  void ReadIntoQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent);
+  bool ReserveSceneRange(int fileIndex, const SInt32* localIDs, int count, SInt32* outInstanceIDs, const EngineString& path);
+
   std::vector<StreamEntry, STLAllocator<StreamEntry, kMemSerialization> > m_Streams;
   std::vector<IntMap, STLAllocator<IntMap, kMemSerialization> > m_GlobalToLocal;   // file index -> file ID
   std::vector<IntMap, STLAllocator<IntMap, kMemSerialization> > m_LocalToGlobal;   // file ID -> file index
@@ -102,6 +143,11 @@ private:
   Mutex m_StreamMutex;
   Mutex m_IntegrationMutex;
   Mutex m_StreamNameMutex;
+  // Integration state, guarded by the integration lock.
+  bool m_IntegrationAllowed;
+  MemoryPool m_IntegrationPool;
+  IntegrationQueue m_IntegrationQueue;
+  InstanceIDSet m_BeingLoaded;
   std::vector<EngineString, STLAllocator<EngineString, kMemSerialization> > m_PathNames;
   PathIndexMap m_PathIndices;   // lower-cased path -> index
 };

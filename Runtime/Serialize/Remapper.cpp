@@ -21,7 +21,12 @@ SInt32 Remapper::GetOrCreateInstanceID(SInt32 fileIndex, SInt32 localID)
   if (fileIndex == -1)
     return 0;
   if (fileIndex == m_ReservedFile && m_ReservedFile != -1)
+  {
+    // Only the range's own run: below or above it lie IDs given to other objects.
+    if (localID < 0 || localID > (m_ReservedLast - m_ReservedFirst) / 2)
+      return 0;
     return m_ReservedFirst + 2 * localID;
+  }
   SerializedObjectIdentifier key;
   key.serializedFileIndex = fileIndex;
   key.localIdentifierInFile = localID;

@@ -74,7 +74,11 @@ public:
 
   // A run of IDs for one file: first + 2 * local ID (used while a scene file loads).
   void ReserveRange(SInt32 fileIndex, SInt32 firstID, SInt32 lastID);
-  void ClearReservedRange() { m_ReservedFile = -1; }
+  void ClearReservedRange() { m_ReservedFile = -1; m_ReservedFirst = 0; m_ReservedLast = 0; }
+  bool IsInReservedRange(SInt32 instanceID) const { return InReservedRange(instanceID); }
+  SInt32 GetReservedFirst() const { return m_ReservedFirst; }
+  SInt32 GetReservedLast() const { return m_ReservedLast; }
+  SInt32 GetReservedFile() const { return m_ReservedFile; }
 
 private:
   bool InReservedRange(SInt32 instanceID) const { return m_ReservedFile != -1 && instanceID >= m_ReservedFirst && instanceID <= m_ReservedLast; }

@@ -1,0 +1,71 @@
+#include "Runtime/Serialize/AwakeQueue.h"
+#include <algorithm>
+#include "Runtime/BaseClasses/ClassRegistry.h"
+
+namespace
+{
+enum
+{
+  kMonoBehaviourClassID = 114,
+  kTerrainDataClassID = 156,
+  kRigidbodyClassID = 54,
+  kGameObjectClassID = 1,
+  kComponentClassID = 2
+};
+}
+
+int AwakeQueue::BucketOfClass(int classID)
+{
+  if (classID == kMonoBehaviourClassID)
+    return 4;
+  if (classID == kTerrainDataClassID)
+    return 3;
+  if (classID == kRigidbodyClassID)
+    return 1;
+  if (classID == kGameObjectClassID || ClassDerivesFrom(classID, kComponentClassID))
+    return 2;
+  return 0;
+}
+
+void AwakeQueue::Reserve(size_t n)
+{
+  for (Bucket& bucket : m_Buckets)
+    bucket.reserve(n);
+}
+
+void AwakeQueue::Add(int instanceID, int classID)
+{
+  Entry entry = {instanceID, classID};
+  m_Buckets[BucketOfClass(classID)].push_back(entry);
+}
+
+void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)
+{
+  // By index: an awake call may load objects but never adds to this queue.
+  for (size_t i = 0; i < bucket.size(); ++i)
+  {
+    int id = bucket[i].instanceID;
+    if (id == 0)
+      continue;
+    Object* object = FindObjectByInstanceID(id);
+    if (object == nullptr)
+      object = LoadObjectByInstanceID(id);
+    if (object != nullptr)
+      object->Awake(mode);
+  }
+}
+
+void AwakeQueue::AwakeAll(AwakeReason mode)
+{
+  for (Bucket& bucket : m_Buckets)
+  {
+    std::stable_sort(bucket.begin(), bucket.end(), [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+    AwakeBucket(bucket, mode);
+  }
+}
+
+void AwakeQueue::AwakeAllUnsorted(AwakeReason mode)
+{
+  for (const Bucket& bucket : m_Buckets)
+    AwakeBucket(bucket, mode);
+}

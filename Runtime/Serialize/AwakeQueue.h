@@ -1,0 +1,34 @@
+#pragma once
+// Objects to awake after a bulk load, in a fixed order of classes: assets first,
+// then rigidbodies, game objects and components, terrain data, script behaviours;
+// each bucket in instance-ID order.
+
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+
+class AwakeQueue
+{
+public:
+  struct Entry
+  {
+    int instanceID;
+    int classID;
+  };
+  enum { kBucketCount = 5 };
+
+  void Reserve(size_t n);
+  void Add(Object& object) { Add(object.GetInstanceID(), object.GetClassID()); }
+  void Add(int instanceID, int classID);
+  void AwakeAll(AwakeReason mode);
+  void AwakeAllUnsorted(AwakeReason mode);
+
+  static int BucketOfClass(int classID);
+  size_t GetBucketSize(int bucket) const { return m_Buckets[bucket].size(); }
+
+private:
+  typedef std::vector<Entry, STLAllocator<Entry, kMemSerialization> > Bucket;
+  void AwakeBucket(const Bucket& bucket, AwakeReason mode);
+
+  Bucket m_Buckets[kBucketCount];
+};

@@ -1,0 +1,349 @@
+// The persistent manager's threaded loading: objects read on the loading thread
+// wait in the integration queue until the main thread enters them in the ID map
+// and awakes them, within a frame budget or all at once in bucket order.
+#include "Runtime/Serialize/PersistentManager.h"
+#include <algorithm>
+#include <cstdint>
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/TimerStart.h"
+
+PersistentManager::IntegrationQueue::iterator PersistentManager::FindQueued(int instanceID)
+{
+  IntegrationQueue::iterator it = m_IntegrationQueue.begin();
+  for (; it != m_IntegrationQueue.end(); ++it)
+    if (it->instanceID == instanceID)
+      break;
+  return it;
+}
+
+void PersistentManager::ReadIntoQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent)
+{
+  // The caller holds the stream lock: no main-thread read overlaps this one, and
+  // the entry is complete before the lock is left.
+  IntegrationEntry* entry;
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_IntegrationQueue.emplace_back(instanceID);
+    entry = &m_IntegrationQueue.back();
+  }
+  Object* object = nullptr;
+  const TypeTree* tree = nullptr;
+  bool safelyRead = false;
+  PushActiveFile(fileIndex);
+  file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &tree, &safelyRead, object);
+  PopActiveFile();
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    entry->object = object;
+    entry->storedTree = object != nullptr ? tree : nullptr;
+    entry->safelyRead = object != nullptr && safelyRead;
+  }
+  if (object != nullptr)
+    object->ThreadAwake();
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  entry->done.store(true, std::memory_order_release);
+}
+
+Object* PersistentManager::LoadObjectInBackground(int instanceID)
+{
+  Mutex::AutoLock lock(m_StreamMutex);
+  {
+    // Looked up again now that no main-thread load can run: the caller's lookup
+    // came before the stream lock, and the main thread may have loaded the
+    // object meanwhile. Reading it a second time would make a twin.
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    if (Object* live = FindObjectByInstanceIDLocked(instanceID))
+      return live;
+    IntegrationQueue::iterator it = FindQueued(instanceID);
+    if (it != m_IntegrationQueue.end())
+      return it->object;
+  }
+  SerializedObjectIdentifier identifier;
+  if (!m_Remapper->FindFileAndLocalID(instanceID, identifier) || identifier.serializedFileIndex == -1)
+    return nullptr;
+  SerializedFile* file = AccessStream(identifier.serializedFileIndex).stream;
+  if (file == nullptr)
+    return nullptr;
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_BeingLoaded.insert(instanceID);
+  }
+  ReadIntoQueue(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, instanceID, !m_Remapper->IsInReservedRange(instanceID));
+  return FindObjectBeingIntegrated(instanceID);
+}
+
+void PersistentManager::ExcludeQueuedAndLiveIDs(SInt32* instanceIDs, int count)
+{
+  if (instanceIDs == nullptr || count <= 0)
+    return;
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    InstanceIDVector queued;
+    queued.reserve(m_IntegrationQueue.size());
+    for (const IntegrationEntry& entry : m_IntegrationQueue)
+      queued.push_back(entry.instanceID);
+    std::sort(queued.begin(), queued.end());
+    for (int i = 0; i < count; ++i)
+      if (std::binary_search(queued.begin(), queued.end(), instanceIDs[i]))
+        instanceIDs[i] = 0;
+  }
+  EnterObjectLock();
+  ClearLiveInstanceIDs(instanceIDs, count);
+  LeaveObjectLock();
+}
+
+void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count, LoadProgress* progress)
+{
+  if (instanceIDs == nullptr || count <= 0)
+    return;
+  Mutex::AutoLock lock(m_StreamMutex);
+  // Under the stream lock the main thread cannot load, so what is excluded now
+  // stays excluded for the whole run.
+  InstanceIDVector ids(instanceIDs, instanceIDs + count);
+  ExcludeQueuedAndLiveIDs(ids.data(), count);
+  for (int i = 0; i < count; ++i)
+  {
+    SInt32 id = ids[size_t(i)];
+    if (id != 0 && !IsBeingLoaded(id))
+    {
+      SerializedObjectIdentifier identifier;
+      if (m_Remapper->FindFileAndLocalID(id, identifier) && identifier.serializedFileIndex != -1)
+        if (SerializedFile* file = AccessStream(identifier.serializedFileIndex).stream)
+          ReadIntoQueue(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
+    }
+    StepProgress(progress);
+  }
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  m_BeingLoaded.clear();
+}
+
+bool PersistentManager::ReserveSceneRange(int fileIndex, const SInt32* localIDs, int count, SInt32* outInstanceIDs, const EngineString& path)
+{
+  std::int64_t largest = 0;
+  for (int i = 0; i < count; ++i)
+    largest = std::max<std::int64_t>(largest, localIDs[i]);
+  // In 64 bits: a file with a huge local ID must not wrap onto IDs in use.
+  std::int64_t first = std::int64_t(m_Remapper->GetHighestInstanceID()) + 2;
+  std::int64_t last = first + 2 * largest;
+  if (last > std::int64_t(INT32_MAX) - 1)
+  {
+    ErrorString(FormatToString("Scene file '%s' cannot be loaded: its local IDs do not fit in the instance IDs left", path.c_str()));
+    return false;
+  }
+  m_Remapper->SetHighestInstanceID(SInt32(last));
+  m_Remapper->ReserveRange(fileIndex, SInt32(first), SInt32(last));
+  for (int i = 0; i < count; ++i)
+  {
+    if (localIDs[i] < 0)
+    {
+      // first + 2L would be an ID given out before the range.
+      ErrorString(FormatToString("Object with negative local ID %d in scene file '%s' is skipped", int(localIDs[i]), path.c_str()));
+      outInstanceIDs[i] = 0;
+    }
+    else
+      outInstanceIDs[i] = SInt32(first + 2 * std::int64_t(localIDs[i]));
+  }
+  return true;
+}
+
+int PersistentManager::LoadWholeFile(const EngineString& path, const SInt32* localIDs, SInt32* outInstanceIDs, int count, bool sceneMode, LoadProgress* progress)
+{
+  Mutex::AutoLock lock(m_StreamMutex);
+  int fileIndex = PathNameToFileIndex(path, true);
+  SerializedFile* file = AccessStream(fileIndex).stream;
+  if (file == nullptr)
+    return 1;
+
+  SerializedFile::LocalIDList listed;
+  InstanceIDVector ownIDs;
+  if (count == -1)
+  {
+    file->ListLoadableObjects(listed);
+    count = int(listed.size());
+    localIDs = listed.data();
+    if (progress != nullptr)
+      progress->total += float(count);
+    ownIDs.assign(size_t(count), 0);
+    outInstanceIDs = ownIDs.data();
+  }
+  if (count <= 0 || localIDs == nullptr || outInstanceIDs == nullptr)
+    return 0;
+
+  if (!sceneMode)
+  {
+    for (int i = 0; i < count; ++i)
+      outInstanceIDs[i] = m_Remapper->GetOrCreateInstanceID(fileIndex, localIDs[i]);
+    ExcludeQueuedAndLiveIDs(outInstanceIDs, count);
+  }
+  else if (!ReserveSceneRange(fileIndex, localIDs, count, outInstanceIDs, path))
+    return 1;
+
+  PushActiveFile(fileIndex);
+  for (int i = 0; i < count; ++i)
+  {
+    SInt32 id = outInstanceIDs[i];
+    if (id != 0 && !IsBeingLoaded(id))
+      ReadIntoQueue(*file, fileIndex, localIDs[i], id, !sceneMode);
+    StepProgress(progress);
+  }
+  PopActiveFile();
+  {
+    Mutex::AutoLock integration(m_IntegrationMutex);
+    m_BeingLoaded.clear();
+  }
+  // The scene's objects are not persistent: they stop being mapped to the file.
+  if (sceneMode)
+    m_Remapper->ClearReservedRange();
+  return 0;
+}
+
+void PersistentManager::WaitForIntegration()
+{
+  // Without the stream lock: the main thread's awake calls may load objects.
+  SetIntegrationAllowed(true);
+  for (;;)
+  {
+    {
+      Mutex::AutoLock integration(m_IntegrationMutex);
+      if (m_IntegrationQueue.empty())
+        break;
+    }
+    Thread::SleepSeconds(0.1);
+  }
+  SetIntegrationAllowed(false);
+}
+
+void PersistentManager::SetIntegrationAllowed(bool allowed)
+{
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  m_IntegrationAllowed = allowed;
+}
+
+void PersistentManager::IntegrateWithinBudget(double seconds)
+{
+  // Never waits for the loading thread: a held lock means another frame.
+  if (!m_IntegrationMutex.TryLock())
+    return;
+  if (!m_IntegrationAllowed || m_IntegrationQueue.empty())
+  {
+    m_IntegrationMutex.Unlock();
+    return;
+  }
+  double start = GetSecondsSinceTimerStart();
+  for (;;)
+  {
+    IntegrationEntry& front = m_IntegrationQueue.front();
+    if (!front.done.load(std::memory_order_acquire))
+    {
+      ErrorString("Stalling Integration because ThreadAwake for object is not completed");
+      m_IntegrationMutex.Unlock();
+      return;
+    }
+    Object* object = front.object;
+    m_IntegrationQueue.pop_front();
+    if (object != nullptr)
+      InsertIntoInstanceIDMap(object);
+    m_IntegrationMutex.Unlock();
+    if (object != nullptr)
+      object->Awake(kAwakeDidLoadAndIntegrated);
+
+    if (!m_IntegrationMutex.TryLock())
+      return;
+    if (!m_IntegrationAllowed || m_IntegrationQueue.empty() || GetSecondsSinceTimerStart() - start > seconds)
+    {
+      m_IntegrationMutex.Unlock();
+      return;
+    }
+  }
+}
+
+Object* PersistentManager::IntegrateObjectNow(int instanceID)
+{
+  m_IntegrationMutex.Lock();
+  IntegrationQueue::iterator it = FindQueued(instanceID);
+  if (it == m_IntegrationQueue.end())
+  {
+    m_IntegrationMutex.Unlock();
+    return nullptr;
+  }
+  if (!it->done.load(std::memory_order_acquire))
+  {
+    ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+    m_IntegrationMutex.Unlock();
+    return nullptr;
+  }
+  Object* object = it->object;
+  m_IntegrationQueue.erase(it);
+  if (object != nullptr)
+    InsertIntoInstanceIDMap(object);
+  m_IntegrationMutex.Unlock();
+  if (object != nullptr)
+    object->Awake(kAwakeDidLoadAndIntegrated);
+  return object;
+}
+
+void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
+{
+  // Kept until AwakeCollectedObjects.
+  m_IntegrationMutex.Lock();
+  queue.Reserve(m_IntegrationQueue.size());
+  EnterObjectLock();
+  IntegrationQueue::iterator it = m_IntegrationQueue.begin();
+  while (it != m_IntegrationQueue.end())
+  {
+    if (!it->done.load(std::memory_order_acquire))
+    {
+      // Still being read: taking it now would hand out a half-read object.
+      ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
+      ++it;
+      continue;
+    }
+    if (Object* object = it->object)
+    {
+      InsertIntoInstanceIDMapUnlocked(object);
+      queue.Add(*object);
+    }
+    it = m_IntegrationQueue.erase(it);
+  }
+  LeaveObjectLock();
+}
+
+void PersistentManager::AwakeCollectedObjects(AwakeQueue& queue)
+{
+  queue.AwakeAll(kAwakeDidLoadAndIntegrated);
+  m_IntegrationMutex.Unlock();
+}
+
+void PersistentManager::AwakeAllThreadLoadedObjects()
+{
+  AwakeQueue queue;
+  CollectThreadLoadedObjects(queue);
+  AwakeCollectedObjects(queue);
+}
+
+bool PersistentManager::HasPendingIntegration()
+{
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  return !m_IntegrationQueue.empty();
+}
+
+bool PersistentManager::IsLoadingOrQueued(int instanceID)
+{
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  return FindQueued(instanceID) != m_IntegrationQueue.end() || m_BeingLoaded.count(instanceID) != 0;
+}
+
+bool PersistentManager::IsBeingLoaded(int instanceID)
+{
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  return m_BeingLoaded.count(instanceID) != 0;
+}
+
+Object* PersistentManager::FindObjectBeingIntegrated(int instanceID)
+{
+  Mutex::AutoLock integration(m_IntegrationMutex);
+  IntegrationQueue::iterator it = FindQueued(instanceID);
+  return it != m_IntegrationQueue.end() ? it->object : nullptr;
+}
