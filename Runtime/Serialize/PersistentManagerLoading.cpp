@@ -103,10 +103,11 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
   // stays excluded for the whole run.
   InstanceIDVector ids(instanceIDs, instanceIDs + count);
   ExcludeQueuedAndLiveIDs(ids.data(), count);
+  InstanceIDSet read;   // an ID listed twice is read once
   for (int i = 0; i < count; ++i)
   {
     SInt32 id = ids[size_t(i)];
-    if (id != 0 && !IsBeingLoaded(id))
+    if (id != 0 && !IsBeingLoaded(id) && read.insert(id).second)
     {
       SerializedObjectIdentifier identifier;
       if (m_Remapper->FindFileAndLocalID(id, identifier) && identifier.serializedFileIndex != -1)
@@ -181,10 +182,11 @@ int PersistentManager::LoadWholeFile(const EngineString& path, const SInt32* loc
     return 1;
 
   PushActiveFile(fileIndex);
+  InstanceIDSet read;   // a local ID listed twice is read once
   for (int i = 0; i < count; ++i)
   {
     SInt32 id = outInstanceIDs[i];
-    if (id != 0 && !IsBeingLoaded(id))
+    if (id != 0 && !IsBeingLoaded(id) && read.insert(id).second)
       ReadIntoQueue(*file, fileIndex, localIDs[i], id, !sceneMode);
     StepProgress(progress);
   }

@@ -273,19 +273,20 @@ TEST_F(ThreadedLoadingTest, BatchLoadsSkipLiveObjectsButStepTheProgress)
   LoadProgress progress;
   progress.shown = &shown;
   progress.scale = 0.5f;
-  progress.total = 4;
-  manager->LoadObjectsThreaded(abc.data(), 3, &progress);
-  EXPECT_EQ(progress.done, 3.0f);
-  EXPECT_FLOAT_EQ(shown, 0.375f);
+  progress.total = 5;
+  const SInt32 listed[] = {abc[0], abc[1], abc[1], 0};   // live, new, the same again, none
+  manager->LoadObjectsThreaded(listed, 4, &progress);
+  EXPECT_EQ(progress.done, 4.0f);
+  EXPECT_FLOAT_EQ(shown, 0.4f);
   EXPECT_EQ(manager->FindObjectBeingIntegrated(abc[0]), nullptr) << "a live object is not read again";
-  EXPECT_EQ(g_Constructed.load(), 3);
+  EXPECT_EQ(g_Constructed.load(), 2) << "one read for an ID listed twice";
 
   // The whole file: only what is neither live nor queued is read.
   LoadProgress whole;
   EXPECT_EQ(manager->LoadWholeFile(EPath("assets.asset"), nullptr, nullptr, -1, false, &whole), 0);
   EXPECT_EQ(whole.total, 3.0f);
   EXPECT_EQ(whole.done, 3.0f);
-  EXPECT_EQ(g_Constructed.load(), 3);
+  EXPECT_EQ(g_Constructed.load(), 3) << "only the third object was neither live nor queued";
   manager->AwakeAllThreadLoadedObjects();
   EXPECT_EQ(AwokenIDs(), (std::vector<int>{abc[1], abc[2]}));
   EXPECT_EQ(FindObjectByInstanceID(abc[0]), live);
