@@ -414,6 +414,49 @@ TEST_F(ThreadedLoadingTest, LoadingThreadHandsOverThroughWaitForIntegration)
   EXPECT_TRUE(manager->HasPendingIntegration());
 }
 
+// A level: the shared assets are integrated frame by frame, the scene's objects
+// are taken over at once and awoken in bucket order.
+TEST_F(ThreadedLoadingTest, LevelLoadHandsTheSceneOverToTheMainThread)
+{
+  WriteAssets("sharedassets0.assets", 2);
+  WriteAssets("level0", 3);
+  std::vector<SInt32> shared = IDsOf("sharedassets0.assets", 2);
+  manager->GetRemapper().SetHighestInstanceID(20000);
+  Semaphore loaded, handedOver;
+  std::thread loader([&] {
+    manager->LoadWholeFile(EPath("sharedassets0.assets"), nullptr, nullptr, -1, false, nullptr);
+    manager->WaitForIntegration();
+    manager->LoadWholeFile(EPath("level0"), nullptr, nullptr, -1, true, nullptr);
+    loaded.Signal();
+    handedOver.WaitForSignal();
+  });
+  while (!loaded.TryWaitForSignal())
+    manager->IntegrateWithinBudget(0.004);
+  EXPECT_EQ(g_AwakeLog, (std::vector<AwakeRecord>{{shared[0], 3}, {shared[1], 3}}));
+
+  AwakeQueue queue;
+  manager->CollectThreadLoadedObjects(queue);
+  if (!manager->HasStreamNamed(EPath("level0")))
+    manager->UnloadStream(EPath("level0"));
+  manager->AwakeCollectedObjects(queue);
+  handedOver.Signal();
+  loader.join();
+
+  // The scene's run starts after the highest persistent ID.
+  const int scene[] = {20004, 20006, 20008};
+  EXPECT_EQ(g_AwakeLog, (std::vector<AwakeRecord>{{shared[0], 3}, {shared[1], 3}, {scene[0], 3}, {scene[1], 3}, {scene[2], 3}}));
+  for (int id : scene)
+  {
+    Object* object = FindObjectByInstanceID(id);
+    made.push_back(object);
+    ASSERT_NE(object, nullptr);
+    EXPECT_FALSE(object->IsPersistent());
+  }
+  EXPECT_FALSE(manager->IsStreamLoaded(EPath("level0")));
+  EXPECT_TRUE(FindObjectByInstanceID(shared[0])->IsPersistent());
+  EXPECT_FALSE(manager->HasPendingIntegration());
+}
+
 // The loading thread dereferences the IDs the main thread loads at the same
 // time. Each ID must be read once: a second read makes a twin that loses the
 // map entry and leaks.
