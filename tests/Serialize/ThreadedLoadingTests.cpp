@@ -1,7 +1,7 @@
 // Threaded loading: objects read into the integration queue, integrated on the
 // main thread within a budget or all at once in bucket order.
 #include <atomic>
-#include <thread>
+#include <functional>
 #include "SerializedFileTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Serialize/AwakeQueue.h"
@@ -28,6 +28,32 @@ struct ThreadAwakeGate
   Semaphore release;
 };
 std::atomic<ThreadAwakeGate*> g_Gate{nullptr};
+
+// An engine thread (its own temporary allocator) standing in for the preload thread.
+class LoadingThread
+{
+public:
+  explicit LoadingThread(std::function<void()> body) : m_Body(std::move(body))
+  {
+    m_Thread.SetName("ZentuPreload");
+    EXPECT_TRUE(m_Thread.Start(&Run, this));
+  }
+  ~LoadingThread() { Join(); }
+  void Join()
+  {
+    if (m_Thread.HasHandle())
+      m_Thread.JoinAndClose();
+  }
+
+private:
+  static void* Run(void* self)
+  {
+    static_cast<LoadingThread*>(self)->m_Body();
+    return nullptr;
+  }
+  std::function<void()> m_Body;
+  Thread m_Thread;
+};
 }
 
 class LoadOrderAsset : public NamedObject
@@ -219,7 +245,7 @@ TEST_F(ThreadedLoadingTest, UnfinishedEntryStallsIntegrationAndRefusesActivation
   ThreadAwakeGate gate;
   gate.instanceID = ab[1];
   g_Gate = &gate;
-  std::thread loader([&] { manager->LoadObjectsThreaded(ab.data(), 2, nullptr); });
+  LoadingThread loader([&] { manager->LoadObjectsThreaded(ab.data(), 2, nullptr); });
   gate.reached.WaitForSignal();
 
   {
@@ -235,7 +261,7 @@ TEST_F(ThreadedLoadingTest, UnfinishedEntryStallsIntegrationAndRefusesActivation
   }
 
   gate.release.Signal();
-  loader.join();
+  loader.Join();
   g_Gate = nullptr;
   manager->IntegrateWithinBudget(1e9);
   manager->SetIntegrationAllowed(false);
@@ -391,7 +417,7 @@ TEST_F(ThreadedLoadingTest, LoadingThreadHandsOverThroughWaitForIntegration)
   WriteAssets("assets.asset", 4);
   std::vector<SInt32> all = IDsOf("assets.asset", 4);
   std::atomic<bool> finished{false};
-  std::thread loader([&] {
+  LoadingThread loader([&] {
     manager->LoadObjectsThreaded(all.data(), 4, nullptr);
     manager->WaitForIntegration();
     finished = true;
@@ -399,7 +425,7 @@ TEST_F(ThreadedLoadingTest, LoadingThreadHandsOverThroughWaitForIntegration)
   // The per-frame loop: one object per call until the loader stops waiting.
   while (!finished.load())
     manager->IntegrateWithinBudget(-1.0);
-  loader.join();
+  loader.Join();
   EXPECT_EQ(g_AwakeLog, (std::vector<AwakeRecord>{{all[0], 3}, {all[1], 3}, {all[2], 3}, {all[3], 3}}));
   EXPECT_FALSE(manager->HasPendingIntegration());
 
@@ -423,7 +449,7 @@ TEST_F(ThreadedLoadingTest, LevelLoadHandsTheSceneOverToTheMainThread)
   std::vector<SInt32> shared = IDsOf("sharedassets0.assets", 2);
   manager->GetRemapper().SetHighestInstanceID(20000);
   Semaphore loaded, handedOver;
-  std::thread loader([&] {
+  LoadingThread loader([&] {
     manager->LoadWholeFile(EPath("sharedassets0.assets"), nullptr, nullptr, -1, false, nullptr);
     manager->WaitForIntegration();
     manager->LoadWholeFile(EPath("level0"), nullptr, nullptr, -1, true, nullptr);
@@ -440,7 +466,7 @@ TEST_F(ThreadedLoadingTest, LevelLoadHandsTheSceneOverToTheMainThread)
     manager->UnloadStream(EPath("level0"));
   manager->AwakeCollectedObjects(queue);
   handedOver.Signal();
-  loader.join();
+  loader.Join();
 
   // The scene's run starts after the highest persistent ID.
   const int scene[] = {20004, 20006, 20008};
@@ -471,7 +497,7 @@ TEST_F(ThreadedLoadingTest, BothThreadsLoadingTheSameIDsReadEachOnce)
     SCOPED_TRACE(round);
     g_Constructed = 0;
     std::atomic<bool> go{false};
-    std::thread loader([&] {
+    LoadingThread loader([&] {
       while (!go.load())
         ;
       for (SInt32 id : all)
@@ -480,7 +506,7 @@ TEST_F(ThreadedLoadingTest, BothThreadsLoadingTheSameIDsReadEachOnce)
     go = true;
     for (SInt32 id : all)
       ASSERT_NE(LoadObjectByInstanceID(id), nullptr);
-    loader.join();
+    loader.Join();
     LogCapture log;
     manager->AwakeAllThreadLoadedObjects();
     EXPECT_EQ(g_Constructed.load(), kCount);
