@@ -238,6 +238,28 @@ TEST_F(ThreadedLoadingTest, BudgetsIntegrateInQueueOrder)
   }
 }
 
+TEST_F(ThreadedLoadingTest, FrameIntegrationNeverWaitsForTheIntegrationLock)
+{
+  WriteAssets("assets.asset", 2);
+  std::vector<SInt32> ab = IDsOf("assets.asset", 2);
+  manager->LoadObjectsThreaded(ab.data(), 2, nullptr);
+  manager->SetIntegrationAllowed(true);
+  Semaphore holding, release;
+  LoadingThread holder([&] {
+    Mutex::AutoLock lock(manager->GetIntegrationMutex());
+    holding.Signal();
+    release.WaitForSignal();
+  });
+  holding.WaitForSignal();
+  manager->IntegrateWithinBudget(1e9);   // would hang here if it waited
+  EXPECT_TRUE(g_AwakeLog.empty());
+  release.Signal();
+  holder.Join();
+  manager->IntegrateWithinBudget(1e9);
+  manager->SetIntegrationAllowed(false);
+  EXPECT_EQ(AwokenIDs(), (std::vector<int>{ab[0], ab[1]}));
+}
+
 TEST_F(ThreadedLoadingTest, UnfinishedEntryStallsIntegrationAndRefusesActivation)
 {
   WriteAssets("assets.asset", 2);
