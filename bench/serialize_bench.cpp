@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include "Runtime/Serialize/FileCacheReader.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
@@ -16,26 +17,24 @@
 
 namespace
 {
-// A small component-like object: 40 bytes of fields in the stream.
+// A small component-like object (a transform's local state): a reference's two
+// words, a rotation, a position, a scale and a flag padded to 4; 52 bytes.
 struct SmallObject
 {
-  SInt32 id;
-  float position[3];
-  float rotation[4];
+  SInt32 owner[2];
+  Quaternionf rotation;
+  Vector3f position;
+  Vector3f scale;
   UInt8 enabled;
-  UInt8 layer;
-  UInt16 flags;
   static const char* GetTypeString() { return "SmallObject"; }
   template<class T> void Transfer(T& t)
   {
-    t.Transfer(id, "id");
-    for (float& p : position)
-      t.Transfer(p, "p");
-    for (float& r : rotation)
-      t.Transfer(r, "r");
-    t.Transfer(enabled, "enabled");
-    t.Transfer(layer, "layer");
-    t.Transfer(flags, "flags");
+    t.Transfer(owner[0], "m_FileID");
+    t.Transfer(owner[1], "m_PathID");
+    t.Transfer(rotation, "m_LocalRotation");
+    t.Transfer(position, "m_LocalPosition");
+    t.Transfer(scale, "m_LocalScale");
+    t.Transfer(enabled, "m_Enabled");
     t.AlignTo4();
   }
 };
@@ -60,7 +59,7 @@ MemoryStreamBuffer& SmallObjectBytes()
     writer.GetCachedWriter().InitWrite(cacher);
     for (int i = 0; i < kObjectCount; ++i)
     {
-      SmallObject o{i, {1, 2, 3}, {0, 0, 0, 1}, 1, 3, 7};
+      SmallObject o{{i, 0}, Quaternionf(0, 0, 0, 1), Vector3f(1, 2, 3), Vector3f(1, 1, 1), 1};
       o.Transfer(writer);
     }
     writer.GetCachedWriter().CompleteWriting();
@@ -88,7 +87,7 @@ MemoryStreamBuffer& LargeArrayBytes()
 }
 
 // The same stream as stored by a big-endian machine: every field is 4 bytes wide
-// or packed into a 4-byte word, so swapping each word gives the same sizes.
+// or padded to a 4-byte word, so reversing each word gives the same sizes.
 MemoryStreamBuffer Swapped(const MemoryStreamBuffer& bytes)
 {
   MemoryStreamBuffer out(bytes);

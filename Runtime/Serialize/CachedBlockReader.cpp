@@ -92,7 +92,13 @@ bool CachedBlockReader::CheckRange(size_t position, UInt64 size)
 
 void CachedBlockReader::MoveTo(size_t position)
 {
-  int block = int(position / m_CacheSize);
+  // Mostly the current or the next block: no division on the crossing path.
+  int block;
+  size_t blockStart = size_t(m_Block) * m_CacheSize;
+  if (m_Block >= 0 && position >= blockStart && position - blockStart < 2 * m_CacheSize)
+    block = position - blockStart < m_CacheSize ? m_Block : m_Block + 1;
+  else
+    block = int(position / m_CacheSize);
   if (block != m_Block)
   {
     UnlockCurrentBlock();
@@ -155,6 +161,88 @@ void CachedBlockReader::CopyPiece(UInt8* out, size_t position, size_t size)
     std::memcpy(out + first, m_CacheStart, available);
   if (available < rest)
     std::memset(out + first + available, 0, rest - available);
+}
+
+namespace
+{
+// Copies count 4-byte words from in to out, reversing each; 16 bytes at a time
+// with shifts and masks that plain SSE2 has.
+void CopySwapped32(UInt8* out, const UInt8* in, size_t count)
+{
+  typedef UInt32 Words __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 4 <= count; i += 4)
+  {
+    Words v;
+    std::memcpy(&v, in + i * 4, 16);
+    v = (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+    std::memcpy(out + i * 4, &v, 16);
+  }
+  for (; i < count; ++i)
+  {
+    UInt32 v;
+    std::memcpy(&v, in + i * 4, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(out + i * 4, &v, 4);
+  }
+}
+}
+
+void CachedBlockReader::ReadSwapped32(void* data, size_t size)
+{
+  UInt8* out = static_cast<UInt8*>(data);
+  size_t position = GetPosition();
+  if (!CheckRange(position, size))
+  {
+    std::memset(out, 0, size);
+    return;
+  }
+  // Whole blocks are taken straight from the source (as long plain reads are), in
+  // pieces of about 64 KB reversed while they are still in cache.
+  const size_t piece = m_CacheSize >= 65536 ? m_CacheSize : 65536 / m_CacheSize * m_CacheSize;
+  while (size >= 4)
+  {
+    size_t blockOffset = position - size_t(m_Block) * m_CacheSize;
+    if (blockOffset == m_CacheSize || (blockOffset == 0 && size >= 2 * m_CacheSize))
+    {
+      size_t limit = position + size < m_CacherLength ? position + size : m_CacherLength;
+      size_t whole = limit > position ? (limit - position) / m_CacheSize * m_CacheSize : 0;
+      if (whole >= m_CacheSize)
+      {
+        size_t bytes = whole < piece ? whole : piece;
+        m_Cacher->DirectRead(out, position, bytes);
+        CopySwapped32(out, out, bytes / 4);
+        out += bytes;
+        size -= bytes;
+        position += bytes;
+        MoveTo(position);
+        continue;
+      }
+    }
+    size_t inBlock = size_t(m_CacheEnd - m_Cache) / 4 * 4;
+    if (inBlock >= 4)
+    {
+      size_t bytes = inBlock < size ? inBlock : size / 4 * 4;
+      CopySwapped32(out, m_Cache, bytes / 4);
+      m_Cache += bytes;
+      out += bytes;
+      size -= bytes;
+      position += bytes;
+      if (size != 0 && m_Cache == m_CacheEnd)
+        MoveTo(position);
+      continue;
+    }
+    // A word across the block end.
+    UInt32 word;
+    CopyPiece(reinterpret_cast<UInt8*>(&word), position, 4);
+    word = __builtin_bswap32(word);
+    std::memcpy(out, &word, 4);
+    out += 4;
+    size -= 4;
+    position += 4;
+  }
+  if (size != 0)
+    CopyPiece(out, position, size);
 }
 
 void CachedBlockReader::ReadSlow(void* data, size_t size)

@@ -38,6 +38,24 @@ public:
       ReadSlow(data, size);
   }
 
+  // Copies when [position, position + size) lies in the current block, leaving the
+  // pointer after it; false otherwise (the caller takes SetPosition and Read).
+  // Readers that locate every value anew (the safe reader) skip the range check here.
+  bool ReadInCurrentBlock(size_t position, void* data, size_t size)
+  {
+    if (m_Block < 0 || m_CacheStart == nullptr)
+      return false;
+    size_t blockStart = size_t(m_Block) * m_CacheSize;
+    size_t valid = size_t(m_CacheEnd - m_CacheStart);
+    if (position < blockStart || position - blockStart > valid || size > valid - (position - blockStart))
+      return false;
+    m_Cache = m_CacheStart + (position - blockStart);
+    if (size != 0)
+      std::memcpy(data, m_Cache, size);
+    m_Cache += size;
+    return true;
+  }
+
   // One value: a typed load and store, so the compiler keeps the cursor in registers.
   template<class T>
   void ReadValue(T& out)
@@ -53,6 +71,21 @@ public:
     else
       ReadSlow(&out, sizeof(T));
   }
+
+  // The next size bytes when they lie in the current block (and moves past them),
+  // else null and nothing moves.
+  const UInt8* TakeInBlock(size_t size)
+  {
+    UInt8* cursor = m_Cache;
+    if (size > size_t(m_CacheEnd - cursor))
+      return nullptr;
+    m_Cache = cursor + size;
+    return cursor;
+  }
+
+  // Reads size bytes (a multiple of 4) reversing each 4-byte word on the way:
+  // big-endian arrays in one pass over the blocks.
+  void ReadSwapped32(void* data, size_t size);
 
   // A piece that may cross one block boundary.
   void ReadAcrossBlocks(void* data, size_t size);

@@ -79,6 +79,13 @@ void FileCacheReader::DirectRead(UInt8* data, size_t position, size_t size)
 
 void FileCacheReader::FreeLeastRecentlyUsedBlock()
 {
+  UInt8* data = TakeLeastRecentlyUsedBlock();
+  if (data != nullptr)
+    ENGINE_FREE(kMemFile, data);
+}
+
+UInt8* FileCacheReader::TakeLeastRecentlyUsedBlock()
+{
   BlockMap::iterator oldest = m_Blocks.end();
   for (BlockMap::iterator it = m_Blocks.begin(); it != m_Blocks.end(); ++it)
   {
@@ -88,9 +95,10 @@ void FileCacheReader::FreeLeastRecentlyUsedBlock()
       oldest = it;
   }
   if (oldest == m_Blocks.end())
-    return;
-  ENGINE_FREE(kMemFile, oldest->second.data);
+    return nullptr;
+  UInt8* data = oldest->second.data;
   m_Blocks.erase(oldest);
+  return data;
 }
 
 void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
@@ -103,10 +111,10 @@ void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
   BlockMap::iterator it = m_Blocks.find(block);
   if (it == m_Blocks.end())
   {
-    if (m_Blocks.size() >= m_MaximumCachedBlocks)
-      FreeLeastRecentlyUsedBlock();
+    // The evicted block's memory serves the new one.
+    UInt8* reused = m_Blocks.size() >= m_MaximumCachedBlocks ? TakeLeastRecentlyUsedBlock() : nullptr;
     CacheBlock entry;
-    entry.data = static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemFile, m_CacheSize, 8));
+    entry.data = reused != nullptr ? reused : static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemFile, m_CacheSize, 8));
     entry.block = block;
     entry.lockCount = 0;
     entry.lastUsage = 0;

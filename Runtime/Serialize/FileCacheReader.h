@@ -36,6 +36,8 @@ private:
   typedef std::map<int, CacheBlock, std::less<int>, STLAllocator<std::pair<const int, CacheBlock>, kMemFile> > BlockMap;
 
   void FreeLeastRecentlyUsedBlock();
+  // Removes the least recently used unlocked block and hands over its memory.
+  UInt8* TakeLeastRecentlyUsedBlock();
   // Reads at position; what the file no longer holds reads as zeros.
   void ReadFromFile(UInt8* data, size_t position, size_t size);
 

@@ -326,3 +326,52 @@ TEST(StreamedBinary, ResourceImageRangesAreChecked)
   reader.GetCachedReader().EndRead();
   std::remove(path.c_str());
 }
+
+namespace
+{
+// With kLead a one-byte field comes first: the arrays then start off their 4-byte
+// alignment (the stream has no padding there), so words straddle block ends.
+template<bool kLead>
+struct SwapArrays
+{
+  UInt8 lead = 0;
+  std::vector<float, STLAllocator<float> > floats;
+  std::vector<UInt16, STLAllocator<UInt16> > shorts;
+  std::vector<double, STLAllocator<double> > doubles;
+  static const char* GetTypeString() { return "SwapArrays"; }
+  template<class T> void Transfer(T& t)
+  {
+    if constexpr (kLead)
+      t.Transfer(lead, "lead");
+    t.Transfer(floats, "floats");
+    t.Transfer(shorts, "shorts");
+    t.Transfer(doubles, "doubles");
+  }
+};
+
+template<bool kLead>
+void ExpectSwappedArraysRoundTrip()
+{
+  SwapArrays<kLead> source;
+  source.lead = kLead ? 7 : 0;
+  for (int i = 0; i < 301; ++i)
+  {
+    source.floats.push_back(float(i) * 1.5f - 7.0f);
+    source.shorts.push_back(UInt16(i * 211));
+    source.doubles.push_back(double(i) / 3.0);
+  }
+  MemoryStreamBuffer bigEndian = WriteBigEndian(source);
+  SwapArrays<kLead> back;
+  EXPECT_EQ(ReadDirect<DirectBinaryReadSwapped>(back, bigEndian), bigEndian.size());
+  EXPECT_EQ(back.lead, source.lead);
+  EXPECT_EQ(back.floats, source.floats);
+  EXPECT_EQ(back.shorts, source.shorts);
+  EXPECT_EQ(back.doubles, source.doubles);
+}
+}
+
+TEST(StreamedBinary, SwappedArraysAcrossBlocksAtAnyOffset)
+{
+  ExpectSwappedArraysRoundTrip<false>();
+  ExpectSwappedArraysRoundTrip<true>();
+}

@@ -18,29 +18,50 @@ template<class T> struct IsContiguousContainer : std::false_type {};
 template<class T, class A> struct IsContiguousContainer<std::vector<T, A> > : std::bool_constant<!std::is_same_v<T, bool> > {};
 template<class C, class Tr, class A> struct IsContiguousContainer<std::basic_string<C, Tr, A> > : std::true_type {};
 
-// Reverses each Unit-byte word of a block (Unit 2, 4 or 8); vectorised, as the
-// swapped reader's arrays run through it.
+// Reverses each Unit-byte word of a block (Unit 2, 4 or 8). Four-byte words, the
+// common case, go 16 bytes at a time with shifts and masks that plain SSE2 has.
 template<size_t Unit>
-__attribute__((optimize("tree-vectorize"))) inline void SwapWordsInPlace(UInt8* bytes, size_t size)
+inline void SwapWordsInPlace(UInt8* bytes, size_t size)
 {
   size_t count = size / Unit;
   if constexpr (Unit == 2)
   {
-    UInt16* words = reinterpret_cast<UInt16*>(__builtin_assume_aligned(bytes, 2));
     for (size_t i = 0; i < count; ++i)
-      words[i] = __builtin_bswap16(words[i]);
+    {
+      UInt16 v;
+      std::memcpy(&v, bytes + i * 2, 2);
+      v = SwapEndianBytes16(v);
+      std::memcpy(bytes + i * 2, &v, 2);
+    }
   }
   else if constexpr (Unit == 4)
   {
-    UInt32* words = reinterpret_cast<UInt32*>(__builtin_assume_aligned(bytes, 4));
-    for (size_t i = 0; i < count; ++i)
-      words[i] = __builtin_bswap32(words[i]);
+    typedef UInt32 Words __attribute__((vector_size(16)));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+      Words v;
+      std::memcpy(&v, bytes + i * 4, 16);
+      v = (v << 24) | ((v << 8) & 0x00FF0000u) | ((v >> 8) & 0x0000FF00u) | (v >> 24);
+      std::memcpy(bytes + i * 4, &v, 16);
+    }
+    for (; i < count; ++i)
+    {
+      UInt32 v;
+      std::memcpy(&v, bytes + i * 4, 4);
+      v = SwapEndianBytes32(v);
+      std::memcpy(bytes + i * 4, &v, 4);
+    }
   }
   else
   {
-    UInt64* words = reinterpret_cast<UInt64*>(__builtin_assume_aligned(bytes, 8));
     for (size_t i = 0; i < count; ++i)
-      words[i] = __builtin_bswap64(words[i]);
+    {
+      UInt64 v;
+      std::memcpy(&v, bytes + i * 8, 8);
+      v = SwapEndianBytes64(v);
+      std::memcpy(bytes + i * 8, &v, 8);
+    }
   }
 }
 
@@ -76,9 +97,25 @@ public:
   void TransferWholeValue(T& data)
   {
     static_assert(sizeof(T) % 4 == 0);
-    m_Cache.ReadValue(data);
     if constexpr (kSwap)
-      SwapWordsInPlace<4>(reinterpret_cast<UInt8*>(&data), sizeof(T));
+    {
+      // Word by word straight from the block into the value, in registers.
+      UInt8* out = reinterpret_cast<UInt8*>(&data);
+      if (const UInt8* in = m_Cache.TakeInBlock(sizeof(T)))
+      {
+        for (size_t i = 0; i < sizeof(T); i += 4)
+        {
+          UInt32 w;
+          std::memcpy(&w, in + i, 4);
+          w = SwapEndianBytes32(w);
+          std::memcpy(out + i, &w, 4);
+        }
+      }
+      else
+        m_Cache.ReadSwapped32(out, sizeof(T));
+    }
+    else
+      m_Cache.ReadValue(data);
   }
   // The same, left in stored byte order on both kinds (colour bytes).
   template<class T>
@@ -117,17 +154,12 @@ public:
       {
         UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
         size_t total = size_t(count) * sizeof(Element);
-        if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit > 1)
+        if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit == 4)
+          m_Cache.ReadSwapped32(bytes, total);   // one pass: copy and reverse
+        else if constexpr (kSwap && SerializeTraits<Element>::kSwapUnit > 1)
         {
-          // In pieces of whole blocks near 16 KB, swapped while they are still hot.
-          size_t blockSize = m_Cache.GetCacheSize();
-          const size_t kPiece = blockSize >= 16384 ? blockSize : 16384 / blockSize * blockSize;
-          for (size_t done = 0; done < total; done += kPiece)
-          {
-            size_t piece = total - done < kPiece ? total - done : kPiece;
-            m_Cache.Read(bytes + done, piece);
-            SwapWordsInPlace<SerializeTraits<Element>::kSwapUnit>(bytes + done, piece);
-          }
+          m_Cache.Read(bytes, total);
+          SwapWordsInPlace<SerializeTraits<Element>::kSwapUnit>(bytes, total);
         }
         else
           m_Cache.Read(bytes, total);
