@@ -1,47 +1,21 @@
 #include "Runtime/Serialize/FileCacheReader.h"
 
 #include <cstring>
-#include <filesystem>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-namespace
-{
-EngineString MakeAbsoluteFilePath(const EngineString& path)
-{
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path.c_str()), error);
-  if (error)
-    return path;
-  std::string text = absolute.generic_string();
-  return EngineString(text.data(), text.size());
-}
-}
 
 FileCacheReader::FileCacheReader(const EngineString& path, size_t cacheSize, size_t maximumCachedBlocks)
   : m_CacheSize(cacheSize)
   , m_MaximumCachedBlocks(maximumCachedBlocks)
   , m_FileSize(0)
   , m_UseCounter(0)
-  , m_Path(MakeAbsoluteFilePath(path))
-  , m_File(nullptr)
-  , m_FilePosition(size_t(-1))
+  , m_Path(MakeAbsolutePath(path))
 {
-  m_File = std::fopen(m_Path.c_str(), "rb");
-  if (m_File == nullptr)
-  {
+  std::int64_t length = GetFileLength(m_Path);
+  m_FileSize = length > 0 ? size_t(length) : 0;
+  if (!m_File.Open(m_Path, FileOpenMode::Read, 0))
     ErrorString(FormatToString("Could not open file %s for read", m_Path.c_str()));
-    return;
-  }
-  // Blocks are read whole: no second buffer in between.
-  std::setvbuf(m_File, nullptr, _IONBF, 0);
-  if (std::fseek(m_File, 0, SEEK_END) == 0)
-  {
-    long length = std::ftell(m_File);
-    m_FileSize = length > 0 ? size_t(length) : 0;
-  }
-  m_FilePosition = size_t(-1);
 }
 
 FileCacheReader::~FileCacheReader()
@@ -49,25 +23,20 @@ FileCacheReader::~FileCacheReader()
   for (auto& entry : m_Blocks)
     ENGINE_FREE(kMemFile, entry.second.data);
   m_Blocks.clear();
-  if (m_File != nullptr)
-    std::fclose(m_File);
+  if (m_File.IsOpen())
+    m_File.Close();
 }
 
 void FileCacheReader::ReadFromFile(UInt8* data, size_t position, size_t size)
 {
+  // Only what the file holds is read; the rest reads as zeros, never stale bytes.
+  size_t available = position < m_FileSize ? m_FileSize - position : 0;
+  size_t wanted = size < available ? size : available;
   size_t got = 0;
-  // Sequential block reads need no seek.
-  if (m_File != nullptr && (position == m_FilePosition || std::fseek(m_File, long(position), SEEK_SET) == 0))
-  {
-    got = std::fread(data, 1, size, m_File);
-    m_FilePosition = got == size ? position + got : size_t(-1);
-  }
+  if (wanted != 0 && m_File.IsOpen())
+    got = m_File.ReadAt(std::int64_t(position), data, wanted);
   if (got < size)
-  {
     std::memset(data + got, 0, size - got);
-    if (m_File != nullptr)
-      std::clearerr(m_File);
-  }
 }
 
 void FileCacheReader::DirectRead(UInt8* data, size_t position, size_t size)

@@ -2,8 +2,8 @@
 // Reading cacher over a file on disk: blocks are read on first lock and the least
 // recently used unlocked ones are freed beyond a maximum count.
 
-#include <cstdio>
 #include <map>
+#include "PlatformDependent/Win/File.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
 
 class FileCacheReader : public CacheReaderBase
@@ -47,6 +47,5 @@ private:
   size_t m_FileSize;
   int m_UseCounter;
   EngineString m_Path;
-  std::FILE* m_File;
-  size_t m_FilePosition;   // where the next read starts without a seek; -1 unknown
+  File m_File;
 };

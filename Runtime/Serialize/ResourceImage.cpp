@@ -1,7 +1,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 
-#include <cstdio>
 #include <cstring>
+#include "PlatformDependent/Win/File.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -9,28 +9,20 @@ ResourceImage::ResourceImage(const EngineString& path, bool pathOnly) : m_Data(n
 {
   if (pathOnly)
     return;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  long length = -1;
-  if (file != nullptr && std::fseek(file, 0, SEEK_END) == 0)
-    length = std::ftell(file);
-  if (length > 0x7FFFFFFFL)
-    length = -1;
-  size_t got = 0;
-  if (length > 0)
+  std::int64_t length = GetFileLength(path);
+  bool complete = false;
+  if (length > 0 && length <= 0x7FFFFFFF)
   {
     m_Data = static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemResource, size_t(length), 8));
     if (m_Data != nullptr)
     {
       m_Size = SInt32(length);
-      if (std::fseek(file, 0, SEEK_SET) == 0)
-        got = std::fread(m_Data, 1, size_t(length), file);
-      if (got < size_t(length))
-        std::memset(m_Data + got, 0, size_t(length) - got);
+      // A failed read keeps what it has; the rest is zeros rather than stale memory.
+      std::memset(m_Data, 0, size_t(length));
+      complete = ReadFileRange(path, m_Data, 0, size_t(length));
     }
   }
-  if (file != nullptr)
-    std::fclose(file);
-  if (length < 0 || got != size_t(length < 0 ? 0 : length))
+  if (!complete)
     ErrorString("Resource image couldn't be loaded completely");
 }
 

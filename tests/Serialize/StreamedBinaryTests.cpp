@@ -216,6 +216,13 @@ TEST(StreamedBinary, ImpossibleCountsGiveTheRangeMessageAndAnEmptyValue)
       EXPECT_GE(log.Count(kCorruptedMessage), 1u);
     }
     {
+      // Elements of a class type: no allocation of count elements either.
+      LogCapture log;
+      std::vector<Inner, STLAllocator<Inner> > inners(2);
+      ReadDirect<DirectBinaryRead>(inners, bytes);
+      EXPECT_TRUE(inners.empty());
+    }
+    {
       LogCapture log;
       std::map<EngineString, SInt32> table = {{"a", 1}};
       ReadDirect<DirectBinaryRead>(table, bytes);

@@ -15,6 +15,22 @@
 struct SerializedPPtr;
 
 template<class T> struct IsContiguousContainer : std::false_type {};
+template<class T> class dynamic_array;
+template<class T> struct IsContiguousContainer<dynamic_array<T> > : std::true_type {};
+
+// The engine's dynamic array: sized without constructing, and able to wrap memory
+// it does not own (arrays whose data lives in a resource image).
+template<class T> struct IsEngineDynamicArray : std::false_type {};
+template<class T> struct IsEngineDynamicArray<dynamic_array<T> > : std::true_type {};
+
+template<class Container>
+inline void ResizeForRead(Container& data, size_t count)
+{
+  if constexpr (IsEngineDynamicArray<Container>::value)
+    data.resize_initialized(count);
+  else
+    data.resize(count);
+}
 template<class T, class A> struct IsContiguousContainer<std::vector<T, A> > : std::bool_constant<!std::is_same_v<T, bool> > {};
 template<class C, class Tr, class A> struct IsContiguousContainer<std::basic_string<C, Tr, A> > : std::true_type {};
 
@@ -131,10 +147,19 @@ public:
     typedef typename Container::value_type Element;
     if (m_PendingResourceImage != nullptr)
     {
-      // The data lives in the side file; standard containers keep their content.
+      // The data lives in the side file: an engine array points into the loaded
+      // image (never freed or grown in place); standard containers keep their content.
       SInt32 count, offset;
       TransferBasicData(count);
       TransferBasicData(offset);
+      if constexpr (IsEngineDynamicArray<Container>::value)
+      {
+        void* bytes = count >= 0 ? GetResourceImageData(UInt32(offset), UInt64(count) * sizeof(Element)) : nullptr;
+        if (bytes != nullptr)
+          data = Container(static_cast<Element*>(bytes), size_t(count), data.label());
+        else
+          data = Container(data.label());   // no data: empty rather than a size without storage
+      }
       m_PendingResourceImage = nullptr;
       return;
     }
@@ -149,7 +174,7 @@ public:
                   (!kSwap || SerializeTraits<Element>::kSwapUnit != 0))
     {
       // One block copy; big-endian words are then reversed in place.
-      data.resize(size_t(count));
+      ResizeForRead(data, size_t(count));
       if (count != 0)
       {
         UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
@@ -167,7 +192,7 @@ public:
     }
     else
     {
-      data.resize(size_t(count));
+      ResizeForRead(data, size_t(count));
       for (auto& element : data)
         Self().Transfer(element, "data");
     }
@@ -273,6 +298,9 @@ public:
   // remains; an impossible one is reported as a range violation.
   bool CountFits(SInt32 count, size_t minimumSize)
   {
+    // Elements of unknown size are taken to need at least a byte each.
+    if (minimumSize == 0)
+      minimumSize = 1;
     if (count >= 0 && UInt64(count) * UInt64(minimumSize) <= UInt64(m_Cache.GetRemainingBytes()))
       return true;
     m_Cache.ReportImpossibleCount(count < 0 ? ~UInt64(0) : UInt64(count) * UInt64(minimumSize));

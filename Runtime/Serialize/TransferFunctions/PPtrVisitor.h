@@ -6,15 +6,8 @@
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferFunctions/PPtrVisitorFunctor.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
-
-class PPtrVisitorFunctor
-{
-public:
-  virtual SInt32 GenerateInstanceID(SInt32 instanceID, TransferMetaFlags fieldFlags) = 0;
-protected:
-  ~PPtrVisitorFunctor() {}
-};
 
 class PPtrVisitor : public TransferBase
 {
