@@ -3,8 +3,10 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <random>
 #include "SerializeTestUtilities.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "BaseClasses/ObjectTestSupport.h"
 
 namespace
 {
@@ -480,6 +482,35 @@ TEST(SafeBinaryRead, NestedArraysOfRecordsAreReadElementByElement)
   }
 }
 
+template<class E>
+struct Numbers
+{
+  std::vector<E> values;
+  static const char* GetTypeString() { return "Numbers"; }
+  template<class T> void Transfer(T& t) { t.Transfer(values, "values"); }
+};
+
+TEST(SafeBinaryRead, ArrayElementsOfAnotherTypeAreConvertedOneByOne)
+{
+  for (bool bigEndian : {false, true})
+  {
+    Numbers<SInt16> stored;
+    stored.values = {-2, 5, 32767, -32768};
+    Numbers<SInt32> asInt;
+    ReadAs(stored, asInt, bigEndian);
+    EXPECT_EQ(asInt.values, (std::vector<SInt32>{-2, 5, 32767, -32768}));
+
+    Numbers<UInt8> asBytes;
+    ReadAs(stored, asBytes, bigEndian);
+    EXPECT_EQ(asBytes.values, (std::vector<UInt8>{0xFE, 5, 0xFF, 0}));
+
+    // No conversion: the right count of default elements.
+    Numbers<float> asFloat;
+    ReadAs(stored, asFloat, bigEndian);
+    EXPECT_EQ(asFloat.values, (std::vector<float>{0, 0, 0, 0}));
+  }
+}
+
 struct Vec3
 {
   float x = 0, y = 0, z = 0;
@@ -631,6 +662,43 @@ TEST(SafeBinaryRead, ScriptReferenceTypesAcceptAnyStoredReference)
   aliased.typeName = "PPtr<Object>";
   ReadAs(stored, aliased, true);
   EXPECT_EQ(aliased.ref.instanceID, -10004);
+}
+
+// A reference stored by an older writer with a narrower path ID.
+struct NarrowStoredReference
+{
+  SInt32 m_FileID = 0;
+  SInt16 m_PathID = 0;
+  static const char* GetTypeString() { return "PPtr<Object>"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(m_FileID, "m_FileID");
+    t.Transfer(m_PathID, "m_PathID");
+  }
+};
+
+template<class R>
+struct OneReference
+{
+  R ref;
+  static const char* GetTypeString() { return "Holder"; }
+  template<class T> void Transfer(T& t) { t.Transfer(ref, "m_Ref"); }
+};
+
+TEST(SafeBinaryRead, FileReferencesBecomeInstanceIDsThroughThePersistentManager)
+{
+  ScopedPersistentManager persistent;   // path ID n is instance ID 2n
+  OneReference<NarrowStoredReference> stored;
+  stored.ref.m_PathID = 21;
+  OneReference<Reference> current;
+  current.ref.instanceID = 99;
+  ReadAs(stored, current, true, kReadWriteFromSerializedFile);
+  EXPECT_EQ(current.ref.instanceID, 42);
+
+  // Without file mode the stored file ID is the instance ID itself.
+  stored.ref.m_FileID = -10008;
+  ReadAs(stored, current, false, 0);
+  EXPECT_EQ(current.ref.instanceID, -10008);
 }
 
 struct Versioned
@@ -860,5 +928,85 @@ TEST(SafeBinaryReadDamage, BlobLargerThanTheDataReadsAsEmpty)
   SafeReadResult result = ReadAs(stored, current, false, 0, [](MemoryStreamBuffer& b) { SetWord(b, 0, 0x7FFFFFFF); });
   EXPECT_TRUE(result.corrupt);
   EXPECT_TRUE(current.blob.empty());
+}
+}
+
+namespace
+{
+void MutateTree(TypeTree& node, std::mt19937& rng, int& budget)
+{
+  for (TypeTree& child : node.m_Children)
+  {
+    if (budget > 0 && rng() % 16 == 0)
+    {
+      --budget;
+      switch (rng() % 4)
+      {
+        case 0: child.m_ByteSize = SInt32(rng() % 3 == 0 ? -7 : rng() % 70000); break;
+        case 1: child.m_IsArray = !child.m_IsArray; break;
+        case 2: child.m_MetaFlag ^= 0x4000u | 0x8000u; break;
+        default: child.m_Type = "int"; break;
+      }
+    }
+    MutateTree(child, rng, budget);
+  }
+}
+
+// Damaged bytes or trees: every read ends, reads nothing outside the object and
+// leaves the reader's stacks balanced.
+TEST(SafeBinaryReadDamage, RandomDamageNeverEscapesTheObject)
+{
+  RegisterSafeBinaryReadConversions();
+  Records stored;
+  for (int g = 0; g < 3; ++g)
+  {
+    std::vector<Record> group(size_t(2 + g));
+    for (size_t r = 0; r < group.size(); ++r)
+    {
+      group[r].name = "name";
+      group[r].values = {1, 2, 3};
+    }
+    stored.groups.push_back(group);
+  }
+  const TypeTree cleanTree = GenerateTree(stored);
+  const MemoryStreamBuffer clean = WriteDirect(stored);
+  std::mt19937 rng(20261219);
+  size_t corrupt = 0;
+  for (int round = 0; round < 1500; ++round)
+  {
+    TypeTree tree = cleanTree;
+    MemoryStreamBuffer bytes = clean;
+    if (round % 3 != 0)
+    {
+      for (int flips = 1 + int(rng() % 4); flips > 0; --flips)
+        bytes[rng() % bytes.size()] = UInt8(rng());
+    }
+    else
+    {
+      int budget = 1 + int(rng() % 3);
+      MutateTree(tree, rng, budget);
+    }
+    bytes.shrink_to_fit();   // reads past the end are caught by the sanitizers
+    bool wasCorrupt;
+    size_t groups = 0, elements = 0;
+    {
+      LogCapture log;
+      VectorCacheReader cacher(bytes);
+      SafeBinaryRead reader(tree, 0, bytes.size(), (round & 1) != 0 ? TransferFlags(kSwapEndianess) : TransferFlags(0));
+      reader.InitRead(cacher);
+      RecordsNow current;
+      reader.Transfer(current, "Base");
+      reader.EndRead();
+      wasCorrupt = reader.IsCorrupt();
+      groups = current.groups.size();
+      for (const auto& group : current.groups)
+        elements += group.size();
+    }
+    // Counts are bounded by the bytes that could hold them.
+    ASSERT_LE(groups, bytes.size()) << round;
+    ASSERT_LE(elements, groups * bytes.size()) << round;
+    corrupt += wasCorrupt ? 1 : 0;
+  }
+  EXPECT_GT(corrupt, 0u);
 }
 }

@@ -53,8 +53,9 @@ namespace
 
   SafeReadRegistry& GetRegistry()
   {
-    static SafeReadRegistry* registry = new SafeReadRegistry();   // kept until exit
-    return *registry;
+    // Filled at start-up, read without locks afterwards, its nodes freed at exit.
+    static SafeReadRegistry registry;
+    return registry;
   }
 
   const NameList* FindFieldRenames(const char* className, const char* currentName)
@@ -194,7 +195,8 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
 
 void SafeBinaryRead::LeaveField()
 {
-  m_TypePositions.pop_back();
+  if (!m_TypePositions.empty())
+    m_TypePositions.pop_back();
 }
 
 bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& count)
@@ -214,7 +216,8 @@ bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& 
 
 void SafeBinaryRead::LeaveArray()
 {
-  m_ArrayPositions.pop_back();
+  if (!m_ArrayPositions.empty())
+    m_ArrayPositions.pop_back();
   LeaveField();
 }
 

@@ -196,13 +196,22 @@ public:
   // Positions come from the stored tree, so readers need no padding.
   void AlignTo4() {}
 
-  void DeclareVersion(int version = 1) { m_TypePositions.back().declaredVersion = version; }
-  bool IsStoredVersionCurrent() const { return m_TypePositions.back().node->m_Version == m_TypePositions.back().declaredVersion; }
-  bool IsStoredVersion(int version) const { return m_TypePositions.back().node->m_Version == version; }
-  bool IsStoredVersionAtMost(int version) const { return m_TypePositions.back().node->m_Version <= version; }
+  // Outside any field (a misuse) these do nothing and answer false.
+  void DeclareVersion(int version = 1)
+  {
+    if (!m_TypePositions.empty())
+      m_TypePositions.back().declaredVersion = version;
+  }
+  bool IsStoredVersionCurrent() const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version == m_TypePositions.back().declaredVersion; }
+  bool IsStoredVersion(int version) const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version == version; }
+  bool IsStoredVersionAtMost(int version) const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version <= version; }
   // Renames registered for typeName apply to the fields below the current one. The
   // text must outlive the field.
-  void SetCurrentTypeName(const char* typeName) { m_TypePositions.back().currentTypeName = typeName; }
+  void SetCurrentTypeName(const char* typeName)
+  {
+    if (!m_TypePositions.empty())
+      m_TypePositions.back().currentTypeName = typeName;
+  }
 
   // A raw block "TypelessData": its byte count (0 when absent or impossible), then its bytes.
   void TransferBlobHeader(SInt32& size, const char* name, TransferMetaFlags = kNoTransferFlags);
