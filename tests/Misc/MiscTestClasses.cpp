@@ -1,0 +1,37 @@
+#include "MiscTestSupport.h"
+
+std::vector<std::string>& DestroyEvents()
+{
+  static std::vector<std::string> events;
+  return events;
+}
+
+DestroyProbeComponent::~DestroyProbeComponent()
+{
+  DestroyEvents().push_back("delete " + label);
+}
+
+void DestroyProbeComponent::OnBeforeDestroy()
+{
+  DestroyEvents().push_back("before " + label);
+}
+
+void DestroyProbeComponent::Deactivate(DeactivationKind kind)
+{
+  DestroyEvents().push_back("deactivate " + label + " " + std::to_string(int(kind)));
+}
+
+void DestroyProbeComponent::Awake(AwakeReason reason)
+{
+  awakeReasons.push_back(reason);
+}
+
+ReferenceTestAsset::~ReferenceTestAsset()
+{
+  DestroyEvents().push_back(std::string("delete asset ") + GetName());
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(DestroyProbeComponent)
+IMPLEMENT_ENGINE_CLASS(DestroyProbeComponent, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(ReferenceTestAsset)
+IMPLEMENT_ENGINE_CLASS(ReferenceTestAsset, nullptr, nullptr)
