@@ -255,6 +255,39 @@ TEST_F(ComponentRulesTest, DestroyingAGameObjectAgainFromItsCallbacksIsRefused)
   DeleteGameObjectAndComponents(*g);
 }
 
+TEST_F(ComponentRulesTest, ComponentThatVanishesDuringItsDestructionIsNotTouchedAgain)
+{
+  GameObject* g = Make("G", "Transform");
+  DestroyProbeComponent* first = AddProbe(*g, "first");
+  DestroyProbeComponent* second = AddProbe(*g, "second");
+  // Each destroys itself from one of the callbacks, as a script's OnDisable might.
+  first->onDeactivate = [](DestroyProbeComponent& self) { self.onDeactivate = nullptr; DestroyObjectImmediate(&self, false); };
+  second->onBeforeDestroy = [](DestroyProbeComponent& self) { self.onBeforeDestroy = nullptr; DestroyObjectImmediate(&self, false); };
+  int firstID = first->GetInstanceID(), secondID = second->GetInstanceID();
+  LogCapture log;
+  DestroyObjectImmediate(first, false);
+  DestroyObjectImmediate(second, false);
+  EXPECT_EQ(FindObjectByInstanceID(firstID), nullptr);
+  EXPECT_EQ(FindObjectByInstanceID(secondID), nullptr);
+  EXPECT_EQ(ClassesOf(*g), (Names{"Transform"}));
+  EXPECT_EQ(log.Count("Component Removing internal failure"), 0u);
+}
+
+TEST_F(ComponentRulesTest, ChildDestroyedByItsParentsCallbackIsSkipped)
+{
+  GameObject* root = Make("R", "Transform");
+  GameObject* child = NewGameObjectWith("C", "Transform");
+  TransformOf(child)->SetParent(TransformOf(root), 0);
+  AddProbe(*child, "c");
+  int childID = child->GetInstanceID();
+  AddProbe(*root, "r")->onBeforeDestroy = [childID](DestroyProbeComponent&) {
+    if (Object* c = FindObjectByInstanceID(childID))
+      DeleteGameObjectAndComponents(*static_cast<GameObject*>(c));
+  };
+  DestroyObjectImmediate(root, false);
+  EXPECT_EQ(DestroyEvents(), (Names{"deactivate r 3", "before r", "delete c", "delete r"}));
+}
+
 class DelayedDestroyTest : public DelayedCallFixture {};
 
 TEST_F(DelayedDestroyTest, ScheduledDestroyRunsAfterUpdateNotBefore)

@@ -14,11 +14,15 @@ DestroyProbeComponent::~DestroyProbeComponent()
 void DestroyProbeComponent::OnBeforeDestroy()
 {
   DestroyEvents().push_back("before " + label);
+  if (onBeforeDestroy)
+    onBeforeDestroy(*this);
 }
 
 void DestroyProbeComponent::Deactivate(DeactivationKind kind)
 {
   DestroyEvents().push_back("deactivate " + label + " " + std::to_string(int(kind)));
+  if (onDeactivate)
+    onDeactivate(*this);
 }
 
 void DestroyProbeComponent::Awake(AwakeReason reason)

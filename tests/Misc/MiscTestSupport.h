@@ -2,6 +2,7 @@
 // A component that records its destruction, and log capture, for the component
 // rule, destroy, cloning and collection tests.
 
+#include <functional>
 #include <string>
 #include <vector>
 #include "../BaseClasses/MessageTestSupport.h"
@@ -30,6 +31,8 @@ public:
   SInt32 m_Value = 0;
   PPtr<Object> m_Target;   // any object: a sibling, another GameObject or an asset
   std::vector<int> awakeReasons;
+  std::function<void(DestroyProbeComponent&)> onDeactivate;
+  std::function<void(DestroyProbeComponent&)> onBeforeDestroy;
 };
 
 template<class TransferFunction>
