@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "../Misc/MiscTestSupport.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Serialize/BlockListCacheWriter.h"
 
 namespace
 {
@@ -124,13 +125,15 @@ TEST_F(CloneObjectTest, AssetCopyAndInactiveSource)
 {
   ReferenceTestAsset* texture = Keep(static_cast<ReferenceTestAsset*>(CreateObjectOfClass(216, 0, kMemBaseObject, kCreateObjectDefault)));
   ReferenceTestAsset* material = Keep(static_cast<ReferenceTestAsset*>(CreateObjectOfClass(216, 0, kMemBaseObject, kCreateObjectDefault)));
-  material->SetName("Mat");
+  // Longer than several 256-byte blocks of the copy buffer.
+  const std::string longName = "Mat" + std::string(900, 'x');
+  material->SetName(longName.c_str());
   material->m_Value = 7;
   material->m_Target = texture;
   ReferenceTestAsset* copy = Keep(static_cast<ReferenceTestAsset*>(CloneObject(*material)));
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, material);
-  EXPECT_STREQ(copy->GetName(), "Mat(Clone)");
+  EXPECT_EQ(std::string(copy->GetName()), longName + "(Clone)");
   EXPECT_EQ(copy->m_Value, 7);
   EXPECT_EQ(copy->m_Target.GetInstanceID(), texture->GetInstanceID());
   EXPECT_LT(copy->GetInstanceID(), 0);
@@ -176,4 +179,27 @@ TEST_F(CloneObjectTest, WithoutAwakeTheCallerAwakesFromTheTable)
   EXPECT_TRUE(ProbeOf(copy)->awakeReasons.empty());
   AwakeClonedObjects(table);
   EXPECT_EQ(ProbeOf(copy)->awakeReasons, (std::vector<int>{4}));
+}
+
+TEST(BlockListCacheWriterTest, KeepsTheBlocksOfTheRecordedLength)
+{
+  BlockListCacheWriter writer;
+  UInt8* start = nullptr;
+  UInt8* end = nullptr;
+  writer.LockCacheBlock(4, &start, &end);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(end - start, 256);
+  EXPECT_EQ(writer.GetBlockCount(), 5);
+  writer.UnlockCacheBlock(4);
+  struct Case { size_t size; int blocks; };
+  for (const Case& c : {Case{1000, 4}, Case{512, 3}, Case{0, 1}})
+  {
+    EXPECT_TRUE(writer.CompleteWriting(c.size));
+    EXPECT_EQ(writer.GetBlockCount(), c.blocks) << c.size;
+    EXPECT_EQ(writer.GetLength(), c.size);
+  }
+  EXPECT_EQ(std::string(writer.GetPathName().c_str()), "MemoryStream");
+  LogCapture log;
+  EXPECT_EQ(writer.GetAddressOfMemory(), nullptr);
+  EXPECT_EQ(log.Count("GetAddressOfMemory called on CacheWriterBase which does not support it"), 1u);
 }
