@@ -99,8 +99,6 @@ TEST_F(CloneObjectTest, InternalReferencesPointToTheCopiesOutsideOnesStay)
   GameObject* otherChild = Make("OtherChild", TransformOf(other));
   DestroyProbeComponent* toOutside = AddProbe(*otherChild, "outside");
   toOutside->m_Target = outside;
-  DestroyProbeComponent* toFather = AddProbe(*otherChild, "father");
-  (void)toFather;
 
   GameObject* rootCopy = Keep(static_cast<GameObject*>(CloneObject(*root)));
   ASSERT_NE(rootCopy, nullptr);

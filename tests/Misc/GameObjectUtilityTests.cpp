@@ -258,8 +258,11 @@ TEST_F(ComponentRulesTest, DestroyingAGameObjectAgainFromItsCallbacksIsRefused)
 TEST_F(ComponentRulesTest, ComponentThatVanishesDuringItsDestructionIsNotTouchedAgain)
 {
   GameObject* g = Make("G", "Transform");
+  GameObject* h = Make("H", "Transform");
   DestroyProbeComponent* first = AddProbe(*g, "first");
-  DestroyProbeComponent* second = AddProbe(*g, "second");
+  DestroyProbeComponent* second = AddProbe(*h, "second");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
   // Each destroys itself from one of the callbacks, as a script's OnDisable might.
   first->onDeactivate = [](DestroyProbeComponent& self) { self.onDeactivate = nullptr; DestroyObjectImmediate(&self, false); };
   second->onBeforeDestroy = [](DestroyProbeComponent& self) { self.onBeforeDestroy = nullptr; DestroyObjectImmediate(&self, false); };
@@ -270,6 +273,7 @@ TEST_F(ComponentRulesTest, ComponentThatVanishesDuringItsDestructionIsNotTouched
   EXPECT_EQ(FindObjectByInstanceID(firstID), nullptr);
   EXPECT_EQ(FindObjectByInstanceID(secondID), nullptr);
   EXPECT_EQ(ClassesOf(*g), (Names{"Transform"}));
+  EXPECT_EQ(ClassesOf(*h), (Names{"Transform"}));
   EXPECT_EQ(log.Count("Component Removing internal failure"), 0u);
 }
 
@@ -278,7 +282,7 @@ TEST_F(ComponentRulesTest, ChildDestroyedByItsParentsCallbackIsSkipped)
   GameObject* root = Make("R", "Transform");
   GameObject* child = NewGameObjectWith("C", "Transform");
   TransformOf(child)->SetParent(TransformOf(root), 0);
-  AddProbe(*child, "c");
+  ASSERT_NE(AddProbe(*child, "c"), nullptr);
   int childID = child->GetInstanceID();
   AddProbe(*root, "r")->onBeforeDestroy = [childID](DestroyProbeComponent&) {
     if (Object* c = FindObjectByInstanceID(childID))

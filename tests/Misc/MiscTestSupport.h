@@ -74,5 +74,7 @@ inline DestroyProbeComponent* AddProbe(GameObject& gameObject, const char* label
   DestroyProbeComponent* probe = static_cast<DestroyProbeComponent*>(AddComponentToGameObject(gameObject, 215, nullptr, &error));
   if (probe != nullptr)
     probe->label = label;
+  else
+    ADD_FAILURE() << "probe " << label << " refused: " << error.c_str();
   return probe;
 }
