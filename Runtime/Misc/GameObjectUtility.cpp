@@ -146,12 +146,13 @@ namespace
     if (first == nullptr)
       return;
     EngineString message;
-    if (AddComponentByName(gameObject, first, &message) == nullptr)
+    // An empty message: the refusal was logged where it happened.
+    if (AddComponentByName(gameObject, first, &message) == nullptr && !message.empty())
       LogUtilityError(message, 375, gameObject.GetInstanceID());
     for (const char* name = va_arg(names, const char*); name != nullptr; name = va_arg(names, const char*))
     {
       message.clear();
-      if (AddComponentByName(gameObject, name, &message) == nullptr)
+      if (AddComponentByName(gameObject, name, &message) == nullptr && !message.empty())
         LogUtilityError(message, 383, gameObject.GetInstanceID());
     }
   }
@@ -328,8 +329,8 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
     if (!CheckRequiredComponentClass(gameObject, requiredID, message) ||
         AddComponentToGameObject(gameObject, requiredID, nullptr, &message) == nullptr)
     {
+      // Logged here, not handed back: the caller would log it a second time.
       LogUtilityError(message, 176, gameObject.GetInstanceID());
-      SetError(error, message);
       return nullptr;
     }
   }
@@ -360,7 +361,7 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
     if (type.klass == nullptr)
       continue;
     EngineString message;
-    if (!AddRequiredScriptType(gameObject, type, *scripts, message))
+    if (!AddRequiredScriptType(gameObject, type, *scripts, message) && !message.empty())
       LogUtilityError(message, 312, gameObject.GetInstanceID());
   }
   return ProduceAndAddComponent(gameObject, ClassID::MonoBehaviour, script, error);

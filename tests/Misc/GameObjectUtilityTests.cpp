@@ -113,8 +113,29 @@ TEST_F(ComponentRulesTest, MissingAbstractRequirementIsLoggedWithItsConcreteClas
   EXPECT_EQ(AddComponentToGameObject(*g, ClassID::AudioLowPassFilter, nullptr, &error), nullptr);
   const std::string expected = "Adding component failed. Add required component of type 'AudioListener' or 'AudioSource' to the game object 'Radio' first.";
   EXPECT_EQ(log.Count(expected), 1u);
-  // The requirement ahead of it, Transform, was not needed: nothing was added.
   EXPECT_EQ(g->GetComponentCount(), 0);
+  // Built from names, the refusal is still logged once.
+  GameObject* named = CreateGameObjectWithComponents(MakeEngineString("Named"), "AudioLowPassFilter", static_cast<const char*>(nullptr));
+  made.push_back(named->GetInstanceID());
+  EXPECT_EQ(log.Count("Add required component of type 'AudioListener' or 'AudioSource' to the game object 'Named' first."), 1u);
+  EXPECT_NE(AddComponentToGameObject(*g, ClassID::AudioSource, nullptr, &error), nullptr);
+  EXPECT_NE(AddComponentToGameObject(*g, ClassID::AudioLowPassFilter, nullptr, &error), nullptr);
+}
+
+TEST_F(ComponentRulesTest, MessageToAllReachesOnlyActiveGameObjects)
+{
+  GameObject* on = Make("On");
+  GameObject* off = Make("Off");
+  HandlerTestComponent* onHandler = static_cast<HandlerTestComponent*>(AddComponentToGameObject(*on, 206, nullptr, nullptr));
+  HandlerTestComponent* offHandler = static_cast<HandlerTestComponent*>(AddComponentToGameObject(*off, 206, nullptr, nullptr));
+  ASSERT_NE(onHandler, nullptr);
+  ASSERT_NE(offHandler, nullptr);
+  off->Deactivate(kNormalDeactivate);
+  int before = onHandler->layersChanged;
+  MessageArgument none;
+  SendEngineMessageToAllGameObjects(kLayersChanged, none);
+  EXPECT_EQ(onHandler->layersChanged, before + 1);
+  EXPECT_EQ(offHandler->layersChanged, 0);
 }
 
 TEST_F(ComponentRulesTest, AddByNameAndItsRefusals)
