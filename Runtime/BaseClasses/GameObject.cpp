@@ -17,39 +17,6 @@ namespace
 
 // ---------------------------------------------------------------- active lists
 
-void GameObjectListNode::RemoveFromList()
-{
-  if (m_Prev == nullptr)
-    return;
-  m_Prev->m_Next = m_Next;
-  m_Next->m_Prev = m_Prev;
-  m_Prev = m_Next = nullptr;
-}
-
-GameObjectList::~GameObjectList()
-{
-  while (!empty())
-    m_Root.m_Next->RemoveFromList();
-  m_Root.m_Prev = m_Root.m_Next = nullptr;
-}
-
-void GameObjectList::PushBack(GameObjectListNode& node)
-{
-  node.RemoveFromList();
-  node.m_Prev = m_Root.m_Prev;
-  node.m_Next = &m_Root;
-  m_Root.m_Prev->m_Next = &node;
-  m_Root.m_Prev = &node;
-}
-
-int GameObjectList::size() const
-{
-  int count = 0;
-  for (const GameObjectListNode* n = First(); n != End(); n = n->GetNext())
-    ++count;
-  return count;
-}
-
 ActiveGameObjectLists& GetActiveGameObjectLists()
 {
   static ActiveGameObjectLists* s_Lists = ENGINE_NEW(ActiveGameObjectLists, kMemBaseObject);   // lives to process exit

@@ -4,50 +4,15 @@
 
 #include <vector>
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Utilities/IntrusiveList.h"
 
 class GameObject;
 
-// Link of a GameObject in one of the two active lists; owner is the GameObject.
-class GameObjectListNode
-{
-public:
-  explicit GameObjectListNode(GameObject* owner) : m_Prev(nullptr), m_Next(nullptr), m_Owner(owner) {}
-  ~GameObjectListNode() { RemoveFromList(); }
-  GameObjectListNode(const GameObjectListNode&) = delete;
-  GameObjectListNode& operator=(const GameObjectListNode&) = delete;
-
-  bool IsInList() const { return m_Prev != nullptr; }
-  void RemoveFromList();
-  GameObject* GetOwner() const { return m_Owner; }
-  GameObjectListNode* GetNext() const { return m_Next; }
-
-private:
-  friend class GameObjectList;
-  GameObjectListNode* m_Prev;
-  GameObjectListNode* m_Next;
-  GameObject* m_Owner;
-};
-
-class GameObjectList
-{
-public:
-  GameObjectList() : m_Root(nullptr) { m_Root.m_Prev = m_Root.m_Next = &m_Root; }
-  ~GameObjectList();
-  void PushBack(GameObjectListNode& node);
-  bool empty() const { return m_Root.m_Next == &m_Root; }
-  // Iteration: for (n = First(); n != End(); n = n->GetNext()).
-  GameObjectListNode* First() const { return m_Root.m_Next; }
-  const GameObjectListNode* End() const { return &m_Root; }
-  int size() const;
-
-private:
-  GameObjectListNode m_Root;
-};
-
+// Nodes carry their GameObject as data (IntrusiveListNode::GetData<GameObject>).
 struct ActiveGameObjectLists
 {
-  GameObjectList tagged;     // active GameObjects whose tag is not 0
-  GameObjectList untagged;   // active GameObjects with tag 0
+  IntrusiveList tagged;     // active GameObjects whose tag is not 0
+  IntrusiveList untagged;   // active GameObjects with tag 0
 };
 ActiveGameObjectLists& GetActiveGameObjectLists();
 
@@ -140,7 +105,7 @@ private:
   bool m_IsDestroying;
   SInt32 m_SupportedMessages;
   EngineString m_Name;
-  GameObjectListNode m_ActiveListNode;
+  IntrusiveListNode m_ActiveListNode;
 };
 
 template<class TransferFunction>

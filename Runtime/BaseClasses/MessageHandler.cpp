@@ -182,6 +182,9 @@ bool MessageHandler::ClassHandlesMessage(Object* object, int classID, int messag
 
 void MessageHandler::SetMessageSupported(int messageID, int classID, bool supported)
 {
+  // Callers pass IDs of their own; one outside the matrix would write past it.
+  if (unsigned(messageID) >= unsigned(m_MessageCount) || unsigned(classID) >= unsigned(m_ClassCount))
+    return;
   std::size_t bit = std::size_t(messageID) * std::size_t(m_ClassCount) + std::size_t(classID);
   if (supported)
     m_SupportBits[bit >> 5] |= 1u << (bit & 31);

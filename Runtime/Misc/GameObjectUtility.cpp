@@ -764,32 +764,32 @@ Component* FindComponentByClassOrScript(GameObject& gameObject, int classID, Mon
 
 GameObject* FindGameObjectWithTag(int tag)
 {
-  GameObjectList& tagged = GetActiveGameObjectLists().tagged;
-  for (GameObjectListNode* node = tagged.First(); node != tagged.End(); node = node->GetNext())
+  IntrusiveList& tagged = GetActiveGameObjectLists().tagged;
+  for (IntrusiveListNode* node = tagged.First(); node != tagged.End(); node = node->GetNext())
   {
-    if (node->GetOwner()->GetTag() == tag)
-      return node->GetOwner();
+    if (node->GetData<GameObject>()->GetTag() == tag)
+      return node->GetData<GameObject>();
   }
   return nullptr;
 }
 
 void FindGameObjectsWithTag(int tag, GameObjectPtrList& out)
 {
-  GameObjectList& tagged = GetActiveGameObjectLists().tagged;
-  for (GameObjectListNode* node = tagged.First(); node != tagged.End(); node = node->GetNext())
+  IntrusiveList& tagged = GetActiveGameObjectLists().tagged;
+  for (IntrusiveListNode* node = tagged.First(); node != tagged.End(); node = node->GetNext())
   {
-    if (node->GetOwner()->GetTag() == tag)
-      out.push_back(node->GetOwner());
+    if (node->GetData<GameObject>()->GetTag() == tag)
+      out.push_back(node->GetData<GameObject>());
   }
 }
 
 Component* FindMainCamera()
 {
   const int kMainCameraTag = 5;
-  GameObjectList& tagged = GetActiveGameObjectLists().tagged;
-  for (GameObjectListNode* node = tagged.First(); node != tagged.End(); node = node->GetNext())
+  IntrusiveList& tagged = GetActiveGameObjectLists().tagged;
+  for (IntrusiveListNode* node = tagged.First(); node != tagged.End(); node = node->GetNext())
   {
-    GameObject* gameObject = node->GetOwner();
+    GameObject* gameObject = node->GetData<GameObject>();
     if (gameObject->GetTag() != kMainCameraTag)
       continue;
     Behaviour* camera = dynamic_pptr_cast<Behaviour>(gameObject->FindComponentByClass(ClassID::Camera));

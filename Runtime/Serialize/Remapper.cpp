@@ -2,6 +2,20 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+// Room for a red-black tree node of either map (four words and a 12-byte pair).
+static const int kRemapperNodeSize = 48;
+
+Remapper::Remapper()
+  : m_Pool(false, "Remapper pool", kRemapperNodeSize, 16384, kMemPoolAlloc)
+  , m_Forward(std::less<SerializedObjectIdentifier>(), ForwardMap::allocator_type(&m_Pool))
+  , m_Reverse(std::less<SInt32>(), ReverseMap::allocator_type(&m_Pool))
+  , m_HighestInstanceID(0)
+  , m_ReservedFirst(0)
+  , m_ReservedLast(0)
+  , m_ReservedFile(-1)
+{
+}
+
 SInt32 Remapper::GetOrCreateInstanceID(SInt32 fileIndex, SInt32 localID)
 {
   if (fileIndex == -1)

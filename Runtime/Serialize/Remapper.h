@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/SerializationTypes.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 struct SerializedObjectIdentifier
 {
@@ -24,10 +26,41 @@ struct SerializedObjectIdentifier
 typedef std::set<SInt32, std::less<SInt32>, STLAllocator<SInt32, kMemSerialization> > InstanceIDSet;
 typedef std::vector<SInt32, STLAllocator<SInt32, kMemSerialization> > InstanceIDVector;
 
+// Map nodes one at a time from a pool; anything else (or larger) from the heap.
+template<class T>
+class RemapperPoolAllocator
+{
+public:
+  typedef T value_type;
+  explicit RemapperPoolAllocator(MemoryPool* pool) : m_Pool(pool) {}
+  template<class U> RemapperPoolAllocator(const RemapperPoolAllocator<U>& other) : m_Pool(other.m_Pool) {}
+
+  T* allocate(size_t n)
+  {
+    if (n == 1 && sizeof(T) <= size_t(m_Pool->GetItemSize()))
+      if (void* item = m_Pool->Allocate())
+        return static_cast<T*>(item);
+    return static_cast<T*>(ENGINE_MALLOC(kMemPoolAlloc, n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n)
+  {
+    if (n == 1 && sizeof(T) <= size_t(m_Pool->GetItemSize()))
+      m_Pool->Deallocate(p);
+    else
+      ENGINE_FREE(kMemPoolAlloc, p);
+  }
+  template<class U> bool operator==(const RemapperPoolAllocator<U>& other) const { return m_Pool == other.m_Pool; }
+  template<class U> bool operator!=(const RemapperPoolAllocator<U>& other) const { return m_Pool != other.m_Pool; }
+
+  MemoryPool* m_Pool;
+};
+
 class Remapper
 {
 public:
-  Remapper() : m_HighestInstanceID(0), m_ReservedFirst(0), m_ReservedLast(0), m_ReservedFile(-1) {}
+  Remapper();
+  Remapper(const Remapper&) = delete;
+  Remapper& operator=(const Remapper&) = delete;
 
   SInt32 GetOrCreateInstanceID(SInt32 fileIndex, SInt32 localID);
   bool FindFileAndLocalID(SInt32 instanceID, SerializedObjectIdentifier& out) const;
@@ -47,10 +80,11 @@ private:
   bool InReservedRange(SInt32 instanceID) const { return m_ReservedFile != -1 && instanceID >= m_ReservedFirst && instanceID <= m_ReservedLast; }
 
   typedef std::map<SerializedObjectIdentifier, SInt32, std::less<SerializedObjectIdentifier>,
-                   STLAllocator<std::pair<const SerializedObjectIdentifier, SInt32>, kMemPoolAlloc> > ForwardMap;
+                   RemapperPoolAllocator<std::pair<const SerializedObjectIdentifier, SInt32> > > ForwardMap;
   typedef std::map<SInt32, SerializedObjectIdentifier, std::less<SInt32>,
-                   STLAllocator<std::pair<const SInt32, SerializedObjectIdentifier>, kMemPoolAlloc> > ReverseMap;
+                   RemapperPoolAllocator<std::pair<const SInt32, SerializedObjectIdentifier> > > ReverseMap;
 
+  MemoryPool m_Pool;   // before the maps: they return their nodes to it
   ForwardMap m_Forward;
   ReverseMap m_Reverse;
   SInt32 m_HighestInstanceID;

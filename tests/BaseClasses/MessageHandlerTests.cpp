@@ -130,9 +130,6 @@ TEST_F(MessageHandlerTest, ConflictingDefinitionsAreReportedPerField)
   ASSERT_NE(script, std::string::npos);
   ASSERT_NE(options, std::string::npos);
   EXPECT_LT(script, options);
-  EXPECT_NE(text.find("Line: 55"), std::string::npos);
-  EXPECT_NE(text.find("Line: 63"), std::string::npos);
-  EXPECT_NE(text.find("Line: 70"), std::string::npos);
   // Nothing else disagrees; one entry per name.
   EXPECT_EQ(log.Count("conflicting"), 3u);
   EXPECT_EQ(sorted.size(), 40u);

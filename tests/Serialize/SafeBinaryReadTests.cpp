@@ -7,6 +7,7 @@
 #include "SerializeTestUtilities.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "BaseClasses/ObjectTestSupport.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
@@ -1008,5 +1009,87 @@ TEST(SafeBinaryReadDamage, RandomDamageNeverEscapesTheObject)
     corrupt += wasCorrupt ? 1 : 0;
   }
   EXPECT_GT(corrupt, 0u);
+}
+}
+
+namespace
+{
+template<int N> struct Nested { typedef std::vector<typename Nested<N - 1>::type> type; };
+template<> struct Nested<0> { typedef EngineString type; };
+
+template<int N>
+void Fill(typename Nested<N>::type& value, int seed)
+{
+  if constexpr (N == 0)
+    value = MakeEngineString(std::string(size_t(seed % 5), char('a' + seed % 26)));
+  else
+  {
+    value.resize(size_t(1 + seed % 2));
+    for (size_t i = 0; i < value.size(); ++i)
+      Fill<N - 1>(value[i], seed + int(i) + 1);
+  }
+}
+
+template<class V>
+struct Deep
+{
+  SInt32 before = 0;
+  V value;
+  SInt32 after = 0;
+  static const char* GetTypeString() { return "Deep"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(before, "before");
+    t.Transfer(value, "value");
+    t.Transfer(after, "after");
+  }
+};
+
+// Deeper than the positions kept inside the reader: the rest spill to the heap.
+TEST(SafeBinaryRead, DeeplyNestedArraysRoundTrip)
+{
+  Deep<Nested<11>::type> stored;
+  Fill<11>(stored.value, 3);
+  stored.before = 1;
+  stored.after = 2;
+  for (bool bigEndian : {false, true})
+  {
+    Deep<Nested<11>::type> current;
+    SafeReadResult result = ReadAs(stored, current, bigEndian);
+    EXPECT_FALSE(result.corrupt);
+    EXPECT_EQ(current.value, stored.value);
+    EXPECT_EQ(current.before, 1);
+    EXPECT_EQ(current.after, 2);
+  }
+}
+}
+
+namespace
+{
+template<class E>
+struct EngineArray
+{
+  dynamic_array<E> values;
+  static const char* GetTypeString() { return "Numbers"; }
+  template<class T> void Transfer(T& t) { t.Transfer(values, "values"); }
+};
+
+TEST(SafeBinaryRead, EngineDynamicArraysAreFilledLikeVectors)
+{
+  for (bool bigEndian : {false, true})
+  {
+    Numbers<SInt16> stored;
+    stored.values = {-2, 7, 300};
+    EngineArray<SInt32> converted;
+    ReadAs(stored, converted, bigEndian);
+    ASSERT_EQ(converted.values.size(), 3u);
+    EXPECT_EQ(converted.values[0], -2);
+    EXPECT_EQ(converted.values[2], 300);
+
+    EngineArray<SInt16> same;
+    ReadAs(stored, same, bigEndian);
+    ASSERT_EQ(same.values.size(), 3u);
+    EXPECT_EQ(same.values[1], 7);
+  }
 }
 }

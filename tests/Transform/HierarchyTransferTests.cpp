@@ -5,6 +5,7 @@
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
 {
@@ -186,4 +187,75 @@ TEST_F(HierarchyTransferTest, VisitorSeesLinksWithTheirFieldFlags)
   EXPECT_EQ(stored.GetWord(), TaggedObjectPtr::FromInstanceID(TransformOf(root)->GetInstanceID() - 1000).GetWord());
   copy->ClearCopiedLinks();
   DeleteObject(copy);
+}
+
+namespace
+{
+  // Reads object from bytes written with tree's layout, as the safe reader does for old data.
+  void SafeRead(Object& object, const TypeTree& tree, const MemoryStreamBuffer& bytes)
+  {
+    RegisterSafeBinaryReadConversions();
+    VectorCacheReader cacher(bytes);
+    SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+    reader.InitRead(cacher);
+    object.TransferSafeBinaryRead(reader);
+    reader.EndRead();
+  }
+
+  // An older Transform layout: no scale, position before rotation, no links.
+  struct OldTransformLayout
+  {
+    Vector3f m_LocalPosition = Vector3f(4, 5, 6);
+    Quaternionf m_LocalRotation = Quaternionf(0, 0, 0.6f, 0.8f);
+    static const char* GetTypeString() { return "Transform"; }
+    template<class T> void Transfer(T& transfer)
+    {
+      transfer.Transfer(m_LocalPosition, "m_LocalPosition");
+      transfer.Transfer(m_LocalRotation, "m_LocalRotation");
+    }
+  };
+}
+
+TEST_F(HierarchyTransferTest, SafeReadFindsFieldsByNameAndKeepsMissingOnes)
+{
+  Transform* source = TransformOf(child);
+  TypeTree tree;
+  GenerateTypeTree(*source, tree);
+  MemoryStreamBuffer bytes;
+  WriteObjectToBuffer(*source, bytes);
+  Transform* copy = static_cast<Transform*>(CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+  copy->Reset();
+  SafeRead(*copy, tree, bytes);
+  EXPECT_EQ(copy->GetLocalPosition().z, 3.0f);
+  EXPECT_EQ(copy->GetLocalScale().y, 3.0f);
+  EXPECT_EQ(copy->GetOwnScaleFlags(), kNonUniformScaleTransform);
+  EXPECT_EQ(copy->GetParent(), TransformOf(root));
+
+  OldTransformLayout old;
+  TypeTree oldTree = GenerateTree(old);
+  MemoryStreamBuffer oldBytes = WriteDirect(old);
+  Transform* fromOld = static_cast<Transform*>(CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
+  fromOld->Reset();
+  SafeRead(*fromOld, oldTree, oldBytes);
+  EXPECT_EQ(fromOld->GetLocalPosition().y, 5.0f);
+  EXPECT_EQ(fromOld->GetLocalRotation(), Quaternionf(0, 0, 0.6f, 0.8f));
+  EXPECT_EQ(fromOld->GetLocalScale().x, 1.0f);   // missing: the reset value stays
+  EXPECT_EQ(fromOld->GetParent(), nullptr);
+  DeleteObject(copy);
+  DeleteObject(fromOld);
+
+  TypeTree objectTree;
+  GenerateTypeTree(*root, objectTree);
+  MemoryStreamBuffer objectBytes;
+  WriteObjectToBuffer(*root, objectBytes);
+  GameObject* readObject = static_cast<GameObject*>(CreateObjectOfClass(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
+  readObject->Reset();
+  SafeRead(*readObject, objectTree, objectBytes);
+  EXPECT_STREQ(readObject->GetName(), "Root");
+  EXPECT_EQ(readObject->GetLayer(), 9);
+  EXPECT_EQ(readObject->GetTag(), 3);
+  ASSERT_EQ(readObject->GetComponentCount(), 1);
+  EXPECT_EQ(readObject->GetComponentAtIndex(0), TransformOf(root));
+  readObject->ClearCopiedLinks();
+  DeleteObject(readObject);
 }

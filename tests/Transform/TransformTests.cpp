@@ -265,6 +265,33 @@ TEST_F(TransformTest, ScaleRules)
   ExpectNear(child->GetLocalEulerAngles(), Vector3f(0, 90, 0), 1e-3f);
 }
 
+TEST_F(TransformTest, WorldTRAndScaleSplitTheMatrix)
+{
+  Transform* father = Root("father");
+  Transform* child = Child("child", father);
+  father->SetLocalTRS(Vector3f(1, 2, 3), AxisAngle(Vector3f(0, 0, 1), 0.4f), Vector3f(2, 2, 2));
+  child->SetLocalTRS(Vector3f(0, 1, 0), AxisAngle(Vector3f(1, 0, 0), 0.3f), Vector3f(3, 3, 3));
+  Matrix4x4f tr, scale, full;
+  float uniform = 0;
+  TransformScaleFlags flags = child->GetWorldTRAndScale(tr, scale, uniform);
+  child->GetLocalToWorldAndScaleFlags(full);
+  EXPECT_EQ(flags & kNonUniformScaleTransform, 0);
+  EXPECT_FLOAT_EQ(uniform, 6.0f);
+  ExpectNear(tr, full);
+  ExpectNear(scale, Matrix4x4f::Identity(), 0);
+
+  child->SetLocalScale(Vector3f(1, 4, 1));
+  flags = child->GetWorldTRAndScale(tr, scale, uniform);
+  child->GetLocalToWorldAndScaleFlags(full);
+  EXPECT_NE(flags & kNonUniformScaleTransform, 0);
+  EXPECT_EQ(uniform, 1.0f);
+  ExpectNear(tr * scale, full);
+  Matrix4x4f worldScale;
+  child->GetWorldScaleMatrix(worldScale);
+  ExpectNear(worldScale, scale);
+  EXPECT_NEAR(worldScale.Get(1, 1), 8.0f, 1e-4f);
+}
+
 TEST_F(TransformTest, DeepChainCacheAndUncachedTop)
 {
   Transform* root = Root("r0");
@@ -387,6 +414,11 @@ TEST_F(TransformTest, CyclicOrSelfReferencingHierarchyBecomesARoot)
   b->GetChildrenInternal().push_back(ImmediatePtr<Transform>(a));
   b->GetChildrenInternal().push_back(ImmediatePtr<Transform>(c));
   c->GetChildrenInternal().push_back(ImmediatePtr<Transform>(b));
+  // Before the repair, subtree walks visit each Transform once.
+  HandlerTestComponent* listener = Listen(a);
+  b->SendTransformChanged(1);
+  c->InvalidateCachedMatrices();
+  EXPECT_EQ(listener->transformMasks, std::vector<int>{1});
   size_t reports;
   {
     LogCapture log;
@@ -444,6 +476,13 @@ TEST_F(TransformTest, DeepHierarchyWalksDoNotRecurse)
   Matrix4x4f m;
   t->GetLocalToWorldAndScaleFlags(m);
   EXPECT_NEAR(m[12], 1.0f, 1e-5f);
+  // Paths nest one call per step; beyond 2000 the search gives up.
+  std::string up;
+  for (int i = 0; i < 2100; ++i)
+    up += "../";
+  up += "..";
+  EXPECT_EQ(t->FindByPath(up.c_str()), nullptr);
+  EXPECT_EQ(t->FindByPath("../.."), t->GetParent()->GetParent());   // the counter is back at 0
   root->GetGameObjectPtr()->SetActiveRecursively(false);
   EXPECT_FALSE(t->GetGameObjectPtr()->IsActive());
 }

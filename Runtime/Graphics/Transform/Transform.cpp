@@ -53,27 +53,34 @@ namespace
   }
   inline float ZeroIfNotFinite(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-  // Pre-order walk of a subtree without recursion: hierarchies loaded from a
-  // file can be deeper than the stack.
-  template<class Fn>
-  void ForEachInSubtree(Transform* root, Fn fn)
+  UInt32 g_WalkCounter = 0;
+}
+
+// Hierarchies loaded from a file can be deeper than the stack, and before their
+// repair may list a Transform twice or in a cycle: the stamp ends such walks.
+template<class Fn>
+void Transform::ForEachInSubtree(Transform* root, Fn fn)
+{
+  UInt32 stamp = ++g_WalkCounter;
+  root->m_WalkStamp = stamp;
+  fn(root, true);
+  if (root->m_Children.empty())
+    return;
+  std::vector<Transform*, STLAllocator<Transform*, kMemTransform> > stack;
+  for (int i = root->GetChildrenCount() - 1; i >= 0; --i)
+    if (Transform* child = root->GetChild(i))
+      stack.push_back(child);
+  while (!stack.empty())
   {
-    fn(root, true);
-    if (root->GetChildrenCount() == 0)
-      return;
-    std::vector<Transform*, STLAllocator<Transform*, kMemTransform> > stack;
-    for (int i = root->GetChildrenCount() - 1; i >= 0; --i)
-      if (Transform* child = root->GetChild(i))
+    Transform* t = stack.back();
+    stack.pop_back();
+    if (t->m_WalkStamp == stamp)
+      continue;
+    t->m_WalkStamp = stamp;
+    fn(t, false);
+    for (int i = t->GetChildrenCount() - 1; i >= 0; --i)
+      if (Transform* child = t->GetChild(i))
         stack.push_back(child);
-    while (!stack.empty())
-    {
-      Transform* t = stack.back();
-      stack.pop_back();
-      fn(t, false);
-      for (int i = t->GetChildrenCount() - 1; i >= 0; --i)
-        if (Transform* child = t->GetChild(i))
-          stack.push_back(child);
-    }
   }
 }
 
@@ -94,7 +101,8 @@ TransformScaleFlags ClassifyLocalScale(const Vector3f& s)
 
 Transform::Transform(MemoryLabel label, CreationKind kind)
   : Component(label, kind), m_CachedChainFlags(kNoScaleTransform), m_HasCachedTransformMatrix(false),
-    m_InternalTransformType(kNoScaleTransform), m_Children(STLAllocator<ImmediatePtr<Transform>, kMemTransform>(kMemTransform))
+    m_InternalTransformType(kNoScaleTransform), m_Children(STLAllocator<ImmediatePtr<Transform>, kMemTransform>(kMemTransform)),
+    m_WalkStamp(0)
 {
   // The pose comes from Reset or a transfer.
   m_LocalRotation = Quaternionf::identity();
@@ -780,12 +788,12 @@ Transform* FindRootObjectByPath(const char* path)
   if (path[0] == '\0')
     return nullptr;
   ActiveGameObjectLists& lists = GetActiveGameObjectLists();
-  const GameObjectList* order[2] = {&lists.tagged, &lists.untagged};
-  for (const GameObjectList* list : order)
+  const IntrusiveList* order[2] = {&lists.tagged, &lists.untagged};
+  for (const IntrusiveList* list : order)
   {
-    for (GameObjectListNode* n = list->First(); n != list->End(); n = n->GetNext())
+    for (IntrusiveListNode* n = list->First(); n != list->End(); n = n->GetNext())
     {
-      if (Transform* found = MatchGameObjectPath(path, *n->GetOwner(), rootOnly))
+      if (Transform* found = MatchGameObjectPath(path, *n->GetData<GameObject>(), rootOnly))
         return found;
     }
   }

@@ -129,6 +129,8 @@ private:
   void LocalMatrix(Matrix4x4f& out) const;
   TransformScaleFlags ResolveChainScaleFlags(TransformScaleFlags raw) const;
   bool BreakCyclicParentChain();
+  // Pre-order over the subtree, without recursion; each Transform once per walk.
+  template<class Fn> static void ForEachInSubtree(Transform* root, Fn fn);
 
   Quaternionf m_LocalRotation;
   Vector3f m_LocalPosition;
@@ -139,6 +141,7 @@ private:
   TransformScaleFlags m_InternalTransformType;
   TransformComList m_Children;
   mutable ImmediatePtr<Transform> m_Father;
+  UInt32 m_WalkStamp;   // the last subtree walk that visited this Transform
 };
 
 Transform* FindRootObjectByPath(const char* path);

@@ -13,13 +13,14 @@ namespace
     return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
   }
 
-  // Most compares fail on the first byte or succeed on short names.
+  // Most names that differ differ in their first byte; the rest goes to the
+  // library's word-wise compare.
   inline bool NameIs(const EngineString& name, const char* text)
   {
     const char* stored = name.c_str();
     if (stored[0] != text[0])
       return false;
-    return std::strcmp(stored, text) == 0;
+    return stored[0] == '\0' || std::strcmp(stored + 1, text + 1) == 0;
   }
 
   typedef std::pair<std::string_view, std::string_view> NamePair;
@@ -92,7 +93,7 @@ SafeBinaryRead::~SafeBinaryRead()
 {
 }
 
-void SafeBinaryRead::PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position)
+inline void SafeBinaryRead::PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position)
 {
   TypePosition& pushed = m_TypePositions.push_uninitialized();
   pushed.node = &node;
@@ -150,9 +151,19 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
   if (m_Corrupt)
     return kNotFound;
 
-  // The walk may have grown nothing: parent is still the top.
-  parent.cachedChild = child;
-  parent.cachedChildPosition = position;
+  // The walk pushed nothing: parent is still the top. Past a fixed-size field the
+  // search resumes at its successor, so fields in stored order cost one compare
+  // each; array elements are all "data" and resume at it.
+  if (!storedParent.m_IsArray && HasFixedStoredSize(*child))
+  {
+    parent.cachedChild = std::next(child);
+    parent.cachedChildPosition = position + child->m_ByteSize;
+  }
+  else
+  {
+    parent.cachedChild = child;
+    parent.cachedChildPosition = position;
+  }
 
   if (storedParent.m_IsArray && child != storedParent.m_Children.begin() && !m_ArrayPositions.empty())
   {

@@ -41,38 +41,43 @@ template<class T, size_t kInline>
 class SafeReadStack
 {
 public:
-  SafeReadStack() : m_Size(0) {}
+  SafeReadStack() : m_Top(nullptr), m_Size(0) {}
+  SafeReadStack(const SafeReadStack&) = delete;
+  SafeReadStack& operator=(const SafeReadStack&) = delete;
+
   bool empty() const { return m_Size == 0; }
   size_t size() const { return m_Size; }
-  T& back() { return m_Size <= kInline ? m_Inline[m_Size - 1] : m_Overflow[m_Size - kInline - 1]; }
-  const T& back() const { return m_Size <= kInline ? m_Inline[m_Size - 1] : m_Overflow[m_Size - kInline - 1]; }
+  T& back() { return *m_Top; }
+  const T& back() const { return *m_Top; }
   T& push_back(const T& value)
   {
-    if (m_Size < kInline)
-    {
-      m_Inline[m_Size] = value;
-      return m_Inline[m_Size++];
-    }
-    ++m_Size;
-    m_Overflow.push_back(value);
-    return m_Overflow.back();
+    T& slot = push_uninitialized();
+    slot = value;
+    return slot;
   }
   // A slot on top, filled by the caller.
   T& push_uninitialized()
   {
     if (m_Size < kInline)
-      return m_Inline[m_Size++];
+      m_Top = &m_Inline[m_Size];
+    else
+      m_Top = &m_Overflow.emplace_back();
     ++m_Size;
-    return m_Overflow.emplace_back();
+    return *m_Top;
   }
   void pop_back()
   {
-    if (m_Size > kInline)
-      m_Overflow.pop_back();
     --m_Size;
+    if (m_Size >= kInline)
+      m_Overflow.pop_back();
+    if (m_Size == 0)
+      m_Top = nullptr;
+    else
+      m_Top = m_Size <= kInline ? &m_Inline[m_Size - 1] : &m_Overflow.back();
   }
 
 private:
+  T* m_Top;
   T m_Inline[kInline];
   std::vector<T, STLAllocator<T, kMemSerialization> > m_Overflow;
   size_t m_Size;
@@ -125,18 +130,28 @@ public:
   template<class T>
   void TransferBasicData(T& data)
   {
+    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
+    const TypePosition& top = m_TypePositions.back();
+    if (top.node->m_ByteSize != SInt32(sizeof(T)))
+      return;
+    Stored value;
+    const SInt64 position = top.bytePosition;
+    // Inside the object and the current block: a fixed-size copy.
+    if (!(position >= m_BasePosition && position <= m_EndPosition - SInt64(sizeof(T)) &&
+          m_Cache.ReadInCurrentBlock(size_t(position), &value, sizeof(T))))
+    {
+      if (!ReadAt(position, &value, sizeof(T)))
+        return;
+    }
+    if constexpr (sizeof(T) > 1)
+    {
+      if (SwapsBytes())
+        SwapEndianBytes(value);
+    }
     if constexpr (std::is_same_v<T, bool>)
-    {
-      UInt8 byte;
-      if (ReadStoredPrimitive(&byte, 1))
-        data = byte != 0;
-    }
+      data = value != 0;
     else
-    {
-      T value;
-      if (ReadStoredPrimitive(&value, sizeof(T)))
-        data = value;
-    }
+      data = value;
   }
 
   // One "SInt32" field by name (converted from another integer type when stored so).
@@ -154,7 +169,13 @@ public:
       LeaveArray();
       return;
     }
-    data.resize(size_t(count));
+    ResizeForRead(data, size_t(count));
+    if (data.size() != size_t(count))
+    {
+      // An engine array that cannot grow (its memory is borrowed) stays as it is.
+      LeaveArray();
+      return;
+    }
     if (count != 0)
     {
       const char* elementType = SerializeTraits<Element>::GetTypeString(static_cast<const Element*>(nullptr));
