@@ -201,3 +201,19 @@ TEST(BlockListCacheWriterTest, KeepsTheBlocksOfTheRecordedLength)
   EXPECT_EQ(writer.GetAddressOfMemory(), nullptr);
   EXPECT_EQ(log.Count("GetAddressOfMemory called on CacheWriterBase which does not support it"), 1u);
 }
+
+TEST_F(CloneObjectTest, CopiesAwakeBucketByBucketInSourceIDOrder)
+{
+  // Runtime IDs count down, so the later a source was made the earlier its
+  // copy awakes within a bucket.
+  GameObject* top = Make("Top");
+  GameObject* early = Make("Early", TransformOf(top));
+  GameObject* late = Make("Late", TransformOf(top));
+  AddProbe(*early, "early")->m_Value = 1;
+  AddProbe(*late, "late")->m_Value = 2;
+  AddProbe(*top, "top")->m_Value = 3;
+  AwakeEvents().clear();
+  GameObject* copy = Keep(static_cast<GameObject*>(CloneObject(*top)));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(AwakeEvents(), (std::vector<std::string>{"3 4", "2 4", "1 4"}));
+}

@@ -6,6 +6,12 @@ std::vector<std::string>& DestroyEvents()
   return events;
 }
 
+std::vector<std::string>& AwakeEvents()
+{
+  static std::vector<std::string> events;
+  return events;
+}
+
 DestroyProbeComponent::~DestroyProbeComponent()
 {
   DestroyEvents().push_back("delete " + label);
@@ -28,6 +34,7 @@ void DestroyProbeComponent::Deactivate(DeactivationKind kind)
 void DestroyProbeComponent::Awake(AwakeReason reason)
 {
   awakeReasons.push_back(reason);
+  AwakeEvents().push_back(std::to_string(m_Value) + " " + std::to_string(reason));
 }
 
 ReferenceTestAsset::~ReferenceTestAsset()

@@ -15,6 +15,8 @@
 // "before X" from OnBeforeDestroy, "deactivate X k" and "delete X" from the
 // destructor, in order.
 std::vector<std::string>& DestroyEvents();
+// "m_Value reason" from each probe's Awake, in order (the label is not copied).
+std::vector<std::string>& AwakeEvents();
 
 class DestroyProbeComponent : public Component
 {

@@ -4,6 +4,7 @@
 #include <map>
 #include "MiscTestSupport.h"
 #include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 namespace
 {
@@ -107,7 +108,9 @@ namespace
     }
     void CollectGarbage() override {}
     void RebuildScriptInstance(Component&) override {}
-    bool MayUnloadBehaviour(Component&) override { return true; }
+    bool MayUnloadBehaviour(Component&) override { ++unloadChecks; return mayUnload; }
+    bool mayUnload = true;
+    int unloadChecks = 0;
   };
 
   class ScriptRulesTest : public testing::Test
@@ -210,4 +213,30 @@ TEST_F(ScriptRulesTest, ScriptDependentsBlockRemoval)
   ASSERT_NE(AddComponentByName(*g, "Mover", nullptr), nullptr);
   EXPECT_TRUE(CanRemoveComponent(moverBehaviour, &message));
   EXPECT_EQ(std::string(GetComponentDisplayName(moverBehaviour).c_str()), "Mover (Script)");
+}
+
+TEST_F(ScriptRulesTest, UnreferencedBehaviourWithoutGameObjectGoesOnlyWhenTheHostAgrees)
+{
+  // Everything already alive belongs to other tests: keep it out of the run.
+  ObjectList all;
+  FindObjectsOfClass(ClassID::Object, &all, false);
+  std::vector<int> kept;
+  for (Object* o : all)
+    if (o->GetClassID() != ClassID::GameObject && (o->GetHideFlags() & 4) == 0)
+    {
+      kept.push_back(o->GetInstanceID());
+      o->Object::SetHideFlags(o->GetHideFlags() | 4);
+    }
+  Object* loose = CreateObjectOfClass(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault);
+  int id = loose->GetInstanceID();
+  host.mayUnload = false;
+  EXPECT_EQ(GarbageCollectSharedAssets(true), 0);
+  EXPECT_EQ(host.unloadChecks, 1);
+  EXPECT_NE(FindObjectByInstanceID(id), nullptr);
+  host.mayUnload = true;
+  EXPECT_EQ(GarbageCollectSharedAssets(true), 1);
+  EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+  for (int k : kept)
+    if (Object* o = FindObjectByInstanceID(k))
+      o->Object::SetHideFlags(o->GetHideFlags() & ~4);
 }
