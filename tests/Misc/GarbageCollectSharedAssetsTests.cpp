@@ -89,9 +89,8 @@ TEST_F(UnusedAssetTest, ReportPrintsTheFigures)
   EXPECT_EQ(unloaded, 1);
   int live = FindObjectsOfClass(ClassID::Object, nullptr, false);
   std::string expected = "\nUnloading 1 unused Assets to reduce memory usage. Loaded Objects now: " + std::to_string(live) + ". Operation took ";
-  // The console may be a log file instead of the standard output.
-  if (!out.empty())
-    EXPECT_EQ(out.substr(0, expected.size()), expected);
+  EXPECT_EQ(out.substr(0, expected.size()), expected);
+  EXPECT_NE(out.find(" ms.\n"), std::string::npos);
 }
 
 TEST_F(UnusedAssetTest, HideFlagFourKeepsTheObjectAndWhatItReferences)
