@@ -30,7 +30,9 @@ void BehaviourUpdateList::Update()
     while (IntrusiveListNode* node = pending.front())
     {
       entry.active.PushBack(*node);
-      (node->GetData<Behaviour>()->*m_Operation)();
+      // A node nobody gave an owner is kept but has no one to call.
+      if (Behaviour* owner = node->GetData<Behaviour>())
+        (owner->*m_Operation)();
     }
   }
 }

@@ -68,6 +68,13 @@ void DelayedCallManager::Update(int modeMask)
 
   PassCursor cursor{m_Calls.begin(), m_Cursor};
   m_Cursor = &cursor;
+  // The cursor lives on this stack: unregistered on every way out.
+  struct CursorScope
+  {
+    PassCursor*& current;
+    PassCursor* outer;
+    ~CursorScope() { current = outer; }
+  } scope{m_Cursor, cursor.outer};
   while (cursor.next != m_Calls.end())
   {
     iterator call = cursor.next;
@@ -113,7 +120,6 @@ void DelayedCallManager::Update(int modeMask)
       RunCleanup(done);
     }
   }
-  m_Cursor = cursor.outer;
 }
 
 template<class Predicate>
@@ -176,7 +182,10 @@ void DelayedCallManager::ClearAll()
 
 DelayedCallManager* GetDelayedCallManagerPtr()
 {
-  return static_cast<DelayedCallManager*>(GetManagerBySlot(kDelayedCallManager));
+  Object* manager = GetManagerBySlotIfPresent(kDelayedCallManager);
+  if (manager == nullptr || manager->GetClassID() != DelayedCallManager::kClassID)
+    return nullptr;
+  return static_cast<DelayedCallManager*>(manager);
 }
 
 DelayedCallManager& GetDelayedCallManager()

@@ -37,6 +37,7 @@ public:
                    float repeatRate, DelayedCallCleanupFunction* cleanup, int modeFlags);
 
   // One pass: runs the due calls that share a bit with modeMask.
+  using GlobalGameManager::Update;
   virtual void Update(int modeMask);
 
   // Each removed call's clean-up runs. Without a match function every call on
@@ -100,6 +101,7 @@ private:
 };
 
 DelayedCallManager& GetDelayedCallManager();
+// Null when the slot is empty or holds an object of another class.
 DelayedCallManager* GetDelayedCallManagerPtr();
 
 // Schedules on the manager of the global manager table; nothing without one.

@@ -151,11 +151,16 @@ TEST_F(BehaviourTest, DestroyingALaterBehaviourDuringAPassIsSafe)
 {
   GameObject* other = MakeGameObject("other");
   other->Activate();
+  ListTestBehaviour* dropped = nullptr;
   Make("killer", 0)->onCall = [&](ListTestBehaviour&) {
     DestroyHierarchy(other);
     other = nullptr;
+    // Deleted without leaving its lists: its nodes unlink as they die.
+    owner->RemoveComponentAtIndex(owner->FindComponentIndex(dropped));
+    DeleteObject(dropped);
   };
   Make("victim", 3, other);
+  dropped = Make("dropped", 3);
   Make("survivor", 4);
   GetUpdateBehaviours().Update();
   EXPECT_EQ(g_Calls, (std::vector<std::string>{"killer", "survivor"}));

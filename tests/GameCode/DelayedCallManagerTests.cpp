@@ -297,29 +297,36 @@ TEST_F(DelayedCallTest, DueTimesKeepSubSecondPrecisionAfterLongUptimes)
   EXPECT_EQ(g_Ran, (std::vector<std::string>{"quarter"}));
 }
 
+TEST_F(DelayedCallTest, LateRepeatingCallsCatchUpAndStopAfterLongUptimes)
+{
+  // Past 2^24 seconds a float due time plus 0.01 stays put, and two such calls
+  // would take turns for ever. In double precision they catch up to now and stop.
+  clock.time = 2.0e7;
+  Schedule("a", 0.5f, 3, 0.01f);
+  Schedule("b", 0.5f, 3, 0.01f);
+  clock.time = 2.0e7 + 1.0;
+  manager->Update(kRunDynamicFrameRate);
+  size_t runs = g_Ran.size();
+  EXPECT_GE(runs, 100u);
+  EXPECT_LE(runs, 104u);
+  manager->Update(kRunDynamicFrameRate);
+  EXPECT_EQ(g_Ran.size(), runs);
+  clock.time += 0.011;
+  manager->Update(kRunDynamicFrameRate);
+  EXPECT_EQ(g_Ran.size(), runs + 2);
+}
+
 TEST_F(DelayedCallTest, RepeatingCallsWhoseDueTimeCannotGrowRunOncePerPass)
 {
-  // Past 2^24 seconds a float due time plus 0.01 stays put; a rate too small
-  // for a double does the same at any uptime. Neither may hang a pass.
-  struct Case { double start; float rate; };
-  for (Case c : {Case{2.0e7, 0.01f}, Case{1000.0, 1.0e-30f}})
-  {
-    SCOPED_TRACE(c.start);
-    g_Ran.clear();
-    clock.time = c.start;
-    Schedule("a", 0.5f, 3, c.rate);
-    Schedule("b", 0.5f, 3, c.rate);
-    clock.time = c.start + 1.0;
-    manager->Update(kRunDynamicFrameRate);
-    manager->Update(kRunDynamicFrameRate);
-    // Catching up runs a call at most until its due time passes now; with no
-    // growth each call runs once per pass.
-    if (c.rate < 1.0e-20f)
-      EXPECT_EQ(g_Ran, (std::vector<std::string>{"a", "b", "a", "b"}));
-    else
-      EXPECT_GE(g_Ran.size(), 4u);
-    manager->ClearAll();
-  }
+  // A rate too small to move a double due time: the calls wait for the next pass.
+  clock.time = 1000.0;
+  Schedule("a", 0.5f, 3, 1.0e-30f);
+  Schedule("b", 0.5f, 3, 1.0e-30f);
+  clock.time = 1001.0;
+  manager->Update(kRunDynamicFrameRate);
+  EXPECT_EQ(g_Ran, (std::vector<std::string>{"a", "b"}));
+  manager->Update(kRunDynamicFrameRate);
+  EXPECT_EQ(g_Ran, (std::vector<std::string>{"a", "b", "a", "b"}));
 }
 
 TEST_F(DelayedCallTest, NotANumberTimesNeverComeDueAndStayCancellable)
@@ -346,4 +353,11 @@ TEST_F(DelayedCallTest, ManagerIsReachedThroughItsSlot)
   CallDelayed(&Record, target, 0.0f, tag, 0.0f, &RecordCleanup, 3);
   manager->Update(kRunDynamicFrameRate);
   EXPECT_EQ(g_Ran, (std::vector<std::string>{"global"}));
+
+  // Without a manager nothing will ever run the call: its user data is released.
+  SetManagerInSlot(kDelayedCallManager, nullptr);
+  EXPECT_EQ(GetDelayedCallManagerPtr(), nullptr);
+  CallDelayed(&Record, target, 0.0f, MakeTag("orphan"), 0.0f, &RecordCleanup, 3);
+  EXPECT_EQ(g_CleanedUp, (std::vector<std::string>{"global", "orphan"}));
+  SetManagerInSlot(kDelayedCallManager, manager);
 }
