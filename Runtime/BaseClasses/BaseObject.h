@@ -43,6 +43,7 @@ public: \
   typedef BASE Super; \
   static constexpr int kClassID = (CLASS_ID); \
   static int GetClassIDStatic() { return (CLASS_ID); } \
+  static const char* GetClassStringStatic() { return #TYPE; } \
   int GetClassID() const override { return (CLASS_ID); } \
   static void RegisterClass(); \
   static Object* Produce(MemoryLabel label, CreationKind kind);
@@ -53,6 +54,7 @@ public:
   typedef void Super;
   static constexpr int kClassID = 0;
   static int GetClassIDStatic() { return 0; }
+  static const char* GetClassStringStatic() { return "Object"; }
   static void RegisterClass();
 
   Object(MemoryLabel label, CreationKind kind);
@@ -71,6 +73,9 @@ public:
   virtual void SetHideFlags(int flags) { m_StateBits = (m_StateBits & ~kHideFlagsMask) | (UInt32(flags) & kHideFlagsMask); }
   virtual int EstimateMemoryBytes() const { return 0; }
   virtual bool HasPerInstanceTypeTree() const { return false; }
+  // The base's part of every transfer routine: no fields in the player. Derived
+  // routines start with Super::Transfer (see Runtime/Serialize/SerializeMacros.h).
+  template<class TransferFunction> void Transfer(TransferFunction&) {}
   // One transfer entry per archive kind; each class runs its one transfer routine.
   virtual void TransferSafeBinaryRead(SafeBinaryRead& transfer) {}
   virtual void TransferDirectBinaryReadSwapped(DirectBinaryReadSwapped& transfer) {}

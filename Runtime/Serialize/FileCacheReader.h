@@ -1,0 +1,51 @@
+#pragma once
+// Reading cacher over a file on disk: blocks are read on first lock and the least
+// recently used unlocked ones are freed beyond a maximum count.
+
+#include <map>
+#include "PlatformDependent/Win/File.h"
+#include "Runtime/Serialize/CacheReaderBase.h"
+
+class FileCacheReader : public CacheReaderBase
+{
+public:
+  FileCacheReader(const EngineString& path, size_t cacheSize, size_t maximumCachedBlocks);
+  ~FileCacheReader() override;
+
+  void DirectRead(UInt8* data, size_t position, size_t size) override;
+  void LockCacheBlock(int block, UInt8** start, UInt8** end) override;
+  void UnlockCacheBlock(int block) override;
+  size_t GetCacheSize() const override { return m_CacheSize; }
+  EngineString GetPathName() const override { return m_Path; }
+  size_t GetLength() const override { return m_FileSize; }
+
+  size_t GetCachedBlockCount() const { return m_Blocks.size(); }
+  bool IsBlockCached(int block) const { return m_Blocks.count(block) != 0; }
+
+  FileCacheReader(const FileCacheReader&) = delete;
+  FileCacheReader& operator=(const FileCacheReader&) = delete;
+
+private:
+  struct CacheBlock
+  {
+    UInt8* data;
+    int block;
+    int lockCount;
+    int lastUsage;
+  };
+  typedef std::map<int, CacheBlock, std::less<int>, STLAllocator<std::pair<const int, CacheBlock>, kMemFile> > BlockMap;
+
+  void FreeLeastRecentlyUsedBlock();
+  // Removes the least recently used unlocked block and hands over its memory.
+  UInt8* TakeLeastRecentlyUsedBlock();
+  // Reads at position; what the file no longer holds reads as zeros.
+  void ReadFromFile(UInt8* data, size_t position, size_t size);
+
+  BlockMap m_Blocks;
+  size_t m_CacheSize;
+  size_t m_MaximumCachedBlocks;
+  size_t m_FileSize;
+  int m_UseCounter;
+  EngineString m_Path;
+  File m_File;
+};

@@ -1,0 +1,557 @@
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+
+#include <map>
+#include <string_view>
+#include "Runtime/Serialize/SerializedPPtrConversion.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  // Fixed-size subtrees without padding inside are skipped and indexed by their size.
+  inline bool HasFixedStoredSize(const TypeTree& node)
+  {
+    return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
+  }
+
+  // Most names that differ differ in their first byte; the rest goes to the
+  // library's word-wise compare.
+  inline bool NameIs(const EngineString& name, const char* text)
+  {
+    const char* stored = name.c_str();
+    if (stored[0] != text[0])
+      return false;
+    return stored[0] == '\0' || std::strcmp(stored + 1, text + 1) == 0;
+  }
+
+  typedef std::pair<std::string_view, std::string_view> NamePair;
+
+  // Byte-wise order over pairs of names; lookups take views and allocate nothing.
+  struct NamePairLess
+  {
+    typedef void is_transparent;
+    template<class A, class B>
+    bool operator()(const A& a, const B& b) const
+    {
+      int first = std::string_view(a.first).compare(std::string_view(b.first));
+      if (first != 0)
+        return first < 0;
+      return std::string_view(a.second).compare(std::string_view(b.second)) < 0;
+    }
+  };
+
+  typedef std::pair<EngineString, EngineString> NameKey;
+  typedef std::vector<EngineString, STLAllocator<EngineString, kMemSerialization> > NameList;
+
+  struct SafeReadRegistry
+  {
+    std::map<NameKey, ConversionFunction, NamePairLess, STLAllocator<std::pair<const NameKey, ConversionFunction>, kMemSerialization> > conversions;
+    // (stored, current) pairs; a set keyed like the conversions answers "is alias of" directly.
+    std::map<NameKey, int, NamePairLess, STLAllocator<std::pair<const NameKey, int>, kMemSerialization> > aliases;
+    // (class, current field) to its old names.
+    std::map<NameKey, NameList, NamePairLess, STLAllocator<std::pair<const NameKey, NameList>, kMemSerialization> > renames;
+    bool builtinsRegistered = false;
+  };
+
+  SafeReadRegistry& GetRegistry()
+  {
+    // Filled at start-up, read without locks afterwards, its nodes freed at exit.
+    static SafeReadRegistry registry;
+    return registry;
+  }
+
+  const NameList* FindFieldRenames(const char* className, const char* currentName)
+  {
+    SafeReadRegistry& registry = GetRegistry();
+    if (registry.renames.empty() || className == nullptr)
+      return nullptr;
+    auto it = registry.renames.find(NamePair(className, currentName));
+    return it != registry.renames.end() ? &it->second : nullptr;
+  }
+
+  inline bool IsOldNameOf(const EngineString& storedName, const char* name, const NameList* oldNames)
+  {
+    if (NameIs(storedName, name))
+      return true;
+    if (oldNames != nullptr)
+      for (const EngineString& old : *oldNames)
+        if (old == storedName)
+          return true;
+    return false;
+  }
+}
+
+SafeBinaryRead::SafeBinaryRead(const TypeTree& storedRoot, size_t basePosition, size_t size, TransferFlags flags)
+  : TransferBase(flags)
+  , m_BasePosition(SInt64(basePosition))
+  , m_EndPosition(SInt64(basePosition) + SInt64(size))
+  , m_StoredRoot(&storedRoot)
+  , m_Corrupt(false)
+{
+}
+
+SafeBinaryRead::~SafeBinaryRead()
+{
+}
+
+inline void SafeBinaryRead::PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position)
+{
+  TypePosition& pushed = m_TypePositions.push_uninitialized();
+  pushed.node = &node;
+  pushed.currentTypeName = typeName;
+  pushed.bytePosition = position;
+  pushed.declaredVersion = 1;
+  pushed.cachedChildPosition = position;
+  pushed.cachedChild = node.m_Children.begin();
+}
+
+int SafeBinaryRead::EnterField(const char* name, const char* typeName, ConversionFunction* conversion)
+{
+  if (conversion != nullptr)
+    *conversion = nullptr;
+
+  if (m_TypePositions.empty())
+  {
+    // Type names are not compared at the root.
+    if (!NameIs(m_StoredRoot->m_Name, name))
+      WriteLogEntry("name != m_OldBaseType->m_Name", 0, "Runtime/Serialize/TransferFunctions/SafeBinaryRead", __LINE__, kLogModeError);
+    PushTypePosition(*m_StoredRoot, typeName, m_BasePosition);
+    return kMatchesType;
+  }
+  if (m_Corrupt)
+    return kNotFound;
+
+  TypePosition& parent = m_TypePositions.back();
+  const TypeTree& storedParent = *parent.node;
+  const TypeTree::const_iterator end = storedParent.m_Children.end();
+
+  // Forward from the last child found: fields read in stored order cost one compare.
+  TypeTree::const_iterator child = parent.cachedChild;
+  SInt64 position = parent.cachedChildPosition;
+  for (; child != end; ++child)
+  {
+    if (NameIs(child->m_Name, name))
+      break;
+    position = WalkNodeSize(*child, position);
+  }
+
+  if (child == end)
+  {
+    // Out of order, renamed or missing: search again from the first child.
+    const NameList* oldNames = FindFieldRenames(parent.currentTypeName, name);
+    position = parent.bytePosition;
+    for (child = storedParent.m_Children.begin(); child != end; ++child)
+    {
+      if (IsOldNameOf(child->m_Name, name, oldNames))
+        break;
+      position = WalkNodeSize(*child, position);
+    }
+    if (child == end || m_Corrupt)
+      return kNotFound;
+  }
+  if (m_Corrupt)
+    return kNotFound;
+
+  // The walk pushed nothing: parent is still the top. Past a fixed-size field the
+  // search resumes at its successor, so fields in stored order cost one compare
+  // each; array elements are all "data" and resume at it.
+  if (!storedParent.m_IsArray && HasFixedStoredSize(*child))
+  {
+    parent.cachedChild = std::next(child);
+    parent.cachedChildPosition = position + child->m_ByteSize;
+  }
+  else
+  {
+    parent.cachedChild = child;
+    parent.cachedChildPosition = position;
+  }
+
+  if (storedParent.m_IsArray && child != storedParent.m_Children.begin() && !m_ArrayPositions.empty())
+  {
+    // An element "data": locate element i of the array.
+    ArrayPosition& array = m_ArrayPositions.back();
+    const SInt32 index = array.elementIndex;
+    if (HasFixedStoredSize(*child))
+      position += SInt64(index) * SInt64(child->m_ByteSize);
+    else
+    {
+      SInt64 elementPosition = position;
+      SInt32 at = 0;
+      if (array.cachedElementIndex <= index)
+      {
+        at = array.cachedElementIndex;
+        elementPosition = array.cachedElementPosition;
+      }
+      for (; at < index && !m_Corrupt; ++at)
+        elementPosition = WalkNodeSize(*child, elementPosition);
+      if (m_Corrupt)
+        return kNotFound;
+      array.cachedElementIndex = index;
+      array.cachedElementPosition = elementPosition;
+      position = elementPosition;
+    }
+    array.elementIndex = index + 1;
+  }
+
+  PushTypePosition(*child, typeName, position);
+
+  const EngineString& storedType = child->m_Type;
+  bool sameType = NameIs(storedType, typeName) || IsTypeAliasOf(storedType.c_str(), typeName) ||
+                  (std::strncmp(typeName, "PPtr<$", 6) == 0 && std::strncmp(storedType.c_str(), "PPtr<", 5) == 0);
+  if (sameType)
+    return HasFixedStoredSize(*child) ? kFastPathMatchesType : kMatchesType;
+  if (conversion != nullptr)
+    *conversion = FindConversion(storedType.c_str(), typeName);
+  return kNeedConversion;
+}
+
+void SafeBinaryRead::LeaveField()
+{
+  if (!m_TypePositions.empty())
+    m_TypePositions.pop_back();
+}
+
+bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& count)
+{
+  if (EnterField(name, typeName, nullptr) == kNotFound)
+    return false;
+  if (!m_TypePositions.back().node->m_IsArray)
+  {
+    // Stored as something that is no array: nothing to read it as.
+    LeaveField();
+    return false;
+  }
+  TransferSInt32Value(count, "size");
+  m_ArrayPositions.push_back(ArrayPosition{0, -1, INT_MAX});
+  return true;
+}
+
+void SafeBinaryRead::LeaveArray()
+{
+  if (!m_ArrayPositions.empty())
+    m_ArrayPositions.pop_back();
+  LeaveField();
+}
+
+bool SafeBinaryRead::StoredArrayCountFits(SInt32 count)
+{
+  if (m_Corrupt)
+    return false;
+  const TypePosition& array = m_TypePositions.back();
+  // The elements follow the 4-byte count.
+  SInt64 remaining = m_EndPosition - (array.bytePosition + 4);
+  if (remaining < 0)
+    remaining = 0;
+  UInt64 needed = UInt64(count < 0 ? 0 : count);
+  const TypeTree& node = *array.node;
+  if (node.m_Children.size() >= 2 && HasFixedStoredSize(node.m_Children.back()))
+    needed *= UInt64(node.m_Children.back().m_ByteSize);
+  if (count >= 0 && needed <= UInt64(remaining))
+    return true;
+  MarkCorrupt(array.bytePosition + 4, count < 0 ? UInt64(1) << 62 : needed);
+  return false;
+}
+
+void SafeBinaryRead::MarkCorrupt(SInt64 position, UInt64 bytes)
+{
+  if (m_Corrupt)
+    return;
+  m_Corrupt = true;
+  if (m_Cache.GetCacher() == nullptr)
+    return;
+  // Reported by the block reader at the offending place; a count that is impossible
+  // for another reason is reported as a read past the object's end.
+  size_t at = size_t(position < 0 ? 0 : position);
+  if (m_Cache.CheckRange(at, bytes))
+    m_Cache.CheckRange(size_t(m_EndPosition), UInt64(1) << 62);
+}
+
+bool SafeBinaryRead::ReadAt(SInt64 position, void* data, size_t size)
+{
+  if (position < m_BasePosition || position > m_EndPosition || SInt64(size) > m_EndPosition - position || m_Cache.GetCacher() == nullptr)
+  {
+    std::memset(data, 0, size);
+    MarkCorrupt(position, size);
+    return false;
+  }
+  if (!m_Cache.ReadInCurrentBlock(size_t(position), data, size))
+  {
+    m_Cache.SetPosition(size_t(position));
+    m_Cache.Read(data, size);
+    // A source shorter than the object claims: the block reader zero-filled and reported.
+    if (m_Cache.IsPastEnd())
+    {
+      m_Corrupt = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool SafeBinaryRead::ReadStoredPrimitive(void* out, size_t size)
+{
+  const TypePosition& top = m_TypePositions.back();
+  if (top.node->m_ByteSize != SInt32(size))
+    return false;
+  UInt8 bytes[8];
+  if (size > sizeof(bytes) || !ReadAt(top.bytePosition, bytes, size))
+    return false;
+  if (SwapsBytes())
+  {
+    for (size_t i = 0; i < size / 2; ++i)
+      std::swap(bytes[i], bytes[size - 1 - i]);
+  }
+  std::memcpy(out, bytes, size);
+  return true;
+}
+
+SInt32 SafeBinaryRead::ReadCountAt(SInt64 position)
+{
+  SInt32 count = 0;
+  if (ReadAt(position, &count, 4) && SwapsBytes())
+    SwapEndianBytes(count);
+  return count;
+}
+
+SInt64 SafeBinaryRead::WalkNodeSize(const TypeTree& node, SInt64 position)
+{
+  if (m_Corrupt)
+    return m_EndPosition;
+  if (node.m_ByteSize != -1 && (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+    position += node.m_ByteSize;
+  else if (node.m_IsArray)
+  {
+    const SInt32 count = ReadCountAt(position);
+    position += 4;
+    if (m_Corrupt)
+      return m_EndPosition;
+    const TypeTree* element = node.m_Children.empty() ? nullptr : &node.m_Children.back();
+    const SInt64 remaining = m_EndPosition - position;
+    if (count < 0)
+    {
+      MarkCorrupt(position, UInt64(1) << 62);
+      return m_EndPosition;
+    }
+    if (element != nullptr && count != 0)
+    {
+      if (HasFixedStoredSize(*element))
+      {
+        UInt64 bytes = UInt64(count) * UInt64(element->m_ByteSize);
+        if (bytes > UInt64(remaining < 0 ? 0 : remaining))
+        {
+          MarkCorrupt(position, bytes);
+          return m_EndPosition;
+        }
+        position += SInt64(bytes);
+      }
+      else
+      {
+        // Every walked element takes at least one byte: a count beyond what remains
+        // is damage, not billions of steps.
+        if (SInt64(count) > remaining)
+        {
+          MarkCorrupt(position, UInt64(count));
+          return m_EndPosition;
+        }
+        for (SInt32 i = 0; i < count; ++i)
+        {
+          position = WalkNodeSize(*element, position);
+          if (m_Corrupt || position > m_EndPosition)
+          {
+            MarkCorrupt(m_EndPosition, UInt64(position - m_EndPosition));
+            return m_EndPosition;
+          }
+        }
+      }
+    }
+  }
+  else
+  {
+    for (const TypeTree& child : node.m_Children)
+    {
+      position = WalkNodeSize(child, position);
+      if (m_Corrupt)
+        return m_EndPosition;
+    }
+  }
+  if ((node.m_MetaFlag & kAlignBytesFlag) != 0)
+    position = (position + 3) & ~SInt64(3);
+  return position;
+}
+
+void SafeBinaryRead::TransferPPtrInstanceID(SInt32& instanceID)
+{
+  if (IsSerializingForFile())
+  {
+    SInt32 fileID = 0, pathID = 0;
+    TransferSInt32Value(fileID, "m_FileID");
+    TransferSInt32Value(pathID, "m_PathID");
+    instanceID = ReadSerializedPPtr(fileID, pathID);
+  }
+  else
+  {
+    SInt32 pathID = 0;
+    TransferSInt32Value(instanceID, "m_FileID");
+    TransferSInt32Value(pathID, "m_PathID");
+  }
+}
+
+void SafeBinaryRead::TransferBlobHeader(SInt32& size, const char* name, TransferMetaFlags)
+{
+  SInt32 count = 0;
+  if (!EnterArray(name, "TypelessData", count))
+  {
+    size = 0;
+    return;
+  }
+  size = StoredArrayCountFits(count) ? count : 0;
+  LeaveArray();
+}
+
+void SafeBinaryRead::TransferBlobBytes(SInt32 size, void* data)
+{
+  if (size <= 0 || data == nullptr || m_Corrupt)
+    return;
+  // Right after the "size" just read.
+  ReadAt(SInt64(m_Cache.GetPosition()), data, size_t(size));
+}
+
+// ---- Registries ----
+
+void RegisterTypeAlias(const char* storedTypeName, const char* currentTypeName)
+{
+  GetRegistry().aliases.emplace(NameKey(EngineString(storedTypeName), EngineString(currentTypeName)), 1);
+}
+
+void RegisterConversion(const char* storedTypeName, const char* currentTypeName, ConversionFunction conversion)
+{
+  GetRegistry().conversions[NameKey(EngineString(storedTypeName), EngineString(currentTypeName))] = conversion;
+}
+
+void RegisterFieldRename(const char* className, const char* oldName, const char* currentName)
+{
+  NameList& oldNames = GetRegistry().renames[NameKey(EngineString(className), EngineString(currentName))];
+  for (const EngineString& old : oldNames)
+    if (old == oldName)
+      return;
+  oldNames.push_back(EngineString(oldName));
+}
+
+ConversionFunction FindConversion(const char* storedTypeName, const char* currentTypeName)
+{
+  const SafeReadRegistry& registry = GetRegistry();
+  auto it = registry.conversions.find(NamePair(storedTypeName, currentTypeName));
+  return it != registry.conversions.end() ? it->second : nullptr;
+}
+
+bool IsTypeAliasOf(const char* storedTypeName, const char* currentTypeName)
+{
+  const SafeReadRegistry& registry = GetRegistry();
+  return !registry.aliases.empty() && registry.aliases.find(NamePair(storedTypeName, currentTypeName)) != registry.aliases.end();
+}
+
+size_t GetRegisteredConversionCount()
+{
+  return GetRegistry().conversions.size();
+}
+
+// ---- Built-in conversions ----
+
+namespace
+{
+  // A stored bool is one byte that may hold any value; it converts as that byte.
+  struct StoredBool { typedef UInt8 Storage; };
+  template<class T> struct StoredKind { typedef T Storage; };
+
+  template<class Source, class Destination>
+  bool ConvertNumber(void* data, SafeBinaryRead& transfer)
+  {
+    typedef typename std::conditional_t<std::is_same_v<Source, bool>, StoredBool, StoredKind<Source> >::Storage Storage;
+    Storage stored;
+    if (!transfer.ReadStoredPrimitive(&stored, sizeof(Storage)))
+      return false;
+    Destination value;
+    if constexpr (std::is_same_v<Destination, bool>)
+      value = stored != 0;
+    else
+      value = static_cast<Destination>(stored);   // widening extends by the source's sign, narrowing keeps the low bytes
+    std::memcpy(data, &value, sizeof(Destination));
+    return true;
+  }
+
+  template<class Source>
+  void RegisterIntegerRow(const char* source)
+  {
+    RegisterConversion(source, "UInt64", &ConvertNumber<Source, UInt64>);
+    RegisterConversion(source, "SInt32", &ConvertNumber<Source, SInt32>);
+    RegisterConversion(source, "int", &ConvertNumber<Source, SInt32>);
+    RegisterConversion(source, "UInt32", &ConvertNumber<Source, UInt32>);
+    RegisterConversion(source, "unsigned int", &ConvertNumber<Source, UInt32>);
+    RegisterConversion(source, "UInt16", &ConvertNumber<Source, UInt16>);
+    RegisterConversion(source, "SInt16", &ConvertNumber<Source, SInt16>);
+    RegisterConversion(source, "UInt8", &ConvertNumber<Source, UInt8>);
+    RegisterConversion(source, "SInt8", &ConvertNumber<Source, SInt8>);
+    RegisterConversion(source, "char", &ConvertNumber<Source, SInt8>);
+    RegisterConversion(source, "bool", &ConvertNumber<Source, bool>);
+  }
+}
+
+void RegisterSafeBinaryReadConversions()
+{
+  SafeReadRegistry& registry = GetRegistry();
+  if (registry.builtinsRegistered)
+    return;
+  registry.builtinsRegistered = true;
+
+  static const char* const kAliases[][2] = {
+    {"PPtr<TransformComponent>", "PPtr<Transform>"},
+    {"PPtr<FileTexture>", "PPtr<Texture2D>"},
+    {"PPtr<FileTexture>", "PPtr<Texture>"},
+    {"PPtr<Animation>", "PPtr<AnimationClip>"},
+    {"PPtr<GOComponent>", "PPtr<Component>"},
+    {"PPtr<Script>", "PPtr<TextAsset>"},
+    {"UniqueIdentifier", "GUID"},
+    {"Vector3f", "Vector2f"},
+    {"Vector3f", "Vector4f"},
+    {"vector_set", "set"},
+    {"vector_map", "map"},
+    {"map", "vector"},
+    {"set", "vector"},
+    {"list", "vector"},
+    {"deque", "vector"},
+    {"dynamic_array", "vector"},
+    {"TypelessData", "dynamic_array"},
+    {"tricky_vector", "vector"},
+    {"PPtr<DataTemplate>", "PPtr<Prefab>"},
+    {"PPtr<EditorExtension>", "PPtr<Object>"},
+  };
+  for (const auto& alias : kAliases)
+    RegisterTypeAlias(alias[0], alias[1]);
+
+  RegisterIntegerRow<UInt64>("UInt64");
+  RegisterIntegerRow<SInt32>("SInt32");
+  RegisterIntegerRow<SInt32>("int");
+  RegisterIntegerRow<UInt32>("UInt32");
+  RegisterIntegerRow<UInt32>("unsigned int");
+  RegisterIntegerRow<UInt16>("UInt16");
+  RegisterIntegerRow<SInt16>("SInt16");
+  RegisterIntegerRow<UInt8>("UInt8");
+  RegisterIntegerRow<SInt8>("SInt8");
+  RegisterIntegerRow<SInt8>("char");
+  RegisterIntegerRow<bool>("bool");
+  RegisterConversion("float", "double", &ConvertNumber<float, double>);
+  RegisterConversion("double", "float", &ConvertNumber<double, float>);
+
+  // Renamed fields of the engine's classes; each class may register more of its own.
+  static const char* const kRenames[][3] = {
+    {"Camera", "is ortho graphic", "orthographic"},
+    {"Projector", "m_IsOrthoGraphic", "m_Orthographic"},
+    {"RenderSettings", "m_Ambient", "m_AmbientLight"},
+    {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
+    {"PhysicMaterial", "bouncyness", "bounciness"},
+    {"MeshFilter", "m_LodMesh", "m_Mesh"},
+    {"GUISkin", "customStyles", "m_CustomStyles"},
+    {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+  };
+  for (const auto& rename : kRenames)
+    RegisterFieldRename(rename[0], rename[1], rename[2]);
+}

@@ -1,0 +1,364 @@
+#pragma once
+// Reads data stored under a possibly different layout of its class, guided by the
+// stored type tree: each field the running code asks for is found by name among the
+// stored children of the enclosing node and read at its stored byte position.
+// Missing fields keep their values, stored fields nobody asks for are skipped,
+// renamed fields are found under their old names and differing types are
+// converted when a conversion is registered for the pair of type names.
+//
+// Positions are 64-bit and every position and count taken from the data is checked
+// against the object's end: damaged data marks the reader corrupt (reported once),
+// after which no further field is found.
+
+#include <climits>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
+#include "Runtime/Serialize/CachedBlockReader.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryReadBase.h"
+#include "Runtime/Serialize/TransferFunctions/TransferBase.h"
+
+class SafeBinaryRead;
+
+// Fills the value at data (of the current type) from the stored value of another type.
+typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& transfer);
+
+// Results of SafeBinaryRead::EnterField.
+enum
+{
+  kNotFound = 0,             // absent: keep the value, do not leave
+  kMatchesType = 1,          // same type: read it
+  kFastPathMatchesType = 2,  // same type and fixed size with no padding: bytes as they are
+  kNeedConversion = -1       // another type: convert when a routine exists
+};
+
+// A stack whose first entries live inside the reader: reading a typical object
+// allocates nothing. References stay valid only until the next push.
+template<class T, size_t kInline>
+class SafeReadStack
+{
+public:
+  SafeReadStack() : m_Top(nullptr), m_Size(0) {}
+  SafeReadStack(const SafeReadStack&) = delete;
+  SafeReadStack& operator=(const SafeReadStack&) = delete;
+
+  bool empty() const { return m_Size == 0; }
+  size_t size() const { return m_Size; }
+  T& back() { return *m_Top; }
+  const T& back() const { return *m_Top; }
+  T& push_back(const T& value)
+  {
+    T& slot = push_uninitialized();
+    slot = value;
+    return slot;
+  }
+  // A slot on top, filled by the caller.
+  T& push_uninitialized()
+  {
+    if (m_Size < kInline)
+      m_Top = &m_Inline[m_Size];
+    else
+      m_Top = &m_Overflow.emplace_back();
+    ++m_Size;
+    return *m_Top;
+  }
+  void pop_back()
+  {
+    --m_Size;
+    if (m_Size >= kInline)
+      m_Overflow.pop_back();
+    if (m_Size == 0)
+      m_Top = nullptr;
+    else
+      m_Top = m_Size <= kInline ? &m_Inline[m_Size - 1] : &m_Overflow.back();
+  }
+
+private:
+  T* m_Top;
+  T m_Inline[kInline];
+  std::vector<T, STLAllocator<T, kMemSerialization> > m_Overflow;
+  size_t m_Size;
+};
+
+class SafeBinaryRead : public TransferBase
+{
+public:
+  static constexpr bool kIsReading = true;
+  static constexpr bool kIsWriting = false;
+  static constexpr bool kIsTypeTreeGenerator = false;
+  static constexpr bool kIsPPtrVisitor = false;
+
+  // storedRoot must outlive the reader; basePosition and size locate the object in the cacher.
+  SafeBinaryRead(const TypeTree& storedRoot, size_t basePosition, size_t size, TransferFlags flags);
+  ~SafeBinaryRead();
+
+  CachedBlockReader& GetCachedReader() { return m_Cache; }
+  // CachedBlockReader::InitRead over cacher at the base position for size bytes.
+  void InitRead(CacheReaderBase& cacher) { m_Cache.InitRead(cacher, size_t(m_BasePosition), size_t(m_EndPosition - m_BasePosition)); }
+  size_t EndRead() { return m_Cache.EndRead(); }
+
+  // True once damaged data (a position or count beyond the object's end) was met.
+  bool IsCorrupt() const { return m_Corrupt; }
+  bool SwapsBytes() const { return (m_Flags & kSwapEndianess) != 0; }
+
+  // ---- The per-field contract ----
+  template<class T>
+  void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
+  {
+    TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(&data), metaFlags);
+  }
+
+  template<class T>
+  void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags = kNoTransferFlags)
+  {
+    ConversionFunction conversion = nullptr;
+    int result = EnterField(name, typeName, &conversion);
+    if (result == kNotFound)
+      return;
+    if (result > 0)
+      SerializeTraits<T>::Transfer(data, *this);
+    else if (conversion != nullptr)
+      conversion(&data, *this);
+    LeaveField();
+  }
+
+  // A primitive at the current field's stored position; a stored size that is not
+  // the primitive's leaves the value alone.
+  template<class T>
+  void TransferBasicData(T& data)
+  {
+    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
+    const TypePosition& top = m_TypePositions.back();
+    if (top.node->m_ByteSize != SInt32(sizeof(T)))
+      return;
+    Stored value;
+    const SInt64 position = top.bytePosition;
+    // Inside the object and the current block: a fixed-size copy.
+    if (!(position >= m_BasePosition && position <= m_EndPosition - SInt64(sizeof(T)) &&
+          m_Cache.ReadInCurrentBlock(size_t(position), &value, sizeof(T))))
+    {
+      if (!ReadAt(position, &value, sizeof(T)))
+        return;
+    }
+    if constexpr (sizeof(T) > 1)
+    {
+      if (SwapsBytes())
+        SwapEndianBytes(value);
+    }
+    if constexpr (std::is_same_v<T, bool>)
+      data = value != 0;
+    else
+      data = value;
+  }
+
+  // One "SInt32" field by name (converted from another integer type when stored so).
+  void TransferSInt32Value(SInt32& value, const char* name) { TransferWithTypeString(value, name, "SInt32"); }
+
+  template<class Container>
+  void TransferSTLStyleArray(Container& data, TransferMetaFlags = kNoTransferFlags)
+  {
+    typedef typename Container::value_type Element;
+    SInt32 count = SInt32(data.size());
+    if (!EnterArray("Array", "Array", count))
+      return;
+    if (!StoredArrayCountFits(count))
+    {
+      LeaveArray();
+      return;
+    }
+    ResizeForRead(data, size_t(count));
+    if (data.size() != size_t(count))
+    {
+      // An engine array that cannot grow (its memory is borrowed) stays as it is.
+      LeaveArray();
+      return;
+    }
+    if (count != 0)
+    {
+      const char* elementType = SerializeTraits<Element>::GetTypeString(static_cast<const Element*>(nullptr));
+      int result = EnterField("data", elementType, nullptr);
+      m_ArrayPositions.back().elementIndex = 0;
+      if (result == kFastPathMatchesType)
+      {
+        ReadFixedSizeElements(data, count);
+        LeaveField();
+      }
+      else
+      {
+        if (result != kNotFound)
+          LeaveField();
+        for (auto& element : data)
+          Transfer(element, "data");
+      }
+    }
+    LeaveArray();
+  }
+
+  template<class Map>
+  void TransferSTLStyleMap(Map& data, TransferMetaFlags metaFlags = kNoTransferFlags)
+  {
+    typedef std::pair<typename Map::key_type, typename Map::mapped_type> Pair;
+    TransferAssociative<Pair>(data, metaFlags);
+  }
+
+  template<class Set>
+  void TransferSTLStyleSet(Set& data, TransferMetaFlags metaFlags = kNoTransferFlags)
+  {
+    TransferAssociative<typename Set::key_type>(data, metaFlags);
+  }
+
+  // "m_FileID" and "m_PathID" as "SInt32" fields; with kReadWriteFromSerializedFile
+  // the pair becomes an instance ID, otherwise "m_FileID" is the instance ID itself.
+  void TransferPPtrInstanceID(SInt32& instanceID);
+
+  // Positions come from the stored tree, so readers need no padding.
+  void AlignTo4() {}
+
+  // Outside any field (a misuse) these do nothing and answer false.
+  void DeclareVersion(int version = 1)
+  {
+    if (!m_TypePositions.empty())
+      m_TypePositions.back().declaredVersion = version;
+  }
+  bool IsStoredVersionCurrent() const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version == m_TypePositions.back().declaredVersion; }
+  bool IsStoredVersion(int version) const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version == version; }
+  bool IsStoredVersionAtMost(int version) const { return !m_TypePositions.empty() && m_TypePositions.back().node->m_Version <= version; }
+  // Renames registered for typeName apply to the fields below the current one. The
+  // text must outlive the field.
+  void SetCurrentTypeName(const char* typeName)
+  {
+    if (!m_TypePositions.empty())
+      m_TypePositions.back().currentTypeName = typeName;
+  }
+
+  // A raw block "TypelessData": its byte count (0 when absent or impossible), then its bytes.
+  void TransferBlobHeader(SInt32& size, const char* name, TransferMetaFlags = kNoTransferFlags);
+  void TransferBlobBytes(SInt32 size, void* data);
+
+  // ---- The archive's own operations ----
+  int EnterField(const char* name, const char* typeName, ConversionFunction* conversion);
+  void LeaveField();
+  // False only when the field is absent (or stored as no array); count keeps the
+  // caller's value when the stored array has no "size".
+  bool EnterArray(const char* name, const char* typeName, SInt32& count);
+  void LeaveArray();
+
+  // The stored node of the current field and its absolute byte position.
+  const TypeTree& GetActiveOldTypeTree() const { return *m_TypePositions.back().node; }
+  SInt64 GetActiveBytePosition() const { return m_TypePositions.back().bytePosition; }
+  // Reads the current field's stored primitive of size bytes (swapped when the data is
+  // big-endian). False, leaving out alone, when the stored node is not of that size
+  // or lies outside the object.
+  bool ReadStoredPrimitive(void* out, size_t size);
+
+private:
+  struct TypePosition
+  {
+    const TypeTree* node;
+    const char* currentTypeName;
+    SInt64 bytePosition;
+    int declaredVersion;
+    SInt64 cachedChildPosition;
+    TypeTree::const_iterator cachedChild;
+  };
+  struct ArrayPosition
+  {
+    SInt32 elementIndex;
+    SInt64 cachedElementPosition;
+    SInt32 cachedElementIndex;
+  };
+
+  void PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position);
+  // The position just past node's stored data, starting at position.
+  SInt64 WalkNodeSize(const TypeTree& node, SInt64 position);
+  SInt64 ElementPosition(const TypeTree& element, SInt64 dataPosition);
+  bool ReadAt(SInt64 position, void* data, size_t size);
+  SInt32 ReadCountAt(SInt64 position);
+  void MarkCorrupt(SInt64 position, UInt64 bytes);
+  // Whether count elements of the array just entered can lie in what remains.
+  bool StoredArrayCountFits(SInt32 count);
+
+  // Elements of a fixed-size stored type equal to the current one: indexed directly.
+  template<class Container>
+  void ReadFixedSizeElements(Container& data, SInt32 count)
+  {
+    typedef typename Container::value_type Element;
+    TypePosition& element = m_TypePositions.back();
+    const SInt64 dataPosition = element.bytePosition;
+    const SInt64 elementSize = element.node->m_ByteSize;
+    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData && !std::is_same_v<Element, bool>)
+    {
+      if (elementSize == SInt64(sizeof(Element)) && element.node->m_Children.empty())
+      {
+        if (ReadAt(dataPosition, &data[0], size_t(count) * sizeof(Element)) && sizeof(Element) > 1 && SwapsBytes())
+          for (auto& value : data)
+            SwapEndianBytes(value);
+        m_ArrayPositions.back().elementIndex = count;
+        return;
+      }
+    }
+    SInt32 index = 0;
+    for (auto& value : data)
+    {
+      // Fetched anew: the element's own transfer pushes and pops.
+      TypePosition& top = m_TypePositions.back();
+      top.bytePosition = top.cachedChildPosition = dataPosition + SInt64(index) * elementSize;
+      top.cachedChild = top.node->m_Children.begin();
+      ++index;
+      m_ArrayPositions.back().elementIndex = index;
+      SerializeTraits<Element>::Transfer(value, *this);
+    }
+  }
+
+  // Maps and sets: the elements are read in order and replace the content.
+  template<class Element, class Associative>
+  void TransferAssociative(Associative& data, TransferMetaFlags metaFlags)
+  {
+    std::vector<Element, STLAllocator<Element, kMemSerialization> > elements;
+    SInt32 count = SInt32(data.size());
+    if (!EnterArray("Array", "Array", count))
+      return;
+    if (!StoredArrayCountFits(count))
+    {
+      LeaveArray();
+      return;
+    }
+    elements.resize(size_t(count));
+    m_ArrayPositions.back().elementIndex = 0;
+    for (auto& element : elements)
+      Transfer(element, "data", metaFlags);
+    LeaveArray();
+    data.clear();
+    for (auto& element : elements)
+      data.insert(std::move(element));
+  }
+
+  CachedBlockReader m_Cache;
+  SInt64 m_BasePosition;
+  SInt64 m_EndPosition;
+  const TypeTree* m_StoredRoot;
+  SafeReadStack<TypePosition, 16> m_TypePositions;
+  SafeReadStack<ArrayPosition, 8> m_ArrayPositions;
+  bool m_Corrupt;
+};
+
+// ---- Registries, filled once at start-up and read without locks afterwards ----
+
+// A stored type name accepted as the current type name typeName.
+void RegisterTypeAlias(const char* storedTypeName, const char* currentTypeName);
+// The routine that reads a stored storedTypeName into a current currentTypeName.
+void RegisterConversion(const char* storedTypeName, const char* currentTypeName, ConversionFunction conversion);
+// Fields of className now named currentName may be stored as oldName.
+void RegisterFieldRename(const char* className, const char* oldName, const char* currentName);
+
+ConversionFunction FindConversion(const char* storedTypeName, const char* currentTypeName);
+bool IsTypeAliasOf(const char* storedTypeName, const char* currentTypeName);
+// Number of registered conversions (123 once the built-in set is in).
+size_t GetRegisteredConversionCount();
+
+// The built-in aliases and numeric conversions, and the known field renames of the
+// engine's classes; the persistent manager's construction calls it. Later calls do nothing.
+void RegisterSafeBinaryReadConversions();

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include "SerializeTestUtilities.h"
+#include "Runtime/Serialize/BlockListCacheReader.h"
+#include "Runtime/Serialize/CachedBlockReader.h"
+#include "Runtime/Serialize/CachedBlockWriter.h"
+#include "Runtime/Serialize/FileCacheReader.h"
+#include "Runtime/Serialize/ResourceImage.h"
+
+namespace
+{
+MemoryStreamBuffer Pattern(size_t size)
+{
+  MemoryStreamBuffer bytes(size);
+  for (size_t i = 0; i < size; ++i)
+    bytes[i] = UInt8((i * 7 + 3) & 0xFF);
+  return bytes;
+}
+
+// Records the calls a reader makes on top of a vector source.
+class CountingCacher : public VectorCacheReader
+{
+public:
+  explicit CountingCacher(const MemoryStreamBuffer& buffer) : VectorCacheReader(buffer) {}
+  void DirectRead(UInt8* data, size_t position, size_t size) override
+  {
+    directReads.push_back({position, size});
+    VectorCacheReader::DirectRead(data, position, size);
+  }
+  void LockCacheBlock(int block, UInt8** start, UInt8** end) override
+  {
+    locks.push_back(block);
+    VectorCacheReader::LockCacheBlock(block, start, end);
+  }
+  std::vector<std::pair<size_t, size_t> > directReads;
+  std::vector<int> locks;
+};
+
+class TempFile
+{
+public:
+  explicit TempFile(const MemoryStreamBuffer& bytes)
+  {
+    path = (std::filesystem::temp_directory_path() / ("serialize_test_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bin")).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+  std::string path;
+};
+}
+
+TEST(CachedBlockReader, ReadEndingAtTheBlockEndStaysOnTheFastPath)
+{
+  MemoryStreamBuffer source = Pattern(1024);
+  CountingCacher cacher(source);
+  CachedBlockReader reader;
+  reader.InitRead(cacher, 0, source.size());
+  UInt8 buffer[256];
+  reader.Read(buffer, 256);
+  EXPECT_EQ(cacher.locks.size(), 1u);
+  EXPECT_EQ(reader.GetPosition(), 256u);
+  reader.Read(buffer, 1);
+  EXPECT_EQ(cacher.locks.back(), 1);
+  EXPECT_EQ(buffer[0], source[256]);
+  EXPECT_EQ(reader.EndRead(), 257u);
+  EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
+TEST(CachedBlockReader, LongReadUsesWholeBlocksStraightFromTheSource)
+{
+  MemoryStreamBuffer source = Pattern(2048);
+  CountingCacher cacher(source);
+  CachedBlockReader reader;
+  reader.InitRead(cacher, 0, source.size());
+  reader.SetPosition(128);
+  MemoryStreamBuffer out(3 * 256);
+  reader.Read(out.data(), out.size());
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 128));
+  ASSERT_EQ(cacher.directReads.size(), 1u);
+  EXPECT_EQ(cacher.directReads[0], std::make_pair(size_t(256), size_t(512)));
+  EXPECT_EQ(reader.GetPosition(), 128u + 768u);
+  EXPECT_EQ(reader.EndRead(), 896u);
+  EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
+TEST(CachedBlockReader, ReadsCrossingBlocksAtEveryOffsetMatchTheSource)
+{
+  MemoryStreamBuffer source = Pattern(1000);
+  VectorCacheReader cacher(source);
+  for (size_t start : {0u, 1u, 250u, 255u, 256u, 511u})
+  {
+    for (size_t size : {1u, 3u, 4u, 8u, 257u, 600u})
+    {
+      if (start + size > source.size())
+        continue;
+      CachedBlockReader reader;
+      reader.InitRead(cacher, 0, source.size());
+      reader.SetPosition(start);
+      MemoryStreamBuffer out(size);
+      reader.Read(out.data(), size);
+      EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + start)) << start << " " << size;
+      EXPECT_EQ(reader.EndRead(), start + size);
+    }
+  }
+}
+
+TEST(CachedBlockReader, ReadPastTheEndIsReportedOnceAndYieldsZeros)
+{
+  MemoryStreamBuffer source = Pattern(600);
+  VectorCacheReader cacher(source);
+  LogCapture log;
+  {
+    CachedBlockReader reader;
+    reader.InitRead(cacher, 0, 100);
+    reader.SetPosition(96);
+    UInt8 out[8];
+    std::memset(out, 0xEE, sizeof(out));
+    // Ends past the object's end limit, inside the source.
+    reader.Read(out, 8);
+    for (UInt8 b : out)
+      EXPECT_EQ(b, 0);
+    EXPECT_TRUE(reader.IsPastEnd());
+    EXPECT_EQ(reader.GetPosition(), 96u);
+    // A second violation says nothing more and also yields zeros.
+    UInt8 more[200];
+    std::memset(more, 0xEE, sizeof(more));
+    reader.Read(more, 200);
+    EXPECT_EQ(more[0], 0);
+    EXPECT_EQ(more[199], 0);
+    reader.SetPosition(1000);
+    EXPECT_EQ(reader.GetPosition(), 96u);
+    // What fits in the current block is still read.
+    UInt8 one;
+    reader.Read(&one, 1);
+    EXPECT_EQ(one, source[96]);
+    reader.EndRead();
+  }
+  EXPECT_EQ(log.Count(std::string("The file 'MemoryStream") + kCorruptedMessage), 1u);
+}
+
+TEST(CachedBlockReader, EachNewReaderReportsAgain)
+{
+  MemoryStreamBuffer source = Pattern(100);
+  VectorCacheReader cacher(source);
+  LogCapture log;
+  for (int i = 0; i < 2; ++i)
+  {
+    CachedBlockReader reader;
+    reader.InitRead(cacher, 0, 100);
+    reader.SetPosition(96);
+    UInt8 out[8];
+    reader.Read(out, 8);   // past both the limit and the source: two messages
+  }
+  EXPECT_EQ(log.Count(kCorruptedMessage), 4u);
+}
+
+TEST(CachedBlockReader, FirstBlockIsClampedToTheObjectEnd)
+{
+  MemoryStreamBuffer source = Pattern(1024);
+  VectorCacheReader cacher(source);
+  LogCapture log;
+  CachedBlockReader reader;
+  reader.InitRead(cacher, 16, 20);
+  EXPECT_EQ(reader.GetPosition(), 16u);
+  UInt8 out[24];
+  reader.Read(out, 20);
+  EXPECT_EQ(out[0], source[16]);
+  EXPECT_EQ(reader.EndRead(), 36u);
+  EXPECT_EQ(log.Count(kCorruptedMessage), 0u);
+
+  CachedBlockReader again;
+  again.InitRead(cacher, 16, 20);
+  again.Read(out, 24);
+  EXPECT_TRUE(again.IsPastEnd());
+  again.EndRead();
+  EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
+}
+
+TEST(CachedBlockReader, AlignMovesToTheNextMultipleOfFour)
+{
+  MemoryStreamBuffer source = Pattern(64);
+  VectorCacheReader cacher(source);
+  for (size_t offset = 0; offset < 8; ++offset)
+  {
+    CachedBlockReader reader;
+    reader.InitRead(cacher, 0, 64);
+    reader.SetPosition(offset);
+    reader.AlignTo4();
+    EXPECT_EQ(reader.GetPosition(), (offset + 3) / 4 * 4);
+    reader.EndRead();
+  }
+}
+
+TEST(CachedBlockReader, BlockListSourceReadsLikeTheBytes)
+{
+  MemoryStreamBuffer source = Pattern(1000);
+  const size_t blockSize = 128;
+  std::vector<MemoryStreamBuffer> blocks;
+  std::vector<UInt8*> pointers;
+  for (size_t at = 0; at < source.size(); at += blockSize)
+    blocks.emplace_back(source.begin() + at, source.begin() + std::min(source.size(), at + blockSize));
+  for (auto& b : blocks)
+    pointers.push_back(b.data());
+  BlockListCacheReader cacher(pointers.data(), source.size(), blockSize);
+  EXPECT_EQ(cacher.GetAddressOfMemory(), blocks[0].data());
+  EXPECT_EQ(cacher.GetPathName(), "none");
+  CachedBlockReader reader;
+  reader.InitRead(cacher, 0, source.size());
+  reader.SetPosition(100);
+  MemoryStreamBuffer out(800);
+  reader.Read(out.data(), out.size());
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 100));
+  EXPECT_EQ(reader.EndRead(), 900u);
+}
+
+TEST(FileCacheReader, ReadsTheFileAndKeepsAtMostTheMaximumOfUnlockedBlocks)
+{
+  MemoryStreamBuffer source = Pattern(3 * 7168 + 100);
+  TempFile file(source);
+  FileCacheReader cacher(MakeEngineString(file.path), 7168, 2);
+  EXPECT_EQ(cacher.GetLength(), source.size());
+  UInt8* start;
+  UInt8* end;
+  for (int block = 0; block < 3; ++block)
+  {
+    cacher.LockCacheBlock(block, &start, &end);
+    EXPECT_EQ(size_t(end - start), 7168u);
+    EXPECT_EQ(start[5], source[block * 7168 + 5]);
+    cacher.UnlockCacheBlock(block);
+  }
+  EXPECT_EQ(cacher.GetCachedBlockCount(), 2u);
+  EXPECT_FALSE(cacher.IsBlockCached(0));
+  EXPECT_TRUE(cacher.IsBlockCached(1));
+  EXPECT_TRUE(cacher.IsBlockCached(2));
+  cacher.LockCacheBlock(3, &start, &end);
+  EXPECT_EQ(size_t(end - start), 100u);
+  cacher.UnlockCacheBlock(3);
+
+  CachedBlockReader reader;
+  reader.InitRead(cacher, 0, source.size());
+  reader.SetPosition(7000);
+  MemoryStreamBuffer out(14000);
+  reader.Read(out.data(), out.size());
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 7000));
+  reader.EndRead();
+}
+
+TEST(FileCacheReader, ReadsPastTheFileEndGiveZerosNotStaleBytes)
+{
+  MemoryStreamBuffer source = Pattern(1000);
+  TempFile file(source);
+  FileCacheReader cacher(MakeEngineString(file.path), 256, 2);
+  MemoryStreamBuffer out(64, 0xEE);
+  LogCapture log;
+  cacher.DirectRead(out.data(), 980, 64);
+  EXPECT_EQ(log.Count("m_FileSize - position < size"), 1u);
+  EXPECT_TRUE(std::equal(out.begin(), out.begin() + 20, source.begin() + 980));
+  for (size_t i = 20; i < 64; ++i)
+    EXPECT_EQ(out[i], 0) << i;
+}
+
+TEST(FileCacheReader, MissingFileIsReportedAndEmpty)
+{
+  LogCapture log;
+  FileCacheReader cacher(MakeEngineString("/nonexistent/dir/file.assets"), 7168, 2);
+  EXPECT_EQ(cacher.GetLength(), 0u);
+  EXPECT_EQ(log.Count("Could not open file /nonexistent/dir/file.assets for read"), 1u);
+}
+
+TEST(VectorCacheWriter, GrowsByBlocksAndEndsWithTheExactSize)
+{
+  MemoryStreamBuffer buffer;
+  VectorCacheWriter cacher(buffer);
+  CachedBlockWriter writer;
+  writer.InitWrite(cacher);
+  MemoryStreamBuffer source = Pattern(300);
+  writer.Write(source.data(), 100);
+  writer.Write(source.data() + 100, 200);
+  EXPECT_EQ(writer.GetPosition(), 300u);
+  EXPECT_TRUE(writer.CompleteWriting());
+  EXPECT_EQ(buffer, source);
+  EXPECT_EQ(buffer.capacity(), 300u);
+}
+
+TEST(CachedBlockWriter, AlignPadsWithZerosAcrossABlockEnd)
+{
+  MemoryStreamBuffer buffer;
+  VectorCacheWriter cacher(buffer);
+  CachedBlockWriter writer;
+  writer.InitWrite(cacher);
+  MemoryStreamBuffer source(254, 0xAB);
+  writer.Write(source.data(), source.size());
+  UInt8 one = 1;
+  writer.Write(&one, 1);
+  writer.AlignTo4();
+  EXPECT_EQ(writer.GetPosition(), 256u);
+  writer.Write(&one, 1);
+  writer.AlignTo4();
+  EXPECT_EQ(writer.GetPosition(), 260u);
+  EXPECT_TRUE(writer.CompleteWriting());
+  ASSERT_EQ(buffer.size(), 260u);
+  EXPECT_EQ(buffer[254], 1);
+  EXPECT_EQ(buffer[255], 0);
+  EXPECT_EQ(buffer[256], 1);
+  EXPECT_EQ(buffer[257], 0);
+  EXPECT_EQ(buffer[259], 0);
+}
+
+TEST(ResourceImage, LoadsTheSideFileOrKeepsOnlyThePath)
+{
+  MemoryStreamBuffer source = Pattern(500);
+  TempFile file(source);
+  ResourceImage loaded(MakeEngineString(file.path), false);
+  ASSERT_TRUE(loaded.IsLoaded());
+  EXPECT_EQ(loaded.GetSize(), 500);
+  EXPECT_EQ(loaded.GetData()[499], source[499]);
+  EXPECT_TRUE(loaded.Contains(100, 400));
+  EXPECT_FALSE(loaded.Contains(100, 401));
+  EXPECT_FALSE(loaded.Contains(0xFFFFFFFFu, 0xFFFFFFFFu));
+  ResourceImage pathOnly(MakeEngineString(file.path), true);
+  EXPECT_FALSE(pathOnly.IsLoaded());
+  EXPECT_EQ(pathOnly.GetPath(), MakeEngineString(file.path));
+
+  LogCapture log;
+  ResourceImage missing(MakeEngineString("/nonexistent/x.resS"), false);
+  EXPECT_FALSE(missing.IsLoaded());
+  EXPECT_EQ(log.Count("Resource image couldn't be loaded completely"), 1u);
+}
