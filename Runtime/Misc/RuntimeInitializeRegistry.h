@@ -45,7 +45,8 @@ enum RuntimeInitializeOrder
   kRuntimeInitializeShaderNameTables = 1000,
   kRuntimeInitializeRendererShaderNames = 1300,
 
-  kRuntimeInitializeScriptRandom = 1700,
+  kRuntimeInitializeScriptMatrixStacks = 1700,
+  kRuntimeInitializeScriptRandom = 1701,
 };
 
 class RuntimeInitializeRegistry

@@ -26,6 +26,27 @@ std::filesystem::path TempPath(const char* stem)
 
 int g_UsePlayerLog = -1;
 int QueryUsePlayerLog() { return g_UsePlayerLog; }
+
+int g_ListenerCalls = 0;
+void ReenteringListener(LogType, const char*, va_list)
+{
+  ++g_ListenerCalls;
+  WriteLogEntry("from inside the listener", 0, "b.cpp", 1, kLogModeLog);
+}
+
+// Without its thread-local slot the log still drops entries raised from inside it.
+[[noreturn]] void ReenterWithoutSlot()
+{
+  ReleaseLogForTesting();
+  AddLogListener(ReenteringListener);
+  WriteLogEntry("outer", 0, "a.cpp", 1, kLogModeLog);
+  std::exit(g_ListenerCalls);
+}
+}
+
+TEST(LogTeardown, ReentryIsStillDroppedAfterTheSlotWasReleased)
+{
+  EXPECT_EXIT(ReenterWithoutSlot(), ::testing::ExitedWithCode(1), "");
 }
 
 TEST(LogTeardown, EntriesAfterTheCleanedLogWasClosedAreNotWrittenToIt)

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RendererShaderNames.h"
 #include "Runtime/Filters/Mesh/VertexStreams.h"
 #include "Runtime/Math/Random/Rand.h"
+#include "Runtime/Scripting/ScriptingMatrixStacks.h"
 #include "Runtime/Scripting/ScriptingRandom.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -116,4 +117,37 @@ TEST(StartupState, RandomSeedSpreadsOverFourWords)
   EXPECT_EQ(scripts.y, expected.y);
   EXPECT_EQ(scripts.z, expected.z);
   EXPECT_EQ(scripts.w, expected.w);
+}
+
+TEST(StartupState, ScriptingMatrixStacksStartWithIdentityAtDepthOne)
+{
+  for (int kind = 0; kind < kScriptingMatrixStackCount; ++kind)
+  {
+    const MatrixStack& stack = GetScriptingMatrixStack(static_cast<ScriptingMatrixStackKind>(kind));
+    EXPECT_EQ(stack.GetDepth(), 1) << kind;
+    EXPECT_TRUE(stack.GetMatrix().IsIdentity()) << kind;
+  }
+}
+
+TEST(MatrixStack, PushCopiesTheTopAndTheBoundsAreRefused)
+{
+  MatrixStack stack;
+  EXPECT_FALSE(stack.Pop()) << "the bottom stays";
+  Matrix4x4f scale;
+  scale.MakeScale(Vector3f(2.0f, 3.0f, 4.0f));
+  stack.SetMatrix(scale);
+  ASSERT_TRUE(stack.Push());
+  EXPECT_EQ(stack.GetDepth(), 2);
+  EXPECT_EQ(stack.GetMatrix().Get(1, 1), 3.0f) << "a push copies the top";
+  stack.MultiplyMatrix(scale);
+  EXPECT_EQ(stack.GetMatrix().Get(2, 2), 16.0f);
+  ASSERT_TRUE(stack.Pop());
+  EXPECT_EQ(stack.GetMatrix().Get(2, 2), 4.0f);
+  for (int depth = 1; depth < MatrixStack::kMaxDepth; ++depth)
+    ASSERT_TRUE(stack.Push()) << depth;
+  EXPECT_FALSE(stack.Push());
+  EXPECT_EQ(stack.GetDepth(), MatrixStack::kMaxDepth);
+  stack.Reset();
+  EXPECT_EQ(stack.GetDepth(), 1);
+  EXPECT_TRUE(stack.GetMatrix().IsIdentity());
 }
