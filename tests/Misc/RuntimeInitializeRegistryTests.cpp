@@ -166,7 +166,7 @@ TEST(EngineStartup, GlobalsAreInitialisedInTheirStartupOrder)
       ADD_FAILURE() << entry.name << " ran after an entry with a higher order number";
   }
   // The engine's own entries, in the order start-up must give them (test entries may sit between).
-  const char* expected[] = {"MemoryManager", "MainThreadID", "LogReentrySlot", "ThreadIDSlot", "ClassRegistry",
+  const char* expected[] = {"MemoryManager", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "ClassRegistry",
     "ObjectLock", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "ScriptingMatrixStacks", "ScriptingRandom"};
   size_t at = 0;
   for (const char* name : expected)
