@@ -13,6 +13,8 @@ typedef std::int32_t SInt32;
 typedef std::uint32_t UInt32;
 
 struct MonoObject;   // a managed object of the scripting runtime
+struct MessageIdentifier;
+struct MessageArgument;
 
 // Why Object::Awake runs; a bit set, overrides test single bits.
 typedef int AwakeReason;
@@ -83,6 +85,9 @@ public:
   virtual void TransferPPtrVisit(PPtrVisitor& transfer) {}
   virtual void TransferDirectBinaryRead(DirectBinaryRead& transfer) {}
   virtual void TransferDirectBinaryWrite(DirectBinaryWrite& transfer) {}
+
+  // Delivers an engine message to this object's class handler, when it has one.
+  void SendEngineMessage(const MessageIdentifier& message, MessageArgument& argument);
 
   int GetInstanceID() const { return m_InstanceID; }
   // For the persistent manager and the ID assignment only.

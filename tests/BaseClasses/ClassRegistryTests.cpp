@@ -2,6 +2,7 @@
 #include <climits>
 #include <string>
 #include "ObjectTestSupport.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
@@ -81,8 +82,9 @@ TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
   EXPECT_EQ(DerivedIDs(25, false), (ClassIDList{23, 25, 26, 96, 120, 137, 161, 199}));
   EXPECT_EQ(DerivedIDs(27, false), (ClassIDList{27, 28, 84, 89, 117, 152, 158, 186}));
   EXPECT_EQ(DerivedIDs(181, true), (ClassIDList{164, 165, 166, 168, 169, 170}));
-  // The table's classes and the one this test binary adds (RegistryTestManager).
-  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 1);
+  // The table's classes and the ones this test binary adds (RegistryTestManager
+  // and the four message test components).
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 5);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());
@@ -135,10 +137,11 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
   Object* light = CreateObjectOfClass(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault);
-  EditorExtension* asExtension = dynamic_pptr_cast<EditorExtension>(light);
-  ASSERT_NE(asExtension, nullptr);
-  EXPECT_FALSE(asExtension->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::Light)->objectSize, int(sizeof(PlaceholderObject<EditorExtension>)));
+  // Light's nearest built ancestor is Component.
+  Component* asComponent = dynamic_pptr_cast<Component>(light);
+  ASSERT_NE(asComponent, nullptr);
+  EXPECT_FALSE(asComponent->IsPrefabAsset());
+  EXPECT_EQ(GetClassInfo(ClassID::Light)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
   DeleteObject(timeManager);
   DeleteObject(scene);

@@ -1,0 +1,403 @@
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  const char* kGameObjectSource = "Runtime/BaseClasses/GameObject";
+
+  void LogGameObjectError(const EngineString& text, int line, int instanceID)
+  {
+    WriteLogEntry(text.c_str(), 0, kGameObjectSource, line, kLogModeError, instanceID);
+  }
+}
+
+// ---------------------------------------------------------------- active lists
+
+ActiveGameObjectLists& GetActiveGameObjectLists()
+{
+  static ActiveGameObjectLists* s_Lists = ENGINE_NEW(ActiveGameObjectLists, kMemBaseObject);   // lives to process exit
+  return *s_Lists;
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(MemoryLabel label, CreationKind kind)
+  : EditorExtension(label, kind), m_Component(STLAllocator<ComponentPair, kMemBaseObject>(kMemBaseObject)),
+    m_Tag(0), m_IsActive(false), m_IsDestroying(false), m_SupportedMessages(0),
+    m_Name(STLAllocator<char>(kMemSTL)), m_ActiveListNode(this)
+{
+  // m_Layer is set by Reset or by the transfer that follows construction.
+}
+
+GameObject::~GameObject()
+{
+  m_ActiveListNode.RemoveFromList();
+}
+
+void GameObject::Reset()
+{
+  Super::Reset();
+  m_Layer = 0;
+  m_Tag = 0;
+}
+
+void GameObject::SetName(const char* name)
+{
+  m_Name = name != nullptr ? name : "";
+}
+
+void GameObject::ClearCopiedLinks()
+{
+  Object::ClearCopiedLinks();
+  m_Component.clear();
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+  Object::SetHideFlags(flags);
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (Component* component = m_Component[i].component.Get())
+      component->SetHideFlags(flags);
+  }
+}
+
+void GameObject::RelinkActiveList()
+{
+  m_ActiveListNode.RemoveFromList();
+  if (m_IsActive && !m_IsDestroying)
+  {
+    ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    (m_Tag != 0 ? lists.tagged : lists.untagged).PushBack(m_ActiveListNode);
+  }
+}
+
+Component* GameObject::FindComponentByExactClass(int classID)
+{
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (m_Component[i].classID == classID)
+      return m_Component[i].component.Get();
+  }
+  return nullptr;
+}
+
+Component* GameObject::FindComponentByClass(int classID)
+{
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (ClassDerivesFrom(m_Component[i].classID, classID))
+      return m_Component[i].component.Get();
+  }
+  return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+  int count = 0;
+  for (const ComponentPair& pair : m_Component)
+    count += ClassDerivesFrom(pair.classID, classID) ? 1 : 0;
+  return count;
+}
+
+int GameObject::FindComponentIndex(Component* component)
+{
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (m_Component[i].component.Get() == component)
+      return int(i);
+  }
+  return -1;
+}
+
+int GameObject::GetSupportedMessages()
+{
+  if (m_SupportedMessages == -1)
+    RecomputeSupportedMessages();
+  return m_SupportedMessages;
+}
+
+bool GameObject::WillHandleEngineMessage(const MessageIdentifier& message)
+{
+  MessageHandler& handler = GetMessageHandler();
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    int classID = m_Component[i].classID;
+    if (!handler.HasMessageCallback(message.messageID, classID))
+      continue;
+    Component* component = m_Component[i].component.Get();
+    if (component != nullptr && handler.ClassHandlesMessage(component, classID, message.messageID))
+      return true;
+  }
+  return false;
+}
+
+void GameObject::AddComponentInternal(Component* component)
+{
+  ComponentPair pair;
+  pair.classID = component->GetClassID();
+  pair.component.SetObject(component);
+  m_Component.push_back(pair);
+  component->SetHideFlags(GetHideFlags());
+  component->SetGameObjectInternal(this);
+  component->Awake(m_IsActive ? kAwakeActivation : kAwakeNoReason);
+  MessageArgument argument = MessageArgument::FromPointer(ClassID::Component, component);
+  SendEngineMessage(kDidAddComponent, argument);
+  SupportedMessagesChanged();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+  if (index < 0 || std::size_t(index) >= m_Component.size())
+    return;
+  Component* component = m_Component[std::size_t(index)].component.Get();
+  RemoveEntry(std::size_t(index));
+  if (component != nullptr)
+    component->SetGameObjectInternal(nullptr);
+  SupportedMessagesChanged();
+}
+
+void GameObject::Activate()
+{
+  if (m_IsActive)
+    return;
+  if (IsPrefabAsset())
+  {
+    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", 370, 0);
+    return;
+  }
+  if (IsPersistent())
+  {
+    LogGameObjectError(MakeEngineString("GameObjects stored in assets can not be made active! (") + m_Name + ")", 376, 0);
+    return;
+  }
+  m_IsActive = true;
+  // The length is re-read: an awake may add components.
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (Component* component = m_Component[i].component.Get())
+    {
+      component->SetGameObjectInternal(this);
+      component->Awake(kAwakeActivation);
+    }
+  }
+  RelinkActiveList();
+}
+
+void GameObject::Deactivate(DeactivationKind kind)
+{
+  if (!m_IsActive)
+    return;
+  m_IsActive = false;
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (Component* component = m_Component[i].component.Get())
+      component->Deactivate(kind);
+  }
+  m_ActiveListNode.RemoveFromList();
+}
+
+void GameObject::SetActiveRecursively(bool state)
+{
+  if (IsPrefabAsset())
+  {
+    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", 196, 0);
+    return;
+  }
+  // Children before their parent, in child order; iterative so that deep
+  // hierarchies cannot exhaust the stack.
+  std::vector<GameObject*, STLAllocator<GameObject*, kMemBaseObject> > order;
+  struct Frame { GameObject* gameObject; Transform* transform; int next; };
+  std::vector<Frame, STLAllocator<Frame, kMemBaseObject> > stack;
+  Transform* rootTransform = static_cast<Transform*>(FindComponentByExactClass(ClassID::Transform));
+  stack.push_back(Frame{this, rootTransform, 0});
+  while (!stack.empty())
+  {
+    Frame& top = stack.back();
+    if (top.transform != nullptr && top.next < top.transform->GetChildrenCount())
+    {
+      Transform* child = top.transform->GetChild(top.next++);
+      GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+      if (childObject != nullptr)
+        stack.push_back(Frame{childObject, child, 0});
+      continue;
+    }
+    order.push_back(top.gameObject);
+    stack.pop_back();
+  }
+  for (GameObject* gameObject : order)
+    gameObject->m_IsActive = state;
+  for (GameObject* gameObject : order)
+  {
+    for (std::size_t i = 0; i < gameObject->m_Component.size(); ++i)
+    {
+      Component* component = gameObject->m_Component[i].component.Get();
+      if (component == nullptr)
+        continue;
+      if (state)
+      {
+        component->SetGameObjectInternal(gameObject);
+        component->Awake(kAwakeActivation);
+      }
+      else
+        component->Deactivate(kNormalDeactivate);
+    }
+    gameObject->m_ActiveListNode.RemoveFromList();
+    if (state)
+      gameObject->RelinkActiveList();
+  }
+}
+
+void GameObject::BeginDestruction()
+{
+  m_IsDestroying = true;
+  Deactivate(kWillDestroyGameObjectDeactivate);
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (Component* component = m_Component[i].component.Get())
+      component->OnBeforeDestroy();
+  }
+}
+
+void GameObject::Awake(AwakeReason)
+{
+  SupportedMessagesChanged();
+  RelinkActiveList();
+}
+
+void GameObject::SetLayer(int layer)
+{
+  if (unsigned(layer) > 31u)
+  {
+    LogGameObjectError(MakeEngineString("A game object can only be in one layer. The layer needs to be in the range [0...31]"), 528, 0);
+    return;
+  }
+  m_Layer = UInt32(layer);
+  MessageArgument none;
+  SendEngineMessage(kLayersChanged, none);
+}
+
+void GameObject::SetTag(int tag)
+{
+  m_Tag = UInt16(tag);
+  RelinkActiveList();
+  MessageArgument none;
+  SendEngineMessage(kLayersChanged, none);
+}
+
+void GameObject::SendEngineMessage(const MessageIdentifier& message, MessageArgument& argument)
+{
+  MessageHandler& handler = GetMessageHandler();
+  int messageID = message.messageID;
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    int classID = m_Component[i].classID;
+    if (!handler.HasMessageCallback(messageID, classID))
+      continue;
+    Object* component = m_Component[i].component.Resolve();
+    // A stored class that disagrees with the object would run the wrong handler.
+    if (component != nullptr && component->GetClassID() == classID)
+      handler.HandleMessage(component, classID, messageID, argument);
+  }
+}
+
+int GameObject::RecomputeSupportedMessages()
+{
+  int mask = 0;
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (Component* component = m_Component[i].component.Get())
+      mask |= component->GetHandledMessages();
+  }
+  m_SupportedMessages = mask;
+  return mask;
+}
+
+void GameObject::SupportedMessagesChanged()
+{
+  int oldMask = m_SupportedMessages;
+  m_SupportedMessages = -1;
+  if (m_IsDestroying || !m_IsActive)
+    return;
+  int newMask = RecomputeSupportedMessages();
+  if (newMask == oldMask)
+    return;
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (Component* component = m_Component[i].component.Get())
+      component->OnHandledMessagesChanged(newMask);
+  }
+}
+
+void GameObject::CheckConsistency()
+{
+  Super::CheckConsistency();
+  int selfID = GetInstanceID();
+  // 1. Entries whose component cannot be loaded.
+  for (std::size_t i = 0; i < m_Component.size();)
+  {
+    int componentID = m_Component[i].component.GetInstanceID();
+    if (!IsObjectAvailable(componentID))
+    {
+      LogGameObjectError(MakeEngineString("Component ") + GetClassNameByID(m_Component[i].classID) +
+                         " could not be loaded when loading game object. Cleaning up!", 450, selfID);
+      RemoveEntry(i);
+      continue;
+    }
+    ++i;
+  }
+  // 2. Resolve what remains.
+  for (ComponentPair& pair : m_Component)
+    pair.component.Resolve();
+  // 3. Each component must name this GameObject.
+  for (std::size_t i = 0; i < m_Component.size();)
+  {
+    Component* component = m_Component[i].component.Get();
+    if (component == nullptr)
+    {
+      LogGameObjectError(MakeEngineString("Failed to load component (") + GetClassNameByID(m_Component[i].classID) + ")! Removing it!", 495, selfID);
+      RemoveEntry(i);
+      continue;
+    }
+    GameObject* owner = component->GetGameObjectPtr();
+    if (owner == this)
+    {
+      // Queries trust the stored class: keep it equal to the component's.
+      m_Component[i].classID = component->GetClassID();
+      ++i;
+      continue;
+    }
+    if (owner == nullptr)
+    {
+      // No reference, or one to a GameObject that does not exist.
+      component->SetGameObjectInternal(this);
+      LogGameObjectError(MakeEngineString("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", 484, selfID);
+      continue;
+    }
+    LogGameObjectError(MakeEngineString("Failed to load component (") + component->GetClassName() + ")! Removing it!", 489, selfID);
+    component->SetHideFlags(13);
+    RemoveEntry(i);
+  }
+  // 4. Every GameObject has a Transform.
+  int transforms = 0;
+  for (const ComponentPair& pair : m_Component)
+    transforms += pair.classID == ClassID::Transform ? 1 : 0;
+  if (transforms == 0)
+  {
+    LogGameObjectError(MakeEngineString("Transform component could not be found on game object. Adding one!"), 512, selfID);
+    Object* made = CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
+    if (made != nullptr && ClassDerivesFrom(made->GetClassID(), ClassID::Component))
+    {
+      made->Reset();
+      AddComponentInternal(static_cast<Component*>(made));
+    }
+  }
+  SupportedMessagesChanged();
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(GameObject)
+IMPLEMENT_ENGINE_CLASS(GameObject, nullptr, nullptr)

@@ -1,0 +1,110 @@
+#pragma once
+// Owner of every open serialized file and authority on which instance ID belongs
+// to which stored object. Every path it hears of gets a stream index; a stream's
+// file is opened on first access and objects are read when first dereferenced.
+
+#include <deque>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/Serialize/ExternalReference.h"
+#include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Mutex.h"
+
+extern const char* const kBuiltinResourcesPathName;   // "library/zentu default resources"
+
+class PersistentManager : public PersistentManagerHooks
+{
+public:
+  struct StreamEntry
+  {
+    SerializedFile* stream = nullptr;
+  };
+  typedef std::set<EngineString, std::less<EngineString>, STLAllocator<EngineString, kMemSerialization> > StreamNameSet;
+  typedef std::pair<SInt32, SInt32> FileIDPair;   // (serialized file index, local ID) or (file ID, local ID)
+
+  explicit PersistentManager(int maximumCachedBlocks = 2);
+  ~PersistentManager() override;
+  PersistentManager(const PersistentManager&) = delete;
+  PersistentManager& operator=(const PersistentManager&) = delete;
+
+  // The path table (the player's; subclasses may supply another).
+  virtual int ExternalReferenceToFileIndex(const ExternalReference& external, bool create);
+  virtual int PathNameToFileIndex(const EngineString& path, bool create);
+  virtual EngineString FileIndexToPathName(int index);
+  virtual ExternalReference FileIndexToExternalReference(int index);
+
+  // Paths and streams.
+  void SetPathRemap(const EngineString& pathName, const EngineString& target);
+  EngineString RemapToAbsolutePath(const EngineString& pathName);
+  StreamEntry& AccessStream(int index);
+  SerializedFile* GetSerializedFile(const EngineString& path);
+  bool IsStreamLoaded(const EngineString& path);
+  bool HasStreamNamed(const EngineString& name);
+  bool LoadStreamFromPath(const EngineString& name, const EngineString& path);
+  bool LoadStreamFromFileAtOffset(const EngineString& name, const EngineString& path, TransferFlags options, size_t readOffset);
+  bool LoadStreamFromMemory(const EngineString& name, UInt8* const* blocks, size_t readOffset, size_t length);
+  void UnloadStream(const EngineString& path);
+  void UnloadUnusedStreams();
+  bool ForgetFileInstanceIDs(const EngineString& path);
+
+  // Instance IDs.
+  SInt32 InstanceIDForPathAndLocalID(const EngineString& path, SInt32 localID);
+  SInt32 FileIDToInstanceID(SInt32 fileID, SInt32 localID);
+  FileIDPair InstanceIDToFileID(SInt32 instanceID);
+  FileIDPair GlobalToFileID(SInt32 fileIndex, SInt32 localID);
+  void CollectLoadedInstanceIDsAtPath(const EngineString& path, InstanceIDSet& out);
+  void RaiseInstanceIDCounters();
+
+  // Objects.
+  Object* LoadObject(int instanceID) override;
+  bool RereadObjectFromFile(Object& object);
+  void DetachObjectFromFile(int instanceID, int mode) override;
+  int StoredClassIDOf(const EngineString& path, SInt32 localID);
+  bool IsObjectAvailable(int instanceID) override;
+
+  // The file whose objects are being read or written (file ID 0 of the stored references).
+  void PushActiveFile(int fileIndex) { m_ActiveFiles.push_back(fileIndex); }
+  void PopActiveFile() { m_ActiveFiles.pop_back(); }
+
+  void LockStreams() { m_StreamMutex.Lock(); }
+  void UnlockStreams() { m_StreamMutex.Unlock(); }
+  Mutex& GetIntegrationMutex() { return m_IntegrationMutex; }
+  Remapper& GetRemapper() { return *m_Remapper; }
+  int GetStreamCount() const { return int(m_Streams.size()); }
+
+private:
+  Object* LoadObjectInBackground(int instanceID) override;
+  void InstanceIDToSerializedPPtr(int instanceID, SerializedPPtr& out) override;
+  void SerializedPPtrToInstanceID(const SerializedPPtr& in, int& instanceID) override;
+
+  typedef std::map<SInt32, SInt32, std::less<SInt32>, STLAllocator<std::pair<const SInt32, SInt32>, kMemSerialization> > IntMap;
+  typedef std::vector<std::pair<EngineString, EngineString>, STLAllocator<std::pair<EngineString, EngineString>, kMemSerialization> > RemapTable;
+  typedef std::map<EngineString, SInt32, std::less<EngineString>, STLAllocator<std::pair<const EngineString, SInt32>, kMemSerialization> > PathIndexMap;
+
+  void BuildFileTables(int index);
+  void CloseStream(int index);
+  Object* ReadObjectFromStream(int instanceID, Object* existing);
+  bool ReadStreamFile(int index, SerializedFile* file, bool ok);
+
+  std::vector<StreamEntry, STLAllocator<StreamEntry, kMemSerialization> > m_Streams;
+  std::vector<IntMap, STLAllocator<IntMap, kMemSerialization> > m_GlobalToLocal;   // file index -> file ID
+  std::vector<IntMap, STLAllocator<IntMap, kMemSerialization> > m_LocalToGlobal;   // file ID -> file index
+  Remapper* m_Remapper;
+  RemapTable m_Remap;
+  int m_MaximumCachedBlocks;
+  std::deque<int, STLAllocator<int, kMemSerialization> > m_ActiveFiles;
+  StreamNameSet m_StreamNames;
+  Mutex m_StreamMutex;
+  Mutex m_IntegrationMutex;
+  Mutex m_StreamNameMutex;
+  std::vector<EngineString, STLAllocator<EngineString, kMemSerialization> > m_PathNames;
+  PathIndexMap m_PathIndices;   // lower-cased path -> index
+};
+
+// The one manager (null before it is made and after it is destroyed).
+PersistentManager* GetPersistentManagerInstance();

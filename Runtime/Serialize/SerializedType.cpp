@@ -1,0 +1,32 @@
+#include "Runtime/Serialize/SerializedType.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+SerializedType::~SerializedType()
+{
+  ENGINE_DELETE(m_OldType, kMemTypeTree);
+  ENGINE_DELETE(m_NewType, kMemTypeTree);
+}
+
+SerializedType::SerializedType(SerializedType&& other) noexcept
+  : m_OldType(other.m_OldType), m_NewType(other.m_NewType), m_Equal(other.m_Equal)
+{
+  other.m_OldType = nullptr;
+  other.m_NewType = nullptr;
+  other.m_Equal = false;
+}
+
+void SerializedType::SetOldType(TypeTree* tree)
+{
+  if (m_OldType != tree)
+    ENGINE_DELETE(m_OldType, kMemTypeTree);
+  m_OldType = tree;
+  UpdateEqual();
+}
+
+void SerializedType::SetNewType(TypeTree* tree)
+{
+  if (m_NewType != tree)
+    ENGINE_DELETE(m_NewType, kMemTypeTree);
+  m_NewType = tree;
+  UpdateEqual();
+}

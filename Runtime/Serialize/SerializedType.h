@@ -1,0 +1,31 @@
+#pragma once
+// One stored class of a serialized file: its stored layout, the running class's
+// layout (made on first use) and whether the two are the same.
+
+#include "Runtime/Serialize/TypeTree.h"
+
+class SerializedType
+{
+public:
+  SerializedType() : m_OldType(nullptr), m_NewType(nullptr), m_Equal(false) {}
+  ~SerializedType();
+  SerializedType(SerializedType&& other) noexcept;
+  SerializedType(const SerializedType&) = delete;
+  SerializedType& operator=(const SerializedType&) = delete;
+
+  // Takes ownership; a previous tree is released. Each recomputes the equal flag.
+  void SetOldType(TypeTree* tree);
+  void SetNewType(TypeTree* tree);
+
+  const TypeTree* GetOldType() const { return m_OldType; }
+  TypeTree* GetOldType() { return m_OldType; }
+  const TypeTree* GetNewType() const { return m_NewType; }
+  bool IsEqual() const { return m_Equal; }
+
+private:
+  void UpdateEqual() { m_Equal = m_OldType != nullptr && m_NewType != nullptr && IsTypeTreeEqual(*m_OldType, *m_NewType); }
+
+  TypeTree* m_OldType;
+  TypeTree* m_NewType;
+  bool m_Equal;
+};
