@@ -167,7 +167,7 @@ TEST(EngineStartup, GlobalsAreInitialisedInTheirStartupOrder)
   }
   // The engine's own entries, in the order start-up must give them (test entries may sit between).
   const char* expected[] = {"MemoryManager", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "ClassRegistry",
-    "ObjectLock", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "ScriptingMatrixStacks", "ScriptingRandom"};
+    "ObjectLock", "MessageHandler", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "ScriptingMatrixStacks", "ScriptingRandom"};
   size_t at = 0;
   for (const char* name : expected)
   {

@@ -2,6 +2,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RendererShaderNames.h"
 #include "Runtime/Filters/Mesh/VertexStreams.h"
 #include "Runtime/Math/Random/Rand.h"
@@ -150,4 +151,21 @@ TEST(MatrixStack, PushCopiesTheTopAndTheBoundsAreRefused)
   stack.Reset();
   EXPECT_EQ(stack.GetDepth(), 1);
   EXPECT_TRUE(stack.GetMatrix().IsIdentity());
+}
+
+TEST(StartupState, BuiltinMessagesAreRegisteredInTableOrderBeforeMain)
+{
+  const MessageIdentifierList* list = GetRegisteredMessageIdentifiers();
+  ASSERT_NE(list, nullptr);
+  MessageIdentifier* const* builtin = GetBuiltinMessageIdentifiers();
+  size_t at = 0;
+  for (int i = 0; i < kBuiltinMessageCount; ++i)
+  {
+    while (at < list->size() && (*list)[at] != builtin[i])
+      ++at;
+    ASSERT_LT(at, list->size()) << builtin[i]->messageName << " missing or out of table order";
+    ++at;
+  }
+  EXPECT_STREQ(builtin[0]->messageName, "OnTriggerEnter");
+  EXPECT_STREQ(builtin[kBuiltinMessageCount - 1]->messageName, "SetLightmapIndex");
 }
