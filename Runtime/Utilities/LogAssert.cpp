@@ -258,11 +258,12 @@ void CloseCleanedLogFile()
 
 void FlushLogStreams()
 {
-  {
-    std::lock_guard<std::mutex> lock(s_CleanedLogLock);
-    if (s_CleanedLogFile != nullptr)
-      std::fflush(s_CleanedLogFile);
-  }
+  // Never waits: on the fatal path the holder may be a thread that does not go on,
+  // and a writer that does go on flushes its entry itself.
+  std::unique_lock<std::mutex> lock(s_CleanedLogLock, std::try_to_lock);
+  if (lock.owns_lock() && s_CleanedLogFile != nullptr)
+    std::fflush(s_CleanedLogFile);
+  lock = std::unique_lock<std::mutex>();
   std::fflush(stdout);
   std::fflush(stderr);
 }
