@@ -187,13 +187,15 @@ void WriteReleaseA() { std::fputs("release A;", g_ReleaseLog); }
 void WriteReleaseB() { std::fputs("release B;", g_ReleaseLog); }
 
 Mutex g_HeldLock;
-// Would hang at exit if statics were destroyed while another thread holds the lock.
+// A static whose destruction would touch a lock another thread still holds.
 struct LocksOnDestruction
 {
   ~LocksOnDestruction()
   {
-    g_HeldLock.Lock();
-    g_HeldLock.Unlock();
+    if (g_HeldLock.TryLock())
+      g_HeldLock.Unlock();
+    else
+      std::fputs("lock touched at exit;", g_ReleaseLog);
   }
 };
 
