@@ -82,9 +82,9 @@ TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
   EXPECT_EQ(DerivedIDs(25, false), (ClassIDList{23, 25, 26, 96, 120, 137, 161, 199}));
   EXPECT_EQ(DerivedIDs(27, false), (ClassIDList{27, 28, 84, 89, 117, 152, 158, 186}));
   EXPECT_EQ(DerivedIDs(181, true), (ClassIDList{164, 165, 166, 168, 169, 170}));
-  // The table's classes and the ones this test binary adds (RegistryTestManager
-  // and the four message test components).
-  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 5);
+  // The table's classes and the ones this test binary adds (RegistryTestManager,
+  // the four message test components and the update-list test behaviour).
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 6);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());

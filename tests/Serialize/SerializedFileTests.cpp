@@ -415,8 +415,8 @@ TEST_F(SerializedFileTest, HeaderSumsDoNotWrapAtAReadOffset)
   writer.AddObject(1, *Sample());
   SerializedFileWriter::Bytes file = writer.Build();
   // With the offset, a file size that wraps to a small number in 32 bits.
-  SerializedFileWriter::Bytes bytes(64, 0);
-  bytes.insert(bytes.end(), file.begin(), file.end());
+  SerializedFileWriter::Bytes bytes(64 + file.size(), 0);
+  std::copy(file.begin(), file.end(), bytes.begin() + 64);
   PutHeader32(bytes, 64 + 4, 0xFFFFFFF0u);
   ASSERT_TRUE(WriteBytesToFile(Path("wrap.bin"), bytes));
   SerializedFile wrapped;
