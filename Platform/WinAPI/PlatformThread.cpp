@@ -48,11 +48,25 @@ void* PlatformJoinThread(PlatformThreadHandle& handle)
   return result;
 }
 
+namespace
+{
+ThreadLocalSlot ThreadIDSlot()
+{
+  static const ThreadLocalSlot slot = AllocateThreadLocalSlot();
+  return slot;
+}
+}
+
+bool PlatformHasThreadIDSlot()
+{
+  return ThreadIDSlot() != kInvalidThreadLocalSlot;
+}
+
 uint32_t PlatformGetCurrentThreadID()
 {
   // The kernel's ID is asked once per thread and kept in a slot: the recursive
   // locks ask for it on every Lock.
-  static const ThreadLocalSlot slot = AllocateThreadLocalSlot();
+  const ThreadLocalSlot slot = ThreadIDSlot();
   uintptr_t cached = reinterpret_cast<uintptr_t>(GetThreadLocalValue(slot));
   if (cached != 0)
     return static_cast<uint32_t>(cached);

@@ -22,6 +22,8 @@ void* PlatformJoinThread(PlatformThreadHandle& handle);
 
 // The kernel's ID of the calling thread.
 uint32_t PlatformGetCurrentThreadID();
+// False when the slot that caches thread IDs could not be had (IDs are then asked each time).
+bool PlatformHasThreadIDSlot();
 
 // Names the calling thread for debuggers and tools; the kernel keeps at most 15
 // characters, so longer names are cut there.

@@ -5,6 +5,7 @@
 #include "Platform/WinAPI/PlatformDirectory.h"
 #include "PlatformDependent/Win/WidePath.h"
 #include "PlatformDependent/Win/Win32ErrorText.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/EngineGUID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -339,6 +340,16 @@ EngineString& GetEngineCurrentDirectory()
 {
   static EngineString* directory = new EngineString();   // lives to the end of the process
   return *directory;
+}
+
+namespace
+{
+bool InitializeEngineCurrentDirectory()
+{
+  GetEngineCurrentDirectory();
+  return true;
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(CurrentDirectory, kRuntimeInitializeCurrentDirectory, InitializeEngineCurrentDirectory, nullptr);
 }
 
 void SetEngineCurrentDirectory(const EngineString& path)

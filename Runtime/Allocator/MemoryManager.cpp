@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TempThreadAllocator.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -52,6 +53,14 @@ MemoryManager* MakeManager()
     manager->SetLabelAllocator(label, temp);
   return manager;
 }
+
+// The first start-up initialiser makes the manager (it is never released) and
+// reports a temporary allocator left without its thread-local slot.
+bool InitializeMemoryManagerAtStartup()
+{
+  return GetMemoryManager().GetTempThreadAllocator()->HasSlot();
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(MemoryManager, kRuntimeInitializeMemoryManager, InitializeMemoryManagerAtStartup, nullptr);
 
 // Guards the report against itself: a report that cannot get memory must not
 // report again.

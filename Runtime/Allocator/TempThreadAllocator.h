@@ -44,6 +44,9 @@ public:
   size_t GetBlockSize(const void* ptr) const override;
   const void* GetBlockHeader(const void* ptr) const override;
 
+  // False when no thread-local slot could be had (every thread then uses the heap).
+  bool HasSlot() const { return m_Slot != kInvalidThreadLocalSlot; }
+
 private:
   ThreadLocalSlot m_Slot;
 };

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/ScriptWrapperFunctions.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,6 +23,14 @@ namespace
     static Mutex s_ObjectLock;
     return s_ObjectLock;
   }
+
+  // Made at start-up; its destructor is queued at exit in that place.
+  bool InitializeObjectLock()
+  {
+    GetObjectLock();
+    return true;
+  }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(ObjectLock, kRuntimeInitializeObjectLock, InitializeObjectLock, nullptr);
 
   void ClearWrapperNativeObject(MonoObject* wrapper)
   {

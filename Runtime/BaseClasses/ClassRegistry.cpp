@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -199,6 +200,16 @@ ClassRegistry& GetClassRegistry()
 {
   static ClassRegistry* s_Registry = ENGINE_NEW(ClassRegistry, kMemPermanent);   // lives to process exit
   return *s_Registry;
+}
+
+namespace
+{
+bool InitializeClassRegistryAtStartup()
+{
+  GetClassRegistry();
+  return true;
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(ClassRegistry, kRuntimeInitializeClassRegistry, InitializeClassRegistryAtStartup, nullptr);
 }
 
 void RegisterMaximumClassID(int count)

@@ -90,6 +90,9 @@ public:
   int RecomputeSupportedMessages();
 
   const Container& GetComponentContainer() const { return m_Component; }
+  // For cloning: the list is built by hand and the flag set without activating.
+  Container& GetComponentContainerInternal() { return m_Component; }
+  void SetActiveFlagInternal(bool active) { m_IsActive = active; }
 
 private:
   void RelinkActiveList();

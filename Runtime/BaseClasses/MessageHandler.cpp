@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -196,6 +197,17 @@ MessageHandler& GetMessageHandler()
 {
   static MessageHandler* s_Handler = ENGINE_NEW(MessageHandler, kMemPermanent);   // lives to process exit
   return *s_Handler;
+}
+
+namespace
+{
+  // Made empty at start-up; the tables are built by engine initialisation.
+  bool InitializeMessageHandler()
+  {
+    GetMessageHandler();
+    return true;
+  }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(MessageHandler, kRuntimeInitializeMessageHandlers, InitializeMessageHandler, nullptr);
 }
 
 void RegisterMessageHandler(int classID, const MessageIdentifier& message, MessageHandlerFn handler, int parameterClassID)

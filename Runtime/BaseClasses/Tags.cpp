@@ -1,4 +1,5 @@
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 
 #include <map>
 #include <vector>
@@ -45,6 +46,14 @@ namespace
     }();
     return *tables;
   }
+
+  // The tables exist from start-up on.
+  bool InitializeTagTables()
+  {
+    Tables();
+    return true;
+  }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(TagTables, kRuntimeInitializeTagManager, InitializeTagTables, nullptr);
 
   const EngineString& EmptyString()
   {

@@ -78,10 +78,10 @@ struct SerializeTraits<std::basic_string<char, Traits, Allocator> >
 };
 
 // Sequences: "vector" of "data" elements; byte vectors align after their bytes.
-template<class T, class Allocator>
-struct SerializeTraits<std::vector<T, Allocator> >
+template<class Container, class T>
+struct SequenceSerializeTraits
 {
-  typedef std::vector<T, Allocator> value_type;
+  typedef Container value_type;
   static const char* GetTypeString(const value_type*) { return "vector"; }
   template<class TransferFunction>
   static void Transfer(value_type& data, TransferFunction& transfer)
@@ -94,27 +94,16 @@ struct SerializeTraits<std::vector<T, Allocator> >
   static constexpr size_t kMinimumStreamSize = 4;
   static constexpr size_t kSwapUnit = 0;
 };
+
+template<class T, class Allocator>
+struct SerializeTraits<std::vector<T, Allocator> > : SequenceSerializeTraits<std::vector<T, Allocator>, T> {};
 
 // The engine's growable array: the same "vector" form. Declared only, so this
 // header does not pull the container in.
 template<class T> class dynamic_array;
 
 template<class T>
-struct SerializeTraits<dynamic_array<T> >
-{
-  typedef dynamic_array<T> value_type;
-  static const char* GetTypeString(const value_type*) { return "vector"; }
-  template<class TransferFunction>
-  static void Transfer(value_type& data, TransferFunction& transfer)
-  {
-    transfer.TransferSTLStyleArray(data);
-    if constexpr (sizeof(T) == 1 && SerializeTraits<T>::kIsPlainData)
-      transfer.AlignTo4();
-  }
-  static constexpr bool kIsPlainData = false;
-  static constexpr size_t kMinimumStreamSize = 4;
-  static constexpr size_t kSwapUnit = 0;
-};
+struct SerializeTraits<dynamic_array<T> > : SequenceSerializeTraits<dynamic_array<T>, T> {};
 
 template<class First, class Second>
 struct SerializeTraits<std::pair<First, Second> >

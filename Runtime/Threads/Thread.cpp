@@ -2,12 +2,21 @@
 #include "Platform/WinAPI/PlatformEvent.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Platform/WinAPI/PlatformThread.h"
 #include <utility>
 #include <vector>
 
 namespace
 {
+  // The slot that caches thread IDs is taken at start-up, where a failure is reported.
+  bool InitializeThreadIDSlot()
+  {
+    return PlatformHasThreadIDSlot();
+  }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(ThreadIDSlot, kRuntimeInitializeThreadIDSlot, InitializeThreadIDSlot, nullptr);
+
   // Full thread names by thread ID: the kernel keeps only 15 characters.
   typedef std::pair<ThreadID, EngineString> NamedThread;
   struct ThreadNameRegistry

@@ -5,6 +5,7 @@
 #include <vector>
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "Platform/WinAPI/ThreadLocalSlot.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/MainThreadID.h"
 
 // All module state is constant-initialised: entries may be logged during static
@@ -23,15 +24,53 @@ std::atomic<UsePlayerLogQuery> s_UsePlayerLogQuery{nullptr};
 std::atomic<LogCallback> s_LogCallback{nullptr};
 std::atomic<bool> s_LogCallbackAnyThread{false};
 ListenerList* s_Listeners = nullptr;
+std::mutex s_CleanedLogLock;   // writing to and closing the cleaned log file
 FILE* s_CleanedLogFile = nullptr;
+// Set by the exit-time release: the console stays on standard output from then on.
+std::atomic<bool> s_LogShutDown{false};
 
-ThreadLocalSlot ReentrySlot()
+// The re-entry flag lives in a slot taken at start-up; until then, when no slot
+// could be had, or after its release at exit, a thread_local flag stands in.
+std::atomic<ThreadLocalSlot> s_ReentrySlot{kInvalidThreadLocalSlot};
+thread_local bool t_InLogFallback = false;
+
+bool EnterLog()
 {
-  static const ThreadLocalSlot slot = AllocateThreadLocalSlot();
-  return slot;
+  if (t_InLogFallback)
+    return false;
+  ThreadLocalSlot slot = s_ReentrySlot.load(std::memory_order_acquire);
+  if (slot != kInvalidThreadLocalSlot)
+  {
+    if (GetThreadLocalValue(slot) != nullptr)
+      return false;
+    if (SetThreadLocalValue(slot, reinterpret_cast<void*>(1)))
+      return true;
+  }
+  t_InLogFallback = true;
+  return true;
 }
-// The slot is taken during static initialisation, as the other engine slots are.
-const ThreadLocalSlot s_ReentrySlotAtStartup = ReentrySlot();
+
+void LeaveLog()
+{
+  if (t_InLogFallback)
+  {
+    t_InLogFallback = false;
+    return;
+  }
+  ThreadLocalSlot slot = s_ReentrySlot.load(std::memory_order_acquire);
+  if (slot != kInvalidThreadLocalSlot)
+    SetThreadLocalValue(slot, nullptr);
+}
+
+bool InitializeLogReentrySlot()
+{
+  ThreadLocalSlot slot = AllocateThreadLocalSlot();
+  s_ReentrySlot.store(slot, std::memory_order_release);
+  return slot != kInvalidThreadLocalSlot;
+}
+
+void ReleaseLogAtExit();
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(LogReentrySlot, kRuntimeInitializeLog, InitializeLogReentrySlot, ReleaseLogAtExit);
 
 void CallListeners(LogType type, const char* format, ...)
 {
@@ -48,6 +87,7 @@ void CallListeners(LogType type, const char* format, ...)
 
 void WriteToCleanedLogFile(LogType, const char* format, va_list args)
 {
+  std::lock_guard<std::mutex> lock(s_CleanedLogLock);
   if (s_CleanedLogFile == nullptr)
     return;
   std::vfprintf(s_CleanedLogFile, format, args);
@@ -126,10 +166,8 @@ int FormatLogEntry(const char* message, const char* stackTrace, const char* cons
   const char* file, int line, int modeFlags, int, int)
 {
   LogType type = LogTypeFromMode(modeFlags);
-  ThreadLocalSlot slot = ReentrySlot();
-  if (GetThreadLocalValue(slot) != nullptr)
+  if (!EnterLog())
     return 0;   // logged from inside the log on this thread: dropped
-  SetThreadLocalValue(slot, reinterpret_cast<void*>(1));
   if (message == nullptr)
     message = "";
 
@@ -160,7 +198,7 @@ int FormatLogEntry(const char* message, const char* stackTrace, const char* cons
     }
   }
 
-  SetThreadLocalValue(slot, nullptr);
+  LeaveLog();
   return 0;
 }
 
@@ -198,8 +236,36 @@ void ClearLogListeners()
 
 void SetCleanedLogFile(FILE* stream)
 {
-  s_CleanedLogFile = stream;
+  {
+    std::lock_guard<std::mutex> lock(s_CleanedLogLock);
+    s_CleanedLogFile = stream;
+  }
+  // One listener serves whichever stream is current.
+  if (s_Listeners != nullptr)
+    for (LogEntryHandler listener : *s_Listeners)
+      if (listener == WriteToCleanedLogFile)
+        return;
   AddLogListener(WriteToCleanedLogFile);
+}
+
+void CloseCleanedLogFile()
+{
+  std::lock_guard<std::mutex> lock(s_CleanedLogLock);
+  if (s_CleanedLogFile != nullptr)
+    std::fclose(s_CleanedLogFile);
+  s_CleanedLogFile = nullptr;
+}
+
+void FlushLogStreams()
+{
+  // Never waits: on the fatal path the holder may be a thread that does not go on,
+  // and a writer that does go on flushes its entry itself.
+  std::unique_lock<std::mutex> lock(s_CleanedLogLock, std::try_to_lock);
+  if (lock.owns_lock() && s_CleanedLogFile != nullptr)
+    std::fflush(s_CleanedLogFile);
+  lock = std::unique_lock<std::mutex>();
+  std::fflush(stdout);
+  std::fflush(stderr);
 }
 
 bool OpenCleanedLogFile(const char* path)
@@ -281,6 +347,8 @@ void RedirectOutputToLogFile()
 
 FILE* GetConsoleStream()
 {
+  if (s_LogShutDown.load(std::memory_order_acquire))
+    return GetStandardOutputStream();
   if (s_ConsoleDecided.load(std::memory_order_acquire))
     return s_ConsoleStream;
   UsePlayerLogQuery query = s_UsePlayerLogQuery.load(std::memory_order_acquire);
@@ -307,6 +375,34 @@ void CloseLogFile()
   s_ConsoleDecided.store(false, std::memory_order_release);
   s_ConsoleStream = nullptr;
   RestoreStandardStreams(s_Redirection);
+}
+
+namespace
+{
+// Exit-time release: the log file path and the listener list are freed, the
+// cleaned log file is closed and the console is left on standard output for good,
+// so that entries from later releases never reach a closed or freed stream.
+void ReleaseLogAtExit()
+{
+  {
+    std::lock_guard<std::mutex> lock(s_StreamLock);
+    s_LogShutDown.store(true, std::memory_order_release);
+    RestoreStandardStreams(s_Redirection);
+    s_ConsoleStream = GetStandardOutputStream();
+    s_ConsoleDecided.store(true, std::memory_order_release);
+    ENGINE_DELETE(s_LogFilePath, kMemUtility);
+    s_LogFilePath = nullptr;
+  }
+  ClearLogListeners();
+  CloseCleanedLogFile();
+  ThreadLocalSlot slot = s_ReentrySlot.exchange(kInvalidThreadLocalSlot, std::memory_order_acq_rel);
+  FreeThreadLocalSlot(slot);
+}
+}
+
+void ReleaseLogForTesting()
+{
+  ReleaseLogAtExit();
 }
 
 void ConsoleVPrintf(int, const char* format, va_list args)

@@ -89,6 +89,13 @@ void AddLogListener(LogEntryHandler listener);
 void ClearLogListeners();
 // Keeps the stream and writes every entry to it (flushed each time).
 void SetCleanedLogFile(FILE* stream);
+// Closes the cleaned log file; later entries are no longer written to it.
+void CloseCleanedLogFile();
+// Flushes the cleaned log file and the standard streams (the fatal exit does).
+void FlushLogStreams();
+// Runs the log's exit-time release now: path and listeners freed, cleaned log
+// closed, console left on standard output. Logging stays safe afterwards.
+void ReleaseLogForTesting();
 
 // Stores the log file path; a non-empty path is replaced by "ZENTU_LOG_FILE" when
 // that is set and not empty. Returns the stored path.

@@ -1,23 +1,28 @@
 #include "Runtime/Utilities/MainThreadID.h"
 #include <atomic>
-#include <thread>
+#include <cstdint>
+#include "Platform/WinAPI/PlatformThread.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 
 namespace
 {
-std::atomic<std::thread::id> s_MainThreadID{};
+// Constant-initialised: it is set at start-up before ordinary static constructors run.
+std::atomic<uint32_t> s_MainThreadID{0};
 
-struct RecordAtStartup
+bool RecordMainThreadAtStartup()
 {
-  RecordAtStartup() { SetMainThreadToCurrent(); }
-} s_RecordAtStartup;
+  SetMainThreadToCurrent();
+  return true;
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(MainThreadID, kRuntimeInitializeMainThread, RecordMainThreadAtStartup, nullptr);
 }
 
 void SetMainThreadToCurrent()
 {
-  s_MainThreadID.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  s_MainThreadID.store(PlatformGetCurrentThreadID(), std::memory_order_relaxed);
 }
 
 bool CurrentThreadIsMainThread()
 {
-  return s_MainThreadID.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  return s_MainThreadID.load(std::memory_order_relaxed) == PlatformGetCurrentThreadID();
 }

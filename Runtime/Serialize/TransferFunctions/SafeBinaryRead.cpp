@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 
 #include <map>
 #include <string_view>
@@ -58,6 +59,14 @@ namespace
     static SafeReadRegistry registry;
     return registry;
   }
+
+  // Made empty at start-up; its destructor then frees the nodes at exit in that place.
+  bool InitializeSafeReadRegistry()
+  {
+    GetRegistry();
+    return true;
+  }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(SafeReadRegistry, kRuntimeInitializeSafeRead, InitializeSafeReadRegistry, nullptr);
 
   const NameList* FindFieldRenames(const char* className, const char* currentName)
   {

@@ -1,0 +1,7 @@
+#include "Platform/WinAPI/PlatformProcess.h"
+#include <unistd.h>
+
+void PlatformTerminateProcess(int exitCode)
+{
+  _exit(exitCode);
+}

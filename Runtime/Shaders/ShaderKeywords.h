@@ -1,0 +1,14 @@
+#pragma once
+// Shader keywords by index. The table starts with the keywords the lighting and
+// shadow code relies on (indices 0 to 18) and takes new names up to 64 in all.
+
+#include "Runtime/Utilities/EngineString.h"
+
+enum { kMaxShaderKeywords = 64 };
+
+// The keyword's index; a new name gets the next one. With 64 names known, an unknown
+// name gives 64 and is not added.
+int GetShaderKeywordIndex(const EngineString& name);
+// The name of an index handed out; "" otherwise.
+EngineString GetShaderKeywordName(int index);
+int GetShaderKeywordCount();
