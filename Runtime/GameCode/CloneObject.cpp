@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/BlockListCacheReader.h"
 #include "Runtime/Serialize/BlockListCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
@@ -63,21 +64,6 @@ namespace
     read.GetCachedReader().InitRead(blocks, 0, writer.GetLength());
     clone.TransferDirectBinaryRead(read);
     read.GetCachedReader().EndRead();
-  }
-
-  // The awake queue's buckets: assets, rigid bodies, GameObjects and
-  // components, terrain data, script behaviours.
-  int AwakeBucketOf(int classID)
-  {
-    if (classID == ClassID::MonoBehaviour)
-      return 4;
-    if (classID == ClassID::TerrainData)
-      return 3;
-    if (classID == ClassID::Rigidbody)
-      return 1;
-    if (classID == ClassID::GameObject || ClassDerivesFrom(classID, ClassID::Component))
-      return 2;
-    return 0;
   }
 
   Transform* TransformOf(GameObject& gameObject)
@@ -264,25 +250,16 @@ Object* InstantiateObjectWithoutAwake(Object& source, const Vector3f& position, 
 
 void AwakeClonedObjects(const RemapTable& table)
 {
-  typedef std::vector<int, STLAllocator<int, kMemSerializationTemp> > Bucket;
-  Bucket buckets[5];
-  for (Bucket& bucket : buckets)
-    bucket.reserve(table.size());
+  AwakeQueue queue;
+  queue.Reserve(table.size());
   for (const std::pair<int, int>& pair : table)
   {
     Object* clone = Resolve(pair.second);
     if (clone == nullptr)
       continue;
     clone->SetHideFlags(0);
-    buckets[AwakeBucketOf(clone->GetClassID())].push_back(pair.second);
+    queue.Add(*clone);
   }
-  for (const Bucket& bucket : buckets)
-  {
-    for (int id : bucket)
-    {
-      // An earlier awake may have destroyed it.
-      if (Object* clone = FindObjectByInstanceID(id))
-        clone->Awake(kAwakeInstantiateOrCreate);
-    }
-  }
+  // In copy order; an earlier awake may have destroyed a later clone, which is then skipped.
+  queue.AwakeAllUnsorted(kAwakeInstantiateOrCreate);
 }
