@@ -116,9 +116,10 @@ TEST(Quaternion, EulerAnglesMeanYThenXThenZAndRoundTrip)
     Vector3f e(pitch(rng), angle(rng), angle(rng));
     Quaternionf q;
     QuaternionFromEulerRad(q, e);
-    Eigen::Quaternionf ref = Eigen::AngleAxisf(e.y, Eigen::Vector3f::UnitY()) *
-                             Eigen::AngleAxisf(e.x, Eigen::Vector3f::UnitX()) *
-                             Eigen::AngleAxisf(e.z, Eigen::Vector3f::UnitZ());
+    const Eigen::Vector3f axisX(1, 0, 0), axisY(0, 1, 0), axisZ(0, 0, 1);
+    Eigen::Quaternionf ref = Eigen::AngleAxisf(e.y, axisY) *
+                             Eigen::AngleAxisf(e.x, axisX) *
+                             Eigen::AngleAxisf(e.z, axisZ);
     EXPECT_LT(RotationDistance(q, Quaternionf(ref.x(), ref.y(), ref.z(), ref.w())), 1e-6f);
 
     Vector3f back;
