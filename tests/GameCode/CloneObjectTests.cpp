@@ -7,20 +7,9 @@
 
 namespace
 {
-  class CloneObjectTest : public testing::Test
+  class CloneObjectTest : public MadeObjectsTest
   {
   protected:
-    void SetUp() override
-    {
-      EnsureMessageSystemReady();
-      DestroyEvents().clear();
-    }
-    void TearDown() override
-    {
-      for (int id : made)
-        if (Object* o = FindObjectByInstanceID(id))
-          DestroyObjectImmediate(o, true);
-    }
     GameObject* Make(const char* name, Transform* father = nullptr)
     {
       GameObject* g = NewGameObjectWith(name, "Transform");
@@ -37,7 +26,6 @@ namespace
       return object;
     }
     static DestroyProbeComponent* ProbeOf(GameObject* g) { return static_cast<DestroyProbeComponent*>(g->FindComponentByClass(215)); }
-    std::vector<int> made;
   };
 }
 

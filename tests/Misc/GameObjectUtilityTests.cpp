@@ -7,20 +7,9 @@
 
 namespace
 {
-  class ComponentRulesTest : public testing::Test
+  class ComponentRulesTest : public MadeObjectsTest
   {
   protected:
-    void SetUp() override
-    {
-      EnsureMessageSystemReady();
-      DestroyEvents().clear();
-    }
-    void TearDown() override
-    {
-      for (int id : made)
-        if (Object* o = FindObjectByInstanceID(id))
-          DestroyObjectImmediate(o, true);
-    }
     GameObject* Make(const char* name, const char* first = nullptr, const char* second = nullptr)
     {
       GameObject* g = NewGameObjectWith(name, first, second);
@@ -34,7 +23,6 @@ namespace
         names.push_back(GetClassNameByID(g.GetComponentClassIDAtIndex(i)).c_str());
       return names;
     }
-    std::vector<int> made;
   };
 
   typedef std::vector<std::string> Names;

@@ -80,3 +80,22 @@ inline DestroyProbeComponent* AddProbe(GameObject& gameObject, const char* label
     ADD_FAILURE() << "probe " << label << " refused: " << error.c_str();
   return probe;
 }
+
+// Base fixture: the message system is up, destruction events start empty, and every
+// object whose ID a test put in `made` is destroyed afterwards.
+class MadeObjectsTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    EnsureMessageSystemReady();
+    DestroyEvents().clear();
+  }
+  void TearDown() override
+  {
+    for (int id : made)
+      if (Object* o = FindObjectByInstanceID(id))
+        DestroyObjectImmediate(o, true);
+  }
+  std::vector<int> made;
+};
