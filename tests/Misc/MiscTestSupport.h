@@ -2,6 +2,7 @@
 // A component that records its destruction, and log capture, for the component
 // rule, destroy, cloning and collection tests.
 
+#include <gtest/gtest.h>
 #include <functional>
 #include <string>
 #include <vector>
