@@ -238,6 +238,16 @@ void ReportUnknownPointer(const char* what, const void* ptr)
 
 namespace
 {
+// The calling thread's stack allocator as the temporary allocator's thread-local
+// cache holds it, or null (take the full path). The manager's temporary allocator
+// always lives in s_TempThreadStorage, and the cache names it only once this
+// thread has set it, so neither the manager pointer nor the slot is read here.
+inline StackAllocator* CachedThreadStackAllocator()
+{
+  const TempThreadAllocatorCache& cache = t_TempThreadAllocatorCache;
+  return cache.owner == reinterpret_cast<const TempThreadAllocator*>(s_TempThreadStorage.bytes) ? cache.stack : nullptr;
+}
+
 __attribute__((noinline)) void* AllocateWithLabelSlow(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
 {
   MemoryManager& manager = GetMemoryManager();
@@ -259,15 +269,14 @@ void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int op
 {
   // Temporary memory goes straight to the thread's stack allocator; everything
   // else (and every failure) takes the full path.
-  MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
-  if (manager != nullptr && IsTempLabel(label) && size != 0)
+  // The fast path makes no call of its own (anything it cannot serve is handed on
+  // as a tail call), so it needs no stack frame.
+  if (IsTempLabel(label) && size != 0)
   {
-    if (StackAllocator* stack = manager->GetTempThreadAllocator()->GetCurrentThreadAllocator())
+    if (StackAllocator* stack = CachedThreadStackAllocator())
     {
-      void* ptr = stack->Allocate(size, alignment);
-      if (ptr == nullptr && (options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
-        ReportAllocationFailure(nullptr, size, alignment, label, file, line);
-      return ptr;
+      if (void* ptr = stack->TryAllocateInBlock(size, alignment))
+        return ptr;
     }
   }
   return AllocateWithLabelSlow(size, alignment, label, options, file, line);
@@ -313,10 +322,9 @@ __attribute__((noinline)) void FreeWithLabelSlow(void* ptr, MemoryLabel label)
 
 void FreeWithLabel(void* ptr, MemoryLabel label)
 {
-  MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
-  if (manager != nullptr && IsTempLabel(label))
+  if (IsTempLabel(label))
   {
-    StackAllocator* stack = manager->GetTempThreadAllocator()->GetCurrentThreadAllocator();
+    StackAllocator* stack = CachedThreadStackAllocator();
     if (stack != nullptr && stack->TryReleaseTop(ptr))
       return;
   }

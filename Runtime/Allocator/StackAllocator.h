@@ -21,17 +21,23 @@ public:
 
   void* Allocate(size_t size, size_t alignment) override
   {
-    // Fast path: the common case of a request that fits behind the top.
-    if (alignment == 16 && size <= kMaxInlineRequest)
-    {
-      uintptr_t end = m_Top != nullptr ? reinterpret_cast<uintptr_t>(m_Top) + (HeaderOf(m_Top)->sizeAndFreed >> 1) : reinterpret_cast<uintptr_t>(m_Block);
-      uintptr_t base = (end + 15) & ~uintptr_t(15);
-      uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
-      size_t needed = (size + 32 + 15) & ~size_t(15);
-      if (base >= reinterpret_cast<uintptr_t>(m_Block) && base < blockEnd && needed < blockEnd - base)
-        return Push(reinterpret_cast<char*>(base), 32, size);
-    }
+    if (void* ptr = TryAllocateInBlock(size, alignment))
+      return ptr;
     return AllocateSlow(size, alignment);
+  }
+  // The common request: 16-aligned and fitting behind the top. Null (nothing
+  // done) for anything else, which Allocate then serves the long way.
+  void* TryAllocateInBlock(size_t size, size_t alignment)
+  {
+    if (alignment != 16 || size > kMaxInlineRequest)
+      return nullptr;
+    uintptr_t end = m_Top != nullptr ? reinterpret_cast<uintptr_t>(m_Top) + (HeaderOf(m_Top)->sizeAndFreed >> 1) : reinterpret_cast<uintptr_t>(m_Block);
+    uintptr_t base = (end + 15) & ~uintptr_t(15);
+    uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    size_t needed = (size + 32 + 15) & ~size_t(15);
+    if (base >= reinterpret_cast<uintptr_t>(m_Block) && base < blockEnd && needed < blockEnd - base)
+      return Push(reinterpret_cast<char*>(base), 32, size);
+    return nullptr;
   }
   void* Reallocate(void* ptr, size_t size, size_t alignment) override;
   void Deallocate(void* ptr) override
