@@ -30,12 +30,6 @@ public:
       return t_TempThreadAllocatorCache.stack;
     return static_cast<StackAllocator*>(GetThreadLocalValue(m_Slot));
   }
-  // The cached copy only: null also when the cache is for another owner, so a
-  // null here means "take the full path", not "no stack allocator".
-  StackAllocator* GetCachedThreadAllocator() const
-  {
-    return t_TempThreadAllocatorCache.owner == this ? t_TempThreadAllocatorCache.stack : nullptr;
-  }
   // The slot is set for the calling thread; returns the allocator that was there.
   StackAllocator* SetCurrentThreadAllocator(StackAllocator* allocator);
 
