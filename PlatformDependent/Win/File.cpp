@@ -189,34 +189,31 @@ bool ExistsAs(const EngineString& absolutePath, bool directory)
   return PlatformPathIsDirectory(wide.units) == directory;
 }
 
-bool WriteAll(PlatformFileHandle handle, const void* buffer, std::size_t size)
+// The platform calls move at most 32 bits at a time: whole buffers go in chunks,
+// and a short transfer is a failure.
+template<class Byte, class Call>
+bool TransferAll(PlatformFileHandle handle, Byte* buffer, std::size_t size, Call call)
 {
-  const char* in = static_cast<const char*>(buffer);
   while (size > 0)
   {
     std::uint32_t chunk = size > kChunk ? kChunk : (std::uint32_t)size;
     std::uint32_t done = 0;
-    if (!PlatformWriteFile(handle, in, chunk, &done) || done != chunk)
+    if (!call(handle, buffer, chunk, &done) || done != chunk)
       return false;
-    in += chunk;
+    buffer += chunk;
     size -= chunk;
   }
   return true;
 }
 
+bool WriteAll(PlatformFileHandle handle, const void* buffer, std::size_t size)
+{
+  return TransferAll(handle, static_cast<const char*>(buffer), size, PlatformWriteFile);
+}
+
 bool ReadAll(PlatformFileHandle handle, void* buffer, std::size_t size)
 {
-  char* out = static_cast<char*>(buffer);
-  while (size > 0)
-  {
-    std::uint32_t chunk = size > kChunk ? kChunk : (std::uint32_t)size;
-    std::uint32_t done = 0;
-    if (!PlatformReadFile(handle, out, chunk, &done) || done != chunk)
-      return false;
-    out += chunk;
-    size -= chunk;
-  }
-  return true;
+  return TransferAll(handle, static_cast<char*>(buffer), size, PlatformReadFile);
 }
 }
 
