@@ -45,19 +45,19 @@ void* WriteScreenshotJob(void* userData)
   return nullptr;
 }
 
-// The largest super size not above n whose n*w x n*h RGBA image fits the cap.
-int FitSuperSize(int n, int width, int height)
-{
-  while (n > 1 && (long long)n * width * n * height * 4 > kMaxScreenshotBytes)
-    --n;
-  return n;
-}
-
 bool CaptureInto(Image& image, int x, int y)
 {
   const ScreenshotHooks& hooks = GetScreenshotHooks();
   return hooks.captureScreen != nullptr && hooks.captureScreen(x, y, image.GetWidth(), image.GetHeight(), image.GetPixels());
 }
+}
+
+int FitScreenshotSuperSize(int n, int width, int height)
+{
+  // In 64 bits: 16 x 16 renders of a large window overflow 32.
+  while (n > 1 && (long long)n * width * n * height * 4 > kMaxScreenshotBytes)
+    --n;
+  return n < 1 ? 1 : n;
 }
 
 ScreenshotHooks& GetScreenshotHooks()
@@ -92,7 +92,7 @@ std::unique_ptr<Image> CaptureScreenImage(int n)
   }
   if (n >= 2)
   {
-    int fitted = FitSuperSize(n, width, height);
+    int fitted = FitScreenshotSuperSize(n, width, height);
     if (fitted != n)
       WarningString(FormatToString("Screen shot super size %d is too large for %d x %d pixels; using %d", n, width, height, fitted));
     n = fitted;

@@ -27,6 +27,8 @@ ScreenshotHooks& GetScreenshotHooks();
 
 // Largest capture in bytes of RGBA pixels; a larger super size is reduced to fit.
 constexpr long long kMaxScreenshotBytes = 512ll * 1024 * 1024;
+// The largest super size up to n whose image of a width x height window fits the cap (at least 1).
+int FitScreenshotSuperSize(int n, int width, int height);
 
 // Relative paths land in the engine's current directory (the data folder);
 // superSize is clamped to 0..16; a new request replaces a pending one.

@@ -130,6 +130,11 @@ int GetNativePluginCount()
   return g_PluginCount.load(std::memory_order_acquire);
 }
 
+void ResetNativePluginsForTests()
+{
+  g_PluginCount.store(0, std::memory_order_release);
+}
+
 void SendGraphicsDeviceEventToPlugins(void* nativeDevice, int deviceType, int eventType)
 {
   int count = g_PluginCount.load(std::memory_order_acquire);

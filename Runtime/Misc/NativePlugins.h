@@ -51,6 +51,8 @@ PlatformLibraryHandle LoadPluginLibrary(const char* utf8Path);
 // False when the library is invalid or the table is full.
 bool RegisterNativePlugin(PlatformLibraryHandle handle);
 int GetNativePluginCount();
+// Forgets every entry (the libraries stay loaded); for tests, with no reader running.
+void ResetNativePluginsForTests();
 
 void SendGraphicsDeviceEventToPlugins(void* nativeDevice, int deviceType, int eventType);
 // On the thread that owns the real device.
