@@ -3,8 +3,14 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ApplicationHooks.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -12,8 +18,7 @@ namespace
 int g_PauseState = kPlayerRunning;
 int g_FocusMessagesEnabled = -1;   // -1 not decided yet
 int g_ActiveColorSpace = -1;
-bool g_ShouldQuit = false;
-bool g_RunInBackground = false;
+bool g_ShouldQuit = false;   // until the input manager is loaded
 
 bool HasBuildSettings()
 {
@@ -34,14 +39,16 @@ void AudioPause(bool paused)
 
 void NotifyTimePauseChange()
 {
-  if (void (*hook)() = GetApplicationHooks().notifyTimePauseChange)
-    hook();
+  if (TimeManager* time = GetTimeManagerPtr())
+    time->NotifyPauseChange();
 }
 
 void ResetAllInput()
 {
   if (void (*hook)() = GetApplicationHooks().resetAllInput)
     hook();
+  else if (InputManager* input = GetInputManagerPtr())
+    input->ResetInputState();
 }
 }
 
@@ -73,19 +80,16 @@ void SetPauseState(int state)
 
 bool GetRunInBackground()
 {
-  if (bool (*hook)() = GetApplicationHooks().getRunInBackground)
-    return hook();
-  return g_RunInBackground;
+  PlayerSettings* settings = GetPlayerSettings();
+  return settings != nullptr && settings->GetRunInBackground();
 }
 
 void SetRunInBackground(bool run)
 {
-  if (run == GetRunInBackground())
+  PlayerSettings* settings = GetPlayerSettings();
+  if (settings == nullptr || run == settings->GetRunInBackground())
     return;
-  if (void (*hook)(bool) = GetApplicationHooks().setRunInBackground)
-    hook(run);
-  else
-    g_RunInBackground = run;
+  settings->SetRunInBackground(run);
   if (run && g_PauseState != kPlayerRunning && HasBuildSettings())
   {
     AudioPause(false);
@@ -98,14 +102,11 @@ void SetRunInBackground(bool run)
 
 void SendApplicationFocus(bool focused)
 {
-  if (!HasBuildSettings())
+  BuildSettings* build = GetBuildSettings();
+  if (build == nullptr)
     return;
   if (g_FocusMessagesEnabled == -1)
-  {
-    int (*version)() = GetApplicationHooks().buildVersionNumber;
-    int dataVersion = version != nullptr ? version() : 0;
-    g_FocusMessagesEnabled = dataVersion > VersionTextToNumber("2.6.1f3") ? 1 : 0;
-  }
+    g_FocusMessagesEnabled = build->GetVersionNumber() > VersionTextToNumber("2.6.1f3") ? 1 : 0;
   if (g_FocusMessagesEnabled == 1)
     SendBoolMessage(kApplicationFocus, focused);
 }
@@ -119,15 +120,15 @@ void SendStartupPauseAndFocus()
 
 bool GetShouldQuit()
 {
-  if (bool (*hook)() = GetApplicationHooks().getShouldQuit)
-    return hook();
+  if (InputManager* input = GetInputManagerPtr())
+    return input->GetShouldQuit();
   return g_ShouldQuit;
 }
 
 void SetShouldQuit(bool quit)
 {
-  if (void (*hook)(bool) = GetApplicationHooks().setShouldQuit)
-    hook(quit);
+  if (InputManager* input = GetInputManagerPtr())
+    input->SetShouldQuit(quit);
   else
     g_ShouldQuit = quit;
 }
@@ -177,15 +178,11 @@ bool RequestQuit(bool forceQuit)
 
 bool ApplyScreenPrefs()
 {
-  const ApplicationHooks& hooks = GetApplicationHooks();
-  if (hooks.awakeQualitySettings != nullptr)
-    hooks.awakeQualitySettings();
-  auto pref = [&hooks](const char* key, int fallback) {
-    return hooks.getPrefInt != nullptr ? hooks.getPrefInt(key, fallback) : fallback;
-  };
-  int fullScreen = pref("Screenmanager Is Fullscreen mode", 1);
-  int height = pref("Screenmanager Resolution Height", 480);
-  int width = pref("Screenmanager Resolution Width", 640);
+  if (QualitySettings* quality = GetQualitySettings())
+    quality->Awake(kAwakeNoReason);
+  int fullScreen = PlayerPrefs::GetInt(MakeEngineString("Screenmanager Is Fullscreen mode"), 1);
+  int height = PlayerPrefs::GetInt(MakeEngineString("Screenmanager Resolution Height"), 480);
+  int width = PlayerPrefs::GetInt(MakeEngineString("Screenmanager Resolution Width"), 640);
   ScreenManager* screen = GetScreenManagerPtr();
   if (screen == nullptr)
     return false;
@@ -210,5 +207,4 @@ void ResetApplicationStateForTests()
   g_FocusMessagesEnabled = -1;
   g_ActiveColorSpace = -1;
   g_ShouldQuit = false;
-  g_RunInBackground = false;
 }

@@ -1,7 +1,7 @@
 #include "Runtime/Misc/FrameRateLimiter.h"
 #include <cmath>
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/ApplicationHooks.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/TimerStart.h"
 
@@ -36,8 +36,8 @@ void SetTargetFrameRateSetting(int rate)
 int GetTargetFrameRate()
 {
   int rate = g_TargetFrameRate;
-  int (*vSync)() = GetApplicationHooks().vSyncCount;
-  int vSyncCount = vSync != nullptr ? vSync() : 0;
+  const QualitySettings* quality = GetQualitySettings();
+  int vSyncCount = quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
   if (vSyncCount > 0)
   {
     ScreenManager* screen = GetScreenManagerPtr();

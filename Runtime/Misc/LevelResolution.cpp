@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ApplicationHooks.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -37,7 +38,7 @@ bool ResolveLevel(const EngineString& levelName, int levelIndex, EngineString& l
   levelPath.clear();
   sharedAssetsPath.clear();
   resolvedIndex = -1;
-  const ApplicationHooks& hooks = GetApplicationHooks();
+  const BuildSettings* build = GetBuildSettings();
   int index = levelIndex;
   if (index == -1)
   {
@@ -47,9 +48,9 @@ bool ResolveLevel(const EngineString& levelName, int levelIndex, EngineString& l
       sharedAssetsPath = FormatToString("BuildPlayer-%s.sharedAssets", levelName.c_str());
       return true;
     }
-    index = hooks.levelIndexByName != nullptr ? hooks.levelIndexByName(levelName) : -1;
+    index = build != nullptr ? build->GetLevelIndexByName(levelName) : -1;
   }
-  EngineString path = hooks.levelPathName != nullptr ? hooks.levelPathName(index) : EngineString();
+  EngineString path = build != nullptr ? build->GetLevelPathName(index) : EngineString();
   if (!IsLevelFile(path))
   {
     WriteLogEntryString(FormatToString("Level '%s' (%d) couldn't be loaded because it has not been added to the build settings.\n"
@@ -98,14 +99,14 @@ void SetLoadedLevel(int level)
 
 EngineString GetLoadedLevelName()
 {
-  EngineString (*name)(int) = GetApplicationHooks().levelName;
-  return name != nullptr ? name(g_LoadedLevel) : EngineString();
+  const BuildSettings* build = GetBuildSettings();
+  return build != nullptr ? build->GetLevelName(g_LoadedLevel) : EngineString();
 }
 
 int GetLevelCount()
 {
-  int (*count)() = GetApplicationHooks().levelCount;
-  return count != nullptr ? count() : 0;
+  const BuildSettings* build = GetBuildSettings();
+  return build != nullptr ? build->GetLevelCount() : 0;
 }
 
 bool IsLoadingLevel()

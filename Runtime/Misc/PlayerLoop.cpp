@@ -6,6 +6,8 @@
 #include "Runtime/GameCode/BehaviourUpdateList.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/FrameRateLimiter.h"
 #include "Runtime/Misc/PlayerLoopHooks.h"
@@ -90,7 +92,6 @@ bool PlayerLoop(bool batchMode)
     return true;
   }
   InsideLoopScope inside;
-  const PlayerLoopHooks& hooks = GetPlayerLoopHooks();
 
   RunPlayerLoopStep(kStepSubstanceUpdate);
   if (!batchMode)
@@ -100,18 +101,27 @@ bool PlayerLoop(bool batchMode)
     PresentPreviousFrame(batchMode);
   RunPlayerLoopStep(kStepDeviceBeginFrame);
 
-  WaitForTargetFrameRate(GetFrameLimiterLastTime(), GetTargetFrameRate());
-  RunPlayerLoopStep(kStepTimeUpdate);
+  TimeManager* time = GetTimeManagerPtr();
+  InputManager* input = GetInputManagerPtr();
+  if (time != nullptr)
+  {
+    double last = time->GetLastFrameLimiterTime();
+    WaitForTargetFrameRate(last, GetTargetFrameRate());
+    time->SetLastFrameLimiterTime(last);
+    time->Update();
+  }
+  else
+    WaitForTargetFrameRate(GetFrameLimiterLastTime(), GetTargetFrameRate());
   RunPlayerLoopStep(kStepUpdateWebStreams);
   RunPlayerLoopStep(kStepPreloadFrameUpdate);
   RunPlayerLoopStep(kStepBeginFrameVisibility);
   RunPlayerLoopStep(kStepRenderBufferGarbageCollect);
   RunPlayerLoopStep(kStepAgeTextMeshCache);
-  RunPlayerLoopStep(kStepInputUpdateAxes);
+  if (input != nullptr)
+    input->UpdateAxes();
   RunDelayedCalls(kRunStartupFrame);
 
-  float timeScale = hooks.timeScale != nullptr ? hooks.timeScale() : 1.0f;
-  if (std::fabs(timeScale) < 1e-6f)
+  if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
   {
     // Changes made while time stands still still reach the physics scene.
     if (GameManager* physics = Manager(kPhysicsManager))
@@ -119,7 +129,7 @@ bool PlayerLoop(bool batchMode)
   }
 
   // The time manager bounds the number of steps through the maximum timestep.
-  for (int steps = 0; Ask(hooks.stepFixedTime, false); ++steps)
+  for (int steps = 0; time != nullptr && time->StepFixedTime(); ++steps)
   {
     if (steps == 0)
       if (GameManager* physics = Manager(kPhysicsManager))
@@ -134,7 +144,7 @@ bool PlayerLoop(bool batchMode)
 
   if (GameManager* physics = Manager(kPhysicsManager))
     physics->Update();
-  bool textFieldBefore = Ask(hooks.textFieldInput, false);
+  bool textFieldBefore = input != nullptr && input->GetTextFieldInput();
   RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
   RunPlayerLoopStep(kStepSendMouseEvents);
   RunPlayerLoopStep(kStepCrowdUpdate);
@@ -194,12 +204,13 @@ bool PlayerLoop(bool batchMode)
 
   if (ScreenManager* screen = GetScreenManagerPtr())
     screen->UpdateScreenManager();
-  RunPlayerLoopStep(kStepInputEndFrame);
+  if (input != nullptr)
+    input->EndFrame();
   ++g_PlayerFrameCount;
   // A text field that took the keyboard this frame: the key that moved the focus
   // must not also act on the game.
-  if (Ask(hooks.textFieldInput, false) && !textFieldBefore)
-    RunPlayerLoopStep(kStepInputResetState);
+  if (input != nullptr && input->GetTextFieldInput() && !textFieldBefore)
+    input->ResetInputState();
   GetMemoryManager().FrameMaintenance();
   return true;
 }

@@ -12,13 +12,11 @@ enum PlayerLoopStep
   kStepDevicePresentFrame,
   kStepDeviceResetFrameStats,
   kStepDeviceHandleInvalidState,
-  kStepTimeUpdate,
   kStepUpdateWebStreams,
   kStepPreloadFrameUpdate,
   kStepBeginFrameVisibility,
   kStepRenderBufferGarbageCollect,
   kStepAgeTextMeshCache,
-  kStepInputUpdateAxes,
   kStepAudioFixedUpdate,
   kStepAnimationUpdate,
   kStepGUIDispatchQueuedEvents,
@@ -34,8 +32,6 @@ enum PlayerLoopStep
   kStepRenderScreenCameras,
   kStepGUIRepaint,
   kStepClearFrameObjects,
-  kStepInputEndFrame,
-  kStepInputResetState,
   kPlayerLoopStepCount
 };
 
@@ -45,12 +41,8 @@ struct PlayerLoopHooks
 {
   PlayerLoopStepFunction steps[kPlayerLoopStepCount] = {};
 
-  // Null answers: true, 0, false, false, false, false.
+  // Null answers: true, false, false.
   bool (*isDeviceValid)() = nullptr;
-  // Whether the game time source has another fixed step due (it then reports the step's time).
-  bool (*stepFixedTime)() = nullptr;
-  float (*timeScale)() = nullptr;      // null: 1
-  bool (*textFieldInput)() = nullptr;  // a GUI text field has the keyboard
   bool (*isWindowVisible)() = nullptr;
   bool (*isCursorInsideWindow)() = nullptr;
 };

@@ -3,13 +3,17 @@
 #include <string>
 #include <vector>
 #include "../BaseClasses/MessageTestSupport.h"
+#include "../Input/InputTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
@@ -59,8 +63,25 @@ public:
   }
 };
 
-int g_DataVersion = 0;
 int g_ShutdownCalls = 0;
+
+// Preferences for one test.
+class TestPrefs : public PlayerPrefsStore
+{
+public:
+  bool GetInt(const EngineString& key, int& value) override
+  {
+    for (auto& [name, stored] : values)
+      if (name == key.c_str())
+      {
+        value = stored;
+        return true;
+      }
+    return false;
+  }
+  void SetInt(const EngineString& key, int value) override { values.push_back({key.c_str(), value}); }
+  std::vector<std::pair<std::string, int> > values;
+};
 
 class ApplicationStateTest : public testing::Test
 {
@@ -72,15 +93,13 @@ protected:
     ApplicationHooks& hooks = GetApplicationHooks();
     hooks = ApplicationHooks();
     hooks.setAudioPause = [](bool paused) { g_Events.push_back(paused ? "audio paused" : "audio resumed"); };
-    hooks.notifyTimePauseChange = [] { g_Events.push_back("time notified"); };
     hooks.resetAllInput = [] { g_Events.push_back("input reset"); };
-    hooks.buildVersionNumber = [] { return g_DataVersion; };
     hooks.shutdownAfterQuit = [] { ++g_ShutdownCalls; };
     hooks.stopPreloadManager = [] { g_Events.push_back("preload stopped"); };
     ResetApplicationStateForTests();
     g_Events.clear();
-    g_DataVersion = VersionTextToNumber("3.5.1f2");
     g_ShutdownCalls = 0;
+    m_InputSlot.reset(new ScopedSlot(kInputManager, input.get()));
 
     for (ManagerSlot slot : {kPlayerSettingsManager, kBuildSettingsManager})
     {
@@ -108,14 +127,24 @@ protected:
       DeleteObject(made);
     ResetApplicationStateForTests();
     GetApplicationHooks() = m_SavedHooks;
+    m_InputSlot.reset();
   }
 
-  // Any manager object marks the slot as loaded.
-  void Load(ManagerSlot slot)
+  // The settings manager of the slot, made for the test.
+  template<class T>
+  T* Load(ManagerSlot slot)
   {
-    Object* manager = CreateObjectOfClass(ClassID::DelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault);
+    T* manager = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->Reset();
     m_Made.push_back(manager);
     SetManagerInSlot(slot, manager);
+    return manager;
+  }
+  BuildSettings* LoadBuild(const char* version = "3.5.1f2")
+  {
+    BuildSettings* build = Load<BuildSettings>(kBuildSettingsManager);
+    build->SetVersion(MakeEngineString(version));
+    return build;
   }
   std::vector<std::string> Messages() const
   {
@@ -129,8 +158,10 @@ protected:
 
   GameObject* listener = nullptr;
   AppMessageProbe* probe = nullptr;
+  ScopedManager<InputManager> input;
 
 private:
+  std::unique_ptr<ScopedSlot> m_InputSlot;
   ApplicationHooks m_SavedHooks;
   std::vector<Object*> m_Saved;
   std::vector<Object*> m_Made;
@@ -140,7 +171,7 @@ private:
 
 TEST_F(ApplicationStateTest, PausingTwiceSendsOnePauseMessageAndARequestWhilePausedIsIgnored)
 {
-  Load(kBuildSettingsManager);
+  LoadBuild();
   SetPauseState(kPlayerPauseRequested);
   EXPECT_TRUE(Messages().empty());
   SetPauseState(kPlayerPaused);
@@ -152,7 +183,7 @@ TEST_F(ApplicationStateTest, PausingTwiceSendsOnePauseMessageAndARequestWhilePau
 
   g_Events.clear();
   SetPauseState(kPlayerRunning);
-  EXPECT_EQ(g_Events, (std::vector<std::string>{"audio resumed", "time notified", "input reset", "OnApplicationPause(false)"}));
+  EXPECT_EQ(g_Events, (std::vector<std::string>{"audio resumed", "input reset", "OnApplicationPause(false)"}));
   EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
 }
 
@@ -166,13 +197,14 @@ TEST_F(ApplicationStateTest, PauseChangesWaitForTheEngineToBeLoaded)
 
 TEST_F(ApplicationStateTest, RunInBackgroundSwitchedOnWhilePausedResumesAtOnce)
 {
-  Load(kBuildSettingsManager);
+  LoadBuild();
+  PlayerSettings* settings = Load<PlayerSettings>(kPlayerSettingsManager);
   SetPauseState(kPlayerPaused);
   g_Events.clear();
   SetRunInBackground(true);
-  EXPECT_TRUE(GetRunInBackground());
+  EXPECT_TRUE(settings->GetRunInBackground());
   EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
-  EXPECT_EQ(g_Events, (std::vector<std::string>{"audio resumed", "time notified", "input reset", "OnApplicationPause(false)"}));
+  EXPECT_EQ(g_Events, (std::vector<std::string>{"audio resumed", "input reset", "OnApplicationPause(false)"}));
 
   g_Events.clear();
   SetRunInBackground(false);
@@ -183,16 +215,16 @@ TEST_F(ApplicationStateTest, RunInBackgroundSwitchedOnWhilePausedResumesAtOnce)
 
 TEST_F(ApplicationStateTest, FocusMessagesGoOnlyToDataNewerThanTheOldFormatDecidedOnce)
 {
-  Load(kBuildSettingsManager);
+  BuildSettings* build = LoadBuild();
   struct Case { const char* version; bool sent; };
   for (Case c : {Case{"2.6.1f3", false}, Case{"2.6.0f7", false}, Case{"2.6.1f4", true}, Case{"3.5.1f2", true}})
   {
     ResetApplicationStateForTests();
     g_Events.clear();
-    g_DataVersion = VersionTextToNumber(c.version);
+    build->SetVersion(MakeEngineString(c.version));
     SendApplicationFocus(true);
     // The first answer holds for the run, whatever the data says later.
-    g_DataVersion = c.sent ? 0 : VersionTextToNumber("9.0.0f1");
+    build->SetVersion(MakeEngineString(c.sent ? "1.0.0f1" : "9.0.0f1"));
     SendApplicationFocus(false);
     std::vector<std::string> expected;
     if (c.sent)
@@ -203,7 +235,7 @@ TEST_F(ApplicationStateTest, FocusMessagesGoOnlyToDataNewerThanTheOldFormatDecid
 
 TEST_F(ApplicationStateTest, StartupSendsPauseThenFocus)
 {
-  Load(kBuildSettingsManager);
+  LoadBuild();
   SendStartupPauseAndFocus();
   EXPECT_EQ(Messages(), (std::vector<std::string>{"OnApplicationPause(false)", "OnApplicationFocus(true)"}));
 }
@@ -212,14 +244,14 @@ TEST_F(ApplicationStateTest, AScriptCancelsAQuitUnlessItIsForced)
 {
   if (!OwnsScreen())
     GTEST_SKIP() << "a screen manager exists already";
-  Load(kPlayerSettingsManager);
+  Load<PlayerSettings>(kPlayerSettingsManager);
   probe->onMessage = [](const std::string& name) {
     if (name == "OnApplicationQuit")
       SetShouldQuit(false);
   };
   EXPECT_FALSE(RequestQuit(false));
   EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
-  EXPECT_FALSE(GetShouldQuit());
+  EXPECT_FALSE(input->GetShouldQuit());
   EXPECT_EQ(g_ShutdownCalls, 0);
   EXPECT_EQ(g_Events, std::vector<std::string>{"OnApplicationQuit"});
 
@@ -248,10 +280,11 @@ TEST_F(ApplicationStateTest, ScreenPreferencesChooseTheStartResolution)
   EXPECT_EQ(g_Events, (std::vector<std::string>{"resolution 640x480 full", "show cursor"}));
 
   g_Events.clear();
-  GetApplicationHooks().getPrefInt = [](const char* key, int fallback) {
-    std::string name = key;
-    return name == "Screenmanager Is Fullscreen mode" ? 0 : name == "Screenmanager Resolution Width" ? -1 : fallback;
-  };
+  TestPrefs prefs;
+  prefs.values = {{"Screenmanager Is Fullscreen mode", 0}, {"Screenmanager Resolution Width", -1}};
+  PlayerPrefsStore* saved = PlayerPrefs::GetStore();
+  PlayerPrefs::SetStore(&prefs);
   EXPECT_FALSE(ApplyScreenPrefs());
+  PlayerPrefs::SetStore(saved);
   EXPECT_EQ(g_Events, (std::vector<std::string>{"resolution -1x480 window", "show cursor"}));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
+#include "../Input/InputTestSupport.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/FrameRateLimiter.h"
 
 namespace
@@ -36,7 +37,6 @@ protected:
   }
 };
 
-int g_VSyncCount = 0;
 int g_RefreshRate = 0;
 class RefreshScreen : public ScreenManager
 {
@@ -47,19 +47,20 @@ public:
 
 TEST(FrameRateTarget, TargetRateComesFromVerticalSyncOrTheSettingWithinOneToAThousand)
 {
-  ApplicationHooks saved = GetApplicationHooks();
   int savedTarget = GetTargetFrameRateSetting();
   if (GetScreenManagerPtr() != nullptr)
     GTEST_SKIP() << "a screen manager exists already";
   InitScreenManager(new RefreshScreen());
-  GetApplicationHooks().vSyncCount = [] { return g_VSyncCount; };
+  ScopedManager<QualitySettings> quality;
+  quality->Reset();
+  ScopedSlot slot(kQualitySettingsManager, quality.get());
 
   struct Case { int target; int vSync; int refresh; int expected; };
   for (Case c : {Case{-1, 0, 60, 1000}, Case{0, 0, 60, 1000}, Case{30, 0, 60, 30}, Case{5000, 0, 60, 1000},
                  Case{120, 2, 60, 30}, Case{120, 2, 0, 30}, Case{-1, 1, 75, 75}, Case{30, 3, 200, 66}})
   {
     SetTargetFrameRateSetting(c.target);
-    g_VSyncCount = c.vSync;
+    quality->GetLevels()[size_t(quality->GetCurrentIndex())].vSyncCount = c.vSync;
     g_RefreshRate = c.refresh;
     EXPECT_EQ(GetTargetFrameRate(), c.expected) << c.target << " vsync " << c.vSync << " at " << c.refresh;
   }
@@ -67,7 +68,6 @@ TEST(FrameRateTarget, TargetRateComesFromVerticalSyncOrTheSettingWithinOneToATho
 
   SetTargetFrameRateSetting(savedTarget);
   ReleaseScreenManager();
-  GetApplicationHooks() = saved;
 }
 
 TEST_F(FrameRateLimiterTest, AnEarlyFrameWaitsAndTheCadenceStaysEven)

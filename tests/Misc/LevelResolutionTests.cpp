@@ -1,45 +1,24 @@
 #include "../PlatformDependent/Win/FileTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
 #include <cctype>
-#include "Runtime/Misc/ApplicationHooks.h"
+#include "../Input/InputTestSupport.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/LevelResolution.h"
 #include "Runtime/Utilities/FormatToString.h"
 
 namespace
 {
-// The build's level list as BuildSettings answers: names without folder and
-// extension, compared without case; index 0 is "mainData", i is level(i-1).
-const char* const kLevels[] = {"Assets/Start.zentu", "Assets/Scenes/Menu.zentu", "Assets/Game.zentu", "Assets/End.zentu"};
-int IndexByName(const EngineString& name)
-{
-  for (int i = 0; i < 4; ++i)
-  {
-    std::string level = kLevels[i];
-    level = level.substr(level.rfind('/') + 1);
-    level = level.substr(0, level.find('.'));
-    std::string asked = name.c_str();
-    if (level.size() == asked.size() &&
-        std::equal(level.begin(), level.end(), asked.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-      return i;
-  }
-  return -1;
-}
-EngineString PathName(int index)
-{
-  if (index < 0 || index >= 4)
-    return EngineString();
-  return index == 0 ? MakeEngineString("mainData") : FormatToString("level%d", index - 1);
-}
-
 class LevelResolutionTest : public TempFolderTest
 {
 protected:
   void SetUp() override
   {
     TempFolderTest::SetUp();
-    m_Saved = GetApplicationHooks();
-    GetApplicationHooks().levelIndexByName = &IndexByName;
-    GetApplicationHooks().levelPathName = &PathName;
+    build->Reset();
+    for (const char* level : {"Assets/Start.zentu", "Assets/Scenes/Menu.zentu", "Assets/Game.zentu", "Assets/End.zentu"})
+      build->GetLevels().push_back(MakeEngineString(level));
+    build->Awake(kAwakeDidLoad);
+    m_Slot.reset(new ScopedSlot(kBuildSettingsManager, build.get()));
     for (const char* file : {"mainData", "level0", "level2"})
       WriteText(file, "level");
     // The data folder is the engine's current directory.
@@ -47,10 +26,11 @@ protected:
   }
   void TearDown() override
   {
-    GetApplicationHooks() = m_Saved;
+    m_Slot.reset();
     TempFolderTest::TearDown();
   }
-  ApplicationHooks m_Saved;
+  ScopedManager<BuildSettings> build;
+  std::unique_ptr<ScopedSlot> m_Slot;
 };
 }
 
@@ -102,7 +82,6 @@ TEST_F(LevelResolutionTest, TheDataFolderItselfIsNeverALevel)
   // An unknown name gives the empty path, which names the current directory, and a
   // level entry that names a folder is no level file either.
   std::filesystem::create_directories(Path("level1"));
-  GetApplicationHooks().levelPathName = [](int index) { return index == 2 ? MakeEngineString("level1") : EngineString(); };
   for (int index : {-1, 2})
   {
     LogCapture log;

@@ -7,6 +7,7 @@
 #include <vector>
 #include "../BaseClasses/MessageTestSupport.h"
 #include "../GameCode/GameCodeTestSupport.h"
+#include "../Input/InputTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -22,10 +23,10 @@ std::vector<std::string> g_Trace;
 
 const char* const kStepNames[kPlayerLoopStepCount] = {
   "substance", "device begin", "device end", "device present", "device reset stats", "device recover",
-  "time", "web streams", "preload", "visibility", "render buffers", "text meshes", "input axes",
+  "web streams", "preload", "visibility", "render buffers", "text meshes",
   "audio fixed", "animation", "gui events", "mouse events", "crowd", "particle systems", "audio",
   "particle emitters", "renderers", "skin", "video textures", "texture cameras", "screen cameras",
-  "gui repaint", "clear frame objects", "input end", "input reset"};
+  "gui repaint", "clear frame objects"};
 
 template<int Step>
 void TraceStep()
@@ -39,31 +40,22 @@ void InstallTraceSteps(std::index_sequence<Steps...>)
   ((GetPlayerLoopHooks().steps[Steps] = &TraceStep<int(Steps)>), ...);
 }
 
-// Per frame: how many fixed steps are due, and the answers of the other queries.
-std::vector<int> g_FixedStepPlan;
-int g_FrameIndex = 0;
-int g_FixedStepsLeft = 0;
 bool g_DeviceValid = true;
-float g_TimeScale = 1.0f;
-bool g_TextField = false;
 bool g_TextFieldAfter = false;
 
-void TraceTimeUpdate()
-{
-  g_Trace.push_back("time");
-  g_FixedStepsLeft = g_FrameIndex < int(g_FixedStepPlan.size()) ? g_FixedStepPlan[g_FrameIndex] : 0;
-  ++g_FrameIndex;
-}
-bool StepFixed() { return g_FixedStepsLeft-- > 0; }
 bool DeviceValid() { return g_DeviceValid; }
-float TimeScale() { return g_TimeScale; }
-bool TextField() { return g_TextField; }
 bool Visible() { return true; }
 // The GUI dispatch is where a text field takes the keyboard.
 void GUIEventsTakeFocus()
 {
   g_Trace.push_back("gui events");
-  g_TextField = g_TextFieldAfter;
+  GetInputManager().SetTextFieldInput(g_TextFieldAfter);
+}
+std::string Seconds(double time)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f", time);
+  return text;
 }
 
 // Delayed calls that record their mode and queue themselves again for the next pass.
@@ -87,7 +79,7 @@ public:
     InitUpdateListNode(lateNode);
   }
   void Update() override { g_Trace.push_back(preRender ? "pre-render" : "update"); }
-  void FixedUpdate() override { g_Trace.push_back("fixed update"); }
+  void FixedUpdate() override { g_Trace.push_back("fixed update at " + Seconds(GetTimeManager().GetFixedTime())); }
   void LateUpdate() override { g_Trace.push_back("late update"); }
   void AddToUpdateLists() override
   {
@@ -145,19 +137,15 @@ protected:
     GetPlayerLoopHooks() = PlayerLoopHooks();
     InstallTraceSteps(std::make_index_sequence<kPlayerLoopStepCount>());
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
-    hooks.steps[kStepTimeUpdate] = &TraceTimeUpdate;
     hooks.steps[kStepGUIDispatchQueuedEvents] = &GUIEventsTakeFocus;
-    hooks.stepFixedTime = &StepFixed;
     hooks.isDeviceValid = &DeviceValid;
-    hooks.timeScale = &TimeScale;
-    hooks.textFieldInput = &TextField;
     hooks.isWindowVisible = &Visible;
     g_Trace.clear();
-    g_FixedStepPlan.clear();
-    g_FrameIndex = 0;
     g_DeviceValid = true;
-    g_TimeScale = 1.0f;
-    g_TextField = g_TextFieldAfter = false;
+    g_TextFieldAfter = false;
+    // The game clock starts at 0 and is moved by the test; delayed calls follow it.
+    m_TimeSlot.reset(new ScopedSlot(kTimeManager, time.get()));
+    m_InputSlot.reset(new ScopedSlot(kInputManager, input.get()));
     ResetPlayerLoopForTests();
     m_OwnScreen = GetScreenManagerPtr() == nullptr;
     if (m_OwnScreen)
@@ -184,6 +172,8 @@ protected:
       ReleaseScreenManager();
     ResetPlayerLoopForTests();
     GetPlayerLoopHooks() = m_SavedHooks;
+    m_InputSlot.reset();
+    m_TimeSlot.reset();
     DelayedCallFixture::TearDown();
   }
 
@@ -232,17 +222,25 @@ protected:
   bool OwnsScreen() const { return m_OwnScreen; }
   GameObject* owner = nullptr;
   GameObject* preRenderOwner = nullptr;
+  ManualClock realTime;
+  ScopedManager<TimeManager> time;
+  ScopedManager<InputManager> input;
 
 private:
+  std::unique_ptr<ScopedSlot> m_TimeSlot;
+  std::unique_ptr<ScopedSlot> m_InputSlot;
   PlayerLoopHooks m_SavedHooks;
   bool m_OwnScreen = false;
   std::vector<Object*> m_SavedManagers;
   std::vector<LoopTraceManager*> m_MadeManagers;
 };
 
-const std::vector<std::string> kFrameStart = {"device begin", "time", "web streams", "preload", "visibility",
-                                              "render buffers", "text meshes", "input axes", "delayed 4"};
-const std::vector<std::string> kFixedStep = {"audio fixed", "fixed update", "animation", "physics fixed", "delayed 1"};
+const std::vector<std::string> kFrameStart = {"device begin", "web streams", "preload", "visibility",
+                                              "render buffers", "text meshes", "delayed 4"};
+std::vector<std::string> FixedStep(const char* at)
+{
+  return {"audio fixed", std::string("fixed update at ") + at, "animation", "physics fixed", "delayed 1"};
+}
 const std::vector<std::string> kFrameMiddle = {
   "physics update", "gui events", "mouse events", "crowd", "update", "delayed 2", "animation", "physics sync controllers",
   "network update", "master update", "particle systems", "late update", "delayed 2", "audio", "particle emitters",
@@ -266,23 +264,31 @@ TEST_F(PlayerLoopTest, FramesRunEveryStepInOrder)
   AddManager(kNetworkManager, "network");
   AddManager(kMasterServerInterface, "master");
   QueueDelayedTraces();
-  g_FixedStepPlan = {1, 2};
 
-  // The first frame presents nothing before it, resets the interpolation on its
-  // one fixed step, and is shown and rendered again at its end.
-  std::vector<std::string> first = Join({{"substance"}, kFrameStart, {"physics reset interpolations"}, kFixedStep,
+  // The first frame presents nothing before it, runs exactly one fixed step at
+  // fixed time 0 (which resets the interpolation), and is shown and rendered
+  // again at its end.
+  std::vector<std::string> first = Join({{"substance"}, kFrameStart, {"physics reset interpolations"}, FixedStep("0.00"),
                                         kFrameMiddle, kRenderAndEnd,
                                         {"device present", "device begin", "texture cameras", "screen cameras", "gui repaint",
-                                         "device end", "input end"}});
+                                         "device end"}});
   EXPECT_EQ(Frame(false), first);
   EXPECT_EQ(GetPlayerFrameCount(), 1);
 
-  // The second frame begins by presenting the re-rendered first frame.
+  // The second frame begins by presenting the re-rendered first frame; after the
+  // reset it advances by 0.02 whatever the clock says.
+  realTime.Advance(1.0);
   std::vector<std::string> second = Join({{"substance", "device present", "device reset stats"}, kFrameStart,
-                                         {"physics reset interpolations"}, kFixedStep, kFixedStep, kFrameMiddle, kRenderAndEnd,
-                                         {"input end"}});
+                                         {"physics reset interpolations"}, FixedStep("0.02"), kFrameMiddle, kRenderAndEnd});
   EXPECT_EQ(Frame(false), second);
-  EXPECT_EQ(GetPlayerFrameCount(), 2);
+
+  // From then on real time drives it: 0.04 seconds later, two fixed steps catch up.
+  realTime.Advance(0.04);
+  std::vector<std::string> third = Join({{"substance", "device present", "device reset stats"}, kFrameStart,
+                                        {"physics reset interpolations"}, FixedStep("0.04"), FixedStep("0.06"), kFrameMiddle,
+                                        kRenderAndEnd});
+  EXPECT_EQ(Frame(false), third);
+  EXPECT_EQ(GetPlayerFrameCount(), 3);
   EXPECT_FALSE(IsInsidePlayerLoop());
 }
 
@@ -319,19 +325,22 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsDeviceWorkAndEndOfFrameCallsButNotTheSimul
 TEST_F(PlayerLoopTest, StandingTimeRunsThePhysicsZeroStepEveryFrameInsteadOfFixedSteps)
 {
   AddManager(kPhysicsManager, "physics");
-  g_TimeScale = 0.0f;
+  time->SetTimeScale(0.0f);
+  // The first frame's fixed step at time 0 still runs.
+  EXPECT_EQ(Only(Frame(true), {"physics zero step", "physics fixed"}), (std::vector<std::string>{"physics zero step", "physics fixed"}));
   for (int frame = 0; frame < 3; ++frame)
   {
+    realTime.Advance(0.1);
     std::vector<std::string> trace = Frame(true);
     EXPECT_EQ(Only(trace, {"physics zero step", "physics fixed", "audio fixed"}), std::vector<std::string>{"physics zero step"});
   }
-  g_TimeScale = 1e-5f;
+  time->SetTimeScale(1e-5f);
+  realTime.Advance(0.1);
   EXPECT_TRUE(Only(Frame(true), {"physics zero step"}).empty());
 }
 
 TEST_F(PlayerLoopTest, MissingOptionalManagersAreSkipped)
 {
-  g_FixedStepPlan = {1};
   std::vector<std::string> trace = Frame(true);
   for (const std::string& entry : trace)
     EXPECT_EQ(entry.find("physics"), std::string::npos) << entry;
@@ -353,7 +362,7 @@ TEST_F(PlayerLoopTest, ACallFromInsideAFrameIsRefusedAndTheOuterFrameGoesOn)
   EXPECT_EQ(log.Count("PlayerLoop called recursively!"), 1u);
   // Nothing of the refused frame ran: the substance step and the frame count are the outer frame's alone.
   EXPECT_EQ(Only(trace, {"substance"}).size(), 1u);
-  EXPECT_EQ(trace.back(), "input end");
+  EXPECT_EQ(trace.back(), "device end");
   EXPECT_EQ(GetPlayerFrameCount(), 1);
 }
 
@@ -366,21 +375,25 @@ TEST_F(PlayerLoopTest, AFrameLeftByAnExceptionDoesNotLeaveTheLoopMarkedAsRunning
   LogCapture log;
   std::vector<std::string> trace = Frame(true);
   EXPECT_EQ(log.Count("called recursively"), 0u);
-  EXPECT_EQ(trace.back(), "input end");
+  EXPECT_EQ(trace.back(), "device end");
+  EXPECT_EQ(GetPlayerFrameCount(), 1);
 }
 
 TEST_F(PlayerLoopTest, InputIsClearedOnlyWhenATextFieldTakesTheKeyboardDuringTheFrame)
 {
-  struct Case { bool before; bool after; bool reset; };
+  // A mouse button: held keyboard keys are not taken while a text field has the keyboard.
+  const int kButton = kMouseButtonKeyCode;
+  struct Case { bool before; bool after; bool cleared; };
   for (Case c : {Case{false, true, true}, Case{true, true, false}, Case{true, false, false}, Case{false, false, false}})
   {
-    g_TextField = c.before;
+    input->ResetInputState();
+    input->SetKeyState(kButton, true);
+    input->SetTextFieldInput(c.before);
     g_TextFieldAfter = c.after;
-    std::vector<std::string> trace = Frame(true);
-    std::vector<std::string> expected = {"input end"};
-    if (c.reset)
-      expected.push_back("input reset");
-    EXPECT_EQ(Only(trace, {"input end", "input reset"}), expected) << c.before << " -> " << c.after;
+    Frame(true);
+    EXPECT_EQ(input->GetKey(kButton), !c.cleared) << c.before << " -> " << c.after;
+    // The frame's went-down bits are gone either way.
+    EXPECT_FALSE(input->GetKeyDown(kButton));
   }
 }
 
