@@ -45,6 +45,7 @@ struct MainData
   bool qualitySettings = true;    // local 14
   int extraClassID = -1;          // stored at extraLocalID when set
   int extraLocalID = 0;
+  float fixedTimestep = 0.02f;    // of a stored TimeManager
 };
 
 Object* Make(int classID)
@@ -64,6 +65,8 @@ void WriteMainData(const std::string& folder, const MainData& data)
     made.push_back(object);
     if (classID == ClassID::PlayerSettings)
       static_cast<PlayerSettings*>(object)->productName = Text(data.productName);
+    if (classID == ClassID::TimeManager)
+      static_cast<TimeManager*>(object)->SetFixedDeltaTime(data.fixedTimestep);
     if (classID == ClassID::BuildSettings)
       static_cast<BuildSettings*>(object)->GetLevels().push_back(Text("Assets/First.zentu"));
     writer.AddObject(localID, *object);
@@ -270,6 +273,26 @@ TEST(EngineInitializationTest, StoredManagerOfTheWrongClassStopsLoadingAtItsSlot
       std::exit(result.noGraphics && !result.graphics && stopped ? 0 : 1);
     },
     testing::ExitedWithCode(0), "PlayerInitEngineGraphics: Could not load global game manager #4\n");
+}
+
+TEST(EngineInitializationTest, StoredProjectManagerIsLoadedFromMainData)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      MainData data;
+      data.extraClassID = ClassID::TimeManager;
+      data.extraLocalID = kTimeManager + 1;
+      data.fixedTimestep = 0.05f;
+      std::string folder = MakeFolder("stored-time");
+      WriteMainData(folder, data);
+      Startup result = StartEngine(folder);
+      TimeManager* time = GetTimeManagerPtr();
+      bool loaded = time != nullptr && time->IsPersistent() && time->GetFixedDeltaTime() == 0.05f;
+      std::fprintf(stderr, "time manager %s\n", loaded ? "loaded" : "not loaded");
+      std::exit(result.graphics ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "time manager loaded");
 }
 
 TEST(ClassRegistrationListTest, EveryClassResolvesAndDerivesFromItsAncestors)
