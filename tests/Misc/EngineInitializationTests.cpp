@@ -15,6 +15,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/ErrorDetails.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -121,6 +122,20 @@ int LiveObjectCount()
   return Object::FindAllDerivedObjects(ClassID::Object, nullptr, false);
 }
 
+// What shutdown has left at two of its steps.
+struct ShutdownProbe
+{
+  static inline int gameObjectsAtAssetPass = -1;
+  static inline bool settingsAtAssetPass = false;
+  static inline int objectsAtScreenshotWait = -1;
+  static void AtAssetPass()
+  {
+    gameObjectsAtAssetPass = Object::FindAllDerivedObjects(ClassID::GameObject, nullptr, false);
+    settingsAtAssetPass = GetPlayerSettings() != nullptr;
+  }
+  static void AtScreenshotWait() { objectsAtScreenshotWait = LiveObjectCount(); }
+};
+
 TEST(EngineInitializationTest, DataFolderWithoutMainDataFailsBeforeAnyEngineState)
 {
   std::string folder = MakeFolder("empty");
@@ -211,7 +226,12 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       GameObject* kept = CreateGameObjectWithHideFlags(Text("Kept"), true, 4, "Transform", nullptr);
       GameObject* plain = CreateGameObjectWithComponents(Text("Plain"), "Transform", nullptr);
       failures += kept == nullptr || plain == nullptr;
+      GetEngineLifecycleHooks().forgetGrabPassTextures = &ShutdownProbe::AtAssetPass;
+      GetEngineLifecycleHooks().waitForScreenshotWriter = &ShutdownProbe::AtScreenshotWait;
       DestroyAllObjects();
+      // Scene objects went before the assets, the managers after them.
+      failures += ShutdownProbe::gameObjectsAtAssetPass != 0 || !ShutdownProbe::settingsAtAssetPass;
+      failures += ShutdownProbe::objectsAtScreenshotWait != 0;
       failures += LiveObjectCount() != 0;
       failures += GetPlayerSettings() != nullptr;
       ShutdownEngine();
