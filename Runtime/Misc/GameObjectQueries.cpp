@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/GameObjectUtilitySupport.h"
-#include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/GameCode/ScriptComponentQueries.h"
 #include "Runtime/Utilities/FormatToString.h"
 
 using namespace GameObjectUtilityDetail;

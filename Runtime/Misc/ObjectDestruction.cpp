@@ -10,7 +10,7 @@
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/GameObjectUtilitySupport.h"
-#include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/GameCode/ScriptComponentQueries.h"
 #include "Runtime/Utilities/FormatToString.h"
 
 using namespace GameObjectUtilityDetail;
