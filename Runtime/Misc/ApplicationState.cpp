@@ -43,13 +43,14 @@ void NotifyTimePauseChange()
     time->NotifyPauseChange();
 }
 
+}
+
 void ResetAllInput()
 {
   if (void (*hook)() = GetApplicationHooks().resetAllInput)
     hook();
   else if (InputManager* input = GetInputManagerPtr())
     input->ResetInputState();
-}
 }
 
 int GetPlayerPauseState()
