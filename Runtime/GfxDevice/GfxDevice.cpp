@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderValues.h"
@@ -35,11 +36,6 @@ uint16_t* GetStaticBatchIndexBuffer()
 GfxResourceHook s_ReuploadTextures = nullptr;
 GfxResourceHook s_ReloadShaders = nullptr;
 GfxResourceHook s_ReleaseRenderTextures = nullptr;
-
-std::mutex s_PluginLock;
-enum { kMaxPluginHandlers = 32 };
-PluginRenderEventFunc s_PluginHandlers[kMaxPluginHandlers];
-int s_PluginHandlerCount = 0;
 
 // Appends count 16-bit indices rebased by offset; two at a time through 32-bit words
 // would be the same sums, the compiler vectorises this loop either way.
@@ -481,19 +477,7 @@ void GfxDevice::RestoreStats()
 
 void GfxDevice::IssuePluginEvent(int eventID)
 {
-  PluginRenderEventFunc handlers[kMaxPluginHandlers];
-  int count;
-  {
-    std::lock_guard<std::mutex> lock(s_PluginLock);
-    count = s_PluginHandlerCount;
-    std::copy(s_PluginHandlers, s_PluginHandlers + count, handlers);
-  }
-  for (int i = 0; i < count; ++i)
-  {
-    GetRealGfxDevice().InvalidateState();
-    handlers[i](eventID);
-    GetRealGfxDevice().InvalidateState();
-  }
+  SendRenderEventToPlugins(eventID);
 }
 
 // ---------------------------------------------------------------- VBO list
@@ -640,23 +624,4 @@ void RecreateGfxResources(uint32_t flags)
     s_ReloadShaders();
   if ((flags & kRecreateReleaseRenderTextures) && s_ReleaseRenderTextures)
     s_ReleaseRenderTextures();
-}
-
-void AddPluginRenderEventHandler(PluginRenderEventFunc handler)
-{
-  std::lock_guard<std::mutex> lock(s_PluginLock);
-  if (handler != nullptr && s_PluginHandlerCount < kMaxPluginHandlers)
-    s_PluginHandlers[s_PluginHandlerCount++] = handler;
-}
-
-void RemovePluginRenderEventHandler(PluginRenderEventFunc handler)
-{
-  std::lock_guard<std::mutex> lock(s_PluginLock);
-  for (int i = 0; i < s_PluginHandlerCount; ++i)
-    if (s_PluginHandlers[i] == handler)
-    {
-      std::copy(s_PluginHandlers + i + 1, s_PluginHandlers + s_PluginHandlerCount, s_PluginHandlers + i);
-      --s_PluginHandlerCount;
-      return;
-    }
 }

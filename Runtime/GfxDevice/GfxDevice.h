@@ -168,12 +168,6 @@ void RecreateGfxResources(uint32_t flags);
 typedef void (*GfxResourceHook)();
 void SetGfxResourceHooks(GfxResourceHook reuploadTextures, GfxResourceHook reloadShaders, GfxResourceHook releaseRenderTextures);
 
-// Native plug-ins' render-event entries, called by IssuePluginEvent with the real
-// device's state invalidated before and after each.
-typedef void (*PluginRenderEventFunc)(int eventID);
-void AddPluginRenderEventHandler(PluginRenderEventFunc handler);
-void RemovePluginRenderEventHandler(PluginRenderEventFunc handler);
-
 // The current device (the threaded client when there is one) and the back end.
 GfxDevice& GetGfxDevice();
 GfxDevice* GetGfxDevicePointer();

@@ -1,6 +1,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -40,8 +44,21 @@ void LogDetail(const char* detail)
   if (s_Hooks.logErrorDetail != nullptr)
     s_Hooks.logErrorDetail(detail);
   else
-    ErrorString(detail);
+    LogErrorDetail(detail);
 }
+
+bool MultithreadedRenderingSetting()
+{
+  if (s_Hooks.multithreadedRendering != nullptr)
+    return s_Hooks.multithreadedRendering();
+  PlayerSettings* settings = GetPlayerSettings();
+  return settings != nullptr && settings->GetMTRendering();
+}
+
+bool PluginDeviceExists() { return HasGfxDevice(); }
+void* PluginNativeDevice() { return GetRealGfxDevice().GetNativeDevicePointer(); }
+int PluginRendererType() { return GetRealGfxDevice().GetRenderer(); }
+void PluginInvalidateRealDevice() { GetRealGfxDevice().InvalidateState(); }
 }
 
 void ReadGraphicsOptions()
@@ -112,7 +129,7 @@ GfxDevice* CreateGfxDevice(int kind, uint32_t flags)
 bool InitializeGraphicsDevice()
 {
   const int processors = s_Hooks.processorCount != nullptr ? s_Hooks.processorCount() : PlatformGetProcessorCount();
-  const bool threadedAllowed = processors > 1 && IsInteractiveRun() && s_Hooks.multithreadedRendering != nullptr && s_Hooks.multithreadedRendering();
+  const bool threadedAllowed = processors > 1 && IsInteractiveRun() && MultithreadedRenderingSetting();
 
   uint32_t flags = 0;
   if (s_ThreadingMode == kGfxThreadingModeThreaded)
@@ -152,9 +169,25 @@ bool InitializeGraphicsDevice()
     }
   }
   SetGfxDevice(device);
-  if (s_Hooks.applyActiveColorSpace != nullptr && device != nullptr)
-    s_Hooks.applyActiveColorSpace();
+  if (device != nullptr)
+  {
+    InstallGfxDevicePluginHooks();
+    // The stored colour space needs sRGB reads and writes of the capability record.
+    if (s_Hooks.applyActiveColorSpace != nullptr)
+      s_Hooks.applyActiveColorSpace();
+    else
+      SetDeviceSupportsColorSpaceSetting(gGraphicsCaps.hasSRGBReadWrite);
+  }
   return device != nullptr;
+}
+
+void InstallGfxDevicePluginHooks()
+{
+  PluginDeviceHooks& hooks = GetPluginDeviceHooks();
+  hooks.deviceExists = PluginDeviceExists;
+  hooks.nativeDevicePointer = PluginNativeDevice;
+  hooks.rendererType = PluginRendererType;
+  hooks.invalidateRealDeviceState = PluginInvalidateRealDevice;
 }
 
 // ---------------------------------------------------------------- current device

@@ -30,8 +30,11 @@ bool IsGfxReferenceRasterizerForced();
 // Back to the state before any options were read (tests).
 void ResetGraphicsOptions();
 
-// Chooses and makes the device, stores it and tells whether one exists.
+// Chooses and makes the device, stores it, tells native plug-ins' dispatcher about it
+// and tells whether one exists.
 bool InitializeGraphicsDevice();
+// The native plug-ins' view of the device (InitializeGraphicsDevice installs it).
+void InstallGfxDevicePluginHooks();
 // The back end of a kind; null when it has none here or its API cannot start.
 GfxDevice* CreateGfxBackend(int kind, bool reference);
 // With kGfxCreateDirect the back end itself, else the back end behind the client.
@@ -44,12 +47,13 @@ GfxBackendCreator SetGfxBackendCreator(int kind, GfxBackendCreator creator);
 typedef GfxDevice* (*GfxDeviceClientCreator)(int kind, uint32_t flags);
 GfxDeviceClientCreator SetGfxDeviceClientCreator(GfxDeviceClientCreator creator);
 
-// What selection needs of the shell and the player settings, installed by them.
+// Replacements for what selection asks of the shell and the player settings (tests);
+// a null entry uses the engine's own.
 struct GfxDeviceSelectionHooks
 {
-  void (*logErrorDetail)(const char* detail);    // null: logged as an error
-  bool (*multithreadedRendering)();              // the player setting; null: false
-  void (*applyActiveColorSpace)();               // after the device exists; null: nothing
+  void (*logErrorDetail)(const char* detail);    // null: LogErrorDetail
+  bool (*multithreadedRendering)();              // null: the player settings' flag (false without them)
+  void (*applyActiveColorSpace)();               // null: SetDeviceSupportsColorSpaceSetting from the caps
   int (*processorCount)();                       // null: the machine's
 };
 void SetGfxDeviceSelectionHooks(const GfxDeviceSelectionHooks& hooks);

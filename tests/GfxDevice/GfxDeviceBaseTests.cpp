@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 #include "GfxDevice/GfxDeviceTestSupport.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderValues.h"
 
@@ -369,22 +370,20 @@ TEST(GfxDeviceBase, SkinningDropsAJobWhoseDestinationCannotBeMapped)
   device.EndSkinning();
 }
 
-namespace
-{
-std::vector<int> g_PluginEvents;
-void RecordPluginEvent(int id) { g_PluginEvents.push_back(id); }
-}
-
-TEST(GfxDeviceBase, PluginEventsRunBetweenStateInvalidations)
+TEST(GfxDeviceBase, PluginDispatcherReachesTheRealDevice)
 {
   ScopedCurrentDevice<RecordingGfxDevice> scope;
-  g_PluginEvents.clear();
-  AddPluginRenderEventHandler(RecordPluginEvent);
-  scope.device().IssuePluginEvent(7);
-  RemovePluginRenderEventHandler(RecordPluginEvent);
-  scope.device().IssuePluginEvent(8);
-  EXPECT_EQ(g_PluginEvents, std::vector<int>{7});
-  EXPECT_EQ(scope.device().invalidations, 2);
+  const PluginDeviceHooks saved = GetPluginDeviceHooks();
+  InstallGfxDevicePluginHooks();
+  const PluginDeviceHooks& hooks = GetPluginDeviceHooks();
+  EXPECT_TRUE(hooks.deviceExists());
+  EXPECT_EQ(hooks.rendererType(), kGfxRendererNull);
+  EXPECT_EQ(hooks.nativeDevicePointer(), nullptr);
+  hooks.invalidateRealDeviceState();
+  EXPECT_EQ(scope.device().invalidations, 1);
+  scope.device().IssuePluginEvent(7);   // no plug-in is loaded: nothing else happens
+  EXPECT_EQ(scope.device().invalidations, 1);
+  GetPluginDeviceHooks() = saved;
 }
 
 TEST(GfxDeviceBase, PropertySettersResolveAgainstTheSheet)

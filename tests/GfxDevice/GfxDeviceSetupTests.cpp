@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 #include "GfxDevice/GfxDeviceTestSupport.h"
+#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace
@@ -53,6 +55,8 @@ protected:
     hooks.logErrorDetail = RecordDetail;
     SetGfxDeviceSelectionHooks(hooks);
     m_PreviousCaps = gGraphicsCaps;
+    m_PreviousPluginHooks = GetPluginDeviceHooks();
+    m_PreviousColorSpaceSupport = GetDeviceSupportsColorSpaceSetting();
     ResetGraphicsOptions();
     g_Attempts.clear();
     g_Details.clear();
@@ -72,6 +76,8 @@ protected:
     ResetGraphicsOptions();
     StoreCommandLine(0, nullptr);
     gGraphicsCaps = m_PreviousCaps;
+    GetPluginDeviceHooks() = m_PreviousPluginHooks;
+    SetDeviceSupportsColorSpaceSetting(m_PreviousColorSpaceSupport);
   }
   void UseArguments(std::vector<const char*> args)
   {
@@ -87,6 +93,8 @@ protected:
   GfxDeviceSelectionHooks m_PreviousHooks;
   GfxDevice* m_PreviousDevice;
   GraphicsCaps m_PreviousCaps;
+  PluginDeviceHooks m_PreviousPluginHooks;
+  bool m_PreviousColorSpaceSupport;
 };
 }
 
