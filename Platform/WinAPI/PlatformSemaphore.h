@@ -31,6 +31,8 @@ public:
   void Wait();
   // Takes one unit when there is one without sleeping.
   bool TryWait();
+  // Takes one unit, sleeping at most seconds for it; false when none came in time.
+  bool WaitFor(double seconds);
 
   int GetMaximumCount() const { return m_Maximum; }
   // Positive: units available; negative: threads sleeping.
@@ -38,6 +40,7 @@ public:
 
 private:
   void WaitOnKernel();
+  bool WaitOnKernelFor(double seconds);
   void PostKernel(int count);
 
   std::atomic<int> m_Count;

@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Event.h"
 #include "Runtime/Threads/Mutex.h"
 
 extern const char* const kBuiltinResourcesPathName;   // "library/zentu default resources"
@@ -145,6 +146,8 @@ private:
   Mutex m_StreamNameMutex;
   // Integration state, guarded by the integration lock.
   bool m_IntegrationAllowed;
+  // Set when the main thread empties the integration queue; wakes WaitForIntegration.
+  Event m_IntegrationDrained;
   MemoryPool m_IntegrationPool;
   IntegrationQueue m_IntegrationQueue;
   InstanceIDSet m_BeingLoaded;

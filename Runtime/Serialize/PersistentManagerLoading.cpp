@@ -4,7 +4,6 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include <algorithm>
 #include <cstdint>
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TimerStart.h"
@@ -212,7 +211,8 @@ void PersistentManager::WaitForIntegration()
       if (m_IntegrationQueue.empty())
         break;
     }
-    Thread::SleepSeconds(0.1);
+    // Woken as soon as the queue is drained; the time-out only bounds a missed wake.
+    m_IntegrationDrained.WaitForSignal(0.1);
   }
   SetIntegrationAllowed(false);
 }
@@ -247,7 +247,10 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
     m_IntegrationQueue.pop_front();
     if (object != nullptr)
       InsertIntoInstanceIDMap(object);
+    bool drained = m_IntegrationQueue.empty();
     m_IntegrationMutex.Unlock();
+    if (drained)
+      m_IntegrationDrained.Set();
     if (object != nullptr)
       object->Awake(kAwakeDidLoadAndIntegrated);
 
@@ -280,7 +283,10 @@ Object* PersistentManager::IntegrateObjectNow(int instanceID)
   m_IntegrationQueue.erase(it);
   if (object != nullptr)
     InsertIntoInstanceIDMap(object);
+  bool drained = m_IntegrationQueue.empty();
   m_IntegrationMutex.Unlock();
+  if (drained)
+    m_IntegrationDrained.Set();
   if (object != nullptr)
     object->Awake(kAwakeDidLoadAndIntegrated);
   return object;
@@ -310,6 +316,8 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
     it = m_IntegrationQueue.erase(it);
   }
   LeaveObjectLock();
+  if (m_IntegrationQueue.empty())
+    m_IntegrationDrained.Set();
 }
 
 void PersistentManager::AwakeCollectedObjects(AwakeQueue& queue)

@@ -317,7 +317,7 @@ TEST_F(ThreadedLoadingTest, BatchLoadsSkipLiveObjectsButStepTheProgress)
   ASSERT_NE(live, nullptr);
   g_AwakeLog.clear();
 
-  float shown = -1;
+  std::atomic<float> shown{-1};
   LoadProgress progress;
   progress.shown = &shown;
   progress.scale = 0.5f;
@@ -325,7 +325,7 @@ TEST_F(ThreadedLoadingTest, BatchLoadsSkipLiveObjectsButStepTheProgress)
   const SInt32 listed[] = {abc[0], abc[1], abc[1], 0};   // live, new, the same again, none
   manager->LoadObjectsThreaded(listed, 4, &progress);
   EXPECT_EQ(progress.done, 4.0f);
-  EXPECT_FLOAT_EQ(shown, 0.4f);
+  EXPECT_FLOAT_EQ(shown.load(), 0.4f);
   EXPECT_EQ(manager->FindObjectBeingIntegrated(abc[0]), nullptr) << "a live object is not read again";
   EXPECT_EQ(g_Constructed.load(), 2) << "one read for an ID listed twice";
 
