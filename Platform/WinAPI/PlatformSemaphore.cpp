@@ -5,6 +5,7 @@
 #include <ctime>
 
 static_assert(sizeof(sem_t) <= 64, "PlatformSemaphore storage too small");
+static_assert(alignof(sem_t) <= 8, "PlatformSemaphore storage under-aligned");
 
 static inline sem_t* NativeSemaphore(unsigned char* storage)
 {

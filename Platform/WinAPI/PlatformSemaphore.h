@@ -45,5 +45,7 @@ private:
 
   std::atomic<int> m_Count;
   int m_Maximum;
-  alignas(16) unsigned char m_Storage[64];
+  // 8 is what sem_t needs, and what the engine's operator new guarantees: a
+  // wider alignment would make every heap object holding a semaphore misaligned.
+  alignas(8) unsigned char m_Storage[64];
 };
