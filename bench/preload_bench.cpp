@@ -1,7 +1,7 @@
 // A level of 10,000 objects queued on the preload manager, from queueing to the
-// end of its main-thread integration (frames run back to back), beside the direct
-// whole-file load of the same file on the main thread with the same bucket-order
-// awake.
+// end of its main-thread integration (frames back to back, or 1 ms apart), beside
+// the direct whole-file load of the same file on the main thread with the same
+// bucket-order awake.
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <mutex>
@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "tests/Support/SerializedFileWriter.h"
+#include "Runtime/Threads/Thread.h"
 
 // A component-sized scene object: a reference to its neighbour, a pose and a flag.
 class BenchLevelObject : public EditorExtension
@@ -95,7 +96,11 @@ void BM_preload_Level10k_PreloadManager(benchmark::State& state)
   {
     LoadLevelOperation* op = QueueLevelLoadOperation(path, EngineString(), 1, kLoadLevelSingle, false);
     while (!op->IsDone())
+    {
       GetPreloadManager()->FrameUpdate();
+      if (state.range(0) > 0)
+        Thread::SleepSeconds(state.range(0) * 1e-6);
+    }
     state.PauseTiming();
     GetPreloadManager()->ProcessCompletedOperations();
     DeleteLoaded(op->m_LevelObjectIDs);
@@ -104,7 +109,7 @@ void BM_preload_Level10k_PreloadManager(benchmark::State& state)
   }
   DestroyPreloadManager();
 }
-BENCHMARK(BM_preload_Level10k_PreloadManager)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_preload_Level10k_PreloadManager)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_preload_Level10k_DirectWholeFile(benchmark::State& state)
 {

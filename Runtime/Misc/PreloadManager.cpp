@@ -94,9 +94,11 @@ void PreloadManager::UpdatePreloading(bool flag)
         m_Thread.JoinAndClose();
       const LoadingThreadScripting& scripting = GetLoadingThreadScripting();
       m_ScriptingDomain = scripting.getCurrentDomain != nullptr ? scripting.getCurrentDomain() : nullptr;
-      // Not running yet: only the stored value changes; the budget follows it.
-      m_Thread.ChangePriority(kBelowNormalPriority);
+      // The thread itself runs at normal priority; the stored value, which picks the
+      // frame budget and which scripts read, is below normal.
+      m_Thread.SetStoredPriority(kNormalPriority);
       m_Thread.Start(&PreloadManager::ThreadMain, this, kStackSize);
+      m_Thread.SetStoredPriority(kBelowNormalPriority);
     }
   }
 

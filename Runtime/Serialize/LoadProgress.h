@@ -8,6 +8,8 @@
 
 struct LoadProgress
 {
+  static constexpr float kShownStep = 1.0f / 1024.0f;
+
   std::atomic<float>* shown = nullptr;
   float scale = 1.0f;
   float total = 0.0f;
@@ -24,8 +26,10 @@ struct LoadProgress
       value = ceiling;
     if (!(value >= 0.0f))
       value = 0.0f;
-    // Only the loading thread writes it.
-    if (value > shown->load(std::memory_order_relaxed))
+    // Only the loading thread writes it. Steps finer than a loading bar shows are
+    // not stored: the main thread reads this cache line every frame.
+    float old = shown->load(std::memory_order_relaxed);
+    if (value > old && (value - old >= kShownStep || done >= total))
       shown->store(value, std::memory_order_release);
   }
 };

@@ -145,7 +145,11 @@ private:
   Mutex m_IntegrationMutex;
   Mutex m_StreamNameMutex;
   // Integration state, guarded by the integration lock.
-  bool m_IntegrationAllowed;
+  // Written under the integration lock; read without it by the per-frame check.
+  // Kept off the cache lines of the locks the loading thread takes per object.
+  char m_IntegrationAllowedPadBefore[64];
+  std::atomic<bool> m_IntegrationAllowed;
+  char m_IntegrationAllowedPadAfter[64];
   // Set when the main thread empties the integration queue; wakes WaitForIntegration.
   Event m_IntegrationDrained;
   MemoryPool m_IntegrationPool;

@@ -220,15 +220,19 @@ void PersistentManager::WaitForIntegration()
 void PersistentManager::SetIntegrationAllowed(bool allowed)
 {
   Mutex::AutoLock integration(m_IntegrationMutex);
-  m_IntegrationAllowed = allowed;
+  m_IntegrationAllowed.store(allowed, std::memory_order_release);
 }
 
 void PersistentManager::IntegrateWithinBudget(double seconds)
 {
+  // Most frames nobody waits: answered without touching the lock the loading
+  // thread takes for every object it reads.
+  if (!m_IntegrationAllowed.load(std::memory_order_acquire))
+    return;
   // Never waits for the loading thread: a held lock means another frame.
   if (!m_IntegrationMutex.TryLock())
     return;
-  if (!m_IntegrationAllowed || m_IntegrationQueue.empty())
+  if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.empty())
   {
     m_IntegrationMutex.Unlock();
     return;
@@ -256,7 +260,7 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
 
     if (!m_IntegrationMutex.TryLock())
       return;
-    if (!m_IntegrationAllowed || m_IntegrationQueue.empty() || GetSecondsSinceTimerStart() - start > seconds)
+    if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.empty() || GetSecondsSinceTimerStart() - start > seconds)
     {
       m_IntegrationMutex.Unlock();
       return;
