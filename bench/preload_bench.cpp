@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EditorExtension.h"

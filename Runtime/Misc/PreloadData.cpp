@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 template<class TransferFunction>
 void PreloadData::Transfer(TransferFunction& transfer)

@@ -4,6 +4,7 @@
 #include <functional>
 #include "../Serialize/SerializedFileTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Misc/LoadLevelOperation.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/PreloadManager.h"
