@@ -15,6 +15,8 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelResolution.h"
+#include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/AwakeQueue.h"
@@ -127,7 +129,7 @@ void ResetLevelRandomGenerators()
   }
 }
 
-void RebindManagerSlots(const InstanceIDList& managerIDs)
+void RebindManagerSlots(const InstanceIDVector& managerIDs)
 {
   for (int id : managerIDs)
   {
@@ -234,7 +236,7 @@ void DestroyLevelObjects()
     physics->RecreateWorld();
 }
 
-void LoadLevelContents(const EngineString& levelPath, const InstanceIDList& managerIDs)
+void LoadLevelContents(const EngineString& levelPath, const InstanceIDVector& managerIDs)
 {
   ResetAllInput();
   RebindManagerSlots(managerIDs);
@@ -242,7 +244,7 @@ void LoadLevelContents(const EngineString& levelPath, const InstanceIDList& mana
   CleanupAfterLevelLoad();
 }
 
-void ReplaceLevel(int levelIndex, const EngineString& levelPath, const InstanceIDList& managerIDs)
+void ReplaceLevel(int levelIndex, const EngineString& levelPath, const InstanceIDVector& managerIDs)
 {
   std::set<int> kept;
   KeptObjectCollector collector(kept);
@@ -292,7 +294,7 @@ void ReplaceLevel(int levelIndex, const EngineString& levelPath, const InstanceI
     time->ResetTimeSinceLevelLoad();
 }
 
-void LoadLevelAdditiveContents(const EngineString& levelPath, const InstanceIDList* loadedObjectIDs)
+void LoadLevelAdditiveContents(const EngineString& levelPath, const InstanceIDVector* loadedObjectIDs)
 {
   LoadFileAndAwake(levelPath);
   if (loadedObjectIDs == nullptr)
@@ -336,7 +338,7 @@ void LoadLevelAdditiveContents(const EngineString& levelPath, const InstanceIDLi
   }
 }
 
-void IntegrateFirstLevel(const InstanceIDList& managerIDs)
+void IntegrateFirstLevel(const InstanceIDVector& managerIDs)
 {
   ResetAllInput();
   DestroyLevelManagers();
@@ -351,12 +353,34 @@ void IntegrateFirstLevel(const InstanceIDList& managerIDs)
   AfterLoadManagers();
 }
 
+namespace
+{
+void AddLevelContents(const EngineString& levelPath, const InstanceIDVector& loadedObjectIDs)
+{
+  LoadLevelAdditiveContents(levelPath, &loadedObjectIDs);
+}
+}
+
+void InstallLevelIntegrationFunctions()
+{
+  LevelIntegrationFunctions functions;
+  functions.replaceLevel = &ReplaceLevel;
+  functions.loadLevelAdditiveContents = &AddLevelContents;
+  functions.integrateFirstLevel = &IntegrateFirstLevel;
+  SetLevelIntegrationFunctions(&functions);
+}
+
 void LoadFirstLevel()
 {
+  InstallLevelIntegrationFunctions();
   ClearDontDestroyOnLoad();
   SetLoadedLevel(0);
-  RebindManagerSlots(InstanceIDList());
-  Run(GetLevelLoadHooks().loadFirstLevelAndWait);
+  RebindManagerSlots(InstanceIDVector());
+  LoadLevelOperation* operation = QueueLevelLoadOperation(MakeEngineString("mainData"), MakeEngineString("sharedassets0.assets"), 0,
+                                                          kLoadLevelFirstAtStartup, true);
+  GetPreloadManager()->WaitForAllOperations();
+  if (operation != nullptr)
+    operation->RemoveReference();
   if (TimeManager* time = GetTimeManagerPtr())
     time->ResetTime();
 }

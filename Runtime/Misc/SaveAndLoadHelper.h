@@ -5,7 +5,7 @@
 // operation when it is integrated. Main thread only.
 
 #include <vector>
-#include "Runtime/BaseClasses/ObjectLists.h"
+#include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Utilities/EngineString.h"
 
 class Object;
@@ -21,8 +21,6 @@ struct LevelLoadHooks
   void (*invalidateDeviceState)() = nullptr;
   // A full managed collection.
   void (*collectManagedGarbage)() = nullptr;
-  // Queues the start-up level load (mode 2, "mainData") and blocks until it is integrated.
-  void (*loadFirstLevelAndWait)() = nullptr;
   // Lightmaps: the count of a LightmapSettings, a renderer's index and the append.
   int (*lightmapCount)(Object* lightmapSettings) = nullptr;
   int (*getLightmapIndex)(Object* renderer) = nullptr;
@@ -33,20 +31,24 @@ struct LevelLoadHooks
 };
 LevelLoadHooks& GetLevelLoadHooks();
 
-void ReplaceLevel(int levelIndex, const EngineString& levelPath, const InstanceIDList& managerIDs);
-void LoadLevelContents(const EngineString& levelPath, const InstanceIDList& managerIDs);
+void ReplaceLevel(int levelIndex, const EngineString& levelPath, const InstanceIDVector& managerIDs);
+void LoadLevelContents(const EngineString& levelPath, const InstanceIDVector& managerIDs);
 // Slots 0..22 each get exactly one manager of the expected class: the loaded
 // one, or a default made for the slot.
-void RebindManagerSlots(const InstanceIDList& managerIDs);
+void RebindManagerSlots(const InstanceIDVector& managerIDs);
 void LoadFileAndAwake(const EngineString& path);
 void CleanupAfterLevelLoad();
 void DestroyLevelObjects();
 void DestroyLevelManagers();
 // An additive load: no level is replaced; the loaded lightmaps are appended and
 // the loaded renderers' indices shifted past the current ones.
-void LoadLevelAdditiveContents(const EngineString& levelPath, const InstanceIDList* loadedObjectIDs);
-void IntegrateFirstLevel(const InstanceIDList& managerIDs);
+void LoadLevelAdditiveContents(const EngineString& levelPath, const InstanceIDVector* loadedObjectIDs);
+void IntegrateFirstLevel(const InstanceIDVector& managerIDs);
+// The start-up load of "mainData": queued on the preload manager, waited for and
+// integrated; game time then starts at 0. Installs the level hand-over above.
 void LoadFirstLevel();
+// The hand-over of level loads to the functions above.
+void InstallLevelIntegrationFunctions();
 // The objects loaded from a file go with it (unloading an asset bundle).
 void DestroyObjectsOfFile(const EngineString& path);
 

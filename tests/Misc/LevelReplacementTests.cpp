@@ -102,7 +102,7 @@ TEST_F(LevelReplacementTest, ASingleLoadKeepsMarkedObjectsAndWhatTheyOwnAndTells
   int levelID = level->GetInstanceID();
   DestroyEvents().clear();
 
-  ReplaceLevel(3, MakeEngineString("level2"), InstanceIDList());
+  ReplaceLevel(3, MakeEngineString("level2"), InstanceIDVector());
 
   EXPECT_EQ(FindObjectByInstanceID(levelID), nullptr);
   ASSERT_EQ(FindObjectByInstanceID(player->GetInstanceID()), player);
@@ -131,7 +131,7 @@ TEST_F(LevelReplacementTest, EverySingleLoadRestartsTheGeneratorsAndTheLevelCloc
   ASSERT_GT(time->GetTimeSinceLevelLoad(), 0.0);
   double before = time->GetCurTime();
 
-  ReplaceLevel(1, MakeEngineString("level0"), InstanceIDList());
+  ReplaceLevel(1, MakeEngineString("level0"), InstanceIDVector());
 
   const unsigned int seedOne[4] = {1u, 0x6C078966u, 0x714ACB3Fu, 0xDBFFE6DCu};
   EXPECT_TRUE(std::equal(seedOne, seedOne + 4, GetLevelRandomState(1).words));
@@ -164,7 +164,7 @@ TEST_F(LevelReplacementTest, ManagerSlotsAreRebound)
 
 TEST_F(LevelReplacementTest, AnAdditiveLoadShiftsTheLoadedLightmapIndicesPastTheCurrentOnes)
 {
-  RebindManagerSlots(InstanceIDList());
+  RebindManagerSlots(InstanceIDVector());
   Object* current = GetManagerBySlot(kLightmapSettingsManager);
   ASSERT_NE(current, nullptr);
   g_LightmapCounts[current->GetInstanceID()] = 3;
@@ -177,7 +177,7 @@ TEST_F(LevelReplacementTest, AnAdditiveLoadShiftsTheLoadedLightmapIndicesPastThe
   g_LightmapIndices = {{lit->GetInstanceID(), 0}, {litToo->GetInstanceID(), 1}, {unlit->GetInstanceID(), 255}};
   SetLoadedLevel(4);
 
-  InstanceIDList loadedObjects = {lit->GetInstanceID(), loadedID, litToo->GetInstanceID(), unlit->GetInstanceID()};
+  InstanceIDVector loadedObjects = {lit->GetInstanceID(), loadedID, litToo->GetInstanceID(), unlit->GetInstanceID()};
   LoadLevelAdditiveContents(MakeEngineString("level3"), &loadedObjects);
 
   EXPECT_EQ(g_LightmapIndices[lit->GetInstanceID()], 3);
