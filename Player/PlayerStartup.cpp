@@ -5,14 +5,28 @@
 #include "PlatformDependent/WinPlayer/DataFolder.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
+bool PlayerSettingsIdentity(EngineString& company, EngineString& product)
+{
+  PlayerSettings* settings = GetPlayerSettings();
+  if (settings == nullptr)
+    return false;
+  company = settings->GetCompanyName();
+  product = settings->GetProductName();
+  return true;
+}
+
+PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
+
 // Until the engine's own quit request is wired in, a close is always accepted.
 bool AcceptQuit(bool, bool)
 {
@@ -74,6 +88,7 @@ int PlayerMain(int argumentCount, char** arguments)
   }
 
   ChooseLogFile(dataFolder);
+  PlayerPrefs::SetStore(&s_PreferenceStore);
 
   // No window back end exists yet: every run is a batch-mode run.
   if (!gBatchMode)
@@ -91,6 +106,7 @@ int PlayerMain(int argumentCount, char** arguments)
   DestroyBatchModeWindow(window);
 
   gPlayerRunning = false;
+  PlayerPrefs::SetStore(nullptr);
   CloseLogFile();
   return 0;
 }

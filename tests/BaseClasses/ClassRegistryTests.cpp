@@ -126,12 +126,12 @@ TEST_F(ClassRegistryTest, CreateObjectOfClassGivesARuntimeIDAndEntersTheMap)
 // ancestor, so a checked cast to that ancestor is sound.
 TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
 {
-  Object* timeManager = CreateObjectOfClass(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
-  ASSERT_NE(timeManager, nullptr);
-  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(timeManager);
+  Object* navMeshLayers = CreateObjectOfClass(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(navMeshLayers, nullptr);
+  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(navMeshLayers);
   ASSERT_NE(asGlobal, nullptr);
-  EXPECT_STREQ(asGlobal->GetName(), "TimeManager");
-  EXPECT_EQ(GetClassInfo(ClassID::TimeManager)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
+  EXPECT_STREQ(asGlobal->GetName(), "NavMeshLayers");
+  EXPECT_EQ(GetClassInfo(ClassID::NavMeshLayers)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
 
   Object* scene = CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault);
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
@@ -144,7 +144,7 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_FALSE(asComponent->IsPrefabAsset());
   EXPECT_EQ(GetClassInfo(ClassID::Light)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
-  DeleteObject(timeManager);
+  DeleteObject(navMeshLayers);
   DeleteObject(scene);
   DeleteObject(light);
 }
