@@ -25,7 +25,7 @@ bool RegisterBatchModeWindowClass()
   }
   if (!InstallCloseSignalHandlers())
   {
-    LogErrorDetail("Failed to register batch mode window class: %s", "the close signals could not be caught");
+    LogErrorDetailFormatted("Failed to register batch mode window class: %s", "the close signals could not be caught");
     RestoreCloseSignalHandlers();
     return false;
   }
@@ -50,7 +50,7 @@ BatchModeWindowHolder* CreateBatchModeWindow(const char* title)
 {
   if (!RegisterBatchModeWindowClass())
   {
-    LogErrorDetail("Failed to create batch mode window.");
+    LogErrorDetailFormatted("Failed to create batch mode window.");
     return nullptr;
   }
   BatchModeWindowHolder* holder = new BatchModeWindowHolder();

@@ -7,21 +7,13 @@
 #include "Platform/WinAPI/PlatformChildProcess.h"
 #include "Platform/WinAPI/PlatformMessageBox.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
+#include "Runtime/Misc/ErrorDetails.h"
 #include "Runtime/Utilities/FatalExit.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
 bool s_SilentCrashes = false;
-// Plain storage, so that details logged before any engine global exists are kept.
-std::string* s_ErrorDetails = nullptr;
-
-std::string& Details()
-{
-  if (s_ErrorDetails == nullptr)
-    s_ErrorDetails = new std::string();
-  return *s_ErrorDetails;
-}
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix)
 {
@@ -65,13 +57,10 @@ void LogErrorDetailText(const char* text)
   std::size_t length = Utf8PrefixLength(text, std::strlen(text), 2047);
   std::string entry(text, length);
   ConsolePrintf("%s\n", entry.c_str());
-  std::string& details = Details();
-  if (!details.empty())
-    details += "\r\n";
-  details += entry;
+  LogErrorDetail(entry.c_str());
 }
 
-void LogErrorDetail(const char* format, ...)
+void LogErrorDetailFormatted(const char* format, ...)
 {
   char buffer[2048 + 4];
   va_list args;
@@ -83,25 +72,17 @@ void LogErrorDetail(const char* format, ...)
   LogErrorDetailText(buffer);
 }
 
-EngineString GetErrorDetails()
-{
-  return s_ErrorDetails != nullptr ? EngineString(s_ErrorDetails->c_str(), s_ErrorDetails->size()) : EngineString();
-}
-
-void ClearErrorDetailsForTesting()
-{
-  if (s_ErrorDetails != nullptr)
-    s_ErrorDetails->clear();
-}
-
 EngineString FormatFatalErrorText(const char* message)
 {
   EngineString text(message != nullptr ? message : "");
   text += "\nDetails:\n";
-  std::string details = s_ErrorDetails != nullptr ? *s_ErrorDetails : std::string();
-  for (std::size_t at = details.find("\r\n"); at != std::string::npos; at = details.find("\r\n", at))
+  EngineString details = GetErrorDetails();
+  while (!details.empty() && details.back() == '\n')
+    details.pop_back();
+  // Windows line ends inside a detail become plain ones on a terminal.
+  for (std::size_t at = details.find("\r\n"); at != EngineString::npos; at = details.find("\r\n", at))
     details.erase(at, 1);
-  text += details.c_str();
+  text += details;
   return text;
 }
 

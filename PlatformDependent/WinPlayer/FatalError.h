@@ -7,12 +7,11 @@ void SetSilentCrashes(bool silent);
 bool IsSilentCrashes();
 
 // Formats into 2048 bytes (longer text is cut, never inside a UTF-8 sequence), writes
-// it with "%s\n" to the console and appends it to the details, "\r\n" between entries.
-void LogErrorDetail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// it with "%s\n" to the console and appends it as one line of the error details
+// (Runtime/Misc/ErrorDetails).
+void LogErrorDetailFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same for a text used as it stands, never as a format.
 void LogErrorDetailText(const char* text);
-EngineString GetErrorDetails();
-void ClearErrorDetailsForTesting();
 // The longest prefix of at most maxBytes that ends on a whole UTF-8 sequence.
 std::size_t Utf8PrefixLength(const char* text, std::size_t length, std::size_t maxBytes);
 

@@ -2,13 +2,14 @@
 #include <cstring>
 #include <string>
 #include "PlatformDependent/WinPlayer/FatalError.h"
+#include "Runtime/Misc/ErrorDetails.h"
 
 namespace
 {
 struct DetailsFixture : ::testing::Test
 {
-  void SetUp() override { ClearErrorDetailsForTesting(); }
-  void TearDown() override { ClearErrorDetailsForTesting(); }
+  void SetUp() override { ClearErrorDetails(); }
+  void TearDown() override { ClearErrorDetails(); }
 };
 }
 
@@ -16,11 +17,11 @@ TEST_F(DetailsFixture, DetailsAreJoinedInOrderAndShownUnderTheMessage)
 {
   EXPECT_EQ(FormatFatalErrorText("Failed"), "Failed\nDetails:\n");
   testing::internal::CaptureStdout();
-  LogErrorDetail("first %d", 1);
+  LogErrorDetailFormatted("first %d", 1);
   LogErrorDetailText("100% plain");   // never read as a format
   std::string console = testing::internal::GetCapturedStdout();
   EXPECT_EQ(console, "first 1\n100% plain\n");
-  EXPECT_EQ(GetErrorDetails(), "first 1\r\n100% plain");
+  EXPECT_EQ(GetErrorDetails(), "first 1\n100% plain\n");
   EXPECT_EQ(FormatFatalErrorText("Failed to load mono"), "Failed to load mono\nDetails:\nfirst 1\n100% plain");
 }
 
@@ -33,14 +34,14 @@ TEST_F(DetailsFixture, ALongDetailIsCutTo2047BytesNeverInsideAUtf8Sequence)
   testing::internal::CaptureStdout();
   LogErrorDetailText(text.c_str());
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::string(GetErrorDetails().c_str()), std::string(2046, 'a'));
+  EXPECT_EQ(std::string(GetErrorDetails().c_str()), std::string(2046, 'a') + "\n");
 
-  ClearErrorDetailsForTesting();
+  ClearErrorDetails();
   std::string ascii(3000, 'b');
   testing::internal::CaptureStdout();
-  LogErrorDetail("%s", ascii.c_str());
+  LogErrorDetailFormatted("%s", ascii.c_str());
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(GetErrorDetails().size(), 2047u);
+  EXPECT_EQ(GetErrorDetails().size(), 2048u) << "2047 bytes and the line end";
 }
 
 TEST(Utf8Prefix, CutsBeforeTheLeadByteOfASplitSequence)
