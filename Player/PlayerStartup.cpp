@@ -2,7 +2,7 @@
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
-#include "PlatformDependent/WinPlayer/DataFolder.h"
+#include "Runtime/Misc/DataFolder.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"

@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/ErrorDetails.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -126,7 +128,11 @@ bool InitializeEngine()
 
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
   Run(hooks.createRenderBufferManager);
-  Run(hooks.initScreenManager);
+  // The shell installs its window's screen; without one the screen has no window.
+  if (hooks.initScreenManager != nullptr)
+    hooks.initScreenManager();
+  else
+    InitScreenManager();
   Run(hooks.initGUIManager);
   Run(hooks.initGUIClipState);
   return true;
@@ -302,7 +308,10 @@ void DestroyAllObjects()
     for (Object* material : materials)
       hooks.dropMaterialPropertySheet(material);
   }
-  Run(hooks.waitForScreenshotWriter);
+  if (hooks.waitForScreenshotWriter != nullptr)
+    hooks.waitForScreenshotWriter();
+  else
+    WaitForScreenshotWriter();
   LeaveObjectLock();
   GetMemoryManager().ThreadCleanup();
 }
@@ -320,6 +329,9 @@ void ShutdownEngine()
   Run(hooks.cleanupGUIManager);
   DestroyJobScheduler();
   Run(hooks.cleanupGUIClipState);
-  Run(hooks.releaseScreenManager);
+  if (hooks.releaseScreenManager != nullptr)
+    hooks.releaseScreenManager();
+  else
+    ReleaseScreenManager();
   ClearLogListeners();
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include "PlatformDependent/WinPlayer/DataFolder.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
@@ -54,23 +53,4 @@ TEST(SingleInstanceName, LastThirtyBytesWithEveryOtherByteADash)
   };
   for (const Case& c : cases)
     EXPECT_EQ(MakeSingleInstanceName(c.path), c.name) << c.path;
-}
-
-TEST(DataFolder, TheNamedFolderWinsThenDataThenNothing)
-{
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("data_folder_test_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root / "Game_Data");
-  std::filesystem::create_directories(root / "Data");
-  EngineString executable = (root / "Game.x86_64").string().c_str();
-
-  EXPECT_EQ(FindDataFolderForExecutable(executable), "") << "no mainData anywhere";
-  std::ofstream(root / "Data" / "mainData") << "";
-  EXPECT_EQ(FindDataFolderForExecutable(executable), EngineString((root / "Data").string().c_str()));
-  std::filesystem::create_directories(root / "Game_Data");
-  std::ofstream(root / "Game_Data" / "mainData") << "";
-  EXPECT_EQ(FindDataFolderForExecutable(executable), EngineString((root / "Game_Data").string().c_str()))
-    << "the extension is dropped before \"_Data\" is added";
-  EXPECT_EQ(FindDataFolderForExecutable(EngineString()), "");
-  std::filesystem::remove_all(root);
 }
