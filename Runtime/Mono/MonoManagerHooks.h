@@ -1,0 +1,29 @@
+#pragma once
+// What the assembly reload asks of subsystems that install themselves later:
+// the loading thread, the script behaviours and the immediate-mode GUI.
+
+class Object;
+class MonoManager;
+
+struct MonoManagerHooks
+{
+  // Finishes every queued load and stops the loading thread.
+  void (*finishAndStopPreloading)() = nullptr;
+  // Drops a script behaviour's managed instance.
+  void (*releaseBehaviourInstance)(Object& behaviour) = nullptr;
+  // Makes the GUI's managed ID list once the class table is filled.
+  void (*createGUIIDList)(MonoManager& manager) = nullptr;
+};
+
+// Each non-null member replaces the installed one.
+void InstallMonoManagerHooks(const MonoManagerHooks& hooks);
+const MonoManagerHooks& GetMonoManagerHooks();
+void ResetMonoManagerHooks();
+
+// The runtime's question where a native plug-in lives (platform invoke):
+// <data>/Plugins/<name>.dll when it exists. The text stays valid until the next
+// call on the same thread.
+const char* FindNativePlugin(const char* name);
+// Told about every plug-in file found, before the runtime loads it.
+typedef void (*NativePluginFoundCallback)(const char* path);
+void SetNativePluginFoundCallback(NativePluginFoundCallback callback);
