@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include <cstddef>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Mono/Binding/MonoAdapters.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
@@ -233,6 +235,13 @@ void MonoManager::DetachAllWrappers()
 
 int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
 {
+  // Without a runtime (the player ends before this when it cannot load one) there
+  // is nothing to load: the tables stay empty.
+  if (!IsScriptingRuntimeBound())
+  {
+    ResetClassTables();
+    return kEngineAssemblyMissing;
+  }
   ConsolePrintf("Begin MonoManager ReloadAssembly\n");
   const MonoManagerHooks& hooks = GetMonoManagerHooks();
   if (hooks.finishAndStopPreloading != nullptr)

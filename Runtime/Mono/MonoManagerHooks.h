@@ -19,11 +19,3 @@ struct MonoManagerHooks
 void InstallMonoManagerHooks(const MonoManagerHooks& hooks);
 const MonoManagerHooks& GetMonoManagerHooks();
 void ResetMonoManagerHooks();
-
-// The runtime's question where a native plug-in lives (platform invoke):
-// <data>/Plugins/<name>.dll when it exists. The text stays valid until the next
-// call on the same thread.
-const char* FindNativePlugin(const char* name);
-// Told about every plug-in file found, before the runtime loads it.
-typedef void (*NativePluginFoundCallback)(const char* path);
-void SetNativePluginFoundCallback(NativePluginFoundCallback callback);

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 

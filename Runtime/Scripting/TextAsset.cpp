@@ -1,4 +1,5 @@
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Utilities/UTF8.h"

@@ -84,8 +84,9 @@ TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
   EXPECT_EQ(DerivedIDs(181, true), (ClassIDList{164, 165, 166, 168, 169, 170}));
   // The table's classes and the ones this test binary adds (RegistryTestManager,
   // the four message test components, the update-list test behaviour, and the
-  // destroy probe and reference asset of the component-rule tests).
-  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 8);
+  // destroy probe and reference asset of the component-rule tests, the trace
+  // behaviour and trace manager of the player loop tests, the application message probe).
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 11);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());
@@ -126,12 +127,12 @@ TEST_F(ClassRegistryTest, CreateObjectOfClassGivesARuntimeIDAndEntersTheMap)
 // ancestor, so a checked cast to that ancestor is sound.
 TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
 {
-  Object* timeManager = CreateObjectOfClass(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault);
-  ASSERT_NE(timeManager, nullptr);
-  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(timeManager);
+  Object* navMeshLayers = CreateObjectOfClass(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(navMeshLayers, nullptr);
+  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(navMeshLayers);
   ASSERT_NE(asGlobal, nullptr);
-  EXPECT_STREQ(asGlobal->GetName(), "TimeManager");
-  EXPECT_EQ(GetClassInfo(ClassID::TimeManager)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
+  EXPECT_STREQ(asGlobal->GetName(), "NavMeshLayers");
+  EXPECT_EQ(GetClassInfo(ClassID::NavMeshLayers)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
 
   Object* scene = CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault);
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
@@ -144,7 +145,7 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_FALSE(asComponent->IsPrefabAsset());
   EXPECT_EQ(GetClassInfo(ClassID::Light)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
-  DeleteObject(timeManager);
+  DeleteObject(navMeshLayers);
   DeleteObject(scene);
   DeleteObject(light);
 }

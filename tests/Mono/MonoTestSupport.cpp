@@ -7,7 +7,8 @@
 #include "../Serialize/SerializeTestUtilities.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
-#include "Runtime/Utilities/ApplicationFolders.h"
+#include "PlatformDependent/Win/ApplicationFolders.h"
+#include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 std::string TestGameDataFolder()
@@ -24,6 +25,11 @@ namespace
   EngineString DataFolderSource()
   {
     return TestDataFolder();
+  }
+  // The test binary's own data folder is not the test game's.
+  const char* FindTestGamePlugin(const char* name)
+  {
+    return FindNativePluginIn(TestDataFolder(), name);
   }
 }
 
@@ -52,6 +58,7 @@ void MonoManagerFixture::SetUp()
 
   manager = static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
   ASSERT_NE(manager, nullptr);
+  gMono.mono_set_find_plugin_callback(&FindTestGamePlugin);
   AssemblyNames names;
   names.push_back(EngineString("ZentuEngine.dll"));
   names.push_back(EngineString());

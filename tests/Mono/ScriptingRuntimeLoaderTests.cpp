@@ -7,8 +7,7 @@
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
-#include "Runtime/Utilities/ApplicationFolders.h"
-#include "Runtime/Utilities/ErrorDetails.h"
+#include "Runtime/Misc/ErrorDetails.h"
 
 namespace
 {
@@ -93,36 +92,6 @@ TEST(ScriptingRuntimeLoader, SearchPathsJoinWithTheRuntimeSeparator)
       paths.push_back(EngineString(p));
     EXPECT_EQ(std::string(JoinMonoPaths(paths).c_str()), c.joined);
   }
-}
-
-namespace
-{
-  EngineString g_PluginDataFolder;
-  EngineString PluginDataFolder() { return g_PluginDataFolder; }
-}
-
-TEST(ScriptingRuntimeLoader, PluginPathPointsIntoPluginsOnlyWhenTheFileExists)
-{
-  g_PluginDataFolder = EngineString(ENGINE_TEST_GAME_DATA);
-  ApplicationFolderSources sources = {};
-  sources.getDataFolderPath = &PluginDataFolder;
-  SetApplicationFolderSources(sources);
-  const std::string plugins = std::string(ENGINE_TEST_GAME_DATA) + "/Plugins/";
-  struct Case { const char* name; std::string expected; };
-  const Case cases[] = {
-    {"TestPlugin", plugins + "TestPlugin.dll"},
-    {"NoSuchPlugin", "NoSuchPlugin"},
-    // The extension is appended again: only a doubled file would match.
-    {"TestPlugin.dll", "TestPlugin.dll"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(std::string(GetPluginPath(c.name).c_str()), c.expected) << c.name;
-  // Each result is a string of its own, not a shared buffer.
-  EngineString first = GetPluginPath("TestPlugin");
-  EngineString second = GetPluginPath("NoSuchPlugin");
-  EXPECT_EQ(std::string(first.c_str()), plugins + "TestPlugin.dll");
-  EXPECT_EQ(std::string(second.c_str()), "NoSuchPlugin");
-  SetApplicationFolderSources(ApplicationFolderSources{});
 }
 
 namespace

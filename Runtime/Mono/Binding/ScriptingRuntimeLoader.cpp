@@ -12,8 +12,7 @@
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/RuntimeLibrary.h"
 #include "Runtime/Mono/InternalCalls.h"
-#include "Runtime/Utilities/ApplicationFolders.h"
-#include "Runtime/Utilities/ErrorDetails.h"
+#include "Runtime/Misc/ErrorDetails.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -253,15 +252,6 @@ void UnloadScriptingRuntime()
   ResetMonoAdapters();
   if (module != nullptr)
     CloseRuntimeLibrary(module);
-}
-
-EngineString GetPluginPath(const char* name)
-{
-  EngineString given(name != nullptr ? name : "");
-  EngineString path = AppendExtension(JoinPath(JoinPath(GetApplicationDataPath(), EngineString("Plugins")), given), EngineString("dll"));
-  if (FileExists(path))
-    return path;
-  return given;
 }
 
 void HandleAbortSignal(int)

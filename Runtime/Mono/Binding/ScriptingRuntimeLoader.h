@@ -23,9 +23,6 @@ void CleanupScriptingRuntime(int exitCode = 0);
 enum { kRuntimeCleanupWaitSeconds = 3 };
 void UnloadScriptingRuntime();
 
-// <data>/Plugins/<name>.dll when that file exists, else name itself.
-EngineString GetPluginPath(const char* name);
-
 void HandleAbortSignal(int signal);
 
 // The prompt shown when ZENTU_GIVE_CHANCE_TO_ATTACH_DEBUGGER is set; returns when

@@ -1,0 +1,97 @@
+#include "PlatformDependent/Win/ApplicationFolders.h"
+#include "PlatformDependent/Win/File.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+bool IsAlphanumeric(unsigned char c)
+{
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool IsWhiteSpace(unsigned char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsKept(unsigned char c)
+{
+  return IsAlphanumeric(c) || IsWhiteSpace(c);
+}
+
+ApplicationFolderSources g_Sources = { nullptr, nullptr, nullptr, nullptr };
+
+EngineString Call(EngineString (*source)())
+{
+  return source ? source() : EngineString();
+}
+
+EngineString FolderBelow(const EngineString& base)
+{
+  if (base.empty())
+    return EngineString();
+  EngineString legacy = JoinPath(base, GetCompanyProductSubfolder(true));
+  EngineString chosen = DirectoryExists(legacy) ? legacy : JoinPath(base, GetCompanyProductSubfolder(false));
+  if (!CreateDirectoryRecursive(chosen))
+    return EngineString();
+  return chosen;
+}
+}
+
+void SanitizeFolderName(EngineString& text)
+{
+  for (char& c : text)
+    if (!IsKept((unsigned char)c))
+      c = '_';
+}
+
+void SanitizeFolderNameLegacy(EngineString& text)
+{
+  // From the end, so each test sees a byte not yet changed.
+  for (std::size_t i = text.size(); i >= 1; --i)
+    if (!IsKept((unsigned char)text[i - 1]) && i != text.size())
+      text[i] = '_';
+}
+
+void SetApplicationFolderSources(const ApplicationFolderSources& sources)
+{
+  g_Sources = sources;
+}
+
+EngineString GetApplicationDataPath()
+{
+  return Call(g_Sources.getDataFolderPath);
+}
+
+EngineString GetStreamingAssetsPath()
+{
+  return JoinPath(GetApplicationDataPath(), EngineString("StreamingAssets"));
+}
+
+EngineString GetCompanyProductSubfolder(bool legacy)
+{
+  EngineString company, product;
+  if (g_Sources.getCompanyAndProductName == nullptr || !g_Sources.getCompanyAndProductName(company, product))
+    return EngineString();
+  if (legacy)
+  {
+    SanitizeFolderNameLegacy(company);
+    SanitizeFolderNameLegacy(product);
+  }
+  else
+  {
+    SanitizeFolderName(company);
+    SanitizeFolderName(product);
+  }
+  return JoinPath(company, product);
+}
+
+EngineString GetPersistentDataPath()
+{
+  return FolderBelow(Call(g_Sources.getUserLocalLowFolder));
+}
+
+EngineString GetTemporaryCachePath()
+{
+  return FolderBelow(Call(g_Sources.getUserTempFolder));
+}
