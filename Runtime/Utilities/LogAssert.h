@@ -86,6 +86,8 @@ void SetLogCallback(LogCallback callback, bool anyThread);
 // Log listeners get every entry as a format and its arguments, in order of addition.
 typedef void (*LogEntryHandler)(LogType type, const char* format, va_list args);
 void AddLogListener(LogEntryHandler listener);
+// Removes the first entry of that listener (nothing when it is not listed).
+void RemoveLogListener(LogEntryHandler listener);
 void ClearLogListeners();
 // Keeps the stream and writes every entry to it (flushed each time).
 void SetCleanedLogFile(FILE* stream);
@@ -117,7 +119,8 @@ void SetUsePlayerLogQuery(UsePlayerLogQuery query);
 // The shell's choice of log file: none with "nolog", the "logfile" value when
 // given (logFileOption non-null), else "output_log.txt" in the data folder.
 EngineString ChooseLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder);
-// Chooses, removes any old file of that name, and passes it to SetLogFilePath.
+// Chooses and passes it to SetLogFilePath; an old file of that name is left alone
+// until the run first writes to it, and emptied then.
 EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder);
 // Opens path with mode "w" and makes it the cleaned log file; false when it did not open.
 bool OpenCleanedLogFile(const char* path);
