@@ -7,8 +7,10 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/Word.h"
@@ -43,13 +45,14 @@ void NotifyTimePauseChange()
     time->NotifyPauseChange();
 }
 
+}
+
 void ResetAllInput()
 {
   if (void (*hook)() = GetApplicationHooks().resetAllInput)
     hook();
   else if (InputManager* input = GetInputManagerPtr())
     input->ResetInputState();
-}
 }
 
 int GetPlayerPauseState()
@@ -159,6 +162,8 @@ bool SendApplicationQuit(bool forceQuit)
   }
   if (hooks.stopPreloadManager != nullptr)
     hooks.stopPreloadManager();
+  else
+    StopPreloadManager();
   return true;
 }
 
@@ -173,6 +178,11 @@ bool RequestQuit(bool forceQuit)
   }
   if (void (*shutdown)() = GetApplicationHooks().shutdownAfterQuit)
     shutdown();
+  else
+  {
+    DestroyPreloadManager();
+    ShutdownEngine();
+  }
   return true;
 }
 
