@@ -28,9 +28,20 @@ TEST_F(PlayerRunTest, SilentCrashesStillExitWithOneAndReportOnStandardError)
   EXPECT_TRUE(Contains(Errors(), "Data folder not found"));
 }
 
+TEST_F(PlayerRunTest, AMissingScriptingRuntimeIsFatal)
+{
+  std::filesystem::create_directories(root / "Game_Data");
+  MakeDataFolder();
+  std::filesystem::remove(root / "Game_Data" / "Mono");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 1);
+  EXPECT_TRUE(Contains(Errors(), "Failed to load mono")) << Errors();
+  EXPECT_TRUE(Contains(Errors(), "Unable to load mono library from")) << Errors();
+}
+
 TEST_F(PlayerRunTest, AMainDataThatIsNoSerializedFileIsFatal)
 {
   std::filesystem::create_directories(root / "Game_Data");
+  AddRuntime(root / "Game_Data");
   std::ofstream(root / "Game_Data" / "mainData") << "this is no serialized file";
   EXPECT_EQ(Run({"-batchmode"}, 20.0), 1);
   EXPECT_TRUE(Contains(Errors(), "Failed to initialize player")) << Errors();
