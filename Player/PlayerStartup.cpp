@@ -192,7 +192,9 @@ int PlayerMain(int argumentCount, char** arguments)
   DestroyBatchModeWindow(window);
 
   ShutdownPlayerGraphics();
-  UnloadScriptingRuntime();
+  // The runtime library stays mapped to the end of the process: the runtime has been
+  // cleaned up, but what it allocated is still held by its own data, and a library
+  // unloaded before exit leaves those blocks without an owner for the leak checker.
   PlayerPrefs::SetStore(nullptr);
   CloseLogFile();
   return 0;
