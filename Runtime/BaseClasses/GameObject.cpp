@@ -2,17 +2,27 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/GameObjectHierarchy.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-  const char* kGameObjectSource = "Runtime/BaseClasses/GameObject";
+  // Where the GameObject's messages are reported from.
+  constexpr const char* kGameObjectSource = "Runtime/BaseClasses/GameObject";
+  constexpr LogSite kActivatePrefabSite = {kGameObjectSource, 370};
+  constexpr LogSite kActivateAssetSite = {kGameObjectSource, 376};
+  constexpr LogSite kActivatePrefabRecursivelySite = {kGameObjectSource, 196};
+  constexpr LogSite kLayerOutOfRangeSite = {kGameObjectSource, 528};
+  constexpr LogSite kComponentNotLoadedSite = {kGameObjectSource, 450};
+  constexpr LogSite kFailedComponentSite = {kGameObjectSource, 495};
+  constexpr LogSite kBrokenGameObjectReferenceSite = {kGameObjectSource, 484};
+  constexpr LogSite kFailedComponentReferenceSite = {kGameObjectSource, 489};
+  constexpr LogSite kMissingTransformSite = {kGameObjectSource, 512};
 
-  void LogGameObjectError(const EngineString& text, int line, int instanceID)
+  void LogGameObjectError(const EngineString& text, const LogSite& site, int instanceID)
   {
-    WriteLogEntry(text.c_str(), 0, kGameObjectSource, line, kLogModeError, instanceID);
+    ENGINE_LOG_AT(site, text, kLogModeError, instanceID);
   }
 }
 
@@ -168,12 +178,12 @@ void GameObject::Activate()
     return;
   if (IsPrefabAsset())
   {
-    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", 370, 0);
+    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", kActivatePrefabSite, 0);
     return;
   }
   if (IsPersistent())
   {
-    LogGameObjectError(MakeEngineString("GameObjects stored in assets can not be made active! (") + m_Name + ")", 376, 0);
+    LogGameObjectError(MakeEngineString("GameObjects stored in assets can not be made active! (") + m_Name + ")", kActivateAssetSite, 0);
     return;
   }
   m_IsActive = true;
@@ -206,30 +216,12 @@ void GameObject::SetActiveRecursively(bool state)
 {
   if (IsPrefabAsset())
   {
-    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", 196, 0);
+    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", kActivatePrefabRecursivelySite, 0);
     return;
   }
-  // Children before their parent, in child order; iterative so that deep
-  // hierarchies cannot exhaust the stack.
+  // Children before their parent, in child order.
   std::vector<GameObject*, STLAllocator<GameObject*, kMemBaseObject> > order;
-  struct Frame { GameObject* gameObject; Transform* transform; int next; };
-  std::vector<Frame, STLAllocator<Frame, kMemBaseObject> > stack;
-  Transform* rootTransform = static_cast<Transform*>(FindComponentByExactClass(ClassID::Transform));
-  stack.push_back(Frame{this, rootTransform, 0});
-  while (!stack.empty())
-  {
-    Frame& top = stack.back();
-    if (top.transform != nullptr && top.next < top.transform->GetChildrenCount())
-    {
-      Transform* child = top.transform->GetChild(top.next++);
-      GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-      if (childObject != nullptr)
-        stack.push_back(Frame{childObject, child, 0});
-      continue;
-    }
-    order.push_back(top.gameObject);
-    stack.pop_back();
-  }
+  WalkGameObjectHierarchy(*this, [](GameObject&) {}, [&](GameObject& gameObject) { order.push_back(&gameObject); });
   for (GameObject* gameObject : order)
     gameObject->m_IsActive = state;
   for (GameObject* gameObject : order)
@@ -274,7 +266,7 @@ void GameObject::SetLayer(int layer)
 {
   if (unsigned(layer) > 31u)
   {
-    LogGameObjectError(MakeEngineString("A game object can only be in one layer. The layer needs to be in the range [0...31]"), 528, 0);
+    LogGameObjectError(MakeEngineString("A game object can only be in one layer. The layer needs to be in the range [0...31]"), kLayerOutOfRangeSite, 0);
     return;
   }
   m_Layer = UInt32(layer);
@@ -345,7 +337,7 @@ void GameObject::CheckConsistency()
     if (!IsObjectAvailable(componentID))
     {
       LogGameObjectError(MakeEngineString("Component ") + GetClassNameByID(m_Component[i].classID) +
-                         " could not be loaded when loading game object. Cleaning up!", 450, selfID);
+                         " could not be loaded when loading game object. Cleaning up!", kComponentNotLoadedSite, selfID);
       RemoveEntry(i);
       continue;
     }
@@ -360,7 +352,7 @@ void GameObject::CheckConsistency()
     Component* component = m_Component[i].component.Get();
     if (component == nullptr)
     {
-      LogGameObjectError(MakeEngineString("Failed to load component (") + GetClassNameByID(m_Component[i].classID) + ")! Removing it!", 495, selfID);
+      LogGameObjectError(MakeEngineString("Failed to load component (") + GetClassNameByID(m_Component[i].classID) + ")! Removing it!", kFailedComponentSite, selfID);
       RemoveEntry(i);
       continue;
     }
@@ -376,10 +368,10 @@ void GameObject::CheckConsistency()
     {
       // No reference, or one to a GameObject that does not exist.
       component->SetGameObjectInternal(this);
-      LogGameObjectError(MakeEngineString("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", 484, selfID);
+      LogGameObjectError(MakeEngineString("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", kBrokenGameObjectReferenceSite, selfID);
       continue;
     }
-    LogGameObjectError(MakeEngineString("Failed to load component (") + component->GetClassName() + ")! Removing it!", 489, selfID);
+    LogGameObjectError(MakeEngineString("Failed to load component (") + component->GetClassName() + ")! Removing it!", kFailedComponentReferenceSite, selfID);
     component->SetHideFlags(13);
     RemoveEntry(i);
   }
@@ -389,7 +381,7 @@ void GameObject::CheckConsistency()
     transforms += pair.classID == ClassID::Transform ? 1 : 0;
   if (transforms == 0)
   {
-    LogGameObjectError(MakeEngineString("Transform component could not be found on game object. Adding one!"), 512, selfID);
+    LogGameObjectError(MakeEngineString("Transform component could not be found on game object. Adding one!"), kMissingTransformSite, selfID);
     Object* made = CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
     if (made != nullptr && ClassDerivesFrom(made->GetClassID(), ClassID::Component))
     {

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/GameObjectHierarchy.h"
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/GameObjectUtilitySupport.h"
@@ -17,6 +17,14 @@ using namespace GameObjectUtilityDetail;
 
 namespace
 {
+  constexpr LogSite kImmediateDestroyDisabledSite = {kUtilitySource, 940};
+  constexpr LogSite kScriptDestroyedTwiceSite = {kUtilitySource, 955};
+  constexpr LogSite kComponentOfDyingGameObjectSite = {kUtilitySource, 965};
+  constexpr LogSite kComponentDependencySite = {kUtilitySource, 972};
+  constexpr LogSite kComponentRemovalFailureSite = {kUtilitySource, 1010};
+  constexpr LogSite kGameObjectDestroyedTwiceSite = {kUtilitySource, 1029};
+  constexpr LogSite kAssetBundleDestroySite = {kUtilitySource, 1041};
+
   Transform* TransformOf(GameObject& gameObject)
   {
     return static_cast<Transform*>(gameObject.FindComponentByExactClass(ClassID::Transform));
@@ -24,58 +32,24 @@ namespace
 
   typedef std::vector<int, STLAllocator<int, kMemBaseObject> > IDList;
 
-  // The GameObjects of a hierarchy, parents before children, in child order;
-  // iterative so deep hierarchies cannot exhaust the stack.
+  // The GameObjects of a hierarchy, parents before children, in child order.
   void CollectHierarchyTopDown(GameObject& root, IDList& out)
   {
-    std::vector<GameObject*, STLAllocator<GameObject*, kMemBaseObject> > stack;
-    stack.push_back(&root);
-    while (!stack.empty())
-    {
-      GameObject* gameObject = stack.back();
-      stack.pop_back();
-      out.push_back(gameObject->GetInstanceID());
-      if (Transform* transform = TransformOf(*gameObject))
-      {
-        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
-        {
-          Transform* child = transform->GetChild(i);
-          GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-          if (childObject != nullptr)
-            stack.push_back(childObject);
-        }
-      }
-    }
+    WalkGameObjectHierarchy(root, [&](GameObject& gameObject) { out.push_back(gameObject.GetInstanceID()); }, [](GameObject&) {});
   }
 
   // Deletion order: children's subtrees in child order, then the components in
   // list order, then the GameObject.
   void CollectDeletionOrder(GameObject& root, IDList& out)
   {
-    struct Frame { GameObject* gameObject; int nextChild; };
-    std::vector<Frame, STLAllocator<Frame, kMemBaseObject> > stack;
-    stack.push_back({&root, 0});
-    while (!stack.empty())
-    {
-      Frame& frame = stack.back();
-      Transform* transform = TransformOf(*frame.gameObject);
-      if (transform != nullptr && frame.nextChild < transform->GetChildrenCount())
+    WalkGameObjectHierarchy(root, [](GameObject&) {}, [&](GameObject& gameObject) {
+      for (int i = 0; i < gameObject.GetComponentCount(); ++i)
       {
-        Transform* child = transform->GetChild(frame.nextChild++);
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-        if (childObject != nullptr)
-          stack.push_back({childObject, 0});
-        continue;
-      }
-      GameObject* gameObject = frame.gameObject;
-      stack.pop_back();
-      for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-      {
-        if (Component* component = gameObject->GetComponentAtIndex(i))
+        if (Component* component = gameObject.GetComponentAtIndex(i))
           out.push_back(component->GetInstanceID());
       }
-      out.push_back(gameObject->GetInstanceID());
-    }
+      out.push_back(gameObject.GetInstanceID());
+    });
   }
 
   void DestroyObjectImmediateCallback(Object* object, void*)
@@ -174,7 +148,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
   if (GetDisableImmediateDestroy())
   {
     LogUtilityError(MakeEngineString("Destroying object immediately is not permitted during physics trigger and contact callbacks. You must use Destroy instead."),
-                    940, object != nullptr ? object->GetInstanceID() : 0);
+                    kImmediateDestroyDisabledSite, object != nullptr ? object->GetInstanceID() : 0);
     return;
   }
   if (object == nullptr)
@@ -189,7 +163,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
       ScriptComponentQueries* scripts = GetScriptComponentQueries();
       if (scripts != nullptr && scripts->IsBehaviourBeingDestroyed(*component))
       {
-        LogUtilityError(multipleTimes, 955, instanceID);
+        LogUtilityError(multipleTimes, kScriptDestroyedTwiceSite, instanceID);
         return;
       }
     }
@@ -197,13 +171,13 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
     if (gameObject == nullptr)
     {
       component->OnBeforeDestroy();
-      if (FindObjectByInstanceID(instanceID) == component)
+      if (IsStillAlive(instanceID, component))
         DeleteObject(component);
       return;
     }
     if (gameObject->IsBeingDestroyed())
     {
-      LogUtilityError(multipleTimes, 965, instanceID);
+      LogUtilityError(multipleTimes, kComponentOfDyingGameObjectSite, instanceID);
       return;
     }
     if (!skipDependencyCheck)
@@ -211,24 +185,24 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
       EngineString message;
       if (!CanRemoveComponent(component, &message))
       {
-        LogUtilityError(message, 972, instanceID);
+        LogUtilityError(message, kComponentDependencySite, instanceID);
         return;
       }
     }
     if (gameObject->IsActive())
     {
       component->Deactivate(kWillDestroySingleComponentDeactivate);
-      if (FindObjectByInstanceID(instanceID) != component)
+      if (!IsStillAlive(instanceID, component))
         return;
     }
     component->OnBeforeDestroy();
-    if (FindObjectByInstanceID(instanceID) != component)
+    if (!IsStillAlive(instanceID, component))
       return;
     // The GameObject may have gone with the callbacks.
     gameObject = component->GetGameObjectPtr();
     int index = gameObject != nullptr ? gameObject->FindComponentIndex(component) : -1;
     if (index == -1)
-      LogUtilityError(MakeEngineString("Component Removing internal failure"), 1010, instanceID);
+      LogUtilityError(MakeEngineString("Component Removing internal failure"), kComponentRemovalFailureSite, instanceID);
     else
       gameObject->RemoveComponentAtIndex(index);
     DeleteObject(component);
@@ -239,7 +213,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
   {
     if (gameObject->IsBeingDestroyed())
     {
-      LogUtilityError(multipleTimes, 1029, instanceID);
+      LogUtilityError(multipleTimes, kGameObjectDestroyedTwiceSite, instanceID);
       return;
     }
     DestroyGameObjectHierarchy(*gameObject);
@@ -248,7 +222,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
 
   if (ClassDerivesFrom(object->GetClassID(), ClassID::AssetBundle))
   {
-    LogUtilityError(MakeEngineString("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle."), 1041, instanceID);
+    LogUtilityError(MakeEngineString("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle."), kAssetBundleDestroySite, instanceID);
     return;
   }
   DeleteObject(object);
