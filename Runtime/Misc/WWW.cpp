@@ -1,4 +1,5 @@
 #include "Runtime/Misc/WWW.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,23 @@ namespace
   EngineString Clipped(const EngineString& text)
   {
     return text.size() > kErrorCapacity ? EngineString(text.c_str(), kErrorCapacity) : text;
+  }
+}
+
+namespace
+{
+  // Whether the bytes so far can still be the start of "ZentuWeb" or "ZentuRaw"
+  // with its terminating zero.
+  bool CouldStartAWebStream(const UInt8* data, UInt64 size)
+  {
+    static const char kSignatures[2][9] = {{'Z', 'e', 'n', 't', 'u', 'W', 'e', 'b', 0}, {'Z', 'e', 'n', 't', 'u', 'R', 'a', 'w', 0}};
+    size_t n = size_t(std::min<UInt64>(size, 9));
+    if (data == nullptr)
+      return true;
+    for (const char* signature : kSignatures)
+      if (std::memcmp(data, signature, n) == 0)
+        return true;
+    return false;
   }
 }
 
@@ -54,6 +72,11 @@ void WWW::FeedWebStream(bool finished)
   LockData();
   const UInt8* data = GetDataNoWait();
   UInt64 size = GetSizeNoWait();
+  if (!m_StreamChecked && !CouldStartAWebStream(data, size))
+  {
+    // Decided by the first bytes: a plain body is not parsed again with every piece.
+    m_StreamChecked = true;
+  }
   if (!m_StreamChecked)
   {
     WebStreamHeader header;

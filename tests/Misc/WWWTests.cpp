@@ -248,6 +248,20 @@ TEST_F(WWWTest, AStreamedDownloadFollowsItsStreamAndEndsWhenTheTransferFails)
   EXPECT_EQ(www->GetError(), "");
   www->Release();
 
+  // A transfer that succeeds with a stream that fails: the stream's text and the URL.
+  StreamBytes broken = file;
+  for (size_t i = broken.size() - payload.size() + 13; i < broken.size(); ++i)
+    broken[i] = 0xFF;
+  std::string brokenBody(broken.begin(), broken.end());
+  server.AddRoute("/broken", [brokenBody](const LoopbackHttpServer::Request&) {
+    return std::vector<Piece>{{LoopbackHttpServer::Response("200 OK", brokenBody)}};
+  });
+  WWWTransfer* failing = Get(server.Url("/broken"));
+  ASSERT_TRUE(WaitDone(*failing));
+  failing->WaitUntilDone();
+  EXPECT_EQ(failing->GetError(), ("Invalid Zentu Web File (Decompression Failure). URL: " + server.Url("/broken")).c_str());
+  failing->Release();
+
   WWWTransfer* cut = Get(server.Url("/cut"));
   ASSERT_TRUE(WaitDone(*cut)) << "a failed streamed download still ends";
   EXPECT_NE(cut->GetError(), "");
