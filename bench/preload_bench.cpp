@@ -18,7 +18,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializeMacros.h"
-#include "tests/Support/SerializedFileWriter.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Threads/Thread.h"
 
 // A component-sized scene object: a reference to its neighbour, a pose and a flag.
