@@ -7,7 +7,7 @@
 #include <vector>
 #include "External/LZMA/LzmaDecoder.h"
 #include "Runtime/Misc/ZentuWebStream.h"
-#include "tests/Support/LzmaTestEncoder.h"
+#include "tests/Misc/LzmaTestEncoder.h"
 
 namespace
 {

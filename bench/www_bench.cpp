@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Runtime/Misc/WWW.h"
-#include "tests/Support/LoopbackHttpServer.h"
+#include "tests/Misc/LoopbackHttpServer.h"
 
 namespace
 {

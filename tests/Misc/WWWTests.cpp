@@ -6,7 +6,7 @@
 #include <fstream>
 #include "WebStreamTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
-#include "../Support/LoopbackHttpServer.h"
+#include "LoopbackHttpServer.h"
 #include "Runtime/Misc/WWW.h"
 #include "Runtime/Misc/ZentuWebStream.h"
 #include "Runtime/Utilities/TimerStart.h"

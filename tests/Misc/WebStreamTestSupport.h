@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "../Support/LzmaTestEncoder.h"
+#include "LzmaTestEncoder.h"
 
 namespace webstreamtest
 {
