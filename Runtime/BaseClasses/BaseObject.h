@@ -134,6 +134,9 @@ private:
 // thread, so it is for the main thread; other threads use the locked variant.
 Object* FindObjectByInstanceID(int instanceID);
 Object* FindObjectByInstanceIDLocked(int instanceID);
+// The one liveness check after running callbacks that may destroy objects: the
+// object noted before them is still the one registered under its ID.
+inline bool IsStillAlive(int instanceID, const Object* object) { return object != nullptr && FindObjectByInstanceID(instanceID) == object; }
 Object* LoadObjectByInstanceID(int instanceID);
 Object* GetObjectByInstanceIDAnyThread(int instanceID);
 bool IsObjectAvailable(int instanceID);
