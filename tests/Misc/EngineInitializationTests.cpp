@@ -219,6 +219,10 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
         failures += known != (GetManagerBySlot(ManagerSlot(slot)) != nullptr);
       }
       failures += GetMainThreadID() != Thread::GetCurrentThreadID();
+      // Delayed calls run on the time manager's clock.
+      time->Update();
+      time->Update();
+      failures += GetGameFrameCount() != 2 || GetGameTime() != time->GetCurTime() || GetGameTime() == 0.0;
       // A second graphics initialisation does nothing.
       testing::internal::CaptureStdout();
       failures += !InitializeEngineGraphics();
@@ -244,6 +248,7 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       failures += LiveObjectCount() != 0;
       failures += GetPlayerSettings() != nullptr;
       ShutdownEngine();
+      failures += GetGameTimeSource() != nullptr;
       DestroyGfxDevice();
       std::exit(failures);
     },
