@@ -302,7 +302,7 @@ void DestroyAllObjects()
     {
       // The stream locks are taken before the object lock, never inside it (LockRank.h).
       LeaveObjectLock();
-      persistent->DetachObjectFromFile(manager->GetInstanceID(), 0);
+      persistent->DetachObjectFromFile(manager->GetInstanceID(), kDetachForgetID);
       EnterObjectLock();
     }
     DeleteObjectInternal(manager);
