@@ -128,7 +128,12 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     return;
   transfer.Transfer(m_Name, "m_Name");
   if constexpr (TransferFunction::kIsReading)
-    RebuildMonoInstance(nullptr);
+  {
+    // Reading may happen on the loading thread; the instance is made there too.
+    ScopedScriptingThreadAttach attach;
+    if (attach.IsUsable())
+      RebuildMonoInstance(nullptr);
+  }
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
@@ -249,6 +254,9 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
 
 void MonoBehaviour::Awake(AwakeReason reason)
 {
+  // Read before its script resolved (the assemblies load with the managers).
+  if (!IsBound() && (reason & kAwakeDidLoad) != 0)
+    RebuildMonoInstance(nullptr);
   Behaviour::Awake(reason);
   GameObject* gameObject = GetGameObjectPtr();
   bool active = gameObject != nullptr && gameObject->IsActive();

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -75,12 +76,17 @@ namespace
 
 void MonoScript::Awake(AwakeReason reason)
 {
-  if ((reason & kAwakeDidLoadThreaded) == 0)
+  // A script read on the loading thread before its assembly was loaded resolves now.
+  if ((reason & kAwakeDidLoadThreaded) == 0 || m_ScriptClass == nullptr)
     RebuildFromNames();
 }
 
 void MonoScript::ThreadAwake()
 {
+  // Levels load on the loading thread, which the runtime must know before a class look-up.
+  ScopedScriptingThreadAttach attach;
+  if (!attach.IsUsable())
+    return;
   RebuildFromNames();
 }
 

@@ -10,6 +10,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 namespace
@@ -38,6 +41,17 @@ bool ParseFloats(const std::string& text, float* out, int count)
       return false;
   std::string rest;
   return !(in >> rest);
+}
+
+std::vector<std::string> SplitList(const std::string& text)
+{
+  std::vector<std::string> items;
+  std::istringstream in(text);
+  std::string item;
+  while (std::getline(in, item, ','))
+    if (!Trim(item).empty())
+      items.push_back(Trim(item));
+  return items;
 }
 
 bool ParseBool(const std::string& text, bool& out)
@@ -76,11 +90,19 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
   if (className == "BuildSettings" && key == "levels")
   {
     BuildSettings& build = static_cast<BuildSettings&>(manager);
-    std::istringstream in(value);
-    std::string level;
-    while (std::getline(in, level, ','))
-      if (!Trim(level).empty())
-        build.GetLevels().push_back(Trim(level).c_str());
+    for (const std::string& level : SplitList(value))
+      build.GetLevels().push_back(level.c_str());
+    return true;
+  }
+  if (className == "MonoManager" && key == "assemblies")
+  {
+    // The engine assembly comes first and slot 1 stays empty; game assemblies follow.
+    AssemblyNames names;
+    names.push_back(EngineString("ZentuEngine.dll"));
+    names.push_back(EngineString());
+    for (const std::string& name : SplitList(value))
+      names.push_back(EngineString(name.c_str()));
+    static_cast<MonoManager&>(manager).SetAssemblyNames(names);
     return true;
   }
   if (className == "TimeManager" && key == "fixedTimestep")
@@ -115,7 +137,7 @@ struct Made
   }
 };
 
-bool WriteLevel(const DescribedLevel& level, const std::string& path, std::string& error)
+bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::string& path, std::string& error)
 {
   Made made;
   SerializedFileWriter writer;
@@ -142,6 +164,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& path, std::strin
   }
 
   std::map<std::string, Transform*> transforms;
+  std::map<std::string, MonoScript*> scripts;
   std::int64_t nextLocalID = kFirstObjectLocalID;
   for (const DescribedObject& described : level.objects)
   {
@@ -150,8 +173,11 @@ bool WriteLevel(const DescribedLevel& level, const std::string& path, std::strin
     GameObject* gameObject = static_cast<GameObject*>(made.Make(ClassID::GameObject));
     Transform* transform = static_cast<Transform*>(made.Make(ClassID::Transform));
     gameObject->SetName(described.name.c_str());
+    // Scene objects are stored active, as a saved scene holds them.
+    gameObject->SetActiveFlagInternal(true);
     gameObject->AddComponentInternal(transform);
     float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
+    std::vector<MonoBehaviour*> behaviours;
     for (const auto& field : described.fields)
     {
       const std::string& key = field.first;
@@ -175,6 +201,28 @@ bool WriteLevel(const DescribedLevel& level, const std::string& path, std::strin
           return error = AtLine(described.line, "parent \"" + field.second + "\" is not an object described before it"), false;
         transform->SetParent(parent->second, 0);
       }
+      else if (key == "scripts")
+      {
+        if (scriptAssembly.empty())
+          return error = AtLine(described.line, "scripts need a MonoManager in level 0 listing their assembly"), false;
+        std::vector<std::string> classNames = SplitList(field.second);
+        ok = !classNames.empty();
+        for (const std::string& className : classNames)
+        {
+          MonoScript*& script = scripts[className];
+          if (script == nullptr)
+          {
+            script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
+            script->SetName(className.c_str());
+            script->SetNames(EngineString(className.c_str()), EngineString(), EngineString(scriptAssembly.c_str()));
+            byLocalID[nextLocalID++] = script;
+          }
+          MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(made.Make(ClassID::MonoBehaviour));
+          behaviour->SetScript(PPtr<MonoScript>(script));
+          gameObject->AddComponentInternal(behaviour);
+          behaviours.push_back(behaviour);
+        }
+      }
       else
         return error = AtLine(described.line, "objects have no field \"" + key + "\""), false;
       if (!ok)
@@ -186,6 +234,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& path, std::strin
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;
+    for (MonoBehaviour* behaviour : behaviours)
+      byLocalID[nextLocalID++] = behaviour;
   }
 
   for (const auto& entry : byLocalID)
@@ -283,10 +333,20 @@ void PrepareClassesForGameData()
 bool WriteGameData(const GameDescription& game, const std::string& dataFolder, std::string& error)
 {
   PrepareClassesForGameData();
+  // Script components name their classes in the first game assembly the MonoManager lists.
+  std::string scriptAssembly;
+  for (const DescribedLevel& level : game.levels)
+    for (const DescribedManager& manager : level.managers)
+      if (level.index == 0 && manager.className == "MonoManager" && manager.fields.count("assemblies"))
+      {
+        std::vector<std::string> names = SplitList(manager.fields.at("assemblies"));
+        if (!names.empty())
+          scriptAssembly = names.front();
+      }
   for (const DescribedLevel& level : game.levels)
   {
     std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index);
-    if (!WriteLevel(level, dataFolder + "/" + name, error))
+    if (!WriteLevel(level, scriptAssembly, dataFolder + "/" + name, error))
     {
       error = name + ": " + error;
       return false;

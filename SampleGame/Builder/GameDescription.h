@@ -12,6 +12,8 @@
 //     scale = 1 1 1
 //     parent = Other             (an object of the same level named before it)
 //     layer = 0
+//     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly
+//                                 "manager MonoManager" lists: assemblies = Game.dll)
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>

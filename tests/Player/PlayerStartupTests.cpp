@@ -173,14 +173,28 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
   EXPECT_EQ(WaitForChildProcess(second, 10), 0);
 }
 
-TEST_F(PlayerRunTest, TheSampleGameLoadsAndRunsUntilItIsClosed)
+TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsUntilItIsClosed)
 {
-  // The bundled game's own description, with its log on standard output.
+  // The bundled game's own description, with its log on standard output; its scripts
+  // come with the staged "Managed" folder.
   MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   int pid = Start({"-batchmode"});
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitUntilReadyForSignals(pid));
   ASSERT_TRUE(WaitUntil([&] { return Contains(Output(), "Initialize engine version: 3.5.1f2"); }, 20.0)) << Output();
+  // The coroutine's second line needs a second of game time, so frames kept coming.
+  ASSERT_TRUE(WaitUntil([&] { return Contains(Output(), "Greeter: coroutine resumed after one second"); }, 20.0))
+    << Output() << Errors();
+  std::string log = Output();
+  std::size_t at = 0;
+  for (const char* line : {"Greeter: Awake on Spinner", "Greeter: Start", "Greeter: coroutine resumed after three frames",
+         "Greeter: coroutine resumed after one second"})
+  {
+    std::size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found;
+  }
+  EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
   EXPECT_EQ(WaitForChildProcess(pid, 0.2), -1) << "it runs frames until closed: " << Errors();
   SignalChildProcess(pid, 0);
   EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << Errors();

@@ -49,6 +49,8 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nobject A\n  position = 1 2\n", "mainData: 2: bad value for position: \"1 2\""},
     {"level 0\nobject A\n  colour = red\n", "mainData: 2: objects have no field \"colour\""},
     {"level 2\nobject A\nobject A\n", "level2: 3: a second object named \"A\""},
+    {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = ,\n", "mainData: 4: bad value for scripts: \",\""},
   };
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("game_description_" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);

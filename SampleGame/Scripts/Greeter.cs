@@ -1,0 +1,35 @@
+using System.Collections;
+using ZentuEngine;
+
+// Shows the script lifecycle on the log: once on Awake and Start, then every 60th frame.
+public class Greeter : MonoBehaviour
+{
+    int frames;
+
+    void Awake()
+    {
+        Debug.Log("Greeter: Awake on " + name);
+    }
+
+    void Start()
+    {
+        Debug.Log("Greeter: Start");
+        StartCoroutine(Countdown());
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames % 60 == 0)
+            Debug.Log("Greeter: Update, frame " + frames);
+    }
+
+    IEnumerator Countdown()
+    {
+        for (int i = 0; i < 3; ++i)
+            yield return null;
+        Debug.Log("Greeter: coroutine resumed after three frames");
+        yield return new WaitForSeconds(1);
+        Debug.Log("Greeter: coroutine resumed after one second");
+    }
+}
