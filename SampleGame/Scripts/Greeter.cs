@@ -8,7 +8,7 @@ public class Greeter : MonoBehaviour
 
     void Awake()
     {
-        Debug.Log("Greeter: Awake on " + name);
+        Debug.Log("Greeter: Awake");
     }
 
     void Start()

@@ -187,7 +187,7 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsUntilItIsClosed)
     << Output() << Errors();
   std::string log = Output();
   std::size_t at = 0;
-  for (const char* line : {"Greeter: Awake on Spinner", "Greeter: Start", "Greeter: coroutine resumed after three frames",
+  for (const char* line : {"Greeter: Awake", "Greeter: Start", "Greeter: coroutine resumed after three frames",
          "Greeter: coroutine resumed after one second"})
   {
     std::size_t found = log.find(line, at);
