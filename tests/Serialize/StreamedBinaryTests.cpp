@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "SerializeTestUtilities.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
@@ -381,4 +382,58 @@ TEST(StreamedBinary, SwappedArraysAcrossBlocksAtAnyOffset)
 {
   ExpectSwappedArraysRoundTrip<false>();
   ExpectSwappedArraysRoundTrip<true>();
+}
+
+namespace
+{
+struct Flags
+{
+  bool single = false;
+  dynamic_array<bool> array;
+  static const char* GetTypeString() { return "Flags"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(single, "single");
+    t.AlignTo4();
+    t.Transfer(array, "array");
+  }
+};
+
+UInt8 StoredByteOf(const bool& value)
+{
+  UInt8 byte;
+  std::memcpy(&byte, &value, 1);
+  return byte;
+}
+
+// Any stored byte other than 0 reads as true, held as 1: a bool holding another
+// byte is undefined behaviour in every later use.
+template<class Reader>
+void ExpectBoolsNormalised(bool bigEndian)
+{
+  const UInt8 stored[] = {0x00, 0x01, 0x02, 0x80, 0xFF};
+  const size_t n = sizeof(stored);
+  auto count = [&](MemoryStreamBuffer& out) {
+    const UInt8 le[4] = {UInt8(n), 0, 0, 0};
+    const UInt8 be[4] = {0, 0, 0, UInt8(n)};
+    out.insert(out.end(), bigEndian ? be : le, (bigEndian ? be : le) + 4);
+  };
+  MemoryStreamBuffer bytes = Bytes({0x7E, 0, 0, 0});
+  count(bytes);
+  bytes.insert(bytes.end(), stored, stored + n);
+  Flags flags;
+  ReadDirect<Reader>(flags, bytes);
+  EXPECT_EQ(StoredByteOf(flags.single), 1);
+  ASSERT_EQ(flags.array.size(), n);
+  for (size_t i = 0; i < n; ++i)
+  {
+    EXPECT_EQ(StoredByteOf(flags.array[i]), stored[i] != 0 ? 1 : 0) << i;
+  }
+}
+
+TEST(StreamedBinary, StoredBoolBytesBecomeZeroOrOneInBothReaders)
+{
+  ExpectBoolsNormalised<DirectBinaryRead>(false);
+  ExpectBoolsNormalised<DirectBinaryReadSwapped>(true);
+}
 }
