@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializedFile.h"
 // The test writer builds the file; it lives with the tests.
 #include "tests/Support/SerializedFileWriter.cpp"

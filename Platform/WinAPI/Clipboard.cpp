@@ -2,11 +2,10 @@
 #include <atomic>
 #include <string>
 #include <thread>
-#include "Runtime/Allocator/STLAllocator.h"
 
 namespace
 {
-typedef std::basic_string<char16_t, std::char_traits<char16_t>, STLAllocator<char16_t, kMemUTF16String> > ClipboardText;
+typedef std::u16string ClipboardText;
 
 struct ClipboardStore
 {

@@ -1,6 +1,5 @@
 #include "Platform/WinAPI/PlatformFileAttributes.h"
 #include "Platform/WinAPI/PlatformFile.h"
-#include "Runtime/Allocator/STLAllocator.h"
 #include <map>
 #include <mutex>
 #include <utility>
@@ -10,7 +9,7 @@ namespace
 constexpr std::uint32_t kStoredBits = kPlatformAttributeHidden | kPlatformAttributeTemporary | kPlatformAttributeNotContentIndexed;
 
 typedef std::pair<dev_t, ino_t> FileIdentity;
-typedef std::map<FileIdentity, std::uint32_t, std::less<FileIdentity>, STLAllocator<std::pair<const FileIdentity, std::uint32_t>, kMemFile> > AttributeTable;
+typedef std::map<FileIdentity, std::uint32_t> AttributeTable;
 
 struct Store
 {

@@ -5,7 +5,7 @@
 #include "Platform/WinAPI/PlatformDirectory.h"
 #include "PlatformDependent/Win/WidePath.h"
 #include "PlatformDependent/Win/Win32ErrorText.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/EngineGUID.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"

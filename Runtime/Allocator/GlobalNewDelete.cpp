@@ -39,12 +39,16 @@ void* NewNoThrow(size_t size, size_t alignment, const char* file) noexcept
 }
 
 inline void Delete(void* ptr) noexcept { FreeWithLabel(ptr, g_MemoryLabelIDs[kMemNewDelete]); }
+
+// The compiler allocates every type aligned up to this with the plain forms and
+// may use aligned vector stores on the result.
+constexpr size_t kPlainNewAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 }
 
-void* operator new(size_t size) { return NewThrowing(size, 8, "Overloaded New"); }
-void* operator new[](size_t size) { return NewThrowing(size, 8, "Overloaded New[]"); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewNoThrow(size, 8, "Overloaded New"); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return NewNoThrow(size, 8, "Overloaded New[]"); }
+void* operator new(size_t size) { return NewThrowing(size, kPlainNewAlignment, "Overloaded New"); }
+void* operator new[](size_t size) { return NewThrowing(size, kPlainNewAlignment, "Overloaded New[]"); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return NewNoThrow(size, kPlainNewAlignment, "Overloaded New"); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return NewNoThrow(size, kPlainNewAlignment, "Overloaded New[]"); }
 void* operator new(size_t size, std::align_val_t alignment) { return NewThrowing(size, (size_t)alignment, "Overloaded New"); }
 void* operator new[](size_t size, std::align_val_t alignment) { return NewThrowing(size, (size_t)alignment, "Overloaded New[]"); }
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept { return NewNoThrow(size, (size_t)alignment, "Overloaded New"); }

@@ -7,7 +7,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TempThreadAllocator.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -1,5 +1,5 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Utilities/FormatToString.h"

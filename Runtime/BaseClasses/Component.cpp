@@ -2,6 +2,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NotificationManager.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 Component::Component(MemoryLabel label, CreationKind kind) : EditorExtension(label, kind)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 NamedObject::NamedObject(MemoryLabel label, CreationKind kind) : EditorExtension(label, kind), m_Name(STLAllocator<char>(kMemSTL))
 {

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 class NamedObject : public EditorExtension
 {

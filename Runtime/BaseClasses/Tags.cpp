@@ -1,5 +1,6 @@
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 #include <map>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "Runtime/Camera/RendererShaderNames.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 const char* const kRendererPropertyNameTexts[kRendererPropertyNameCount] = {

@@ -1,6 +1,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 Behaviour::Behaviour(MemoryLabel label, CreationKind kind) : Component(label, kind), m_Enabled(1), m_IsAdded(false)
 {

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/GameCode/ScriptComponentQueries.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/BlockListCacheReader.h"
 #include "Runtime/Serialize/BlockListCacheWriter.h"

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 IMPLEMENT_ENGINE_CLASS(InputManager, nullptr, nullptr)
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TimerStart.h"
 

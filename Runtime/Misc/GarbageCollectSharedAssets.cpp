@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/GameCode/ScriptComponentQueries.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
 #include "Runtime/Utilities/HighResTimer.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 IMPLEMENT_ENGINE_CLASS(PlayerSettings, &PlayerSettings::InitializeClass, nullptr)

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 IMPLEMENT_ENGINE_CLASS(QualitySettings, nullptr, nullptr)

@@ -1,6 +1,6 @@
 #include "Runtime/Scripting/ScriptingMatrixStacks.h"
 #include <new>
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 namespace
 {

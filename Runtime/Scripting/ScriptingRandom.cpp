@@ -1,6 +1,6 @@
 #include "Runtime/Scripting/ScriptingRandom.h"
 #include <ctime>
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

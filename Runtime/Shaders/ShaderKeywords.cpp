@@ -2,7 +2,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 namespace
 {

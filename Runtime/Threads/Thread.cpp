@@ -2,7 +2,7 @@
 #include "Platform/WinAPI/PlatformEvent.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Platform/WinAPI/PlatformThread.h"
 #include <utility>

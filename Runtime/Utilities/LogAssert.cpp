@@ -5,7 +5,7 @@
 #include <vector>
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "Platform/WinAPI/ThreadLocalSlot.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/MainThreadID.h"
 
 // All module state is constant-initialised: entries may be logged during static

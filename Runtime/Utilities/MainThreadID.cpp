@@ -2,7 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include "Platform/WinAPI/PlatformThread.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 namespace
 {

@@ -157,6 +157,29 @@ TEST(MemoryManager, EveryFormOfNewAndDeleteGoesThroughTheNewDeleteLabel)
   EXPECT_FALSE(heap->Contains(aligned));
 }
 
+// The compiler uses plain new for every type aligned up to the default new
+// alignment and may store to it with aligned vector moves.
+TEST(MemoryManager, PlainNewGivesTheDefaultNewAlignment)
+{
+  struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) Packet { float lanes[4]; };
+  std::vector<void*> blocks;
+  for (size_t size : {1, 8, 24, 40, 100, 1000, 70000})
+  {
+    blocks.push_back(::operator new(size));
+    blocks.push_back(::operator new[](size, std::nothrow));
+  }
+  Packet* packets = new Packet[7];
+  for (void* p : blocks)
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(packets) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u);
+  delete[] packets;
+  for (size_t i = 0; i < blocks.size(); i += 2)
+  {
+    ::operator delete(blocks[i]);
+    ::operator delete[](blocks[i + 1], std::nothrow);
+  }
+}
+
 TEST(MemoryManager, AFailedThrowingNewThrowsAndTheNoThrowFormReturnsNull)
 {
   testing::internal::CaptureStdout();

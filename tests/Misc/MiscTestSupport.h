@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 // "before X" from OnBeforeDestroy, "deactivate X k" and "delete X" from the
 // destructor, in order.

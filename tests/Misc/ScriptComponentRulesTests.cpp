@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include "MiscTestSupport.h"
-#include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/GameCode/ScriptComponentQueries.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
 typedef std::vector<PPtr<Object>, STLAllocator<PPtr<Object> > > ObjectRefs;

@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 typedef std::vector<SInt32, STLAllocator<SInt32> > StoredInts;

@@ -1,6 +1,6 @@
 #include "Runtime/Filters/Mesh/VertexStreams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 namespace
 {

@@ -1,10 +1,11 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
 
 #include <map>
 #include <string_view>
+#include "Runtime/BaseClasses/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializedPPtrConversion.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 namespace
 {
@@ -563,16 +564,8 @@ void RegisterSafeBinaryReadConversions()
   RegisterConversion("double", "float", &ConvertNumber<double, float>);
 
   // Renamed fields of the engine's classes; each class may register more of its own.
-  static const char* const kRenames[][3] = {
-    {"Camera", "is ortho graphic", "orthographic"},
-    {"Projector", "m_IsOrthoGraphic", "m_Orthographic"},
-    {"RenderSettings", "m_Ambient", "m_AmbientLight"},
-    {"PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"},
-    {"PhysicMaterial", "bouncyness", "bounciness"},
-    {"MeshFilter", "m_LodMesh", "m_Mesh"},
-    {"GUISkin", "customStyles", "m_CustomStyles"},
-    {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
-  };
-  for (const auto& rename : kRenames)
-    RegisterFieldRename(rename[0], rename[1], rename[2]);
+  int renameCount = 0;
+  const FieldRenameRow* renames = GetFieldRenameRows(renameCount);
+  for (int i = 0; i < renameCount; ++i)
+    RegisterFieldRename(renames[i].className, renames[i].oldName, renames[i].currentName);
 }

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/ScriptComponentQueries.h"
+#include "Runtime/GameCode/ScriptComponentQueries.h"
 
 namespace
 {

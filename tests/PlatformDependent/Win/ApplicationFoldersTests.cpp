@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
-#include "File/FileTestSupport.h"
-#include "Runtime/Utilities/ApplicationFolders.h"
+#include "PlatformDependent/Win/FileTestSupport.h"
+#include "PlatformDependent/Win/ApplicationFolders.h"
 
 TEST(FolderNames, SanitizeTable)
 {

@@ -1,10 +1,11 @@
 // GameObject, Component and Transform through every archive kind.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "../BaseClasses/MessageTestSupport.h"
-#include "../Serialize/SerializeTestUtilities.h"
+#include "BaseClasses/MessageTestSupport.h"
+#include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/ApplicationFolders.h"
+#include "PlatformDependent/Win/ApplicationFolders.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

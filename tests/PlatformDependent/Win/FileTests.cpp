@@ -1,4 +1,4 @@
-#include "File/FileTestSupport.h"
+#include "PlatformDependent/Win/FileTestSupport.h"
 #include <thread>
 #include <vector>
 

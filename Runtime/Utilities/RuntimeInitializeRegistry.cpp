@@ -1,4 +1,4 @@
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include <cstdio>
 #include <cstdlib>
 #include <type_traits>

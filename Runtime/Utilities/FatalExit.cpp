@@ -1,4 +1,4 @@
-#include "Runtime/Misc/FatalExit.h"
+#include "Runtime/Utilities/FatalExit.h"
 #include <cstdio>
 #include "Platform/WinAPI/PlatformProcess.h"
 #include "Runtime/Utilities/LogAssert.h"

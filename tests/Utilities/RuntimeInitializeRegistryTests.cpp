@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "Runtime/Misc/FatalExit.h"
-#include "Runtime/Misc/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/FatalExit.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
 

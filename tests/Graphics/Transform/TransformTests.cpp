@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
-#include "../BaseClasses/MessageTestSupport.h"
-#include "../Serialize/SerializeTestUtilities.h"
+#include "BaseClasses/MessageTestSupport.h"
+#include "Serialize/SerializeTestUtilities.h"
 
 namespace
 {

@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Checks every #include of the C++ sources against the layer map.
+
+The map is the table under "## Layer map" in docs/ARCHITECTURE.md: one row per
+folder with its layer number, the folders of the same or a higher layer it may
+include as well, and the library headers it may include. A folder may include
+its own files, every folder of a lower layer, the folders its row names, the
+C++ standard headers, and the libraries its row names ("OS": any system or
+back-end header; "any": everything). A source outside every row is an error too,
+so a new area is one new row.
+
+Usage: check_layers.py [--root DIR] [--map FILE]
+"""
+import argparse
+import os
+import re
+import sys
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
+SKIPPED_DIRS = {".git", "node_modules"}
+
+STANDARD_HEADERS = set("""
+algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
+cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine csetjmp
+csignal cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype deque exception
+execution filesystem format forward_list fstream functional future initializer_list iomanip ios
+iosfwd iostream istream iterator latch limits list locale map memory memory_resource mutex new
+numbers numeric optional ostream queue random ranges ratio regex scoped_allocator semaphore set
+shared_mutex source_location span sstream stack stdexcept stop_token streambuf string string_view
+syncstream system_error thread tuple type_traits typeindex typeinfo unordered_map unordered_set
+utility valarray variant vector version
+assert.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h setjmp.h signal.h
+stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wctype.h
+""".split())
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|\s*(\d+)\s*\|([^|]*)\|([^|]*)\|([^|]*)\|")
+
+
+class Row:
+    def __init__(self, folder, layer, also, libraries):
+        self.folder = folder.rstrip("/")
+        self.layer = layer
+        self.also = also
+        self.libraries = libraries
+
+    def allows_library(self, header):
+        if "any" in self.libraries or "OS" in self.libraries:
+            return True
+        return any(header == lib or header.startswith(lib.rstrip("/") + "/") for lib in self.libraries)
+
+
+def names(cell):
+    return [n for n in re.findall(r"`([^`]+)`", cell)] or [
+        n.strip() for n in cell.split(",") if n.strip() and n.strip() not in ("-", "—")]
+
+
+def read_map(path):
+    rows = []
+    in_map = False
+    with open(path, encoding="utf-8") as text:
+        for line in text:
+            if line.startswith("## "):
+                in_map = line.strip() == "## Layer map"
+                continue
+            match = ROW.match(line) if in_map else None
+            if match:
+                folder, layer, _, also, libraries = match.groups()
+                rows.append(Row(folder, int(layer), names(also), names(libraries)))
+    return rows
+
+
+def row_of(path, rows):
+    best = None
+    for row in rows:
+        if path == row.folder or path.startswith(row.folder + "/"):
+            if best is None or len(row.folder) > len(best.folder):
+                best = row
+    return best
+
+
+def sources(root):
+    for directory, subdirs, files in os.walk(root):
+        subdirs[:] = sorted(d for d in subdirs if d not in SKIPPED_DIRS and not d.startswith("build"))
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                yield os.path.relpath(os.path.join(directory, name), root).replace(os.sep, "/")
+
+
+def resolve(root, source, header):
+    """The repository path of a quoted include, or None for a library header."""
+    for base in ("", os.path.dirname(source)):
+        candidate = os.path.normpath(os.path.join(base, header)).replace(os.sep, "/")
+        if os.path.isfile(os.path.join(root, candidate)):
+            return candidate
+    return None
+
+
+def check(root, rows):
+    faults = []
+    by_folder = {row.folder: row for row in rows}
+    for source in sources(root):
+        row = row_of(source, rows)
+        if row is None:
+            faults.append(f"{source}: no row of the layer map covers this folder; add one")
+            continue
+        if "any" in row.libraries:
+            continue
+        with open(os.path.join(root, source), encoding="utf-8", errors="replace") as text:
+            for number, line in enumerate(text, 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                kind, header = match.groups()
+                target = resolve(root, source, header) if kind == '"' else None
+                if target is None:
+                    if header in STANDARD_HEADERS or row.allows_library(header):
+                        continue
+                    faults.append(f"{source}:{number}: {row.folder} may not include the library header <{header}>")
+                    continue
+                other = row_of(target, rows)
+                if other is None:
+                    faults.append(f"{source}:{number}: {header} lies outside every row of the layer map")
+                elif other is row or other.layer < row.layer or other.folder in row.also:
+                    continue
+                else:
+                    faults.append(f"{source}:{number}: {row.folder} (layer {row.layer}) may not include {header} "
+                                  f"({other.folder}, layer {other.layer}); reach it through a hook, or name "
+                                  f"the folder in the row's \"also includes\" if the edge is intended")
+    for row in rows:
+        for name in row.also:
+            if name not in by_folder:
+                faults.append(f"layer map: the row of {row.folder} names {name}, which has no row")
+    return sorted(set(faults))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--root", default=os.path.dirname(here))
+    parser.add_argument("--map", default=None)
+    args = parser.parse_args()
+    map_path = args.map or os.path.join(args.root, "docs", "ARCHITECTURE.md")
+    rows = read_map(map_path)
+    if not rows:
+        print(f"{map_path}: no layer map table found", file=sys.stderr)
+        return 2
+    faults = check(args.root, rows)
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) break the layer map in {os.path.relpath(map_path, args.root)}")
+        return 1
+    print(f"layer map: every include of {sum(1 for _ in sources(args.root))} sources is allowed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
