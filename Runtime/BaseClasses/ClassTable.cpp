@@ -62,6 +62,21 @@ namespace
     ClassCallbackFn registerFn;
   };
 
+  // The order in which the player hands the classes to the registry (every row
+  // of the table but Object, which its derived classes register as their base).
+  const int kRegistrationOrder[] = {
+    1, 2, 3, 4, 5, 6, 8, 9, 11, 12, 13, 15, 17, 18, 20, 21,
+    43, 23, 33, 25, 26, 27, 28, 29, 41, 45, 47, 48, 49, 52, 54, 55,
+    56, 57, 59, 64, 65, 75, 134, 135, 136, 138, 140, 143, 144, 145, 146, 153,
+    71, 111, 74, 76, 78, 81, 82, 83, 180, 84, 87, 88, 89, 92, 94, 96,
+    98, 102, 108, 109, 197, 147, 115, 116, 114, 117, 119, 120, 121, 122, 123, 124,
+    125, 126, 127, 150, 157, 104, 154, 156, 193, 182, 130, 132, 131, 128, 133, 137,
+    141, 142, 148, 149, 155, 152, 158, 183, 160, 161, 163, 164, 165, 166, 167, 168,
+    169, 170, 181, 192, 198, 199, 30, 129, 194, 195, 196, 191, 184, 185, 186, 205,
+    220,
+  };
+  static_assert(sizeof(kRegistrationOrder) / sizeof(kRegistrationOrder[0]) == kEngineClassCount - 1);
+
   const PlaceholderEntry kPlaceholders[] = {
 #define ENGINE_CLASS_PLACEHOLDER(id, name, base, isAbstract) { id, &RegisterPlaceholder<id> },
     ENGINE_CLASS_TABLE(ENGINE_CLASS_PLACEHOLDER)
@@ -92,16 +107,19 @@ const EngineClassRow* FindEngineClassRow(int classID)
 void RegisterAllClasses()
 {
   RegisterMaximumClassID(kMaximumEngineClassID);
-  // Object is registered through its derived classes' base chain.
-  for (const PlaceholderEntry& entry : kPlaceholders)
+  for (int classID : kRegistrationOrder)
   {
-    if (entry.classID == 0)
+    const PlaceholderEntry* entry = nullptr;
+    for (const PlaceholderEntry& candidate : kPlaceholders)
+      if (candidate.classID == classID)
+        entry = &candidate;
+    if (entry == nullptr)
       continue;
-    const ClassRegistrationRecord* record = ClassRegistrationRecord::Find(entry.classID);
+    const ClassRegistrationRecord* record = ClassRegistrationRecord::Find(classID);
     if (record != nullptr)
-      RegisterClassCallbacks(entry.classID, record->registerFn, record->initFn, record->cleanupFn);
+      RegisterClassCallbacks(classID, record->registerFn, record->initFn, record->cleanupFn);
     else
-      RegisterClassCallbacks(entry.classID, entry.registerFn, nullptr, nullptr);
+      RegisterClassCallbacks(classID, entry->registerFn, nullptr, nullptr);
   }
   // Built classes that the table does not list.
   for (const ClassRegistrationRecord* r = ClassRegistrationRecord::First(); r != nullptr; r = r->Next())

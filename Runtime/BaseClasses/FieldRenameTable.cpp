@@ -11,6 +11,7 @@ namespace
     {"MeshFilter", "m_LodMesh", "m_Mesh"},
     {"GUISkin", "customStyles", "m_CustomStyles"},
     {"PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb"},
+    {"PlayerSettings", "defaultWebScreenHeight", "defaultScreenHeightWeb"},
   };
 }
 

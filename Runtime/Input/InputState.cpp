@@ -38,6 +38,8 @@ InputState::InputState()
 
 void InputState::SetKey(int code, bool down)
 {
+  if (!IsKeyCode(code))
+    return;
   bool wasDown = m_IsDown.Test(code);
   if (down && !wasDown)
     m_WentDown.Set(code);

@@ -26,12 +26,14 @@ class InputState
 public:
   InputState();
 
-  // One transition of a key or button; code in 0..kKeyCodeCount-1.
+  // One transition of a key or button. Codes outside 0..kKeyCodeCount-1 (from
+  // a damaged binding, say) are ignored and read as up.
   void SetKey(int code, bool down);
 
-  bool GetKey(int code) const { return m_IsDown.Test(code) || m_WentDown.Test(code); }
-  bool GetKeyDown(int code) const { return m_WentDown.Test(code); }
-  bool GetKeyUp(int code) const { return m_WentUp.Test(code); }
+  static bool IsKeyCode(int code) { return unsigned(code) < unsigned(kKeyCodeCount); }
+  bool GetKey(int code) const { return IsKeyCode(code) && (m_IsDown.Test(code) || m_WentDown.Test(code)); }
+  bool GetKeyDown(int code) const { return IsKeyCode(code) && m_WentDown.Test(code); }
+  bool GetKeyUp(int code) const { return IsKeyCode(code) && m_WentUp.Test(code); }
   bool GetAnyKey() const;
   bool GetAnyKeyDown() const;
   // The lowest code that went down, skipping the any-joystick buttons 330..349.

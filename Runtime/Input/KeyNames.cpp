@@ -111,3 +111,21 @@ int GetKeyNameCount()
 {
   return int(Tables().names.size());
 }
+
+bool ScriptKeyCodeFromName(const EngineString& name, int& code, EngineString& error)
+{
+  code = KeyNameToKeyCode(name);
+  if (code != 0)
+    return true;
+  error = FormatToString("Input Key named: %s is unknown", name.c_str());
+  return false;
+}
+
+bool IsScriptKeyCodeValid(int code, EngineString& error)
+{
+  if (code > 0 && code < kKeyCodeCount)
+    return true;
+  if (code != 0)
+    error = MakeEngineString("Invalid KeyCode enum.");
+  return false;
+}

@@ -24,3 +24,10 @@ int KeyNameToKeyCode(const char* name);
 EngineString KeyCodeToName(int code);
 // Number of named codes.
 int GetKeyNameCount();
+
+// The checks of the script forms of GetKey, GetKeyDown and GetKeyUp. By name:
+// false with "Input Key named: <name> is unknown" for a name that is not in the
+// table. By code: 1..569 are keys, 0 is none (false, no error), anything else is
+// refused with "Invalid KeyCode enum.".
+bool ScriptKeyCodeFromName(const EngineString& name, int& code, EngineString& error);
+bool IsScriptKeyCodeValid(int code, EngineString& error);

@@ -21,32 +21,39 @@ struct PropertyNameTable
 std::mutex s_TableLock;
 PropertyNameTable* s_Table = nullptr;
 
-// Made on first use, with the built-in names in it.
+// Made on first use. Built-in names never enter it: they keep their group index.
 PropertyNameTable& GetTableLocked()
 {
   if (s_Table == nullptr)
-  {
     s_Table = ENGINE_NEW(PropertyNameTable, kMemRenderer);
-    for (int i = 0; i < kBuiltinStateMatrixCount; ++i)
-      s_Table->ids.emplace(EngineString(GetBuiltinStateMatrixName(i)), int(FastPropertyName::kBuiltinMatrixMask | i));
-    for (int i = 0; i < kBuiltinVectorParamCount; ++i)
-    {
-      const char* name = GetBuiltinVectorParamName(i);
-      if (*name != '\0')
-        s_Table->ids.emplace(EngineString(name), int(FastPropertyName::kBuiltinVectorMask | i));
-    }
-  }
   return *s_Table;
+}
+
+// A built-in vector, matrix or texture environment name (aliases included) as its id.
+bool FindBuiltinID(const char* name, int& id)
+{
+  int index = 0;
+  if (FindBuiltinVectorParam(name, &index))
+    id = int(FastPropertyName::kBuiltinVectorMask | index);
+  else if (FindBuiltinMatrixParam(name, &index))
+    id = int(FastPropertyName::kBuiltinMatrixMask | index);
+  else if (FindBuiltinTexEnvParam(name, &index))
+    id = int(FastPropertyName::kBuiltinTextureMask | index);
+  else
+    return false;
+  return true;
 }
 
 const char* BuiltinName(int index)
 {
-  int kind = index & int(FastPropertyName::kBuiltinKindMask);
+  unsigned kind = unsigned(index) & FastPropertyName::kBuiltinKindMask;
   int slot = index & ~int(FastPropertyName::kBuiltinKindMask);
-  if (kind == int(FastPropertyName::kBuiltinMatrixMask) && slot < kBuiltinStateMatrixCount)
-    return GetBuiltinStateMatrixName(slot);
-  if (kind == int(FastPropertyName::kBuiltinVectorMask) && slot < kBuiltinVectorParamCount)
+  if (kind == FastPropertyName::kBuiltinVectorMask && slot < kBuiltinVectorParamCount)
     return GetBuiltinVectorParamName(slot);
+  if (kind == FastPropertyName::kBuiltinMatrixMask && slot < kBuiltinMatrixParamCount)
+    return GetBuiltinMatrixParamName(slot);
+  if (kind == FastPropertyName::kBuiltinTextureMask && slot < kBuiltinTexEnvParamCount)
+    return GetBuiltinTexEnvParamName(slot);
   return "";
 }
 
@@ -64,6 +71,12 @@ void FastPropertyName::Init(const char* name)
   if (name == nullptr || *name == '\0')
   {
     index = -1;
+    return;
+  }
+  int builtin = -1;
+  if (FindBuiltinID(name, builtin))
+  {
+    index = builtin;
     return;
   }
   std::lock_guard<std::mutex> lock(s_TableLock);

@@ -228,6 +228,18 @@ void AddLogListener(LogEntryHandler listener)
     s_Listeners->push_back(listener);
 }
 
+void RemoveLogListener(LogEntryHandler listener)
+{
+  if (s_Listeners == nullptr)
+    return;
+  for (auto it = s_Listeners->begin(); it != s_Listeners->end(); ++it)
+    if (*it == listener)
+    {
+      s_Listeners->erase(it);
+      return;
+    }
+}
+
 void ClearLogListeners()
 {
   ENGINE_DELETE(s_Listeners, kMemUtility);

@@ -86,6 +86,8 @@ void SetLogCallback(LogCallback callback, bool anyThread);
 // Log listeners get every entry as a format and its arguments, in order of addition.
 typedef void (*LogEntryHandler)(LogType type, const char* format, va_list args);
 void AddLogListener(LogEntryHandler listener);
+// Removes the first entry of that listener (nothing when it is not listed).
+void RemoveLogListener(LogEntryHandler listener);
 void ClearLogListeners();
 // Keeps the stream and writes every entry to it (flushed each time).
 void SetCleanedLogFile(FILE* stream);

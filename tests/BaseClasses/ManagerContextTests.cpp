@@ -26,7 +26,13 @@ TEST_F(ManagerContextTest, ExpectedClassIDsFollowTheSlotOrder)
 
 TEST_F(ManagerContextTest, DestroyingAManagerEmptiesOnlyItsSlot)
 {
-  EXPECT_EQ(GetManagerBySlot(kPhysicsManager), nullptr);
+  // Managers other tests of this process installed come back afterwards.
+  Object* installed[kManagerCount];
+  for (int slot = 0; slot < kManagerCount; ++slot)
+  {
+    installed[slot] = GetManagerBySlot(ManagerSlot(slot));
+    SetManagerInSlot(ManagerSlot(slot), nullptr);
+  }
   Object* managers[kManagerCount];
   for (int slot = 0; slot < kManagerCount; ++slot)
   {
@@ -61,6 +67,8 @@ TEST_F(ManagerContextTest, DestroyingAManagerEmptiesOnlyItsSlot)
   }
   for (int slot = 0; slot < kManagerCount; ++slot)
     EXPECT_EQ(GetManagerBySlot(ManagerSlot(slot)), nullptr) << slot;
+  for (int slot = 0; slot < kManagerCount; ++slot)
+    SetManagerInSlot(ManagerSlot(slot), installed[slot]);
 }
 
 TEST(ApplicationPlaying, IsAlwaysTrue)

@@ -132,6 +132,22 @@ TEST_F(InputStateTest, JoystickRowsIgnoreOutOfRangeAndCombineByMagnitude)
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(0, 0), 0.4f);
 }
 
+TEST_F(InputStateTest, CodesOutsideTheKeyRangeAreIgnored)
+{
+  for (int code : {-1, 570, 100000})
+  {
+    input->SetKeyState(code, true);
+    EXPECT_FALSE(input->GetKey(code)) << code;
+    EXPECT_FALSE(input->GetKeyDown(code)) << code;
+  }
+  EXPECT_FALSE(input->GetAnyKey());
+  // An axis bound to such a code never fires and never reads out of range.
+  input->GetAxisAt(0).SetKeys(-5, 9999, 0, 0);
+  input->UpdateAxes(0.1f);
+  EXPECT_EQ(input->GetAxis(MakeEngineString("Horizontal")), 0.0f);
+  EXPECT_FALSE(input->GetButton(MakeEngineString("Horizontal")));
+}
+
 TEST_F(InputStateTest, IMEFollowsTheCompositionMode)
 {
   struct Case { int mode; bool textField; bool enabled; };

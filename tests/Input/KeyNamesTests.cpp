@@ -56,3 +56,28 @@ TEST_F(KeyNamesTest, BuildingTwiceChangesNothing)
   EXPECT_EQ(KeyNameToKeyCode("left shift"), 304);
 }
 }
+
+namespace
+{
+TEST_F(KeyNamesTest, ScriptLookupsReportUnknownNamesAndInvalidCodes)
+{
+  int code = -1;
+  EngineString error;
+  EXPECT_TRUE(ScriptKeyCodeFromName(MakeEngineString("left alt"), code, error));
+  EXPECT_EQ(code, 308);
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(ScriptKeyCodeFromName(MakeEngineString("Left Alt"), code, error));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(error, "Input Key named: Left Alt is unknown");
+
+  struct Case { int code; bool valid; const char* error; };
+  const Case cases[] = {{1, true, ""}, {569, true, ""}, {0, false, ""}, {570, false, "Invalid KeyCode enum."},
+                        {-1, false, "Invalid KeyCode enum."}};
+  for (const Case& c : cases)
+  {
+    EngineString message;
+    EXPECT_EQ(IsScriptKeyCodeValid(c.code, message), c.valid) << c.code;
+    EXPECT_EQ(message, c.error) << c.code;
+  }
+}
+}

@@ -27,7 +27,7 @@ struct PartialPlayerSettings
 class PlayerSettingsTest : public testing::Test
 {
 protected:
-  void SetUp() override { PlayerSettings::InitializeClass(); }
+  // No class initialisation here: the preload reads the settings before it runs.
   void Load(PlayerSettings& settings, PartialPlayerSettings& stored)
   {
     ReadObjectSafely(settings, GenerateTree(stored), WriteDirect(stored));

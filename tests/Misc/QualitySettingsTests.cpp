@@ -268,3 +268,44 @@ TEST_F(QualitySettingsTest, OldStoredFormsAreConverted)
   }
 }
 }
+
+namespace
+{
+// Version 4: the level list of today, the current level as the standalone default.
+struct QualityVersion4
+{
+  int current = 0;
+  std::vector<QualitySetting, STLAllocator<QualitySetting> > levels;
+  int standalone = 2;
+  static const char* GetTypeString() { return "QualitySettings"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.DeclareVersion(4);
+    t.Transfer(current, "m_CurrentQuality");
+    t.Transfer(levels, "m_QualitySettings");
+    t.Transfer(standalone, "m_DefaultStandaloneQuality");
+  }
+};
+
+TEST_F(QualitySettingsTest, VersionFourTakesTheStandaloneLevelAndNamesSixLevels)
+{
+  for (size_t count : {size_t(6), size_t(2)})
+  {
+    QualityVersion4 stored;
+    stored.levels.resize(count);
+    for (QualitySetting& level : stored.levels)
+      level.name = MakeEngineString("unnamed");
+    stored.levels[1].pixelLightCount = 7;
+    ScopedManager<QualitySettings> loaded;
+    loaded->Reset();
+    ReadObjectSafely(*loaded, GenerateTree(stored), WriteDirect(stored));
+    loaded->CheckConsistency();
+
+    SCOPED_TRACE(count);
+    ASSERT_EQ(loaded->GetLevels().size(), count);
+    EXPECT_EQ(loaded->GetLevels()[1].pixelLightCount, 7);
+    EXPECT_EQ(loaded->GetLevels()[1].name, count == 6 ? "Fast" : "unnamed");
+    EXPECT_EQ(loaded->GetCurrentIndex(), count == 6 ? 2 : 1);   // clamped into the list
+  }
+}
+}

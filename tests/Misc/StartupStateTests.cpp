@@ -69,14 +69,17 @@ TEST(StartupState, PropertyNamesKeepTheirIdAndBuiltinsTheirIndex)
   FastPropertyName fresh("_SomeNewStartupTestName");
   EXPECT_EQ(fresh.index, before);
   EXPECT_EQ(FastPropertyName("_SomeNewStartupTestName"), fresh);
-  EXPECT_EQ(FastPropertyName("glstate_matrix_mvp").index, int(0x80000000u));
-  EXPECT_EQ(FastPropertyName("_glesNormalMatrix").index, int(0x80000000u | 15));
+  EXPECT_EQ(FastPropertyName("_WorldToCamera").index, int(0x80000000u));
+  EXPECT_EQ(FastPropertyName("zentu_World2Shadow0").index, int(0x80000000u | 2)) << "an alias gives its canonical index";
+  EXPECT_STREQ(FastPropertyName("zentu_World2Shadow0").GetName(), "_World2Shadow");
+  EXPECT_EQ(FastPropertyName("lightmap").index, int(0xC0000000u | 8));
   EXPECT_EQ(FastPropertyName("zentu_LightColor2").index, 0x40000000 | 2);
   EXPECT_EQ(FastPropertyName("_glesFogParams").index, 0x40000000 | 95);
   EXPECT_STREQ(FastPropertyName("_glesFogParams").GetName(), "_glesFogParams");
   EXPECT_EQ(FastPropertyName("").index, -1);
   EXPECT_EQ(FastPropertyName(nullptr).index, -1);
   EXPECT_EQ(GetFastPropertyNameCount(), before + 1) << "built-in names take no counter id";
+  EXPECT_FALSE(FastPropertyName("glstate_matrix_mvp").IsBuiltin()) << "state matrices are not property ids";
 }
 
 TEST(StartupState, RendererKeywordsHaveTheirSeededIndices)

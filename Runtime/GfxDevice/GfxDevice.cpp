@@ -1,0 +1,627 @@
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/HighResTimer.h"
+#include "Runtime/Utilities/IntrusiveList.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/TimerStart.h"
+
+namespace
+{
+enum { kStaticBatchMaxIndices = 32000 };
+
+std::atomic<uint32_t> s_TextureIDCounter{0};
+
+// Allocated on first use and kept for the life of the process.
+uint16_t* s_StaticBatchIndices = nullptr;
+std::once_flag s_StaticBatchIndicesOnce;
+
+uint16_t* GetStaticBatchIndexBuffer()
+{
+  std::call_once(s_StaticBatchIndicesOnce, [] {
+    s_StaticBatchIndices = static_cast<uint16_t*>(ENGINE_MALLOC_ALIGNED(kMemBatchedGeometry, kStaticBatchMaxIndices * sizeof(uint16_t), 32));
+  });
+  return s_StaticBatchIndices;
+}
+
+GfxResourceHook s_ReuploadTextures = nullptr;
+GfxResourceHook s_ReloadShaders = nullptr;
+GfxResourceHook s_ReleaseRenderTextures = nullptr;
+
+// Appends count 16-bit indices rebased by offset; two at a time through 32-bit words
+// would be the same sums, the compiler vectorises this loop either way.
+inline void CopyRebased(uint16_t* dst, const uint16_t* src, int count, int offset)
+{
+  for (int i = 0; i < count; ++i)
+    dst[i] = uint16_t(src[i] + offset);
+}
+}
+
+// ---------------------------------------------------------------- lifetime
+
+GfxDevice::GfxDevice()
+  : m_ActiveRenderSurface(nullptr),
+    m_Renderer(kGfxRendererNull),
+    m_UsesOpenGLConventions(false),
+    m_UsesHalfTexelOffset(false),
+    m_MaxBufferedFrames(-1),
+    m_SkinningGroup(-1),
+    m_SkinningOpen(false),
+    m_SkinJobs(kMemSkinning)
+{
+  std::memset(&m_FogParams, 0, sizeof(m_FogParams));
+  std::memset(&m_Stats, 0, sizeof(m_Stats));
+  std::memset(&m_SavedStats, 0, sizeof(m_SavedStats));
+  m_Stats.SetScreenParams(64, 64, 4, 4, 4, 0);
+  m_SavedStats = m_Stats;
+  for (int i = 0; i < 3; ++i)
+    m_BuiltinMatrixParams[i] = &m_DefaultBuiltinMatrixParams;
+  m_VBOList = ENGINE_NEW(IntrusiveList, kMemRenderer);
+}
+
+GfxDevice::~GfxDevice()
+{
+  // VBOs still listed are detached, not destroyed: their owners delete them.
+  m_VBOList->Clear();
+  ENGINE_DELETE(m_VBOList, kMemRenderer);
+  m_VBOList = nullptr;
+}
+
+// ---------------------------------------------------------------- base operations
+
+void GfxDevice::SetMaxBufferedFrames(int frames)
+{
+  m_MaxBufferedFrames = frames;
+}
+
+void GfxDevice::SetBlendStateFromProperties(const DeviceBlendState* state, const ShaderFloatValue& alphaRef, const PropertySheet* props)
+{
+  SetBlendState(state, alphaRef.Resolve(props));
+}
+
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& world, int transformType)
+{
+  SetWorldMatrix(world);
+  SetNormalizationMode(transformType & kTransformScaleMask, (transformType & kTransformOddNegativeScale) != 0);
+}
+
+void GfxDevice::SetInverseScale(float scale)
+{
+  m_BuiltinParamValues.SetVectorParam(kBuiltinVectorScale, Vector4f(0.0f, 0.0f, 0.0f, scale));
+}
+
+void GfxDevice::SetMaterialFromProperties(const ShaderVectorValue& ambient, const ShaderVectorValue& diffuse, const ShaderVectorValue& specular,
+                                          const ShaderVectorValue& emission, const ShaderFloatValue& shininess, const PropertySheet* props)
+{
+  Vector4f a = ambient.Resolve(props), d = diffuse.Resolve(props), s = specular.Resolve(props), e = emission.Resolve(props);
+  SetFixedFunctionMaterial(&a.x, &d.x, &s.x, &e.x, shininess.Resolve(props));
+}
+
+void GfxDevice::SetColorFromProperty(const ShaderVectorValue& color, const PropertySheet* props)
+{
+  Vector4f c = color.Resolve(props);
+  SetColor(&c.x);
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(SubProgram& owner, const EngineString& source, ShaderErrors& errors)
+{
+  return CreateGpuProgramFromText(GetRealGfxDevice().GetRenderer(), owner, source, errors);
+}
+
+void GfxDevice::EnableFogFromProperties(int fogMode, const ShaderFloatValue& start, const ShaderFloatValue& end, const ShaderFloatValue& density,
+                                        const ShaderVectorValue& color, const PropertySheet* props)
+{
+  GfxFogParams fog;
+  fog.mode = fogMode;
+  fog.color = color.Resolve(props);
+  fog.start = start.Resolve(props);
+  fog.end = end.Resolve(props);
+  fog.density = density.Resolve(props);
+  EnableFog(fog);
+}
+
+void GfxDevice::DeleteVBO(VBO* vbo)
+{
+  if (vbo == nullptr)
+    return;
+  UnregisterVBO(*vbo);
+  delete vbo;
+}
+
+// ---------------------------------------------------------------- skinning
+
+void GfxDevice::BeginSkinning(int jobCount)
+{
+  JobScheduler* scheduler = GetJobSchedulerInstance();
+  m_SkinningGroup = scheduler != nullptr ? scheduler->OpenJobGroup(1) : -1;
+  // Records must not move while their jobs run: room for every job is made now, and
+  // a job beyond it runs at once on this thread.
+  m_SkinJobs.clear();
+  m_SkinJobs.reserve(jobCount > 0 ? size_t(jobCount) : 1);
+  m_SkinningOpen = true;
+}
+
+bool GfxDevice::QueueSkinningJob(SkinMeshInfo& info, VBO* destination)
+{
+  void* output = info.outVertices;
+  if (destination != nullptr)
+  {
+    VertexUploadData mapped;
+    if (!destination->MapVertexStream(mapped))
+    {
+      info.Release();
+      return false;
+    }
+    output = mapped.channelData[kShaderChannelVertex];
+  }
+
+  JobScheduler* scheduler = GetJobSchedulerInstance();
+  const bool canDefer = m_SkinningOpen && m_SkinJobs.size() < m_SkinJobs.capacity();
+  if (!canDefer)
+  {
+    SkinMeshInfo now = info;
+    now.outVertices = output;
+    SkinMeshJob(&now);
+    if (destination != nullptr)
+      destination->UnmapVertexStream();
+    now.Release();
+    info.cachedPose = nullptr;
+    return true;
+  }
+
+  SkinJob* job = m_SkinJobs.emplace_back();
+  job->info = info;
+  job->info.outVertices = output;
+  job->destination = destination;
+  info.cachedPose = nullptr;   // the record owns the bone matrices now
+  if (scheduler == nullptr || m_SkinningGroup < 0 || !scheduler->EnqueueJob(m_SkinningGroup, SkinMeshJob, &job->info))
+    SkinMeshJob(&job->info);
+  return true;
+}
+
+void GfxDevice::EndSkinning()
+{
+  JobScheduler* scheduler = GetJobSchedulerInstance();
+  if (scheduler != nullptr && m_SkinningGroup >= 0)
+    scheduler->CompleteJobGroup(m_SkinningGroup);
+  m_SkinningGroup = -1;
+  for (SkinJob& job : m_SkinJobs)
+  {
+    if (job.destination != nullptr)
+      job.destination->UnmapVertexStream();
+    job.info.Release();
+  }
+  m_SkinJobs.clear();
+  m_SkinningOpen = false;
+}
+
+// ---------------------------------------------------------------- static batching
+
+int GetStaticBatchMaxIndices()
+{
+  return kStaticBatchMaxIndices;
+}
+
+int StaticBatchStripCost(int indexCount, bool batchHasIndices)
+{
+  return indexCount + (batchHasIndices ? 2 : 0) + (indexCount & 1);
+}
+
+void GfxDevice::BeginStaticBatching(const ChannelAssignments& channels, bool strips)
+{
+  GetStaticBatchIndexBuffer();
+  m_StaticBatch.startTicks = ReadHighResTicks();
+  m_StaticBatch.channels = channels;
+  m_StaticBatch.strips = strips;
+  m_StaticBatch.indexCount = 0;
+  m_StaticBatch.vertexCount = 0;
+  m_StaticBatch.meshCount = 0;
+  m_StaticBatch.endVertex = 0;
+  m_StaticBatch.firstVertex = UINT32_MAX;
+  m_StaticBatch.open = true;
+}
+
+void GfxDevice::StaticBatchMesh(int firstVertex, int vertexCount, const IndexBufferData& indices, int firstIndexByte, int indexCount)
+{
+  uint16_t* buffer = GetStaticBatchIndexBuffer();
+  if (!m_StaticBatch.open || buffer == nullptr || indexCount <= 0 || indices.indices == nullptr)
+    return;
+  const bool strips = m_StaticBatch.strips;
+  const int cost = strips ? StaticBatchStripCost(indexCount, m_StaticBatch.indexCount != 0) : indexCount;
+  if (int(m_StaticBatch.indexCount) + cost > kStaticBatchMaxIndices)
+  {
+    // Callers split batches at the capacity; a mesh that does not fit is not drawn
+    // rather than written past the buffer.
+    ErrorString(FormatToString("Static batch holds at most %d indices; a mesh of %d indices was left out", int(kStaticBatchMaxIndices), indexCount));
+    return;
+  }
+
+  const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(indices.indices) + firstIndexByte);
+  uint16_t* dst = buffer + m_StaticBatch.indexCount;
+  if (strips && m_StaticBatch.indexCount != 0)
+  {
+    dst[0] = dst[-1];
+    dst[1] = src[0];
+    dst += 2;
+  }
+  std::memcpy(dst, src, size_t(indexCount) * sizeof(uint16_t));
+  dst += indexCount;
+  if (strips && (indexCount & 1))
+  {
+    dst[0] = dst[-1];
+    ++dst;
+  }
+  m_StaticBatch.indexCount = uint32_t(dst - buffer);
+  m_StaticBatch.vertexCount += uint32_t(vertexCount);
+  m_StaticBatch.firstVertex = std::min(m_StaticBatch.firstVertex, uint32_t(firstVertex));
+  m_StaticBatch.endVertex = std::max(m_StaticBatch.endVertex, uint32_t(firstVertex + vertexCount));
+  ++m_StaticBatch.meshCount;
+}
+
+int GfxDevice::EndStaticBatching(VBO& vbo, const Matrix4x4f& world, int transformType, uint32_t extra0, uint32_t extra1, uint32_t extra2)
+{
+  if (!m_StaticBatch.open)
+    return 0;
+  m_StaticBatch.open = false;
+  const int meshes = int(m_StaticBatch.meshCount);
+  if (m_StaticBatch.indexCount == 0)
+    return meshes;
+  SetWorldMatrixAndType(world, transformType);
+  const GfxPrimitiveType topology = m_StaticBatch.strips ? kPrimitiveTriangleStripDeprecated : kPrimitiveTriangles;
+  vbo.DrawCustomIndexed(m_StaticBatch.channels, GetStaticBatchIndexBuffer(), m_StaticBatch.indexCount, topology,
+                        m_StaticBatch.firstVertex, m_StaticBatch.endVertex, m_StaticBatch.vertexCount, extra0, extra1, extra2);
+  const int count = int(m_StaticBatch.indexCount);
+  const int triangles = m_StaticBatch.strips ? std::max(0, count - 2) : count / 3;
+  m_Stats.AddBatch(meshes, int64_t(HighResTicksSince(m_StaticBatch.startTicks)), triangles, int(m_StaticBatch.vertexCount));
+  return meshes;
+}
+
+// ---------------------------------------------------------------- dynamic batching
+
+bool GfxDevice::BeginBatch(const ChannelAssignments& channels, uint32_t channelMask, int maxVertices, int maxIndices, bool strips)
+{
+  DynamicBatchState& b = m_DynamicBatch;
+  b.startTicks = ReadHighResTicks();
+  b.channels = channels;
+  b.channelMask = channelMask;
+  b.maxVertices = uint32_t(std::max(0, maxVertices));
+  b.maxIndices = uint32_t(std::max(0, maxIndices));
+  b.strips = strips;
+  b.vertexCount = b.indexCount = b.meshCount = 0;
+  b.stride = uint32_t(GetVertexStrideForChannels(channelMask));
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  b.open = GetDynamicVBO().GetChunk(channelMask, b.maxVertices, b.maxIndices, strips ? kDrawIndexedTriangleStrip : kDrawIndexedTriangles,
+                                    &vertices, &indices);
+  b.vertexWrite = static_cast<uint8_t*>(vertices);
+  b.indexWrite = b.indexBase = static_cast<uint16_t*>(indices);
+  if (b.open && (vertices == nullptr || (b.maxIndices != 0 && indices == nullptr)))
+  {
+    GetDynamicVBO().ReleaseChunk(0, 0);
+    b.open = false;
+  }
+  return b.open;
+}
+
+namespace
+{
+// One channel of vertexCount vertices from src (step srcStep) into the interleaved
+// destination at dst (step dstStride).
+void WriteBatchChannel(int channel, const Matrix4x4f& world, const uint8_t* src, int srcStep, uint8_t* dst, int dstStride, int vertexCount)
+{
+  switch (channel)
+  {
+  case kShaderChannelVertex:
+    world.TransformPointsStrided(src, srcStep, dst, dstStride, vertexCount);
+    break;
+  case kShaderChannelNormal:
+    world.TransformDirectionsStrided(src, srcStep, dst, dstStride, vertexCount);
+    break;
+  case kShaderChannelTangent:
+    world.TransformDirectionsStrided(src, srcStep, dst, dstStride, vertexCount);
+    for (int v = 0; v < vertexCount; ++v)
+      std::memcpy(dst + size_t(v) * dstStride + 12, src + size_t(v) * srcStep + 12, 4);
+    break;
+  default:
+  {
+    const int size = GetVertexChannelSize(channel);
+    for (int v = 0; v < vertexCount; ++v)
+      std::memcpy(dst + size_t(v) * dstStride, src + size_t(v) * srcStep, size_t(size));
+    break;
+  }
+  }
+}
+}
+
+int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex, int vertexCount,
+                                 const IndexBufferData& indices, int firstIndexByte, int indexCount)
+{
+  DynamicBatchState& b = m_DynamicBatch;
+  if (!b.open || vertexCount <= 0)
+    return 0;
+  const bool join = b.strips && b.indexCount != 0;
+  const uint32_t indexCost = uint32_t(indexCount) + (join ? 2u : 0u) + (b.strips && (indexCount & 1) ? 1u : 0u);
+  if (b.vertexCount + uint32_t(vertexCount) > b.maxVertices || b.indexCount + indexCost > b.maxIndices || b.vertexCount + uint32_t(vertexCount) > 65536u)
+  {
+    // The chunk was sized by the caller; a mesh beyond it is left out, not written past it.
+    ErrorString("Dynamic batch chunk is full; a mesh was left out");
+    return 0;
+  }
+
+  const int rebase = int(b.vertexCount) - firstVertex;
+  if (indexCount > 0 && indices.indices != nullptr)
+  {
+    const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(indices.indices) + firstIndexByte);
+    uint16_t* dst = b.indexWrite;
+    if (join)
+    {
+      dst[0] = dst[-1];
+      dst[1] = uint16_t(src[0] + rebase);
+      dst += 2;
+    }
+    CopyRebased(dst, src, indexCount, rebase);
+    dst += indexCount;
+    if (b.strips && (indexCount & 1))
+    {
+      dst[0] = dst[-1];
+      ++dst;
+    }
+    b.indexCount += uint32_t(dst - b.indexWrite);
+    b.indexWrite = dst;
+  }
+
+  int offset = 0;
+  for (int channel = 0; channel < kShaderChannelCount; ++channel)
+  {
+    if (!(b.channelMask & (1u << channel)))
+      continue;
+    const int size = GetVertexChannelSize(channel);
+    uint8_t* dst = b.vertexWrite + offset;
+    const uint8_t* src = static_cast<const uint8_t*>(mesh.channelData[channel]);
+    if (src == nullptr)
+    {
+      for (int v = 0; v < vertexCount; ++v)
+        std::memset(dst + size_t(v) * b.stride, 0, size_t(size));
+    }
+    else
+    {
+      const int step = mesh.GetSourceStride(channel);
+      WriteBatchChannel(channel, world, src + size_t(firstVertex) * step, step, dst, int(b.stride), vertexCount);
+    }
+    offset += size;
+  }
+  b.vertexWrite += size_t(vertexCount) * b.stride;
+  b.vertexCount += uint32_t(vertexCount);
+  ++b.meshCount;
+  return vertexCount;
+}
+
+int GfxDevice::EndBatch(int transformType, uint32_t drawArgument)
+{
+  DynamicBatchState& b = m_DynamicBatch;
+  if (!b.open)
+    return 0;
+  b.open = false;
+  DynamicVBO& vbo = GetDynamicVBO();
+  vbo.ReleaseChunk(b.vertexCount, b.indexCount);
+  SetWorldMatrixAndType(Matrix4x4f::Identity(), transformType);
+  vbo.DrawChunk(b.channels, drawArgument);
+  const int count = int(b.indexCount);
+  const int triangles = b.strips ? std::max(0, count - 2) : count / 3;
+  m_Stats.AddBatch(int(b.meshCount), int64_t(HighResTicksSince(b.startTicks)), triangles, int(b.vertexCount));
+  return int(b.meshCount);
+}
+
+// ---------------------------------------------------------------- render targets, textures, frames
+
+void GfxDevice::SetRenderTargetsWithFlags(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip, uint32_t flags)
+{
+  SetRenderTargets(count, colors, depth, faceAndMip);
+}
+
+bool GfxDevice::IsTextureSizeSupported(int width, int height)
+{
+  return width <= gGraphicsCaps.maxRenderTextureSize && height <= gGraphicsCaps.maxRenderTextureSize;
+}
+
+TextureID GfxDevice::CreateTextureID()
+{
+  return s_TextureIDCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void GfxDevice::EnsureFrameBegun(bool noWait)
+{
+  BeginFrame();
+}
+
+// ---------------------------------------------------------------- statistics
+
+void GfxDevice::ResetFrameStats()
+{
+  m_Stats.ResetCounters();
+}
+
+void GfxDevice::BeginFrameStats()
+{
+  m_Stats.collecting = true;
+  m_Stats.timerStart = GetSecondsSinceTimerStart();
+}
+
+void GfxDevice::EndFrameStats()
+{
+  // Only a running count adds its time: an end without a begin adds nothing.
+  if (!m_Stats.collecting)
+    return;
+  m_Stats.collecting = false;
+  m_Stats.renderTime += GetSecondsSinceTimerStart() - m_Stats.timerStart;
+}
+
+void GfxDevice::SaveStats()
+{
+  m_SavedStats = m_Stats;
+}
+
+void GfxDevice::RestoreStats()
+{
+  m_Stats = m_SavedStats;
+}
+
+void GfxDevice::IssuePluginEvent(int eventID)
+{
+  SendRenderEventToPlugins(eventID);
+}
+
+// ---------------------------------------------------------------- VBO list
+
+void GfxDevice::RegisterVBO(VBO& vbo)
+{
+  m_VBOList->PushFront(vbo.m_ListNode);
+}
+
+void GfxDevice::UnregisterVBO(VBO& vbo)
+{
+  vbo.m_ListNode.RemoveFromList();
+}
+
+void GfxDevice::NotifyVBOsOfContextChange()
+{
+  for (IntrusiveListNode* n = m_VBOList->First(); n != m_VBOList->End(); n = n->GetNext())
+    n->GetData<VBO>()->RecreateAfterContextChange();
+  GetDynamicVBO().RecreateAfterContextChange();
+}
+
+void GfxDevice::ReleaseVBODeviceResources()
+{
+  for (IntrusiveListNode* n = m_VBOList->First(); n != m_VBOList->End(); n = n->GetNext())
+    n->GetData<VBO>()->ReleaseDeviceResources();
+}
+
+int GfxDevice::GetRegisteredVBOCount() const
+{
+  return int(m_VBOList->size());
+}
+
+// ---------------------------------------------------------------- immediate shapes
+
+namespace
+{
+const signed char kCubeCorners[24][3] = {
+  {+1, -1, -1}, {-1, -1, -1}, {-1, +1, -1}, {+1, +1, -1},
+  {-1, -1, +1}, {+1, -1, +1}, {+1, +1, +1}, {-1, +1, +1},
+  {-1, +1, -1}, {-1, -1, -1}, {-1, -1, +1}, {-1, +1, +1},
+  {+1, -1, -1}, {+1, +1, -1}, {+1, +1, +1}, {+1, -1, +1},
+  {-1, -1, -1}, {+1, -1, -1}, {+1, -1, +1}, {-1, -1, +1},
+  {+1, +1, -1}, {-1, +1, -1}, {-1, +1, +1}, {+1, +1, +1}};
+
+const float kDodecahedronCorners[20][3] = {
+  {0.607f, 0.0f, 0.795f}, {0.188f, 0.577f, 0.795f}, {-0.491f, 0.357f, 0.795f}, {-0.491f, -0.357f, 0.795f}, {0.188f, -0.577f, 0.795f},
+  {0.982f, 0.0f, 0.188f}, {0.304f, 0.934f, 0.188f}, {-0.795f, 0.577f, 0.188f}, {-0.795f, -0.577f, 0.188f}, {0.304f, -0.934f, 0.188f},
+  {0.795f, 0.577f, -0.188f}, {-0.304f, 0.934f, -0.188f}, {-0.982f, 0.0f, -0.188f}, {-0.304f, -0.934f, -0.188f}, {0.795f, -0.577f, -0.188f},
+  {-0.607f, 0.0f, -0.795f}, {-0.188f, 0.577f, -0.795f}, {0.491f, 0.357f, -0.795f}, {0.491f, -0.357f, -0.795f}, {-0.188f, -0.577f, -0.795f}};
+
+// Each face's corners counter-clockwise seen from outside; fanned from the first.
+const unsigned char kDodecahedronFaces[12][5] = {
+  {0, 1, 2, 3, 4},
+  {0, 5, 10, 6, 1}, {1, 6, 11, 7, 2}, {2, 7, 12, 8, 3}, {3, 8, 13, 9, 4}, {4, 9, 14, 5, 0},
+  {17, 16, 11, 6, 10}, {16, 15, 12, 7, 11}, {15, 19, 13, 8, 12}, {19, 18, 14, 9, 13}, {18, 17, 10, 5, 14},
+  {17, 18, 19, 15, 16}};
+
+// Circumradius over inradius: the faces touch the sphere of radius size.
+const float kDodecahedronRadiusScale = 1.258408f;
+}
+
+void GfxDevice::ImmediateShape(float x, float y, float z, float size, int shape)
+{
+  if (shape == kImmediateShapeCube)
+  {
+    ImmediateBegin(kPrimitiveQuads);
+    ImmediateNormal(0.0f, 0.0f, 0.0f);
+    for (const signed char* c : kCubeCorners)
+      ImmediateVertex(x + size * c[0], y + size * c[1], z + size * c[2]);
+    ImmediateEnd();
+  }
+  else if (shape == kImmediateShapeDodecahedron)
+  {
+    const float r = size * kDodecahedronRadiusScale;
+    ImmediateBegin(kPrimitiveTriangles);
+    ImmediateNormal(0.0f, 0.0f, 0.0f);
+    for (const unsigned char* face : kDodecahedronFaces)
+      for (int t = 1; t <= 3; ++t)
+      {
+        const int corners[3] = {face[0], face[t], face[t + 1]};
+        for (int k : corners)
+        {
+          const float* d = kDodecahedronCorners[k];
+          ImmediateVertex(x + r * d[0], y + r * d[1], z + r * d[2]);
+        }
+      }
+    ImmediateEnd();
+  }
+  else
+  {
+    WriteLogEntry("Unknown ImmediateShape", 0, __FILE__, __LINE__, kLogModeError | kLogModeFatal);
+  }
+}
+
+// ---------------------------------------------------------------- free functions
+
+void MakeGPUProjectionMatrix(Matrix4x4f& m, bool openGLConvention, bool invertY)
+{
+  if (openGLConvention)
+    return;
+  for (int c = 0; c < 4; ++c)
+  {
+    if (invertY)
+      m.Get(1, c) = -m.Get(1, c);
+    m.Get(2, c) = 0.5f * (m.Get(2, c) + m.Get(3, c));
+  }
+}
+
+int DepthFormatFromBits(int bits)
+{
+  if (bits <= 0)
+    return 0;
+  return bits <= 16 ? 1 : 2;
+}
+
+int ChooseAntiAliasingSamples(int width, int height, int bytesA, int bytesB, int bytesC, int samples)
+{
+  if (!gGraphicsCaps.hasMultiSample)
+    return 0;
+  const int64_t videoKB = int64_t(gGraphicsCaps.videoMemoryMB * 1024.0f);
+  const int64_t budget = std::min({videoKB - 16384, int64_t(262144), videoKB / 2});
+  for (;;)
+  {
+    const int64_t size = (int64_t(std::max(samples, 1)) * (bytesA + bytesC) + bytesB) * width * height / 1024;
+    if (size < budget || samples <= 1)
+      break;
+    samples /= 2;
+  }
+  return samples == 1 ? 0 : samples;
+}
+
+void SetGfxResourceHooks(GfxResourceHook reuploadTextures, GfxResourceHook reloadShaders, GfxResourceHook releaseRenderTextures)
+{
+  s_ReuploadTextures = reuploadTextures;
+  s_ReloadShaders = reloadShaders;
+  s_ReleaseRenderTextures = releaseRenderTextures;
+}
+
+void RecreateGfxResources(uint32_t flags)
+{
+  if ((flags & kRecreateReuploadTextures) && s_ReuploadTextures)
+    s_ReuploadTextures();
+  if ((flags & kRecreateReloadShaders) && s_ReloadShaders)
+    s_ReloadShaders();
+  if ((flags & kRecreateReleaseRenderTextures) && s_ReleaseRenderTextures)
+    s_ReleaseRenderTextures();
+}

@@ -1,0 +1,247 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Platform/WinAPI/PlatformThread.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+int s_ForcedKind = -1;
+int s_ThreadingMode = kGfxThreadingModeAuto;
+bool s_ReferenceRasterizer = false;
+
+GfxDevice* s_Device = nullptr;
+GfxDevice* s_RealDevice = nullptr;
+ThreadID s_RenderThreadID = 0;
+
+enum { kMaxBackendKind = 16 };
+GfxBackendCreator s_Creators[kMaxBackendKind] = {};
+GfxDeviceClientCreator s_ClientCreator = nullptr;
+GfxDeviceSelectionHooks s_Hooks = {};
+
+GfxDevice* CreateNullBackend(bool)
+{
+  return CreateNullGfxDevice();
+}
+
+GfxBackendCreator CreatorFor(int kind)
+{
+  if (kind == kGfxRendererNull)
+    return s_Creators[kind] != nullptr ? s_Creators[kind] : CreateNullBackend;
+  // Kinds 6 and 10 are reserved: never a back end.
+  if (kind < 0 || kind >= kMaxBackendKind || kind == kGfxRendererReservedThreadable || kind == kGfxRendererReservedGLES)
+    return nullptr;
+  return s_Creators[kind];
+}
+
+void LogDetail(const char* detail)
+{
+  if (s_Hooks.logErrorDetail != nullptr)
+    s_Hooks.logErrorDetail(detail);
+  else
+    LogErrorDetail(detail);
+}
+
+bool MultithreadedRenderingSetting()
+{
+  if (s_Hooks.multithreadedRendering != nullptr)
+    return s_Hooks.multithreadedRendering();
+  PlayerSettings* settings = GetPlayerSettings();
+  return settings != nullptr && settings->GetMTRendering();
+}
+
+bool PluginDeviceExists() { return HasGfxDevice(); }
+void* PluginNativeDevice() { return GetRealGfxDevice().GetNativeDevicePointer(); }
+int PluginRendererType() { return GetRealGfxDevice().GetRenderer(); }
+void PluginInvalidateRealDevice() { GetRealGfxDevice().InvalidateState(); }
+}
+
+void ReadGraphicsOptions()
+{
+  if (HasCommandLineOption("force-gfx-direct"))
+    s_ThreadingMode = kGfxThreadingModeDirect;
+  else if (HasCommandLineOption("force-gfx-st"))
+    s_ThreadingMode = kGfxThreadingModeNonThreaded;
+  else if (HasCommandLineOption("force-gfx-mt"))
+    s_ThreadingMode = kGfxThreadingModeThreaded;
+
+  const struct { const char* option; int kind; } kForced[] = {
+    {"force-opengl", kGfxRendererOpenGL}, {"force-d3d11", kGfxRendererD3D11},
+    {"force-gles11", kGfxRendererOpenGLES}, {"force-gles20", kGfxRendererOpenGLES20}};
+  for (const auto& f : kForced)
+    if (HasCommandLineOption(f.option))
+      s_ForcedKind = f.kind;
+
+  if (HasCommandLineOption("force-d3d9-ref"))
+    s_ReferenceRasterizer = true;
+}
+
+int GetForcedGfxDeviceKind() { return s_ForcedKind; }
+void SetForcedGfxDeviceKind(int kind) { s_ForcedKind = kind; }
+int GetGfxThreadingMode() { return s_ThreadingMode; }
+bool IsGfxReferenceRasterizerForced() { return s_ReferenceRasterizer; }
+
+void ResetGraphicsOptions()
+{
+  s_ForcedKind = -1;
+  s_ThreadingMode = kGfxThreadingModeAuto;
+  s_ReferenceRasterizer = false;
+}
+
+GfxBackendCreator SetGfxBackendCreator(int kind, GfxBackendCreator creator)
+{
+  if (kind < 0 || kind >= kMaxBackendKind)
+    return nullptr;
+  GfxBackendCreator previous = s_Creators[kind];
+  s_Creators[kind] = creator;
+  return previous;
+}
+
+GfxDeviceClientCreator SetGfxDeviceClientCreator(GfxDeviceClientCreator creator)
+{
+  GfxDeviceClientCreator previous = s_ClientCreator;
+  s_ClientCreator = creator;
+  return previous;
+}
+
+void SetGfxDeviceSelectionHooks(const GfxDeviceSelectionHooks& hooks) { s_Hooks = hooks; }
+GfxDeviceSelectionHooks GetGfxDeviceSelectionHooks() { return s_Hooks; }
+
+GfxDevice* CreateGfxBackend(int kind, bool reference)
+{
+  GfxBackendCreator creator = CreatorFor(kind);
+  return creator != nullptr ? creator(reference) : nullptr;
+}
+
+GfxDevice* CreateGfxDevice(int kind, uint32_t flags)
+{
+  // Until the threaded client exists every device is made directly.
+  if ((flags & kGfxCreateDirect) || s_ClientCreator == nullptr)
+    return CreateGfxBackend(kind, (flags & kGfxCreateReferenceRasterizer) != 0);
+  return s_ClientCreator(kind, flags);
+}
+
+bool InitializeGraphicsDevice()
+{
+  const int processors = s_Hooks.processorCount != nullptr ? s_Hooks.processorCount() : PlatformGetProcessorCount();
+  const bool threadedAllowed = processors > 1 && IsInteractiveRun() && MultithreadedRenderingSetting();
+
+  uint32_t flags = 0;
+  if (s_ThreadingMode == kGfxThreadingModeThreaded)
+    flags |= kGfxCreateThreaded;
+  else if (s_ThreadingMode != kGfxThreadingModeNonThreaded && threadedAllowed)
+    flags |= kGfxCreateThreaded;
+  if (s_ThreadingMode == kGfxThreadingModeDirect)
+    flags |= kGfxCreateDirect;
+  if (s_ReferenceRasterizer)
+    flags |= kGfxCreateReferenceRasterizer;
+
+  GfxDevice* device = nullptr;
+  if (s_ForcedKind != -1)
+  {
+    ConsolePrintf("Forcing GfxDevice: %d\n", s_ForcedKind);
+    // Only Direct3D 9 and the reserved threadable kind run behind the client; a failed
+    // forced attempt keeps the direct flag for the fall-backs.
+    if (s_ForcedKind != kGfxRendererD3D9 && s_ForcedKind != kGfxRendererReservedThreadable)
+      flags |= kGfxCreateDirect;
+    device = CreateGfxDevice(s_ForcedKind, flags);
+  }
+  if (device == nullptr)
+  {
+    device = CreateGfxDevice(kGfxRendererD3D9, flags);
+    if (device == nullptr && s_ReferenceRasterizer)
+    {
+      LogDetail("Failed to initialize Direct3D 9 REF device.\r\nMake sure you have DX9 SDK installed.");
+      return false;
+    }
+    if (device == nullptr)
+    {
+      ConsolePrintf("D3D9 initialization failed, trying OpenGL\n");
+      device = CreateGfxDevice(kGfxRendererOpenGL, flags);
+      if (device == nullptr)
+        LogDetail("Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have drivers for your\r\n"
+                  "graphics card and have not disabled 3D acceleration\r\nin display settings.");
+    }
+  }
+  SetGfxDevice(device);
+  if (device != nullptr)
+  {
+    InstallGfxDevicePluginHooks();
+    // The stored colour space needs sRGB reads and writes of the capability record.
+    if (s_Hooks.applyActiveColorSpace != nullptr)
+      s_Hooks.applyActiveColorSpace();
+    else
+      SetDeviceSupportsColorSpaceSetting(gGraphicsCaps.hasSRGBReadWrite);
+  }
+  return device != nullptr;
+}
+
+void InstallGfxDevicePluginHooks()
+{
+  PluginDeviceHooks& hooks = GetPluginDeviceHooks();
+  hooks.deviceExists = PluginDeviceExists;
+  hooks.nativeDevicePointer = PluginNativeDevice;
+  hooks.rendererType = PluginRendererType;
+  hooks.invalidateRealDeviceState = PluginInvalidateRealDevice;
+}
+
+// ---------------------------------------------------------------- current device
+
+GfxDevice& GetGfxDevice() { return *s_Device; }
+GfxDevice* GetGfxDevicePointer() { return s_Device; }
+bool HasGfxDevice() { return s_Device != nullptr; }
+void SetGfxDevice(GfxDevice* device) { s_Device = device; }
+
+void DestroyGfxDevice()
+{
+  if (s_Device == nullptr)
+    return;
+  GfxDevice* device = s_Device;
+  s_Device = nullptr;
+  delete device;
+}
+
+GfxDevice& GetRealGfxDevice() { return s_RealDevice != nullptr ? *s_RealDevice : *s_Device; }
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+  s_RealDevice = device;
+  s_RenderThreadID = Thread::GetCurrentThreadID();
+}
+
+void DestroyRealGfxDevice()
+{
+  GfxDevice* device = s_RealDevice;
+  s_RealDevice = nullptr;
+  delete device;
+}
+
+void RecordRenderThreadId()
+{
+  s_RenderThreadID = Thread::GetCurrentThreadID();
+}
+
+bool IsRealGfxDeviceThread()
+{
+  return s_RealDevice == nullptr || Thread::IsCallingThread(s_RenderThreadID);
+}
+
+ScopedGfxThreadOwnership::ScopedGfxThreadOwnership() : m_Acquired(false)
+{
+  if (!IsRealGfxDeviceThread() && HasGfxDevice())
+  {
+    GetGfxDevice().AcquireThreadOwnership();
+    m_Acquired = true;
+  }
+}
+
+ScopedGfxThreadOwnership::~ScopedGfxThreadOwnership()
+{
+  if (m_Acquired)
+    GetGfxDevice().ReleaseThreadOwnership();
+}

@@ -1,0 +1,146 @@
+#pragma once
+// A back end's program object, and the parameter list that says where each material
+// property goes in the program's constants.
+
+#include <cstdint>
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+class PropertySheet;
+class ShaderErrors;
+class SubProgram;
+
+// Where a program wants each built-in state matrix; register -1: not used.
+struct BuiltinStateMatrixTable
+{
+  struct Entry
+  {
+    int32_t gpuIndex = -1;
+    int16_t rows = 0;
+    int16_t cols = 0;
+  };
+  Entry entries[kBuiltinStateMatrixCount];
+};
+
+// Patch records a command list keeps for values that may change between plays.
+struct PropertyPatch
+{
+  int32_t nameID;
+  const void* source;   // the value's own storage, null: look it up at play time
+  int32_t offset;       // bytes from the base pointer
+};
+
+struct PropertyPatchLists
+{
+  dynamic_array<PropertyPatch> floats{kMemRenderer};
+  dynamic_array<PropertyPatch> vectors{kMemRenderer};
+  dynamic_array<PropertyPatch> matrices{kMemRenderer};
+  dynamic_array<PropertyPatch> textures{kMemRenderer};
+  void Clear() { floats.clear(); vectors.clear(); matrices.clear(); textures.clear(); }
+};
+
+class GpuProgramParamList
+{
+public:
+  struct ValueParameter
+  {
+    int32_t nameID;
+    int32_t index;
+    int32_t arraySize;
+    uint8_t rowCount;
+    uint8_t colCount;
+    uint16_t padding;
+  };
+  static_assert(sizeof(ValueParameter) == 16);
+  struct Lookup
+  {
+    int32_t nameID;
+    int32_t entry;
+  };
+  struct TextureParameter
+  {
+    int32_t nameID;
+    int32_t unit;
+    int32_t dimension;
+  };
+
+  GpuProgramParamList();
+
+  ValueParameter* AddVectorParam(int index, int dimension, const char* name);
+  // A built-in state matrix only fills its table entry (and gives true).
+  bool AddMatrixParam(int index, const char* name, int rowCount, int colCount);
+  void AddTextureParam(int unit, const char* name, int dimension);
+
+  GpuProgramParamList& EnsureSorted();
+  const ValueParameter* FindVectorParam(int nameID);
+  const ValueParameter* FindMatrixParam(int nameID);
+
+  // Writes every value from the sheet into buffer (16 bytes per float or vector, 64
+  // per matrix, 80 per texture) and returns the end. With patches, the values that
+  // may change between plays are listed with their offset from base.
+  uint8_t* WriteValues(const PropertySheet* sheet, uint8_t* buffer, const uint8_t* base, PropertyPatchLists* patches,
+                       bool* missingTexture);
+
+  const dynamic_array<ValueParameter>& GetValueParams() const { return m_Values; }
+  const dynamic_array<TextureParameter>& GetTextureParams() const { return m_Textures; }
+  const BuiltinStateMatrixTable& GetBuiltinMatrixParams() const { return m_BuiltinMatrices; }
+  int GetValueBufferSize() const { return m_ValueBufferSize; }
+  bool IsSorted() const { return m_SortState == 2; }
+
+private:
+  dynamic_array<ValueParameter> m_Values;
+  dynamic_array<Lookup> m_VectorLookup;
+  dynamic_array<Lookup> m_MatrixLookup;
+  dynamic_array<TextureParameter> m_Textures;
+  BuiltinStateMatrixTable m_BuiltinMatrices;
+  int m_ValueBufferSize;
+  int m_SortState;   // 1 after an add, 2 sorted
+};
+
+class GpuProgram
+{
+public:
+  enum Kind { kKindUnset = -1, kKindVertex = 0, kKindFragment = 1, kKindPair = 2 };
+
+  GpuProgram() = default;
+  virtual ~GpuProgram() = default;
+  // Binds the program for drawing with the values the parameter list wrote.
+  virtual void ApplyGpuProgram(const GpuProgramParamList& params, const uint8_t* values) = 0;
+
+  // False when the back end could not make the API object.
+  bool IsSupported() const { return !m_NotSupported; }
+
+  int32_t m_Kind = kKindUnset;
+  bool m_NotSupported = false;
+  bool m_Reserved = false;
+};
+
+class SourceGpuProgram : public GpuProgram
+{
+public:
+  explicit SourceGpuProgram(const EngineString& source) : m_SourceText(source) {}
+  const EngineString& GetSource() const { return m_SourceText; }
+
+protected:
+  EngineString m_SourceText;
+  int32_t m_Reserved0 = 0;
+  int32_t m_Reserved1 = 0;
+};
+
+// Whether the text's header belongs to the current device's renderer; an unknown
+// header gives true (the program is then refused when it is made).
+bool IsGpuProgramSupportedByRenderer(const char* text);
+
+// Back ends hand their program constructors to the device layer by header group.
+enum GpuProgramHeaderKind
+{
+  kGpuProgramARBVertex, kGpuProgramARBFragment, kGpuProgramGLSL, kGpuProgramGLES,
+  kGpuProgramD3D9Vertex, kGpuProgramD3D9Pixel, kGpuProgramD3D11Vertex, kGpuProgramD3D11Pixel,
+  kGpuProgramHeaderKindCount
+};
+typedef GpuProgram* (*GpuProgramFactory)(SubProgram& owner, const EngineString& body, ShaderErrors& errors);
+// Null removes it; the previous one is returned.
+GpuProgramFactory SetGpuProgramFactory(GpuProgramHeaderKind kind, GpuProgramFactory factory);
+// Made by CreateGpuProgram from a program text, for the given renderer.
+GpuProgram* CreateGpuProgramFromText(int renderer, SubProgram& owner, const EngineString& text, ShaderErrors& errors);

@@ -1,0 +1,7 @@
+#include "Runtime/Misc/ApplicationHooks.h"
+
+ApplicationHooks& GetApplicationHooks()
+{
+  static ApplicationHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the application state and level queries ask of subsystems that install
+// themselves at start-up (audio, video textures, loading, the shell). Null entries do nothing or give the default
+// noted beside them. Main thread only.
+
+struct ApplicationHooks
+{
+  void (*setAudioPause)(bool paused) = nullptr;
+  // The shell's: queued input dropped and all input released; null: the input
+  // manager's state is released.
+  void (*resetAllInput)() = nullptr;
+  void (*stopAllVideoTextures)() = nullptr;
+  void (*stopPreloadManager)() = nullptr;
+  // After a quit that went through: preload manager destroyed, engine and
+  // scripting runtime shut down, input shut down, persistent manager deleted.
+  void (*shutdownAfterQuit)() = nullptr;
+  bool (*isLoadingLevel)() = nullptr;
+};
+
+// The installed hooks. Tests copy and restore the whole table.
+ApplicationHooks& GetApplicationHooks();

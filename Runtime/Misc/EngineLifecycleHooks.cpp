@@ -1,0 +1,7 @@
+#include "Runtime/Misc/EngineLifecycleHooks.h"
+
+EngineLifecycleHooks& GetEngineLifecycleHooks()
+{
+  static EngineLifecycleHooks s_Hooks;
+  return s_Hooks;
+}

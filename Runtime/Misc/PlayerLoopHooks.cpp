@@ -1,0 +1,13 @@
+#include "Runtime/Misc/PlayerLoopHooks.h"
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+  static PlayerLoopHooks hooks;
+  return hooks;
+}
+
+bool IsGfxDeviceValidForFrame()
+{
+  bool (*query)() = GetPlayerLoopHooks().isDeviceValid;
+  return query == nullptr || query();
+}

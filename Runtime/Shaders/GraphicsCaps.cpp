@@ -1,0 +1,3 @@
+#include "Runtime/Shaders/GraphicsCaps.h"
+
+GraphicsCaps gGraphicsCaps;
