@@ -1283,7 +1283,6 @@ struct ValueTypes
 
 bool SameBytes(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
 
-#if 0
 TEST(SafeBinaryRead, SequencesOfValueTypesInBothByteOrders)
 {
   ValueTypes stored;
@@ -1331,5 +1330,4 @@ TEST(SafeBinaryRead, SequencesOfValueTypesInBothByteOrders)
     EXPECT_EQ(current.after, 4242) << bigEndian;
   }
 }
-#endif
 }
