@@ -16,8 +16,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializedFile.h"
-// The test writer builds the file; it lives with the tests.
-#include "tests/Support/SerializedFileWriter.cpp"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 
 // A small component-like object: a reference, a rotation, a position and a flag (36 bytes).
 class BenchStoredObject : public EditorExtension

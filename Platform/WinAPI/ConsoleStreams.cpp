@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& state)
+bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& state, bool truncate)
 {
   if (state.active)
     RestoreStandardStreams(state);
@@ -20,7 +20,7 @@ bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& 
   }
   // Open first and swap descriptors afterwards: a path that cannot be opened must
   // leave the standard streams untouched and usable.
-  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
   if (fd < 0)
   {
     RestoreStandardStreams(state);

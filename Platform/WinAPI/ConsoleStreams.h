@@ -12,9 +12,9 @@ struct StandardStreamRedirection
 };
 
 // Appends standard output and standard error to the file at path (both unbuffered,
-// error sharing output's descriptor). On failure everything is restored and false
-// is returned.
-bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& state);
+// error sharing output's descriptor); with truncate the file is emptied first. On
+// failure everything is restored and false is returned.
+bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& state, bool truncate = false);
 // Puts the saved descriptors back as standard output and error; safe to call twice.
 void RestoreStandardStreams(StandardStreamRedirection& state);
 

@@ -16,6 +16,8 @@ public:
   void Wait();
   // Passes and resets when signalled, without sleeping.
   bool TryWait();
+  // Waits at most seconds; false when it was not signalled in that time.
+  bool WaitFor(double seconds);
 
 private:
   // 1: signalled; 0: not; -n: n threads waiting.

@@ -2,8 +2,10 @@
 #include <semaphore.h>
 #include <cerrno>
 #include <climits>
+#include <ctime>
 
 static_assert(sizeof(sem_t) <= 64, "PlatformSemaphore storage too small");
+static_assert(alignof(sem_t) <= 8, "PlatformSemaphore storage under-aligned");
 
 static inline sem_t* NativeSemaphore(unsigned char* storage)
 {
@@ -70,6 +72,50 @@ bool PlatformSemaphore::TryWait()
       return true;
   }
   return false;
+}
+
+bool PlatformSemaphore::WaitFor(double seconds)
+{
+  if (TryWait())
+    return true;
+  int old = m_Count.fetch_sub(1, std::memory_order_acquire);
+  if (old > 0)
+    return true;
+  if (WaitOnKernelFor(seconds))
+    return true;
+  // Timed out: withdraw as a sleeper, unless a release already counted this
+  // thread in; then its kernel post is on the way and must be taken.
+  int current = m_Count.load(std::memory_order_relaxed);
+  while (current < 0)
+  {
+    if (m_Count.compare_exchange_weak(current, current + 1, std::memory_order_relaxed, std::memory_order_relaxed))
+      return false;
+  }
+  WaitOnKernel();
+  return true;
+}
+
+bool PlatformSemaphore::WaitOnKernelFor(double seconds)
+{
+  timespec deadline;
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  if (seconds < 0)
+    seconds = 0;
+  long long nanoseconds = (long long)(seconds * 1e9);
+  deadline.tv_sec += time_t(nanoseconds / 1000000000LL);
+  deadline.tv_nsec += long(nanoseconds % 1000000000LL);
+  if (deadline.tv_nsec >= 1000000000L)
+  {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000L;
+  }
+  for (;;)
+  {
+    if (sem_clockwait(NativeSemaphore(m_Storage), CLOCK_MONOTONIC, &deadline) == 0)
+      return true;
+    if (errno != EINTR)
+      return false;
+  }
 }
 
 void PlatformSemaphore::WaitOnKernel()

@@ -31,6 +31,8 @@ public:
   void Wait();
   // Takes one unit when there is one without sleeping.
   bool TryWait();
+  // Takes one unit, sleeping at most seconds for it; false when none came in time.
+  bool WaitFor(double seconds);
 
   int GetMaximumCount() const { return m_Maximum; }
   // Positive: units available; negative: threads sleeping.
@@ -38,9 +40,12 @@ public:
 
 private:
   void WaitOnKernel();
+  bool WaitOnKernelFor(double seconds);
   void PostKernel(int count);
 
   std::atomic<int> m_Count;
   int m_Maximum;
-  alignas(16) unsigned char m_Storage[64];
+  // 8 is what sem_t needs, and what the engine's operator new guarantees: a
+  // wider alignment would make every heap object holding a semaphore misaligned.
+  alignas(8) unsigned char m_Storage[64];
 };

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineLifecycleHooks.h"
@@ -319,7 +320,10 @@ void DestroyAllObjects()
 void ShutdownEngine()
 {
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
-  Run(hooks.finishRendering);
+  if (hooks.finishRendering != nullptr)
+    hooks.finishRendering();
+  else if (HasGfxDevice())
+    GetGfxDevice().FinishRendering();
   Run(hooks.clearTextMeshGeneratorCache);
   DestroyAllObjects();
   CleanupMessageIdentifiers();

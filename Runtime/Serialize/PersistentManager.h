@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Threads/Event.h"
 #include "Runtime/Threads/Mutex.h"
 
 extern const char* const kBuiltinResourcesPathName;   // "library/zentu default resources"
@@ -144,7 +145,13 @@ private:
   Mutex m_IntegrationMutex;
   Mutex m_StreamNameMutex;
   // Integration state, guarded by the integration lock.
-  bool m_IntegrationAllowed;
+  // Written under the integration lock; read without it by the per-frame check.
+  // Kept off the cache lines of the locks the loading thread takes per object.
+  char m_IntegrationAllowedPadBefore[64];
+  std::atomic<bool> m_IntegrationAllowed;
+  char m_IntegrationAllowedPadAfter[64];
+  // Set when the main thread empties the integration queue; wakes WaitForIntegration.
+  Event m_IntegrationDrained;
   MemoryPool m_IntegrationPool;
   IntegrationQueue m_IntegrationQueue;
   InstanceIDSet m_BeingLoaded;

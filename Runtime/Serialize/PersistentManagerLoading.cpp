@@ -4,7 +4,6 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include <algorithm>
 #include <cstdint>
-#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TimerStart.h"
@@ -212,7 +211,8 @@ void PersistentManager::WaitForIntegration()
       if (m_IntegrationQueue.empty())
         break;
     }
-    Thread::SleepSeconds(0.1);
+    // Woken as soon as the queue is drained; the time-out only bounds a missed wake.
+    m_IntegrationDrained.WaitForSignal(0.1);
   }
   SetIntegrationAllowed(false);
 }
@@ -220,15 +220,19 @@ void PersistentManager::WaitForIntegration()
 void PersistentManager::SetIntegrationAllowed(bool allowed)
 {
   Mutex::AutoLock integration(m_IntegrationMutex);
-  m_IntegrationAllowed = allowed;
+  m_IntegrationAllowed.store(allowed, std::memory_order_release);
 }
 
 void PersistentManager::IntegrateWithinBudget(double seconds)
 {
+  // Most frames nobody waits: answered without touching the lock the loading
+  // thread takes for every object it reads.
+  if (!m_IntegrationAllowed.load(std::memory_order_acquire))
+    return;
   // Never waits for the loading thread: a held lock means another frame.
   if (!m_IntegrationMutex.TryLock())
     return;
-  if (!m_IntegrationAllowed || m_IntegrationQueue.empty())
+  if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.empty())
   {
     m_IntegrationMutex.Unlock();
     return;
@@ -247,13 +251,16 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
     m_IntegrationQueue.pop_front();
     if (object != nullptr)
       InsertIntoInstanceIDMap(object);
+    bool drained = m_IntegrationQueue.empty();
     m_IntegrationMutex.Unlock();
+    if (drained)
+      m_IntegrationDrained.Set();
     if (object != nullptr)
       object->Awake(kAwakeDidLoadAndIntegrated);
 
     if (!m_IntegrationMutex.TryLock())
       return;
-    if (!m_IntegrationAllowed || m_IntegrationQueue.empty() || GetSecondsSinceTimerStart() - start > seconds)
+    if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.empty() || GetSecondsSinceTimerStart() - start > seconds)
     {
       m_IntegrationMutex.Unlock();
       return;
@@ -280,7 +287,10 @@ Object* PersistentManager::IntegrateObjectNow(int instanceID)
   m_IntegrationQueue.erase(it);
   if (object != nullptr)
     InsertIntoInstanceIDMap(object);
+  bool drained = m_IntegrationQueue.empty();
   m_IntegrationMutex.Unlock();
+  if (drained)
+    m_IntegrationDrained.Set();
   if (object != nullptr)
     object->Awake(kAwakeDidLoadAndIntegrated);
   return object;
@@ -310,6 +320,8 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
     it = m_IntegrationQueue.erase(it);
   }
   LeaveObjectLock();
+  if (m_IntegrationQueue.empty())
+    m_IntegrationDrained.Set();
 }
 
 void PersistentManager::AwakeCollectedObjects(AwakeQueue& queue)

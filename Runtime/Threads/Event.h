@@ -13,6 +13,8 @@ public:
   void Set() { m_Event.Set(); }
   void WaitForSignal() { m_Event.Wait(); }
   bool TryWaitForSignal() { return m_Event.TryWait(); }
+  // False when no Set came within seconds.
+  bool WaitForSignal(double seconds) { return m_Event.WaitFor(seconds); }
 
 private:
   PlatformEvent m_Event;

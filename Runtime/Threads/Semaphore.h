@@ -13,6 +13,8 @@ public:
   bool Signal(int count = 1) { return m_Semaphore.Release(count); }
   void WaitForSignal() { m_Semaphore.Wait(); }
   bool TryWaitForSignal() { return m_Semaphore.TryWait(); }
+  // False when no unit came within seconds.
+  bool WaitForSignal(double seconds) { return m_Semaphore.WaitFor(seconds); }
   int GetMaximumCount() const { return m_Semaphore.GetMaximumCount(); }
 
 private:

@@ -145,13 +145,14 @@ void* Thread::RunEntry(void* context)
   Thread* self = handshake->thread;
   ThreadID id = PlatformGetCurrentThreadID();
   self->m_ThreadID.store(id, std::memory_order_release);
+  // Read before Start returns: what the owner stores afterwards is not applied here.
+  int priority = self->m_Priority.load(std::memory_order_acquire);
   handshake->started.Set();   // the handshake is gone from here on
 
   // Every engine thread has its own 128 KB temporary-memory allocator.
   GetMemoryManager().ThreadInitialize(0x20000);
   if (self->m_HasName)
     SetThreadDebuggerName(id, self->m_Name.c_str());
-  int priority = self->m_Priority.load(std::memory_order_acquire);
   if (priority != kNormalPriority)
     ApplyPriority(id, priority);
 

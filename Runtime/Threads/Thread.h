@@ -35,6 +35,8 @@ public:
   void JoinAndClose(bool requestQuit = false);
 
   void ChangePriority(int priority);
+  // Changes only the value GetPriority answers, never the running thread's priority.
+  void SetStoredPriority(int priority) { m_Priority.store(priority, std::memory_order_release); }
   int GetPriority() const { return m_Priority; }
   // Set before Start; the full name is kept, the kernel gets the first 15 characters.
   void SetName(const char* name);

@@ -19,6 +19,9 @@ std::atomic<bool> s_ConsoleDecided{false};
 FILE* s_ConsoleStream = nullptr;
 StandardStreamRedirection s_Redirection;
 EngineString* s_LogFilePath = nullptr;
+// The shell's log file of this run is emptied by the run's first write to it, not
+// before: a run that never writes (or "-nolog") leaves an old file as it was.
+bool s_TruncateLogOnFirstWrite = false;
 std::atomic<UsePlayerLogQuery> s_UsePlayerLogQuery{nullptr};
 
 std::atomic<LogCallback> s_LogCallback{nullptr};
@@ -326,10 +329,10 @@ EngineString ChooseLogFilePath(bool noLog, const char* logFileOption, const Engi
 
 EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder)
 {
-  EngineString path = ChooseLogFilePath(noLog, logFileOption, dataFolder);
-  if (!path.empty())
-    RemoveFileIfExists(path.c_str());
-  return SetLogFilePath(path);
+  EngineString path = SetLogFilePath(ChooseLogFilePath(noLog, logFileOption, dataFolder));
+  std::lock_guard<std::mutex> lock(s_StreamLock);
+  s_TruncateLogOnFirstWrite = !path.empty();
+  return path;
 }
 
 void SetUsePlayerLogQuery(UsePlayerLogQuery query)
@@ -345,7 +348,10 @@ void RedirectOutputToLogFileLocked()
   // The Windows build widens the path and turns '/' into '\' here; POSIX takes
   // the UTF-8 path as it is.
   if (s_LogFilePath != nullptr && !s_LogFilePath->empty())
-    RedirectStandardStreamsToFile(s_LogFilePath->c_str(), s_Redirection);
+  {
+    if (RedirectStandardStreamsToFile(s_LogFilePath->c_str(), s_Redirection, s_TruncateLogOnFirstWrite))
+      s_TruncateLogOnFirstWrite = false;
+  }
   s_ConsoleStream = GetStandardOutputStream();
   s_ConsoleDecided.store(true, std::memory_order_release);
 }
@@ -404,6 +410,7 @@ void ReleaseLogAtExit()
     s_ConsoleDecided.store(true, std::memory_order_release);
     ENGINE_DELETE(s_LogFilePath, kMemUtility);
     s_LogFilePath = nullptr;
+    s_TruncateLogOnFirstWrite = false;
   }
   ClearLogListeners();
   CloseCleanedLogFile();

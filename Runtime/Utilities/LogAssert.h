@@ -119,7 +119,8 @@ void SetUsePlayerLogQuery(UsePlayerLogQuery query);
 // The shell's choice of log file: none with "nolog", the "logfile" value when
 // given (logFileOption non-null), else "output_log.txt" in the data folder.
 EngineString ChooseLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder);
-// Chooses, removes any old file of that name, and passes it to SetLogFilePath.
+// Chooses and passes it to SetLogFilePath; an old file of that name is left alone
+// until the run first writes to it, and emptied then.
 EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const EngineString& dataFolder);
 // Opens path with mode "w" and makes it the cleaned log file; false when it did not open.
 bool OpenCleanedLogFile(const char* path);

@@ -8,12 +8,13 @@
 #include <string>
 #include <unistd.h>
 #include "BaseClasses/ObjectTestSupport.h"
-#include "Support/SerializedFileWriter.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/ErrorDetails.h"
@@ -187,6 +188,13 @@ TEST(EngineInitializationTest, PreloadFailsForAMissingOrWrongManager)
   }
 }
 
+// The shell makes the device between the halves; batch mode makes the null one.
+void MakeNullDevice()
+{
+  SetForcedGfxDeviceKind(4);
+  InitializeGraphicsDevice();
+}
+
 TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownClean)
 {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -194,8 +202,9 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
     {
       std::string folder = MakeFolder("full");
       WriteMainData(folder, MainData());
-      Startup result = StartEngine(folder);
+      Startup result = StartEngine(folder, &MakeNullDevice);
       int failures = 0;
+      failures += !HasGfxDevice();
       failures += !result.noGraphics || !result.graphics;
       // Stored managers come from the file, the others with their defaults.
       failures += GetPlayerSettings() == nullptr || GetPlayerSettings()->GetProductName() != "Sample";
@@ -235,6 +244,7 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       failures += LiveObjectCount() != 0;
       failures += GetPlayerSettings() != nullptr;
       ShutdownEngine();
+      DestroyGfxDevice();
       std::exit(failures);
     },
     testing::ExitedWithCode(0), "Initialize engine version: 3.5.1f2\n");

@@ -4,6 +4,8 @@
 #include "MiscTestSupport.h"
 #include "Runtime/BaseClasses/ScriptWrapperFunctions.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
 
 namespace
 {
@@ -207,4 +209,22 @@ TEST_F(UnusedAssetTest, AssetHeldOnlyByManagedCodeSurvivesOnlyWhenScriptsCount)
 
   SetScriptWrapperFunctions(nullptr);
   g_Handles = nullptr;
+}
+
+// As a queued operation the collection runs at the loading thread's hand-over, not
+// when it is asked for.
+TEST_F(UnusedAssetTest, QueuedCollectionRunsAtTheHandOverToTheMainThread)
+{
+  int strayID = MakeAsset("Stray")->GetInstanceID();
+  AsyncOperation* op = QueueUnloadUnusedAssetsOperation();
+  EXPECT_TRUE(Live(strayID));
+  EXPECT_FALSE(op->IsDone());
+  testing::internal::CaptureStdout();
+  while (!op->IsDone())
+    GetPreloadManager()->FrameUpdate();
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(Live(strayID));
+  EXPECT_EQ(op->GetProgress(), 1.0f);
+  op->RemoveReference();
+  DestroyPreloadManager();
 }

@@ -8,7 +8,7 @@
 #include <vector>
 #include "SerializeTestUtilities.h"
 #include "../BaseClasses/ObjectTestSupport.h"
-#include "../Support/SerializedFileWriter.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"

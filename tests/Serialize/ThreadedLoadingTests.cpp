@@ -4,6 +4,8 @@
 #include <functional>
 #include "SerializedFileTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -29,16 +31,15 @@ struct ThreadAwakeGate
 };
 std::atomic<ThreadAwakeGate*> g_Gate{nullptr};
 
-// An engine thread (its own temporary allocator) standing in for the preload thread.
-class LoadingThread
+// A plain engine thread (its own temporary allocator) for work that is not loading.
+class HelperThread
 {
 public:
-  explicit LoadingThread(std::function<void()> body) : m_Body(std::move(body))
+  explicit HelperThread(std::function<void()> body) : m_Body(std::move(body))
   {
-    m_Thread.SetName("ZentuPreload");
     EXPECT_TRUE(m_Thread.Start(&Run, this));
   }
-  ~LoadingThread() { Join(); }
+  ~HelperThread() { Join(); }
   void Join()
   {
     if (m_Thread.HasHandle())
@@ -48,11 +49,52 @@ public:
 private:
   static void* Run(void* self)
   {
-    static_cast<LoadingThread*>(self)->m_Body();
+    static_cast<HelperThread*>(self)->m_Body();
     return nullptr;
   }
   std::function<void()> m_Body;
   Thread m_Thread;
+};
+
+// Work run as one operation on the preload manager's loading thread.
+class LoadingThreadJob : public PreloadOperation
+{
+public:
+  explicit LoadingThreadJob(std::function<void()> body) : m_Body(std::move(body)) {}
+  void Perform() override
+  {
+    m_Body();
+    SetDone();
+  }
+  bool NeedsMainThreadIntegration() override { return false; }
+
+private:
+  std::function<void()> m_Body;
+};
+
+// Runs body on the loading thread; Join waits for it without any frame work.
+class LoadingThread
+{
+public:
+  LoadingThread(PreloadManager& preload, std::function<void()> body) : m_Job(new LoadingThreadJob(std::move(body)))
+  {
+    preload.AddOperation(m_Job);
+    preload.UpdatePreloading();   // starts the thread
+  }
+  ~LoadingThread()
+  {
+    Join();
+    m_Job->RemoveReference();
+  }
+  void Join()
+  {
+    while (!m_Job->IsDone())
+      Thread::SleepSeconds(0);
+  }
+  bool IsDone() { return m_Job->IsDone(); }
+
+private:
+  LoadingThreadJob* m_Job;
 };
 }
 
@@ -102,6 +144,7 @@ protected:
   }
   void TearDown() override
   {
+    preload.Stop();
     // Whatever a test left queued is deleted by the manager.
     for (SInt32 id : ids)
       made.ids.push_back(id);
@@ -147,6 +190,7 @@ protected:
   }
 
   std::vector<SInt32> ids;
+  PreloadManager preload;
 };
 
 TEST_F(ThreadedLoadingTest, AwakeQueueAwakesBucketsInFixedOrderEachByInstanceID)
@@ -245,7 +289,7 @@ TEST_F(ThreadedLoadingTest, FrameIntegrationNeverWaitsForTheIntegrationLock)
   manager->LoadObjectsThreaded(ab.data(), 2, nullptr);
   manager->SetIntegrationAllowed(true);
   Semaphore holding, release;
-  LoadingThread holder([&] {
+  HelperThread holder([&] {
     Mutex::AutoLock lock(manager->GetIntegrationMutex());
     holding.Signal();
     release.WaitForSignal();
@@ -267,7 +311,7 @@ TEST_F(ThreadedLoadingTest, UnfinishedEntryStallsIntegrationAndRefusesActivation
   ThreadAwakeGate gate;
   gate.instanceID = ab[1];
   g_Gate = &gate;
-  LoadingThread loader([&] { manager->LoadObjectsThreaded(ab.data(), 2, nullptr); });
+  LoadingThread loader(preload, [&] { manager->LoadObjectsThreaded(ab.data(), 2, nullptr); });
   gate.reached.WaitForSignal();
 
   {
@@ -317,7 +361,7 @@ TEST_F(ThreadedLoadingTest, BatchLoadsSkipLiveObjectsButStepTheProgress)
   ASSERT_NE(live, nullptr);
   g_AwakeLog.clear();
 
-  float shown = -1;
+  std::atomic<float> shown{-1};
   LoadProgress progress;
   progress.shown = &shown;
   progress.scale = 0.5f;
@@ -325,7 +369,7 @@ TEST_F(ThreadedLoadingTest, BatchLoadsSkipLiveObjectsButStepTheProgress)
   const SInt32 listed[] = {abc[0], abc[1], abc[1], 0};   // live, new, the same again, none
   manager->LoadObjectsThreaded(listed, 4, &progress);
   EXPECT_EQ(progress.done, 4.0f);
-  EXPECT_FLOAT_EQ(shown, 0.4f);
+  EXPECT_FLOAT_EQ(shown.load(), 0.4f);
   EXPECT_EQ(manager->FindObjectBeingIntegrated(abc[0]), nullptr) << "a live object is not read again";
   EXPECT_EQ(g_Constructed.load(), 2) << "one read for an ID listed twice";
 
@@ -438,25 +482,23 @@ TEST_F(ThreadedLoadingTest, LoadingThreadHandsOverThroughWaitForIntegration)
 {
   WriteAssets("assets.asset", 4);
   std::vector<SInt32> all = IDsOf("assets.asset", 4);
-  std::atomic<bool> finished{false};
-  LoadingThread loader([&] {
+  LoadingThread loader(preload, [&] {
     manager->LoadObjectsThreaded(all.data(), 4, nullptr);
     manager->WaitForIntegration();
-    finished = true;
   });
-  // The per-frame loop: one object per call until the loader stops waiting.
-  while (!finished.load())
-    manager->IntegrateWithinBudget(-1.0);
+  // The frames: integration within each frame's budget until the loader stops waiting.
+  while (!loader.IsDone())
+    preload.FrameUpdate();
   loader.Join();
   EXPECT_EQ(g_AwakeLog, (std::vector<AwakeRecord>{{all[0], 3}, {all[1], 3}, {all[2], 3}, {all[3], 3}}));
   EXPECT_FALSE(manager->HasPendingIntegration());
 
   // Nobody waits any more: nothing is integrated in the frames after.
-  manager->LoadObjectsThreaded(all.data(), 4, nullptr);
   for (SInt32 id : all)
     DeleteObjectInternal(FindObjectByInstanceID(id));
   manager->LoadObjectsThreaded(all.data(), 4, nullptr);
   g_AwakeLog.clear();
+  preload.FrameUpdate();
   manager->IntegrateWithinBudget(1e9);
   EXPECT_TRUE(g_AwakeLog.empty());
   EXPECT_TRUE(manager->HasPendingIntegration());
@@ -470,25 +512,11 @@ TEST_F(ThreadedLoadingTest, LevelLoadHandsTheSceneOverToTheMainThread)
   WriteAssets("level0", 3);
   std::vector<SInt32> shared = IDsOf("sharedassets0.assets", 2);
   manager->GetRemapper().SetHighestInstanceID(20000);
-  Semaphore loaded, handedOver;
-  LoadingThread loader([&] {
-    manager->LoadWholeFile(EPath("sharedassets0.assets"), nullptr, nullptr, -1, false, nullptr);
-    manager->WaitForIntegration();
-    manager->LoadWholeFile(EPath("level0"), nullptr, nullptr, -1, true, nullptr);
-    loaded.Signal();
-    handedOver.WaitForSignal();
-  });
-  while (!loaded.TryWaitForSignal())
-    manager->IntegrateWithinBudget(0.004);
-  EXPECT_EQ(g_AwakeLog, (std::vector<AwakeRecord>{{shared[0], 3}, {shared[1], 3}}));
-
-  AwakeQueue queue;
-  manager->CollectThreadLoadedObjects(queue);
-  if (!manager->HasStreamNamed(EPath("level0")))
-    manager->UnloadStream(EPath("level0"));
-  manager->AwakeCollectedObjects(queue);
-  handedOver.Signal();
-  loader.Join();
+  LoadLevelOperation* op = QueueLevelLoadOperation(EPath("level0"), EPath("sharedassets0.assets"), 1, kLoadLevelSingle, false);
+  while (!op->IsDone())
+    GetPreloadManager()->FrameUpdate();
+  op->RemoveReference();
+  DestroyPreloadManager();
 
   // The scene's run starts after the highest persistent ID.
   const int scene[] = {20004, 20006, 20008};
@@ -519,7 +547,7 @@ TEST_F(ThreadedLoadingTest, BothThreadsLoadingTheSameIDsReadEachOnce)
     SCOPED_TRACE(round);
     g_Constructed = 0;
     std::atomic<bool> go{false};
-    LoadingThread loader([&] {
+    LoadingThread loader(preload, [&] {
       while (!go.load())
         ;
       for (SInt32 id : all)

@@ -274,3 +274,47 @@ TEST(Event, PingPongBetweenThreads)
   }
   thread.JoinAndClose();
 }
+
+// Timed waits: a wait that times out withdraws cleanly, so the count or signal
+// seen afterwards is exactly what was released; a release during the wait wakes it.
+TEST(TimedWait, TimeoutLeavesNoTraceAndAReleaseDuringTheWaitWakesIt)
+{
+  Semaphore semaphore(0, 255);
+  EXPECT_FALSE(semaphore.WaitForSignal(0.005));
+  EXPECT_FALSE(semaphore.TryWaitForSignal()) << "a timed-out wait takes nothing and leaves nothing";
+  semaphore.Signal();
+  EXPECT_TRUE(semaphore.TryWaitForSignal()) << "the next release is not swallowed by the withdrawn waiter";
+  EXPECT_FALSE(semaphore.TryWaitForSignal());
+  semaphore.Signal(2);
+  EXPECT_TRUE(semaphore.WaitForSignal(0));
+  EXPECT_TRUE(semaphore.WaitForSignal(10));
+  EXPECT_FALSE(semaphore.TryWaitForSignal());
+
+  Event event;
+  EXPECT_FALSE(event.WaitForSignal(0.005));
+  event.Set();
+  EXPECT_TRUE(event.WaitForSignal(10));
+  EXPECT_FALSE(event.TryWaitForSignal());
+
+  // Many short timed waits racing with releases from another thread: every
+  // release is taken exactly once.
+  struct Context { Semaphore semaphore{0, 100000}; std::atomic<int> taken{0}; } context;
+  const int kReleases = 2000;
+  Thread releaser;
+  ASSERT_TRUE(releaser.Start([](void* data) -> void* {
+    Context* c = static_cast<Context*>(data);
+    for (int i = 0; i < kReleases; ++i)
+    {
+      c->semaphore.Signal();
+      if (i % 16 == 0)
+        Thread::SleepSeconds(0);
+    }
+    return nullptr;
+  }, &context));
+  while (context.taken.load() < kReleases)
+    if (context.semaphore.WaitForSignal(0.0001))
+      context.taken.fetch_add(1);
+  releaser.JoinAndClose();
+  EXPECT_EQ(context.taken.load(), kReleases);
+  EXPECT_FALSE(context.semaphore.TryWaitForSignal());
+}

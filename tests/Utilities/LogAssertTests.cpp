@@ -248,7 +248,16 @@ TEST_F(LogFixture, TheShellsLogFileChoice)
   std::ofstream(old) << "last run";
   EngineString dataFolder = MakeEngineString(folder.string());
   EXPECT_EQ(InitializeLogFilePath(false, nullptr, dataFolder), EngineString(old.string().c_str()));
-  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_EQ(ReadFile(old), "last run");   // a run that never writes keeps it
+
+  SetUsePlayerLogQuery(QueryUsePlayerLog);
+  g_UsePlayerLog = 1;
+  ConsolePrintf("this run\n");
+  CloseLogFile();
+  ConsolePrintf("second part\n");   // decided again: appended, not emptied twice
+  CloseLogFile();
+  g_UsePlayerLog = -1;
+  EXPECT_EQ(ReadFile(old), "this run\nsecond part\n");
 }
 
 TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)

@@ -1,4 +1,4 @@
-#include "SerializedFileWriter.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
 #include <cstring>
 #include <fstream>
 #include "Runtime/BaseClasses/ClassRegistry.h"

@@ -1,0 +1,22 @@
+#include "PlatformDependent/WinPlayer/ShellState.h"
+
+bool gBatchMode = false;
+int gAdapterIndex = 0;
+bool gPopupWindow = false;
+SingleInstance* gSingleInstance = nullptr;
+bool gAppActive = true;
+bool gQuitPending = false;
+bool gPlayerRunning = false;
+bool gGraphicsShutDown = false;
+
+void ResetShellStateForTesting()
+{
+  gBatchMode = false;
+  gAdapterIndex = 0;
+  gPopupWindow = false;
+  gSingleInstance = nullptr;
+  gAppActive = true;
+  gQuitPending = false;
+  gPlayerRunning = false;
+  gGraphicsShutDown = false;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Process-wide state of the player shell. Written on the main thread only; start-up,
+// the message loop and the batch-mode window read the same values.
+
+class SingleInstance;
+
+extern bool gBatchMode;          // "-batchmode": no display, null device, no camera rendering
+extern int gAdapterIndex;        // "-adapter N"
+extern bool gPopupWindow;        // "-popupwindow"
+extern SingleInstance* gSingleInstance;   // made with "-single-instance"; never freed
+extern bool gAppActive;          // the player window is the active one
+extern bool gQuitPending;        // a quit was accepted; no more frames run
+extern bool gPlayerRunning;      // start-up finished; frames may run
+extern bool gGraphicsShutDown;   // the graphics device is gone
+
+// Puts every flag back to its start-up value (tests).
+void ResetShellStateForTesting();

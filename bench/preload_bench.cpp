@@ -1,0 +1,133 @@
+// A level of 10,000 objects queued on the preload manager, from queueing to the
+// end of its main-thread integration (frames back to back, or 1 ms apart), beside
+// the direct whole-file load of the same file on the main thread with the same
+// bucket-order awake.
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Threads/Thread.h"
+
+// A component-sized scene object: a reference to its neighbour, a pose and a flag.
+class BenchLevelObject : public EditorExtension
+{
+  DECLARE_ENGINE_CLASS(BenchLevelObject, EditorExtension, 1201)
+  DECLARE_OBJECT_SERIALIZE()
+public:
+  BenchLevelObject(MemoryLabel label, CreationKind kind) : EditorExtension(label, kind) {}
+  PPtr<Object> m_Next;
+  float m_Pose[7] = {0, 0, 0, 1, 0, 0, 0};
+  SInt32 m_Enabled = 1;
+};
+
+template<class TransferFunction>
+void BenchLevelObject::Transfer(TransferFunction& transfer)
+{
+  Super::Transfer(transfer);
+  TRANSFER(m_Next);
+  for (float& value : m_Pose)
+    transfer.Transfer(value, "v");
+  TRANSFER(m_Enabled);
+}
+IMPLEMENT_OBJECT_SERIALIZE(BenchLevelObject)
+IMPLEMENT_ENGINE_CLASS(BenchLevelObject, nullptr, nullptr)
+
+namespace
+{
+const int kLevelObjectCount = 10000;
+
+const std::string& LevelFilePath()
+{
+  static std::string path;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterAllClasses();
+    InitializeClassRegistry();
+    InitializeManagerSlotClassIDs();
+    path = (std::filesystem::temp_directory_path() / "engine-preload-bench-level").string();
+    std::vector<BenchLevelObject*> objects;
+    for (int i = 1; i <= kLevelObjectCount; ++i)
+      objects.push_back(static_cast<BenchLevelObject*>(CreateObjectOfClass(1201, 0, kMemBaseObject, kCreateObjectDefault)));
+    SerializedFileWriter writer(9);
+    for (int i = 1; i <= kLevelObjectCount; ++i)
+    {
+      BenchLevelObject* object = objects[size_t(i - 1)];
+      object->m_Pose[4] = float(i);
+      if (i < kLevelObjectCount)
+        object->m_Next = PPtr<Object>(objects[size_t(i)]);
+      writer.MapInstanceID(object->GetInstanceID(), 0, i);
+    }
+    for (int i = 1; i <= kLevelObjectCount; ++i)
+      writer.AddObject(i, *objects[size_t(i - 1)]);
+    writer.WriteToFile(path);
+    for (BenchLevelObject* object : objects)
+      DeleteObject(object);
+  });
+  return path;
+}
+
+EngineString EnginePath(const std::string& s) { return EngineString(s.c_str(), s.size()); }
+
+template<class Container>
+void DeleteLoaded(const Container& ids)
+{
+  for (SInt32 id : ids)
+    if (Object* object = FindObjectByInstanceID(id))
+      DeleteObjectInternal(object);
+}
+
+void BM_preload_Level10k_PreloadManager(benchmark::State& state)
+{
+  EngineString path = EnginePath(LevelFilePath());
+  PersistentManager manager(2);
+  for (auto _ : state)
+  {
+    LoadLevelOperation* op = QueueLevelLoadOperation(path, EngineString(), 1, kLoadLevelSingle, false);
+    while (!op->IsDone())
+    {
+      GetPreloadManager()->FrameUpdate();
+      if (state.range(0) > 0)
+        Thread::SleepSeconds(state.range(0) * 1e-6);
+    }
+    state.PauseTiming();
+    GetPreloadManager()->ProcessCompletedOperations();
+    DeleteLoaded(op->m_LevelObjectIDs);
+    op->RemoveReference();
+    state.ResumeTiming();
+  }
+  DestroyPreloadManager();
+}
+BENCHMARK(BM_preload_Level10k_PreloadManager)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_preload_Level10k_DirectWholeFile(benchmark::State& state)
+{
+  EngineString path = EnginePath(LevelFilePath());
+  PersistentManager manager(2);
+  std::vector<SInt32> localIDs(kLevelObjectCount);
+  for (int i = 0; i < kLevelObjectCount; ++i)
+    localIDs[size_t(i)] = i + 1;
+  std::vector<SInt32> ids(kLevelObjectCount);
+  for (auto _ : state)
+  {
+    manager.LoadWholeFile(path, localIDs.data(), ids.data(), kLevelObjectCount, true, nullptr);
+    AwakeLoadedLevelObjects(path, true);
+    state.PauseTiming();
+    DeleteLoaded(ids);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_preload_Level10k_DirectWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+}

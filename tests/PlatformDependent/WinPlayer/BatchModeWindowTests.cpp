@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+#include "Platform/WinAPI/PlatformCloseSignals.h"
+#include "PlatformDependent/WinPlayer/BatchModeWindow.h"
+#include "PlatformDependent/WinPlayer/ShellState.h"
+
+namespace
+{
+int g_QuitRequests = 0;
+int g_Refusals = 0;   // how many requests to refuse first, as Application.CancelQuit does
+
+bool ScriptedQuit(bool cleanup, bool force)
+{
+  ++g_QuitRequests;
+  EXPECT_TRUE(cleanup);
+  EXPECT_FALSE(force);
+  if (g_Refusals > 0)
+  {
+    --g_Refusals;
+    return false;
+  }
+  return true;
+}
+
+struct BatchWindowFixture : ::testing::Test
+{
+  void SetUp() override
+  {
+    g_QuitRequests = 0;
+    g_Refusals = 0;
+    SetBatchModeQuitRequest(ScriptedQuit);
+  }
+  void TearDown() override
+  {
+    SetBatchModeQuitRequest(nullptr);
+    ClearBatchModeQuitMessage();
+    ResetShellStateForTesting();
+    EXPECT_EQ(GetBatchModeWindowClassUseCount(), 0);
+  }
+};
+}
+
+TEST_F(BatchWindowFixture, ARefusedCloseKeepsTheWindowAndTheNextOneEndsTheLoop)
+{
+  BatchModeWindowHolder* window = CreateBatchModeWindow("Sample");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetBatchModeWindowClassUseCount(), 1);
+  g_Refusals = 1;
+
+  BatchModeWindowProc(window, kBatchModeWindowClose);
+  EXPECT_TRUE(window->hasWindow);
+  EXPECT_FALSE(gQuitPending);
+  EXPECT_FALSE(IsBatchModeQuitMessagePosted());
+
+  BatchModeWindowProc(window, kBatchModeWindowClose);
+  EXPECT_EQ(g_QuitRequests, 2);
+  EXPECT_FALSE(window->hasWindow);
+  EXPECT_TRUE(gQuitPending) << "an accepted close stops all further frames";
+  EXPECT_TRUE(IsBatchModeQuitMessagePosted());
+  DestroyBatchModeWindow(window);
+}
+
+TEST_F(BatchWindowFixture, TheClassIsSharedAndReleasedWithItsLastWindow)
+{
+  BatchModeWindowHolder* a = CreateBatchModeWindow(nullptr);
+  BatchModeWindowHolder* b = CreateBatchModeWindow("b");
+  EXPECT_EQ(GetBatchModeWindowClassUseCount(), 2);
+  DestroyBatchModeWindow(a);   // destroyed while it still had its window
+  EXPECT_EQ(GetBatchModeWindowClassUseCount(), 1);
+  DestroyBatchModeWindow(b);
+}
+
+TEST_F(BatchWindowFixture, EachCloseSignalBecomesOneCloseMessage)
+{
+  BatchModeWindowHolder* window = CreateBatchModeWindow("Sample");
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(PumpBatchModeWindowMessages(window));
+
+  g_Refusals = 2;
+  RaiseCloseSignalForTesting(0);   // SIGTERM, refused
+  EXPECT_TRUE(WaitForCloseSignal(1.0));
+  EXPECT_FALSE(PumpBatchModeWindowMessages(window));
+  RaiseCloseSignalForTesting(2);   // SIGHUP, refused
+  EXPECT_FALSE(PumpBatchModeWindowMessages(window));
+  EXPECT_EQ(g_QuitRequests, 2);
+  EXPECT_FALSE(WaitForCloseSignal(0.01)) << "each signal is taken once";
+
+  RaiseCloseSignalForTesting(1);   // SIGINT, accepted
+  EXPECT_TRUE(PumpBatchModeWindowMessages(window));
+  EXPECT_EQ(g_QuitRequests, 3);
+  DestroyBatchModeWindow(window);
+}

@@ -1,0 +1,121 @@
+#pragma once
+// Runs the built player executable on fixture data folders: each test gets a folder
+// with a copy of the executable under a game's name, its own config and runtime
+// folders, and the child's standard output and error in files.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Platform/WinAPI/PlatformChildProcess.h"
+
+class PlayerRunTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    // Short: the runtime folder must leave room for a local socket's path.
+    static int s_Count = 0;
+    root = std::filesystem::temp_directory_path() / ("zp" + std::to_string(::getpid()) + "_" + std::to_string(++s_Count));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_directories(root / "runtime");
+    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    executable = root / "Game";
+    std::filesystem::copy_file(ZENTU_PLAYER_EXECUTABLE, executable);
+  }
+  void TearDown() override
+  {
+    for (int pid : running)
+      if (WaitForChildProcess(pid, 0) < 0)
+      {
+        SignalChildProcess(pid, 3);
+        WaitForChildProcess(pid, 5);
+      }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+  }
+
+  // The data folder named after the executable, with an empty "mainData".
+  std::filesystem::path MakeDataFolder()
+  {
+    std::filesystem::path data = root / "Game_Data";
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "mainData") << "";
+    return data;
+  }
+
+  int Start(const std::vector<std::string>& options, const std::string& tag = "run")
+  {
+    ChildProcessOptions child;
+    child.arguments.push_back(executable.string());
+    child.arguments.insert(child.arguments.end(), options.begin(), options.end());
+    child.environment = {"XDG_CONFIG_HOME=" + (root / "config").string(), "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+      "ZENTU_LOG_FILE=", "DISPLAY=", "WAYLAND_DISPLAY="};
+    child.standardOutputPath = (root / (tag + ".out")).string();
+    child.standardErrorPath = (root / (tag + ".err")).string();
+    int pid = StartChildProcess(child);
+    if (pid > 0)
+      running.push_back(pid);
+    return pid;
+  }
+
+  // Runs to the end; the exit code, -1 when it did not end within the time.
+  int Run(const std::vector<std::string>& options, double seconds = 20.0, const std::string& tag = "run")
+  {
+    int pid = Start(options, tag);
+    return pid > 0 ? WaitForChildProcess(pid, seconds) : -2;
+  }
+
+  std::string Output(const std::string& tag = "run") const { return ReadText(root / (tag + ".out")); }
+  std::string Errors(const std::string& tag = "run") const { return ReadText(root / (tag + ".err")); }
+
+  static std::string ReadText(const std::filesystem::path& path)
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // Polls until the condition holds or the seconds have passed.
+  template <typename Condition>
+  static bool WaitUntil(Condition condition, double seconds)
+  {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+      if (condition())
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+  }
+
+  // True once the process catches SIGTERM, SIGINT and SIGHUP (its close handlers are
+  // in place), read from the signal mask procfs shows.
+  static bool CatchesCloseSignals(int pid)
+  {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("SigCgt:", 0) == 0)
+      {
+        unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        const unsigned long long wanted = (1ull << (15 - 1)) | (1ull << (2 - 1)) | (1ull << (1 - 1));
+        return (mask & wanted) == wanted;
+      }
+    return false;
+  }
+  static bool WaitUntilReadyForSignals(int pid, double seconds = 20.0)
+  {
+    return WaitUntil([pid] { return CatchesCloseSignals(pid); }, seconds);
+  }
+
+  std::filesystem::path root;
+  std::filesystem::path executable;
+  std::vector<int> running;
+};

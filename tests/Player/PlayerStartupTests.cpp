@@ -1,0 +1,115 @@
+#include "Player/PlayerRunSupport.h"
+#include <unistd.h>
+
+namespace
+{
+bool Contains(const std::string& text, const std::string& part)
+{
+  return text.find(part) != std::string::npos;
+}
+}
+
+TEST_F(PlayerRunTest, NoDataFolderIsFatalWithBothTextsOnStandardError)
+{
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run({"-batchmode"}, 5.0), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  std::string errors = Errors();
+  EXPECT_TRUE(Contains(errors, "Data folder not found")) << errors;
+  EXPECT_TRUE(Contains(errors, "There should be 'Game_Data'\nfolder next to the executable")) << errors;
+}
+
+TEST_F(PlayerRunTest, SilentCrashesStillExitWithOneAndReportOnStandardError)
+{
+  EXPECT_EQ(Run({"-SILENT-CRASHES"}, 5.0), 1);
+  EXPECT_TRUE(Contains(Errors(), "Data folder not found"));
+}
+
+struct CloseSignalCase
+{
+  int which;
+  const char* name;
+};
+
+TEST_F(PlayerRunTest, EachCloseSignalEndsABatchModeRunWithExitCodeZero)
+{
+  MakeDataFolder();
+  const CloseSignalCase cases[] = {{0, "SIGTERM"}, {1, "SIGINT"}, {2, "SIGHUP"}};
+  for (const CloseSignalCase& c : cases)
+  {
+    int pid = Start({"-batchmode"}, c.name);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntilReadyForSignals(pid)) << c.name;
+    ASSERT_TRUE(SignalChildProcess(pid, c.which)) << c.name;
+    EXPECT_EQ(WaitForChildProcess(pid, 10), 0) << c.name << ": " << Errors(c.name);
+  }
+}
+
+TEST_F(PlayerRunTest, NoLogLeavesTheNamedLogFileUntouched)
+{
+  MakeDataFolder();
+  std::filesystem::path kept = root / "kept.txt";
+  std::ofstream(kept) << "older run\n";
+  int pid = Start({"-nolog", "-logfile", kept.string(), "-batchmode"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 10), 0);
+  EXPECT_EQ(ReadText(kept), "older run\n");
+}
+
+TEST_F(PlayerRunTest, ASecondSingleInstanceRunHandsOverAndLeavesTheFirstsCleanedLogAlone)
+{
+  MakeDataFolder();
+  std::filesystem::path cleaned = root / "cleaned.txt";
+  int first = Start({"-single-instance", "-batchmode", "-cleanedLogFile", cleaned.string()}, "first");
+  ASSERT_GT(first, 0);
+  // The first one answers once its loop runs: its socket appears in the runtime folder.
+  auto listening = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(root / "runtime"))
+      if (entry.path().extension() == ".socket")
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(listening, 10.0));
+
+  // Two later copies, each handing over; a copy that opened the cleaned log for writing
+  // would empty it and lose the first hand-over's line.
+  auto handOvers = [&] {
+    std::string text = ReadText(cleaned);
+    int count = 0;
+    for (std::size_t at = text.find("handed over"); at != std::string::npos; at = text.find("handed over", at + 1))
+      ++count;
+    return count;
+  };
+  for (int copy = 1; copy <= 2; ++copy)
+  {
+    std::string tag = "copy" + std::to_string(copy);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run({"-single-instance", "-batchmode", "-cleanedLogFile", cleaned.string()}, 10.0, tag), 0) << Errors(tag);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(WaitUntil([&] { return handOvers() == copy; }, 5.0)) << ReadText(cleaned);
+  }
+  EXPECT_EQ(WaitForChildProcess(first, 0), -1) << "the first instance keeps running";
+
+  ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  SignalChildProcess(first, 0);
+  EXPECT_EQ(WaitForChildProcess(first, 10), 0);
+  EXPECT_EQ(handOvers(), 2);
+}
+
+TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
+{
+  MakeDataFolder();
+  int first = Start({"-batchmode"}, "first");
+  int second = Start({"-batchmode"}, "second");
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  ASSERT_TRUE(WaitUntilReadyForSignals(second));
+  EXPECT_EQ(WaitForChildProcess(second, 0), -1);
+  SignalChildProcess(first, 0);
+  SignalChildProcess(second, 0);
+  EXPECT_EQ(WaitForChildProcess(first, 10), 0);
+  EXPECT_EQ(WaitForChildProcess(second, 10), 0);
+}

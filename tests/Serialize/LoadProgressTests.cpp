@@ -1,0 +1,50 @@
+// The progress a batch load shows.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include "Runtime/Serialize/LoadProgress.h"
+
+namespace
+{
+TEST(LoadProgress, ShownValueRisesToItsScaleWhateverTheWeightsOrAGrowingTotal)
+{
+  struct Case
+  {
+    const char* name;
+    float scale;
+    float total;
+    float grownTotal;   // total from the second step on (a whole file added)
+    int steps;
+    float last;
+    float highest;
+  };
+  const Case cases[] = {
+    {"plain", 0.9f, 4, 4, 4, 0.9f, 0.9f},
+    {"total grows midway: no step back", 0.9f, 2, 20, 4, 0.45f, 0.45f},
+    {"scale above one", 3.0f, 2, 2, 2, 1.0f, 1.0f},
+    {"nothing counted", 0.9f, 0, 0, 1, 0.9f, 0.9f},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::atomic<float> shown{0};
+    LoadProgress progress;
+    progress.shown = &shown;
+    progress.scale = c.scale;
+    progress.total = c.total;
+    float previous = 0;
+    float highest = 0;
+    for (int i = 0; i < c.steps; ++i)
+    {
+      if (i == 1)
+        progress.total = c.grownTotal;
+      progress.Step();
+      EXPECT_GE(shown.load(), previous) << "step " << i;
+      EXPECT_LE(shown.load(), 1.0f);
+      previous = shown.load();
+      highest = std::max(highest, previous);
+    }
+    EXPECT_FLOAT_EQ(shown.load(), c.last);
+    EXPECT_FLOAT_EQ(highest, c.highest);
+  }
+}
+}
