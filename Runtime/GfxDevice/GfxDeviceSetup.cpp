@@ -2,6 +2,7 @@
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/GfxDevice/GfxDeviceFrameHooks.h"
 #include "Runtime/Misc/NativePlugins.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -172,6 +173,7 @@ bool InitializeGraphicsDevice()
   if (device != nullptr)
   {
     InstallGfxDevicePluginHooks();
+    InstallGfxDeviceFrameHooks();
     // The stored colour space needs sRGB reads and writes of the capability record.
     if (s_Hooks.applyActiveColorSpace != nullptr)
       s_Hooks.applyActiveColorSpace();

@@ -10,11 +10,11 @@ struct ApplicationHooks
   // manager's state is released.
   void (*resetAllInput)() = nullptr;
   void (*stopAllVideoTextures)() = nullptr;
-  void (*stopPreloadManager)() = nullptr;
+  void (*stopPreloadManager)() = nullptr;   // null: the preload manager's
   // After a quit that went through: preload manager destroyed, engine and
   // scripting runtime shut down, input shut down, persistent manager deleted.
   void (*shutdownAfterQuit)() = nullptr;
-  bool (*isLoadingLevel)() = nullptr;
+  bool (*isLoadingLevel)() = nullptr;        // null: the preload manager's
 };
 
 // The installed hooks. Tests copy and restore the whole table.

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Runtime/Utilities/Word.h"
@@ -43,13 +44,14 @@ void NotifyTimePauseChange()
     time->NotifyPauseChange();
 }
 
+}
+
 void ResetAllInput()
 {
   if (void (*hook)() = GetApplicationHooks().resetAllInput)
     hook();
   else if (InputManager* input = GetInputManagerPtr())
     input->ResetInputState();
-}
 }
 
 int GetPlayerPauseState()
@@ -159,6 +161,8 @@ bool SendApplicationQuit(bool forceQuit)
   }
   if (hooks.stopPreloadManager != nullptr)
     hooks.stopPreloadManager();
+  else
+    StopPreloadManager();
   return true;
 }
 

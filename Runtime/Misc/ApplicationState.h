@@ -33,6 +33,9 @@ bool SendApplicationQuit(bool forceQuit);
 // True when the player is quitting (the engine has been shut down).
 bool RequestQuit(bool forceQuit);
 
+// Queued input dropped and all input released (the shell's, else the input manager's).
+void ResetAllInput();
+
 // Applies the stored screen preferences; false when the resolution could not be set.
 bool ApplyScreenPrefs();
 

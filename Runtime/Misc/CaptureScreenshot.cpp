@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "PlatformDependent/Win/File.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -83,7 +84,18 @@ std::unique_ptr<Image> CaptureScreenImage(int n)
 {
   const ScreenshotHooks& hooks = GetScreenshotHooks();
   int x = 0, y = 0, width = 0, height = 0;
-  if (hooks.windowRect == nullptr || !hooks.windowRect(x, y, width, height) || width <= 0 || height <= 0)
+  if (hooks.windowRect != nullptr)
+  {
+    if (!hooks.windowRect(x, y, width, height))
+      return nullptr;
+  }
+  else if (ScreenManager* screen = GetScreenManagerPtr())
+  {
+    // Without a render manager the window is the screen.
+    width = screen->GetWidth();
+    height = screen->GetHeight();
+  }
+  if (width <= 0 || height <= 0)
     return nullptr;
   if ((long long)width * height * 4 > kMaxScreenshotBytes)
   {

@@ -12,7 +12,7 @@
 // Null entries: no window (capture fails) and nothing to save or offset.
 struct ScreenshotHooks
 {
-  // The window's pixel rectangle; false when there is none.
+  // The window's pixel rectangle; false when there is none. Null: the screen manager's size.
   bool (*windowRect)(int& x, int& y, int& width, int& height) = nullptr;
   // Reads the back buffer just rendered as RGBA32, bottom row first.
   bool (*captureScreen)(int x, int y, int width, int height, std::uint8_t* rgba) = nullptr;

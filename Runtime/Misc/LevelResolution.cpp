@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -111,6 +112,7 @@ int GetLevelCount()
 
 bool IsLoadingLevel()
 {
-  bool (*loading)() = GetApplicationHooks().isLoadingLevel;
-  return loading != nullptr && loading();
+  if (bool (*loading)() = GetApplicationHooks().isLoadingLevel)
+    return loading();
+  return GetPreloadManager()->IsLoading();
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/FrameRateLimiter.h"
 #include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -113,7 +114,11 @@ bool PlayerLoop(bool batchMode)
   else
     WaitForTargetFrameRate(GetFrameLimiterLastTime(), GetTargetFrameRate());
   RunPlayerLoopStep(kStepUpdateWebStreams);
-  RunPlayerLoopStep(kStepPreloadFrameUpdate);
+  // A finished level load replaces the level in here.
+  if (PlayerLoopStepFunction preload = GetPlayerLoopHooks().steps[kStepPreloadFrameUpdate])
+    preload();
+  else
+    GetPreloadManager()->FrameUpdate();
   RunPlayerLoopStep(kStepBeginFrameVisibility);
   RunPlayerLoopStep(kStepRenderBufferGarbageCollect);
   RunPlayerLoopStep(kStepAgeTextMeshCache);

@@ -13,7 +13,7 @@ enum PlayerLoopStep
   kStepDeviceResetFrameStats,
   kStepDeviceHandleInvalidState,
   kStepUpdateWebStreams,
-  kStepPreloadFrameUpdate,
+  kStepPreloadFrameUpdate,          // null: the preload manager's
   kStepBeginFrameVisibility,
   kStepRenderBufferGarbageCollect,
   kStepAgeTextMeshCache,
