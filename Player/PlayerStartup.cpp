@@ -2,19 +2,29 @@
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
-#include "Runtime/Misc/DataFolder.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Misc/ApplicationHooks.h"
+#include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/Misc/DataFolder.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
+const int kNullGfxDevice = 4;
+
 bool PlayerSettingsIdentity(EngineString& company, EngineString& product)
 {
   PlayerSettings* settings = GetPlayerSettings();
@@ -27,10 +37,22 @@ bool PlayerSettingsIdentity(EngineString& company, EngineString& product)
 
 PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
 
-// Until the engine's own quit request is wired in, a close is always accepted.
-bool AcceptQuit(bool, bool)
+// What an accepted quit tears down, before the shell's own tail runs.
+void ShutdownAfterQuit()
 {
-  return true;
+  DestroyPreloadManager();
+  ShutdownEngine();
+}
+
+// A close of the batch-mode window asks the game as Application.Quit does.
+bool RequestQuitFromWindow(bool cleanup, bool force)
+{
+  if (gGraphicsShutDown || gQuitPending)
+    return true;
+  gPlayerRunning = false;
+  bool accepted = RequestQuit(force);
+  gPlayerRunning = !accepted;
+  return accepted;
 }
 
 void ChooseLogFile(const EngineString& dataFolder)
@@ -56,17 +78,50 @@ void AnswerLaterInstances()
     LogString("Another instance of the game was started and handed over to this one");
 }
 
+// One idle step: the game's own quit request, then one frame.
+void RunPlayerFrame()
+{
+  if (gQuitPending)
+    return;
+  if (GetShouldQuit())
+  {
+    if (gGraphicsShutDown)
+      return;
+    gPlayerRunning = false;
+    if (RequestQuit(false))
+    {
+      gQuitPending = true;
+      PostBatchModeQuitMessage();
+      return;
+    }
+    gPlayerRunning = true;
+  }
+  int pause = GetPlayerPauseState();
+  if (pause == kPlayerPaused)
+    return;
+  if (pause == kPlayerPauseRequested)
+    SetPauseState(kPlayerPaused);
+  PlayerLoop(gBatchMode);
+}
+
 void RunBatchModeLoop(BatchModeWindowHolder* window)
 {
-  const double kIdleFrameSeconds = 1.0 / 60.0;
-  while (!gQuitPending)
+  while (!IsBatchModeQuitMessagePosted())
   {
     if (PumpBatchModeWindowMessages(window))
       break;
     AnswerLaterInstances();
-    // No frame work exists yet: wait out the frame, waking at once on a close.
-    WaitForCloseSignal(kIdleFrameSeconds);
+    RunPlayerFrame();
   }
+}
+
+void ShutdownPlayerGraphics()
+{
+  if (gGraphicsShutDown)
+    return;
+  DestroyGfxDevice();
+  gGraphicsShutDown = true;
+  gPlayerRunning = false;
 }
 }
 
@@ -77,6 +132,7 @@ int PlayerMain(int argumentCount, char** arguments)
   InstallCloseSignalHandlers();
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
+  ReadGraphicsOptions();
 
   EngineString dataFolder = GetDataFolderPath();
   if (dataFolder.empty())
@@ -89,15 +145,32 @@ int PlayerMain(int argumentCount, char** arguments)
 
   ChooseLogFile(dataFolder);
   PlayerPrefs::SetStore(&s_PreferenceStore);
+  GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
 
-  // No window back end exists yet: every run is a batch-mode run.
+  if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
+    ShowFatalErrorAndExit("Failed to initialize player");
+
+  // No window back end exists yet: every run is a batch-mode run, on the null device.
   if (!gBatchMode)
+  {
     ConsolePrintf("No window can be shown yet: running without a window, as in batch mode\n");
+    gBatchMode = true;
+  }
+  SetForcedGfxDeviceKind(kNullGfxDevice);
+  if (!InitializeGraphicsDevice())
+    ShowFatalErrorAndExit("Failed to initialize graphics");
 
-  SetBatchModeQuitRequest(AcceptQuit);
-  BatchModeWindowHolder* window = CreateBatchModeWindow("");
+  SetBatchModeQuitRequest(RequestQuitFromWindow);
+  PlayerSettings* settings = GetPlayerSettings();
+  BatchModeWindowHolder* window = CreateBatchModeWindow(settings != nullptr ? settings->GetProductName().c_str() : "");
   if (window == nullptr)
     ShowFatalErrorAndExit("Failed to create batch mode window.");
+
+  if (!PlayerInitEngineGraphics())
+    ShowFatalErrorAndExit("Failed to initialize player");
+
+  LoadFirstLevel();
+  SendStartupPauseAndFocus();
 
   if (gSingleInstance != nullptr)
     gSingleInstance->StartAnswering();
@@ -105,7 +178,7 @@ int PlayerMain(int argumentCount, char** arguments)
   RunBatchModeLoop(window);
   DestroyBatchModeWindow(window);
 
-  gPlayerRunning = false;
+  ShutdownPlayerGraphics();
   PlayerPrefs::SetStore(nullptr);
   CloseLogFile();
   return 0;

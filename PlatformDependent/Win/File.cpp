@@ -12,7 +12,6 @@
 
 namespace
 {
-const char* const kFileSource = "PlatformDependent/Win/File.cpp";
 constexpr std::uint32_t kChunk = 1u << 30;   // largest single read or write call
 constexpr int kOpenRetries = 4;
 
@@ -256,7 +255,7 @@ bool File::Close()
   if (m_Handle != kPlatformInvalidHandle)
   {
     if (!PlatformCloseHandle(m_Handle))
-      WriteLogEntryString(EngineString("Closing file ") + m_Path, 0, kFileSource, __LINE__, kLogModeError);
+      ENGINE_LOG_ENTRY(EngineString("Closing file ") + m_Path, kLogModeError, 0);
     m_Handle = kPlatformInvalidHandle;
   }
   m_Path.clear();
@@ -278,7 +277,7 @@ std::size_t File::ReadAt(std::int64_t position, void* buffer, std::size_t size)
 {
   if (m_Handle == kPlatformInvalidHandle)
   {
-    WriteLogEntry("Reading failed because the file was not opened", 0, kFileSource, __LINE__, kLogModeError);
+    ENGINE_LOG_ENTRY("Reading failed because the file was not opened", kLogModeError, 0);
     return 0;
   }
   if (!SeekTo(position) || !ReadAll(m_Handle, buffer, size))
@@ -294,7 +293,7 @@ bool File::WriteAt(std::int64_t position, const void* buffer, std::size_t size)
 {
   if (m_Handle == kPlatformInvalidHandle)
   {
-    WriteLogEntry("Writing failed because the file was not opened", 0, kFileSource, __LINE__, kLogModeError);
+    ENGINE_LOG_ENTRY("Writing failed because the file was not opened", kLogModeError, 0);
     return false;
   }
   if (!SeekTo(position) || !WriteAll(m_Handle, buffer, size))
@@ -310,7 +309,7 @@ bool File::Write(const void* buffer, std::size_t size)
 {
   if (m_Handle == kPlatformInvalidHandle)
   {
-    WriteLogEntry("Writing failed because the file was not opened", 0, kFileSource, __LINE__, kLogModeError);
+    ENGINE_LOG_ENTRY("Writing failed because the file was not opened", kLogModeError, 0);
     return false;
   }
   if (!WriteAll(m_Handle, buffer, size))

@@ -20,7 +20,7 @@ namespace
   // Function-local so the lock exists whatever order static initialisers run in.
   Mutex& GetObjectLock()
   {
-    static Mutex s_ObjectLock;
+    static Mutex s_ObjectLock(kLockRankObject);
     return s_ObjectLock;
   }
 

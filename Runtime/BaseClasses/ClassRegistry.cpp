@@ -12,7 +12,7 @@ namespace
 {
   void LogRegistryError(const EngineString& message, const char* file, int line)
   {
-    WriteLogEntry(message.c_str(), 0, file, line, kLogModeAllocatorFailure);
+    WriteLogEntry(message.c_str(), 0, file, line, kLogModeErrorReportBug);
   }
 
   void SetBit(std::vector<UInt32, STLAllocator<UInt32, kMemPermanent> >& words, std::size_t bit)

@@ -5,6 +5,12 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace
+{
+  // Reported as the GameObject's repair, which it is.
+  constexpr LogSite kUnreferencedComponentSite = {"Runtime/BaseClasses/GameObject", 912};
+}
+
 Component::Component(MemoryLabel label, CreationKind kind) : EditorExtension(label, kind)
 {
 }
@@ -68,7 +74,7 @@ void Component::CheckConsistency()
       return;
   }
   EngineString text = MakeEngineString("CheckConsistency: GameObject does not reference component ") + GetClassName() + ". Fixing.";
-  WriteLogEntry(text.c_str(), 0, "Runtime/BaseClasses/GameObject", 912, kLogModeError, gameObject->GetInstanceID());
+  ENGINE_LOG_AT(kUnreferencedComponentSite, text, kLogModeError, gameObject->GetInstanceID());
   gameObject->AddComponentInternal(this);
 }
 

@@ -8,11 +8,21 @@
 
 namespace
 {
-  const char* kGameObjectSource = "Runtime/BaseClasses/GameObject";
+  // Where the GameObject's messages are reported from.
+  constexpr const char* kGameObjectSource = "Runtime/BaseClasses/GameObject";
+  constexpr LogSite kActivatePrefabSite = {kGameObjectSource, 370};
+  constexpr LogSite kActivateAssetSite = {kGameObjectSource, 376};
+  constexpr LogSite kActivatePrefabRecursivelySite = {kGameObjectSource, 196};
+  constexpr LogSite kLayerOutOfRangeSite = {kGameObjectSource, 528};
+  constexpr LogSite kComponentNotLoadedSite = {kGameObjectSource, 450};
+  constexpr LogSite kFailedComponentSite = {kGameObjectSource, 495};
+  constexpr LogSite kBrokenGameObjectReferenceSite = {kGameObjectSource, 484};
+  constexpr LogSite kFailedComponentReferenceSite = {kGameObjectSource, 489};
+  constexpr LogSite kMissingTransformSite = {kGameObjectSource, 512};
 
-  void LogGameObjectError(const EngineString& text, int line, int instanceID)
+  void LogGameObjectError(const EngineString& text, const LogSite& site, int instanceID)
   {
-    WriteLogEntry(text.c_str(), 0, kGameObjectSource, line, kLogModeError, instanceID);
+    ENGINE_LOG_AT(site, text, kLogModeError, instanceID);
   }
 }
 
@@ -168,12 +178,12 @@ void GameObject::Activate()
     return;
   if (IsPrefabAsset())
   {
-    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", 370, 0);
+    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", kActivatePrefabSite, 0);
     return;
   }
   if (IsPersistent())
   {
-    LogGameObjectError(MakeEngineString("GameObjects stored in assets can not be made active! (") + m_Name + ")", 376, 0);
+    LogGameObjectError(MakeEngineString("GameObjects stored in assets can not be made active! (") + m_Name + ")", kActivateAssetSite, 0);
     return;
   }
   m_IsActive = true;
@@ -206,7 +216,7 @@ void GameObject::SetActiveRecursively(bool state)
 {
   if (IsPrefabAsset())
   {
-    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", 196, 0);
+    LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", kActivatePrefabRecursivelySite, 0);
     return;
   }
   // Children before their parent, in child order; iterative so that deep
@@ -274,7 +284,7 @@ void GameObject::SetLayer(int layer)
 {
   if (unsigned(layer) > 31u)
   {
-    LogGameObjectError(MakeEngineString("A game object can only be in one layer. The layer needs to be in the range [0...31]"), 528, 0);
+    LogGameObjectError(MakeEngineString("A game object can only be in one layer. The layer needs to be in the range [0...31]"), kLayerOutOfRangeSite, 0);
     return;
   }
   m_Layer = UInt32(layer);
@@ -345,7 +355,7 @@ void GameObject::CheckConsistency()
     if (!IsObjectAvailable(componentID))
     {
       LogGameObjectError(MakeEngineString("Component ") + GetClassNameByID(m_Component[i].classID) +
-                         " could not be loaded when loading game object. Cleaning up!", 450, selfID);
+                         " could not be loaded when loading game object. Cleaning up!", kComponentNotLoadedSite, selfID);
       RemoveEntry(i);
       continue;
     }
@@ -360,7 +370,7 @@ void GameObject::CheckConsistency()
     Component* component = m_Component[i].component.Get();
     if (component == nullptr)
     {
-      LogGameObjectError(MakeEngineString("Failed to load component (") + GetClassNameByID(m_Component[i].classID) + ")! Removing it!", 495, selfID);
+      LogGameObjectError(MakeEngineString("Failed to load component (") + GetClassNameByID(m_Component[i].classID) + ")! Removing it!", kFailedComponentSite, selfID);
       RemoveEntry(i);
       continue;
     }
@@ -376,10 +386,10 @@ void GameObject::CheckConsistency()
     {
       // No reference, or one to a GameObject that does not exist.
       component->SetGameObjectInternal(this);
-      LogGameObjectError(MakeEngineString("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", 484, selfID);
+      LogGameObjectError(MakeEngineString("Component (") + component->GetClassName() + ") has a broken GameObject reference. Fixing!", kBrokenGameObjectReferenceSite, selfID);
       continue;
     }
-    LogGameObjectError(MakeEngineString("Failed to load component (") + component->GetClassName() + ")! Removing it!", 489, selfID);
+    LogGameObjectError(MakeEngineString("Failed to load component (") + component->GetClassName() + ")! Removing it!", kFailedComponentReferenceSite, selfID);
     component->SetHideFlags(13);
     RemoveEntry(i);
   }
@@ -389,7 +399,7 @@ void GameObject::CheckConsistency()
     transforms += pair.classID == ClassID::Transform ? 1 : 0;
   if (transforms == 0)
   {
-    LogGameObjectError(MakeEngineString("Transform component could not be found on game object. Adding one!"), 512, selfID);
+    LogGameObjectError(MakeEngineString("Transform component could not be found on game object. Adding one!"), kMissingTransformSite, selfID);
     Object* made = CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
     if (made != nullptr && ClassDerivesFrom(made->GetClassID(), ClassID::Component))
     {

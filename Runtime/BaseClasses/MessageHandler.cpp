@@ -7,6 +7,8 @@
 
 namespace
 {
+  constexpr LogSite kParameterMismatchSite = {"Runtime/BaseClasses/MessageHandler", 153};
+
   // Filled by the class initialisation callbacks, consumed by BuildMessageHandlerTables.
   ClassMessageTables* g_RegistrationTables = nullptr;
   int g_HighestComponentClassID = -1;
@@ -155,7 +157,7 @@ void MessageHandler::Initialize(const ClassMessageTables& classTables)
         {
           EngineString text = FormatToString("The message: %s in the class with classID: %d uses a parameter type that is different from the message's parameter type: %d != %d.",
                                              message.messageName, c, declared, message.parameterClassID);
-          WriteLogEntry(text.c_str(), 0, "Runtime/BaseClasses/MessageHandler", 153, kLogModeError);
+          ENGINE_LOG_AT(kParameterMismatchSite, text, kLogModeError, 0);
           supported = false;
         }
       }

@@ -7,7 +7,11 @@ namespace
   // Made on the first registration, which runs during static initialisation.
   MessageIdentifierList* g_RegisteredMessages = nullptr;
 
-  const char* kMessageIdentifierSource = "Runtime/BaseClasses/MessageIdentifier";
+  // Where conflicting definitions are reported from.
+  constexpr const char* kMessageIdentifierSource = "Runtime/BaseClasses/MessageIdentifier";
+  constexpr LogSite kConflictingParameterSite = {kMessageIdentifierSource, 55};
+  constexpr LogSite kConflictingScriptParameterSite = {kMessageIdentifierSource, 63};
+  constexpr LogSite kConflictingOptionsSite = {kMessageIdentifierSource, 70};
 
   bool SameText(const char* a, const char* b)
   {
@@ -58,18 +62,18 @@ SortedMessageIdentifiers CollectMessageIdentifiers(bool notificationMessages)
     {
       EngineString text = MakeEngineString("There are conflicting definitions of the message: ") + name +
                           ". The parameter of one message has to be the same across all definitions of that message.";
-      WriteLogEntry(text.c_str(), 0, kMessageIdentifierSource, 55, kLogModeError);
+      ENGINE_LOG_AT(kConflictingParameterSite, text, kLogModeError, 0);
     }
     if (!SameText(first.scriptParameterName, message->scriptParameterName))
     {
       EngineString text = MakeEngineString("There are conflicting definitions of the message: ") + name +
                           ". The parameter of one message has to be the same across all definitions of that message.";
-      WriteLogEntry(text.c_str(), 0, kMessageIdentifierSource, 63, kLogModeError);
+      ENGINE_LOG_AT(kConflictingScriptParameterSite, text, kLogModeError, 0);
     }
     if (first.options != message->options)
     {
       EngineString text = MakeEngineString("There are conflicting options of the message: ") + name;
-      WriteLogEntry(text.c_str(), 0, kMessageIdentifierSource, 70, kLogModeError);
+      ENGINE_LOG_AT(kConflictingOptionsSite, text, kLogModeError, 0);
     }
   }
   return sorted;

@@ -14,15 +14,12 @@ IMPLEMENT_ENGINE_CLASS(TagManager, nullptr, nullptr)
 namespace
 {
   // Reports name the file and line the player's log has always shown for them.
-  const char* const kTagsFile = "Runtime/BaseClasses/Tags";
-  enum
-  {
-    kLineTagNameTaken = 55,
-    kLineTagIDTaken = 58,
-    kLineLayerOutOfBounds = 138,
-    kLineLayerNameTaken = 157,
-    kLineLayerAlreadyNamed = 162
-  };
+  constexpr const char* kTagsFile = "Runtime/BaseClasses/Tags";
+  constexpr LogSite kTagNameTakenSite = {kTagsFile, 55};
+  constexpr LogSite kTagIDTakenSite = {kTagsFile, 58};
+  constexpr LogSite kLayerOutOfBoundsSite = {kTagsFile, 138};
+  constexpr LogSite kLayerNameTakenSite = {kTagsFile, 157};
+  constexpr LogSite kLayerAlreadyNamedSite = {kTagsFile, 162};
 
   typedef std::vector<EngineString, STLAllocator<EngineString> > StringVector;
 
@@ -68,9 +65,9 @@ namespace
     return manager != nullptr ? manager->GetInstanceID() : 0;
   }
 
-  void LogTagMessage(const EngineString& message, int line, int mode = kLogModeLog)
+  void LogTagMessage(const EngineString& message, const LogSite& site, int mode = kLogModeLog)
   {
-    WriteLogEntryString(message, 0, kTagsFile, line, mode, TagManagerInstanceID());
+    ENGINE_LOG_AT(site, message, mode, TagManagerInstanceID());
   }
 
   bool IsStorableTag(UInt32 tag)
@@ -117,7 +114,7 @@ namespace
     {
       LogTagMessage(FormatToString("%d stored tags were ignored: user tags can use only the IDs %u to %u",
                                    int(tags.size() - storable), unsigned(kFirstUserTag), unsigned(kLastUserTag)),
-                    __LINE__, kLogModeError);
+                    (LogSite{kTagsFile, __LINE__}), kLogModeError);
     }
     // The built-in layers always keep their own names.
     for (int layer = kFirstUserLayer; layer < kNumLayers; ++layer)
@@ -134,16 +131,16 @@ namespace
       // It would not be written back, or would fall among the built-in IDs.
       LogTagMessage(FormatToString("Default GameObject Tag: %s can not use the tag ID %u: user tags use %u to %u", name.c_str(),
                                    unsigned(tag), unsigned(kFirstUserTag), unsigned(kLastUserTag)),
-                    __LINE__, kLogModeError);
+                    (LogSite{kTagsFile, __LINE__}), kLogModeError);
       return;
     }
     bool nameTaken = tables.nameToTag.find(name) != tables.nameToTag.end();
     if (nameTaken && !name.empty())
-      LogTagMessage(EngineString("Default GameObject Tag: ") + name + " already registered", kLineTagNameTaken);
+      LogTagMessage(EngineString("Default GameObject Tag: ") + name + " already registered", kTagNameTakenSite);
     if (tables.tagToName.find(tag) != tables.tagToName.end())
     {
       // The name is not pointed at an ID that carries another name.
-      LogTagMessage(EngineString("Default GameObject Tag for name: ") + name + " already registered", kLineTagIDTaken);
+      LogTagMessage(EngineString("Default GameObject Tag for name: ") + name + " already registered", kTagIDTakenSite);
       return;
     }
     if (!nameTaken)
@@ -155,16 +152,16 @@ namespace
   {
     if (layer >= UInt32(kNumLayers))
     {
-      LogTagMessage(EngineString("Layer index out of bounds"), kLineLayerOutOfBounds, kLogModeError);
+      LogTagMessage(EngineString("Layer index out of bounds"), kLayerOutOfBoundsSite, kLogModeError);
       return;
     }
     bool nameTaken = tables.nameToLayer.find(name) != tables.nameToLayer.end();
     if (nameTaken && !name.empty())
-      LogTagMessage(EngineString("Default GameObject BitMask: ") + name + " already registered", kLineLayerNameTaken);
+      LogTagMessage(EngineString("Default GameObject BitMask: ") + name + " already registered", kLayerNameTakenSite);
     EngineString& layerName = tables.layerNames[layer];
     if (!layerName.empty())
     {
-      LogTagMessage(EngineString("Default GameObject BitMask for name: ") + name + " already registered", kLineLayerAlreadyNamed);
+      LogTagMessage(EngineString("Default GameObject BitMask for name: ") + name + " already registered", kLayerAlreadyNamedSite);
       return;
     }
     if (!nameTaken)
@@ -217,7 +214,7 @@ const EngineString& LayerIDToString(UInt32 layer)
 {
   if (layer >= UInt32(kNumLayers))
   {
-    LogTagMessage(EngineString("Layer index out of bounds"), kLineLayerOutOfBounds, kLogModeError);
+    LogTagMessage(EngineString("Layer index out of bounds"), kLayerOutOfBoundsSite, kLogModeError);
     return EmptyString();
   }
   return Tables().layerNames[layer];

@@ -1,26 +1,29 @@
 #include "Runtime/GameCode/GameTimeSource.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
-  const GameTimeSource* g_TimeSource = nullptr;
+  constinit ServiceSlot<const GameTimeSource> g_TimeSource;
 }
 
 void SetGameTimeSource(const GameTimeSource* source)
 {
-  g_TimeSource = source;
+  g_TimeSource.Install(source);
 }
 
 const GameTimeSource* GetGameTimeSource()
 {
-  return g_TimeSource;
+  return g_TimeSource.Get();
 }
 
 double GetGameTime()
 {
-  return g_TimeSource != nullptr ? g_TimeSource->GetCurTime() : 0.0;
+  const GameTimeSource* source = g_TimeSource.Get();
+  return source != nullptr ? source->GetCurTime() : 0.0;
 }
 
 int GetGameFrameCount()
 {
-  return g_TimeSource != nullptr ? g_TimeSource->GetFrameCount() : 0;
+  const GameTimeSource* source = g_TimeSource.Get();
+  return source != nullptr ? source->GetFrameCount() : 0;
 }

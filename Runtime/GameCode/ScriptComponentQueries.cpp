@@ -1,16 +1,17 @@
 #include "Runtime/GameCode/ScriptComponentQueries.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
-  ScriptComponentQueries* g_ScriptComponentQueries = nullptr;
+  constinit ServiceSlot<ScriptComponentQueries> g_ScriptComponentQueries;
 }
 
 void SetScriptComponentQueries(ScriptComponentQueries* queries)
 {
-  g_ScriptComponentQueries = queries;
+  g_ScriptComponentQueries.Install(queries);
 }
 
 ScriptComponentQueries* GetScriptComponentQueries()
 {
-  return g_ScriptComponentQueries;
+  return g_ScriptComponentQueries.Get();
 }

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -37,12 +39,13 @@ GfxResourceHook s_ReuploadTextures = nullptr;
 GfxResourceHook s_ReloadShaders = nullptr;
 GfxResourceHook s_ReleaseRenderTextures = nullptr;
 
-// Appends count 16-bit indices rebased by offset; two at a time through 32-bit words
-// would be the same sums, the compiler vectorises this loop either way.
-inline void CopyRebased(uint16_t* dst, const uint16_t* src, int count, int offset)
+// Appends count 16-bit indices rebased by offset (wrapping like the 16-bit sums they
+// are); source and destination never overlap, which lets the loop be vectorised.
+inline void CopyRebased(uint16_t* __restrict dst, const uint16_t* __restrict src, int count, int offset)
 {
+  const uint16_t add = uint16_t(offset);
   for (int i = 0; i < count; ++i)
-    dst[i] = uint16_t(src[i] + offset);
+    dst[i] = uint16_t(src[i] + add);
 }
 }
 
@@ -314,6 +317,34 @@ bool GfxDevice::BeginBatch(const ChannelAssignments& channels, uint32_t channelM
 
 namespace
 {
+// Fixed-size copies, so that each is a couple of moves rather than a library call.
+template<int kBytes>
+void CopyStrided(const uint8_t* src, int srcStep, uint8_t* dst, int dstStride, int vertexCount)
+{
+  for (int v = 0; v < vertexCount; ++v, src += srcStep, dst += dstStride)
+    std::memcpy(dst, src, kBytes);
+}
+
+// Points (w 1) or directions (w 0) through the upper 3x4 of the matrix (normals are not
+// renormalised). Plain scalar code: the strided vector helpers go through the stack
+// and stall on it.
+template<bool kPoint>
+void TransformStrided3(const Matrix4x4f& matrix, const uint8_t* src, int srcStep, uint8_t* dst, int dstStride, int vertexCount)
+{
+  const float* m = matrix.m_Data;
+  const float m00 = m[0], m10 = m[1], m20 = m[2], m01 = m[4], m11 = m[5], m21 = m[6], m02 = m[8], m12 = m[9], m22 = m[10];
+  const float m03 = kPoint ? m[12] : 0.0f, m13 = kPoint ? m[13] : 0.0f, m23 = kPoint ? m[14] : 0.0f;
+  for (int v = 0; v < vertexCount; ++v, src += srcStep, dst += dstStride)
+  {
+    float in[3];
+    std::memcpy(in, src, sizeof(in));
+    const float out[3] = {m00 * in[0] + m01 * in[1] + m02 * in[2] + m03,
+                          m10 * in[0] + m11 * in[1] + m12 * in[2] + m13,
+                          m20 * in[0] + m21 * in[1] + m22 * in[2] + m23};
+    std::memcpy(dst, out, sizeof(out));
+  }
+}
+
 // One channel of vertexCount vertices from src (step srcStep) into the interleaved
 // destination at dst (step dstStride).
 void WriteBatchChannel(int channel, const Matrix4x4f& world, const uint8_t* src, int srcStep, uint8_t* dst, int dstStride, int vertexCount)
@@ -321,25 +352,109 @@ void WriteBatchChannel(int channel, const Matrix4x4f& world, const uint8_t* src,
   switch (channel)
   {
   case kShaderChannelVertex:
-    world.TransformPointsStrided(src, srcStep, dst, dstStride, vertexCount);
+    TransformStrided3<true>(world, src, srcStep, dst, dstStride, vertexCount);
     break;
   case kShaderChannelNormal:
-    world.TransformDirectionsStrided(src, srcStep, dst, dstStride, vertexCount);
+    TransformStrided3<false>(world, src, srcStep, dst, dstStride, vertexCount);
     break;
   case kShaderChannelTangent:
-    world.TransformDirectionsStrided(src, srcStep, dst, dstStride, vertexCount);
-    for (int v = 0; v < vertexCount; ++v)
-      std::memcpy(dst + size_t(v) * dstStride + 12, src + size_t(v) * srcStep + 12, 4);
+    TransformStrided3<false>(world, src, srcStep, dst, dstStride, vertexCount);
+    CopyStrided<4>(src + 12, srcStep, dst + 12, dstStride, vertexCount);
+    break;
+  case kShaderChannelColor:
+    CopyStrided<4>(src, srcStep, dst, dstStride, vertexCount);
     break;
   default:
-  {
-    const int size = GetVertexChannelSize(channel);
-    for (int v = 0; v < vertexCount; ++v)
-      std::memcpy(dst + size_t(v) * dstStride, src + size_t(v) * srcStep, size_t(size));
+    CopyStrided<8>(src, srcStep, dst, dstStride, vertexCount);
     break;
   }
+}
+}
+
+namespace
+{
+// The interleaved vertex writer of one channel mask: per vertex, each channel in order.
+inline float LoadFloat(const uint8_t* p)
+{
+  float f;
+  std::memcpy(&f, p, 4);
+  return f;
+}
+
+inline void StoreFloat(uint8_t* p, float f)
+{
+  std::memcpy(p, &f, 4);
+}
+
+// The interleaved vertex writer of one channel mask: per vertex, each channel in order.
+// Values go through scalars one float at a time, so nothing passes through the stack.
+template<uint32_t kMask>
+void WriteInterleaved(const Matrix4x4f& world, const uint8_t* const* sourcesIn, const int* steps, uint8_t* out, int vertexCount)
+{
+  const float* m = world.m_Data;
+  const float m00 = m[0], m10 = m[1], m20 = m[2], m01 = m[4], m11 = m[5], m21 = m[6], m02 = m[8], m12 = m[9], m22 = m[10];
+  const float m03 = m[12], m13 = m[13], m23 = m[14];
+  // Locals: stores through out (bytes) could alias anything the loop reads from memory.
+  const uint8_t *s0 = sourcesIn[0], *s1 = sourcesIn[1], *s2 = sourcesIn[2], *s3 = sourcesIn[3], *s4 = sourcesIn[4], *s5 = sourcesIn[5];
+  const int t0 = steps[0], t1 = steps[1], t2 = steps[2], t3 = steps[3], t4 = steps[4], t5 = steps[5];
+  for (int v = 0; v < vertexCount; ++v)
+  {
+    if constexpr ((kMask & 1) != 0)
+    {
+      const float x = LoadFloat(s0), y = LoadFloat(s0 + 4), z = LoadFloat(s0 + 8);
+      StoreFloat(out, m00 * x + m01 * y + m02 * z + m03);
+      StoreFloat(out + 4, m10 * x + m11 * y + m12 * z + m13);
+      StoreFloat(out + 8, m20 * x + m21 * y + m22 * z + m23);
+      out += 12;
+      s0 += t0;
+    }
+    if constexpr ((kMask & 2) != 0)
+    {
+      const float x = LoadFloat(s1), y = LoadFloat(s1 + 4), z = LoadFloat(s1 + 8);
+      StoreFloat(out, m00 * x + m01 * y + m02 * z);
+      StoreFloat(out + 4, m10 * x + m11 * y + m12 * z);
+      StoreFloat(out + 8, m20 * x + m21 * y + m22 * z);
+      out += 12;
+      s1 += t1;
+    }
+    if constexpr ((kMask & 4) != 0)
+    {
+      std::memcpy(out, s2, 4);
+      out += 4;
+      s2 += t2;
+    }
+    if constexpr ((kMask & 8) != 0)
+    {
+      std::memcpy(out, s3, 8);
+      out += 8;
+      s3 += t3;
+    }
+    if constexpr ((kMask & 16) != 0)
+    {
+      std::memcpy(out, s4, 8);
+      out += 8;
+      s4 += t4;
+    }
+    if constexpr ((kMask & 32) != 0)
+    {
+      const float x = LoadFloat(s5), y = LoadFloat(s5 + 4), z = LoadFloat(s5 + 8);
+      StoreFloat(out, m00 * x + m01 * y + m02 * z);
+      StoreFloat(out + 4, m10 * x + m11 * y + m12 * z);
+      StoreFloat(out + 8, m20 * x + m21 * y + m22 * z);
+      std::memcpy(out + 12, s5 + 12, 4);
+      out += 16;
+      s5 += t5;
+    }
   }
 }
+
+typedef void (*InterleavedWriter)(const Matrix4x4f&, const uint8_t* const*, const int*, uint8_t*, int);
+template<size_t... kMasks>
+constexpr std::array<InterleavedWriter, sizeof...(kMasks)> MakeInterleavedWriters(std::index_sequence<kMasks...>)
+{
+  return {&WriteInterleaved<uint32_t(kMasks)>...};
+}
+constexpr std::array<InterleavedWriter, 64> kInterleavedWriters = MakeInterleavedWriters(std::make_index_sequence<64>());
 }
 
 int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex, int vertexCount,
@@ -379,25 +494,42 @@ int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData
     b.indexWrite = dst;
   }
 
-  int offset = 0;
-  for (int channel = 0; channel < kShaderChannelCount; ++channel)
+  // Every channel present: one pass over the vertices made for exactly this mask.
+  if ((mesh.GetChannelMask() & b.channelMask) == b.channelMask)
   {
-    if (!(b.channelMask & (1u << channel)))
-      continue;
-    const int size = GetVertexChannelSize(channel);
-    uint8_t* dst = b.vertexWrite + offset;
-    const uint8_t* src = static_cast<const uint8_t*>(mesh.channelData[channel]);
-    if (src == nullptr)
+    const uint8_t* sources[kShaderChannelCount] = {};
+    int steps[kShaderChannelCount] = {};
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+      if (b.channelMask & (1u << channel))
+      {
+        steps[channel] = mesh.GetSourceStride(channel);
+        sources[channel] = static_cast<const uint8_t*>(mesh.channelData[channel]) + size_t(firstVertex) * steps[channel];
+      }
+    kInterleavedWriters[b.channelMask & 63](world, sources, steps, b.vertexWrite, vertexCount);
+  }
+  else
+  {
+    // A channel the pass wants is missing: channel by channel, zeros for the missing.
+    int offset = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
     {
-      for (int v = 0; v < vertexCount; ++v)
-        std::memset(dst + size_t(v) * b.stride, 0, size_t(size));
+      if (!(b.channelMask & (1u << channel)))
+        continue;
+      const int size = GetVertexChannelSize(channel);
+      uint8_t* dst = b.vertexWrite + offset;
+      const uint8_t* src = static_cast<const uint8_t*>(mesh.channelData[channel]);
+      if (src == nullptr)
+      {
+        for (int v = 0; v < vertexCount; ++v)
+          std::memset(dst + size_t(v) * b.stride, 0, size_t(size));
+      }
+      else
+      {
+        const int step = mesh.GetSourceStride(channel);
+        WriteBatchChannel(channel, world, src + size_t(firstVertex) * step, step, dst, int(b.stride), vertexCount);
+      }
+      offset += size;
     }
-    else
-    {
-      const int step = mesh.GetSourceStride(channel);
-      WriteBatchChannel(channel, world, src + size_t(firstVertex) * step, step, dst, int(b.stride), vertexCount);
-    }
-    offset += size;
   }
   b.vertexWrite += size_t(vertexCount) * b.stride;
   b.vertexCount += uint32_t(vertexCount);

@@ -16,6 +16,14 @@ using namespace GameObjectUtilityDetail;
 
 namespace
 {
+  constexpr LogSite kFirstNamedComponentSite = {kUtilitySource, 375};
+  constexpr LogSite kNextNamedComponentSite = {kUtilitySource, 383};
+  constexpr LogSite kRequiredComponentSite = {kUtilitySource, 176};
+  constexpr LogSite kScriptRequirementSite = {kUtilitySource, 312};
+  // Allocation sites of the GameObjects made from component names.
+  constexpr LogSite kCreateGameObjectSite = {kUtilitySource, 413};
+  constexpr LogSite kCreateHiddenGameObjectSite = {kUtilitySource, 440};
+
   // Adds one script requirement; false with the error text when it fails.
   bool AddRequiredScriptType(GameObject& gameObject, const RequiredScriptType& type, ScriptComponentQueries& scripts, EngineString& message)
   {
@@ -81,18 +89,18 @@ namespace
     EngineString message;
     // An empty message: the refusal was logged where it happened.
     if (AddComponentByName(gameObject, first, &message) == nullptr && !message.empty())
-      LogUtilityError(message, 375, gameObject.GetInstanceID());
+      LogUtilityError(message, kFirstNamedComponentSite, gameObject.GetInstanceID());
     for (const char* name = va_arg(names, const char*); name != nullptr; name = va_arg(names, const char*))
     {
       message.clear();
       if (AddComponentByName(gameObject, name, &message) == nullptr && !message.empty())
-        LogUtilityError(message, 383, gameObject.GetInstanceID());
+        LogUtilityError(message, kNextNamedComponentSite, gameObject.GetInstanceID());
     }
   }
 
-  GameObject* NewGameObject(int line)
+  GameObject* NewGameObject(const LogSite& site)
   {
-    GameObject* gameObject = NewObjectWithLabel<GameObject>(kMemBaseObject, kUtilitySource, line, kMemBaseObject, kCreateObjectDefault);
+    GameObject* gameObject = NewObjectWithLabel<GameObject>(kMemBaseObject, site.file, site.line, kMemBaseObject, kCreateObjectDefault);
     if (gameObject == nullptr)
       return nullptr;
     AssignRuntimeInstanceID(gameObject);
@@ -131,7 +139,7 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
         AddComponentToGameObject(gameObject, requiredID, nullptr, &message) == nullptr)
     {
       // Logged here, not handed back: the caller would log it a second time.
-      LogUtilityError(message, 176, gameObject.GetInstanceID());
+      LogUtilityError(message, kRequiredComponentSite, gameObject.GetInstanceID());
       return nullptr;
     }
   }
@@ -163,7 +171,7 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
       continue;
     EngineString message;
     if (!AddRequiredScriptType(gameObject, type, *scripts, message) && !message.empty())
-      LogUtilityError(message, 312, gameObject.GetInstanceID());
+      LogUtilityError(message, kScriptRequirementSite, gameObject.GetInstanceID());
   }
   return ProduceAndAddComponent(gameObject, ClassID::MonoBehaviour, script, error);
 }
@@ -248,7 +256,7 @@ void AddComponentsByNames(GameObject& gameObject, const char* first, ...)
 
 GameObject* CreateGameObjectWithComponents(const EngineString& name, const char* firstComponent, ...)
 {
-  GameObject* gameObject = NewGameObject(413);
+  GameObject* gameObject = NewGameObject(kCreateGameObjectSite);
   if (gameObject == nullptr)
     return nullptr;
   gameObject->Reset();
@@ -264,7 +272,7 @@ GameObject* CreateGameObjectWithComponents(const EngineString& name, const char*
 
 GameObject* CreateGameObjectWithHideFlags(const EngineString& name, bool activate, int hideFlags, const char* firstComponent, ...)
 {
-  GameObject* gameObject = NewGameObject(440);
+  GameObject* gameObject = NewGameObject(kCreateHiddenGameObjectSite);
   if (gameObject == nullptr)
     return nullptr;
   gameObject->SetHideFlags(hideFlags);

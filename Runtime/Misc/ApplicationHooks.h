@@ -13,6 +13,7 @@ struct ApplicationHooks
   void (*stopPreloadManager)() = nullptr;   // null: the preload manager's
   // After a quit that went through: preload manager destroyed, engine and
   // scripting runtime shut down, input shut down, persistent manager deleted.
+  // Null: the preload manager is destroyed and the engine shut down.
   void (*shutdownAfterQuit)() = nullptr;
   bool (*isLoadingLevel)() = nullptr;        // null: the preload manager's
 };

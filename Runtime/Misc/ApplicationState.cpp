@@ -7,6 +7,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -177,6 +178,11 @@ bool RequestQuit(bool forceQuit)
   }
   if (void (*shutdown)() = GetApplicationHooks().shutdownAfterQuit)
     shutdown();
+  else
+  {
+    DestroyPreloadManager();
+    ShutdownEngine();
+  }
   return true;
 }
 

@@ -296,7 +296,12 @@ void DestroyAllObjects()
     if (manager == nullptr)
       continue;
     if (PersistentManagerHooks* persistent = GetPersistentManagerHooks())
+    {
+      // The stream locks are taken before the object lock, never inside it (LockRank.h).
+      LeaveObjectLock();
       persistent->DetachObjectFromFile(manager->GetInstanceID(), 0);
+      EnterObjectLock();
+    }
     DeleteObjectInternal(manager);
     SetManagerInSlot(slot, nullptr);
   }

@@ -12,9 +12,9 @@ namespace GameObjectUtilityDetail
   // Every rule and destruction message reports this source, whichever file logs it.
   inline constexpr const char* kUtilitySource = "Runtime/Misc/GameObjectUtility";
 
-  inline void LogUtilityError(const EngineString& text, int line, int instanceID = 0)
+  inline void LogUtilityError(const EngineString& text, const LogSite& site, int instanceID = 0)
   {
-    WriteLogEntry(text.c_str(), 0, kUtilitySource, line, kLogModeError, instanceID);
+    ENGINE_LOG_AT(site, text, kLogModeError, instanceID);
   }
 
   inline void SetError(EngineString* error, const EngineString& text)

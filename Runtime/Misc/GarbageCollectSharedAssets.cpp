@@ -15,6 +15,7 @@
 
 namespace
 {
+  constexpr LogSite kMarkedGameObjectSite = {"Runtime/Misc/GarbageCollectSharedAssets", 570};
   const int kHideFlagDontUnload = 4;
   const TransferFlags kMarkingTransferFlags = kPerformUnloadDependencyTracking | kUnusedAssetCollectorWalk;
 
@@ -205,7 +206,7 @@ int GarbageCollectSharedAssets(bool markFromScripts)
     else if (!marked)
     {
       if (object->GetClassID() == ClassID::GameObject)
-        WriteLogEntry("Marking game object for unloading BUG", 0, "Runtime/Misc/GarbageCollectSharedAssets", 570, kLogModeError, object->GetInstanceID());
+        ENGINE_LOG_AT(kMarkedGameObjectSite, "Marking game object for unloading BUG", kLogModeError, object->GetInstanceID());
       else
         unused.push_back(object->GetInstanceID());
     }

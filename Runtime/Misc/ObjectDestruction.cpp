@@ -17,6 +17,14 @@ using namespace GameObjectUtilityDetail;
 
 namespace
 {
+  constexpr LogSite kImmediateDestroyDisabledSite = {kUtilitySource, 940};
+  constexpr LogSite kScriptDestroyedTwiceSite = {kUtilitySource, 955};
+  constexpr LogSite kComponentOfDyingGameObjectSite = {kUtilitySource, 965};
+  constexpr LogSite kComponentDependencySite = {kUtilitySource, 972};
+  constexpr LogSite kComponentRemovalFailureSite = {kUtilitySource, 1010};
+  constexpr LogSite kGameObjectDestroyedTwiceSite = {kUtilitySource, 1029};
+  constexpr LogSite kAssetBundleDestroySite = {kUtilitySource, 1041};
+
   Transform* TransformOf(GameObject& gameObject)
   {
     return static_cast<Transform*>(gameObject.FindComponentByExactClass(ClassID::Transform));
@@ -174,7 +182,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
   if (GetDisableImmediateDestroy())
   {
     LogUtilityError(MakeEngineString("Destroying object immediately is not permitted during physics trigger and contact callbacks. You must use Destroy instead."),
-                    940, object != nullptr ? object->GetInstanceID() : 0);
+                    kImmediateDestroyDisabledSite, object != nullptr ? object->GetInstanceID() : 0);
     return;
   }
   if (object == nullptr)
@@ -189,7 +197,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
       ScriptComponentQueries* scripts = GetScriptComponentQueries();
       if (scripts != nullptr && scripts->IsBehaviourBeingDestroyed(*component))
       {
-        LogUtilityError(multipleTimes, 955, instanceID);
+        LogUtilityError(multipleTimes, kScriptDestroyedTwiceSite, instanceID);
         return;
       }
     }
@@ -203,7 +211,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
     }
     if (gameObject->IsBeingDestroyed())
     {
-      LogUtilityError(multipleTimes, 965, instanceID);
+      LogUtilityError(multipleTimes, kComponentOfDyingGameObjectSite, instanceID);
       return;
     }
     if (!skipDependencyCheck)
@@ -211,7 +219,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
       EngineString message;
       if (!CanRemoveComponent(component, &message))
       {
-        LogUtilityError(message, 972, instanceID);
+        LogUtilityError(message, kComponentDependencySite, instanceID);
         return;
       }
     }
@@ -228,7 +236,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
     gameObject = component->GetGameObjectPtr();
     int index = gameObject != nullptr ? gameObject->FindComponentIndex(component) : -1;
     if (index == -1)
-      LogUtilityError(MakeEngineString("Component Removing internal failure"), 1010, instanceID);
+      LogUtilityError(MakeEngineString("Component Removing internal failure"), kComponentRemovalFailureSite, instanceID);
     else
       gameObject->RemoveComponentAtIndex(index);
     DeleteObject(component);
@@ -239,7 +247,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
   {
     if (gameObject->IsBeingDestroyed())
     {
-      LogUtilityError(multipleTimes, 1029, instanceID);
+      LogUtilityError(multipleTimes, kGameObjectDestroyedTwiceSite, instanceID);
       return;
     }
     DestroyGameObjectHierarchy(*gameObject);
@@ -248,7 +256,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
 
   if (ClassDerivesFrom(object->GetClassID(), ClassID::AssetBundle))
   {
-    LogUtilityError(MakeEngineString("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle."), 1041, instanceID);
+    LogUtilityError(MakeEngineString("Destroying AssetBundle directly is not permitted.\nUse AssetBundle.UnloadBundle to destroy an asset bundle."), kAssetBundleDestroySite, instanceID);
     return;
   }
   DeleteObject(object);

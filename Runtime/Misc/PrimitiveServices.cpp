@@ -1,16 +1,17 @@
 #include "Runtime/Misc/PrimitiveServices.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
-  PrimitiveServices* g_PrimitiveServices = nullptr;
+  constinit ServiceSlot<PrimitiveServices> g_PrimitiveServices;
 }
 
 void SetPrimitiveServices(PrimitiveServices* services)
 {
-  g_PrimitiveServices = services;
+  g_PrimitiveServices.Install(services);
 }
 
 PrimitiveServices* GetPrimitiveServices()
 {
-  return g_PrimitiveServices;
+  return g_PrimitiveServices.Get();
 }

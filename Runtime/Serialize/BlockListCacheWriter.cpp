@@ -1,6 +1,13 @@
 #include "Runtime/Serialize/BlockListCacheWriter.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  // The allocation site the memory report names for the writer's blocks.
+  constexpr LogSite kBlockAllocationSite = {"Runtime/Serialize/FileCache", 192};
+}
 
 BlockListCacheWriter::BlockListCacheWriter()
   : m_Length(0), m_LockCount(0), m_BlockLabel(kMemIOTemp)
@@ -45,7 +52,7 @@ void BlockListCacheWriter::LockCacheBlock(int block, UInt8** start, UInt8** end)
   }
   while (m_Blocks.size() < needed)
   {
-    void* memory = AllocateWithLabel(kBlockSize, 8, m_BlockLabel, kAllocateOptionNone, "Runtime/Serialize/FileCache", 192);
+    void* memory = AllocateWithLabel(kBlockSize, 8, m_BlockLabel, kAllocateOptionNone, kBlockAllocationSite.file, kBlockAllocationSite.line);
     if (memory == nullptr)
       return;
     m_Blocks.push_back(static_cast<UInt8*>(memory));

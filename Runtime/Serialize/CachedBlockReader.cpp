@@ -85,7 +85,7 @@ bool CachedBlockReader::CheckRange(size_t position, UInt64 size)
   EngineString message = EngineString("The file '") + m_Cacher->GetPathName() +
                          "' is corrupted! Remove it and launch zentu again!\n[Position out of bounds!]";
   for (int i = 0; i < violations; ++i)
-    WriteLogEntryString(message, 0, __FILE__, __LINE__, kLogModeAllocatorFailure);
+    ENGINE_LOG_ENTRY(message, kLogModeCorruptData, 0);
   m_OutOfBoundsRead = true;
   return false;
 }

@@ -42,7 +42,7 @@ void FileCacheReader::ReadFromFile(UInt8* data, size_t position, size_t size)
 void FileCacheReader::DirectRead(UInt8* data, size_t position, size_t size)
 {
   if (position > m_FileSize || m_FileSize - position < size)
-    WriteLogEntry("m_FileSize - position < size", 0, __FILE__, __LINE__, kLogModeAllocatorFailure);
+    ENGINE_LOG_ENTRY("m_FileSize - position < size", kLogModeCorruptData, 0);
   ReadFromFile(data, position, size);
 }
 

@@ -141,9 +141,12 @@ private:
   int m_MaximumCachedBlocks;
   std::deque<int, STLAllocator<int, kMemSerialization> > m_ActiveFiles;
   StreamNameSet m_StreamNames;
-  Mutex m_StreamMutex;
+  // Ranked (LockRank.h): streams, then stream names, the object lock innermost.
+  // The integration lock is taken inside the stream lock by the loading thread
+  // and held around stream calls by the main thread, so it has no rank.
+  Mutex m_StreamMutex;        // kLockRankPersistentStreams
   Mutex m_IntegrationMutex;
-  Mutex m_StreamNameMutex;
+  Mutex m_StreamNameMutex;    // kLockRankPersistentStreamNames
   // Integration state, guarded by the integration lock.
   // Written under the integration lock; read without it by the per-frame check.
   // Kept off the cache lines of the locks the loading thread takes per object.

@@ -7,6 +7,7 @@
 #include "Platform/WinAPI/ThreadLocalSlot.h"
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/MainThreadID.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 // All module state is constant-initialised: entries may be logged during static
 // initialisation, before this file's own initialisers have run.
@@ -22,7 +23,7 @@ EngineString* s_LogFilePath = nullptr;
 // The shell's log file of this run is emptied by the run's first write to it, not
 // before: a run that never writes (or "-nolog") leaves an old file as it was.
 bool s_TruncateLogOnFirstWrite = false;
-std::atomic<UsePlayerLogQuery> s_UsePlayerLogQuery{nullptr};
+constinit ServiceSlot<int()> s_UsePlayerLogQuery;
 
 std::atomic<LogCallback> s_LogCallback{nullptr};
 std::atomic<bool> s_LogCallbackAnyThread{false};
@@ -337,7 +338,7 @@ EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const 
 
 void SetUsePlayerLogQuery(UsePlayerLogQuery query)
 {
-  s_UsePlayerLogQuery.store(query, std::memory_order_release);
+  s_UsePlayerLogQuery.Install(query);
 }
 
 namespace
@@ -369,7 +370,7 @@ FILE* GetConsoleStream()
     return GetStandardOutputStream();
   if (s_ConsoleDecided.load(std::memory_order_acquire))
     return s_ConsoleStream;
-  UsePlayerLogQuery query = s_UsePlayerLogQuery.load(std::memory_order_acquire);
+  UsePlayerLogQuery query = s_UsePlayerLogQuery.Get();
   int usePlayerLog = query != nullptr ? query() : -1;
   if (usePlayerLog < 0)
     return GetStandardOutputStream();   // settings not there yet: decide later

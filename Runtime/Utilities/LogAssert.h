@@ -26,7 +26,10 @@ enum LogMode
   kLogModeScriptingException = 1 << 17,
 
   kLogModeWarning = kLogModeScriptingWarning,                      // 0x200
-  kLogModeAllocatorFailure = kLogModeError | kLogModeFatal | kLogModeReportBug,  // 0x8011
+  // An error that reports a bug: shown as an error, flagged fatal and bug-worthy (0x8011).
+  kLogModeErrorReportBug = kLogModeError | kLogModeFatal | kLogModeReportBug,
+  kLogModeAllocatorFailure = kLogModeErrorReportBug,   // the allocators' failures
+  kLogModeCorruptData = kLogModeErrorReportBug,        // stored bytes that cannot be what was written
 };
 
 enum LogType
@@ -54,7 +57,21 @@ inline const char* LogMessageText(const char* text) { return text; }
 inline const char* LogMessageText(const EngineString& text) { return text.c_str(); }
 inline const char* LogMessageText(const std::string& text) { return text.c_str(); }
 
-#define ENGINE_LOG_ENTRY(msg, mode, id) WriteLogEntry(LogMessageText(msg), 0, __FILE__, __LINE__, (mode), (id))
+// Where a message is reported from: the source as the log names it and the line.
+// A message whose reported place is fixed gets one named site at the top of its
+// .cpp, beside the others of that file:
+//   constexpr LogSite kCyclicHierarchySite = {"Runtime/Graphics/Transform", 1245};
+//   ENGINE_LOG_AT(kCyclicHierarchySite, "text", kLogModeError, GetInstanceID());
+// Every other message reports its own place (ENGINE_LOG_ENTRY); the build maps the
+// source folder out of __FILE__, so the log shows repository-relative paths.
+struct LogSite
+{
+  const char* file;
+  int line;
+};
+
+#define ENGINE_LOG_AT(site, msg, mode, id) WriteLogEntry(LogMessageText(msg), 0, (site).file, (site).line, (mode), (id))
+#define ENGINE_LOG_ENTRY(msg, mode, id) ENGINE_LOG_AT((LogSite{__FILE__, __LINE__}), msg, mode, id)
 
 #define ErrorString(msg) ENGINE_LOG_ENTRY(msg, kLogModeError, 0)
 #define WarningString(msg) ENGINE_LOG_ENTRY(msg, kLogModeWarning, 0)

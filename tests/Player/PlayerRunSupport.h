@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 #include "Platform/WinAPI/PlatformChildProcess.h"
+#include "SampleGame/Builder/GameDescription.h"
 
 class PlayerRunTest : public ::testing::Test
 {
@@ -39,14 +40,31 @@ protected:
     std::filesystem::remove_all(root, ignored);
   }
 
-  // The data folder named after the executable, with an empty "mainData".
-  std::filesystem::path MakeDataFolder()
+  // The data folder named after the executable, written from a game description
+  // (by default the managers a game needs, its log going to the log file).
+  std::filesystem::path MakeDataFolder(const std::string& description = kSmallGame)
   {
     std::filesystem::path data = root / "Game_Data";
     std::filesystem::create_directories(data);
-    std::ofstream(data / "mainData") << "";
+    GameDescription game;
+    std::string error;
+    EXPECT_TRUE(ParseGameDescription(description, game, error)) << error;
+    EXPECT_TRUE(WriteGameData(game, data.string(), error)) << error;
     return data;
   }
+
+  static constexpr const char* kSmallGame =
+    "level 0\n"
+    "manager PlayerSettings\n"
+    "  companyName = Test Company\n"
+    "  productName = Test Game\n"
+    "  usePlayerLog = 1\n"
+    "manager InputManager\n"
+    "manager RenderManager\n"
+    "manager BuildSettings\n"
+    "manager QualitySettings\n"
+    "object Box\n"
+    "  position = 1 2 3\n";
 
   int Start(const std::vector<std::string>& options, const std::string& tag = "run")
   {
@@ -55,6 +73,7 @@ protected:
     child.arguments.insert(child.arguments.end(), options.begin(), options.end());
     child.environment = {"XDG_CONFIG_HOME=" + (root / "config").string(), "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
       "ZENTU_LOG_FILE=", "DISPLAY=", "WAYLAND_DISPLAY="};
+    child.environment.insert(child.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     child.standardOutputPath = (root / (tag + ".out")).string();
     child.standardErrorPath = (root / (tag + ".err")).string();
     int pid = StartChildProcess(child);
@@ -118,4 +137,5 @@ protected:
   std::filesystem::path root;
   std::filesystem::path executable;
   std::vector<int> running;
+  std::vector<std::string> extraEnvironment;   // "NAME=value" for the next starts
 };

@@ -25,6 +25,51 @@ TEST_F(PlayerRunTest, SilentCrashesStillExitWithOneAndReportOnStandardError)
   EXPECT_TRUE(Contains(Errors(), "Data folder not found"));
 }
 
+TEST_F(PlayerRunTest, AMainDataThatIsNoSerializedFileIsFatal)
+{
+  std::filesystem::create_directories(root / "Game_Data");
+  std::ofstream(root / "Game_Data" / "mainData") << "this is no serialized file";
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 1);
+  EXPECT_TRUE(Contains(Errors(), "Failed to initialize player")) << Errors();
+}
+
+TEST_F(PlayerRunTest, TheLogFileOfTheRunIsEmptiedByItsFirstWriteAndHoldsTheEngineVersion)
+{
+  MakeDataFolder();
+  std::filesystem::path log = root / "named.log";
+  std::ofstream(log) << "line of an older run\n";
+  int pid = Start({"-batchmode", "-logfile", log.string()});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(log), "Initialize engine version: 3.5.1f2"); }, 20.0)) << ReadText(log);
+  EXPECT_FALSE(Contains(ReadText(log), "older run"));
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << Errors();
+  EXPECT_FALSE(std::filesystem::exists(root / "Game_Data" / "output_log.txt"));
+}
+
+TEST_F(PlayerRunTest, WithoutOptionsTheLogGoesToTheDataFolderUnlessTheEnvironmentNamesAnother)
+{
+  MakeDataFolder();
+  int pid = Start({"-batchmode", "-logfile"});   // no value: the default file
+  ASSERT_GT(pid, 0);
+  std::filesystem::path defaultLog = root / "Game_Data" / "output_log.txt";
+  EXPECT_TRUE(WaitUntil([&] { return Contains(ReadText(defaultLog), "Initialize engine version"); }, 20.0));
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0);
+
+  std::filesystem::path fromEnvironment = root / "environment.log";
+  extraEnvironment = {"ZENTU_LOG_FILE=" + fromEnvironment.string()};
+  std::filesystem::remove(defaultLog);
+  pid = Start({"-batchmode"}, "environment");
+  EXPECT_TRUE(WaitUntil([&] { return Contains(ReadText(fromEnvironment), "Initialize engine version"); }, 20.0));
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0);
+  EXPECT_FALSE(std::filesystem::exists(defaultLog));
+}
+
 struct CloseSignalCase
 {
   int which;

@@ -10,7 +10,13 @@
 
 namespace
 {
-  const char* kTransformSource = "Runtime/Graphics/Transform";
+  // Where the hierarchy's messages are reported from.
+  constexpr const char* kTransformSource = "Runtime/Graphics/Transform";
+  constexpr LogSite kPrefabParentSite = {kTransformSource, 251};
+  constexpr LogSite kCyclicHierarchySite = {kTransformSource, 1245};
+  constexpr LogSite kChildNotLoadedSite = {kTransformSource, 1257};
+  // One reported place for both child-list repairs.
+  constexpr LogSite kChildListRepairSite = {kTransformSource, 1279};
   const float kScaleEpsilon = 0.0001f;
   const float kInverseScaleEpsilon = 0.00001f;
   const float kAxisEpsilon = 0.00001f;
@@ -200,8 +206,8 @@ bool Transform::SetParent(Transform* newParent, int flags)
   }
   if ((flags & kAllowParentingFromPrefab) == 0 && (IsPrefabAsset() || (newParent != nullptr && newParent->IsPrefabAsset())))
   {
-    WriteLogEntry("Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.", 0,
-                  kTransformSource, 251, kLogModeError, GetInstanceID());
+    ENGINE_LOG_AT(kPrefabParentSite, "Setting the parent of a transform which resides in a prefab is disabled to prevent data corruption.",
+                  kLogModeError, GetInstanceID());
     return false;
   }
 
@@ -842,7 +848,7 @@ void Transform::CheckConsistency()
     m_Father.SetObject(nullptr);
   if (father != nullptr && BreakCyclicParentChain())
   {
-    WriteLogEntry("CheckConsistency: Transform hierarchy is cyclic. Making the Transform a root.", 0, kTransformSource, 1245,
+    ENGINE_LOG_AT(kCyclicHierarchySite, "CheckConsistency: Transform hierarchy is cyclic. Making the Transform a root.",
                   kLogModeError, GetInstanceID());
     RemoveFromParent();
     m_Father.SetObject(nullptr);
@@ -861,13 +867,13 @@ void Transform::CheckConsistency()
     Transform* child = m_Children[i].Get();
     if (child == nullptr)
     {
-      WriteLogEntry("CheckConsistency: Transform child can't be loaded", 0, kTransformSource, 1257, kLogModeError, GetInstanceID());
+      ENGINE_LOG_AT(kChildNotLoadedSite, "CheckConsistency: Transform child can't be loaded", kLogModeError, GetInstanceID());
       m_Children.erase(m_Children.begin() + std::ptrdiff_t(i));
       continue;
     }
     if (child->GetParent() != this)
     {
-      WriteLogEntry("CheckConsistency: Transform child has another parent", 0, kTransformSource, 1279, kLogModeError,
+      ENGINE_LOG_AT(kChildListRepairSite, "CheckConsistency: Transform child has another parent", kLogModeError,
                     child->GetInstanceID());
       m_Children.erase(m_Children.begin() + std::ptrdiff_t(i));
       continue;
@@ -878,7 +884,7 @@ void Transform::CheckConsistency()
     if (duplicate)
     {
       // A second entry would visit the child's subtree twice on every walk.
-      WriteLogEntry("CheckConsistency: Transform child is listed twice", 0, kTransformSource, 1279, kLogModeError,
+      ENGINE_LOG_AT(kChildListRepairSite, "CheckConsistency: Transform child is listed twice", kLogModeError,
                     child->GetInstanceID());
       m_Children.erase(m_Children.begin() + std::ptrdiff_t(i));
       continue;

@@ -131,7 +131,7 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
   {
     // Type names are not compared at the root.
     if (!NameIs(m_StoredRoot->m_Name, name))
-      WriteLogEntry("name != m_OldBaseType->m_Name", 0, "Runtime/Serialize/TransferFunctions/SafeBinaryRead", __LINE__, kLogModeError);
+      ENGINE_LOG_AT((LogSite{"Runtime/Serialize/TransferFunctions/SafeBinaryRead", __LINE__}), "name != m_OldBaseType->m_Name", kLogModeError, 0);
     PushTypePosition(*m_StoredRoot, typeName, m_BasePosition);
     return kMatchesType;
   }

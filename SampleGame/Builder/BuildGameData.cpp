@@ -1,0 +1,39 @@
+// Build tool: turns a game description into its data files.
+//   zentu_build_game_data <description file> <data folder>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "SampleGame/Builder/GameDescription.h"
+
+int main(int argumentCount, char** arguments)
+{
+  if (argumentCount != 3)
+  {
+    std::fprintf(stderr, "usage: %s <description file> <data folder>\n", arguments[0]);
+    return 2;
+  }
+  std::ifstream file(arguments[1], std::ios::binary);
+  if (!file)
+  {
+    std::fprintf(stderr, "%s: cannot be read\n", arguments[1]);
+    return 1;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  GameDescription game;
+  std::string error;
+  if (!ParseGameDescription(text.str(), game, error))
+  {
+    std::fprintf(stderr, "%s:%s\n", arguments[1], error.c_str());
+    return 1;
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(arguments[2], ignored);
+  if (!WriteGameData(game, arguments[2], error))
+  {
+    std::fprintf(stderr, "%s: %s\n", arguments[1], error.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,296 @@
+#include "SampleGame/Builder/GameDescription.h"
+#include <cstdlib>
+#include <sstream>
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+
+namespace
+{
+const std::int64_t kFirstObjectLocalID = 100;
+
+std::string Trim(const std::string& text)
+{
+  std::size_t begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos)
+    return std::string();
+  std::size_t end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string AtLine(int line, const std::string& what)
+{
+  return std::to_string(line) + ": " + what;
+}
+
+bool ParseFloats(const std::string& text, float* out, int count)
+{
+  std::istringstream in(text);
+  for (int i = 0; i < count; ++i)
+    if (!(in >> out[i]))
+      return false;
+  std::string rest;
+  return !(in >> rest);
+}
+
+bool ParseBool(const std::string& text, bool& out)
+{
+  if (text == "1" || text == "true")
+    out = true;
+  else if (text == "0" || text == "false")
+    out = false;
+  else
+    return false;
+  return true;
+}
+
+int ManagerSlotOfClass(const std::string& className)
+{
+  for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+  {
+    const char* name = GetManagerSlotClassName(ManagerSlot(slot));
+    if (name != nullptr && className == name)
+      return slot;
+  }
+  return -1;
+}
+
+// The fields the builder knows how to set, by class.
+bool ApplyManagerField(Object& manager, const std::string& className, const std::string& key, const std::string& value, std::string& problem)
+{
+  if (className == "PlayerSettings")
+  {
+    PlayerSettings& settings = static_cast<PlayerSettings&>(manager);
+    if (key == "companyName") { settings.companyName = value.c_str(); return true; }
+    if (key == "productName") { settings.productName = value.c_str(); return true; }
+    if (key == "usePlayerLog") return ParseBool(value, settings.usePlayerLog) || (problem = "usePlayerLog takes 0 or 1", false);
+    if (key == "runInBackground") return ParseBool(value, settings.runInBackground) || (problem = "runInBackground takes 0 or 1", false);
+  }
+  if (className == "BuildSettings" && key == "levels")
+  {
+    BuildSettings& build = static_cast<BuildSettings&>(manager);
+    std::istringstream in(value);
+    std::string level;
+    while (std::getline(in, level, ','))
+      if (!Trim(level).empty())
+        build.GetLevels().push_back(Trim(level).c_str());
+    return true;
+  }
+  if (className == "TimeManager" && key == "fixedTimestep")
+  {
+    float step = 0;
+    if (!ParseFloats(value, &step, 1) || step <= 0)
+      return problem = "fixedTimestep takes a positive number", false;
+    static_cast<TimeManager&>(manager).SetFixedDeltaTime(step);
+    return true;
+  }
+  problem = className + " has no field \"" + key + "\" the builder can set";
+  return false;
+}
+
+struct Made
+{
+  std::vector<Object*> objects;
+  ~Made()
+  {
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+      DeleteObject(*it);
+  }
+  Object* Make(int classID)
+  {
+    Object* object = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object != nullptr)
+    {
+      object->Reset();
+      objects.push_back(object);
+    }
+    return object;
+  }
+};
+
+bool WriteLevel(const DescribedLevel& level, const std::string& path, std::string& error)
+{
+  Made made;
+  SerializedFileWriter writer;
+  writer.SetEngineVersion(kEngineVersionText);
+
+  std::map<std::int64_t, Object*> byLocalID;
+  for (const DescribedManager& described : level.managers)
+  {
+    int slot = ManagerSlotOfClass(described.className);
+    if (slot < 0)
+      return error = AtLine(described.line, "\"" + described.className + "\" is no project-wide manager"), false;
+    if (byLocalID.count(slot + 1))
+      return error = AtLine(described.line, described.className + " is described twice"), false;
+    Object* manager = made.Make(GetClassIDByName(described.className.c_str()));
+    if (manager == nullptr)
+      return error = AtLine(described.line, described.className + " cannot be made"), false;
+    for (const auto& field : described.fields)
+    {
+      std::string problem;
+      if (!ApplyManagerField(*manager, described.className, field.first, field.second, problem))
+        return error = AtLine(described.line, problem), false;
+    }
+    byLocalID[slot + 1] = manager;
+  }
+
+  std::map<std::string, Transform*> transforms;
+  std::int64_t nextLocalID = kFirstObjectLocalID;
+  for (const DescribedObject& described : level.objects)
+  {
+    if (transforms.count(described.name))
+      return error = AtLine(described.line, "a second object named \"" + described.name + "\""), false;
+    GameObject* gameObject = static_cast<GameObject*>(made.Make(ClassID::GameObject));
+    Transform* transform = static_cast<Transform*>(made.Make(ClassID::Transform));
+    gameObject->SetName(described.name.c_str());
+    gameObject->AddComponentInternal(transform);
+    float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
+    for (const auto& field : described.fields)
+    {
+      const std::string& key = field.first;
+      bool ok = true;
+      if (key == "position")
+        ok = ParseFloats(field.second, position, 3);
+      else if (key == "rotation")
+        ok = ParseFloats(field.second, rotation, 4);
+      else if (key == "scale")
+        ok = ParseFloats(field.second, scale, 3);
+      else if (key == "layer")
+      {
+        int layer = std::atoi(field.second.c_str());
+        ok = layer >= 0 && layer < 32;
+        gameObject->SetLayer(layer);
+      }
+      else if (key == "parent")
+      {
+        auto parent = transforms.find(field.second);
+        if (parent == transforms.end())
+          return error = AtLine(described.line, "parent \"" + field.second + "\" is not an object described before it"), false;
+        transform->SetParent(parent->second, 0);
+      }
+      else
+        return error = AtLine(described.line, "objects have no field \"" + key + "\""), false;
+      if (!ok)
+        return error = AtLine(described.line, "bad value for " + key + ": \"" + field.second + "\""), false;
+    }
+    transform->SetLocalTRS(Vector3f(position[0], position[1], position[2]),
+                           Quaternionf(rotation[0], rotation[1], rotation[2], rotation[3]),
+                           Vector3f(scale[0], scale[1], scale[2]));
+    transforms[described.name] = transform;
+    byLocalID[nextLocalID++] = gameObject;
+    byLocalID[nextLocalID++] = transform;
+  }
+
+  for (const auto& entry : byLocalID)
+    writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
+  for (const auto& entry : byLocalID)
+    writer.AddObject(entry.first, *entry.second);
+  if (!writer.WriteToFile(path))
+    return error = "cannot write " + path, false;
+  return true;
+}
+}
+
+bool ParseGameDescription(const std::string& text, GameDescription& out, std::string& error)
+{
+  out = GameDescription();
+  std::istringstream in(text);
+  std::string raw;
+  int line = 0;
+  std::map<std::string, std::string>* fields = nullptr;
+  while (std::getline(in, raw))
+  {
+    ++line;
+    std::size_t hash = raw.find('#');
+    std::string content = Trim(hash == std::string::npos ? raw : raw.substr(0, hash));
+    if (content.empty())
+      continue;
+    bool indented = raw[0] == ' ' || raw[0] == '\t';
+    if (indented)
+    {
+      std::size_t equals = content.find('=');
+      if (fields == nullptr || equals == std::string::npos)
+        return error = AtLine(line, "a field \"name = value\" belongs under a manager or an object"), false;
+      std::string key = Trim(content.substr(0, equals));
+      if (key.empty() || fields->count(key))
+        return error = AtLine(line, key.empty() ? "a field without a name" : "field \"" + key + "\" given twice"), false;
+      (*fields)[key] = Trim(content.substr(equals + 1));
+      continue;
+    }
+    std::size_t blank = content.find_first_of(" \t");
+    std::string word = content.substr(0, blank);
+    std::string rest = blank == std::string::npos ? std::string() : Trim(content.substr(blank));
+    if (word == "level")
+    {
+      char* end = nullptr;
+      long index = std::strtol(rest.c_str(), &end, 10);
+      if (rest.empty() || *end != '\0' || index < 0 || index > 999)
+        return error = AtLine(line, "level takes a number from 0 to 999"), false;
+      for (const DescribedLevel& level : out.levels)
+        if (level.index == index)
+          return error = AtLine(line, "level " + rest + " is described twice"), false;
+      out.levels.push_back(DescribedLevel());
+      out.levels.back().index = int(index);
+      fields = nullptr;
+      continue;
+    }
+    if (out.levels.empty())
+      return error = AtLine(line, "\"" + word + "\" before the first \"level\""), false;
+    DescribedLevel& level = out.levels.back();
+    if (rest.empty())
+      return error = AtLine(line, word + " needs a name"), false;
+    if (word == "manager")
+    {
+      if (level.index != 0)
+        return error = AtLine(line, "project-wide managers belong to level 0"), false;
+      level.managers.push_back(DescribedManager{rest, {}, line});
+      fields = &level.managers.back().fields;
+    }
+    else if (word == "object")
+    {
+      level.objects.push_back(DescribedObject{rest, {}, line});
+      fields = &level.objects.back().fields;
+    }
+    else
+      return error = AtLine(line, "unknown word \"" + word + "\""), false;
+  }
+  if (out.levels.empty())
+    return error = "no level described", false;
+  return true;
+}
+
+void PrepareClassesForGameData()
+{
+  static bool prepared = false;
+  if (prepared)
+    return;
+  prepared = true;
+  if (!GetClassRegistry().IsInitialized())
+  {
+    RegisterAllClasses();
+    InitializeClassRegistry();
+  }
+  InitializeManagerSlotClassIDs();
+}
+
+bool WriteGameData(const GameDescription& game, const std::string& dataFolder, std::string& error)
+{
+  PrepareClassesForGameData();
+  for (const DescribedLevel& level : game.levels)
+  {
+    std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index);
+    if (!WriteLevel(level, dataFolder + "/" + name, error))
+    {
+      error = name + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// A game's scenes and project-wide managers in a readable text form, and the writer
+// that turns them into the files the player loads ("mainData", "level1", ...).
+//
+//   # comment
+//   level 0                      (level 0 is "mainData"; level n is "level<n>")
+//   manager PlayerSettings       (project-wide managers, level 0 only)
+//     productName = Sample Game
+//   object Spinner               (a game object with a Transform)
+//     position = 0 1 0
+//     rotation = 0 0 0 1         (x y z w)
+//     scale = 1 1 1
+//     parent = Other             (an object of the same level named before it)
+//     layer = 0
+//
+// Every problem is reported with its line number; nothing is written then.
+#include <map>
+#include <string>
+#include <vector>
+
+struct DescribedManager
+{
+  std::string className;
+  std::map<std::string, std::string> fields;
+  int line = 0;
+};
+
+struct DescribedObject
+{
+  std::string name;
+  std::map<std::string, std::string> fields;
+  int line = 0;
+};
+
+struct DescribedLevel
+{
+  int index = 0;
+  std::vector<DescribedManager> managers;
+  std::vector<DescribedObject> objects;
+};
+
+struct GameDescription
+{
+  std::vector<DescribedLevel> levels;
+};
+
+// False with the reason in error ("<line>: <what>").
+bool ParseGameDescription(const std::string& text, GameDescription& out, std::string& error);
+// Writes every level into dataFolder; the engine's classes must be registered.
+bool WriteGameData(const GameDescription& game, const std::string& dataFolder, std::string& error);
+// The registration the writer needs, once per process.
+void PrepareClassesForGameData();

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
+# and the sample game, and runs the game in batch mode with its log on the terminal.
+# Usage: bash SampleGame/run.sh [seconds]   (the run is closed after that many seconds,
+# as a session closes a window, unless the game has quit by then; default 6)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The same packages CI installs, read from its list so the two never drift apart.
+eval "$(sed -n '/^PACKAGES=(/,/)/p' .ci/run)"
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The build folder CI uses, so a run after .ci/run only rebuilds what changed.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j "$(nproc)" --target SampleGame
+
+seconds=${1:-6}
+cd build/sample
+echo "Running the sample game in batch mode for at most ${seconds} s"
+# SIGTERM closes the batch-mode window: the game gets OnApplicationQuit and exits 0.
+exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Timing script for the player executable's process start-up, over several runs, with
+# a plain process start (/bin/true) as the peer in the same run:
+#   - the fatal exit when there is no data folder;
+#   - start to the first frame and a clean quit on the sample game: SIGTERM is sent at
+#     once, the player keeps it until its loop's first pass, then quits.
+# Usage: bash bench/player_startup.sh [build folder] [runs]
+set -euo pipefail
+build=${1:-build}
+runs=${2:-20}
+game="$build/sample/SampleGame"
+[ -x "$game" ] || { echo "build the SampleGame target first" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$build/Player/ZentuPlayer" "$work/Lonely"
+
+now() { date +%s%N; }
+catches_term() {
+  local mask
+  # Until the exec the process is still the forked shell, whose handlers do not count.
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$(readlink -f "$game")" ] || return 1
+  mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2 ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2)}'; }
+
+peer=(); fatal=(); first=()
+for ((i = 0; i < runs; i++)); do
+  t0=$(now); /bin/true; t1=$(now); peer+=($(( (t1 - t0) / 1000 )))
+  t0=$(now); "$work/Lonely" -batchmode > /dev/null 2>&1 || true; t1=$(now); fatal+=($(( (t1 - t0) / 1000 )))
+  t0=$(now)
+  "$game" -batchmode -nolog > /dev/null 2>&1 &
+  pid=$!
+  # Sent as soon as the process catches it (its handlers are the first thing it sets).
+  until catches_term "$pid"; do :; done
+  kill -TERM "$pid"
+  status=0; wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || { echo "the sample game exited with $status" >&2; exit 1; }
+  t1=$(now); first+=($(( (t1 - t0) / 1000 )))
+done
+printf 'runs: %d, load: %s\n' "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-44s %10s\n' "median wall time (microseconds)" ""
+printf '%-44s %10s\n' "/bin/true (peer: a bare process start)" "$(printf '%s\n' "${peer[@]}" | median)"
+printf '%-44s %10s\n' "no data folder: fatal exit" "$(printf '%s\n' "${fatal[@]}" | median)"
+printf '%-44s %10s\n' "sample game: start, first frame, clean quit" "$(printf '%s\n' "${first[@]}" | median)"

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include "SampleGame/Builder/GameDescription.h"
+
+TEST(GameDescription, LevelsManagersObjectsAndTheirFieldsAreRead)
+{
+  GameDescription game;
+  std::string error;
+  ASSERT_TRUE(ParseGameDescription("# a game\nlevel 0\nmanager PlayerSettings\n  productName = A Game  # named\n"
+                                   "object Root\n  position = 1 2 3\nlevel 3\nobject Far\n", game, error)) << error;
+  ASSERT_EQ(game.levels.size(), 2u);
+  EXPECT_EQ(game.levels[0].managers[0].fields.at("productName"), "A Game");
+  EXPECT_EQ(game.levels[0].objects[0].fields.at("position"), "1 2 3");
+  EXPECT_EQ(game.levels[1].index, 3);
+  EXPECT_EQ(game.levels[1].objects[0].name, "Far");
+}
+
+TEST(GameDescription, MistakesAreReportedWithTheirLine)
+{
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+    {"", "no level described"},
+    {"object A\n", "1: \"object\" before the first \"level\""},
+    {"level 0\n  x = 1\n", "2: a field \"name = value\" belongs under a manager or an object"},
+    {"level 0\nobject A\n  position = 1\n  position = 2\n", "4: field \"position\" given twice"},
+    {"level 1\nmanager PlayerSettings\n", "2: project-wide managers belong to level 0"},
+    {"level 0\nlevel 0\n", "2: level 0 is described twice"},
+    {"level x\n", "1: level takes a number from 0 to 999"},
+    {"level 0\nspawn A\n", "2: unknown word \"spawn\""},
+    {"level 0\nobject\n", "2: object needs a name"},
+  };
+  for (const Case& c : cases)
+  {
+    GameDescription game;
+    std::string error;
+    EXPECT_FALSE(ParseGameDescription(c.text, game, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+}
+
+TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
+{
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+    {"level 0\nmanager Camera\n", "mainData: 2: \"Camera\" is no project-wide manager"},
+    {"level 0\nmanager PlayerSettings\n  usePlayerLog = maybe\n", "mainData: 2: usePlayerLog takes 0 or 1"},
+    {"level 0\nobject A\n  parent = B\n", "mainData: 2: parent \"B\" is not an object described before it"},
+    {"level 0\nobject A\n  position = 1 2\n", "mainData: 2: bad value for position: \"1 2\""},
+    {"level 0\nobject A\n  colour = red\n", "mainData: 2: objects have no field \"colour\""},
+    {"level 2\nobject A\nobject A\n", "level2: 3: a second object named \"A\""},
+  };
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("game_description_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases)
+  {
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(ParseGameDescription(c.text, game, error)) << error;
+    EXPECT_FALSE(WriteGameData(game, folder.string(), error)) << c.text;
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << c.text;
+  }
+  std::filesystem::remove_all(folder);
+}
