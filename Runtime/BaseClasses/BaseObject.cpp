@@ -75,7 +75,7 @@ Object::~Object()
     ClearWrapperNativeObject(m_CachedScriptWrapper);
     FreeScriptHandle(m_ScriptWrapperHandle);
     m_ScriptWrapperHandle = 0;
-    m_CachedScriptWrapper = nullptr;
+    StoreCachedScriptWrapper(nullptr);
   }
   else if (m_ScriptWrapperHandle != 0)
   {
@@ -104,7 +104,7 @@ void Object::SetCachedScriptWrapper(MonoObject* wrapper)
     // A handle held so far would leak.
     FreeScriptHandle(m_ScriptWrapperHandle);
     m_ScriptWrapperHandle = fns.gchandleNew != nullptr ? fns.gchandleNew(wrapper, true) : 0;
-    m_CachedScriptWrapper = wrapper;
+    StoreCachedScriptWrapper(wrapper);
     return;
   }
   if (m_CachedScriptWrapper == nullptr)
@@ -112,7 +112,7 @@ void Object::SetCachedScriptWrapper(MonoObject* wrapper)
   ClearWrapperNativeObject(m_CachedScriptWrapper);
   FreeScriptHandle(m_ScriptWrapperHandle);
   m_ScriptWrapperHandle = 0;
-  m_CachedScriptWrapper = nullptr;
+  StoreCachedScriptWrapper(nullptr);
 }
 
 void Object::WeakenScriptWrapper()
@@ -126,7 +126,7 @@ void Object::WeakenScriptWrapper()
   {
     ClearWrapperNativeObject(m_CachedScriptWrapper);
     FreeScriptHandle(m_ScriptWrapperHandle);
-    m_CachedScriptWrapper = nullptr;
+    StoreCachedScriptWrapper(nullptr);
   }
   else
   {
@@ -146,10 +146,10 @@ bool Object::RestoreScriptWrapper()
   m_ScriptWrapperHandle = 0;
   if (target == nullptr)
   {
-    m_CachedScriptWrapper = nullptr;
+    StoreCachedScriptWrapper(nullptr);
     return false;
   }
-  m_CachedScriptWrapper = nullptr;
+  StoreCachedScriptWrapper(nullptr);
   SetCachedScriptWrapper(target);
   return true;
 }

@@ -3,6 +3,7 @@
 // engine by their instance ID, so a reference to a destroyed object resolves to
 // nothing instead of dangling.
 
+#include <atomic>
 #include <cstdint>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -107,7 +108,12 @@ public:
 
   // Script wrapper link.
   void SetCachedScriptWrapper(MonoObject* wrapper);
-  MonoObject* GetCachedScriptWrapper() const { return m_CachedScriptWrapper; }
+  // Read without the object lock as a shortcut by threads that make wrappers;
+  // the binding itself is decided under the lock.
+  MonoObject* GetCachedScriptWrapper() const
+  {
+    return std::atomic_ref<MonoObject*>(const_cast<MonoObject*&>(m_CachedScriptWrapper)).load(std::memory_order_acquire);
+  }
   UInt32 GetScriptWrapperHandle() const { return m_ScriptWrapperHandle; }
   void WeakenScriptWrapper();
   bool RestoreScriptWrapper();
@@ -121,6 +127,10 @@ public:
 
 private:
   enum : UInt32 { kIsPersistent = 1u, kHideFlagsMask = 0xFu };
+  void StoreCachedScriptWrapper(MonoObject* wrapper)
+  {
+    std::atomic_ref<MonoObject*>(m_CachedScriptWrapper).store(wrapper, std::memory_order_release);
+  }
 
   SInt32 m_InstanceID;
   UInt32 m_ObjectFlags;
@@ -134,6 +144,9 @@ private:
 // thread, so it is for the main thread; other threads use the locked variant.
 Object* FindObjectByInstanceID(int instanceID);
 Object* FindObjectByInstanceIDLocked(int instanceID);
+// The one liveness check after running callbacks that may destroy objects: the
+// object noted before them is still the one registered under its ID.
+inline bool IsStillAlive(int instanceID, const Object* object) { return object != nullptr && FindObjectByInstanceID(instanceID) == object; }
 Object* LoadObjectByInstanceID(int instanceID);
 Object* GetObjectByInstanceIDAnyThread(int instanceID);
 bool IsObjectAvailable(int instanceID);

@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/GameObjectHierarchy.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -219,27 +219,9 @@ void GameObject::SetActiveRecursively(bool state)
     LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", kActivatePrefabRecursivelySite, 0);
     return;
   }
-  // Children before their parent, in child order; iterative so that deep
-  // hierarchies cannot exhaust the stack.
+  // Children before their parent, in child order.
   std::vector<GameObject*, STLAllocator<GameObject*, kMemBaseObject> > order;
-  struct Frame { GameObject* gameObject; Transform* transform; int next; };
-  std::vector<Frame, STLAllocator<Frame, kMemBaseObject> > stack;
-  Transform* rootTransform = static_cast<Transform*>(FindComponentByExactClass(ClassID::Transform));
-  stack.push_back(Frame{this, rootTransform, 0});
-  while (!stack.empty())
-  {
-    Frame& top = stack.back();
-    if (top.transform != nullptr && top.next < top.transform->GetChildrenCount())
-    {
-      Transform* child = top.transform->GetChild(top.next++);
-      GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-      if (childObject != nullptr)
-        stack.push_back(Frame{childObject, child, 0});
-      continue;
-    }
-    order.push_back(top.gameObject);
-    stack.pop_back();
-  }
+  WalkGameObjectHierarchy(*this, [](GameObject&) {}, [&](GameObject& gameObject) { order.push_back(&gameObject); });
   for (GameObject* gameObject : order)
     gameObject->m_IsActive = state;
   for (GameObject* gameObject : order)

@@ -191,7 +191,7 @@ Component* ProduceAndAddComponent(GameObject& gameObject, int classID, MonoScrip
   component->Reset();
   gameObject.AddComponentInternal(component);
   // The awake and the add message may have destroyed it.
-  if (FindObjectByInstanceID(componentID) != component)
+  if (!IsStillAlive(componentID, component))
     return nullptr;
   if (IsScriptBehaviourClass(classID))
   {
@@ -201,7 +201,7 @@ Component* ProduceAndAddComponent(GameObject& gameObject, int classID, MonoScrip
   component->Reset();
   component->ResetFromContext();
   component->Awake(kAwakeInstantiateOrCreate);
-  return FindObjectByInstanceID(componentID) == component ? component : nullptr;
+  return IsStillAlive(componentID, component) ? component : nullptr;
 }
 
 bool CheckRequiredComponentClass(GameObject& gameObject, int classID, EngineString& error)

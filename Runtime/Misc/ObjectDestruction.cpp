@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/GameObjectHierarchy.h"
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectQueries.h"
 #include "Runtime/Misc/GameObjectUtilitySupport.h"
@@ -32,58 +32,24 @@ namespace
 
   typedef std::vector<int, STLAllocator<int, kMemBaseObject> > IDList;
 
-  // The GameObjects of a hierarchy, parents before children, in child order;
-  // iterative so deep hierarchies cannot exhaust the stack.
+  // The GameObjects of a hierarchy, parents before children, in child order.
   void CollectHierarchyTopDown(GameObject& root, IDList& out)
   {
-    std::vector<GameObject*, STLAllocator<GameObject*, kMemBaseObject> > stack;
-    stack.push_back(&root);
-    while (!stack.empty())
-    {
-      GameObject* gameObject = stack.back();
-      stack.pop_back();
-      out.push_back(gameObject->GetInstanceID());
-      if (Transform* transform = TransformOf(*gameObject))
-      {
-        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
-        {
-          Transform* child = transform->GetChild(i);
-          GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-          if (childObject != nullptr)
-            stack.push_back(childObject);
-        }
-      }
-    }
+    WalkGameObjectHierarchy(root, [&](GameObject& gameObject) { out.push_back(gameObject.GetInstanceID()); }, [](GameObject&) {});
   }
 
   // Deletion order: children's subtrees in child order, then the components in
   // list order, then the GameObject.
   void CollectDeletionOrder(GameObject& root, IDList& out)
   {
-    struct Frame { GameObject* gameObject; int nextChild; };
-    std::vector<Frame, STLAllocator<Frame, kMemBaseObject> > stack;
-    stack.push_back({&root, 0});
-    while (!stack.empty())
-    {
-      Frame& frame = stack.back();
-      Transform* transform = TransformOf(*frame.gameObject);
-      if (transform != nullptr && frame.nextChild < transform->GetChildrenCount())
+    WalkGameObjectHierarchy(root, [](GameObject&) {}, [&](GameObject& gameObject) {
+      for (int i = 0; i < gameObject.GetComponentCount(); ++i)
       {
-        Transform* child = transform->GetChild(frame.nextChild++);
-        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-        if (childObject != nullptr)
-          stack.push_back({childObject, 0});
-        continue;
-      }
-      GameObject* gameObject = frame.gameObject;
-      stack.pop_back();
-      for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-      {
-        if (Component* component = gameObject->GetComponentAtIndex(i))
+        if (Component* component = gameObject.GetComponentAtIndex(i))
           out.push_back(component->GetInstanceID());
       }
-      out.push_back(gameObject->GetInstanceID());
-    }
+      out.push_back(gameObject.GetInstanceID());
+    });
   }
 
   void DestroyObjectImmediateCallback(Object* object, void*)
@@ -205,7 +171,7 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
     if (gameObject == nullptr)
     {
       component->OnBeforeDestroy();
-      if (FindObjectByInstanceID(instanceID) == component)
+      if (IsStillAlive(instanceID, component))
         DeleteObject(component);
       return;
     }
@@ -226,11 +192,11 @@ void DestroyObjectImmediate(Object* object, bool skipDependencyCheck)
     if (gameObject->IsActive())
     {
       component->Deactivate(kWillDestroySingleComponentDeactivate);
-      if (FindObjectByInstanceID(instanceID) != component)
+      if (!IsStillAlive(instanceID, component))
         return;
     }
     component->OnBeforeDestroy();
-    if (FindObjectByInstanceID(instanceID) != component)
+    if (!IsStillAlive(instanceID, component))
       return;
     // The GameObject may have gone with the callbacks.
     gameObject = component->GetGameObjectPtr();

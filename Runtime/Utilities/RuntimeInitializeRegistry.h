@@ -18,24 +18,21 @@
 typedef bool (*RuntimeInitializeFunction)();
 typedef void (*RuntimeCleanupFunction)();
 
-// Order numbers: the start-up order of the engine's globals, by subsystem.
+// Order numbers: the start-up order of the engine's globals, by subsystem. Only the
+// static initialisers that must run before main have one (docs/ARCHITECTURE.md,
+// "Globals and hooks"); a number without an entry is not kept.
 enum RuntimeInitializeOrder
 {
   kRuntimeInitializeMemoryManager = 100,
-  kRuntimeInitializeJobScheduler = 110,
   kRuntimeInitializeMainThread = 120,
   kRuntimeInitializeCurrentDirectory = 130,
   kRuntimeInitializeLog = 140,
-  kRuntimeInitializeMathConstants = 150,
   kRuntimeInitializeThreadIDSlot = 160,
 
   kRuntimeInitializeClassRegistry = 200,
   kRuntimeInitializeObjectLock = 210,
   kRuntimeInitializeMessageHandlers = 220,
-  kRuntimeInitializeManagerSlots = 230,
-  kRuntimeInitializeMessageIdentifiers = 240,
   kRuntimeInitializeTagManager = 250,
-  kRuntimeInitializeComponentRules = 260,
 
   kRuntimeInitializeSafeRead = 300,
 

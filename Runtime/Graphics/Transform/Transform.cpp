@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Transform/Transform.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -63,32 +64,35 @@ namespace
   UInt32 g_WalkCounter = 0;
 }
 
-// Hierarchies loaded from a file can be deeper than the stack, and before their
-// repair may list a Transform twice or in a cycle: the stamp ends such walks.
-template<class Fn>
-void Transform::ForEachInSubtree(Transform* root, Fn fn)
+namespace
 {
-  UInt32 stamp = ++g_WalkCounter;
-  root->m_WalkStamp = stamp;
-  fn(root, true);
-  if (root->m_Children.empty())
-    return;
-  std::vector<Transform*, STLAllocator<Transform*, kMemTransform> > stack;
-  for (int i = root->GetChildrenCount() - 1; i >= 0; --i)
-    if (Transform* child = root->GetChild(i))
-      stack.push_back(child);
-  while (!stack.empty())
+  // Main thread only, like every hierarchy change.
+  int g_WalkDepth = 0;
+}
+
+Transform::WalkMarks::WalkMarks() : m_Stamp(0)
+{
+  // Only the outermost walk may stamp: a nested one would unmark what the outer
+  // walk entered.
+  if (g_WalkDepth++ == 0)
   {
-    Transform* t = stack.back();
-    stack.pop_back();
-    if (t->m_WalkStamp == stamp)
-      continue;
-    t->m_WalkStamp = stamp;
-    fn(t, false);
-    for (int i = t->GetChildrenCount() - 1; i >= 0; --i)
-      if (Transform* child = t->GetChild(i))
-        stack.push_back(child);
+    m_Stamp = ++g_WalkCounter;
+    if (m_Stamp == 0)
+      m_Stamp = ++g_WalkCounter;   // 0 means "not stamped"
   }
+}
+
+Transform::WalkMarks::~WalkMarks()
+{
+  --g_WalkDepth;
+}
+
+bool Transform::WalkMarks::EnterNested(Transform& t)
+{
+  if (std::find(m_Nested.begin(), m_Nested.end(), &t) != m_Nested.end())
+    return false;
+  m_Nested.push_back(&t);
+  return true;
 }
 
 TransformScaleFlags ClassifyLocalScale(const Vector3f& s)
@@ -237,7 +241,9 @@ bool Transform::SetParent(Transform* newParent, int flags)
 void Transform::SendTransformChanged(int changeMask)
 {
   MessageHandler& handler = GetMessageHandler();
-  ForEachInSubtree(this, [&](Transform* t, bool isRoot) {
+  WalkHierarchy(*this, [&](Transform& entered) {
+    Transform* t = &entered;
+    bool isRoot = t == this;
     t->m_HasCachedTransformMatrix = false;
     GameObject* gameObject = t->GetGameObjectPtr();
     if (gameObject != nullptr && (gameObject->GetSupportedMessages() & 8) != 0 &&
@@ -251,13 +257,13 @@ void Transform::SendTransformChanged(int changeMask)
 
 void Transform::InvalidateCachedMatrices()
 {
-  ForEachInSubtree(this, [](Transform* t, bool) { t->m_HasCachedTransformMatrix = false; });
+  WalkHierarchy(*this, [](Transform& t) { t.m_HasCachedTransformMatrix = false; });
 }
 
 void Transform::SendEngineMessageToHierarchy(const MessageIdentifier& message, MessageArgument& argument)
 {
-  ForEachInSubtree(this, [&](Transform* t, bool) {
-    if (GameObject* gameObject = t->GetGameObjectPtr())
+  WalkHierarchy(*this, [&](Transform& t) {
+    if (GameObject* gameObject = t.GetGameObjectPtr())
       gameObject->SendEngineMessage(message, argument);
   });
 }
@@ -309,48 +315,57 @@ void Transform::SetLocalEulerAngles(const Vector3f& degrees)
 
 // ---------------------------------------------------------------- world pose
 
-Vector3f Transform::GetPosition() const
-{
-  Vector3f p = m_LocalPosition;
-  for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
-    p = Rotate(a->m_LocalRotation, Scale(p, a->m_LocalScale)) + a->m_LocalPosition;
-  return p;
-}
-
-Quaternionf Transform::GetRotation() const
-{
-  Quaternionf r = m_LocalRotation;
-  for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
-    r = Multiply(a->m_LocalRotation, r);
-  return r;
-}
-
-void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
-{
-  Vector3f p = m_LocalPosition;
-  Quaternionf r = m_LocalRotation;
-  for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
-  {
-    p = Rotate(a->m_LocalRotation, Scale(p, a->m_LocalScale)) + a->m_LocalPosition;
-    r = Multiply(a->m_LocalRotation, r);
-  }
-  position = p;
-  rotation = r;
-}
-
-TransformScaleFlags Transform::GetPositionRotationAndScaleFlags(Vector3f& position, Quaternionf& rotation) const
+template<bool kPosition, bool kRotation, bool kFlags>
+void Transform::AccumulateWorldPose(Vector3f& position, Quaternionf& rotation, TransformScaleFlags& flags) const
 {
   Vector3f p = m_LocalPosition;
   Quaternionf r = m_LocalRotation;
   TransformScaleFlags raw = m_InternalTransformType;
   for (const Transform* a = GetParent(); a != nullptr; a = a->GetParent())
   {
-    p = Rotate(a->m_LocalRotation, Scale(p, a->m_LocalScale)) + a->m_LocalPosition;
-    r = Multiply(a->m_LocalRotation, r);
-    raw |= a->m_InternalTransformType;
+    if (kPosition)
+      p = Rotate(a->m_LocalRotation, Scale(p, a->m_LocalScale)) + a->m_LocalPosition;
+    if (kRotation)
+      r = Multiply(a->m_LocalRotation, r);
+    if (kFlags)
+      raw |= a->m_InternalTransformType;
   }
-  position = p;
-  rotation = r;
+  if (kPosition)
+    position = p;
+  if (kRotation)
+    rotation = r;
+  if (kFlags)
+    flags = raw;
+}
+
+Vector3f Transform::GetPosition() const
+{
+  Vector3f p;
+  Quaternionf r;
+  TransformScaleFlags flags;
+  AccumulateWorldPose<true, false, false>(p, r, flags);
+  return p;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+  Vector3f p;
+  Quaternionf r;
+  TransformScaleFlags flags;
+  AccumulateWorldPose<false, true, false>(p, r, flags);
+  return r;
+}
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+  TransformScaleFlags flags;
+  AccumulateWorldPose<true, true, false>(position, rotation, flags);
+}
+
+TransformScaleFlags Transform::GetPositionRotationAndScaleFlags(Vector3f& position, Quaternionf& rotation) const
+{
+  TransformScaleFlags raw;
+  AccumulateWorldPose<true, true, true>(position, rotation, raw);
   return ResolveChainScaleFlags(raw);
 }
 
@@ -721,44 +736,53 @@ TransformScaleFlags Transform::GetWorldTRAndScale(Matrix4x4f& tr, Matrix4x4f& sc
 
 Transform* Transform::FindByPath(const char* path)
 {
-  struct Nesting
+  // One step per path element, in a loop. A step count beyond the limit gives up;
+  // a root lookup ("/...") goes through FindRootObjectByPath, which comes back
+  // here, so the count carries across it.
+  const int outer = g_FindByPathNesting;
+  Transform* at = this;
+  for (int step = 1;; ++step)
   {
-    Nesting() { ++g_FindByPathNesting; }
-    ~Nesting() { --g_FindByPathNesting; }
-  } nesting;
-  if (g_FindByPathNesting > kMaxPathNesting || path == nullptr)
-    return nullptr;
-  if (path[0] == '/')
-    return FindRootObjectByPath(path);
-  if (path[0] == '.' && path[1] == '.')
-  {
-    if (path[2] == '/')
+    if (outer + step > kMaxPathNesting || path == nullptr)
+      return nullptr;
+    if (path[0] == '/')
     {
-      Transform* father = GetParent();
-      return father != nullptr ? father->FindByPath(path + 3) : nullptr;
+      g_FindByPathNesting = outer + step;
+      Transform* found = FindRootObjectByPath(path);
+      g_FindByPathNesting = outer;
+      return found;
     }
-    if (path[2] == '\0')
-      return GetParent();
-  }
-  const char* slash = std::strchr(path, '/');
-  std::size_t length = slash != nullptr ? std::size_t(slash - path) : std::strlen(path);
-  for (std::size_t i = 0; i < m_Children.size(); ++i)
-  {
-    Transform* child = m_Children[i].Get();
-    if (child == nullptr)
-      continue;
-    GameObject* gameObject = child->GetGameObjectPtr();
-    if (gameObject == nullptr)
-      continue;
-    const char* name = gameObject->GetName();
-    if (std::strlen(name) == length && std::memcmp(name, path, length) == 0)
+    if (path[0] == '.' && path[1] == '.')
     {
-      if (slash == nullptr)
-        return child;
-      return child->FindByPath(slash + 1);
+      if (path[2] == '/')
+      {
+        at = at->GetParent();
+        if (at == nullptr)
+          return nullptr;
+        path += 3;
+        continue;
+      }
+      if (path[2] == '\0')
+        return at->GetParent();
     }
+    const char* slash = std::strchr(path, '/');
+    std::size_t length = slash != nullptr ? std::size_t(slash - path) : std::strlen(path);
+    Transform* match = nullptr;
+    for (std::size_t i = 0; i < at->m_Children.size() && match == nullptr; ++i)
+    {
+      Transform* child = at->m_Children[i].Get();
+      GameObject* gameObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+      if (gameObject == nullptr)
+        continue;
+      const char* name = gameObject->GetName();
+      if (std::strlen(name) == length && std::memcmp(name, path, length) == 0)
+        match = child;   // the first child of that name decides
+    }
+    if (match == nullptr || slash == nullptr)
+      return match;
+    at = match;
+    path = slash + 1;
   }
-  return nullptr;
 }
 
 Transform* MatchGameObjectPath(const char* path, GameObject& gameObject, bool rootOnly)

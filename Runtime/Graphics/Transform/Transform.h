@@ -3,6 +3,7 @@
 // of the hierarchy. World values are derived by walking up the fathers; only
 // the local-to-world matrix is cached.
 
+#include <type_traits>
 #include <vector>
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Math/Matrix3x3.h"
@@ -125,12 +126,27 @@ public:
   TransformScaleFlags ComputeLocalToWorldUncached(Matrix4x4f& out);
   bool HasValidCachedMatrix() const { return m_HasCachedTransformMatrix; }
 
+  // The one hierarchy walk: root and every Transform below it, without recursion.
+  // enter(t) runs before t's children are walked (parents first, in child order),
+  // leave(t) after them (children first); an enter that returns false skips t's
+  // subtree and t's leave. A Transform reached again through a loaded child list
+  // that lists it twice or holds a cycle is not entered again, so the walk always
+  // ends. t's child list is read only after enter(t) returns; a callback may start
+  // a walk of its own.
+  template<class Enter, class Leave> static void WalkHierarchy(Transform& root, Enter&& enter, Leave&& leave);
+  template<class Enter> static void WalkHierarchy(Transform& root, Enter&& enter)
+  {
+    WalkHierarchy(root, enter, [](Transform&) {});
+  }
+
 private:
+  class WalkMarks;
   void LocalMatrix(Matrix4x4f& out) const;
   TransformScaleFlags ResolveChainScaleFlags(TransformScaleFlags raw) const;
+  // The local pose carried through every father: the one upward accumulation.
+  template<bool kPosition, bool kRotation, bool kFlags>
+  void AccumulateWorldPose(Vector3f& position, Quaternionf& rotation, TransformScaleFlags& flags) const;
   bool BreakCyclicParentChain();
-  // Pre-order over the subtree, without recursion; each Transform once per walk.
-  template<class Fn> static void ForEachInSubtree(Transform* root, Fn fn);
 
   Quaternionf m_LocalRotation;
   Vector3f m_LocalPosition;
@@ -141,8 +157,76 @@ private:
   TransformScaleFlags m_InternalTransformType;
   TransformComList m_Children;
   mutable ImmediatePtr<Transform> m_Father;
-  UInt32 m_WalkStamp;   // the last subtree walk that visited this Transform
+  UInt32 m_WalkStamp;   // the last outermost walk that entered this Transform
 };
+
+// Which Transforms a walk entered: a stamp on each for the outermost walk, a
+// list for a walk started from inside another one's callback.
+class Transform::WalkMarks
+{
+public:
+  WalkMarks();
+  ~WalkMarks();
+  WalkMarks(const WalkMarks&) = delete;
+  WalkMarks& operator=(const WalkMarks&) = delete;
+
+  // True the first time this walk reaches t.
+  bool Enter(Transform& t)
+  {
+    if (m_Stamp == 0)
+      return EnterNested(t);
+    if (t.m_WalkStamp == m_Stamp)
+      return false;
+    t.m_WalkStamp = m_Stamp;
+    return true;
+  }
+
+private:
+  bool EnterNested(Transform& t);
+
+  UInt32 m_Stamp;
+  std::vector<Transform*, STLAllocator<Transform*, kMemTransform> > m_Nested;
+};
+
+template<class Enter, class Leave>
+void Transform::WalkHierarchy(Transform& root, Enter&& enter, Leave&& leave)
+{
+  struct Frame
+  {
+    Transform* transform;
+    int next;
+  };
+  auto entered = [&enter](Transform& t) -> bool {
+    if constexpr (std::is_same_v<decltype(enter(t)), bool>)
+      return enter(t);
+    else
+    {
+      enter(t);
+      return true;
+    }
+  };
+  WalkMarks marks;
+  marks.Enter(root);
+  if (!entered(root))
+    return;
+  std::vector<Frame, STLAllocator<Frame, kMemTransform> > stack;
+  stack.push_back(Frame{&root, 0});
+  while (!stack.empty())
+  {
+    Frame& top = stack.back();
+    if (top.next < top.transform->GetChildrenCount())
+    {
+      Transform* child = top.transform->GetChild(top.next++);
+      if (child == nullptr || !marks.Enter(*child) || !entered(*child))
+        continue;
+      stack.push_back(Frame{child, 0});
+      continue;
+    }
+    Transform* done = top.transform;
+    stack.pop_back();
+    leave(*done);
+  }
+}
 
 Transform* FindRootObjectByPath(const char* path);
 Transform* MatchGameObjectPath(const char* path, GameObject& gameObject, bool rootOnly);

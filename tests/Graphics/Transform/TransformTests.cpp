@@ -486,3 +486,70 @@ TEST_F(TransformTest, DeepHierarchyWalksDoNotRecurse)
   root->GetGameObjectPtr()->SetActiveRecursively(false);
   EXPECT_FALSE(t->GetGameObjectPtr()->IsActive());
 }
+
+namespace
+{
+  std::string NameOf(Transform& t) { return t.GetGameObjectPtr()->GetName(); }
+}
+
+TEST_F(TransformTest, TheHierarchyWalkEntersParentsFirstAndLeavesChildrenFirst)
+{
+  Transform* r = Root("r");
+  Transform* a = Child("a", r);
+  Child("a1", a);
+  Child("a2", a);
+  Transform* b = Child("b", r);
+  Child("b1", b);
+  struct Case { const char* skip; const char* order; };
+  const Case cases[] = {
+    {"", "+r +a +a1 -a1 +a2 -a2 -a +b +b1 -b1 -b -r"},
+    {"a", "+r +a +b +b1 -b1 -b -r"},   // a refused: its subtree and its leave are skipped
+    {"r", "+r"},
+  };
+  for (const Case& c : cases)
+  {
+    std::string order;
+    Transform::WalkHierarchy(*r,
+      [&](Transform& t) { order += (order.empty() ? "+" : " +") + NameOf(t); return NameOf(t) != c.skip; },
+      [&](Transform& t) { order += " -" + NameOf(t); });
+    EXPECT_EQ(order, c.order) << "skipping " << c.skip;
+  }
+}
+
+TEST_F(TransformTest, WalksOfABrokenChildListEndAndEnterEachTransformOnce)
+{
+  // Before CheckConsistency: b lists a twice, and b and c list each other.
+  Transform* a = Root("a");
+  Transform* b = Root("b");
+  Transform* c = Root("c");
+  a->SetParentLinkInternal(b);
+  b->SetParentLinkInternal(c);
+  c->SetParentLinkInternal(b);
+  b->GetChildrenInternal().push_back(ImmediatePtr<Transform>(a));
+  b->GetChildrenInternal().push_back(ImmediatePtr<Transform>(c));
+  b->GetChildrenInternal().push_back(ImmediatePtr<Transform>(a));
+  c->GetChildrenInternal().push_back(ImmediatePtr<Transform>(b));
+  for (Transform* t : {a, b, c})
+    t->GetGameObjectPtr()->Activate();
+
+  std::string entered, left, nested;
+  Transform::WalkHierarchy(*b,
+    [&](Transform& t) {
+      entered += NameOf(t);
+      // A walk started from a callback keeps its own marks and leaves the outer walk's alone.
+      if (&t == a)
+        Transform::WalkHierarchy(*c, [&](Transform& inner) { nested += NameOf(inner); });
+    },
+    [&](Transform& t) { left += NameOf(t); });
+  EXPECT_EQ(entered, "bac");
+  EXPECT_EQ(left, "acb");
+  EXPECT_EQ(nested, "cba");
+
+  // Activation walks the same way: it ends, and every GameObject changes once.
+  b->GetGameObjectPtr()->SetActiveRecursively(false);
+  for (Transform* t : {a, b, c})
+    EXPECT_FALSE(t->GetGameObjectPtr()->IsActive()) << NameOf(*t);
+
+  for (Transform* t : {a, b, c})
+    t->CheckConsistency();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The process-wide table of the runtime's entry points. Filled once on the main
+// thread before any other thread uses the runtime, read-only afterwards; every
+// call into the runtime goes through it (gMono.mono_runtime_invoke(...)).
+
+#include "Runtime/Mono/Binding/MonoTypes.h"
+
+struct MonoFunctionTable
+{
+#define MONO_FUNCTION(ret, name, params) ret (*name) params;
+#include "Runtime/Mono/Binding/MonoFunctionList.h"
+#undef MONO_FUNCTION
+  void* module;
+};
+
+extern MonoFunctionTable gMono;
+
+enum { kMonoFunctionCount = 162 };
+
+// The names in binding order.
+const char* const* GetMonoFunctionNames();
+
+// True once every entry is bound (between a successful load and the unload).
+inline bool IsScriptingRuntimeBound() { return gMono.module != nullptr; }

@@ -1,0 +1,21 @@
+#pragma once
+// What the assembly reload asks of subsystems that install themselves later:
+// the loading thread, the script behaviours and the immediate-mode GUI.
+
+class Object;
+class MonoManager;
+
+struct MonoManagerHooks
+{
+  // Finishes every queued load and stops the loading thread.
+  void (*finishAndStopPreloading)() = nullptr;
+  // Drops a script behaviour's managed instance.
+  void (*releaseBehaviourInstance)(Object& behaviour) = nullptr;
+  // Makes the GUI's managed ID list once the class table is filled.
+  void (*createGUIIDList)(MonoManager& manager) = nullptr;
+};
+
+// Each non-null member replaces the installed one.
+void InstallMonoManagerHooks(const MonoManagerHooks& hooks);
+const MonoManagerHooks& GetMonoManagerHooks();
+void ResetMonoManagerHooks();

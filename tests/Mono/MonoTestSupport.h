@@ -1,0 +1,41 @@
+#pragma once
+// The scripting runtime for tests: started once per process from the data folder
+// the build makes (TestGame_Data), and a MonoManager per test over it.
+
+#include <gtest/gtest.h>
+#include <string>
+#include "BaseClasses/ObjectTestSupport.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/MonoManager.h"
+
+std::string TestGameDataFolder();
+
+// Loads and starts the runtime unless that already happened; false when it failed.
+bool EnsureTestScriptingRuntime();
+
+// A MonoManager in slot 5 that loaded ZentuEngine.dll and TestScripts.dll, with the
+// engine current directory and the data folder source pointing at TestGame_Data.
+class MonoManagerFixture : public testing::Test
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  MonoClass* ScriptClass(const char* name) const;
+  MonoMethod* ScriptMethod(const char* className, const char* methodName, int parameters = -1) const;
+  MonoObject* NewScriptObject(const char* className) const;
+  // Invokes a static method; a thrown exception fails the test.
+  MonoObject* InvokeStatic(const char* className, const char* methodName, void** arguments);
+
+  MonoManager* manager = nullptr;
+  int reloadResult = -1;
+  std::string reloadLog;
+
+private:
+  Object* m_PreviousManager = nullptr;
+  EngineString m_PreviousDirectory;
+};
+
+// Runs this test binary again with ENGINE_MONO_CHILD=mode and only the child test;
+// returns its exit status as std::system gives it, output in outputText.
+int RunMonoChild(const char* mode, std::string& outputText);
