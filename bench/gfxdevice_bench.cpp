@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 
 namespace
@@ -256,4 +257,27 @@ void BM_gfxdevice_PlainSpscRing(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kStreamCommands);
 }
 BENCHMARK(BM_gfxdevice_PlainSpscRing)->Arg(64)->Arg(264)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// World matrices (a 68-byte command) through the threaded client and its worker onto
+// the null device; compare with BM_gfxdevice_PlainSpscRing/64 in the same run.
+
+namespace
+{
+void BM_gfxdevice_ClientWorldMatrices(benchmark::State& state)
+{
+  GfxDeviceClient client(new NullGfxDevice());
+  Matrix4x4f world = Matrix4x4f::Identity();
+  for (auto _ : state)
+  {
+    for (int c = 0; c < kStreamCommands; ++c)
+    {
+      world.m_Data[12] = float(c);
+      client.SetWorldMatrix(world);
+    }
+    client.WaitOnCPUFence(client.InsertCPUFence());
+  }
+  state.SetItemsProcessed(state.iterations() * kStreamCommands);
+}
+BENCHMARK(BM_gfxdevice_ClientWorldMatrices)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -294,7 +294,7 @@ void DeleteObject(Object* object)
   if (object->IsPersistent())
   {
     if (PersistentManagerHooks* hooks = GetPersistentManagerHooks())
-      hooks->DetachObjectFromFile(object->GetInstanceID(), 1);
+      hooks->DetachObjectFromFile(object->GetInstanceID(), kDetachMarkDestroyed);
   }
   Mutex::AutoLock lock(GetObjectLock());
   DestroyAndFree(object);
@@ -310,7 +310,7 @@ void DeleteObjectInternal(Object* object)
 void DeleteObjectByInstanceID(int instanceID)
 {
   if (PersistentManagerHooks* hooks = GetPersistentManagerHooks())
-    hooks->DetachObjectFromFile(instanceID, 0);
+    hooks->DetachObjectFromFile(instanceID, kDetachForgetID);
   Mutex::AutoLock lock(GetObjectLock());
   if (Object* object = FindObjectByInstanceID(instanceID))
     DestroyAndFree(object);

@@ -29,6 +29,17 @@ enum : AwakeReason
   kAwakeDidLoadAndIntegrated = kAwakeDidLoad | kAwakeDidLoadThreaded
 };
 
+// Hide flags: the low 4 state bits (Object::SetHideFlags).
+enum HideFlags
+{
+  kHideInHierarchy = 1 << 0,
+  kHideInInspector = 1 << 1,
+  kDontUnload = 1 << 2,        // kept by the unused-asset collection
+  kNotEditable = 1 << 3,       // a generated prefab: changed only by its importer
+  // What GameObject::CheckConsistency gives a component it removes.
+  kHideRemovedComponent = kHideInHierarchy | kDontUnload | kNotEditable,   // 13
+};
+
 // Who makes an object: the argument of every class factory.
 enum CreationKind
 {

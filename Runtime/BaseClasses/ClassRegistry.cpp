@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include <algorithm>
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -232,7 +233,7 @@ bool EnsureClassRegistered(int classID)
   ClassRegistry& registry = GetClassRegistry();
   if (registry.GetClassInfo(classID) != nullptr)
     return true;
-  if (classID == 0)
+  if (classID == ClassID::Object)
   {
     Object::RegisterClass();
     return true;

@@ -17,6 +17,13 @@ enum DeactivationKind
   kWillDestroyGameObjectDeactivate = 3
 };
 
+// Supported-message bits (GetHandledMessages): agreed between the classes that
+// set a bit and the code that reads the GameObject's combined mask.
+enum SupportedMessageBits
+{
+  kSupportsTransformChanged = 1 << 3,   // OnTransformChanged through the GameObject
+};
+
 class Component : public EditorExtension
 {
   DECLARE_ENGINE_CLASS(Component, EditorExtension, 2)

@@ -372,7 +372,7 @@ void GameObject::CheckConsistency()
       continue;
     }
     LogGameObjectError(MakeEngineString("Failed to load component (") + component->GetClassName() + ")! Removing it!", kFailedComponentReferenceSite, selfID);
-    component->SetHideFlags(13);
+    component->SetHideFlags(kHideRemovedComponent);
     RemoveEntry(i);
   }
   // 4. Every GameObject has a Transform.

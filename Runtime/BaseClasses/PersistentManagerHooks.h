@@ -6,6 +6,14 @@
 class Object;
 struct SerializedPPtr;
 
+// How an object leaves its file (DetachObjectFromFile).
+enum DetachMode
+{
+  kDetachForgetID = 0,         // the remapper forgets the ID; the file is untouched
+  kDetachMarkDestroyed = 1,    // also marked destroyed in its open file, never read again
+  kDetachMarkDestroyedToo = 2, // as kDetachMarkDestroyed
+};
+
 class PersistentManagerHooks
 {
 public:
@@ -20,6 +28,7 @@ public:
   virtual bool IsObjectAvailable(int instanceID) = 0;
   // Marks the object destroyed in its file and forgets the ID (mode 1 from a
   // deletion by pointer, 0 from a deletion by ID).
+  // mode: a DetachMode.
   virtual void DetachObjectFromFile(int instanceID, int mode) = 0;
   virtual void InstanceIDToSerializedPPtr(int instanceID, SerializedPPtr& out) = 0;
   virtual void SerializedPPtrToInstanceID(const SerializedPPtr& in, int& instanceID) = 0;

@@ -22,13 +22,22 @@ struct RequiredScriptType
 };
 typedef std::vector<RequiredScriptType, STLAllocator<RequiredScriptType, kMemSTL> > RequiredScriptTypeList;
 
+// A script asset's compile state (GetCompileState); any other value: the class
+// does not derive from MonoBehaviour.
+enum ScriptCompileState
+{
+  kScriptNotCompiledYet = -1,
+  kScriptUsable = 0,
+  kScriptClassNameDiffersFromFile = 4,
+  kScriptAbstractOrInterface = 5,
+};
+
 class ScriptComponentQueries
 {
 public:
   virtual ~ScriptComponentQueries() {}
 
-  // Script assets: 0 usable, -1 not compiled, 4 class and file name differ,
-  // 5 abstract or interface, anything else not a MonoBehaviour.
+  // Script assets: a ScriptCompileState.
   virtual int GetCompileState(MonoScript& script) = 0;
   virtual EngineString GetScriptName(MonoScript& script) = 0;
   virtual int GetScriptInstanceID(MonoScript& script) = 0;

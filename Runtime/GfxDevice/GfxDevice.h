@@ -41,7 +41,7 @@ public:
 #define GFX_DEVICE_DECLARE_PURE(ret, name, params, neutral) virtual ret name params = 0;
 #define GFX_DEVICE_DECLARE_BASE(ret, name, params, neutral) virtual ret name params;
 #define GFX_DEVICE_DECLARE_DEFAULT(ret, name, params, neutral) virtual ret name params { return neutral; }
-#define GFX_DEVICE_DECLARE(kind, ret, name, params, args, neutral, null) GFX_DEVICE_DECLARE_##kind(ret, name, params, neutral)
+#define GFX_DEVICE_DECLARE(kind, ret, name, params, args, neutral, null, client) GFX_DEVICE_DECLARE_##kind(ret, name, params, neutral)
   GFX_DEVICE_OPERATIONS(GFX_DEVICE_DECLARE)
   GFX_DEVICE_THREADED_EXTENSION(GFX_DEVICE_DECLARE)
 #undef GFX_DEVICE_DECLARE

@@ -52,18 +52,9 @@ TimeManager::TimeManager(MemoryLabel label, CreationKind kind)
   , m_TimeScale(1.0f)
   , m_MaximumDeltaTime(kDefaultMaximumDeltaTime)
   , m_LastFrameLimiterTime(0)
-  , m_Source(*this)
-  , m_PreviousSource(GetGameTimeSource())
 {
   m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
   ResetTime();
-  SetGameTimeSource(&m_Source);
-}
-
-TimeManager::~TimeManager()
-{
-  if (GetGameTimeSource() == &m_Source)
-    SetGameTimeSource(m_PreviousSource);
 }
 
 void TimeManager::ResetTime()
@@ -246,4 +237,30 @@ TimeManager* GetTimeManagerPtr()
 TimeManager& GetTimeManager()
 {
   return *GetTimeManagerPtr();
+}
+
+namespace
+{
+  class SlotTimeSource : public GameTimeSource
+  {
+  public:
+    constexpr SlotTimeSource() {}
+    double GetCurTime() const override
+    {
+      const TimeManager* time = GetTimeManagerPtr();
+      return time != nullptr ? time->GetCurTime() : 0.0;
+    }
+    int GetFrameCount() const override
+    {
+      const TimeManager* time = GetTimeManagerPtr();
+      return time != nullptr ? time->GetFrameCount() : 0;
+    }
+  };
+
+  constinit const SlotTimeSource g_SlotTimeSource;
+}
+
+const GameTimeSource& GetTimeManagerTimeSource()
+{
+  return g_SlotTimeSource;
 }

@@ -30,7 +30,6 @@ public:
   };
 
   TimeManager(MemoryLabel label, CreationKind kind);
-  ~TimeManager() override;
 
   void Awake(AwakeReason reason) override;
   void CheckConsistency() override;
@@ -77,16 +76,6 @@ public:
   void SetLastFrameLimiterTime(double time) { m_LastFrameLimiterTime = time; }
 
 private:
-  class TimeSource : public GameTimeSource
-  {
-  public:
-    explicit TimeSource(const TimeManager& owner) : m_Owner(owner) {}
-    double GetCurTime() const override { return m_Owner.GetCurTime(); }
-    int GetFrameCount() const override { return m_Owner.GetFrameCount(); }
-  private:
-    const TimeManager& m_Owner;
-  };
-
   void AdvanceUnscaled(double realNow);
 
   TimeHolder m_FixedTime;
@@ -106,10 +95,11 @@ private:
   float m_TimeScale;
   float m_MaximumDeltaTime;
   double m_LastFrameLimiterTime;
-  TimeSource m_Source;
-  const GameTimeSource* m_PreviousSource;
 };
 
 // The manager of slot 7, or null before it is loaded.
 TimeManager* GetTimeManagerPtr();
+// The game time delayed calls run on: the manager in slot 7 (time 0 and frame 0
+// while the slot is empty). Engine start-up installs it.
+const GameTimeSource& GetTimeManagerTimeSource();
 TimeManager& GetTimeManager();

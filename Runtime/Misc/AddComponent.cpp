@@ -58,16 +58,16 @@ namespace
     EngineString scriptName = scripts->GetScriptName(*script);
     const char* name = scriptName.c_str();
     int state = scripts->GetCompileState(*script);
-    if (state == 4)
+    if (state == kScriptClassNameDiffersFromFile)
       return FormatToString("Can't add script behaviour %s. The scripts file name does not match the name of the class defined in the script!", name);
     klass = scripts->GetScriptClass(*script);
-    if (state != 0)
+    if (state != kScriptUsable)
     {
       if (scripts->IsEditorScript(*script))
         return FormatToString("Can't add script behaviour %s because it is an editor script. To attach a script it needs to be outside the 'Editor' folder.", name);
-      if (state == -1)
+      if (state == kScriptNotCompiledYet)
         return FormatToString("Script %s has not finished compilation yet. Please wait until compilation of the script has finished and try again.", name);
-      if (state == 5)
+      if (state == kScriptAbstractOrInterface)
       {
         if (klass != nullptr && scripts->IsInterface(klass))
           return FormatToString("Can't add script behaviour %s. The script can't be an interface!", name);
@@ -121,7 +121,7 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
                                    ClassNameOf(classID), gameObject.GetName()));
     return nullptr;
   }
-  if ((gameObject.GetHideFlags() & 8) != 0 && gameObject.IsPersistent())
+  if ((gameObject.GetHideFlags() & kNotEditable) != 0 && gameObject.IsPersistent())
   {
     SetError(error, FormatToString("Can't add component '%s' to %s because the game object is a generated prefab and can only be modified through an AssetPostprocessor.",
                                    ClassNameOf(classID), gameObject.GetName()));

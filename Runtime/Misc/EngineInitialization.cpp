@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GameCode/GameTimeSource.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/ErrorDetails.h"
@@ -126,6 +128,7 @@ bool InitializeEngine()
   InitializeManagerSlotClassIDs();
   RegisterDefaultTagsAndLayers();
   SetUsePlayerLogQuery(&QueryUsePlayerLog);
+  SetGameTimeSource(&GetTimeManagerTimeSource());
 
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
   Run(hooks.createRenderBufferManager);
@@ -299,7 +302,7 @@ void DestroyAllObjects()
     {
       // The stream locks are taken before the object lock, never inside it (LockRank.h).
       LeaveObjectLock();
-      persistent->DetachObjectFromFile(manager->GetInstanceID(), 0);
+      persistent->DetachObjectFromFile(manager->GetInstanceID(), kDetachForgetID);
       EnterObjectLock();
     }
     DeleteObjectInternal(manager);
@@ -342,5 +345,7 @@ void ShutdownEngine()
     hooks.releaseScreenManager();
   else
     ReleaseScreenManager();
+  SetGameTimeSource(nullptr);
+  SetUsePlayerLogQuery(nullptr);
   ClearLogListeners();
 }

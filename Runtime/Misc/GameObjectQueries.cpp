@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/GameObjectUtilitySupport.h"
 #include "Runtime/GameCode/ScriptComponentQueries.h"
@@ -61,7 +62,6 @@ void FindGameObjectsWithTag(int tag, GameObjectPtrList& out)
 
 Component* FindMainCamera()
 {
-  const int kMainCameraTag = 5;
   IntrusiveList& tagged = GetActiveGameObjectLists().tagged;
   for (IntrusiveListNode* node = tagged.First(); node != tagged.End(); node = node->GetNext())
   {

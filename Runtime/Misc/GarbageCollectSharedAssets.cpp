@@ -16,7 +16,6 @@
 namespace
 {
   constexpr LogSite kMarkedGameObjectSite = {"Runtime/Misc/GarbageCollectSharedAssets", 570};
-  const int kHideFlagDontUnload = 4;
   const TransferFlags kMarkingTransferFlags = kPerformUnloadDependencyTracking | kUnusedAssetCollectorWalk;
 
   bool HasMark(const Object& object, UInt32 mark) { return (object.GetCollectionMarks() & mark) != 0; }
@@ -97,7 +96,7 @@ void CollectGarbageScanRoots(const ObjectList& all, ObjectList& roots, ObjectLis
       roots.push_back(object);
       continue;
     }
-    if ((object->GetHideFlags() & kHideFlagDontUnload) != 0)
+    if ((object->GetHideFlags() & kDontUnload) != 0)
       roots.push_back(object);
   }
   for (int slot = 0; slot < kManagerCount; ++slot)
@@ -238,7 +237,7 @@ int GarbageCollectSharedAssets(bool markFromScripts)
   for (int id : unused)
   {
     Object* object = FindObjectByInstanceID(id);
-    if (object != nullptr && !IsMarked(*object) && (object->GetHideFlags() & kHideFlagDontUnload) == 0)
+    if (object != nullptr && !IsMarked(*object) && (object->GetHideFlags() & kDontUnload) == 0)
       DeleteObjectInternal(object);
   }
 

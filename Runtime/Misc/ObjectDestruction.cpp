@@ -258,7 +258,8 @@ void DestroyGameObjectHierarchy(GameObject& gameObject)
 
 void ScheduleObjectDestroy(Object* object, float delaySeconds)
 {
-  CallDelayed(&DestroyObjectImmediateCallback, PPtr<Object>(object), delaySeconds, nullptr, 0.0f, nullptr, 3);
+  CallDelayed(&DestroyObjectImmediateCallback, PPtr<Object>(object), delaySeconds, nullptr, 0.0f, nullptr,
+              kRunFixedFrameRate | kRunDynamicFrameRate);
 }
 
 void DeleteGameObjectAndComponents(GameObject& gameObject)

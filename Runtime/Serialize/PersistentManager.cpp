@@ -487,7 +487,7 @@ void PersistentManager::DetachObjectFromFile(int instanceID, int mode)
   Object* live = FindObjectByInstanceID(instanceID);
   if (live != nullptr && !live->IsPersistent())
     return;
-  if (mode == 1 || mode == 2)
+  if (mode == kDetachMarkDestroyed || mode == kDetachMarkDestroyedToo)
   {
     SerializedObjectIdentifier identifier;
     if (m_Remapper->FindFileAndLocalID(instanceID, identifier) && identifier.serializedFileIndex != -1)

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassInfo.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Serialize/BlockListCacheReader.h"
 #include "Runtime/Serialize/FileCacheReader.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
@@ -376,7 +377,7 @@ namespace
 {
 void ReportMismatchedSize(int classID, SInt64 expected, SInt64 read)
 {
-  if (classID == 114)
+  if (classID == ClassID::MonoBehaviour)
     ErrorString(FormatToString("A script behaviour has a different serialization layout when loading. (Read %d bytes but expected %d bytes)\n"
                                "Did you #ifdef ZENTU_EDITOR a section of your serialized properties in any of your scripts?",
                                int(read), int(expected)));

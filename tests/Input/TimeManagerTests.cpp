@@ -225,3 +225,25 @@ TEST_F(TimeManagerTest, StoredValuesThatWouldStallTheFixedLoopAreReplaced)
   }
 }
 }
+
+namespace
+{
+TEST_F(TimeManagerTest, SlotTimeSourceFollowsTheManagerInSlotSeven)
+{
+  const GameTimeSource& source = GetTimeManagerTimeSource();
+  {
+    ScopedSlot empty(kTimeManager, nullptr);
+    EXPECT_EQ(source.GetCurTime(), 0.0);
+    EXPECT_EQ(source.GetFrameCount(), 0);
+  }
+  ScopedSlot slot(kTimeManager, time.get());
+  time->Update();
+  time->Update();
+  EXPECT_EQ(source.GetFrameCount(), 2);
+  EXPECT_NEAR(source.GetCurTime(), 0.02, 1e-6);
+  // During a fixed step the fixed clock is what delayed calls see.
+  time->SetTime(0.5);
+  ASSERT_TRUE(time->StepFixedTime());
+  EXPECT_EQ(source.GetCurTime(), time->GetFixedTime());
+}
+}

@@ -8,9 +8,11 @@
 #include <string>
 #include <unistd.h>
 #include "BaseClasses/ObjectTestSupport.h"
+#include "Mono/MonoTestSupport.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -67,6 +69,14 @@ void WriteMainData(const std::string& folder, const MainData& data)
     made.push_back(object);
     if (classID == ClassID::PlayerSettings)
       static_cast<PlayerSettings*>(object)->productName = Text(data.productName);
+    if (classID == ClassID::MonoManager)
+    {
+      AssemblyNames names;
+      names.push_back(Text("ZentuEngine.dll"));
+      names.push_back(EngineString());
+      names.push_back(Text("TestScripts.dll"));
+      static_cast<MonoManager*>(object)->SetAssemblyNames(names);
+    }
     if (classID == ClassID::TimeManager)
       static_cast<TimeManager*>(object)->SetFixedDeltaTime(data.fixedTimestep);
     if (classID == ClassID::BuildSettings)
@@ -219,6 +229,10 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
         failures += known != (GetManagerBySlot(ManagerSlot(slot)) != nullptr);
       }
       failures += GetMainThreadID() != Thread::GetCurrentThreadID();
+      // Delayed calls run on the time manager's clock.
+      time->Update();
+      time->Update();
+      failures += GetGameFrameCount() != 2 || GetGameTime() != time->GetCurTime() || GetGameTime() == 0.0;
       // A second graphics initialisation does nothing.
       testing::internal::CaptureStdout();
       failures += !InitializeEngineGraphics();
@@ -244,6 +258,7 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       failures += LiveObjectCount() != 0;
       failures += GetPlayerSettings() != nullptr;
       ShutdownEngine();
+      failures += GetGameTimeSource() != nullptr;
       DestroyGfxDevice();
       std::exit(failures);
     },
@@ -323,6 +338,30 @@ TEST(EngineInitializationTest, StoredProjectManagerIsLoadedFromMainData)
       std::exit(result.graphics ? 0 : 1);
     },
     testing::ExitedWithCode(0), "time manager loaded");
+}
+
+TEST(EngineInitializationTest, MonoManagerInMainDataLoadsTheScriptAssemblies)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      // As the shell does: the runtime is loaded before the engine starts.
+      if (!EnsureTestScriptingRuntime())
+        std::exit(2);
+      MainData data;
+      data.extraClassID = ClassID::MonoManager;
+      data.extraLocalID = kMonoManager + 1;
+      std::string folder = MakeFolder("scripts");
+      std::filesystem::create_directory_symlink(TestGameDataFolder() + "/Managed", folder + "/Managed");
+      WriteMainData(folder, data);
+      Startup result = StartEngine(folder);
+      MonoManager* mono = dynamic_pptr_cast<MonoManager>(GetManagerBySlot(kMonoManager));
+      bool loaded = mono != nullptr && mono->IsPersistent() && mono->GetEngineImage() != nullptr &&
+                    mono->GetAssemblyImage(2) != nullptr;
+      std::fprintf(stderr, "script assemblies %s\n", loaded ? "loaded" : "not loaded");
+      std::exit(result.graphics ? 0 : 1);
+    },
+    testing::ExitedWithCode(0), "Begin MonoManager ReloadAssembly.*script assemblies loaded");
 }
 
 TEST(ClassRegistrationListTest, EveryClassResolvesAndDerivesFromItsAncestors)

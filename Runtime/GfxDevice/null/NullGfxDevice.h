@@ -15,7 +15,7 @@ public:
 #define NULL_DEVICE_OVERRIDE_N(ret, name, params, neutral) ret name params override { return neutral; }
 #define NULL_DEVICE_OVERRIDE_S(ret, name, params, neutral) ret name params override;
 #define NULL_DEVICE_OVERRIDE_B(ret, name, params, neutral)
-#define NULL_DEVICE_OVERRIDE(kind, ret, name, params, args, neutral, null) NULL_DEVICE_OVERRIDE_##null(ret, name, params, neutral)
+#define NULL_DEVICE_OVERRIDE(kind, ret, name, params, args, neutral, null, client) NULL_DEVICE_OVERRIDE_##null(ret, name, params, neutral)
   GFX_DEVICE_OPERATIONS(NULL_DEVICE_OVERRIDE)
 #undef NULL_DEVICE_OVERRIDE
 #undef NULL_DEVICE_OVERRIDE_N

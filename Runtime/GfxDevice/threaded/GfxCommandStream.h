@@ -19,7 +19,14 @@ public:
   StreamRingBuffer& GetStream() { return *m_Stream; }
   void SetStream(StreamRingBuffer& stream) { m_Stream = &stream; }
 
-  void WriteCommand(uint32_t id) { WriteWord(id); }
+  // Commands become visible when published; a long run without a publishing command is
+  // published every 256 commands, so the ring never fills with unpublished bytes.
+  void WriteCommand(uint32_t id)
+  {
+    if (++m_Unpublished >= 256)
+      Publish();
+    WriteWord(id);
+  }
   void WriteWord(uint32_t value) { m_Stream->WriteStreamingData(&value, 4, 4); }
   void WriteInt(int32_t value) { m_Stream->WriteStreamingData(&value, 4, 4); }
   void WriteFloat(float value) { m_Stream->WriteStreamingData(&value, 4, 4); }
@@ -35,10 +42,15 @@ public:
   template<class T> void WriteBlockOf(const T& value, uint32_t alignment = 4) { WriteBlock(&value, sizeof(T), alignment); }
   void WriteUnalignedBlock(const void* data, uint32_t size) { m_Stream->WriteStreamingData(data, size, 1); }
   void WriteChunked(const void* data, uint32_t size) { m_Stream->WriteChunked(data, size, 4, kGfxCommandChunkSize); }
-  void Publish() { m_Stream->CommitWrites(); }
+  void Publish()
+  {
+    m_Unpublished = 0;
+    m_Stream->CommitWrites();
+  }
 
 private:
   StreamRingBuffer* m_Stream;
+  int m_Unpublished = 0;
 };
 
 class GfxCommandReader

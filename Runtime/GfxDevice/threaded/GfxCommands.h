@@ -1,9 +1,10 @@
 #pragma once
 // Command ids of the threaded device's byte stream, one table for writer and reader.
-// Ids not listed are never written.
+// Ids not listed are never written. 10002 carries an operation that has no command of
+// its own yet: the client waits while the worker runs it on the real device.
 
 #define GFX_COMMANDS(X) \
-  X(10001, InvalidateState) X(10004, SetMaxBufferedFrames) X(10005, ResetTextureCombinerCache) X(10006, Clear) \
+  X(10001, InvalidateState) X(10002, CallOnWorker) X(10004, SetMaxBufferedFrames) X(10005, ResetTextureCombinerCache) X(10006, Clear) \
   X(10007, SetUserBackfaceMode) X(10008, SetInvertProjectionMatrix) \
   X(10010, CreateBlendState) X(10011, CreateDepthState) X(10012, CreateStencilState) X(10013, CreateRasterState) \
   X(10014, SetBlendState) X(10015, SetDepthState) X(10016, SetStencilState) X(10017, SetRasterState) \

@@ -148,7 +148,7 @@ void Transform::Awake(AwakeReason reason)
 int Transform::GetHandledMessages()
 {
   GameObject* gameObject = GetGameObjectPtr();
-  return gameObject != nullptr && gameObject->WillHandleEngineMessage(kTransformChanged) ? 8 : 0;
+  return gameObject != nullptr && gameObject->WillHandleEngineMessage(kTransformChanged) ? kSupportsTransformChanged : 0;
 }
 
 // ---------------------------------------------------------------- hierarchy
@@ -246,7 +246,7 @@ void Transform::SendTransformChanged(int changeMask)
     bool isRoot = t == this;
     t->m_HasCachedTransformMatrix = false;
     GameObject* gameObject = t->GetGameObjectPtr();
-    if (gameObject != nullptr && (gameObject->GetSupportedMessages() & 8) != 0 &&
+    if (gameObject != nullptr && (gameObject->GetSupportedMessages() & kSupportsTransformChanged) != 0 &&
         handler.GetMessageCount() != 0)
     {
       MessageArgument argument = MessageArgument::FromInt(isRoot ? changeMask : (changeMask | kPositionChanged));
