@@ -437,3 +437,41 @@ TEST(StreamedBinary, StoredBoolBytesBecomeZeroOrOneInBothReaders)
   ExpectBoolsNormalised<DirectBinaryReadSwapped>(true);
 }
 }
+
+namespace
+{
+// Found by fuzzing: an engine array of floats placed at an odd image offset would
+// point at misaligned floats. It reads as empty, reported like a missing range.
+TEST(StreamedBinary, ResourceImageArraysOffTheirAlignmentReadAsEmpty)
+{
+  MemoryStreamBuffer image(64, 1);
+  std::string path = testing::TempDir() + "serialize_misaligned.res";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+  }
+  ResourceImage loaded(MakeEngineString(path), false);
+  std::remove(path.c_str());
+  ResourceImageSet set;
+  set.images[kResourceImageDefault] = &loaded;
+  struct Case { SInt32 offset; size_t expected; };
+  for (Case c : {Case{3, 0}, Case{6, 0}, Case{8, 2}})
+  {
+    MemoryStreamBuffer bytes = Bytes({2, 0, 0, 0, c.offset, 0, 0, 0});
+    VectorCacheReader cacher(bytes);
+    DirectBinaryRead reader;
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    reader.SetResourceImageSet(set);
+    reader.SetPendingResourceImage(kResourceImageDefault);
+    dynamic_array<float> reals(kMemSerialization);
+    LogCapture log;
+    reader.Transfer(reals, "reals");
+    reader.GetCachedReader().EndRead();
+    EXPECT_EQ(reals.size(), c.expected) << c.offset;
+    EXPECT_EQ(log.Count("couldn't be loaded!"), c.expected == 0 ? 1u : 0u) << c.offset;
+    if (!reals.empty())
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(reals.data()) % alignof(float), 0u);
+  }
+}
+}

@@ -164,7 +164,12 @@ public:
       TransferBasicData(offset);
       if constexpr (IsEngineDynamicArray<Container>::value)
       {
-        void* bytes = count >= 0 ? GetResourceImageData(UInt32(offset), UInt64(count) * sizeof(Element)) : nullptr;
+        // An offset off the element's alignment cannot be used in place.
+        const bool aligned = (UInt32(offset) % alignof(Element)) == 0 &&
+                             (m_PendingResourceImage == nullptr || reinterpret_cast<uintptr_t>(m_PendingResourceImage->GetData()) % alignof(Element) == 0);
+        void* bytes = count >= 0 && aligned ? GetResourceImageData(UInt32(offset), UInt64(count) * sizeof(Element)) : nullptr;
+        if (!aligned)
+          ReportMissingResourceImage(m_Cache.GetCacher() != nullptr ? m_Cache.GetCacher()->GetPathName() : EngineString());
         if (bytes != nullptr)
           data = Container(static_cast<Element*>(bytes), size_t(count), data.label());
         else
