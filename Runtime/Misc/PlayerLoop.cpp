@@ -12,6 +12,7 @@
 #include "Runtime/Misc/FrameRateLimiter.h"
 #include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/ZentuWebStream.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -113,7 +114,10 @@ bool PlayerLoop(bool batchMode)
   }
   else
     WaitForTargetFrameRate(GetFrameLimiterLastTime(), GetTargetFrameRate());
-  RunPlayerLoopStep(kStepUpdateWebStreams);
+  if (PlayerLoopStepFunction webStreams = GetPlayerLoopHooks().steps[kStepUpdateWebStreams])
+    webStreams();
+  else
+    UpdateAllWebStreams();
   // A finished level load replaces the level in here.
   if (PlayerLoopStepFunction preload = GetPlayerLoopHooks().steps[kStepPreloadFrameUpdate])
     preload();

@@ -2,10 +2,229 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_ENGINE_CLASS(MonoScript, nullptr, nullptr)
 
 MonoScript::~MonoScript() {}
+
+namespace
+{
+  const char* const kSourceFile = "Runtime/Mono/MonoScript";
+  const int kScriptErrorMode = 0x804;
+  const std::uint32_t kAbstractClassFlag = 0x80;
+
+  const char* const kSlotNames[kScriptMethodCount] = {
+    "Update", "LateUpdate", "FixedUpdate", "Awake", "Start", "Main", "OnRenderObject", "OnEnable", "OnDisable",
+    "OnDisableINTERNAL", "Start", "Main", "OnRenderImage", "OnDrawGizmos", "OnGUI", "OnValidate",
+    "OnSerializeNetworkView", "OnNetworkInstantiate", "OnDestroy", "OnAudioFilterRead"};
+
+  int ManagerInstanceID()
+  {
+    MonoManager* manager = GetMonoManager();
+    return manager != nullptr ? manager->GetInstanceID() : 0;
+  }
+
+  void LogScriptError(const EngineString& message, int line, const MonoScript& script)
+  {
+    WriteLogEntryString(message, 0, kSourceFile, line, kScriptErrorMode, script.GetInstanceID(), ManagerInstanceID());
+  }
+
+  // Exactly count parameters, each of its expected class or a base of it.
+  bool CheckScriptMethodParameters(MonoMethod* method, MonoClass* const* expected, int count, const MonoScript& script)
+  {
+    const char* name = gMono.mono_method_get_name(method);
+    MonoMethodSignature* signature = gMono.mono_method_signature(method);
+    if (int(gMono.mono_signature_get_param_count(signature)) != count)
+    {
+      EngineString message = "Script error: " + EngineString(name) + ".\n";
+      message += "The function must have exactly " + EngineString(std::to_string(count).c_str()) + " parameters.\n";
+      message += "The function will be ignored.";
+      LogScriptError(message, 235, script);
+      return false;
+    }
+    void* iterator = nullptr;
+    MonoClass* objectClass = gMono.mono_get_object_class();
+    for (int i = 0; i < count; ++i)
+    {
+      MonoClass* parameter = gMono.mono_class_from_mono_type(gMono.mono_signature_get_params(signature, &iterator));
+      if (parameter == objectClass)
+        continue;
+      if (expected[i] == nullptr || parameter == nullptr || !gMono.mono_class_is_subclass_of(expected[i], parameter, true))
+      {
+        EngineString message = "Script error: " + EngineString(name) + ".\n";
+        message += "The function parameters have to be of type: ";
+        for (int k = 0; k < count; ++k)
+        {
+          if (k != 0)
+            message += " and ";
+          message += expected[k] != nullptr ? gMono.mono_class_get_name(expected[k]) : "?";
+        }
+        message += ".\nThe function will be ignored.";
+        LogScriptError(message, 264, script);
+        return false;
+      }
+    }
+    return true;
+  }
+}
+
+void MonoScript::Awake(AwakeReason reason)
+{
+  if ((reason & kAwakeDidLoadThreaded) == 0)
+    RebuildFromNames();
+}
+
+void MonoScript::ThreadAwake()
+{
+  RebuildFromNames();
+}
+
+void MonoScript::RebuildFromNames()
+{
+  MonoManager* manager = GetMonoManager();
+  MonoClass* klass = manager != nullptr ? manager->GetMonoClassInAssembly(m_ClassName, m_Namespace, m_AssemblyName) : nullptr;
+  Rebuild(klass);
+}
+
+MonoMethod* MonoScript::FindMethodByName(const char* name) const
+{
+  if (m_ScriptClass == nullptr || name == nullptr)
+    return nullptr;
+  auto it = m_MethodMap.find(EngineString(name));
+  return it != m_MethodMap.end() ? it->second : nullptr;
+}
+
+bool MonoScript::Rebuild(MonoClass* klass)
+{
+  m_ScriptClass = nullptr;
+  m_Methods.clear();
+  if (klass == nullptr || !IsScriptingRuntimeBound())
+  {
+    m_Kind = kScriptKindClassNotFound;
+    return false;
+  }
+  m_ScriptClass = klass;
+  if ((gMono.mono_class_get_flags(klass) & kAbstractClassFlag) != 0)
+  {
+    m_Kind = kScriptKindAbstract;
+    return false;
+  }
+  const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+  if (classes.monoBehaviour != nullptr && gMono.mono_class_is_subclass_of(klass, classes.monoBehaviour, true))
+    m_Kind = kScriptKindMonoBehaviour;
+  else if (classes.scriptableObject != nullptr && gMono.mono_class_is_subclass_of(klass, classes.scriptableObject, true))
+    m_Kind = kScriptKindScriptableObject;
+  else
+  {
+    m_Kind = kScriptKindNeither;
+    return false;
+  }
+
+  // The most derived declaration wins; MonoBehaviour's own methods are not scripts'.
+  m_MethodMap.clear();
+  for (MonoClass* current = klass; current != nullptr && current != classes.monoBehaviour; current = gMono.mono_class_get_parent(current))
+  {
+    void* iterator = nullptr;
+    while (MonoMethod* method = gMono.mono_class_get_methods(current, &iterator))
+    {
+      if (!gMono.mono_signature_is_instance(gMono.mono_method_signature(method)))
+        continue;
+      m_MethodMap.emplace(EngineString(gMono.mono_method_get_name(method)), method);
+    }
+  }
+
+  m_Methods.assign(kScriptMethodCount, nullptr);
+  for (int slot = 0; slot < kScriptMethodCount; ++slot)
+  {
+    MonoMethod* method = FindMethodByName(kSlotNames[slot]);
+    if (method == nullptr)
+      continue;
+    if (slot == kRenderImageFilter)
+    {
+      MonoClass* expected[2] = {classes.renderTexture, classes.renderTexture};
+      if (CheckScriptMethodParameters(method, expected, 2, *this))
+        m_Methods[slot] = method;
+      continue;
+    }
+    if (slot == kSerializeNetView || slot == kNetworkInstantiate || slot == kAudioFilterRead)
+    {
+      MonoClass* expected[2] = {nullptr, nullptr};
+      int count = 2;
+      if (slot == kSerializeNetView)
+      {
+        count = gMono.mono_signature_get_param_count(gMono.mono_method_signature(method)) == 1 ? 1 : 2;
+        expected[0] = classes.bitStream;
+        expected[1] = classes.networkMessageInfo;
+      }
+      else if (slot == kNetworkInstantiate)
+      {
+        count = 1;
+        expected[0] = classes.networkMessageInfo;
+      }
+      else
+      {
+        expected[0] = classes.floatSingleArray;
+        expected[1] = classes.int32;
+      }
+      if (CheckScriptMethodParameters(method, expected, count, *this))
+        m_Methods[slot] = method;
+      continue;
+    }
+    const char* name = kSlotNames[slot];
+    if (gMono.mono_signature_get_param_count(gMono.mono_method_signature(method)) != 0)
+    {
+      LogScriptError("Script error: " + EngineString(name) + "() can not take parameters.", 508, *this);
+      continue;
+    }
+    bool coroutine = classes.iEnumerator != nullptr && GetMonoMethodReturnClass(method) == classes.iEnumerator;
+    if (coroutine && (slot == kStart || slot == kMain))
+      continue;
+    if (coroutine && slot != kCoroutineStart && slot != kCoroutineMain)
+    {
+      LogScriptError("Script error: " + EngineString(name) + "() can not be a coroutine.", 517, *this);
+      continue;
+    }
+    m_Methods[slot] = method;
+  }
+  return true;
+}
+
+void MonoScript::InitFromClass(MonoClass* klass)
+{
+  m_ClassName = GetMonoClassName(klass);
+  m_Namespace = GetMonoClassNamespace(klass);
+  m_PropertiesHash = 0;
+  MonoAssemblyNameStorage storage;
+  MonoAssemblyName* name = reinterpret_cast<MonoAssemblyName*>(&storage);
+  if (gMono.mono_assembly_fill_assembly_name(gMono.mono_class_get_image(klass), name))
+  {
+    char* text = gMono.mono_stringify_assembly_name(name);
+    if (text != nullptr)
+    {
+      m_AssemblyName = text;
+      gMono.g_free(text);
+    }
+  }
+  m_IsEditorScript = false;
+}
+
+MonoScript* CreateMonoScriptForClass(MonoClass* klass)
+{
+  MonoScript* script = static_cast<MonoScript*>(CreateObjectOfClass(MonoScript::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  if (script == nullptr)
+    return nullptr;
+  script->Reset();
+  script->InitFromClass(klass);
+  if (MonoManager* manager = GetMonoManager())
+    manager->AddScript(script);
+  script->Awake(kAwakeInstantiateOrCreate);
+  return script;
+}
 
 EngineString MonoScript::GetFullClassName() const
 {

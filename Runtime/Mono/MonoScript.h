@@ -2,6 +2,8 @@
 // The engine's record of one game script class: its names, resolved to a managed
 // class of the loaded script assemblies.
 
+#include <map>
+#include <vector>
 #include "Runtime/Mono/Binding/MonoTypes.h"
 #include "Runtime/Scripting/TextAsset.h"
 
@@ -15,6 +17,19 @@ enum ScriptKind
   kScriptKindClassNotFound = 4,
   kScriptKindAbstract = 5
 };
+
+// The built-in callbacks' slots of a script's method table; engine messages
+// follow from kScriptMethodCount on.
+enum ScriptMethodSlot
+{
+  kUpdate = 0, kLateUpdate, kFixedUpdate, kAwake, kStart, kMain, kRenderObject, kOnEnable, kOnDisable,
+  kOnDisableInternal, kCoroutineStart, kCoroutineMain, kRenderImageFilter, kDrawGizmos, kGUI, kValidate,
+  kSerializeNetView, kNetworkInstantiate, kOnDestroy, kAudioFilterRead,
+  kScriptMethodCount
+};
+
+typedef std::vector<MonoMethod*, STLAllocator<MonoMethod*, kMemScriptManager> > ScriptMethodTable;
+typedef std::map<EngineString, MonoMethod*, std::less<EngineString>, STLAllocator<std::pair<const EngineString, MonoMethod*>, kMemScriptManager> > ScriptMethodMap;
 
 class MonoScript : public TextAsset
 {
@@ -43,6 +58,16 @@ public:
   MonoClass* GetClass() const { return m_ScriptClass; }
   ScriptKind GetScriptKind() const { return m_Kind; }
 
+  void Awake(AwakeReason reason) override;
+  void ThreadAwake() override;
+  // Resolves kind, method map and method table; false for kinds 2, 4 and 5.
+  bool Rebuild(MonoClass* klass);
+  void RebuildFromNames();
+  MonoMethod* FindMethodByName(const char* name) const;
+  void InitFromClass(MonoClass* klass);
+  const ScriptMethodTable& GetMethodTable() const { return m_Methods; }
+  const ScriptMethodMap& GetMethodMap() const { return m_MethodMap; }
+
 protected:
   std::int32_t m_ExecutionOrder = 0;
   std::uint32_t m_PropertiesHash = 0;
@@ -51,5 +76,10 @@ protected:
   EngineString m_Namespace;
   EngineString m_AssemblyName;
   ScriptKind m_Kind = kScriptKindUnresolved;
+  ScriptMethodTable m_Methods;
+  ScriptMethodMap m_MethodMap;
   bool m_IsEditorScript = false;
 };
+
+// A script made at run time for a class no stored script names.
+MonoScript* CreateMonoScriptForClass(MonoClass* klass);

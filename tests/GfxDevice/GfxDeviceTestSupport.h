@@ -14,57 +14,9 @@
 #include "Runtime/GfxDevice/null/NullVBO.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/LogCapture.h"
 
-class GfxLogCapture
-{
-public:
-  // Listens only while alive, so that tests clearing the listeners do not lose it.
-  GfxLogCapture()
-  {
-    m_Previous = Active();
-    if (m_Previous == nullptr)
-      AddLogListener(&GfxLogCapture::Listen);
-    Active() = this;
-  }
-  ~GfxLogCapture()
-  {
-    Active() = m_Previous;
-    if (m_Previous == nullptr)
-      RemoveLogListener(&GfxLogCapture::Listen);
-  }
-
-  const std::string& Text() const { return m_Text; }
-  size_t Count(const std::string& needle) const
-  {
-    size_t count = 0;
-    for (size_t at = m_Text.find(needle); at != std::string::npos; at = m_Text.find(needle, at + needle.size()))
-      ++count;
-    return count;
-  }
-
-private:
-  static GfxLogCapture*& Active()
-  {
-    static GfxLogCapture* active = nullptr;
-    return active;
-  }
-  static void Listen(LogType, const char* format, va_list args)
-  {
-    GfxLogCapture* capture = Active();
-    if (capture == nullptr)
-      return;
-    char buffer[4096];
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(buffer, sizeof(buffer), format, copy);
-    va_end(copy);
-    capture->m_Text += buffer;
-    capture->m_Text += "\n";
-  }
-
-  std::string m_Text;
-  GfxLogCapture* m_Previous = nullptr;
-};
+using GfxLogCapture = LogCapture;
 
 // Records what reaches the back end.
 class RecordingGfxDevice : public NullGfxDevice

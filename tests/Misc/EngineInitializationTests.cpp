@@ -359,7 +359,10 @@ TEST(EngineInitializationTest, MonoManagerInMainDataLoadsTheScriptAssemblies)
       bool loaded = mono != nullptr && mono->IsPersistent() && mono->GetEngineImage() != nullptr &&
                     mono->GetAssemblyImage(2) != nullptr;
       std::fprintf(stderr, "script assemblies %s\n", loaded ? "loaded" : "not loaded");
-      std::exit(result.graphics ? 0 : 1);
+      std::fflush(stderr);
+      // The runtime is never unloaded here (the shell does that), so the child ends
+      // without the exit-time work that would report the runtime's memory.
+      std::_Exit(result.graphics ? 0 : 1);
     },
     testing::ExitedWithCode(0), "Begin MonoManager ReloadAssembly.*script assemblies loaded");
 }

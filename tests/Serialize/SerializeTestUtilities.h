@@ -1,12 +1,13 @@
 #pragma once
 // Helpers shared by the serialization tests: buffers through each archive kind,
-// a big-endian writer to feed the swapped reader, and log capture.
+// a big-endian writer to feed the swapped reader, and the shared log capture.
 
 #include <gtest/gtest.h>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/LogCapture.h"
 #include "Runtime/Serialize/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
@@ -14,57 +15,6 @@
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeGenerator.h"
-
-// Collects the log entries made while alive (through a log listener, so test
-// failure output still reaches the console).
-class LogCapture
-{
-public:
-  LogCapture()
-  {
-    static bool installed = false;
-    if (!installed)
-    {
-      AddLogListener(&LogCapture::Listen);
-      installed = true;
-    }
-    m_Previous = Active();
-    Active() = this;
-  }
-  ~LogCapture() { Active() = m_Previous; }
-
-  const std::string& Text() const { return m_Text; }
-  size_t Count(const std::string& needle) const
-  {
-    size_t count = 0;
-    for (size_t at = m_Text.find(needle); at != std::string::npos; at = m_Text.find(needle, at + needle.size()))
-      ++count;
-    return count;
-  }
-
-private:
-  static LogCapture*& Active()
-  {
-    static LogCapture* active = nullptr;
-    return active;
-  }
-  static void Listen(LogType, const char* format, va_list args)
-  {
-    LogCapture* capture = Active();
-    if (capture == nullptr)
-      return;
-    char buffer[4096];
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(buffer, sizeof(buffer), format, copy);
-    va_end(copy);
-    capture->m_Text += buffer;
-    capture->m_Text += "\n";
-  }
-
-  std::string m_Text;
-  LogCapture* m_Previous = nullptr;
-};
 
 inline const char* kCorruptedMessage = "' is corrupted! Remove it and launch zentu again!\n[Position out of bounds!]";
 

@@ -16,6 +16,7 @@ public class InvocationTarget
     public void TakeText(string value) { lastText = value; calls++; }
     public void TakeTwo(int a, int b) { calls++; }
     public int Count() { calls++; return calls; }
+    public void Nothing() {}
 
     public static int Add(int a, int b) { return a + b; }
     public static string Echo(string text) { return text; }

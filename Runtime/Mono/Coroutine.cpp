@@ -1,0 +1,180 @@
+#include "Runtime/Mono/Coroutine.h"
+
+#include <cstring>
+#include <vector>
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  const char* const kSourceFile = "Runtime/Mono/Coroutine";
+
+  void Resume(Coroutine* coroutine, float delay, int modeFlags)
+  {
+    ++coroutine->references;
+    GetDelayedCallManager().CallDelayed(&Coroutine::Continue, PPtr<Object>(coroutine->behaviour), delay, coroutine, 0.0f, &Coroutine::Release, modeFlags);
+  }
+
+  bool IsInstanceOf(MonoObject* object, MonoClass* klass)
+  {
+    return klass != nullptr && gMono.mono_class_is_subclass_of(gMono.mono_object_get_class(object), klass, false);
+  }
+
+  int InstanceIDOfBehaviourScript(Coroutine* coroutine)
+  {
+    return coroutine->behaviour != nullptr ? GetWrapperInstanceID(coroutine->behaviour->GetInstance()) : 0;
+  }
+
+  // One step; returns a waiter to run next (its link reference still held by the
+  // caller), so chains of finished coroutines are resumed by a loop.
+  Coroutine* Step(Coroutine* coroutine)
+  {
+    ++coroutine->references;
+    MonoObject* exception = nullptr;
+    MonoObject* result = gMono.mono_runtime_invoke(coroutine->moveNext, coroutine->enumerator, nullptr, &exception);
+    bool keepGoing = exception == nullptr && IsBoxedTrue(result);
+    if (coroutine->references == 1)
+    {
+      Coroutine::Release(coroutine);
+      return nullptr;
+    }
+    Coroutine::Release(coroutine);
+
+    if (exception != nullptr)
+    {
+      LogManagedException(exception, InstanceIDOfBehaviourScript(coroutine));
+      return nullptr;
+    }
+    if (!keepGoing)
+    {
+      Coroutine* waiter = coroutine->waiter;
+      if (waiter == nullptr)
+        return nullptr;
+      waiter->waitingFor = nullptr;
+      coroutine->waiter = nullptr;
+      return waiter;
+    }
+    if (coroutine->behaviour == nullptr)
+      return nullptr;
+
+    MonoObject* current = gMono.mono_runtime_invoke(coroutine->current, coroutine->enumerator, nullptr, &exception);
+    if (exception != nullptr)
+    {
+      LogManagedException(exception, InstanceIDOfBehaviourScript(coroutine));
+      return nullptr;
+    }
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    if (current == nullptr)
+      Resume(coroutine, 0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
+    else if (IsInstanceOf(current, classes.waitForSeconds))
+    {
+      float seconds = *static_cast<float*>(BoxedValueAddress(current));
+      Resume(coroutine, seconds, kRunDynamicFrameRate | kWaitForNextFrame);
+    }
+    else if (IsInstanceOf(current, classes.waitForFixedUpdate))
+      Resume(coroutine, 0.0f, kRunFixedFrameRate);
+    else if (IsInstanceOf(current, classes.waitForEndOfFrame))
+      Resume(coroutine, 0.0f, kEndOfFrame);
+    else if (IsInstanceOf(current, classes.coroutine))
+    {
+      Coroutine* other = *static_cast<Coroutine**>(BoxedValueAddress(current));
+      if (other == nullptr || other->done)
+        Coroutine::Continue(coroutine->behaviour, coroutine);
+      else if (other->waiter == nullptr)
+      {
+        ++coroutine->references;
+        other->waiter = coroutine;
+        coroutine->waitingFor = other;
+      }
+      else
+        WriteLogEntry("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!",
+          0, kSourceFile, 301, kLogModeLog, coroutine->behaviour->GetInstanceID());
+    }
+    else
+      Resume(coroutine, 0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
+    return nullptr;
+  }
+}
+
+void Coroutine::Run(Coroutine* coroutine)
+{
+  std::vector<Coroutine*> heldWaiters;
+  for (Coroutine* next = coroutine; next != nullptr;)
+  {
+    Coroutine* waiter = Step(next);
+    next = nullptr;
+    if (waiter != nullptr)
+    {
+      heldWaiters.push_back(waiter);
+      if (waiter->behaviour != nullptr)
+        next = waiter;
+    }
+  }
+  for (auto it = heldWaiters.rbegin(); it != heldWaiters.rend(); ++it)
+    Release(*it);
+}
+
+void Coroutine::Continue(Object* target, void* userData)
+{
+  Coroutine* coroutine = static_cast<Coroutine*>(userData);
+  if (target != nullptr && target == coroutine->behaviour)
+    Run(coroutine);
+  else
+    WriteLogEntry("Coroutine continue failure", 0, kSourceFile, 65, kLogModeError);
+}
+
+void Coroutine::Release(void* userData)
+{
+  Coroutine* coroutine = static_cast<Coroutine*>(userData);
+  if (--coroutine->references > 0)
+    return;
+  coroutine->done = true;
+  if (Coroutine* waiter = coroutine->waiter)
+  {
+    coroutine->waiter = nullptr;
+    waiter->waitingFor = nullptr;
+    Release(waiter);
+  }
+  if (Coroutine* waitingFor = coroutine->waitingFor)
+  {
+    waitingFor->waiter = nullptr;
+    coroutine->waitingFor = nullptr;
+  }
+  coroutine->node.RemoveFromList();
+  if (coroutine->handle != 0)
+  {
+    gMono.mono_gchandle_free(coroutine->handle);
+    coroutine->handle = 0;
+  }
+  if (!coroutine->referencedByScript)
+    delete coroutine;
+}
+
+void Coroutine::ReleaseFromScript(Coroutine* coroutine)
+{
+  if (coroutine == nullptr || !coroutine->referencedByScript)
+    return;
+  if (coroutine->references == 0)
+  {
+    if (coroutine->node.IsInList())
+    {
+      WriteLogEntry("coroutine->m_Node.is_attached()", 0, kSourceFile, 143, kLogModeError);
+      coroutine->node.RemoveFromList();
+    }
+    delete coroutine;
+  }
+  else
+    coroutine->referencedByScript = 0;
+}
+
+bool Coroutine::MatchesMethodName(void* callUserData, void* name)
+{
+  Coroutine* coroutine = static_cast<Coroutine*>(callUserData);
+  return coroutine->method != nullptr && std::strcmp(gMono.mono_method_get_name(coroutine->method), static_cast<const char*>(name)) == 0;
+}

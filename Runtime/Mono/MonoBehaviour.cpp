@@ -1,0 +1,658 @@
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoManagerHooks.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+IMPLEMENT_ENGINE_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr)
+
+namespace
+{
+  const char* const kSourceFile = "Runtime/Mono/MonoBehaviour";
+
+  void Warn(const EngineString& message, int line, const Object* object)
+  {
+    WriteLogEntryString(message, 0, kSourceFile, line, kLogModeWarning, object != nullptr ? object->GetInstanceID() : 0);
+  }
+
+  void CallStartDelayed(Object* target, void*)
+  {
+    static_cast<MonoBehaviour*>(target)->CallStart();
+  }
+
+  void CallAwakeDelayed(Object* target, void*)
+  {
+    static_cast<MonoBehaviour*>(target)->CallAwake();
+  }
+
+  void ReleaseBehaviourInstance(Object& behaviour)
+  {
+    if (ClassDerivesFrom(behaviour.GetClassID(), MonoBehaviour::kClassID))
+      static_cast<MonoBehaviour&>(behaviour).ReleaseMonoInstance();
+  }
+
+  // Coroutine objects dropped by scripts are finalised on the runtime's
+  // finaliser thread; their records are released on the main thread.
+  std::mutex& DroppedLock()
+  {
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+  }
+  std::vector<Coroutine*>& Dropped()
+  {
+    static std::vector<Coroutine*>* dropped = new std::vector<Coroutine*>();
+    return *dropped;
+  }
+  std::atomic<bool> g_HasDropped{false};
+}
+
+void ReleaseDroppedCoroutines()
+{
+  if (!g_HasDropped.load(std::memory_order_acquire))
+    return;
+  std::vector<Coroutine*> dropped;
+  {
+    std::lock_guard<std::mutex> lock(DroppedLock());
+    dropped.swap(Dropped());
+    g_HasDropped.store(false, std::memory_order_release);
+  }
+  for (Coroutine* coroutine : dropped)
+    Coroutine::ReleaseFromScript(coroutine);
+}
+
+namespace
+{
+  void CoroutineReleaseCall(MonoObject* self)
+  {
+    Coroutine* coroutine = *static_cast<Coroutine**>(BoxedValueAddress(self));
+    if (coroutine == nullptr)
+      return;
+    *static_cast<Coroutine**>(BoxedValueAddress(self)) = nullptr;
+    std::lock_guard<std::mutex> lock(DroppedLock());
+    Dropped().push_back(coroutine);
+    g_HasDropped.store(true, std::memory_order_release);
+  }
+}
+REGISTER_INTERNAL_CALL("ZentuEngine.Coroutine::ReleaseCoroutine", &CoroutineReleaseCall);
+
+void MonoBehaviour::InitializeClass()
+{
+  MonoManagerHooks hooks;
+  hooks.releaseBehaviourInstance = &ReleaseBehaviourInstance;
+  InstallMonoManagerHooks(hooks);
+}
+
+MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
+  : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr),
+    m_Kind(kScriptKindUnresolved), m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_InDestroy(false)
+{
+  InitUpdateListNode(m_UpdateNode);
+  InitUpdateListNode(m_FixedUpdateNode);
+  InitUpdateListNode(m_LateUpdateNode);
+}
+
+MonoBehaviour::~MonoBehaviour()
+{
+  EnterObjectLock();
+  DropInstance();
+  LeaveObjectLock();
+  StopAllCoroutines();
+  m_UpdateNode.RemoveFromList();
+  m_FixedUpdateNode.RemoveFromList();
+  m_LateUpdateNode.RemoveFromList();
+  m_Coroutines.Clear();
+}
+
+template<class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+  Super::Transfer(transfer);
+  transfer.Transfer(m_Script, "m_Script");
+  if constexpr (TransferFunction::kIsPPtrVisitor)
+    return;
+  transfer.Transfer(m_Name, "m_Name");
+  if constexpr (TransferFunction::kIsReading)
+    RebuildMonoInstance(nullptr);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)
+
+const char* MonoBehaviour::GetName() const
+{
+  GameObject* gameObject = GetGameObjectPtr();
+  return gameObject != nullptr ? gameObject->GetName() : m_Name.c_str();
+}
+
+void MonoBehaviour::SetName(const char* name)
+{
+  if (GameObject* gameObject = GetGameObjectPtr())
+    gameObject->SetName(name);
+  else
+    m_Name = name != nullptr ? name : "";
+}
+
+MonoObject* MonoBehaviour::GetInstance() const
+{
+  MonoObject* instance = GetCachedScriptWrapper();
+  return instance != nullptr && GetWrapperNativeObject(instance) == this ? instance : nullptr;
+}
+
+MonoMethod* MonoBehaviour::GetMethod(int slot) const
+{
+  if (m_Methods == nullptr || slot < 0 || slot >= int(m_Methods->size()))
+    return nullptr;
+  return (*m_Methods)[std::size_t(slot)];
+}
+
+int MonoBehaviour::ExecutionOrder() const
+{
+  MonoScript* script = m_Script;
+  return script != nullptr ? script->GetExecutionOrder() : 0;
+}
+
+void MonoBehaviour::DropInstance()
+{
+  if (MonoObject* instance = GetCachedScriptWrapper())
+  {
+    WrapperFields(instance)->instanceID = 0;
+    SetCachedScriptWrapper(nullptr);
+  }
+  m_ScriptClass = nullptr;
+  m_Methods = nullptr;
+  m_MethodMap = nullptr;
+  m_Kind = kScriptKindUnresolved;
+}
+
+void MonoBehaviour::ReleaseMonoInstance()
+{
+  DropInstance();
+}
+
+void MonoBehaviour::SetScript(PPtr<MonoScript> script, MonoObject* instance)
+{
+  if (script != m_Script)
+  {
+    m_Script = script;
+    bool added = IsAddedToManager();
+    if (added)
+      RemoveFromUpdateLists();
+    RebuildMonoInstance(instance);
+    if (added)
+      AddToUpdateLists();
+  }
+  else if (script.GetInstanceID() == 0)
+    Warn(EngineString("The referenced script on this Behaviour is missing!"), 1582, this);
+}
+
+void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
+{
+  DropInstance();
+  if (!IsScriptingRuntimeBound())
+    return;
+  Object* resolved = GetObjectByInstanceIDAnyThread(m_Script.GetInstanceID());
+  MonoScript* script = resolved != nullptr && ClassDerivesFrom(resolved->GetClassID(), MonoScript::kClassID) ? static_cast<MonoScript*>(resolved) : nullptr;
+  ScriptKind kind = script != nullptr ? script->GetScriptKind() : kScriptKindUnresolved;
+  if (script == nullptr)
+    Warn(EngineString("The referenced script on this Behaviour is missing!"), 1499, this);
+  else if (kind == kScriptKindClassNotFound)
+    Warn(FormatToString("The class defined in script file named '%s' does not match the file name!", script->GetName()), 1482, this);
+  else if (kind == kScriptKindNeither)
+    Warn(FormatToString("The class defined in the script file named '%s' is not derived from MonoBehaviour or ScriptableObject!", script->GetName()), 1486, this);
+  else if (kind == kScriptKindAbstract)
+    Warn(FormatToString("The class in script file named '%s' is abstract. Change script to be not abstract!", script->GetScriptClassName().c_str()), 1490, this);
+  else if (kind == kScriptKindUnresolved)
+    Warn(FormatToString("The class in script file named '%s' is not yet initialized!", script->GetScriptClassName().c_str()), 1494, this);
+  m_Kind = script != nullptr ? kind : kScriptKindUnresolved;
+  if (m_Kind != kScriptKindMonoBehaviour && m_Kind != kScriptKindScriptableObject)
+    return;
+
+  MonoClass* klass = script->GetClass();
+  if (instance != nullptr)
+    BindScriptWrapper(instance, this);
+  else
+  {
+    MonoObject* created = gMono.mono_object_new(gMono.mono_domain_get(), klass);
+    if (created == nullptr)
+    {
+      Warn(FormatToString("The script behaviour '%s' could not be instantiated!", gMono.mono_class_get_name(klass)), 1519, this);
+      return;
+    }
+    BindScriptWrapper(created, this);
+    m_ScriptClass = klass;
+    m_Methods = &script->GetMethodTable();
+    m_MethodMap = &script->GetMethodMap();
+    MonoObject* exception = nullptr;
+    InvokeDefaultConstructor(created, &exception);
+    if (exception != nullptr)
+      LogManagedException(exception, GetWrapperInstanceID(created));
+  }
+  m_ScriptClass = klass;
+  m_Methods = &script->GetMethodTable();
+  m_MethodMap = &script->GetMethodMap();
+}
+
+void MonoBehaviour::Awake(AwakeReason reason)
+{
+  Behaviour::Awake(reason);
+  GameObject* gameObject = GetGameObjectPtr();
+  bool active = gameObject != nullptr && gameObject->IsActive();
+  if (IsBound() && !m_AwakeCalled && active)
+  {
+    if ((reason & (kAwakeInstantiateOrCreate | kAwakeActivation)) != 0)
+      CallAwake();
+    else if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+      calls->CallDelayed(&CallAwakeDelayed, PPtr<Object>(this), -1000.0f, nullptr, 0.0f, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame);
+  }
+  else if (IsBound() && !m_AwakeCalled && m_Kind == kScriptKindScriptableObject)
+  {
+    m_AwakeCalled = true;
+    if (GetMethod(kOnEnable) != nullptr)
+      CallMethod(GetMethod(kOnEnable));
+    if (IsBound() && GetMethod(kAwake) != nullptr)
+      CallMethod(GetMethod(kAwake));
+  }
+  if ((reason & kAwakeDidLoad) == 0 && IsBound() && GetMethod(kValidate) != nullptr && (m_Kind != kScriptKindMonoBehaviour || gameObject != nullptr))
+    CallMethod(GetMethod(kValidate));
+}
+
+void MonoBehaviour::AddToUpdateLists()
+{
+  if (!IsBound())
+    return;
+  int order = ExecutionOrder();
+  if (GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr)
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+      calls->CallDelayed(&CallStartDelayed, PPtr<Object>(this), -10.0f, nullptr, 0.0f, nullptr, kRunFixedFrameRate | kRunDynamicFrameRate | kRunStartupFrame);
+  if (!IsBound())
+    return;
+  if (GetMethod(kUpdate) != nullptr)
+    GetUpdateBehaviours().Add(m_UpdateNode, order);
+  if (GetMethod(kFixedUpdate) != nullptr)
+    GetFixedUpdateBehaviours().Add(m_FixedUpdateNode, order);
+  if (GetMethod(kLateUpdate) != nullptr)
+    GetLateUpdateBehaviours().Add(m_LateUpdateNode, order);
+  if (GetMethod(kOnEnable) != nullptr)
+  {
+    CallAwake();
+    if (IsBound() && GetEnabled())
+      CallMethodIfActive(kOnEnable);
+  }
+}
+
+void MonoBehaviour::RemoveFromUpdateLists()
+{
+  BehaviourUpdateList::Remove(m_UpdateNode);
+  BehaviourUpdateList::Remove(m_FixedUpdateNode);
+  BehaviourUpdateList::Remove(m_LateUpdateNode);
+  if (IsBound() && GetMethod(kOnDisable) != nullptr && m_AwakeCalled)
+    CallMethod(GetMethod(kOnDisable));
+  if (IsBound() && GetMethod(kOnDisableInternal) != nullptr && m_AwakeCalled)
+    CallMethod(GetMethod(kOnDisableInternal));
+  if (IsBound() && (GetMethod(kCoroutineStart) != nullptr || GetMethod(kCoroutineMain) != nullptr))
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+      calls->CancelCallDelayed(PPtr<Object>(this), &CallStartDelayed, nullptr, nullptr);
+}
+
+void MonoBehaviour::Deactivate(DeactivationKind kind)
+{
+  if (kind != kLevelUnloadDeactivate)
+    StopAllCoroutines();
+  Behaviour::Deactivate(kind);
+}
+
+void MonoBehaviour::OnBeforeDestroy()
+{
+  if (m_InDestroy)
+  {
+    WriteLogEntry("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", 0, kSourceFile, 267, kLogModeError);
+    return;
+  }
+  m_InDestroy = true;
+  if (!IsBound() || !m_AwakeCalled)
+    return;
+  if (m_Kind == kScriptKindScriptableObject)
+  {
+    if (GetMethod(kOnDisable) != nullptr)
+      CallMethod(GetMethod(kOnDisable));
+    if (IsBound() && GetMethod(kOnDisableInternal) != nullptr)
+      CallMethod(GetMethod(kOnDisableInternal));
+  }
+  if (IsBound() && GetMethod(kOnDestroy) != nullptr)
+    CallMethod(GetMethod(kOnDestroy));
+}
+
+void MonoBehaviour::CallAwake()
+{
+  GameObject* gameObject = GetGameObjectPtr();
+  if (m_AwakeCalled || !IsBound() || gameObject == nullptr || !gameObject->IsActive())
+    return;
+  m_AwakeCalled = true;
+  CallMethodIfActive(kAwake);
+}
+
+void MonoBehaviour::CallStart()
+{
+  if (m_StartCalled)
+    return;
+  m_StartCalled = true;
+  if (MonoMethod* main = GetMethod(kCoroutineMain))
+    CallMethodOrCoroutine(main, nullptr);
+  if (MonoMethod* start = GetMethod(kCoroutineStart))
+    if (IsBound())
+      CallMethodOrCoroutine(start, nullptr);
+}
+
+void MonoBehaviour::CallMethodIfActive(int slot)
+{
+  MonoMethod* method = GetMethod(slot);
+  GameObject* gameObject = GetGameObjectPtr();
+  if (method == nullptr || gameObject == nullptr || !gameObject->IsActive())
+    return;
+  CallMethod(method);
+}
+
+MonoObject* MonoBehaviour::CallMethod(MonoMethod* method)
+{
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr || method == nullptr)
+    return nullptr;
+  MonoObject* exception = nullptr;
+  MonoObject* result = gMono.mono_runtime_invoke(method, instance, nullptr, &exception);
+  if (exception != nullptr)
+  {
+    LogManagedException(exception, GetWrapperInstanceID(instance));
+    return nullptr;
+  }
+  return result;
+}
+
+bool MonoBehaviour::CallMethodByName(const char* name)
+{
+  MonoMethod* method = m_ScriptClass != nullptr ? FindParameterlessInstanceMethod(m_ScriptClass, name) : nullptr;
+  if (method == nullptr)
+    return false;
+  CallMethod(method);
+  return true;
+}
+
+MonoMethod* MonoBehaviour::FindMethod(const char* name) const
+{
+  if (!IsBound() || m_MethodMap == nullptr || name == nullptr)
+    return nullptr;
+  auto it = m_MethodMap->find(EngineString(name));
+  return it != m_MethodMap->end() ? it->second : nullptr;
+}
+
+void MonoBehaviour::Update()
+{
+  ReleaseDroppedCoroutines();
+  if (!IsBound())
+    return;
+  CallStart();
+  CallMethodIfActive(kUpdate);
+}
+
+void MonoBehaviour::FixedUpdate()
+{
+  ReleaseDroppedCoroutines();
+  if (!IsBound())
+    return;
+  CallStart();
+  CallMethodIfActive(kFixedUpdate);
+}
+
+void MonoBehaviour::LateUpdate()
+{
+  ReleaseDroppedCoroutines();
+  if (!IsBound())
+    return;
+  CallStart();
+  CallMethodIfActive(kLateUpdate);
+}
+
+void MonoBehaviour::RenderObject()
+{
+  if (!IsBound())
+    return;
+  CallStart();
+  CallMethodIfActive(kRenderObject);
+}
+
+MonoObject* MonoBehaviour::InvokeWithConversion(MonoMethod* method, MonoObject* value, MonoObject** exception)
+{
+  *exception = nullptr;
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr || method == nullptr)
+    return nullptr;
+  std::uint32_t count = gMono.mono_signature_get_param_count(gMono.mono_method_signature(method));
+  if (count == 0)
+    return gMono.mono_runtime_invoke(method, instance, nullptr, exception);
+  if (count >= 1 && (value == nullptr || count >= 2))
+  {
+    const char* name = gMono.mono_method_get_name(method);
+    EngineString message = FormatToString("Failed to call function %s of class %s\n", name, gMono.mono_class_get_name(m_ScriptClass));
+    if (value == nullptr)
+      message += FormatToString("Calling function %s with no parameters but the function requires %d.", name, int(count));
+    else
+      message += FormatToString("Calling function %s with 1 parameter but the function requires %d.", name, int(count));
+    WriteLogEntryString(message, 0, kSourceFile, value == nullptr ? 1022 : 1026, kLogModeError, GetInstanceID());
+    return nullptr;
+  }
+  return CallManagedMethod(nullptr, instance, method, value, this);
+}
+
+Coroutine* MonoBehaviour::CallMethodOrCoroutine(MonoMethod* method, MonoObject* value)
+{
+  MonoObject* exception = nullptr;
+  MonoObject* result = InvokeWithConversion(method, value, &exception);
+  if (exception != nullptr)
+  {
+    LogManagedException(exception, GetWrapperInstanceID(GetInstance()));
+    return nullptr;
+  }
+  return result != nullptr ? StartCoroutineIfEnumerator(method, result) : nullptr;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineIfEnumerator(MonoMethod* method, MonoObject* returnValue)
+{
+  MonoClass* enumerator = GetCommonScriptingClasses().iEnumerator;
+  if (enumerator == nullptr || GetMonoMethodReturnClass(method) != enumerator)
+    return nullptr;
+  return StartCoroutineFromEnumerator(returnValue, method);
+}
+
+Coroutine* MonoBehaviour::StartCoroutineFromEnumerator(MonoObject* enumerator, MonoMethod* method)
+{
+  MonoClass* klass = gMono.mono_object_get_class(enumerator);
+  MonoMethod* moveNext = FindParameterlessInstanceMethod(klass, "MoveNext");
+  MonoMethod* current = FindInstanceMethodBySuffix(klass, "get_Current");
+  if (moveNext == nullptr || current == nullptr)
+  {
+    if (method != nullptr)
+      WriteLogEntryString(FormatToString("Coroutine '%s' couldn't be started!", gMono.mono_method_get_name(method)), 0, kSourceFile, 874, kLogModeLog, GetInstanceID());
+    else
+      WriteLogEntry("Coroutine couldn't be started!", 0, kSourceFile, 878, kLogModeLog, GetInstanceID());
+    return nullptr;
+  }
+  Coroutine* coroutine = new Coroutine();
+  coroutine->enumerator = enumerator;
+  coroutine->handle = gMono.mono_gchandle_new(enumerator, true);
+  coroutine->method = method;
+  coroutine->moveNext = moveNext;
+  coroutine->current = current;
+  coroutine->behaviour = this;
+  m_Coroutines.PushBack(coroutine->node);
+  Coroutine::Run(coroutine);
+  if (coroutine->references > 1)
+  {
+    Coroutine::Release(coroutine);
+    return coroutine;
+  }
+  Coroutine::Release(coroutine);
+  return nullptr;
+}
+
+MonoObject* MonoBehaviour::StartCoroutineManaged(MonoObject* enumerator)
+{
+  GameObject* gameObject = GetGameObjectPtr();
+  if (gameObject == nullptr || !gameObject->IsActive())
+  {
+    WriteLogEntryString(FormatToString("Coroutine couldn't be started because the the game object '%s' is inactive!", GetName()), 0, kSourceFile, 917, kLogModeError, GetInstanceID());
+    return nullptr;
+  }
+  Coroutine* coroutine = StartCoroutineFromEnumerator(enumerator, nullptr);
+  if (coroutine == nullptr)
+    return nullptr;
+  MonoClass* klass = GetCommonScriptingClasses().coroutine;
+  MonoObject* managed = klass != nullptr ? gMono.mono_object_new(gMono.mono_domain_get(), klass) : nullptr;
+  if (managed == nullptr)
+    return nullptr;
+  coroutine->referencedByScript = 1;
+  *static_cast<Coroutine**>(BoxedValueAddress(managed)) = coroutine;
+  return managed;
+}
+
+Coroutine* MonoBehaviour::StartCoroutineByName(const char* name, MonoObject* value)
+{
+  GameObject* gameObject = GetGameObjectPtr();
+  if (gameObject == nullptr || !gameObject->IsActive())
+  {
+    WriteLogEntryString(FormatToString("Coroutine '%s' couldn't be started because the the game object '%s' is inactive!", name, GetName()), 0, kSourceFile, 1091, kLogModeError, GetInstanceID());
+    return nullptr;
+  }
+  MonoMethod* method = FindMethod(name);
+  if (method == nullptr)
+  {
+    WriteLogEntryString(FormatToString("Coroutine '%s' couldn't be started!", name), 0, kSourceFile, 1102, kLogModeError, GetInstanceID());
+    return nullptr;
+  }
+  return CallMethodOrCoroutine(method, value);
+}
+
+void MonoBehaviour::StopCoroutine(const char* name)
+{
+  if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::Continue, &Coroutine::MatchesMethodName, const_cast<char*>(name));
+}
+
+void MonoBehaviour::StopAllCoroutines()
+{
+  if (m_Coroutines.empty())
+    return;
+  if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::Continue, nullptr, nullptr);
+  while (IntrusiveListNode* node = m_Coroutines.front())
+  {
+    Coroutine* coroutine = node->GetData<Coroutine>();
+    node->RemoveFromList();
+    coroutine->behaviour = nullptr;
+    if (Coroutine* waitingFor = coroutine->waitingFor)
+    {
+      waitingFor->waiter = nullptr;
+      coroutine->waitingFor = nullptr;
+      Coroutine::Release(coroutine);
+    }
+  }
+}
+
+MonoBehaviour* GetBehaviourOfInstance(MonoObject* instance)
+{
+  Object* object = GetNativeObjectOfWrapper(instance);
+  return object != nullptr && ClassDerivesFrom(object->GetClassID(), MonoBehaviour::kClassID) ? static_cast<MonoBehaviour*>(object) : nullptr;
+}
+
+// ------------------------------------------------------------ bindings
+
+namespace
+{
+  MonoBehaviour* BehaviourOrNull(MonoObject* self)
+  {
+    return GetBehaviourOfInstance(self);
+  }
+
+  MonoObject* StartCoroutineAutoCall(MonoObject* self, MonoObject* enumerator)
+  {
+    MonoBehaviour* behaviour = BehaviourOrNull(self);
+    if (behaviour == nullptr)
+      RaiseNullReferenceException();
+    return behaviour->StartCoroutineManaged(enumerator);
+  }
+
+  MonoObject* StartCoroutineByNameCall(MonoObject* self, MonoString* name, MonoObject* value)
+  {
+    MonoBehaviour* behaviour = BehaviourOrNull(self);
+    if (behaviour == nullptr)
+      RaiseNullReferenceException();
+    Coroutine* coroutine;
+    {
+      EngineString text = MonoStringToEngineString(name);
+      coroutine = behaviour->StartCoroutineByName(text.c_str(), value);
+    }
+    MonoClass* klass = GetCommonScriptingClasses().coroutine;
+    if (coroutine == nullptr || klass == nullptr)
+      return nullptr;
+    MonoObject* managed = gMono.mono_object_new(gMono.mono_domain_get(), klass);
+    coroutine->referencedByScript = 1;
+    *static_cast<Coroutine**>(BoxedValueAddress(managed)) = coroutine;
+    return managed;
+  }
+
+  void StopCoroutineCall(MonoObject* self, MonoString* name)
+  {
+    MonoBehaviour* behaviour = BehaviourOrNull(self);
+    if (behaviour == nullptr)
+      RaiseNullReferenceException();
+    EngineString text = MonoStringToEngineString(name);
+    behaviour->StopCoroutine(text.c_str());
+  }
+
+  void StopAllCoroutinesCall(MonoObject* self)
+  {
+    MonoBehaviour* behaviour = BehaviourOrNull(self);
+    if (behaviour == nullptr)
+      RaiseNullReferenceException();
+    behaviour->StopAllCoroutines();
+  }
+
+  void CheckConstructionCall(MonoObject*) {}
+
+  bool GetEnabledCall(MonoObject* self)
+  {
+    Object* object = GetNativeObjectOfWrapper(self);
+    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Behaviour::kClassID))
+      RaiseNullReferenceException();
+    return static_cast<Behaviour*>(object)->GetEnabled();
+  }
+
+  void SetEnabledCall(MonoObject* self, bool enabled)
+  {
+    Object* object = GetNativeObjectOfWrapper(self);
+    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Behaviour::kClassID))
+      RaiseNullReferenceException();
+    static_cast<Behaviour*>(object)->SetEnabled(enabled);
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StartCoroutine_Auto", &StartCoroutineAutoCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StartCoroutine", &StartCoroutineByNameCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StopCoroutine", &StopCoroutineCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StopAllCoroutines", &StopAllCoroutinesCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::Internal_CheckConstruction", &CheckConstructionCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Behaviour::get_enabled", &GetEnabledCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Behaviour::set_enabled", &SetEnabledCall);

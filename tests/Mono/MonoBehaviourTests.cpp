@@ -1,0 +1,159 @@
+// Script behaviours over a few frames: callback order, coroutines, signature errors.
+#include <gtest/gtest.h>
+#include <string>
+#include "GameCode/GameCodeTestSupport.h"
+#include "Mono/MonoTestSupport.h"
+#include "../Serialize/SerializeTestUtilities.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/BehaviourUpdateList.h"
+#include "Runtime/Misc/AddComponent.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoUtility.h"
+
+class ScriptBehaviourTest : public MonoManagerFixture
+{
+protected:
+  void SetUp() override
+  {
+    MonoManagerFixture::SetUp();
+    m_PreviousSource = GetGameTimeSource();
+    SetGameTimeSource(&clock);
+    m_PreviousCalls = GetManagerBySlot(kDelayedCallManager);
+    calls = static_cast<DelayedCallManager*>(CreateObjectOfClass(ClassID::DelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
+    SetManagerInSlot(kDelayedCallManager, calls);
+    Take();
+  }
+  void TearDown() override
+  {
+    if (gameObject != nullptr)
+      DestroyObjectImmediate(gameObject);
+    for (MonoScript* script : scripts)
+      DeleteObject(script);
+    DeleteObject(calls);
+    SetManagerInSlot(kDelayedCallManager, m_PreviousCalls);
+    SetGameTimeSource(m_PreviousSource);
+    MonoManagerFixture::TearDown();
+  }
+
+  MonoBehaviour* AddScript(const char* className)
+  {
+    if (gameObject == nullptr)
+      gameObject = CreateGameObjectWithComponents(EngineString("Probe"), "Transform", nullptr);
+    MonoScript* script = CreateMonoScriptForClass(ScriptClass(className));
+    scripts.push_back(script);
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(CreateObjectOfClass(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    gameObject->AddComponentInternal(behaviour);
+    return behaviour;
+  }
+
+  // One frame in the player loop's order.
+  void Frame()
+  {
+    ++clock.frame;
+    clock.time += 0.5;
+    calls->Update(kRunStartupFrame);
+    GetFixedUpdateBehaviours().Update();
+    calls->Update(kRunFixedFrameRate);
+    GetUpdateBehaviours().Update();
+    calls->Update(kRunDynamicFrameRate);
+    GetLateUpdateBehaviours().Update();
+    calls->Update(kRunDynamicFrameRate);
+    calls->Update(kEndOfFrame);
+  }
+
+  std::string Take()
+  {
+    MonoObject* text = InvokeStatic("Trace", "Take", nullptr);
+    return ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(text)).c_str();
+  }
+
+  ManualTimeSource clock;
+  DelayedCallManager* calls = nullptr;
+  GameObject* gameObject = nullptr;
+  std::vector<MonoScript*> scripts;
+
+private:
+  const GameTimeSource* m_PreviousSource = nullptr;
+  Object* m_PreviousCalls = nullptr;
+};
+
+TEST_F(ScriptBehaviourTest, CallbacksRunInLifecycleOrderOverFrames)
+{
+  MonoBehaviour* behaviour = AddScript("LifecycleProbe");
+  ASSERT_NE(behaviour->GetInstance(), nullptr);
+  EXPECT_EQ(Take(), "Awake OnEnable");
+  Frame();
+  EXPECT_EQ(Take(), "Start FixedUpdate Update LateUpdate");
+  Frame();
+  EXPECT_EQ(Take(), "FixedUpdate Update LateUpdate");
+  behaviour->SetEnabled(false);
+  EXPECT_EQ(Take(), "OnDisable");
+  Frame();
+  EXPECT_EQ(Take(), "");
+  behaviour->SetEnabled(true);
+  EXPECT_EQ(Take(), "OnEnable");
+  Frame();
+  EXPECT_EQ(Take(), "FixedUpdate Update LateUpdate");
+  DestroyObjectImmediate(gameObject);
+  gameObject = nullptr;
+  EXPECT_EQ(Take(), "OnDisable OnDestroy");
+}
+
+TEST_F(ScriptBehaviourTest, StartRunsThroughTheDelayedCallWithoutUpdate)
+{
+  AddScript("StartOnlyProbe");
+  EXPECT_EQ(Take(), "");
+  Frame();
+  EXPECT_EQ(Take(), "StartOnly");
+  Frame();
+  EXPECT_EQ(Take(), "");
+}
+
+TEST_F(ScriptBehaviourTest, CoroutineResumesAtEachYieldKind)
+{
+  AddScript("CoroutineProbe");
+  Frame();   // Start runs at the frame-start pass: the first step.
+  EXPECT_EQ(Take(), "c0");
+  Frame();   // yield null: after Update of the next frame.
+  EXPECT_EQ(Take(), "c1");
+  // WaitForFixedUpdate: after the next fixed step; then WaitForEndOfFrame at the end
+  // of that same frame, where the nested coroutine's first step runs at once.
+  Frame();
+  EXPECT_EQ(Take(), "c2 c3 i0");
+  // The inner coroutine's yield null; its end resumes the outer one within the step.
+  Frame();
+  EXPECT_EQ(Take(), "i1 c5");
+  Frame();   // WaitForSeconds(1) at 0.5 s per frame: not yet.
+  EXPECT_EQ(Take(), "");
+  Frame();
+  EXPECT_EQ(Take(), "c6");
+  Frame();
+  EXPECT_EQ(Take(), "");
+}
+
+TEST_F(ScriptBehaviourTest, DeactivationStopsCoroutines)
+{
+  AddScript("CoroutineProbe");
+  Frame();
+  EXPECT_EQ(Take(), "c0");
+  gameObject->Deactivate(kNormalDeactivate);
+  gameObject->SetActiveFlagInternal(false);
+  Frame();
+  Frame();
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(calls->GetPendingCallCount(), 0);
+}
+
+TEST_F(ScriptBehaviourTest, WrongCallbackSignaturesAreReportedAndNotBound)
+{
+  LogCapture capture;
+  MonoScript* script = CreateMonoScriptForClass(ScriptClass("BadSignatures"));
+  scripts.push_back(script);
+  EXPECT_EQ(capture.Count("Script error: Update() can not take parameters."), 1u) << capture.Text();
+  EXPECT_EQ(capture.Count("Script error: LateUpdate() can not be a coroutine."), 1u) << capture.Text();
+  EXPECT_EQ(script->GetMethodTable()[kUpdate], nullptr);
+  EXPECT_EQ(script->GetMethodTable()[kLateUpdate], nullptr);
+  EXPECT_EQ(script->GetScriptKind(), kScriptKindMonoBehaviour);
+}
