@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -42,6 +43,16 @@ void ShutdownAfterQuit()
 {
   DestroyPreloadManager();
   ShutdownEngine();
+  CleanupScriptingRuntime(0);
+}
+
+void LoadPlayerScriptingRuntime(const EngineString& dataFolder)
+{
+  MonoPathList searchPaths;
+  searchPaths.push_back(JoinPath(dataFolder, "Managed"));
+  searchPaths.push_back(JoinPath(dataFolder, "Mono"));
+  if (!LoadScriptingRuntime(searchPaths, JoinPath(dataFolder, "Mono/etc"), JoinPath(dataFolder, "Mono/mono.dll")))
+    ShowFatalErrorAndExit("Failed to load mono");
 }
 
 // A close of the batch-mode window asks the game as Application.Quit does.
@@ -147,6 +158,8 @@ int PlayerMain(int argumentCount, char** arguments)
   PlayerPrefs::SetStore(&s_PreferenceStore);
   GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
 
+  LoadPlayerScriptingRuntime(dataFolder);
+
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
     ShowFatalErrorAndExit("Failed to initialize player");
 
@@ -179,6 +192,9 @@ int PlayerMain(int argumentCount, char** arguments)
   DestroyBatchModeWindow(window);
 
   ShutdownPlayerGraphics();
+  // The runtime library stays mapped to the end of the process: the runtime has been
+  // cleaned up, but what it allocated is still held by its own data, and a library
+  // unloaded before exit leaves those blocks without an owner for the leak checker.
   PlayerPrefs::SetStore(nullptr);
   CloseLogFile();
   return 0;

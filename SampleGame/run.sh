@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The same packages CI installs, read from its list so the two never drift apart.
-eval "$(sed -n '/^PACKAGES=(/,/)/p' .ci/run)"
+# The list ends at the first ')' outside a comment.
+eval "$(awk '/^PACKAGES=\(/ {on = 1} on {print; line = $0; sub(/#.*/, "", line); if (line ~ /\)/) exit}' .ci/run)"
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -50,7 +50,16 @@ protected:
     std::string error;
     EXPECT_TRUE(ParseGameDescription(description, game, error)) << error;
     EXPECT_TRUE(WriteGameData(game, data.string(), error)) << error;
+    AddRuntime(data);
     return data;
+  }
+
+  // The scripting runtime and class libraries the build staged for the sample game.
+  static void AddRuntime(const std::filesystem::path& data)
+  {
+    std::filesystem::path staged = ZENTU_STAGED_RUNTIME_DATA;
+    std::filesystem::create_directory_symlink(staged / "Mono", data / "Mono");
+    std::filesystem::create_directory_symlink(staged / "Managed", data / "Managed");
   }
 
   static constexpr const char* kSmallGame =

@@ -1,4 +1,7 @@
 #include "Player/PlayerRunSupport.h"
+#include <cstdlib>
+#include "Platform/WinAPI/PlatformInstanceGuard.h"
+#include "PlatformDependent/WinPlayer/SingleInstance.h"
 #include <unistd.h>
 
 namespace
@@ -25,9 +28,20 @@ TEST_F(PlayerRunTest, SilentCrashesStillExitWithOneAndReportOnStandardError)
   EXPECT_TRUE(Contains(Errors(), "Data folder not found"));
 }
 
+TEST_F(PlayerRunTest, AMissingScriptingRuntimeIsFatal)
+{
+  std::filesystem::create_directories(root / "Game_Data");
+  MakeDataFolder();
+  std::filesystem::remove(root / "Game_Data" / "Mono");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 1);
+  EXPECT_TRUE(Contains(Errors(), "Failed to load mono")) << Errors();
+  EXPECT_TRUE(Contains(Errors(), "Unable to load mono library from")) << Errors();
+}
+
 TEST_F(PlayerRunTest, AMainDataThatIsNoSerializedFileIsFatal)
 {
   std::filesystem::create_directories(root / "Game_Data");
+  AddRuntime(root / "Game_Data");
   std::ofstream(root / "Game_Data" / "mainData") << "this is no serialized file";
   EXPECT_EQ(Run({"-batchmode"}, 20.0), 1);
   EXPECT_TRUE(Contains(Errors(), "Failed to initialize player")) << Errors();
@@ -157,4 +171,46 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
   SignalChildProcess(second, 0);
   EXPECT_EQ(WaitForChildProcess(first, 10), 0);
   EXPECT_EQ(WaitForChildProcess(second, 10), 0);
+}
+
+TEST_F(PlayerRunTest, TheSampleGameLoadsAndRunsUntilItIsClosed)
+{
+  // The bundled game's own description, with its log on standard output.
+  MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  int pid = Start({"-batchmode"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(Output(), "Initialize engine version: 3.5.1f2"); }, 20.0)) << Output();
+  EXPECT_EQ(WaitForChildProcess(pid, 0.2), -1) << "it runs frames until closed: " << Errors();
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << Errors();
+  EXPECT_FALSE(Contains(Errors(), "rror")) << Errors();
+  EXPECT_FALSE(std::filesystem::exists(root / "Game_Data" / "output_log.txt")) << "usePlayerLog is off";
+}
+
+TEST_F(PlayerRunTest, AFirstInstanceThatDoesNotAnswerYetLetsTheSecondRun)
+{
+  MakeDataFolder();
+  // This process holds the game's name, as a first instance still starting up would,
+  // but never answers on its socket.
+  std::string savedRuntime = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+  bool hadRuntime = std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+  PlatformInstanceGuard holder;
+  bool heldElsewhere = PlatformInstanceGuardAcquire(holder, MakeSingleInstanceName(executable.c_str()).c_str());
+  if (hadRuntime)
+    setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+  else
+    unsetenv("XDG_RUNTIME_DIR");
+  ASSERT_FALSE(heldElsewhere);
+  ASSERT_GE(holder.lockDescriptor, 0);
+
+  int pid = Start({"-single-instance", "-batchmode"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(root / "Game_Data" / "output_log.txt"), "Initialize engine version"); }, 20.0));
+  EXPECT_EQ(WaitForChildProcess(pid, 0), -1) << "it did not hand over to a silent first instance";
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0);
+  PlatformInstanceGuardClose(holder);
 }
