@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TempThreadAllocator.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
+#include "Runtime/Allocator/SanitizerHooks.h"
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -314,7 +315,9 @@ __attribute__((noinline)) void FreeWithLabelSlow(void* ptr, MemoryLabel label)
   }
   // Every block the engine hands out is known to its allocator from the first
   // allocation of the process on, so this is a double free or foreign memory:
-  // giving it to the C runtime could corrupt its heap.
+  // giving it to the C runtime could corrupt its heap. A sanitizer build has the
+  // sanitizer describe it first (a block freed twice is in its quarantine).
+  ReportBadFreeToSanitizer(ptr);
   ReportUnknownPointer("FreeWithLabel", ptr);
 }
 }

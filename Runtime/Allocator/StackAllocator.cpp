@@ -7,7 +7,14 @@
 namespace
 {
 inline uintptr_t RoundUp(uintptr_t value, size_t alignment) { return (value + alignment - 1) & ~(uintptr_t)(alignment - 1); }
-inline size_t HeaderSpace(size_t alignment) { return RoundUp(sizeof(StackAllocator::Header), alignment); }
+// Sanitizer builds keep at least a poisoned word in front of every header, so an
+// overrun of the block below meets poison before the next header.
+inline size_t HeaderSpace(size_t alignment) { return RoundUp(sizeof(StackAllocator::Header) + (ENGINE_ASAN ? 8 : 0), alignment); }
+// The slack behind an overflow block's payload is nobody's to touch.
+inline void PoisonOverflowTail(char* ptr, size_t size, char* base, size_t blockSize)
+{
+  PoisonForSanitizer(ptr + size, size_t(base + blockSize - (ptr + size)));
+}
 // Alignment 0 means the default; other values must be powers of two.
 inline size_t NormalizeAlignment(size_t alignment)
 {
@@ -25,11 +32,13 @@ StackAllocator::StackAllocator(size_t blockSize, const char* name)
 {
   if (m_Block == nullptr)
     m_BlockSize = 0;   // every request overflows to the heap then
+  PoisonForSanitizer(m_Block, m_BlockSize);
   SetReservedBytes(m_BlockSize);
 }
 
 StackAllocator::~StackAllocator()
 {
+  UnpoisonForSanitizer(m_Block, m_BlockSize);
   PlatformFree(m_Block);
 }
 
@@ -52,6 +61,10 @@ void* StackAllocator::AllocateSlow(size_t size, size_t alignment)
     base = static_cast<char*>(AllocateWithLabel(needed, alignment, kMemTempOverflow, kAllocateOptionNone, __FILE__, __LINE__));
     if (base == nullptr)
       return nullptr;
+    void* ptr = Push(base, headerSpace, size);
+    if constexpr (ENGINE_ASAN)
+      PoisonOverflowTail(static_cast<char*>(ptr), size, base, needed);
+    return ptr;
   }
   return Push(base, headerSpace, size);
 }
@@ -63,6 +76,8 @@ void StackAllocator::PopTop()
   m_Top = header->previous;
   if (!IsInBlock(top))
     FreeWithLabel(header->base, kMemTempOverflow);
+  else if constexpr (ENGINE_ASAN)
+    PoisonForSanitizer(header->base, size_t(static_cast<char*>(top) + (header->sizeAndFreed >> 1) - static_cast<char*>(header->base)));
 }
 
 void StackAllocator::DeallocateSlow(void* ptr)
@@ -75,6 +90,8 @@ void StackAllocator::DeallocateSlow(void* ptr)
   if (ptr != m_Top)
   {
     header->sizeAndFreed |= 1;
+    // Released below the top: the payload is gone, the header still chains.
+    PoisonForSanitizer(ptr, header->sizeAndFreed >> 1);
     return;
   }
   PopTop();
@@ -100,6 +117,12 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
     if (static_cast<intptr_t>(size) < static_cast<intptr_t>(oldSize) + room)
     {
       header->sizeAndFreed = static_cast<uint32_t>(size * 2) | (header->sizeAndFreed & 1);
+      if constexpr (ENGINE_ASAN)
+      {
+        UnpoisonForSanitizer(ptr, size);
+        if (size < oldSize)
+          PoisonForSanitizer(static_cast<char*>(ptr) + size, oldSize - size);
+      }
       RemoveBlock(oldSize);
       AddBlock(size);
       return ptr;
@@ -136,6 +159,11 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
   Header* newHeader = HeaderOf(newPtr);
   newHeader->sizeAndFreed = static_cast<uint32_t>(size * 2);
   newHeader->base = newBase;
+  if constexpr (ENGINE_ASAN)
+  {
+    PoisonForSanitizer(newBase, headerSpace - sizeof(Header));
+    PoisonOverflowTail(newPtr, size, newBase, RoundUp(size + headerSpace, alignment));
+  }
   RemoveBlock(oldSize);
   AddBlock(size);
   if (ptr == m_Top)

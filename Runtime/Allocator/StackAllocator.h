@@ -2,8 +2,11 @@
 // Per-thread allocator for temporary memory: allocations are cut one after the
 // other from one fixed block, without a lock. What does not fit overflows to the
 // heap (label TempOverflow) but still joins the stack. Used by its own thread only.
+// In address-sanitizer builds everything in the block but the live headers and
+// payloads is poisoned, and each header has a poisoned guard in front of it.
 
 #include "Runtime/Allocator/EngineAllocator.h"
+#include "Runtime/Allocator/SanitizerHooks.h"
 
 class StackAllocator final : public EngineAllocator
 {
@@ -54,8 +57,11 @@ public:
     Header* header = HeaderOf(ptr);
     if ((header->sizeAndFreed & 1) != 0 || (header->previous != nullptr && (HeaderOf(header->previous)->sizeAndFreed & 1) != 0))
       return false;
-    RemoveBlock(header->sizeAndFreed >> 1);
+    const size_t size = header->sizeAndFreed >> 1;
+    RemoveBlock(size);
     m_Top = header->previous;
+    if constexpr (ENGINE_ASAN)
+      PoisonForSanitizer(header->base, size_t(static_cast<char*>(ptr) + size - static_cast<char*>(header->base)));
     return true;
   }
   bool Contains(const void* ptr) override
@@ -87,6 +93,11 @@ private:
   {
     char* ptr = base + headerSpace;
     Header* header = HeaderOf(ptr);
+    if constexpr (ENGINE_ASAN)
+    {
+      PoisonForSanitizer(base, headerSpace - sizeof(Header));
+      UnpoisonForSanitizer(header, sizeof(Header) + size);
+    }
     header->sizeAndFreed = static_cast<uint32_t>(size * 2);
     header->previous = m_Top;
     header->base = base;

@@ -1,6 +1,7 @@
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
 #include <cstring>
 #include "Platform/WinAPI/PlatformMemory.h"
+#include "Runtime/Allocator/SanitizerHooks.h"
 
 int HighestSetBitIndex(uint32_t value)
 {
@@ -35,14 +36,27 @@ ZentuDefaultAllocator::ZentuDefaultAllocator(const char* name) : EngineAllocator
 
 ZentuDefaultAllocator::~ZentuDefaultAllocator() = default;
 
+ZentuDefaultAllocator::BlockHeader ZentuDefaultAllocator::ReadHeader(const void* ptr)
+{
+  BlockHeader header;
+  CopyUnchecked(&header, HeaderOf(ptr), sizeof(header));
+  return header;
+}
+
 size_t ZentuDefaultAllocator::GapOf(const void* ptr)
 {
-  const BlockHeader* header = HeaderOf(ptr);
-  if ((header->sizeAndFlag & 1) == 0)
+  if ((ReadHeader(ptr).sizeAndFlag & 1) == 0)
     return 0;
   uint16_t gap;
-  std::memcpy(&gap, reinterpret_cast<const char*>(header) - 2, sizeof(gap));
+  CopyUnchecked(&gap, reinterpret_cast<const char*>(HeaderOf(ptr)) - 2, sizeof(gap));
   return gap;
+}
+
+const void* ZentuDefaultAllocator::TableKey(const void* ptr)
+{
+  if constexpr (ENGINE_ASAN)
+    return reinterpret_cast<const void*>(~reinterpret_cast<uintptr_t>(ptr));
+  return ptr;
 }
 
 void* ZentuDefaultAllocator::WriteHeader(void* raw, size_t size, size_t alignment)
@@ -60,6 +74,8 @@ void* ZentuDefaultAllocator::WriteHeader(void* raw, size_t size, size_t alignmen
   header.allocatorID = static_cast<uint16_t>(GetAllocatorID());
   header.alignmentAndMark = static_cast<uint16_t>(HighestSetBitIndex(static_cast<uint32_t>(alignment)) | kHeaderMark);
   std::memcpy(headerAddress, &header, sizeof(header));
+  // Only the payload is the caller's to touch.
+  PoisonForSanitizer(raw, gap + sizeof(BlockHeader));
   return headerAddress + sizeof(BlockHeader);
 }
 
@@ -67,6 +83,10 @@ ZentuDefaultAllocator::Shard& ZentuDefaultAllocator::ShardOf(const void* ptr)
 {
   // 64 MB ranges: the C runtime's per-thread heaps are this size and alignment, so
   // a thread's blocks (and the table nodes it writes) stay on its own shard.
+  // The sanitizer's heap places blocks by size class, not by thread: one shard
+  // there keeps the peak exact.
+  if constexpr (ENGINE_ASAN)
+    return m_Shards[0];
   uint64_t range = reinterpret_cast<uintptr_t>(ptr) >> 26;
   return m_Shards[(range * 0x9E3779B97F4A7C15ull) >> 58];
 }
@@ -94,7 +114,7 @@ bool ZentuDefaultAllocator::Record(void* ptr, size_t size, size_t alignment)
   {
     std::lock_guard<AllocatorLock> lock(shard.lock);
     size_t nodeBytes = shard.table.GetTableBytes();
-    if (!shard.table.Insert(ptr))
+    if (!shard.table.Insert(TableKey(ptr)))
       return false;
     shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) + alignment + 7 + (shard.table.GetTableBytes() - nodeBytes), std::memory_order_relaxed);
     shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
@@ -108,7 +128,7 @@ bool ZentuDefaultAllocator::Unrecord(Shard& shard, void* ptr)
   {
     std::lock_guard<AllocatorLock> lock(shard.lock);
     size_t nodeBytes = shard.table.GetTableBytes();
-    if (!shard.table.Remove(ptr))
+    if (!shard.table.Remove(TableKey(ptr)))
       return false;
     size_t size = GetBlockSize(ptr);
     // The block is accounted with the alignment it was made with.
@@ -126,7 +146,14 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   alignment = NormalizeAlignment(alignment);
   if (alignment == 0 || !RawSizeFits(size, alignment))
     return nullptr;
+#if ENGINE_ASAN
+  // Raw blocks aligned like the payload put it right behind the header and gap
+  // and its end at the block's end.
+  const size_t rawAlignment = alignment < 8 ? 8 : alignment;
+  void* raw = PlatformAlignedMalloc(size + rawAlignment, rawAlignment);
+#else
   void* raw = PlatformMalloc(size + alignment + 7);
+#endif
   if (raw == nullptr)
     return nullptr;
   uintptr_t address = reinterpret_cast<uintptr_t>(raw);
@@ -177,8 +204,11 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
 
   size_t oldSize = GetBlockSize(ptr);
   size_t oldGap = GapOf(ptr);
-  if (AlignmentOf(ptr) != alignment)
+  // Sanitizer builds keep each block exactly sized, so they always move it.
+  if (AlignmentOf(ptr) != alignment || ENGINE_ASAN)
   {
+    // The caller may have poisoned parts of its own block.
+    UnpoisonForSanitizer(ptr, oldSize);
     // Another alignment moves the payload anyway: allocate, copy, free. The old
     // block stays recorded until the new one exists.
     void* fresh = Allocate(size, alignment);
@@ -215,12 +245,12 @@ bool ZentuDefaultAllocator::Contains(const void* ptr)
 {
   Shard& shard = ShardOf(ptr);
   std::lock_guard<AllocatorLock> lock(shard.lock);
-  return shard.table.Contains(ptr);
+  return shard.table.Contains(TableKey(ptr));
 }
 
 size_t ZentuDefaultAllocator::GetBlockSize(const void* ptr) const
 {
-  return HeaderOf(ptr)->sizeAndFlag >> 1;
+  return ReadHeader(ptr).sizeAndFlag >> 1;
 }
 
 uint64_t ZentuDefaultAllocator::GetUsedBytes() const

@@ -1,7 +1,9 @@
 #pragma once
 // General-purpose allocator over the C runtime heap. Every block carries an 8-byte
 // header (size, allocator ID, alignment) in front of it and is recorded in an exact
-// pointer table, so Contains answers for live block starts only. The table is split
+// pointer table, so Contains answers for live block starts only. In address-sanitizer
+// builds each block is its own exactly sized C runtime block with the header and gap
+// poisoned in front, so overruns, underruns and leaks are the sanitizer's to see. The table is split
 // into shards by 64 MB address range, each with its own lock: the C runtime gives
 // each thread its own heap ranges, so threads rarely meet on a shard.
 
@@ -63,8 +65,13 @@ private:
   };
 
   static const BlockHeader* HeaderOf(const void* ptr) { return static_cast<const BlockHeader*>(ptr) - 1; }
+  // The header's fields (poisoned in sanitizer builds, so read unchecked there).
+  static BlockHeader ReadHeader(const void* ptr);
   static size_t GapOf(const void* ptr);
-  static size_t AlignmentOf(const void* ptr) { return size_t(1) << (HeaderOf(ptr)->alignmentAndMark & 15); }
+  static size_t AlignmentOf(const void* ptr) { return size_t(1) << (ReadHeader(ptr).alignmentAndMark & 15); }
+  // Address-sanitizer builds record disguised addresses, so the table does not keep
+  // every block reachable for the leak checker.
+  static const void* TableKey(const void* ptr);
   static void* RawOf(void* ptr) { return static_cast<char*>(ptr) - 8 - GapOf(ptr); }
   Shard& ShardOf(const void* ptr);
   void* WriteHeader(void* raw, size_t size, size_t alignment);

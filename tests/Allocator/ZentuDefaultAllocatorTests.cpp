@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#include "Runtime/Allocator/SanitizerHooks.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
 
 namespace
@@ -44,15 +45,16 @@ TEST_F(HeapFixture, EveryAlignmentIsHonouredAndTheHeaderDescribesTheBlock)
       EXPECT_EQ(heap.GetBlockSize(p), size);
       EXPECT_EQ(heap.GetBlockHeader(p), p);
 
+      // Read unchecked: the sanitizer build poisons the header.
       ZentuDefaultAllocator::BlockHeader header;
-      std::memcpy(&header, static_cast<char*>(p) - 8, sizeof(header));
+      CopyUnchecked(&header, static_cast<char*>(p) - 8, sizeof(header));
       EXPECT_EQ(header.sizeAndFlag >> 1, size);
       EXPECT_EQ(header.allocatorID, heap.GetAllocatorID());
       EXPECT_EQ(header.alignmentAndMark, 0xDF0 | HighestSetBitIndex(static_cast<uint32_t>(alignment)));
       if (header.sizeAndFlag & 1)
       {
         uint16_t gap;
-        std::memcpy(&gap, static_cast<char*>(p) - 10, sizeof(gap));
+        CopyUnchecked(&gap, static_cast<char*>(p) - 10, sizeof(gap));
         EXPECT_GT(gap, 0);
         EXPECT_LT(gap, alignment);
       }

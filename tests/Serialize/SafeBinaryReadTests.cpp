@@ -6,6 +6,7 @@
 #include <random>
 #include "SerializeTestUtilities.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "BaseClasses/ObjectTestSupport.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
@@ -1090,6 +1091,243 @@ TEST(SafeBinaryRead, EngineDynamicArraysAreFilledLikeVectors)
     ReadAs(stored, same, bigEndian);
     ASSERT_EQ(same.values.size(), 3u);
     EXPECT_EQ(same.values[1], 7);
+  }
+}
+}
+
+namespace
+{
+// Reads current from bytes under a stored tree the caller may have damaged.
+template<class Current>
+SafeReadResult ReadUnderTree(const TypeTree& tree, const MemoryStreamBuffer& bytes, Current& current, TransferFlags flags = 0)
+{
+  RegisterSafeBinaryReadConversions();
+  LogCapture log;
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(tree, 0, bytes.size(), flags);
+  reader.InitRead(cacher);
+  reader.Transfer(current, "Base");
+  reader.EndRead();
+  EXPECT_EQ(cacher.GetLockCount(), 0);
+  return SafeReadResult{reader.IsCorrupt(), log.Text()};
+}
+
+TypeTree& ChildNamed(TypeTree& node, const char* name)
+{
+  for (TypeTree& child : node.m_Children)
+    if (child.m_Name == name)
+      return child;
+  ADD_FAILURE() << "no child " << name;
+  return node;
+}
+
+struct Nothing
+{
+  static const char* GetTypeString() { return "Nothing"; }
+  template<class T> void Transfer(T&) {}
+};
+
+template<class E>
+struct CountedThenAfter
+{
+  std::vector<E, STLAllocator<E> > values;
+  SInt32 after = 0;
+  static const char* GetTypeString() { return "Counted"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(values, "values");
+    t.Transfer(after, "after");
+  }
+};
+
+struct AfterOnly
+{
+  SInt32 after = -1;
+  static const char* GetTypeString() { return "Counted"; }
+  template<class T> void Transfer(T& t) { t.Transfer(after, "after"); }
+};
+
+template<class V>
+struct LoneField
+{
+  V value;
+  const char* typeName;
+  static const char* GetTypeString() { return "OneField"; }
+  template<class T> void Transfer(T& t) { t.TransferWithTypeString(value, "value", typeName); }
+};
+
+// An element stored as zero bytes once let any count pass (count x 0 fits), so a
+// tiny file asked for billions of elements.
+TEST(SafeBinaryReadDamage, ZeroByteElementsCountAsOneByteAgainstWhatRemains)
+{
+  const SInt32 counts[] = {1000};
+  for (SInt32 count : counts)
+  {
+    {
+      CountedThenAfter<SInt32> stored;
+      stored.values = {1, 2, 3};
+      stored.after = 9;
+      TypeTree tree = GenerateTree(stored);
+      ChildNamed(ChildNamed(ChildNamed(tree, "values"), "Array"), "data").m_ByteSize = 0;
+      MemoryStreamBuffer bytes = WriteDirect(stored);
+      SetWord(bytes, 0, count);
+      CountedThenAfter<SInt32> current;
+      current.after = -1;
+      SafeReadResult result = ReadUnderTree(tree, bytes, current);
+      EXPECT_TRUE(result.corrupt) << count;
+      EXPECT_TRUE(current.values.empty()) << count;
+      ExpectOneCorruptionReport(CountOf(result.log, kCorruptedMessage), "int elements of size 0");
+    }
+    {
+      // Elements with no fields at all are stored as zero bytes each.
+      CountedThenAfter<Nothing> stored;
+      stored.values.resize(2);
+      TypeTree tree = GenerateTree(stored);
+      ASSERT_EQ(ChildNamed(ChildNamed(ChildNamed(tree, "values"), "Array"), "data").m_ByteSize, 0);
+      MemoryStreamBuffer bytes = WriteDirect(stored);
+      SetWord(bytes, 0, count);
+      CountedThenAfter<Nothing> current;
+      SafeReadResult result = ReadUnderTree(tree, bytes, current);
+      EXPECT_TRUE(result.corrupt) << count;
+      EXPECT_TRUE(current.values.empty()) << count;
+    }
+    {
+      // Skipped, not read: the walk past the array bounds the count the same way.
+      CountedThenAfter<SInt32> stored;
+      stored.values = {1, 2, 3};
+      stored.after = 9;
+      TypeTree tree = GenerateTree(stored);
+      ChildNamed(ChildNamed(ChildNamed(tree, "values"), "Array"), "data").m_ByteSize = 0;
+      MemoryStreamBuffer bytes = WriteDirect(stored);
+      SetWord(bytes, 0, count);
+      AfterOnly current;
+      SafeReadResult result = ReadUnderTree(tree, bytes, current);
+      EXPECT_TRUE(result.corrupt) << count;
+      EXPECT_EQ(current.after, -1) << count;
+    }
+  }
+  // Empty elements no more than the bytes that remain are still read.
+  CountedThenAfter<Nothing> stored;
+  stored.values.resize(4);
+  stored.after = 3;
+  CountedThenAfter<Nothing> current;
+  SafeReadResult result = ReadAs(stored, current);
+  EXPECT_FALSE(result.corrupt);
+  EXPECT_EQ(current.values.size(), 4u);
+  EXPECT_EQ(current.after, 3);
+}
+
+// A stored leaf of a primitive type whose byte size is not that primitive's is
+// damage, whether read as it is or through a conversion.
+TEST(SafeBinaryReadDamage, LeafSizeContradictingItsPrimitiveIsDamage)
+{
+  struct Case { const char* currentType; SInt32 storedSize; };
+  const Case cases[] = {{"int", 0}, {"int", 2}, {"int", 8}, {"UInt16", 2}, {"UInt64", 8}, {"bool", 3}};
+  for (const Case& c : cases)
+  {
+    OneField<SInt32> stored;
+    stored.value = 77;
+    stored.typeName = "int";
+    TypeTree tree = GenerateTree(stored);
+    ChildNamed(tree, "value").m_ByteSize = c.storedSize;
+    MemoryStreamBuffer bytes = WriteDirect(stored);
+    bool corrupt = false;
+    std::string log;
+    WithIntegerType(c.currentType, [&](auto tag) {
+      typedef typename decltype(tag)::type D;
+      // OneField's neighbour checks do not hold once the tree is damaged.
+      LoneField<D> plain{D(5), c.currentType};
+      SafeReadResult result = ReadUnderTree(tree, bytes, plain);
+      corrupt = result.corrupt;
+      log = result.log;
+      EXPECT_EQ(plain.value, D(5)) << c.currentType << " " << c.storedSize;
+    });
+    EXPECT_TRUE(corrupt) << c.currentType << " stored as " << c.storedSize << " bytes";
+    ExpectOneCorruptionReport(CountOf(log, kCorruptedMessage), c.currentType);
+  }
+}
+
+struct ValueTypes
+{
+  std::vector<Vector2f> v2;
+  std::vector<Vector3f> v3;
+  dynamic_array<Vector4f> v4;
+  std::vector<Quaternionf> rotations;
+  std::vector<ColorRGBAf> colors;
+  std::vector<ColorRGBA32> bytes;
+  std::vector<Rectf> rects;
+  std::vector<AABB> boxes;
+  std::vector<Matrix4x4f> matrices;
+  std::vector<float> reals;
+  std::vector<UInt16> shorts;
+  std::vector<SInt64> longs;
+  SInt32 after = 0;
+  static const char* GetTypeString() { return "ValueTypes"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(v2, "v2");
+    t.Transfer(v3, "v3");
+    t.Transfer(v4, "v4");
+    t.Transfer(rotations, "rotations");
+    t.Transfer(colors, "colors");
+    t.Transfer(bytes, "bytes");
+    t.Transfer(rects, "rects");
+    t.Transfer(boxes, "boxes");
+    t.Transfer(matrices, "matrices");
+    t.Transfer(reals, "reals");
+    t.Transfer(shorts, "shorts");
+    t.Transfer(longs, "longs");
+    t.Transfer(after, "after");
+  }
+};
+
+bool SameBytes(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+TEST(SafeBinaryRead, SequencesOfValueTypesInBothByteOrders)
+{
+  ValueTypes stored;
+  for (int i = 0; i < 5; ++i)
+  {
+    const float f = float(i) + 0.25f;
+    stored.v2.push_back(Vector2f(f, -f));
+    stored.v3.push_back(Vector3f(f, -f, f * 3));
+    stored.v4.push_back(Vector4f(f, 2 * f, 3 * f, 4 * f));
+    stored.rotations.push_back(Quaternionf(f, -f, 0.5f, 1));
+    stored.colors.push_back(ColorRGBAf(f, 0.5f, 0.25f, 1));
+    stored.bytes.push_back(ColorRGBA32(UInt8(i), 2, 3, 200));
+    stored.rects.push_back(Rectf(f, 1, 2, 3 + f));
+    stored.boxes.push_back(AABB(Vector3f(f, 0, 1), Vector3f(1, 2, f)));
+    Matrix4x4f m;
+    for (int k = 0; k < 16; ++k)
+      m.m_Data[k] = float(k * 10 + i);
+    stored.matrices.push_back(m);
+    stored.reals.push_back(f * 7);
+    stored.shorts.push_back(UInt16(0x1234 + i));
+    stored.longs.push_back(SInt64(0x0102030405060708LL) * (i + 1));
+  }
+  stored.after = 4242;
+  for (bool bigEndian : {false, true})
+  {
+    ValueTypes current;
+    SafeReadResult result = ReadAs(stored, current, bigEndian);
+    EXPECT_FALSE(result.corrupt) << bigEndian;
+    ASSERT_EQ(current.v3.size(), 5u) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.v2.data(), stored.v2.data(), 5 * sizeof(Vector2f))) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.v3.data(), stored.v3.data(), 5 * sizeof(Vector3f))) << bigEndian;
+    ASSERT_EQ(current.v4.size(), 5u) << bigEndian;
+    EXPECT_TRUE(SameBytes(&current.v4[0], &stored.v4[0], 5 * sizeof(Vector4f))) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.rotations.data(), stored.rotations.data(), 5 * sizeof(Quaternionf))) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.colors.data(), stored.colors.data(), 5 * sizeof(ColorRGBAf))) << bigEndian;
+    ASSERT_EQ(current.bytes.size(), 5u) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.bytes.data(), stored.bytes.data(), 5 * sizeof(ColorRGBA32))) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.rects.data(), stored.rects.data(), 5 * sizeof(Rectf))) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.boxes.data(), stored.boxes.data(), 5 * sizeof(AABB))) << bigEndian;
+    ASSERT_EQ(current.matrices.size(), 5u) << bigEndian;
+    EXPECT_TRUE(SameBytes(current.matrices.data(), stored.matrices.data(), 5 * sizeof(Matrix4x4f))) << bigEndian;
+    EXPECT_EQ(current.reals, stored.reals) << bigEndian;
+    EXPECT_EQ(current.shorts, stored.shorts) << bigEndian;
+    EXPECT_EQ(current.longs, stored.longs) << bigEndian;
+    EXPECT_EQ(current.after, 4242) << bigEndian;
   }
 }
 }

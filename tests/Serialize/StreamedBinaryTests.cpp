@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "SerializeTestUtilities.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
 namespace
 {
@@ -381,4 +382,96 @@ TEST(StreamedBinary, SwappedArraysAcrossBlocksAtAnyOffset)
 {
   ExpectSwappedArraysRoundTrip<false>();
   ExpectSwappedArraysRoundTrip<true>();
+}
+
+namespace
+{
+struct Flags
+{
+  bool single = false;
+  dynamic_array<bool> array;
+  static const char* GetTypeString() { return "Flags"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(single, "single");
+    t.AlignTo4();
+    t.Transfer(array, "array");
+  }
+};
+
+UInt8 StoredByteOf(const bool& value)
+{
+  UInt8 byte;
+  std::memcpy(&byte, &value, 1);
+  return byte;
+}
+
+// Any stored byte other than 0 reads as true, held as 1: a bool holding another
+// byte is undefined behaviour in every later use.
+template<class Reader>
+void ExpectBoolsNormalised(bool bigEndian)
+{
+  const UInt8 stored[] = {0x00, 0x01, 0x02, 0x80, 0xFF};
+  const size_t n = sizeof(stored);
+  auto count = [&](MemoryStreamBuffer& out) {
+    const UInt8 le[4] = {UInt8(n), 0, 0, 0};
+    const UInt8 be[4] = {0, 0, 0, UInt8(n)};
+    out.insert(out.end(), bigEndian ? be : le, (bigEndian ? be : le) + 4);
+  };
+  MemoryStreamBuffer bytes = Bytes({0x7E, 0, 0, 0});
+  count(bytes);
+  bytes.insert(bytes.end(), stored, stored + n);
+  Flags flags;
+  ReadDirect<Reader>(flags, bytes);
+  EXPECT_EQ(StoredByteOf(flags.single), 1);
+  ASSERT_EQ(flags.array.size(), n);
+  for (size_t i = 0; i < n; ++i)
+  {
+    EXPECT_EQ(StoredByteOf(flags.array[i]), stored[i] != 0 ? 1 : 0) << i;
+  }
+}
+
+TEST(StreamedBinary, StoredBoolBytesBecomeZeroOrOneInBothReaders)
+{
+  ExpectBoolsNormalised<DirectBinaryRead>(false);
+  ExpectBoolsNormalised<DirectBinaryReadSwapped>(true);
+}
+}
+
+namespace
+{
+// Found by fuzzing: an engine array of floats placed at an odd image offset would
+// point at misaligned floats. It reads as empty, reported like a missing range.
+TEST(StreamedBinary, ResourceImageArraysOffTheirAlignmentReadAsEmpty)
+{
+  MemoryStreamBuffer image(64, 1);
+  std::string path = testing::TempDir() + "serialize_misaligned.res";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+  }
+  ResourceImage loaded(MakeEngineString(path), false);
+  std::remove(path.c_str());
+  ResourceImageSet set;
+  set.images[kResourceImageDefault] = &loaded;
+  struct Case { SInt32 offset; size_t expected; };
+  for (Case c : {Case{3, 0}, Case{6, 0}, Case{8, 2}})
+  {
+    MemoryStreamBuffer bytes = Bytes({2, 0, 0, 0, c.offset, 0, 0, 0});
+    VectorCacheReader cacher(bytes);
+    DirectBinaryRead reader;
+    reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+    reader.SetResourceImageSet(set);
+    reader.SetPendingResourceImage(kResourceImageDefault);
+    dynamic_array<float> reals(kMemSerialization);
+    LogCapture log;
+    reader.Transfer(reals, "reals");
+    reader.GetCachedReader().EndRead();
+    EXPECT_EQ(reals.size(), c.expected) << c.offset;
+    EXPECT_EQ(log.Count("couldn't be loaded!"), c.expected == 0 ? 1u : 0u) << c.offset;
+    if (!reals.empty())
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(reals.data()) % alignof(float), 0u);
+  }
+}
 }

@@ -103,9 +103,19 @@ public:
   template<class T>
   void TransferBasicData(T& data)
   {
-    m_Cache.ReadValue(data);
-    if constexpr (kSwap && sizeof(T) > 1)
-      SwapEndianBytes(data);
+    if constexpr (std::is_same_v<T, bool>)
+    {
+      // A stored byte may hold any value; only 0 and 1 are valid bools.
+      UInt8 stored;
+      m_Cache.ReadValue(stored);
+      data = stored != 0;
+    }
+    else
+    {
+      m_Cache.ReadValue(data);
+      if constexpr (kSwap && sizeof(T) > 1)
+        SwapEndianBytes(data);
+    }
   }
 
   // A plain value of 32-bit words in one read; the swapped kind reverses each word.
@@ -154,7 +164,12 @@ public:
       TransferBasicData(offset);
       if constexpr (IsEngineDynamicArray<Container>::value)
       {
-        void* bytes = count >= 0 ? GetResourceImageData(UInt32(offset), UInt64(count) * sizeof(Element)) : nullptr;
+        // An offset off the element's alignment cannot be used in place.
+        const bool aligned = (UInt32(offset) % alignof(Element)) == 0 &&
+                             (m_PendingResourceImage == nullptr || reinterpret_cast<uintptr_t>(m_PendingResourceImage->GetData()) % alignof(Element) == 0);
+        void* bytes = count >= 0 && aligned ? GetResourceImageData(UInt32(offset), UInt64(count) * sizeof(Element)) : nullptr;
+        if (!aligned)
+          ReportMissingResourceImage(m_Cache.GetCacher() != nullptr ? m_Cache.GetCacher()->GetPathName() : EngineString());
         if (bytes != nullptr)
           data = Container(static_cast<Element*>(bytes), size_t(count), data.label());
         else
@@ -188,6 +203,8 @@ public:
         }
         else
           m_Cache.Read(bytes, total);
+        if constexpr (std::is_same_v<Element, bool>)
+          NormalizeStoredBools(bytes, total);
       }
     }
     else
@@ -309,6 +326,12 @@ public:
 
 protected:
   Derived& Self() { return static_cast<Derived&>(*this); }
+  // Stored bool bytes read as a block, made 0 or 1 through their bytes.
+  static void NormalizeStoredBools(UInt8* bytes, size_t count)
+  {
+    for (size_t i = 0; i < count; ++i)
+      bytes[i] = bytes[i] != 0 ? 1 : 0;
+  }
   static SInt32 ConvertSerializedPPtr(SInt32 fileID, SInt32 pathID);
   static void ReportMissingResourceImage(const EngineString& path);
 

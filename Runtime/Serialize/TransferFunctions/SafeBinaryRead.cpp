@@ -10,9 +10,17 @@
 namespace
 {
   // Fixed-size subtrees without padding inside are skipped and indexed by their size.
+  // A negative size other than -1 is damage and walks like a varying one.
   inline bool HasFixedStoredSize(const TypeTree& node)
   {
-    return node.m_ByteSize != -1 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
+    return node.m_ByteSize >= 0 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
+  }
+
+  // Bytes a stored array element takes at the least: its fixed size, and never
+  // less than one, so a count of empty elements cannot exceed what remains.
+  inline UInt64 MinimumElementBytes(const TypeTree& element)
+  {
+    return HasFixedStoredSize(element) && element.m_ByteSize > 0 ? UInt64(element.m_ByteSize) : 1;
   }
 
   // Most names that differ differ in their first byte; the rest goes to the
@@ -253,8 +261,8 @@ bool SafeBinaryRead::StoredArrayCountFits(SInt32 count)
     remaining = 0;
   UInt64 needed = UInt64(count < 0 ? 0 : count);
   const TypeTree& node = *array.node;
-  if (node.m_Children.size() >= 2 && HasFixedStoredSize(node.m_Children.back()))
-    needed *= UInt64(node.m_Children.back().m_ByteSize);
+  if (node.m_Children.size() >= 2)
+    needed *= MinimumElementBytes(node.m_Children.back());
   if (count >= 0 && needed <= UInt64(remaining))
     return true;
   MarkCorrupt(array.bytePosition + 4, count < 0 ? UInt64(1) << 62 : needed);
@@ -301,7 +309,12 @@ bool SafeBinaryRead::ReadStoredPrimitive(void* out, size_t size)
 {
   const TypePosition& top = m_TypePositions.back();
   if (top.node->m_ByteSize != SInt32(size))
+  {
+    // A stored primitive leaf whose size is not its type's is damage.
+    if (top.node->m_Children.empty())
+      MarkCorrupt(top.bytePosition, size);
     return false;
+  }
   UInt8 bytes[8];
   if (size > sizeof(bytes) || !ReadAt(top.bytePosition, bytes, size))
     return false;
@@ -326,7 +339,7 @@ SInt64 SafeBinaryRead::WalkNodeSize(const TypeTree& node, SInt64 position)
 {
   if (m_Corrupt)
     return m_EndPosition;
-  if (node.m_ByteSize != -1 && (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
+  if (node.m_ByteSize >= 0 && (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) == 0)
     position += node.m_ByteSize;
   else if (node.m_IsArray)
   {
@@ -345,13 +358,12 @@ SInt64 SafeBinaryRead::WalkNodeSize(const TypeTree& node, SInt64 position)
     {
       if (HasFixedStoredSize(*element))
       {
-        UInt64 bytes = UInt64(count) * UInt64(element->m_ByteSize);
-        if (bytes > UInt64(remaining < 0 ? 0 : remaining))
+        if (UInt64(count) * MinimumElementBytes(*element) > UInt64(remaining < 0 ? 0 : remaining))
         {
-          MarkCorrupt(position, bytes);
+          MarkCorrupt(position, UInt64(count) * MinimumElementBytes(*element));
           return m_EndPosition;
         }
-        position += SInt64(bytes);
+        position += SInt64(count) * SInt64(element->m_ByteSize);
       }
       else
       {

@@ -133,7 +133,12 @@ public:
     typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
     const TypePosition& top = m_TypePositions.back();
     if (top.node->m_ByteSize != SInt32(sizeof(T)))
+    {
+      // A stored leaf of this primitive's type but another size is damage.
+      if (top.node->m_Children.empty())
+        MarkCorrupt(top.bytePosition, sizeof(T));
       return;
+    }
     Stored value;
     const SInt64 position = top.bytePosition;
     // Inside the object and the current block: a fixed-size copy.
@@ -289,13 +294,23 @@ private:
     TypePosition& element = m_TypePositions.back();
     const SInt64 dataPosition = element.bytePosition;
     const SInt64 elementSize = element.node->m_ByteSize;
-    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData && !std::is_same_v<Element, bool>)
+    // One block copy of stored primitives; big-endian words are reversed in place.
+    // Composite value types go element by element, field by field.
+    constexpr size_t kSwapUnit = SerializeTraits<Element>::kSwapUnit;
+    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData && !std::is_same_v<Element, bool> &&
+                  kSwapUnit != 0)
     {
       if (elementSize == SInt64(sizeof(Element)) && element.node->m_Children.empty())
       {
-        if (ReadAt(dataPosition, &data[0], size_t(count) * sizeof(Element)) && sizeof(Element) > 1 && SwapsBytes())
-          for (auto& value : data)
-            SwapEndianBytes(value);
+        UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
+        const size_t total = size_t(count) * sizeof(Element);
+        if constexpr (kSwapUnit > 1)
+        {
+          if (ReadAt(dataPosition, bytes, total) && SwapsBytes())
+            SwapWordsInPlace<kSwapUnit>(bytes, total);
+        }
+        else
+          ReadAt(dataPosition, bytes, total);
         m_ArrayPositions.back().elementIndex = count;
         return;
       }

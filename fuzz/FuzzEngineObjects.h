@@ -1,0 +1,14 @@
+#pragma once
+// The engine's serializable classes the object targets read into, and their seeds.
+
+#include <cstdint>
+#include <vector>
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+
+// Class IDs of every concrete class with fields, in a fixed order a fuzz byte indexes.
+const std::vector<int>& FuzzedClassIDs();
+
+// A fresh default object of classID (not awoken); null when the class is unknown.
+Object* MakeFuzzObject(int classID);
+void DeleteFuzzObject(Object* object);
