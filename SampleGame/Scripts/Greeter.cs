@@ -29,7 +29,8 @@ public class Greeter : MonoBehaviour
         for (int i = 0; i < 3; ++i)
             yield return null;
         Debug.Log("Greeter: coroutine resumed after three frames");
+        float waitedFrom = Time.time;
         yield return new WaitForSeconds(1);
-        Debug.Log("Greeter: coroutine resumed after one second");
+        Debug.Log("Greeter: coroutine resumed after one second, waited " + (Time.time - waitedFrom).ToString("0.00") + " s");
     }
 }

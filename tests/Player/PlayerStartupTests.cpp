@@ -195,6 +195,11 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsUntilItIsClosed)
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // The script reads the game time around its one-second wait.
+  const std::string waited = "Greeter: coroutine resumed after one second, waited ";
+  ASSERT_TRUE(Contains(log, waited)) << log;
+  double seconds = std::atof(log.c_str() + log.find(waited) + waited.size());
+  EXPECT_GE(seconds, 1.0) << log;
   EXPECT_EQ(WaitForChildProcess(pid, 0.2), -1) << "it runs frames until closed: " << Errors();
   SignalChildProcess(pid, 0);
   EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << Errors();
