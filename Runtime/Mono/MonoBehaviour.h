@@ -50,6 +50,17 @@ public:
   MonoMethod* FindMethod(const char* name) const;
   MonoObject* InvokeWithConversion(MonoMethod* method, MonoObject* value, MonoObject** exception);
   Coroutine* CallMethodOrCoroutine(MonoMethod* method, MonoObject* value);
+  void InvokeMessageMethod(MonoMethod* method, void* argument);
+  int GetHandledMessages() override;
+
+  // Invoke: one delayed call per request, carrying a copy of the method name.
+  // Returns false (nothing scheduled) for a repeat rate that is neither 0 nor
+  // above 0.00001; the binding raises the script exception then.
+  bool InvokeDelayed(const char* methodName, float time, float repeatRate);
+  void CancelInvoke(const char* methodName);
+  void CancelAllInvokes();
+  bool IsInvoking(const char* methodName) const;
+  bool IsInvokingAny() const;
 
   // Coroutines.
   Coroutine* StartCoroutineFromEnumerator(MonoObject* enumerator, MonoMethod* method);
@@ -65,10 +76,13 @@ public:
   bool IsBeingDestroyed() const { return m_InDestroy; }
 
   static void InitializeClass();
+  static void HandleEngineMessage(Object* receiver, int messageID, MessageArgument& argument);
+  static bool CanHandleMessage(Object* receiver, int messageID, MessageArgument& argument);
+
+  bool IsBound() const { return GetInstance() != nullptr; }
 
 private:
   int ExecutionOrder() const;
-  bool IsBound() const { return GetInstance() != nullptr; }
   void DropInstance();
 
   PPtr<MonoScript> m_Script;
@@ -86,6 +100,16 @@ private:
   bool m_UseGUILayout;
   bool m_InDestroy;
 };
+
+// A boxed number as the parameter type kind asks (int32 8, float 12, double 13);
+// the value itself when its kind is already that one; null for any other pair.
+// Float and double go to int32 truncated toward zero, saturating at the int32
+// limits, with NaN giving 0.
+MonoObject* ConvertBoxedNumber(MonoObject* boxed, int typeKind);
+int ScriptNumberToInt32(double value);
+
+// Repeat rates Invoke accepts: 0 (once) or more than 0.00001 (NaN is neither).
+bool IsValidInvokeRepeatRate(float repeatRate);
 
 // The behaviour of a managed script object: its cached pointer, else by instance ID.
 MonoBehaviour* GetBehaviourOfInstance(MonoObject* instance);
