@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Mono/MonoManagerHooks.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Mono/WWWScripting.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -734,7 +736,7 @@ void MonoBehaviour::StopAllCoroutines()
   if (m_Coroutines.empty())
     return;
   if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-    calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::Continue, nullptr, nullptr);
+    calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::Continue, GetCoroutineWWWCheck());
   while (IntrusiveListNode* node = m_Coroutines.front())
   {
     Coroutine* coroutine = node->GetData<Coroutine>();
@@ -744,6 +746,12 @@ void MonoBehaviour::StopAllCoroutines()
     {
       waitingFor->waiter = nullptr;
       coroutine->waitingFor = nullptr;
+      Coroutine::Release(coroutine);
+    }
+    else if (coroutine->asyncOperation != nullptr && coroutine->asyncOperation->GetCoroutineUserData() == coroutine)
+    {
+      // The operation no longer resumes it: its reference goes with the registration.
+      Coroutine::ForgetAsyncOperation(coroutine);
       Coroutine::Release(coroutine);
     }
   }
