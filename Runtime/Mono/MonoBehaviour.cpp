@@ -106,7 +106,7 @@ void MonoBehaviour::InitializeClass()
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
-  : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr),
+  : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr), m_Thunks(nullptr),
     m_Kind(kScriptKindUnresolved), m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_InDestroy(false)
 {
   InitUpdateListNode(m_UpdateNode);
@@ -188,6 +188,7 @@ void MonoBehaviour::DropInstance()
   m_ScriptClass = nullptr;
   m_Methods = nullptr;
   m_MethodMap = nullptr;
+  m_Thunks = nullptr;
   m_Kind = kScriptKindUnresolved;
 }
 
@@ -257,6 +258,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
   m_ScriptClass = klass;
   m_Methods = &script->GetMethodTable();
   m_MethodMap = &script->GetMethodMap();
+  m_Thunks = &script->GetCallbackThunks();
 }
 
 void MonoBehaviour::Awake(AwakeReason reason)
@@ -417,31 +419,44 @@ MonoMethod* MonoBehaviour::FindMethod(const char* name) const
   return it != m_MethodMap->end() ? it->second : nullptr;
 }
 
+void MonoBehaviour::CallFrameCallback(int slot)
+{
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr)
+    return;
+  CallStart();
+  ScriptCallbackThunk thunk = m_Thunks != nullptr ? m_Thunks->slots[slot] : nullptr;
+  if (thunk == nullptr)
+  {
+    CallMethodIfActive(slot);
+    return;
+  }
+  GameObject* gameObject = GetGameObjectPtr();
+  // Start may have destroyed or disabled things: look again.
+  if (gameObject == nullptr || !gameObject->IsActive() || GetInstance() != instance)
+    return;
+  MonoObject* exception = nullptr;
+  thunk(instance, &exception);
+  if (exception != nullptr)
+    LogManagedException(exception, GetWrapperInstanceID(instance));
+}
+
 void MonoBehaviour::Update()
 {
   ReleaseDroppedCoroutines();
-  if (!IsBound())
-    return;
-  CallStart();
-  CallMethodIfActive(kUpdate);
+  CallFrameCallback(kUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
   ReleaseDroppedCoroutines();
-  if (!IsBound())
-    return;
-  CallStart();
-  CallMethodIfActive(kFixedUpdate);
+  CallFrameCallback(kFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
   ReleaseDroppedCoroutines();
-  if (!IsBound())
-    return;
-  CallStart();
-  CallMethodIfActive(kLateUpdate);
+  CallFrameCallback(kLateUpdate);
 }
 
 void MonoBehaviour::RenderObject()

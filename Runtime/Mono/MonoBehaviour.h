@@ -84,12 +84,15 @@ public:
 private:
   int ExecutionOrder() const;
   void DropInstance();
+  // Update, LateUpdate or FixedUpdate through the script's thunk when it has one.
+  void CallFrameCallback(int slot);
 
   PPtr<MonoScript> m_Script;
   EngineString m_Name;
   MonoClass* m_ScriptClass;
   const ScriptMethodTable* m_Methods;
   const ScriptMethodMap* m_MethodMap;
+  const ScriptCallbackThunks* m_Thunks;
   IntrusiveList m_Coroutines;
   IntrusiveListNode m_UpdateNode;
   IntrusiveListNode m_FixedUpdateNode;
