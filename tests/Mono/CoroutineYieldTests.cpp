@@ -162,18 +162,22 @@ TEST_F(CoroutineYieldTest, LongChainOfWaitingCoroutinesResumesWithoutRecursion)
 TEST_F(CoroutineYieldTest, DroppedCoroutineObjectsAreReleasedOnTheMainThread)
 {
   const int count = 100000;
-  // Nothing is freed off the main thread: every record waits for a resume or a release here.
+  // Dropped while still waiting: the finaliser only queues the records, which live
+  // on until their last resume on the main thread.
   CallScript(probe, "StartMany", {const_cast<int*>(&count)});
   EXPECT_EQ(Coroutine::GetLiveCount(), baseline + count);
+  InvokeStatic("YieldProbe", "DropHeld", nullptr);
   InvokeStatic("YieldProbe", "Collect", nullptr);
   EXPECT_EQ(Coroutine::GetLiveCount(), baseline + count);
   Frame();
   EXPECT_EQ(calls->GetPendingCallCount(), 0);
   EXPECT_EQ(Settle(baseline), baseline);
 
-  // Finalised after they ended: the queue drained by the next behaviour update frees them.
+  // Dropped after they ended: the queue drained by the next behaviour update frees them.
   CallScript(probe, "StartMany", {const_cast<int*>(&count)});
   Frame();
+  EXPECT_EQ(Coroutine::GetLiveCount(), baseline + count);
+  InvokeStatic("YieldProbe", "DropHeld", nullptr);
   for (int round = 0; round < 10 && Coroutine::GetLiveCount() != baseline; ++round)
   {
     InvokeStatic("YieldProbe", "Collect", nullptr);

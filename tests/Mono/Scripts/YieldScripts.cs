@@ -40,17 +40,25 @@ public class YieldProbe : MonoBehaviour
             Trace.Add("chain done");
     }
 
-    // The Coroutine objects are dropped at once.
+    // The Coroutine objects are held until DropHeld, so that they are finalised
+    // together by the next collection rather than while these are started.
+    static Coroutine[] held;
     public void StartMany(int count)
     {
+        held = new Coroutine[count];
         for (int i = 0; i < count; i++)
-            StartCoroutine(YieldOnce());
+            held[i] = StartCoroutine(YieldOnce());
     }
+    public static void DropHeld() { held = null; }
     IEnumerator YieldOnce() { yield return null; }
 
+    // The pause lets the finaliser thread go back to its wait before the next
+    // collection; under ThreadSanitizer a collection that finds it still taking
+    // the collector's lock never ends (its suspend signal is held back).
     public static void Collect()
     {
         GC.Collect();
         GC.WaitForPendingFinalizers();
+        System.Threading.Thread.Sleep(50);
     }
 }
