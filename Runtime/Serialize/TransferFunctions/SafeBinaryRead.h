@@ -258,6 +258,9 @@ public:
   // big-endian). False, leaving out alone, when the stored node is not of that size
   // or lies outside the object.
   bool ReadStoredPrimitive(void* out, size_t size);
+  // Whether count elements of the array just entered can lie in what remains; an
+  // impossible count marks the reader corrupt.
+  bool StoredArrayCountFits(SInt32 count);
 
 private:
   struct TypePosition
@@ -283,8 +286,6 @@ private:
   bool ReadAt(SInt64 position, void* data, size_t size);
   SInt32 ReadCountAt(SInt64 position);
   void MarkCorrupt(SInt64 position, UInt64 bytes);
-  // Whether count elements of the array just entered can lie in what remains.
-  bool StoredArrayCountFits(SInt32 count);
 
   // Elements of a fixed-size stored type equal to the current one: indexed directly.
   template<class Container>
