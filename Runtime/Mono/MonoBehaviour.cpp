@@ -154,6 +154,8 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
     return;
   if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
   {
+    if (ReadScriptFieldsDirectlyWhenLayoutMatches(transfer, *this, instance, m_ScriptClass))
+      return;
     // Field renames registered under the script's class name apply below.
     transfer.SetCurrentTypeName(gMono.mono_class_get_name(m_ScriptClass));
   }

@@ -104,9 +104,8 @@ namespace
       if (T::kIsWriting || kIsSafeRead<T>)
       {
         values.resize(size_t(used));
-        MonoString** strings = GetMonoArrayElements<MonoString*>(array);
         for (int i = 0; i < used; ++i)
-          values[size_t(i)] = ConvertMonoStringToUTF8(strings[i]);
+          values[size_t(i)] = ConvertMonoStringToUTF8(GetMonoArrayElements<MonoString*>(array)[i]);
       }
       transfer.Transfer(values, entry.name, entry.metaFlags);
       if constexpr (T::kIsReading)
@@ -136,9 +135,8 @@ namespace
     if (!T::kIsTypeTreeGenerator && !kIsDirectRead<T>)
     {
       references.resize(size_t(used));
-      MonoObject** wrappers = GetMonoArrayElements<MonoObject*>(array);
       for (int i = 0; i < used; ++i)
-        references[size_t(i)].instanceID = GetWrapperInstanceID(wrappers[i]);
+        references[size_t(i)].instanceID = GetWrapperInstanceID(GetMonoArrayElements<MonoObject*>(array)[i]);
     }
     bool assign = T::kIsReading;
     if constexpr (T::kIsTypeTreeGenerator)

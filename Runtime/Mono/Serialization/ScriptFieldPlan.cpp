@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Serialization/ScriptFieldPlan.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -27,6 +28,8 @@ namespace
   const TransferMetaFlags kScriptByteFieldFlags = 0x0900;
 
   typedef std::unordered_map<MonoClass*, std::unique_ptr<ScriptClassPlan> > PlanMap;
+
+  std::atomic<std::uint64_t> g_PlanGeneration{1};
 
   std::mutex& PlanLock()
   {
@@ -266,6 +269,7 @@ namespace
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
     std::unique_ptr<ScriptClassPlan> plan(new ScriptClassPlan());
     plan->klass = klass;
+    plan->generation = g_PlanGeneration.load(std::memory_order_relaxed);
     plan->applyAfterRead = klass != nullptr && klass == classes.guiStyle;
     // The chain below MonoBehaviour / ScriptableObject, topmost ancestor first.
     std::vector<MonoClass*> chain;
@@ -303,6 +307,7 @@ void ClearScriptClassPlans()
 {
   std::lock_guard<std::mutex> lock(PlanLock());
   Plans().clear();
+  g_PlanGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool HasSerializePrivateVariables(MonoClass* klass, const CommonScriptingClasses& classes)

@@ -76,6 +76,8 @@ struct ScriptClassPlan
   // Fewest stream bytes one instance takes in the direct formats, at any depth:
   // bounds element counts of class arrays read from data.
   std::uint32_t minimumStreamSize = 0;
+  // Changes whenever the plans are cleared: class handles may be reused afterwards.
+  std::uint64_t generation = 0;
 };
 
 // The plan of klass, built on first use; safe from any thread attached to the runtime.

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/StoredLayoutMatches.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryReadBase.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
@@ -102,6 +103,11 @@ public:
 
   // True once damaged data (a position or count beyond the object's end) was met.
   bool IsCorrupt() const { return m_Corrupt; }
+  const TypeTree& GetStoredRoot() const { return *m_StoredRoot; }
+  SInt64 GetBasePosition() const { return m_BasePosition; }
+  // Set by the file reader for objects with per-instance layouts (may be null).
+  void SetStoredLayoutMatches(StoredLayoutMatches* matches) { m_LayoutMatches = matches; }
+  StoredLayoutMatches* GetStoredLayoutMatches() const { return m_LayoutMatches; }
   bool SwapsBytes() const { return (m_Flags & kSwapEndianess) != 0; }
 
   // ---- The per-field contract ----
@@ -358,6 +364,7 @@ private:
   const TypeTree* m_StoredRoot;
   SafeReadStack<TypePosition, 16> m_TypePositions;
   SafeReadStack<ArrayPosition, 8> m_ArrayPositions;
+  StoredLayoutMatches* m_LayoutMatches = nullptr;
   bool m_Corrupt;
 };
 
