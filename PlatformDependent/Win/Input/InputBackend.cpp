@@ -1,0 +1,203 @@
+#include "PlatformDependent/Win/Input/InputBackend.h"
+#include "PlatformDependent/Win/Input/InputPosition.h"
+#include "PlatformDependent/Win/Input/VirtualKeyMap.h"
+#include "PlatformDependent/Win/Input/VirtualKeys.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#define INPUT_SITE (LogSite{"PlatformDependent/Win/Input", __LINE__})
+
+namespace
+{
+
+  bool NoKeyHeld(int) { return false; }
+
+  InputKeyHeldQuery s_KeyHeld = NoKeyHeld;
+  InputCursorQuery s_Cursor = nullptr;
+
+  // Code 0 names no key: setting it would hold "any key" down for good.
+  bool IsDeliverable(int code) { return code > 0; }
+}
+
+void InputBackend::SetKeyHeldQuery(InputKeyHeldQuery query)
+{
+  s_KeyHeld = query != nullptr ? query : NoKeyHeld;
+}
+
+void InputBackend::SetCursorQuery(InputCursorQuery query)
+{
+  s_Cursor = query;
+}
+
+InputBackend::InputBackend()
+{
+  InitializeKeyNameTables();
+  mouseButtonEvents.reserve(256);
+  keyEvents.reserve(256);
+  for (int b = 0; b < kJoystickStateButtons; ++b)
+    anyJoystickButtonCodes[b] = KeyNameToKeyCode(FormatToString("joystick button %d", b));
+}
+
+bool InputBackend::Init(InputWindowHandle w)
+{
+  Shutdown();
+  window = w;
+  return true;
+}
+
+void InputBackend::Shutdown()
+{
+  window = nullptr;
+}
+
+bool InputBackend::GetJoystickNames(std::vector<EngineString>& names)
+{
+  names.clear();
+  return true;
+}
+
+bool InputBackend::SetWindow(bool, InputWindowHandle w)
+{
+  window = w;
+  return true;
+}
+
+int InputBackend::OnRawInput(const InputMessage&)
+{
+  return 0;
+}
+
+int InputBackend::OnDeviceChange(const std::string&, bool)
+{
+  return 0;
+}
+
+bool InputBackend::UpdateJoysticks()
+{
+  return true;
+}
+
+bool InputBackend::UpdateCursorPosition()
+{
+  InputManager* input = GetInputManagerPtr();
+  if (input == nullptr || s_Cursor == nullptr)
+    return true;
+  float x = 0, y = 0;
+  EngineString error;
+  if (!s_Cursor(window, x, y, error))
+  {
+    if (!error.empty())
+      ENGINE_LOG_AT(INPUT_SITE, FormatToString("<I> Failed to get cursor position:\r\n%s", error.c_str()), kLogModeError, 0);
+    return false;
+  }
+  input->SetMousePosition(ClientToInputPosition(x, y));
+  return true;
+}
+
+bool InputBackend::Poll(bool discard)
+{
+  if (!discard)
+    UpdateCursorPosition();
+  if (!active)
+    return true;
+  if (!UpdateJoysticks())
+    return false;
+
+  InputManager* input = GetInputManagerPtr();
+  if (!discard && input != nullptr)
+  {
+    InputState& state = input->GetInputState();
+    input->SetMouseDelta(mouseDeltaX * 0.5f, mouseDeltaY * -0.5f, mouseWheel);
+    for (const InputKeyEvent& e : mouseButtonEvents)
+      state.SetKey(kMouseButtonKeyCode + e.keyCode, e.down);
+    if (!(input->GetEatKeyPressOnTextFieldFocus() && input->GetTextFieldInput()))
+      for (const InputKeyEvent& e : keyEvents)
+        state.SetKey(e.keyCode, e.down);
+    for (const auto& entry : joysticks)
+    {
+      const JoystickState& joystick = *entry.second;
+      for (int a = 0; a < kJoystickStateAxes; ++a)
+        input->SetJoystickPosition(entry.first + 1, a, joystick.axes[a]);
+      for (const JoystickButtonEvent& e : joystick.buttonEvents)
+      {
+        if (e.button < 0 || e.button >= kJoystickStateButtons)
+          continue;
+        if (IsDeliverable(anyJoystickButtonCodes[e.button]))
+          state.SetKey(anyJoystickButtonCodes[e.button], e.down);
+        if (IsDeliverable(joystick.buttonCodes[e.button]))
+          state.SetKey(joystick.buttonCodes[e.button], e.down);
+      }
+    }
+  }
+
+  mouseDeltaX = mouseDeltaY = mouseWheel = 0;
+  mouseButtonEvents.clear();
+  keyEvents.clear();
+  for (auto& entry : joysticks)
+    entry.second->buttonEvents.clear();
+  return true;
+}
+
+bool InputBackend::SetActive(bool isActive)
+{
+  active = isActive;
+  mouseDeltaX = mouseDeltaY = mouseWheel = 0;
+  if (isActive)
+    return true;
+
+  mouseButtonEvents.clear();
+  InputManager* input = GetInputManagerPtr();
+  InputState* state = input != nullptr ? &input->GetInputState() : nullptr;
+  if (input != nullptr)
+  {
+    input->SetMouseDelta(0, 0, 0);
+    for (int i = 0; i < 7; ++i)
+      state->SetKey(kMouseButtonKeyCode + i, false);
+  }
+  keyEvents.clear();
+  if (state != nullptr)
+    for (int k = 0; k < kMouseButtonKeyCode; ++k)
+      state->SetKey(k, false);
+  for (auto& entry : joysticks)
+  {
+    JoystickState& joystick = *entry.second;
+    joystick.buttonEvents.clear();
+    for (float& axis : joystick.axes)
+      axis = 0.0f;
+    if (input == nullptr)
+      continue;
+    for (int a = 0; a < kJoystickStateAxes; ++a)
+      input->SetJoystickPosition(entry.first + 1, a, 0.0f);
+    for (int b = 0; b < kJoystickStateButtons; ++b)
+    {
+      if (IsDeliverable(anyJoystickButtonCodes[b]))
+        state->SetKey(anyJoystickButtonCodes[b], false);
+      if (IsDeliverable(joystick.buttonCodes[b]))
+        state->SetKey(joystick.buttonCodes[b], false);
+    }
+  }
+  return true;
+}
+
+int InputBackend::OnKeyMessage(const InputMessage& message)
+{
+  bool down = message.kind == kInputKeyDown || message.kind == kInputSysKeyDown;
+  int vk = message.virtualKey;
+  int code = 0;
+  switch (vk)
+  {
+    case kVKShift:
+      // One message for either shift key: both physical keys are read as they are now.
+      keyEvents.push_back({304, s_KeyHeld(kVKLShift)});
+      keyEvents.push_back({303, s_KeyHeld(kVKRShift)});
+      return 0;
+    case kVKReturn: code = message.extended ? 271 : 13; break;
+    case kVKControl: code = message.extended ? 305 : 306; break;
+    case kVKMenu: code = message.extended ? 307 : 308; break;
+    default: code = VirtualKeyToKeyCode(vk); break;
+  }
+  if (code != 0)
+    keyEvents.push_back({code, down});
+  return 0;
+}
