@@ -1,7 +1,7 @@
 #include "PlatformDependent/Win/Input/InputBackend.h"
 #include "PlatformDependent/Win/Input/InputPosition.h"
 #include "PlatformDependent/Win/Input/VirtualKeyMap.h"
-#include "PlatformDependent/Win/Input/VirtualKeys.h"
+#include "Platform/Window/VirtualKeys.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -187,14 +187,14 @@ int InputBackend::OnKeyMessage(const InputMessage& message)
   int code = 0;
   switch (vk)
   {
-    case kVKShift:
+    case kVK_Shift:
       // One message for either shift key: both physical keys are read as they are now.
-      keyEvents.push_back({304, s_KeyHeld(kVKLShift)});
-      keyEvents.push_back({303, s_KeyHeld(kVKRShift)});
+      keyEvents.push_back({304, s_KeyHeld(kVK_LShift)});
+      keyEvents.push_back({303, s_KeyHeld(kVK_RShift)});
       return 0;
-    case kVKReturn: code = message.extended ? 271 : 13; break;
-    case kVKControl: code = message.extended ? 305 : 306; break;
-    case kVKMenu: code = message.extended ? 307 : 308; break;
+    case kVK_Return: code = message.extended ? 271 : 13; break;
+    case kVK_Control: code = message.extended ? 305 : 306; break;
+    case kVK_Menu: code = message.extended ? 307 : 308; break;
     default: code = VirtualKeyToKeyCode(vk); break;
   }
   if (code != 0)

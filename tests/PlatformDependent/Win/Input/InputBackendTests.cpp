@@ -38,10 +38,10 @@ TEST(VirtualKeyMap, KeysOfTheTable)
   {
     int vk, code;
   } cases[] = {
-    {kVKBack, 8}, {kVKReturn, 13}, {kVKSnapshot, 317}, {'A', 97}, {'Z', 122}, {'0', 48},
-    {kVKNumpad0 + 7, 263}, {kVKF1 + 4, 286}, {kVKF15, 296}, {kVKLShift, 304}, {kVKRShift, 303},
-    {kVKRControl, 305}, {kVKRMenu, 307}, {kVKOem3, 96}, {kVKOem8, 96}, {kVKOem102, 92}, {kVKOem1, 59},
-    {kVKShift, 0}, {kVKMenu, 0}, {255, 0}, {256, 0}, {-1, 0},
+    {kVK_Back, 8}, {kVK_Return, 13}, {kVK_Snapshot, 317}, {'A', 97}, {'Z', 122}, {'0', 48},
+    {kVK_Numpad0 + 7, 263}, {kVK_F1 + 4, 286}, {kVK_F15, 296}, {kVK_LShift, 304}, {kVK_RShift, 303},
+    {kVK_RControl, 305}, {kVK_RMenu, 307}, {kVK_Oem3, 96}, {kVK_Oem8, 96}, {kVK_Oem102, 92}, {kVK_Oem1, 59},
+    {kVK_Shift, 0}, {kVK_Menu, 0}, {255, 0}, {256, 0}, {-1, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(VirtualKeyToKeyCode(c.vk), c.code) << "virtual key " << c.vk;
@@ -56,8 +56,8 @@ TEST_F(InputBackendTest, KeyMessagesBecomeKeyCodesAtTheNextPoll)
     bool extended;
     int code;
   } cases[] = {
-    {kVKReturn, false, 13}, {kVKReturn, true, 271}, {kVKControl, false, 306}, {kVKControl, true, 305},
-    {kVKMenu, false, 308}, {kVKMenu, true, 307}, {kVKSnapshot, false, 317}, {'D', false, 100},
+    {kVK_Return, false, 13}, {kVK_Return, true, 271}, {kVK_Control, false, 306}, {kVK_Control, true, 305},
+    {kVK_Menu, false, 308}, {kVK_Menu, true, 307}, {kVK_Snapshot, false, 317}, {'D', false, 100},
   };
   for (const Case& c : cases)
   {
@@ -77,7 +77,7 @@ TEST_F(InputBackendTest, ShiftMessageReadsBothPhysicalShiftKeys)
 {
   RawInputBackend& b = StartBackend();
   HeldKeys::right = true;
-  b.OnKeyMessage(Key(kInputKeyDown, kVKShift));
+  b.OnKeyMessage(Key(kInputKeyDown, kVK_Shift));
   b.Poll(false);
   EXPECT_TRUE(State().GetKey(303));
   EXPECT_FALSE(State().GetKey(304));
@@ -85,7 +85,7 @@ TEST_F(InputBackendTest, ShiftMessageReadsBothPhysicalShiftKeys)
   // The left key goes down while the right one is still held: the message's own
   // state is not what counts.
   HeldKeys::left = true;
-  b.OnKeyMessage(Key(kInputKeyUp, kVKShift));
+  b.OnKeyMessage(Key(kInputKeyUp, kVK_Shift));
   b.Poll(false);
   EXPECT_TRUE(State().GetKey(303));
   EXPECT_TRUE(State().GetKeyDown(304));

@@ -6,7 +6,7 @@
 #include "Platform/Joystick/HeadlessJoystickDevices.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
 #include "PlatformDependent/Win/Input/RawInputBackend.h"
-#include "PlatformDependent/Win/Input/VirtualKeys.h"
+#include "Platform/Window/VirtualKeys.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 inline InputWindowHandle TestWindow()
@@ -19,7 +19,7 @@ inline InputWindowHandle TestWindow()
 struct HeldKeys
 {
   static inline bool left = false, right = false;
-  static bool Query(int vk) { return vk == kVKLShift ? left : vk == kVKRShift ? right : false; }
+  static bool Query(int vk) { return vk == kVK_LShift ? left : vk == kVK_RShift ? right : false; }
 };
 
 class InputFrontFixture : public testing::Test
