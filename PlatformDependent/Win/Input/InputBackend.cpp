@@ -1,20 +1,17 @@
 #include "PlatformDependent/Win/Input/InputBackend.h"
 #include "PlatformDependent/Win/Input/InputPosition.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/Win/Input/VirtualKeyMap.h"
 #include "Platform/Window/VirtualKeys.h"
+#include "Platform/Window/WindowBackend.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-#define INPUT_SITE (LogSite{"PlatformDependent/Win/Input", __LINE__})
-
 namespace
 {
 
-  bool NoKeyHeld(int) { return false; }
-
-  InputKeyHeldQuery s_KeyHeld = NoKeyHeld;
-  InputCursorQuery s_Cursor = nullptr;
+  InputKeyHeldQuery s_KeyHeld = IsVirtualKeyHeld;
 
   // Code 0 names no key: setting it would hold "any key" down for good.
   bool IsDeliverable(int code) { return code > 0; }
@@ -22,12 +19,7 @@ namespace
 
 void InputBackend::SetKeyHeldQuery(InputKeyHeldQuery query)
 {
-  s_KeyHeld = query != nullptr ? query : NoKeyHeld;
-}
-
-void InputBackend::SetCursorQuery(InputCursorQuery query)
-{
-  s_Cursor = query;
+  s_KeyHeld = query != nullptr ? query : IsVirtualKeyHeld;
 }
 
 InputBackend::InputBackend()
@@ -81,17 +73,14 @@ bool InputBackend::UpdateJoysticks()
 bool InputBackend::UpdateCursorPosition()
 {
   InputManager* input = GetInputManagerPtr();
-  if (input == nullptr || s_Cursor == nullptr)
+  if (input == nullptr || window == nullptr)
     return true;
-  float x = 0, y = 0;
-  EngineString error;
-  if (!s_Cursor(window, x, y, error))
-  {
-    if (!error.empty())
-      ENGINE_LOG_AT(INPUT_SITE, FormatToString("<I> Failed to get cursor position:\r\n%s", error.c_str()), kLogModeError, 0);
+  // A pointer the system cannot place right now (no display, another desktop) leaves
+  // the stored position as it was, without a message.
+  int x = 0, y = 0;
+  if (!window->GetCursorPosition(x, y))
     return false;
-  }
-  input->SetMousePosition(ClientToInputPosition(x, y));
+  input->SetMousePosition(ClientToInputPosition(float(x), float(y)));
   return true;
 }
 

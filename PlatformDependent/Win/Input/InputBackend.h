@@ -17,8 +17,6 @@ struct InputKeyEvent
 // Whether a physical key is held at this moment (the front answers from what the window
 // reported; tests install their own).
 typedef bool (*InputKeyHeldQuery)(int virtualKey);
-// The cursor in client pixels from the top left of the window; false with an error text.
-typedef bool (*InputCursorQuery)(InputWindowHandle window, float& x, float& y, EngineString& error);
 
 class InputBackend
 {
@@ -43,7 +41,6 @@ public:
   const std::map<int, JoystickStateRef>& GetJoysticks() const { return joysticks; }
 
   static void SetKeyHeldQuery(InputKeyHeldQuery query);
-  static void SetCursorQuery(InputCursorQuery query);
 
 protected:
   void QueueMouseMotion(float x, float y) { mouseDeltaX += x; mouseDeltaY += y; }

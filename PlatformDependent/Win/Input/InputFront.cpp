@@ -3,6 +3,7 @@
 #include "Platform/Joystick/JoystickDevices.h"
 #include "PlatformDependent/Win/Input/InputBackendList.h"
 #include "PlatformDependent/Win/Input/InputPosition.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/Win/Input/RawInputBackend.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ApplicationHooks.h"
@@ -130,6 +131,8 @@ void InputSetFullscreen(bool fullscreen, InputWindowHandle window)
 
 void InputSetActive(bool active)
 {
+  if (!active)
+    ForgetHeldVirtualKeys();
   if (gInputBackend)
     gInputBackend->SetActive(active);
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-typedef void* InputWindowHandle;   // the window input works for; opaque here
+class PlatformWindow;
+typedef PlatformWindow* InputWindowHandle;   // the window input works for (may be null)
 
 enum InputMessageKind
 {
@@ -16,6 +17,8 @@ enum InputMessageKind
   kInputMouseWheel, kInputMouseHorizontalWheel,             // wheelDelta, 120 a notch
   kInputRawMouse,         // relative motion and wheel steps of the raw mouse
   kInputCaptureChanged,
+  kInputImeComposition,   // text: the composition so far (UTF-8), empty when it ended
+  kInputImeCommit,        // text: the committed result (UTF-8)
   kInputOther
 };
 
@@ -48,6 +51,8 @@ struct InputMessage
   int rawX = 0, rawY = 0;
   bool rawHasWheel = false;
   int rawWheel = 0;
+  // Composition and commit.
+  std::string text;
   // Modifier keys held when the message was made (InputModifierKeys).
   int modifiers = 0;
 };

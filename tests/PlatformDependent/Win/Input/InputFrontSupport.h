@@ -4,15 +4,22 @@
 #include <gtest/gtest.h>
 #include "Input/InputTestSupport.h"
 #include "Platform/Joystick/HeadlessJoystickDevices.h"
+#include "Platform/Window/HeadlessWindowBackend.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
 #include "PlatformDependent/Win/Input/RawInputBackend.h"
 #include "Platform/Window/VirtualKeys.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
+// One headless window for every test (its state is only read by the tests that set it).
+inline HeadlessWindow& TestHeadlessWindow()
+{
+  static HeadlessWindowBackend backend;
+  static std::unique_ptr<PlatformWindow> window = backend.CreateWindow(WindowCreateParams());
+  return static_cast<HeadlessWindow&>(*window);
+}
 inline InputWindowHandle TestWindow()
 {
-  static int window;
-  return &window;
+  return &TestHeadlessWindow();
 }
 
 // Which physical keys the key handler reads as held.
