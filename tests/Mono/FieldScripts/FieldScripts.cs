@@ -219,3 +219,12 @@ public class StringsOnly { public string[] strings; }
 public class LeavesOnly { public Leaf[] leaves; }
 public class ListOnly { public List<int> list; }
 public class RefsOnly { public Transform[] refs; }
+
+// An older layout of StoredBehaviour: other order, a field since dropped.
+public class StoredBehaviourOld : MonoBehaviour
+{
+    public List<int> values;
+    public string title = "old";
+    public float dropped = 1;
+    public int score;
+}
