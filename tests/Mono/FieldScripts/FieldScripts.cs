@@ -228,3 +228,16 @@ public class StoredBehaviourOld : MonoBehaviour
     public float dropped = 1;
     public int score;
 }
+
+// Twenty fields of common kinds, for the read benchmark.
+public class TwentyFields : MonoBehaviour
+{
+    public int i0 = 1, i1 = 2, i2 = 3, i3 = 4, i4 = 5, i5 = 6;
+    public float f0 = 1, f1 = 2, f2 = 3, f3 = 4, f4 = 5, f5 = 6;
+    public bool b0 = true, b1;
+    public Vector3 position, velocity;
+    public Quaternion rotation;
+    public Color tint;
+    public string label = "twenty";
+    public int last = 20;
+}
