@@ -1,10 +1,14 @@
 #include "Player/PlayerStartup.h"
+#include "Platform/SDL2/SDL2WindowBackend.h"
+#include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/MainWindow.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
+#include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -13,6 +17,7 @@
 #include "Runtime/Misc/ApplicationState.h"
 #include "Runtime/Misc/DataFolder.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -89,32 +94,6 @@ void AnswerLaterInstances()
     LogString("Another instance of the game was started and handed over to this one");
 }
 
-// One idle step: the game's own quit request, then one frame.
-void RunPlayerFrame()
-{
-  if (gQuitPending)
-    return;
-  if (GetShouldQuit())
-  {
-    if (gGraphicsShutDown)
-      return;
-    gPlayerRunning = false;
-    if (RequestQuit(false))
-    {
-      gQuitPending = true;
-      PostBatchModeQuitMessage();
-      return;
-    }
-    gPlayerRunning = true;
-  }
-  int pause = GetPlayerPauseState();
-  if (pause == kPlayerPaused)
-    return;
-  if (pause == kPlayerPauseRequested)
-    SetPauseState(kPlayerPaused);
-  PlayerLoop(gBatchMode);
-}
-
 void RunBatchModeLoop(BatchModeWindowHolder* window)
 {
   while (!IsBatchModeQuitMessagePosted())
@@ -160,24 +139,46 @@ int PlayerMain(int argumentCount, char** arguments)
 
   LoadPlayerScriptingRuntime(dataFolder);
 
+  // A display is opened unless batch mode was asked for; none to be had means the run
+  // goes on as a batch-mode run.
+  std::unique_ptr<WindowBackend> windowBackend;
+  if (!gBatchMode)
+  {
+    std::string error;
+    windowBackend = CreateSDL2WindowBackend(error);
+    if (windowBackend == nullptr)
+    {
+      ConsolePrintf("No display could be opened (%s): running without a window, as in batch mode\n", error.c_str());
+      gBatchMode = true;
+    }
+    else
+      SetWindowBackend(windowBackend.get());
+  }
+  GetEngineLifecycleHooks().initScreenManager = InitScreenManagerWin;
+
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
     ShowFatalErrorAndExit("Failed to initialize player");
 
-  // No window back end exists yet: every run is a batch-mode run, on the null device.
-  if (!gBatchMode)
-  {
-    ConsolePrintf("No window can be shown yet: running without a window, as in batch mode\n");
-    gBatchMode = true;
-  }
   SetForcedGfxDeviceKind(kNullGfxDevice);
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
 
-  SetBatchModeQuitRequest(RequestQuitFromWindow);
   PlayerSettings* settings = GetPlayerSettings();
-  BatchModeWindowHolder* window = CreateBatchModeWindow(settings != nullptr ? settings->GetProductName().c_str() : "");
-  if (window == nullptr)
-    ShowFatalErrorAndExit("Failed to create batch mode window.");
+  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
+  BatchModeWindowHolder* batchWindow = nullptr;
+  if (gBatchMode)
+  {
+    SetBatchModeQuitRequest(RequestQuitFromWindow);
+    batchWindow = CreateBatchModeWindow(title);
+    if (batchWindow == nullptr)
+      ShowFatalErrorAndExit("Failed to create batch mode window.");
+  }
+  else
+  {
+    CreateMainWindow(*windowBackend, title);
+    if (!ApplyScreenPrefs())
+      ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
+  }
 
   if (!PlayerInitEngineGraphics())
     ShowFatalErrorAndExit("Failed to initialize player");
@@ -188,10 +189,19 @@ int PlayerMain(int argumentCount, char** arguments)
   if (gSingleInstance != nullptr)
     gSingleInstance->StartAnswering();
   gPlayerRunning = true;
-  RunBatchModeLoop(window);
-  DestroyBatchModeWindow(window);
+  if (gMainWindow != nullptr)
+  {
+    gMainWindow->Show();
+    RunMessageLoop(*windowBackend);
+  }
+  else if (batchWindow != nullptr)
+    RunBatchModeLoop(batchWindow);
+  DestroyBatchModeWindow(batchWindow);
+  DestroyMainWindow();
 
   ShutdownPlayerGraphics();
+  SetWindowBackend(nullptr);
+  windowBackend.reset();
   // The runtime library stays mapped to the end of the process: the runtime has been
   // cleaned up, but what it allocated is still held by its own data, and a library
   // unloaded before exit leaves those blocks without an owner for the leak checker.
