@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -176,19 +177,13 @@ bool CopyFileOverwriting(const EngineString& from, const EngineString& to)
     return false;
   }
   char buffer[16384];
-  std::int64_t position = 0;
-  bool ok = true;
-  for (;;)
+  std::int64_t length = GetFileLength(from);
+  bool ok = length >= 0;
+  for (std::int64_t position = 0; ok && position < length;)
   {
-    std::size_t got = source.ReadAt(position, buffer, sizeof(buffer));
-    if (got == 0)
-      break;
-    if (!target.Write(buffer, got))
-    {
-      ok = false;
-      break;
-    }
-    position += std::int64_t(got);
+    std::size_t chunk = std::size_t(std::min<std::int64_t>(length - position, std::int64_t(sizeof(buffer))));
+    ok = source.ReadAt(position, buffer, chunk) == chunk && target.Write(buffer, chunk);
+    position += std::int64_t(chunk);
   }
   source.Close();
   return target.Close() && ok;
