@@ -3,6 +3,8 @@
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/Win/File.h"
+#include "PlatformDependent/Win/Input/InputFront.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
@@ -11,6 +13,7 @@
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/ApplicationHooks.h"
@@ -43,12 +46,39 @@ bool PlayerSettingsIdentity(EngineString& company, EngineString& product)
 
 PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
 
+void StopWindowInput();
+
 // What an accepted quit tears down, before the shell's own tail runs.
 void ShutdownAfterQuit()
 {
   DestroyPreloadManager();
   ShutdownEngine();
   CleanupScriptingRuntime(0);
+  StopWindowInput();
+}
+
+bool HandleWindowInputEvent(PlatformWindow& window, const WindowEvent& event)
+{
+  return InputHandleWindowEvent(&window, event);
+}
+
+// The player window's events go to input from here on; the back end starts inactive
+// and wakes at the window's first focus.
+void StartWindowInput(PlatformWindow* window)
+{
+  WindowInputHooks& hooks = GetWindowInputHooks();
+  hooks.processEvent = HandleWindowInputEvent;
+  hooks.setActive = InputSetActive;
+  hooks.setFullscreen = InputSetFullscreen;
+  hooks.poll = InputPoll;
+  InputInit(window);
+}
+
+void StopWindowInput()
+{
+  GetWindowInputHooks() = WindowInputHooks();
+  if (InputIsInitialized())
+    InputShutdown();
 }
 
 void LoadPlayerScriptingRuntime(const EngineString& dataFolder)
@@ -176,6 +206,7 @@ int PlayerMain(int argumentCount, char** arguments)
   else
   {
     CreateMainWindow(*windowBackend, title);
+    StartWindowInput(gMainWindow);
     if (!ApplyScreenPrefs())
       ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
   }
@@ -197,6 +228,7 @@ int PlayerMain(int argumentCount, char** arguments)
   else if (batchWindow != nullptr)
     RunBatchModeLoop(batchWindow);
   DestroyBatchModeWindow(batchWindow);
+  StopWindowInput();
   DestroyMainWindow();
 
   ShutdownPlayerGraphics();
