@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoAssetBundleScriptLookup.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include <cstddef>
@@ -151,10 +152,12 @@ MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
     InstallScriptWrapperFunctions();
   }
   ResetClassTables();
+  InstallAssetBundleScriptLookup();
 }
 
 MonoManager::~MonoManager()
 {
+  UninstallAssetBundleScriptLookup();
   g_ClassIDToMonoClass = nullptr;
   g_ClassIDToVTable = nullptr;
   g_ClassIDMapSize = 0;
