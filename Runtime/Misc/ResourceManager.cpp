@@ -1,7 +1,10 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 IMPLEMENT_ENGINE_CLASS(ResourceManager, nullptr, nullptr)
@@ -76,4 +79,31 @@ ResourceManager* GetResourceManager()
   if (manager == nullptr || manager->GetClassID() != ResourceManager::kClassID)
     return nullptr;
   return static_cast<ResourceManager*>(manager);
+}
+
+Object* LoadResource(ResourceManager& resources, const EngineString& path, const AssetTypeFilter& type)
+{
+  ResourceManager::range range = resources.GetPathRange(path);
+  for (ResourceManager::iterator it = range.first; it != range.second; ++it)
+  {
+    int assetID = it->second.GetInstanceID();
+    if (assetID == 0)
+      continue;
+    Object* asset = FindObjectByInstanceID(assetID);
+    if (asset == nullptr)
+      asset = LoadObjectByInstanceID(assetID);
+    if (asset == nullptr)
+      continue;
+    Object* result = nullptr;
+    if (type.Matches(*asset))
+      result = asset;
+    else if (ClassDerivesFrom(asset->GetClassID(), ClassID::GameObject))
+      result = type.FindComponent(static_cast<GameObject&>(*asset));
+    if (result == nullptr)
+      continue;
+    int resultID = result->GetInstanceID();
+    resources.PreloadDependencies(assetID);
+    return FindObjectByInstanceID(resultID);
+  }
+  return nullptr;
 }

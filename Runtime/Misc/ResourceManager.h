@@ -61,3 +61,10 @@ private:
 
 // The manager of slot 14, or null.
 ResourceManager* GetResourceManager();
+
+class AssetTypeFilter;
+// What loading a resource by path gives: the first entry under the lower-cased
+// path whose asset loads and matches the type, or else is a game object with a
+// matching component (then that component); its dependencies are loaded first.
+// Null when none matches.
+Object* LoadResource(ResourceManager& resources, const EngineString& path, const AssetTypeFilter& type);

@@ -87,3 +87,70 @@ TEST_F(ResourceManagerTest, TwoElementsForOneAssetUseTheFirstInFileOrder)
   EXPECT_TRUE(IsLive(1));
   EXPECT_FALSE(IsLive(2));
 }
+
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/TextAsset.h"
+
+namespace
+{
+class LoadResourceTest : public AssetBundleTest
+{
+protected:
+  void TearDown() override
+  {
+    for (int classID : {int(ClassID::TextAsset), int(ClassID::MonoScript), int(ClassID::Transform), int(ClassID::GameObject), int(ResourceManager::kClassID)})
+      DeleteLiveObjectsOf(classID);
+    AssetBundleTest::TearDown();
+  }
+  template<class T> T* Make(int classID) { return static_cast<T*>(Keep(CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault))); }
+};
+}
+
+TEST_F(LoadResourceTest, EachClassLoadsByPathAndType)
+{
+  SerializedFileWriter writer(9);
+  ResourceManager* resources = Make<ResourceManager>(ResourceManager::kClassID);
+  TextAsset* text = Make<TextAsset>(ClassID::TextAsset);
+  text->AssignScriptText(EngineString("hello"));
+  MonoScript* script = Make<MonoScript>(ClassID::MonoScript);
+  GameObject* prefab = Make<GameObject>(ClassID::GameObject);
+  Transform* transform = Make<Transform>(ClassID::Transform);
+  prefab->AddComponentInternal(transform);
+  std::vector<Object*> stored = {resources, text, script, prefab, transform};
+  for (size_t i = 0; i < stored.size(); ++i)
+    writer.MapInstanceID(stored[i]->GetInstanceID(), 0, std::int64_t(i + 1));
+  resources->GetContainer().insert({EngineString("text"), PPtr<Object>(text)});
+  resources->GetContainer().insert({EngineString("script"), PPtr<Object>(script)});
+  resources->GetContainer().insert({EngineString("prefab"), PPtr<Object>(prefab)});
+  resources->GetContainer().insert({EngineString("both"), PPtr<Object>(text)});
+  resources->GetContainer().insert({EngineString("both"), PPtr<Object>(script)});
+  for (size_t i = 0; i < stored.size(); ++i)
+    writer.AddObject(std::int64_t(i + 1), *stored[i]);
+  ASSERT_TRUE(writer.WriteToFile(Path("resources.assets")));
+  DeleteMade();
+  ResourceManager* read = Load<ResourceManager>("resources.assets", 1);
+  ASSERT_NE(read, nullptr);
+
+  struct Case { const char* path; int classID; int expectedLocal; const char* why; };
+  const Case cases[] = {
+    {"text", ClassID::TextAsset, 2, "its own class"},
+    {"TEXT", ClassID::NamedObject, 2, "a base class, path in capitals"},
+    {"text", ClassID::MonoScript, 0, "a class derived from the asset's"},
+    {"script", ClassID::TextAsset, 3, "a script record is a text asset"},
+    {"script", ClassID::MonoScript, 3, "a script record"},
+    {"prefab", ClassID::GameObject, 4, "the game object itself"},
+    {"prefab", ClassID::Transform, 5, "a component of the game object"},
+    {"both", ClassID::MonoScript, 3, "the first entry of the path that fits"},
+    {"missing", ClassID::Object, 0, "no entry"},
+  };
+  for (const Case& c : cases)
+  {
+    Object* object = LoadResource(*read, EngineString(c.path), ClassIDFilter(c.classID));
+    int expected = c.expectedLocal != 0 ? manager->InstanceIDForPathAndLocalID(EPath("resources.assets"), c.expectedLocal) : 0;
+    EXPECT_EQ(object != nullptr ? object->GetInstanceID() : 0, expected) << c.why;
+  }
+  EXPECT_EQ(static_cast<TextAsset*>(LoadResource(*read, EngineString("text"), ClassIDFilter(ClassID::TextAsset)))->GetScriptText(), "hello");
+}

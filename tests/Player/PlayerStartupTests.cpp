@@ -195,6 +195,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsUntilItIsClosed)
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // A text resource of mainData's ResourceManager, asked for in mixed case.
+  EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
+  EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;
   // The script reads the game time around its one-second wait.
   const std::string waited = "Greeter: coroutine resumed after one second, waited ";
   ASSERT_TRUE(Contains(log, waited)) << log;
