@@ -5,6 +5,12 @@ namespace ZentuEngine
 {
     public sealed class GameObject : Object
     {
+        public extern Transform transform
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
         public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }

@@ -24,13 +24,13 @@ namespace ZentuEngine
         public static bool operator !=(Object x, Object y) { return !CompareBaseObjects(x, y); }
         public static implicit operator bool(Object exists) { return !CompareBaseObjects(exists, null); }
 
-        public string name
+        public extern string name
         {
-            get { return Internal_GetName(this); }
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern string Internal_GetName(Object obj);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Destroy(Object obj, float t);
@@ -62,10 +62,11 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
 
-        public override string ToString() { return name; }
-    }
+        public override string ToString() { return ToString(this); }
 
-    public class Transform : Component {}
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string ToString(Object obj);
+    }
 
     public class Texture : Object {}
     public class Texture2D : Texture {}

@@ -86,6 +86,13 @@ private:
   void DropInstance();
   // Update, LateUpdate or FixedUpdate through the script's thunk when it has one.
   void CallFrameCallback(int slot);
+  // Reading: makes the instance of the script the data names.
+  void AdoptStoredScript(PPtr<MonoScript> script, bool runtimeUsable);
+  template<class TransferFunction> void TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script);
+  // A safe read from a file whose stored layout is this behaviour's: done directly.
+  bool MatchesStoredOwnFields(SafeBinaryRead& transfer);
+  bool ReadStoredLayoutDirectly(SafeBinaryRead& transfer);
+  template<class Reader> bool ReadDirectlyFrom(Reader& reader, SafeBinaryRead& safe);
 
   PPtr<MonoScript> m_Script;
   EngineString m_Name;

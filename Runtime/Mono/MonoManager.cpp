@@ -1,5 +1,8 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoAssetBundleScriptLookup.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
+
+#include "Runtime/Mono/Serialization/ScriptFieldPlan.h"
 
 #include <cstddef>
 #include <cstring>
@@ -151,10 +154,14 @@ MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
     InstallScriptWrapperFunctions();
   }
   ResetClassTables();
+  InstallAssetBundleScriptLookup();
 }
 
 MonoManager::~MonoManager()
 {
+  UninstallAssetBundleScriptLookup();
+  // Field plans hold class handles and the assembly set of this manager.
+  ClearScriptClassPlans();
   g_ClassIDToMonoClass = nullptr;
   g_ClassIDToVTable = nullptr;
   g_ClassIDMapSize = 0;
@@ -243,6 +250,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     return kEngineAssemblyMissing;
   }
   ConsolePrintf("Begin MonoManager ReloadAssembly\n");
+  ClearScriptClassPlans();
   const MonoManagerHooks& hooks = GetMonoManagerHooks();
   if (hooks.finishAndStopPreloading != nullptr)
     hooks.finishAndStopPreloading();

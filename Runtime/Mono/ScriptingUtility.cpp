@@ -483,11 +483,6 @@ namespace
   }
   void ScriptableObjectConstructorCall(MonoObject* self) { CreateNativeForScriptableObject(self); }
 
-  MonoObject* ComponentGetGameObjectCall(MonoObject* self)
-  {
-    return GetOrCreateScriptWrapper(GameObjectOfComponentOrRaise(self));
-  }
-
   MonoObject* ComponentGetComponentCall(MonoObject* self, MonoObject* type)
   {
     return GetComponentWrapperOfType(*GameObjectOfComponentOrRaise(self), type);
@@ -560,7 +555,6 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Resources::FindObjectsOfTypeAll", &FindObjec
 REGISTER_INTERNAL_CALL("ZentuEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromTypeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ScriptableObject::CreateInstance", &CreateInstanceCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ScriptableObject::.ctor", &ScriptableObjectConstructorCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_gameObject", &ComponentGetGameObjectCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponent", &ComponentGetComponentCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponents", &ComponentGetComponentsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponentsWithCorrectReturnType", &ComponentGetComponentsTypedCall);
