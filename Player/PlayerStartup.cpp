@@ -11,7 +11,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/DataFolder.h"
+#include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -157,6 +159,8 @@ int PlayerMain(int argumentCount, char** arguments)
   ChooseLogFile(dataFolder);
   PlayerPrefs::SetStore(&s_PreferenceStore);
   GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
+  GetEngineLifecycleHooks().initGUIManager = InitGUIManager;
+  GetEngineLifecycleHooks().cleanupGUIManager = CleanupGUIManager;
 
   LoadPlayerScriptingRuntime(dataFolder);
 

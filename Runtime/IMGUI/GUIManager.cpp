@@ -1,10 +1,22 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include <memory>
+#include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Utilities/TimerStart.h"
 
 namespace
 {
   std::unique_ptr<GUIManager> s_GUIManager;   // made and destroyed by the engine's sequence
+
+  // The frame's hand-over of queued events: no GUI behaviours take them yet, so they are
+  // dropped here rather than kept from frame to frame.
+  void DispatchQueuedEvents()
+  {
+    if (s_GUIManager)
+    {
+      std::vector<InputEvent> events;
+      s_GUIManager->TakeQueuedEvents(events);
+    }
+  }
 }
 
 void GUIManager::QueueInputEvent(const InputEvent& event)
@@ -45,10 +57,13 @@ void GUIManager::TakeQueuedEvents(std::vector<InputEvent>& out)
 void InitGUIManager()
 {
   s_GUIManager = std::make_unique<GUIManager>();
+  SetPlayerLoopStep(kStepGUIDispatchQueuedEvents, DispatchQueuedEvents);
 }
 
 void CleanupGUIManager()
 {
+  if (GetPlayerLoopHooks().steps[kStepGUIDispatchQueuedEvents] == DispatchQueuedEvents)
+    SetPlayerLoopStep(kStepGUIDispatchQueuedEvents, nullptr);
   s_GUIManager.reset();
 }
 

@@ -25,6 +25,7 @@ private:
   double m_LastInputTime = 0;
 };
 
+// Also installs the frame's GUI event step, which CleanupGUIManager removes again.
 void InitGUIManager();
 void CleanupGUIManager();
 // Null outside InitGUIManager..CleanupGUIManager.
