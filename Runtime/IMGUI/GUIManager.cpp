@@ -12,10 +12,7 @@ namespace
   void DispatchQueuedEvents()
   {
     if (s_GUIManager)
-    {
-      std::vector<InputEvent> events;
-      s_GUIManager->TakeQueuedEvents(events);
-    }
+      s_GUIManager->ClearQueuedEvents();
   }
 }
 
@@ -50,8 +47,9 @@ void GUIManager::QueueInputEvent(const InputEvent& event)
 
 void GUIManager::TakeQueuedEvents(std::vector<InputEvent>& out)
 {
-  out.swap(m_Queue);
-  m_Queue.clear();
+  out.clear();
+  out.insert(out.end(), m_Queue.begin(), m_Queue.end());
+  m_Queue.clear();   // keeps its room for the next frame
 }
 
 void InitGUIManager()

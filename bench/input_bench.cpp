@@ -1,0 +1,165 @@
+// Input: 1,000 queued SDL events (keys held and released, relative mouse motion) drained
+// and delivered into the input state by the front and the raw-input back end, beside
+// draining the same events with SDL_PollEvent alone. SDL runs on its dummy video driver.
+#include <benchmark/benchmark.h>
+#include <SDL2/SDL.h>
+#include "Platform/Window/HeadlessWindowBackend.h"
+#include "Platform/Window/VirtualKeys.h"
+#include "Platform/Window/WindowEvent.h"
+#include "PlatformDependent/Win/Input/InputBackend.h"
+#include "PlatformDependent/Win/Input/InputFront.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
+#include <mutex>
+#include "tests/BaseClasses/ObjectTestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Input/InputManager.h"
+
+namespace
+{
+const int kEvents = 1000;
+
+struct SDLEvents
+{
+  SDLEvents()
+  {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  ~SDLEvents()
+  {
+    if (ok)
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  // Key down and up of a few letters, and mouse motion, in turn.
+  static void Queue()
+  {
+    for (int i = 0; i < kEvents; ++i)
+    {
+      SDL_Event e;
+      SDL_zero(e);
+      switch (i % 4)
+      {
+        case 0:
+        case 1:
+          e.type = i % 4 == 0 ? SDL_KEYDOWN : SDL_KEYUP;
+          e.key.keysym.scancode = SDL_Scancode(SDL_SCANCODE_A + (i / 4) % 26);
+          e.key.keysym.sym = SDLK_a + (i / 4) % 26;
+          e.key.state = i % 4 == 0 ? SDL_PRESSED : SDL_RELEASED;
+          break;
+        default:
+          e.type = SDL_MOUSEMOTION;
+          e.motion.x = i % 640;
+          e.motion.y = i % 480;
+          e.motion.xrel = 3;
+          e.motion.yrel = -2;
+          break;
+      }
+      SDL_PushEvent(&e);
+    }
+  }
+  bool ok = false;
+};
+
+SDLEvents& Events()
+{
+  static SDLEvents events;
+  return events;
+}
+
+// The window record of an SDL event as the window layer fills it: letters as their
+// virtual keys, the mouse with its position and device motion.
+bool ToWindowEvent(const SDL_Event& in, WindowEvent& out)
+{
+  out = WindowEvent();
+  switch (in.type)
+  {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      out.type = in.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
+      if (in.key.keysym.scancode >= SDL_SCANCODE_A && in.key.keysym.scancode <= SDL_SCANCODE_Z)
+        out.virtualKey = kVK_A + (in.key.keysym.scancode - SDL_SCANCODE_A);
+      out.repeat = in.key.repeat != 0;
+      return true;
+    case SDL_MOUSEMOTION:
+      out.type = WindowEventType::kMouseMove;
+      out.x = in.motion.x;
+      out.y = in.motion.y;
+      out.deltaX = in.motion.xrel;
+      out.deltaY = in.motion.yrel;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void BM_input_Poll1000Events_SDLPollEventOnly(benchmark::State& state)
+{
+  if (!Events().ok)
+  {
+    state.SkipWithError("SDL's dummy video driver did not start");
+    return;
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    SDLEvents::Queue();
+    state.ResumeTiming();
+    int count = 0;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
+void BM_input_Poll1000Events_IntoInputState(benchmark::State& state)
+{
+  if (!Events().ok)
+  {
+    state.SkipWithError("SDL's dummy video driver did not start");
+    return;
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  EnsureEngineClassesRegistered();
+  Object* previous = GetManagerBySlot(kInputManager);
+  InputManager* input = static_cast<InputManager*>(CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  SetManagerInSlot(kInputManager, input);
+  HeadlessWindowBackend windows;
+  std::unique_ptr<PlatformWindow> window = windows.CreateWindow(WindowCreateParams());
+  InputInit(window.get());
+  InputSetActive(true);
+  bool gui = state.range(0) != 0;
+  if (gui)
+    InitGUIManager();   // the GUI events are made and queued as in the player
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    SDLEvents::Queue();
+    state.ResumeTiming();
+    SDL_Event e;
+    WindowEvent we;
+    while (SDL_PollEvent(&e))
+      if (ToWindowEvent(e, we))
+        InputHandleWindowEvent(window.get(), we);
+    InputPoll();
+    RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
+    input->EndFrame();
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+  if (gui)
+    CleanupGUIManager();
+  InputShutdown();
+  ForgetHeldVirtualKeys();
+  SetManagerInSlot(kInputManager, previous);
+  DeleteObject(input);
+}
+}
+
+BENCHMARK(BM_input_Poll1000Events_SDLPollEventOnly);
+// Argument 1: with the GUI manager (as the player runs); 0: the input state alone.
+BENCHMARK(BM_input_Poll1000Events_IntoInputState)->Arg(1)->Arg(0);
