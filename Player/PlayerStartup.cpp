@@ -3,6 +3,7 @@
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/Win/File.h"
+#include "Platform/SDL2/SDLJoysticks.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
@@ -50,6 +51,9 @@ PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
 
 void StopWindowInput();
 
+// The joysticks and game controllers the player's input reads while it has a window.
+SDLJoysticks s_Joysticks;
+
 // What an accepted quit tears down, before the shell's own tail runs.
 void ShutdownAfterQuit()
 {
@@ -73,6 +77,7 @@ void StartWindowInput(PlatformWindow* window)
   hooks.setActive = InputSetActive;
   hooks.setFullscreen = InputSetFullscreen;
   hooks.poll = InputPoll;
+  SetInputJoystickDevices(&s_Joysticks);
   InputInit(window);
 }
 
@@ -81,6 +86,7 @@ void StopWindowInput()
   GetWindowInputHooks() = WindowInputHooks();
   if (InputIsInitialized())
     InputShutdown();
+  SetInputJoystickDevices(nullptr);
 }
 
 void LoadPlayerScriptingRuntime(const EngineString& dataFolder)

@@ -1,10 +1,10 @@
 // Input: 1,000 queued SDL events (keys held and released, relative mouse motion) drained
-// and delivered into the input state by the front and the raw-input back end, beside
+// by the SDL window layer and delivered into the input state by the front and the
+// raw-input back end, beside
 // draining the same events with SDL_PollEvent alone. SDL runs on its dummy video driver.
 #include <benchmark/benchmark.h>
 #include <SDL2/SDL.h>
-#include "Platform/Window/HeadlessWindowBackend.h"
-#include "Platform/Window/VirtualKeys.h"
+#include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/Window/WindowEvent.h"
 #include "PlatformDependent/Win/Input/InputBackend.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
@@ -69,32 +69,6 @@ SDLEvents& Events()
   return events;
 }
 
-// The window record of an SDL event as the window layer fills it: letters as their
-// virtual keys, the mouse with its position and device motion.
-bool ToWindowEvent(const SDL_Event& in, WindowEvent& out)
-{
-  out = WindowEvent();
-  switch (in.type)
-  {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      out.type = in.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
-      if (in.key.keysym.scancode >= SDL_SCANCODE_A && in.key.keysym.scancode <= SDL_SCANCODE_Z)
-        out.virtualKey = kVK_A + (in.key.keysym.scancode - SDL_SCANCODE_A);
-      out.repeat = in.key.repeat != 0;
-      return true;
-    case SDL_MOUSEMOTION:
-      out.type = WindowEventType::kMouseMove;
-      out.x = in.motion.x;
-      out.y = in.motion.y;
-      out.deltaX = in.motion.xrel;
-      out.deltaY = in.motion.yrel;
-      return true;
-    default:
-      return false;
-  }
-}
-
 void BM_input_Poll1000Events_SDLPollEventOnly(benchmark::State& state)
 {
   if (!Events().ok)
@@ -117,6 +91,31 @@ void BM_input_Poll1000Events_SDLPollEventOnly(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kEvents);
 }
 
+// The window layer's share: the same events drained and translated, nothing more.
+void BM_input_Poll1000Events_WindowLayerOnly(benchmark::State& state)
+{
+  std::string error;
+  std::unique_ptr<WindowBackend> windows = Events().ok ? CreateSDL2WindowBackend(error) : nullptr;
+  if (windows == nullptr)
+  {
+    state.SkipWithError(("SDL's window layer did not start on the dummy video driver: " + error).c_str());
+    return;
+  }
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    SDLEvents::Queue();
+    state.ResumeTiming();
+    int count = 0;
+    WindowEvent e;
+    while (windows->PollEvent(e))
+      ++count;
+    benchmark::DoNotOptimize(count);
+  }
+  state.SetItemsProcessed(state.iterations() * kEvents);
+}
+
 void BM_input_Poll1000Events_IntoInputState(benchmark::State& state)
 {
   if (!Events().ok)
@@ -129,8 +128,17 @@ void BM_input_Poll1000Events_IntoInputState(benchmark::State& state)
   Object* previous = GetManagerBySlot(kInputManager);
   InputManager* input = static_cast<InputManager*>(CreateObjectOfClass(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
   SetManagerInSlot(kInputManager, input);
-  HeadlessWindowBackend windows;
-  std::unique_ptr<PlatformWindow> window = windows.CreateWindow(WindowCreateParams());
+  // The player's own window layer over SDL: its event translation is part of the path.
+  std::string error;
+  std::unique_ptr<WindowBackend> windows = CreateSDL2WindowBackend(error);
+  std::unique_ptr<PlatformWindow> window = windows ? windows->CreateWindow(WindowCreateParams()) : nullptr;
+  if (window == nullptr)
+  {
+    state.SkipWithError(("no SDL window on the dummy video driver: " + error).c_str());
+    SetManagerInSlot(kInputManager, previous);
+    DeleteObject(input);
+    return;
+  }
   InputInit(window.get());
   InputSetActive(true);
   bool gui = state.range(0) != 0;
@@ -141,11 +149,9 @@ void BM_input_Poll1000Events_IntoInputState(benchmark::State& state)
     state.PauseTiming();
     SDLEvents::Queue();
     state.ResumeTiming();
-    SDL_Event e;
     WindowEvent we;
-    while (SDL_PollEvent(&e))
-      if (ToWindowEvent(e, we))
-        InputHandleWindowEvent(window.get(), we);
+    while (windows->PollEvent(we))
+      InputHandleWindowEvent(window.get(), we);
     InputPoll();
     RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
     input->EndFrame();
@@ -161,5 +167,6 @@ void BM_input_Poll1000Events_IntoInputState(benchmark::State& state)
 }
 
 BENCHMARK(BM_input_Poll1000Events_SDLPollEventOnly);
+BENCHMARK(BM_input_Poll1000Events_WindowLayerOnly);
 // Argument 1: with the GUI manager (as the player runs); 0: the input state alone.
 BENCHMARK(BM_input_Poll1000Events_IntoInputState)->Arg(1)->Arg(0);
