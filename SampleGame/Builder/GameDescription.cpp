@@ -345,7 +345,8 @@ bool WriteGameData(const GameDescription& game, const std::string& dataFolder, s
       }
   for (const DescribedLevel& level : game.levels)
   {
-    std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index);
+    // The player finds level n (n > 0) in the file "level<n-1>".
+    std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index - 1);
     if (!WriteLevel(level, scriptAssembly, dataFolder + "/" + name, error))
     {
       error = name + ": " + error;

@@ -1,9 +1,9 @@
 #pragma once
 // A game's scenes and project-wide managers in a readable text form, and the writer
-// that turns them into the files the player loads ("mainData", "level1", ...).
+// that turns them into the files the player loads ("mainData", "level0", ...).
 //
 //   # comment
-//   level 0                      (level 0 is "mainData"; level n is "level<n>")
+//   level 0                      (level 0 is "mainData"; level n is "level<n-1>")
 //   manager PlayerSettings       (project-wide managers, level 0 only)
 //     productName = Sample Game
 //   object Spinner               (a game object with a Transform)
