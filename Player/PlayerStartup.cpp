@@ -176,6 +176,7 @@ int PlayerMain(int argumentCount, char** arguments)
   GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
   GetEngineLifecycleHooks().initGUIManager = InitGUIManager;
   GetEngineLifecycleHooks().cleanupGUIManager = CleanupGUIManager;
+  GetApplicationHooks().openURL = OpenURL;
 
   LoadPlayerScriptingRuntime(dataFolder);
 

@@ -191,6 +191,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // A text resource of mainData's ResourceManager, asked for in mixed case.
+  EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
+  EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;
   // Script entries name the binding they came through, as every entry does.
   EXPECT_TRUE(Contains(log, "Greeter: Awake\n \n(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug Line: 43)\n\n")) << log;
   EXPECT_FALSE(Contains(log, "(Filename:  Line: 0)")) << log;
