@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
 # and the sample game, and runs the game in batch mode with its log on the terminal.
-# Usage: bash SampleGame/run.sh [--window] [seconds]   (the run is closed after that many
-# seconds, as a session closes a window, unless the game has quit by then; default 6)
+# Usage: bash SampleGame/run.sh [--window] [seconds]   (the game quits by itself after
+# about four seconds; should it still run after that many seconds, it is closed as a
+# session closes a window; default 30)
 # --window: the player opens its window on $DISPLAY (hidden at 320x240, then the stored
 # resolution; Alt+Enter switches between full screen and a window). Without a display
 # it runs on a private Xvfb server, where nothing is seen but the log tells the modes.
@@ -31,17 +32,17 @@ if [ "${1:-}" = "--window" ]; then
   window=1
   shift
 fi
-seconds=${1:-6}
+seconds=${1:-30}
 cd build/sample
 if [ "$window" = 1 ]; then
   # SIGTERM reaches the player as its window's close: OnApplicationQuit, then exit 0.
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    echo "Running the sample game in its window for at most ${seconds} s"
+    echo "Running the sample game in its window (closed after ${seconds} s if it has not quit by then)"
     exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame
   fi
-  echo "No display: running the sample game in its window on a private Xvfb for at most ${seconds} s"
+  echo "No display: running the sample game in its window on a private Xvfb (closed after ${seconds} s if it has not quit by then)"
   exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame
 fi
-echo "Running the sample game in batch mode for at most ${seconds} s"
+echo "Running the sample game in batch mode (closed after ${seconds} s if it has not quit by then)"
 # SIGTERM closes the batch-mode window: the game gets OnApplicationQuit and exits 0.
 exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode
