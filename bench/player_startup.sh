@@ -16,6 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The game counts its runs in the preferences: keep them out of the user's.
 export XDG_CONFIG_HOME="$work/config"
+mkfifo "$work/pipe"
 cp "$build/Player/ZentuPlayer" "$work/Lonely"
 
 now() { date +%s%N; }
@@ -43,17 +44,20 @@ for ((i = 0; i < runs; i++)); do
   t1=$(now); first+=($(( (t1 - t0) / 1000 )))
 
   t0=$(now)
-  coproc GAME { exec "$game" -batchmode 2>&1; }
+  "$game" -batchmode > "$work/pipe" 2>&1 &
+  pid=$!
+  exec 3< "$work/pipe"
   seen=0
-  while IFS= read -r line <&"${GAME[0]}"; do
+  while IFS= read -r line <&3; do
     if [[ $line == "Greeter: Awake"* ]]; then seen=1; break; fi
   done
   t1=$(now)
   [ "$seen" -eq 1 ] || { echo "the sample game never logged its first Awake" >&2; exit 1; }
   awake+=($(( (t1 - t0) / 1000 )))
-  kill -TERM "$GAME_PID"
-  cat <&"${GAME[0]}" > /dev/null || true
-  status=0; wait "$GAME_PID" || status=$?
+  kill -TERM "$pid"
+  cat <&3 > /dev/null || true
+  exec 3<&-
+  status=0; wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { echo "the sample game exited with $status after its Awake" >&2; exit 1; }
 done
 printf 'runs: %d, load: %s\n' "$runs" "$(cut -d' ' -f1-3 /proc/loadavg)"

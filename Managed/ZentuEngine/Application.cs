@@ -85,6 +85,8 @@ namespace ZentuEngine
         public static extern string streamingAssetsPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string persistentDataPath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string temporaryCachePath { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern string srcValue { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern string absoluteURL { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string zentuVersion { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool webSecurityEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern string webSecurityHostUrl { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -120,6 +122,9 @@ namespace ZentuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int GetBuildZentuVersion();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int GetNumericZentuVersion(string version);
+
+        // Opens a web page or a mail in the user's programs: http, https and mailto only.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void OpenURL(string url);
 
         public static void DontDestroyOnLoad(Object mono) { Object.DontDestroyOnLoad(mono); }
 

@@ -3,6 +3,7 @@
 // user authorisation, and the answers that are fixed in this player. No binding
 // here raises; a failure gives null, false or the empty string.
 #include "PlatformDependent/Win/ApplicationFolders.h"
+#include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/ApplicationState.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Misc/FrameRateLimiter.h"
 #include "Runtime/Misc/LevelResolution.h"
 #include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -108,6 +110,25 @@ namespace
     WriteLogEntryString("External Call: " + text, 0, kExternalCallSite.file, kExternalCallSite.line, kLogModeLog);
   }
 
+  MonoString* GetSrcValue()
+  {
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? CreateMonoStringFromEngineString(settings->GetSrcValue()) : CreateMonoString("");
+  }
+
+  MonoString* GetAbsoluteURL()
+  {
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? CreateMonoStringFromEngineString(settings->GetAbsoluteURL()) : CreateMonoString("");
+  }
+
+  void OpenURLCall(MonoString* url)
+  {
+    EngineString text = MonoStringToEngineString(url);
+    if (void (*open)(const char*) = GetApplicationHooks().openURL)
+      open(text.c_str());
+  }
+
   MonoString* GetEngineVersion() { return CreateMonoString(kEngineVersionText); }
 
   int GetBuildEngineVersion()
@@ -184,6 +205,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_dataPath", &GetDataPath);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_streamingAssetsPath", &GetStreamingAssetsPathCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_persistentDataPath", &GetPersistentDataPathCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_temporaryCachePath", &GetTemporaryCachePathCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_srcValue", &GetSrcValue);
+REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_absoluteURL", &GetAbsoluteURL);
+REGISTER_INTERNAL_CALL("ZentuEngine.Application::OpenURL", &OpenURLCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::Internal_ExternalCall", &ExternalCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_zentuVersion", &GetEngineVersion);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::GetBuildZentuVersion", &GetBuildEngineVersion);

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Misc/AddComponent.h"
+#include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/ApplicationState.h"
 #include "Runtime/Misc/ObjectDestruction.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -143,6 +144,24 @@ TEST_F(ScriptBindingTest, QuitAndCancelQuitDriveTheQuitRequest)
   InvokeStatic("ApplicationProbe", "CancelQuit", nullptr);
   EXPECT_FALSE(GetShouldQuit());
   SetShouldQuit(before);
+}
+
+std::vector<std::string>* g_OpenedURLs = nullptr;
+void RecordOpenedURL(const char* url) { g_OpenedURLs->push_back(url); }
+
+TEST_F(ScriptBindingTest, OpenURLHandsTheTextToTheShellsOpenerAndNothingOpensWithoutOne)
+{
+  ApplicationHooks saved = GetApplicationHooks();
+  std::vector<std::string> opened;
+  g_OpenedURLs = &opened;
+  GetApplicationHooks().openURL = &RecordOpenedURL;
+  void* arguments[] = {CreateMonoString("https://example.org/Zoë?a=1")};
+  InvokeStatic("ApplicationProbe", "OpenURL", arguments);
+  GetApplicationHooks().openURL = nullptr;
+  InvokeStatic("ApplicationProbe", "OpenURL", arguments);
+  GetApplicationHooks() = saved;
+  g_OpenedURLs = nullptr;
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/Zoë?a=1"});
 }
 
 TEST_F(ScriptBindingTest, LevelQueriesOutsideTheBuildAnswerWithoutRaising)

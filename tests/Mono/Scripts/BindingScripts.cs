@@ -120,6 +120,7 @@ public static class ApplicationProbe
 {
     public static void Quit() { Application.Quit(); }
     public static void CancelQuit() { Application.CancelQuit(); }
+    public static void OpenURL(string url) { Application.OpenURL(url); }
     public static string LoadLevelNobodyKnows() { return (Application.LoadLevelAsync("Nowhere") == null).ToString(); }
     public static string LevelQueries()
     {
