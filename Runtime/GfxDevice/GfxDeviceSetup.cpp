@@ -209,6 +209,7 @@ void DestroyGfxDevice()
 }
 
 GfxDevice& GetRealGfxDevice() { return s_RealDevice != nullptr ? *s_RealDevice : *s_Device; }
+GfxDevice* GetRealGfxDevicePointer() { return s_RealDevice; }
 
 void SetRealGfxDevice(GfxDevice* device)
 {
