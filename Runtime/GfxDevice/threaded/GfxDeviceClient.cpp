@@ -746,12 +746,8 @@ void GfxDeviceClient::SetLight(int index, const GfxVertexLight& light)
 
 void GfxDeviceClient::SetAmbient(const float color[4])
 {
-  static const int ambientIndex = [] {
-    int index = -1;
-    FindBuiltinVectorParam("glstate_lightmodel_ambient", &index);
-    return index;
-  }();
-  if (ambientIndex >= 0)
+  int ambientIndex = -1;
+  if (FindBuiltinVectorParam("glstate_lightmodel_ambient", &ambientIndex))
     m_BuiltinParamValues.SetVectorParam(ambientIndex, Vector4f(color[0], color[1], color[2], color[3]));
   if (!WritesCommands())
     return m_Real->SetAmbient(color);

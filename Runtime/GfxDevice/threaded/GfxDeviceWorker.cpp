@@ -1,5 +1,4 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
-#include <cstdlib>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ImageView.h"
@@ -8,6 +7,7 @@
 #include "Runtime/Shaders/ShaderErrors.h"
 #include "Runtime/Shaders/SubProgram.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/FatalExit.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -165,7 +165,7 @@ void GfxDeviceWorker::StopOnUnknownCommand(unsigned id)
   // worker cleanly, and the client stops writing and calls the device itself.
   ErrorString(FormatToString("Gfx command not handled:%d", int(id)));
 #if !defined(NDEBUG)
-  std::abort();
+  FatalExit(1);
 #else
   m_Stopped.store(true, std::memory_order_release);
   m_Quit = true;

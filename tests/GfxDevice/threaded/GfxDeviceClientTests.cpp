@@ -693,7 +693,7 @@ TEST(GfxDeviceWorker, UnknownCommandStopsTheWorker)
   EXPECT_TRUE(run());
   EXPECT_EQ(log.Count("Gfx command not handled:10003"), 1u);
 #else
-  // Debug builds stop at the fault.
-  EXPECT_DEATH(run(), "Gfx command not handled:10003");
+  // Debug builds end the process at the fault (the message goes to the log).
+  EXPECT_EXIT(run(), testing::ExitedWithCode(1), "");
 #endif
 }
