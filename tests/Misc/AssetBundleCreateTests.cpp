@@ -132,3 +132,58 @@ TEST_F(AssetBundleCreateTest, StreamsThatCannotBeBundlesAreRefused)
   held->Release();
   UnloadAssetBundle(holder, true);
 }
+
+#include "Runtime/Misc/WWW.h"
+
+TEST_F(AssetBundleCreateTest, ADownloadedBundleOpensFromItsStream)
+{
+  std::string bundlePath = WriteBytes("download.bundle", MakeWebBundle({{"CustomAssetBundle-www", StandardMember()}}, true));
+  std::string textPath = WriteBytes("plain.txt", StreamBytes(5000, 't'));
+  WWWTransfer* www = NewWWW(("file://" + bundlePath).c_str(), nullptr, -1, WWWHeaders(), false, 0);
+  www->AddRef();
+  AssetBundle* bundle = GetAssetBundleOfWWW(*www);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(GetAssetBundleOfWWW(*www), bundle) << "the stream remembers its bundle";
+  EXPECT_NE(LoadAssetFromBundle(*bundle, EngineString("crate"), ExactClassFilter(BundleTestAsset::kClassID)), nullptr);
+  www->Release();
+  UnloadAssetBundle(bundle, true);
+
+  WWWTransfer* text = NewWWW(("file://" + textPath).c_str(), nullptr, -1, WWWHeaders(), false, 0);
+  text->AddRef();
+  LogCapture log;
+  EXPECT_EQ(GetAssetBundleOfWWW(*text), nullptr);
+  EXPECT_EQ(log.Count("Failed to load asset bundle"), 1u) << "a body that is no web stream";
+  text->Release();
+}
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
+
+TEST_F(AssetBundleCreateTest, ARefusedBundleFromMemoryCompletesWithoutOne)
+{
+  // Unloading the refused bundle runs inside the operation's main-thread part, while
+  // the loading thread waits for that part to end.
+  BuildSettings* settings = static_cast<BuildSettings*>(CreateObjectOfClass(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  BuildSettings::ClassHash hash;
+  hash.classID = BundleTestAsset::kClassID;
+  hash.hash = 0xAAAA;
+  settings->GetClassHashes().push_back(hash);
+  Object* previous = GetManagerBySlot(kBuildSettingsManager);
+  SetManagerInSlot(kBuildSettingsManager, settings);
+
+  StreamBytes member = BuildBundleMember(1, [](AssetBundle& b, std::vector<BundleTestAsset*>& a) {
+    b.m_Container.insert({EngineString("only"), AssetInfo{0, 0, PPtr<Object>(a[0])}});
+    b.m_ClassCompatibility = {AssetBundleClassInfo{BundleTestAsset::kClassID, 0xBBBB}};
+  });
+  StreamBytes file = MakeWebBundle({{"CustomAssetBundle-refused", member}}, false);
+  LogCapture log;
+  AssetBundleCreateOperation* op = CreateAssetBundleFromMemory(file.data(), file.size());
+  Run(*op);
+  EXPECT_EQ(op->GetAssetBundleInstanceID(), 0);
+  EXPECT_EQ(log.Count("The asset bundle '<unknown>' couldn't be loaded because it contains run-time classes of incompatible version."), 1u) << log.Text();
+  EXPECT_FALSE(manager->IsStreamLoaded(EngineString("CustomAssetBundle-refused")));
+  op->RemoveReference();
+
+  SetManagerInSlot(kBuildSettingsManager, previous);
+  DeleteObjectInternal(settings);
+}
