@@ -65,6 +65,9 @@ public:
   bool IsBeingDestroyed() const { return m_InDestroy; }
 
   static void InitializeClass();
+  // Every behaviour of that script with an instance: its delayed calls cancelled,
+  // its instance released.
+  static void ReleaseScriptForDestroyedMonoScript(int scriptInstanceID);
 
 private:
   int ExecutionOrder() const;
