@@ -314,6 +314,26 @@ void MonoBehaviour::ReleaseMonoInstance()
   DropInstance();
 }
 
+void MonoBehaviour::ReleaseScriptForDestroyedMonoScript(int scriptInstanceID)
+{
+  if (scriptInstanceID == 0)
+    return;
+  InstanceIDList behaviours;
+  Object::FindAllDerivedObjects(kClassID, &behaviours, false);
+  for (int id : behaviours)
+  {
+    Object* object = FindObjectByInstanceID(id);
+    if (object == nullptr)
+      continue;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+    if (behaviour->m_Script.GetInstanceID() != scriptInstanceID || behaviour->GetInstance() == nullptr)
+      continue;
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+      calls->CancelAllCallDelayed(PPtr<Object>(behaviour));
+    behaviour->ReleaseMonoInstance();
+  }
+}
+
 void MonoBehaviour::SetScript(PPtr<MonoScript> script, MonoObject* instance)
 {
   if (script != m_Script)

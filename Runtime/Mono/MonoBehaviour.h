@@ -80,6 +80,9 @@ public:
   static bool CanHandleMessage(Object* receiver, int messageID, MessageArgument& argument);
 
   bool IsBound() const { return GetInstance() != nullptr; }
+  // Every behaviour of that script with an instance: its delayed calls cancelled,
+  // its instance released.
+  static void ReleaseScriptForDestroyedMonoScript(int scriptInstanceID);
 
 private:
   int ExecutionOrder() const;

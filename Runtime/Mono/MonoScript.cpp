@@ -9,11 +9,16 @@
 #include "Runtime/Mono/Binding/RuntimeLibrary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_ENGINE_CLASS(MonoScript, nullptr, nullptr)
 
-MonoScript::~MonoScript() {}
+MonoScript::~MonoScript()
+{
+  // Behaviours of this script keep no instance of a class that has no script.
+  MonoBehaviour::ReleaseScriptForDestroyedMonoScript(GetInstanceID());
+}
 
 namespace
 {
