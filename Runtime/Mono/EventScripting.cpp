@@ -21,7 +21,7 @@ namespace
     return *event;
   }
 
-  // The finaliser: the copy belongs to this object alone.
+  // The finaliser: a copy the dispatcher did not take back belongs to this object alone.
   void CleanupCall(MonoObject* self)
   {
     InputEvent* event = NativeOf(self);
@@ -45,10 +45,15 @@ MonoObject* PrepareScriptEventObject(const InputEvent& event)
   return object;
 }
 
-int GetScriptEventType(MonoObject* eventObject)
+int TakeBackScriptEvent(MonoObject* eventObject)
 {
   InputEvent* event = eventObject != nullptr ? NativeOf(eventObject) : nullptr;
-  return event != nullptr ? event->type : -1;
+  if (event == nullptr)
+    return -1;
+  NativeOf(eventObject) = nullptr;
+  int type = event->type;
+  delete event;
+  return type;
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Event::Cleanup", &CleanupCall);

@@ -1,6 +1,6 @@
 #pragma once
 // The script side of GUI events: a managed Event holds its own copy of the native
-// event, freed by its finaliser.
+// event while the GUI code that got it runs; the dispatcher takes it back after.
 
 #include "Runtime/Mono/Binding/MonoTypes.h"
 
@@ -8,5 +8,6 @@ struct InputEvent;
 
 // A new managed Event with the event copied into it; null without the class.
 MonoObject* PrepareScriptEventObject(const InputEvent& event);
-// The managed event's type (12 when a script used it); -1 without a native copy.
-int GetScriptEventType(MonoObject* eventObject);
+// Frees the managed event's copy and returns its type (12 when a script used it);
+// -1 without a copy. A script that kept the Event finds it empty afterwards.
+int TakeBackScriptEvent(MonoObject* eventObject);

@@ -981,7 +981,7 @@ bool MonoBehaviour::ProcessGUIEvent(const InputEvent& event, bool a, bool b, boo
       void* arguments[2] = {&layout, &passOn};
       InvokeStaticMonoMethod(endGUI, arguments);
     }
-    return GetScriptEventType(eventObject) == 12;
+    return TakeBackScriptEvent(eventObject) == 12;
   }
   MonoManager* manager = GetMonoManager();
   MonoMethod* fromException = manager != nullptr ? manager->GetOptionalEngineMonoMethod("GUIUtility", "EndGUIFromException") : nullptr;
@@ -991,8 +991,9 @@ bool MonoBehaviour::ProcessGUIEvent(const InputEvent& event, bool a, bool b, boo
     void* arguments[1] = {exception};
     handled = InvokeStaticMonoMethod(fromException, arguments);
   }
+  int type = TakeBackScriptEvent(eventObject);
   if (IsBoxedTrue(handled))
-    return GetScriptEventType(eventObject) == 12;
+    return type == 12;
   LogManagedException(exception, GetInstanceID());
   return false;
 }
