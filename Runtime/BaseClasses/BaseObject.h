@@ -187,7 +187,3 @@ void DeleteObjectByInstanceID(int instanceID);
 void SetDisableImmediateDestroy(bool disable);
 bool GetDisableImmediateDestroy();
 
-// The thread that GetObjectByInstanceIDAnyThread treats as the main thread; the
-// class registry records its caller when it is built.
-void SetObjectMainThreadToCurrent();
-bool IsObjectMainThread();
