@@ -1,18 +1,26 @@
 #include "Player/PlayerStartup.h"
+#include "Platform/SDL2/SDL2WindowBackend.h"
+#include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/Win/File.h"
+#include "PlatformDependent/Win/Input/InputFront.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/MainWindow.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
+#include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/ApplicationState.h"
 #include "Runtime/Misc/DataFolder.h"
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -38,12 +46,39 @@ bool PlayerSettingsIdentity(EngineString& company, EngineString& product)
 
 PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
 
+void StopWindowInput();
+
 // What an accepted quit tears down, before the shell's own tail runs.
 void ShutdownAfterQuit()
 {
   DestroyPreloadManager();
   ShutdownEngine();
   CleanupScriptingRuntime(0);
+  StopWindowInput();
+}
+
+bool HandleWindowInputEvent(PlatformWindow& window, const WindowEvent& event)
+{
+  return InputHandleWindowEvent(&window, event);
+}
+
+// The player window's events go to input from here on; the back end starts inactive
+// and wakes at the window's first focus.
+void StartWindowInput(PlatformWindow* window)
+{
+  WindowInputHooks& hooks = GetWindowInputHooks();
+  hooks.processEvent = HandleWindowInputEvent;
+  hooks.setActive = InputSetActive;
+  hooks.setFullscreen = InputSetFullscreen;
+  hooks.poll = InputPoll;
+  InputInit(window);
+}
+
+void StopWindowInput()
+{
+  GetWindowInputHooks() = WindowInputHooks();
+  if (InputIsInitialized())
+    InputShutdown();
 }
 
 void LoadPlayerScriptingRuntime(const EngineString& dataFolder)
@@ -87,32 +122,6 @@ void AnswerLaterInstances()
   EngineString text;
   while (gSingleInstance->TakeHandedOverText(text))
     LogString("Another instance of the game was started and handed over to this one");
-}
-
-// One idle step: the game's own quit request, then one frame.
-void RunPlayerFrame()
-{
-  if (gQuitPending)
-    return;
-  if (GetShouldQuit())
-  {
-    if (gGraphicsShutDown)
-      return;
-    gPlayerRunning = false;
-    if (RequestQuit(false))
-    {
-      gQuitPending = true;
-      PostBatchModeQuitMessage();
-      return;
-    }
-    gPlayerRunning = true;
-  }
-  int pause = GetPlayerPauseState();
-  if (pause == kPlayerPaused)
-    return;
-  if (pause == kPlayerPauseRequested)
-    SetPauseState(kPlayerPaused);
-  PlayerLoop(gBatchMode);
 }
 
 void RunBatchModeLoop(BatchModeWindowHolder* window)
@@ -160,24 +169,47 @@ int PlayerMain(int argumentCount, char** arguments)
 
   LoadPlayerScriptingRuntime(dataFolder);
 
+  // A display is opened unless batch mode was asked for; none to be had means the run
+  // goes on as a batch-mode run.
+  std::unique_ptr<WindowBackend> windowBackend;
+  if (!gBatchMode)
+  {
+    std::string error;
+    windowBackend = CreateSDL2WindowBackend(error);
+    if (windowBackend == nullptr)
+    {
+      ConsolePrintf("No display could be opened (%s): running without a window, as in batch mode\n", error.c_str());
+      gBatchMode = true;
+    }
+    else
+      SetWindowBackend(windowBackend.get());
+  }
+  GetEngineLifecycleHooks().initScreenManager = InitScreenManagerWin;
+
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
     ShowFatalErrorAndExit("Failed to initialize player");
 
-  // No window back end exists yet: every run is a batch-mode run, on the null device.
-  if (!gBatchMode)
-  {
-    ConsolePrintf("No window can be shown yet: running without a window, as in batch mode\n");
-    gBatchMode = true;
-  }
   SetForcedGfxDeviceKind(kNullGfxDevice);
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
 
-  SetBatchModeQuitRequest(RequestQuitFromWindow);
   PlayerSettings* settings = GetPlayerSettings();
-  BatchModeWindowHolder* window = CreateBatchModeWindow(settings != nullptr ? settings->GetProductName().c_str() : "");
-  if (window == nullptr)
-    ShowFatalErrorAndExit("Failed to create batch mode window.");
+  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
+  BatchModeWindowHolder* batchWindow = nullptr;
+  if (gBatchMode)
+  {
+    SetBatchModeQuitRequest(RequestQuitFromWindow);
+    batchWindow = CreateBatchModeWindow(title);
+    if (batchWindow == nullptr)
+      ShowFatalErrorAndExit("Failed to create batch mode window.");
+  }
+  else
+  {
+    CreateMainWindow(*windowBackend, title);
+    StartWindowInput(gMainWindow);
+    if (!ApplyScreenPrefs())
+      ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
+  }
 
   if (!PlayerInitEngineGraphics())
     ShowFatalErrorAndExit("Failed to initialize player");
@@ -188,10 +220,20 @@ int PlayerMain(int argumentCount, char** arguments)
   if (gSingleInstance != nullptr)
     gSingleInstance->StartAnswering();
   gPlayerRunning = true;
-  RunBatchModeLoop(window);
-  DestroyBatchModeWindow(window);
+  if (gMainWindow != nullptr)
+  {
+    gMainWindow->Show();
+    RunMessageLoop(*windowBackend);
+  }
+  else if (batchWindow != nullptr)
+    RunBatchModeLoop(batchWindow);
+  DestroyBatchModeWindow(batchWindow);
+  StopWindowInput();
+  DestroyMainWindow();
 
   ShutdownPlayerGraphics();
+  SetWindowBackend(nullptr);
+  windowBackend.reset();
   // The runtime library stays mapped to the end of the process: the runtime has been
   // cleaned up, but what it allocated is still held by its own data, and a library
   // unloaded before exit leaves those blocks without an owner for the leak checker.

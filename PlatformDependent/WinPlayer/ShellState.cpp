@@ -8,6 +8,7 @@ bool gAppActive = true;
 bool gQuitPending = false;
 bool gPlayerRunning = false;
 bool gGraphicsShutDown = false;
+PlatformWindow* gMainWindow = nullptr;
 
 void ResetShellStateForTesting()
 {
@@ -19,4 +20,5 @@ void ResetShellStateForTesting()
   gQuitPending = false;
   gPlayerRunning = false;
   gGraphicsShutDown = false;
+  gMainWindow = nullptr;
 }

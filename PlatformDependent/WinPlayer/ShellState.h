@@ -2,6 +2,7 @@
 // Process-wide state of the player shell. Written on the main thread only; start-up,
 // the message loop and the batch-mode window read the same values.
 
+class PlatformWindow;
 class SingleInstance;
 
 extern bool gBatchMode;          // "-batchmode": no display, null device, no camera rendering
@@ -12,6 +13,7 @@ extern bool gAppActive;          // the player window is the active one
 extern bool gQuitPending;        // a quit was accepted; no more frames run
 extern bool gPlayerRunning;      // start-up finished; frames may run
 extern bool gGraphicsShutDown;   // the graphics device is gone
+extern PlatformWindow* gMainWindow;   // the player window while it exists (owned by MainWindow)
 
 // Puts every flag back to its start-up value (tests).
 void ResetShellStateForTesting();

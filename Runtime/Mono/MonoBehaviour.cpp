@@ -17,6 +17,7 @@
 #include "Runtime/Mono/MonoManagerHooks.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Mono/Serialization/MonoBehaviourSerialization.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -123,17 +124,42 @@ template<class TransferFunction>
 void MonoBehaviour::Transfer(TransferFunction& transfer)
 {
   Super::Transfer(transfer);
-  transfer.Transfer(m_Script, "m_Script");
+  PPtr<MonoScript> script = m_Script;
+  transfer.Transfer(script, "m_Script");
+  if constexpr (!TransferFunction::kIsPPtrVisitor)
+    transfer.Transfer(m_Name, "m_Name");
+
+  bool changesScript = TransferFunction::kIsReading;
   if constexpr (TransferFunction::kIsPPtrVisitor)
-    return;
-  transfer.Transfer(m_Name, "m_Name");
-  if constexpr (TransferFunction::kIsReading)
+    changesScript = transfer.IsWriteBack();
+  // Reading may happen on the loading thread; the instance is made there too.
+  ScopedScriptingThreadAttach attach;
+  if (changesScript)
   {
-    // Reading may happen on the loading thread; the instance is made there too.
-    ScopedScriptingThreadAttach attach;
-    if (attach.IsUsable())
-      RebuildMonoInstance(nullptr);
+    // The fields below always land in an instance of the script the data names.
+    if (script != m_Script || (attach.IsUsable() && !IsBound()))
+    {
+      bool added = IsAddedToManager();
+      if (added)
+        RemoveFromUpdateLists();
+      m_Script = script;
+      if (attach.IsUsable())
+        RebuildMonoInstance(nullptr);
+      if (added)
+        AddToUpdateLists();
+    }
   }
+  MonoObject* instance = attach.IsUsable() ? GetInstance() : nullptr;
+  if (instance == nullptr)
+    return;
+  if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+  {
+    if (ReadScriptFieldsDirectlyWhenLayoutMatches(transfer, *this, instance, m_ScriptClass))
+      return;
+    // Field renames registered under the script's class name apply below.
+    transfer.SetCurrentTypeName(gMono.mono_class_get_name(m_ScriptClass));
+  }
+  TransferScriptInstance(transfer, instance, m_ScriptClass);
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

@@ -1,6 +1,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
+#include "Runtime/Mono/Serialization/ScriptFieldPlan.h"
+
 #include <cstddef>
 #include <cstring>
 #include "PlatformDependent/Win/File.h"
@@ -155,6 +157,8 @@ MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
 
 MonoManager::~MonoManager()
 {
+  // Field plans hold class handles and the assembly set of this manager.
+  ClearScriptClassPlans();
   g_ClassIDToMonoClass = nullptr;
   g_ClassIDToVTable = nullptr;
   g_ClassIDMapSize = 0;
@@ -243,6 +247,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     return kEngineAssemblyMissing;
   }
   ConsolePrintf("Begin MonoManager ReloadAssembly\n");
+  ClearScriptClassPlans();
   const MonoManagerHooks& hooks = GetMonoManagerHooks();
   if (hooks.finishAndStopPreloading != nullptr)
     hooks.finishAndStopPreloading();

@@ -460,6 +460,8 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
   {
     SafeBinaryRead reader(*type->GetOldType(), position, size, flags);
     reader.InitRead(*m_Cacher);
+    if (object->HasPerInstanceTypeTree())
+      reader.SetStoredLayoutMatches(type->GetInstanceLayoutMatches());
     object->Reset();
     object->TransferSafeBinaryRead(reader);
     size_t end = reader.EndRead();

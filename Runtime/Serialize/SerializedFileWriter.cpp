@@ -101,6 +101,8 @@ void CopyNode(const TypeTree& node, const SerializedFileWriter::Bytes& in, size_
   }
   else if (node.m_Children.empty())
     copyWord(size_t(node.m_ByteSize > 0 ? node.m_ByteSize : 0), node.m_ByteSize > 1);
+  else if (node.m_Type == "ColorRGBA" && node.m_Version == 2)
+    copyWord(4, false);   // a 32-bit colour keeps r, g, b, a in the stream on both byte orders
   else
     for (const TypeTree& child : node.m_Children)
       CopyNode(child, in, pos, out, swapWords, keepPadding);

@@ -8,7 +8,7 @@ SerializedType::~SerializedType()
 }
 
 SerializedType::SerializedType(SerializedType&& other) noexcept
-  : m_OldType(other.m_OldType), m_NewType(other.m_NewType), m_Equal(other.m_Equal)
+  : m_OldType(other.m_OldType), m_NewType(other.m_NewType), m_Equal(other.m_Equal), m_InstanceLayouts(std::move(other.m_InstanceLayouts))
 {
   other.m_OldType = nullptr;
   other.m_NewType = nullptr;

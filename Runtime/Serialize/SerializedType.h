@@ -2,12 +2,14 @@
 // One stored class of a serialized file: its stored layout, the running class's
 // layout (made on first use) and whether the two are the same.
 
+#include <memory>
+#include "Runtime/Serialize/StoredLayoutMatches.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 class SerializedType
 {
 public:
-  SerializedType() : m_OldType(nullptr), m_NewType(nullptr), m_Equal(false) {}
+  SerializedType() : m_OldType(nullptr), m_NewType(nullptr), m_Equal(false), m_InstanceLayouts(new StoredLayoutMatches()) {}
   ~SerializedType();
   SerializedType(SerializedType&& other) noexcept;
   SerializedType(const SerializedType&) = delete;
@@ -21,6 +23,8 @@ public:
   TypeTree* GetOldType() { return m_OldType; }
   const TypeTree* GetNewType() const { return m_NewType; }
   bool IsEqual() const { return m_Equal; }
+  // Per-instance layouts (script behaviours) compared with the stored one.
+  StoredLayoutMatches* GetInstanceLayoutMatches() const { return m_InstanceLayouts.get(); }
 
 private:
   void UpdateEqual() { m_Equal = m_OldType != nullptr && m_NewType != nullptr && IsTypeTreeEqual(*m_OldType, *m_NewType); }
@@ -28,4 +32,5 @@ private:
   TypeTree* m_OldType;
   TypeTree* m_NewType;
   bool m_Equal;
+  std::unique_ptr<StoredLayoutMatches> m_InstanceLayouts;
 };

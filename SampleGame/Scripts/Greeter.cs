@@ -1,10 +1,12 @@
 using System.Collections;
 using ZentuEngine;
 
-// Shows the script lifecycle on the log: once on Awake and Start, then every 60th frame.
+// Shows the script lifecycle on the log: once on Awake and Start, then every 60th frame,
+// and the Horizontal input axis whenever it changes.
 public class Greeter : MonoBehaviour
 {
     int frames;
+    float horizontal;
 
     void Awake()
     {
@@ -22,6 +24,13 @@ public class Greeter : MonoBehaviour
         ++frames;
         if (frames % 60 == 0)
             Debug.Log("Greeter: Update, frame " + frames);
+        // Held "d" or the right arrow (or a stick) moves the axis; each change is logged.
+        float h = Input.GetAxis("Horizontal");
+        if (h != horizontal)
+        {
+            horizontal = h;
+            Debug.Log("Greeter: Horizontal " + h.ToString("0.00", System.Globalization.CultureInfo.InvariantCulture));
+        }
     }
 
     IEnumerator Countdown()

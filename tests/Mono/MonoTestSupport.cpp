@@ -63,6 +63,8 @@ void MonoManagerFixture::SetUp()
   names.push_back(EngineString("ZentuEngine.dll"));
   names.push_back(EngineString());
   names.push_back(EngineString("TestScripts.dll"));
+  if (ExtraAssembly() != nullptr)
+    names.push_back(EngineString(ExtraAssembly()));
   manager->SetAssemblyNames(names);
   LogCapture capture;
   reloadResult = manager->ReloadAssembly(manager->FindAvailableAssemblies());

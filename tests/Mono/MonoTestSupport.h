@@ -13,13 +13,17 @@ std::string TestGameDataFolder();
 // Loads and starts the runtime unless that already happened; false when it failed.
 bool EnsureTestScriptingRuntime();
 
-// A MonoManager in slot 5 that loaded ZentuEngine.dll and TestScripts.dll, with the
+// A MonoManager in slot 5 that loaded ZentuEngine.dll and TestScripts.dll (and the
+// fixture's ExtraAssembly), with the
 // engine current directory and the data folder source pointing at TestGame_Data.
 class MonoManagerFixture : public testing::Test
 {
 protected:
   void SetUp() override;
   void TearDown() override;
+
+  // An assembly loaded after TestScripts.dll (at index 3), or none.
+  virtual const char* ExtraAssembly() const { return nullptr; }
 
   MonoClass* ScriptClass(const char* name) const;
   MonoMethod* ScriptMethod(const char* className, const char* methodName, int parameters = -1) const;

@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/StoredLayoutMatches.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryReadBase.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
@@ -102,6 +103,11 @@ public:
 
   // True once damaged data (a position or count beyond the object's end) was met.
   bool IsCorrupt() const { return m_Corrupt; }
+  const TypeTree& GetStoredRoot() const { return *m_StoredRoot; }
+  SInt64 GetBasePosition() const { return m_BasePosition; }
+  // Set by the file reader for objects with per-instance layouts (may be null).
+  void SetStoredLayoutMatches(StoredLayoutMatches* matches) { m_LayoutMatches = matches; }
+  StoredLayoutMatches* GetStoredLayoutMatches() const { return m_LayoutMatches; }
   bool SwapsBytes() const { return (m_Flags & kSwapEndianess) != 0; }
 
   // ---- The per-field contract ----
@@ -258,6 +264,9 @@ public:
   // big-endian). False, leaving out alone, when the stored node is not of that size
   // or lies outside the object.
   bool ReadStoredPrimitive(void* out, size_t size);
+  // Whether count elements of the array just entered can lie in what remains; an
+  // impossible count marks the reader corrupt.
+  bool StoredArrayCountFits(SInt32 count);
 
 private:
   struct TypePosition
@@ -283,8 +292,6 @@ private:
   bool ReadAt(SInt64 position, void* data, size_t size);
   SInt32 ReadCountAt(SInt64 position);
   void MarkCorrupt(SInt64 position, UInt64 bytes);
-  // Whether count elements of the array just entered can lie in what remains.
-  bool StoredArrayCountFits(SInt32 count);
 
   // Elements of a fixed-size stored type equal to the current one: indexed directly.
   template<class Container>
@@ -357,6 +364,7 @@ private:
   const TypeTree* m_StoredRoot;
   SafeReadStack<TypePosition, 16> m_TypePositions;
   SafeReadStack<ArrayPosition, 8> m_ArrayPositions;
+  StoredLayoutMatches* m_LayoutMatches = nullptr;
   bool m_Corrupt;
 };
 

@@ -1,0 +1,544 @@
+#include "Platform/SDL2/SDL2WindowBackend.h"
+#include "Platform/SDL2/SDL2KeyTable.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+namespace
+{
+class SDL2WindowBackend;
+
+class SDL2Window : public PlatformWindow
+{
+public:
+  SDL2Window(SDL_Window* window, bool popup) : m_Window(window), m_Popup(popup) {}
+  ~SDL2Window() override { SDL_DestroyWindow(m_Window); }
+
+  uint32_t GetId() const override { return SDL_GetWindowID(m_Window); }
+  void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(m_Window, utf8.c_str()); }
+  void Show() override { SDL_ShowWindow(m_Window); }
+  void Hide() override { SDL_HideWindow(m_Window); }
+  bool IsVisible() const override { return (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_SHOWN) != 0; }
+  void SetClientSize(int width, int height) override { SDL_SetWindowSize(m_Window, width, height); }
+  void GetClientSize(int& width, int& height) const override { SDL_GetWindowSize(m_Window, &width, &height); }
+  void SetPosition(int x, int y) override { SDL_SetWindowPosition(m_Window, x, y); }
+  void GetPosition(int& x, int& y) const override { SDL_GetWindowPosition(m_Window, &x, &y); }
+
+  void GetFrameSize(int clientWidth, int clientHeight, int& outerWidth, int& outerHeight) const override
+  {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // Without a window manager there is no frame and SDL says so with an error.
+    if (m_Popup || SDL_GetWindowBordersSize(m_Window, &top, &left, &bottom, &right) != 0)
+      top = left = bottom = right = 0;
+    outerWidth = clientWidth + left + right;
+    outerHeight = clientHeight + top + bottom;
+  }
+
+  void SetPopupStyle(bool popup) override
+  {
+    m_Popup = popup;
+    SDL_SetWindowBordered(m_Window, popup ? SDL_FALSE : SDL_TRUE);
+  }
+  bool IsPopupStyle() const override { return m_Popup; }
+  void SetTopmost(bool topmost) override { SDL_SetWindowAlwaysOnTop(m_Window, topmost ? SDL_TRUE : SDL_FALSE); }
+
+  bool EnterFullscreen(const WindowDisplayMode& mode) override
+  {
+    int display = SDL_GetWindowDisplayIndex(m_Window);
+    if (display < 0)
+      display = 0;
+    SDL_DisplayMode wanted = {};
+    wanted.w = mode.width;
+    wanted.h = mode.height;
+    wanted.refresh_rate = mode.refreshRate;
+    SDL_DisplayMode closest = {};
+    // SDL would take the closest mode of another size too; the caller asked for this one.
+    if (SDL_GetClosestDisplayMode(display, &wanted, &closest) == nullptr || closest.w != mode.width ||
+        closest.h != mode.height)
+      return false;
+    if (SDL_SetWindowDisplayMode(m_Window, &closest) != 0)
+      return false;
+    if (SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN) != 0)
+    {
+      SDL_SetWindowFullscreen(m_Window, 0);
+      return false;
+    }
+    m_Fullscreen = true;
+    return true;
+  }
+
+  void LeaveFullscreen() override
+  {
+    if (!m_Fullscreen)
+      return;
+    SDL_SetWindowFullscreen(m_Window, 0);
+    m_Fullscreen = false;
+  }
+  bool IsFullscreen() const override { return m_Fullscreen; }
+
+  void Raise() override { SDL_RaiseWindow(m_Window); }
+  void TakeFocus() override { SDL_SetWindowInputFocus(m_Window); }
+  bool HasFocus() const override { return SDL_GetKeyboardFocus() == m_Window; }
+  void ConfineCursor(bool confine) override { SDL_SetWindowMouseGrab(m_Window, confine ? SDL_TRUE : SDL_FALSE); }
+  void WarpCursor(int x, int y) override { SDL_WarpMouseInWindow(m_Window, x, y); }
+
+  bool GetCursorPosition(int& x, int& y) const override
+  {
+    int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    SDL_GetWindowPosition(m_Window, &windowX, &windowY);
+    x = globalX - windowX;
+    y = globalY - windowY;
+    return true;
+  }
+
+  void SetRelativeMouse(bool relative) override { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
+
+  void SetTextInput(bool enabled) override
+  {
+    if (enabled)
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
+
+  void SetTextInputRect(int x, int y, int width, int height) override
+  {
+    SDL_Rect rect = {x, y, width, height};
+    SDL_SetTextInputRect(&rect);
+  }
+
+  // The SDL window itself: what a graphics context over SDL needs.
+  uintptr_t GetNativeHandle() const override { return reinterpret_cast<uintptr_t>(m_Window); }
+
+private:
+  SDL_Window* m_Window;
+  bool m_Popup;
+  bool m_Fullscreen = false;
+};
+
+int MouseButtonFromSDL(int button)
+{
+  switch (button)
+  {
+  case SDL_BUTTON_LEFT: return kWindowMouseLeft;
+  case SDL_BUTTON_RIGHT: return kWindowMouseRight;
+  case SDL_BUTTON_MIDDLE: return kWindowMouseMiddle;
+  case SDL_BUTTON_X1: return kWindowMouseX1;
+  case SDL_BUTTON_X2: return kWindowMouseX2;
+  }
+  return -1;
+}
+
+uint32_t MouseButtonsFromSDL(uint32_t state)
+{
+  uint32_t buttons = 0;
+  for (int sdlButton = SDL_BUTTON_LEFT; sdlButton <= SDL_BUTTON_X2; ++sdlButton)
+    if ((state & SDL_BUTTON(sdlButton)) != 0)
+      buttons |= 1u << MouseButtonFromSDL(sdlButton);
+  return buttons;
+}
+
+class SDL2WindowBackend : public WindowBackend
+{
+public:
+  SDL2WindowBackend() { m_WakeEventType = SDL_RegisterEvents(1); }
+
+  ~SDL2WindowBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
+  const char* GetName() const override { return "SDL2"; }
+
+  WindowDesktopInfo GetDesktop() override
+  {
+    WindowDesktopInfo desktop;
+    SDL_DisplayMode mode = {};
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      desktop.mode = FromSDL(mode);
+    int count = SDL_GetNumVideoDisplays();
+    bool any = false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    for (int display = 0; display < count; ++display)
+    {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(display, &bounds) != 0)
+        continue;
+      if (!any)
+      {
+        left = bounds.x;
+        top = bounds.y;
+        right = bounds.x + bounds.w;
+        bottom = bounds.y + bounds.h;
+        any = true;
+        continue;
+      }
+      left = std::min(left, bounds.x);
+      top = std::min(top, bounds.y);
+      right = std::max(right, bounds.x + bounds.w);
+      bottom = std::max(bottom, bounds.y + bounds.h);
+    }
+    if (!any)
+    {
+      right = desktop.mode.width;
+      bottom = desktop.mode.height;
+    }
+    desktop.virtualX = left;
+    desktop.virtualY = top;
+    desktop.virtualWidth = right - left;
+    desktop.virtualHeight = bottom - top;
+    return desktop;
+  }
+
+  std::vector<WindowDisplayMode> GetDisplayModes() override
+  {
+    std::vector<WindowDisplayMode> modes;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int index = 0; index < count; ++index)
+    {
+      SDL_DisplayMode mode = {};
+      if (SDL_GetDisplayMode(0, index, &mode) == 0)
+        modes.push_back(FromSDL(mode));
+    }
+    return modes;
+  }
+
+  bool TestDisplayMode(const WindowDisplayMode& mode) override
+  {
+    // The listed modes are the ones the display offers; a switch to one of them is
+    // what the system accepts.
+    for (const WindowDisplayMode& listed : GetDisplayModes())
+      if (listed.width == mode.width && listed.height == mode.height)
+        return true;
+    return false;
+  }
+
+  std::unique_ptr<PlatformWindow> CreateWindow(const WindowCreateParams& params) override
+  {
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= params.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (params.popup)
+      flags |= SDL_WINDOW_BORDERLESS;
+    SDL_Window* window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                          params.width, params.height, flags);
+    if (window == nullptr)
+    {
+      m_LastError = SDL_GetError();
+      return nullptr;
+    }
+    return std::make_unique<SDL2Window>(window, params.popup);
+  }
+
+  std::string GetLastError() const override { return m_LastError; }
+
+  bool PollEvent(WindowEvent& event) override
+  {
+    if (TakeExpanded(event))
+      return true;
+    SDL_Event sdlEvent;
+    while (SDL_PollEvent(&sdlEvent) != 0)
+    {
+      Translate(sdlEvent);
+      if (TakeExpanded(event))
+        return true;
+    }
+    event = WindowEvent();
+    return false;
+  }
+
+  bool WaitEvent(WindowEvent& event, int timeoutMs) override
+  {
+    if (TakeExpanded(event))
+      return true;
+    Uint64 start = SDL_GetTicks64();
+    for (;;)
+    {
+      int wait = -1;
+      if (timeoutMs >= 0)
+      {
+        Uint64 elapsed = SDL_GetTicks64() - start;
+        if (elapsed >= Uint64(timeoutMs))
+          break;
+        wait = int(Uint64(timeoutMs) - elapsed);
+      }
+      SDL_Event sdlEvent;
+      int got = wait < 0 ? SDL_WaitEvent(&sdlEvent) : SDL_WaitEventTimeout(&sdlEvent, wait);
+      if (got == 0)
+        break;   // timed out or failed: nothing to hand out
+      Translate(sdlEvent);
+      if (TakeExpanded(event))
+        return true;
+    }
+    event = WindowEvent();
+    return false;
+  }
+
+  void PostEvent(const WindowEvent& event) override
+  {
+    {
+      std::lock_guard<std::mutex> lock(m_PostedMutex);
+      m_Posted.push_back(event);
+    }
+    // Our event rides in its own queue; the SDL event only keeps its place in order
+    // and wakes a waiting loop.
+    SDL_Event wake = {};
+    wake.type = m_WakeEventType;
+    if (SDL_PushEvent(&wake) < 0)
+    {
+      std::lock_guard<std::mutex> lock(m_PostedMutex);
+      m_Posted.pop_back();
+    }
+  }
+
+  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  bool IsCursorVisible() const override { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
+  void SetScreenSaverAllowed(bool allowed) override
+  {
+    if (allowed)
+      SDL_EnableScreenSaver();
+    else
+      SDL_DisableScreenSaver();
+  }
+
+private:
+  static WindowDisplayMode FromSDL(const SDL_DisplayMode& mode)
+  {
+    WindowDisplayMode result;
+    result.width = mode.w;
+    result.height = mode.h;
+    result.refreshRate = mode.refresh_rate == 1 ? 0 : mode.refresh_rate;
+    result.bitsPerPixel = int(SDL_BITSPERPIXEL(mode.format));
+    // SDL counts 24 for the 8-8-8 formats that sit in 32-bit pixels.
+    if (result.bitsPerPixel == 24 && SDL_BYTESPERPIXEL(mode.format) == 4)
+      result.bitsPerPixel = 32;
+    return result;
+  }
+
+  bool TakeExpanded(WindowEvent& event)
+  {
+    if (m_Expanded.empty())
+      return false;
+    event = std::move(m_Expanded.front());
+    m_Expanded.pop_front();
+    return true;
+  }
+
+  void Add(WindowEventType type, uint32_t windowId, uint32_t time)
+  {
+    WindowEvent event;
+    event.type = type;
+    event.windowId = windowId;
+    event.timeMs = time;
+    m_Expanded.push_back(std::move(event));
+  }
+
+  void Translate(const SDL_Event& sdlEvent)
+  {
+    if (sdlEvent.type == m_WakeEventType)
+    {
+      std::lock_guard<std::mutex> lock(m_PostedMutex);
+      if (!m_Posted.empty())
+      {
+        m_Expanded.push_back(std::move(m_Posted.front()));
+        m_Posted.pop_front();
+      }
+      return;
+    }
+    switch (sdlEvent.type)
+    {
+    case SDL_WINDOWEVENT: TranslateWindowEvent(sdlEvent.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+      const SDL_KeyboardEvent& key = sdlEvent.key;
+      SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
+      WindowEvent event;
+      event.type = sdlEvent.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
+      event.windowId = key.windowID;
+      event.timeMs = key.timestamp;
+      event.virtualKey = windowsKey.virtualKey;
+      event.scanCode = windowsKey.scanCode;
+      event.extended = windowsKey.extended;
+      event.repeat = key.repeat != 0;
+      event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_MOUSEMOTION:
+    {
+      const SDL_MouseMotionEvent& motion = sdlEvent.motion;
+      WindowEvent event;
+      event.type = WindowEventType::kMouseMove;
+      event.windowId = motion.windowID;
+      event.timeMs = motion.timestamp;
+      event.x = motion.x;
+      event.y = motion.y;
+      event.deltaX = motion.xrel;
+      event.deltaY = motion.yrel;
+      event.buttons = MouseButtonsFromSDL(motion.state);
+      event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+      const SDL_MouseButtonEvent& button = sdlEvent.button;
+      int which = MouseButtonFromSDL(button.button);
+      if (which < 0)
+        break;
+      WindowEvent event;
+      event.type = sdlEvent.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::kMouseButtonDown : WindowEventType::kMouseButtonUp;
+      event.windowId = button.windowID;
+      event.timeMs = button.timestamp;
+      event.button = which;
+      event.clickCount = button.clicks;
+      event.x = button.x;
+      event.y = button.y;
+      event.buttons = MouseButtonsFromSDL(SDL_GetMouseState(nullptr, nullptr));
+      event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_MOUSEWHEEL:
+    {
+      const SDL_MouseWheelEvent& wheel = sdlEvent.wheel;
+      float sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      WindowEvent event;
+      event.type = WindowEventType::kMouseWheel;
+      event.windowId = wheel.windowID;
+      event.timeMs = wheel.timestamp;
+      event.wheelX = sign * wheel.preciseX;
+      event.wheelY = sign * wheel.preciseY;
+      event.x = wheel.mouseX;
+      event.y = wheel.mouseY;
+      event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_TEXTEDITING:
+    {
+      const SDL_TextEditingEvent& editing = sdlEvent.edit;
+      WindowEvent event;
+      event.type = WindowEventType::kImeComposition;
+      event.windowId = editing.windowID;
+      event.timeMs = editing.timestamp;
+      event.text = editing.text;
+      event.imeCursor = editing.start;
+      event.imeSelectionLength = editing.length;
+      m_Composing = !event.text.empty();
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_TEXTEDITING_EXT:
+    {
+      const SDL_TextEditingExtEvent& editing = sdlEvent.editExt;
+      WindowEvent event;
+      event.type = WindowEventType::kImeComposition;
+      event.windowId = editing.windowID;
+      event.timeMs = editing.timestamp;
+      event.text = editing.text != nullptr ? editing.text : "";
+      event.imeCursor = editing.start;
+      event.imeSelectionLength = editing.length;
+      SDL_free(editing.text);
+      m_Composing = !event.text.empty();
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_TEXTINPUT:
+    {
+      const SDL_TextInputEvent& input = sdlEvent.text;
+      WindowEvent event;
+      event.type = m_Composing ? WindowEventType::kImeCommit : WindowEventType::kText;
+      event.windowId = input.windowID;
+      event.timeMs = input.timestamp;
+      event.text = input.text;
+      m_Composing = false;
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_DISPLAYEVENT: Add(WindowEventType::kDisplayChange, 0, sdlEvent.display.timestamp); break;
+    case SDL_QUIT: Add(WindowEventType::kQuit, 0, sdlEvent.quit.timestamp); break;
+    default: break;
+    }
+  }
+
+  void TranslateWindowEvent(const SDL_WindowEvent& window)
+  {
+    uint32_t id = window.windowID;
+    uint32_t time = window.timestamp;
+    switch (window.event)
+    {
+    // The focus change follows the activation, as key focus follows an activated window.
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      Add(WindowEventType::kActivate, id, time);
+      Add(WindowEventType::kFocusGained, id, time);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      Add(WindowEventType::kDeactivate, id, time);
+      Add(WindowEventType::kFocusLost, id, time);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: Add(WindowEventType::kPaint, id, time); break;
+    case SDL_WINDOWEVENT_CLOSE: Add(WindowEventType::kClose, id, time); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    {
+      WindowEvent event;
+      event.type = WindowEventType::kResize;
+      event.windowId = id;
+      event.timeMs = time;
+      event.width = window.data1;
+      event.height = window.data2;
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_WINDOWEVENT_MOVED:
+    {
+      WindowEvent event;
+      event.type = WindowEventType::kMove;
+      event.windowId = id;
+      event.timeMs = time;
+      event.x = window.data1;
+      event.y = window.data2;
+      m_Expanded.push_back(std::move(event));
+      break;
+    }
+    case SDL_WINDOWEVENT_MINIMIZED: Add(WindowEventType::kMinimize, id, time); break;
+    case SDL_WINDOWEVENT_RESTORED: Add(WindowEventType::kRestore, id, time); break;
+    case SDL_WINDOWEVENT_ENTER: Add(WindowEventType::kMouseEnter, id, time); break;
+    case SDL_WINDOWEVENT_LEAVE: Add(WindowEventType::kMouseLeave, id, time); break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: Add(WindowEventType::kDisplayChange, id, time); break;
+    default: break;
+    }
+  }
+
+  Uint32 m_WakeEventType = 0;
+  std::string m_LastError;
+  std::deque<WindowEvent> m_Expanded;   // translated, not yet handed out (main thread)
+  std::mutex m_PostedMutex;             // a leaf
+  std::deque<WindowEvent> m_Posted;
+  bool m_Composing = false;
+};
+}
+
+std::unique_ptr<WindowBackend> CreateSDL2WindowBackend(std::string& error)
+{
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+  {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (SDL_GetNumVideoDisplays() < 1)
+  {
+    error = "no display";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  std::unique_ptr<SDL2WindowBackend> backend = std::make_unique<SDL2WindowBackend>();
+  return backend;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The player's one entry point for keyboard, mouse and joystick input: it holds at most
+// one back end, chosen at start-up from the "Input" preference, routes window input to
+// it and polls it once per frame into the InputManager. Main thread only.
+#include <vector>
+#include "PlatformDependent/Win/Input/InputMessages.h"
+#include "Runtime/Utilities/EngineString.h"
+
+class InputBackend;
+class JoystickDevices;
+
+// Where joysticks come from (the player installs SDL's, tests a headless set); may be
+// null. Takes effect for back ends made afterwards.
+void SetInputJoystickDevices(JoystickDevices* devices);
+JoystickDevices* GetInputJoystickDevices();
+
+// Mouse capture of the window for a drag that leaves it; null does nothing.
+typedef void (*InputCaptureHook)(InputWindowHandle window, bool capture);
+void SetInputCaptureHook(InputCaptureHook hook);
+
+void InputInit(InputWindowHandle window);
+bool InputIsInitialized();
+void InputSetWindow(InputWindowHandle window);
+void InputSetFullscreen(bool fullscreen, InputWindowHandle window);
+void InputSetActive(bool active);
+void InputPoll();
+// What ResetAllInput does while input runs (InputInit installs it as the hook).
+void InputResetAll();
+// Returns 0 (or the back end's answer); handled is set only for the mouse wheel.
+int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled);
+void InputGetJoystickNames(std::vector<EngineString>& names);
+void InputShutdown();
+
+// The running back end, null when none (for tests and the benchmark).
+InputBackend* GetInputBackend();
+
+// One UTF-16 unit of typed or committed text into the input string; the two halves of a
+// surrogate pair are joined first, so characters outside the BMP arrive whole.
+void AppendCharToInputString(char16_t unit);
+
+void AcquireMouseCapture(InputWindowHandle window);
+void ReleaseMouseCapture();
+int GetMouseCaptureCount();

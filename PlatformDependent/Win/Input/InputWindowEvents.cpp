@@ -1,0 +1,188 @@
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
+#include <bitset>
+#include "Platform/Window/VirtualKeys.h"
+#include "Platform/Window/WindowEvent.h"
+#include "PlatformDependent/Win/Input/GUIInputEvents.h"
+#include "PlatformDependent/Win/Input/InputFront.h"
+#include "PlatformDependent/Win/Input/TextInput.h"
+#include "Runtime/Utilities/UTF8.h"
+
+namespace
+{
+  std::bitset<256> gHeldVirtualKeys;   // main thread
+
+  void TrackKeys(const WindowEvent& event)
+  {
+    if (event.virtualKey > 0 && event.virtualKey < 256)
+      gHeldVirtualKeys[size_t(event.virtualKey)] = event.type == WindowEventType::kKeyDown;
+    struct Side
+    {
+      int vk;
+      std::uint32_t bit;
+    } sides[] = {
+      {kVK_LShift, kWindowModLeftShift}, {kVK_RShift, kWindowModRightShift},
+      {kVK_LControl, kWindowModLeftControl}, {kVK_RControl, kWindowModRightControl},
+      {kVK_LMenu, kWindowModLeftAlt}, {kVK_RMenu, kWindowModRightAlt},
+      {kVK_LWin, kWindowModLeftCommand}, {kVK_RWin, kWindowModRightCommand},
+    };
+    for (const Side& s : sides)
+      gHeldVirtualKeys[size_t(s.vk)] = (event.modifiers & s.bit) != 0;
+  }
+
+  int Modifiers(std::uint32_t mods)
+  {
+    int bits = 0;
+    if (mods & kWindowModShift)
+      bits |= kInputShiftHeld;
+    if (mods & kWindowModControl)
+      bits |= kInputControlHeld;
+    if (mods & kWindowModAlt)
+      bits |= kInputAltHeld;
+    if (mods & kWindowModCommand)
+      bits |= kInputWindowsKeyHeld;
+    if (gHeldVirtualKeys[kVK_Capital])
+      bits |= kInputCapsLockHeld;   // the key held, not the lock
+    return bits;
+  }
+
+  int ButtonsHeld(std::uint32_t buttons)
+  {
+    int held = 0;
+    if (buttons & (1u << kWindowMouseLeft))
+      held |= kInputLeftButtonHeld;
+    if (buttons & (1u << kWindowMouseRight))
+      held |= kInputRightButtonHeld;
+    if (buttons & (1u << kWindowMouseMiddle))
+      held |= kInputMiddleButtonHeld;
+    return held;
+  }
+
+  bool Dispatch(InputWindowHandle window, const InputMessage& message)
+  {
+    bool handled = false;
+    InputProcessMessage(window, message, handled);
+    SendInputEventToGUI(window, message);
+    if (!handled)
+      handled = InputProcessImeMessage(window, message);
+    return handled;
+  }
+
+  bool TypedUnit(InputWindowHandle window, char16_t unit, int modifiers)
+  {
+    InputMessage c;
+    c.kind = kInputChar;
+    c.character = unit;
+    c.modifiers = modifiers;
+    return Dispatch(window, c);
+  }
+}
+
+bool IsVirtualKeyHeld(int virtualKey)
+{
+  return virtualKey > 0 && virtualKey < 256 && gHeldVirtualKeys[size_t(virtualKey)];
+}
+
+void ForgetHeldVirtualKeys()
+{
+  gHeldVirtualKeys.reset();
+}
+
+bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
+{
+  InputMessage m;
+  switch (event.type)
+  {
+    case WindowEventType::kKeyDown:
+    case WindowEventType::kKeyUp:
+    {
+      TrackKeys(event);
+      bool down = event.type == WindowEventType::kKeyDown;
+      bool system = (event.modifiers & kWindowModAlt) != 0 || event.virtualKey == kVK_F1 + 9;
+      m.kind = down ? (system ? kInputSysKeyDown : kInputKeyDown) : (system ? kInputSysKeyUp : kInputKeyUp);
+      m.virtualKey = event.virtualKey;
+      m.extended = event.extended;
+      m.repeat = event.repeat;
+      m.modifiers = Modifiers(event.modifiers);
+      bool handled = Dispatch(window, m);
+      // Keys that type a control character do so here: the window layer's text carries
+      // printable characters only.
+      if (down && (event.virtualKey == kVK_Back || event.virtualKey == kVK_Tab || event.virtualKey == kVK_Return))
+        handled |= TypedUnit(window, char16_t(event.virtualKey), m.modifiers);
+      return handled;
+    }
+    case WindowEventType::kMouseMove:
+    {
+      bool handled = false;
+      if (event.deltaX != 0 || event.deltaY != 0)
+      {
+        m.kind = kInputRawMouse;
+        m.rawX = event.deltaX;
+        m.rawY = event.deltaY;
+        handled |= Dispatch(window, m);
+      }
+      InputMessage move;
+      move.kind = kInputMouseMove;
+      move.x = event.x;
+      move.y = event.y;
+      move.buttonsHeld = ButtonsHeld(event.buttons);
+      move.modifiers = Modifiers(event.modifiers);
+      handled |= Dispatch(window, move);
+      return handled;
+    }
+    case WindowEventType::kMouseButtonDown:
+    case WindowEventType::kMouseButtonUp:
+      if (event.button < 0 || event.button >= kWindowMouseButtonCount)
+        return false;
+      m.kind = event.type == WindowEventType::kMouseButtonUp ? kInputMouseUp
+               : event.clickCount == 2                        ? kInputMouseDoubleClick
+                                                              : kInputMouseDown;
+      m.button = event.button;
+      m.x = event.x;
+      m.y = event.y;
+      m.modifiers = Modifiers(event.modifiers);
+      return Dispatch(window, m);
+    case WindowEventType::kMouseWheel:
+    {
+      bool handled = false;
+      m.modifiers = Modifiers(event.modifiers);
+      if (event.wheelY != 0)
+      {
+        InputMessage raw = m;
+        raw.kind = kInputRawMouse;
+        raw.rawHasWheel = true;
+        raw.rawWheel = event.wheelY > 0 ? 120 : -120;
+        handled |= Dispatch(window, raw);
+        m.kind = kInputMouseWheel;
+        m.wheelDelta = int(event.wheelY * 120.0f);
+        handled |= Dispatch(window, m);
+      }
+      if (event.wheelX != 0)
+      {
+        m.kind = kInputMouseHorizontalWheel;
+        m.wheelDelta = int(event.wheelX * 120.0f);
+        handled |= Dispatch(window, m);
+      }
+      return handled;
+    }
+    case WindowEventType::kText:
+    {
+      UTF16Array units;
+      if (!UTF8ToUTF16Array(MakeEngineString(event.text), units))
+        return false;
+      int modifiers = Modifiers(event.modifiers);
+      for (char16_t unit : units)
+        TypedUnit(window, unit, modifiers);
+      return false;
+    }
+    case WindowEventType::kImeComposition:
+    case WindowEventType::kImeCommit:
+      m.kind = event.type == WindowEventType::kImeCommit ? kInputImeCommit : kInputImeComposition;
+      m.text = event.text;
+      return Dispatch(window, m);
+    case WindowEventType::kFocusLost:
+      ForgetHeldVirtualKeys();
+      return false;
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,370 @@
+#include "PlatformDependent/WinPlayer/MainWindow.h"
+#include "Platform/WinAPI/PlatformCloseSignals.h"
+#include "Platform/WinAPI/PlatformThread.h"
+#include "Platform/Window/VirtualKeys.h"
+#include "Platform/Window/WindowBackend.h"
+#include "PlatformDependent/Win/File.h"
+#include "PlatformDependent/WinPlayer/BatchModeWindow.h"
+#include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "PlatformDependent/WinPlayer/ShellState.h"
+#include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<PlatformWindow> s_MainWindow;
+WindowBackend* s_Backend = nullptr;
+
+bool IsMainWindowVisible()
+{
+  return gMainWindow != nullptr && gMainWindow->IsVisible();
+}
+
+bool IsCursorInsideMainWindow()
+{
+  if (gMainWindow == nullptr)
+    return false;
+  int x = 0, y = 0, width = 0, height = 0;
+  if (!gMainWindow->GetCursorPosition(x, y))
+    return false;
+  gMainWindow->GetClientSize(width, height);
+  return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+int GetRendererId()
+{
+  GfxDevice* device = GetGfxDevicePointer();
+  return device != nullptr ? int(device->GetRenderer()) : -1;
+}
+
+// The window is gone: no more frames, and the loop ends with the quit message.
+void OnMainWindowDestroyed()
+{
+  gQuitPending = true;
+  gPlayerRunning = false;
+  PostBatchModeQuitMessage();
+}
+
+void DestroyWindowFromProc(PlatformWindow& window)
+{
+  if (ScreenManagerWin* screen = GetScreenManagerWinPtr())
+    if (screen->GetDisplayModes().GetWindow() == &window)
+      screen->SetWindow(nullptr);
+  OnMainWindowDestroyed();
+  if (&window == gMainWindow)
+  {
+    PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+    hooks.isWindowVisible = nullptr;
+    hooks.isCursorInsideWindow = nullptr;
+    gMainWindow = nullptr;
+    s_MainWindow.reset();
+  }
+}
+
+void HandleClose(PlatformWindow& window)
+{
+  if (!gGraphicsShutDown && !gQuitPending)
+  {
+    gPlayerRunning = false;
+    if (!RequestQuit(false))
+    {
+      // A script called Application.CancelQuit: the window stays and the game goes on.
+      gPlayerRunning = true;
+      return;
+    }
+    gQuitPending = true;
+  }
+  // The OpenGL device goes before its window.
+  if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
+  {
+    DestroyGfxDevice();
+    gGraphicsShutDown = true;
+    gPlayerRunning = false;
+  }
+  DestroyWindowFromProc(window);
+}
+
+void RepaintWhilePaused()
+{
+  if (!gPlayerRunning || GetPlayerPauseState() != kPlayerPaused)
+    return;
+  RunPlayerLoopStep(kStepDeviceBeginFrame);
+  if (IsGfxDeviceValidForFrame())
+  {
+    RunPlayerLoopStep(kStepRenderTextureCameras);
+    RunPlayerLoopStep(kStepRenderScreenCameras);
+    RunPlayerLoopStep(kStepGUIRepaint);
+  }
+  RunPlayerLoopStep(kStepDeviceEndFrame);
+  RunPlayerLoopStep(kStepDevicePresentFrame);
+}
+
+// What every event not taken above goes through: input, the GUI, composition.
+int CommonTail(PlatformWindow& window, const WindowEvent& event)
+{
+  WindowInputHooks& input = GetWindowInputHooks();
+  if (gPlayerRunning)
+  {
+    bool handled = input.processEvent != nullptr && input.processEvent(window, event);
+    if (input.sendEventToGUI != nullptr)
+      input.sendEventToGUI(window, event);
+    if (handled)
+      return 1;
+  }
+  if (input.processImeEvent != nullptr && input.processImeEvent(window, event))
+    return 1;
+  return 0;
+}
+
+void DispatchEvent(const WindowEvent& event)
+{
+  if (gMainWindow == nullptr)
+    return;
+  // Events of other windows (none yet) are not the player's; those of no window
+  // (session quit, display change) are.
+  if (event.windowId != 0 && event.windowId != gMainWindow->GetId())
+    return;
+  MainWindowProc(*gMainWindow, event);
+}
+
+// A later instance handed over to this one: it wants this window in front.
+void AnswerLaterInstances()
+{
+  if (gSingleInstance == nullptr)
+    return;
+  EngineString text;
+  while (gSingleInstance->TakeHandedOverText(text))
+  {
+    LogString("Another instance of the game was started and handed over to this one");
+    if (gMainWindow != nullptr)
+      gMainWindow->Raise();
+  }
+}
+
+void TakeCloseSignals()
+{
+  while (!IsBatchModeQuitMessagePosted() && TakeCloseSignal())
+  {
+    WindowEvent close;
+    close.type = WindowEventType::kClose;
+    if (gMainWindow != nullptr)
+      MainWindowProc(*gMainWindow, close);
+    else
+      OnMainWindowDestroyed();
+  }
+}
+
+bool CopyFileOverwriting(const EngineString& from, const EngineString& to)
+{
+  File source;
+  if (!source.Open(from, FileOpenMode::Read))
+    return false;
+  File target;
+  if (!target.Open(to, FileOpenMode::Write))
+  {
+    source.Close();
+    return false;
+  }
+  char buffer[16384];
+  std::int64_t length = GetFileLength(from);
+  bool ok = length >= 0;
+  for (std::int64_t position = 0; ok && position < length;)
+  {
+    std::size_t chunk = std::size_t(std::min<std::int64_t>(length - position, std::int64_t(sizeof(buffer))));
+    ok = source.ReadAt(position, buffer, chunk) == chunk && target.Write(buffer, chunk);
+    position += std::int64_t(chunk);
+  }
+  source.Close();
+  return target.Close() && ok;
+}
+}
+
+void CreateMainWindow(WindowBackend& backend, const char* titleUtf8)
+{
+  WindowCreateParams params;
+  params.width = 320;
+  params.height = 240;
+  params.hidden = true;
+  std::unique_ptr<PlatformWindow> window = backend.CreateWindow(params);
+  if (window == nullptr)
+  {
+    LogErrorDetailText(backend.GetLastError().c_str());
+    ShowFatalErrorAndExit("Failed to create window");
+    return;
+  }
+  s_Backend = &backend;
+  s_MainWindow = std::move(window);
+  gMainWindow = s_MainWindow.get();
+  if (ScreenManagerWin* screen = GetScreenManagerWinPtr())
+    screen->SetWindow(gMainWindow);
+  // No screen saver and no display power-down while the player window runs.
+  backend.SetScreenSaverAllowed(false);
+  PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+  hooks.isWindowVisible = IsMainWindowVisible;
+  hooks.isCursorInsideWindow = IsCursorInsideMainWindow;
+  gMainWindow->SetTitle(titleUtf8 != nullptr ? titleUtf8 : "");
+}
+
+void DestroyMainWindow()
+{
+  if (gMainWindow == nullptr)
+    return;
+  if (ScreenManagerWin* screen = GetScreenManagerWinPtr())
+    if (screen->GetDisplayModes().GetWindow() == gMainWindow)
+      screen->SetWindow(nullptr);
+  PlayerLoopHooks& hooks = GetPlayerLoopHooks();
+  hooks.isWindowVisible = nullptr;
+  hooks.isCursorInsideWindow = nullptr;
+  if (s_Backend != nullptr)
+    s_Backend->SetScreenSaverAllowed(true);
+  gMainWindow = nullptr;
+  s_MainWindow.reset();
+  s_Backend = nullptr;
+}
+
+int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
+{
+  ScreenManager* screen = GetScreenManagerPtr();
+  WindowInputHooks& input = GetWindowInputHooks();
+  switch (event.type)
+  {
+  case WindowEventType::kActivate:
+    if (!gAppActive)
+    {
+      SetPauseState(kPlayerRunning);
+      if (screen != nullptr)
+        screen->SetActive(true);
+    }
+    window.TakeFocus();
+    gAppActive = true;
+    break;
+  case WindowEventType::kDeactivate:
+    if (gAppActive && !gQuitPending)
+    {
+      // An OpenGL full screen cannot stay behind another window.
+      if (GetRendererId() == kGfxRendererOpenGL && screen != nullptr)
+        screen->SetFullScreen(false);
+      if (screen != nullptr)
+        screen->SetActive(false);
+      if (!GetRunInBackground())
+        SetPauseState(kPlayerPauseRequested);
+    }
+    gAppActive = false;
+    break;
+  case WindowEventType::kFocusGained:
+    if (input.setActive != nullptr)
+      input.setActive(true);
+    SendApplicationFocus(true);
+    break;
+  case WindowEventType::kFocusLost:
+    SendApplicationFocus(false);
+    if (input.setActive != nullptr)
+      input.setActive(false);
+    break;
+  case WindowEventType::kPaint:
+    RepaintWhilePaused();
+    return 0;
+  case WindowEventType::kClose:
+  case WindowEventType::kQuit:
+    HandleClose(window);
+    return 0;
+  case WindowEventType::kKeyDown:
+    // Alt+Enter toggles full screen once per press; its repeats do nothing.
+    if (event.virtualKey == kVK_Return && (event.modifiers & kWindowModAlt) != 0 && !event.repeat)
+    {
+      if (screen != nullptr)
+        screen->SetFullScreen(!screen->IsFullScreen());
+      return 0;
+    }
+    break;
+  case WindowEventType::kWake:
+    return 0;
+  default:
+    break;
+  }
+  return CommonTail(window, event);
+}
+
+int RunMessageLoop(WindowBackend& backend)
+{
+  while (!IsBatchModeQuitMessagePosted())
+  {
+    TakeCloseSignals();
+    if (IsBatchModeQuitMessagePosted())
+      break;
+    AnswerLaterInstances();
+    bool framesWanted = gAppActive || (!gQuitPending && GetRunInBackground()) ||
+                        GetPlayerPauseState() == kPlayerPauseRequested;
+    WindowEvent event;
+    if (framesWanted)
+    {
+      if (backend.PollEvent(event))
+        DispatchEvent(event);
+      else
+        RunPlayerFrame();
+    }
+    else if (backend.WaitEvent(event, kInactiveLoopWaitMs))
+      DispatchEvent(event);
+    // A wait that failed or ran out hands out nothing: there is nothing to dispatch.
+  }
+  return 0;
+}
+
+void RunPlayerFrame()
+{
+  if (gQuitPending)
+    return;
+  GfxDevice* device = GetGfxDevicePointer();
+  if (device != nullptr && device->GetRenderer() == kGfxRendererD3D9 && !device->IsValidState())
+    PlatformSleepMilliseconds(100);   // a lost device is tried again ten times a second
+  if (GetShouldQuit())
+  {
+    if (gGraphicsShutDown || gQuitPending)
+      return;
+    gPlayerRunning = false;
+    if (RequestQuit(false))
+    {
+      gQuitPending = true;
+      PostBatchModeQuitMessage();
+      return;
+    }
+    gPlayerRunning = true;
+  }
+  int pause = GetPlayerPauseState();
+  if (pause == kPlayerPaused)
+    return;
+  if (pause == kPlayerPauseRequested)
+    SetPauseState(kPlayerPaused);   // this last frame still runs
+  if (void (*poll)() = GetWindowInputHooks().poll)
+    poll();
+  PlayerLoop(gBatchMode);
+}
+
+bool OnPlayerCrash(const char* reportFolderUtf8)
+{
+  if (gMainWindow != nullptr)
+  {
+    gMainWindow->SetRelativeMouse(false);
+    gMainWindow->ConfineCursor(false);
+  }
+  if (WindowBackend* backend = GetWindowBackend())
+    backend->SetCursorVisible(true);
+  ConsolePrintf("**** Crash! ****\n");
+  // The log this run writes, wherever start-up put it ("-logfile", the environment);
+  // none when logging is off.
+  EngineString log = GetLogFilePath();
+  if (log.empty() || reportFolderUtf8 == nullptr)
+    return false;
+  return CopyFileOverwriting(log, JoinPath(MakeEngineString(reportFolderUtf8), "output_log.txt"));
+}

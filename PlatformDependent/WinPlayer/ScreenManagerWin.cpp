@@ -1,0 +1,209 @@
+#include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "Platform/Window/WindowBackend.h"
+#include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/ShellState.h"
+#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PlayerPrefs.h"
+
+#include <cstdio>
+
+namespace
+{
+ScreenManagerWin* s_Current = nullptr;
+}
+
+ScreenManagerWin* GetScreenManagerWinPtr()
+{
+  return s_Current;
+}
+
+void InitScreenManagerWin()
+{
+  InitScreenManager(new ScreenManagerWin(GetWindowBackend()));
+  // The window may exist already (made before the engine's graphics start).
+  if (gMainWindow != nullptr)
+    s_Current->SetWindow(gMainWindow);
+}
+
+ScreenManagerWin::ScreenManagerWin(WindowBackend* backend) : m_Backend(backend), m_DisplayModes(backend)
+{
+  s_Current = this;
+}
+
+ScreenManagerWin::~ScreenManagerWin()
+{
+  m_DisplayModes.RestoreDesktopMode();
+  if (s_Current == this)
+    s_Current = nullptr;
+}
+
+bool ScreenManagerWin::SetWindow(PlatformWindow* window)
+{
+  if (window == nullptr)
+    m_DisplayModes.RestoreDesktopMode();
+  m_DisplayModes.AttachWindow(window);
+  return true;
+}
+
+bool ScreenManagerWin::SwitchOnDevice(int width, int height, bool fullScreen, int refreshRate)
+{
+  GfxDevice* device = GetGfxDevicePointer();
+  // Without a window (batch mode) there is nothing to switch; the sizes stay.
+  if (m_DisplayModes.GetWindow() == nullptr)
+    return true;
+  int renderer = device != nullptr ? int(device->GetRenderer()) : int(kGfxRendererNull);
+  switch (renderer)
+  {
+  case kGfxRendererOpenGL:
+  case kGfxRendererNull:
+  {
+    // The null device draws nothing, but a player window still takes the size and
+    // mode asked for; the display is switched through the window system as for OpenGL.
+    if (device != nullptr)
+      device->AcquireThreadOwnership();
+    bool switched = m_DisplayModes.SetResolutionGDI(width, height, fullScreen, refreshRate, false);
+    if (device != nullptr)
+      device->ReleaseThreadOwnership();
+    if (switched && renderer == kGfxRendererOpenGL)
+      RecreateGfxResources(kRecreateReleaseRenderTextures | kRecreateReuploadTextures | kRecreateReloadShaders);
+    return switched;
+  }
+  case kGfxRendererOpenGLES:
+  case kGfxRendererOpenGLES20:
+  case kGfxRendererReservedGLES:
+  {
+    device->AcquireThreadOwnership();
+    m_DisplayModes.ResizeWindowOnly(width, height);
+    device->ReleaseThreadOwnership();
+    return true;
+  }
+  default:
+    ErrorString("Unknown graphics device?");
+    return true;
+  }
+}
+
+bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+  bool wasFullscreen = IsFullScreen();
+  GfxDevice* device = GetGfxDevicePointer();
+  if (device != nullptr)
+    device->SetBackBufferHeight(height);
+
+  if (!SwitchOnDevice(width, height, fullScreen, refreshRate))
+  {
+    // Kept as it was: a game asking for a mode the machine cannot give goes on in the
+    // mode it had.
+    LogErrorDetailFormatted("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullScreen ? 1 : 0,
+                            refreshRate);
+    char text[160];
+    snprintf(text, sizeof(text), "Screen: could not switch resolution (%ix%i fs=%i hz=%i); keeping %ix%i", width, height,
+             fullScreen ? 1 : 0, refreshRate, GetWidth(), GetHeight());
+    ErrorString(text);
+    if (device != nullptr)
+      device->SetBackBufferHeight(GetHeight());
+    return false;
+  }
+
+  PlatformWindow* window = m_DisplayModes.GetWindow();
+  if (IsFullScreen() != wasFullscreen)
+  {
+    WindowInputHooks& input = GetWindowInputHooks();
+    if (input.setFullscreen != nullptr)
+      input.setFullscreen(IsFullScreen(), window);
+    if (window != nullptr && window->HasFocus())
+    {
+      if (input.setActive != nullptr)
+        input.setActive(true);
+    }
+    else if (window != nullptr)
+      window->TakeFocus();
+  }
+
+  if (device != nullptr)
+  {
+    device->InvalidateState();
+    device->SetInvertProjectionMatrix(false);
+    device->SetBackBufferHeight(GetHeight());
+  }
+  SetShowCursor(m_CursorVisibleRequested);
+
+  // A screen without a window has no size worth keeping: a stored 0x0 would give the
+  // next windowed run an empty window.
+  if (GetWidth() > 0 && GetHeight() > 0)
+  {
+    PlayerPrefs::SetInt(MakeEngineString("Screenmanager Resolution Width"), GetWidth());
+    PlayerPrefs::SetInt(MakeEngineString("Screenmanager Resolution Height"), GetHeight());
+    PlayerPrefs::SetInt(MakeEngineString("Screenmanager Is Fullscreen mode"), IsFullScreen() ? 1 : 0);
+  }
+  return true;
+}
+
+std::vector<Resolution> ScreenManagerWin::GetResolutions()
+{
+  m_DisplayModes.BuildModeList();
+  std::vector<Resolution> list;
+  const std::vector<DisplayMode>& modes = m_DisplayModes.GetModes();
+  for (size_t i = 0; i < modes.size(); ++i)
+    list.push_back(Resolution{modes[i].width, modes[i].height, m_DisplayModes.PickRefreshRate(int(i), 0)});
+  return list;
+}
+
+Resolution ScreenManagerWin::GetCurrentResolution()
+{
+  if (IsFullScreen())
+    return Resolution{GetWidth(), GetHeight(), m_DisplayModes.GetDesktopRefresh()};
+  return Resolution{m_DisplayModes.GetDesktopWidth(), m_DisplayModes.GetDesktopHeight(), m_DisplayModes.GetDesktopRefresh()};
+}
+
+void ScreenManagerWin::SetShowCursor(bool show)
+{
+  m_CursorVisibleRequested = show;
+  bool visible = show;
+  if (!IsFullScreen() && !show && !m_CursorInsideWindow)
+    visible = true;
+  if (visible == m_CursorShown)
+    return;
+  m_CursorShown = visible;
+  // A locked cursor stays hidden whatever is asked; the lock gives it back.
+  if (m_Backend != nullptr && !m_CursorLocked)
+    m_Backend->SetCursorVisible(visible);
+}
+
+void ScreenManagerWin::SetLockCursor(bool lock)
+{
+  bool effective = lock && m_IsActive;
+  if (effective == m_CursorLocked)
+    return;
+  m_CursorLocked = effective;
+  PlatformWindow* window = m_DisplayModes.GetWindow();
+  if (effective)
+  {
+    if (window != nullptr)
+    {
+      int width = 0, height = 0;
+      window->GetClientSize(width, height);
+      window->WarpCursor(width / 2, height / 2);
+      window->ConfineCursor(true);
+      window->SetRelativeMouse(true);
+    }
+    if (m_Backend != nullptr)
+      m_Backend->SetCursorVisible(false);
+    return;
+  }
+  if (window != nullptr)
+  {
+    window->SetRelativeMouse(false);
+    window->ConfineCursor(false);
+  }
+  if (m_Backend != nullptr)
+    m_Backend->SetCursorVisible(m_CursorShown);
+}
+
+bool ScreenManagerWin::HasFocus() const
+{
+  PlatformWindow* window = m_DisplayModes.GetWindow();
+  return window != nullptr && window->HasFocus();
+}

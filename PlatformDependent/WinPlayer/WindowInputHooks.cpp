@@ -1,0 +1,11 @@
+#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+
+namespace
+{
+WindowInputHooks g_WindowInputHooks;
+}
+
+WindowInputHooks& GetWindowInputHooks()
+{
+  return g_WindowInputHooks;
+}

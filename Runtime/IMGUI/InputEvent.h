@@ -1,0 +1,41 @@
+#pragma once
+// One event of the immediate-mode GUI: mouse, key and wheel input with position,
+// buttons, modifiers and key information. (Named apart from the thread Event.)
+#include <cstdint>
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/EngineString.h"
+
+struct InputEvent
+{
+  enum Type
+  {
+    kMouseDown = 0,
+    kMouseUp = 1,
+    kMouseMove = 2,
+    kMouseDrag = 3,
+    kKeyDown = 4,
+    kKeyUp = 5,
+    kScrollWheel = 6,
+    kIgnore = 11
+  };
+  enum Modifiers
+  {
+    kShift = 1,
+    kControl = 2,
+    kAlt = 4,
+    kCommand = 8,
+    kCapsLock = 0x20,
+    kFunctionKey = 0x40
+  };
+
+  int type = kIgnore;
+  Vector2f mousePosition = Vector2f(0, 0);
+  Vector2f delta = Vector2f(0, 0);
+  int button = 0;
+  int modifiers = 0;
+  float pressure = 0;
+  int clickCount = 0;
+  char16_t character = 0;
+  std::uint16_t keyCode = 0;
+  EngineString commandName;
+};

@@ -1,0 +1,320 @@
+#include "Runtime/Mono/Serialization/MonoBehaviourSerialization.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Mono/Serialization/ScriptFieldTransfer.h"
+#include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTreeGenerator.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  const char* const kSourceFile = "Runtime/Mono/MonoBehaviourSerialization";
+
+  template<class T>
+  constexpr bool kIsSafeRead = std::is_same_v<T, SafeBinaryRead>;
+
+  // Value types whose managed memory is the native value: moved in place.
+  template<class Value, class T>
+  void TransferValueField(MonoObject* instance, const ScriptFieldEntry& entry, T& transfer)
+  {
+    if (instance != nullptr)
+      transfer.Transfer(*static_cast<Value*>(ScriptFieldAddress(instance, entry.offset)), entry.name, entry.metaFlags);
+    else
+    {
+      Value scratch{};
+      transfer.Transfer(scratch, entry.name, entry.metaFlags);
+    }
+  }
+
+  template<class T>
+  void TransferOneByteField(MonoObject* instance, const ScriptFieldEntry& entry, T& transfer)
+  {
+    UInt8 scratch = 0;
+    UInt8& value = instance != nullptr ? *static_cast<UInt8*>(ScriptFieldAddress(instance, entry.offset)) : scratch;
+    transfer.Transfer(value, entry.name, entry.metaFlags);
+    transfer.AlignTo4();
+    // A managed bool must hold 0 or 1, whatever byte the data had.
+    if constexpr (T::kIsReading)
+    {
+      if (entry.kind == kScriptFieldBool)
+        value = value != 0 ? 1 : 0;
+    }
+  }
+
+  template<class T>
+  void TransferStringField(MonoObject* instance, const ScriptFieldEntry& entry, T& transfer)
+  {
+    if constexpr (T::kIsPPtrVisitor)
+      return;
+    else
+    {
+      EngineString text;
+      if (instance != nullptr && (T::kIsWriting || kIsSafeRead<T>))
+        text = ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(GetScriptObjectField(instance, entry.field)));
+      transfer.Transfer(text, entry.name, entry.metaFlags);
+      if constexpr (T::kIsReading)
+      {
+        if (instance != nullptr)
+          SetScriptObjectField(instance, entry.field, CreateMonoStringFromEngineString(text));
+      }
+    }
+  }
+
+  template<class T>
+  void TransferReferenceField(MonoObject* instance, const ScriptFieldEntry& entry, T& transfer)
+  {
+    ScriptPPtr reference;
+    reference.typeName = entry.typeName.c_str();
+    if (instance != nullptr && !T::kIsTypeTreeGenerator && (T::kIsWriting || kIsSafeRead<T> || T::kIsPPtrVisitor))
+      reference.instanceID = GetWrapperInstanceID(GetScriptObjectField(instance, entry.field));
+    transfer.TransferWithTypeString(reference, entry.name, reference.typeName, entry.metaFlags);
+    bool assign = T::kIsReading;
+    if constexpr (T::kIsPPtrVisitor)
+      assign = transfer.IsWriteBack();
+    if (assign && instance != nullptr)
+    {
+      bool threaded = (transfer.GetFlags() & kThreadedSerialization) != 0;
+      SetScriptObjectField(instance, entry.field, ResolveScriptReference(reference.instanceID, entry.fieldClass, threaded));
+    }
+  }
+
+  template<class T>
+  void TransferNestedField(MonoObject* instance, const ScriptFieldEntry& entry, int depth, T& transfer)
+  {
+    MonoObject* nested = nullptr;
+    if (instance != nullptr)
+    {
+      nested = GetScriptObjectField(instance, entry.field);
+      if (nested == nullptr)
+      {
+        nested = NewConstructedScriptObject(entry.fieldClass);
+        if (nested == nullptr)
+          return;
+        SetScriptObjectField(instance, entry.field, nested);
+      }
+    }
+    const ScriptClassPlan& plan = GetScriptClassPlan(entry.fieldClass);
+    if constexpr (T::kIsTypeTreeGenerator)
+    {
+      transfer.EnterField(entry.name, entry.typeName.c_str(), nullptr, entry.metaFlags);
+      TransferScriptFields(nested, plan, depth + 1, transfer);
+      transfer.LeaveField();
+    }
+    else if constexpr (kIsSafeRead<T>)
+    {
+      // Conversions are registered for engine types only: none applies to a script class.
+      int result = transfer.EnterField(entry.name, entry.typeName.c_str(), nullptr);
+      if (result == kNotFound)
+        return;
+      if (result > 0)
+        TransferScriptFields(nested, plan, depth + 1, transfer);
+      transfer.LeaveField();
+    }
+    else if constexpr (T::kIsPPtrVisitor)
+    {
+      transfer.PushFieldFlags(entry.metaFlags);
+      TransferScriptFields(nested, plan, depth + 1, transfer);
+      transfer.PopFieldFlags();
+    }
+    else
+      TransferScriptFields(nested, plan, depth + 1, transfer);
+  }
+
+  void CallApply(MonoObject* instance, MonoClass* klass)
+  {
+    MonoMethod* apply = FindMonoMethodInHierarchy(klass, "Apply", false);
+    if (apply == nullptr)
+    {
+      WriteLogEntryString(EngineString("Failed to call function because it was null"), 0, kSourceFile, 0, kLogModeError);
+      return;
+    }
+    MonoObject* exception = nullptr;
+    gMono.mono_runtime_invoke(apply, instance, nullptr, &exception);
+    if (exception != nullptr)
+      LogManagedException(exception);
+  }
+}
+
+MonoObject* NewConstructedScriptObject(MonoClass* klass)
+{
+  MonoObject* object = gMono.mono_object_new(gMono.mono_domain_get(), klass);
+  if (object == nullptr)
+    return nullptr;
+  MonoObject* exception = nullptr;
+  InvokeDefaultConstructor(object, &exception);
+  if (exception != nullptr)
+    LogManagedException(exception);
+  return object;
+}
+
+MonoObject* ResolveScriptReference(int instanceID, MonoClass* declaredClass, bool onLoadingThread)
+{
+  if (instanceID == 0)
+    return nullptr;
+  MonoObject* wrapper = GetScriptWrapperForInstanceIDThreaded(instanceID, onLoadingThread);
+  if (wrapper == nullptr || declaredClass == nullptr)
+    return wrapper;
+  MonoClass* actual = gMono.mono_object_get_class(wrapper);
+  if (actual == declaredClass || gMono.mono_class_is_subclass_of(actual, declaredClass, false))
+    return wrapper;
+  return nullptr;
+}
+
+void LogUnsupportedScriptEnum(const char* fieldName, const char* sourceFile, int line)
+{
+  WriteLogEntryString(FormatToString("Unsupported enum type: %s", fieldName), 0, sourceFile, line, kLogModeError);
+}
+
+template<class T>
+void TransferScriptFields(MonoObject* instance, const ScriptClassPlan& plan, int depth, T& transfer)
+{
+  const std::vector<ScriptFieldEntry>& fields = plan.fields;
+  const size_t count = fields.size();
+  bool cut = false;
+  for (size_t i = 0; i < count; ++i)
+  {
+    const ScriptFieldEntry& entry = fields[i];
+    switch (entry.kind)
+    {
+      case kScriptFieldBool:
+      case kScriptFieldByte: TransferOneByteField(instance, entry, transfer); break;
+      case kScriptFieldInt: TransferValueField<SInt32>(instance, entry, transfer); break;
+      case kScriptFieldFloat: TransferValueField<float>(instance, entry, transfer); break;
+      case kScriptFieldDouble: TransferValueField<double>(instance, entry, transfer); break;
+      case kScriptFieldString: TransferStringField(instance, entry, transfer); break;
+      case kScriptFieldVector2: TransferValueField<Vector2f>(instance, entry, transfer); break;
+      case kScriptFieldVector3: TransferValueField<Vector3f>(instance, entry, transfer); break;
+      case kScriptFieldVector4: TransferValueField<Vector4f>(instance, entry, transfer); break;
+      case kScriptFieldQuaternion: TransferValueField<Quaternionf>(instance, entry, transfer); break;
+      case kScriptFieldRect: TransferValueField<Rectf>(instance, entry, transfer); break;
+      case kScriptFieldMatrix4x4: TransferValueField<Matrix4x4f>(instance, entry, transfer); break;
+      case kScriptFieldBounds: TransferValueField<AABB>(instance, entry, transfer); break;
+      case kScriptFieldColor: TransferValueField<ColorRGBAf>(instance, entry, transfer); break;
+      case kScriptFieldColor32: TransferValueField<ColorRGBA32>(instance, entry, transfer); break;
+      case kScriptFieldLayerMask: TransferValueField<BitField>(instance, entry, transfer); break;
+      case kScriptFieldReference: TransferReferenceField(instance, entry, transfer); break;
+      case kScriptFieldArray: TransferScriptArrayField(instance, entry, depth, transfer); break;
+      case kScriptFieldUnsupportedEnum:
+        if (entry.arrayEnum)
+          LogUnsupportedScriptEnum(entry.name, "Runtime/Mono/MonoBehaviourSerialization_Array", 0);
+        else
+          LogUnsupportedScriptEnum(entry.name, kSourceFile, 0);
+        break;
+      case kScriptFieldNested:
+        if (depth > kMaxScriptFieldDepth)
+        {
+          // The class that declares the field ends here; a derived class's own
+          // fields follow in a walk of their own.
+          if (entry.segmentEnd >= count)
+            cut = true;
+          i = entry.segmentEnd - 1;
+          break;
+        }
+        TransferNestedField(instance, entry, depth, transfer);
+        break;
+      default: break;
+    }
+  }
+
+  if (plan.applyAfterRead && !cut && instance != nullptr)
+  {
+    bool apply = T::kIsReading;
+    if constexpr (T::kIsPPtrVisitor)
+      apply = transfer.IsWriteBack();
+    if (apply)
+      CallApply(instance, plan.klass);
+  }
+}
+
+template<class T>
+void TransferScriptInstance(T& transfer, MonoObject* instance, MonoClass* klass)
+{
+  if (klass == nullptr)
+    return;
+  TransferScriptFields(instance, GetScriptClassPlan(klass), 0, transfer);
+}
+
+bool ReadScriptFieldsDirectlyWhenLayoutMatches(SafeBinaryRead& transfer, Object& owner, MonoObject* instance, MonoClass* klass)
+{
+  StoredLayoutMatches* matches = transfer.GetStoredLayoutMatches();
+  if (matches == nullptr || klass == nullptr || transfer.IsCorrupt())
+    return false;
+  const ScriptClassPlan& plan = GetScriptClassPlan(klass);
+  if (plan.fields.empty())
+    return false;
+  const TypeTree& stored = transfer.GetStoredRoot();
+  StoredLayoutMatches::Match match = matches->Find(klass, plan.generation);
+  if (match == StoredLayoutMatches::kUnknown)
+  {
+    TypeTree current;
+    GenerateTypeTree(owner, current, transfer.GetFlags() & ~TransferFlags(kSwapEndianess | kThreadedSerialization | kReadWriteFromSerializedFile));
+    bool equal = IsTypeTreeEqual(stored, current);
+    matches->Store(klass, plan.generation, equal);
+    match = equal ? StoredLayoutMatches::kEqual : StoredLayoutMatches::kDiffers;
+  }
+  if (match != StoredLayoutMatches::kEqual)
+    return false;
+
+  // The script fields follow "m_Name"; the first one's stored position is where
+  // the direct read starts.
+  const TypeTree* first = nullptr;
+  for (auto it = stored.m_Children.begin(); it != stored.m_Children.end(); ++it)
+    if (it->m_Name == "m_Name")
+    {
+      if (++it != stored.m_Children.end())
+        first = &*it;
+      break;
+    }
+  if (first == nullptr || transfer.EnterField(first->m_Name.c_str(), first->m_Type.c_str(), nullptr) <= 0)
+    return false;
+  const SInt64 start = transfer.GetActiveBytePosition();
+  transfer.LeaveField();
+
+  CachedBlockReader& outer = transfer.GetCachedReader();
+  CacheReaderBase* cacher = outer.GetCacher();
+  const size_t end = outer.GetEndLimit();
+  const size_t base = size_t(transfer.GetBasePosition());
+  if (cacher == nullptr || start < SInt64(base) || size_t(start) > end)
+    return false;
+  // One reader holds blocks of the cacher at a time.
+  outer.EndRead();
+  const TransferFlags flags = transfer.GetFlags();
+  if (transfer.SwapsBytes())
+  {
+    DirectBinaryReadSwapped reader(flags);
+    reader.GetCachedReader().InitRead(*cacher, size_t(start), end - size_t(start));
+    TransferScriptInstance(reader, instance, klass);
+    reader.GetCachedReader().EndRead();
+  }
+  else
+  {
+    DirectBinaryRead reader(flags);
+    reader.GetCachedReader().InitRead(*cacher, size_t(start), end - size_t(start));
+    TransferScriptInstance(reader, instance, klass);
+    reader.GetCachedReader().EndRead();
+  }
+  outer.InitRead(*cacher, base, end - base);
+  return true;
+}
+
+#define INSTANTIATE_SCRIPT_TRANSFER(T) \
+  template void TransferScriptFields<T>(MonoObject*, const ScriptClassPlan&, int, T&); \
+  template void TransferScriptInstance<T>(T&, MonoObject*, MonoClass*);
+
+INSTANTIATE_SCRIPT_TRANSFER(TypeTreeGenerator)
+INSTANTIATE_SCRIPT_TRANSFER(DirectBinaryRead)
+INSTANTIATE_SCRIPT_TRANSFER(DirectBinaryReadSwapped)
+INSTANTIATE_SCRIPT_TRANSFER(DirectBinaryWrite)
+INSTANTIATE_SCRIPT_TRANSFER(PPtrVisitor)
+INSTANTIATE_SCRIPT_TRANSFER(SafeBinaryRead)
