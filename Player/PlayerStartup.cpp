@@ -166,6 +166,7 @@ int PlayerMain(int argumentCount, char** arguments)
   ChooseLogFile(dataFolder);
   PlayerPrefs::SetStore(&s_PreferenceStore);
   GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
+  GetApplicationHooks().openURL = OpenURL;
 
   LoadPlayerScriptingRuntime(dataFolder);
 

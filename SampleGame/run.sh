@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
 # and the sample game, and runs the game in batch mode with its log on the terminal.
-# Usage: bash SampleGame/run.sh [seconds]   (the run is closed after that many seconds,
-# as a session closes a window, unless the game has quit by then; default 6)
+# Usage: bash SampleGame/run.sh [seconds]   (the game quits by itself after about four
+# seconds; should it still run after that many seconds, it is closed as a session
+# closes a window; default 30)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,8 +24,8 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j "$(nproc)" --target SampleGame
 
-seconds=${1:-6}
+seconds=${1:-30}
 cd build/sample
-echo "Running the sample game in batch mode for at most ${seconds} s"
+echo "Running the sample game in batch mode (closed after ${seconds} s if it has not quit by then)"
 # SIGTERM closes the batch-mode window: the game gets OnApplicationQuit and exits 0.
 exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode

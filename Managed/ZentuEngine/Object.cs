@@ -24,13 +24,13 @@ namespace ZentuEngine
         public static bool operator !=(Object x, Object y) { return !CompareBaseObjects(x, y); }
         public static implicit operator bool(Object exists) { return !CompareBaseObjects(exists, null); }
 
-        public string name
+        public extern string name
         {
-            get { return Internal_GetName(this); }
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern string Internal_GetName(Object obj);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void Destroy(Object obj, float t);
@@ -46,7 +46,10 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
 
-        public override string ToString() { return name; }
+        public override string ToString() { return ToString(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern string ToString(Object obj);
     }
 
     public class Component : Object
@@ -102,10 +105,14 @@ namespace ZentuEngine
         }
     }
 
-    public class Transform : Component {}
-
     public sealed class GameObject : Object
     {
+        public extern Transform transform
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
 

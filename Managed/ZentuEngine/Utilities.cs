@@ -191,37 +191,6 @@ namespace ZentuEngine
         Exception = 4
     }
 
-    public sealed class Application
-    {
-        public delegate void LogCallback(string condition, string stackTrace, LogType type);
-
-        static LogCallback s_LogCallback;
-
-        public static void RegisterLogCallback(LogCallback handler)
-        {
-            s_LogCallback = handler;
-            SetLogCallbackDefined(handler != null);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void SetLogCallbackDefined(bool defined);
-
-        static void CallLogCallback(string logString, string stackTrace, LogType type)
-        {
-            if (s_LogCallback != null)
-                s_LogCallback(logString, stackTrace, type);
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern void Quit();
-
-        public static extern string dataPath
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-    }
-
     public sealed class Debug
     {
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -16,6 +16,9 @@ struct ApplicationHooks
   // Null: the preload manager is destroyed and the engine shut down.
   void (*shutdownAfterQuit)() = nullptr;
   bool (*isLoadingLevel)() = nullptr;        // null: the preload manager's
+  // Application.OpenURL: the shell's opener, which refuses what it must not open.
+  // Null: nothing is opened.
+  void (*openURL)(const char* url) = nullptr;
 };
 
 // The installed hooks. Tests copy and restore the whole table.

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/EngineInitialization.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -190,7 +191,7 @@ bool InitializeEngineGraphics()
   Run(hooks.initializeShaderSystem);
   RunClassInitCallbacks();
   BuildMessageHandlerTables();
-  Run(hooks.initializeBuiltinResources);
+  GetBuiltinResourceManager().InitializeResources();
   Run(hooks.createDefaultShader);
   g_EngineGraphicsInitialized = true;
   return true;

@@ -14,7 +14,6 @@ struct EngineLifecycleHooks
   void (*initGUIClipState)() = nullptr;
   // InitializeEngineGraphics.
   void (*initializeShaderSystem)() = nullptr;
-  void (*initializeBuiltinResources)() = nullptr;
   void (*createDefaultShader)() = nullptr;
   // PlayerInitEngineGraphics.
   void (*createStaticBatchIdentityTransform)() = nullptr;

@@ -243,9 +243,10 @@ int GarbageCollectSharedAssets(bool markFromScripts)
 
   int liveAfter = FindObjectsOfClass(ClassID::Object, nullptr, false);
   int unloaded = liveBefore - liveAfter;
+  LeaveObjectLock();
+  // The stream lock ranks below the object lock: never taken while that is held.
   if (persistent != nullptr)
     persistent->UnloadUnusedStreams();
-  LeaveObjectLock();
 
   double seconds = double(HighResTicksToNanoseconds(ReadHighResTicks() - start)) * 0.000000001;
   ConsolePrintf("\nUnloading %d unused Assets to reduce memory usage. Loaded Objects now: %d. Operation took %f ms.\n",

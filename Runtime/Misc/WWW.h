@@ -23,6 +23,8 @@ class ZentuWebStream;
 
 typedef std::map<EngineString, EngineString, std::less<EngineString>, STLAllocator<std::pair<const EngineString, EngineString>, kMemNetwork> > WWWHeaders;
 
+class AssetBundle;
+
 class WWW
 {
 public:
@@ -54,6 +56,8 @@ public:
   virtual int GetAccessPolicy() { return 1; }
   virtual int GetKind() = 0;
   virtual ZentuWebStream* GetWebStream() { return m_WebStream; }
+  // A cached download (kind 2) opens its bundle from the cache; main thread.
+  virtual AssetBundle* GetCachedAssetBundle() { return nullptr; }
   virtual void SetThreadPriority(int priority);
 
   int GetThreadPriority() const { return m_ThreadPriority; }

@@ -347,9 +347,14 @@ void ZentuWebStream::UpdateProgress()
 
 void ZentuWebStream::WaitForCompletion()
 {
+  WaitForDecompression();
+  UpdateProgress();
+}
+
+void ZentuWebStream::WaitForDecompression()
+{
   if (m_Thread.HasHandle())
     m_Thread.JoinAndClose(true);
-  UpdateProgress();
 }
 
 float ZentuWebStream::GetProgressForLevel(int index)

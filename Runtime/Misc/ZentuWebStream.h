@@ -48,6 +48,9 @@ public:
   // Main thread.
   void UpdateProgress();
   void WaitForCompletion();
+  // Loading thread: waits for the decompression thread to end, without the main
+  // thread's progress bookkeeping (UpdateProgress follows on the main thread).
+  void WaitForDecompression();
   float GetProgressForLevel(int index);
   float GetStartProgress();
   // Enters every complete member file of a finished memory stream with the
@@ -65,6 +68,9 @@ public:
   // Null before the header was parsed.
   WebStreamFile* GetFileStream() const { return m_FileStream.load(std::memory_order_acquire); }
   void SetDecompressionPriority(int priority) { m_Thread.ChangePriority(priority); }
+  // The bundle last extracted from the stream (0 none); main thread.
+  int GetAssetBundleInstanceID() const { return m_AssetBundleInstanceID; }
+  void SetAssetBundleInstanceID(int instanceID) { m_AssetBundleInstanceID = instanceID; }
   int GetChunksInFlight() const { return m_ChunksInFlight.load(std::memory_order_acquire); }
 
 private:
@@ -85,6 +91,7 @@ private:
   int m_CacheVersion;
   int m_LevelsComplete;
   int m_RefCount;
+  int m_AssetBundleInstanceID = 0;
   std::atomic<UInt64> m_BytesReceived;
   std::atomic<bool> m_Ready;
   std::atomic<bool> m_HeaderParsed;

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoAssetBundleScriptLookup.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include "Runtime/Mono/Serialization/ScriptFieldPlan.h"
@@ -153,10 +154,12 @@ MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
     InstallScriptWrapperFunctions();
   }
   ResetClassTables();
+  InstallAssetBundleScriptLookup();
 }
 
 MonoManager::~MonoManager()
 {
+  UninstallAssetBundleScriptLookup();
   // Field plans hold class handles and the assembly set of this manager.
   ClearScriptClassPlans();
   g_ClassIDToMonoClass = nullptr;

@@ -134,6 +134,19 @@ struct SerializeTraits<std::map<Key, Value, Compare, Allocator> >
   static constexpr size_t kSwapUnit = 0;
 };
 
+// Ordered multimaps take the same "map" form; equal keys keep the order read.
+template<class Key, class Value, class Compare, class Allocator>
+struct SerializeTraits<std::multimap<Key, Value, Compare, Allocator> >
+{
+  typedef std::multimap<Key, Value, Compare, Allocator> value_type;
+  static const char* GetTypeString(const value_type*) { return "map"; }
+  template<class TransferFunction>
+  static void Transfer(value_type& data, TransferFunction& transfer) { transfer.TransferSTLStyleMap(data); }
+  static constexpr bool kIsPlainData = false;
+  static constexpr size_t kMinimumStreamSize = 4;
+  static constexpr size_t kSwapUnit = 0;
+};
+
 template<class Key, class Compare, class Allocator>
 struct SerializeTraits<std::set<Key, Compare, Allocator> >
 {

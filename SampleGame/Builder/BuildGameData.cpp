@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include "SampleGame/Builder/GameDescription.h"
 
 int main(int argumentCount, char** arguments)
@@ -33,6 +34,12 @@ int main(int argumentCount, char** arguments)
   if (!WriteGameData(game, arguments[2], error))
   {
     std::fprintf(stderr, "%s: %s\n", arguments[1], error.c_str());
+    return 1;
+  }
+  // The player looks for its built-in objects in the data folder's "Resources".
+  if (!WriteBuiltinResourcesFile(std::string(arguments[2]) + "/Resources/zentu default resources", error))
+  {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
   return 0;

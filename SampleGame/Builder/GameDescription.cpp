@@ -10,9 +10,11 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 
 namespace
@@ -144,6 +146,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
   writer.SetEngineVersion(kEngineVersionText);
 
   std::map<std::int64_t, Object*> byLocalID;
+  std::int64_t nextLocalID = kFirstObjectLocalID;
   for (const DescribedManager& described : level.managers)
   {
     int slot = ManagerSlotOfClass(described.className);
@@ -154,18 +157,32 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     Object* manager = made.Make(GetClassIDByName(described.className.c_str()));
     if (manager == nullptr)
       return error = AtLine(described.line, described.className + " cannot be made"), false;
+    byLocalID[slot + 1] = manager;
+    if (described.className == "ResourceManager")
+    {
+      // Each field is a text resource: its path (looked up lower-cased) and its text.
+      ResourceManager& resources = static_cast<ResourceManager&>(*manager);
+      for (const auto& field : described.fields)
+      {
+        TextAsset* text = static_cast<TextAsset*>(made.Make(ClassID::TextAsset));
+        std::string leaf = field.first.substr(field.first.find_last_of('/') + 1);
+        text->SetName(leaf.c_str());
+        text->AssignScriptText(EngineString(field.second.c_str()));
+        resources.GetContainer().insert({ToLowerASCIICopy(EngineString(field.first.c_str())), PPtr<Object>(text)});
+        byLocalID[nextLocalID++] = text;
+      }
+      continue;
+    }
     for (const auto& field : described.fields)
     {
       std::string problem;
       if (!ApplyManagerField(*manager, described.className, field.first, field.second, problem))
         return error = AtLine(described.line, problem), false;
     }
-    byLocalID[slot + 1] = manager;
   }
 
   std::map<std::string, Transform*> transforms;
   std::map<std::string, MonoScript*> scripts;
-  std::int64_t nextLocalID = kFirstObjectLocalID;
   for (const DescribedObject& described : level.objects)
   {
     if (transforms.count(described.name))
@@ -345,7 +362,8 @@ bool WriteGameData(const GameDescription& game, const std::string& dataFolder, s
       }
   for (const DescribedLevel& level : game.levels)
   {
-    std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index);
+    // The player finds level n (n > 0) in the file "level<n-1>".
+    std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index - 1);
     if (!WriteLevel(level, scriptAssembly, dataFolder + "/" + name, error))
     {
       error = name + ": " + error;

@@ -1,11 +1,13 @@
 #pragma once
 // A game's scenes and project-wide managers in a readable text form, and the writer
-// that turns them into the files the player loads ("mainData", "level1", ...).
+// that turns them into the files the player loads ("mainData", "level0", ...).
 //
 //   # comment
-//   level 0                      (level 0 is "mainData"; level n is "level<n>")
+//   level 0                      (level 0 is "mainData"; level n is "level<n-1>")
 //   manager PlayerSettings       (project-wide managers, level 0 only)
 //     productName = Sample Game
+//   manager ResourceManager      (every field a text asset loadable by path)
+//     notes/greeting = Hello
 //   object Spinner               (a game object with a Transform)
 //     position = 0 1 0
 //     rotation = 0 0 0 1         (x y z w)

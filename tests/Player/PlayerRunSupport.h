@@ -54,12 +54,32 @@ protected:
     return data;
   }
 
-  // The scripting runtime and class libraries the build staged for the sample game.
+  // The scripting runtime and class libraries the build staged for the sample game,
+  // with the sample's scripts and the fixture games' own (PlayerTestScripts.dll).
   static void AddRuntime(const std::filesystem::path& data)
   {
     std::filesystem::path staged = ZENTU_STAGED_RUNTIME_DATA;
     std::filesystem::create_directory_symlink(staged / "Mono", data / "Mono");
-    std::filesystem::create_directory_symlink(staged / "Managed", data / "Managed");
+    std::filesystem::create_directory(data / "Managed");
+    for (const auto& entry : std::filesystem::directory_iterator(staged / "Managed"))
+      std::filesystem::create_symlink(entry.path(), data / "Managed" / entry.path().filename());
+    std::filesystem::path scripts = ENGINE_PLAYER_TEST_SCRIPTS;
+    for (const char* suffix : {"", ".mdb"})
+    {
+      std::filesystem::path file = scripts.string() + suffix;
+      if (std::filesystem::exists(file))
+        std::filesystem::create_symlink(file, data / "Managed" / file.filename());
+    }
+  }
+
+  // A game of one level whose object Probe runs the script class from PlayerTestScripts.dll.
+  static std::string ScriptedGame(const std::string& scriptClass)
+  {
+    return std::string(kSmallGame) +
+      "manager MonoManager\n"
+      "  assemblies = PlayerTestScripts.dll\n"
+      "object Probe\n"
+      "  scripts = " + scriptClass + "\n";
   }
 
   static constexpr const char* kSmallGame =

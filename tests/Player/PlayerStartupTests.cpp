@@ -173,38 +173,47 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
   EXPECT_EQ(WaitForChildProcess(second, 10), 0);
 }
 
-TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsUntilItIsClosed)
+TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItself)
 {
   // The bundled game's own description, with its log on standard output; its scripts
   // come with the staged "Managed" folder.
   MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
-  int pid = Start({"-batchmode"});
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
-  ASSERT_TRUE(WaitUntil([&] { return Contains(Output(), "Initialize engine version: 3.5.1f2"); }, 20.0)) << Output();
-  // The coroutine's second line needs a second of game time, so frames kept coming.
-  ASSERT_TRUE(WaitUntil([&] { return Contains(Output(), "Greeter: coroutine resumed after one second"); }, 20.0))
-    << Output() << Errors();
+  EXPECT_EQ(Run({"-batchmode"}, 30.0), 0) << Output() << Errors();
   std::string log = Output();
   std::size_t at = 0;
-  for (const char* line : {"Greeter: Awake", "Greeter: Start", "Greeter: coroutine resumed after three frames",
-         "Greeter: coroutine resumed after one second"})
+  for (const char* line : {"Initialize engine version: 3.5.1f2", "Greeter: Awake", "Director: run number 1 of this game, level 0 'Courtyard' of 2",
+         "Greeter: Start", "Spinner: starts at (0.0, 1.0, 0.0)", "Greeter: coroutine resumed after three frames",
+         "Greeter: coroutine resumed after one second", "Director: loading the level 'Tower'", "Finale: Awake in level 1 'Tower'",
+         "Finale: Beacon raised from (0.0, 12.0, 10.0) to (0.0, 15.0, 10.0) (local (0.0, 15.0, 0.0))", "Finale: quitting after 1 runs"})
   {
     std::size_t found = log.find(line, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // A text resource of mainData's ResourceManager, asked for in mixed case.
+  EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
+  EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;
+  // Script entries name the binding they came through, as every entry does.
+  EXPECT_TRUE(Contains(log, "Greeter: Awake\n \n(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug Line: 43)\n\n")) << log;
+  EXPECT_FALSE(Contains(log, "(Filename:  Line: 0)")) << log;
+  // The Mover slides the Spinner along x, once a second it says where it is.
+  int moved = 0;
+  const std::string report = "Spinner: at (";
+  for (std::size_t found = log.find(report); found != std::string::npos; found = log.find(report, found + 1))
+    moved += std::atof(log.c_str() + found + report.size()) > 0.5 ? 1 : 0;
+  EXPECT_GE(moved, 1) << log;
   // The script reads the game time around its one-second wait.
   const std::string waited = "Greeter: coroutine resumed after one second, waited ";
-  ASSERT_TRUE(Contains(log, waited)) << log;
   double seconds = std::atof(log.c_str() + log.find(waited) + waited.size());
   EXPECT_GE(seconds, 1.0) << log;
-  EXPECT_EQ(WaitForChildProcess(pid, 0.2), -1) << "it runs frames until closed: " << Errors();
-  SignalChildProcess(pid, 0);
-  EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << Errors();
   EXPECT_FALSE(Contains(Errors(), "rror")) << Errors();
+  EXPECT_FALSE(Contains(log, "rror")) << log;
   EXPECT_FALSE(std::filesystem::exists(root / "Game_Data" / "output_log.txt")) << "usePlayerLog is off";
+
+  // The run counter lives in the preferences.
+  EXPECT_EQ(Run({"-batchmode"}, 30.0, "again"), 0) << Errors("again");
+  EXPECT_TRUE(Contains(Output("again"), "Director: run number 2 of this game")) << Output("again");
 }
 
 TEST_F(PlayerRunTest, AFirstInstanceThatDoesNotAnswerYetLetsTheSecondRun)

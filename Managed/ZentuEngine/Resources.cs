@@ -1,0 +1,19 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    // Assets placed under a resources folder, loaded by path; built-in objects by name.
+    public sealed class Resources
+    {
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object Load(string path, Type systemTypeInstance);
+
+        public static Object Load(string path) { return Load(path, typeof(Object)); }
+
+        public static T Load<T>(string path) where T : Object { return Load(path, typeof(T)) as T; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object GetBuiltinResource(Type type, string path);
+    }
+}

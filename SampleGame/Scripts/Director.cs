@@ -1,0 +1,27 @@
+using ZentuEngine;
+
+// Counts the runs of the game in the player preferences, then moves on to the
+// second level after a while of game time.
+public class Director : MonoBehaviour
+{
+    const float kSecondsInCourtyard = 2.5f;
+    bool loading;
+
+    void Start()
+    {
+        int runs = PlayerPrefs.GetInt("Runs", 0) + 1;
+        PlayerPrefs.SetInt("Runs", runs);
+        PlayerPrefs.SetString("Last level", Application.loadedLevelName);
+        PlayerPrefs.Save();
+        Debug.Log("Director: run number " + runs + " of this game, level " + Application.loadedLevel + " '" + Application.loadedLevelName + "' of " + Application.levelCount);
+    }
+
+    void Update()
+    {
+        if (loading || Time.time < kSecondsInCourtyard)
+            return;
+        loading = true;
+        Debug.Log("Director: loading the level 'Tower'");
+        Application.LoadLevel("Tower");
+    }
+}

@@ -1,0 +1,62 @@
+using ZentuEngine;
+
+// Scripts of the fixture games the end-to-end tests run the player on.
+
+// Quits by itself after a few frames.
+public class QuitAfterFrames : MonoBehaviour
+{
+    int frames;
+
+    void Update()
+    {
+        if (++frames != 5)
+            return;
+        Debug.Log("QuitAfterFrames: quitting");
+        Application.Quit();
+    }
+
+    void OnApplicationQuit()
+    {
+        Debug.Log("QuitAfterFrames: OnApplicationQuit");
+    }
+}
+
+// Refuses the first quit, accepts the second.
+public class CancelQuitOnce : MonoBehaviour
+{
+    int quits;
+
+    void Start()
+    {
+        Debug.Log("CancelQuitOnce: running");
+    }
+
+    void OnApplicationQuit()
+    {
+        if (++quits == 1)
+        {
+            Debug.Log("CancelQuitOnce: cancelled");
+            Application.CancelQuit();
+        }
+        else
+        {
+            Debug.Log("CancelQuitOnce: accepted");
+        }
+    }
+}
+
+// Counts its runs in the preferences, keeps a float and a text beside, and quits.
+public class PrefsCounter : MonoBehaviour
+{
+    void Start()
+    {
+        int runs = PlayerPrefs.GetInt("runs", 0) + 1;
+        Debug.Log("PrefsCounter: run " + runs + ", float " + PlayerPrefs.GetFloat("half", -1.0f).ToString("0.0")
+            + ", text [" + PlayerPrefs.GetString("text", "none") + "], float of an int " + PlayerPrefs.GetFloat("runs", -2.0f).ToString("0.0"));
+        PlayerPrefs.SetInt("runs", runs);
+        PlayerPrefs.SetFloat("half", 0.5f);
+        PlayerPrefs.SetString("text", "kept");
+        PlayerPrefs.Save();
+        Application.Quit();
+    }
+}
