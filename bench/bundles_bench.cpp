@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -130,11 +131,19 @@ size_t LoadEveryText(AssetBundle& bundle)
 
 void KeepBytes(void*) {}
 
+// This thread's CPU time: a long frame with little of it was the machine's, not ours.
+double ThreadCpuSeconds()
+{
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_bundles_CreateFromMemory50MB(benchmark::State& state)
 {
   const BundleInput& input = Input();
   PersistentManager* manager = new PersistentManager(2);
-  double longestFrame = 0;
+  double longestFrame = 0, longestIntegration = 0, longestFrameCpu = 0;
   for (auto _ : state)
   {
     AssetBundleCreateOperation* op = CreateAssetBundleFromMemory(input.file.data(), input.file.size(), &KeepBytes, nullptr);
@@ -142,9 +151,15 @@ void BM_bundles_CreateFromMemory50MB(benchmark::State& state)
     while (!op->IsDone())
     {
       double start = GetSecondsSinceTimerStart();
+      double cpuStart = ThreadCpuSeconds();
       op->GetProgress();
       GetPreloadManager()->FrameUpdate();
-      longestFrame = std::max(longestFrame, GetSecondsSinceTimerStart() - start);
+      double frame = GetSecondsSinceTimerStart() - start;
+      longestFrame = std::max(longestFrame, frame);
+      longestFrameCpu = std::max(longestFrameCpu, ThreadCpuSeconds() - cpuStart);
+      // The frame that extracted and mounted the bundle.
+      if (op->IsDone())
+        longestIntegration = std::max(longestIntegration, frame);
     }
     AssetBundle* bundle = dynamic_instanceID_cast<AssetBundle>(op->GetAssetBundleInstanceID());
     op->RemoveReference();
@@ -158,6 +173,8 @@ void BM_bundles_CreateFromMemory50MB(benchmark::State& state)
     state.ResumeTiming();
   }
   state.counters["longest_frame_ms"] = longestFrame * 1000.0;
+  state.counters["integration_frame_ms"] = longestIntegration * 1000.0;
+  state.counters["longest_frame_cpu_ms"] = longestFrameCpu * 1000.0;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(input.file.size()));
   DestroyPreloadManager();
   delete manager;

@@ -14,6 +14,11 @@ namespace ZentuEngine
         public static T Load<T>(string path) where T : Object { return Load(path, typeof(T)) as T; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] LoadAll(string path, Type systemTypeInstance);
+
+        public static Object[] LoadAll(string path) { return LoadAll(path, typeof(Object)); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object GetBuiltinResource(Type type, string path);
     }
 }

@@ -75,6 +75,12 @@ void AssetBundleCreateOperation::IntegrateMainThread()
   m_AssetBundleInstanceID = bundle != nullptr ? bundle->GetInstanceID() : 0;
   // The stream holds the decoded data; the bytes it was fed from are not needed now.
   ReleaseSource();
+  // The bundle holds the stream as long as it needs it. Were the operation to keep
+  // it, a refused stream's blocks would be freed by whoever drops the operation
+  // last: often the preload queue, in the middle of a later frame.
+  if (m_Stream != nullptr)
+    m_Stream->Release();
+  m_Stream = nullptr;
   SetDone();
 }
 

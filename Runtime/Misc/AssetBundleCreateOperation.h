@@ -27,7 +27,8 @@ public:
   void IntegrateMainThread() override;
   float GetProgress() override;
 
-  // False when the header was refused and the operation completed at once.
+  // False when the header was refused and the operation completed at once, and
+  // after the main-thread part (the bundle then holds the stream).
   bool HasStream() const { return m_Stream != nullptr; }
   ZentuWebStream* GetWebStream() const { return m_Stream; }
   // 0 until the main-thread part ran, and when no bundle came out of it.

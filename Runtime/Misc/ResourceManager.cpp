@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/Utilities/Word.h"
 
 IMPLEMENT_ENGINE_CLASS(ResourceManager, nullptr, nullptr)
 
@@ -106,4 +107,41 @@ Object* LoadResource(ResourceManager& resources, const EngineString& path, const
     return FindObjectByInstanceID(resultID);
   }
   return nullptr;
+}
+
+namespace
+{
+  // Whether key is path or lies below it as a folder, without regard to ASCII case.
+  bool IsPathOrBelow(const EngineString& key, const EngineString& path)
+  {
+    if (path.empty())
+      return true;
+    if (key.size() < path.size())
+      return false;
+    for (size_t i = 0; i < path.size(); ++i)
+      if (ToLowerASCII(key[i]) != ToLowerASCII(path[i]))
+        return false;
+    return key.size() == path.size() || key[path.size()] == '/';
+  }
+}
+
+void LoadAllResources(ResourceManager& resources, const EngineString& path, const AssetTypeFilter& type, std::vector<Object*, STLAllocator<Object*, kMemDefaultTemp> >& out)
+{
+  ResourceManager::range all = resources.GetAll();
+  for (ResourceManager::iterator it = all.first; it != all.second; ++it)
+  {
+    if (!IsPathOrBelow(it->first, path))
+      continue;
+    int assetID = it->second.GetInstanceID();
+    if (assetID == 0)
+      continue;
+    Object* asset = FindObjectByInstanceID(assetID);
+    if (asset == nullptr)
+      asset = LoadObjectByInstanceID(assetID);
+    if (asset == nullptr || !type.Matches(*asset))
+      continue;
+    resources.PreloadDependencies(assetID);
+    if (Object* live = FindObjectByInstanceID(assetID))
+      out.push_back(live);
+  }
 }

@@ -68,3 +68,7 @@ class AssetTypeFilter;
 // matching component (then that component); its dependencies are loaded first.
 // Null when none matches.
 Object* LoadResource(ResourceManager& resources, const EngineString& path, const AssetTypeFilter& type);
+// Every asset whose path is path itself or lies in the folder path (ASCII case
+// ignored; every asset for an empty path) that loads and matches the type, in
+// container order, each with its dependencies loaded.
+void LoadAllResources(ResourceManager& resources, const EngineString& path, const AssetTypeFilter& type, std::vector<Object*, STLAllocator<Object*, kMemDefaultTemp> >& out);

@@ -120,46 +120,137 @@ MonoBehaviour::~MonoBehaviour()
   m_Coroutines.Clear();
 }
 
+void MonoBehaviour::AdoptStoredScript(PPtr<MonoScript> script, bool runtimeUsable)
+{
+  // The fields that follow always land in an instance of the script the data names.
+  if (script == m_Script && (!runtimeUsable || IsBound()))
+    return;
+  bool added = IsAddedToManager();
+  if (added)
+    RemoveFromUpdateLists();
+  m_Script = script;
+  if (runtimeUsable)
+    RebuildMonoInstance(nullptr);
+  if (added)
+    AddToUpdateLists();
+}
+
+// The behaviour's own fields, the same for every script; the script's follow.
 template<class TransferFunction>
-void MonoBehaviour::Transfer(TransferFunction& transfer)
+void MonoBehaviour::TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script)
 {
   Super::Transfer(transfer);
-  PPtr<MonoScript> script = m_Script;
   transfer.Transfer(script, "m_Script");
   if constexpr (!TransferFunction::kIsPPtrVisitor)
     transfer.Transfer(m_Name, "m_Name");
+}
+
+template<class TransferFunction>
+void MonoBehaviour::Transfer(TransferFunction& transfer)
+{
+  // Reading may happen on the loading thread; the instance is made there too.
+  ScopedScriptingThreadAttach attach;
+  if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
+  {
+    if (attach.IsUsable() && ReadStoredLayoutDirectly(transfer))
+      return;
+  }
+  PPtr<MonoScript> script = m_Script;
+  TransferOwnFields(transfer, script);
 
   bool changesScript = TransferFunction::kIsReading;
   if constexpr (TransferFunction::kIsPPtrVisitor)
     changesScript = transfer.IsWriteBack();
-  // Reading may happen on the loading thread; the instance is made there too.
-  ScopedScriptingThreadAttach attach;
   if (changesScript)
-  {
-    // The fields below always land in an instance of the script the data names.
-    if (script != m_Script || (attach.IsUsable() && !IsBound()))
-    {
-      bool added = IsAddedToManager();
-      if (added)
-        RemoveFromUpdateLists();
-      m_Script = script;
-      if (attach.IsUsable())
-        RebuildMonoInstance(nullptr);
-      if (added)
-        AddToUpdateLists();
-    }
-  }
+    AdoptStoredScript(script, attach.IsUsable());
   MonoObject* instance = attach.IsUsable() ? GetInstance() : nullptr;
   if (instance == nullptr)
     return;
   if constexpr (std::is_same_v<TransferFunction, SafeBinaryRead>)
   {
-    if (ReadScriptFieldsDirectlyWhenLayoutMatches(transfer, *this, instance, m_ScriptClass))
-      return;
     // Field renames registered under the script's class name apply below.
     transfer.SetCurrentTypeName(gMono.mono_class_get_name(m_ScriptClass));
   }
   TransferScriptInstance(transfer, instance, m_ScriptClass);
+}
+
+template<class Reader>
+bool MonoBehaviour::ReadDirectlyFrom(Reader& reader, SafeBinaryRead& safe)
+{
+  PPtr<MonoScript> script = m_Script;
+  TransferOwnFields(reader, script);
+  AdoptStoredScript(script, true);
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr)
+    return true;
+  if (MatchStoredScriptLayout(safe, *this, m_ScriptClass) != StoredLayoutMatches::kEqual)
+    return false;
+  TransferScriptInstance(reader, instance, m_ScriptClass);
+  return true;
+}
+
+bool MonoBehaviour::MatchesStoredOwnFields(SafeBinaryRead& transfer)
+{
+  StoredLayoutMatches* matches = transfer.GetStoredLayoutMatches();
+  if (matches == nullptr || transfer.IsCorrupt())
+    return false;
+  // Kept under no class: every script behaviour shares them.
+  StoredLayoutMatches::Match match = matches->Find(nullptr, 0);
+  if (match == StoredLayoutMatches::kUnknown)
+  {
+    TypeTree own;
+    TypeTreeGenerator generator(own, StoredLayoutFlags(transfer));
+    generator.EnterField("Base", GetClassStringStatic(), nullptr, kNoTransferFlags);
+    PPtr<MonoScript> script;
+    TransferOwnFields(generator, script);
+    generator.LeaveField();
+    const TypeTree& stored = transfer.GetStoredRoot();
+    bool equal = stored.m_Type == own.m_Type && stored.m_Children.size() >= own.m_Children.size();
+    auto storedChild = stored.m_Children.begin();
+    for (auto child = own.m_Children.begin(); equal && child != own.m_Children.end(); ++child, ++storedChild)
+      equal = IsTypeTreeEqual(*storedChild, *child);
+    matches->Store(nullptr, 0, equal);
+    match = equal ? StoredLayoutMatches::kEqual : StoredLayoutMatches::kDiffers;
+  }
+  return match == StoredLayoutMatches::kEqual;
+}
+
+bool MonoBehaviour::ReadStoredLayoutDirectly(SafeBinaryRead& transfer)
+{
+  // Only a stored type whose first fields are exactly the behaviour's own can be
+  // read with the direct reader.
+  if (!MatchesStoredOwnFields(transfer))
+    return false;
+  // A second reader over the same cacher: block locks are counted, so both may
+  // hold the object's first block.
+  CachedBlockReader& outer = transfer.GetCachedReader();
+  CacheReaderBase* cacher = outer.GetCacher();
+  if (cacher == nullptr)
+    return false;
+  const size_t end = outer.GetEndLimit();
+  const size_t base = size_t(transfer.GetBasePosition());
+  bool whole;
+  if (transfer.SwapsBytes())
+  {
+    DirectBinaryReadSwapped reader(transfer.GetFlags());
+    reader.GetCachedReader().InitRead(*cacher, base, end - base);
+    whole = ReadDirectlyFrom(reader, transfer);
+    reader.GetCachedReader().EndRead();
+  }
+  else
+  {
+    DirectBinaryRead reader(transfer.GetFlags());
+    reader.GetCachedReader().InitRead(*cacher, base, end - base);
+    whole = ReadDirectlyFrom(reader, transfer);
+    reader.GetCachedReader().EndRead();
+  }
+  if (!whole)
+  {
+    // Another layout of the script: its fields are found by name.
+    transfer.SetCurrentTypeName(gMono.mono_class_get_name(m_ScriptClass));
+    TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
+  }
+  return true;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(MonoBehaviour)

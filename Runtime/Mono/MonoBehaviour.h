@@ -70,6 +70,13 @@ private:
   int ExecutionOrder() const;
   bool IsBound() const { return GetInstance() != nullptr; }
   void DropInstance();
+  // Reading: makes the instance of the script the data names.
+  void AdoptStoredScript(PPtr<MonoScript> script, bool runtimeUsable);
+  template<class TransferFunction> void TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script);
+  // A safe read from a file whose stored layout is this behaviour's: done directly.
+  bool MatchesStoredOwnFields(SafeBinaryRead& transfer);
+  bool ReadStoredLayoutDirectly(SafeBinaryRead& transfer);
+  template<class Reader> bool ReadDirectlyFrom(Reader& reader, SafeBinaryRead& safe);
 
   PPtr<MonoScript> m_Script;
   EngineString m_Name;

@@ -77,6 +77,16 @@ namespace
     return WrapperOf(LoadResource(*resources, MonoStringToEngineString(path), ManagedTypeFilter(klass, true)));
   }
 
+  MonoArray* ResourcesLoadAll(MonoString* path, MonoObject* type)
+  {
+    MonoClass* klass = RequireType(type);
+    std::vector<Object*, STLAllocator<Object*, kMemDefaultTemp> > loaded;
+    if (ResourceManager* resources = GetResourceManager())
+      LoadAllResources(*resources, MonoStringToEngineString(path), ManagedTypeFilter(klass, true), loaded);
+    std::vector<Object*, STLAllocator<Object*> > objects(loaded.begin(), loaded.end());
+    return CreateScriptWrapperArray(objects, klass);
+  }
+
   MonoObject* ResourcesGetBuiltinResource(MonoObject* type, MonoString* name)
   {
     MonoClass* klass = RequireType(type);
@@ -129,6 +139,7 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::Load", &ResourcesLoad);
+REGISTER_INTERNAL_CALL("ZentuEngine.Resources::LoadAll", &ResourcesLoadAll);
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::GetBuiltinResource", &ResourcesGetBuiltinResource);
 REGISTER_INTERNAL_CALL("ZentuEngine.AssetBundle::CreateFromFile", &AssetBundleCreateFromFile);
 REGISTER_INTERNAL_CALL("ZentuEngine.AssetBundle::Contains", &AssetBundleContains);

@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTreeGenerator.h"
 
 namespace
 {
@@ -177,6 +178,36 @@ void SerializedFileWriter::AddObjectWithLayout(std::int64_t localID, Object& lay
   if (m_BigEndian || m_Version == 3)
     data = Convert(tree, data, m_BigEndian, m_Version != 3);
   AddRawObject(localID, storedClassID, storedClassID, data, &tree);
+}
+
+void SerializedFileWriter::AddObjectWithStringFields(std::int64_t localID, Object& object, int typeID, const StringFields& fields)
+{
+  TypeTree tree;
+  GenerateTypeTree(object, tree, kTreeFlags);
+  Bytes data = WriteObjectData(object);
+  for (const auto& field : fields)
+  {
+    EngineString value(field.second.c_str(), field.second.size());
+    TypeTree node;
+    {
+      TypeTreeGenerator generator(node, kTreeFlags);
+      generator.Transfer(value, field.first.c_str(), 0x0800);
+    }
+    tree.m_Children.push_back(node);
+    tree.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
+    MemoryStreamBuffer bytes;
+    {
+      VectorCacheWriter cacher(bytes);
+      DirectBinaryWrite writer(kReadWriteFromSerializedFile);
+      writer.GetCachedWriter().InitWrite(cacher);
+      writer.Transfer(value, field.first.c_str());
+      writer.GetCachedWriter().CompleteWriting();
+    }
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  }
+  if (m_BigEndian || m_Version == 3)
+    data = Convert(tree, data, m_BigEndian, m_Version != 3);
+  AddRawObject(localID, object.GetClassID(), typeID, data, &tree);
 }
 
 void SerializedFileWriter::AddRawObject(std::int64_t localID, int classID, int typeID, const Bytes& data, const TypeTree* tree, bool destroyed)

@@ -67,6 +67,11 @@ public:
   // The data and tree of layoutSource stored as an object of storedClassID: an
   // older or newer layout of that class (the tree's root gets that class's name).
   void AddObjectWithLayout(std::int64_t localID, Object& layoutSource, int storedClassID);
+  // The object's data and tree followed by string fields of its own (a script
+  // behaviour's fields given by a description, written without the scripting
+  // runtime), stored under typeID with the object's class.
+  typedef std::vector<std::pair<std::string, std::string> > StringFields;
+  void AddObjectWithStringFields(std::int64_t localID, Object& object, int typeID, const StringFields& fields);
   // Bytes as they are (in the file's byte order) with any tree; a null tree
   // stores none for typeID.
   void AddRawObject(std::int64_t localID, int classID, int typeID, const Bytes& data, const TypeTree* tree, bool destroyed = false);

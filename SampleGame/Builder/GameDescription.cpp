@@ -183,6 +183,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
 
   std::map<std::string, Transform*> transforms;
   std::map<std::string, MonoScript*> scripts;
+  std::map<std::int64_t, SerializedFileWriter::StringFields> stringFields;
   for (const DescribedObject& described : level.objects)
   {
     if (transforms.count(described.name))
@@ -195,6 +196,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     gameObject->AddComponentInternal(transform);
     float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
     std::vector<MonoBehaviour*> behaviours;
+    std::map<std::string, SerializedFileWriter::StringFields> scriptFields;
     for (const auto& field : described.fields)
     {
       const std::string& key = field.first;
@@ -240,6 +242,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
           behaviours.push_back(behaviour);
         }
       }
+      else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
+        scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
       else
         return error = AtLine(described.line, "objects have no field \"" + key + "\""), false;
       if (!ok)
@@ -248,17 +252,39 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     transform->SetLocalTRS(Vector3f(position[0], position[1], position[2]),
                            Quaternionf(rotation[0], rotation[1], rotation[2], rotation[3]),
                            Vector3f(scale[0], scale[1], scale[2]));
+    for (const auto& fields : scriptFields)
+    {
+      bool found = false;
+      for (MonoBehaviour* behaviour : behaviours)
+        if (behaviour->GetScript()->GetScriptClassName() == fields.first.c_str())
+          found = true;
+      if (!found)
+        return error = AtLine(described.line, "\"" + fields.first + "\" is not one of the object's scripts"), false;
+    }
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;
     for (MonoBehaviour* behaviour : behaviours)
+    {
+      auto fields = scriptFields.find(behaviour->GetScript()->GetScriptClassName().c_str());
+      if (fields != scriptFields.end())
+        stringFields[nextLocalID] = fields->second;
       byLocalID[nextLocalID++] = behaviour;
+    }
   }
 
   for (const auto& entry : byLocalID)
     writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
+  // A behaviour with fields of its own has a stored type of its own.
+  int scriptTypeID = -1;
   for (const auto& entry : byLocalID)
-    writer.AddObject(entry.first, *entry.second);
+  {
+    auto fields = stringFields.find(entry.first);
+    if (fields != stringFields.end())
+      writer.AddObjectWithStringFields(entry.first, *entry.second, scriptTypeID--, fields->second);
+    else
+      writer.AddObject(entry.first, *entry.second);
+  }
   if (!writer.WriteToFile(path))
     return error = "cannot write " + path, false;
   return true;

@@ -16,6 +16,7 @@
 //     layer = 0
 //     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly
 //                                 "manager MonoManager" lists: assemblies = Game.dll)
+//     Greeter.greeting = Hi      (a string field of one of the object's scripts)
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>

@@ -132,3 +132,26 @@ TEST_F(AssetBundleCreateTest, StreamsThatCannotBeBundlesAreRefused)
   held->Release();
   UnloadAssetBundle(holder, true);
 }
+
+#include "Runtime/Misc/WWW.h"
+
+TEST_F(AssetBundleCreateTest, ADownloadedBundleOpensFromItsStream)
+{
+  std::string bundlePath = WriteBytes("download.bundle", MakeWebBundle({{"CustomAssetBundle-www", StandardMember()}}, true));
+  std::string textPath = WriteBytes("plain.txt", StreamBytes(5000, 't'));
+  WWWTransfer* www = NewWWW(("file://" + bundlePath).c_str(), nullptr, -1, WWWHeaders(), false, 0);
+  www->AddRef();
+  AssetBundle* bundle = GetAssetBundleOfWWW(*www);
+  ASSERT_NE(bundle, nullptr);
+  EXPECT_EQ(GetAssetBundleOfWWW(*www), bundle) << "the stream remembers its bundle";
+  EXPECT_NE(LoadAssetFromBundle(*bundle, EngineString("crate"), ExactClassFilter(BundleTestAsset::kClassID)), nullptr);
+  www->Release();
+  UnloadAssetBundle(bundle, true);
+
+  WWWTransfer* text = NewWWW(("file://" + textPath).c_str(), nullptr, -1, WWWHeaders(), false, 0);
+  text->AddRef();
+  LogCapture log;
+  EXPECT_EQ(GetAssetBundleOfWWW(*text), nullptr);
+  EXPECT_EQ(log.Count("Failed to load asset bundle"), 1u) << "a body that is no web stream";
+  text->Release();
+}

@@ -77,6 +77,38 @@ TEST_F(ResourceManagerTest, DependenciesLoadDepthFirstOnceThroughCycles)
   EXPECT_FALSE(IsLive(4));
 }
 
+TEST_F(ResourceManagerTest, LoadAllTakesThePathAndItsFolderInAnyCase)
+{
+  ResourceManager* resources = WriteAndRead(5, [](ResourceManager& r, std::vector<BundleTestAsset*>& a) {
+    r.GetContainer().insert({EngineString("icons"), PPtr<Object>(a[0])});
+    r.GetContainer().insert({EngineString("icons/sword"), PPtr<Object>(a[1])});
+    r.GetContainer().insert({EngineString("Icons/Shield"), PPtr<Object>(a[2])});
+    r.GetContainer().insert({EngineString("iconsets/axe"), PPtr<Object>(a[3])});
+    r.GetContainer().insert({EngineString("sounds/bell"), PPtr<Object>(a[4])});
+    r.GetDependentAssets() = {Needs(a[1], {a[4]})};
+  });
+  ASSERT_NE(resources, nullptr);
+  struct Case { const char* path; std::vector<int> assets; };
+  const Case cases[] = {
+    {"ICONS", {2, 0, 1}},   // container order: "Icons/Shield" < "icons" < "icons/sword"
+    {"icons/sword", {1}},
+    {"icon", {}},
+    {"", {2, 0, 1, 3, 4}},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<Object*, STLAllocator<Object*, kMemDefaultTemp> > loaded;
+    LoadAllResources(*resources, EngineString(c.path), ExactClassFilter(BundleTestAsset::kClassID), loaded);
+    std::vector<int> ids, expected;
+    for (Object* object : loaded)
+      ids.push_back(object->GetInstanceID());
+    for (int asset : c.assets)
+      expected.push_back(ID(asset));
+    EXPECT_EQ(ids, expected) << "\"" << c.path << "\"";
+  }
+  EXPECT_TRUE(IsLive(4)) << "the sword's dependency came with it";
+}
+
 TEST_F(ResourceManagerTest, TwoElementsForOneAssetUseTheFirstInFileOrder)
 {
   ResourceManager* resources = WriteAndRead(4, [](ResourceManager& r, std::vector<BundleTestAsset*>& a) {

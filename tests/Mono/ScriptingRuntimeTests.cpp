@@ -145,7 +145,7 @@ TEST_F(ScriptingRuntime, ClassLookupThroughAnAssemblyNameTheRuntimeHasLoaded)
 TEST_F(ScriptingRuntime, StringsConvertBothWaysAroundTheAsciiFastPath)
 {
   struct Case { MonoString* string; std::string expected; };
-  char c = 'x';
+  mono_unichar2 c = u'x';   // a managed char is two bytes
   int n256 = 256, n257 = 257, e256 = 256;
   mono_unichar2 eAcute = 0xE9;
   void* args256[] = {&c, &n256};

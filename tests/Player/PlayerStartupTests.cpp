@@ -191,6 +191,8 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // A script's public field read from the scene file over the script's default.
+  EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)")) << log;
   // A text resource of mainData's ResourceManager, asked for in mixed case.
   EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;

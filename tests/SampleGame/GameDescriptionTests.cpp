@@ -51,6 +51,7 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 2\nobject A\nobject A\n", "level1: 3: a second object named \"A\""},   // level n is the file "level<n-1>"
     {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = ,\n", "mainData: 4: bad value for scripts: \",\""},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Greeter.greeting = Hi\n", "mainData: 4: \"Greeter\" is not one of the object's scripts"},
   };
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("game_description_" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);

@@ -245,67 +245,27 @@ void TransferScriptInstance(T& transfer, MonoObject* instance, MonoClass* klass)
   TransferScriptFields(instance, GetScriptClassPlan(klass), 0, transfer);
 }
 
-bool ReadScriptFieldsDirectlyWhenLayoutMatches(SafeBinaryRead& transfer, Object& owner, MonoObject* instance, MonoClass* klass)
+TransferFlags StoredLayoutFlags(const SafeBinaryRead& transfer)
+{
+  return transfer.GetFlags() & ~TransferFlags(kSwapEndianess | kThreadedSerialization | kReadWriteFromSerializedFile);
+}
+
+StoredLayoutMatches::Match MatchStoredScriptLayout(SafeBinaryRead& transfer, Object& owner, MonoClass* klass)
 {
   StoredLayoutMatches* matches = transfer.GetStoredLayoutMatches();
-  if (matches == nullptr || klass == nullptr || transfer.IsCorrupt())
-    return false;
+  if (matches == nullptr || klass == nullptr)
+    return StoredLayoutMatches::kUnknown;
   const ScriptClassPlan& plan = GetScriptClassPlan(klass);
-  if (plan.fields.empty())
-    return false;
-  const TypeTree& stored = transfer.GetStoredRoot();
   StoredLayoutMatches::Match match = matches->Find(klass, plan.generation);
   if (match == StoredLayoutMatches::kUnknown)
   {
     TypeTree current;
-    GenerateTypeTree(owner, current, transfer.GetFlags() & ~TransferFlags(kSwapEndianess | kThreadedSerialization | kReadWriteFromSerializedFile));
-    bool equal = IsTypeTreeEqual(stored, current);
+    GenerateTypeTree(owner, current, StoredLayoutFlags(transfer));
+    bool equal = IsTypeTreeEqual(transfer.GetStoredRoot(), current);
     matches->Store(klass, plan.generation, equal);
     match = equal ? StoredLayoutMatches::kEqual : StoredLayoutMatches::kDiffers;
   }
-  if (match != StoredLayoutMatches::kEqual)
-    return false;
-
-  // The script fields follow "m_Name"; the first one's stored position is where
-  // the direct read starts.
-  const TypeTree* first = nullptr;
-  for (auto it = stored.m_Children.begin(); it != stored.m_Children.end(); ++it)
-    if (it->m_Name == "m_Name")
-    {
-      if (++it != stored.m_Children.end())
-        first = &*it;
-      break;
-    }
-  if (first == nullptr || transfer.EnterField(first->m_Name.c_str(), first->m_Type.c_str(), nullptr) <= 0)
-    return false;
-  const SInt64 start = transfer.GetActiveBytePosition();
-  transfer.LeaveField();
-
-  CachedBlockReader& outer = transfer.GetCachedReader();
-  CacheReaderBase* cacher = outer.GetCacher();
-  const size_t end = outer.GetEndLimit();
-  const size_t base = size_t(transfer.GetBasePosition());
-  if (cacher == nullptr || start < SInt64(base) || size_t(start) > end)
-    return false;
-  // One reader holds blocks of the cacher at a time.
-  outer.EndRead();
-  const TransferFlags flags = transfer.GetFlags();
-  if (transfer.SwapsBytes())
-  {
-    DirectBinaryReadSwapped reader(flags);
-    reader.GetCachedReader().InitRead(*cacher, size_t(start), end - size_t(start));
-    TransferScriptInstance(reader, instance, klass);
-    reader.GetCachedReader().EndRead();
-  }
-  else
-  {
-    DirectBinaryRead reader(flags);
-    reader.GetCachedReader().InitRead(*cacher, size_t(start), end - size_t(start));
-    TransferScriptInstance(reader, instance, klass);
-    reader.GetCachedReader().EndRead();
-  }
-  outer.InitRead(*cacher, base, end - base);
-  return true;
+  return match;
 }
 
 #define INSTANTIATE_SCRIPT_TRANSFER(T) \

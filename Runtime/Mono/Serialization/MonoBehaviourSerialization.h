@@ -10,10 +10,14 @@
 template<class TransferFunction>
 void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, MonoClass* klass);
 
+#include "Runtime/Serialize/StoredLayoutMatches.h"
+
 class Object;
 
-// When the stored layout of owner (a script behaviour being read safely from a
-// file) equals its current layout, reads instance's fields directly from their
-// stored bytes and answers true; otherwise reads nothing and answers false. The
-// answer is kept per (stored type, script class).
-bool ReadScriptFieldsDirectlyWhenLayoutMatches(SafeBinaryRead& transfer, Object& owner, MonoObject* instance, MonoClass* klass);
+#include "Runtime/Serialize/TransferFlags.h"
+
+// The flags a layout for comparison with a safe reader's stored tree is made with.
+TransferFlags StoredLayoutFlags(const SafeBinaryRead& transfer);
+// Whether the whole stored layout is owner's with its script class klass; found
+// once per (stored type, script class). kUnknown when the reader has no matches.
+StoredLayoutMatches::Match MatchStoredScriptLayout(SafeBinaryRead& transfer, Object& owner, MonoClass* klass);

@@ -287,11 +287,26 @@ namespace
 
 const ScriptClassPlan& GetScriptClassPlan(MonoClass* klass)
 {
+  // Reads of many objects of one class ask for the same plan over and over.
+  // Kept with its class and generation: a cleared plan is never looked at.
+  struct LastPlan
+  {
+    MonoClass* klass = nullptr;
+    std::uint64_t generation = 0;
+    const ScriptClassPlan* plan = nullptr;
+  };
+  thread_local LastPlan last;
+  const std::uint64_t generation = g_PlanGeneration.load(std::memory_order_acquire);
+  if (last.plan != nullptr && last.klass == klass && last.generation == generation)
+    return *last.plan;
   {
     std::lock_guard<std::mutex> lock(PlanLock());
     PlanMap::iterator found = Plans().find(klass);
     if (found != Plans().end())
+    {
+      last = LastPlan{klass, found->second->generation, found->second.get()};
       return *found->second;
+    }
   }
   // Built outside the lock: building asks the runtime, which may run managed code
   // (attribute construction) on this thread.
@@ -300,14 +315,16 @@ const ScriptClassPlan& GetScriptClassPlan(MonoClass* klass)
   std::unique_ptr<ScriptClassPlan>& slot = Plans()[klass];
   if (slot == nullptr)
     slot = std::move(plan);
+  last = LastPlan{klass, slot->generation, slot.get()};
   return *slot;
 }
 
 void ClearScriptClassPlans()
 {
   std::lock_guard<std::mutex> lock(PlanLock());
+  // The generation first: a thread's remembered plan is checked against it.
+  g_PlanGeneration.fetch_add(1, std::memory_order_acq_rel);
   Plans().clear();
-  g_PlanGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool HasSerializePrivateVariables(MonoClass* klass, const CommonScriptingClasses& classes)

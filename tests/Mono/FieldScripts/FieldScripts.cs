@@ -219,3 +219,25 @@ public class StringsOnly { public string[] strings; }
 public class LeavesOnly { public Leaf[] leaves; }
 public class ListOnly { public List<int> list; }
 public class RefsOnly { public Transform[] refs; }
+
+// An older layout of StoredBehaviour: other order, a field since dropped.
+public class StoredBehaviourOld : MonoBehaviour
+{
+    public List<int> values;
+    public string title = "old";
+    public float dropped = 1;
+    public int score;
+}
+
+// Twenty fields of common kinds, for the read benchmark.
+public class TwentyFields : MonoBehaviour
+{
+    public int i0 = 1, i1 = 2, i2 = 3, i3 = 4, i4 = 5, i5 = 6;
+    public float f0 = 1, f1 = 2, f2 = 3, f3 = 4, f4 = 5, f5 = 6;
+    public bool b0 = true, b1;
+    public Vector3 position, velocity;
+    public Quaternion rotation;
+    public Color tint;
+    public string label = "twenty";
+    public int last = 20;
+}

@@ -1,0 +1,149 @@
+// Script behaviours stored in serialized files and read back: the behaviour's own
+// fields, then its script's, through the direct path when the stored layout is the
+// script's and field by field when it is not.
+#include <gtest/gtest.h>
+#include <map>
+#include "Mono/Serialization/ScriptFieldTestSupport.h"
+#include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/BaseClasses/SerializedPPtr.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/SerializedFile.h"
+
+namespace
+{
+  // Stored references of this file (file ID 0) resolve through a table; nothing loads.
+  class TableReferences : public PersistentManagerHooks
+  {
+  public:
+    std::map<int, int> localToInstance;
+    Object* LoadObject(int instanceID) override { return FindObjectByInstanceID(instanceID); }
+    Object* LoadObjectInBackground(int instanceID) override { return FindObjectByInstanceID(instanceID); }
+    bool IsObjectAvailable(int) override { return false; }
+    void DetachObjectFromFile(int, int) override {}
+    void InstanceIDToSerializedPPtr(int instanceID, SerializedPPtr& out) override
+    {
+      out.m_FileID = 0;
+      out.m_PathID = 0;
+      for (const auto& entry : localToInstance)
+        if (entry.second == instanceID)
+          out.m_PathID = entry.first;
+    }
+    void SerializedPPtrToInstanceID(const SerializedPPtr& in, int& instanceID) override
+    {
+      auto found = localToInstance.find(int(in.m_PathID));
+      instanceID = in.m_FileID == 0 && found != localToInstance.end() ? found->second : 0;
+    }
+  };
+}
+
+class MonoBehaviourFileTest : public ScriptFieldTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptFieldTest::SetUp();
+    m_Previous = GetPersistentManagerHooks();
+    SetPersistentManagerHooks(&references);
+  }
+  void TearDown() override
+  {
+    SetPersistentManagerHooks(m_Previous);
+    for (Object* object : objects)
+      DeleteObject(object);
+    ScriptFieldTest::TearDown();
+  }
+
+  MonoScript* Script(const char* className)
+  {
+    MonoScript* script = CreateMonoScriptForClass(FieldClass(className));
+    objects.push_back(script);
+    return script;
+  }
+  MonoBehaviour* Behaviour(MonoScript* script)
+  {
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(CreateObjectOfClass(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    objects.push_back(behaviour);
+    if (script != nullptr)
+      behaviour->SetScript(PPtr<MonoScript>(script));
+    return behaviour;
+  }
+  // Stores behaviour at local ID 2 with its script as local ID 1, then reads it into target.
+  void StoreAndRead(MonoBehaviour& behaviour, MonoBehaviour& target, MonoScript& readScript, bool bigEndian)
+  {
+    SerializedFileWriter writer(9, bigEndian);
+    writer.MapInstanceID(behaviour.GetScript().GetInstanceID(), 0, 1);
+    writer.AddObject(2, behaviour);
+    SerializedFileWriter::Bytes bytes = writer.Build();
+    std::vector<UInt8> padded(bytes.begin(), bytes.end());
+    padded.resize(102400, 0);
+    UInt8* blocks[1] = {padded.data()};
+    SerializedFile file;
+    ASSERT_TRUE(file.ReadFromMemory(blocks, bytes.size(), 0, 0));
+    references.localToInstance[1] = readScript.GetInstanceID();
+    Object* object = &target;
+    bool safely = true;
+    file.ReadObject(2, target.GetInstanceID(), kCreateObjectDefault, true, nullptr, &safely, object);
+    EXPECT_FALSE(safely);
+  }
+
+  TableReferences references;
+  std::vector<Object*> objects;
+
+private:
+  PersistentManagerHooks* m_Previous = nullptr;
+};
+
+TEST_F(MonoBehaviourFileTest, ABehaviourWithoutScriptStoresOnlyItsOwnFields)
+{
+  MonoBehaviour* bare = Behaviour(nullptr);
+  TypeTree tree;
+  GenerateTypeTree(*bare, tree);
+  EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name"}));
+  MonoBehaviour* scripted = Behaviour(Script("StoredBehaviour"));
+  GenerateTypeTree(*scripted, tree);
+  EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name", "score", "title", "offset", "values"}));
+}
+
+TEST_F(MonoBehaviourFileTest, FieldsRoundTripThroughFilesOfBothByteOrders)
+{
+  MonoScript* script = Script("StoredBehaviour");
+  for (bool bigEndian : {false, true})
+  {
+    MonoBehaviour* stored = Behaviour(script);
+    stored->SetName("Keeper");
+    MonoObject* instance = stored->GetInstance();
+    SetInt(instance, "score", 5000);
+    gMono.mono_field_set_value(instance, gMono.mono_class_get_field_from_name(FieldClass("StoredBehaviour"), "title"), CreateMonoString("from the file"));
+    MonoBehaviour* read = Behaviour(script);
+    MonoObject* before = read->GetInstance();
+    LogCapture log;
+    StoreAndRead(*stored, *read, *script, bigEndian);
+    EXPECT_EQ(log.Text(), "") << bigEndian;
+    // The same script: the instance is kept and its fields replaced.
+    ASSERT_EQ(read->GetInstance(), before);
+    EXPECT_EQ(GetInt(read->GetInstance(), "score"), 5000) << bigEndian;
+    EXPECT_EQ(Describe(read->GetInstance(), "title"), "\"from the file\"") << bigEndian;
+    EXPECT_EQ(Describe(read->GetInstance(), "values"), "List[#0]") << bigEndian;
+    EXPECT_STREQ(read->GetName(), "Keeper");
+  }
+}
+
+TEST_F(MonoBehaviourFileTest, AnOlderLayoutIsReadFieldByField)
+{
+  MonoScript* oldScript = Script("StoredBehaviourOld");
+  MonoScript* script = Script("StoredBehaviour");
+  MonoBehaviour* stored = Behaviour(oldScript);
+  SetInt(stored->GetInstance(), "score", 42);
+  for (bool bigEndian : {false, true})
+  {
+    // The data names the current script: the behaviour gets its instance first.
+    MonoBehaviour* read = Behaviour(nullptr);
+    LogCapture log;
+    StoreAndRead(*stored, *read, *script, bigEndian);
+    ASSERT_NE(read->GetInstance(), nullptr) << log.Text();
+    EXPECT_EQ(read->GetScript().GetInstanceID(), script->GetInstanceID());
+    EXPECT_EQ(GetInt(read->GetInstance(), "score"), 42) << bigEndian;
+    EXPECT_EQ(Describe(read->GetInstance(), "title"), "\"old\"") << bigEndian;
+  }
+}
