@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
 # and the sample game, and runs the game in batch mode with its log on the terminal.
-# Usage: bash SampleGame/run.sh [seconds]   (the game quits by itself after about four
-# seconds; should it still run after that many seconds, it is closed as a session
-# closes a window; default 30)
+# Usage: bash SampleGame/run.sh [--window] [seconds]   (the game quits by itself after
+# about four seconds; should it still run after that many seconds, it is closed as a
+# session closes a window; default 30)
+# --window: the player opens its window on $DISPLAY (hidden at 320x240, then the stored
+# resolution; Alt+Enter switches between full screen and a window). Without a display
+# it runs on a private Xvfb server, where nothing is seen but the log tells the modes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,8 +27,22 @@ fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j "$(nproc)" --target SampleGame
 
+window=0
+if [ "${1:-}" = "--window" ]; then
+  window=1
+  shift
+fi
 seconds=${1:-30}
 cd build/sample
+if [ "$window" = 1 ]; then
+  # SIGTERM reaches the player as its window's close: OnApplicationQuit, then exit 0.
+  if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "Running the sample game in its window (closed after ${seconds} s if it has not quit by then)"
+    exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame
+  fi
+  echo "No display: running the sample game in its window on a private Xvfb (closed after ${seconds} s if it has not quit by then)"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame
+fi
 echo "Running the sample game in batch mode (closed after ${seconds} s if it has not quit by then)"
 # SIGTERM closes the batch-mode window: the game gets OnApplicationQuit and exits 0.
 exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode
