@@ -30,3 +30,28 @@ TEST_F(PlayerRunTest, PreferencesAScriptWroteAreReadAgainByTheNextRun)
   // An int read as a float is no float: the default.
   EXPECT_TRUE(Contains(second, "PrefsCounter: run 2, float 0.5, text [kept], float of an int -2.0")) << second;
 }
+
+TEST_F(PlayerRunTest, AScriptLoadsTheNextLevelByIndex)
+{
+  std::filesystem::path data = MakeDataFolder(
+    "level 0\n"
+    "manager PlayerSettings\n"
+    "  usePlayerLog = 1\n"
+    "manager InputManager\n"
+    "manager RenderManager\n"
+    "manager BuildSettings\n"
+    "  levels = Assets/First.zentu, Assets/Second.zentu\n"
+    "manager QualitySettings\n"
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "object Loader\n"
+    "  scripts = LoadSecondLevelByIndex\n"
+    "level 1\n"
+    "object Reporter\n"
+    "  position = 4 5 6\n"
+    "  scripts = ReportLevelAndQuit\n");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "LoadSecondLevelByIndex: from level 0 of 2, unknown name gives null")) << log;
+  EXPECT_TRUE(Contains(log, "ReportLevelAndQuit: level 1 'Second', Reporter at (4.0, 5.0, 6.0)")) << log;
+}

@@ -60,3 +60,28 @@ public class PrefsCounter : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Level 0: loads level 1 by its index on the third frame.
+public class LoadSecondLevelByIndex : MonoBehaviour
+{
+    int frames;
+
+    void Update()
+    {
+        if (++frames != 3)
+            return;
+        Debug.Log("LoadSecondLevelByIndex: from level " + Application.loadedLevel + " of " + Application.levelCount
+            + ", unknown name gives " + (Application.LoadLevelAsync("Nowhere") == null ? "null" : "an operation"));
+        Application.LoadLevel(1);
+    }
+}
+
+// Level 1: says where it is and quits.
+public class ReportLevelAndQuit : MonoBehaviour
+{
+    void Start()
+    {
+        Debug.Log("ReportLevelAndQuit: level " + Application.loadedLevel + " '" + Application.loadedLevelName + "', " + name + " at " + transform.position);
+        Application.Quit();
+    }
+}
