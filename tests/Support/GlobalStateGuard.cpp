@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <filesystem>
+#include <unistd.h>
 #include "Platform/WinAPI/PlatformFaults.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -76,6 +77,18 @@ std::string CurrentDirectories()
   return std::string(GetEngineCurrentDirectory().c_str()) + " | " + std::filesystem::current_path(ignored).string();
 }
 
+std::string Environment()
+{
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+    entries.emplace_back(*entry);
+  std::sort(entries.begin(), entries.end());
+  std::string text;
+  for (const std::string& entry : entries)
+    text += entry + "; ";
+  return text;
+}
+
 // Snapshots before each test, compares after it; the run fails at its end when
 // any test changed a global, each offender and global named.
 class GuardListener : public ::testing::EmptyTestEventListener
@@ -130,6 +143,7 @@ struct InstallGuard
     RegisterGlobalStateCheck("persistent manager hooks", &PersistentManager);
     RegisterGlobalStateCheck("platform fault hook", &FaultHook);
     RegisterGlobalStateCheck("current directories", &CurrentDirectories);
+    RegisterGlobalStateCheck("environment", &Environment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new GuardListener);
     ::testing::AddGlobalTestEnvironment(new GuardEnvironment);
   }
