@@ -256,28 +256,37 @@ void BM_gfxdevice_PlainSpscRing(benchmark::State& state)
   }
   state.SetItemsProcessed(state.iterations() * kStreamCommands);
 }
-BENCHMARK(BM_gfxdevice_PlainSpscRing)->Arg(64)->Arg(264)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_gfxdevice_PlainSpscRing)->Arg(64)->Arg(264)->Arg(68)->Arg(268)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-// World matrices (a 68-byte command) through the threaded client and its worker onto
-// the null device; compare with BM_gfxdevice_PlainSpscRing/64 in the same run.
+// Commands through the threaded client and its worker onto the null device: world
+// matrices (id and a 64-byte block) and batched meshes (id and a 264-byte block, no
+// batch open, so the worker only reads them). The peer is BM_gfxdevice_PlainSpscRing
+// with the same command sizes (68 and 268) in the same run.
 
 namespace
 {
-void BM_gfxdevice_ClientWorldMatrices(benchmark::State& state)
+void BM_gfxdevice_Client(benchmark::State& state)
 {
-  GfxDeviceClient client(new NullGfxDevice());
+  GfxDeviceClient* client = CreateGfxDeviceClientWith(new NullGfxDevice(), true);
   Matrix4x4f world = Matrix4x4f::Identity();
+  VertexUploadData mesh;
+  IndexBufferData indices;
+  const bool large = state.range(0) > 100;
   for (auto _ : state)
   {
     for (int c = 0; c < kStreamCommands; ++c)
     {
       world.m_Data[12] = float(c);
-      client.SetWorldMatrix(world);
+      if (large)
+        client->AppendMeshToBatch(world, mesh, 0, 0, indices, 0, 0);
+      else
+        client->SetWorldMatrix(world);
     }
-    client.WaitOnCPUFence(client.InsertCPUFence());
+    client->WaitOnCPUFence(client->InsertCPUFence());
   }
   state.SetItemsProcessed(state.iterations() * kStreamCommands);
+  delete client;
 }
-BENCHMARK(BM_gfxdevice_ClientWorldMatrices)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_gfxdevice_Client)->Arg(68)->Arg(268)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

@@ -175,6 +175,8 @@ bool HasGfxDevice();
 void SetGfxDevice(GfxDevice* device);
 void DestroyGfxDevice();
 GfxDevice& GetRealGfxDevice();
+// The back end set by SetRealGfxDevice, or null.
+GfxDevice* GetRealGfxDevicePointer();
 void SetRealGfxDevice(GfxDevice* device);
 void DestroyRealGfxDevice();
 bool IsRealGfxDeviceThread();

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Misc/ErrorDetails.h"
 #include "Runtime/GfxDevice/GfxDeviceFrameHooks.h"
 #include "Runtime/Misc/NativePlugins.h"
@@ -22,7 +23,7 @@ ThreadID s_RenderThreadID = 0;
 
 enum { kMaxBackendKind = 16 };
 GfxBackendCreator s_Creators[kMaxBackendKind] = {};
-GfxDeviceClientCreator s_ClientCreator = nullptr;
+GfxDeviceClientCreator s_ClientCreator = CreateGfxDeviceClient;
 GfxDeviceSelectionHooks s_Hooks = {};
 
 GfxDevice* CreateNullBackend(bool)
@@ -121,7 +122,7 @@ GfxDevice* CreateGfxBackend(int kind, bool reference)
 
 GfxDevice* CreateGfxDevice(int kind, uint32_t flags)
 {
-  // Until the threaded client exists every device is made directly.
+  // Without a client creator (tests) every device is made directly.
   if ((flags & kGfxCreateDirect) || s_ClientCreator == nullptr)
     return CreateGfxBackend(kind, (flags & kGfxCreateReferenceRasterizer) != 0);
   return s_ClientCreator(kind, flags);
@@ -209,6 +210,7 @@ void DestroyGfxDevice()
 }
 
 GfxDevice& GetRealGfxDevice() { return s_RealDevice != nullptr ? *s_RealDevice : *s_Device; }
+GfxDevice* GetRealGfxDevicePointer() { return s_RealDevice; }
 
 void SetRealGfxDevice(GfxDevice* device)
 {

@@ -1,4 +1,5 @@
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include <cstring>
 
 void MaterialPropertyBlock::Add(int nameID, int rows, int cols, const float* values, int count)
 {
@@ -21,4 +22,13 @@ void MaterialPropertyBlock::CopyFrom(const MaterialPropertyBlock& source)
 {
   m_Properties.assign(source.m_Properties.begin(), source.m_Properties.end());
   m_Buffer.assign(source.m_Buffer.begin(), source.m_Buffer.end());
+}
+
+void MaterialPropertyBlock::Assign(const Property* properties, size_t propertyCount, const float* values, size_t valueCount)
+{
+  Clear();
+  if (properties != nullptr && m_Properties.resize_uninitialized(propertyCount) && propertyCount != 0)
+    std::memcpy(m_Properties.data(), properties, propertyCount * sizeof(Property));
+  if (values != nullptr && m_Buffer.resize_uninitialized(valueCount) && valueCount != 0)
+    std::memcpy(m_Buffer.data(), values, valueCount * sizeof(float));
 }

@@ -29,6 +29,8 @@ public:
   void AddMatrix(int nameID, const Matrix4x4f& value);
   void Clear() { m_Properties.clear(); m_Buffer.clear(); }
   void CopyFrom(const MaterialPropertyBlock& source);
+  // The entries and values as they lie in memory (a block carried through a stream).
+  void Assign(const Property* properties, size_t propertyCount, const float* values, size_t valueCount);
 
   const dynamic_array<Property>& GetProperties() const { return m_Properties; }
   const float* GetBuffer() const { return m_Buffer.data(); }

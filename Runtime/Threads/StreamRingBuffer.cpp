@@ -481,3 +481,45 @@ bool StreamRingBuffer::ReadChunked(void* destination, size_t size, uint32_t alig
   }
   return true;
 }
+
+bool StreamRingBuffer::ReadChunkedStored(void* destination, uint32_t capacity, uint32_t alignment, uint32_t chunkSize, uint32_t& stored)
+{
+  stored = 0;
+  if (alignment == 0)
+    alignment = 1;
+  uint32_t chunk;
+  if (!ChunkSizeFor(alignment, chunkSize, chunk))
+  {
+    ErrorString("StreamRingBuffer: chunked read cannot pass through this buffer");
+    return false;
+  }
+  uint32_t size = 0;
+  if (!ReadValue(size))
+    return false;
+  stored = size;
+  if (size == 0)
+  {
+    CommitReads();
+    return true;
+  }
+  char* target = static_cast<char*>(destination);
+  uint32_t room = destination != nullptr ? capacity : 0;
+  uint32_t left = size;
+  while (left != 0)
+  {
+    const uint32_t n = left < chunk ? left : chunk;
+    const void* piece = GetReadDataPointer(n, alignment);
+    if (piece == nullptr || !ReadStreamingData(nullptr, 4, 4))
+      return false;
+    const uint32_t copy = n < room ? n : room;
+    if (copy != 0)
+    {
+      std::memcpy(target, piece, copy);
+      target += copy;
+      room -= copy;
+    }
+    CommitReads();
+    left -= n;
+  }
+  return true;
+}

@@ -68,6 +68,21 @@ public:
   // committed on its own. On a shared ring chunks are cut to what the ring can pass.
   bool WriteChunked(const void* data, size_t size, uint32_t alignment, uint32_t chunkSize);
   bool ReadChunked(void* destination, size_t size, uint32_t alignment, uint32_t chunkSize);
+  // The same, for the size the writer stored: at most capacity bytes reach the
+  // destination, the rest is consumed and dropped. stored gets the writer's size.
+  bool ReadChunkedStored(void* destination, uint32_t capacity, uint32_t alignment, uint32_t chunkSize, uint32_t& stored);
+
+  // True when size bytes at alignment can be read now, without waiting or wrapping.
+  bool HasReadData(uint32_t size, uint32_t alignment) const
+  {
+    const uint64_t start = (uint64_t(m_ReadPos) + alignment - 1) / alignment * alignment;
+    return start + size <= m_ReadLimit;
+  }
+  uint32_t GetWritePosition() const { return m_WritePos; }
+  uint32_t GetReadPosition() const { return m_ReadPos; }
+  // The stall times are summed over waits; a frame's statistics zero them.
+  void ResetReadStallTime() { m_ReadStallTime = 0.0; }
+  void ResetWriteStallTime() { m_WriteStallTime = 0.0; }
 
   double GetReadStallTime() const { return m_ReadStallTime; }
   double GetWriteStallTime() const { return m_WriteStallTime; }

@@ -12,8 +12,9 @@ TEST(GfxCommands, IdsAndNames)
   EXPECT_EQ(kGfxCmd_IssuePluginEvent, 10134u);
   EXPECT_STREQ(GetGfxCommandName(10019), "SetWorldMatrix");
   EXPECT_STREQ(GetGfxCommandName(10117), "EndCommandList");
-  EXPECT_STREQ(GetGfxCommandName(10002), "CallOnWorker");
-  for (unsigned unused : {10003u, 10009u, 10092u, 10101u, 10108u, 10118u, 10133u, 10000u, 10135u})
+  EXPECT_EQ(GetGfxCommandFlags(10038), unsigned(kGfxCmd_P | kGfxCmd_R | kGfxCmd_C));
+  EXPECT_EQ(GetGfxCommandFlags(10019), 0u);
+  for (unsigned unused : {10002u, 10003u, 10009u, 10092u, 10101u, 10108u, 10118u, 10133u, 10000u, 10135u})
     EXPECT_EQ(GetGfxCommandName(unused), nullptr) << unused;
 }
 

@@ -241,25 +241,6 @@ TEST_F(InputBackendTest, TypedCharactersOutsideTheBasicPlaneArriveWhole)
 class InputBackendSelection : public InputFrontFixture
 {
 protected:
-  void SetUp() override
-  {
-    InputFrontFixture::SetUp();
-    const char* old = GetEnvironmentValue("XDG_CONFIG_HOME");
-    hadConfig = old != nullptr;
-    savedConfig = old != nullptr ? old : "";
-    config = std::filesystem::temp_directory_path() /
-             ("input_list_" + std::to_string(::getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(config);
-    std::filesystem::create_directories(config);
-    SetEnvironmentValue("XDG_CONFIG_HOME", config.string().c_str());
-  }
-  void TearDown() override
-  {
-    SetEnvironmentValue("XDG_CONFIG_HOME", hadConfig ? savedConfig.c_str() : nullptr);
-    std::filesystem::remove_all(config);
-    InputFrontFixture::TearDown();
-  }
   void Store(const std::string& text)
   {
     ASSERT_TRUE(PlatformUpdatePreferences("Zentu", "Player", [&](PreferenceValues& values) {
@@ -273,9 +254,7 @@ protected:
     return testing::internal::GetCapturedStdout();
   }
 
-  std::filesystem::path config;
-  std::string savedConfig;
-  bool hadConfig = false;
+  ScopedConfigFolder config;
 };
 
 TEST_F(InputBackendSelection, NoStoredValueStartsRawInput)
