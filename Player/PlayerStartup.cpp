@@ -218,9 +218,10 @@ int PlayerMain(int argumentCount, char** arguments)
   {
     CreateMainWindow(*windowBackend, title);
     StartWindowInput(gMainWindow);
-    if (!ApplyScreenPrefs())
-      ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
   }
+  // In batch mode the screen has no window: nothing switches and no size is stored.
+  if (!ApplyScreenPrefs())
+    ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
 
   if (!PlayerInitEngineGraphics())
     ShowFatalErrorAndExit("Failed to initialize player");
