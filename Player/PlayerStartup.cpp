@@ -3,6 +3,7 @@
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/Win/File.h"
+#include "Platform/SDL2/SDLJoysticks.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
@@ -18,7 +19,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/DataFolder.h"
+#include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -48,6 +51,9 @@ PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
 
 void StopWindowInput();
 
+// The joysticks and game controllers the player's input reads while it has a window.
+SDLJoysticks s_Joysticks;
+
 // What an accepted quit tears down, before the shell's own tail runs.
 void ShutdownAfterQuit()
 {
@@ -71,6 +77,7 @@ void StartWindowInput(PlatformWindow* window)
   hooks.setActive = InputSetActive;
   hooks.setFullscreen = InputSetFullscreen;
   hooks.poll = InputPoll;
+  SetInputJoystickDevices(&s_Joysticks);
   InputInit(window);
 }
 
@@ -79,6 +86,7 @@ void StopWindowInput()
   GetWindowInputHooks() = WindowInputHooks();
   if (InputIsInitialized())
     InputShutdown();
+  SetInputJoystickDevices(nullptr);
 }
 
 void LoadPlayerScriptingRuntime(const EngineString& dataFolder)
@@ -166,6 +174,8 @@ int PlayerMain(int argumentCount, char** arguments)
   ChooseLogFile(dataFolder);
   PlayerPrefs::SetStore(&s_PreferenceStore);
   GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
+  GetEngineLifecycleHooks().initGUIManager = InitGUIManager;
+  GetEngineLifecycleHooks().cleanupGUIManager = CleanupGUIManager;
   GetApplicationHooks().openURL = OpenURL;
 
   LoadPlayerScriptingRuntime(dataFolder);
@@ -208,9 +218,10 @@ int PlayerMain(int argumentCount, char** arguments)
   {
     CreateMainWindow(*windowBackend, title);
     StartWindowInput(gMainWindow);
-    if (!ApplyScreenPrefs())
-      ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
   }
+  // In batch mode the screen has no window: nothing switches and no size is stored.
+  if (!ApplyScreenPrefs())
+    ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
 
   if (!PlayerInitEngineGraphics())
     ShowFatalErrorAndExit("Failed to initialize player");

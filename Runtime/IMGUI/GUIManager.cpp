@@ -1,10 +1,19 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include <memory>
+#include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Utilities/TimerStart.h"
 
 namespace
 {
   std::unique_ptr<GUIManager> s_GUIManager;   // made and destroyed by the engine's sequence
+
+  // The frame's hand-over of queued events: no GUI behaviours take them yet, so they are
+  // dropped here rather than kept from frame to frame.
+  void DispatchQueuedEvents()
+  {
+    if (s_GUIManager)
+      s_GUIManager->ClearQueuedEvents();
+  }
 }
 
 void GUIManager::QueueInputEvent(const InputEvent& event)
@@ -38,17 +47,21 @@ void GUIManager::QueueInputEvent(const InputEvent& event)
 
 void GUIManager::TakeQueuedEvents(std::vector<InputEvent>& out)
 {
-  out.swap(m_Queue);
-  m_Queue.clear();
+  out.clear();
+  out.insert(out.end(), m_Queue.begin(), m_Queue.end());
+  m_Queue.clear();   // keeps its room for the next frame
 }
 
 void InitGUIManager()
 {
   s_GUIManager = std::make_unique<GUIManager>();
+  SetPlayerLoopStep(kStepGUIDispatchQueuedEvents, DispatchQueuedEvents);
 }
 
 void CleanupGUIManager()
 {
+  if (GetPlayerLoopHooks().steps[kStepGUIDispatchQueuedEvents] == DispatchQueuedEvents)
+    SetPlayerLoopStep(kStepGUIDispatchQueuedEvents, nullptr);
   s_GUIManager.reset();
 }
 

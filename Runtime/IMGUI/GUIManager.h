@@ -14,6 +14,7 @@ public:
 
   const std::vector<InputEvent>& GetQueuedEvents() const { return m_Queue; }
   void TakeQueuedEvents(std::vector<InputEvent>& out);
+  void ClearQueuedEvents() { m_Queue.clear(); }
   const InputEvent& GetCurrentEvent() const { return m_Current; }
   int GetPressedButtons() const { return m_PressedButtons; }
   double GetLastInputTime() const { return m_LastInputTime; }
@@ -25,6 +26,7 @@ private:
   double m_LastInputTime = 0;
 };
 
+// Also installs the frame's GUI event step, which CleanupGUIManager removes again.
 void InitGUIManager();
 void CleanupGUIManager();
 // Null outside InitGUIManager..CleanupGUIManager.

@@ -206,14 +206,20 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
   if (bundle == nullptr)
     return;
   PreloadManager* preload = GetPreloadManager();
-  // The loading thread is between operations while the bundle's files go away.
-  preload->LockProcessing();
+  // The loading thread is between operations while the bundle's files go away. When
+  // this runs inside an operation's main-thread part (a refused bundle from memory,
+  // a script during a level load), the loading thread is parked in the hand-over
+  // holding the lock: waiting for it would never end, and is not needed.
+  const bool lock = !preload->IsIntegratingOnMainThread();
+  if (lock)
+    preload->LockProcessing();
   int bundleID = bundle->GetInstanceID();
   NameList names;
   if (!CollectFileNames(*bundle, names))
   {
     ENGINE_LOG_AT(kAlreadyUnloadedSite, "Resource file has already been unloaded.", kLogModeError, 0);
-    preload->UnlockProcessing();
+    if (lock)
+      preload->UnlockProcessing();
     return;
   }
   PersistentManager* persistent = GetPersistentManagerInstance();
@@ -228,7 +234,8 @@ void UnloadAssetBundle(AssetBundle* bundle, bool unloadAllLoadedObjects)
   if (persistent != nullptr)
     for (const EngineString& name : names)
       persistent->UnloadStream(name);
-  preload->UnlockProcessing();
+  if (lock)
+    preload->UnlockProcessing();
 }
 
 AssetBundle* AsAssetBundle(Object* object)

@@ -17,7 +17,7 @@
 
 namespace
 {
-  const char* const kSource = "AssetBundleUtility";
+  constexpr const char* kSource = "AssetBundleUtility";
   constexpr LogSite kScriptHashSite = {kSource, 66};
   constexpr LogSite kClassHashSite = {kSource, 86};
   constexpr LogSite kStreamNotValidSite = {kSource, 146};

@@ -107,7 +107,9 @@ void PreloadManager::UpdatePreloading(bool flag)
 
   if (PreloadOperation* operation = m_AwaitingIntegration.exchange(nullptr, std::memory_order_acq_rel))
   {
+    m_IntegratingOnMainThread = true;
     operation->IntegrateMainThread();
+    m_IntegratingOnMainThread = false;
     std::atomic_thread_fence(std::memory_order_seq_cst);
     m_IntegrationSemaphore.Signal();
   }

@@ -64,6 +64,10 @@ public:
   void LockProcessing();
   void UnlockProcessing();
   bool IsLoading();
+  // Main thread: true while an operation's main-thread part runs. The loading
+  // thread then waits for it holding the processing lock, so that part must not
+  // wait for the lock itself.
+  bool IsIntegratingOnMainThread() const { return m_IntegratingOnMainThread; }
 
   void SetThreadPriority(int priority) { m_Thread.ChangePriority(priority); }
   int GetThreadPriority() const { return m_Thread.GetPriority(); }
@@ -95,6 +99,7 @@ private:
   OperationList m_Completed;
   PreloadOperation* m_Current;
   std::atomic<PreloadOperation*> m_AwaitingIntegration;
+  bool m_IntegratingOnMainThread = false;   // main thread only
   void* m_ScriptingDomain;
   Thread m_Thread;
   // Wakes the idle thread when work is queued or a quit is asked.

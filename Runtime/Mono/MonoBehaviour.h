@@ -50,6 +50,17 @@ public:
   MonoMethod* FindMethod(const char* name) const;
   MonoObject* InvokeWithConversion(MonoMethod* method, MonoObject* value, MonoObject** exception);
   Coroutine* CallMethodOrCoroutine(MonoMethod* method, MonoObject* value);
+  void InvokeMessageMethod(MonoMethod* method, void* argument);
+  int GetHandledMessages() override;
+
+  // Invoke: one delayed call per request, carrying a copy of the method name.
+  // Returns false (nothing scheduled) for a repeat rate that is neither 0 nor
+  // above 0.00001; the binding raises the script exception then.
+  bool InvokeDelayed(const char* methodName, float time, float repeatRate);
+  void CancelInvoke(const char* methodName);
+  void CancelAllInvokes();
+  bool IsInvoking(const char* methodName) const;
+  bool IsInvokingAny() const;
 
   // Coroutines.
   Coroutine* StartCoroutineFromEnumerator(MonoObject* enumerator, MonoMethod* method);
@@ -65,11 +76,19 @@ public:
   bool IsBeingDestroyed() const { return m_InDestroy; }
 
   static void InitializeClass();
+  static void HandleEngineMessage(Object* receiver, int messageID, MessageArgument& argument);
+  static bool CanHandleMessage(Object* receiver, int messageID, MessageArgument& argument);
+
+  bool IsBound() const { return GetInstance() != nullptr; }
+  // Every behaviour of that script with an instance: its delayed calls cancelled,
+  // its instance released.
+  static void ReleaseScriptForDestroyedMonoScript(int scriptInstanceID);
 
 private:
   int ExecutionOrder() const;
-  bool IsBound() const { return GetInstance() != nullptr; }
   void DropInstance();
+  // Update, LateUpdate or FixedUpdate through the script's thunk when it has one.
+  void CallFrameCallback(int slot);
   // Reading: makes the instance of the script the data names.
   void AdoptStoredScript(PPtr<MonoScript> script, bool runtimeUsable);
   template<class TransferFunction> void TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script);
@@ -83,6 +102,7 @@ private:
   MonoClass* m_ScriptClass;
   const ScriptMethodTable* m_Methods;
   const ScriptMethodMap* m_MethodMap;
+  const ScriptCallbackThunks* m_Thunks;
   IntrusiveList m_Coroutines;
   IntrusiveListNode m_UpdateNode;
   IntrusiveListNode m_FixedUpdateNode;
@@ -93,6 +113,16 @@ private:
   bool m_UseGUILayout;
   bool m_InDestroy;
 };
+
+// A boxed number as the parameter type kind asks (int32 8, float 12, double 13);
+// the value itself when its kind is already that one; null for any other pair.
+// Float and double go to int32 truncated toward zero, saturating at the int32
+// limits, with NaN giving 0.
+MonoObject* ConvertBoxedNumber(MonoObject* boxed, int typeKind);
+int ScriptNumberToInt32(double value);
+
+// Repeat rates Invoke accepts: 0 (once) or more than 0.00001 (NaN is neither).
+bool IsValidInvokeRepeatRate(float repeatRate);
 
 // The behaviour of a managed script object: its cached pointer, else by instance ID.
 MonoBehaviour* GetBehaviourOfInstance(MonoObject* instance);

@@ -155,3 +155,35 @@ TEST_F(AssetBundleCreateTest, ADownloadedBundleOpensFromItsStream)
   EXPECT_EQ(log.Count("Failed to load asset bundle"), 1u) << "a body that is no web stream";
   text->Release();
 }
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/BuildSettings.h"
+
+TEST_F(AssetBundleCreateTest, ARefusedBundleFromMemoryCompletesWithoutOne)
+{
+  // Unloading the refused bundle runs inside the operation's main-thread part, while
+  // the loading thread waits for that part to end.
+  BuildSettings* settings = static_cast<BuildSettings*>(CreateObjectOfClass(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  BuildSettings::ClassHash hash;
+  hash.classID = BundleTestAsset::kClassID;
+  hash.hash = 0xAAAA;
+  settings->GetClassHashes().push_back(hash);
+  Object* previous = GetManagerBySlot(kBuildSettingsManager);
+  SetManagerInSlot(kBuildSettingsManager, settings);
+
+  StreamBytes member = BuildBundleMember(1, [](AssetBundle& b, std::vector<BundleTestAsset*>& a) {
+    b.m_Container.insert({EngineString("only"), AssetInfo{0, 0, PPtr<Object>(a[0])}});
+    b.m_ClassCompatibility = {AssetBundleClassInfo{BundleTestAsset::kClassID, 0xBBBB}};
+  });
+  StreamBytes file = MakeWebBundle({{"CustomAssetBundle-refused", member}}, false);
+  LogCapture log;
+  AssetBundleCreateOperation* op = CreateAssetBundleFromMemory(file.data(), file.size());
+  Run(*op);
+  EXPECT_EQ(op->GetAssetBundleInstanceID(), 0);
+  EXPECT_EQ(log.Count("The asset bundle '<unknown>' couldn't be loaded because it contains run-time classes of incompatible version."), 1u) << log.Text();
+  EXPECT_FALSE(manager->IsStreamLoaded(EngineString("CustomAssetBundle-refused")));
+  op->RemoveReference();
+
+  SetManagerInSlot(kBuildSettingsManager, previous);
+  DeleteObjectInternal(settings);
+}

@@ -67,7 +67,13 @@ void ResetGUIMousePosition()
 
 void MakeGUIEvent(InputEvent& e, const InputMessage& m)
 {
-  e = InputEvent();
+  e.type = InputEvent::kIgnore;
+  e.mousePosition = e.delta = Vector2f(0, 0);
+  e.button = e.modifiers = e.clickCount = 0;
+  e.pressure = 0;
+  e.character = 0;
+  e.keyCode = 0;
+  e.commandName.clear();
   bool keyEvent = false, mouseEvent = false;
   switch (m.kind)
   {
@@ -150,8 +156,10 @@ void MakeGUIEvent(InputEvent& e, const InputMessage& m)
 
 void SendInputEventToGUI(InputWindowHandle, const InputMessage& message)
 {
+  GUIManager* gui = GetGUIManagerPtr();
+  if (gui == nullptr)
+    return;
   InputEvent event;
   MakeGUIEvent(event, message);
-  if (GUIManager* gui = GetGUIManagerPtr())
-    gui->QueueInputEvent(event);
+  gui->QueueInputEvent(event);
 }

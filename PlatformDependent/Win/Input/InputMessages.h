@@ -3,7 +3,7 @@
 // the GUI translator work with. The window layer's events are turned into these by the
 // front (InputFront), so everything below it is tested without a window.
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 class PlatformWindow;
 typedef PlatformWindow* InputWindowHandle;   // the window input works for (may be null)
@@ -51,8 +51,8 @@ struct InputMessage
   int rawX = 0, rawY = 0;
   bool rawHasWheel = false;
   int rawWheel = 0;
-  // Composition and commit.
-  std::string text;
+  // Composition and commit: the text of the window event the message was made from.
+  std::string_view text;
   // Modifier keys held when the message was made (InputModifierKeys).
   int modifiers = 0;
 };

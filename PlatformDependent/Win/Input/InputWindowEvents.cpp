@@ -61,6 +61,8 @@ namespace
   {
     bool handled = false;
     InputProcessMessage(window, message, handled);
+    if (message.kind == kInputRawMouse)
+      return handled;   // raw motion makes no GUI event and no IME work
     SendInputEventToGUI(window, message);
     if (!handled)
       handled = InputProcessImeMessage(window, message);

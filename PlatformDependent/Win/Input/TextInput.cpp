@@ -17,7 +17,7 @@ namespace
   }
 }
 
-void CommitTextToInput(InputWindowHandle window, const std::string& utf8)
+void CommitTextToInput(InputWindowHandle window, std::string_view utf8)
 {
   UTF16Array units;
   if (!UTF8ToUTF16Array(MakeEngineString(utf8), units))
@@ -34,6 +34,8 @@ void CommitTextToInput(InputWindowHandle window, const std::string& utf8)
 
 bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message)
 {
+  if (message.kind != kInputMouseDown && message.kind != kInputImeComposition && message.kind != kInputImeCommit)
+    return false;
   InputManager* input = GetInputManagerPtr();
   if (input == nullptr)
     return false;
@@ -44,9 +46,9 @@ bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& messag
       if (message.button > 2 || input->GetCompositionString().empty())
         return false;
       // A click while composing takes the composition as typed text and closes it.
-      std::string text(input->GetCompositionString().c_str());
+      EngineString text = input->GetCompositionString();
       input->SetCompositionString(EngineString());
-      CommitTextToInput(window, text);
+      CommitTextToInput(window, std::string_view(text.data(), text.size()));
       if (window != nullptr)
       {
         window->SetTextInput(false);

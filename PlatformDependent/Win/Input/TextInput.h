@@ -8,4 +8,4 @@
 bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message);
 
 // Each UTF-16 unit of the UTF-8 text as a GUI character event and into the input string.
-void CommitTextToInput(InputWindowHandle window, const std::string& utf8);
+void CommitTextToInput(InputWindowHandle window, std::string_view utf8);

@@ -19,7 +19,10 @@
 
 namespace
 {
-  const char* const kSourceFile = "Runtime/Mono/MonoBehaviourSerialization";
+  // Where the walk's messages are reported from: the field walk and the array code.
+  constexpr LogSite kUnsupportedEnumSite = {"Runtime/Mono/MonoBehaviourSerialization", 0};
+  constexpr LogSite kUnsupportedEnumArraySite = {"Runtime/Mono/MonoBehaviourSerialization_Array", 0};
+  constexpr LogSite kApplyMissingSite = {"Runtime/Mono/MonoBehaviourSerialization", 0};
 
   template<class T>
   constexpr bool kIsSafeRead = std::is_same_v<T, SafeBinaryRead>;
@@ -136,7 +139,7 @@ namespace
     MonoMethod* apply = FindMonoMethodInHierarchy(klass, "Apply", false);
     if (apply == nullptr)
     {
-      WriteLogEntryString(EngineString("Failed to call function because it was null"), 0, kSourceFile, 0, kLogModeError);
+      ENGINE_LOG_AT(kApplyMissingSite, "Failed to call function because it was null", kLogModeError, 0);
       return;
     }
     MonoObject* exception = nullptr;
@@ -171,9 +174,9 @@ MonoObject* ResolveScriptReference(int instanceID, MonoClass* declaredClass, boo
   return nullptr;
 }
 
-void LogUnsupportedScriptEnum(const char* fieldName, const char* sourceFile, int line)
+void LogUnsupportedScriptEnum(const char* fieldName, bool arrayField)
 {
-  WriteLogEntryString(FormatToString("Unsupported enum type: %s", fieldName), 0, sourceFile, line, kLogModeError);
+  ENGINE_LOG_AT(arrayField ? kUnsupportedEnumArraySite : kUnsupportedEnumSite, FormatToString("Unsupported enum type: %s", fieldName), kLogModeError, 0);
 }
 
 template<class T>
@@ -206,10 +209,7 @@ void TransferScriptFields(MonoObject* instance, const ScriptClassPlan& plan, int
       case kScriptFieldReference: TransferReferenceField(instance, entry, transfer); break;
       case kScriptFieldArray: TransferScriptArrayField(instance, entry, depth, transfer); break;
       case kScriptFieldUnsupportedEnum:
-        if (entry.arrayEnum)
-          LogUnsupportedScriptEnum(entry.name, "Runtime/Mono/MonoBehaviourSerialization_Array", 0);
-        else
-          LogUnsupportedScriptEnum(entry.name, kSourceFile, 0);
+        LogUnsupportedScriptEnum(entry.name, entry.arrayEnum);
         break;
       case kScriptFieldNested:
         if (depth > kMaxScriptFieldDepth)

@@ -48,8 +48,8 @@ MonoObject* NewConstructedScriptObject(MonoClass* klass);
 // reference of another class accepted through the "PPtr<$" alias, reads as null.
 MonoObject* ResolveScriptReference(int instanceID, MonoClass* declaredClass, bool onLoadingThread);
 
-// Logs "Unsupported enum type: %s" as an error from sourceFile.
-void LogUnsupportedScriptEnum(const char* fieldName, const char* sourceFile, int line);
+// Logs "Unsupported enum type: %s" as an error of the field walk or the array code.
+void LogUnsupportedScriptEnum(const char* fieldName, bool arrayField);
 
 // One reference as stored: the instance ID, under the type name given by its
 // owner ("PPtr<$>" inside arrays read safely, which accepts every reference).

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <map>
 #include "Mono/Serialization/ScriptFieldTestSupport.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/BaseClasses/SerializedPPtr.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
@@ -146,4 +148,31 @@ TEST_F(MonoBehaviourFileTest, AnOlderLayoutIsReadFieldByField)
     EXPECT_EQ(GetInt(read->GetInstance(), "score"), 42) << bigEndian;
     EXPECT_EQ(Describe(read->GetInstance(), "title"), "\"old\"") << bigEndian;
   }
+}
+
+namespace
+{
+  int g_DelayedCalls = 0;
+  void CountDelayedCall(Object*, void*) { ++g_DelayedCalls; }
+}
+
+TEST_F(MonoBehaviourFileTest, DestroyingAScriptReleasesItsBehavioursAndTheirDelayedCalls)
+{
+  Object* previousCalls = GetManagerBySlot(kDelayedCallManager);
+  DelayedCallManager* calls = static_cast<DelayedCallManager*>(CreateObjectOfClass(ClassID::DelayedCallManager, 0, kMemBaseObject, kCreateObjectDefault));
+  SetManagerInSlot(kDelayedCallManager, calls);
+  MonoScript* doomed = CreateMonoScriptForClass(FieldClass("StoredBehaviour"));
+  MonoBehaviour* orphan = Behaviour(doomed);
+  MonoBehaviour* other = Behaviour(Script("StoredBehaviour"));
+  ASSERT_NE(orphan->GetInstance(), nullptr);
+  g_DelayedCalls = 0;
+  calls->CallDelayed(&CountDelayedCall, PPtr<Object>(orphan), 0.0f, nullptr, 0.0f, nullptr, kRunDynamicFrameRate);
+  calls->CallDelayed(&CountDelayedCall, PPtr<Object>(other), 0.0f, nullptr, 0.0f, nullptr, kRunDynamicFrameRate);
+  DeleteObject(doomed);
+  EXPECT_EQ(orphan->GetInstance(), nullptr);
+  EXPECT_NE(other->GetInstance(), nullptr);
+  calls->Update(kRunDynamicFrameRate);
+  EXPECT_EQ(g_DelayedCalls, 1);
+  DeleteObject(calls);
+  SetManagerInSlot(kDelayedCallManager, previousCalls);
 }

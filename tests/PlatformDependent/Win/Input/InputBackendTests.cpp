@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include "PlatformDependent/Win/Input/InputBackendList.h"
 #include "PlatformDependent/Win/Input/VirtualKeyMap.h"
+#include "Runtime/Misc/ApplicationState.h"
 
 namespace
 {
@@ -241,25 +242,6 @@ TEST_F(InputBackendTest, TypedCharactersOutsideTheBasicPlaneArriveWhole)
 class InputBackendSelection : public InputFrontFixture
 {
 protected:
-  void SetUp() override
-  {
-    InputFrontFixture::SetUp();
-    const char* old = GetEnvironmentValue("XDG_CONFIG_HOME");
-    hadConfig = old != nullptr;
-    savedConfig = old != nullptr ? old : "";
-    config = std::filesystem::temp_directory_path() /
-             ("input_list_" + std::to_string(::getpid()) + "_" +
-              testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(config);
-    std::filesystem::create_directories(config);
-    SetEnvironmentValue("XDG_CONFIG_HOME", config.string().c_str());
-  }
-  void TearDown() override
-  {
-    SetEnvironmentValue("XDG_CONFIG_HOME", hadConfig ? savedConfig.c_str() : nullptr);
-    std::filesystem::remove_all(config);
-    InputFrontFixture::TearDown();
-  }
   void Store(const std::string& text)
   {
     ASSERT_TRUE(PlatformUpdatePreferences("Zentu", "Player", [&](PreferenceValues& values) {
@@ -273,9 +255,7 @@ protected:
     return testing::internal::GetCapturedStdout();
   }
 
-  std::filesystem::path config;
-  std::string savedConfig;
-  bool hadConfig = false;
+  ScopedConfigFolder config;
 };
 
 TEST_F(InputBackendSelection, NoStoredValueStartsRawInput)
@@ -322,5 +302,24 @@ TEST_F(InputBackendSelection, BackEndWhoseStartFailsIsNotKept)
   EXPECT_NE(out.find("<I> Input initialization failed.\r\n"), std::string::npos);
   EXPECT_EQ(out.find("<RI> Input initialized."), std::string::npos);
   EXPECT_EQ(log.Count("<RI> Failed to get device list:"), 1u);
+}
+}
+
+namespace
+{
+TEST_F(InputBackendSelection, ResettingAllInputDropsWhatWasGatheredAndReleasesKeys)
+{
+  Start();
+  ASSERT_TRUE(InputIsInitialized());
+  InputSetActive(true);
+  bool handled = false;
+  InputProcessMessage(TestWindow(), Key(kInputKeyDown, 'A'), handled);
+  InputPoll();
+  ASSERT_TRUE(State().GetKey(97));
+  InputProcessMessage(TestWindow(), Key(kInputKeyDown, 'B'), handled);
+  ResetAllInput();   // as a level load or the end of a pause does
+  EXPECT_FALSE(State().GetKey(97));
+  InputPoll();
+  EXPECT_FALSE(State().GetKey(98)) << "the key queued before the reset was dropped";
 }
 }

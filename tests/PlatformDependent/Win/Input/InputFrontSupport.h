@@ -2,6 +2,9 @@
 // An input manager and a screen in their slots, a running raw-input back end over
 // headless joysticks, and the front's globals put back afterwards.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <unistd.h>
+#include "Platform/WinAPI/ConsoleStreams.h"
 #include "Input/InputTestSupport.h"
 #include "Platform/Joystick/HeadlessJoystickDevices.h"
 #include "Platform/Window/HeadlessWindowBackend.h"
@@ -27,6 +30,36 @@ struct HeldKeys
 {
   static inline bool left = false, right = false;
   static bool Query(int vk) { return vk == kVK_LShift ? left : vk == kVK_RShift ? right : false; }
+};
+
+// A config folder of the test's own (so no stored "Input" value of the machine's user
+// counts), the environment put back afterwards.
+class ScopedConfigFolder
+{
+public:
+  ScopedConfigFolder()
+  {
+    const char* old = GetEnvironmentValue("XDG_CONFIG_HOME");
+    m_Had = old != nullptr;
+    m_Saved = old != nullptr ? old : "";
+    path = std::filesystem::temp_directory_path() /
+           ("input_config_" + std::to_string(::getpid()) + "_" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+    SetEnvironmentValue("XDG_CONFIG_HOME", path.string().c_str());
+  }
+  ~ScopedConfigFolder()
+  {
+    SetEnvironmentValue("XDG_CONFIG_HOME", m_Had ? m_Saved.c_str() : nullptr);
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  std::filesystem::path path;
+
+private:
+  std::string m_Saved;
+  bool m_Had = false;
 };
 
 class InputFrontFixture : public testing::Test

@@ -1,0 +1,48 @@
+// What the GUI manager keeps of the input events handed to it, and the frame step that
+// takes them.
+#include <gtest/gtest.h>
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
+
+namespace
+{
+InputEvent Event(int type, int button = 0)
+{
+  InputEvent e;
+  e.type = type;
+  e.button = button;
+  return e;
+}
+
+TEST(GUIManagerQueue, MovesAreCurrentOnlyIgnoredAreDroppedButtonsAreTracked)
+{
+  GUIManager gui;
+  gui.QueueInputEvent(Event(InputEvent::kMouseMove));
+  gui.QueueInputEvent(Event(InputEvent::kIgnore));
+  EXPECT_TRUE(gui.GetQueuedEvents().empty());
+  EXPECT_EQ(gui.GetCurrentEvent().type, InputEvent::kMouseMove);
+
+  gui.QueueInputEvent(Event(InputEvent::kMouseDown, 1));
+  gui.QueueInputEvent(Event(InputEvent::kMouseDown, 0));
+  EXPECT_EQ(gui.GetPressedButtons(), 3);
+  gui.QueueInputEvent(Event(InputEvent::kMouseUp, 1));
+  EXPECT_EQ(gui.GetPressedButtons(), 1);
+  gui.QueueInputEvent(Event(InputEvent::kKeyDown));
+  ASSERT_EQ(gui.GetQueuedEvents().size(), 4u);
+  EXPECT_EQ(gui.GetCurrentEvent().type, InputEvent::kKeyDown);
+  EXPECT_GT(gui.GetLastInputTime(), 0.0);
+}
+
+TEST(GUIManagerQueue, TheFrameStepTakesTheQueueWhileTheManagerExists)
+{
+  PlayerLoopHooks saved = GetPlayerLoopHooks();
+  InitGUIManager();
+  GetGUIManagerPtr()->QueueInputEvent(Event(InputEvent::kKeyDown));
+  RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
+  EXPECT_TRUE(GetGUIManagerPtr()->GetQueuedEvents().empty());
+  CleanupGUIManager();
+  EXPECT_EQ(GetGUIManagerPtr(), nullptr);
+  EXPECT_EQ(GetPlayerLoopHooks().steps[kStepGUIDispatchQueuedEvents], nullptr);
+  GetPlayerLoopHooks() = saved;
+}
+}
