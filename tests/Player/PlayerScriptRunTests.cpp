@@ -10,15 +10,6 @@ bool Contains(const std::string& text, const std::string& part)
 }
 }
 
-TEST_F(PlayerRunTest, AScriptThatQuitsEndsTheBatchModeRunWithExitCodeZero)
-{
-  std::filesystem::path data = MakeDataFolder(ScriptedGame("QuitAfterFrames"));
-  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
-  std::string log = ReadText(data / "output_log.txt");
-  EXPECT_TRUE(Contains(log, "QuitAfterFrames: quitting")) << log;
-  EXPECT_FALSE(Contains(log, "Exception")) << log;
-}
-
 TEST_F(PlayerRunTest, PreferencesAScriptWroteAreReadAgainByTheNextRun)
 {
   std::filesystem::path data = MakeDataFolder(ScriptedGame("PrefsCounter"));
@@ -54,4 +45,31 @@ TEST_F(PlayerRunTest, AScriptLoadsTheNextLevelByIndex)
   std::string log = ReadText(data / "output_log.txt");
   EXPECT_TRUE(Contains(log, "LoadSecondLevelByIndex: from level 0 of 2, unknown name gives null")) << log;
   EXPECT_TRUE(Contains(log, "ReportLevelAndQuit: level 1 'Second', Reporter at (4.0, 5.0, 6.0)")) << log;
+}
+
+TEST_F(PlayerRunTest, AScriptThatQuitsEndsTheBatchModeRunWithOnApplicationQuitAndExitCodeZero)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("QuitAfterFrames"));
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  std::size_t quitting = log.find("QuitAfterFrames: quitting");
+  ASSERT_NE(quitting, std::string::npos) << log;
+  EXPECT_NE(log.find("QuitAfterFrames: OnApplicationQuit", quitting), std::string::npos) << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
+}
+
+TEST_F(PlayerRunTest, ACloseThatTheScriptCancelsKeepsTheGameRunningUntilTheNextClose)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("CancelQuitOnce"));
+  std::filesystem::path log = data / "output_log.txt";
+  int pid = Start({"-batchmode"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(log), "CancelQuitOnce: running"); }, 20.0)) << ReadText(log) << Errors();
+  ASSERT_TRUE(SignalChildProcess(pid, 0));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(log), "CancelQuitOnce: cancelled"); }, 10.0)) << ReadText(log) << Errors();
+  EXPECT_EQ(WaitForChildProcess(pid, 0.5), -1) << "the cancelled close left it running";
+  ASSERT_TRUE(SignalChildProcess(pid, 0));
+  EXPECT_EQ(WaitForChildProcess(pid, 10), 0) << Errors();
+  std::string text = ReadText(log);
+  EXPECT_NE(text.find("CancelQuitOnce: accepted", text.find("CancelQuitOnce: cancelled")), std::string::npos) << text;
 }
