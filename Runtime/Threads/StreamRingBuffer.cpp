@@ -229,7 +229,6 @@ bool StreamRingBuffer::MakeWriteRoom(uint32_t& start, uint32_t& end)
   }
   for (;;)
   {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     uint32_t seenLap = m_PublishedReadLap.load(std::memory_order_seq_cst);
     uint32_t seenPos = m_PublishedReadPos.load(std::memory_order_seq_cst);
     m_WriteLimit = ComputeWriteLimit();
@@ -238,8 +237,9 @@ bool StreamRingBuffer::MakeWriteRoom(uint32_t& start, uint32_t& end)
       m_Lock->Unlock();
       return true;
     }
+    // Sequentially consistent on both sides: either the reader's commit sees this
+    // mark, or the loads below see its new position.
     m_WriterWaiting.fetch_add(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_Lock->Unlock();
     if (m_PublishedReadPos.load(std::memory_order_seq_cst) != seenPos || m_PublishedReadLap.load(std::memory_order_seq_cst) != seenLap)
       ConsumeMark(m_WriterWaiting, m_RoomSemaphore);
@@ -281,7 +281,6 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
   }
   for (;;)
   {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     uint32_t seenLap = m_PublishedWriteLap.load(std::memory_order_seq_cst);
     uint32_t seenPos = m_PublishedWritePos.load(std::memory_order_seq_cst);
     m_ReadLimit = ComputeReadLimit();
@@ -291,7 +290,6 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
       return true;
     }
     m_ReaderWaiting.fetch_add(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_Lock->Unlock();
     if (m_PublishedWritePos.load(std::memory_order_seq_cst) != seenPos || m_PublishedWriteLap.load(std::memory_order_seq_cst) != seenLap)
       ConsumeMark(m_ReaderWaiting, m_DataSemaphore);
@@ -357,7 +355,8 @@ void StreamRingBuffer::CommitWrites()
     m_PublishedWriteLap.store(m_WriteLap, std::memory_order_relaxed);
     return;
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // The stores release the bytes written; being sequentially consistent, they are
+  // also ordered before the look at the reader's mark.
   if (m_WriteLap == m_PublishedWriteLap.load(std::memory_order_relaxed))
   {
     m_PublishedWritePos.store(m_WritePos, std::memory_order_seq_cst);
@@ -369,7 +368,6 @@ void StreamRingBuffer::CommitWrites()
     m_PublishedWritePos.store(m_WritePos, std::memory_order_seq_cst);
     m_PublishedWriteLap.store(m_WriteLap, std::memory_order_seq_cst);
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   ConsumeMark(m_ReaderWaiting, m_DataSemaphore);
 }
 
@@ -381,7 +379,6 @@ void StreamRingBuffer::CommitReads()
     m_PublishedReadLap.store(m_ReadLap, std::memory_order_relaxed);
     return;
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   if (m_ReadLap == m_PublishedReadLap.load(std::memory_order_relaxed))
   {
     m_PublishedReadPos.store(m_ReadPos, std::memory_order_seq_cst);
@@ -392,7 +389,6 @@ void StreamRingBuffer::CommitReads()
     m_PublishedReadPos.store(m_ReadPos, std::memory_order_seq_cst);
     m_PublishedReadLap.store(m_ReadLap, std::memory_order_seq_cst);
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   ConsumeMark(m_WriterWaiting, m_RoomSemaphore);
 }
 
