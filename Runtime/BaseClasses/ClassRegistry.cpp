@@ -247,7 +247,6 @@ bool EnsureClassRegistered(int classID)
 
 void InitializeClassRegistry()
 {
-  SetObjectMainThreadToCurrent();
   CreateInstanceIDMapIfNeeded();
   ClassRegistry& registry = GetClassRegistry();
   registry.Initialize();
