@@ -37,7 +37,9 @@ namespace
       MonoPathList paths;
       paths.push_back(JoinPath(data, EngineString("Managed")));
       paths.push_back(JoinPath(data, EngineString("Mono")));
-      if (!LoadScriptingRuntime(paths, JoinPath(data, EngineString("Mono/etc")), JoinPath(data, EngineString("Mono/mono.dll"))))
+      // Another benchmark of the binary may have started it already.
+      if (!IsScriptingRuntimeBound() &&
+          !LoadScriptingRuntime(paths, JoinPath(data, EngineString("Mono/etc")), JoinPath(data, EngineString("Mono/mono.dll"))))
         return made;
       SetEngineCurrentDirectory(data);
       MonoManager* manager = static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

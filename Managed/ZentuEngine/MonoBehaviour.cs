@@ -62,10 +62,9 @@ namespace ZentuEngine
 
     public class ScriptableObject : Object
     {
-        public ScriptableObject() { Internal_CreateScriptableObject(this); }
-
+        // Made by `new`: the native side warns and makes the native part then.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_CreateScriptableObject(ScriptableObject self);
+        public extern ScriptableObject();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ScriptableObject CreateInstance(string className);

@@ -37,11 +37,27 @@ namespace ZentuEngine
         public static void Destroy(Object obj) { Destroy(obj, 0.0f); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void DestroyObject(Object obj, float t);
+        public static void DestroyObject(Object obj) { DestroyObject(obj, 0.0f); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DestroyImmediate(Object obj, bool allowDestroyingAssets);
         public static void DestroyImmediate(Object obj) { DestroyImmediate(obj, false); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] FindObjectsOfType(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindSceneObjectsOfType(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeIncludingAssets(Type type);
+
+        public static Object FindObjectOfType(Type type)
+        {
+            Object[] found = FindObjectsOfType(type);
+            return found != null && found.Length > 0 ? found[0] : null;
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
@@ -50,102 +66,6 @@ namespace ZentuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string ToString(Object obj);
-    }
-
-    public class Component : Object
-    {
-        public extern Transform transform
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public extern GameObject gameObject
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component GetComponent(Type type);
-
-        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component[] GetComponentsWithCorrectReturnType(Type type);
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-        public void SendMessage(string methodName) { SendMessage(methodName, null, SendMessageOptions.RequireReceiver); }
-        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, SendMessageOptions.RequireReceiver); }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void BroadcastMessage(string methodName, object parameter, SendMessageOptions options);
-        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver); }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessageUpwards(string methodName, object value, SendMessageOptions options);
-        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver); }
-    }
-
-    public enum SendMessageOptions
-    {
-        RequireReceiver = 0,
-        DontRequireReceiver = 1
-    }
-
-    public class Behaviour : Component
-    {
-        public extern bool enabled
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-    }
-
-    public sealed class GameObject : Object
-    {
-        public extern Transform transform
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Component GetComponent(Type type);
-
-        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
-
-        public extern bool active
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
-        }
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern void SendMessage(string methodName, object value, SendMessageOptions options);
-        public void SendMessage(string methodName) { SendMessage(methodName, null, SendMessageOptions.RequireReceiver); }
-    }
-
-    public class TextAsset : Object
-    {
-        public extern string text
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public extern byte[] bytes
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        public override string ToString() { return text; }
     }
 
     public class Texture : Object {}

@@ -20,5 +20,9 @@ namespace ZentuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object GetBuiltinResource(Type type, string path);
+
+        // Every loaded object of the type, hidden ones included.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object[] FindObjectsOfTypeAll(Type type);
     }
 }

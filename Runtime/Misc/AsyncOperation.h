@@ -40,6 +40,7 @@ public:
   // All four null clears the registration.
   void SetCoroutineCallback(CoroutineCallback* callback, Object* behaviour, Coroutine* coroutine, CoroutineCleanup* cleanup);
   bool HasCoroutineCallback() const { return m_CoroutineCallback != nullptr; }
+  void* GetCoroutineUserData() const { return m_UserData; }
   // Resumes the waiter when its behaviour still exists, then always cleans up.
   void InvokeCoroutine();
   // Cleans up without resuming.

@@ -1,14 +1,18 @@
 #include "Runtime/Mono/Coroutine.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/WWW.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Mono/WWWScripting.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -96,10 +100,70 @@ namespace
         WriteLogEntry("Another coroutine is already waiting for this coroutine!\nCurrently only one coroutine can wait for another coroutine!",
           0, kSourceFile, 301, kLogModeLog, coroutine->behaviour->GetInstanceID());
     }
+    else if (IsInstanceOf(current, classes.www))
+    {
+      WWW* download = *static_cast<WWW**>(BoxedValueAddress(current));
+      if (download == nullptr)
+        return nullptr;
+      ++coroutine->references;
+      WaitForWWWInCoroutine(download, &Coroutine::Continue, coroutine->behaviour, coroutine, &Coroutine::Release);
+    }
+    else if (AsyncOperation* operation = IsInstanceOf(current, classes.asyncOperation) ? *static_cast<AsyncOperation**>(BoxedValueAddress(current)) : nullptr)
+    {
+      if (operation->IsDone())
+        Resume(coroutine, 0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
+      else if (!operation->HasCoroutineCallback())
+      {
+        ++coroutine->references;
+        // A coroutine that yielded an earlier operation lets go of it first.
+        Coroutine::ForgetAsyncOperation(coroutine);
+        operation->SetCoroutineCallback(&Coroutine::Continue, coroutine->behaviour, coroutine, &Coroutine::Release);
+        operation->AddReference();
+        coroutine->asyncOperation = operation;
+      }
+      else
+      {
+        WriteLogEntry("This asynchronous operation is already being yielded from another coroutine. An asynchronous operation can only be yielded once.",
+          0, kSourceFile, 344, kLogModeError);
+        Resume(coroutine, 0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
+      }
+    }
     else
       Resume(coroutine, 0.0f, kRunDynamicFrameRate | kWaitForNextFrame);
     return nullptr;
   }
+}
+
+void Coroutine::ForgetAsyncOperation(Coroutine* coroutine)
+{
+  AsyncOperation* operation = coroutine->asyncOperation;
+  if (operation == nullptr)
+    return;
+  coroutine->asyncOperation = nullptr;
+  // Only this coroutine's own registration is cleared.
+  if (operation->HasCoroutineCallback() && operation->GetCoroutineUserData() == coroutine)
+    operation->SetCoroutineCallback(nullptr, nullptr, nullptr, nullptr);
+  operation->RemoveReference();
+}
+
+namespace
+{
+  std::atomic<int> g_LiveCoroutines{0};
+}
+
+Coroutine::Coroutine() : node(this)
+{
+  g_LiveCoroutines.fetch_add(1, std::memory_order_relaxed);
+}
+
+Coroutine::~Coroutine()
+{
+  g_LiveCoroutines.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int Coroutine::GetLiveCount()
+{
+  return g_LiveCoroutines.load(std::memory_order_relaxed);
 }
 
 void Coroutine::Run(Coroutine* coroutine)
@@ -147,6 +211,7 @@ void Coroutine::Release(void* userData)
     coroutine->waitingFor = nullptr;
   }
   coroutine->node.RemoveFromList();
+  ForgetAsyncOperation(coroutine);
   if (coroutine->handle != 0)
   {
     gMono.mono_gchandle_free(coroutine->handle);

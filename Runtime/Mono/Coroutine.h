@@ -6,6 +6,7 @@
 #include "Runtime/Mono/Binding/MonoTypes.h"
 #include "Runtime/Utilities/IntrusiveListNode.h"
 
+class AsyncOperation;
 class MonoBehaviour;
 class Object;
 
@@ -23,9 +24,16 @@ public:
   bool done = false;
   Coroutine* waiter = nullptr;
   Coroutine* waitingFor = nullptr;
+  AsyncOperation* asyncOperation = nullptr;   // one reference held while set
   IntrusiveListNode node;
 
-  Coroutine() : node(this) {}
+  Coroutine();
+  ~Coroutine();
+  Coroutine(const Coroutine&) = delete;
+  Coroutine& operator=(const Coroutine&) = delete;
+
+  // Records alive in the process, for tests and leak checks.
+  static int GetLiveCount();
 
   // Delayed-call callback: one step when target is still the owner.
   static void Continue(Object* target, void* userData);
@@ -33,6 +41,8 @@ public:
   static void ReleaseFromScript(Coroutine* coroutine);
   static bool MatchesMethodName(void* callUserData, void* name);
   static void Run(Coroutine* coroutine);
+  // Drops the operation this coroutine waits on (its callback and reference).
+  static void ForgetAsyncOperation(Coroutine* coroutine);
 };
 
 // Releases, on the main thread, the records whose managed Coroutine objects the

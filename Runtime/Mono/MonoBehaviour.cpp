@@ -2,14 +2,21 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/EventScripting.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
@@ -17,6 +24,7 @@
 #include "Runtime/Mono/MonoManagerHooks.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Mono/WWWScripting.h"
 #include "Runtime/Mono/Serialization/MonoBehaviourSerialization.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -97,10 +105,11 @@ void MonoBehaviour::InitializeClass()
   MonoManagerHooks hooks;
   hooks.releaseBehaviourInstance = &ReleaseBehaviourInstance;
   InstallMonoManagerHooks(hooks);
+  RegisterGeneralMessageHandler(kClassID, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleMessage);
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
-  : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr),
+  : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr), m_Thunks(nullptr), m_GUIState(nullptr),
     m_Kind(kScriptKindUnresolved), m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_InDestroy(false)
 {
   InitUpdateListNode(m_UpdateNode);
@@ -114,6 +123,7 @@ MonoBehaviour::~MonoBehaviour()
   DropInstance();
   LeaveObjectLock();
   StopAllCoroutines();
+  delete m_GUIState;
   m_UpdateNode.RemoveFromList();
   m_FixedUpdateNode.RemoveFromList();
   m_LateUpdateNode.RemoveFromList();
@@ -295,9 +305,12 @@ void MonoBehaviour::DropInstance()
     WrapperFields(instance)->instanceID = 0;
     SetCachedScriptWrapper(nullptr);
   }
+  if (m_GUIState != nullptr && m_GUIState->idListHandle != 0)
+    ReleaseHandleWrapper(&m_GUIState->idListHandle);
   m_ScriptClass = nullptr;
   m_Methods = nullptr;
   m_MethodMap = nullptr;
+  m_Thunks = nullptr;
   m_Kind = kScriptKindUnresolved;
 }
 
@@ -387,6 +400,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
   m_ScriptClass = klass;
   m_Methods = &script->GetMethodTable();
   m_MethodMap = &script->GetMethodMap();
+  m_Thunks = &script->GetCallbackThunks();
 }
 
 void MonoBehaviour::Awake(AwakeReason reason)
@@ -394,8 +408,11 @@ void MonoBehaviour::Awake(AwakeReason reason)
   // Read before its script resolved (the assemblies load with the managers).
   if (!IsBound() && (reason & kAwakeDidLoad) != 0)
     RebuildMonoInstance(nullptr);
-  Behaviour::Awake(reason);
   GameObject* gameObject = GetGameObjectPtr();
+  // The script decides which messages the GameObject asks this behaviour for.
+  if (gameObject != nullptr)
+    gameObject->SupportedMessagesChanged();
+  Behaviour::Awake(reason);
   bool active = gameObject != nullptr && gameObject->IsActive();
   if (IsBound() && !m_AwakeCalled && active)
   {
@@ -544,31 +561,44 @@ MonoMethod* MonoBehaviour::FindMethod(const char* name) const
   return it != m_MethodMap->end() ? it->second : nullptr;
 }
 
+void MonoBehaviour::CallFrameCallback(int slot)
+{
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr)
+    return;
+  CallStart();
+  ScriptCallbackThunk thunk = m_Thunks != nullptr ? m_Thunks->slots[slot] : nullptr;
+  if (thunk == nullptr)
+  {
+    CallMethodIfActive(slot);
+    return;
+  }
+  GameObject* gameObject = GetGameObjectPtr();
+  // Start may have destroyed or disabled things: look again.
+  if (gameObject == nullptr || !gameObject->IsActive() || GetInstance() != instance)
+    return;
+  MonoObject* exception = nullptr;
+  thunk(instance, &exception);
+  if (exception != nullptr)
+    LogManagedException(exception, GetWrapperInstanceID(instance));
+}
+
 void MonoBehaviour::Update()
 {
   ReleaseDroppedCoroutines();
-  if (!IsBound())
-    return;
-  CallStart();
-  CallMethodIfActive(kUpdate);
+  CallFrameCallback(kUpdate);
 }
 
 void MonoBehaviour::FixedUpdate()
 {
   ReleaseDroppedCoroutines();
-  if (!IsBound())
-    return;
-  CallStart();
-  CallMethodIfActive(kFixedUpdate);
+  CallFrameCallback(kFixedUpdate);
 }
 
 void MonoBehaviour::LateUpdate()
 {
   ReleaseDroppedCoroutines();
-  if (!IsBound())
-    return;
-  CallStart();
-  CallMethodIfActive(kLateUpdate);
+  CallFrameCallback(kLateUpdate);
 }
 
 void MonoBehaviour::RenderObject()
@@ -579,18 +609,57 @@ void MonoBehaviour::RenderObject()
   CallMethodIfActive(kRenderObject);
 }
 
+int ScriptNumberToInt32(double value)
+{
+  if (value != value)
+    return 0;
+  if (value >= 2147483647.0)
+    return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0)
+    return std::numeric_limits<int>::min();
+  return int(value);
+}
+
+MonoObject* ConvertBoxedNumber(MonoObject* boxed, int typeKind)
+{
+  int kind = gMono.mono_type_get_type(gMono.mono_class_get_type(gMono.mono_object_get_class(boxed)));
+  if (kind == typeKind)
+    return boxed;
+  const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+  MonoDomain* domain = gMono.mono_domain_get();
+  void* data = BoxedValueAddress(boxed);
+  if (typeKind == MONO_TYPE_I4 && (kind == MONO_TYPE_R4 || kind == MONO_TYPE_R8))
+  {
+    double value = kind == MONO_TYPE_R4 ? double(*static_cast<float*>(data)) : *static_cast<double*>(data);
+    std::int32_t converted = ScriptNumberToInt32(value);
+    return classes.int32 != nullptr ? gMono.mono_value_box(domain, classes.int32, &converted) : nullptr;
+  }
+  if (typeKind == MONO_TYPE_R4 && (kind == MONO_TYPE_I4 || kind == MONO_TYPE_R8))
+  {
+    float converted = kind == MONO_TYPE_I4 ? float(*static_cast<std::int32_t*>(data)) : float(*static_cast<double*>(data));
+    return classes.floatSingle != nullptr ? gMono.mono_value_box(domain, classes.floatSingle, &converted) : nullptr;
+  }
+  if (typeKind == MONO_TYPE_R8 && (kind == MONO_TYPE_I4 || kind == MONO_TYPE_R4))
+  {
+    double converted = kind == MONO_TYPE_I4 ? double(*static_cast<std::int32_t*>(data)) : double(*static_cast<float*>(data));
+    return classes.floatDouble != nullptr ? gMono.mono_value_box(domain, classes.floatDouble, &converted) : nullptr;
+  }
+  return nullptr;
+}
+
 MonoObject* MonoBehaviour::InvokeWithConversion(MonoMethod* method, MonoObject* value, MonoObject** exception)
 {
   *exception = nullptr;
   MonoObject* instance = GetInstance();
   if (instance == nullptr || method == nullptr)
     return nullptr;
-  std::uint32_t count = gMono.mono_signature_get_param_count(gMono.mono_method_signature(method));
+  MonoMethodSignature* signature = gMono.mono_method_signature(method);
+  std::uint32_t count = gMono.mono_signature_get_param_count(signature);
   if (count == 0)
     return gMono.mono_runtime_invoke(method, instance, nullptr, exception);
-  if (count >= 1 && (value == nullptr || count >= 2))
+  const char* name = gMono.mono_method_get_name(method);
+  if (value == nullptr || count >= 2)
   {
-    const char* name = gMono.mono_method_get_name(method);
     EngineString message = FormatToString("Failed to call function %s of class %s\n", name, gMono.mono_class_get_name(m_ScriptClass));
     if (value == nullptr)
       message += FormatToString("Calling function %s with no parameters but the function requires %d.", name, int(count));
@@ -599,7 +668,130 @@ MonoObject* MonoBehaviour::InvokeWithConversion(MonoMethod* method, MonoObject* 
     WriteLogEntryString(message, 0, kSourceFile, value == nullptr ? 1022 : 1026, kLogModeError, GetInstanceID());
     return nullptr;
   }
-  return CallManagedMethod(nullptr, instance, method, value, this);
+
+  void* iterator = nullptr;
+  MonoType* parameterType = gMono.mono_signature_get_params(signature, &iterator);
+  int kind = gMono.mono_type_get_type(parameterType);
+  MonoClass* parameterClass = gMono.mono_class_from_mono_type(parameterType);
+  MonoClass* valueClass = gMono.mono_object_get_class(value);
+  void* argument = nullptr;
+  if (kind >= MONO_TYPE_BOOLEAN && kind <= MONO_TYPE_R8)
+  {
+    if (MonoObject* converted = ConvertBoxedNumber(value, kind))
+      argument = BoxedValueAddress(converted);
+  }
+  else if (kind == MONO_TYPE_VALUETYPE)
+  {
+    if (valueClass == parameterClass)
+      argument = BoxedValueAddress(value);
+  }
+  else if (kind == MONO_TYPE_CLASS)
+  {
+    if (parameterClass != nullptr && gMono.mono_class_is_subclass_of(valueClass, parameterClass, false))
+      argument = value;
+  }
+  else if (kind == MONO_TYPE_STRING)
+  {
+    if (valueClass == GetCommonScriptingClasses().string)
+      argument = value;
+  }
+  else if (kind == MONO_TYPE_OBJECT)
+    argument = value;
+  if (argument != nullptr)
+  {
+    void* arguments[1] = {argument};
+    return gMono.mono_runtime_invoke(method, instance, arguments, exception);
+  }
+
+  // Reflection converts what the table above does not.
+  MonoMethod* invokeMember = GetCommonScriptingClasses().invokeMember;
+  if (invokeMember == nullptr)
+    return nullptr;
+  void* arguments[3] = {instance, CreateMonoString(name), value};
+  return gMono.mono_runtime_invoke(invokeMember, nullptr, arguments, exception);
+}
+
+void MonoBehaviour::InvokeMessageMethod(MonoMethod* method, void* argument)
+{
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr || method == nullptr)
+    return;
+  void* arguments[1] = {argument};
+  MonoObject* exception = nullptr;
+  MonoObject* result = gMono.mono_runtime_invoke(method, instance, arguments, &exception);
+  if (exception != nullptr)
+  {
+    LogManagedException(exception, GetWrapperInstanceID(instance));
+    return;
+  }
+  if (result != nullptr)
+    StartCoroutineIfEnumerator(method, result);
+}
+
+bool MonoBehaviour::CanHandleMessage(Object* receiver, int messageID, MessageArgument&)
+{
+  MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(receiver);
+  return behaviour->IsBound() && behaviour->GetMethod(kScriptMethodCount + messageID) != nullptr;
+}
+
+void MonoBehaviour::HandleEngineMessage(Object* receiver, int messageID, MessageArgument& argument)
+{
+  MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(receiver);
+  MonoMethod* method = behaviour->GetMethod(kScriptMethodCount + messageID);
+  if (!behaviour->IsBound() || method == nullptr)
+    return;
+  MessageHandler& handler = GetMessageHandler();
+  if (messageID < 0 || messageID >= handler.GetMessageCount())
+    return;
+  if (!behaviour->GetEnabled() && (handler.GetMessageForID(messageID).options & MessageIdentifier::kSkipDisabledScripts) != 0)
+    return;
+
+  void* pointer = nullptr;
+  if (argument.type == 0)
+    pointer = nullptr;
+  else if (argument.type >= kMessageParameterInt && argument.type <= kMessageParameterFloat)
+    pointer = &argument.value;   // the value sits in the low bytes (little endian)
+  else if (argument.type == kMessageParameterControllerHit)
+  {
+    MonoObject* hit = argument.GetPointer<MonoObject>();
+    if (hit != nullptr)
+    {
+      void* iterator = nullptr;
+      MonoType* parameterType = gMono.mono_signature_get_params(gMono.mono_method_signature(method), &iterator);
+      MonoClass* parameterClass = parameterType != nullptr ? gMono.mono_class_from_mono_type(parameterType) : nullptr;
+      MonoClass* hitClass = gMono.mono_object_get_class(hit);
+      if (parameterClass != nullptr && !gMono.mono_class_is_subclass_of(hitClass, parameterClass, false))
+      {
+        WriteLogEntryString(FormatToString("%s couldn't be called because the expected parameter %s doesn't match %s.",
+          gMono.mono_method_get_name(method), gMono.mono_class_get_name(hitClass), gMono.mono_class_get_name(parameterClass)),
+          0, kSourceFile, 1322, kLogModeError, behaviour->GetInstanceID());
+        return;
+      }
+    }
+    pointer = hit;
+  }
+  else if (argument.type == kMessageParameterCollision)
+    pointer = nullptr;   // no physics scene makes collisions yet
+  else
+    pointer = GetOrCreateScriptWrapper(argument.GetPointer<Object>());
+  behaviour->InvokeMessageMethod(method, pointer);
+}
+
+int MonoBehaviour::GetHandledMessages()
+{
+  if (!IsBound())
+    return 0;
+  auto bound = [this](const MessageIdentifier& message) {
+    return message.messageID >= 0 && GetMethod(kScriptMethodCount + message.messageID) != nullptr;
+  };
+  int mask = 0;
+  if (bound(kEnterContact) || bound(kExitContact))
+    mask |= 2;
+  if (bound(kStayContact))
+    mask |= 1;
+  if (bound(kOnWillRenderObject))
+    mask |= 16;
+  return mask;
 }
 
 Coroutine* MonoBehaviour::CallMethodOrCoroutine(MonoMethod* method, MonoObject* value)
@@ -701,7 +893,7 @@ void MonoBehaviour::StopAllCoroutines()
   if (m_Coroutines.empty())
     return;
   if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
-    calls->CancelCallDelayed(PPtr<Object>(this), &Coroutine::Continue, nullptr, nullptr);
+    calls->CancelCallDelayed2(PPtr<Object>(this), &Coroutine::Continue, GetCoroutineWWWCheck());
   while (IntrusiveListNode* node = m_Coroutines.front())
   {
     Coroutine* coroutine = node->GetData<Coroutine>();
@@ -713,7 +905,166 @@ void MonoBehaviour::StopAllCoroutines()
       coroutine->waitingFor = nullptr;
       Coroutine::Release(coroutine);
     }
+    else if (coroutine->asyncOperation != nullptr && coroutine->asyncOperation->GetCoroutineUserData() == coroutine)
+    {
+      // The operation no longer resumes it: its reference goes with the registration.
+      Coroutine::ForgetAsyncOperation(coroutine);
+      Coroutine::Release(coroutine);
+    }
   }
+}
+
+// ------------------------------------------------------------ OnGUI
+
+namespace
+{
+  void CallBeginGUI(MonoObject* eventObject, int d, int instanceID, bool a, MonoObject* idList)
+  {
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    if (classes.setBeginGUIArguments == nullptr || classes.beginGUI == nullptr)
+      return;
+    void* arguments[5] = {eventObject, &d, &instanceID, &a, idList};
+    InvokeStaticMonoMethod(classes.setBeginGUIArguments, arguments);
+    InvokeStaticMonoMethod(classes.beginGUI, nullptr);
+  }
+}
+
+MonoObject* MonoBehaviour::GetOrCreateGUIIDList()
+{
+  if (m_GUIState == nullptr)
+    m_GUIState = new GUIState();
+  if (m_GUIState->idListHandle != 0)
+  {
+    MonoObject* list = gMono.mono_gchandle_get_target(m_GUIState->idListHandle);
+    if (list != nullptr && *static_cast<void**>(BoxedValueAddress(list)) != nullptr)
+      return list;
+    gMono.mono_gchandle_free(m_GUIState->idListHandle);
+    m_GUIState->idListHandle = 0;
+    if (FindObjectByInstanceID(GetInstanceID()) != this)
+      WriteLogEntry("dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this", 0, kSourceFile, 149, kLogModeError);
+    MonoScript* script = m_Script;
+    WriteLogEntryString(FormatToString("GUI ID List is invalid. Recreating GUI ID List: %s class: %s", GetName(),
+                                       script != nullptr ? script->GetScriptClassName().c_str() : ""),
+                        0, kSourceFile, 150, kLogModeError);
+  }
+  MonoClass* klass = GetCommonScriptingClasses().idList;
+  if (klass == nullptr)
+    return nullptr;
+  m_GUIState->idListHandle = CreateBoundManagedObject(m_GUIState, klass);
+  return m_GUIState->idListHandle != 0 ? gMono.mono_gchandle_get_target(m_GUIState->idListHandle) : nullptr;
+}
+
+bool MonoBehaviour::ProcessGUIEvent(const InputEvent& event, bool a, bool b, bool c, int d)
+{
+  MonoMethod* onGUI = GetMethod(kGUI);
+  if (!IsBound() || onGUI == nullptr)
+    return false;
+  CallStart();
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr)
+    return false;
+  if (gMono.mono_signature_get_param_count(gMono.mono_method_signature(onGUI)) != 0)
+  {
+    WriteLogEntry("Trying to call input method with no parameters but method requires parameters", 0, kSourceFile, 445, kLogModeError, GetInstanceID());
+    return false;
+  }
+  MonoObject* idList = GetOrCreateGUIIDList();
+  MonoObject* eventObject = PrepareScriptEventObject(event);
+  CallBeginGUI(eventObject, d, GetInstanceID(), a, idList);
+  MonoObject* exception = nullptr;
+  gMono.mono_runtime_invoke(onGUI, instance, nullptr, &exception);
+  if (exception == nullptr)
+  {
+    if (MonoMethod* endGUI = GetCommonScriptingClasses().endGUI)
+    {
+      std::int32_t layout = b ? 1 : 0, passOn = c ? 1 : 0;
+      void* arguments[2] = {&layout, &passOn};
+      InvokeStaticMonoMethod(endGUI, arguments);
+    }
+    return TakeBackScriptEvent(eventObject) == 12;
+  }
+  MonoManager* manager = GetMonoManager();
+  MonoMethod* fromException = manager != nullptr ? manager->GetOptionalEngineMonoMethod("GUIUtility", "EndGUIFromException") : nullptr;
+  MonoObject* handled = nullptr;
+  if (fromException != nullptr)
+  {
+    void* arguments[1] = {exception};
+    handled = InvokeStaticMonoMethod(fromException, arguments);
+  }
+  int type = TakeBackScriptEvent(eventObject);
+  if (IsBoxedTrue(handled))
+    return type == 12;
+  LogManagedException(exception, GetInstanceID());
+  return false;
+}
+
+// ------------------------------------------------------------ Invoke
+
+namespace
+{
+  // The name copy belongs to the call and is freed with the runtime's free.
+  void InvokeCallback(Object* target, void* userData)
+  {
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(target);
+    if (behaviour->IsBound())
+      behaviour->CallMethodByName(static_cast<const char*>(userData));
+  }
+
+  void FreeInvokeName(void* userData)
+  {
+    gMono.g_free(userData);
+  }
+
+  bool InvokeNameEquals(void* callUserData, void* name)
+  {
+    return std::strcmp(static_cast<const char*>(callUserData), static_cast<const char*>(name)) == 0;
+  }
+
+  const int kInvokeModes = kRunFixedFrameRate | kRunDynamicFrameRate;
+}
+
+bool IsValidInvokeRepeatRate(float repeatRate)
+{
+  return repeatRate == 0.0f || repeatRate > 0.00001f;
+}
+
+bool MonoBehaviour::InvokeDelayed(const char* methodName, float time, float repeatRate)
+{
+  if (!IsValidInvokeRepeatRate(repeatRate))
+    return false;
+  DelayedCallManager* calls = GetDelayedCallManagerPtr();
+  if (calls == nullptr || methodName == nullptr)
+    return true;
+  MonoString* managed = CreateMonoString(methodName);
+  char* copy = gMono.mono_string_to_utf8(managed);
+  if (copy == nullptr)
+    return true;
+  calls->CallDelayed(&InvokeCallback, PPtr<Object>(this), time, copy, repeatRate, &FreeInvokeName, kInvokeModes);
+  return true;
+}
+
+void MonoBehaviour::CancelInvoke(const char* methodName)
+{
+  if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    calls->CancelCallDelayed(PPtr<Object>(this), &InvokeCallback, &InvokeNameEquals, const_cast<char*>(methodName));
+}
+
+void MonoBehaviour::CancelAllInvokes()
+{
+  if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    calls->CancelCallDelayed(PPtr<Object>(this), &InvokeCallback, nullptr, nullptr);
+}
+
+bool MonoBehaviour::IsInvoking(const char* methodName) const
+{
+  DelayedCallManager* calls = GetDelayedCallManagerPtr();
+  return calls != nullptr && calls->HasDelayedCall(PPtr<Object>(const_cast<MonoBehaviour*>(this)), &InvokeCallback, &InvokeNameEquals, const_cast<char*>(methodName));
+}
+
+bool MonoBehaviour::IsInvokingAny() const
+{
+  DelayedCallManager* calls = GetDelayedCallManagerPtr();
+  return calls != nullptr && calls->HasDelayedCall(PPtr<Object>(const_cast<MonoBehaviour*>(this)), &InvokeCallback, nullptr, nullptr);
 }
 
 MonoBehaviour* GetBehaviourOfInstance(MonoObject* instance)
@@ -775,6 +1126,65 @@ namespace
     behaviour->StopAllCoroutines();
   }
 
+  MonoBehaviour* BehaviourOrRaise(MonoObject* self)
+  {
+    MonoBehaviour* behaviour = BehaviourOrNull(self);
+    if (behaviour == nullptr)
+      RaiseNullReferenceException();
+    return behaviour;
+  }
+
+  void InvokeCall(MonoObject* self, MonoString* name, float time)
+  {
+    MonoBehaviour* behaviour = BehaviourOrRaise(self);
+    EngineString text = MonoStringToEngineString(name);
+    behaviour->InvokeDelayed(text.c_str(), time, 0.0f);
+  }
+
+  void InvokeRepeatingCall(MonoObject* self, MonoString* name, float time, float repeatRate)
+  {
+    MonoBehaviour* behaviour = BehaviourOrRaise(self);
+    // Checked before anything is held: raising skips destructors.
+    if (!IsValidInvokeRepeatRate(repeatRate))
+      RaiseZentuException("Invoke repeat rate has to be larger than 0.00001F)");
+    EngineString text = MonoStringToEngineString(name);
+    behaviour->InvokeDelayed(text.c_str(), time, repeatRate);
+  }
+
+  void CancelInvokeCall(MonoObject* self, MonoString* name)
+  {
+    MonoBehaviour* behaviour = BehaviourOrRaise(self);
+    EngineString text = MonoStringToEngineString(name);
+    behaviour->CancelInvoke(text.c_str());
+  }
+
+  void CancelInvokeAllCall(MonoObject* self)
+  {
+    BehaviourOrRaise(self)->CancelAllInvokes();
+  }
+
+  bool IsInvokingCall(MonoObject* self, MonoString* name)
+  {
+    MonoBehaviour* behaviour = BehaviourOrRaise(self);
+    EngineString text = MonoStringToEngineString(name);
+    return behaviour->IsInvoking(text.c_str());
+  }
+
+  bool IsInvokingAllCall(MonoObject* self)
+  {
+    return BehaviourOrRaise(self)->IsInvokingAny();
+  }
+
+  bool GetUseGUILayoutCall(MonoObject* self)
+  {
+    return BehaviourOrRaise(self)->GetUseGUILayout();
+  }
+
+  void SetUseGUILayoutCall(MonoObject* self, bool use)
+  {
+    BehaviourOrRaise(self)->SetUseGUILayout(use);
+  }
+
   void CheckConstructionCall(MonoObject*) {}
 
   bool GetEnabledCall(MonoObject* self)
@@ -801,3 +1211,11 @@ REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StopAllCoroutines", &StopAllC
 REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::Internal_CheckConstruction", &CheckConstructionCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Behaviour::get_enabled", &GetEnabledCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Behaviour::set_enabled", &SetEnabledCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::Invoke", &InvokeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::InvokeRepeating", &InvokeRepeatingCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::CancelInvoke", &CancelInvokeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::Internal_CancelInvokeAll", &CancelInvokeAllCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::IsInvoking", &IsInvokingCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::Internal_IsInvokingAll", &IsInvokingAllCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::get_useGUILayout", &GetUseGUILayoutCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::set_useGUILayout", &SetUseGUILayoutCall);

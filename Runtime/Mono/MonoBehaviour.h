@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/IntrusiveList.h"
 
 class Coroutine;
+struct InputEvent;
 
 class MonoBehaviour : public Behaviour
 {
@@ -50,6 +51,17 @@ public:
   MonoMethod* FindMethod(const char* name) const;
   MonoObject* InvokeWithConversion(MonoMethod* method, MonoObject* value, MonoObject** exception);
   Coroutine* CallMethodOrCoroutine(MonoMethod* method, MonoObject* value);
+  void InvokeMessageMethod(MonoMethod* method, void* argument);
+  int GetHandledMessages() override;
+
+  // Invoke: one delayed call per request, carrying a copy of the method name.
+  // Returns false (nothing scheduled) for a repeat rate that is neither 0 nor
+  // above 0.00001; the binding raises the script exception then.
+  bool InvokeDelayed(const char* methodName, float time, float repeatRate);
+  void CancelInvoke(const char* methodName);
+  void CancelAllInvokes();
+  bool IsInvoking(const char* methodName) const;
+  bool IsInvokingAny() const;
 
   // Coroutines.
   Coroutine* StartCoroutineFromEnumerator(MonoObject* enumerator, MonoMethod* method);
@@ -60,19 +72,29 @@ public:
   void StopAllCoroutines();
   IntrusiveList& GetCoroutines() { return m_Coroutines; }
 
+  // One GUI event for the script's OnGUI, between the GUI library's begin and end;
+  // true when the script used the event. a and b: layout, c and d: passed on.
+  bool ProcessGUIEvent(const InputEvent& event, bool a, bool b, bool c, int d);
+  MonoObject* GetOrCreateGUIIDList();
+
   bool GetUseGUILayout() const { return m_UseGUILayout; }
   void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
   bool IsBeingDestroyed() const { return m_InDestroy; }
 
   static void InitializeClass();
+  static void HandleEngineMessage(Object* receiver, int messageID, MessageArgument& argument);
+  static bool CanHandleMessage(Object* receiver, int messageID, MessageArgument& argument);
+
+  bool IsBound() const { return GetInstance() != nullptr; }
   // Every behaviour of that script with an instance: its delayed calls cancelled,
   // its instance released.
   static void ReleaseScriptForDestroyedMonoScript(int scriptInstanceID);
 
 private:
   int ExecutionOrder() const;
-  bool IsBound() const { return GetInstance() != nullptr; }
   void DropInstance();
+  // Update, LateUpdate or FixedUpdate through the script's thunk when it has one.
+  void CallFrameCallback(int slot);
   // Reading: makes the instance of the script the data names.
   void AdoptStoredScript(PPtr<MonoScript> script, bool runtimeUsable);
   template<class TransferFunction> void TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script);
@@ -86,6 +108,10 @@ private:
   MonoClass* m_ScriptClass;
   const ScriptMethodTable* m_Methods;
   const ScriptMethodMap* m_MethodMap;
+  const ScriptCallbackThunks* m_Thunks;
+  // Made on the first OnGUI: the handle of the behaviour's managed control-ID list.
+  struct GUIState { std::uint32_t idListHandle = 0; };
+  GUIState* m_GUIState;
   IntrusiveList m_Coroutines;
   IntrusiveListNode m_UpdateNode;
   IntrusiveListNode m_FixedUpdateNode;
@@ -96,6 +122,16 @@ private:
   bool m_UseGUILayout;
   bool m_InDestroy;
 };
+
+// A boxed number as the parameter type kind asks (int32 8, float 12, double 13);
+// the value itself when its kind is already that one; null for any other pair.
+// Float and double go to int32 truncated toward zero, saturating at the int32
+// limits, with NaN giving 0.
+MonoObject* ConvertBoxedNumber(MonoObject* boxed, int typeKind);
+int ScriptNumberToInt32(double value);
+
+// Repeat rates Invoke accepts: 0 (once) or more than 0.00001 (NaN is neither).
+bool IsValidInvokeRepeatRate(float repeatRate);
 
 // The behaviour of a managed script object: its cached pointer, else by instance ID.
 MonoBehaviour* GetBehaviourOfInstance(MonoObject* instance);

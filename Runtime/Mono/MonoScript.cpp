@@ -4,7 +4,9 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/Binding/RuntimeLibrary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -77,6 +79,68 @@ namespace
     }
     return true;
   }
+
+  // Whether what the engine passes with the message fits the method's parameter.
+  bool CheckScriptMessageParameter(MonoMethod* method, const MessageIdentifier& message, const MonoScript& script)
+  {
+    EngineString prefix = "Script error: " + EngineString(message.messageName) + "\n";
+    const char* closing = "The message will be ignored.";
+    MonoMethodSignature* signature = gMono.mono_method_signature(method);
+    std::uint32_t count = gMono.mono_signature_get_param_count(signature);
+    if (count > 1)
+    {
+      LogScriptError(prefix + "The message must have 0 or 1 parameters.\n" + closing, 306, script);
+      return false;
+    }
+    if (count == 0)
+      return true;
+    int classID = message.parameterClassID;
+    if (classID == 0)
+    {
+      LogScriptError(prefix + "The message may not have any parameters.\n" + closing, 319, script);
+      return false;
+    }
+    void* iterator = nullptr;
+    MonoType* type = gMono.mono_signature_get_params(signature, &iterator);
+    MonoClass* parameter = gMono.mono_class_from_mono_type(type);
+    int kind = gMono.mono_type_get_type(type);
+    EngineString expected;
+    if (message.scriptParameterName != nullptr)
+    {
+      expected = message.scriptParameterName;
+      MonoManager* manager = GetMonoManager();
+      MonoImage* image = manager != nullptr ? manager->GetEngineImage() : nullptr;
+      MonoClass* named = image != nullptr ? gMono.mono_class_from_name(image, "ZentuEngine", message.scriptParameterName) : nullptr;
+      if (named != nullptr && named == parameter)
+        return true;
+    }
+    bool primitive = classID == -1;
+    if (!primitive)
+    {
+      if (parameter == gMono.mono_get_object_class())
+        return true;
+      if (classID == kMessageParameterCollision)
+      {
+        if (parameter != nullptr && parameter == GetCommonScriptingClasses().collision)
+          return true;
+        expected = "Collision";
+      }
+      else
+      {
+        int engineClass = parameter != nullptr ? GetEngineClassIDOfMonoClass(parameter) : -1;
+        if (engineClass != -1 && ClassDerivesFrom(classID, engineClass))
+          return true;
+        expected = GetClassNameByID(classID);
+        if (classID == kMessageParameterControllerHit)
+          return true;
+      }
+    }
+    if ((kind == MONO_TYPE_BOOLEAN && classID == kMessageParameterBool) || (kind == MONO_TYPE_I4 && classID == kMessageParameterInt) ||
+        (kind == MONO_TYPE_R4 && classID == kMessageParameterFloat))
+      return true;
+    LogScriptError(prefix + "This message parameter has to be of type: " + expected + "\n" + closing, 386, script);
+    return false;
+  }
 }
 
 void MonoScript::Awake(AwakeReason reason)
@@ -110,10 +174,29 @@ MonoMethod* MonoScript::FindMethodByName(const char* name) const
   return it != m_MethodMap.end() ? it->second : nullptr;
 }
 
+namespace
+{
+  typedef void* GetUnmanagedThunkFunction(MonoMethod* method);
+
+  // Not among the bound entry points: looked up once, absent in some runtimes.
+  GetUnmanagedThunkFunction* UnmanagedThunkGetter()
+  {
+    static GetUnmanagedThunkFunction* getter = nullptr;
+    static void* module = nullptr;
+    if (module != gMono.module)
+    {
+      module = gMono.module;
+      getter = module != nullptr ? reinterpret_cast<GetUnmanagedThunkFunction*>(FindRuntimeLibrarySymbol(module, "mono_method_get_unmanaged_thunk")) : nullptr;
+    }
+    return getter;
+  }
+}
+
 bool MonoScript::Rebuild(MonoClass* klass)
 {
   m_ScriptClass = nullptr;
   m_Methods.clear();
+  m_Thunks = ScriptCallbackThunks();
   if (klass == nullptr || !IsScriptingRuntimeBound())
   {
     m_Kind = kScriptKindClassNotFound;
@@ -149,7 +232,9 @@ bool MonoScript::Rebuild(MonoClass* klass)
     }
   }
 
-  m_Methods.assign(kScriptMethodCount, nullptr);
+  MessageHandler& messages = GetMessageHandler();
+  int messageCount = messages.GetMessageCount();
+  m_Methods.assign(std::size_t(kScriptMethodCount + messageCount), nullptr);
   for (int slot = 0; slot < kScriptMethodCount; ++slot)
   {
     MonoMethod* method = FindMethodByName(kSlotNames[slot]);
@@ -201,6 +286,19 @@ bool MonoScript::Rebuild(MonoClass* klass)
       continue;
     }
     m_Methods[slot] = method;
+  }
+  if (GetUnmanagedThunkFunction* getThunk = UnmanagedThunkGetter())
+    for (int slot = kUpdate; slot <= kFixedUpdate; ++slot)
+      if (m_Methods[std::size_t(slot)] != nullptr)
+        m_Thunks.slots[slot] = reinterpret_cast<ScriptCallbackThunk>(getThunk(m_Methods[std::size_t(slot)]));
+  for (int id = 0; id < messageCount; ++id)
+  {
+    MessageIdentifier message = messages.GetMessageForID(id);
+    if ((message.options & MessageIdentifier::kDeliverToScripts) == 0 || message.messageName == nullptr)
+      continue;
+    MonoMethod* method = FindMethodByName(message.messageName);
+    if (method != nullptr && CheckScriptMessageParameter(method, message, *this))
+      m_Methods[std::size_t(kScriptMethodCount + id)] = method;
   }
   return true;
 }

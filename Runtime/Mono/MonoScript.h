@@ -29,6 +29,13 @@ enum ScriptMethodSlot
 };
 
 typedef std::vector<MonoMethod*, STLAllocator<MonoMethod*, kMemScriptManager> > ScriptMethodTable;
+// Direct entries of the per-frame callbacks (slots 0-2): an unmanaged thunk of the
+// runtime, called with the instance and an exception output.
+typedef void (*ScriptCallbackThunk)(MonoObject* instance, MonoObject** exception);
+struct ScriptCallbackThunks
+{
+  ScriptCallbackThunk slots[kFixedUpdate + 1] = {};
+};
 typedef std::map<EngineString, MonoMethod*, std::less<EngineString>, STLAllocator<std::pair<const EngineString, MonoMethod*>, kMemScriptManager> > ScriptMethodMap;
 
 class MonoScript : public TextAsset
@@ -67,6 +74,7 @@ public:
   void InitFromClass(MonoClass* klass);
   const ScriptMethodTable& GetMethodTable() const { return m_Methods; }
   const ScriptMethodMap& GetMethodMap() const { return m_MethodMap; }
+  const ScriptCallbackThunks& GetCallbackThunks() const { return m_Thunks; }
 
 protected:
   std::int32_t m_ExecutionOrder = 0;
@@ -78,6 +86,7 @@ protected:
   ScriptKind m_Kind = kScriptKindUnresolved;
   ScriptMethodTable m_Methods;
   ScriptMethodMap m_MethodMap;
+  ScriptCallbackThunks m_Thunks;
   bool m_IsEditorScript = false;
 };
 

@@ -17,6 +17,18 @@ public class Greeter : MonoBehaviour
     {
         Debug.Log("Greeter: Start");
         StartCoroutine(Countdown());
+        SendMessage("Greeted", "hello");
+        InvokeRepeating("Heartbeat", 1.0f, 2.0f);
+    }
+
+    void Greeted(string word)
+    {
+        Debug.Log("Greeter: SendMessage delivered '" + word + "'");
+    }
+
+    void Heartbeat()
+    {
+        Debug.Log("Greeter: heartbeat from InvokeRepeating at " + Time.time.ToString("0.0") + " s");
     }
 
     void Update()

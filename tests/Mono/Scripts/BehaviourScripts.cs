@@ -57,3 +57,9 @@ public class BadSignatures : MonoBehaviour
     void Update(int unused) {}
     IEnumerator LateUpdate() { yield return null; }
 }
+
+// The benchmark's behaviour: an Update that does nothing.
+public class EmptyUpdateProbe : MonoBehaviour
+{
+    void Update() {}
+}

@@ -1,0 +1,78 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    public enum SendMessageOptions
+    {
+        RequireReceiver = 0,
+        DontRequireReceiver = 1
+    }
+
+    public class Component : Object
+    {
+        public extern GameObject gameObject
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern Transform transform
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponent(Type type);
+        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+        public Component GetComponent(string type) { return gameObject.GetComponent(type); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component[] GetComponents(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component[] GetComponentsWithCorrectReturnType(Type type);
+        public T[] GetComponents<T>() where T : Component { return (T[])GetComponentsWithCorrectReturnType(typeof(T)); }
+
+        public Component[] GetComponentsInChildren(Type type) { return gameObject.GetComponentsInChildren(type); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive) { return gameObject.GetComponentsInChildren(type, includeInactive); }
+
+        public bool CompareTag(string tag) { return gameObject.CompareTag(tag); }
+
+        // The native side answers whether some behaviour had the method.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool SendMessage(Component self, string methodName, object value, SendMessageOptions options);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool BroadcastMessage(Component self, string methodName, object parameter, SendMessageOptions options);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool SendMessageUpwards(Component self, string methodName, object value, SendMessageOptions options);
+
+        public void SendMessage(string methodName, object value, SendMessageOptions options)
+        {
+            if (!SendMessage(this, methodName, value, options))
+                GameObject.ReportNoReceiver("SendMessage", methodName, options, this);
+        }
+        public void SendMessage(string methodName) { SendMessage(methodName, null, SendMessageOptions.RequireReceiver); }
+        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, SendMessageOptions.RequireReceiver); }
+        public void SendMessage(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
+
+        public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
+        {
+            if (!BroadcastMessage(this, methodName, parameter, options))
+                GameObject.ReportNoReceiver("BroadcastMessage", methodName, options, this);
+        }
+        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver); }
+        public void BroadcastMessage(string methodName, object parameter) { BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver); }
+        public void BroadcastMessage(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
+
+        public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
+        {
+            if (!SendMessageUpwards(this, methodName, value, options))
+                GameObject.ReportNoReceiver("SendMessageUpwards", methodName, options, this);
+        }
+        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver); }
+        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver); }
+        public void SendMessageUpwards(string methodName, SendMessageOptions options) { SendMessageUpwards(methodName, null, options); }
+    }
+}

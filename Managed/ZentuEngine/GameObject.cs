@@ -1,0 +1,81 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    public sealed class GameObject : Object
+    {
+        public extern Transform transform
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component GetComponent(Type type);
+        public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component GetComponentByName(string type);
+        public Component GetComponent(string type) { return GetComponentByName(type); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component[] GetComponentsInternal(Type type, bool useSearchTypeAsArrayReturnType, bool recursive, bool includeInactive);
+
+        public Component[] GetComponents(Type type) { return GetComponentsInternal(type, false, false, true); }
+        public T[] GetComponents<T>() where T : Component { return (T[])GetComponentsInternal(typeof(T), true, false, true); }
+        public Component[] GetComponentsInChildren(Type type) { return GetComponentsInternal(type, false, true, false); }
+        public Component[] GetComponentsInChildren(Type type, bool includeInactive) { return GetComponentsInternal(type, false, true, includeInactive); }
+        public T[] GetComponentsInChildren<T>() where T : Component { return (T[])GetComponentsInternal(typeof(T), true, true, false); }
+
+        public extern bool active
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool CompareTag(string tag);
+
+        // The native side answers whether some behaviour had the method.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool SendMessage(GameObject self, string methodName, object value, SendMessageOptions options);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool BroadcastMessage(GameObject self, string methodName, object parameter, SendMessageOptions options);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern bool SendMessageUpwards(GameObject self, string methodName, object value, SendMessageOptions options);
+
+        internal static void ReportNoReceiver(string kind, string methodName, SendMessageOptions options, Object context)
+        {
+            if (options == SendMessageOptions.RequireReceiver)
+                Debug.LogError(kind + " " + methodName + " has no receiver!", context);
+        }
+
+        public void SendMessage(string methodName, object value, SendMessageOptions options)
+        {
+            if (!SendMessage(this, methodName, value, options))
+                ReportNoReceiver("SendMessage", methodName, options, this);
+        }
+        public void SendMessage(string methodName) { SendMessage(methodName, null, SendMessageOptions.RequireReceiver); }
+        public void SendMessage(string methodName, object value) { SendMessage(methodName, value, SendMessageOptions.RequireReceiver); }
+        public void SendMessage(string methodName, SendMessageOptions options) { SendMessage(methodName, null, options); }
+
+        public void BroadcastMessage(string methodName, object parameter, SendMessageOptions options)
+        {
+            if (!BroadcastMessage(this, methodName, parameter, options))
+                ReportNoReceiver("BroadcastMessage", methodName, options, this);
+        }
+        public void BroadcastMessage(string methodName) { BroadcastMessage(methodName, null, SendMessageOptions.RequireReceiver); }
+        public void BroadcastMessage(string methodName, object parameter) { BroadcastMessage(methodName, parameter, SendMessageOptions.RequireReceiver); }
+        public void BroadcastMessage(string methodName, SendMessageOptions options) { BroadcastMessage(methodName, null, options); }
+
+        public void SendMessageUpwards(string methodName, object value, SendMessageOptions options)
+        {
+            if (!SendMessageUpwards(this, methodName, value, options))
+                ReportNoReceiver("SendMessageUpwards", methodName, options, this);
+        }
+        public void SendMessageUpwards(string methodName) { SendMessageUpwards(methodName, null, SendMessageOptions.RequireReceiver); }
+        public void SendMessageUpwards(string methodName, object value) { SendMessageUpwards(methodName, value, SendMessageOptions.RequireReceiver); }
+        public void SendMessageUpwards(string methodName, SendMessageOptions options) { SendMessageUpwards(methodName, null, options); }
+    }
+}

@@ -1,0 +1,571 @@
+#include "Runtime/Mono/ScriptingUtility.h"
+
+#include <algorithm>
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  const char* const kSourceFile = "Runtime/Scripting/ScriptingUtility";
+  const int kCubemapClassID = 89;
+  const int kNewScriptableObjectWarningMode = 0x200;
+
+  void LogError(const EngineString& message)
+  {
+    WriteLogEntryString(message, 0, kSourceFile, 0, kLogModeError);
+  }
+
+  Object* ResolveComponent(const ComponentPair& pair)
+  {
+    return pair.component.Get();
+  }
+
+  // The script instance's class is the wanted class or derives from it.
+  bool BehaviourIsOfScriptClass(Object& component, MonoClass* scriptClass)
+  {
+    if (!ClassDerivesFrom(component.GetClassID(), MonoBehaviour::kClassID))
+      return false;
+    MonoObject* instance = static_cast<MonoBehaviour&>(component).GetInstance();
+    if (instance == nullptr)
+      return false;
+    return gMono.mono_class_is_subclass_of(gMono.mono_object_get_class(instance), scriptClass, true);
+  }
+
+  MonoObject* WrapperOf(Object* object)
+  {
+    if (object == nullptr)
+      return nullptr;
+    if (ClassDerivesFrom(object->GetClassID(), MonoBehaviour::kClassID))
+      return static_cast<MonoBehaviour*>(object)->GetInstance();
+    return GetOrCreateScriptWrapper(object);
+  }
+
+  template<class Visit>
+  bool ForEachChildGameObject(GameObject& gameObject, Visit visit)
+  {
+    Transform* transform = gameObject.QueryComponent<Transform>();
+    if (transform == nullptr)
+      return false;
+    bool any = false;
+    // Instance IDs first: a receiver may change the hierarchy while it runs.
+    std::vector<int> children;
+    for (int i = 0; i < transform->GetChildrenCount(); ++i)
+      if (Transform* child = transform->GetChild(i))
+        children.push_back(child->GetInstanceID());
+    for (int id : children)
+    {
+      Transform* child = static_cast<Transform*>(FindObjectByInstanceID(id));
+      GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+      if (childObject != nullptr && visit(*childObject))
+        any = true;
+    }
+    return any;
+  }
+
+  // The native part of a ScriptableObject: a behaviour without GameObject.
+  MonoBehaviour* MakeScriptableObjectNative(MonoScript& script, MonoObject* instance)
+  {
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(CreateObjectOfClass(MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    if (behaviour == nullptr)
+      return nullptr;
+    behaviour->SetScript(PPtr<MonoScript>(&script), instance);
+    behaviour->Reset();
+    behaviour->ResetFromContext();
+    behaviour->Awake(kAwakeInstantiateOrCreate);
+    return behaviour;
+  }
+}
+
+MonoScript* FindScriptableObjectScript(MonoClass* klass)
+{
+  if (klass == nullptr)
+  {
+    LogError("Instance couldn't be created because type was null.");
+    return nullptr;
+  }
+  EngineString name = GetMonoClassName(klass);
+  MonoManager* manager = GetMonoManager();
+  MonoScript* script = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr;
+  if (script == nullptr)
+  {
+    LogError(FormatToString("Instance of %s couldn't be created because there is no script with that name.", name.c_str()));
+    return nullptr;
+  }
+  if (script->GetScriptKind() != kScriptKindScriptableObject)
+  {
+    LogError(FormatToString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", name.c_str()));
+    return nullptr;
+  }
+  if (script->GetClass() == nullptr)
+  {
+    LogError(FormatToString("Instance of %s couldn't be created. All script needs to successfully compile first!", name.c_str()));
+    return nullptr;
+  }
+  return script;
+}
+
+MonoObject* CreateScriptableObjectFromType(MonoObject* systemType)
+{
+  MonoScript* script = FindScriptableObjectScript(systemType != nullptr ? GetMonoClassOfTypeObject(systemType) : nullptr);
+  if (script == nullptr)
+    return nullptr;
+  MonoBehaviour* behaviour = MakeScriptableObjectNative(*script, nullptr);
+  return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+MonoObject* CreateScriptableObjectFromName(const EngineString& className)
+{
+  MonoManager* manager = GetMonoManager();
+  MonoScript* script = manager != nullptr ? manager->FindScriptByName(className) : nullptr;
+  if (script == nullptr)
+  {
+    LogError(FormatToString("Instance of %s couldn't be created because there is no script with that name.", className.c_str()));
+    return nullptr;
+  }
+  if (script->GetScriptKind() != kScriptKindScriptableObject)
+  {
+    LogError(FormatToString("Instance of %s couldn't be created. The the script class needs to derive from ScriptableObject.", className.c_str()));
+    return nullptr;
+  }
+  if (script->GetClass() == nullptr)
+  {
+    LogError(FormatToString("Instance of %s couldn't be created. All script needs to successfully compile first!", className.c_str()));
+    return nullptr;
+  }
+  MonoBehaviour* behaviour = MakeScriptableObjectNative(*script, nullptr);
+  return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+void CreateNativeForScriptableObject(MonoObject* object)
+{
+  // The creators bind the instance before its constructor runs.
+  if (object == nullptr || GetWrapperInstanceID(object) != 0)
+    return;
+  MonoClass* klass = gMono.mono_object_get_class(object);
+  EngineString nameSpace = GetMonoClassNamespace(klass);
+  EngineString name = GetMonoClassName(klass);
+  WriteLogEntryString(FormatToString("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method instead of new %s.",
+                                     nameSpace.c_str(), nameSpace.empty() ? "" : ".", name.c_str(), name.c_str()),
+                      0, kSourceFile, 0, kNewScriptableObjectWarningMode);
+  if (MonoScript* script = FindScriptableObjectScript(klass))
+    MakeScriptableObjectNative(*script, object);
+}
+
+void DisableBehavioursOfGameObject(GameObject& gameObject)
+{
+  for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+  {
+    Component* component = gameObject.GetComponentAtIndex(i);
+    if (component != nullptr && ClassDerivesFrom(component->GetClassID(), Behaviour::kClassID))
+      static_cast<Behaviour*>(component)->SetEnabled(false);
+  }
+}
+
+void DestroyObjectDelayed(PPtr<Object> reference, float delaySeconds)
+{
+  Object* object = reference;
+  if (object == nullptr)
+    return;
+  // NaN counts as a delay: nothing is disabled now.
+  if (delaySeconds <= 0.0f)
+  {
+    if (ClassDerivesFrom(object->GetClassID(), Behaviour::kClassID))
+      static_cast<Behaviour*>(object)->SetEnabled(false);
+    else if (object->GetClassID() == GameObject::kClassID)
+    {
+      GameObject& gameObject = *static_cast<GameObject*>(object);
+      DisableBehavioursOfGameObject(gameObject);
+      ForEachChildGameObject(gameObject, [](GameObject& child) {
+        DisableBehavioursOfGameObject(child);
+        return false;
+      });
+    }
+  }
+  ScheduleObjectDestroy(object, delaySeconds);
+}
+
+bool IsFindableSceneObject(Object& object)
+{
+  if (object.IsPersistent())
+    return false;
+  if (object.GetClassID() == GameObject::kClassID)
+    return static_cast<GameObject&>(object).IsActive();
+  if (!ClassDerivesFrom(object.GetClassID(), Component::kClassID))
+    return true;
+  if (ClassDerivesFrom(object.GetClassID(), MonoBehaviour::kClassID))
+  {
+    MonoScript* script = static_cast<MonoBehaviour&>(object).GetScript();
+    if (script != nullptr && script->GetScriptKind() == kScriptKindScriptableObject)
+      return true;
+  }
+  return static_cast<Component&>(object).IsActive();
+}
+
+MonoArray* FindAllObjectsOfType(MonoObject* systemType, int mode)
+{
+  MonoClass* klass = systemType != nullptr ? GetMonoClassOfTypeObject(systemType) : nullptr;
+  if (klass == nullptr)
+  {
+    LogError("FindAllObjectsOfType: Invalid Type");
+    return nullptr;
+  }
+  int classID = GetEngineClassIDOfMonoClass(klass);
+  if (classID == -1)
+  {
+    LogError("FindAllObjectsOfType: The type has to be derived from ZentuEngine.Object. Type is " + GetMonoClassName(klass) + ".");
+    return nullptr;
+  }
+  InstanceIDList ids;
+  Object::FindAllDerivedObjects(classID, &ids, true);
+  std::vector<MonoObject*> included;
+  for (int id : ids)
+  {
+    Object* object = FindObjectByInstanceID(id);
+    if (object == nullptr)
+      object = LoadObjectByInstanceID(id);
+    if (object == nullptr)
+      continue;
+    if ((object->GetHideFlags() & kDontUnload) != 0 && mode != kFindEverything)
+      continue;
+    if (mode == kFindSceneObjects && !IsFindableSceneObject(*object))
+      continue;
+    MonoObject* wrapper = WrapperOf(object);
+    if (wrapper == nullptr)
+      continue;
+    int objectClass = object->GetClassID();
+    if ((ClassDerivesFrom(objectClass, MonoBehaviour::kClassID) || ClassDerivesFrom(objectClass, kCubemapClassID)) &&
+        !gMono.mono_class_is_subclass_of(gMono.mono_object_get_class(wrapper), klass, true))
+      continue;
+    included.push_back(wrapper);
+  }
+  MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), klass, included.size());
+  if (array == nullptr)
+    return nullptr;
+  std::copy(included.begin(), included.end(), GetMonoArrayElements<MonoObject*>(array));
+  return array;
+}
+
+bool GetComponentsImplementation(GameObject& gameObject, int classID, MonoClass* scriptClass, ObjectPointerList& out,
+                                 bool firstOnly, bool recursive, bool includeInactive)
+{
+  bool appended = false;
+  if (gameObject.IsActive() || includeInactive)
+  {
+    for (const ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+      Object* component = ResolveComponent(pair);
+      if (component == nullptr)
+        continue;
+      bool match = scriptClass != nullptr ? BehaviourIsOfScriptClass(*component, scriptClass)
+                                          : classID != -1 && ClassDerivesFrom(component->GetClassID(), classID);
+      if (!match)
+        continue;
+      out.push_back(component);
+      appended = true;
+      if (firstOnly)
+        break;
+    }
+  }
+  if (recursive)
+  {
+    if (ForEachChildGameObject(gameObject, [&](GameObject& child) {
+          return GetComponentsImplementation(child, classID, scriptClass, out, firstOnly, recursive, includeInactive);
+        }))
+      appended = true;
+  }
+  return appended;
+}
+
+MonoArray* GetComponentsOfType(GameObject& gameObject, MonoObject* systemType, bool typedArray, bool recursive, bool includeInactive)
+{
+  MonoClass* componentClass = GetMonoClassForClassIDFromManager(Component::kClassID);
+  MonoClass* klass = systemType != nullptr ? GetMonoClassOfTypeObject(systemType) : nullptr;
+  ObjectPointerList found;
+  if (klass != nullptr)
+  {
+    if (IsBuiltinEngineMonoClass(klass))
+      GetComponentsImplementation(gameObject, GetClassIDByNameString(GetMonoClassName(klass)), nullptr, found, false, recursive, includeInactive);
+    else
+      GetComponentsImplementation(gameObject, -1, klass, found, false, recursive, includeInactive);
+  }
+  MonoClass* elementClass = typedArray && klass != nullptr ? klass : componentClass;
+  if (elementClass == nullptr)
+    return nullptr;
+  return CreateScriptWrapperArray(found, elementClass);
+}
+
+MonoObject* GetComponentWrapperOfType(GameObject& gameObject, MonoObject* systemType)
+{
+  MonoClass* klass = systemType != nullptr ? GetMonoClassOfTypeObject(systemType) : nullptr;
+  if (klass == nullptr)
+    return nullptr;
+  if (IsBuiltinEngineMonoClass(klass))
+  {
+    int classID = GetClassIDByNameString(GetMonoClassName(klass));
+    if (classID == -1)
+      return nullptr;
+    for (const ComponentPair& pair : gameObject.GetComponentContainer())
+    {
+      if (!ClassDerivesFrom(pair.classID, classID))
+        continue;
+      if (Object* component = ResolveComponent(pair))
+        return WrapperOf(component);
+    }
+    return nullptr;
+  }
+  ObjectPointerList found;
+  GetComponentsImplementation(gameObject, -1, klass, found, true, false, true);
+  return found.empty() ? nullptr : WrapperOf(found.front());
+}
+
+MonoObject* GetComponentWrapperByName(GameObject& gameObject, const EngineString& name)
+{
+  int classID = GetClassIDByNameString(name);
+  if (classID != -1 && ClassDerivesFrom(classID, Component::kClassID))
+    return WrapperOf(gameObject.FindComponentByClass(classID));
+  MonoManager* manager = GetMonoManager();
+  MonoScript* script = manager != nullptr ? manager->FindScriptByName(name) : nullptr;
+  if (script == nullptr || script->GetClass() == nullptr)
+    return nullptr;
+  ObjectPointerList found;
+  GetComponentsImplementation(gameObject, -1, script->GetClass(), found, true, false, true);
+  return found.empty() ? nullptr : WrapperOf(found.front());
+}
+
+bool SendMessageToGameObject(GameObject& gameObject, const char* methodName, MonoObject* value)
+{
+  if (!gameObject.IsActive())
+    return false;
+  // By instance ID: a receiver may add or destroy components.
+  std::vector<int> receivers;
+  for (const ComponentPair& pair : gameObject.GetComponentContainer())
+    if (pair.classID == MonoBehaviour::kClassID)
+      receivers.push_back(pair.component.GetInstanceID());
+  bool found = false;
+  for (int id : receivers)
+  {
+    Object* object = FindObjectByInstanceID(id);
+    if (object == nullptr || object->GetClassID() != MonoBehaviour::kClassID)
+      continue;
+    MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
+    MonoMethod* method = behaviour.FindMethod(methodName);
+    if (method == nullptr)
+      continue;
+    behaviour.CallMethodOrCoroutine(method, value);
+    found = true;
+  }
+  return found;
+}
+
+bool BroadcastMessageToHierarchy(GameObject& gameObject, const char* methodName, MonoObject* value)
+{
+  int id = gameObject.GetInstanceID();
+  bool found = SendMessageToGameObject(gameObject, methodName, value);
+  GameObject* self = static_cast<GameObject*>(FindObjectByInstanceID(id));
+  if (self == nullptr)
+    return found;
+  if (ForEachChildGameObject(*self, [&](GameObject& child) { return BroadcastMessageToHierarchy(child, methodName, value); }))
+    found = true;
+  return found;
+}
+
+bool SendMessageUpwardsToParents(GameObject& gameObject, const char* methodName, MonoObject* value)
+{
+  // Up the chain by instance ID, taken before any receiver runs.
+  std::vector<int> chain;
+  chain.push_back(gameObject.GetInstanceID());
+  for (Transform* transform = gameObject.QueryComponent<Transform>(); transform != nullptr; transform = transform->GetParent())
+    if (Transform* parent = transform->GetParent())
+      if (GameObject* parentObject = parent->GetGameObjectPtr())
+        chain.push_back(parentObject->GetInstanceID());
+  bool found = false;
+  for (int id : chain)
+  {
+    Object* object = FindObjectByInstanceID(id);
+    if (object != nullptr && object->GetClassID() == GameObject::kClassID &&
+        SendMessageToGameObject(*static_cast<GameObject*>(object), methodName, value))
+      found = true;
+  }
+  return found;
+}
+
+namespace
+{
+  // Everything owned ends here, before the caller raises.
+  int LookUpTag(MonoString* name, MonoException** exception)
+  {
+    EngineString text = MonoStringToEngineString(name);
+    int tag = StringToTagID(text);
+    if (tag == -1)
+      *exception = MakeZentuException("Tag: %s is not defined!", text.c_str());
+    return tag;
+  }
+}
+
+int GetTagFromMonoString(MonoString* name)
+{
+  MonoException* exception = nullptr;
+  int tag = LookUpTag(name, &exception);
+  if (exception != nullptr)
+    RaiseManagedException(exception);
+  return tag;
+}
+
+// ------------------------------------------------------------ bindings
+
+namespace
+{
+  GameObject* GameObjectOrRaise(MonoObject* self)
+  {
+    Object* object = GetNativeObjectOfWrapper(self);
+    if (object == nullptr || object->GetClassID() != GameObject::kClassID)
+      RaiseNullReferenceException();
+    return static_cast<GameObject*>(object);
+  }
+
+  // The component's GameObject; a component without one cannot be asked.
+  GameObject* GameObjectOfComponentOrRaise(MonoObject* self)
+  {
+    Object* object = GetNativeObjectOfWrapper(self);
+    GameObject* gameObject = object != nullptr && ClassDerivesFrom(object->GetClassID(), Component::kClassID)
+                               ? static_cast<Component*>(object)->GetGameObjectPtr() : nullptr;
+    if (gameObject == nullptr)
+      RaiseNullReferenceException();
+    return gameObject;
+  }
+
+  PPtr<Object> ReferenceOf(MonoObject* wrapper)
+  {
+    return PPtr<Object>::FromInstanceID(GetWrapperInstanceID(wrapper));
+  }
+
+  void DestroyCall(MonoObject* object, float delay)
+  {
+    DestroyObjectDelayed(ReferenceOf(object), delay);
+  }
+
+  void DestroyImmediateCall(MonoObject* wrapper, bool allowDestroyingAssets)
+  {
+    Object* object = ReferenceOf(wrapper);
+    if (object == nullptr)
+      return;
+    if (object->IsPersistent() && !allowDestroyingAssets)
+    {
+      LogError("Destroying assets is not permitted to avoid data loss.\nIf you really want to remove an asset use DestroyImmediate (theObject, true);");
+      return;
+    }
+    DestroyObjectImmediate(object);
+  }
+
+  MonoArray* FindObjectsOfTypeCall(MonoObject* type) { return FindAllObjectsOfType(type, kFindSceneObjects); }
+  MonoArray* FindObjectsOfTypeIncludingAssetsCall(MonoObject* type) { return FindAllObjectsOfType(type, kFindAssetsToo); }
+  MonoArray* FindObjectsOfTypeAllCall(MonoObject* type) { return FindAllObjectsOfType(type, kFindEverything); }
+
+  MonoObject* CreateInstanceFromTypeCall(MonoObject* type) { return CreateScriptableObjectFromType(type); }
+  MonoObject* CreateInstanceCall(MonoString* name)
+  {
+    EngineString text = MonoStringToEngineString(name);
+    return CreateScriptableObjectFromName(text);
+  }
+  void ScriptableObjectConstructorCall(MonoObject* self) { CreateNativeForScriptableObject(self); }
+
+  MonoObject* ComponentGetComponentCall(MonoObject* self, MonoObject* type)
+  {
+    return GetComponentWrapperOfType(*GameObjectOfComponentOrRaise(self), type);
+  }
+
+  MonoArray* ComponentGetComponentsCall(MonoObject* self, MonoObject* type)
+  {
+    return GetComponentsOfType(*GameObjectOfComponentOrRaise(self), type, false, false, true);
+  }
+
+  MonoArray* ComponentGetComponentsTypedCall(MonoObject* self, MonoObject* type)
+  {
+    return GetComponentsOfType(*GameObjectOfComponentOrRaise(self), type, true, false, true);
+  }
+
+  MonoObject* GameObjectGetComponentCall(MonoObject* self, MonoObject* type)
+  {
+    return GetComponentWrapperOfType(*GameObjectOrRaise(self), type);
+  }
+
+  MonoObject* GameObjectGetComponentByNameCall(MonoObject* self, MonoString* name)
+  {
+    GameObject* gameObject = GameObjectOrRaise(self);
+    EngineString text = MonoStringToEngineString(name);
+    return GetComponentWrapperByName(*gameObject, text);
+  }
+
+  MonoArray* GameObjectGetComponentsInternalCall(MonoObject* self, MonoObject* type, bool typed, bool recursive, bool includeInactive)
+  {
+    return GetComponentsOfType(*GameObjectOrRaise(self), type, typed, recursive, includeInactive);
+  }
+
+  bool GameObjectGetActiveCall(MonoObject* self)
+  {
+    return GameObjectOrRaise(self)->IsActive();
+  }
+
+  bool GameObjectCompareTagCall(MonoObject* self, MonoString* tag)
+  {
+    GameObject* gameObject = GameObjectOrRaise(self);
+    return gameObject->GetTag() == GetTagFromMonoString(tag);
+  }
+
+  typedef bool MessageRoutine(GameObject&, const char*, MonoObject*);
+
+  template<MessageRoutine* Routine>
+  bool GameObjectMessageCall(MonoObject* self, MonoString* name, MonoObject* value, int)
+  {
+    GameObject* gameObject = GameObjectOrRaise(self);
+    EngineString text = MonoStringToEngineString(name);
+    return Routine(*gameObject, text.c_str(), value);
+  }
+
+  template<MessageRoutine* Routine>
+  bool ComponentMessageCall(MonoObject* self, MonoString* name, MonoObject* value, int)
+  {
+    GameObject* gameObject = GameObjectOfComponentOrRaise(self);
+    EngineString text = MonoStringToEngineString(name);
+    return Routine(*gameObject, text.c_str(), value);
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::Destroy", &DestroyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::DestroyObject", &DestroyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::DestroyImmediate", &DestroyImmediateCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfType", &FindObjectsOfTypeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindSceneObjectsOfType", &FindObjectsOfTypeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfTypeIncludingAssets", &FindObjectsOfTypeIncludingAssetsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Resources::FindObjectsOfTypeAll", &FindObjectsOfTypeAllCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.ScriptableObject::CreateInstanceFromType", &CreateInstanceFromTypeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.ScriptableObject::CreateInstance", &CreateInstanceCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.ScriptableObject::.ctor", &ScriptableObjectConstructorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponent", &ComponentGetComponentCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponents", &ComponentGetComponentsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponentsWithCorrectReturnType", &ComponentGetComponentsTypedCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::SendMessage", &ComponentMessageCall<&SendMessageToGameObject>);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::BroadcastMessage", &ComponentMessageCall<&BroadcastMessageToHierarchy>);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::SendMessageUpwards", &ComponentMessageCall<&SendMessageUpwardsToParents>);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::GetComponent", &GameObjectGetComponentCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::GetComponentByName", &GameObjectGetComponentByNameCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::GetComponentsInternal", &GameObjectGetComponentsInternalCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_active", &GameObjectGetActiveCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::CompareTag", &GameObjectCompareTagCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::SendMessage", &GameObjectMessageCall<&SendMessageToGameObject>);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::BroadcastMessage", &GameObjectMessageCall<&BroadcastMessageToHierarchy>);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::SendMessageUpwards", &GameObjectMessageCall<&SendMessageUpwardsToParents>);

@@ -1,0 +1,143 @@
+#include "Runtime/Mono/WWWScripting.h"
+
+#include <cstring>
+#include "Runtime/Misc/WWW.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+
+namespace
+{
+  struct WWWWaitRecord
+  {
+    WWW* download;
+    DelayedCallFunction* resume;
+    DelayedCallCleanupFunction* cleanup;
+    MonoBehaviour* behaviour;
+    Coroutine* coroutine;
+  };
+
+  bool IsSameWait(void* callUserData, void* record)
+  {
+    return callUserData == record;
+  }
+
+  void CoroutineWWWCheck(Object* target, void* userData)
+  {
+    WWWWaitRecord* record = static_cast<WWWWaitRecord*>(userData);
+    if (record->download != nullptr && !record->download->IsDone())
+      return;
+    record->resume(record->behaviour, record->coroutine);
+    // Ends this wait (the resumed coroutine may have ended it already); the cleanup frees the record.
+    if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+      calls->CancelCallDelayed(PPtr<Object>(target), &CoroutineWWWCheck, &IsSameWait, record);
+  }
+
+  void CoroutineWWWCleanup(void* userData)
+  {
+    WWWWaitRecord* record = static_cast<WWWWaitRecord*>(userData);
+    if (record->download != nullptr)
+      record->download->Release();
+    if (record->cleanup != nullptr)
+      record->cleanup(record->coroutine);
+    delete record;
+  }
+
+  // The managed WWW keeps the native download in its first field.
+  WWW*& NativeOf(MonoObject* self)
+  {
+    return *static_cast<WWW**>(BoxedValueAddress(self));
+  }
+
+  WWW* DownloadOrRaise(MonoObject* self)
+  {
+    WWW* download = self != nullptr ? NativeOf(self) : nullptr;
+    if (download == nullptr)
+      RaiseNullReferenceExceptionFormat("The WWW object has been disposed.");
+    return download;
+  }
+
+  void InitWWWCall(MonoObject* self, MonoString* url)
+  {
+    WWW* download;
+    {
+      EngineString text = MonoStringToEngineString(url);
+      download = NewWWW(text.c_str(), nullptr, -1, WWWHeaders(), false, 0);
+    }
+    if (download == nullptr)
+      RaiseNullReferenceExceptionFormat("The download could not be started.");
+    download->AddRef();
+    NativeOf(self) = download;
+  }
+
+  // From Dispose on the main thread or the finaliser: the download's reference
+  // count has its own lock.
+  void DestroyWWWCall(MonoObject* self)
+  {
+    WWW* download = NativeOf(self);
+    NativeOf(self) = nullptr;
+    if (download != nullptr)
+      download->Release();
+  }
+
+  bool GetIsDoneCall(MonoObject* self) { return DownloadOrRaise(self)->IsDone(); }
+  float GetProgressCall(MonoObject* self) { return DownloadOrRaise(self)->GetProgress(); }
+
+  MonoString* GetErrorCall(MonoObject* self)
+  {
+    EngineString error = DownloadOrRaise(self)->GetError();
+    return error.empty() ? nullptr : CreateMonoStringFromEngineString(error);
+  }
+
+  MonoString* GetTextCall(MonoObject* self)
+  {
+    WWW* download = DownloadOrRaise(self);
+    if (!download->IsDone())
+      return CreateMonoString("");
+    return CreateMonoStringFromBytes(reinterpret_cast<const char*>(download->GetData()), std::size_t(download->GetSize()));
+  }
+
+  MonoArray* GetBytesCall(MonoObject* self)
+  {
+    WWW* download = DownloadOrRaise(self);
+    MonoClass* byteClass = GetCommonScriptingClasses().byteClass;
+    if (byteClass == nullptr)
+      return nullptr;
+    std::size_t size = download->IsDone() ? std::size_t(download->GetSize()) : 0;
+    MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), byteClass, size);
+    if (array != nullptr && size != 0)
+      std::memcpy(GetMonoArrayElements<char>(array), download->GetData(), size);
+    return array;
+  }
+
+  MonoString* GetUrlCall(MonoObject* self) { return CreateMonoString(DownloadOrRaise(self)->GetUrl()); }
+}
+
+void WaitForWWWInCoroutine(WWW* download, DelayedCallFunction* resume, MonoBehaviour* behaviour, Coroutine* coroutine,
+                           DelayedCallCleanupFunction* cleanup)
+{
+  WWWWaitRecord* record = new WWWWaitRecord{download, resume, cleanup, behaviour, coroutine};
+  if (download != nullptr)
+    download->AddRef();
+  CallDelayed(&CoroutineWWWCheck, PPtr<Object>(behaviour), 0.0f, record, -1.0f, &CoroutineWWWCleanup,
+              kRunDynamicFrameRate | kWaitForNextFrame);
+  if (GetDelayedCallManagerPtr() == nullptr)
+    CoroutineWWWCleanup(record);
+}
+
+DelayedCallFunction* GetCoroutineWWWCheck()
+{
+  return &CoroutineWWWCheck;
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::InitWWW", &InitWWWCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::DestroyWWW", &DestroyWWWCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_isDone", &GetIsDoneCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_progress", &GetProgressCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_error", &GetErrorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_text", &GetTextCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_bytes", &GetBytesCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_url", &GetUrlCall);
