@@ -223,9 +223,12 @@ private:
   alignas(64) std::atomic<uint64_t> m_Tail{0};
 };
 
+// Arguments: command size, and how many commands go between publications (16; 1 for
+// the peer of a command the table publishes after each one, as 10054).
 void BM_gfxdevice_PlainSpscRing(benchmark::State& state)
 {
   const uint32_t size = uint32_t(state.range(0));
+  const int publishEvery = int(state.range(1));
   std::vector<uint8_t> block(size, 0x5A);
   for (auto _ : state)
   {
@@ -236,7 +239,7 @@ void BM_gfxdevice_PlainSpscRing(benchmark::State& state)
       {
         const uint8_t* p = static_cast<const uint8_t*>(ring.Read(size));
         sum += p[0] + p[4];
-        if (c % kPublishEvery == kPublishEvery - 1)
+        if (c % publishEvery == publishEvery - 1)
           ring.Commit();
       }
       ring.Commit();
@@ -248,7 +251,7 @@ void BM_gfxdevice_PlainSpscRing(benchmark::State& state)
       const uint32_t id = kGfxCmd_SetWorldMatrix;
       std::memcpy(p, &id, 4);
       std::memcpy(p + 4, block.data(), size - 4);
-      if (c % kPublishEvery == kPublishEvery - 1)
+      if (c % publishEvery == publishEvery - 1)
         ring.Publish();
     }
     ring.Publish();
@@ -256,7 +259,7 @@ void BM_gfxdevice_PlainSpscRing(benchmark::State& state)
   }
   state.SetItemsProcessed(state.iterations() * kStreamCommands);
 }
-BENCHMARK(BM_gfxdevice_PlainSpscRing)->Arg(64)->Arg(264)->Arg(68)->Arg(268)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_gfxdevice_PlainSpscRing)->Args({64, 16})->Args({264, 16})->Args({68, 16})->Args({268, 16})->Args({268, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 // Commands through the threaded client and its worker onto the null device: world

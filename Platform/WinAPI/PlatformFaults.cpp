@@ -14,6 +14,11 @@ void SetPlatformFaultHook(PlatformFaultHook hook, void* userData)
   g_Hook.store(hook);
 }
 
+PlatformFaultHook GetPlatformFaultHook()
+{
+  return g_Hook.load();
+}
+
 bool PlatformInjectedFault(PlatformFileOperation operation, const char* nativePath)
 {
   PlatformFaultHook hook = g_Hook.load();

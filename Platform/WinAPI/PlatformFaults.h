@@ -23,6 +23,7 @@ enum PlatformFileOperation
 typedef bool (*PlatformFaultHook)(PlatformFileOperation operation, const char* nativePath, std::uint32_t* error, void* userData);
 
 void SetPlatformFaultHook(PlatformFaultHook hook, void* userData);
+PlatformFaultHook GetPlatformFaultHook();
 
 // Used by the stand-in itself.
 bool PlatformInjectedFault(PlatformFileOperation operation, const char* nativePath);

@@ -91,19 +91,15 @@ ZentuDefaultAllocator::Shard& ZentuDefaultAllocator::ShardOf(const void* ptr)
   return m_Shards[(range * 0x9E3779B97F4A7C15ull) >> 58];
 }
 
-void ZentuDefaultAllocator::ChangeUsed(Shard& shard, int64_t delta)
+void ZentuDefaultAllocator::ChangeUsed(int64_t delta)
 {
-  uint64_t used = shard.used.load(std::memory_order_relaxed) + (uint64_t)delta;
-  shard.used.store(used, std::memory_order_relaxed);
-  if (used > shard.peak.load(std::memory_order_relaxed))
-    shard.peak.store(used, std::memory_order_relaxed);
-  shard.unpublished += delta;
-  if (shard.unpublished < kPublishStep && shard.unpublished > -kPublishStep)
+  // Every change goes into the one process-wide sum at once: the sums it passes
+  // through are then a single sequence, and its highest value the exact peak.
+  int64_t total = m_Used.fetch_add(delta, std::memory_order_relaxed) + delta;
+  if (delta <= 0)
     return;
-  int64_t total = m_PublishedUsed.fetch_add(shard.unpublished, std::memory_order_relaxed) + shard.unpublished;
-  shard.unpublished = 0;
   uint64_t peak = m_Peak.load(std::memory_order_relaxed);
-  while (total > 0 && (uint64_t)total > peak && !m_Peak.compare_exchange_weak(peak, (uint64_t)total, std::memory_order_relaxed))
+  while ((uint64_t)total > peak && !m_Peak.compare_exchange_weak(peak, (uint64_t)total, std::memory_order_relaxed))
   {
   }
 }
@@ -118,7 +114,7 @@ bool ZentuDefaultAllocator::Record(void* ptr, size_t size, size_t alignment)
       return false;
     shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) + alignment + 7 + (shard.table.GetTableBytes() - nodeBytes), std::memory_order_relaxed);
     shard.count.store(shard.count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    ChangeUsed(shard, (int64_t)size);
+    ChangeUsed((int64_t)size);
   }
   return true;
 }
@@ -134,7 +130,7 @@ bool ZentuDefaultAllocator::Unrecord(Shard& shard, void* ptr)
     // The block is accounted with the alignment it was made with.
     shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) - (AlignmentOf(ptr) + 7) - (nodeBytes - shard.table.GetTableBytes()), std::memory_order_relaxed);
     shard.count.store(shard.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
-    ChangeUsed(shard, -(int64_t)size);
+    ChangeUsed(-(int64_t)size);
   }
   return true;
 }
@@ -255,23 +251,14 @@ size_t ZentuDefaultAllocator::GetBlockSize(const void* ptr) const
 
 uint64_t ZentuDefaultAllocator::GetUsedBytes() const
 {
-  uint64_t total = 0;
-  for (const Shard& shard : m_Shards)
-    total += shard.used.load(std::memory_order_relaxed);
-  return total;
+  return (uint64_t)m_Used.load(std::memory_order_relaxed);
 }
 
 uint64_t ZentuDefaultAllocator::GetPeakUsedBytes() const
 {
-  uint64_t peak = m_Peak.load(std::memory_order_relaxed);
-  for (const Shard& shard : m_Shards)
-  {
-    uint64_t shardPeak = shard.peak.load(std::memory_order_relaxed);
-    peak = shardPeak > peak ? shardPeak : peak;
-  }
-  uint64_t used = GetUsedBytes();
-  return used > peak ? used : peak;
+  return m_Peak.load(std::memory_order_relaxed);
 }
+
 uint64_t ZentuDefaultAllocator::GetUsedAndOverheadBytes() const { return GetUsedBytes() + GetOverheadBytes(); }
 
 uint64_t ZentuDefaultAllocator::GetOverheadBytes() const

@@ -57,11 +57,8 @@ private:
     AllocatorLock lock;
     AllocationPointerTable table;
     // Written under the lock; read from anywhere.
-    std::atomic<uint64_t> used{0};
-    std::atomic<uint64_t> peak{0};
     std::atomic<uint64_t> overhead{0};
     std::atomic<int> count{0};
-    int64_t unpublished = 0;   // change of used not yet added to the process-wide sum
   };
 
   static const BlockHeader* HeaderOf(const void* ptr) { return static_cast<const BlockHeader*>(ptr) - 1; }
@@ -80,14 +77,10 @@ private:
   // Removes a recorded block from table and statistics; false when not recorded.
   bool Unrecord(Shard& shard, void* ptr);
   // Caller holds the shard's lock.
-  void ChangeUsed(Shard& shard, int64_t delta);
+  void ChangeUsed(int64_t delta);
 
   Shard m_Shards[kShardCount];
-  // Sum of the shards' published use and its highest value. Shards publish in
-  // steps of kPublishStep so threads on different shards share no counter; the
-  // peak is exact while one shard is active and otherwise off by at most one step
-  // per shard.
-  static constexpr int64_t kPublishStep = 1 << 20;
-  alignas(64) std::atomic<int64_t> m_PublishedUsed{0};
+  // Use of all shards together, changed with every block, and its highest value.
+  alignas(64) std::atomic<int64_t> m_Used{0};
   std::atomic<uint64_t> m_Peak{0};
 };

@@ -1,5 +1,4 @@
 #include "Runtime/BaseClasses/BaseObject.h"
-#include <thread>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -9,13 +8,13 @@
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MainThreadID.h"
 
 namespace
 {
   // Read and written only inside the object lock.
   int g_RuntimeInstanceIDCounter = -10;
   bool g_DisableImmediateDestroy = false;
-  std::thread::id g_ObjectMainThread;
 
   // Function-local so the lock exists whatever order static initialisers run in.
   Mutex& GetObjectLock()
@@ -183,7 +182,8 @@ Object* GetObjectByInstanceIDAnyThread(int instanceID)
 {
   if (instanceID == 0)
     return nullptr;
-  if (IsObjectMainThread())
+  // The main thread recorded at start-up (and again by engine initialisation).
+  if (CurrentThreadIsMainThread())
   {
     if (Object* object = FindObjectByInstanceID(instanceID))
       return object;
@@ -326,12 +326,3 @@ bool GetDisableImmediateDestroy()
   return g_DisableImmediateDestroy;
 }
 
-void SetObjectMainThreadToCurrent()
-{
-  g_ObjectMainThread = std::this_thread::get_id();
-}
-
-bool IsObjectMainThread()
-{
-  return g_ObjectMainThread == std::this_thread::get_id();
-}

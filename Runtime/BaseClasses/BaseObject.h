@@ -87,6 +87,11 @@ public:
   virtual void SetHideFlags(int flags) { m_StateBits = (m_StateBits & ~kHideFlagsMask) | (UInt32(flags) & kHideFlagsMask); }
   virtual int EstimateMemoryBytes() const { return 0; }
   virtual bool HasPerInstanceTypeTree() const { return false; }
+  // True for a stand-in of a class whose code is not built (PlaceholderObject).
+  virtual bool IsStandIn() const { return false; }
+  // The type of the "Base" root of the stored form: the class whose routine
+  // runs, but a stand-in's registered class, so its tree matches the stored one.
+  const char* GetTransferRootType(const char* routineClass) const { return IsStandIn() ? GetClassName().c_str() : routineClass; }
   // The base's part of every transfer routine: no fields in the player. Derived
   // routines start with Super::Transfer (see Runtime/Serialize/SerializeMacros.h).
   template<class TransferFunction> void Transfer(TransferFunction&) {}
@@ -182,7 +187,3 @@ void DeleteObjectByInstanceID(int instanceID);
 void SetDisableImmediateDestroy(bool disable);
 bool GetDisableImmediateDestroy();
 
-// The thread that GetObjectByInstanceIDAnyThread treats as the main thread; the
-// class registry records its caller when it is built.
-void SetObjectMainThreadToCurrent();
-bool IsObjectMainThread();

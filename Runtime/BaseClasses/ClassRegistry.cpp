@@ -11,9 +11,13 @@ int g_ClassDerivesFromCount = 0;
 
 namespace
 {
-  void LogRegistryError(const EngineString& message, const char* file, int line)
+  // The registry's messages are reported from the object code's source.
+  constexpr LogSite kDuplicateClassIDSite = {"Runtime/BaseClasses/BaseObject", 1097};
+  constexpr LogSite kMaximumClassIDTooLowSite = {"Runtime/BaseClasses/BaseObject", 809};
+
+  void LogRegistryError(const EngineString& message, const LogSite& site)
   {
-    WriteLogEntry(message.c_str(), 0, file, line, kLogModeErrorReportBug);
+    WriteLogEntry(message.c_str(), 0, site.file, site.line, kLogModeErrorReportBug);
   }
 
   void SetBit(std::vector<UInt32, STLAllocator<UInt32, kMemPermanent> >& words, std::size_t bit)
@@ -39,7 +43,7 @@ void ClassRegistry::RegisterClassCallbacks(int classID, ClassCallbackFn register
     m_Callbacks.resize(std::size_t(classID) + 1);
   ClassCallbacks& entry = m_Callbacks[std::size_t(classID)];
   if (entry.registerFn != nullptr || entry.initFn != nullptr || entry.cleanupFn != nullptr)
-    LogRegistryError(FormatToString("ClassID: %d is already registered. ClassID's have to be unique", classID), __FILE__, __LINE__);
+    LogRegistryError(FormatToString("ClassID: %d is already registered. ClassID's have to be unique", classID), kDuplicateClassIDSite);
   entry.registerFn = registerFn;
   entry.initFn = initFn;
   entry.cleanupFn = cleanupFn;
@@ -95,7 +99,7 @@ void ClassRegistry::Initialize()
     // Classes at or above the count get no matrix row: every derivation test
     // refuses them (see ClassDerivesFrom).
     if (m_PredefinedMaximumClassID < highestPlusOne)
-      LogRegistryError(MakeEngineString("Predefined maximum classID is too low. Please change RegisterMaximumClassID in RegisterAllClasses to the highest possible classID used in a player + 1."), __FILE__, __LINE__);
+      LogRegistryError(MakeEngineString("Predefined maximum classID is too low. Please change RegisterMaximumClassID in RegisterAllClasses to the highest possible classID used in a player + 1."), kMaximumClassIDTooLowSite);
   }
   else
   {
@@ -247,7 +251,6 @@ bool EnsureClassRegistered(int classID)
 
 void InitializeClassRegistry()
 {
-  SetObjectMainThreadToCurrent();
   CreateInstanceIDMapIfNeeded();
   ClassRegistry& registry = GetClassRegistry();
   registry.Initialize();

@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform/GameObjectHierarchy.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -382,14 +383,39 @@ void GameObject::CheckConsistency()
   if (transforms == 0)
   {
     LogGameObjectError(MakeEngineString("Transform component could not be found on game object. Adding one!"), kMissingTransformSite, selfID);
-    Object* made = CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
-    if (made != nullptr && ClassDerivesFrom(made->GetClassID(), ClassID::Component))
-    {
-      made->Reset();
-      AddComponentInternal(static_cast<Component*>(made));
-    }
+    ProduceAndAddComponentOfClass(*this, ClassID::Transform, nullptr, nullptr, nullptr);
+    // The added Transform's callbacks may have destroyed this GameObject.
+    if (!IsStillAlive(selfID, this))
+      return;
   }
   SupportedMessagesChanged();
+}
+
+Component* ProduceAndAddComponentOfClass(GameObject& gameObject, int classID, ProducedComponentPreparer prepare, void* data,
+                                         EngineString* error)
+{
+  Object* produced = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+  if (produced == nullptr || !ClassDerivesFrom(produced->GetClassID(), ClassID::Component))
+  {
+    if (produced != nullptr)
+      DeleteObject(produced);
+    if (error != nullptr)
+      *error = FormatToString("Can't add component because the component '%s' can't be produced.", GetClassNameByID(classID).c_str());
+    return nullptr;
+  }
+  Component* component = static_cast<Component*>(produced);
+  int componentID = component->GetInstanceID();
+  component->Reset();
+  gameObject.AddComponentInternal(component);
+  // The awake and the add message may have destroyed it.
+  if (!IsStillAlive(componentID, component))
+    return nullptr;
+  if (prepare != nullptr)
+    prepare(*component, data);
+  component->Reset();
+  component->ResetFromContext();
+  component->Awake(kAwakeInstantiateOrCreate);
+  return IsStillAlive(componentID, component) ? component : nullptr;
 }
 
 IMPLEMENT_OBJECT_SERIALIZE(GameObject)

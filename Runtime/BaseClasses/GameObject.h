@@ -108,6 +108,17 @@ private:
   IntrusiveListNode m_ActiveListNode;
 };
 
+// Called on a produced component after it joined its GameObject, before its resets
+// and awake (the script link of a behaviour).
+typedef void (*ProducedComponentPreparer)(Component& component, void* data);
+
+// Makes a component of the class and adds it as every added component is: reset,
+// added (its awake and the add message), prepared, reset again, reset from context
+// and awoken for instantiation. Null when the class makes no component (with the
+// error text, when asked for) or when a callback destroyed it. Main thread only.
+Component* ProduceAndAddComponentOfClass(GameObject& gameObject, int classID, ProducedComponentPreparer prepare, void* data,
+                                         EngineString* error);
+
 template<class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
 {

@@ -14,6 +14,7 @@ public:
     : BuiltBase(label, kind), m_PlaceholderClassID(classID) {}
 
   int GetClassID() const override { return m_PlaceholderClassID; }
+  bool IsStandIn() const override { return true; }
 
 private:
   int m_PlaceholderClassID;

@@ -178,30 +178,15 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
 
 Component* ProduceAndAddComponent(GameObject& gameObject, int classID, MonoScript* script, EngineString* error)
 {
-  Object* produced = CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
-  Component* component = dynamic_pptr_cast<Component>(produced);
-  if (component == nullptr)
-  {
-    if (produced != nullptr)
-      DeleteObject(produced);
-    SetError(error, FormatToString("Can't add component because the component '%s' can't be produced.", ClassNameOf(classID)));
-    return nullptr;
-  }
-  int componentID = component->GetInstanceID();
-  component->Reset();
-  gameObject.AddComponentInternal(component);
-  // The awake and the add message may have destroyed it.
-  if (!IsStillAlive(componentID, component))
-    return nullptr;
-  if (IsScriptBehaviourClass(classID))
-  {
+  struct ScriptLink { MonoScript* script; bool isBehaviour; };
+  ScriptLink link = {script, IsScriptBehaviourClass(classID)};
+  return ProduceAndAddComponentOfClass(gameObject, classID, [](Component& component, void* data) {
+    const ScriptLink& link = *static_cast<const ScriptLink*>(data);
+    if (!link.isBehaviour)
+      return;
     if (ScriptComponentQueries* scripts = GetScriptComponentQueries())
-      scripts->SetBehaviourScript(*component, script != nullptr ? scripts->GetScriptInstanceID(*script) : 0);
-  }
-  component->Reset();
-  component->ResetFromContext();
-  component->Awake(kAwakeInstantiateOrCreate);
-  return IsStillAlive(componentID, component) ? component : nullptr;
+      scripts->SetBehaviourScript(component, link.script != nullptr ? scripts->GetScriptInstanceID(*link.script) : 0);
+  }, &link, error);
 }
 
 bool CheckRequiredComponentClass(GameObject& gameObject, int classID, EngineString& error)

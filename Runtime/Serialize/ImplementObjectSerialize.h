@@ -14,6 +14,20 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTreeGenerator.h"
 
+// A class without fields of its own that still stores an empty "Base" root typed
+// ROOT_TYPE (the manager base classes).
+#define IMPLEMENT_EMPTY_ROOT_SERIALIZE(TYPE, ROOT_TYPE) \
+  void TYPE::TransferTypeTree(TypeTreeGenerator& transfer) \
+  { \
+    transfer.EnterField("Base", GetTransferRootType(ROOT_TYPE), this, kNoTransferFlags); \
+    transfer.LeaveField(); \
+  } \
+  void TYPE::TransferSafeBinaryRead(SafeBinaryRead& transfer) \
+  { \
+    transfer.EnterField("Base", GetTransferRootType(ROOT_TYPE), nullptr); \
+    transfer.LeaveField(); \
+  }
+
 #define IMPLEMENT_OBJECT_SERIALIZE(TYPE) \
   template void TYPE::Transfer<TypeTreeGenerator>(TypeTreeGenerator&); \
   template void TYPE::Transfer<DirectBinaryRead>(DirectBinaryRead&); \
@@ -23,7 +37,7 @@
   template void TYPE::Transfer<SafeBinaryRead>(SafeBinaryRead&); \
   void TYPE::TransferTypeTree(TypeTreeGenerator& transfer) \
   { \
-    transfer.EnterField("Base", TYPE::GetClassStringStatic(), this, kNoTransferFlags); \
+    transfer.EnterField("Base", GetTransferRootType(TYPE::GetClassStringStatic()), this, kNoTransferFlags); \
     Transfer(transfer); \
     transfer.LeaveField(); \
   } \
@@ -33,7 +47,7 @@
   void TYPE::TransferPPtrVisit(PPtrVisitor& transfer) { Transfer(transfer); } \
   void TYPE::TransferSafeBinaryRead(SafeBinaryRead& transfer) \
   { \
-    transfer.EnterField("Base", TYPE::GetClassStringStatic(), nullptr); \
+    transfer.EnterField("Base", GetTransferRootType(TYPE::GetClassStringStatic()), nullptr); \
     Transfer(transfer); \
     transfer.LeaveField(); \
   }

@@ -10,7 +10,8 @@ ResourceImage::ResourceImage(const EngineString& path, bool pathOnly) : m_Data(n
   if (pathOnly)
     return;
   std::int64_t length = GetFileLength(path);
-  bool complete = false;
+  // An empty side file is an empty image, not a failed one.
+  bool complete = length == 0 && FileExists(path);
   if (length > 0 && length <= 0x7FFFFFFF)
   {
     m_Data = static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemResource, size_t(length), 8));

@@ -8,6 +8,11 @@
 #include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace
+{
+  constexpr const char* kTransferUtilitySource = "Runtime/Serialize/TransferUtility";
+}
+
 void WriteObjectToBuffer(Object& object, MemoryStreamBuffer& buffer, TransferFlags flags)
 {
   MemoryStreamBuffer().swap(buffer);
@@ -17,7 +22,7 @@ void WriteObjectToBuffer(Object& object, MemoryStreamBuffer& buffer, TransferFla
   object.TransferDirectBinaryWrite(writer);
   size_t written = writer.GetCachedWriter().GetPosition();
   if (!writer.GetCachedWriter().CompleteWriting() || buffer.size() != written)
-    ErrorString("Error while writing serialized data.");
+    ENGINE_LOG_AT((LogSite{kTransferUtilitySource, __LINE__}), "Error while writing serialized data.", kLogModeError, 0);
 }
 
 void ReadObjectFromBuffer(Object& object, const MemoryStreamBuffer& buffer, TransferFlags flags)
@@ -29,7 +34,7 @@ void ReadObjectFromBuffer(Object& object, const MemoryStreamBuffer& buffer, Tran
   size_t position = reader.GetCachedReader().EndRead();
   // Reads past the end are stopped at it and reported by the block reader.
   if (position > buffer.size() || reader.GetCachedReader().IsPastEnd())
-    ErrorString("Error while reading serialized data.");
+    ENGINE_LOG_AT((LogSite{kTransferUtilitySource, __LINE__}), "Error while reading serialized data.", kLogModeError, 0);
 }
 
 void CopyObjectData(Object& source, Object& destination)

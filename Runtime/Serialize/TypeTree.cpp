@@ -175,7 +175,7 @@ struct TypeTreeReader
 
   bool Fail()
   {
-    ErrorString(kHeaderInvalid);
+    ENGINE_LOG_AT((LogSite{"Runtime/Serialize/TypeTree", __LINE__}), kHeaderInvalid, kLogModeError, 0);
     return false;
   }
 

@@ -13,6 +13,35 @@ namespace
     return (value + alignment - 1) / alignment * alignment;
   }
 
+  // A side that finds no room or data spins this long before it sleeps: a busy other
+  // side commits again within microseconds, and a sleep and wake costs more.
+  constexpr int kSpinsBeforeSleep = 1000;
+
+  inline void CpuRelax()
+  {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+
+  // True when the published position or lap moved away from what was seen.
+  inline bool SpinForChange(const std::atomic<uint32_t>& pos, const std::atomic<uint32_t>& lap, uint32_t seenPos, uint32_t seenLap)
+  {
+    // Polls back off, so the other side's next publication mostly finds the line in
+    // its own cache instead of fighting this side for it.
+    int pauses = 1;
+    for (int spent = 0; spent < kSpinsBeforeSleep; spent += pauses)
+    {
+      if (pos.load(std::memory_order_relaxed) != seenPos || lap.load(std::memory_order_relaxed) != seenLap)
+        return true;
+      for (int i = 0; i < pauses; ++i)
+        CpuRelax();
+      if (pauses < 64)
+        pauses *= 2;
+    }
+    return false;
+  }
+
   inline double SecondsNow()
   {
     using namespace std::chrono;
@@ -219,6 +248,14 @@ bool StreamRingBuffer::MakeWriteRoom(uint32_t& start, uint32_t& end)
     ErrorString("StreamRingBuffer: write request larger than the ring");
     return false;
   }
+  // Without a wrap the published positions alone may show the room: the lap is read
+  // before the position and changes after it, so a torn pair only shows less room.
+  if (end <= m_Size)
+  {
+    m_WriteLimit = ComputeWriteLimit();
+    if (m_WriteLimit >= end)
+      return true;
+  }
   m_Lock->Lock();
   if (end > m_Size)
   {
@@ -227,6 +264,7 @@ bool StreamRingBuffer::MakeWriteRoom(uint32_t& start, uint32_t& end)
     m_WritePos = 0;
     ++m_WriteLap;
   }
+  bool spun = false;
   for (;;)
   {
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -237,6 +275,14 @@ bool StreamRingBuffer::MakeWriteRoom(uint32_t& start, uint32_t& end)
     {
       m_Lock->Unlock();
       return true;
+    }
+    if (!spun)
+    {
+      spun = true;
+      m_Lock->Unlock();
+      SpinForChange(m_PublishedReadPos, m_PublishedReadLap, seenPos, seenLap);
+      m_Lock->Lock();
+      continue;
     }
     m_WriterWaiting.fetch_add(1, std::memory_order_seq_cst);
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -271,6 +317,12 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
     ErrorString("StreamRingBuffer: read request larger than the ring");
     return false;
   }
+  if (end <= m_Size)
+  {
+    m_ReadLimit = ComputeReadLimit();
+    if (m_ReadLimit >= end)
+      return true;
+  }
   m_Lock->Lock();
   if (end > m_Size)
   {
@@ -279,6 +331,7 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
     m_ReadPos = 0;
     ++m_ReadLap;
   }
+  bool spun = false;
   for (;;)
   {
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -289,6 +342,14 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
     {
       m_Lock->Unlock();
       return true;
+    }
+    if (!spun)
+    {
+      spun = true;
+      m_Lock->Unlock();
+      SpinForChange(m_PublishedWritePos, m_PublishedWriteLap, seenPos, seenLap);
+      m_Lock->Lock();
+      continue;
     }
     m_ReaderWaiting.fetch_add(1, std::memory_order_seq_cst);
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -303,7 +364,7 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
   }
 }
 
-void* StreamRingBuffer::GetWriteDataPointer(uint32_t size, uint32_t alignment)
+void* StreamRingBuffer::GetWriteDataPointerSlow(uint32_t size, uint32_t alignment)
 {
   if (alignment == 0)
     alignment = 1;
@@ -316,7 +377,7 @@ void* StreamRingBuffer::GetWriteDataPointer(uint32_t size, uint32_t alignment)
   return m_Data + start;
 }
 
-const void* StreamRingBuffer::GetReadDataPointer(uint32_t size, uint32_t alignment)
+const void* StreamRingBuffer::GetReadDataPointerSlow(uint32_t size, uint32_t alignment)
 {
   if (alignment == 0)
     alignment = 1;
@@ -329,26 +390,6 @@ const void* StreamRingBuffer::GetReadDataPointer(uint32_t size, uint32_t alignme
   return m_Data + start;
 }
 
-bool StreamRingBuffer::WriteStreamingData(const void* data, uint32_t size, uint32_t alignment)
-{
-  void* target = GetWriteDataPointer(size, alignment);
-  if (target == nullptr)
-    return false;
-  if (size != 0)
-    std::memcpy(target, data, size);
-  return true;
-}
-
-bool StreamRingBuffer::ReadStreamingData(void* destination, uint32_t size, uint32_t alignment)
-{
-  const void* source = GetReadDataPointer(size, alignment);
-  if (source == nullptr)
-    return false;
-  if (destination != nullptr && size != 0)
-    std::memcpy(destination, source, size);
-  return true;
-}
-
 void StreamRingBuffer::CommitWrites()
 {
   if (m_Mode != kModeThreaded)
@@ -357,7 +398,9 @@ void StreamRingBuffer::CommitWrites()
     m_PublishedWriteLap.store(m_WriteLap, std::memory_order_relaxed);
     return;
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // The seq_cst store publishes the bytes before it, and the seq_cst load of the other
+  // side's waiting mark after it cannot pass it: a side that marked itself waiting
+  // either is seen here or sees this position when it looks again.
   if (m_WriteLap == m_PublishedWriteLap.load(std::memory_order_relaxed))
   {
     m_PublishedWritePos.store(m_WritePos, std::memory_order_seq_cst);
@@ -369,7 +412,6 @@ void StreamRingBuffer::CommitWrites()
     m_PublishedWritePos.store(m_WritePos, std::memory_order_seq_cst);
     m_PublishedWriteLap.store(m_WriteLap, std::memory_order_seq_cst);
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   ConsumeMark(m_ReaderWaiting, m_DataSemaphore);
 }
 
@@ -381,7 +423,9 @@ void StreamRingBuffer::CommitReads()
     m_PublishedReadLap.store(m_ReadLap, std::memory_order_relaxed);
     return;
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // The seq_cst store publishes the bytes before it, and the seq_cst load of the other
+  // side's waiting mark after it cannot pass it: a side that marked itself waiting
+  // either is seen here or sees this position when it looks again.
   if (m_ReadLap == m_PublishedReadLap.load(std::memory_order_relaxed))
   {
     m_PublishedReadPos.store(m_ReadPos, std::memory_order_seq_cst);
@@ -392,7 +436,6 @@ void StreamRingBuffer::CommitReads()
     m_PublishedReadPos.store(m_ReadPos, std::memory_order_seq_cst);
     m_PublishedReadLap.store(m_ReadLap, std::memory_order_seq_cst);
   }
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   ConsumeMark(m_WriterWaiting, m_RoomSemaphore);
 }
 

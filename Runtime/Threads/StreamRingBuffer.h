@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include "Runtime/Allocator/MemoryLabels.h"
 
 class Mutex;
@@ -42,10 +43,44 @@ public:
 
   // Places a write of size bytes and gives where they go; null when the request can
   // never fit (larger than the ring, growth failed, read-only buffer).
-  void* GetWriteDataPointer(uint32_t size, uint32_t alignment);
-  const void* GetReadDataPointer(uint32_t size, uint32_t alignment);
-  bool WriteStreamingData(const void* data, uint32_t size, uint32_t alignment);
-  bool ReadStreamingData(void* destination, uint32_t size, uint32_t alignment);
+  // The common case (the request fits before the side's limit, alignment 1, 4 or 8)
+  // is inline; the rest (wrapping, waiting, growing, failures) is out of line.
+  void* GetWriteDataPointer(uint32_t size, uint32_t alignment)
+  {
+    uint32_t end;
+    const uint32_t start = FastPlace(m_WritePos, size, alignment, m_WriteLimit, end);
+    if (start == kNoFastPlace)
+      return GetWriteDataPointerSlow(size, alignment);
+    m_WritePos = end;
+    return m_Data + start;
+  }
+  const void* GetReadDataPointer(uint32_t size, uint32_t alignment)
+  {
+    uint32_t end;
+    const uint32_t start = FastPlace(m_ReadPos, size, alignment, m_ReadLimit, end);
+    if (start == kNoFastPlace)
+      return GetReadDataPointerSlow(size, alignment);
+    m_ReadPos = end;
+    return m_Data + start;
+  }
+  bool WriteStreamingData(const void* data, uint32_t size, uint32_t alignment)
+  {
+    void* target = GetWriteDataPointer(size, alignment);
+    if (target == nullptr)
+      return false;
+    if (size != 0)
+      std::memcpy(target, data, size);
+    return true;
+  }
+  bool ReadStreamingData(void* destination, uint32_t size, uint32_t alignment)
+  {
+    const void* source = GetReadDataPointer(size, alignment);
+    if (source == nullptr)
+      return false;
+    if (destination != nullptr && size != 0)
+      std::memcpy(destination, source, size);
+    return true;
+  }
 
   template<class T> bool WriteValue(const T& value, uint32_t alignment = 4)
   {
@@ -88,6 +123,22 @@ public:
   double GetWriteStallTime() const { return m_WriteStallTime; }
 
 private:
+  enum : uint32_t { kNoFastPlace = 0xFFFFFFFFu };
+  // Start and end of a request that fits below limit without help, else kNoFastPlace.
+  static uint32_t FastPlace(uint32_t position, uint32_t size, uint32_t alignment, uint32_t limit, uint32_t& end)
+  {
+    if (alignment != 1 && alignment != 4 && alignment != 8)
+      return kNoFastPlace;
+    const uint64_t mask = uint64_t(alignment) - 1;
+    const uint64_t start = (uint64_t(position) + mask) & ~mask;
+    const uint64_t last = (start + size + mask) & ~mask;
+    if (last > limit)
+      return kNoFastPlace;
+    end = uint32_t(last);
+    return uint32_t(start);
+  }
+  void* GetWriteDataPointerSlow(uint32_t size, uint32_t alignment);
+  const void* GetReadDataPointerSlow(uint32_t size, uint32_t alignment);
   uint32_t ComputeWriteLimit() const;
   uint32_t ComputeReadLimit() const;
   bool ChunkSizeFor(uint32_t alignment, uint32_t requested, uint32_t& chunk) const;
@@ -100,19 +151,21 @@ private:
   uint32_t m_Size;
   uint32_t m_GrowStep;
 
-  uint32_t m_ReadPos;
+  // Each side's own fields and what it publishes share a cache line, apart from the
+  // other side's: a commit then moves one line, not the other side's private state.
+  alignas(64) uint32_t m_ReadPos;
   uint32_t m_ReadLimit;
   uint32_t m_ReadLap;
   std::atomic<uint32_t> m_PublishedReadPos;
   std::atomic<uint32_t> m_PublishedReadLap;
 
-  uint32_t m_WritePos;
+  alignas(64) uint32_t m_WritePos;
   uint32_t m_WriteLimit;
   uint32_t m_WriteLap;
   std::atomic<uint32_t> m_PublishedWritePos;
   std::atomic<uint32_t> m_PublishedWriteLap;
 
-  Mutex* m_Lock;
+  alignas(64)   Mutex* m_Lock;
   Semaphore* m_RoomSemaphore;
   Semaphore* m_DataSemaphore;
   std::atomic<int> m_WriterWaiting;

@@ -104,7 +104,7 @@ Thread::~Thread()
 {
   if (IsRunning() || m_Handle.valid)
   {
-    WriteLogEntry("Thread was not cleaned up!", 0, __FILE__, __LINE__, kLogModeError);
+    WriteLogEntry("Thread was not cleaned up!", 0, "Runtime/Threads/Thread", __LINE__, kLogModeError);
     // The thread still uses this record: let it end before the record goes.
     JoinAndClose(true);
   }

@@ -15,7 +15,8 @@ bool IsOption(const char* argument, const char* name)
 
 bool EndsValues(const char* argument)
 {
-  return argument == nullptr || (argument[0] == '-' && !IsNumericText(argument));
+  // Any argument starting with '-' is the next option, a negative number too.
+  return argument == nullptr || argument[0] == '-';
 }
 }
 

@@ -9,8 +9,8 @@ typedef std::vector<EngineString, STLAllocator<EngineString> > CommandLineValues
 void StoreCommandLine(int count, const char* const* arguments);
 // True when an argument equals "-" + name, ASCII case ignored.
 bool HasCommandLineOption(const char* name);
-// The arguments after the first "-" + name, up to the next option. A negative
-// number ("-adapter -1") is a value, not an option.
+// The arguments after the first "-" + name, up to the next argument starting with
+// '-' ("-adapter -1" has no value).
 CommandLineValues GetCommandLineOptionValues(const char* name);
 EngineString GetCommandLineOptionValue(const char* name);
 bool IsBatchMode();

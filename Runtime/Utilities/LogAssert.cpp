@@ -244,6 +244,11 @@ void RemoveLogListener(LogEntryHandler listener)
     }
 }
 
+int GetLogListenerCount()
+{
+  return s_Listeners == nullptr ? 0 : int(s_Listeners->size());
+}
+
 void ClearLogListeners()
 {
   ENGINE_DELETE(s_Listeners, kMemUtility);

@@ -106,6 +106,7 @@ void AddLogListener(LogEntryHandler listener);
 // Removes the first entry of that listener (nothing when it is not listed).
 void RemoveLogListener(LogEntryHandler listener);
 void ClearLogListeners();
+int GetLogListenerCount();
 // Keeps the stream and writes every entry to it (flushed each time).
 void SetCleanedLogFile(FILE* stream);
 // Closes the cleaned log file; later entries are no longer written to it.

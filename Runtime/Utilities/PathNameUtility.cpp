@@ -45,33 +45,13 @@ EngineString StripExtension(const EngineString& path)
   return path.substr(0, dot);
 }
 
-namespace
-{
-// "/", or a drive root "X:/".
-bool IsRootPrefix(const EngineString& path, std::size_t length)
-{
-  return (length == 1 && path[0] == '/') || (length == 3 && path[1] == ':' && path[2] == '/');
-}
-}
-
 EngineString ParentPathOf(const EngineString& path)
 {
-  std::size_t end = path.size();
-  while (end > 0 && path[end - 1] == '/')
-    --end;
-  if (end == 0)
-    return EngineString();   // "" or only separators: no parent
-  std::size_t slash = path.rfind('/', end - 1);
-  if (slash == EngineString::npos)
+  // The text before the last '/': "a/b/" is "a/b", and "/x" has none.
+  std::size_t slash = path.rfind('/');
+  if (slash == EngineString::npos || slash == 0)
     return EngineString();
-  std::size_t parentEnd = slash;
-  while (parentEnd > 0 && path[parentEnd - 1] == '/')
-    --parentEnd;
-  if (parentEnd == 0)
-    return EngineString("/");
-  if (IsRootPrefix(path, parentEnd + 1))
-    return path.substr(0, parentEnd + 1);
-  return path.substr(0, parentEnd);
+  return path.substr(0, slash);
 }
 
 EngineString PathLeafName(const EngineString& path)

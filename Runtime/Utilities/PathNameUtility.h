@@ -8,8 +8,8 @@ void ConvertSlashesToBackslashes(EngineString& path);
 EngineString AppendExtension(const EngineString& path, const EngineString& extension);
 EngineString GetPathExtension(const EngineString& path);
 EngineString StripExtension(const EngineString& path);
-// The folder holding path: trailing separators do not count, the parent of "/x" is
-// "/", and a path without a parent (a lone name, "/") gives the empty path.
+// The text before the last '/' ("a/b/" gives "a/b"); empty when there is no '/'
+// or the only one is the first character ("/x").
 EngineString ParentPathOf(const EngineString& path);
 EngineString PathLeafName(const EngineString& path);
 

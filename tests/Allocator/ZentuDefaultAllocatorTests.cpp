@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 #include "Runtime/Allocator/SanitizerHooks.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
@@ -80,6 +82,36 @@ TEST_F(HeapFixture, StatisticsCountSizeAsUsedAndAlignmentPlusSevenAsOverhead)
   EXPECT_EQ(heap.GetUsedBytes(), 50u);
   EXPECT_EQ(heap.GetPeakUsedBytes(), 150u);
   heap.Deallocate(b);
+}
+
+// Threads get heap ranges of their own, so their blocks land in different shards;
+// the peak must still be the true sum, not the busiest shard's.
+TEST_F(HeapFixture, PeakIsExactWhenBlocksOfManyThreadsAreLiveTogether)
+{
+  constexpr int kThreads = 5;
+  constexpr size_t kBlock = 102400;
+  std::vector<void*> blocks(kThreads, nullptr);
+  std::atomic<int> allocated{0};
+  std::atomic<bool> release{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      blocks[t] = heap.Allocate(kBlock, 16);
+      allocated.fetch_add(1);
+      while (!release.load())
+        std::this_thread::yield();
+      heap.Deallocate(blocks[t]);
+    });
+  while (allocated.load() < kThreads)
+    std::this_thread::yield();
+  EXPECT_EQ(heap.GetUsedBytes(), kThreads * kBlock);
+  release = true;
+  for (std::thread& thread : threads)
+    thread.join();
+  for (void* block : blocks)
+    EXPECT_NE(block, nullptr);
+  EXPECT_EQ(heap.GetUsedBytes(), 0u);
+  EXPECT_EQ(heap.GetPeakUsedBytes(), kThreads * kBlock);
 }
 
 TEST_F(HeapFixture, ContainsIsExactForBlockStartsOnly)

@@ -217,6 +217,7 @@ TEST_F(OwnRegistryTest, SecondCallbacksForAnIDAreReportedAndReplaceTheFirst)
   registry.RegisterClassCallbacks(5, &CountingRegister<2>, nullptr, nullptr);
   std::string log = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(log.find("ClassID: 5 is already registered. ClassID's have to be unique"), std::string::npos) << log;
+  EXPECT_NE(log.find("(Filename: Runtime/BaseClasses/BaseObject Line: 1097)"), std::string::npos) << log;
   registry.Initialize();
   EXPECT_EQ(g_RegisterCalls[1], 0);
   EXPECT_EQ(g_RegisterCalls[2], 1);
@@ -253,6 +254,7 @@ TEST_F(OwnRegistryTest, PredefinedMaximumTooLowIsReportedAndOutOfRangeClassesAre
   RegisterTestObject();
   std::string log = Initialize();
   EXPECT_NE(log.find("Predefined maximum classID is too low. Please change RegisterMaximumClassID in RegisterAllClasses to the highest possible classID used in a player + 1."), std::string::npos) << log;
+  EXPECT_NE(log.find("(Filename: Runtime/BaseClasses/BaseObject Line: 809)"), std::string::npos) << log;
   EXPECT_EQ(registry.GetClassCount(), 10);
   EXPECT_TRUE(registry.ClassDerivesFrom(3, 0));
   // 40 has no row in the matrix: every test on it answers false.

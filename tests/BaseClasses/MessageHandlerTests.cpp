@@ -87,6 +87,8 @@ namespace
 TEST_F(MessageHandlerTest, BuiltinMessagesHaveTheirIdsOptionsAndParameters)
 {
   static_assert(sizeof(kBuiltin) / sizeof(kBuiltin[0]) == kBuiltinMessageCount);
+  // Notification messages take their IDs from the manager that serves them.
+  Object* notifications = CreateObjectOfClass(ClassID::NotificationManager, 0, kMemBaseObject, kCreateObjectDefault);
   MessageHandler& handler = GetMessageHandler();
   // 39 built-in handler-table messages and the one test name.
   EXPECT_EQ(handler.GetMessageCount(), 40);
@@ -116,6 +118,7 @@ TEST_F(MessageHandlerTest, BuiltinMessagesHaveTheirIdsOptionsAndParameters)
   EXPECT_STREQ(handler.NameOfMessage(39), "ZzTestConflictingMessage");
   // Every definition of a name carries the ID.
   EXPECT_EQ(s_SecondTransformChanged.messageID, 32);
+  DeleteObject(notifications);
 }
 
 TEST_F(MessageHandlerTest, ConflictingDefinitionsAreReportedPerField)

@@ -103,8 +103,6 @@ void EnsureMessageSystemReady()
     RunClassInitCallbacks();
     BuildMessageHandlerTables();
     g_BuildLog = testing::internal::GetCapturedStdout();
-    if (GetNotificationManagerPtr() == nullptr)
-      SetManagerInSlot(kNotificationManager, CreateObjectOfClass(ClassID::NotificationManager, 0, kMemBaseObject, kCreateObjectDefault));
   });
 }
 

@@ -1,6 +1,7 @@
 // Observers of one object, called in registration order while still registered.
 #include <gtest/gtest.h>
 #include "MessageTestSupport.h"
+#include "Support/GlobalStateGuard.h"
 
 namespace
 {
@@ -100,6 +101,7 @@ TEST_F(NotificationManagerTest, RemoveByUserDataDropsEveryObservedObject)
 
 TEST_F(NotificationManagerTest, DestroyedComponentPostsThroughTheManagerInItsSlot)
 {
+  ScopedManagerSlot slot(kNotificationManager, manager);
   NotificationManager& global = GetNotificationManager();
   Observer holder = Make("holder");
   GameObject* g = MakeGameObject("owner");

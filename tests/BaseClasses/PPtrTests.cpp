@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TaggedObjectPtr.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 
 namespace
 {
@@ -49,6 +50,9 @@ TEST_F(PPtrTest, CastsCheckTheClassOfTheLiveObject)
   EXPECT_EQ(dynamic_instanceID_cast<GameManager>(timeManager->GetInstanceID()), timeManager);
   EXPECT_EQ(dynamic_instanceID_cast<EditorExtension>(timeManager->GetInstanceID()), nullptr);
   EXPECT_EQ(dynamic_instanceID_cast<EditorExtension>(transform->GetInstanceID()), transform);
+  EXPECT_EQ(InstanceIDToTransform(transform->GetInstanceID()), transform);
+  EXPECT_EQ(InstanceIDToTransform(gameObject->GetInstanceID()), nullptr);
+  EXPECT_EQ(InstanceIDToTransform(0), nullptr);
 }
 
 TEST_F(PPtrTest, ReferenceToADestroyedObjectResolvesToNothing)

@@ -328,4 +328,10 @@ TEST(ResourceImage, LoadsTheSideFileOrKeepsOnlyThePath)
   ResourceImage missing(MakeEngineString("/nonexistent/x.resS"), false);
   EXPECT_FALSE(missing.IsLoaded());
   EXPECT_EQ(log.Count("Resource image couldn't be loaded completely"), 1u);
+
+  // An empty side file is an empty image, read without complaint.
+  TempFile empty{MemoryStreamBuffer()};
+  ResourceImage nothing(MakeEngineString(empty.path), false);
+  EXPECT_EQ(nothing.GetSize(), 0);
+  EXPECT_EQ(log.Count("Resource image couldn't be loaded completely"), 1u);
 }

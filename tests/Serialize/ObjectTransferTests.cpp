@@ -287,3 +287,34 @@ TEST_F(ObjectTransferTest, NamedObjectKeepsItsNameAndSkipsEqualAssignments)
   EXPECT_TRUE(GetClassInfo(130)->isAbstract);
   EXPECT_EQ(CreateObjectOfClass(130, 0, kMemBaseObject, kCreateObjectDefault), nullptr);
 }
+
+// Managers without fields of their own still store a "Base" root; a stand-in for
+// a class not built names it by its own class, so the tree equals the stored one.
+TEST(ManagerTransferRoots, EveryManagerTreeHasABaseRootOfItsStoredType)
+{
+  EnsureEngineClassesRegistered();
+  struct Row { int classID; const char* builtRootType; size_t builtFieldCount; };
+  const Row rows[] = {
+    {98, "GlobalGameManager", 0},    // DelayedCallManager: no fields
+    {52, "GlobalGameManager", 0},    // NotificationManager: no fields
+    {5, "TimeManager", 3},           // its own routine
+    {11, "AudioManager", 0},         // not built: a stand-in
+    {104, "RenderSettings", 0},      // a level manager, not built
+  };
+  for (const Row& row : rows)
+  {
+    Object* object = CreateObjectOfClass(row.classID, 0, kMemBaseObject, kCreateObjectDefault);
+    ASSERT_NE(object, nullptr) << row.classID;
+    TypeTree tree;
+    GenerateTypeTree(*object, tree);
+    EXPECT_EQ(tree.m_Name, "Base") << row.classID;
+    if (object->IsStandIn())
+      EXPECT_EQ(tree.m_Type, GetClassNameByID(row.classID)) << row.classID;
+    else
+    {
+      EXPECT_EQ(tree.m_Type, row.builtRootType) << row.classID;
+      EXPECT_EQ(tree.m_Children.size(), row.builtFieldCount) << row.classID;
+    }
+    DeleteObject(object);
+  }
+}

@@ -1331,3 +1331,62 @@ TEST(SafeBinaryRead, SequencesOfValueTypesInBothByteOrders)
   }
 }
 }
+
+namespace
+{
+// Value types as older data stored them.
+struct StoredBitField
+{
+  UInt32 bits = 0;
+  int version = 1;
+  static const char* GetTypeString() { return "BitField"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.DeclareVersion(version);
+    t.Transfer(bits, "m_Bits");
+  }
+};
+
+struct StoredVector3WithoutZ
+{
+  float x = 0, y = 0;
+  static const char* GetTypeString() { return "Vector3f"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(x, "x");
+    t.Transfer(y, "y");
+  }
+};
+}
+
+TEST(SafeBinaryReadValueTypes, VersionOneLayerMasksWithLayerFiveGainTheUpperSixteenLayers)
+{
+  struct Row { int version; UInt32 stored; UInt32 read; } rows[] = {
+    {1, 0x21, 0xFFFF0021u},
+    {1, 0x1, 0x1},
+    {1, 0x20, 0xFFFF0020u},
+    {2, 0x21, 0x21},
+  };
+  for (const Row& row : rows)
+  {
+    StoredBitField stored;
+    stored.bits = row.stored;
+    stored.version = row.version;
+    BitField current(0x5A5A5A5Au);
+    ReadAs(stored, current);
+    EXPECT_EQ(current.m_Bits, row.read) << "version " << row.version << " value " << row.stored;
+  }
+}
+
+TEST(SafeBinaryReadValueTypes, StoredVector3fWithoutZKeepsTheRunningZ)
+{
+  StoredVector3WithoutZ stored;
+  stored.x = 1.5f;
+  stored.y = -2.0f;
+  Vector3f current(9.0f, 9.0f, 7.0f);
+  SafeReadResult result = ReadAs(stored, current);
+  EXPECT_FALSE(result.corrupt);
+  EXPECT_EQ(current.x, 1.5f);
+  EXPECT_EQ(current.y, -2.0f);
+  EXPECT_EQ(current.z, 7.0f);
+}

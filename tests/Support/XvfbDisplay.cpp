@@ -1,5 +1,6 @@
 #include "Support/XvfbDisplay.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
+#include "Support/GlobalStateGuard.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +16,14 @@ extern char** environ;
 namespace
 {
 pid_t s_ServerPid = 0;
+pid_t s_OwnerPid = 0;   // the process that started the server; forked children must not stop it
 std::string s_Display;
 std::string s_Failure;
 bool s_Tried = false;
 
 void StopServer()
 {
-  if (s_ServerPid > 0)
+  if (s_ServerPid > 0 && getpid() == s_OwnerPid)
   {
     kill(s_ServerPid, SIGTERM);
     waitpid(s_ServerPid, nullptr, 0);
@@ -60,6 +62,7 @@ void StartServer()
     return;
   }
   s_ServerPid = pid;
+  s_OwnerPid = getpid();
   std::atexit(StopServer);
   std::string number;
   pollfd waiting = {fds[0], POLLIN, 0};
@@ -104,6 +107,19 @@ private:
   bool m_HadOld = false;
   std::string m_Old;
 };
+}
+
+namespace
+{
+// The display outlives the tests that use it: none may end it.
+std::string DisplayServerState()
+{
+  // Starting it on first use is no change.
+  if (s_ServerPid <= 0 && s_Display.empty())
+    return "usable";
+  return s_ServerPid > 0 && waitpid(s_ServerPid, nullptr, WNOHANG) == 0 ? "usable" : "ended";
+}
+GlobalStateCheckRegistration s_DisplayCheck("test X display", &DisplayServerState);
 }
 
 std::string GetTestXDisplay(std::string& reason)

@@ -135,6 +135,7 @@ TEST(Thread, DestroyingUnjoinedThreadLogsAndStillJoins)
   // after destruction would be reported.
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_NE(output.find("Thread was not cleaned up!"), std::string::npos) << output;
+  EXPECT_NE(output.find("(Filename: Runtime/Threads/Thread Line: "), std::string::npos) << output;
 }
 
 TEST(Mutex, IsRecursiveAndSeenLockedByOthers)

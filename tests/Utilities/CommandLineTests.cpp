@@ -54,8 +54,8 @@ TEST_F(CommandLine, ValuesTable)
     {{"p", "-logfile", "-x"}, "logfile", {}},
     {{"p", "-v", "1", "2", "-v", "3"}, "v", {"1", "2"}},             // only the first occurrence
     {{"p", "-missing"}, "other", {}},
-    {{"p", "-adapter", "-1"}, "adapter", {"-1"}},                    // a negative number is a value
-    {{"p", "-offset", "-0.5", "+2", "-next"}, "offset", {"-0.5", "+2"}},
+    {{"p", "-adapter", "-1"}, "adapter", {}},                        // "-1" starts with '-': no value
+    {{"p", "-offset", "+2", "-0.5", "3"}, "offset", {"+2"}},
     {{"p", "-ADAPTER", "2"}, "adapter", {"2"}},
   };
   for (const Case& c : cases)

@@ -2,10 +2,9 @@
 #include <cstring>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Threads/Thread.h"
 
 ClientVBO::ClientVBO(GfxDeviceClient& client)
-  : m_Client(client), m_Cell(new VBOCell()), m_DirectVBO(nullptr), m_ChannelPresent{}, m_MappedCopy(kMemRenderer), m_Lost(false)
+  : m_Client(client), m_Cell(new VBOCell()), m_DirectVBO(nullptr), m_ChannelPresent{}, m_MappedCopy(kMemRenderer), m_Lost(false), m_VertexBytes(0), m_IndexBytes(0)
 {
   if (!client.IsThreaded())
   {
@@ -44,6 +43,7 @@ void ClientVBO::UpdateVertexData(const VertexUploadData& data)
     return;
   }
   GfxWriteCommand<kGfxCmd_VBOUpdateVertexData>(m_Client.GetWriter(), m_Cell, data);
+  m_VertexBytes = data.GetDataSize();
   for (int c = 0; c < kShaderChannelCount; ++c)
     m_ChannelPresent[c] = data.channelData[c] != nullptr;
   m_VertexStride = data.GetStride();
@@ -72,6 +72,7 @@ void ClientVBO::UpdateIndexData(const IndexUploadData& data)
   }
   GfxWriteCommand<kGfxCmd_VBOUpdateIndexData>(m_Client.GetWriter(), m_Cell, int32_t(data.indexCount), int32_t(data.bytesPerIndex),
                                               GfxBytes{data.indices, uint32_t(data.GetDataSize())});
+  m_IndexBytes = data.GetDataSize();
 }
 
 void ClientVBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
@@ -191,14 +192,9 @@ int ClientVBO::GetRuntimeMemorySize() const
 {
   if (m_DirectVBO != nullptr)
     return m_DirectVBO->GetRuntimeMemorySize();
-  // The worker fills the cell at its creation command; the size query only reads.
-  VBO* real = m_Cell->vbo.load(std::memory_order_acquire);
-  while (real == nullptr && m_Client.GetWorker().IsRunning())
-  {
-    Thread::SleepSeconds(0.001);
-    real = m_Cell->vbo.load(std::memory_order_acquire);
-  }
-  return real != nullptr ? real->GetRuntimeMemorySize() : 0;
+  // Mirrored from the uploads: asking the worker's VBO would mean polling for its
+  // creation and reading it while the worker may write it.
+  return m_VertexBytes + m_IndexBytes;
 }
 
 void ClientVBO::ReleaseDeviceResources()

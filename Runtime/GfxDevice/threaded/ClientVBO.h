@@ -45,4 +45,7 @@ private:
   bool m_ChannelPresent[kShaderChannelCount];
   dynamic_array<uint8_t> m_MappedCopy;
   bool m_Lost;
+  // The bytes of the last uploads, so the size query never waits for the worker.
+  int m_VertexBytes;
+  int m_IndexBytes;
 };

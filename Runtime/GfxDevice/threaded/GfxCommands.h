@@ -7,6 +7,8 @@
 // X(id, name, flags, (items))
 //   flags  P: the writer publishes after the command; R: the writer waits for the
 //          worker's reply; C: the worker hands the ring space back after it.
+//          Immediate vertices are published with their primitive's end (or the
+//          writer's every-256 publication), not one by one.
 
 #include "Runtime/GfxDevice/threaded/GfxCommandPayloads.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -106,7 +108,7 @@ enum GfxCommandFlags { kGfxCmd_ = 0, kGfxCmd_P = 1, kGfxCmd_R = 2, kGfxCmd_C = 4
   X(10072, HandleInvalidState, PR, (GfxPointer<bool>)) \
   X(10073, FinishRendering, PR, ()) \
   X(10074, InsertCPUFence, P, ()) \
-  X(10075, ImmediateVertex, PC, (GfxBlock<GfxVector3Block, 4>)) \
+  X(10075, ImmediateVertex, C, (GfxBlock<GfxVector3Block, 4>)) \
   X(10076, ImmediateNormal, C, (GfxBlock<GfxVector3Block, 4>)) \
   X(10077, ImmediateColor, C, (GfxBlock<GfxColorBlock, 4>)) \
   X(10078, ImmediateTexCoordAll, C, (GfxBlock<GfxVector3Block, 4>)) \

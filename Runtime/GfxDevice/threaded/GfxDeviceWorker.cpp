@@ -349,7 +349,8 @@ GFX_EXECUTE(QueueSkinningJob)
   r.Commit();   // the info is copied; its ring space may go
   VBO* target = cell != nullptr ? cell->vbo.load(std::memory_order_acquire) : nullptr;
   VertexUploadData mapped;
-  if (target == nullptr || !target->MapVertexStream(mapped))
+  // A lost device maps nothing: the job is dropped like one whose map failed.
+  if (target == nullptr || !m_Device->IsValidState() || !target->MapVertexStream(mapped))
   {
     job.Release();
     return;

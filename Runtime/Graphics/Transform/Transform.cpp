@@ -1,4 +1,5 @@
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/BaseClasses/InstanceIDCast.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -919,3 +920,8 @@ void Transform::CheckConsistency()
 
 IMPLEMENT_OBJECT_SERIALIZE(Transform)
 IMPLEMENT_ENGINE_CLASS(Transform, nullptr, nullptr)
+
+Transform* InstanceIDToTransform(int instanceID)
+{
+  return dynamic_instanceID_cast<Transform>(instanceID);
+}

@@ -245,3 +245,7 @@ void Transform::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Father, "m_Father", 0x10001);
   }
 }
+
+// The Transform of that instance ID (loaded on demand), null for any other class;
+// the script bindings' lookup.
+Transform* InstanceIDToTransform(int instanceID);

@@ -318,6 +318,19 @@ TEST(GfxDeviceClient, NextFrameWaitsForTheWorkerToEndThePreviousOne)
   EXPECT_EQ(real->ends.load(), 4);
 }
 
+TEST(GfxDeviceClient, FrameSlotComesBackWhenTheWorkerOpensNoFrame)
+{
+  // The null device never reports itself ready, so the worker opens no frame on it;
+  // the slot must still come back, or the second frame would wait forever.
+  ClientPtr client = MakeClient(new NullGfxDevice());
+  for (int frame = 0; frame < 3; ++frame)
+  {
+    client->BeginFrame();
+    client->EndFrame();
+  }
+  Drain(*client);
+}
+
 TEST(GfxDeviceClient, UnthreadedClientCallsTheDeviceOnTheCaller)
 {
   auto* real = new TraceGfxDevice();
@@ -452,6 +465,7 @@ TEST(ClientVBO, UploadsArriveWholeWithAndWithoutACommonStride)
   indexData.indices = indices.data();
   indexData.indexCount = int(indices.size());
   vbo->UpdateIndexData(indexData);
+  EXPECT_EQ(vbo->GetRuntimeMemorySize(), int(interleaved.size() * sizeof(V) + indices.size() * 2)) << "mirrored, no wait";
   ChannelAssignments channels;
   vbo->DrawVBO(channels, 0, 3000, kPrimitiveTriangles, 0, 700, 0, 0, 0);
   Drain(*client);

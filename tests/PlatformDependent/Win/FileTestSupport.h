@@ -9,7 +9,9 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include "Platform/WinAPI/PlatformFaults.h"
+#include "Platform/WinAPI/PlatformFileAttributes.h"
 #include "Platform/WinAPI/PlatformFile.h"
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/Win/WidePath.h"
@@ -34,6 +36,7 @@ protected:
     SetEngineCurrentDirectory(m_SavedCurrentDirectory);
     std::error_code ignored;
     std::filesystem::permissions(m_Root, std::filesystem::perms::all, ignored);
+    ForgetStoredAttributes();
     std::filesystem::remove_all(m_Root, ignored);
   }
   std::string Path(const std::string& name) const { return m_Root + "/" + name; }
@@ -56,6 +59,21 @@ protected:
 
   std::string m_Root;
   EngineString m_SavedCurrentDirectory;
+
+private:
+  // The stand-in keeps attributes per inode; files removed behind its back would
+  // hand theirs to whichever later file gets the inode.
+  void ForgetStoredAttributes() const
+  {
+    std::error_code ignored;
+    for (auto it = std::filesystem::recursive_directory_iterator(m_Root, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+    {
+      struct stat st;
+      if (lstat(it->path().c_str(), &st) == 0)
+        ForgetPlatformFileAttributes(st);
+    }
+  }
 };
 
 // Makes every call of one operation fail (optionally only for paths containing a

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include "PlatformDependent/Win/Input/InputBackendList.h"
 #include "PlatformDependent/Win/Input/VirtualKeyMap.h"
+#include "Runtime/Misc/ApplicationState.h"
 
 namespace
 {
@@ -301,5 +302,24 @@ TEST_F(InputBackendSelection, BackEndWhoseStartFailsIsNotKept)
   EXPECT_NE(out.find("<I> Input initialization failed.\r\n"), std::string::npos);
   EXPECT_EQ(out.find("<RI> Input initialized."), std::string::npos);
   EXPECT_EQ(log.Count("<RI> Failed to get device list:"), 1u);
+}
+}
+
+namespace
+{
+TEST_F(InputBackendSelection, ResettingAllInputDropsWhatWasGatheredAndReleasesKeys)
+{
+  Start();
+  ASSERT_TRUE(InputIsInitialized());
+  InputSetActive(true);
+  bool handled = false;
+  InputProcessMessage(TestWindow(), Key(kInputKeyDown, 'A'), handled);
+  InputPoll();
+  ASSERT_TRUE(State().GetKey(97));
+  InputProcessMessage(TestWindow(), Key(kInputKeyDown, 'B'), handled);
+  ResetAllInput();   // as a level load or the end of a pause does
+  EXPECT_FALSE(State().GetKey(97));
+  InputPoll();
+  EXPECT_FALSE(State().GetKey(98)) << "the key queued before the reset was dropped";
 }
 }

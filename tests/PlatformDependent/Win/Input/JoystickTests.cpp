@@ -269,8 +269,10 @@ TEST_F(JoystickTest, DevicesThatAreNotJoysticksAreLeftAlone)
   RawInputBackend& b = StartBackend();
   joysticks.Plug("mouse", Pad("Mouse", 2, {}), 1, 2);
   Frame(b);
+  joysticks.Plug(std::string(1024, 'p'), Pad("Long Path", 2, {}));
+  Frame(b);
   std::vector<EngineString> names;
   b.GetJoystickNames(names);
-  EXPECT_EQ(names, std::vector<EngineString>{"Wheel"});
+  EXPECT_EQ(names, std::vector<EngineString>{"Wheel"}) << "nor one whose path is 1024 characters or more";
 }
 }
