@@ -204,21 +204,6 @@ namespace ZentuEngine
         public static void LogError(object message, Object context) { Internal_Log(2, message != null ? message.ToString() : "Null", context); }
     }
 
-    public class GUIUtility
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int Internal_GetKeyboardControl();
-
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_SetKeyboardControl(int value);
-
-        public static int keyboardControl
-        {
-            get { return Internal_GetKeyboardControl(); }
-            set { Internal_SetKeyboardControl(value); }
-        }
-    }
-
     // Run once after the engine assembly is loaded, before any script.
     internal class ClassLibraryInitializer
     {

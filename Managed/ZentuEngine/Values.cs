@@ -164,15 +164,4 @@ namespace ZentuEngine
         internal IntPtr m_Ptr;
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public sealed class Event
-    {
-        internal IntPtr m_Ptr;
-    }
-
-    [StructLayout(LayoutKind.Sequential)]
-    internal sealed class IDList
-    {
-        internal IntPtr m_Ptr;
-    }
 }

@@ -1,5 +1,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include <atomic>
+#include <map>
+#include "Runtime/Allocator/STLAllocator.h"
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -59,9 +61,16 @@ MemoryManager* MakeManager()
 // reports a temporary allocator left without its thread-local slot.
 bool InitializeMemoryManagerAtStartup()
 {
-  return GetMemoryManager().GetTempThreadAllocator()->HasSlot();
+  MemoryManager& manager = GetMemoryManager();
+  manager.CreateCustomLabelMap();
+  return manager.GetTempThreadAllocator()->HasSlot();
 }
-REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(MemoryManager, kRuntimeInitializeMemoryManager, InitializeMemoryManagerAtStartup, nullptr);
+// The first initialiser, so its release (the custom-label map) runs last.
+void ReleaseMemoryManagerAtExit()
+{
+  GetMemoryManager().ReleaseCustomLabelMap();
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(MemoryManager, kRuntimeInitializeMemoryManager, InitializeMemoryManagerAtStartup, ReleaseMemoryManagerAtExit);
 
 // Guards the report against itself: a report that cannot get memory must not
 // report again.
@@ -90,6 +99,38 @@ MemoryManager& GetMemoryManager()
 
 MemoryManager::MemoryManager() : m_TempThreadAllocator(nullptr), m_Allocators{}, m_AllocatorCount(0), m_LabelAllocators{} {}
 
+struct MemoryManager::CustomLabelMap
+{
+  std::map<MemoryLabel, EngineAllocator*, std::less<MemoryLabel>, STLAllocator<std::pair<const MemoryLabel, EngineAllocator*>, kMemDefault> > map;
+};
+
+void MemoryManager::CreateCustomLabelMap()
+{
+  if (m_CustomLabels == nullptr)
+    m_CustomLabels = new (AllocateWithLabel(sizeof(CustomLabelMap), alignof(CustomLabelMap), kMemDefault, kAllocateOptionNone, __FILE__, __LINE__)) CustomLabelMap();
+}
+
+void MemoryManager::ReleaseCustomLabelMap()
+{
+  if (m_CustomLabels == nullptr)
+    return;
+  CustomLabelMap* map = m_CustomLabels;
+  m_CustomLabels = nullptr;
+  map->~CustomLabelMap();
+  FreeWithLabel(map, kMemDefault);
+}
+
+bool MemoryManager::RegisterCustomLabelAllocator(MemoryLabel label, EngineAllocator* allocator)
+{
+  if (label < kMemLabelCount || m_CustomLabels == nullptr)
+    return false;
+  if (allocator == nullptr)
+    m_CustomLabels->map.erase(label);
+  else
+    m_CustomLabels->map[label] = allocator;
+  return true;
+}
+
 void MemoryManager::RegisterAllocator(EngineAllocator* allocator)
 {
   if (m_AllocatorCount < kMaxAllocators)
@@ -112,8 +153,15 @@ EngineAllocator* MemoryManager::GetAllocatorNamed(const char* name) const
 
 EngineAllocator* MemoryManager::GetAllocator(MemoryLabel label)
 {
-  if (label < 0 || label >= kMemLabelCount)
-    return nullptr;   // no custom label is registered in the player
+  if (label < 0)
+    return nullptr;
+  if (label >= kMemLabelCount)
+  {
+    if (m_CustomLabels == nullptr)
+      return nullptr;
+    auto it = m_CustomLabels->map.find(label);
+    return it != m_CustomLabels->map.end() ? it->second : nullptr;
+  }
   EngineAllocator* allocator = m_LabelAllocators[label];
   if (allocator == m_TempThreadAllocator && m_TempThreadAllocator->GetCurrentThreadAllocator() == nullptr)
     return m_LabelAllocators[kMemDefault];
@@ -125,6 +173,10 @@ EngineAllocator* MemoryManager::FindAllocatorContaining(const void* ptr)
   for (int i = 0; i < m_AllocatorCount; ++i)
     if (m_Allocators[i]->Contains(ptr))
       return m_Allocators[i];
+  if (m_CustomLabels != nullptr)
+    for (const auto& [label, allocator] : m_CustomLabels->map)
+      if (allocator->Contains(ptr))
+        return allocator;
   return nullptr;
 }
 

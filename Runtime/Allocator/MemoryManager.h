@@ -88,6 +88,14 @@ public:
   // The allocator with this name ("ALLOC_DEFAULT", ...), null when none.
   EngineAllocator* GetAllocatorNamed(const char* name) const;
 
+  // The custom-label map: labels above 146 routed to further allocators. Made by
+  // start-up initialisation and released at exit after every other global; the
+  // player registers nothing. Registration happens before other threads allocate
+  // with the label; null unregisters. False for a built-in or negative label.
+  bool RegisterCustomLabelAllocator(MemoryLabel label, EngineAllocator* allocator);
+  void CreateCustomLabelMap();
+  void ReleaseCustomLabelMap();
+
   // Used while the manager is made.
   void RegisterAllocator(EngineAllocator* allocator);
   void SetTempThreadAllocator(TempThreadAllocator* allocator) { m_TempThreadAllocator = allocator; }
@@ -98,6 +106,8 @@ private:
   EngineAllocator* m_Allocators[kMaxAllocators];
   int m_AllocatorCount;
   EngineAllocator* m_LabelAllocators[kMemLabelCount];
+  struct CustomLabelMap;
+  CustomLabelMap* m_CustomLabels = nullptr;
 };
 
 MemoryManager& GetMemoryManager();

@@ -110,8 +110,7 @@ void PreloadManager::UpdatePreloading(bool flag)
     m_IntegratingOnMainThread = true;
     operation->IntegrateMainThread();
     m_IntegratingOnMainThread = false;
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    m_IntegrationSemaphore.Signal();
+    m_IntegrationSemaphore.Signal();   // releases the integration to the loading thread
   }
 
   ProcessCompletedOperations();

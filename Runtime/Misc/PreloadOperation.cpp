@@ -23,5 +23,4 @@ void PreloadOperation::SetDone()
 {
   m_Progress.store(1.0f, std::memory_order_release);
   m_Done.store(true, std::memory_order_release);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
 }

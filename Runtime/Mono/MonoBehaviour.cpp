@@ -12,9 +12,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/EventScripting.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
@@ -107,7 +109,7 @@ void MonoBehaviour::InitializeClass()
 }
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
-  : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr), m_Thunks(nullptr),
+  : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr), m_Thunks(nullptr), m_GUIState(nullptr),
     m_Kind(kScriptKindUnresolved), m_AwakeCalled(false), m_StartCalled(false), m_UseGUILayout(true), m_InDestroy(false)
 {
   InitUpdateListNode(m_UpdateNode);
@@ -121,6 +123,7 @@ MonoBehaviour::~MonoBehaviour()
   DropInstance();
   LeaveObjectLock();
   StopAllCoroutines();
+  delete m_GUIState;
   m_UpdateNode.RemoveFromList();
   m_FixedUpdateNode.RemoveFromList();
   m_LateUpdateNode.RemoveFromList();
@@ -302,6 +305,8 @@ void MonoBehaviour::DropInstance()
     WrapperFields(instance)->instanceID = 0;
     SetCachedScriptWrapper(nullptr);
   }
+  if (m_GUIState != nullptr && m_GUIState->idListHandle != 0)
+    ReleaseHandleWrapper(&m_GUIState->idListHandle);
   m_ScriptClass = nullptr;
   m_Methods = nullptr;
   m_MethodMap = nullptr;
@@ -907,6 +912,90 @@ void MonoBehaviour::StopAllCoroutines()
       Coroutine::Release(coroutine);
     }
   }
+}
+
+// ------------------------------------------------------------ OnGUI
+
+namespace
+{
+  void CallBeginGUI(MonoObject* eventObject, int d, int instanceID, bool a, MonoObject* idList)
+  {
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    if (classes.setBeginGUIArguments == nullptr || classes.beginGUI == nullptr)
+      return;
+    void* arguments[5] = {eventObject, &d, &instanceID, &a, idList};
+    InvokeStaticMonoMethod(classes.setBeginGUIArguments, arguments);
+    InvokeStaticMonoMethod(classes.beginGUI, nullptr);
+  }
+}
+
+MonoObject* MonoBehaviour::GetOrCreateGUIIDList()
+{
+  if (m_GUIState == nullptr)
+    m_GUIState = new GUIState();
+  if (m_GUIState->idListHandle != 0)
+  {
+    MonoObject* list = gMono.mono_gchandle_get_target(m_GUIState->idListHandle);
+    if (list != nullptr && *static_cast<void**>(BoxedValueAddress(list)) != nullptr)
+      return list;
+    gMono.mono_gchandle_free(m_GUIState->idListHandle);
+    m_GUIState->idListHandle = 0;
+    if (FindObjectByInstanceID(GetInstanceID()) != this)
+      WriteLogEntry("dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this", 0, kSourceFile, 149, kLogModeError);
+    MonoScript* script = m_Script;
+    WriteLogEntryString(FormatToString("GUI ID List is invalid. Recreating GUI ID List: %s class: %s", GetName(),
+                                       script != nullptr ? script->GetScriptClassName().c_str() : ""),
+                        0, kSourceFile, 150, kLogModeError);
+  }
+  MonoClass* klass = GetCommonScriptingClasses().idList;
+  if (klass == nullptr)
+    return nullptr;
+  m_GUIState->idListHandle = CreateBoundManagedObject(m_GUIState, klass);
+  return m_GUIState->idListHandle != 0 ? gMono.mono_gchandle_get_target(m_GUIState->idListHandle) : nullptr;
+}
+
+bool MonoBehaviour::ProcessGUIEvent(const InputEvent& event, bool a, bool b, bool c, int d)
+{
+  MonoMethod* onGUI = GetMethod(kGUI);
+  if (!IsBound() || onGUI == nullptr)
+    return false;
+  CallStart();
+  MonoObject* instance = GetInstance();
+  if (instance == nullptr)
+    return false;
+  if (gMono.mono_signature_get_param_count(gMono.mono_method_signature(onGUI)) != 0)
+  {
+    WriteLogEntry("Trying to call input method with no parameters but method requires parameters", 0, kSourceFile, 445, kLogModeError, GetInstanceID());
+    return false;
+  }
+  MonoObject* idList = GetOrCreateGUIIDList();
+  MonoObject* eventObject = PrepareScriptEventObject(event);
+  CallBeginGUI(eventObject, d, GetInstanceID(), a, idList);
+  MonoObject* exception = nullptr;
+  gMono.mono_runtime_invoke(onGUI, instance, nullptr, &exception);
+  if (exception == nullptr)
+  {
+    if (MonoMethod* endGUI = GetCommonScriptingClasses().endGUI)
+    {
+      std::int32_t layout = b ? 1 : 0, passOn = c ? 1 : 0;
+      void* arguments[2] = {&layout, &passOn};
+      InvokeStaticMonoMethod(endGUI, arguments);
+    }
+    return TakeBackScriptEvent(eventObject) == 12;
+  }
+  MonoManager* manager = GetMonoManager();
+  MonoMethod* fromException = manager != nullptr ? manager->GetOptionalEngineMonoMethod("GUIUtility", "EndGUIFromException") : nullptr;
+  MonoObject* handled = nullptr;
+  if (fromException != nullptr)
+  {
+    void* arguments[1] = {exception};
+    handled = InvokeStaticMonoMethod(fromException, arguments);
+  }
+  int type = TakeBackScriptEvent(eventObject);
+  if (IsBoxedTrue(handled))
+    return type == 12;
+  LogManagedException(exception, GetInstanceID());
+  return false;
 }
 
 // ------------------------------------------------------------ Invoke

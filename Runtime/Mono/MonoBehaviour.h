@@ -8,6 +8,7 @@
 #include "Runtime/Utilities/IntrusiveList.h"
 
 class Coroutine;
+struct InputEvent;
 
 class MonoBehaviour : public Behaviour
 {
@@ -71,6 +72,11 @@ public:
   void StopAllCoroutines();
   IntrusiveList& GetCoroutines() { return m_Coroutines; }
 
+  // One GUI event for the script's OnGUI, between the GUI library's begin and end;
+  // true when the script used the event. a and b: layout, c and d: passed on.
+  bool ProcessGUIEvent(const InputEvent& event, bool a, bool b, bool c, int d);
+  MonoObject* GetOrCreateGUIIDList();
+
   bool GetUseGUILayout() const { return m_UseGUILayout; }
   void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
   bool IsBeingDestroyed() const { return m_InDestroy; }
@@ -103,6 +109,9 @@ private:
   const ScriptMethodTable* m_Methods;
   const ScriptMethodMap* m_MethodMap;
   const ScriptCallbackThunks* m_Thunks;
+  // Made on the first OnGUI: the handle of the behaviour's managed control-ID list.
+  struct GUIState { std::uint32_t idListHandle = 0; };
+  GUIState* m_GUIState;
   IntrusiveList m_Coroutines;
   IntrusiveListNode m_UpdateNode;
   IntrusiveListNode m_FixedUpdateNode;

@@ -197,11 +197,9 @@ int JobScheduler::TakeNextJobs(Job** jobs, int maxJobs)
 void JobScheduler::RunJob(Job* job)
 {
   void* result = job->function(job->userData);
+  // The result reaches the completing thread through the lock and the group's event.
   if (job->resultTarget != nullptr)
-  {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     *job->resultTarget = result;
-  }
   {
     Mutex::AutoLock lock(m_Lock);
     job->node.RemoveFromList();
@@ -259,10 +257,7 @@ void* JobScheduler::WorkerLoop(void* context)
         Job* job = jobs[i];
         void* result = job->function(job->userData);
         if (job->resultTarget != nullptr)
-        {
-          std::atomic_thread_fence(std::memory_order_seq_cst);
-          *job->resultTarget = result;
-        }
+          *job->resultTarget = result;   // published by the lock taken below
       }
       self->m_Lock.Lock();
       for (int i = 0; i < count; ++i)
@@ -318,8 +313,7 @@ void JobScheduler::Shutdown()
   m_ShutDown = true;
   if (m_WorkerCount != 0)
   {
-    m_Quit.store(true, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    m_Quit.store(true, std::memory_order_release);
     // Each worker needs one wake-up; the semaphore holds at most its maximum at once.
     for (int i = 0; i < m_WorkerCount; ++i)
     {

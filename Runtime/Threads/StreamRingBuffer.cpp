@@ -267,7 +267,6 @@ bool StreamRingBuffer::MakeWriteRoom(uint32_t& start, uint32_t& end)
   bool spun = false;
   for (;;)
   {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     uint32_t seenLap = m_PublishedReadLap.load(std::memory_order_seq_cst);
     uint32_t seenPos = m_PublishedReadPos.load(std::memory_order_seq_cst);
     m_WriteLimit = ComputeWriteLimit();
@@ -285,7 +284,6 @@ bool StreamRingBuffer::MakeWriteRoom(uint32_t& start, uint32_t& end)
       continue;
     }
     m_WriterWaiting.fetch_add(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_Lock->Unlock();
     if (m_PublishedReadPos.load(std::memory_order_seq_cst) != seenPos || m_PublishedReadLap.load(std::memory_order_seq_cst) != seenLap)
       ConsumeMark(m_WriterWaiting, m_RoomSemaphore);
@@ -334,7 +332,6 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
   bool spun = false;
   for (;;)
   {
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     uint32_t seenLap = m_PublishedWriteLap.load(std::memory_order_seq_cst);
     uint32_t seenPos = m_PublishedWritePos.load(std::memory_order_seq_cst);
     m_ReadLimit = ComputeReadLimit();
@@ -352,7 +349,6 @@ bool StreamRingBuffer::WaitForReadData(uint32_t& start, uint32_t& end)
       continue;
     }
     m_ReaderWaiting.fetch_add(1, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_Lock->Unlock();
     if (m_PublishedWritePos.load(std::memory_order_seq_cst) != seenPos || m_PublishedWriteLap.load(std::memory_order_seq_cst) != seenLap)
       ConsumeMark(m_ReaderWaiting, m_DataSemaphore);

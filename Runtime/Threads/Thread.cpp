@@ -161,8 +161,8 @@ void* Thread::RunEntry(void* context)
 
   if (self->m_HasName)
     ForgetThreadName(id);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  self->m_Running.store(false, std::memory_order_seq_cst);
+  // The release store publishes m_Result to whoever sees the thread stopped.
+  self->m_Running.store(false, std::memory_order_release);
   GetMemoryManager().ThreadCleanup();
   return result;
 }

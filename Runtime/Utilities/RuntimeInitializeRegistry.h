@@ -28,6 +28,7 @@ enum RuntimeInitializeOrder
   kRuntimeInitializeCurrentDirectory = 130,
   kRuntimeInitializeLog = 140,
   kRuntimeInitializeThreadIDSlot = 160,
+  kRuntimeInitializeMathConstants = 170,
 
   kRuntimeInitializeClassRegistry = 200,
   kRuntimeInitializeObjectLock = 210,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "Runtime/Allocator/ZentuDefaultAllocator.h"
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -358,4 +359,26 @@ TEST(MemoryManager, AFailureInsideTheReportDoesNotReportAgain)
   // Once printed plain and once as the log entry; nothing from the listener.
   EXPECT_EQ(CountOf(out, "Could not allocate memory: System out of memory!\n"), 2u);
   EXPECT_EQ(out.find("Listener.cpp"), std::string::npos);
+}
+
+// Labels above the built-in ones reach an allocator only through the custom-label
+// map, which start-up made empty.
+TEST(MemoryManagerCustomLabels, ARegisteredLabelIsServedAndFoundByItsAllocatorUntilRemoved)
+{
+  MemoryManager& manager = GetMemoryManager();
+  const MemoryLabel custom = 200;
+  EXPECT_EQ(manager.GetAllocator(custom), nullptr);
+  EXPECT_FALSE(manager.RegisterCustomLabelAllocator(kMemDefault, nullptr)) << "built-in labels stay in the table";
+
+  ZentuDefaultAllocator heap("TEST_CUSTOM_HEAP");
+  ASSERT_TRUE(manager.RegisterCustomLabelAllocator(custom, &heap));
+  EXPECT_EQ(manager.GetAllocator(custom), &heap);
+  void* block = heap.Allocate(64, 16);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(manager.FindAllocatorContaining(block), &heap);
+  heap.Deallocate(block);
+
+  ASSERT_TRUE(manager.RegisterCustomLabelAllocator(custom, nullptr));
+  EXPECT_EQ(manager.GetAllocator(custom), nullptr);
+  EXPECT_EQ(manager.GetAllocator(-3), nullptr);
 }

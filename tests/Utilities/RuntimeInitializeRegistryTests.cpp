@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <cstring>
+#include "Runtime/Math/MathConstants.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -166,7 +168,7 @@ TEST(EngineStartup, GlobalsAreInitialisedInTheirStartupOrder)
       ADD_FAILURE() << entry.name << " ran after an entry with a higher order number";
   }
   // The engine's own entries, in the order start-up must give them (test entries may sit between).
-  const char* expected[] = {"MemoryManager", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "ClassRegistry",
+  const char* expected[] = {"MemoryManager", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "MathConstants", "ClassRegistry",
     "ObjectLock", "MessageHandler", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "ScriptingMatrixStacks", "ScriptingRandom"};
   size_t at = 0;
   for (const char* name : expected)
@@ -176,6 +178,18 @@ TEST(EngineStartup, GlobalsAreInitialisedInTheirStartupOrder)
     ASSERT_LT(at, names.size()) << name << " missing or out of order";
   }
   EXPECT_EQ(names.front(), "MemoryManager") << "the memory manager is made by the first initialiser";
+}
+
+TEST(EngineStartup, ComputedConstantsHoldTheirValuesBeforeMain)
+{
+  Matrix4x4f identity = Matrix4x4f::Identity();
+  EXPECT_EQ(std::memcmp(gIdentityMatrix.m_Data, identity.m_Data, sizeof(identity.m_Data)), 0);
+  for (float value : {gInfinity, gInfinityVec.x, gInfinityVec.y, gInfinityVec.z})
+  {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    EXPECT_EQ(bits, 0x7F800000u);
+  }
 }
 
 // ---------------------------------------------------------------- exit paths (in a child process)

@@ -90,8 +90,7 @@ GfxDevice* GfxDeviceWorker::StartWithDevice(GfxDevice* device, bool threaded)
     delete device;
     return nullptr;
   }
-  WaitForReply();
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  WaitForReply();   // the reply semaphore orders the worker's m_Device write
   if (m_Device == nullptr)
   {
     m_Thread->JoinAndClose();
@@ -119,7 +118,6 @@ void* GfxDeviceWorker::ThreadEntry(void* self)
 
 void GfxDeviceWorker::RunLoop()
 {
-  std::atomic_thread_fence(std::memory_order_seq_cst);
   Reply();
   while (!m_Quit)
     RunCommand();
@@ -128,7 +126,6 @@ void GfxDeviceWorker::RunLoop()
 void GfxDeviceWorker::WaitForReply()
 {
   m_ReplySemaphore.WaitForSignal();
-  std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 void GfxDeviceWorker::WaitForFrameSlot()

@@ -331,6 +331,53 @@ TEST(GfxDeviceClient, FrameSlotComesBackWhenTheWorkerOpensNoFrame)
   Drain(*client);
 }
 
+namespace
+{
+// Lost until it is asked to recover; records the threads of the recovery.
+class LosingDevice : public TraceGfxDevice
+{
+public:
+  std::atomic<bool> valid{false};
+  bool IsValidState() override { return valid.load(); }
+  bool HandleInvalidState() override
+  {
+    TraceGfxDevice::HandleInvalidState();
+    valid = true;
+    return true;
+  }
+};
+}
+
+TEST(GfxDeviceClient, DeviceLossIsHandledOnTheCallerInsideTheOpenFrame)
+{
+  auto* real = new LosingDevice();
+  ClientPtr client = MakeClient(real);
+  VBO* dynamic = client->CreateVBO();
+  dynamic->SetVertexStreamMode(1);
+  VBO* fixed = client->CreateVBO();
+  client->BeginFrame();
+  Drain(*client);
+  real->Clear();
+
+  EXPECT_TRUE(client->HandleInvalidState());
+  EXPECT_TRUE(dynamic->IsVertexBufferLost()) << "a dynamic VBO's buffers went with the device";
+  EXPECT_FALSE(fixed->IsVertexBufferLost());
+  client->EndFrame();
+  client->BeginFrame();   // the slot came back with the frame's end: no wait forever
+  client->EndFrame();
+  Drain(*client);
+  const ThreadID mainThread = Thread::GetCurrentThreadID();
+  std::vector<std::string> onMain;
+  for (const TraceGfxDevice::Entry& e : real->entries)
+    if (e.thread == mainThread)
+      onMain.push_back(e.name);
+  const std::vector<std::string> expected = {"AcquireThreadOwnership", "EndFrame", "HandleInvalidState", "BeginFrame", "ReleaseThreadOwnership"};
+  EXPECT_EQ(onMain, expected);
+  EXPECT_TRUE(client->HandleInvalidState()) << "a valid device needs nothing";
+  client->DeleteVBO(dynamic);
+  client->DeleteVBO(fixed);
+}
+
 TEST(GfxDeviceClient, UnthreadedClientCallsTheDeviceOnTheCaller)
 {
   auto* real = new TraceGfxDevice();

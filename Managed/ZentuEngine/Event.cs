@@ -1,0 +1,59 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace ZentuEngine
+{
+    public enum EventType
+    {
+        MouseDown = 0,
+        MouseUp = 1,
+        MouseMove = 2,
+        MouseDrag = 3,
+        KeyDown = 4,
+        KeyUp = 5,
+        ScrollWheel = 6,
+        Repaint = 7,
+        Layout = 8,
+        DragUpdated = 9,
+        DragPerform = 10,
+        Ignore = 11,
+        Used = 12
+    }
+
+    // The GUI event being handled; the native side keeps the event's data.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Event
+    {
+        internal IntPtr m_Ptr;
+
+        static Event s_Current;
+        public static Event current { get { return s_Current; } set { s_Current = value; } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+        ~Event() { Cleanup(); }
+
+        public extern EventType type
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int button
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public extern int clickCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
+
+        public void Use() { type = EventType.Used; }
+    }
+}

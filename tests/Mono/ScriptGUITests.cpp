@@ -1,0 +1,75 @@
+// OnGUI of a script behaviour: Start first, the GUI library's begin and end around
+// it, whether the event was used, and the GUI library's own exit.
+#include "Mono/ScriptBehaviourFixture.h"
+#include "Runtime/IMGUI/InputEvent.h"
+
+namespace
+{
+  InputEvent MakeEvent(int type)
+  {
+    InputEvent event;
+    event.type = type;
+    return event;
+  }
+  const int kRepaint = 7, kLayout = 8;
+}
+
+class ScriptGUITest : public ScriptBehaviourTest
+{
+protected:
+  int Depth()
+  {
+    MonoObject* depth = InvokeStatic("GUIProbe", "Depth", nullptr);
+    return depth != nullptr ? *static_cast<int*>(BoxedValueAddress(depth)) : -1;
+  }
+};
+
+TEST_F(ScriptGUITest, OnGUIRunsBetweenBeginAndEndAndGetsStartFirst)
+{
+  // Never activated: Start comes from the first OnGUI.
+  gameObject = NewGameObject("Inactive");
+  gameObject->SetActiveFlagInternal(false);
+  MonoBehaviour* behaviour = AddScriptTo(gameObject, "GUIProbe");
+  EXPECT_FALSE(behaviour->ProcessGUIEvent(MakeEvent(kLayout), true, true, false, 0));
+  EXPECT_EQ(Take(), "Start OnGUI Layout depth 1 owner True id 1");
+  EXPECT_EQ(Depth(), 0);
+  // The behaviour keeps its control-ID list; each event counts from the start again.
+  EXPECT_FALSE(behaviour->ProcessGUIEvent(MakeEvent(kRepaint), true, true, false, 0));
+  EXPECT_EQ(Take(), "OnGUI Repaint depth 1 owner True id 1");
+}
+
+TEST_F(ScriptGUITest, AUsedEventIsReportedAsUsed)
+{
+  MonoBehaviour* behaviour = AddScript("GUIProbe");
+  int use = 1;
+  CallScript(behaviour, "SetMode", {&use});
+  Take();
+  EXPECT_TRUE(behaviour->ProcessGUIEvent(MakeEvent(InputEvent::kMouseDown), true, true, false, 0));
+  EXPECT_FALSE(behaviour->ProcessGUIEvent(MakeEvent(InputEvent::kMouseUp), true, true, false, 0));
+  EXPECT_EQ(Take(), "Start OnGUI MouseDown depth 1 owner True id 1 OnGUI MouseUp depth 1 owner True id 1");
+}
+
+TEST_F(ScriptGUITest, ExitGUIIsSilentAndOtherExceptionsAreLogged)
+{
+  MonoBehaviour* behaviour = AddScript("GUIProbe");
+  LogCapture capture;
+  int exit = 2, fail = 3;
+  CallScript(behaviour, "SetMode", {&exit});
+  EXPECT_FALSE(behaviour->ProcessGUIEvent(MakeEvent(InputEvent::kMouseDown), true, true, false, 0));
+  EXPECT_EQ(capture.Count("Exception"), 0u) << capture.Text();
+  EXPECT_EQ(Depth(), 0);
+  CallScript(behaviour, "SetMode", {&fail});
+  EXPECT_FALSE(behaviour->ProcessGUIEvent(MakeEvent(InputEvent::kMouseDown), true, true, false, 0));
+  EXPECT_EQ(capture.Count("InvalidOperationException: broken GUI"), 1u) << capture.Text();
+  EXPECT_EQ(Depth(), 0);
+}
+
+TEST_F(ScriptGUITest, ScriptsWithoutABoundOnGUIAreNotCalled)
+{
+  LogCapture capture;
+  MonoBehaviour* withParameter = AddScript("GUIWithParameter");
+  EXPECT_EQ(capture.Count("Script error: OnGUI() can not take parameters."), 1u) << capture.Text();
+  EXPECT_FALSE(withParameter->ProcessGUIEvent(MakeEvent(kRepaint), true, true, false, 0));
+  EXPECT_FALSE(AddScript("StartOnlyProbe")->ProcessGUIEvent(MakeEvent(kRepaint), true, true, false, 0));
+  EXPECT_EQ(Take(), "");
+}

@@ -1,0 +1,27 @@
+using System;
+using ZentuEngine;
+
+// OnGUI between the GUI library's begin and end: what it saw of the event and the begin state.
+public class GUIProbe : MonoBehaviour
+{
+    public int mode;   // 0 trace, 1 use mouse-down events, 2 leave with ExitGUI, 3 throw
+    public void SetMode(int value) { mode = value; }
+    void Start() { Trace.Add("Start"); }
+    void OnGUI()
+    {
+        Event e = Event.current;
+        Trace.Add("OnGUI " + e.type + " depth " + GUIUtility.guiDepth + " owner " + (GUIUtility.currentOwnerID == GetInstanceID()) + " id " + GUIUtility.GetControlID(FocusType.Passive));
+        if (mode == 1 && e.type == EventType.MouseDown)
+            e.Use();
+        if (mode == 2)
+            GUIUtility.ExitGUI();
+        if (mode == 3)
+            throw new InvalidOperationException("broken GUI");
+    }
+    public static int Depth() { return GUIUtility.guiDepth; }
+}
+
+public class GUIWithParameter : MonoBehaviour
+{
+    void OnGUI(int unused) {}
+}
