@@ -10,6 +10,7 @@
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/MainWindow.h"
+#include "PlatformDependent/WinPlayer/PlayerCrashReport.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
@@ -172,6 +173,9 @@ int PlayerMain(int argumentCount, char** arguments)
   }
 
   ChooseLogFile(dataFolder);
+  // Before the scripting runtime: it chains crashes in native code to the handler
+  // that was there before it.
+  InstallPlayerCrashHandler(GetApplicationFolder(), GetLogFilePath(), IsSilentCrashes());
   PlayerPrefs::SetStore(&s_PreferenceStore);
   GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
   GetEngineLifecycleHooks().initGUIManager = InitGUIManager;

@@ -138,6 +138,11 @@ std::string PlatformGetUserConfigFolder()
   return XdgFolder("XDG_CONFIG_HOME", "/.config");
 }
 
+std::string PlatformGetUserCacheFolder()
+{
+  return XdgFolder("XDG_CACHE_HOME", "/.cache");
+}
+
 std::string PlatformGetTempFolder()
 {
   std::string value = Environment("TMPDIR");

@@ -19,5 +19,6 @@ std::string PlatformGetMachineID();
 // The user's per-user folders; "" when they cannot be found.
 std::string PlatformGetUserDataFolder();       // XDG_DATA_HOME or ~/.local/share
 std::string PlatformGetUserConfigFolder();     // XDG_CONFIG_HOME or ~/.config
+std::string PlatformGetUserCacheFolder();      // XDG_CACHE_HOME or ~/.cache
 std::string PlatformGetTempFolder();           // TMPDIR or /tmp
 std::string PlatformGetRuntimeFolder();        // XDG_RUNTIME_DIR, "" when unset

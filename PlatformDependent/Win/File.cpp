@@ -488,6 +488,15 @@ bool IsFileOrDirectoryInUse(const EngineString& path)
   return false;
 }
 
+bool IsLinkPath(const EngineString& path)
+{
+  WidePath wide(path);
+  if (wide.IsEmpty())
+    return false;
+  std::uint32_t attributes = PlatformGetFileAttributes(wide.units);
+  return attributes != kPlatformInvalidAttributes && (attributes & kPlatformAttributeReparsePoint) != 0;
+}
+
 EngineString GetApplicationPath()
 {
   char16_t units[kWidePathSize];

@@ -74,6 +74,8 @@ bool DeleteDirectoryRecursive(const EngineString& path);
 bool RenameFileOrDirectory(const EngineString& from, const EngineString& to);
 bool GetFolderContentsAtPath(const EngineString& path, PathSet& out);
 bool IsFileOrDirectoryInUse(const EngineString& path);
+// True for a symbolic link (file or folder); false for anything else or nothing.
+bool IsLinkPath(const EngineString& path);
 EngineString GetApplicationPath();
 EngineString GetApplicationFolder();
 
