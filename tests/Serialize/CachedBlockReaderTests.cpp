@@ -44,7 +44,8 @@ public:
   {
     path = (std::filesystem::temp_directory_path() / ("serialize_test_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".bin")).string();
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
   ~TempFile() { std::remove(path.c_str()); }
