@@ -1,6 +1,8 @@
 #include "Platform/CrashHandler/SignalCrashHandler.h"
 
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -16,11 +18,14 @@ const int kSignalCount = sizeof(kCrashSignals) / sizeof(kCrashSignals[0]);
 struct sigaction s_Previous[kSignalCount];
 bool s_Installed = false;
 volatile CrashSignalCallback s_Callback = nullptr;
-volatile sig_atomic_t s_Handling = 0;
+// Claimed with an atomic exchange: two threads crashing at once must not both report.
+std::atomic<int> s_Handling{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use lock-free atomics");
 
 // Big enough for the report's stack buffers (module paths, INI values, the dump's chunks).
 const size_t kAlternateStackSize = 256 * 1024;
 thread_local bool t_HasStack = false;
+const int kOtherReportWaitMs = 60 * 1000;
 
 void FillContext(CrashContext& context, int signal, const siginfo_t* info, const ucontext_t* ucontext)
 {
@@ -66,21 +71,11 @@ void FillContext(CrashContext& context, int signal, const siginfo_t* info, const
 
 void OnCrashSignal(int signal, siginfo_t* info, void* raw)
 {
-  int index = 0;
-  while (index < kSignalCount && kCrashSignals[index] != signal)
-    ++index;
-  // The default action from here on, so a fault inside the report ends the process
-  // instead of coming back here.
-  struct sigaction defaults;
-  memset(&defaults, 0, sizeof(defaults));
-  defaults.sa_handler = SIG_DFL;
-  sigemptyset(&defaults.sa_mask);
-  for (int i = 0; i < kSignalCount; ++i)
-    sigaction(kCrashSignals[i], &defaults, nullptr);
-
-  if (s_Handling == 0)
+  // The crash signals stay blocked while this runs, so a fault inside the report ends
+  // the process at once. The handlers stay in place until the report is done: another
+  // thread crashing meanwhile must come here and wait, not end the process.
+  if (s_Handling.exchange(1) == 0)
   {
-    s_Handling = 1;
     CrashSignalCallback callback = s_Callback;
     if (callback != nullptr && raw != nullptr)
     {
@@ -88,8 +83,24 @@ void OnCrashSignal(int signal, siginfo_t* info, void* raw)
       FillContext(context, signal, info, static_cast<const ucontext_t*>(raw));
       callback(context);
     }
+    s_Handling = 2;
   }
-  (void)index;
+  else
+  {
+    // Another thread is writing the report: ending the process now (the default
+    // action) would cut it short. Wait for that thread to end the process; a report
+    // that never finishes still lets this one go after a while.
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    for (int waited = 0; s_Handling.load() == 1 && waited < kOtherReportWaitMs / 10; ++waited)
+      nanosleep(&pause, nullptr);
+  }
+  // The default action from here on, for the re-executed fault or the signal raised again.
+  struct sigaction defaults;
+  memset(&defaults, 0, sizeof(defaults));
+  defaults.sa_handler = SIG_DFL;
+  sigemptyset(&defaults.sa_mask);
+  for (int i = 0; i < kSignalCount; ++i)
+    sigaction(kCrashSignals[i], &defaults, nullptr);
   // A fault re-executes its instruction and meets the default action; a signal sent
   // by someone (abort, kill) is raised again for the same end.
   if (info == nullptr || info->si_code <= 0)
