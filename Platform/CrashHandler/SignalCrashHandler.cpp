@@ -69,6 +69,43 @@ void FillContext(CrashContext& context, int signal, const siginfo_t* info, const
   }
 }
 
+// The report runs on a stack of its own: the signal may arrive on an alternate stack
+// that someone else set up (the scripting runtime gives its threads small ones), and
+// the report's buffers would run off its end.
+const size_t kReportStackSize = 512 * 1024;
+alignas(16) unsigned char s_ReportStack[kReportStackSize];
+
+struct PendingReport
+{
+  CrashSignalCallback callback;
+  CrashContext context;
+};
+PendingReport s_Pending;   // only the thread that claimed the report touches it
+
+extern "C" void CrashRunReport(void* pending)
+{
+  PendingReport* report = static_cast<PendingReport*>(pending);
+  report->callback(report->context);
+}
+
+// Calls function(argument) with the stack pointer at stackTop, then returns on the old stack.
+extern "C" void CrashRunOnStack(void* argument, void (*function)(void*), void* stackTop);
+asm(R"(
+  .text
+  .globl CrashRunOnStack
+  .type CrashRunOnStack, @function
+CrashRunOnStack:
+  push %rbp
+  mov %rsp, %rbp
+  mov %rdx, %rsp
+  and $-16, %rsp
+  call *%rsi
+  mov %rbp, %rsp
+  pop %rbp
+  ret
+  .size CrashRunOnStack, .-CrashRunOnStack
+)");
+
 void OnCrashSignal(int signal, siginfo_t* info, void* raw)
 {
   // The crash signals stay blocked while this runs, so a fault inside the report ends
@@ -79,9 +116,10 @@ void OnCrashSignal(int signal, siginfo_t* info, void* raw)
     CrashSignalCallback callback = s_Callback;
     if (callback != nullptr && raw != nullptr)
     {
-      CrashContext context;
-      FillContext(context, signal, info, static_cast<const ucontext_t*>(raw));
-      callback(context);
+      s_Pending.callback = callback;
+      s_Pending.context = CrashContext();
+      FillContext(s_Pending.context, signal, info, static_cast<const ucontext_t*>(raw));
+      CrashRunOnStack(&s_Pending, CrashRunReport, s_ReportStack + kReportStackSize);
     }
     s_Handling = 2;
   }
