@@ -356,7 +356,7 @@ namespace
     {
       EnsureEngineClassesRegistered();
       g_Runtime = &runtime;
-      ScriptWrapperFunctions fns;
+      static ScriptWrapperFunctions fns;   // installed, not copied
       fns.gchandleNew = NewHandle;
       fns.gchandleNewWeakref = NewWeak;
       fns.gchandleGetTarget = GetTarget;
