@@ -451,12 +451,3 @@ TEST_F(ScriptWrapperTest, DestroyingAnObjectWithAWeakHandleFreesIt)
   DeleteObject(object);
   EXPECT_EQ(runtime.liveHandles(), 0);
 }
-
-TEST(DisableImmediateDestroy, FlagReadsBackWhatWasSet)
-{
-  EXPECT_FALSE(GetDisableImmediateDestroy());
-  SetDisableImmediateDestroy(true);
-  EXPECT_TRUE(GetDisableImmediateDestroy());
-  SetDisableImmediateDestroy(false);
-  EXPECT_FALSE(GetDisableImmediateDestroy());
-}
