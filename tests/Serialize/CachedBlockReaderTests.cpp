@@ -12,7 +12,7 @@ namespace
 {
 MemoryStreamBuffer Pattern(size_t size)
 {
-  MemoryStreamBuffer bytes(size);
+  MemoryStreamBuffer bytes(size, kMemDynamicArray);
   for (size_t i = 0; i < size; ++i)
     bytes[i] = UInt8((i * 7 + 3) & 0xFF);
   return bytes;
@@ -77,7 +77,7 @@ TEST(CachedBlockReader, LongReadUsesWholeBlocksStraightFromTheSource)
   CachedBlockReader reader;
   reader.InitRead(cacher, 0, source.size());
   reader.SetPosition(128);
-  MemoryStreamBuffer out(3 * 256);
+  MemoryStreamBuffer out(3 * 256, kMemDynamicArray);
   reader.Read(out.data(), out.size());
   EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 128));
   ASSERT_EQ(cacher.directReads.size(), 1u);
@@ -100,7 +100,7 @@ TEST(CachedBlockReader, ReadsCrossingBlocksAtEveryOffsetMatchTheSource)
       CachedBlockReader reader;
       reader.InitRead(cacher, 0, source.size());
       reader.SetPosition(start);
-      MemoryStreamBuffer out(size);
+      MemoryStreamBuffer out(size, kMemDynamicArray);
       reader.Read(out.data(), size);
       EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + start)) << start << " " << size;
       EXPECT_EQ(reader.EndRead(), start + size);
@@ -202,7 +202,7 @@ TEST(CachedBlockReader, BlockListSourceReadsLikeTheBytes)
   std::vector<MemoryStreamBuffer> blocks;
   std::vector<UInt8*> pointers;
   for (size_t at = 0; at < source.size(); at += blockSize)
-    blocks.emplace_back(source.begin() + at, source.begin() + std::min(source.size(), at + blockSize));
+    blocks.emplace_back().assign(source.begin() + at, source.begin() + std::min(source.size(), at + blockSize));
   for (auto& b : blocks)
     pointers.push_back(b.data());
   BlockListCacheReader cacher(pointers.data(), source.size(), blockSize);
@@ -211,7 +211,7 @@ TEST(CachedBlockReader, BlockListSourceReadsLikeTheBytes)
   CachedBlockReader reader;
   reader.InitRead(cacher, 0, source.size());
   reader.SetPosition(100);
-  MemoryStreamBuffer out(800);
+  MemoryStreamBuffer out(800, kMemDynamicArray);
   reader.Read(out.data(), out.size());
   EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 100));
   EXPECT_EQ(reader.EndRead(), 900u);
@@ -243,7 +243,7 @@ TEST(FileCacheReader, ReadsTheFileAndKeepsAtMostTheMaximumOfUnlockedBlocks)
   CachedBlockReader reader;
   reader.InitRead(cacher, 0, source.size());
   reader.SetPosition(7000);
-  MemoryStreamBuffer out(14000);
+  MemoryStreamBuffer out(14000, kMemDynamicArray);
   reader.Read(out.data(), out.size());
   EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 7000));
   reader.EndRead();
@@ -254,7 +254,7 @@ TEST(FileCacheReader, ReadsPastTheFileEndGiveZerosNotStaleBytes)
   MemoryStreamBuffer source = Pattern(1000);
   TempFile file(source);
   FileCacheReader cacher(MakeEngineString(file.path), 256, 2);
-  MemoryStreamBuffer out(64, 0xEE);
+  MemoryStreamBuffer out(64, 0xEE, kMemDynamicArray);
   LogCapture log;
   cacher.DirectRead(out.data(), 980, 64);
   EXPECT_EQ(log.Count("m_FileSize - position < size"), 1u);
@@ -292,7 +292,7 @@ TEST(CachedBlockWriter, AlignPadsWithZerosAcrossABlockEnd)
   VectorCacheWriter cacher(buffer);
   CachedBlockWriter writer;
   writer.InitWrite(cacher);
-  MemoryStreamBuffer source(254, 0xAB);
+  MemoryStreamBuffer source(254, 0xAB, kMemDynamicArray);
   writer.Write(source.data(), source.size());
   UInt8 one = 1;
   writer.Write(&one, 1);
