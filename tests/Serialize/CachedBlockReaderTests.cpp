@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/CachedBlockWriter.h"
 #include "Runtime/Serialize/FileCacheReader.h"
 #include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/VectorCacheReader.h"
 
 namespace
 {
@@ -284,6 +285,54 @@ TEST(VectorCacheWriter, GrowsByBlocksAndEndsWithTheExactSize)
   EXPECT_TRUE(writer.CompleteWriting());
   EXPECT_EQ(buffer, source);
   EXPECT_EQ(buffer.capacity(), 300u);
+}
+
+// A buffer wrapping bytes it does not own: reading uses them in place; a write that
+// outgrows them copies out at the first growth and ends owned and exactly sized; a
+// write that fits stays in them and they are not shrunk (nor freed at the end).
+TEST(VectorCacheWriter, ABorrowedBufferIsReadInPlaceAndOnlyOwnedStorageIsShrunk)
+{
+  MemoryStreamBuffer source = Pattern(300);
+  UInt8 borrowed[300];
+  std::memcpy(borrowed, source.data(), 300);
+
+  MemoryStreamBuffer view(borrowed, 300, kMemDynamicArray);
+  VectorCacheReader reader(view);
+  EXPECT_EQ(reader.GetAddressOfMemory(), borrowed);
+  CachedBlockReader blocks;
+  blocks.InitRead(reader, 0, 300);
+  MemoryStreamBuffer read(300, kMemDynamicArray);
+  blocks.Read(read.data(), 300);
+  EXPECT_EQ(blocks.EndRead(), 300u);
+  EXPECT_EQ(read, source);
+
+  MemoryStreamBuffer other = Pattern(700);
+  {
+    MemoryStreamBuffer grown(borrowed, 300, kMemDynamicArray);
+    VectorCacheWriter cacher(grown);
+    CachedBlockWriter writer;
+    writer.InitWrite(cacher);
+    writer.Write(other.data() + 7, 600);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_TRUE(grown.owns_data());
+    EXPECT_NE(grown.data(), borrowed);
+    EXPECT_EQ(grown.size(), 600u);
+    EXPECT_EQ(grown.capacity(), 600u);
+    EXPECT_EQ(std::memcmp(grown.data(), other.data() + 7, 600), 0);
+  }
+  {
+    MemoryStreamBuffer fits(borrowed, 300, kMemDynamicArray);
+    VectorCacheWriter cacher(fits);
+    CachedBlockWriter writer;
+    writer.InitWrite(cacher);
+    writer.Write(other.data(), 200);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_FALSE(fits.owns_data());
+    EXPECT_EQ(fits.data(), borrowed);
+    EXPECT_EQ(fits.size(), 200u);
+    EXPECT_EQ(fits.capacity(), 300u);
+    EXPECT_EQ(std::memcmp(borrowed, other.data(), 200), 0);
+  }
 }
 
 TEST(CachedBlockWriter, AlignPadsWithZerosAcrossABlockEnd)
