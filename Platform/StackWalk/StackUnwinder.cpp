@@ -1,13 +1,26 @@
 #include "Platform/StackWalk/StackUnwinder.h"
 
-#define UNW_LOCAL_ONLY
+#include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
-#include <libunwind.h>
 #include <ucontext.h>
 
 namespace
 {
+// libunwind's x86-64 interface as its run-time library has it (Debian's libunwind8):
+// the context is a ucontext_t, the cursor an opaque block of 127 words (more room here
+// does no harm), register 16 the instruction pointer. Declared here rather than taken
+// from a header: LLVM's libunwind ships a header of the same name with other layouts.
+typedef uint64_t unw_word_t;
+typedef int unw_regnum_t;
+typedef ucontext_t unw_context_t;
+struct unw_cursor_t
+{
+  unw_word_t opaque[256];
+};
+const unw_regnum_t UNW_REG_IP = 16;
+const int UNW_INIT_SIGNAL_FRAME = 1;
+
 // libunwind is loaded at run time and kept to itself (RTLD_LOCAL): linked in, its
 // _Unwind_* functions would take over C++ exception unwinding for the whole process.
 struct UnwindLibrary
