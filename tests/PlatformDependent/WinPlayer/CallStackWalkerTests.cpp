@@ -256,7 +256,7 @@ TEST(CallStackWalker, WalksAnotherThreadWhileItStandsStill)
   parked.join();
   ASSERT_TRUE(walked) << walker.text;
   EXPECT_TRUE(std::regex_search(walker.text, std::regex("CallStackWalkerTests\\.cpp \\(\\d+\\): [^\n]*ParkedThreadFunction\\(\\)\n"))) << walker.text;
-  EXPECT_EQ(walker.text.find("WalksAnotherThreadWhileItStandsStill_Test::TestBody"), std::string::npos) << "not the walking thread's stack";
+  EXPECT_EQ(walker.text.find("CallStackWalker::WalkStack("), std::string::npos) << "not the walking thread's stack";
   ASSERT_FALSE(walker.kinds.empty());
   EXPECT_EQ(walker.kinds.back(), kLastFrame);
 }
