@@ -266,7 +266,15 @@ TEST_F(CachedDownloadTest, AFileOfTheSameNameAlreadyLoadedIsAFinalError)
   first->Release();
 
   WWWCached* twin = Request(url, 1);
-  ASSERT_TRUE(Wait(*twin));
+  // The very pass that records the final error answers done.
+  double deadline = GetSecondsSinceTimerStart() + 30;
+  bool done = false;
+  while (twin->GetError().empty() && GetSecondsSinceTimerStart() < deadline)
+  {
+    GetPreloadManager()->FrameUpdate();
+    done = twin->IsDone();
+  }
+  EXPECT_TRUE(done);
   EXPECT_EQ(twin->GetError(), "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.");
   twin->Release();
   EXPECT_EQ(RequestsFor("/twin.bin"), 1u);
