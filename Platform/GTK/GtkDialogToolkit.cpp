@@ -447,8 +447,10 @@ public:
     m_Modal = true;
     m_Ended = false;
     Show();
+    guint ticks = g_timeout_add(100, OnTick, this);
     while (!m_Ended)
       gtk_main_iteration_do(TRUE);
+    g_source_remove(ticks);
     gtk_widget_hide(m_Window);
     m_Handler = nullptr;
     m_Modal = false;
@@ -518,6 +520,14 @@ private:
     event.kind = kDialogEventClose;
     static_cast<GtkDialogWindowImpl*>(self)->Send(event);
     return TRUE;   // the owner decides; the window stays until it is destroyed
+  }
+
+  static gboolean OnTick(gpointer self)
+  {
+    DialogEvent event;
+    event.kind = kDialogEventTick;
+    static_cast<GtkDialogWindowImpl*>(self)->Send(event);
+    return G_SOURCE_CONTINUE;
   }
 
   static gboolean OnKey(GtkWidget*, GdkEventKey* key, gpointer self)
