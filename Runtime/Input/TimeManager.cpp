@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include "Runtime/Utilities/TimerStart.h"
 
 IMPLEMENT_ENGINE_CLASS(TimeManager, nullptr, nullptr)
@@ -18,11 +19,12 @@ namespace
   const float kMaximumFixedDeltaTime = 10.0f;
   const float kMaximumTimeScale = 100.0f;
 
-  RealTimeClock g_Clock = nullptr;
+  constinit ServiceSlot<double()> g_Clock;
 
   double Now()
   {
-    return g_Clock != nullptr ? g_Clock() : GetSecondsSinceTimerStart();
+    RealTimeClock clock = g_Clock.Get();
+    return clock != nullptr ? clock() : GetSecondsSinceTimerStart();
   }
 
   void ReportInvalidParameter()
@@ -41,9 +43,9 @@ float SafeInverseDeltaTime(float x)
   return x > 1e-5f ? 1.0f / x : 1.0f;
 }
 
-void SetTimeManagerClock(RealTimeClock clock)
+RealTimeClock SetTimeManagerClock(RealTimeClock clock)
 {
-  g_Clock = clock;
+  return g_Clock.Install(clock);
 }
 
 TimeManager::TimeManager(MemoryLabel label, CreationKind kind)

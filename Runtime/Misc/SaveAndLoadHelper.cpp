@@ -363,10 +363,11 @@ void AddLevelContents(const EngineString& levelPath, const InstanceIDVector& loa
 
 void InstallLevelIntegrationFunctions()
 {
-  LevelIntegrationFunctions functions;
-  functions.replaceLevel = &ReplaceLevel;
-  functions.loadLevelAdditiveContents = &AddLevelContents;
-  functions.integrateFirstLevel = &IntegrateFirstLevel;
+  static constinit const LevelIntegrationFunctions functions = {
+    .replaceLevel = &ReplaceLevel,
+    .loadLevelAdditiveContents = &AddLevelContents,
+    .integrateFirstLevel = &IntegrateFirstLevel,
+  };
   SetLevelIntegrationFunctions(&functions);
 }
 
