@@ -653,6 +653,9 @@ void GtkToolkitImpl::PumpEvents(int waitMs)
 
 std::unique_ptr<DialogToolkit> CreateGtkDialogToolkit(std::string& error)
 {
+  // The process keeps the C locale: GTK would switch it to the user's, and engine code
+  // reads and writes numbers with '.' as the decimal point.
+  gtk_disable_setlocale();
   if (!gtk_init_check(nullptr, nullptr))
   {
     error = "GTK could not open the display";

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -129,6 +130,7 @@ TEST(GtkDialogToolkit, TheConfigurationDialogShowsItsControlsOnADisplay)
   ReleaseScreenManager();
 
   EXPECT_FALSE(played) << "the close box is Quit";
+  EXPECT_STREQ("C", setlocale(LC_NUMERIC, nullptr)) << "the toolkit leaves the locale alone";
   ASSERT_TRUE(state.saved) << state.path;
   GdkPixbuf* shot = gdk_pixbuf_new_from_file(state.path.c_str(), nullptr);
   ASSERT_NE(nullptr, shot);
