@@ -35,7 +35,15 @@ DialogToolkit* TestToolkit(std::string& reason)
       const char* previous = std::getenv("DISPLAY");
       std::string saved = previous != nullptr ? previous : "";
       setenv("DISPLAY", display.c_str(), 1);
+      // A user locale GTK would take for the whole process if it were let.
+      const char* previousLocale = std::getenv("LC_ALL");
+      std::string savedLocale = previousLocale != nullptr ? previousLocale : "";
+      setenv("LC_ALL", "C.UTF-8", 1);
       toolkit = CreateGtkDialogToolkit(failure);
+      if (previousLocale != nullptr)
+        setenv("LC_ALL", savedLocale.c_str(), 1);
+      else
+        unsetenv("LC_ALL");
       if (previous != nullptr)
         setenv("DISPLAY", saved.c_str(), 1);
       else
