@@ -12,7 +12,8 @@ IMPLEMENT_ENGINE_CLASS(TimeManager, nullptr, nullptr)
 
 namespace
 {
-  const char* const kTimeManagerFile = "Runtime/Input/TimeManager";
+  constexpr const char kTimeManagerFile[] = "Runtime/Input/TimeManager";
+  constexpr LogSite kTimeScaleRangeSite = {kTimeManagerFile, 340};
   const float kDefaultFixedDeltaTime = 0.02f;
   const float kDefaultMaximumDeltaTime = 1.0f / 3.0f;
   const float kMinimumFixedDeltaTime = 0.0001f;
@@ -126,7 +127,7 @@ void TimeManager::SetTimeScale(float scale)
 {
   if (!(scale >= 0.0f && scale < kMaximumTimeScale))
   {
-    WriteLogEntry("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, kTimeManagerFile, 340, kLogModeError);
+    ENGINE_LOG_AT(kTimeScaleRangeSite, "Time.timeScale is out of range. Needs to be between 0.01 and 100.", kLogModeError, 0);
     return;
   }
   m_TimeScale = scale;
