@@ -20,6 +20,9 @@ TEST_F(PlayerRunTest, NoDataFolderIsFatalWithBothTextsOnStandardError)
   std::string errors = Errors();
   EXPECT_TRUE(Contains(errors, "Data folder not found")) << errors;
   EXPECT_TRUE(Contains(errors, "There should be 'Game_Data'\nfolder next to the executable")) << errors;
+  // The detail is a plain console line, never a log entry with a source place.
+  EXPECT_EQ(Output(), "There should be 'Game_Data'\r\nfolder next to the executable\n");
+  EXPECT_FALSE(Contains(errors, "(Filename:")) << errors;
 }
 
 TEST_F(PlayerRunTest, SilentCrashesStillExitWithOneAndReportOnStandardError)
