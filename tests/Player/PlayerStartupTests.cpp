@@ -247,3 +247,16 @@ TEST_F(PlayerRunTest, AFirstInstanceThatDoesNotAnswerYetLetsTheSecondRun)
   EXPECT_EQ(WaitForChildProcess(pid, 20), 0);
   PlatformInstanceGuardClose(holder);
 }
+
+TEST_F(PlayerRunTest, BatchModeRunsTheNullDeviceWhateverForcedDeviceIsAsked)
+{
+  std::filesystem::path log = MakeDataFolder() / "output_log.txt";
+  int pid = Start({"-FORCE-GLES20", "-batchmode", "-force-gfx-mt"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(log), "Initialize engine version"); }, 20.0)) << ReadText(log) << Errors();
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << Errors();
+  std::string text = ReadText(log);
+  EXPECT_TRUE(Contains(text, "Forcing GfxDevice: 4\nNullGfxDevice:")) << text;
+}
