@@ -81,3 +81,38 @@ static void BM_Memory_BumpLifoPair(benchmark::State& state)
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Memory_BumpLifoPair)->Arg(64)->Arg(4096);
+
+// A growing buffer resized in steps (64 B to 64 KiB by a quarter each time, then
+// freed), the way byte vectors grow: the engine's default allocator beside glibc realloc.
+namespace
+{
+template<class Realloc, class Free>
+void RunGrowth(benchmark::State& state, Realloc realloc, Free free)
+{
+  for (auto _ : state)
+  {
+    void* p = nullptr;
+    for (size_t size = 64; size <= 65536; size += size / 4)
+    {
+      p = realloc(p, size);
+      static_cast<char*>(p)[size - 1] = 1;
+    }
+    benchmark::DoNotOptimize(p);
+    free(p);
+  }
+}
+}
+
+static void BM_Memory_EngineDefault_Growth(benchmark::State& state)
+{
+  RunGrowth(state,
+    [](void* p, size_t size) { return ReallocateWithLabel(p, size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__); },
+    [](void* p) { FreeWithLabel(p, kMemDefault); });
+}
+BENCHMARK(BM_Memory_EngineDefault_Growth);
+
+static void BM_Memory_GlibcRealloc_Growth(benchmark::State& state)
+{
+  RunGrowth(state, [](void* p, size_t size) { return std::realloc(p, size); }, [](void* p) { std::free(p); });
+}
+BENCHMARK(BM_Memory_GlibcRealloc_Growth);

@@ -1,7 +1,9 @@
-// Opening a serialized file of 100k small objects (header and metadata only), and
-// loading every object through the persistent manager, beside reading the same
-// file's bytes once with stdio.
+// Opening a serialized file of 100k small objects (header and metadata only),
+// loading every object through the persistent manager one ID at a time, and the
+// whole file at once the way a level loads (read, then entered and awoken in
+// bucket order), beside reading the same file's bytes once with stdio.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Misc/LoadLevelOperation.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -112,8 +115,46 @@ void BM_serializedfile_LoadAll100k(benchmark::State& state)
     state.ResumeTiming();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
 }
 BENCHMARK(BM_serializedfile_LoadAll100k)->Unit(benchmark::kMillisecond);
+
+void BM_serializedfile_LoadWholeFile100k(benchmark::State& state)
+{
+  const std::string& file = BenchFilePath();
+  size_t bytes = std::filesystem::file_size(file);
+  EngineString path = EnginePath(file);
+  PersistentManager manager(2);
+  std::vector<SInt32> localIDs(kObjectCount);
+  for (int i = 0; i < kObjectCount; ++i)
+    localIDs[size_t(i)] = i + 1;
+  std::vector<SInt32> ids(kObjectCount);
+  double readSeconds = 0, awakeSeconds = 0;
+  for (auto _ : state)
+  {
+    // Scene mode: the file's objects get a fresh run of IDs, are read, then
+    // entered in the ID map and awoken; the file is closed afterwards.
+    auto start = std::chrono::steady_clock::now();
+    manager.LoadWholeFile(path, localIDs.data(), ids.data(), kObjectCount, true, nullptr);
+    auto read = std::chrono::steady_clock::now();
+    AwakeLoadedLevelObjects(path, true);
+    auto awoken = std::chrono::steady_clock::now();
+    readSeconds += std::chrono::duration<double>(read - start).count();
+    awakeSeconds += std::chrono::duration<double>(awoken - read).count();
+    state.PauseTiming();
+    for (SInt32 id : ids)
+      if (Object* object = FindObjectByInstanceID(id))
+        DeleteObjectInternal(object);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+  state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+  // Per object: the loading thread's part and the main thread's entry and awake.
+  double objects = double(state.iterations()) * kObjectCount;
+  state.counters["read_ns"] = readSeconds * 1e9 / objects;
+  state.counters["awake_ns"] = awakeSeconds * 1e9 / objects;
+}
+BENCHMARK(BM_serializedfile_LoadWholeFile100k)->Unit(benchmark::kMillisecond);
 
 void BM_serializedfile_RawRead(benchmark::State& state)
 {

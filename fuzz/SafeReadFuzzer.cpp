@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (!ReadTypeTree(tree, at, treeBytes.data() + treeBytes.size(), 9, swap))
     return 0;
   FuzzBytes rest = input.Rest();
-  MemoryStreamBuffer bytes(rest.begin(), rest.end());
+  MemoryStreamBuffer bytes;
+  bytes.assign(rest.data(), rest.data() + rest.size());
   Object* object = MakeFuzzObject(classID);
   if (object == nullptr)
     return 0;

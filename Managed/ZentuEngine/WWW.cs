@@ -12,6 +12,13 @@ namespace ZentuEngine
 
         public WWW(string url) { InitWWW(url); }
 
+        // A request for an asset bundle through the download cache: loaded from the
+        // cache when it holds this URL in this version, else downloaded into it.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern WWW(string url, int version);
+
+        public static WWW LoadFromCacheOrDownload(string url, int version) { return new WWW(url, version); }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void InitWWW(string url);
 
@@ -27,5 +34,11 @@ namespace ZentuEngine
         public extern string text { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern string url { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int threadPriority
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
     }
 }

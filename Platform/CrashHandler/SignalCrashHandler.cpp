@@ -1,6 +1,8 @@
 #include "Platform/CrashHandler/SignalCrashHandler.h"
 
+#include <atomic>
 #include <csignal>
+#include <ctime>
 #include <cstring>
 #include <sys/mman.h>
 #include <ucontext.h>
@@ -16,11 +18,14 @@ const int kSignalCount = sizeof(kCrashSignals) / sizeof(kCrashSignals[0]);
 struct sigaction s_Previous[kSignalCount];
 bool s_Installed = false;
 volatile CrashSignalCallback s_Callback = nullptr;
-volatile sig_atomic_t s_Handling = 0;
+// Claimed with an atomic exchange: two threads crashing at once must not both report.
+std::atomic<int> s_Handling{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use lock-free atomics");
 
 // Big enough for the report's stack buffers (module paths, INI values, the dump's chunks).
 const size_t kAlternateStackSize = 256 * 1024;
 thread_local bool t_HasStack = false;
+const int kOtherReportWaitMs = 60 * 1000;
 
 void FillContext(CrashContext& context, int signal, const siginfo_t* info, const ucontext_t* ucontext)
 {
@@ -64,32 +69,76 @@ void FillContext(CrashContext& context, int signal, const siginfo_t* info, const
   }
 }
 
+// The report runs on a stack of its own: the signal may arrive on an alternate stack
+// that someone else set up (the scripting runtime gives its threads small ones), and
+// the report's buffers would run off its end.
+const size_t kReportStackSize = 512 * 1024;
+alignas(16) unsigned char s_ReportStack[kReportStackSize];
+
+struct PendingReport
+{
+  CrashSignalCallback callback;
+  CrashContext context;
+};
+PendingReport s_Pending;   // only the thread that claimed the report touches it
+
+extern "C" void CrashRunReport(void* pending)
+{
+  PendingReport* report = static_cast<PendingReport*>(pending);
+  report->callback(report->context);
+}
+
+// Calls function(argument) with the stack pointer at stackTop, then returns on the old stack.
+extern "C" void CrashRunOnStack(void* argument, void (*function)(void*), void* stackTop);
+asm(R"(
+  .text
+  .globl CrashRunOnStack
+  .type CrashRunOnStack, @function
+CrashRunOnStack:
+  push %rbp
+  mov %rsp, %rbp
+  mov %rdx, %rsp
+  and $-16, %rsp
+  call *%rsi
+  mov %rbp, %rsp
+  pop %rbp
+  ret
+  .size CrashRunOnStack, .-CrashRunOnStack
+)");
+
 void OnCrashSignal(int signal, siginfo_t* info, void* raw)
 {
-  int index = 0;
-  while (index < kSignalCount && kCrashSignals[index] != signal)
-    ++index;
-  // The default action from here on, so a fault inside the report ends the process
-  // instead of coming back here.
+  // The crash signals stay blocked while this runs, so a fault inside the report ends
+  // the process at once. The handlers stay in place until the report is done: another
+  // thread crashing meanwhile must come here and wait, not end the process.
+  if (s_Handling.exchange(1) == 0)
+  {
+    CrashSignalCallback callback = s_Callback;
+    if (callback != nullptr && raw != nullptr)
+    {
+      s_Pending.callback = callback;
+      s_Pending.context = CrashContext();
+      FillContext(s_Pending.context, signal, info, static_cast<const ucontext_t*>(raw));
+      CrashRunOnStack(&s_Pending, CrashRunReport, s_ReportStack + kReportStackSize);
+    }
+    s_Handling = 2;
+  }
+  else
+  {
+    // Another thread is writing the report: ending the process now (the default
+    // action) would cut it short. Wait for that thread to end the process; a report
+    // that never finishes still lets this one go after a while.
+    struct timespec pause = {0, 10 * 1000 * 1000};
+    for (int waited = 0; s_Handling.load() == 1 && waited < kOtherReportWaitMs / 10; ++waited)
+      nanosleep(&pause, nullptr);
+  }
+  // The default action from here on, for the re-executed fault or the signal raised again.
   struct sigaction defaults;
   memset(&defaults, 0, sizeof(defaults));
   defaults.sa_handler = SIG_DFL;
   sigemptyset(&defaults.sa_mask);
   for (int i = 0; i < kSignalCount; ++i)
     sigaction(kCrashSignals[i], &defaults, nullptr);
-
-  if (s_Handling == 0)
-  {
-    s_Handling = 1;
-    CrashSignalCallback callback = s_Callback;
-    if (callback != nullptr && raw != nullptr)
-    {
-      CrashContext context;
-      FillContext(context, signal, info, static_cast<const ucontext_t*>(raw));
-      callback(context);
-    }
-  }
-  (void)index;
   // A fault re-executes its instruction and meets the default action; a signal sent
   // by someone (abort, kill) is raised again for the same end.
   if (info == nullptr || info->si_code <= 0)

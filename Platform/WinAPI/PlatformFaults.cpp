@@ -19,10 +19,10 @@ PlatformFaultHook GetPlatformFaultHook()
   return g_Hook.load();
 }
 
-bool PlatformInjectedFault(PlatformFileOperation operation, const char* nativePath)
+bool PlatformInjectedFault(PlatformOperation operation, const char* nativePath)
 {
-  PlatformFaultHook hook = g_Hook.load();
-  if (hook == nullptr)
+  PlatformFaultHook hook = g_Hook.load(std::memory_order_acquire);
+  if (__builtin_expect(hook == nullptr, 1))
     return false;
   std::uint32_t error = kPlatformErrorAccessDenied;
   if (!hook(operation, nativePath, &error, g_HookData.load()))

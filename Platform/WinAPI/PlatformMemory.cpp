@@ -1,13 +1,35 @@
 #include "Platform/WinAPI/PlatformMemory.h"
+#include "Platform/WinAPI/PlatformFaults.h"
 #include <cstdlib>
 
-void* PlatformMalloc(size_t size) { return std::malloc(size); }
-void* PlatformCalloc(size_t count, size_t size) { return std::calloc(count, size); }
-void* PlatformRealloc(void* ptr, size_t size) { return std::realloc(ptr, size); }
+void* PlatformMalloc(size_t size)
+{
+  if (PlatformInjectedFault(kPlatformOpAllocateMemory, nullptr))
+    return nullptr;
+  return std::malloc(size);
+}
+
+void* PlatformCalloc(size_t count, size_t size)
+{
+  if (PlatformInjectedFault(kPlatformOpAllocateMemory, nullptr))
+    return nullptr;
+  return std::calloc(count, size);
+}
+
+void* PlatformRealloc(void* ptr, size_t size)
+{
+  // A refused realloc leaves the old block as it was, as the C runtime's does.
+  if (PlatformInjectedFault(kPlatformOpAllocateMemory, nullptr))
+    return nullptr;
+  return std::realloc(ptr, size);
+}
+
 void PlatformFree(void* ptr) { std::free(ptr); }
 
 void* PlatformAlignedMalloc(size_t size, size_t alignment)
 {
+  if (PlatformInjectedFault(kPlatformOpAllocateMemory, nullptr))
+    return nullptr;
   void* ptr = nullptr;
   return posix_memalign(&ptr, alignment, size) == 0 ? ptr : nullptr;
 }

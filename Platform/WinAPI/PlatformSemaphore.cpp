@@ -1,4 +1,5 @@
 #include "Platform/WinAPI/PlatformSemaphore.h"
+#include "Platform/WinAPI/PlatformFaults.h"
 #include <semaphore.h>
 #include <cerrno>
 #include <climits>
@@ -6,6 +7,15 @@
 
 static_assert(sizeof(sem_t) <= 64, "PlatformSemaphore storage too small");
 static_assert(alignof(sem_t) <= 8, "PlatformSemaphore storage under-aligned");
+
+// An injected fault stands for a signal arriving during the kernel sleep.
+static bool InterruptedForTesting()
+{
+  if (!PlatformInjectedFault(kPlatformOpSemaphoreWait, nullptr))
+    return false;
+  errno = EINTR;
+  return true;
+}
 
 static inline sem_t* NativeSemaphore(unsigned char* storage)
 {
@@ -111,7 +121,7 @@ bool PlatformSemaphore::WaitOnKernelFor(double seconds)
   }
   for (;;)
   {
-    if (sem_clockwait(NativeSemaphore(m_Storage), CLOCK_MONOTONIC, &deadline) == 0)
+    if (!InterruptedForTesting() && sem_clockwait(NativeSemaphore(m_Storage), CLOCK_MONOTONIC, &deadline) == 0)
       return true;
     if (errno != EINTR)
       return false;
@@ -121,8 +131,12 @@ bool PlatformSemaphore::WaitOnKernelFor(double seconds)
 void PlatformSemaphore::WaitOnKernel()
 {
   // An interrupted wait simply waits again (the Windows wait is alertable).
-  while (sem_wait(NativeSemaphore(m_Storage)) != 0 && errno == EINTR)
+  for (;;)
   {
+    if (!InterruptedForTesting() && sem_wait(NativeSemaphore(m_Storage)) == 0)
+      return;
+    if (errno != EINTR)
+      return;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Platform/WinAPI/ThreadLocalSlot.h"
+#include "Platform/WinAPI/PlatformFaults.h"
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -13,6 +14,11 @@ static_assert(sizeof(pthread_t) <= sizeof(uint64_t), "pthread_t does not fit the
 
 bool PlatformCreateThread(PlatformThreadHandle& handle, PlatformThreadEntry entry, void* userData, size_t stackSize)
 {
+  if (PlatformInjectedFault(kPlatformOpCreateThread, nullptr))
+  {
+    handle.valid = false;
+    return false;
+  }
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   if (stackSize != 0)

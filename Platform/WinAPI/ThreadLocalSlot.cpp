@@ -1,10 +1,13 @@
 #include "Platform/WinAPI/ThreadLocalSlot.h"
+#include "Platform/WinAPI/PlatformFaults.h"
 #include <pthread.h>
 
 static_assert(sizeof(pthread_key_t) <= sizeof(ThreadLocalSlot));
 
 ThreadLocalSlot AllocateThreadLocalSlot()
 {
+  if (PlatformInjectedFault(kPlatformOpAllocateThreadLocalSlot, nullptr))
+    return kInvalidThreadLocalSlot;
   pthread_key_t key;
   if (pthread_key_create(&key, nullptr) != 0)
     return kInvalidThreadLocalSlot;
@@ -26,7 +29,7 @@ void* GetThreadLocalValue(ThreadLocalSlot slot)
 
 bool SetThreadLocalValue(ThreadLocalSlot slot, void* value)
 {
-  if (slot == kInvalidThreadLocalSlot)
+  if (slot == kInvalidThreadLocalSlot || PlatformInjectedFault(kPlatformOpSetThreadLocalValue, nullptr))
     return false;
   return pthread_setspecific(static_cast<pthread_key_t>(slot), value) == 0;
 }

@@ -63,7 +63,7 @@ bool AllocationPointerTable::Insert(const void* ptr)
   }
 }
 
-bool AllocationPointerTable::Remove(const void* ptr)
+bool AllocationPointerTable::Remove(const void* ptr, bool keepStorage)
 {
   uintptr_t key = reinterpret_cast<uintptr_t>(ptr);
   if (key == 0 || m_Capacity == 0)
@@ -91,11 +91,17 @@ bool AllocationPointerTable::Remove(const void* ptr)
   }
   m_Slots[hole] = 0;
   --m_Count;
+  if (!keepStorage)
+    Trim();
+  return true;
+}
+
+void AllocationPointerTable::Trim()
+{
   if (m_Count == 0)
     Resize(0);
   else if (m_Capacity > kMinCapacity && m_Count * 8 < m_Capacity)
     Resize(m_Capacity / 2);   // on failure the larger table simply stays
-  return true;
 }
 
 bool AllocationPointerTable::Contains(const void* ptr) const

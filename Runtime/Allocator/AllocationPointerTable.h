@@ -20,11 +20,16 @@ public:
   // False when the table could not grow (nothing changed then) or ptr is null.
   bool Insert(const void* ptr);
   // False when ptr was not recorded.
-  bool Remove(const void* ptr);
+  // keepStorage: the slots are neither shrunk nor freed, so that putting the pointer
+  // back needs no memory.
+  bool Remove(const void* ptr, bool keepStorage = false);
+  // Shrinks or frees the storage as Remove would have (after one that kept it).
+  void Trim();
   bool Contains(const void* ptr) const;
 
   size_t GetCount() const { return m_Count; }
-  // Bytes held by the table's array (0 when nothing is recorded).
+  // Bytes held by the table's array (0 when nothing is recorded, unless the last
+  // Remove kept the storage).
   size_t GetTableBytes() const { return m_Capacity * sizeof(uintptr_t); }
 
 private:

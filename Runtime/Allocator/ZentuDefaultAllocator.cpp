@@ -119,12 +119,20 @@ bool ZentuDefaultAllocator::Record(void* ptr, size_t size, size_t alignment)
   return true;
 }
 
-bool ZentuDefaultAllocator::Unrecord(Shard& shard, void* ptr)
+void ZentuDefaultAllocator::TrimTable(Shard& shard)
+{
+  std::lock_guard<AllocatorLock> lock(shard.lock);
+  size_t nodeBytes = shard.table.GetTableBytes();
+  shard.table.Trim();
+  shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) - (nodeBytes - shard.table.GetTableBytes()), std::memory_order_relaxed);
+}
+
+bool ZentuDefaultAllocator::Unrecord(Shard& shard, void* ptr, bool keepTable)
 {
   {
     std::lock_guard<AllocatorLock> lock(shard.lock);
     size_t nodeBytes = shard.table.GetTableBytes();
-    if (!shard.table.Remove(TableKey(ptr)))
+    if (!shard.table.Remove(TableKey(ptr), keepTable))
       return false;
     size_t size = GetBlockSize(ptr);
     // The block is accounted with the alignment it was made with.
@@ -215,14 +223,16 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
     return fresh;
   }
 
-  if (!Unrecord(ShardOf(ptr), ptr))
+  // The table keeps its room: should the C runtime refuse, the old block goes back
+  // in without needing memory that is not there.
+  Shard& oldShard = ShardOf(ptr);
+  if (!Unrecord(oldShard, ptr, true))
     return nullptr;   // freed meanwhile by another thread
   void* oldRaw = static_cast<char*>(ptr) - 8 - oldGap;
   void* newRaw = PlatformRealloc(oldRaw, size + alignment + 7);
   if (newRaw == nullptr)
   {
-    // The old block is untouched: record and count it again. Should the table have
-    // no room for it any more, the block stays usable but leaks.
+    // The old block is untouched: record and count it again (the table kept its room).
     Record(ptr, oldSize, alignment);
     return nullptr;
   }
@@ -234,6 +244,7 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
   // Should the table have no room for it, the block is handed out untracked (it
   // leaks when freed) rather than losing the data that now lives only there.
   Record(result, size, alignment);
+  TrimTable(oldShard);
   return result;
 }
 

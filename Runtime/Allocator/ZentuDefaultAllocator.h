@@ -75,7 +75,11 @@ private:
   // Records a block written by WriteHeader; false when the table could not take it.
   bool Record(void* ptr, size_t size, size_t alignment);
   // Removes a recorded block from table and statistics; false when not recorded.
-  bool Unrecord(Shard& shard, void* ptr);
+  // keepTable: the shard's table keeps its storage, so the block can be recorded
+  // again without memory (a refused reallocation).
+  bool Unrecord(Shard& shard, void* ptr, bool keepTable = false);
+  // Lets a table kept by Unrecord shrink again.
+  void TrimTable(Shard& shard);
   // Caller holds the shard's lock.
   void ChangeUsed(int64_t delta);
 

@@ -260,6 +260,12 @@ void InsertIntoInstanceIDMapUnlocked(Object* object)
     ErrorStringWithInstanceID(FormatToString("Instance ID %d is already used by another object; the new object is not entered", instanceID), instanceID);
 }
 
+void ReserveInstanceIDMapUnlocked(size_t count)
+{
+  if (count != 0)
+    CreateInstanceIDMapIfNeeded().Reserve(count);
+}
+
 void InsertIntoInstanceIDMap(Object* object)
 {
   Mutex::AutoLock lock(GetObjectLock());

@@ -173,6 +173,8 @@ Object* AssignRuntimeInstanceID(Object* object);
 Object* AssignRuntimeInstanceIDUnlocked(Object* object);
 void InsertIntoInstanceIDMap(Object* object);
 void InsertIntoInstanceIDMapUnlocked(Object* object);
+// Makes room for count more entries in one step (the caller holds the object lock).
+void ReserveInstanceIDMapUnlocked(size_t count);
 void LowerRuntimeInstanceIDCounter();
 
 // The one process-wide recursive object lock.

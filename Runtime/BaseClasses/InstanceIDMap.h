@@ -64,6 +64,8 @@ public:
   // Enters (id, object) unless the ID is already present; gives the object the
   // ID maps to afterwards (the existing one on a clash).
   Object* Insert(int instanceID, Object* object);
+  // Room for count more entries without growing on the way.
+  void Reserve(std::size_t count) { m_Table.resize(m_Table.size() + count); }
   // Removes the entry only when it is this object's.
   bool EraseIfMapsTo(int instanceID, const Object* object);
 

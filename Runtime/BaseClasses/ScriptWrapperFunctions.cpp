@@ -1,16 +1,19 @@
 #include "Runtime/BaseClasses/ScriptWrapperFunctions.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
-  ScriptWrapperFunctions g_ScriptWrapperFunctions;
+  constinit ServiceSlot<const ScriptWrapperFunctions> g_ScriptWrapperFunctions;
+  constinit const ScriptWrapperFunctions kNoScriptWrapperFunctions;
 }
 
-void SetScriptWrapperFunctions(const ScriptWrapperFunctions* functions)
+const ScriptWrapperFunctions* SetScriptWrapperFunctions(const ScriptWrapperFunctions* functions)
 {
-  g_ScriptWrapperFunctions = functions != nullptr ? *functions : ScriptWrapperFunctions();
+  return g_ScriptWrapperFunctions.Install(functions);
 }
 
 const ScriptWrapperFunctions& GetScriptWrapperFunctions()
 {
-  return g_ScriptWrapperFunctions;
+  const ScriptWrapperFunctions* functions = g_ScriptWrapperFunctions.Get();
+  return functions != nullptr ? *functions : kNoScriptWrapperFunctions;
 }

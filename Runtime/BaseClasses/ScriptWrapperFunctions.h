@@ -20,6 +20,8 @@ struct ScriptWrapperFunctions
   void (*setWrapperNativeObject)(MonoObject* wrapper, Object* object) = nullptr;
 };
 
-// Copies the table; null uninstalls.
-void SetScriptWrapperFunctions(const ScriptWrapperFunctions* functions);
+// Installs the table, which must outlive its installation; null uninstalls. Returns
+// the table installed before.
+const ScriptWrapperFunctions* SetScriptWrapperFunctions(const ScriptWrapperFunctions* functions);
+// The installed table, or one of null entries.
 const ScriptWrapperFunctions& GetScriptWrapperFunctions();

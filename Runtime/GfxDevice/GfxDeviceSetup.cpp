@@ -10,6 +10,8 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
+#include <type_traits>
 
 namespace
 {
@@ -22,8 +24,8 @@ GfxDevice* s_RealDevice = nullptr;
 ThreadID s_RenderThreadID = 0;
 
 enum { kMaxBackendKind = 16 };
-GfxBackendCreator s_Creators[kMaxBackendKind] = {};
-GfxDeviceClientCreator s_ClientCreator = CreateGfxDeviceClient;
+constinit ServiceSlot<std::remove_pointer_t<GfxBackendCreator>> s_Creators[kMaxBackendKind];
+constinit ServiceSlot<std::remove_pointer_t<GfxDeviceClientCreator>> s_ClientCreator{&CreateGfxDeviceClient};
 GfxDeviceSelectionHooks s_Hooks = {};
 
 GfxDevice* CreateNullBackend(bool)
@@ -34,11 +36,14 @@ GfxDevice* CreateNullBackend(bool)
 GfxBackendCreator CreatorFor(int kind)
 {
   if (kind == kGfxRendererNull)
-    return s_Creators[kind] != nullptr ? s_Creators[kind] : CreateNullBackend;
+  {
+    GfxBackendCreator installed = s_Creators[kind].Get();
+    return installed != nullptr ? installed : CreateNullBackend;
+  }
   // Kinds 6 and 10 are reserved: never a back end.
   if (kind < 0 || kind >= kMaxBackendKind || kind == kGfxRendererReservedThreadable || kind == kGfxRendererReservedGLES)
     return nullptr;
-  return s_Creators[kind];
+  return s_Creators[kind].Get();
 }
 
 void LogDetail(const char* detail)
@@ -99,16 +104,12 @@ GfxBackendCreator SetGfxBackendCreator(int kind, GfxBackendCreator creator)
 {
   if (kind < 0 || kind >= kMaxBackendKind)
     return nullptr;
-  GfxBackendCreator previous = s_Creators[kind];
-  s_Creators[kind] = creator;
-  return previous;
+  return s_Creators[kind].Install(creator);
 }
 
 GfxDeviceClientCreator SetGfxDeviceClientCreator(GfxDeviceClientCreator creator)
 {
-  GfxDeviceClientCreator previous = s_ClientCreator;
-  s_ClientCreator = creator;
-  return previous;
+  return s_ClientCreator.Install(creator);
 }
 
 void SetGfxDeviceSelectionHooks(const GfxDeviceSelectionHooks& hooks) { s_Hooks = hooks; }
@@ -123,9 +124,10 @@ GfxDevice* CreateGfxBackend(int kind, bool reference)
 GfxDevice* CreateGfxDevice(int kind, uint32_t flags)
 {
   // Without a client creator (tests) every device is made directly.
-  if ((flags & kGfxCreateDirect) || s_ClientCreator == nullptr)
+  GfxDeviceClientCreator clientCreator = s_ClientCreator.Get();
+  if ((flags & kGfxCreateDirect) || clientCreator == nullptr)
     return CreateGfxBackend(kind, (flags & kGfxCreateReferenceRasterizer) != 0);
-  return s_ClientCreator(kind, flags);
+  return clientCreator(kind, flags);
 }
 
 bool InitializeGraphicsDevice()

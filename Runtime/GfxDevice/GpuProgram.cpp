@@ -8,6 +8,8 @@
 #include "Runtime/Shaders/TexEnv.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
+#include <type_traits>
 
 // ---------------------------------------------------------------- parameter lists
 
@@ -195,7 +197,7 @@ bool IsRendererGLES(int renderer)
 
 const char kATIMessage[] = "@TODO: found ATIfs1.0 shader; those are not supported anymore\n";
 
-GpuProgramFactory s_Factories[kGpuProgramHeaderKindCount];
+constinit ServiceSlot<std::remove_pointer_t<GpuProgramFactory>> s_Factories[kGpuProgramHeaderKindCount];
 }
 
 bool IsGpuProgramSupportedByRenderer(const char* text)
@@ -216,19 +218,18 @@ bool IsGpuProgramSupportedByRenderer(const char* text)
 
 GpuProgramFactory SetGpuProgramFactory(GpuProgramHeaderKind kind, GpuProgramFactory factory)
 {
-  GpuProgramFactory previous = s_Factories[kind];
-  s_Factories[kind] = factory;
-  return previous;
+  return s_Factories[kind].Install(factory);
 }
 
 GpuProgram* CreateGpuProgramFromText(int renderer, SubProgram& owner, const EngineString& text, ShaderErrors& errors)
 {
   size_t headerLength = 0;
   auto make = [&](GpuProgramHeaderKind kind, bool rendererMatches, size_t skip) -> GpuProgram* {
-    if (!rendererMatches || s_Factories[kind] == nullptr)
+    GpuProgramFactory factory = s_Factories[kind].Get();
+    if (!rendererMatches || factory == nullptr)
       return nullptr;
     EngineString body(text.c_str() + skip);
-    return s_Factories[kind](owner, body, errors);
+    return factory(owner, body, errors);
   };
   switch (FindHeader(text.c_str(), headerLength))
   {

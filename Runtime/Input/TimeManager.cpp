@@ -5,24 +5,27 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include "Runtime/Utilities/TimerStart.h"
 
 IMPLEMENT_ENGINE_CLASS(TimeManager, nullptr, nullptr)
 
 namespace
 {
-  const char* const kTimeManagerFile = "Runtime/Input/TimeManager";
+  constexpr const char kTimeManagerFile[] = "Runtime/Input/TimeManager";
+  constexpr LogSite kTimeScaleRangeSite = {kTimeManagerFile, 340};
   const float kDefaultFixedDeltaTime = 0.02f;
   const float kDefaultMaximumDeltaTime = 1.0f / 3.0f;
   const float kMinimumFixedDeltaTime = 0.0001f;
   const float kMaximumFixedDeltaTime = 10.0f;
   const float kMaximumTimeScale = 100.0f;
 
-  RealTimeClock g_Clock = nullptr;
+  constinit ServiceSlot<double()> g_Clock;
 
   double Now()
   {
-    return g_Clock != nullptr ? g_Clock() : GetSecondsSinceTimerStart();
+    RealTimeClock clock = g_Clock.Get();
+    return clock != nullptr ? clock() : GetSecondsSinceTimerStart();
   }
 
   void ReportInvalidParameter()
@@ -41,9 +44,9 @@ float SafeInverseDeltaTime(float x)
   return x > 1e-5f ? 1.0f / x : 1.0f;
 }
 
-void SetTimeManagerClock(RealTimeClock clock)
+RealTimeClock SetTimeManagerClock(RealTimeClock clock)
 {
-  g_Clock = clock;
+  return g_Clock.Install(clock);
 }
 
 TimeManager::TimeManager(MemoryLabel label, CreationKind kind)
@@ -124,7 +127,7 @@ void TimeManager::SetTimeScale(float scale)
 {
   if (!(scale >= 0.0f && scale < kMaximumTimeScale))
   {
-    WriteLogEntry("Time.timeScale is out of range. Needs to be between 0.01 and 100.", 0, kTimeManagerFile, 340, kLogModeError);
+    ENGINE_LOG_AT(kTimeScaleRangeSite, "Time.timeScale is out of range. Needs to be between 0.01 and 100.", kLogModeError, 0);
     return;
   }
   m_TimeScale = scale;

@@ -11,9 +11,9 @@
 float SafeInverseDeltaTime(float x);
 
 // Where real time comes from: seconds from a high-resolution clock. Null
-// restores the default clock.
+// restores the default clock. Returns the clock installed before.
 typedef double (*RealTimeClock)();
-void SetTimeManagerClock(RealTimeClock clock);
+RealTimeClock SetTimeManagerClock(RealTimeClock clock);
 
 class TimeManager : public GlobalGameManager
 {

@@ -10,7 +10,9 @@
 
 namespace
 {
-const char* const kLogFile = "Runtime/Misc/CaptureScreenshot";
+constexpr const char kLogFile[] = "Runtime/Misc/CaptureScreenshot";
+constexpr LogSite kStoreFailedSite = {kLogFile, 313};
+constexpr LogSite kCaptureFailedSite = {kLogFile, 552};
 
 struct PendingScreenshot
 {
@@ -42,7 +44,7 @@ void* WriteScreenshotJob(void* userData)
   std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
   bool ok = job->image->Reformat(kImageFormatRGB24) && job->image->WritePNGFile(job->path);
   if (!ok)
-    WriteLogEntry("Failed to store screen shot", 0, kLogFile, 313, kLogModeError);
+    ENGINE_LOG_AT(kStoreFailedSite, "Failed to store screen shot", kLogModeError, 0);
   return nullptr;
 }
 
@@ -173,7 +175,7 @@ void UpdateScreenshot()
     }
   }
   else
-    WriteLogEntry("Failed to capture screen shot", 0, kLogFile, 552, kLogModeError);
+    ENGINE_LOG_AT(kCaptureFailedSite, "Failed to capture screen shot", kLogModeError, 0);
   pending.pending = false;
   pending.path.clear();
 }

@@ -125,6 +125,21 @@ void DownloadCache::Touch(const EngineString& path, std::int64_t time)
   }
 }
 
+void DownloadCache::RemoveCachedFolder(const EngineString& path)
+{
+  Mutex::AutoLock lock(m_Lock);
+  for (auto it = m_Entries.begin(); it != m_Entries.end();)
+  {
+    if (it->path == path)
+    {
+      m_BytesUsed -= it->size;
+      it = m_Entries.erase(it);
+    }
+    else
+      ++it;
+  }
+}
+
 bool DownloadCache::MakeSpace(std::int64_t bytes)
 {
   Mutex::AutoLock lock(m_Lock);

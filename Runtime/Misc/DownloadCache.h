@@ -35,6 +35,8 @@ public:
 
   void AddCachedFolder(const EngineString& path, std::int64_t size);
   void Touch(const EngineString& path, std::int64_t time);
+  // Forgets the entry of a folder that was deleted or is being replaced.
+  void RemoveCachedFolder(const EngineString& path);
   // Frees least recently used downloads until bytes fit, in one pass; folders in
   // use stay. True when the space is there afterwards.
   bool MakeSpace(std::int64_t bytes);

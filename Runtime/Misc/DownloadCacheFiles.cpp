@@ -1,6 +1,7 @@
 #include "Runtime/Misc/DownloadCacheFiles.h"
 
 #include <atomic>
+#include <type_traits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,7 @@
 #include "Runtime/Misc/GenerateHash.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
@@ -22,7 +24,7 @@ std::int64_t SystemClock()
   return (std::int64_t)std::time(nullptr);
 }
 
-std::atomic<CacheClockFunction> gClock{nullptr};
+constinit ServiceSlot<std::remove_pointer_t<CacheClockFunction>> gClock;
 
 std::mutex gBaseLock;
 EngineString gBaseOverride;
@@ -88,13 +90,13 @@ bool HasLineBreak(const EngineString& text)
 
 std::int64_t GetCacheTime()
 {
-  CacheClockFunction clock = gClock.load(std::memory_order_acquire);
+  CacheClockFunction clock = gClock.Get();
   return clock != nullptr ? clock() : SystemClock();
 }
 
 CacheClockFunction SetCacheClock(CacheClockFunction clock)
 {
-  return gClock.exchange(clock, std::memory_order_acq_rel);
+  return gClock.Install(clock);
 }
 
 EngineString SetCacheBaseFolder(const EngineString& base)

@@ -5,10 +5,12 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
-  LevelIntegrationFunctions g_LevelIntegration;
+  constinit ServiceSlot<const LevelIntegrationFunctions> g_LevelIntegration;
+  constinit const LevelIntegrationFunctions kNoLevelIntegration;
 
   enum
   {
@@ -22,14 +24,15 @@ namespace
   const float kLoadingProgressWeight = 0.9f;
 }
 
-void SetLevelIntegrationFunctions(const LevelIntegrationFunctions* functions)
+const LevelIntegrationFunctions* SetLevelIntegrationFunctions(const LevelIntegrationFunctions* functions)
 {
-  g_LevelIntegration = functions != nullptr ? *functions : LevelIntegrationFunctions();
+  return g_LevelIntegration.Install(functions);
 }
 
 const LevelIntegrationFunctions& GetLevelIntegrationFunctions()
 {
-  return g_LevelIntegration;
+  const LevelIntegrationFunctions* functions = g_LevelIntegration.Get();
+  return functions != nullptr ? *functions : kNoLevelIntegration;
 }
 
 LoadLevelOperation::LoadLevelOperation()

@@ -30,8 +30,10 @@ struct LevelIntegrationFunctions
   void (*integrateFirstLevel)(const InstanceIDVector& levelManagerIDs) = nullptr;
 };
 
-// Copies the table; null uninstalls.
-void SetLevelIntegrationFunctions(const LevelIntegrationFunctions* functions);
+// Installs the table, which must outlive its installation; null uninstalls. Returns
+// the table installed before.
+const LevelIntegrationFunctions* SetLevelIntegrationFunctions(const LevelIntegrationFunctions* functions);
+// The installed table, or one of null entries.
 const LevelIntegrationFunctions& GetLevelIntegrationFunctions();
 
 class LoadLevelOperation : public PreloadOperation

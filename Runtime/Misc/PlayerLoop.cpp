@@ -17,7 +17,9 @@
 
 namespace
 {
-const char* const kLogFile = "Runtime/Misc/Player";
+constexpr const char kLogFile[] = "Runtime/Misc/Player";
+constexpr LogSite kRecursiveLoopSite = {kLogFile, 1230};
+constexpr LogSite kDeviceLostSite = {kLogFile, 1593};
 
 bool g_InsidePlayerLoop = false;
 bool g_FirstFrame = true;
@@ -90,7 +92,7 @@ bool PlayerLoop(bool batchMode)
 {
   if (g_InsidePlayerLoop)
   {
-    WriteLogEntry("PlayerLoop called recursively!", 0, kLogFile, 1230, kLogModeError);
+    ENGINE_LOG_AT(kRecursiveLoopSite, "PlayerLoop called recursively!", kLogModeError, 0);
     return true;
   }
   InsideLoopScope inside;
@@ -190,7 +192,7 @@ bool PlayerLoop(bool batchMode)
   }
   else if (!deviceValid)
   {
-    WriteLogEntry("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, kLogFile, 1593, kLogModeLog);
+    ENGINE_LOG_AT(kDeviceLostSite, "Skipped rendering frame because GfxDevice is in invalid state (device lost)", kLogModeLog, 0);
     RunPlayerLoopStep(kStepDeviceHandleInvalidState);
   }
   else

@@ -1,9 +1,11 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
-  LoadingThreadScripting g_LoadingThreadScripting;
+  constinit ServiceSlot<const LoadingThreadScripting> g_LoadingThreadScripting;
+  constinit const LoadingThreadScripting kNoLoadingThreadScripting;
   PreloadManager* g_PreloadManager = nullptr;
 
   // How long the idle thread and the main thread's waits sleep at most; a wake-up
@@ -14,14 +16,15 @@ namespace
   const double kLockProcessingPollSeconds = 0.004;
 }
 
-void SetLoadingThreadScripting(const LoadingThreadScripting* functions)
+const LoadingThreadScripting* SetLoadingThreadScripting(const LoadingThreadScripting* functions)
 {
-  g_LoadingThreadScripting = functions != nullptr ? *functions : LoadingThreadScripting();
+  return g_LoadingThreadScripting.Install(functions);
 }
 
 const LoadingThreadScripting& GetLoadingThreadScripting()
 {
-  return g_LoadingThreadScripting;
+  const LoadingThreadScripting* functions = g_LoadingThreadScripting.Get();
+  return functions != nullptr ? *functions : kNoLoadingThreadScripting;
 }
 
 PreloadManager::PreloadManager()

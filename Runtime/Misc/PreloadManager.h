@@ -37,8 +37,10 @@ struct LoadingThreadScripting
   void (*detachThread)(void* thread) = nullptr;
 };
 
-// Copies the table; null uninstalls.
-void SetLoadingThreadScripting(const LoadingThreadScripting* functions);
+// Installs the table, which must outlive its installation; null uninstalls. Returns
+// the table installed before.
+const LoadingThreadScripting* SetLoadingThreadScripting(const LoadingThreadScripting* functions);
+// The installed table, or one of null entries.
 const LoadingThreadScripting& GetLoadingThreadScripting();
 
 class PreloadManager

@@ -26,7 +26,9 @@
 
 namespace
 {
-const char* const kLogFile = "Runtime/Misc/SaveAndLoadHelper";
+constexpr const char kLogFile[] = "Runtime/Misc/SaveAndLoadHelper";
+constexpr LogSite kMissingManagerSite = {kLogFile, 378};
+constexpr LogSite kUnloadBundleFailedSite = {kLogFile, 991};
 const int kHideFlagDontUnload = 4;
 
 template<class... Args>
@@ -135,7 +137,7 @@ void RebindManagerSlots(const InstanceIDVector& managerIDs)
   {
     Object* manager = FindOrLoad(id);
     if (manager == nullptr || !ClassDerivesFrom(manager->GetClassID(), ClassID::GameManager))
-      WriteLogEntry("manager == NULL", 0, kLogFile, 378, kLogModeError);
+      ENGINE_LOG_AT(kMissingManagerSite, "manager == NULL", kLogModeError, 0);
   }
 
   ObjectList live;
@@ -363,10 +365,11 @@ void AddLevelContents(const EngineString& levelPath, const InstanceIDVector& loa
 
 void InstallLevelIntegrationFunctions()
 {
-  LevelIntegrationFunctions functions;
-  functions.replaceLevel = &ReplaceLevel;
-  functions.loadLevelAdditiveContents = &AddLevelContents;
-  functions.integrateFirstLevel = &IntegrateFirstLevel;
+  static constinit const LevelIntegrationFunctions functions = {
+    .replaceLevel = &ReplaceLevel,
+    .loadLevelAdditiveContents = &AddLevelContents,
+    .integrateFirstLevel = &IntegrateFirstLevel,
+  };
   SetLevelIntegrationFunctions(&functions);
 }
 
@@ -400,6 +403,6 @@ void DestroyObjectsOfFile(const EngineString& path)
   InstanceIDSet left;
   persistent->CollectLoadedInstanceIDsAtPath(path, left);
   if (!left.empty())
-    WriteLogEntry("UnloadAssetBundle failed", 0, kLogFile, 991, kLogModeError);
+    ENGINE_LOG_AT(kUnloadBundleFailedSite, "UnloadAssetBundle failed", kLogModeError, 0);
   persistent->ForgetFileInstanceIDs(path);
 }

@@ -7,7 +7,8 @@
 
 namespace
 {
-const char* const kLogFile = "Runtime/Utilities/UserAuthorizationManager";
+constexpr const char kLogFile[] = "Runtime/Utilities/UserAuthorizationManager";
+constexpr LogSite kRequestPendingSite = {kLogFile, 69};
 
 // Done once the request it stands for has been answered.
 class PendingAuthorizationOperation : public AsyncOperation
@@ -33,7 +34,7 @@ AsyncOperation* UserAuthorizationManager::RequestUserAuthorization(int mode)
 {
   if (m_PendingOperation != nullptr)
   {
-    WriteLogEntry("A RequestUserAuthorization is already pending.", 0, kLogFile, 69, kLogModeError);
+    ENGINE_LOG_AT(kRequestPendingSite, "A RequestUserAuthorization is already pending.", kLogModeError, 0);
     return new CompletedOperation();
   }
   if ((mode & ~m_Granted) != 0)

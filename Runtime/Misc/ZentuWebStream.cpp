@@ -1,4 +1,6 @@
 #include "Runtime/Misc/ZentuWebStream.h"
+#include "Runtime/Misc/CompressedFileStreamCache.h"
+#include "Runtime/Misc/UncompressedFileStreamCache.h"
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -240,15 +242,20 @@ bool ZentuWebStream::ProcessChunk(WebStreamChunk& chunk)
   }
   if (GetFileStream() == nullptr)
   {
-    // The cache kinds come with the download cache; until then a stream meant for
-    // the cache is kept in memory.
     WebStreamFile* file;
+    UInt64 expected = m_Header.completeFileSize > m_Header.headerSize ? m_Header.completeFileSize - m_Header.headerSize : 0;
+    const bool toCache = !m_CacheUrl.empty();
     if (m_Header.compressed)
-      file = new CompressedFileStreamMemory();
+      file = toCache ? static_cast<WebStreamFile*>(new CompressedFileStreamCache(m_CacheUrl.c_str(), m_CacheVersion)) : new CompressedFileStreamMemory();
+    else if (toCache)
+    {
+      UncompressedFileStreamCache* stored = new UncompressedFileStreamCache(m_CacheUrl.c_str(), m_CacheVersion);
+      stored->SetExpectedSize(expected);
+      file = stored;
+    }
     else
     {
       UncompressedFileStreamMemory* stored = new UncompressedFileStreamMemory();
-      UInt64 expected = m_Header.completeFileSize > m_Header.headerSize ? m_Header.completeFileSize - m_Header.headerSize : 0;
       stored->SetExpectedSize(expected);
       file = stored;
     }
@@ -331,7 +338,9 @@ void ZentuWebStream::UpdateProgress()
   int kind = file->GetKind();
   if (kind == WebStreamFile::kCompressedCache || kind == WebStreamFile::kUncompressedCache)
   {
-    if (!IsDecompressionFinished())
+    // The folder is in the cache only once the decompression thread has finished,
+    // and a failure is recorded before that.
+    if (!IsDecompressionFinished() || IsFailed())
       return;
   }
   else if (!file->ReadDirectoryFromBlocks(true))

@@ -17,7 +17,9 @@
 
 namespace
 {
-  const char* const kSourceFile = "Runtime/Mono/Coroutine";
+  constexpr const char kSourceFile[] = "Runtime/Mono/Coroutine";
+  constexpr LogSite kContinueFailureSite = {kSourceFile, 65};
+  constexpr LogSite kDetachedCoroutineSite = {kSourceFile, 143};
 
   void Resume(Coroutine* coroutine, float delay, int modeFlags)
   {
@@ -190,7 +192,7 @@ void Coroutine::Continue(Object* target, void* userData)
   if (target != nullptr && target == coroutine->behaviour)
     Run(coroutine);
   else
-    WriteLogEntry("Coroutine continue failure", 0, kSourceFile, 65, kLogModeError);
+    ENGINE_LOG_AT(kContinueFailureSite, "Coroutine continue failure", kLogModeError, 0);
 }
 
 void Coroutine::Release(void* userData)
@@ -229,7 +231,7 @@ void Coroutine::ReleaseFromScript(Coroutine* coroutine)
   {
     if (coroutine->node.IsInList())
     {
-      WriteLogEntry("coroutine->m_Node.is_attached()", 0, kSourceFile, 143, kLogModeError);
+      ENGINE_LOG_AT(kDetachedCoroutineSite, "coroutine->m_Node.is_attached()", kLogModeError, 0);
       coroutine->node.RemoveFromList();
     }
     delete coroutine;

@@ -33,7 +33,11 @@ IMPLEMENT_ENGINE_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr)
 
 namespace
 {
-  const char* const kSourceFile = "Runtime/Mono/MonoBehaviour";
+  constexpr const char kSourceFile[] = "Runtime/Mono/MonoBehaviour";
+  constexpr LogSite kWrongInstanceSite = {kSourceFile, 149};
+  constexpr LogSite kDestroyImmediateSameObjectSite = {kSourceFile, 267};
+  constexpr LogSite kInputMethodParametersSite = {kSourceFile, 445};
+  constexpr LogSite kCoroutineNotStartedSite = {kSourceFile, 878};
 
   void Warn(const EngineString& message, int line, const Object* object)
   {
@@ -482,7 +486,7 @@ void MonoBehaviour::OnBeforeDestroy()
 {
   if (m_InDestroy)
   {
-    WriteLogEntry("DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", 0, kSourceFile, 267, kLogModeError);
+    ENGINE_LOG_AT(kDestroyImmediateSameObjectSite, "DestroyImmediate should not be called on the same game object when destroying a MonoBehaviour", kLogModeError, 0);
     return;
   }
   m_InDestroy = true;
@@ -824,7 +828,7 @@ Coroutine* MonoBehaviour::StartCoroutineFromEnumerator(MonoObject* enumerator, M
     if (method != nullptr)
       WriteLogEntryString(FormatToString("Coroutine '%s' couldn't be started!", gMono.mono_method_get_name(method)), 0, kSourceFile, 874, kLogModeLog, GetInstanceID());
     else
-      WriteLogEntry("Coroutine couldn't be started!", 0, kSourceFile, 878, kLogModeLog, GetInstanceID());
+      ENGINE_LOG_AT(kCoroutineNotStartedSite, "Coroutine couldn't be started!", kLogModeLog, GetInstanceID());
     return nullptr;
   }
   Coroutine* coroutine = new Coroutine();
@@ -941,7 +945,7 @@ MonoObject* MonoBehaviour::GetOrCreateGUIIDList()
     gMono.mono_gchandle_free(m_GUIState->idListHandle);
     m_GUIState->idListHandle = 0;
     if (FindObjectByInstanceID(GetInstanceID()) != this)
-      WriteLogEntry("dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this", 0, kSourceFile, 149, kLogModeError);
+      ENGINE_LOG_AT(kWrongInstanceSite, "dynamic_instanceID_cast<MonoBehaviour*> (GetInstanceID()) != this", kLogModeError, 0);
     MonoScript* script = m_Script;
     WriteLogEntryString(FormatToString("GUI ID List is invalid. Recreating GUI ID List: %s class: %s", GetName(),
                                        script != nullptr ? script->GetScriptClassName().c_str() : ""),
@@ -965,7 +969,7 @@ bool MonoBehaviour::ProcessGUIEvent(const InputEvent& event, bool a, bool b, boo
     return false;
   if (gMono.mono_signature_get_param_count(gMono.mono_method_signature(onGUI)) != 0)
   {
-    WriteLogEntry("Trying to call input method with no parameters but method requires parameters", 0, kSourceFile, 445, kLogModeError, GetInstanceID());
+    ENGINE_LOG_AT(kInputMethodParametersSite, "Trying to call input method with no parameters but method requires parameters", kLogModeError, GetInstanceID());
     return false;
   }
   MonoObject* idList = GetOrCreateGUIIDList();

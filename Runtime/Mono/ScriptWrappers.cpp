@@ -45,12 +45,13 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Object::CompareBaseObjects", &CompareBaseObj
 
 void InstallScriptWrapperFunctions()
 {
-  ScriptWrapperFunctions functions;
-  functions.gchandleNew = &NewHandle;
-  functions.gchandleNewWeakref = &NewWeakHandle;
-  functions.gchandleGetTarget = &HandleTarget;
-  functions.gchandleFree = &FreeHandle;
-  functions.setWrapperNativeObject = &SetWrapperNativeObject;
+  static constinit const ScriptWrapperFunctions functions = {
+    .gchandleNew = &NewHandle,
+    .gchandleNewWeakref = &NewWeakHandle,
+    .gchandleGetTarget = &HandleTarget,
+    .gchandleFree = &FreeHandle,
+    .setWrapperNativeObject = &SetWrapperNativeObject,
+  };
   SetScriptWrapperFunctions(&functions);
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstring>
 #include "Runtime/Misc/WWW.h"
+#include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Misc/WWWCached.h"
+#include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
@@ -73,6 +76,17 @@ namespace
     NativeOf(self) = download;
   }
 
+  void InitCachedWWWCall(MonoObject* self, MonoString* url, int version)
+  {
+    WWWCached* download;
+    {
+      EngineString text = MonoStringToEngineString(url);
+      download = new WWWCached(text.c_str(), version);
+    }
+    download->AddRef();
+    NativeOf(self) = download;
+  }
+
   // From Dispose on the main thread or the finaliser: the download's reference
   // count has its own lock.
   void DestroyWWWCall(MonoObject* self)
@@ -95,6 +109,11 @@ namespace
   MonoString* GetTextCall(MonoObject* self)
   {
     WWW* download = DownloadOrRaise(self);
+    if (download->GetKind() == 2)
+    {
+      download->GetData();   // logs that only the bundle is served
+      return CreateMonoString("");
+    }
     if (!download->IsDone())
       return CreateMonoString("");
     return CreateMonoStringFromBytes(reinterpret_cast<const char*>(download->GetData()), std::size_t(download->GetSize()));
@@ -103,6 +122,12 @@ namespace
   MonoArray* GetBytesCall(MonoObject* self)
   {
     WWW* download = DownloadOrRaise(self);
+    // A cached request serves its bundle only (GetData logs why).
+    if (download->GetKind() == 2)
+    {
+      download->GetData();
+      return nullptr;
+    }
     MonoClass* byteClass = GetCommonScriptingClasses().byteClass;
     if (byteClass == nullptr)
       return nullptr;
@@ -114,6 +139,15 @@ namespace
   }
 
   MonoString* GetUrlCall(MonoObject* self) { return CreateMonoString(DownloadOrRaise(self)->GetUrl()); }
+
+  MonoObject* GetAssetBundleCall(MonoObject* self)
+  {
+    AssetBundle* bundle = GetAssetBundleOfWWW(*DownloadOrRaise(self));
+    return bundle != nullptr ? GetOrCreateScriptWrapper(bundle) : nullptr;
+  }
+
+  int GetThreadPriorityCall(MonoObject* self) { return DownloadOrRaise(self)->GetThreadPriority(); }
+  void SetThreadPriorityCall(MonoObject* self, int priority) { DownloadOrRaise(self)->SetThreadPriority(priority); }
 }
 
 void WaitForWWWInCoroutine(WWW* download, DelayedCallFunction* resume, MonoBehaviour* behaviour, Coroutine* coroutine,
@@ -141,3 +175,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_error", &GetErrorCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_text", &GetTextCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_bytes", &GetBytesCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_url", &GetUrlCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::.ctor", &InitCachedWWWCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_assetBundle", &GetAssetBundleCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_threadPriority", &GetThreadPriorityCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::set_threadPriority", &SetThreadPriorityCall);

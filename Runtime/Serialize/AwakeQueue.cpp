@@ -59,7 +59,10 @@ void AwakeQueue::AwakeAll(AwakeReason mode)
 {
   for (Bucket& bucket : m_Buckets)
   {
-    std::stable_sort(bucket.begin(), bucket.end(), [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; });
+    auto byID = [](const Entry& a, const Entry& b) { return a.instanceID < b.instanceID; };
+    // A file's objects usually arrive in ID order already.
+    if (!std::is_sorted(bucket.begin(), bucket.end(), byID))
+      std::stable_sort(bucket.begin(), bucket.end(), byID);
     AwakeBucket(bucket, mode);
   }
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The growable byte vector that objects are written to and read from in memory.
+// The byte vector that objects are written to and read from in memory. It may wrap
+// bytes it does not own (a borrowed buffer): reading leaves them alone, and a write
+// into it copies out at the first growth and never frees or shrinks them.
 
-#include <vector>
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Serialize/SerializationTypes.h"
+#include "Runtime/Utilities/dynamic_array.h"
 
-typedef std::vector<UInt8, STLAllocator<UInt8> > MemoryStreamBuffer;
+typedef dynamic_array<UInt8> MemoryStreamBuffer;

@@ -127,10 +127,16 @@ private:
     std::atomic<bool> done{false};   // set last, with release
   };
   typedef std::list<IntegrationEntry, RemapperPoolAllocator<IntegrationEntry> > IntegrationQueue;
+  typedef std::vector<UInt8, STLAllocator<UInt8, kMemSerialization> > RepeatedFlags;
 
   IntegrationQueue::iterator FindQueued(int instanceID);
   bool IsBeingLoaded(int instanceID);
   void ReadIntoQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent);
+  // False, reading nothing, when skipBeingLoaded and the ID is being loaded
+  // elsewhere (checked in the same hold of the integration lock as the queueing).
+  bool ReadIntoQueueUnlessBeingLoaded(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent, bool skipBeingLoaded);
+  // repeated[i] = 1 when ids[i] (not 0) already occurs before i.
+  static void MarkRepeatedIDs(const SInt32* ids, int count, RepeatedFlags& repeated);
   bool ReserveSceneRange(int fileIndex, const SInt32* localIDs, int count, SInt32* outInstanceIDs, const EngineString& path);
 
   std::vector<StreamEntry, STLAllocator<StreamEntry, kMemSerialization> > m_Streams;

@@ -19,11 +19,18 @@ PersistentManager::IntegrationQueue::iterator PersistentManager::FindQueued(int 
 
 void PersistentManager::ReadIntoQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent)
 {
+  ReadIntoQueueUnlessBeingLoaded(file, fileIndex, localID, instanceID, persistent, false);
+}
+
+bool PersistentManager::ReadIntoQueueUnlessBeingLoaded(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent, bool skipBeingLoaded)
+{
   // The caller holds the stream lock: no main-thread read overlaps this one, and
   // the entry is complete before the lock is left.
   IntegrationEntry* entry;
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
+    if (skipBeingLoaded && !m_BeingLoaded.empty() && m_BeingLoaded.count(instanceID) != 0)
+      return false;
     m_IntegrationQueue.emplace_back(instanceID);
     entry = &m_IntegrationQueue.back();
   }
@@ -33,16 +40,44 @@ void PersistentManager::ReadIntoQueue(SerializedFile& file, int fileIndex, SInt3
   PushActiveFile(fileIndex);
   file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &tree, &safelyRead, object);
   PopActiveFile();
-  {
-    Mutex::AutoLock integration(m_IntegrationMutex);
-    entry->object = object;
-    entry->storedTree = object != nullptr ? tree : nullptr;
-    entry->safelyRead = object != nullptr && safelyRead;
-  }
+  // Written without the integration lock: every other thread reads an entry's
+  // fields only once it sees done (acquire) or while holding the stream lock,
+  // which this thread holds.
+  entry->object = object;
+  entry->storedTree = object != nullptr ? tree : nullptr;
+  entry->safelyRead = object != nullptr && safelyRead;
   if (object != nullptr)
     object->ThreadAwake();
   Mutex::AutoLock integration(m_IntegrationMutex);
   entry->done.store(true, std::memory_order_release);
+  return true;
+}
+
+void PersistentManager::MarkRepeatedIDs(const SInt32* ids, int count, RepeatedFlags& repeated)
+{
+  repeated.assign(size_t(count), 0);
+  // IDs made from a file's ascending local IDs ascend: nothing can repeat.
+  SInt32 last = 0;
+  bool ascending = true;
+  for (int i = 0; i < count && ascending; ++i)
+  {
+    if (ids[i] == 0)
+      continue;
+    ascending = last == 0 || ids[i] > last;
+    last = ids[i];
+  }
+  if (ascending)
+    return;
+  // Otherwise by order of ID, then of place: all but the first of a run repeat it.
+  std::vector<std::pair<SInt32, int>, STLAllocator<std::pair<SInt32, int>, kMemSerialization> > order;
+  order.reserve(size_t(count));
+  for (int i = 0; i < count; ++i)
+    if (ids[i] != 0)
+      order.emplace_back(ids[i], i);
+  std::sort(order.begin(), order.end());
+  for (size_t i = 1; i < order.size(); ++i)
+    if (order[i].first == order[i - 1].first)
+      repeated[size_t(order[i].second)] = 1;
 }
 
 Object* PersistentManager::LoadObjectInBackground(int instanceID)
@@ -102,14 +137,15 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
   // stays excluded for the whole run.
   InstanceIDVector ids(instanceIDs, instanceIDs + count);
   ExcludeQueuedAndLiveIDs(ids.data(), count);
-  InstanceIDSet read;   // an ID listed twice is read once
+  RepeatedFlags repeated;   // an ID listed twice is read once
+  MarkRepeatedIDs(ids.data(), count, repeated);
   for (int i = 0; i < count; ++i)
   {
     SInt32 id = ids[size_t(i)];
-    if (id != 0 && !IsBeingLoaded(id) && read.insert(id).second)
+    if (id != 0 && repeated[size_t(i)] == 0)
     {
       SerializedObjectIdentifier identifier;
-      if (m_Remapper->FindFileAndLocalID(id, identifier) && identifier.serializedFileIndex != -1)
+      if (!IsBeingLoaded(id) && m_Remapper->FindFileAndLocalID(id, identifier) && identifier.serializedFileIndex != -1)
         if (SerializedFile* file = AccessStream(identifier.serializedFileIndex).stream)
           ReadIntoQueue(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
     }
@@ -181,12 +217,13 @@ int PersistentManager::LoadWholeFile(const EngineString& path, const SInt32* loc
     return 1;
 
   PushActiveFile(fileIndex);
-  InstanceIDSet read;   // a local ID listed twice is read once
+  RepeatedFlags repeated;   // a local ID listed twice is read once
+  MarkRepeatedIDs(outInstanceIDs, count, repeated);
   for (int i = 0; i < count; ++i)
   {
     SInt32 id = outInstanceIDs[i];
-    if (id != 0 && !IsBeingLoaded(id) && read.insert(id).second)
-      ReadIntoQueue(*file, fileIndex, localIDs[i], id, !sceneMode);
+    if (id != 0 && repeated[size_t(i)] == 0)
+      ReadIntoQueueUnlessBeingLoaded(*file, fileIndex, localIDs[i], id, !sceneMode, true);
     StepProgress(progress);
   }
   PopActiveFile();
@@ -302,6 +339,8 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
   m_IntegrationMutex.Lock();
   queue.Reserve(m_IntegrationQueue.size());
   EnterObjectLock();
+  // Room for the whole batch at once instead of growth steps during it.
+  ReserveInstanceIDMapUnlocked(m_IntegrationQueue.size());
   IntegrationQueue::iterator it = m_IntegrationQueue.begin();
   while (it != m_IntegrationQueue.end())
   {

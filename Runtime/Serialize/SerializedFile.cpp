@@ -106,6 +106,7 @@ private:
 
 SerializedFile::SerializedFile()
   : m_ReadOffset(0)
+  , m_LastReadRecord(size_t(-1))
   , m_Endianness(0)
   , m_IsMemoryFile(false)
   , m_KeepLoaded(false)
@@ -387,9 +388,25 @@ void ReportMismatchedSize(int classID, SInt64 expected, SInt64 read)
 }
 }
 
+const SerializedObjectRecord* SerializedFile::FindRecordAfterLastRead(int localID)
+{
+  // Whole-file loads read the table in order: the record after the last one
+  // read is tried before the search.
+  size_t next = m_LastReadRecord + 1;
+  if (next < m_Objects.size() && m_Objects[next].localID == localID)
+  {
+    m_LastReadRecord = next;
+    return &m_Objects[next];
+  }
+  const SerializedObjectRecord* found = FindRecord(localID);
+  if (found != nullptr)
+    m_LastReadRecord = size_t(found - m_Objects.data());
+  return found;
+}
+
 void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, bool persistent, const TypeTree** outStoredTree, bool* outSafelyRead, Object*& object)
 {
-  const SerializedObjectRecord* found = FindRecord(localID);
+  const SerializedObjectRecord* found = FindRecordAfterLastRead(localID);
   if (found == nullptr || found->destroyed != 0)
     return;
   const SerializedObjectRecord record = *found;
@@ -462,6 +479,10 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
     reader.InitRead(*m_Cacher);
     if (object->HasPerInstanceTypeTree())
       reader.SetStoredLayoutMatches(type->GetInstanceLayoutMatches());
+    else
+      // Native classes name their fields with texts that never change (script
+      // fields, named while running, read without a plan).
+      reader.SetFieldPlan(type->GetFieldPlan(record.classID));
     object->Reset();
     object->TransferSafeBinaryRead(reader);
     size_t end = reader.EndRead();

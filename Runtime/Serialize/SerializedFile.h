@@ -80,12 +80,14 @@ private:
   template<bool kSwap>
   bool ReadMetadata(const UInt8* data, size_t size, UInt32 version, SInt64 dataOffset, SInt64 objectLimit);
   const SerializedObjectRecord* FindRecord(int localID) const;
+  const SerializedObjectRecord* FindRecordAfterLastRead(int localID);
   void ReleaseResourceImages();
   EngineString GetSourceName() const;
 
   size_t m_ReadOffset;
   TypeMap m_Types;
   ObjectTable m_Objects;
+  size_t m_LastReadRecord;   // index in m_Objects of the record ReadObject found last
   UInt8 m_Endianness;
   bool m_IsMemoryFile;
   bool m_KeepLoaded;

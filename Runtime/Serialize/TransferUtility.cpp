@@ -15,7 +15,7 @@ namespace
 
 void WriteObjectToBuffer(Object& object, MemoryStreamBuffer& buffer, TransferFlags flags)
 {
-  MemoryStreamBuffer().swap(buffer);
+  buffer.clear_dealloc();
   VectorCacheWriter cacher(buffer);
   DirectBinaryWrite writer(flags, -2);
   writer.GetCachedWriter().InitWrite(cacher);
@@ -39,7 +39,7 @@ void ReadObjectFromBuffer(Object& object, const MemoryStreamBuffer& buffer, Tran
 
 void CopyObjectData(Object& source, Object& destination)
 {
-  MemoryStreamBuffer buffer{STLAllocator<UInt8>(kMemSerializationTemp)};
+  MemoryStreamBuffer buffer(kMemSerializationTemp);
   WriteObjectToBuffer(source, buffer, 0);
   ReadObjectFromBuffer(destination, buffer, 0);
   destination.ClearCopiedLinks();

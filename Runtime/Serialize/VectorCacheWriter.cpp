@@ -11,7 +11,12 @@ void VectorCacheWriter::LockCacheBlock(int block, UInt8** start, UInt8** end)
       size_t doubled = m_Buffer.capacity() * 2;
       m_Buffer.reserve(needed > doubled ? needed : doubled);
     }
-    m_Buffer.resize(needed);
+    // Out of memory (the memory manager has reported it): an empty block.
+    if (!m_Buffer.resize_uninitialized(needed))
+    {
+      *start = *end = nullptr;
+      return;
+    }
   }
   *start = m_Buffer.data() + size_t(block) * kBlockSize;
   *end = *start + kBlockSize;
@@ -19,7 +24,9 @@ void VectorCacheWriter::LockCacheBlock(int block, UInt8** start, UInt8** end)
 
 bool VectorCacheWriter::CompleteWriting(size_t size)
 {
-  m_Buffer.resize(size);
-  m_Buffer.shrink_to_fit();
+  if (!m_Buffer.resize_uninitialized(size))
+    return false;
+  if (m_Buffer.owns_data())
+    m_Buffer.shrink_to_fit();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <atomic>
+#include <type_traits>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -25,7 +26,7 @@ EngineString* s_LogFilePath = nullptr;
 bool s_TruncateLogOnFirstWrite = false;
 constinit ServiceSlot<int()> s_UsePlayerLogQuery;
 
-std::atomic<LogCallback> s_LogCallback{nullptr};
+constinit ServiceSlot<std::remove_pointer_t<LogCallback>> s_LogCallback;
 std::atomic<bool> s_LogCallbackAnyThread{false};
 ListenerList* s_Listeners = nullptr;
 std::mutex s_CleanedLogLock;   // writing to and closing the cleaned log file
@@ -130,7 +131,7 @@ void PrintEntry(int modeFlags, const char* text, int errorNumber, const char* fi
 
 void CallScriptLogCallback(const char* message, const char* stackTrace, LogType type)
 {
-  LogCallback callback = s_LogCallback.load(std::memory_order_acquire);
+  LogCallback callback = s_LogCallback.Get();
   if (callback == nullptr)
     return;
   if (!s_LogCallbackAnyThread.load(std::memory_order_relaxed) && !CurrentThreadIsMainThread())
@@ -219,7 +220,7 @@ int WriteLogEntryString(const EngineString& message, int errorNumber, const char
 void SetLogCallback(LogCallback callback, bool anyThread)
 {
   s_LogCallbackAnyThread.store(anyThread, std::memory_order_relaxed);
-  s_LogCallback.store(callback, std::memory_order_release);
+  s_LogCallback.Install(callback);
 }
 
 void AddLogListener(LogEntryHandler listener)

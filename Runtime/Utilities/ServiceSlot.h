@@ -22,6 +22,8 @@ class ServiceSlot
 {
 public:
   constexpr ServiceSlot() = default;
+  // A slot that starts with a built-in service (a default the tests may replace).
+  constexpr explicit ServiceSlot(Service* initial) : m_Service{initial} {}
   ServiceSlot(const ServiceSlot&) = delete;
   ServiceSlot& operator=(const ServiceSlot&) = delete;
 

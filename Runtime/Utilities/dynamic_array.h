@@ -202,6 +202,34 @@ public:
     return m_Data + index;
   }
 
+  // Owned storage shrinks to exactly the size (none for an empty array); borrowed
+  // storage is left as it is.
+  void shrink_to_fit()
+  {
+    if (!owns_data() || m_Data == nullptr || capacity() == m_Size)
+      return;
+    if (m_Size == 0)
+    {
+      clear_dealloc();
+      return;
+    }
+    T* newData = static_cast<T*>(ReallocateWithLabel(m_Data, m_Size * sizeof(T), 8, m_Label, kAllocateOptionNone, __FILE__, __LINE__));
+    if (newData == nullptr)
+      return;   // the larger block stays: nothing is lost
+    m_Data = newData;
+    m_Capacity = m_Size;
+  }
+
+  bool operator==(const dynamic_array& other) const
+  {
+    if (m_Size != other.m_Size)
+      return false;
+    for (size_t i = 0; i < m_Size; ++i)
+      if (!(m_Data[i] == other.m_Data[i]))
+        return false;
+    return true;
+  }
+
   void clear() { m_Size = 0; }
   // Frees owned storage (borrowed storage is only let go) and empties the array.
   void clear_dealloc()

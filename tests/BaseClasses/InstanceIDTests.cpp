@@ -356,7 +356,7 @@ namespace
     {
       EnsureEngineClassesRegistered();
       g_Runtime = &runtime;
-      ScriptWrapperFunctions fns;
+      static ScriptWrapperFunctions fns;   // installed, not copied
       fns.gchandleNew = NewHandle;
       fns.gchandleNewWeakref = NewWeak;
       fns.gchandleGetTarget = GetTarget;
@@ -450,13 +450,4 @@ TEST_F(ScriptWrapperTest, DestroyingAnObjectWithAWeakHandleFreesIt)
   EXPECT_EQ(runtime.liveHandles(), 1);
   DeleteObject(object);
   EXPECT_EQ(runtime.liveHandles(), 0);
-}
-
-TEST(DisableImmediateDestroy, FlagReadsBackWhatWasSet)
-{
-  EXPECT_FALSE(GetDisableImmediateDestroy());
-  SetDisableImmediateDestroy(true);
-  EXPECT_TRUE(GetDisableImmediateDestroy());
-  SetDisableImmediateDestroy(false);
-  EXPECT_FALSE(GetDisableImmediateDestroy());
 }

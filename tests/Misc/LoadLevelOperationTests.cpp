@@ -76,7 +76,7 @@ protected:
     g_LevelAwakeLog.clear();
     g_LevelCall = LevelCall();
     g_Watched = nullptr;
-    LevelIntegrationFunctions level;
+    static LevelIntegrationFunctions level;   // installed, not copied
     level.replaceLevel = [](int index, const EngineString& path, const InstanceIDVector& managers) {
       RecordCall("replace", index, managers);
       AwakeLoadedLevelObjects(path, true);

@@ -247,7 +247,7 @@ TEST_F(PreloadManagerTest, TheThreadIsAttachedToTheScriptingDomainForItsWholeLif
 {
   ScriptingRecord::attached = 0;
   ScriptingRecord::detached = 0;
-  LoadingThreadScripting scripting;
+  static LoadingThreadScripting scripting;   // installed, not copied: outlives the test
   scripting.getCurrentDomain = [] { return static_cast<void*>(&ScriptingRecord::domainToken); };
   scripting.attachThread = [](void* domain) {
     ScriptingRecord::attached.fetch_add(1);

@@ -134,7 +134,7 @@ TEST_F(NameToObjectMapTest, StoredFormRoundTripsAndADuplicateReferenceKeepsItsFi
   // Count 2; both elements name shader a (instance ID, then 0), the second under another name.
   MemoryStreamBuffer duplicate;
   auto word = [&](SInt32 v) { const UInt8* p = reinterpret_cast<const UInt8*>(&v); duplicate.insert(duplicate.end(), p, p + 4); };
-  auto text = [&](const char* s) { word(SInt32(std::strlen(s))); duplicate.insert(duplicate.end(), s, s + std::strlen(s)); while (duplicate.size() % 4) duplicate.push_back(0); };
+  auto text = [&](const char* s) { word(SInt32(std::strlen(s))); duplicate.insert(duplicate.end(), reinterpret_cast<const UInt8*>(s), reinterpret_cast<const UInt8*>(s) + std::strlen(s)); while (duplicate.size() % 4) duplicate.push_back(0); };
   word(2);
   word(a->GetInstanceID()); word(0); text("First");
   word(a->GetInstanceID()); word(0); text("Second");

@@ -7,12 +7,13 @@
 #include "Runtime/Serialize/CachedBlockWriter.h"
 #include "Runtime/Serialize/FileCacheReader.h"
 #include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/VectorCacheReader.h"
 
 namespace
 {
 MemoryStreamBuffer Pattern(size_t size)
 {
-  MemoryStreamBuffer bytes(size);
+  MemoryStreamBuffer bytes(size, kMemDynamicArray);
   for (size_t i = 0; i < size; ++i)
     bytes[i] = UInt8((i * 7 + 3) & 0xFF);
   return bytes;
@@ -77,7 +78,7 @@ TEST(CachedBlockReader, LongReadUsesWholeBlocksStraightFromTheSource)
   CachedBlockReader reader;
   reader.InitRead(cacher, 0, source.size());
   reader.SetPosition(128);
-  MemoryStreamBuffer out(3 * 256);
+  MemoryStreamBuffer out(3 * 256, kMemDynamicArray);
   reader.Read(out.data(), out.size());
   EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 128));
   ASSERT_EQ(cacher.directReads.size(), 1u);
@@ -100,7 +101,7 @@ TEST(CachedBlockReader, ReadsCrossingBlocksAtEveryOffsetMatchTheSource)
       CachedBlockReader reader;
       reader.InitRead(cacher, 0, source.size());
       reader.SetPosition(start);
-      MemoryStreamBuffer out(size);
+      MemoryStreamBuffer out(size, kMemDynamicArray);
       reader.Read(out.data(), size);
       EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + start)) << start << " " << size;
       EXPECT_EQ(reader.EndRead(), start + size);
@@ -202,7 +203,7 @@ TEST(CachedBlockReader, BlockListSourceReadsLikeTheBytes)
   std::vector<MemoryStreamBuffer> blocks;
   std::vector<UInt8*> pointers;
   for (size_t at = 0; at < source.size(); at += blockSize)
-    blocks.emplace_back(source.begin() + at, source.begin() + std::min(source.size(), at + blockSize));
+    blocks.emplace_back().assign(source.begin() + at, source.begin() + std::min(source.size(), at + blockSize));
   for (auto& b : blocks)
     pointers.push_back(b.data());
   BlockListCacheReader cacher(pointers.data(), source.size(), blockSize);
@@ -211,7 +212,7 @@ TEST(CachedBlockReader, BlockListSourceReadsLikeTheBytes)
   CachedBlockReader reader;
   reader.InitRead(cacher, 0, source.size());
   reader.SetPosition(100);
-  MemoryStreamBuffer out(800);
+  MemoryStreamBuffer out(800, kMemDynamicArray);
   reader.Read(out.data(), out.size());
   EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 100));
   EXPECT_EQ(reader.EndRead(), 900u);
@@ -243,7 +244,7 @@ TEST(FileCacheReader, ReadsTheFileAndKeepsAtMostTheMaximumOfUnlockedBlocks)
   CachedBlockReader reader;
   reader.InitRead(cacher, 0, source.size());
   reader.SetPosition(7000);
-  MemoryStreamBuffer out(14000);
+  MemoryStreamBuffer out(14000, kMemDynamicArray);
   reader.Read(out.data(), out.size());
   EXPECT_TRUE(std::equal(out.begin(), out.end(), source.begin() + 7000));
   reader.EndRead();
@@ -254,7 +255,7 @@ TEST(FileCacheReader, ReadsPastTheFileEndGiveZerosNotStaleBytes)
   MemoryStreamBuffer source = Pattern(1000);
   TempFile file(source);
   FileCacheReader cacher(MakeEngineString(file.path), 256, 2);
-  MemoryStreamBuffer out(64, 0xEE);
+  MemoryStreamBuffer out(64, 0xEE, kMemDynamicArray);
   LogCapture log;
   cacher.DirectRead(out.data(), 980, 64);
   EXPECT_EQ(log.Count("m_FileSize - position < size"), 1u);
@@ -286,13 +287,61 @@ TEST(VectorCacheWriter, GrowsByBlocksAndEndsWithTheExactSize)
   EXPECT_EQ(buffer.capacity(), 300u);
 }
 
+// A buffer wrapping bytes it does not own: reading uses them in place; a write that
+// outgrows them copies out at the first growth and ends owned and exactly sized; a
+// write that fits stays in them and they are not shrunk (nor freed at the end).
+TEST(VectorCacheWriter, ABorrowedBufferIsReadInPlaceAndOnlyOwnedStorageIsShrunk)
+{
+  MemoryStreamBuffer source = Pattern(300);
+  UInt8 borrowed[300];
+  std::memcpy(borrowed, source.data(), 300);
+
+  MemoryStreamBuffer view(borrowed, 300, kMemDynamicArray);
+  VectorCacheReader reader(view);
+  EXPECT_EQ(reader.GetAddressOfMemory(), borrowed);
+  CachedBlockReader blocks;
+  blocks.InitRead(reader, 0, 300);
+  MemoryStreamBuffer read(300, kMemDynamicArray);
+  blocks.Read(read.data(), 300);
+  EXPECT_EQ(blocks.EndRead(), 300u);
+  EXPECT_EQ(read, source);
+
+  MemoryStreamBuffer other = Pattern(700);
+  {
+    MemoryStreamBuffer grown(borrowed, 300, kMemDynamicArray);
+    VectorCacheWriter cacher(grown);
+    CachedBlockWriter writer;
+    writer.InitWrite(cacher);
+    writer.Write(other.data() + 7, 600);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_TRUE(grown.owns_data());
+    EXPECT_NE(grown.data(), borrowed);
+    EXPECT_EQ(grown.size(), 600u);
+    EXPECT_EQ(grown.capacity(), 600u);
+    EXPECT_EQ(std::memcmp(grown.data(), other.data() + 7, 600), 0);
+  }
+  {
+    MemoryStreamBuffer fits(borrowed, 300, kMemDynamicArray);
+    VectorCacheWriter cacher(fits);
+    CachedBlockWriter writer;
+    writer.InitWrite(cacher);
+    writer.Write(other.data(), 200);
+    EXPECT_TRUE(writer.CompleteWriting());
+    EXPECT_FALSE(fits.owns_data());
+    EXPECT_EQ(fits.data(), borrowed);
+    EXPECT_EQ(fits.size(), 200u);
+    EXPECT_EQ(fits.capacity(), 300u);
+    EXPECT_EQ(std::memcmp(borrowed, other.data(), 200), 0);
+  }
+}
+
 TEST(CachedBlockWriter, AlignPadsWithZerosAcrossABlockEnd)
 {
   MemoryStreamBuffer buffer;
   VectorCacheWriter cacher(buffer);
   CachedBlockWriter writer;
   writer.InitWrite(cacher);
-  MemoryStreamBuffer source(254, 0xAB);
+  MemoryStreamBuffer source(254, 0xAB, kMemDynamicArray);
   writer.Write(source.data(), source.size());
   UInt8 one = 1;
   writer.Write(&one, 1);

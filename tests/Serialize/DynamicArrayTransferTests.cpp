@@ -63,7 +63,7 @@ TEST(DynamicArrayTransfer, RoundTripsAndAlignsBytes)
 
 TEST(DynamicArrayTransfer, ArrayInAResourceImagePointsIntoTheImage)
 {
-  MemoryStreamBuffer image(64);
+  MemoryStreamBuffer image(64, kMemDynamicArray);
   for (size_t i = 0; i < image.size(); ++i)
     image[i] = UInt8(i);
   std::string path = WriteImageFile(image);

@@ -220,7 +220,7 @@ TEST_F(ObjectTransferTest, ShortBufferIsReportedAfterTheRangeMessage)
   TransferTestAsset* source = MakeSample();
   MemoryStreamBuffer buffer;
   WriteObjectToBuffer(*source, buffer);
-  buffer.resize(buffer.size() - 6);
+  buffer.resize_uninitialized(buffer.size() - 6);
   TransferTestAsset* copy = Make();
   LogCapture log;
   ReadObjectFromBuffer(*copy, buffer);

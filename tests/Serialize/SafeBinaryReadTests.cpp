@@ -900,7 +900,7 @@ TEST(SafeBinaryReadDamage, TruncatedDataKeepsTheFieldsBeyondTheEnd)
     ReorderedLayout current;
     TypeTree tree = GenerateTree(stored);
     MemoryStreamBuffer bytes = WriteDirect(stored);
-    bytes.resize(keep);
+    bytes.resize_uninitialized(keep);
     bytes.shrink_to_fit();
     size_t reports;
     bool corrupt;

@@ -200,7 +200,7 @@ TEST(StreamedBinary, ImpossibleCountsGiveTheRangeMessageAndAnEmptyValue)
   struct Case { SInt32 count; size_t tail; };
   for (Case c : {Case{-1, 0}, Case{-0x7FFFFFFF, 8}, Case{0x7FFFFFFF, 8}, Case{9, 8}})
   {
-    MemoryStreamBuffer bytes(4 + c.tail, 0x41);
+    MemoryStreamBuffer bytes(4 + c.tail, 0x41, kMemDynamicArray);
     std::memcpy(bytes.data(), &c.count, 4);
     {
       LogCapture log;
@@ -248,8 +248,8 @@ TEST(StreamedBinary, TruncatedObjectsReadZerosAfterTheEnd)
   // The last 3 bytes are the blob's padding, which is never read.
   for (size_t length = 0; length < full.size() - 3; length += 5)
   {
-    MemoryStreamBuffer cut(full.begin(), full.begin() + length);
-    cut.shrink_to_fit();
+    MemoryStreamBuffer cut;
+    cut.assign(full.begin(), full.begin() + length);   // exactly sized: reads past it are caught
     LogCapture log;
     Everything read;
     ReadDirect<DirectBinaryRead>(read, cut);
@@ -285,7 +285,7 @@ TEST(StreamedBinary, ReferencesWithoutFileModeTravelAsInstanceIDs)
 
 TEST(StreamedBinary, ResourceImageRangesAreChecked)
 {
-  MemoryStreamBuffer image(64);
+  MemoryStreamBuffer image(64, kMemDynamicArray);
   for (size_t i = 0; i < image.size(); ++i)
     image[i] = UInt8(i);
   std::string path = testing::TempDir() + "serialize_image.resS";
@@ -444,7 +444,7 @@ namespace
 // point at misaligned floats. It reads as empty, reported like a missing range.
 TEST(StreamedBinary, ResourceImageArraysOffTheirAlignmentReadAsEmpty)
 {
-  MemoryStreamBuffer image(64, 1);
+  MemoryStreamBuffer image(64, 1, kMemDynamicArray);
   std::string path = testing::TempDir() + "serialize_misaligned.res";
   {
     std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,5 +1,6 @@
 // Threaded loading: objects read into the integration queue, integrated on the
 // main thread within a budget or all at once in bucket order.
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include "SerializedFileTestSupport.h"
@@ -433,6 +434,40 @@ TEST_F(SceneModeTest, ReservesARunOfIDsForTheLoadOnly)
   EXPECT_EQ(two->m_Ref.GetInstanceID(), 0) << "a local ID past the run would name an ID given out later";
   EXPECT_EQ(AwokenIDs(), (std::vector<int>{10024, 10026, 10036}));
   EXPECT_EQ(manager->InstanceIDForPathAndLocalID(EPath("scene.level"), 1), 10038) << "no map entries were made";
+}
+
+TEST_F(SceneModeTest, ListedLocalIDsAreReadOnceEachInTheirFirstPlace)
+{
+  WriteScene();
+  struct Case
+  {
+    std::vector<SInt32> locals;
+    std::vector<SInt32> read;   // the local IDs whose objects are made
+  };
+  const Case cases[] = {
+    {{1, 2, 7}, {1, 2, 7}},              // ascending: nothing can repeat
+    {{7, 1, 7, 2, 1}, {7, 1, 2}},        // out of order with repeats
+    {{2, 2, 2}, {2}},
+    {{1, 7, 2, 7}, {1, 7, 2}},           // ascending, then a repeat
+  };
+  for (const Case& c : cases)
+  {
+    g_Constructed = 0;
+    manager->GetRemapper().SetHighestInstanceID(20000);
+    std::vector<SInt32> out(c.locals.size(), 0);
+    ASSERT_EQ(manager->LoadWholeFile(EPath("scene.level"), c.locals.data(), out.data(), int(c.locals.size()), true, nullptr), 0);
+    EXPECT_EQ(g_Constructed.load(), int(c.read.size()));
+    g_AwakeLog.clear();
+    manager->AwakeAllThreadLoadedObjects();
+    std::vector<int> expected;
+    for (SInt32 local : c.read)
+      expected.push_back(20002 + 2 * local);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(AwokenIDs(), expected);
+    for (int id : expected)
+      made.push_back(FindObjectByInstanceID(id));
+    DeleteMade();
+  }
 }
 
 TEST_F(SceneModeTest, BadLocalIDsNeverReachIDsInUse)

@@ -83,6 +83,30 @@ TEST(DynamicArray, BorrowedMemoryIsCopiedOutOnGrowthAndNeverFreed)
   EXPECT_EQ(borrowed[3], 40);
 }
 
+TEST(DynamicArray, ShrinkToFitShrinksOnlyOwnedStorage)
+{
+  dynamic_array<int> array(kMemDefault);
+  ASSERT_TRUE(array.reserve(64));
+  for (int i = 0; i < 5; ++i)
+    array.push_back(i * 3);
+  array.shrink_to_fit();
+  EXPECT_EQ(array.capacity(), 5u);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(array[i], i * 3);
+  array.clear();
+  array.shrink_to_fit();
+  EXPECT_EQ(array.capacity(), 0u);
+  EXPECT_EQ(array.data(), nullptr);
+
+  int outside[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  dynamic_array<int> borrowed(outside, 8, kMemDefault);
+  borrowed.pop_back();
+  borrowed.shrink_to_fit();
+  EXPECT_EQ(borrowed.data(), outside);
+  EXPECT_EQ(borrowed.capacity(), 8u);
+  EXPECT_FALSE(borrowed.owns_data());
+}
+
 TEST(DynamicArray, BorrowedReleaseFreesNothing)
 {
   // ASan reports a bad free should the array free memory it does not own.

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/LogCapture.h"
 
 namespace
 {
@@ -25,14 +26,6 @@ std::vector<std::string> g_Trace;
 template<char N> bool Init() { g_Trace.push_back(std::string("init ") + N); return true; }
 template<char N> void Release() { g_Trace.push_back(std::string("release ") + N); }
 bool FailingInit() { g_Trace.push_back("init failing"); return false; }
-
-std::vector<std::string> g_Logged;
-void RecordLog(LogType, const char* format, va_list args)
-{
-  char buffer[512];
-  std::vsnprintf(buffer, sizeof(buffer), format, args);
-  g_Logged.push_back(buffer);
-}
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -50,8 +43,7 @@ std::filesystem::path UniqueTempPath(const char* stem)
 
 struct RegistryFixture : ::testing::Test
 {
-  void SetUp() override { g_Trace.clear(); g_Logged.clear(); }
-  void TearDown() override { ClearLogListeners(); }
+  void SetUp() override { g_Trace.clear(); }
 };
 }
 
@@ -120,29 +112,30 @@ TEST_F(RegistryFixture, EntryRegisteredByAnInitialiserRunsInTheSamePass)
 
 TEST_F(RegistryFixture, FailedInitialiserIsReportedAtStartupAndTheOthersStillRun)
 {
-  AddLogListener(RecordLog);
+  LogCapture log;
   RuntimeInitializeRegistry registry;
   registry.Add("ThreadSlot", 10, FailingInit, Release<'f'>);
   registry.Add("after", 20, Init<'x'>, nullptr);
   EXPECT_EQ(registry.Execute(), 1);
   EXPECT_EQ(registry.GetFailureCount(), 1);
   EXPECT_EQ(g_Trace, (std::vector<std::string>{"init failing", "init x"}));
-  ASSERT_EQ(g_Logged.size(), 1u);
-  EXPECT_NE(g_Logged[0].find("Start-up initialisation of ThreadSlot failed"), std::string::npos) << g_Logged[0];
+  EXPECT_EQ(log.Count("Start-up initialisation of ThreadSlot failed"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("Start-up initialisation of"), 1u) << "only the failed one is reported";
   EXPECT_FALSE(registry.GetInitialized(0).succeeded);
   EXPECT_TRUE(registry.GetInitialized(1).succeeded);
 }
 
 TEST_F(RegistryFixture, FullRegistryAndEmptyEntriesAreRefusedWithMessage)
 {
-  AddLogListener(RecordLog);
+  LogCapture log;
   RuntimeInitializeRegistry registry;
   EXPECT_FALSE(registry.Add("nothing", 1, nullptr, nullptr));
   for (int i = 0; i < RuntimeInitializeRegistry::kCapacity; ++i)
     ASSERT_TRUE(registry.Add("filler", i, nullptr, Release<'r'>));
   EXPECT_FALSE(registry.Add("one too many", 1, Init<'o'>, nullptr));
-  ASSERT_EQ(g_Logged.size(), 2u);
-  EXPECT_NE(g_Logged[1].find("one too many could not be registered"), std::string::npos);
+  EXPECT_EQ(log.Count("nothing could not be registered"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("one too many could not be registered"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("could not be registered"), 2u) << log.Text();
 }
 
 // ---------------------------------------------------------------- the engine's own pass

@@ -9,14 +9,16 @@
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/ApplicationState.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
+#include <type_traits>
 #include "Runtime/Utilities/UTF8.h"
 
 namespace
 {
   // Front state: main thread only, made empty, emptied again by InputShutdown.
   std::unique_ptr<InputBackend> gInputBackend;
-  JoystickDevices* gJoystickDevices = nullptr;
-  InputCaptureHook gCaptureHook = nullptr;
+  constinit ServiceSlot<JoystickDevices> gJoystickDevices;
+  constinit ServiceSlot<std::remove_pointer_t<InputCaptureHook>> gCaptureHook;
   InputWindowHandle gCaptureWindow = nullptr;
   int gCaptureCount = 0;
   char16_t gPendingHighSurrogate = 0;
@@ -29,15 +31,15 @@ namespace
 
   std::unique_ptr<InputBackend> MakeRawInput()
   {
-    return std::make_unique<RawInputBackend>(gJoystickDevices);
+    return std::make_unique<RawInputBackend>(gJoystickDevices.Get());
   }
 
   const BackendMaker kBackends[] = {{"RawInput", MakeRawInput}};
 
   void Capture(InputWindowHandle window, bool capture)
   {
-    if (gCaptureHook != nullptr)
-      gCaptureHook(window, capture);
+    if (InputCaptureHook hook = gCaptureHook.Get())
+      hook(window, capture);
   }
 
   void MouseButton(InputWindowHandle window, int button, bool down)
@@ -53,10 +55,11 @@ namespace
 
   void TakeDeviceChanges()
   {
-    if (gJoystickDevices == nullptr || !gInputBackend)
+    JoystickDevices* devices = gJoystickDevices.Get();
+    if (devices == nullptr || !gInputBackend)
       return;
     std::vector<JoystickDeviceChange> changes;
-    gJoystickDevices->TakeDeviceChanges(changes);
+    devices->TakeDeviceChanges(changes);
     for (const JoystickDeviceChange& change : changes)
       gInputBackend->OnDeviceChange(change.path, change.arrived);
   }
@@ -64,17 +67,17 @@ namespace
 
 void SetInputJoystickDevices(JoystickDevices* devices)
 {
-  gJoystickDevices = devices;
+  gJoystickDevices.Install(devices);
 }
 
 JoystickDevices* GetInputJoystickDevices()
 {
-  return gJoystickDevices;
+  return gJoystickDevices.Get();
 }
 
 void SetInputCaptureHook(InputCaptureHook hook)
 {
-  gCaptureHook = hook;
+  gCaptureHook.Install(hook);
 }
 
 InputBackend* GetInputBackend()

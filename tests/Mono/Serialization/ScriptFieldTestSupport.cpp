@@ -126,7 +126,7 @@ void ScriptFieldTest::Read(ScriptArchiveKind kind, const TypeTree& tree, const M
   {
     SerializedFileWriter::Bytes plain(littleEndian.begin(), littleEndian.end());
     SerializedFileWriter::Bytes big = SerializedFileWriter::SwapToBigEndian(tree, plain);
-    bytes.assign(big.begin(), big.end());
+    bytes.assign(big.data(), big.data() + big.size());
   }
   VectorCacheReader cacher(bytes);
   if (kind == kDirectRead)

@@ -80,13 +80,13 @@ private:
 // text, or only the first n times) and counts the calls it saw.
 struct FaultInjector
 {
-  PlatformFileOperation operation;
+  PlatformOperation operation;
   std::string pathPart;
   std::uint32_t error = kPlatformErrorSharingViolation;
   int failuresLeft = 1 << 30;
   std::atomic<int> calls{0};
 
-  static bool Hook(PlatformFileOperation op, const char* path, std::uint32_t* error, void* data)
+  static bool Hook(PlatformOperation op, const char* path, std::uint32_t* error, void* data)
   {
     FaultInjector* self = static_cast<FaultInjector*>(data);
     if (op != self->operation)

@@ -418,7 +418,7 @@ TEST_F(FileLayer, WriteEntireFileReplacesTheFile)
 
 TEST_F(FileLayer, FailedWriteKeepsTheOldFile)
 {
-  struct Case { PlatformFileOperation operation; const char* what; } cases[] = {
+  struct Case { PlatformOperation operation; const char* what; } cases[] = {
     {kPlatformOpWrite, "write"}, {kPlatformOpClose, "close"}, {kPlatformOpMove, "rename"}, {kPlatformOpOpen, "create"},
   };
   for (const Case& c : cases)

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <time.h>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +13,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "Platform/CrashHandler/SignalCrashHandler.h"
 #include "Platform/CrashHandler/SignalSafe.h"
 #include "PlatformDependent/WinPlayer/CrashHandler.h"
 #include "Support/MinidumpReader.h"
@@ -96,7 +101,7 @@ __attribute__((no_sanitize("null"), noinline)) int TouchNull(bool write)
   std::abort();
 }
 
-class CrashReportTest : public ::testing::TestWithParam<CrashCase>
+class CrashReportTestBase : public ::testing::Test
 {
 protected:
   void SetUp() override
@@ -140,6 +145,10 @@ protected:
   std::filesystem::path root;
   bool ownsFolder = false;
   std::string savedStyle;
+};
+
+class CrashReportTest : public CrashReportTestBase, public ::testing::WithParamInterface<CrashCase>
+{
 };
 
 TEST_P(CrashReportTest, WritesTheFolderAndItsFilesAndEndsByTheSignal)
@@ -231,6 +240,70 @@ INSTANTIATE_TEST_SUITE_P(Crashes, CrashReportTest,
                                            CrashCase{"DumpFails", true, true, true, false},
                                            CrashCase{"FolderTakenBySecondRun", true, false, false, true}),
                          [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+std::atomic<int> s_OtherThreadMayCrash{0};
+
+// Runs inside the first thread's report: lets the other thread crash and gives it time
+// to reach the handler before the report goes on.
+void LetOtherThreadCrashDuringReport(const char* folder)
+{
+  s_OtherThreadMayCrash = 1;
+  struct timespec pause = {0, 300 * 1000 * 1000};
+  nanosleep(&pause, nullptr);
+  WriteCallbackMarker(folder);
+}
+
+[[noreturn]] void CrashTwoThreads(const std::filesystem::path& root)
+{
+  CrashHandler* handler = CrashHandler::Create("Test App", "Test Info 1.0", root.string().c_str());
+  handler->SetCrashCallback(LetOtherThreadCrashDuringReport, true);
+  handler->Install();
+  std::thread other([] {
+    EnsureCrashSignalStack();
+    while (s_OtherThreadMayCrash == 0)
+      usleep(1000);
+    TouchNull(false);
+  });
+  other.detach();
+  TouchNull(true);
+  std::abort();
+}
+
+// A crash while this thread holds the standard streams' locks: a report that used
+// stdio (or anything else taking a lock) would hang until the alarm ends the process.
+[[noreturn]] void CrashHoldingStdioLocks(const std::filesystem::path& root)
+{
+  alarm(30);
+  CrashHandler* handler = CrashHandler::Create("Test App", "Test Info 1.0", root.string().c_str());
+  handler->SetCrashCallback(WriteCallbackMarker, false);
+  handler->Install();
+  flockfile(stderr);
+  flockfile(stdout);
+  TouchNull(true);
+  std::abort();
+}
+
+TEST_F(CrashReportTestBase, ASecondThreadCrashingDuringTheReportWaitsForItToFinish)
+{
+  EXPECT_EXIT(CrashTwoThreads(root), ::testing::KilledBySignal(SIGSEGV), "");
+  std::vector<std::filesystem::path> folders = ReportFolders();
+  ASSERT_EQ(folders.size(), 1u) << "one report for the process";
+  EXPECT_TRUE(std::filesystem::exists(folders[0] / "callback-ran"));
+  std::string ini = DecodeUtf16(ReadFile(folders[0] / "report.ini"));
+  EXPECT_NE(ini.find("crash.dmp|Error dump\r\n"), std::string::npos) << ini;
+  std::string log = ReadFile(folders[0] / "error.log");
+  EXPECT_NE(log.find("Write to location 0000000000000000"), std::string::npos) << "the first crash is reported";
+  EXPECT_TRUE(log.ends_with("== [end of error.log] ==\r\n"));
+}
+
+TEST_F(CrashReportTestBase, TheReportTakesNoLockTheCrashedThreadHolds)
+{
+  EXPECT_EXIT(CrashHoldingStdioLocks(root), ::testing::KilledBySignal(SIGSEGV), "Oops!\nThe game crashed.\nThe crash report folder named \"Crash_");
+  std::vector<std::filesystem::path> folders = ReportFolders();
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(ReadFile(folders[0] / "error.log").ends_with("== [end of error.log] ==\r\n"));
+  EXPECT_TRUE(std::filesystem::exists(folders[0] / "crash.dmp"));
+}
 
 TEST(CrashReportModules, IgnoredModulesMatchWithoutRegardToCase)
 {
