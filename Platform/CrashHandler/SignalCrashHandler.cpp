@@ -20,6 +20,7 @@ bool s_Installed = false;
 volatile CrashSignalCallback s_Callback = nullptr;
 // Claimed with an atomic exchange: two threads crashing at once must not both report.
 std::atomic<int> s_Handling{0};
+std::atomic<uint32_t> s_ReportingThread{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use lock-free atomics");
 
 // Big enough for the report's stack buffers (module paths, INI values, the dump's chunks).
@@ -113,6 +114,7 @@ void OnCrashSignal(int signal, siginfo_t* info, void* raw)
   // thread crashing meanwhile must come here and wait, not end the process.
   if (s_Handling.exchange(1) == 0)
   {
+    s_ReportingThread = SafeThreadID();
     CrashSignalCallback callback = s_Callback;
     if (callback != nullptr && raw != nullptr)
     {
@@ -128,8 +130,11 @@ void OnCrashSignal(int signal, siginfo_t* info, void* raw)
     // Another thread is writing the report: ending the process now (the default
     // action) would cut it short. Wait for that thread to end the process; a report
     // that never finishes still lets this one go after a while.
+    // A fault of the reporting thread itself (where the signal is not held back) ends
+    // the process at once.
     struct timespec pause = {0, 10 * 1000 * 1000};
-    for (int waited = 0; s_Handling.load() == 1 && waited < kOtherReportWaitMs / 10; ++waited)
+    const bool reportingThread = s_ReportingThread.load() == SafeThreadID();
+    for (int waited = 0; !reportingThread && s_Handling.load() == 1 && waited < kOtherReportWaitMs / 10; ++waited)
       nanosleep(&pause, nullptr);
   }
   // The default action from here on, for the re-executed fault or the signal raised again.

@@ -291,6 +291,9 @@ void WalkCrashedThread(const CrashContext& context)
 
 TEST(CallStackWalker, WalksACrashedThreadFromItsRegisters)
 {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer's own signal handling does not let the walk run inside a crash handler";
+#endif
   std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(CrashAndWalk(), ::testing::KilledBySignal(SIGSEGV),
