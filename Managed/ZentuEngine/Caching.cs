@@ -48,5 +48,7 @@ namespace ZentuEngine
         }
 
         public static extern bool ready { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public static extern CacheIndex[] index { [MethodImpl(MethodImplOptions.InternalCall)] get; }
     }
 }

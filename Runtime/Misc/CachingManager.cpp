@@ -119,3 +119,25 @@ bool CleanCacheFolder(const EngineString& name)
     return false;
   return DeleteDirectoryRecursive(path);
 }
+
+void GetCacheIndex(CacheIndex& out)
+{
+  out.clear();
+  EngineString root = GetCacheRootPath();
+  PathSet entries;
+  if (root.empty() || !GetFolderContentsAtPath(root, entries))
+    return;
+  const std::int64_t now = GetCacheTime();
+  const std::int64_t delay = GetCachingManager().GetExpirationDelay();
+  for (const EngineString& entry : entries)
+  {
+    EngineString leaf = PathLeafName(entry);
+    if (leaf == "Temp" || !DirectoryExists(entry) || IsLinkPath(entry))
+      continue;
+    std::int64_t expiration = now + delay;
+    ReadCacheInfo(entry, expiration);
+    if (expiration < now)
+      continue;
+    out.push_back(CacheIndexEntry{leaf, std::int64_t(GetFolderSize(entry)), expiration});
+  }
+}

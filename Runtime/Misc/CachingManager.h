@@ -3,6 +3,7 @@
 // Caching class). Made on first GetCachingManager, once, whichever thread asks
 // first; ShutdownCachingManager drops it (the next use makes a new one).
 #include <cstdint>
+#include <vector>
 #include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -38,6 +39,17 @@ private:
   DownloadCache m_Cache;
   bool m_Enabled;
 };
+
+// One application cache of the cache root, as the scripts' Caching index lists it.
+struct CacheIndexEntry
+{
+  EngineString name;
+  std::int64_t bytesUsed;
+  std::int64_t expirationTime;
+};
+typedef std::vector<CacheIndexEntry> CacheIndex;
+// Every application cache under the root that has not expired, measured now.
+void GetCacheIndex(CacheIndex& out);
 
 CachingManager& GetCachingManager();
 void ShutdownCachingManager();

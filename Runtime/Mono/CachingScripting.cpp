@@ -1,6 +1,9 @@
 // The script class Caching: the state of this game's download cache.
+#include <cstdint>
 #include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace
@@ -36,6 +39,41 @@ namespace
   bool GetEnabledCall() { return GetCachingManager().GetEnabled(); }
   void SetEnabledCall(bool enabled) { GetCachingManager().SetEnabled(enabled); }
   bool GetReadyCall() { return GetCachingManager().GetReady(); }
+
+  // The managed CacheIndex value: name, bytesUsed and expires as 32-bit numbers
+  // (saturated rather than wrapped).
+  struct ManagedCacheIndex
+  {
+    MonoString* name;
+    std::int32_t bytesUsed;
+    std::int32_t expires;
+  };
+
+  std::int32_t Saturated(std::int64_t value)
+  {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : std::int32_t(value);
+  }
+
+  MonoArray* GetIndexCall()
+  {
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* klass = manager != nullptr ? manager->GetEngineMonoClass("CacheIndex") : nullptr;
+    if (klass == nullptr)
+      return nullptr;
+    CacheIndex index;
+    GetCacheIndex(index);
+    MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), klass, index.size());
+    if (array == nullptr)
+      return nullptr;
+    ManagedCacheIndex* elements = reinterpret_cast<ManagedCacheIndex*>(array->vector);
+    for (std::size_t i = 0; i < index.size(); ++i)
+    {
+      elements[i].name = CreateMonoStringFromEngineString(index[i].name);
+      elements[i].bytesUsed = Saturated(index[i].bytesUsed);
+      elements[i].expires = Saturated(index[i].expirationTime);
+    }
+    return array;
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Caching::CleanCache", &CleanCacheCall);
@@ -55,3 +93,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Caching::set_expirationDelay", &SetExpiratio
 REGISTER_INTERNAL_CALL("ZentuEngine.Caching::get_enabled", &GetEnabledCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Caching::set_enabled", &SetEnabledCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Caching::get_ready", &GetReadyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Caching::get_index", &GetIndexCall);

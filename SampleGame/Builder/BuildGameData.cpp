@@ -6,6 +6,7 @@
 #include <sstream>
 #include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include "SampleGame/Builder/GameDescription.h"
+#include "SampleGame/Builder/SampleBundleFile.h"
 
 int main(int argumentCount, char** arguments)
 {
@@ -38,6 +39,12 @@ int main(int argumentCount, char** arguments)
   }
   // The player looks for its built-in objects in the data folder's "Resources".
   if (!WriteBuiltinResourcesFile(std::string(arguments[2]) + "/Resources/zentu default resources", error))
+  {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // Asked for by the game through the download cache, with a file:// URL.
+  if (!WriteSampleBundleFile(std::string(arguments[2]) + "/Bundles/postcard.zentu3d", error))
   {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -266,7 +266,15 @@ TEST_F(CachedDownloadTest, AFileOfTheSameNameAlreadyLoadedIsAFinalError)
   first->Release();
 
   WWWCached* twin = Request(url, 1);
-  ASSERT_TRUE(Wait(*twin));
+  // The very pass that records the final error answers done.
+  double deadline = GetSecondsSinceTimerStart() + 30;
+  bool done = false;
+  while (twin->GetError().empty() && GetSecondsSinceTimerStart() < deadline)
+  {
+    GetPreloadManager()->FrameUpdate();
+    done = twin->IsDone();
+  }
+  EXPECT_TRUE(done);
   EXPECT_EQ(twin->GetError(), "Cannot load cached AssetBundle. A file of the same name is already loaded from another AssetBundle.");
   twin->Release();
   EXPECT_EQ(RequestsFor("/twin.bin"), 1u);
@@ -308,5 +316,32 @@ TEST_F(CachedDownloadTest, ACutTransferLeavesNoEntryThatReadsAsComplete)
   www->Release();
   EXPECT_FALSE(std::filesystem::exists(FolderFor(url, 1)));
   EXPECT_FALSE(GetCachingManager().IsVersionCached(EngineString(url.c_str()), 1));
+  EXPECT_EQ(TempEntries(), 0u);
+}
+
+TEST_F(CachedDownloadTest, ACachingStreamReplacesAnOlderCopyOfTheSameDownload)
+{
+  StreamBytes small = MakeWebBundle({{"CustomAssetBundle-r", StandardMember()}}, true);
+  StreamBytes large = MakeWebBundle({{"CustomAssetBundle-r", StandardMember()}, {"CustomAssetBundle-r.big", ExtraMember(200000)}}, true);
+  Serve("/small/r.bin", small);
+  Serve("/large/r.bin", large);
+  const std::string url = server.Url("/small/r.bin");
+  DownloadCache& cache = GetCachingManager().GetCache();
+  for (const char* path : {"/small/r.bin", "/large/r.bin", "/small/r.bin"})
+  {
+    SCOPED_TRACE(path);
+    // Both URLs end in the same file name: they share one folder, and each new
+    // copy replaces the one before.
+    WWWTransfer* www = NewWWW(server.Url(path).c_str(), nullptr, -1, WWWHeaders(), true, 1);
+    www->AddRef();
+    ASSERT_TRUE(Wait(*www));
+    EXPECT_EQ(www->GetError(), "");
+    www->Release();
+    EXPECT_EQ(cache.GetEntryCount(), 1u) << "the older copy's entry goes with it";
+  }
+  // The last copy is the small one again, and only it is counted.
+  const std::string folder = FolderFor(url, 1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/CustomAssetBundle-r.big"));
+  EXPECT_LT(cache.GetBytesUsed(), 200000);
   EXPECT_EQ(TempEntries(), 0u);
 }

@@ -2,7 +2,9 @@
 // tests/Mono/Scripts/CachingScripts.cs.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include "Mono/MonoTestSupport.h"
 #include "Support/LogCapture.h"
@@ -55,6 +57,20 @@ TEST_F(CachingBindingTest, TheCachingPropertiesReachTheCache)
   EXPECT_EQ(log.Count("Cache expiration may not be higher then 12960000"), 1u);
   EXPECT_TRUE(GetCachingManager().GetEnabled());
   EXPECT_TRUE(std::filesystem::exists(m_Base + "/Zentu/Pellux/Cache/OtherGame/entry")) << "an empty name cleans nothing";
+}
+
+TEST_F(CachingBindingTest, TheIndexListsEveryGamesCacheThatHasNotExpired)
+{
+  const std::string root = m_Base + "/Zentu/Pellux/Cache";
+  const long long later = (long long)std::time(nullptr) + 1000;
+  std::filesystem::create_directories(root + "/Live Game/f");
+  std::filesystem::create_directories(root + "/Old Game");
+  std::filesystem::create_directories(root + "/Temp/x");
+  std::ofstream(root + "/Live Game/__info") << later << "\n1\n0\n";
+  std::ofstream(root + "/Live Game/f/data") << std::string(100, 'd');
+  std::ofstream(root + "/Old Game/__info") << "1000\n1\n0\n";
+  std::string info = std::to_string(later) + "\n1\n0\n";
+  EXPECT_EQ(TextOf(InvokeStatic("CachingProbe", "Index", nullptr)), "Live Game " + std::to_string(100 + info.size()) + " " + std::to_string(later) + ";");
 }
 
 TEST_F(CachingBindingTest, ACachedRequestForAMissingFileEndsWithAnError)

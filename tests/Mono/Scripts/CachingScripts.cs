@@ -21,6 +21,14 @@ public static class CachingProbe
         return text;
     }
 
+    public static string Index()
+    {
+        string text = "";
+        foreach (CacheIndex entry in Caching.index)
+            text += entry.name + " " + entry.bytesUsed + " " + entry.expires + ";";
+        return text;
+    }
+
     static WWW s_Request;
 
     public static void Ask(string url, int version) { s_Request = WWW.LoadFromCacheOrDownload(url, version); }
