@@ -76,6 +76,8 @@ namespace
     MemoryStreamBuffer bytes;
     std::vector<size_t> offsets;
     TypeTree storedTree;
+    // Kept with the stored tree, as a serialized file keeps one with each stored type.
+    SafeReadFieldPlan plan;
 
     StoredWorld()
     {
@@ -146,6 +148,7 @@ static void BM_saferead_100kObjects_SafeRead(benchmark::State& state)
       CurrentLight light;
       SafeBinaryRead reader(world.storedTree, world.offsets[i], world.offsets[i + 1] - world.offsets[i], 0);
       reader.InitRead(cacher);
+      reader.SetFieldPlan(state.range(0) != 0 ? &world.plan : nullptr);
       reader.Transfer(light, "Base");
       reader.EndRead();
       sum += light.m_GameObject + SInt64(light.m_Name.size());
@@ -154,4 +157,5 @@ static void BM_saferead_100kObjects_SafeRead(benchmark::State& state)
   }
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
-BENCHMARK(BM_saferead_100kObjects_SafeRead)->Unit(benchmark::kMillisecond);
+// Arg 1: with the field plan, as a serialized file reads; 0: without.
+BENCHMARK(BM_saferead_100kObjects_SafeRead)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

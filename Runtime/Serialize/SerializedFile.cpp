@@ -479,6 +479,10 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
     reader.InitRead(*m_Cacher);
     if (object->HasPerInstanceTypeTree())
       reader.SetStoredLayoutMatches(type->GetInstanceLayoutMatches());
+    else
+      // Native classes name their fields with texts that never change (script
+      // fields, named while running, read without a plan).
+      reader.SetFieldPlan(type->GetFieldPlan(record.classID));
     object->Reset();
     object->TransferSafeBinaryRead(reader);
     size_t end = reader.EndRead();

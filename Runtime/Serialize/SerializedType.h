@@ -3,7 +3,10 @@
 // layout (made on first use) and whether the two are the same.
 
 #include <memory>
+#include <utility>
+#include <vector>
 #include "Runtime/Serialize/StoredLayoutMatches.h"
+#include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
 #include "Runtime/Serialize/TypeTree.h"
 
 class SerializedType
@@ -25,6 +28,9 @@ public:
   bool IsEqual() const { return m_Equal; }
   // Per-instance layouts (script behaviours) compared with the stored one.
   StoredLayoutMatches* GetInstanceLayoutMatches() const { return m_InstanceLayouts.get(); }
+  // The safe reader's plan for reading this stored layout into objects of classID
+  // (made on first use; emptied when the stored layout is replaced).
+  SafeReadFieldPlan* GetFieldPlan(int classID);
 
 private:
   void UpdateEqual() { m_Equal = m_OldType != nullptr && m_NewType != nullptr && IsTypeTreeEqual(*m_OldType, *m_NewType); }
@@ -33,4 +39,5 @@ private:
   TypeTree* m_NewType;
   bool m_Equal;
   std::unique_ptr<StoredLayoutMatches> m_InstanceLayouts;
+  std::vector<std::pair<int, std::unique_ptr<SafeReadFieldPlan> > > m_FieldPlans;
 };

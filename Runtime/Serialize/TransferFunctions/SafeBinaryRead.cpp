@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
 
 #include <map>
 #include <string_view>
@@ -60,6 +61,8 @@ namespace
     // (class, current field) to its old names.
     std::map<NameKey, NameList, NamePairLess, STLAllocator<std::pair<const NameKey, NameList>, kMemSerialization> > renames;
     bool builtinsRegistered = false;
+    // Counts registrations: field plans filled before one are emptied.
+    UInt32 generation = 0;
   };
 
   SafeReadRegistry& GetRegistry()
@@ -111,18 +114,58 @@ SafeBinaryRead::~SafeBinaryRead()
 {
 }
 
-inline void SafeBinaryRead::PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position)
+namespace
 {
-  TypePosition& pushed = m_TypePositions.push_uninitialized();
-  pushed.node = &node;
-  pushed.currentTypeName = typeName;
-  pushed.bytePosition = position;
-  pushed.declaredVersion = 1;
-  pushed.cachedChildPosition = position;
-  pushed.cachedChild = node.m_Children.begin();
+  int MatchResult(const TypeTree& child, const char* typeName, ConversionFunction* conversion)
+  {
+    const EngineString& storedType = child.m_Type;
+    bool sameType = NameIs(storedType, typeName) || IsTypeAliasOf(storedType.c_str(), typeName) ||
+                    (std::strncmp(typeName, "PPtr<$", 6) == 0 && std::strncmp(storedType.c_str(), "PPtr<", 5) == 0);
+    *conversion = nullptr;
+    if (sameType)
+      return HasFixedStoredSize(child) ? kFastPathMatchesType : kMatchesType;
+    *conversion = FindConversion(storedType.c_str(), typeName);
+    return kNeedConversion;
+  }
 }
 
-int SafeBinaryRead::EnterField(const char* name, const char* typeName, ConversionFunction* conversion)
+void SafeBinaryRead::RecordStep(SafeReadFieldPlan::Node& node, const TypeTree& storedParent, const char* name, const char* typeName, const char* parentTypeName)
+{
+  if (!SafeReadFieldPlan::HasRoomForStep(node))
+    return;
+  SafeReadFieldPlan::Step step;
+  step.name = name;
+  step.typeName = typeName;
+  step.parentTypeName = parentTypeName;
+  step.fromStart = -1;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+  step.nameText = name;
+  step.typeNameText = typeName;
+#endif
+  // Every child the forward search could stop at, and the one the search from the start finds.
+  const NameList* oldNames = FindFieldRenames(parentTypeName, name);
+  SInt32 index = 0;
+  for (TypeTree::const_iterator child = storedParent.m_Children.begin(); child != storedParent.m_Children.end(); ++child, ++index)
+  {
+    const bool byName = NameIs(child->m_Name, name);
+    const bool first = step.fromStart == -1 && (byName || IsOldNameOf(child->m_Name, name, oldNames));
+    if (!byName && !first)
+      continue;
+    SafeReadFieldPlan::Match match;
+    match.childIndex = index;
+    match.child = child;
+    match.result = MatchResult(*child, typeName, &match.conversion);
+    match.byteSize = child->m_ByteSize;
+    match.fixedSize = HasFixedStoredSize(*child);
+    match.childNode = nullptr;
+    if (first)
+      step.fromStart = int(step.matches.size());
+    step.matches.push_back(match);
+  }
+  node.steps.push_back(std::move(step));
+}
+
+int SafeBinaryRead::EnterFieldSlow(const char* name, const char* typeName, ConversionFunction* conversion)
 {
   if (conversion != nullptr)
     *conversion = nullptr;
@@ -132,7 +175,7 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
     // Type names are not compared at the root.
     if (!NameIs(m_StoredRoot->m_Name, name))
       ENGINE_LOG_AT((LogSite{"Runtime/Serialize/TransferFunctions/SafeBinaryRead", __LINE__}), "name != m_OldBaseType->m_Name", kLogModeError, 0);
-    PushTypePosition(*m_StoredRoot, typeName, m_BasePosition);
+    PushTypePosition(*m_StoredRoot, typeName, m_BasePosition, m_Plan != nullptr ? m_Plan->Begin(*m_StoredRoot) : nullptr);
     return kMatchesType;
   }
   if (m_Corrupt)
@@ -142,10 +185,27 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
   const TypeTree& storedParent = *parent.node;
   const TypeTree::const_iterator end = storedParent.m_Children.end();
 
+  if (parent.plan != nullptr)
+  {
+    SafeReadFieldPlan::Step* step = SafeReadFieldPlan::FindStep(*parent.plan, parent.nextStep, name, typeName, parent.currentTypeName);
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+    if (step != nullptr)
+      CheckPlannedTexts(*step, name, typeName);
+#endif
+    if (step == nullptr)
+    {
+      RecordStep(*parent.plan, storedParent, name, typeName, parent.currentTypeName);
+      step = SafeReadFieldPlan::FindStep(*parent.plan, parent.nextStep, name, typeName, parent.currentTypeName);
+    }
+    if (step != nullptr)
+      return EnterPlannedField(parent, *step, conversion);
+  }
+
   // Forward from the last child found: fields read in stored order cost one compare.
   TypeTree::const_iterator child = parent.cachedChild;
+  SInt32 childIndex = parent.cachedChildIndex;
   SInt64 position = parent.cachedChildPosition;
-  for (; child != end; ++child)
+  for (; child != end; ++child, ++childIndex)
   {
     if (NameIs(child->m_Name, name))
       break;
@@ -157,7 +217,8 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
     // Out of order, renamed or missing: search again from the first child.
     const NameList* oldNames = FindFieldRenames(parent.currentTypeName, name);
     position = parent.bytePosition;
-    for (child = storedParent.m_Children.begin(); child != end; ++child)
+    childIndex = 0;
+    for (child = storedParent.m_Children.begin(); child != end; ++child, ++childIndex)
     {
       if (IsOldNameOf(child->m_Name, name, oldNames))
         break;
@@ -169,21 +230,95 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
   if (m_Corrupt)
     return kNotFound;
 
+  ConversionFunction found = nullptr;
+  const int result = MatchResult(*child, typeName, &found);
+  if (!EnterChild(parent, child, childIndex, position, typeName, nullptr))
+    return kNotFound;
+  if (result == kNeedConversion && conversion != nullptr)
+    *conversion = found;
+  return result;
+}
+
+void SafeBinaryRead::CheckPlannedTexts(const SafeReadFieldPlan::Step& step, const char* name, const char* typeName)
+{
+  // The plan knows texts by their address only.
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+  if (step.nameText != name || step.typeNameText != typeName)
+    ErrorString(FormatToString("Field '%s' of type '%s' was given to the safe reader at the address of '%s' of type '%s'",
+                               name, typeName, step.nameText.c_str(), step.typeNameText.c_str()));
+#else
+  (void)step;
+  (void)name;
+  (void)typeName;
+#endif
+}
+
+inline int SafeBinaryRead::EnterPlannedField(TypePosition& parent, SafeReadFieldPlan::Step& step, ConversionFunction* conversion)
+{
+  // The same walk as the search, without its compares: forward from the last
+  // child found to the first child of the name at or after it, else (having
+  // walked to the end) from the first child to the one found from the start.
+  SafeReadFieldPlan::Match* match = nullptr;
+  for (SafeReadFieldPlan::Match& candidate : step.matches)
+    if (candidate.childIndex >= parent.cachedChildIndex)
+    {
+      match = &candidate;
+      break;
+    }
+  const TypeTree& storedParent = *parent.node;
+  TypeTree::const_iterator child = parent.cachedChild;
+  SInt32 childIndex = parent.cachedChildIndex;
+  SInt64 position = parent.cachedChildPosition;
+  if (match != nullptr)
+  {
+    for (; childIndex < match->childIndex; ++child, ++childIndex)
+      position = WalkNodeSize(*child, position);
+  }
+  else
+  {
+    for (; child != storedParent.m_Children.end(); ++child)
+      position = WalkNodeSize(*child, position);
+    if (step.fromStart < 0)
+      return kNotFound;
+    match = &step.matches[size_t(step.fromStart)];
+    position = parent.bytePosition;
+    child = storedParent.m_Children.begin();
+    for (childIndex = 0; childIndex < match->childIndex; ++child, ++childIndex)
+      position = WalkNodeSize(*child, position);
+  }
+  if (m_Corrupt)
+    return kNotFound;
+
+  SafeReadFieldPlan::Match& entered = *match;
+  if (entered.childNode == nullptr && !entered.child->m_Children.empty())
+    entered.childNode = m_Plan->NewNode();
+  if (!EnterChild(parent, entered.child, childIndex, position, step.typeName, entered.childNode))
+    return kNotFound;
+  if (entered.result == kNeedConversion && conversion != nullptr)
+    *conversion = entered.conversion;
+  return entered.result;
+}
+
+inline bool SafeBinaryRead::EnterChild(TypePosition& parent, TypeTree::const_iterator child, SInt32 childIndex, SInt64 position, const char* typeName, SafeReadFieldPlan::Node* plan)
+{
+  const TypeTree& storedParent = *parent.node;
   // The walk pushed nothing: parent is still the top. Past a fixed-size field the
   // search resumes at its successor, so fields in stored order cost one compare
   // each; array elements are all "data" and resume at it.
   if (!storedParent.m_IsArray && HasFixedStoredSize(*child))
   {
     parent.cachedChild = std::next(child);
+    parent.cachedChildIndex = childIndex + 1;
     parent.cachedChildPosition = position + child->m_ByteSize;
   }
   else
   {
     parent.cachedChild = child;
+    parent.cachedChildIndex = childIndex;
     parent.cachedChildPosition = position;
   }
 
-  if (storedParent.m_IsArray && child != storedParent.m_Children.begin() && !m_ArrayPositions.empty())
+  if (storedParent.m_IsArray && childIndex != 0 && !m_ArrayPositions.empty())
   {
     // An element "data": locate element i of the array.
     ArrayPosition& array = m_ArrayPositions.back();
@@ -202,7 +337,7 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
       for (; at < index && !m_Corrupt; ++at)
         elementPosition = WalkNodeSize(*child, elementPosition);
       if (m_Corrupt)
-        return kNotFound;
+        return false;
       array.cachedElementIndex = index;
       array.cachedElementPosition = elementPosition;
       position = elementPosition;
@@ -210,16 +345,8 @@ int SafeBinaryRead::EnterField(const char* name, const char* typeName, Conversio
     array.elementIndex = index + 1;
   }
 
-  PushTypePosition(*child, typeName, position);
-
-  const EngineString& storedType = child->m_Type;
-  bool sameType = NameIs(storedType, typeName) || IsTypeAliasOf(storedType.c_str(), typeName) ||
-                  (std::strncmp(typeName, "PPtr<$", 6) == 0 && std::strncmp(storedType.c_str(), "PPtr<", 5) == 0);
-  if (sameType)
-    return HasFixedStoredSize(*child) ? kFastPathMatchesType : kMatchesType;
-  if (conversion != nullptr)
-    *conversion = FindConversion(storedType.c_str(), typeName);
-  return kNeedConversion;
+  PushTypePosition(*child, typeName, position, plan);
+  return true;
 }
 
 void SafeBinaryRead::LeaveField()
@@ -439,18 +566,26 @@ void SafeBinaryRead::TransferBlobBytes(SInt32 size, void* data)
 
 // ---- Registries ----
 
+UInt32 GetSafeReadRegistryGeneration()
+{
+  return GetRegistry().generation;
+}
+
 void RegisterTypeAlias(const char* storedTypeName, const char* currentTypeName)
 {
+  ++GetRegistry().generation;
   GetRegistry().aliases.emplace(NameKey(EngineString(storedTypeName), EngineString(currentTypeName)), 1);
 }
 
 void RegisterConversion(const char* storedTypeName, const char* currentTypeName, ConversionFunction conversion)
 {
+  ++GetRegistry().generation;
   GetRegistry().conversions[NameKey(EngineString(storedTypeName), EngineString(currentTypeName))] = conversion;
 }
 
 void RegisterFieldRename(const char* className, const char* oldName, const char* currentName)
 {
+  ++GetRegistry().generation;
   NameList& oldNames = GetRegistry().renames[NameKey(EngineString(className), EngineString(currentName))];
   for (const EngineString& old : oldNames)
     if (old == oldName)

@@ -20,12 +20,10 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/StoredLayoutMatches.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryReadBase.h"
+#include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
 #include "Runtime/Serialize/TransferFunctions/TransferBase.h"
 
 class SafeBinaryRead;
-
-// Fills the value at data (of the current type) from the stored value of another type.
-typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& transfer);
 
 // Results of SafeBinaryRead::EnterField.
 enum
@@ -108,6 +106,10 @@ public:
   // Set by the file reader for objects with per-instance layouts (may be null).
   void SetStoredLayoutMatches(StoredLayoutMatches* matches) { m_LayoutMatches = matches; }
   StoredLayoutMatches* GetStoredLayoutMatches() const { return m_LayoutMatches; }
+  // What earlier objects of the same stored tree found out (may be null): set
+  // before the first field, it must have been filled from this reader's stored
+  // tree only. See SafeReadFieldPlan for what the field names must keep.
+  void SetFieldPlan(SafeReadFieldPlan* plan) { m_Plan = plan; }
   bool SwapsBytes() const { return (m_Flags & kSwapEndianess) != 0; }
 
   // ---- The per-field contract ----
@@ -120,6 +122,12 @@ public:
   template<class T>
   void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags = kNoTransferFlags)
   {
+    // A primitive the plan has seen here before: read at once, with nothing pushed.
+    if constexpr (std::is_arithmetic_v<T>)
+    {
+      if (TryPlannedBasicField(data, name, typeName))
+        return;
+    }
     ConversionFunction conversion = nullptr;
     int result = EnterField(name, typeName, &conversion);
     if (result == kNotFound)
@@ -136,7 +144,6 @@ public:
   template<class T>
   void TransferBasicData(T& data)
   {
-    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
     const TypePosition& top = m_TypePositions.back();
     if (top.node->m_ByteSize != SInt32(sizeof(T)))
     {
@@ -145,24 +152,7 @@ public:
         MarkCorrupt(top.bytePosition, sizeof(T));
       return;
     }
-    Stored value;
-    const SInt64 position = top.bytePosition;
-    // Inside the object and the current block: a fixed-size copy.
-    if (!(position >= m_BasePosition && position <= m_EndPosition - SInt64(sizeof(T)) &&
-          m_Cache.ReadInCurrentBlock(size_t(position), &value, sizeof(T))))
-    {
-      if (!ReadAt(position, &value, sizeof(T)))
-        return;
-    }
-    if constexpr (sizeof(T) > 1)
-    {
-      if (SwapsBytes())
-        SwapEndianBytes(value);
-    }
-    if constexpr (std::is_same_v<T, bool>)
-      data = value != 0;
-    else
-      data = value;
+    ReadBasicAt(data, top.bytePosition);
   }
 
   // One "SInt32" field by name (converted from another integer type when stored so).
@@ -250,7 +240,13 @@ public:
   void TransferBlobBytes(SInt32 size, void* data);
 
   // ---- The archive's own operations ----
-  int EnterField(const char* name, const char* typeName, ConversionFunction* conversion);
+  int EnterField(const char* name, const char* typeName, ConversionFunction* conversion)
+  {
+    int result;
+    if (TryEnterPlannedField(name, typeName, conversion, result))
+      return result;
+    return EnterFieldSlow(name, typeName, conversion);
+  }
   void LeaveField();
   // False only when the field is absent (or stored as no array); count keeps the
   // caller's value when the stored array has no "size".
@@ -277,6 +273,9 @@ private:
     int declaredVersion;
     SInt64 cachedChildPosition;
     TypeTree::const_iterator cachedChild;
+    SInt32 cachedChildIndex;
+    UInt32 nextStep;                  // where in plan the next field is looked for first
+    SafeReadFieldPlan::Node* plan;    // the fields asked for under node; null without a plan
   };
   struct ArrayPosition
   {
@@ -285,13 +284,138 @@ private:
     SInt32 cachedElementIndex;
   };
 
-  void PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position);
+  void PushTypePosition(const TypeTree& node, const char* typeName, SInt64 position, SafeReadFieldPlan::Node* plan)
+  {
+    TypePosition& pushed = m_TypePositions.push_uninitialized();
+    pushed.node = &node;
+    pushed.currentTypeName = typeName;
+    pushed.bytePosition = position;
+    pushed.declaredVersion = 1;
+    pushed.cachedChildPosition = position;
+    pushed.cachedChild = node.m_Children.begin();
+    pushed.cachedChildIndex = 0;
+    pushed.plan = plan;
+    pushed.nextStep = 0;
+  }
+  int EnterFieldSlow(const char* name, const char* typeName, ConversionFunction* conversion);
+  void RecordStep(SafeReadFieldPlan::Node& node, const TypeTree& storedParent, const char* name, const char* typeName, const char* parentTypeName);
+  int EnterPlannedField(TypePosition& parent, SafeReadFieldPlan::Step& step, ConversionFunction* conversion);
+  // Moves parent's place past child and pushes it; false when an array element cannot be located.
+  bool EnterChild(TypePosition& parent, TypeTree::const_iterator child, SInt32 childIndex, SInt64 position, const char* typeName, SafeReadFieldPlan::Node* plan);
   // The position just past node's stored data, starting at position.
   SInt64 WalkNodeSize(const TypeTree& node, SInt64 position);
   SInt64 ElementPosition(const TypeTree& element, SInt64 dataPosition);
   bool ReadAt(SInt64 position, void* data, size_t size);
   SInt32 ReadCountAt(SInt64 position);
   void MarkCorrupt(SInt64 position, UInt64 bytes);
+
+  template<class T>
+  void ReadBasicAt(T& data, SInt64 position)
+  {
+    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
+    Stored value;
+    // Inside the object and the current block: a fixed-size copy.
+    if (!(position >= m_BasePosition && position <= m_EndPosition - SInt64(sizeof(T)) &&
+          m_Cache.ReadInCurrentBlock(size_t(position), &value, sizeof(T))))
+    {
+      if (!ReadAt(position, &value, sizeof(T)))
+        return;
+    }
+    if constexpr (sizeof(T) > 1)
+    {
+      if (SwapsBytes())
+        SwapEndianBytes(value);
+    }
+    if constexpr (std::is_same_v<T, bool>)
+      data = value != 0;
+    else
+      data = value;
+  }
+
+  // The plan's next step under the top node when it is for these texts and its
+  // field is a stored child at or after the reader's place with only plainly
+  // sized siblings between (no array element): the match and the child's
+  // position. Null, changing nothing, otherwise.
+  const SafeReadFieldPlan::Match* FindPlannedChild(const char* name, const char* typeName, SInt64& position)
+  {
+    if (m_TypePositions.empty() || m_Corrupt)
+      return nullptr;
+    TypePosition& parent = m_TypePositions.back();
+    SafeReadFieldPlan::Node* plan = parent.plan;
+    if (plan == nullptr || parent.nextStep >= plan->steps.size())
+      return nullptr;
+    const SafeReadFieldPlan::Step& step = plan->steps[parent.nextStep];
+    if (step.name != name || step.typeName != typeName || step.parentTypeName != parent.currentTypeName || step.matches.empty())
+      return nullptr;
+    // The first child of the name at or after the place is the one the search finds.
+    const SafeReadFieldPlan::Match& match = step.matches.front();
+    if (match.childIndex < parent.cachedChildIndex || (parent.node->m_IsArray && match.childIndex != 0))
+      return nullptr;
+    position = parent.cachedChildPosition;
+    TypeTree::const_iterator sibling = parent.cachedChild;
+    for (SInt32 index = parent.cachedChildIndex; index < match.childIndex; ++index, ++sibling)
+    {
+      // As WalkNodeSize steps over a node of fixed size.
+      if (sibling->m_ByteSize < 0 || (sibling->m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0)
+        return nullptr;
+      position += sibling->m_ByteSize;
+      if ((sibling->m_MetaFlag & kAlignBytesFlag) != 0)
+        position = (position + 3) & ~SInt64(3);
+    }
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+    CheckPlannedTexts(step, name, typeName);
+#endif
+    return &match;
+  }
+
+  // Moves the top's place past the planned child at position, as EnterField does.
+  void StepPastPlannedChild(const SafeReadFieldPlan::Match& match, SInt64 position)
+  {
+    TypePosition& parent = m_TypePositions.back();
+    ++parent.nextStep;
+    if (!parent.node->m_IsArray && match.fixedSize)
+    {
+      parent.cachedChild = std::next(match.child);
+      parent.cachedChildIndex = match.childIndex + 1;
+      parent.cachedChildPosition = position + match.byteSize;
+    }
+    else
+    {
+      parent.cachedChild = match.child;
+      parent.cachedChildIndex = match.childIndex;
+      parent.cachedChildPosition = position;
+    }
+  }
+
+  // EnterField for a field the plan finds as above and whose own fields it has room for.
+  bool TryEnterPlannedField(const char* name, const char* typeName, ConversionFunction* conversion, int& result)
+  {
+    SInt64 position;
+    const SafeReadFieldPlan::Match* match = FindPlannedChild(name, typeName, position);
+    if (match == nullptr || (match->childNode == nullptr && !match->child->m_Children.empty()))
+      return false;
+    StepPastPlannedChild(*match, position);
+    PushTypePosition(*match->child, typeName, position, match->childNode);
+    if (conversion != nullptr)
+      *conversion = match->result == kNeedConversion ? match->conversion : nullptr;
+    result = match->result;
+    return true;
+  }
+
+  // What EnterField, TransferBasicData and LeaveField do for a primitive the plan
+  // finds as above, stored as the same type and size. False, changing nothing, otherwise.
+  template<class T>
+  bool TryPlannedBasicField(T& data, const char* name, const char* typeName)
+  {
+    SInt64 position;
+    const SafeReadFieldPlan::Match* match = FindPlannedChild(name, typeName, position);
+    if (match == nullptr || match->result <= 0 || match->byteSize != SInt32(sizeof(T)))
+      return false;
+    StepPastPlannedChild(*match, position);
+    ReadBasicAt(data, position);
+    return true;
+  }
+  void CheckPlannedTexts(const SafeReadFieldPlan::Step& step, const char* name, const char* typeName);
 
   // Elements of a fixed-size stored type equal to the current one: indexed directly.
   template<class Container>
@@ -329,6 +453,7 @@ private:
       TypePosition& top = m_TypePositions.back();
       top.bytePosition = top.cachedChildPosition = dataPosition + SInt64(index) * elementSize;
       top.cachedChild = top.node->m_Children.begin();
+      top.cachedChildIndex = 0;
       ++index;
       m_ArrayPositions.back().elementIndex = index;
       SerializeTraits<Element>::Transfer(value, *this);
@@ -365,6 +490,7 @@ private:
   SafeReadStack<TypePosition, 16> m_TypePositions;
   SafeReadStack<ArrayPosition, 8> m_ArrayPositions;
   StoredLayoutMatches* m_LayoutMatches = nullptr;
+  SafeReadFieldPlan* m_Plan = nullptr;
   bool m_Corrupt;
 };
 

@@ -1,0 +1,122 @@
+#pragma once
+// What the safe reader found out about one stored type tree, so that the next
+// object of the same stored type skips the name and type compares: for each
+// stored node and each field asked for under it (by the addresses of its name,
+// type name and enclosing type name), the stored children of that name in
+// order, the one found from the start (renames included) and, for each, how it
+// matches (same type, fast path, conversion). Positions are still worked out per
+// object, so stored arrays and strings of any length read as before.
+//
+// The texts are told apart by address: a text seen at one address must keep its
+// characters for the plan's life. Literals and static tables do; field names made
+// while running (script fields) must not be read with a plan. A change of the
+// conversion, alias or rename registries empties the plan before its next use.
+// One reader at a time may use a plan.
+
+#include <memory>
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+class SafeBinaryRead;
+// Fills the value at data (of the current type) from the stored value of another type.
+typedef bool (*ConversionFunction)(void* data, SafeBinaryRead& transfer);
+
+// Debug builds check that a text seen at one address kept its characters.
+#ifndef ENGINE_SAFE_READ_PLAN_CHECKS
+#ifdef NDEBUG
+#define ENGINE_SAFE_READ_PLAN_CHECKS 0
+#else
+#define ENGINE_SAFE_READ_PLAN_CHECKS 1
+#endif
+#endif
+
+class SafeReadFieldPlan
+{
+public:
+  struct Node;
+
+  // One stored child that a field may be found as.
+  struct Match
+  {
+    SInt32 childIndex;
+    TypeTree::const_iterator child;
+    int result;                    // EnterField's answer for it
+    SInt32 byteSize;               // the child's stored size
+    bool fixedSize;                // of fixed size with no padding inside or after
+    ConversionFunction conversion; // when result asks for one
+    Node* childNode;               // the fields asked for under it (made on first use)
+  };
+
+  struct Step
+  {
+    const char* name;
+    const char* typeName;
+    const char* parentTypeName;
+    // Children of that name in stored order; the forward search takes the first
+    // at or after the reader's place.
+    std::vector<Match, STLAllocator<Match, kMemSerialization> > matches;
+    // The search from the first child (old names too): an index into matches,
+    // or -1 when nothing is found that way.
+    int fromStart;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+    EngineString nameText, typeNameText;   // as first seen
+#endif
+  };
+
+  struct Node
+  {
+    std::vector<Step, STLAllocator<Step, kMemSerialization> > steps;
+  };
+
+  SafeReadFieldPlan();
+  ~SafeReadFieldPlan();
+  SafeReadFieldPlan(const SafeReadFieldPlan&) = delete;
+  SafeReadFieldPlan& operator=(const SafeReadFieldPlan&) = delete;
+
+  // The root's node for reading under root; the plan is emptied first when it
+  // was filled under another root or the registries changed since.
+  Node* Begin(const TypeTree& root);
+  // A node for the fields under a stored child; null once the plan is full.
+  Node* NewNode();
+  // A step may be added under node; false once the node has as many as it keeps.
+  static bool HasRoomForStep(const Node& node) { return node.steps.size() < kMaximumStepsPerNode; }
+
+  void Clear();
+  size_t GetNodeCount() const { return m_Nodes.size(); }
+
+  // Finds the step for the texts at these addresses, trying the one after hint first.
+  static Step* FindStep(Node& node, UInt32& hint, const char* name, const char* typeName, const char* parentTypeName)
+  {
+    const size_t count = node.steps.size();
+    if (hint < count)
+    {
+      Step& step = node.steps[hint];
+      if (step.name == name && step.typeName == typeName && step.parentTypeName == parentTypeName)
+      {
+        ++hint;
+        return &step;
+      }
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+      Step& step = node.steps[i];
+      if (step.name == name && step.typeName == typeName && step.parentTypeName == parentTypeName)
+      {
+        hint = UInt32(i + 1);
+        return &step;
+      }
+    }
+    return nullptr;
+  }
+
+private:
+  enum { kMaximumStepsPerNode = 64, kMaximumNodes = 4096 };
+
+  std::vector<std::unique_ptr<Node>, STLAllocator<std::unique_ptr<Node>, kMemSerialization> > m_Nodes;
+  UInt32 m_RegistryGeneration;
+  const TypeTree* m_Root;
+};
+
+// Changes whenever a conversion, alias or rename is registered.
+UInt32 GetSafeReadRegistryGeneration();

@@ -1,0 +1,317 @@
+// The safe reader's field plan: every object read with a plan reads exactly as
+// it reads without one, whatever was read with the plan before.
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include "SerializeTestUtilities.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
+
+namespace
+{
+typedef std::vector<SInt32, STLAllocator<SInt32> > IntVector;
+
+struct PlanRecord
+{
+  UInt8 flag = 0;   // padded to 4 after it
+  float a = 0;
+  EngineString label;
+  SInt32 gone = 0;
+  static const char* GetTypeString() { return "PlanRecord"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(flag, "flag");
+    t.AlignTo4();
+    t.Transfer(a, "a");
+    t.Transfer(label, "label");
+    t.Transfer(gone, "gone");
+  }
+};
+
+// Stored: fields of fixed and varying size, three fields of one name, records
+// whose class has since changed, and fields the readers do not ask for.
+struct PlanStored
+{
+  SInt32 number = 0;
+  EngineString name;
+  IntVector numbers;
+  std::vector<PlanRecord> records;
+  float v[3] = {0, 0, 0};
+  double extra = 0;
+  float real = 0;
+  static const char* GetTypeString() { return "PlanLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(number, "number");
+    t.Transfer(name, "m_Name");
+    t.Transfer(numbers, "numbers");
+    t.Transfer(records, "records");
+    for (float& value : v)
+      t.Transfer(value, "v");
+    t.Transfer(extra, "extra");
+    t.Transfer(real, "real");
+  }
+  static PlanStored Make(int seed)
+  {
+    PlanStored s;
+    s.number = seed * 7 - 3;
+    s.name = EngineString(size_t(seed % 5) * 3, char('a' + seed % 26));
+    for (int i = 0; i < seed % 4; ++i)
+      s.numbers.push_back(seed + i);
+    for (int i = 0; i < (seed + 1) % 3; ++i)
+    {
+      PlanRecord r;
+      r.flag = UInt8(seed + i);
+      r.a = float(seed) * 0.5f + float(i);
+      r.label = EngineString(size_t((seed + i) % 4), 'x');
+      r.gone = -seed;
+      s.records.push_back(r);
+    }
+    s.v[0] = float(seed) + 0.25f;
+    s.v[1] = float(seed) + 0.5f;
+    s.v[2] = float(seed) + 0.75f;
+    s.extra = seed * 1e3;
+    s.real = float(seed) / 8.0f;
+    return s;
+  }
+};
+
+// The record now: reordered, without "gone", the flag widened.
+struct PlanRecordNow
+{
+  EngineString label;
+  float a = -1;
+  SInt32 flag = -1;
+  static const char* GetTypeString() { return "PlanRecord"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(label, "label");
+    t.Transfer(a, "a");
+    t.Transfer(flag, "flag");
+  }
+};
+
+struct PlanCurrent
+{
+  float real = -1;
+  float v[3] = {-1, -1, -1};
+  std::vector<PlanRecordNow> records;
+  EngineString name = "unset";
+  SInt32 number = -1;
+  double added = 42;   // not in the data
+  static const char* GetTypeString() { return "PlanLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(real, "real");
+    for (float& value : v)
+      t.Transfer(value, "v");
+    t.Transfer(records, "records");
+    t.Transfer(name, "m_Name");
+    t.Transfer(number, "number");
+    t.Transfer(added, "added");
+  }
+  std::string Describe() const
+  {
+    std::ostringstream out;
+    out << real << " v " << v[0] << "," << v[1] << "," << v[2] << " '" << name.c_str() << "' " << number << " " << added << " [";
+    for (const PlanRecordNow& r : records)
+      out << "(" << r.label.c_str() << " " << r.a << " " << r.flag << ")";
+    out << "]";
+    return out.str();
+  }
+};
+
+// Another class under the same stored type: other fields, in stored order.
+struct PlanOther
+{
+  SInt32 number = -1;
+  IntVector numbers;
+  float v = -1;
+  float missing = 9;
+  double extra = -1;
+  static const char* GetTypeString() { return "PlanLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(number, "number");
+    t.Transfer(numbers, "numbers");
+    t.Transfer(v, "v");
+    t.Transfer(missing, "missing");
+    t.Transfer(extra, "extra");
+  }
+  std::string Describe() const
+  {
+    std::ostringstream out;
+    out << number << " " << numbers.size() << " " << v << " " << missing << " " << extra;
+    return out.str();
+  }
+};
+
+struct Stored
+{
+  TypeTree tree;
+  std::vector<MemoryStreamBuffer> objects;
+};
+
+Stored WriteObjects(int count, bool bigEndian)
+{
+  RegisterSafeBinaryReadConversions();
+  Stored stored;
+  PlanStored sample = PlanStored::Make(0);
+  stored.tree = GenerateTree(sample);
+  for (int i = 0; i < count; ++i)
+  {
+    PlanStored value = PlanStored::Make(i);
+    stored.objects.push_back(bigEndian ? WriteBigEndian(value) : WriteDirect(value));
+  }
+  return stored;
+}
+
+template<class Current>
+std::string Read(const TypeTree& tree, const MemoryStreamBuffer& bytes, bool bigEndian, SafeReadFieldPlan* plan, bool* corrupt = nullptr)
+{
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(tree, 0, bytes.size(), bigEndian ? TransferFlags(kSwapEndianess) : TransferFlags(0));
+  reader.InitRead(cacher);
+  reader.SetFieldPlan(plan);
+  Current current;
+  reader.Transfer(current, "Base");
+  reader.EndRead();
+  if (corrupt != nullptr)
+    *corrupt = reader.IsCorrupt();
+  return current.Describe();
+}
+
+TEST(SafeReadFieldPlan, ObjectsReadWithThePlanReadAsWithout)
+{
+  for (bool bigEndian : {false, true})
+  {
+    Stored stored = WriteObjects(40, bigEndian);
+    SafeReadFieldPlan plan;
+    for (size_t i = 0; i < stored.objects.size(); ++i)
+      EXPECT_EQ(Read<PlanCurrent>(stored.tree, stored.objects[i], bigEndian, &plan),
+                Read<PlanCurrent>(stored.tree, stored.objects[i], bigEndian, nullptr)) << "object " << i << (bigEndian ? " big-endian" : "");
+    EXPECT_GT(plan.GetNodeCount(), 1u) << "the records' fields have a node of their own";
+  }
+}
+
+TEST(SafeReadFieldPlan, FieldsOfOneNameAreReadInTurn)
+{
+  Stored stored = WriteObjects(3, false);
+  SafeReadFieldPlan plan;
+  for (int round = 0; round < 2; ++round)
+    EXPECT_EQ(Read<PlanCurrent>(stored.tree, stored.objects[2], false, &plan).substr(0, 20), "0.25 v 2.25,2.5,2.75") << round;
+}
+
+TEST(SafeReadFieldPlan, AnotherClassOnTheSamePlanReadsItsOwnFields)
+{
+  // What one class asked for tells nothing about what the next one asks for.
+  Stored stored = WriteObjects(6, false);
+  SafeReadFieldPlan plan;
+  for (size_t i = 0; i < stored.objects.size(); ++i)
+  {
+    const MemoryStreamBuffer& bytes = stored.objects[i];
+    EXPECT_EQ(Read<PlanCurrent>(stored.tree, bytes, false, &plan), Read<PlanCurrent>(stored.tree, bytes, false, nullptr)) << i;
+    EXPECT_EQ(Read<PlanOther>(stored.tree, bytes, false, &plan), Read<PlanOther>(stored.tree, bytes, false, nullptr)) << i;
+  }
+  EXPECT_EQ(Read<PlanOther>(stored.tree, stored.objects[5], false, &plan), "32 1 5.25 9 5000");
+}
+
+// The same stored type in a shorter form.
+struct ShortRecord
+{
+  float a = 0;
+  static const char* GetTypeString() { return "PlanRecord"; }
+  template<class T> void Transfer(T& t) { t.Transfer(a, "a"); }
+};
+struct ShortLayout
+{
+  std::vector<ShortRecord> records;
+  float real = 0;
+  static const char* GetTypeString() { return "PlanLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(records, "records");
+    t.Transfer(real, "real");
+  }
+};
+
+TEST(SafeReadFieldPlan, AnotherStoredTreeEmptiesThePlan)
+{
+  Stored first = WriteObjects(2, false);
+  SafeReadFieldPlan plan;
+  Read<PlanCurrent>(first.tree, first.objects[1], false, &plan);
+
+  // The same type with records that lost their label: the plan's matches were
+  // children of the first tree.
+  ShortLayout value;
+  value.records.resize(2);
+  value.records[1].a = 3.5f;
+  value.real = 0.125f;
+  TypeTree tree = GenerateTree(value);
+  MemoryStreamBuffer bytes = WriteDirect(value);
+  std::string withPlan = Read<PlanCurrent>(tree, bytes, false, &plan);
+  EXPECT_EQ(withPlan, Read<PlanCurrent>(tree, bytes, false, nullptr));
+  EXPECT_EQ(withPlan, "0.125 v -1,-1,-1 'unset' -1 42 [( 0 -1)( 3.5 -1)]");
+}
+
+struct PlanRenamedStored
+{
+  SInt32 m_Speedy = 0;
+  static const char* GetTypeString() { return "PlanRenamed"; }
+  template<class T> void Transfer(T& t) { t.Transfer(m_Speedy, "m_Speedy"); }
+};
+
+struct PlanRenamedNow
+{
+  SInt32 m_Speed = -1;
+  static const char* GetTypeString() { return "PlanRenamed"; }
+  template<class T> void Transfer(T& t)
+  {
+    if constexpr (T::kIsReading)
+      t.SetCurrentTypeName("PlanRenamedTestClass");
+    t.Transfer(m_Speed, "m_Speed");
+  }
+  std::string Describe() const { return std::to_string(m_Speed); }
+};
+
+TEST(SafeReadFieldPlan, ARenameRegisteredLaterIsFoundWithAPlanFilledBefore)
+{
+  RegisterSafeBinaryReadConversions();
+  PlanRenamedStored value;
+  value.m_Speedy = 17;
+  TypeTree tree = GenerateTree(value);
+  MemoryStreamBuffer bytes = WriteDirect(value);
+  SafeReadFieldPlan plan;
+  EXPECT_EQ(Read<PlanRenamedNow>(tree, bytes, false, &plan), "-1") << "no rename yet: not found";
+  RegisterFieldRename("PlanRenamedTestClass", "m_Speedy", "m_Speed");
+  EXPECT_EQ(Read<PlanRenamedNow>(tree, bytes, false, &plan), "17");
+}
+
+TEST(SafeReadFieldPlan, DamagedObjectsAfterGoodOnesReadAsWithout)
+{
+  Stored stored = WriteObjects(8, false);
+  SafeReadFieldPlan plan;
+  std::mt19937 rng(20261219);
+  size_t corrupt = 0;
+  for (int round = 0; round < 600; ++round)
+  {
+    const MemoryStreamBuffer& clean = stored.objects[size_t(round) % stored.objects.size()];
+    Read<PlanCurrent>(stored.tree, clean, false, &plan);
+    MemoryStreamBuffer bytes = clean;
+    for (int flips = 1 + int(rng() % 3); flips > 0; --flips)
+      bytes[rng() % bytes.size()] = UInt8(rng());
+    bytes.shrink_to_fit();
+    bool corruptWith = false, corruptWithout = false;
+    std::string with, without;
+    {
+      LogCapture log;
+      with = Read<PlanCurrent>(stored.tree, bytes, false, &plan, &corruptWith);
+      without = Read<PlanCurrent>(stored.tree, bytes, false, nullptr, &corruptWithout);
+    }
+    ASSERT_EQ(with, without) << round;
+    ASSERT_EQ(corruptWith, corruptWithout) << round;
+    corrupt += corruptWith ? 1 : 0;
+  }
+  EXPECT_GT(corrupt, 0u);
+}
+}
