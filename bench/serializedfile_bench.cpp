@@ -3,7 +3,6 @@
 // whole file at once the way a level loads (read, then entered and awoken in
 // bucket order), beside reading the same file's bytes once with stdio.
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -129,18 +128,12 @@ void BM_serializedfile_LoadWholeFile100k(benchmark::State& state)
   for (int i = 0; i < kObjectCount; ++i)
     localIDs[size_t(i)] = i + 1;
   std::vector<SInt32> ids(kObjectCount);
-  double readSeconds = 0, awakeSeconds = 0;
   for (auto _ : state)
   {
     // Scene mode: the file's objects get a fresh run of IDs, are read, then
     // entered in the ID map and awoken; the file is closed afterwards.
-    auto start = std::chrono::steady_clock::now();
     manager.LoadWholeFile(path, localIDs.data(), ids.data(), kObjectCount, true, nullptr);
-    auto read = std::chrono::steady_clock::now();
     AwakeLoadedLevelObjects(path, true);
-    auto awoken = std::chrono::steady_clock::now();
-    readSeconds += std::chrono::duration<double>(read - start).count();
-    awakeSeconds += std::chrono::duration<double>(awoken - read).count();
     state.PauseTiming();
     for (SInt32 id : ids)
       if (Object* object = FindObjectByInstanceID(id))
@@ -149,10 +142,6 @@ void BM_serializedfile_LoadWholeFile100k(benchmark::State& state)
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
   state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
-  // Per object: the loading thread's part and the main thread's entry and awake.
-  double objects = double(state.iterations()) * kObjectCount;
-  state.counters["read_ns"] = readSeconds * 1e9 / objects;
-  state.counters["awake_ns"] = awakeSeconds * 1e9 / objects;
 }
 BENCHMARK(BM_serializedfile_LoadWholeFile100k)->Unit(benchmark::kMillisecond);
 

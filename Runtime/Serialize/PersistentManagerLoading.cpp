@@ -48,7 +48,8 @@ bool PersistentManager::ReadIntoQueueUnlessBeingLoaded(SerializedFile& file, int
   entry->safelyRead = object != nullptr && safelyRead;
   if (object != nullptr)
     object->ThreadAwake();
-  Mutex::AutoLock integration(m_IntegrationMutex);
+  // The last touch of the entry: once another thread sees it done it may take
+  // the entry out of the queue.
   entry->done.store(true, std::memory_order_release);
   return true;
 }
