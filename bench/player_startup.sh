@@ -37,7 +37,14 @@ for ((i = 0; i < runs; i++)); do
   "$game" -batchmode -nolog > /dev/null 2>&1 &
   pid=$!
   # Sent as soon as the process catches it (its handlers are the first thing it sets).
-  until catches_term "$pid"; do :; done
+  until catches_term "$pid"; do
+    # Ended before it caught the signal: say so instead of waiting for ever.
+    if ! kill -0 "$pid" 2>/dev/null; then
+      status=0; wait "$pid" || status=$?
+      echo "the sample game ended with $status before it caught SIGTERM" >&2
+      exit 1
+    fi
+  done
   kill -TERM "$pid"
   status=0; wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { echo "the sample game exited with $status" >&2; exit 1; }

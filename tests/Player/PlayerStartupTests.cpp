@@ -20,6 +20,9 @@ TEST_F(PlayerRunTest, NoDataFolderIsFatalWithBothTextsOnStandardError)
   std::string errors = Errors();
   EXPECT_TRUE(Contains(errors, "Data folder not found")) << errors;
   EXPECT_TRUE(Contains(errors, "There should be 'Game_Data'\nfolder next to the executable")) << errors;
+  // The detail is a plain console line, never a log entry with a source place.
+  EXPECT_EQ(Output(), "There should be 'Game_Data'\r\nfolder next to the executable\n");
+  EXPECT_FALSE(Contains(errors, "(Filename:")) << errors;
 }
 
 TEST_F(PlayerRunTest, SilentCrashesStillExitWithOneAndReportOnStandardError)
@@ -243,4 +246,17 @@ TEST_F(PlayerRunTest, AFirstInstanceThatDoesNotAnswerYetLetsTheSecondRun)
   SignalChildProcess(pid, 0);
   EXPECT_EQ(WaitForChildProcess(pid, 20), 0);
   PlatformInstanceGuardClose(holder);
+}
+
+TEST_F(PlayerRunTest, BatchModeRunsTheNullDeviceWhateverForcedDeviceIsAsked)
+{
+  std::filesystem::path log = MakeDataFolder() / "output_log.txt";
+  int pid = Start({"-FORCE-GLES20", "-batchmode", "-force-gfx-mt"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(log), "Initialize engine version"); }, 20.0)) << ReadText(log) << Errors();
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << Errors();
+  std::string text = ReadText(log);
+  EXPECT_TRUE(Contains(text, "Forcing GfxDevice: 4\nNullGfxDevice:")) << text;
 }
