@@ -1,4 +1,5 @@
 #include "Player/PlayerStartup.h"
+#include "Platform/GTK/GtkDialogToolkit.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
@@ -13,6 +14,7 @@
 #include "PlatformDependent/WinPlayer/PlayerCrashReport.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
+#include "PlatformDependent/WinPlayer/ScreenSelector.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
@@ -70,7 +72,8 @@ bool HandleWindowInputEvent(PlatformWindow& window, const WindowEvent& event)
 }
 
 // The player window's events go to input from here on; the back end starts inactive
-// and wakes at the window's first focus.
+// and wakes at the window's first focus. Input the configuration dialog started moves
+// to the window.
 void StartWindowInput(PlatformWindow* window)
 {
   WindowInputHooks& hooks = GetWindowInputHooks();
@@ -79,7 +82,37 @@ void StartWindowInput(PlatformWindow* window)
   hooks.setFullscreen = InputSetFullscreen;
   hooks.poll = InputPoll;
   SetInputJoystickDevices(&s_Joysticks);
-  InputInit(window);
+  if (InputIsInitialized())
+    InputSetWindow(window);
+  else
+    InputInit(window);
+}
+
+// Joysticks for the configuration dialog's rebinding, before there is a window.
+void StartSelectorInput()
+{
+  SetInputJoystickDevices(&s_Joysticks);
+  InputInit(nullptr);
+}
+
+// The configuration dialog, as the player settings ask. False: the user quit it.
+bool RunPlayerScreenSelector(const EngineString& dataFolder)
+{
+  std::unique_ptr<DialogToolkit> dialogs;
+  if (ShouldShowScreenSelector(nullptr))
+  {
+    std::string error;
+    dialogs = CreateGtkDialogToolkit(error);
+    if (dialogs == nullptr)
+      ConsolePrintf("No dialog toolkit (%s)\n", error.c_str());
+  }
+  ScreenSelectorSetup setup;
+  setup.toolkit = dialogs.get();
+  setup.dataFolder = dataFolder;
+  setup.startInput = StartSelectorInput;
+  setup.pollInput = InputPoll;
+  setup.closeRequested = TakeCloseSignal;
+  return RunScreenSelector(setup);
 }
 
 void StopWindowInput()
@@ -220,6 +253,17 @@ int PlayerMain(int argumentCount, char** arguments)
   }
   else
   {
+    if (!RunPlayerScreenSelector(dataFolder))
+    {
+      // Quit in the dialog: the game never starts.
+      ShutdownAfterQuit();
+      ShutdownPlayerGraphics();
+      SetWindowBackend(nullptr);
+      windowBackend.reset();
+      PlayerPrefs::SetStore(nullptr);
+      CloseLogFile();
+      return 0;
+    }
     CreateMainWindow(*windowBackend, title);
     StartWindowInput(gMainWindow);
   }

@@ -48,7 +48,8 @@ enum DialogEventKind
   kDialogEventKeyDown,           // virtualKey (the Windows virtual-key number)
   kDialogEventKeyUp,
   kDialogEventMouseDown,         // button: 0 left, 1 right, 2 middle
-  kDialogEventMouseUp
+  kDialogEventMouseUp,
+  kDialogEventTick               // about ten times a second while a modal dialog runs
 };
 
 struct DialogEvent

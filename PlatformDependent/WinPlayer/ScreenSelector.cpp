@@ -126,6 +126,10 @@ public:
         Quit();
       break;
     case kDialogEventClose: Quit(); break;
+    case kDialogEventTick:
+      if (m_Setup.closeRequested != nullptr && m_Setup.closeRequested())
+        Quit();
+      break;
     default: break;
     }
   }

@@ -18,6 +18,8 @@ struct ScreenSelectorSetup
   // turn while a binding waits; either may be null.
   void (*startInput)() = nullptr;
   void (*pollInput)() = nullptr;
+  // Asked while the dialog waits: true (a close request to the process) is Quit.
+  bool (*closeRequested)() = nullptr;
 };
 
 // Whether the settings ask for the dialog now (toolkit null: only whether they could).

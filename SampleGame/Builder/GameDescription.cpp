@@ -88,6 +88,19 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
     if (key == "productName") { settings.productName = value.c_str(); return true; }
     if (key == "usePlayerLog") return ParseBool(value, settings.usePlayerLog) || (problem = "usePlayerLog takes 0 or 1", false);
     if (key == "runInBackground") return ParseBool(value, settings.runInBackground) || (problem = "runInBackground takes 0 or 1", false);
+    if (key == "defaultIsFullScreen") return ParseBool(value, settings.defaultIsFullScreen) || (problem = "defaultIsFullScreen takes 0 or 1", false);
+    int* whole = key == "displayResolutionDialog" ? &settings.displayResolutionDialog
+               : key == "defaultScreenWidth"      ? &settings.defaultScreenWidth
+               : key == "defaultScreenHeight"     ? &settings.defaultScreenHeight
+                                                  : nullptr;
+    if (whole != nullptr)
+    {
+      float number = 0;
+      if (!ParseFloats(value, &number, 1) || number < 0 || number != float(int(number)))
+        return problem = key + " takes a whole number", false;
+      *whole = int(number);
+      return true;
+    }
   }
   if (className == "BuildSettings" && key == "levels")
   {

@@ -50,7 +50,28 @@ protected:
     if (display.empty())
       GTEST_SKIP() << reason;
     extraEnvironment = {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"};
-    MakeDataFolder();
+    MakeDataFolder(WindowGame(1024, 768, 0));
+  }
+
+  // The configuration dialog only with a modifier held (none is, on the test display):
+  // the player settings' screen is the one the window asks for.
+  static std::string WindowGame(int width, int height, int fullscreen)
+  {
+    std::string game = kSmallGame;
+    std::string settings = "  displayResolutionDialog = 2\n  defaultScreenWidth = " + std::to_string(width) +
+                           "\n  defaultScreenHeight = " + std::to_string(height) +
+                           "\n  defaultIsFullScreen = " + std::to_string(fullscreen) + "\n";
+    game.insert(game.find("manager InputManager"), settings);
+    return game;
+  }
+
+  // The data folder's game replaced (its runtime stays).
+  void RewriteGame(const std::string& description)
+  {
+    GameDescription game;
+    std::string error;
+    ASSERT_TRUE(ParseGameDescription(description, game, error)) << error;
+    ASSERT_TRUE(WriteGameData(game, (root / "Game_Data").string(), error)) << error;
   }
 
   std::string Log() const { return ReadText(root / "Game_Data" / "output_log.txt"); }
@@ -71,7 +92,7 @@ protected:
 };
 }
 
-TEST_F(PlayerWindowTest, WithADisplayTheWindowTakesTheStoredResolutionAndStoresWhatItGot)
+TEST_F(PlayerWindowTest, WithoutTheDialogTheWindowTakesTheSettingsResolutionAndStoresWhatItGot)
 {
   struct Case
   {
@@ -87,10 +108,12 @@ TEST_F(PlayerWindowTest, WithADisplayTheWindowTakesTheStoredResolutionAndStoresW
   for (const Case& c : cases)
   {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " fs=" + std::to_string(c.fullscreen));
+    RewriteGame(WindowGame(c.width, c.height, c.fullscreen));
+    // What an earlier run stored gives way to the settings when no dialog shows.
     GamePrefs prefs(root / "config");
-    prefs.Set("Screenmanager Resolution Width", c.width);
-    prefs.Set("Screenmanager Resolution Height", c.height);
-    prefs.Set("Screenmanager Is Fullscreen mode", c.fullscreen);
+    prefs.Set("Screenmanager Resolution Width", 320);
+    prefs.Set("Screenmanager Resolution Height", 200);
+    prefs.Set("Screenmanager Is Fullscreen mode", 1 - c.fullscreen);
     RunAndClose({}, "desktop: 1280x1024");
     std::string log = Log();
     EXPECT_EQ(std::string::npos, log.find("No display could be opened")) << log;
@@ -102,6 +125,9 @@ TEST_F(PlayerWindowTest, WithADisplayTheWindowTakesTheStoredResolutionAndStoresW
 
 TEST_F(PlayerWindowTest, BatchModeOpensNoDisplayEvenWhenOneExists)
 {
+  // A game that always asks with its dialog: batch mode never shows it (the run would
+  // wait for a user) and leaves the stored screen alone.
+  RewriteGame(kSmallGame);
   GamePrefs prefs(root / "config");
   prefs.Set("Screenmanager Resolution Width", 800);
   RunAndClose({"-batchmode"}, "Initialize engine version");
@@ -109,4 +135,20 @@ TEST_F(PlayerWindowTest, BatchModeOpensNoDisplayEvenWhenOneExists)
   EXPECT_EQ(std::string::npos, log.find("desktop:")) << log;
   EXPECT_EQ(800, prefs.Get("Screenmanager Resolution Width"));
   EXPECT_EQ(-1, prefs.Get("Screenmanager Resolution Height")) << "batch mode stores no size";
+}
+
+TEST_F(PlayerWindowTest, AClosedConfigurationDialogEndsTheRunBeforeTheGame)
+{
+  // The dialog always shows; the session's close while it waits is its Quit.
+  RewriteGame(kSmallGame);
+  GamePrefs prefs(root / "config");
+  int pid = Start({});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("<I> Initializing") != std::string::npos; }, 20.0)) << Log() << Errors();
+  ASSERT_EQ(-1, WaitForChildProcess(pid, 0.5)) << "the dialog waits for the user: " << Errors();
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors();
+  EXPECT_EQ(-1, prefs.Get("Screenmanager Resolution Width")) << "neither the dialog nor a window stored a size";
+  EXPECT_EQ(-1, prefs.Get("Screenmanager Is Fullscreen mode"));
 }

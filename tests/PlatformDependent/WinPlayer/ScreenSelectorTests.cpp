@@ -249,6 +249,24 @@ TEST_F(ScreenSelectorTest, ClosingTheDialogIsQuit)
   EXPECT_EQ(0u, prefs.ints.count("Screenmanager Resolution Width"));
 }
 
+bool g_CloseRequested = false;
+
+TEST_F(ScreenSelectorTest, ACloseRequestToTheProcessWhileTheDialogWaitsIsQuit)
+{
+  g_CloseRequested = false;
+  setup.closeRequested = [] { return g_CloseRequested; };
+  DialogEvent tick;
+  tick.kind = kDialogEventTick;
+  toolkit.PushEvent(tick);
+  toolkit.PushAction([] { g_CloseRequested = true; });
+  toolkit.PushEvent(tick);
+  toolkit.PushEvent(Command(kPlay));
+  EXPECT_FALSE(RunScreenSelector(setup));
+  EXPECT_EQ(1u, toolkit.GetStepsLeft()) << "it ended at the second tick";
+  EXPECT_EQ(0u, prefs.ints.count("Screenmanager Resolution Width"));
+  g_CloseRequested = false;
+}
+
 TEST_F(ScreenSelectorTest, EscapeIsAKeyForAKeyBindingAndCancelsAJoystickAxis)
 {
   toolkit.PushEvent(DoubleClick(1, 2));   // Horizontal (-), secondary
