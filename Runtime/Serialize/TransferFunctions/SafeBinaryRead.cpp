@@ -5,6 +5,7 @@
 #include <string_view>
 #include "Runtime/BaseClasses/FieldRenameTable.h"
 #include "Runtime/Serialize/SerializedPPtrConversion.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 

@@ -349,7 +349,10 @@ private:
       return nullptr;
     // The first child of the name at or after the place is the one the search finds.
     const SafeReadFieldPlan::Match& match = step.matches.front();
-    if (match.childIndex < parent.cachedChildIndex || (parent.node->m_IsArray && match.childIndex != 0))
+    if (match.childIndex < parent.cachedChildIndex)
+      return nullptr;
+    // An array's elements: only those of a fixed size, which are indexed directly.
+    if (parent.node->m_IsArray && match.childIndex != 0 && (m_ArrayPositions.empty() || !match.fixedSize))
       return nullptr;
     position = parent.cachedChildPosition;
     TypeTree::const_iterator sibling = parent.cachedChild;
@@ -368,8 +371,9 @@ private:
     return &match;
   }
 
-  // Moves the top's place past the planned child at position, as EnterField does.
-  void StepPastPlannedChild(const SafeReadFieldPlan::Match& match, SInt64 position)
+  // Moves the top's place past the planned child at position, as EnterField does,
+  // and answers where the field lies (an array element: the current one).
+  SInt64 StepPastPlannedChild(const SafeReadFieldPlan::Match& match, SInt64 position)
   {
     TypePosition& parent = m_TypePositions.back();
     ++parent.nextStep;
@@ -378,13 +382,18 @@ private:
       parent.cachedChild = std::next(match.child);
       parent.cachedChildIndex = match.childIndex + 1;
       parent.cachedChildPosition = position + match.byteSize;
+      return position;
     }
-    else
+    parent.cachedChild = match.child;
+    parent.cachedChildIndex = match.childIndex;
+    parent.cachedChildPosition = position;
+    if (parent.node->m_IsArray && match.childIndex != 0)
     {
-      parent.cachedChild = match.child;
-      parent.cachedChildIndex = match.childIndex;
-      parent.cachedChildPosition = position;
+      ArrayPosition& array = m_ArrayPositions.back();
+      position += SInt64(array.elementIndex) * SInt64(match.byteSize);
+      ++array.elementIndex;
     }
+    return position;
   }
 
   // EnterField for a field the plan finds as above and whose own fields it has room for.
@@ -394,7 +403,7 @@ private:
     const SafeReadFieldPlan::Match* match = FindPlannedChild(name, typeName, position);
     if (match == nullptr || (match->childNode == nullptr && !match->child->m_Children.empty()))
       return false;
-    StepPastPlannedChild(*match, position);
+    position = StepPastPlannedChild(*match, position);
     PushTypePosition(*match->child, typeName, position, match->childNode);
     if (conversion != nullptr)
       *conversion = match->result == kNeedConversion ? match->conversion : nullptr;
@@ -411,7 +420,7 @@ private:
     const SafeReadFieldPlan::Match* match = FindPlannedChild(name, typeName, position);
     if (match == nullptr || match->result <= 0 || match->byteSize != SInt32(sizeof(T)))
       return false;
-    StepPastPlannedChild(*match, position);
+    position = StepPastPlannedChild(*match, position);
     ReadBasicAt(data, position);
     return true;
   }
