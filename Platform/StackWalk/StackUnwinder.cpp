@@ -1,13 +1,33 @@
 #include "Platform/StackWalk/StackUnwinder.h"
 
-#define UNW_LOCAL_ONLY
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
-#include <libunwind.h>
+#include <mutex>
+#include <sys/syscall.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 namespace
 {
+// libunwind's x86-64 interface as its run-time library has it (Debian's libunwind8):
+// the context is a ucontext_t, the cursor an opaque block of 127 words (more room here
+// does no harm), register 16 the instruction pointer. Declared here rather than taken
+// from a header: LLVM's libunwind ships a header of the same name with other layouts.
+typedef uint64_t unw_word_t;
+typedef int unw_regnum_t;
+typedef ucontext_t unw_context_t;
+struct unw_cursor_t
+{
+  unw_word_t opaque[256];
+};
+const unw_regnum_t UNW_REG_IP = 16;
+const int UNW_INIT_SIGNAL_FRAME = 1;
+
 // libunwind is loaded at run time and kept to itself (RTLD_LOCAL): linked in, its
 // _Unwind_* functions would take over C++ exception unwinding for the whole process.
 struct UnwindLibrary
@@ -129,4 +149,96 @@ bool UnwindFromRegisters(const CrashRegisters& r, StackStepVisitor visitor, void
   if (!u.ready || u.initLocal2(&cursor, reinterpret_cast<unw_context_t*>(&context), UNW_INIT_SIGNAL_FRAME) != 0)
     return false;
   return Walk(u, cursor, false, visitor, user);
+}
+
+namespace
+{
+// The stopped thread hands its registers over and waits until the walk is done.
+enum { kStopIdle, kStopRequested, kStopCapturing, kStopCaptured, kStopReleased };
+std::atomic<int> s_StopState{kStopIdle};
+CrashRegisters s_StoppedRegisters;
+std::mutex s_OtherThreadWalk;
+const int kStopSignal = SIGURG;   // ignored by default: a stray one harms nobody
+
+void Pause()
+{
+  struct timespec pause = {0, 1000 * 1000};
+  nanosleep(&pause, nullptr);
+}
+
+void OnStopSignal(int, siginfo_t*, void* raw)
+{
+  int expected = kStopRequested;
+  if (raw == nullptr || !s_StopState.compare_exchange_strong(expected, kStopCapturing))
+    return;
+  const greg_t* g = static_cast<const ucontext_t*>(raw)->uc_mcontext.gregs;
+  CrashRegisters& r = s_StoppedRegisters;
+  r.rax = (uint64_t)g[REG_RAX];
+  r.rbx = (uint64_t)g[REG_RBX];
+  r.rcx = (uint64_t)g[REG_RCX];
+  r.rdx = (uint64_t)g[REG_RDX];
+  r.rsi = (uint64_t)g[REG_RSI];
+  r.rdi = (uint64_t)g[REG_RDI];
+  r.rbp = (uint64_t)g[REG_RBP];
+  r.rsp = (uint64_t)g[REG_RSP];
+  r.r8 = (uint64_t)g[REG_R8];
+  r.r9 = (uint64_t)g[REG_R9];
+  r.r10 = (uint64_t)g[REG_R10];
+  r.r11 = (uint64_t)g[REG_R11];
+  r.r12 = (uint64_t)g[REG_R12];
+  r.r13 = (uint64_t)g[REG_R13];
+  r.r14 = (uint64_t)g[REG_R14];
+  r.r15 = (uint64_t)g[REG_R15];
+  r.rip = (uint64_t)g[REG_RIP];
+  r.eflags = (uint64_t)g[REG_EFL];
+  int saved = errno;
+  s_StopState = kStopCaptured;
+  // Stand still, the stack untouched, until the walk is over (at most a minute).
+  for (int waited = 0; s_StopState.load() == kStopCaptured && waited < 60000; ++waited)
+    Pause();
+  s_StopState = kStopIdle;
+  errno = saved;
+}
+}
+
+bool UnwindOtherThread(uint32_t threadID, StackStepVisitor visitor, void* user)
+{
+  std::lock_guard<std::mutex> one(s_OtherThreadWalk);
+  struct sigaction action, previous;
+  memset(&action, 0, sizeof(action));
+  action.sa_sigaction = OnStopSignal;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(kStopSignal, &action, &previous) != 0)
+    return false;
+  s_StopState = kStopRequested;
+  bool stopped = false;
+  if (syscall(SYS_tgkill, getpid(), (pid_t)threadID, kStopSignal) == 0)
+    for (int waited = 0; waited < 1000 && !(stopped = s_StopState.load() == kStopCaptured); ++waited)
+      Pause();
+  bool walked = false;
+  if (stopped)
+  {
+    walked = UnwindFromRegisters(s_StoppedRegisters, visitor, user);
+    s_StopState = kStopReleased;
+    // The thread leaves its handler before the handler is given back.
+    for (int waited = 0; waited < 1000 && s_StopState.load() != kStopIdle; ++waited)
+      Pause();
+  }
+  else
+  {
+    // A thread that answers only now is let go again; a signal still on its way
+    // finds no request.
+    int expected = kStopRequested;
+    if (!s_StopState.compare_exchange_strong(expected, kStopIdle))
+    {
+      while (s_StopState.load() == kStopCapturing)
+        Pause();
+      s_StopState = kStopReleased;
+      for (int waited = 0; waited < 1000 && s_StopState.load() != kStopIdle; ++waited)
+        Pause();
+    }
+  }
+  sigaction(kStopSignal, &previous, nullptr);
+  return walked;
 }

@@ -269,15 +269,14 @@ bool CallStackWalker::WalkStack(uint32_t threadID, const CrashContext* context, 
     LoadSymbolModules();
   if (m_Symbols == nullptr)
     return false;
-  // Only the calling thread's own stack, or registers of a thread that stands still.
-  if (context == nullptr && threadID != 0 && threadID != SafeThreadID())
-    return false;
+  const bool otherThread = context == nullptr && threadID != 0 && threadID != SafeThreadID();
   Walk* walk = new Walk();
   walk->walker = this;
   walk->frameLimit = frameLimit;
   bool started = true;
-  if (frameLimit > 0)
+  if (frameLimit > 0 || otherThread)
     started = context != nullptr ? UnwindFromRegisters(context->registers, VisitStep, walk)
+              : otherThread      ? UnwindOtherThread(threadID, VisitStep, walk)
                                  : UnwindCurrentThread(VisitStep, walk);
   if (started)
     FinishWalk(*walk);

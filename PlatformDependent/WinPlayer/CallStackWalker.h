@@ -56,10 +56,11 @@ public:
 
   // Starts the symbol library and registers the modules; true at once once done.
   bool LoadSymbolModules();
-  // threadID 0: the calling thread, from the caller of WalkStack, unless `context`
-  // gives the registers of a stopped or crashed thread (its stack must still be in
-  // place). Another live thread can't be walked: false, as when the library is not
-  // ready. frameLimit <= 0 walks nothing.
+  // threadID 0 (or the caller's own): the calling thread, from the caller of WalkStack;
+  // another thread's ID: that thread, stopped for the length of the walk. `context`,
+  // when given, holds the registers of a stopped or crashed thread (its stack must still
+  // be in place) and takes the place of both. False when the library is not ready or
+  // the thread could not be stopped. frameLimit <= 0 walks nothing.
   bool WalkStack(uint32_t threadID, const CrashContext* context, int frameLimit);
   // Walks a stack known in advance (recorded elsewhere, or made up).
   bool WalkFrames(StackFrameSource& source, int frameLimit);

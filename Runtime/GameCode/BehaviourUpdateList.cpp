@@ -22,17 +22,20 @@ void BehaviourUpdateList::Update()
   }
 
   // Map nodes stay put when entries are made during the pass.
+  const Operation operation = m_Operation;
   for (auto& [order, entry] : m_Entries)
   {
-    // A member removed during the pass leaves the local list and is not called.
+    // A member removed during the pass leaves the local list and is not called. The
+    // relink back to the active list is inline: it is the whole cost of the walk.
     IntrusiveList pending;
     pending.Swap(entry.active);
+    IntrusiveList& active = entry.active;
     while (IntrusiveListNode* node = pending.front())
     {
-      entry.active.PushBack(*node);
+      active.PushBack(*node);
       // A node nobody gave an owner is kept but has no one to call.
       if (Behaviour* owner = node->GetData<Behaviour>())
-        (owner->*m_Operation)();
+        (owner->*operation)();
     }
   }
 }

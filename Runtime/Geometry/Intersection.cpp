@@ -166,12 +166,83 @@ int CullBoxes8(const AABB* boxes, int count, const Plane* planes, uint8_t* visib
   return i;
 }
 #undef JOIN_LANES
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define ENGINE_CULL_BOXES_16 1
+typedef float Float16 __attribute__((vector_size(64)));
+typedef int Int16 __attribute__((vector_size(64)));
+typedef char Char16 __attribute__((vector_size(16)));
+
+// Lane k of component j (0..5: centre x, y, z, extent x, y, z) of 16 packed boxes is
+// float 6k + j of the 96 loaded as six 16-lane rows. Each component is picked from
+// rows 0-1, 2-3 and 4-5 with one two-row permute each, then the three are merged.
+constexpr int PickFrom(int j, int k, int base) { return 6 * k + j >= base && 6 * k + j < base + 32 ? 6 * k + j - base : 0; }
+constexpr int MergeAt(int j, int k, int limit) { return 6 * k + j < limit ? k : 16 + k; }
+#define LANES16(F, j, a) F(j, 0, a), F(j, 1, a), F(j, 2, a), F(j, 3, a), F(j, 4, a), F(j, 5, a), F(j, 6, a), F(j, 7, a), \
+  F(j, 8, a), F(j, 9, a), F(j, 10, a), F(j, 11, a), F(j, 12, a), F(j, 13, a), F(j, 14, a), F(j, 15, a)
+#define COMPONENT16(j) __builtin_shufflevector( \
+  __builtin_shufflevector(__builtin_shufflevector(r0, r1, LANES16(PickFrom, j, 0)), \
+                          __builtin_shufflevector(r2, r3, LANES16(PickFrom, j, 32)), LANES16(MergeAt, j, 32)), \
+  __builtin_shufflevector(r4, r5, LANES16(PickFrom, j, 64)), LANES16(MergeAt, j, 64))
+
+// Sixteen boxes per step with 512-bit vectors, where the CPU has them: the boxes are
+// turned into one vector per component inside the step.
+__attribute__((target("avx512f")))
+int CullBoxes16(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)
+{
+  float nx[6], ny[6], nz[6], ax[6], ay[6], az[6], d[6];
+  for (int p = 0; p < 6; ++p)
+  {
+    nx[p] = planes[p].normal.x;
+    ny[p] = planes[p].normal.y;
+    nz[p] = planes[p].normal.z;
+    ax[p] = Abs(planes[p].normal.x);
+    ay[p] = Abs(planes[p].normal.y);
+    az[p] = Abs(planes[p].normal.z);
+    d[p] = planes[p].distance;
+  }
+  int i = 0;
+  for (; i + 16 <= count; i += 16)
+  {
+    const float* f = &boxes[i].center.x;
+    Float16 r0, r1, r2, r3, r4, r5;
+    std::memcpy(&r0, f, sizeof(r0));
+    std::memcpy(&r1, f + 16, sizeof(r1));
+    std::memcpy(&r2, f + 32, sizeof(r2));
+    std::memcpy(&r3, f + 48, sizeof(r3));
+    std::memcpy(&r4, f + 64, sizeof(r4));
+    std::memcpy(&r5, f + 80, sizeof(r5));
+    Float16 cx = COMPONENT16(0), cy = COMPONENT16(1), cz = COMPONENT16(2);
+    Float16 ex = COMPONENT16(3), ey = COMPONENT16(4), ez = COMPONENT16(5);
+    Int16 outside = Int16{};
+#pragma GCC unroll 6
+    for (int p = 0; p < 6; ++p)
+    {
+      // The same sums, in the same order, as TestAABBAgainstPlanes.
+      Float16 s = ((nx[p] * cx + ny[p] * cy) + (nz[p] * cz + d[p])) + ((ax[p] * ex + ay[p] * ey) + az[p] * ez);
+      outside |= s < Float16{};
+    }
+    Char16 inside = __builtin_convertvector(outside, Char16) + 1;   // -1 outside, 0 inside
+    std::memcpy(visible + i, &inside, sizeof(inside));
+  }
+  return i;
+}
+#undef COMPONENT16
+#undef LANES16
+#endif
 }
 
 void TestAABBsAgainstFrustum(const AABB* boxes, int count, const Plane planes[6], uint8_t* visible)
 {
   static_assert(sizeof(AABB) == 6 * sizeof(float), "AABB is six packed floats");
-  int i = count > 0 ? CullBoxes8(boxes, count, planes, visible) : 0;
+  int i = 0;
+#if ENGINE_CULL_BOXES_16
+  static const bool s_Has512 = __builtin_cpu_supports("avx512f");
+  if (s_Has512 && count >= 16)
+    i = CullBoxes16(boxes, count, planes, visible);
+#endif
+  if (count - i >= 8)
+    i += CullBoxes8(boxes + i, count - i, planes, visible + i);
   for (; i < count; ++i)
     visible[i] = TestAABBAgainstFrustum(boxes[i], planes) ? 1 : 0;
 }

@@ -2,28 +2,19 @@
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include <new>
 
 struct alignas(64) JobScheduler::JobGroup
 {
-  bool free = true;
-  int16_t priority = 0;
-  IntrusiveList pending;
-  int pendingCount = 0;
-  IntrusiveList running;
-  // Set by workers as jobs finish: kept off the line the enqueuing thread writes.
-  alignas(64) Event done;
-};
+  JobGroup() : queue(kQueueCapacity) {}
 
-struct JobScheduler::Job
-{
-  IntrusiveListNode node;
-  JobFunction function;
-  void* userData;
-  void** resultTarget;
-  int value;
-  JobGroup* group;
-  uint32_t jobID;
+  std::atomic<bool> free{ true };
+  std::atomic<int> priority{ 0 };   // read by workers choosing a group
+  JobQueue queue;
+  // Every job that ran, counted after its result is stored: equal to the queue's
+  // push count, it publishes every result to the completing thread.
+  alignas(64) std::atomic<uint64_t> finished{ 0 };
+  std::atomic<bool> waiting{ false };   // the completing thread sleeps on done
+  Event done;
 };
 
 static JobScheduler* s_JobScheduler = nullptr;
@@ -33,13 +24,11 @@ JobScheduler::JobScheduler(int workerCount, int groupCount)
   , m_GroupCount(groupCount < 1 ? 1 : groupCount)
   , m_WorkerCount(workerCount < 0 ? 0 : workerCount)
   , m_Workers(nullptr)
-  , m_NextJobID(0)
-  , m_IdleWorkers(0)
-  , m_WakeupsPending(0)
-  , m_SpinningWorkers(0)
-  , m_PendingTotal(0)
-  , m_Quit(false)
   , m_ShutDown(false)
+  , m_Quit(false)
+  , m_NextJobID(0)
+  , m_Sleepers(0)
+  , m_SpinningWorkers(0)
   , m_WorkSemaphore(0, kWorkerSemaphoreMaximum)
 {
   m_Groups = new JobGroup[m_GroupCount];
@@ -64,13 +53,12 @@ JobScheduler::~JobScheduler()
 
 int JobScheduler::OpenJobGroup(int16_t priority)
 {
-  Mutex::AutoLock lock(m_Lock);
   for (int i = 0; i < m_GroupCount; ++i)
   {
-    if (m_Groups[i].free)
+    bool isFree = true;
+    if (m_Groups[i].free.compare_exchange_strong(isFree, false, std::memory_order_acquire, std::memory_order_relaxed))
     {
-      m_Groups[i].free = false;
-      m_Groups[i].priority = priority;
+      m_Groups[i].priority.store(priority, std::memory_order_relaxed);
       return i;
     }
   }
@@ -92,29 +80,28 @@ bool JobScheduler::EnqueueJob(int groupID, JobFunction function, void* userData,
     WriteLogEntry("Invalid job group ID", 0, __FILE__, __LINE__, kLogModeError);
     return false;
   }
-  Job* job = new (std::nothrow) Job;
-  if (job == nullptr)
-    return false;
-  job->node.SetData(job);
-  job->function = function;
-  job->userData = userData;
-  job->resultTarget = resultTarget;
-  job->value = value;
-  bool wake;
+  JobGroup& group = m_Groups[groupID];
+  JobRecord job;
+  job.function = function;
+  job.userData = userData;
+  job.resultTarget = resultTarget;
+  job.value = value;
+  job.jobID = m_NextJobID.fetch_add(1, std::memory_order_relaxed);
+  while (!group.queue.TryPush(job))
   {
-    Mutex::AutoLock lock(m_Lock);
-    JobGroup& group = m_Groups[groupID];
-    job->group = &group;
-    job->jobID = m_NextJobID++;
-    group.pending.PushBack(job->node);
-    ++group.pendingCount;
-    m_PendingTotal.fetch_add(1, std::memory_order_relaxed);
-    wake = NeedsWakeup();
-    if (wake)
-      ++m_WakeupsPending;
+    // Full: the workers are behind or busy with long jobs, so this thread helps.
+    JobRecord oldest;
+    if (group.queue.TryPopBatch(&oldest, 1) == 1)
+      RunJobs(group, &oldest, 1);
+    else
+      PlatformSpinPause();
   }
-  if (wake)
-    WakeOneWorker();
+  // A spinning worker takes a new job; sleepers are woken when none spins or the
+  // queue is long. The push above and these loads pair with a sleeper's count and
+  // its last look at the queues (all sequentially consistent).
+  if (m_Sleepers.load(std::memory_order_seq_cst) > 0 &&
+      (m_SpinningWorkers.load(std::memory_order_seq_cst) == 0 || group.queue.GetPendingCount() > kJobsPerAwakeWorker))
+    WakeOneSleeper();
   return true;
 }
 
@@ -126,183 +113,173 @@ void JobScheduler::CompleteJobGroup(int groupID)
     return;
   }
   JobGroup& group = m_Groups[groupID];
-  m_Lock.Lock();
   if (m_WorkerCount != 0)
   {
-    while (!group.pending.empty())
+    JobRecord jobs[kWorkerBatch];
+    int spins = 0;
+    while (group.finished.load(std::memory_order_acquire) != group.queue.GetPushCount())
     {
-      Job* job = group.pending.First()->GetData<Job>();
-      group.running.PushBack(job->node);
-      --group.pendingCount;
-      m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
-      m_Lock.Unlock();
-      RunJob(job);
-      m_Lock.Lock();
-    }
-    while (!group.running.empty())
-    {
-      m_Lock.Unlock();
-      group.done.WaitForSignal();
-      m_Lock.Lock();
+      if (int count = TakeShare(group, jobs, kWorkerBatch))
+      {
+        RunJobs(group, jobs, count);
+        continue;
+      }
+      if (++spins < kCompleteSpinCount)
+      {
+        PlatformSpinPause();
+        continue;
+      }
+      // The last jobs run on workers: sleep until one of them finishes.
+      group.waiting.store(true, std::memory_order_seq_cst);
+      if (group.finished.load(std::memory_order_seq_cst) != group.queue.GetPushCount() &&
+          group.queue.GetPendingCount() == 0)
+        group.done.WaitForSignal();
+      group.waiting.store(false, std::memory_order_relaxed);
     }
   }
-  group.free = true;
-  m_Lock.Unlock();
+  group.free.store(true, std::memory_order_release);
 }
 
-JobScheduler::Job* JobScheduler::TakeNextJob()
+int JobScheduler::TakeShare(JobGroup& group, JobRecord* jobs, int maxJobs)
 {
-  Job* best = nullptr;
+  // A share of a long queue at once, so that tiny jobs do not cost one take each.
+  int share = static_cast<int>(group.queue.GetPendingCount() / static_cast<uint32_t>(m_WorkerCount + 1)) + 1;
+  return group.queue.TryPopBatch(jobs, share < maxJobs ? share : maxJobs);
+}
+
+int JobScheduler::TakeNextJobs(JobRecord* jobs, int maxJobs, JobGroup*& taken)
+{
+  for (;;)
+  {
+    JobGroup* best = nullptr;
+    uint32_t bestID = 0;
+    int bestPriority = 0;
+    for (int i = 0; i < m_GroupCount; ++i)
+    {
+      JobGroup& group = m_Groups[i];
+      uint32_t oldest;
+      if (!group.queue.PeekOldestID(oldest))
+        continue;
+      int priority = group.priority.load(std::memory_order_relaxed);
+      if (best == nullptr || priority > bestPriority || (priority == bestPriority && IsJobIDOlder(oldest, bestID)))
+      {
+        best = &group;
+        bestID = oldest;
+        bestPriority = priority;
+      }
+    }
+    if (best == nullptr)
+      return 0;
+    // Another thread may have emptied the group meanwhile: then look again.
+    if (int count = TakeShare(*best, jobs, maxJobs))
+    {
+      taken = best;
+      return count;
+    }
+  }
+}
+
+void JobScheduler::RunJobs(JobGroup& group, const JobRecord* jobs, int count)
+{
+  for (int i = 0; i < count; ++i)
+  {
+    void* result = jobs[i].function(jobs[i].userData);
+    if (jobs[i].resultTarget != nullptr)
+      *jobs[i].resultTarget = result;   // published by the count below
+  }
+  group.finished.fetch_add(static_cast<uint64_t>(count), std::memory_order_seq_cst);
+  if (group.waiting.load(std::memory_order_seq_cst))
+    group.done.Set();
+}
+
+uint32_t JobScheduler::GetPendingTotal() const
+{
+  uint32_t total = 0;
   for (int i = 0; i < m_GroupCount; ++i)
-  {
-    JobGroup& group = m_Groups[i];
-    if (group.pending.empty())
-      continue;
-    Job* candidate = group.pending.First()->GetData<Job>();
-    if (best == nullptr || group.priority > best->group->priority ||
-        (group.priority == best->group->priority && IsJobIDOlder(candidate->jobID, best->jobID)))
-      best = candidate;
-  }
-  if (best != nullptr)
-  {
-    best->group->running.PushBack(best->node);
-    --best->group->pendingCount;
-    m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
-  }
-  return best;
+    total += m_Groups[i].queue.GetPendingCount();
+  return total;
 }
 
-int JobScheduler::TakeNextJobs(Job** jobs, int maxJobs)
+bool JobScheduler::TryClaimSleeper()
 {
-  Job* first = TakeNextJob();
-  if (first == nullptr)
-    return 0;
-  jobs[0] = first;
-  // A worker takes a share of a long queue at once, so that a queue of tiny jobs is
-  // not one lock hold per job; the share leaves work for every other thread.
-  JobGroup* group = first->group;
-  int share = group->pendingCount / (m_WorkerCount + 1);
-  int count = 1;
-  while (count < maxJobs && count <= share && !group->pending.empty())
+  int sleepers = m_Sleepers.load(std::memory_order_seq_cst);
+  while (sleepers > 0)
   {
-    Job* job = group->pending.First()->GetData<Job>();
-    group->running.PushBack(job->node);
-    --group->pendingCount;
-    m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
-    jobs[count++] = job;
+    if (m_Sleepers.compare_exchange_weak(sleepers, sleepers - 1, std::memory_order_seq_cst))
+      return true;
   }
-  return count;
+  return false;
 }
 
-void JobScheduler::RunJob(Job* job)
+void JobScheduler::WakeOneSleeper()
 {
-  void* result = job->function(job->userData);
-  // The result reaches the completing thread through the lock and the group's event.
-  if (job->resultTarget != nullptr)
-    *job->resultTarget = result;
-  {
-    Mutex::AutoLock lock(m_Lock);
-    job->node.RemoveFromList();
-    job->group->done.Set();
-  }
-  delete job;
-}
-
-void JobScheduler::WakeOneWorker()
-{
-  // A full semaphore (more workers than its maximum) gives no wake-up: take the
-  // count back so that a later job tries again.
+  if (!TryClaimSleeper())
+    return;
+  // A full semaphore (more workers than its maximum) gives no wake-up: the sleeper
+  // stays counted so that a later job tries again.
   if (!m_WorkSemaphore.Signal(1))
-  {
-    Mutex::AutoLock lock(m_Lock);
-    if (m_WakeupsPending > 0)
-      --m_WakeupsPending;
-  }
-}
-
-bool JobScheduler::NeedsWakeup() const
-{
-  // Under the lock. Workers watching the queue and workers already woken will take
-  // new jobs; a sleeper is woken only when the pending jobs outnumber them. Workers
-  // busy with a job do not count: their job may be long.
-  if (m_IdleWorkers <= m_WakeupsPending)
-    return false;
-  int available = m_SpinningWorkers + m_WakeupsPending;
-  return m_PendingTotal.load(std::memory_order_relaxed) > available * kJobsPerAwakeWorker;
+    m_Sleepers.fetch_add(1, std::memory_order_seq_cst);
 }
 
 void* JobScheduler::WorkerLoop(void* context)
 {
   JobScheduler* self = static_cast<JobScheduler*>(context);
-  Job* jobs[kWorkerBatch];
+  JobRecord jobs[kWorkerBatch];
   bool maySpin = true;   // one spell of watching per wake-up or finished batch
-  self->m_Lock.Lock();
   while (!self->m_Quit.load(std::memory_order_acquire))
   {
-    // Finishing jobs and taking the next share one hold of the lock; what is pending
-    // is drained before sleeping (wake-ups are capped, jobs are not).
-    int count = self->TakeNextJobs(jobs, kWorkerBatch);
+    JobGroup* group = nullptr;
+    int count = self->TakeNextJobs(jobs, kWorkerBatch, group);
     if (count != 0)
     {
       maySpin = true;
-      // Pass a long queue on to a sleeping worker instead of the enqueuing thread.
-      bool wake = self->NeedsWakeup();
-      if (wake)
-        ++self->m_WakeupsPending;
-      self->m_Lock.Unlock();
-      if (wake)
-        self->WakeOneWorker();
-      for (int i = 0; i < count; ++i)
+      // What is left goes to a sleeping worker when no one watches the queues (this
+      // batch may be long) or when the queue is long, instead of to the enqueuing thread.
+      if (self->m_Sleepers.load(std::memory_order_seq_cst) > 0)
       {
-        Job* job = jobs[i];
-        void* result = job->function(job->userData);
-        if (job->resultTarget != nullptr)
-          *job->resultTarget = result;   // published by the lock taken below
+        uint32_t pending = self->GetPendingTotal();
+        if (pending > kJobsPerAwakeWorker || (pending != 0 && self->m_SpinningWorkers.load(std::memory_order_seq_cst) == 0))
+          self->WakeOneSleeper();
       }
-      self->m_Lock.Lock();
-      for (int i = 0; i < count; ++i)
-      {
-        jobs[i]->node.RemoveFromList();
-        jobs[i]->group->done.Set();
-      }
-      self->m_Lock.Unlock();
-      for (int i = 0; i < count; ++i)
-        delete jobs[i];
-      self->m_Lock.Lock();
+      self->RunJobs(*group, jobs, count);
       continue;
     }
-    if (maySpin && self->m_SpinningWorkers < kMaxSpinningWorkers)
+    if (maySpin)
     {
       maySpin = false;
-      // Watch the queue a little before sleeping: the next job often comes at once.
-      // A lone job is left a few microseconds to the thread completing its group,
-      // which then runs it without any hand-over between threads.
-      ++self->m_SpinningWorkers;
-      self->m_Lock.Unlock();
-      int loneFor = 0;
-      for (int spin = 0; spin < kWorkerSpinCount; ++spin)
+      if (self->m_SpinningWorkers.fetch_add(1, std::memory_order_seq_cst) < kMaxSpinningWorkers)
       {
-        int pending = self->m_PendingTotal.load(std::memory_order_relaxed);
-        loneFor = pending == 1 ? loneFor + 1 : 0;
-        if (pending > 1 || loneFor > kLoneJobSpinCount || self->m_Quit.load(std::memory_order_relaxed))
-          break;
-        PlatformSpinPause();
+        // Watch the queues a little before sleeping: the next job often comes at once.
+        // A lone job is left a few microseconds to the thread completing its group,
+        // which then runs it without any hand-over between threads.
+        // The queues are looked at only every few pauses: each look takes the lines
+        // the enqueuing thread writes away from it.
+        int loneFor = 0;
+        for (int spin = 0; spin < kWorkerSpinCount; spin += kPausesPerLook)
+        {
+          uint32_t pending = self->GetPendingTotal();
+          loneFor = pending == 1 ? loneFor + kPausesPerLook : 0;
+          if (pending > 1 || loneFor > kLoneJobSpinCount || self->m_Quit.load(std::memory_order_relaxed))
+            break;
+          for (int pause = 0; pause < kPausesPerLook; ++pause)
+            PlatformSpinPause();
+        }
+        self->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
+        if (self->GetPendingTotal() != 0)
+          continue;
       }
-      self->m_Lock.Lock();
-      --self->m_SpinningWorkers;
-      if (self->m_PendingTotal.load(std::memory_order_relaxed) != 0)
-        continue;
+      else
+        self->m_SpinningWorkers.fetch_sub(1, std::memory_order_seq_cst);
     }
-    ++self->m_IdleWorkers;
-    self->m_Lock.Unlock();
+    // Counted asleep first, then one last look: an enqueue either sees the count or
+    // its job is seen here.
+    self->m_Sleepers.fetch_add(1, std::memory_order_seq_cst);
+    if ((self->GetPendingTotal() != 0 || self->m_Quit.load(std::memory_order_seq_cst)) && self->TryClaimSleeper())
+      continue;
+    // Otherwise a wake-up is on its way (or none is needed yet).
     self->m_WorkSemaphore.WaitForSignal();
-    self->m_Lock.Lock();
-    --self->m_IdleWorkers;
-    if (self->m_WakeupsPending > 0)
-      --self->m_WakeupsPending;
     maySpin = true;
   }
-  self->m_Lock.Unlock();
   return nullptr;
 }
 
@@ -313,7 +290,7 @@ void JobScheduler::Shutdown()
   m_ShutDown = true;
   if (m_WorkerCount != 0)
   {
-    m_Quit.store(true, std::memory_order_release);
+    m_Quit.store(true, std::memory_order_seq_cst);
     // Each worker needs one wake-up; the semaphore holds at most its maximum at once.
     for (int i = 0; i < m_WorkerCount; ++i)
     {
@@ -325,18 +302,7 @@ void JobScheduler::Shutdown()
     delete[] m_Workers;   // destroyed in reverse order
     m_Workers = nullptr;
   }
-  // Jobs never completed are released with their groups.
-  for (int i = 0; i < m_GroupCount; ++i)
-  {
-    while (!m_Groups[i].pending.empty())
-    {
-      Job* job = m_Groups[i].pending.First()->GetData<Job>();
-      job->node.RemoveFromList();
-      --m_Groups[i].pendingCount;
-      m_PendingTotal.fetch_sub(1, std::memory_order_relaxed);
-      delete job;
-    }
-  }
+  // Jobs never completed are dropped with their groups.
   delete[] m_Groups;
   m_Groups = nullptr;
 }

@@ -2,21 +2,20 @@
 // Short jobs run on a pool of worker threads ("ZentuWorker"), in job groups that the
 // caller opens, fills and then completes (waits for). The completing thread runs its
 // group's pending jobs itself, so a group finishes even when every worker is busy.
+// Each group queues its jobs in a bounded queue without a lock; a job pushed into a
+// full queue first makes room by running that group's oldest job on the pushing thread.
 
 #include <atomic>
 #include <cstdint>
 #include "Runtime/Threads/Event.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/JobQueue.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
-#include "Runtime/Utilities/IntrusiveList.h"
-
-typedef void* (*JobFunction)(void* userData);
 
 class JobScheduler
 {
 public:
-  enum { kGroupCount = 4, kWorkerSemaphoreMaximum = 255 };
+  enum { kGroupCount = 4, kWorkerSemaphoreMaximum = 255, kQueueCapacity = 1024 };
 
   // workerCount threads (none: jobs run at once on the enqueuing thread).
   explicit JobScheduler(int workerCount, int groupCount = kGroupCount);
@@ -26,7 +25,7 @@ public:
 
   // The first free group, now open with this priority; -1 (logged) when all are open.
   int OpenJobGroup(int16_t priority);
-  // False for an invalid group or when the job record could not be made.
+  // False for an invalid group.
   bool EnqueueJob(int groupID, JobFunction function, void* userData, void** resultTarget = nullptr, int value = 0);
   // Runs the group's pending jobs here, waits for those on workers, frees the group.
   void CompleteJobGroup(int groupID);
@@ -35,37 +34,34 @@ public:
   int GetWorkerCount() const { return m_WorkerCount; }
   int GetGroupCount() const { return m_GroupCount; }
 
-  struct Job;
   struct JobGroup;
 
 private:
   static void* WorkerLoop(void* self);
-  // Under the lock: the highest-priority group's oldest job, moved to its running list.
-  Job* TakeNextJob();
-  // Under the lock: the next job and, from a long queue, more of the same group's.
-  int TakeNextJobs(Job** jobs, int maxJobs);
-  bool NeedsWakeup() const;
-  void WakeOneWorker();
-  enum { kWorkerBatch = 32, kJobsPerAwakeWorker = 32, kMaxSpinningWorkers = 1, kWorkerSpinCount = 20000, kLoneJobSpinCount = 500 };
-  void RunJob(Job* job);
+  // The highest-priority group's oldest jobs (ties: the oldest job first), taken at
+  // once: one job, or from a long queue a share that leaves work for every other thread.
+  int TakeNextJobs(JobRecord* jobs, int maxJobs, JobGroup*& group);
+  int TakeShare(JobGroup& group, JobRecord* jobs, int maxJobs);
+  void RunJobs(JobGroup& group, const JobRecord* jobs, int count);
+  uint32_t GetPendingTotal() const;
+  // A sleeping worker, if any, is woken (and no longer counted as asleep).
+  void WakeOneSleeper();
+  bool TryClaimSleeper();
+  enum { kWorkerBatch = 32, kJobsPerAwakeWorker = 32, kMaxSpinningWorkers = 1, kWorkerSpinCount = 20000, kLoneJobSpinCount = 500, kPausesPerLook = 16, kCompleteSpinCount = 1000 };
   bool IsValidGroup(int groupID) const { return static_cast<unsigned>(groupID) < static_cast<unsigned>(m_GroupCount); }
 
   JobGroup* m_Groups;
   int m_GroupCount;
   int m_WorkerCount;
   Thread* m_Workers;
-  uint32_t m_NextJobID;
-  int m_IdleWorkers;       // workers asleep or about to sleep on the semaphore
-  int m_WakeupsPending;    // semaphore releases not yet taken by a worker
-  int m_SpinningWorkers;   // workers watching the queue before they sleep
-  // Jobs pending in all groups, changed under the lock and watched by spinning
-  // workers: on a line of its own so that the watching does not slow the lock.
-  alignas(64) std::atomic<int> m_PendingTotal;
-  char m_PendingTotalPad[64 - sizeof(std::atomic<int>)];
-  std::atomic<bool> m_Quit;
   bool m_ShutDown;
+  std::atomic<bool> m_Quit;
+  // Each on a line of its own: the first is written by every enqueue, the others are
+  // read by every enqueue and written as workers fall asleep, wake or spin.
+  alignas(64) std::atomic<uint32_t> m_NextJobID;
+  alignas(64) std::atomic<int> m_Sleepers;          // asleep or about to sleep, not yet woken
+  alignas(64) std::atomic<int> m_SpinningWorkers;   // watching the queues before they sleep
 
-  alignas(64) Mutex m_Lock;
   alignas(64) Semaphore m_WorkSemaphore;
 };
 

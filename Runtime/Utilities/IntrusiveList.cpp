@@ -25,14 +25,6 @@ void IntrusiveList::Clear()
   m_Root.m_Next = &m_Root;
 }
 
-IntrusiveListNode* IntrusiveList::PushBack(IntrusiveListNode& node)
-{
-  if (&node == &m_Root)
-    return m_Root.m_Prev;
-  node.LinkBefore(m_Root);
-  return node.m_Prev;
-}
-
 void IntrusiveList::PushFront(IntrusiveListNode& node)
 {
   if (&node == &m_Root)

@@ -16,7 +16,13 @@ public:
   // Unlinks every node (their links become null) and empties the list.
   void Clear();
   // Appends node (out of any list it was in first) and gives the node now before it.
-  IntrusiveListNode* PushBack(IntrusiveListNode& node);
+  IntrusiveListNode* PushBack(IntrusiveListNode& node)
+  {
+    if (&node == &m_Root)
+      return m_Root.m_Prev;
+    node.LinkBefore(m_Root);
+    return node.m_Prev;
+  }
   void PushFront(IntrusiveListNode& node);
   // Exchanges the contents of two lists.
   void Swap(IntrusiveList& other);

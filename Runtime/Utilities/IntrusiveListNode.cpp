@@ -1,25 +1,5 @@
 #include "Runtime/Utilities/IntrusiveListNode.h"
 
-void IntrusiveListNode::RemoveFromList()
-{
-  if (m_Prev == nullptr)
-    return;
-  m_Prev->m_Next = m_Next;
-  m_Next->m_Prev = m_Prev;
-  m_Prev = nullptr;
-  m_Next = nullptr;
-}
-
-void IntrusiveListNode::LinkBefore(IntrusiveListNode& position)
-{
-  // Never in two lists at once: leave the old one first.
-  RemoveFromList();
-  m_Prev = position.m_Prev;
-  m_Next = &position;
-  m_Prev->m_Next = this;
-  position.m_Prev = this;
-}
-
 void IntrusiveListNode::InsertBefore(IntrusiveListNode& position)
 {
   if (&position == this || position.m_Prev == nullptr)

@@ -13,7 +13,16 @@ public:
   IntrusiveListNode& operator=(const IntrusiveListNode&) = delete;
 
   bool IsInList() const { return m_Prev != nullptr; }
-  void RemoveFromList();
+  // Inline: per-frame passes relink every node they visit.
+  void RemoveFromList()
+  {
+    if (m_Prev == nullptr)
+      return;
+    m_Prev->m_Next = m_Next;
+    m_Next->m_Prev = m_Prev;
+    m_Prev = nullptr;
+    m_Next = nullptr;
+  }
   // Links this node just before position (a root: becomes that list's last element),
   // out of any list it was in first. Nothing when position is this node or is a
   // node in no list.
@@ -28,7 +37,15 @@ public:
 
 private:
   friend class IntrusiveList;
-  void LinkBefore(IntrusiveListNode& position);
+  void LinkBefore(IntrusiveListNode& position)
+  {
+    // Never in two lists at once: leave the old one first.
+    RemoveFromList();
+    m_Prev = position.m_Prev;
+    m_Next = &position;
+    m_Prev->m_Next = this;
+    position.m_Prev = this;
+  }
 
   IntrusiveListNode* m_Prev;
   IntrusiveListNode* m_Next;

@@ -171,3 +171,25 @@ TEST(Culling, BatchTestAgreesWithThePerBoxTest)
   for (size_t i = 1001; i < boxes.size(); ++i)
     EXPECT_EQ(visible[i], 1) << i;
 }
+
+TEST(Culling, BatchTestAgreesAtEveryLengthAroundItsBlocks)
+{
+  // The batch goes 16 boxes, then 8, then one at a time: each length up to 40 uses a
+  // different mix, and every box lands in every lane position of some block.
+  Plane planes[6] = {Plane(1, 0, 0, 0), Plane(-1, 0, 0, 10), Plane(0, 1, 0, 10),
+                     Plane(0, -1, 0, 10), Plane(0, 0, 1, 10), Plane(0, 0, -1, 10)};
+  std::vector<AABB> boxes;
+  for (int i = 0; i < 80; ++i)   // alternating in and out by varying margins
+    boxes.push_back(AABB(Vector3f(i % 3 == 0 ? -2.0f - 0.1f * i : 0.05f * i, 0, 0), Vector3f(1, 1, 1)));
+  for (int start = 0; start < 40; start += 13)
+  {
+    for (int count = 0; count <= 40; ++count)
+    {
+      std::vector<uint8_t> visible(count + 1, 7);
+      TestAABBsAgainstFrustum(boxes.data() + start, count, planes, visible.data());
+      for (int i = 0; i < count; ++i)
+        ASSERT_EQ(visible[i], TestAABBAgainstFrustum(boxes[start + i], planes) ? 1 : 0) << start << " " << count << " " << i;
+      ASSERT_EQ(visible[count], 7) << "written past the end at " << count;
+    }
+  }
+}

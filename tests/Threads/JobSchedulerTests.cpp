@@ -134,12 +134,14 @@ TEST(JobScheduler, CompleteRunsPendingJobsWhenWorkersAreBusy)
 {
   // Both workers are held; far more jobs than the 255 wake-ups the semaphore holds.
   JobScheduler scheduler(2);
-  Gate gate;
+  // One gate per worker: two Sets of one auto-reset event before either worker
+  // waits would release only one of them.
+  Gate gates[2];
   int gateGroup = scheduler.OpenJobGroup(1);
-  ASSERT_TRUE(scheduler.EnqueueJob(gateGroup, &GateJob, &gate));
-  ASSERT_TRUE(scheduler.EnqueueJob(gateGroup, &GateJob, &gate));
-  gate.started.WaitForSignal();
-  gate.started.WaitForSignal();
+  ASSERT_TRUE(scheduler.EnqueueJob(gateGroup, &GateJob, &gates[0]));
+  ASSERT_TRUE(scheduler.EnqueueJob(gateGroup, &GateJob, &gates[1]));
+  gates[0].started.WaitForSignal();
+  gates[1].started.WaitForSignal();
 
   g_Counter = 0;
   const int kJobs = 1000;
@@ -152,8 +154,8 @@ TEST(JobScheduler, CompleteRunsPendingJobsWhenWorkersAreBusy)
   for (int i = 0; i < kJobs; ++i)
     ASSERT_EQ(results[i], &results[i]) << i;
 
-  gate.release.Set();
-  gate.release.Set();
+  gates[0].release.Set();
+  gates[1].release.Set();
   scheduler.CompleteJobGroup(gateGroup);
 }
 
@@ -301,4 +303,77 @@ TEST(JobScheduler, GlobalSchedulerHasOneWorkerPerProcessorButOne)
   }
   DestroyJobScheduler();
   EXPECT_EQ(GetJobSchedulerInstance(), nullptr);
+}
+
+TEST(JobScheduler, MoreJobsThanTheQueueHoldsWhileEveryWorkerIsHeld)
+{
+  // The group's queue fills; the enqueuing thread then runs the oldest jobs itself
+  // instead of waiting for a worker that cannot come.
+  JobScheduler scheduler(1);
+  Gate gate;
+  int gateGroup = scheduler.OpenJobGroup(1);
+  ASSERT_TRUE(scheduler.EnqueueJob(gateGroup, &GateJob, &gate));
+  gate.started.WaitForSignal();
+
+  g_Counter = 0;
+  const int kJobs = JobScheduler::kQueueCapacity * 3 + 5;
+  std::vector<void*> results(kJobs, nullptr);
+  int group = scheduler.OpenJobGroup(1);
+  for (int i = 0; i < kJobs; ++i)
+    ASSERT_TRUE(scheduler.EnqueueJob(group, &CountJob, &results[i], &results[i]));
+  EXPECT_GE(g_Counter.load(), kJobs - JobScheduler::kQueueCapacity);
+  scheduler.CompleteJobGroup(group);
+  EXPECT_EQ(g_Counter.load(), kJobs);
+  for (int i = 0; i < kJobs; ++i)
+    ASSERT_EQ(results[i], &results[i]) << i;
+  gate.release.Set();
+  scheduler.CompleteJobGroup(gateGroup);
+}
+
+TEST(JobScheduler, GroupsOfEveryPriorityShareTheWorkersAndStayApart)
+{
+  // Four groups of different priorities filled at once from four threads while the
+  // workers take from all of them; each group completes with exactly its own jobs.
+  JobScheduler scheduler(3);
+  const int kSubmitters = 4, kJobs = 5000, kRounds = 4;
+  Submitter submitters[kSubmitters];
+  Thread threads[kSubmitters];
+  for (int i = 0; i < kSubmitters; ++i)
+  {
+    submitters[i].scheduler = &scheduler;
+    submitters[i].jobs = kJobs;
+    submitters[i].rounds = kRounds + i;   // priorities cycle differently per thread
+    submitters[i].results.assign(kJobs, nullptr);
+    threads[i].Start(&SubmitAndComplete, &submitters[i]);
+  }
+  for (Thread& t : threads)
+    t.JoinAndClose();
+  for (int i = 0; i < kSubmitters; ++i)
+  {
+    EXPECT_TRUE(submitters[i].allStored) << i;
+    EXPECT_EQ(submitters[i].ran.load(), kJobs * (kRounds + i)) << i;
+  }
+}
+
+TEST(JobScheduler, WorkersThatFellAsleepAreWokenForEveryLoneJob)
+{
+  // Each job must reach a worker without its group being completed; now and then the
+  // workers are given time to stop watching and sleep. A lost wake-up hangs a round.
+  JobScheduler scheduler(2);
+  Semaphore ran(0, 255);
+  int group = scheduler.OpenJobGroup(1);
+  int lost = 0;
+  for (int round = 0; round < 400 && lost == 0; ++round)
+  {
+    ASSERT_TRUE(scheduler.EnqueueJob(group, [](void* data) -> void* {
+      static_cast<Semaphore*>(data)->Signal(1);
+      return nullptr;
+    }, &ran));
+    if (!ran.WaitForSignal(10.0))
+      ++lost;
+    if (round % 40 == 0)
+      Thread::SleepSeconds(0.005);
+  }
+  EXPECT_EQ(lost, 0);
+  scheduler.CompleteJobGroup(group);
 }

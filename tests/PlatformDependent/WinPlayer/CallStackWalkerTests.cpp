@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <regex>
@@ -228,10 +232,39 @@ TEST(CallStackWalker, NamesAreDemangledInFullAndToTheNameOnly)
   }
 }
 
-TEST(CallStackWalker, AnotherLiveThreadCanNotBeWalked)
+std::atomic<int> s_ParkedThreadID{0};
+std::atomic<bool> s_ParkedThreadMayGo{false};
+
+__attribute__((noinline)) void ParkedThreadFunction()
+{
+  s_ParkedThreadID = (int)syscall(SYS_gettid);
+  while (!s_ParkedThreadMayGo)
+    usleep(1000);
+  asm volatile("" ::: "memory");
+}
+
+TEST(CallStackWalker, WalksAnotherThreadWhileItStandsStill)
+{
+  s_ParkedThreadID = 0;
+  s_ParkedThreadMayGo = false;
+  std::thread parked([] { ParkedThreadFunction(); });
+  while (s_ParkedThreadID == 0)
+    usleep(1000);
+  RecordingWalker walker(0);
+  bool walked = walker.WalkStack((uint32_t)s_ParkedThreadID.load(), nullptr, 100);
+  s_ParkedThreadMayGo = true;
+  parked.join();
+  ASSERT_TRUE(walked) << walker.text;
+  EXPECT_TRUE(std::regex_search(walker.text, std::regex("CallStackWalkerTests\\.cpp \\(\\d+\\): [^\n]*ParkedThreadFunction\\(\\)\n"))) << walker.text;
+  EXPECT_EQ(walker.text.find("CallStackWalker::WalkStack("), std::string::npos) << "not the walking thread's stack";
+  ASSERT_FALSE(walker.kinds.empty());
+  EXPECT_EQ(walker.kinds.back(), kLastFrame);
+}
+
+TEST(CallStackWalker, AThreadThatDoesNotExistCanNotBeWalked)
 {
   RecordingWalker walker(0);
-  EXPECT_FALSE(walker.WalkStack(1, nullptr, 10));
+  EXPECT_FALSE(walker.WalkStack(0x7FFFFFF0u, nullptr, 10));
   EXPECT_TRUE(walker.kinds.empty());
 }
 
