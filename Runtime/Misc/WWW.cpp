@@ -62,9 +62,12 @@ WWW::~WWW()
 
 void WWW::SetThreadPriority(int priority)
 {
-  m_ThreadPriority = priority;
+  // The transfer thread reads the priority and makes the stream meanwhile.
+  m_ThreadPriority.store(priority, std::memory_order_relaxed);
+  LockData();
   if (m_WebStream != nullptr)
     m_WebStream->SetDecompressionPriority(priority);
+  UnlockData();
 }
 
 void WWW::FeedWebStream(bool finished)
@@ -84,7 +87,7 @@ void WWW::FeedWebStream(bool finished)
     if (result == kWebStreamHeaderComplete)
     {
       ZentuWebStream* stream = new ZentuWebStream(m_CacheStream ? GetUrl() : nullptr, m_CacheStream ? m_CacheVersion : 0);
-      stream->SetDecompressionPriority(m_ThreadPriority);
+      stream->SetDecompressionPriority(m_ThreadPriority.load(std::memory_order_relaxed));
       stream->AddRef();
       m_WebStream = stream;
       m_StreamChecked = true;

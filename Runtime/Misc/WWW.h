@@ -60,7 +60,7 @@ public:
   virtual AssetBundle* GetCachedAssetBundle() { return nullptr; }
   virtual void SetThreadPriority(int priority);
 
-  int GetThreadPriority() const { return m_ThreadPriority; }
+  int GetThreadPriority() const { return m_ThreadPriority.load(std::memory_order_relaxed); }
 
 protected:
   // Transfer thread: tests the bytes so far for a web stream header and hands
@@ -72,7 +72,7 @@ protected:
   UInt64 m_BytesFedToStream;
   bool m_CacheStream;
   int m_CacheVersion;
-  int m_ThreadPriority;
+  std::atomic<int> m_ThreadPriority;
   EngineString m_ResponseHeaders;
 };
 

@@ -11,6 +11,8 @@
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
+#include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -69,6 +71,16 @@ std::string PersistentManager()
 std::string FaultHook()
 {
   return GetPlatformFaultHook() != nullptr ? "installed" : "none";
+}
+
+// Both slots hold tables their installers keep alive: one left installed by a test
+// points into that test's statics, or worse, its stack.
+std::string LoadingHooks()
+{
+  char text[64];
+  std::snprintf(text, sizeof(text), "%p %p", static_cast<const void*>(&GetLoadingThreadScripting()),
+    static_cast<const void*>(&GetLevelIntegrationFunctions()));
+  return text;
 }
 
 std::string CurrentDirectories()
@@ -142,6 +154,7 @@ struct InstallGuard
     RegisterGlobalStateCheck("log listeners", &LogListeners);
     RegisterGlobalStateCheck("persistent manager hooks", &PersistentManager);
     RegisterGlobalStateCheck("platform fault hook", &FaultHook);
+    RegisterGlobalStateCheck("loading hooks", &LoadingHooks);
     RegisterGlobalStateCheck("current directories", &CurrentDirectories);
     RegisterGlobalStateCheck("environment", &Environment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new GuardListener);
