@@ -100,7 +100,8 @@ protected:
     ChildProcessOptions child;
     child.arguments.push_back(executable.string());
     child.arguments.insert(child.arguments.end(), options.begin(), options.end());
-    child.environment = {"XDG_CONFIG_HOME=" + (root / "config").string(), "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
+    child.environment = {"XDG_CONFIG_HOME=" + (root / "config").string(), "XDG_CACHE_HOME=" + (root / "cache").string(),
+      "XDG_RUNTIME_DIR=" + (root / "runtime").string(),
       "ZENTU_LOG_FILE=", "DISPLAY=", "WAYLAND_DISPLAY="};
     child.environment.insert(child.environment.end(), extraEnvironment.begin(), extraEnvironment.end());
     child.standardOutputPath = (root / (tag + ".out")).string();
