@@ -26,3 +26,6 @@ struct CrashContext
 
 // The Windows exception code that stands for a signal and its si_code.
 uint32_t ExceptionCodeForSignal(int signal, int signalCode);
+
+// The general registers of a signal handler's ucontext_t (async-signal-safe).
+void CopySignalRegisters(const void* ucontext, CrashRegisters& registers);

@@ -35,31 +35,7 @@ void FillContext(CrashContext& context, int signal, const siginfo_t* info, const
   context.exceptionCode = ExceptionCodeForSignal(signal, context.signalCode);
   context.threadID = SafeThreadID();
   const greg_t* g = ucontext->uc_mcontext.gregs;
-  CrashRegisters& r = context.registers;
-  r.rax = (uint64_t)g[REG_RAX];
-  r.rbx = (uint64_t)g[REG_RBX];
-  r.rcx = (uint64_t)g[REG_RCX];
-  r.rdx = (uint64_t)g[REG_RDX];
-  r.rsi = (uint64_t)g[REG_RSI];
-  r.rdi = (uint64_t)g[REG_RDI];
-  r.rbp = (uint64_t)g[REG_RBP];
-  r.rsp = (uint64_t)g[REG_RSP];
-  r.r8 = (uint64_t)g[REG_R8];
-  r.r9 = (uint64_t)g[REG_R9];
-  r.r10 = (uint64_t)g[REG_R10];
-  r.r11 = (uint64_t)g[REG_R11];
-  r.r12 = (uint64_t)g[REG_R12];
-  r.r13 = (uint64_t)g[REG_R13];
-  r.r14 = (uint64_t)g[REG_R14];
-  r.r15 = (uint64_t)g[REG_R15];
-  r.rip = (uint64_t)g[REG_RIP];
-  r.eflags = (uint64_t)g[REG_EFL];
-  // REG_CSGSFS packs cs, gs, fs and ss (16 bits each, in that order).
-  uint64_t segments = (uint64_t)g[REG_CSGSFS];
-  r.cs = (uint16_t)(segments & 0xFFFF);
-  r.gs = (uint16_t)((segments >> 16) & 0xFFFF);
-  r.fs = (uint16_t)((segments >> 32) & 0xFFFF);
-  r.ss = (uint16_t)((segments >> 48) & 0xFFFF);
+  CopySignalRegisters(ucontext, context.registers);
   context.floatingPointState = ucontext->uc_mcontext.fpregs;
   if (signal == SIGSEGV || signal == SIGBUS)
   {
@@ -149,6 +125,35 @@ void OnCrashSignal(int signal, siginfo_t* info, void* raw)
   if (info == nullptr || info->si_code <= 0)
     raise(signal);
 }
+}
+
+void CopySignalRegisters(const void* ucontext, CrashRegisters& r)
+{
+  const greg_t* g = static_cast<const ucontext_t*>(ucontext)->uc_mcontext.gregs;
+  r.rax = (uint64_t)g[REG_RAX];
+  r.rbx = (uint64_t)g[REG_RBX];
+  r.rcx = (uint64_t)g[REG_RCX];
+  r.rdx = (uint64_t)g[REG_RDX];
+  r.rsi = (uint64_t)g[REG_RSI];
+  r.rdi = (uint64_t)g[REG_RDI];
+  r.rbp = (uint64_t)g[REG_RBP];
+  r.rsp = (uint64_t)g[REG_RSP];
+  r.r8 = (uint64_t)g[REG_R8];
+  r.r9 = (uint64_t)g[REG_R9];
+  r.r10 = (uint64_t)g[REG_R10];
+  r.r11 = (uint64_t)g[REG_R11];
+  r.r12 = (uint64_t)g[REG_R12];
+  r.r13 = (uint64_t)g[REG_R13];
+  r.r14 = (uint64_t)g[REG_R14];
+  r.r15 = (uint64_t)g[REG_R15];
+  r.rip = (uint64_t)g[REG_RIP];
+  r.eflags = (uint64_t)g[REG_EFL];
+  // REG_CSGSFS packs cs, gs, fs and ss (16 bits each, in that order).
+  uint64_t segments = (uint64_t)g[REG_CSGSFS];
+  r.cs = (uint16_t)(segments & 0xFFFF);
+  r.gs = (uint16_t)((segments >> 16) & 0xFFFF);
+  r.fs = (uint16_t)((segments >> 32) & 0xFFFF);
+  r.ss = (uint16_t)((segments >> 48) & 0xFFFF);
 }
 
 uint32_t ExceptionCodeForSignal(int signal, int signalCode)

@@ -171,26 +171,7 @@ void OnStopSignal(int, siginfo_t*, void* raw)
   int expected = kStopRequested;
   if (raw == nullptr || !s_StopState.compare_exchange_strong(expected, kStopCapturing))
     return;
-  const greg_t* g = static_cast<const ucontext_t*>(raw)->uc_mcontext.gregs;
-  CrashRegisters& r = s_StoppedRegisters;
-  r.rax = (uint64_t)g[REG_RAX];
-  r.rbx = (uint64_t)g[REG_RBX];
-  r.rcx = (uint64_t)g[REG_RCX];
-  r.rdx = (uint64_t)g[REG_RDX];
-  r.rsi = (uint64_t)g[REG_RSI];
-  r.rdi = (uint64_t)g[REG_RDI];
-  r.rbp = (uint64_t)g[REG_RBP];
-  r.rsp = (uint64_t)g[REG_RSP];
-  r.r8 = (uint64_t)g[REG_R8];
-  r.r9 = (uint64_t)g[REG_R9];
-  r.r10 = (uint64_t)g[REG_R10];
-  r.r11 = (uint64_t)g[REG_R11];
-  r.r12 = (uint64_t)g[REG_R12];
-  r.r13 = (uint64_t)g[REG_R13];
-  r.r14 = (uint64_t)g[REG_R14];
-  r.r15 = (uint64_t)g[REG_R15];
-  r.rip = (uint64_t)g[REG_RIP];
-  r.eflags = (uint64_t)g[REG_EFL];
+  CopySignalRegisters(raw, s_StoppedRegisters);
   int saved = errno;
   s_StopState = kStopCaptured;
   // Stand still, the stack untouched, until the walk is over (at most a minute).
