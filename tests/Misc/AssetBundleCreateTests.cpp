@@ -156,25 +156,12 @@ TEST_F(AssetBundleCreateTest, ADownloadedBundleOpensFromItsStream)
   text->Release();
 }
 
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/BuildSettings.h"
-
 TEST_F(AssetBundleCreateTest, ARefusedBundleFromMemoryCompletesWithoutOne)
 {
   // Unloading the refused bundle runs inside the operation's main-thread part, while
   // the loading thread waits for that part to end.
-  BuildSettings* settings = static_cast<BuildSettings*>(CreateObjectOfClass(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  BuildSettings::ClassHash hash;
-  hash.classID = BundleTestAsset::kClassID;
-  hash.hash = 0xAAAA;
-  settings->GetClassHashes().push_back(hash);
-  Object* previous = GetManagerBySlot(kBuildSettingsManager);
-  SetManagerInSlot(kBuildSettingsManager, settings);
-
-  StreamBytes member = BuildBundleMember(1, [](AssetBundle& b, std::vector<BundleTestAsset*>& a) {
-    b.m_Container.insert({EngineString("only"), AssetInfo{0, 0, PPtr<Object>(a[0])}});
-    b.m_ClassCompatibility = {AssetBundleClassInfo{BundleTestAsset::kClassID, 0xBBBB}};
-  });
+  IncompatibleBuildSettings incompatible;
+  StreamBytes member = IncompatibleMember();
   StreamBytes file = MakeWebBundle({{"CustomAssetBundle-refused", member}}, false);
   LogCapture log;
   AssetBundleCreateOperation* op = CreateAssetBundleFromMemory(file.data(), file.size());
@@ -184,6 +171,4 @@ TEST_F(AssetBundleCreateTest, ARefusedBundleFromMemoryCompletesWithoutOne)
   EXPECT_FALSE(manager->IsStreamLoaded(EngineString("CustomAssetBundle-refused")));
   op->RemoveReference();
 
-  SetManagerInSlot(kBuildSettingsManager, previous);
-  DeleteObjectInternal(settings);
 }

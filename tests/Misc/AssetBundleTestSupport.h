@@ -11,9 +11,11 @@
 #include "../Serialize/SerializedFileTestSupport.h"
 #include "WebStreamTestSupport.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Misc/AssetBundle.h"
 #include "Runtime/Misc/AssetBundleLoading.h"
 #include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "../Support/LogCapture.h"
 
@@ -163,6 +165,15 @@ protected:
     DeleteMade();
     return bytes;
   }
+  // One asset whose stored class hash (0xBBBB) differs from the one IncompatibleBuildSettings
+  // puts in the build settings (0xAAAA): the bundle is refused as incompatible.
+  bundletest::StreamBytes IncompatibleMember()
+  {
+    return BuildBundleMember(1, [](AssetBundle& b, std::vector<BundleTestAsset*>& a) {
+      b.m_Container.insert({EngineString("only"), AssetInfo{0, 0, PPtr<Object>(a[0])}});
+      b.m_ClassCompatibility = {AssetBundleClassInfo{BundleTestAsset::kClassID, 0xBBBB}};
+    });
+  }
   // The usual contents: "crate" (asset 0, preloading assets 0 and 1), "Barrel"
   // stored with a capital, "twice" twice (assets 2 then 3), main asset 1.
   bundletest::StreamBytes StandardMember()
@@ -217,4 +228,27 @@ protected:
   {
     return object != nullptr && object->GetClassID() == BundleTestAsset::kClassID ? static_cast<BundleTestAsset*>(object) : nullptr;
   }
+};
+
+// Build settings that know the test asset class by hash 0xAAAA, in the manager slot for the
+// guard's life; the previous settings come back afterwards.
+struct IncompatibleBuildSettings
+{
+  IncompatibleBuildSettings()
+  {
+    settings = static_cast<BuildSettings*>(CreateObjectOfClass(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    BuildSettings::ClassHash hash;
+    hash.classID = BundleTestAsset::kClassID;
+    hash.hash = 0xAAAA;
+    settings->GetClassHashes().push_back(hash);
+    previous = GetManagerBySlot(kBuildSettingsManager);
+    SetManagerInSlot(kBuildSettingsManager, settings);
+  }
+  ~IncompatibleBuildSettings()
+  {
+    SetManagerInSlot(kBuildSettingsManager, previous);
+    DeleteObjectInternal(settings);
+  }
+  BuildSettings* settings = nullptr;
+  Object* previous = nullptr;
 };

@@ -208,18 +208,8 @@ TEST_F(CachedDownloadTest, CachingOffIsAPlainDownload)
 
 TEST_F(CachedDownloadTest, AnIncompatibleCachedBundleIsRefusedAndUnloaded)
 {
-  BuildSettings* settings = static_cast<BuildSettings*>(CreateObjectOfClass(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  BuildSettings::ClassHash hash;
-  hash.classID = BundleTestAsset::kClassID;
-  hash.hash = 0xAAAA;
-  settings->GetClassHashes().push_back(hash);
-  Object* previous = GetManagerBySlot(kBuildSettingsManager);
-  SetManagerInSlot(kBuildSettingsManager, settings);
-
-  StreamBytes member = BuildBundleMember(1, [](AssetBundle& b, std::vector<BundleTestAsset*>& a) {
-    b.m_Container.insert({EngineString("only"), AssetInfo{0, 0, PPtr<Object>(a[0])}});
-    b.m_ClassCompatibility = {AssetBundleClassInfo{BundleTestAsset::kClassID, 0xBBBB}};
-  });
+  IncompatibleBuildSettings incompatible;
+  StreamBytes member = IncompatibleMember();
   Serve("/old.bin", MakeWebBundle({{"CustomAssetBundle-old", member}}, true));
   const std::string url = server.Url("/old.bin");
   for (int pass = 0; pass < 2; ++pass)
@@ -234,8 +224,6 @@ TEST_F(CachedDownloadTest, AnIncompatibleCachedBundleIsRefusedAndUnloaded)
     www->Release();
   }
   EXPECT_EQ(RequestsFor("/old.bin"), 1u);
-  SetManagerInSlot(kBuildSettingsManager, previous);
-  DeleteObjectInternal(settings);
 }
 
 TEST_F(CachedDownloadTest, CancelUnloadsABundleNobodyTook)
