@@ -1,5 +1,6 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/CachingManager.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -335,6 +336,8 @@ void ShutdownEngine()
     GetGfxDevice().FinishRendering();
   Run(hooks.clearTextMeshGeneratorCache);
   DestroyAllObjects();
+  // Joins the cache's start-up scan; nothing downloads once the objects are gone.
+  ShutdownCachingManager();
   CleanupMessageIdentifiers();
   CleanupClassRegistry();
   Run(hooks.cleanupShaderSystem);
