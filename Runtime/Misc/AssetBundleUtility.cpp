@@ -317,6 +317,41 @@ bool CheckScriptCompatibility(AssetBundle& bundle)
   return ok;
 }
 
+namespace
+{
+// The bundle of the files just mounted: their AssetBundle object, unloaded again when its
+// classes or scripts don't match, or, for streamed scenes that carry none, an empty one.
+// attach ties the bundle to where its files came from before anything can unload it.
+template <class Attach>
+AssetBundle* AdoptMountedBundle(PersistentManager& persistent, const std::vector<EngineString, STLAllocator<EngineString> >& names,
+                                const EngineString& messageName, const LogSite& classSite, const LogSite& scriptSite, Attach attach)
+{
+  AssetBundle* bundle = FindAssetBundleInFile(names[0]);
+  if (bundle != nullptr)
+  {
+    attach(*bundle);
+    if (!PassesCompatibility(*bundle, messageName, classSite, scriptSite))
+    {
+      UnloadAssetBundle(bundle, true);
+      return nullptr;
+    }
+    MarkDontDestroyOnLoad(bundle);
+    return bundle;
+  }
+  bundle = MakeEmptyBundle();
+  if (bundle == nullptr)
+  {
+    for (const EngineString& name : names)
+      persistent.UnloadStream(name);
+    return nullptr;
+  }
+  attach(*bundle);
+  bundle->Awake(kAwakeInstantiateOrCreate);
+  MarkDontDestroyOnLoad(bundle);
+  return bundle;
+}
+}
+
 AssetBundle* LoadAssetBundleFromFile(const EngineString& path)
 {
   PersistentManager* persistent = GetPersistentManagerInstance();
@@ -338,31 +373,8 @@ AssetBundle* LoadAssetBundleFromFile(const EngineString& path)
   if (!mounted)
     return nullptr;
 
-  AssetBundle* bundle = FindAssetBundleInFile(entries[0].name);
-  if (bundle != nullptr)
-  {
-    bundle->SetMountedFiles(entries);
-    if (!PassesCompatibility(*bundle, path, kFileClassesSite, kFileScriptsSite))
-    {
-      UnloadAssetBundle(bundle, true);
-      return nullptr;
-    }
-    MarkDontDestroyOnLoad(bundle);
-    return bundle;
-  }
-
-  // Streamed scenes carry no AssetBundle object: an empty one stands for them.
-  bundle = MakeEmptyBundle();
-  if (bundle == nullptr)
-  {
-    for (const EngineString& name : names)
-      persistent->UnloadStream(name);
-    return nullptr;
-  }
-  bundle->SetMountedFiles(entries);
-  bundle->Awake(kAwakeInstantiateOrCreate);
-  MarkDontDestroyOnLoad(bundle);
-  return bundle;
+  return AdoptMountedBundle(*persistent, names, path, kFileClassesSite, kFileScriptsSite,
+                            [&](AssetBundle& bundle) { bundle.SetMountedFiles(entries); });
 }
 
 AssetBundle* ExtractAssetBundle(ZentuWebStream* stream, const EngineString& name)
@@ -395,32 +407,10 @@ AssetBundle* ExtractAssetBundle(ZentuWebStream* stream, const EngineString& name
   if (!mounted)
     return nullptr;
 
-  AssetBundle* bundle = FindAssetBundleInFile(directory[0].name);
-  if (bundle != nullptr)
-  {
-    bundle->SetWebStream(stream);
-    stream->SetAssetBundleInstanceID(bundle->GetInstanceID());
-    if (!PassesCompatibility(*bundle, name, kStreamClassesSite, kStreamScriptsSite))
-    {
-      UnloadAssetBundle(bundle, true);
-      return nullptr;
-    }
-    MarkDontDestroyOnLoad(bundle);
-    return bundle;
-  }
-
-  bundle = MakeEmptyBundle();
-  if (bundle == nullptr)
-  {
-    for (const EngineString& mountedName : names)
-      persistent->UnloadStream(mountedName);
-    return nullptr;
-  }
-  bundle->SetWebStream(stream);
-  stream->SetAssetBundleInstanceID(bundle->GetInstanceID());
-  bundle->Awake(kAwakeInstantiateOrCreate);
-  MarkDontDestroyOnLoad(bundle);
-  return bundle;
+  return AdoptMountedBundle(*persistent, names, name, kStreamClassesSite, kStreamScriptsSite, [&](AssetBundle& bundle) {
+    bundle.SetWebStream(stream);
+    stream->SetAssetBundleInstanceID(bundle.GetInstanceID());
+  });
 }
 
 AssetBundle* GetAssetBundleOfWWW(WWW& www)
