@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "ScriptingBenchSupport.h"
 
 namespace
 {
@@ -37,23 +38,9 @@ namespace
         InitializeClassRegistry();
         InitializeManagerSlotClassIDs();
       }
-      EngineString data(ENGINE_BENCH_GAME_DATA);
-      if (!IsScriptingRuntimeBound())
-      {
-        MonoPathList paths;
-        paths.push_back(JoinPath(data, EngineString("Managed")));
-        paths.push_back(JoinPath(data, EngineString("Mono")));
-        if (!LoadScriptingRuntime(paths, JoinPath(data, EngineString("Mono/etc")), JoinPath(data, EngineString("Mono/mono.dll"))))
-          return result;
-      }
-      SetEngineCurrentDirectory(data);
-      MonoManager* manager = static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-      AssemblyNames names;
-      names.push_back(EngineString("ZentuEngine.dll"));
-      names.push_back(EngineString());
-      names.push_back(EngineString("TestScripts.dll"));
-      manager->SetAssemblyNames(names);
-      manager->ReloadAssembly(manager->FindAvailableAssemblies());
+      MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
+      if (manager == nullptr)
+        return result;
       MonoClass* klass = gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", "EmptyUpdateProbe");
       if (klass == nullptr)
         return result;

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "ScriptingBenchSupport.h"
 
 namespace
 {
@@ -33,22 +34,9 @@ namespace
         InitializeManagerSlotClassIDs();
         registered = true;
       }
-      EngineString data(ENGINE_BENCH_GAME_DATA);
-      MonoPathList paths;
-      paths.push_back(JoinPath(data, EngineString("Managed")));
-      paths.push_back(JoinPath(data, EngineString("Mono")));
-      // Another benchmark of the binary may have started it already.
-      if (!IsScriptingRuntimeBound() &&
-          !LoadScriptingRuntime(paths, JoinPath(data, EngineString("Mono/etc")), JoinPath(data, EngineString("Mono/mono.dll"))))
+      MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
+      if (manager == nullptr)
         return made;
-      SetEngineCurrentDirectory(data);
-      MonoManager* manager = static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-      AssemblyNames names;
-      names.push_back(EngineString("ZentuEngine.dll"));
-      names.push_back(EngineString());
-      names.push_back(EngineString("TestScripts.dll"));
-      manager->SetAssemblyNames(names);
-      manager->ReloadAssembly(manager->FindAvailableAssemblies());
       MonoClass* klass = gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", "InvocationTarget");
       made.empty = gMono.mono_class_get_method_from_name(klass, "Nothing", 0);
       made.instance = gMono.mono_object_new(gMono.mono_domain_get(), klass);

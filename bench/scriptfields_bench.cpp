@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "ScriptingBenchSupport.h"
 
 // The native peer: MonoBehaviour's own stored fields, then the script's twenty.
 class BenchTwentyFields : public Object
@@ -111,24 +112,9 @@ BenchFiles& Files()
     RegisterAllClasses();
     InitializeClassRegistry();
     InitializeManagerSlotClassIDs();
-    EngineString data(ENGINE_BENCH_GAME_DATA);
-    if (!IsScriptingRuntimeBound())
-    {
-      MonoPathList paths;
-      paths.push_back(JoinPath(data, EngineString("Managed")));
-      paths.push_back(JoinPath(data, EngineString("Mono")));
-      if (!LoadScriptingRuntime(paths, JoinPath(data, EngineString("Mono/etc")), JoinPath(data, EngineString("Mono/mono.dll"))))
-        return made;
-    }
-    SetEngineCurrentDirectory(data);
-    MonoManager* manager = static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    AssemblyNames names;
-    names.push_back(EngineString("ZentuEngine.dll"));
-    names.push_back(EngineString());
-    names.push_back(EngineString("TestScripts.dll"));
-    names.push_back(EngineString("FieldScripts.dll"));
-    manager->SetAssemblyNames(names);
-    manager->ReloadAssembly(manager->FindAvailableAssemblies());
+    MonoManager* manager = StartBenchScripting({"TestScripts.dll", "FieldScripts.dll"});
+    if (manager == nullptr)
+      return made;
     made.klass = manager->GetAssemblyImage(3) != nullptr ? gMono.mono_class_from_name(manager->GetAssemblyImage(3), "", "TwentyFields") : nullptr;
     if (made.klass == nullptr)
       return made;
