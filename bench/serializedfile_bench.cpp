@@ -3,6 +3,7 @@
 // whole file at once the way a level loads (read, then entered and awoken in
 // bucket order), beside reading the same file's bytes once with stdio.
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -128,12 +129,18 @@ void BM_serializedfile_LoadWholeFile100k(benchmark::State& state)
   for (int i = 0; i < kObjectCount; ++i)
     localIDs[size_t(i)] = i + 1;
   std::vector<SInt32> ids(kObjectCount);
+  double readSeconds = 0, awakeSeconds = 0;
   for (auto _ : state)
   {
     // Scene mode: the file's objects get a fresh run of IDs, are read, then
     // entered in the ID map and awoken; the file is closed afterwards.
+    auto start = std::chrono::steady_clock::now();
     manager.LoadWholeFile(path, localIDs.data(), ids.data(), kObjectCount, true, nullptr);
+    auto read = std::chrono::steady_clock::now();
     AwakeLoadedLevelObjects(path, true);
+    auto awoken = std::chrono::steady_clock::now();
+    readSeconds += std::chrono::duration<double>(read - start).count();
+    awakeSeconds += std::chrono::duration<double>(awoken - read).count();
     state.PauseTiming();
     for (SInt32 id : ids)
       if (Object* object = FindObjectByInstanceID(id))
@@ -142,6 +149,10 @@ void BM_serializedfile_LoadWholeFile100k(benchmark::State& state)
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
   state.SetItemsProcessed(int64_t(state.iterations()) * kObjectCount);
+  // Where a level's time goes: reading into the queue, then entering and awaking.
+  double perObject = 1e9 / (double(state.iterations()) * kObjectCount);
+  state.counters["read_ns"] = readSeconds * perObject;
+  state.counters["awake_ns"] = awakeSeconds * perObject;
 }
 BENCHMARK(BM_serializedfile_LoadWholeFile100k)->Unit(benchmark::kMillisecond);
 
