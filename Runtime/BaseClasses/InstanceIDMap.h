@@ -61,7 +61,11 @@ public:
   // Starts loading the cache line of the ID's home bucket; changes nothing.
   void Prefetch(int instanceID) const
   {
-    __builtin_prefetch(&m_Slots[InstanceIDHash()(instanceID) & (m_BucketCount - 1)], 1);
+    const Slot* slot = &m_Slots[InstanceIDHash()(instanceID) & (m_BucketCount - 1)];
+    // The empty statement keeps the address computed: without it this
+    // compiler drops the prefetch of a hashed address.
+    asm volatile("" : : "r"(slot));
+    __builtin_prefetch(slot);
   }
 
   // Enters (id, object) unless the ID is already present; gives the object the
