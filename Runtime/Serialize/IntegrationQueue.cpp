@@ -43,6 +43,7 @@ IntegrationQueue::Entry& IntegrationQueue::PushBack(SInt32 instanceID)
   Entry* entry = new (&At(m_Tail)) Entry(instanceID);
   ++m_Tail;
   ++m_Count;
+  m_Published.store(m_Count, std::memory_order_relaxed);
   return *entry;
 }
 
@@ -79,6 +80,7 @@ void IntegrationQueue::Erase(Entry& entry)
     return;
   entry.taken = true;
   --m_Count;
+  m_Published.store(m_Count, std::memory_order_relaxed);
   TrimFront();
 }
 
@@ -112,5 +114,6 @@ void IntegrationQueue::Clear()
   for (size_t i = m_Head; i < m_Tail; ++i)
     At(i).taken = true;
   m_Count = 0;
+  m_Published.store(0, std::memory_order_relaxed);
   TrimFront();
 }

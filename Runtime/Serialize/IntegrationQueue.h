@@ -5,7 +5,7 @@
 // middle is marked and dropped once it reaches the front. While the IDs came
 // in ascending order (a file read front to back) an ID is found by binary
 // search, otherwise by a walk. Not locked: the persistent manager's
-// integration lock guards every call.
+// integration lock guards every call but WasEmpty.
 
 #include <atomic>
 #include <cstddef>
@@ -37,6 +37,8 @@ public:
 
   Entry& PushBack(SInt32 instanceID);
   bool Empty() const { return m_Count == 0; }
+  // Readable without the lock: whether the queue held entries at its last change.
+  bool WasEmpty() const { return m_Published.load(std::memory_order_relaxed) == 0; }
   size_t Size() const { return m_Count; }
   // The oldest entry; the queue must not be empty.
   Entry& Front() { return At(m_Head); }
@@ -83,6 +85,7 @@ private:
   size_t m_Head = 0;        // positions [m_Head, m_Tail) hold entries, taken or not
   size_t m_Tail = 0;
   size_t m_Count = 0;       // entries not taken
+  std::atomic<size_t> m_Published{0};   // m_Count, for WasEmpty
   SInt32 m_LastID = 0;
   bool m_Ascending = true;  // every ID in [m_Head, m_Tail) above the one before it
   Entry* m_SpareBlock = nullptr;

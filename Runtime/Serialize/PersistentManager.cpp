@@ -434,6 +434,9 @@ Object* PersistentManager::LoadObject(int instanceID)
   // The loading thread finishes every entry before it leaves the stream lock,
   // so a queued entry is complete here.
   bool queuedWithObject = false;
+  // Only a holder of the stream lock queues objects, so with it held a queue
+  // that was empty stays empty: then the integration lock is not needed.
+  if (!m_IntegrationQueue.WasEmpty())
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
     if (IntegrationEntry* entry = m_IntegrationQueue.Find(instanceID))
