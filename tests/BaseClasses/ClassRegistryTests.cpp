@@ -335,7 +335,9 @@ TEST_F(OwnRegistryTest, LookupsAnswerOnlyRegisteredIDsAcrossGapsAndVeryHighIDs)
     EXPECT_EQ(info->name, row.name);
     EXPECT_EQ(registry.GetClassIDByName(row.name), row.classID);
     if (row.baseClassID >= 0)
+    {
       EXPECT_EQ(registry.GetBaseClassID(row.classID), row.baseClassID) << row.classID;
+    }
   }
   EXPECT_EQ(registry.GetClassInfo(3), thing);
   EXPECT_EQ(registry.GetClassInfo(1000)->base, thing);
