@@ -211,8 +211,12 @@ void ClearLiveInstanceIDs(int* ids, int count)
 {
   if (ids == nullptr)
     return;
+  InstanceIDMap* map = GetInstanceIDMap();
+  const int kPrefetchAhead = 8;
   for (int i = 0; i < count; ++i)
   {
+    if (map != nullptr && i + kPrefetchAhead < count)
+      map->Prefetch(ids[i + kPrefetchAhead]);
     if (FindObjectByInstanceID(ids[i]) != nullptr)
       ids[i] = 0;
   }

@@ -1,9 +1,16 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include <new>
 #include "Runtime/Allocator/MemoryManager.h"
 
 namespace
 {
   InstanceIDMap* g_InstanceIDMap = nullptr;
+
+  const std::size_t kMinBuckets = 4;
+  // Never shrunk below this, so a handful of inserts and erasures do not thrash.
+  const std::size_t kDefaultBuckets = 32;
+  const float kEnlargeFactor = 0.5f;
+  const float kShrinkFactor = 0.2f;
 
   // The table sizes itself from an expected element count: below half of the
   // buckets. Ask for the largest count that still fits in bucketCount.
@@ -13,27 +20,186 @@ namespace
   }
 }
 
-InstanceIDMap::InstanceIDMap(std::size_t bucketCount)
-  : m_Table(ExpectedItemsForBuckets(bucketCount))
+std::size_t InstanceIDMap::MinBuckets(std::size_t entries, std::size_t minBuckets)
 {
-  m_Table.set_empty_key(kEmptyKey);
-  m_Table.set_deleted_key(kDeletedKey);
+  std::size_t count = kMinBuckets;
+  while (count < minBuckets || entries >= std::size_t(float(count) * kEnlargeFactor))
+  {
+    if (count * 2 < count)
+      throw std::bad_alloc();
+    count *= 2;
+  }
+  return count;
+}
+
+InstanceIDMap::Slot* InstanceIDMap::AllocateEmptySlots(std::size_t count)
+{
+  if (count > std::size_t(-1) / sizeof(Slot))
+    throw std::bad_alloc();
+  // Line-aligned: four whole buckets per cache line, so a probe's first step
+  // rarely needs a second line.
+  Slot* slots = static_cast<Slot*>(AllocateWithLabel(count * sizeof(Slot), 64, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__));
+  if (slots == nullptr)
+    throw std::bad_alloc();
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    slots[i].key = kEmptyKey;
+    slots[i].value = nullptr;
+  }
+  return slots;
+}
+
+InstanceIDMap::InstanceIDMap(std::size_t bucketCount)
+  : m_Slots(nullptr), m_BucketCount(0), m_Used(0), m_Deleted(0),
+    m_EnlargeThreshold(0), m_ShrinkThreshold(0), m_ConsiderShrink(false)
+{
+  std::size_t expected = ExpectedItemsForBuckets(bucketCount);
+  m_BucketCount = expected == 0 ? kDefaultBuckets : MinBuckets(expected, 0);
+  m_Slots = AllocateEmptySlots(m_BucketCount);
+  ResetThresholds();
+}
+
+InstanceIDMap::~InstanceIDMap()
+{
+  FreeWithLabel(m_Slots, kMemSTL);
+}
+
+void InstanceIDMap::ResetThresholds()
+{
+  m_EnlargeThreshold = std::size_t(float(m_BucketCount) * kEnlargeFactor);
+  m_ShrinkThreshold = std::size_t(float(m_BucketCount) * kShrinkFactor);
+  m_ConsiderShrink = false;
+}
+
+std::size_t InstanceIDMap::FindPosition(int instanceID, bool& found) const
+{
+  const std::size_t none = std::size_t(-1);
+  std::size_t mask = m_BucketCount - 1;
+  std::size_t bucket = InstanceIDHash()(instanceID) & mask;
+  std::size_t insertAt = none;
+  for (std::size_t probes = 1;; ++probes)
+  {
+    int key = m_Slots[bucket].key;
+    if (key == kEmptyKey)
+    {
+      found = false;
+      return insertAt != none ? insertAt : bucket;
+    }
+    if (key == kDeletedKey)
+    {
+      if (insertAt == none)
+        insertAt = bucket;
+    }
+    else if (key == instanceID)
+    {
+      found = true;
+      return bucket;
+    }
+    bucket = (bucket + probes) & mask;
+  }
+}
+
+void InstanceIDMap::Rehash(std::size_t minBuckets)
+{
+  std::size_t count = MinBuckets(Size(), minBuckets);
+  Slot* slots = AllocateEmptySlots(count);
+  std::size_t mask = count - 1;
+  std::size_t live = 0;
+  for (std::size_t i = 0; i < m_BucketCount; ++i)
+  {
+    const Slot& from = m_Slots[i];
+    if (from.key == kEmptyKey || from.key == kDeletedKey)
+      continue;
+    std::size_t bucket = InstanceIDHash()(from.key) & mask;
+    for (std::size_t probes = 1; slots[bucket].key != kEmptyKey; ++probes)
+      bucket = (bucket + probes) & mask;
+    slots[bucket] = from;
+    ++live;
+  }
+  FreeWithLabel(m_Slots, kMemSTL);
+  m_Slots = slots;
+  m_BucketCount = count;
+  m_Used = live;
+  m_Deleted = 0;
+  ResetThresholds();
+}
+
+bool InstanceIDMap::MaybeShrink()
+{
+  bool shrunk = false;
+  std::size_t remaining = Size();
+  if (m_ShrinkThreshold > 0 && remaining < m_ShrinkThreshold && m_BucketCount > kDefaultBuckets)
+  {
+    std::size_t count = m_BucketCount / 2;
+    while (count > kDefaultBuckets && float(remaining) < float(count) * kShrinkFactor)
+      count /= 2;
+    Rehash(count);
+    shrunk = true;
+  }
+  m_ConsiderShrink = false;
+  return shrunk;
+}
+
+bool InstanceIDMap::ResizeDelta(std::size_t delta)
+{
+  bool resized = false;
+  if (m_ConsiderShrink && MaybeShrink())
+    resized = true;
+  if (m_BucketCount >= kMinBuckets && m_Used + delta <= m_EnlargeThreshold)
+    return resized;
+  // Deleted buckets count towards growing (they take room) but not towards
+  // the new size (the rebuild drops them).
+  std::size_t needed = MinBuckets(m_Used + delta, 0);
+  if (needed <= m_BucketCount)
+    return resized;
+  std::size_t resizeTo = MinBuckets(Size() + delta, m_BucketCount);
+  // Purging the deleted buckets alone would leave no room for the next
+  // insert: grow now as well, unless that would leave the table shrinkable.
+  if (resizeTo < needed && resizeTo < std::size_t(-1) / 2)
+  {
+    std::size_t target = std::size_t(float(resizeTo * 2) * kShrinkFactor);
+    if (Size() + delta >= target)
+      resizeTo *= 2;
+  }
+  Rehash(resizeTo);
+  return true;
+}
+
+void InstanceIDMap::Resize(std::size_t entries)
+{
+  if (m_ConsiderShrink || entries == 0)
+    MaybeShrink();
+  if (entries > m_Used)
+    ResizeDelta(entries - m_Used);
 }
 
 Object* InstanceIDMap::Insert(int instanceID, Object* object)
 {
-  std::pair<Table::iterator, bool> result = m_Table.insert(Table::value_type(instanceID, object));
-  return result.first->second;
+  ResizeDelta(1);
+  bool found;
+  std::size_t bucket = FindPosition(instanceID, found);
+  if (found)
+    return m_Slots[bucket].value;
+  if (m_Slots[bucket].key == kDeletedKey)
+    --m_Deleted;
+  else
+    ++m_Used;
+  m_Slots[bucket].key = instanceID;
+  m_Slots[bucket].value = object;
+  return object;
 }
 
 bool InstanceIDMap::EraseIfMapsTo(int instanceID, const Object* object)
 {
-  if (instanceID == kEmptyKey || instanceID == kDeletedKey)
+  if (Size() == 0 || instanceID == kEmptyKey || instanceID == kDeletedKey)
     return false;
-  Table::iterator it = m_Table.find(instanceID);
-  if (it == m_Table.end() || it->second != object)
+  bool found;
+  std::size_t bucket = FindPosition(instanceID, found);
+  if (!found || m_Slots[bucket].value != object)
     return false;
-  m_Table.erase(it);
+  m_Slots[bucket].key = kDeletedKey;
+  ++m_Deleted;
+  m_ConsiderShrink = true;
   return true;
 }
 

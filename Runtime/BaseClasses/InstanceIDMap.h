@@ -1,12 +1,16 @@
 #pragma once
 // The process-wide map from instance ID to live object: an open-addressing hash
-// table (empty key -1, deleted key -2) on Jenkins' 32-bit integer hash, with its
-// buckets in engine memory (label STL).
+// table (empty key -1, deleted key -2, triangular probing over a power-of-two
+// bucket count) on Jenkins' 32-bit integer hash, with its buckets in engine
+// memory (label STL). It grows past half full and shrinks, at the next insert
+// after an erasure, once under a fifth of its buckets are live; iteration runs
+// in bucket order.
+//
+// Each ID lands on a random cache line, so callers that go through many IDs
+// at once call Prefetch a few entries ahead of the one they work on.
 
 #include <cstddef>
-#include <functional>
-#include <sparsehash/dense_hash_map>
-#include "Runtime/Allocator/STLAllocator.h"
+#include <cstdint>
 
 class Object;
 
@@ -25,22 +29,6 @@ struct InstanceIDHash
   }
 };
 
-// The table wants the classic allocator typedefs on top of the labelled allocator.
-template<class T>
-class InstanceIDMapAllocator : public STLAllocator<T, kMemSTL>
-{
-public:
-  typedef T* pointer;
-  typedef const T* const_pointer;
-  typedef T& reference;
-  typedef const T& const_reference;
-  template<class U> struct rebind { typedef InstanceIDMapAllocator<U> other; };
-
-  InstanceIDMapAllocator() noexcept {}
-  template<class U> InstanceIDMapAllocator(const InstanceIDMapAllocator<U>&) noexcept {}
-  std::size_t max_size() const noexcept { return std::size_t(-1) / sizeof(T); }
-};
-
 class InstanceIDMap
 {
 public:
@@ -48,38 +36,82 @@ public:
   static constexpr int kDeletedKey = -2;
   static constexpr std::size_t kInitialBucketCount = 131072;
 
-  typedef google::dense_hash_map<int, Object*, InstanceIDHash, std::equal_to<int>,
-                                 InstanceIDMapAllocator<std::pair<const int, Object*> > > Table;
-
   explicit InstanceIDMap(std::size_t bucketCount = kInitialBucketCount);
+  ~InstanceIDMap();
+  InstanceIDMap(const InstanceIDMap&) = delete;
+  InstanceIDMap& operator=(const InstanceIDMap&) = delete;
 
   Object* Find(int instanceID) const
   {
-    if (m_Table.empty() || instanceID == kEmptyKey || instanceID == kDeletedKey)
+    if (Size() == 0 || instanceID == kEmptyKey || instanceID == kDeletedKey)
       return nullptr;
-    Table::const_iterator it = m_Table.find(instanceID);
-    return it == m_Table.end() ? nullptr : it->second;
+    std::size_t mask = m_BucketCount - 1;
+    std::size_t bucket = InstanceIDHash()(instanceID) & mask;
+    for (std::size_t probes = 1;; ++probes)
+    {
+      const Slot& slot = m_Slots[bucket];
+      if (slot.key == instanceID)
+        return slot.value;
+      if (slot.key == kEmptyKey)
+        return nullptr;
+      bucket = (bucket + probes) & mask;
+    }
+  }
+
+  // Starts loading the cache line of the ID's home bucket; changes nothing.
+  void Prefetch(int instanceID) const
+  {
+    const Slot* slot = &m_Slots[InstanceIDHash()(instanceID) & (m_BucketCount - 1)];
+    // The empty statement keeps the address computed: without it this
+    // compiler drops the prefetch of a hashed address.
+    asm volatile("" : : "r"(slot));
+    __builtin_prefetch(slot);
   }
 
   // Enters (id, object) unless the ID is already present; gives the object the
   // ID maps to afterwards (the existing one on a clash).
   Object* Insert(int instanceID, Object* object);
   // Room for count more entries without growing on the way.
-  void Reserve(std::size_t count) { m_Table.resize(m_Table.size() + count); }
+  void Reserve(std::size_t count) { Resize(Size() + count); }
   // Removes the entry only when it is this object's.
   bool EraseIfMapsTo(int instanceID, const Object* object);
 
-  std::size_t Size() const { return m_Table.size(); }
-  std::size_t BucketCount() const { return m_Table.bucket_count(); }
+  std::size_t Size() const { return m_Used - m_Deleted; }
+  std::size_t BucketCount() const { return m_BucketCount; }
 
   template<class Fn> void ForEach(Fn fn) const
   {
-    for (Table::const_iterator it = m_Table.begin(); it != m_Table.end(); ++it)
-      fn(it->first, it->second);
+    for (std::size_t i = 0; i < m_BucketCount; ++i)
+      if (m_Slots[i].key != kEmptyKey && m_Slots[i].key != kDeletedKey)
+        fn(m_Slots[i].key, m_Slots[i].value);
   }
 
 private:
-  Table m_Table;
+  struct Slot
+  {
+    int key;
+    Object* value;
+  };
+
+  static std::size_t MinBuckets(std::size_t entries, std::size_t minBuckets);
+  static Slot* AllocateEmptySlots(std::size_t count);
+  // The bucket holding the ID, or (found false) where it would go: the first
+  // deleted bucket on its probe path, else the empty one that ends the path.
+  std::size_t FindPosition(int instanceID, bool& found) const;
+  void Resize(std::size_t entries);
+  bool ResizeDelta(std::size_t delta);
+  bool MaybeShrink();
+  // Rebuilds the live entries, in bucket order, into at least minBuckets.
+  void Rehash(std::size_t minBuckets);
+  void ResetThresholds();
+
+  Slot* m_Slots;
+  std::size_t m_BucketCount;
+  std::size_t m_Used;      // live and deleted buckets
+  std::size_t m_Deleted;
+  std::size_t m_EnlargeThreshold;
+  std::size_t m_ShrinkThreshold;
+  bool m_ConsiderShrink;   // set by an erasure, looked at by the next insert
 };
 
 // The process-wide map: made by the class registry's initialisation (or by the

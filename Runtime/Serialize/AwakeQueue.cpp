@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/AwakeQueue.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 
 namespace
 {
@@ -42,8 +43,14 @@ void AwakeQueue::Add(int instanceID, int classID)
 void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)
 {
   // By index: an awake call may load objects but never adds to this queue.
+  // Each object is still looked up just before its awake (an earlier awake
+  // may have destroyed it); the map's buckets are fetched a few IDs ahead.
+  const size_t kPrefetchAhead = 8;
   for (size_t i = 0; i < bucket.size(); ++i)
   {
+    if (i + kPrefetchAhead < bucket.size())
+      if (const InstanceIDMap* map = GetInstanceIDMap())
+        map->Prefetch(bucket[i + kPrefetchAhead].instanceID);
     int id = bucket[i].instanceID;
     if (id == 0)
       continue;

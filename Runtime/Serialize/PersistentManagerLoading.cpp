@@ -4,6 +4,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include <algorithm>
 #include <cstdint>
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TimerStart.h"
@@ -342,9 +343,17 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
   EnterObjectLock();
   // Room for the whole batch at once instead of growth steps during it.
   ReserveInstanceIDMapUnlocked(m_IntegrationQueue.size());
+  // Each insert lands on a random bucket: fetch the bucket a few entries ahead.
+  const InstanceIDMap* map = GetInstanceIDMap();
+  const int kPrefetchAhead = 8;
+  IntegrationQueue::iterator ahead = m_IntegrationQueue.begin();
+  for (int i = 0; map != nullptr && i < kPrefetchAhead && ahead != m_IntegrationQueue.end(); ++i)
+    map->Prefetch((ahead++)->instanceID);
   IntegrationQueue::iterator it = m_IntegrationQueue.begin();
   while (it != m_IntegrationQueue.end())
   {
+    if (map != nullptr && ahead != m_IntegrationQueue.end())
+      map->Prefetch((ahead++)->instanceID);
     if (!it->done.load(std::memory_order_acquire))
     {
       // Still being read: taking it now would hand out a half-read object.

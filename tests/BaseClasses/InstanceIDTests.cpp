@@ -2,6 +2,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
+#include <sparsehash/dense_hash_map>
 #include "ObjectTestSupport.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -326,6 +329,136 @@ TEST(InstanceIDMapTable, EraseOnlyRemovesTheEntryOfThatObject)
   EXPECT_FALSE(map.EraseIfMapsTo(-2, a));
   EXPECT_TRUE(map.EraseIfMapsTo(10, a));
   EXPECT_EQ(map.Find(10), nullptr);
+}
+
+namespace
+{
+  Object* FakeObject(int n) { return reinterpret_cast<Object*>(std::uintptr_t(n) * 16); }
+
+  // IDs that share a home bucket in a table of bucketCount buckets.
+  std::vector<int> IDsWithHomeBucket(std::size_t bucketCount, std::size_t bucket, int count)
+  {
+    std::vector<int> ids;
+    for (int id = 1; int(ids.size()) < count; ++id)
+      if ((InstanceIDHash()(id) & (bucketCount - 1)) == bucket)
+        ids.push_back(id);
+    return ids;
+  }
+
+  std::vector<std::pair<int, Object*>> Entries(const InstanceIDMap& map)
+  {
+    std::vector<std::pair<int, Object*>> entries;
+    map.ForEach([&](int id, Object* object) { entries.emplace_back(id, object); });
+    return entries;
+  }
+}
+
+TEST(InstanceIDMapTable, ErasedEntriesKeepLaterOnesOfTheirProbePathReachable)
+{
+  InstanceIDMap map(32);
+  std::vector<int> ids = IDsWithHomeBucket(map.BucketCount(), 5, 4);
+  for (int i = 0; i < 4; ++i)
+    map.Insert(ids[size_t(i)], FakeObject(i + 1));
+  // Gaps in the middle and at the head of the path.
+  EXPECT_TRUE(map.EraseIfMapsTo(ids[1], FakeObject(2)));
+  EXPECT_TRUE(map.EraseIfMapsTo(ids[0], FakeObject(1)));
+  EXPECT_EQ(map.Find(ids[0]), nullptr);
+  EXPECT_EQ(map.Find(ids[1]), nullptr);
+  EXPECT_EQ(map.Find(ids[2]), FakeObject(3));
+  EXPECT_EQ(map.Find(ids[3]), FakeObject(4));
+  // A present ID is not entered a second time into an earlier gap.
+  EXPECT_EQ(map.Insert(ids[3], FakeObject(9)), FakeObject(4));
+  EXPECT_EQ(map.Size(), 2u);
+  // A stale entry stays gone when its ID comes back with another object.
+  EXPECT_EQ(map.Insert(ids[1], FakeObject(7)), FakeObject(7));
+  EXPECT_EQ(map.Find(ids[1]), FakeObject(7));
+  EXPECT_FALSE(map.EraseIfMapsTo(ids[1], FakeObject(2)));
+  EXPECT_EQ(map.Size(), 3u);
+  EXPECT_EQ(map.BucketCount(), 32u);
+}
+
+TEST(InstanceIDMapTable, GrowsDuringABatchWithPrefetchesAhead)
+{
+  // Fewer reserved than inserted: the table regrows between a prefetch and the
+  // insert it was made for.
+  InstanceIDMap map(32);
+  map.Reserve(10);
+  const int kCount = 5000;
+  for (int i = 0; i < kCount; ++i)
+  {
+    if (i + 8 < kCount)
+      map.Prefetch(10000 + 2 * (i + 8));
+    map.Insert(10000 + 2 * i, FakeObject(i + 1));
+  }
+  EXPECT_EQ(map.Size(), std::size_t(kCount));
+  EXPECT_GT(map.BucketCount(), 2u * kCount);
+  int missing = 0;
+  for (int i = 0; i < kCount; ++i)
+    missing += map.Find(10000 + 2 * i) != FakeObject(i + 1);
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(map.Find(10001), nullptr);
+}
+
+// The table replaced a library hash map; bucket counts, what is found and the
+// order of iteration (what unsorted object searches return) must stay as they were.
+TEST(InstanceIDMapTable, BehavesAsTheLibraryTableItReplaced)
+{
+  struct Case { const char* name; std::size_t buckets; int idRange; int steps; int eraseOneIn; int reserveOneIn; };
+  const Case cases[] = {
+    {"small, mostly inserts", 32, 400, 3000, 4, 0},
+    {"small, heavy churn", 32, 60, 4000, 2, 0},
+    {"default size, with reserves", InstanceIDMap::kInitialBucketCount, 200000, 20000, 3, 500},
+    {"growth then mass erasure", 0, 5000, 12000, 2, 97},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstanceIDMap map(c.buckets);
+    google::dense_hash_map<int, Object*, InstanceIDHash> reference(c.buckets > 2 ? c.buckets / 2 - 1 : 0);
+    reference.set_empty_key(-1);
+    reference.set_deleted_key(-2);
+    ASSERT_EQ(map.BucketCount(), reference.bucket_count());
+    std::uint32_t seed = 12345;
+    auto next = [&]() { seed = seed * 1664525u + 1013904223u; return seed >> 8; };
+    int mismatches = 0;
+    for (int step = 0; step < c.steps && mismatches == 0; ++step)
+    {
+      // Runs of erasures in the last case's second half shrink the table.
+      bool erasing = c.idRange == 5000 && step > c.steps / 2 ? next() % 8 != 0 : next() % unsigned(c.eraseOneIn) == 0;
+      int id = int(next() % unsigned(c.idRange)) * 2 + 2;
+      if (c.reserveOneIn != 0 && next() % unsigned(c.reserveOneIn) == 0)
+      {
+        std::size_t more = next() % 3000;
+        map.Reserve(more);
+        reference.resize(reference.size() + more);
+      }
+      if (erasing)
+      {
+        auto it = reference.find(id);
+        bool expected = it != reference.end();
+        if (expected)
+          reference.erase(it);
+        mismatches += map.EraseIfMapsTo(id, FakeObject(id)) != expected;
+      }
+      else
+      {
+        Object* expected = reference.insert(std::make_pair(id, FakeObject(id))).first->second;
+        mismatches += map.Insert(id, FakeObject(id)) != expected;
+      }
+      mismatches += map.Size() != reference.size() || map.BucketCount() != reference.bucket_count();
+      int probe = int(next() % unsigned(c.idRange)) * 2 + 2;
+      auto found = reference.find(probe);
+      mismatches += map.Find(probe) != (found == reference.end() ? nullptr : found->second);
+      if (step % 97 == 0)
+      {
+        std::vector<std::pair<int, Object*>> expected(reference.begin(), reference.end());
+        mismatches += Entries(map) != expected;
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    std::vector<std::pair<int, Object*>> expected(reference.begin(), reference.end());
+    EXPECT_EQ(Entries(map), expected);
+  }
 }
 
 // ---------------------------------------------------------------- script wrappers
