@@ -56,6 +56,21 @@ public:
     return true;
   }
 
+  // The current block's valid bytes: where they start in the source, their address
+  // and count. False when no block is locked.
+  bool GetCurrentBlock(size_t& start, UInt8*& bytes, size_t& size) const
+  {
+    if (m_Block < 0 || m_CacheStart == nullptr)
+      return false;
+    start = size_t(m_Block) * m_CacheSize;
+    bytes = m_CacheStart;
+    size = size_t(m_CacheEnd - m_CacheStart);
+    return true;
+  }
+  // Puts the cursor at an address inside the current block's valid bytes, as a
+  // read that ended there would (readers that copy from the block themselves).
+  void SetCursorInBlock(UInt8* cursor) { m_Cache = cursor; }
+
   // One value: a typed load and store, so the compiler keeps the cursor in registers.
   template<class T>
   void ReadValue(T& out)

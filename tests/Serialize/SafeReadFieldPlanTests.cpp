@@ -1,6 +1,8 @@
 // The safe reader's field plan: every object read with a plan reads exactly as
 // it reads without one, whatever was read with the plan before.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
 #include <random>
 #include <sstream>
 #include "SerializeTestUtilities.h"
@@ -313,5 +315,310 @@ TEST(SafeReadFieldPlan, DamagedObjectsAfterGoodOnesReadAsWithout)
     corrupt += corruptWith ? 1 : 0;
   }
   EXPECT_GT(corrupt, 0u);
+}
+
+// Fields at fixed offsets from their node's start, read in place: a small field
+// padded to 4 before them, a value type, arrays of fixed-size elements read one
+// element at a time, then fields after a string.
+struct PlacedPoint
+{
+  float x = 0, y = 0, z = 0;
+  static const char* GetTypeString() { return "PlacedPoint"; }
+  template<class T> void Transfer(T& t) { t.Transfer(x, "x"); t.Transfer(y, "y"); t.Transfer(z, "z"); }
+};
+
+struct PlacedStored
+{
+  UInt8 flag = 0;
+  float a = 0;
+  SInt32 b = 0;
+  PlacedPoint c;
+  IntVector ints;
+  std::vector<PlacedPoint> points;
+  EngineString name;
+  float after = 0;
+  static const char* GetTypeString() { return "PlacedLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(flag, "flag");
+    t.AlignTo4();
+    t.Transfer(a, "a");
+    t.Transfer(b, "b");
+    t.Transfer(c, "c");
+    t.Transfer(ints, "ints");
+    t.Transfer(points, "points");
+    t.Transfer(name, "m_Name");
+    t.Transfer(after, "after");
+  }
+  static PlacedStored Make(int seed)
+  {
+    PlacedStored s;
+    s.flag = UInt8(seed * 37);
+    s.a = float(seed) * 0.5f;
+    s.b = -seed * 1001;
+    s.c = {float(seed) + 0.25f, float(seed) + 0.5f, float(seed) + 0.75f};
+    for (int i = 0; i < seed % 3; ++i)
+      s.ints.push_back(70000 * seed + i);   // beyond 16 bits: the narrowing shows
+    for (int i = 0; i < (seed + 1) % 3; ++i)
+      s.points.push_back({float(i), float(seed), -float(i)});
+    s.name = EngineString(size_t(seed % 6), char('k' + seed % 7));
+    s.after = float(seed) / 4.0f;
+    return s;
+  }
+};
+
+// The point now: fields reordered, one gone.
+struct PlacedPointNow
+{
+  float z = -1, x = -1;
+  static const char* GetTypeString() { return "PlacedPoint"; }
+  template<class T> void Transfer(T& t) { t.Transfer(z, "z"); t.Transfer(x, "x"); }
+};
+
+typedef std::vector<SInt16, STLAllocator<SInt16> > ShortVector;
+
+// The class now: the same fields in stored order, "b" gone, the integers narrowed,
+// the points changed, one field added.
+struct PlacedNow
+{
+  UInt8 flag = 1;
+  float a = -1;
+  PlacedPoint c = {-1, -1, -1};
+  ShortVector ints;
+  std::vector<PlacedPointNow> points;
+  EngineString name = "unset";
+  float after = -1;
+  float added = 9;
+  static const char* GetTypeString() { return "PlacedLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(flag, "flag");
+    t.AlignTo4();
+    t.Transfer(a, "a");
+    t.Transfer(c, "c");
+    t.Transfer(ints, "ints");
+    t.Transfer(points, "points");
+    t.Transfer(name, "m_Name");
+    t.Transfer(after, "after");
+    t.Transfer(added, "added");
+  }
+  std::string Describe() const
+  {
+    std::ostringstream out;
+    out << int(flag) << " " << a << " (" << c.x << "," << c.y << "," << c.z << ") [";
+    for (SInt16 value : ints)
+      out << value << " ";
+    out << "] [";
+    for (const PlacedPointNow& p : points)
+      out << "(" << p.z << "," << p.x << ")";
+    out << "] '" << name.c_str() << "' " << after << " " << added;
+    return out.str();
+  }
+};
+
+// The same fields read the other way round.
+struct PlacedBackwards
+{
+  float after = -1;
+  EngineString name = "unset";
+  PlacedPoint c = {-1, -1, -1};
+  float a = -1;
+  UInt8 flag = 1;
+  static const char* GetTypeString() { return "PlacedLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(after, "after");
+    t.Transfer(name, "m_Name");
+    t.Transfer(c, "c");
+    t.Transfer(a, "a");
+    t.Transfer(flag, "flag");
+  }
+  std::string Describe() const
+  {
+    std::ostringstream out;
+    out << after << " '" << name.c_str() << "' (" << c.x << "," << c.y << "," << c.z << ") " << a << " " << int(flag);
+    return out.str();
+  }
+};
+
+// Many objects in one stream, object i starting at i modulo 4 past a 4-byte
+// boundary (those off it misread their padding, as damage), some straddling the
+// cacher's 256-byte blocks.
+struct PackedObjects
+{
+  TypeTree tree;
+  MemoryStreamBuffer bytes;
+  std::vector<std::pair<size_t, size_t> > ranges;   // start, size
+};
+
+PackedObjects PackPlacedObjects(int count, bool bigEndian)
+{
+  RegisterSafeBinaryReadConversions();
+  PackedObjects packed;
+  PlacedStored sample = PlacedStored::Make(0);
+  packed.tree = GenerateTree(sample);
+  for (int i = 0; i < count; ++i)
+  {
+    while (packed.bytes.size() % 4 != size_t(i % 4))
+      packed.bytes.push_back(UInt8(0xEE));
+    PlacedStored value = PlacedStored::Make(i);
+    MemoryStreamBuffer object = bigEndian ? WriteBigEndian(value) : WriteDirect(value);
+    packed.ranges.emplace_back(packed.bytes.size(), object.size());
+    packed.bytes.insert(packed.bytes.end(), object.begin(), object.end());
+  }
+  return packed;
+}
+
+struct PackedRead
+{
+  std::string value;
+  bool corrupt = false;
+  bool operator==(const PackedRead& other) const { return value == other.value && corrupt == other.corrupt; }
+};
+
+std::ostream& operator<<(std::ostream& out, const PackedRead& read)
+{
+  return out << read.value << (read.corrupt ? " corrupt" : "");
+}
+
+template<class Current>
+PackedRead ReadPacked(const PackedObjects& packed, const MemoryStreamBuffer& bytes, size_t index, bool bigEndian, SafeReadFieldPlan* plan)
+{
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(packed.tree, packed.ranges[index].first, packed.ranges[index].second, bigEndian ? TransferFlags(kSwapEndianess) : TransferFlags(0));
+  reader.InitRead(cacher);
+  reader.SetFieldPlan(plan);
+  Current current;
+  reader.Transfer(current, "Base");
+  PackedRead read;
+  reader.EndRead();
+  read.corrupt = reader.IsCorrupt();
+  read.value = current.Describe();
+  return read;
+}
+
+TEST(SafeReadFieldPlan, FieldsAtKnownOffsetsReadAsWithoutWhereverTheObjectLies)
+{
+  for (bool bigEndian : {false, true})
+  {
+    PackedObjects packed = PackPlacedObjects(60, bigEndian);
+    ASSERT_GT(packed.bytes.size(), 3 * VectorCacheReader::kBlockSize);
+    SafeReadFieldPlan plan;
+    for (int round = 0; round < 2; ++round)
+      for (size_t i = 0; i < packed.ranges.size(); ++i)
+        ASSERT_EQ(ReadPacked<PlacedNow>(packed, packed.bytes, i, bigEndian, &plan), ReadPacked<PlacedNow>(packed, packed.bytes, i, bigEndian, nullptr))
+          << "object " << i << " round " << round << (bigEndian ? " big-endian" : "");
+  }
+  // What those reads agree on, for an object on a 4-byte boundary.
+  PackedObjects packed = PackPlacedObjects(9, false);
+  SafeReadFieldPlan plan;
+  ReadPacked<PlacedNow>(packed, packed.bytes, 4, false, &plan);
+  EXPECT_EQ(ReadPacked<PlacedNow>(packed, packed.bytes, 8, false, &plan),
+            (PackedRead{"40 4 (8.25,8.5,8.75) [-29824 -29823 ] [] 'll' 2 9", false}));
+  EXPECT_EQ(ReadPacked<PlacedNow>(packed, packed.bytes, 4, false, &plan),
+            (PackedRead{"148 2 (4.25,4.5,4.75) [17856 ] [(-0,0)(-1,1)] 'oooo' 1 9", false}));
+}
+
+TEST(SafeReadFieldPlan, FieldsReadInAnotherOrderOnTheSamePlanReadAsWithout)
+{
+  PackedObjects packed = PackPlacedObjects(12, false);
+  SafeReadFieldPlan plan;
+  for (size_t i = 0; i < packed.ranges.size(); ++i)
+  {
+    EXPECT_EQ(ReadPacked<PlacedNow>(packed, packed.bytes, i, false, &plan), ReadPacked<PlacedNow>(packed, packed.bytes, i, false, nullptr)) << i;
+    EXPECT_EQ(ReadPacked<PlacedBackwards>(packed, packed.bytes, i, false, &plan), ReadPacked<PlacedBackwards>(packed, packed.bytes, i, false, nullptr)) << i;
+  }
+  EXPECT_EQ(ReadPacked<PlacedBackwards>(packed, packed.bytes, 8, false, &plan).value, "2 'll' (8.25,8.5,8.75) 4 40");
+}
+
+TEST(SafeReadFieldPlan, DamagedObjectsAtKnownOffsetsReadAsWithout)
+{
+  PackedObjects packed = PackPlacedObjects(16, false);
+  SafeReadFieldPlan plan;
+  std::mt19937 rng(20261220);
+  size_t corrupt = 0;
+  for (int round = 0; round < 600; ++round)
+  {
+    const size_t index = size_t(round) % packed.ranges.size();
+    ReadPacked<PlacedNow>(packed, packed.bytes, index, false, &plan);
+    MemoryStreamBuffer bytes = packed.bytes;
+    const auto [start, size] = packed.ranges[index];
+    for (int flips = 1 + int(rng() % 3); flips > 0; --flips)
+      bytes[start + rng() % size] = UInt8(rng());
+    PackedRead with, without;
+    {
+      LogCapture log;
+      with = ReadPacked<PlacedNow>(packed, bytes, index, false, &plan);
+      without = ReadPacked<PlacedNow>(packed, bytes, index, false, nullptr);
+    }
+    ASSERT_EQ(with, without) << round;
+    corrupt += with.corrupt ? 1 : 0;
+  }
+  EXPECT_GT(corrupt, 0u);
+}
+
+// Blocks of 64 bytes, each handed out in a buffer of its own that is overwritten
+// once its last lock is released: a reader that keeps using a block after moving
+// on reads garbage.
+class ScribblingCacheReader : public CacheReaderBase
+{
+public:
+  explicit ScribblingCacheReader(const MemoryStreamBuffer& bytes) : m_Bytes(bytes) {}
+  void DirectRead(UInt8* data, size_t position, size_t size) override
+  {
+    for (size_t i = 0; i < size; ++i)
+      data[i] = position + i < m_Bytes.size() ? m_Bytes[position + i] : 0;
+  }
+  void LockCacheBlock(int block, UInt8** start, UInt8** end) override
+  {
+    Block& held = m_Blocks[block];
+    if (held.locks++ == 0)
+    {
+      const size_t from = size_t(block) * kBlockSize;
+      const size_t to = std::min(from + kBlockSize, m_Bytes.size());
+      held.bytes.assign(m_Bytes.begin() + std::min(from, to), m_Bytes.begin() + to);
+    }
+    *start = held.bytes.data();
+    *end = held.bytes.data() + held.bytes.size();
+  }
+  void UnlockCacheBlock(int block) override
+  {
+    Block& held = m_Blocks[block];
+    if (--held.locks == 0)
+      std::fill(held.bytes.begin(), held.bytes.end(), UInt8(0xCD));
+  }
+  size_t GetCacheSize() const override { return kBlockSize; }
+  EngineString GetPathName() const override { return "scribbled"; }
+  size_t GetLength() const override { return m_Bytes.size(); }
+
+private:
+  static constexpr size_t kBlockSize = 64;
+  struct Block
+  {
+    std::vector<UInt8> bytes;
+    int locks = 0;
+  };
+  const MemoryStreamBuffer& m_Bytes;
+  std::map<int, Block> m_Blocks;
+};
+
+TEST(SafeReadFieldPlan, ObjectsAcrossBlocksThatAreReusedReadAsFromOnePiece)
+{
+  PackedObjects packed = PackPlacedObjects(40, false);
+  SafeReadFieldPlan plan;
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < packed.ranges.size(); i += 4)
+    {
+      ScribblingCacheReader cacher(packed.bytes);
+      SafeBinaryRead reader(packed.tree, packed.ranges[i].first, packed.ranges[i].second, 0);
+      reader.InitRead(cacher);
+      reader.SetFieldPlan(&plan);
+      PlacedNow current;
+      reader.Transfer(current, "Base");
+      reader.EndRead();
+      PackedRead read{current.Describe(), reader.IsCorrupt()};
+      EXPECT_EQ(read, ReadPacked<PlacedNow>(packed, packed.bytes, i, false, nullptr)) << "object " << i << " round " << round;
+      EXPECT_FALSE(read.corrupt) << i;
+    }
 }
 }

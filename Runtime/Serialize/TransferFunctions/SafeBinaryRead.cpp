@@ -11,20 +11,6 @@
 
 namespace
 {
-  // Fixed-size subtrees without padding inside are skipped and indexed by their size.
-  // A negative size other than -1 is damage and walks like a varying one.
-  inline bool HasFixedStoredSize(const TypeTree& node)
-  {
-    return node.m_ByteSize >= 0 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
-  }
-
-  // Bytes a stored array element takes at the least: its fixed size, and never
-  // less than one, so a count of empty elements cannot exceed what remains.
-  inline UInt64 MinimumElementBytes(const TypeTree& element)
-  {
-    return HasFixedStoredSize(element) && element.m_ByteSize > 0 ? UInt64(element.m_ByteSize) : 1;
-  }
-
   // Most names that differ differ in their first byte; the rest goes to the
   // library's word-wise compare.
   inline bool NameIs(const EngineString& name, const char* text)
@@ -102,18 +88,6 @@ namespace
   }
 }
 
-SafeBinaryRead::SafeBinaryRead(const TypeTree& storedRoot, size_t basePosition, size_t size, TransferFlags flags)
-  : TransferBase(flags)
-  , m_BasePosition(SInt64(basePosition))
-  , m_EndPosition(SInt64(basePosition) + SInt64(size))
-  , m_StoredRoot(&storedRoot)
-  , m_Corrupt(false)
-{
-}
-
-SafeBinaryRead::~SafeBinaryRead()
-{
-}
 
 namespace
 {
@@ -158,12 +132,44 @@ void SafeBinaryRead::RecordStep(SafeReadFieldPlan::Node& node, const TypeTree& s
     match.result = MatchResult(*child, typeName, &match.conversion);
     match.byteSize = child->m_ByteSize;
     match.fixedSize = HasFixedStoredSize(*child);
+    match.isLeaf = child->m_Children.empty();
     match.childNode = nullptr;
     if (first)
       step.fromStart = int(step.matches.size());
     step.matches.push_back(match);
   }
+  SafeReadFieldPlan::ComputeStepLayout(step, storedParent);
   node.steps.push_back(std::move(step));
+}
+
+int SafeBinaryRead::EnterFieldUnplaced(const char* name, const char* typeName, ConversionFunction* conversion)
+{
+  if (m_TypePositions.empty())
+  {
+    if (conversion != nullptr)
+      *conversion = nullptr;
+    return EnterRoot(name, typeName);
+  }
+  int result;
+  if (TryEnterPlannedField(name, typeName, conversion, result))
+    return result;
+  return EnterFieldSlow(name, typeName, conversion);
+}
+
+int SafeBinaryRead::EnterRoot(const char* name, const char* typeName)
+{
+  SafeReadFieldPlan::Node* plan = m_Plan != nullptr ? m_Plan->Begin(*m_StoredRoot) : nullptr;
+  // Type names are not compared at the root; a name the plan saw match needs no compare.
+  if (plan == nullptr || m_Plan->GetMatchedRootName() != name)
+  {
+    if (!NameIs(m_StoredRoot->m_Name, name))
+      ENGINE_LOG_AT((LogSite{"Runtime/Serialize/TransferFunctions/SafeBinaryRead", __LINE__}), "name != m_OldBaseType->m_Name", kLogModeError, 0);
+    else if (plan != nullptr)
+      m_Plan->SetMatchedRootName(name);
+  }
+  PushTypePosition(*m_StoredRoot, typeName, m_BasePosition, plan);
+  RefreshWindow();
+  return kMatchesType;
 }
 
 int SafeBinaryRead::EnterFieldSlow(const char* name, const char* typeName, ConversionFunction* conversion)
@@ -172,13 +178,7 @@ int SafeBinaryRead::EnterFieldSlow(const char* name, const char* typeName, Conve
     *conversion = nullptr;
 
   if (m_TypePositions.empty())
-  {
-    // Type names are not compared at the root.
-    if (!NameIs(m_StoredRoot->m_Name, name))
-      ENGINE_LOG_AT((LogSite{"Runtime/Serialize/TransferFunctions/SafeBinaryRead", __LINE__}), "name != m_OldBaseType->m_Name", kLogModeError, 0);
-    PushTypePosition(*m_StoredRoot, typeName, m_BasePosition, m_Plan != nullptr ? m_Plan->Begin(*m_StoredRoot) : nullptr);
-    return kMatchesType;
-  }
+    return EnterRoot(name, typeName);
   if (m_Corrupt)
     return kNotFound;
 
@@ -350,58 +350,12 @@ inline bool SafeBinaryRead::EnterChild(TypePosition& parent, TypeTree::const_ite
   return true;
 }
 
-void SafeBinaryRead::LeaveField()
-{
-  if (!m_TypePositions.empty())
-    m_TypePositions.pop_back();
-}
-
-bool SafeBinaryRead::EnterArray(const char* name, const char* typeName, SInt32& count)
-{
-  if (EnterField(name, typeName, nullptr) == kNotFound)
-    return false;
-  if (!m_TypePositions.back().node->m_IsArray)
-  {
-    // Stored as something that is no array: nothing to read it as.
-    LeaveField();
-    return false;
-  }
-  TransferSInt32Value(count, "size");
-  m_ArrayPositions.push_back(ArrayPosition{0, -1, INT_MAX});
-  return true;
-}
-
-void SafeBinaryRead::LeaveArray()
-{
-  if (!m_ArrayPositions.empty())
-    m_ArrayPositions.pop_back();
-  LeaveField();
-}
-
-bool SafeBinaryRead::StoredArrayCountFits(SInt32 count)
-{
-  if (m_Corrupt)
-    return false;
-  const TypePosition& array = m_TypePositions.back();
-  // The elements follow the 4-byte count.
-  SInt64 remaining = m_EndPosition - (array.bytePosition + 4);
-  if (remaining < 0)
-    remaining = 0;
-  UInt64 needed = UInt64(count < 0 ? 0 : count);
-  const TypeTree& node = *array.node;
-  if (node.m_Children.size() >= 2)
-    needed *= MinimumElementBytes(node.m_Children.back());
-  if (count >= 0 && needed <= UInt64(remaining))
-    return true;
-  MarkCorrupt(array.bytePosition + 4, count < 0 ? UInt64(1) << 62 : needed);
-  return false;
-}
-
 void SafeBinaryRead::MarkCorrupt(SInt64 position, UInt64 bytes)
 {
   if (m_Corrupt)
     return;
   m_Corrupt = true;
+  m_WindowSize = 0;
   if (m_Cache.GetCacher() == nullptr)
     return;
   // Reported by the block reader at the offending place; a count that is impossible
@@ -411,7 +365,26 @@ void SafeBinaryRead::MarkCorrupt(SInt64 position, UInt64 bytes)
     m_Cache.CheckRange(size_t(m_EndPosition), UInt64(1) << 62);
 }
 
-bool SafeBinaryRead::ReadAt(SInt64 position, void* data, size_t size)
+void SafeBinaryRead::RefreshWindow()
+{
+  m_WindowStart = 0;
+  m_WindowBytes = nullptr;
+  m_WindowSize = 0;
+  size_t blockStart = 0, blockSize = 0;
+  UInt8* blockBytes = nullptr;
+  if (m_Corrupt || !m_Cache.GetCurrentBlock(blockStart, blockBytes, blockSize))
+    return;
+  const SInt64 blockEnd = SInt64(blockStart + blockSize);
+  const SInt64 start = SInt64(blockStart) > m_BasePosition ? SInt64(blockStart) : m_BasePosition;
+  const SInt64 end = blockEnd < m_EndPosition ? blockEnd : m_EndPosition;
+  if (end <= start)
+    return;
+  m_WindowStart = start;
+  m_WindowBytes = blockBytes + (start - SInt64(blockStart));
+  m_WindowSize = UInt64(end - start);
+}
+
+bool SafeBinaryRead::ReadAtSlow(SInt64 position, void* data, size_t size)
 {
   if (position < m_BasePosition || position > m_EndPosition || SInt64(size) > m_EndPosition - position || m_Cache.GetCacher() == nullptr)
   {
@@ -427,8 +400,11 @@ bool SafeBinaryRead::ReadAt(SInt64 position, void* data, size_t size)
     if (m_Cache.IsPastEnd())
     {
       m_Corrupt = true;
+      m_WindowSize = 0;
       return false;
     }
+    // The cache may hold another block now.
+    RefreshWindow();
   }
   return true;
 }

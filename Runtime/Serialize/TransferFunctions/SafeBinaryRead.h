@@ -25,6 +25,20 @@
 
 class SafeBinaryRead;
 
+// Fixed-size subtrees without padding inside are skipped and indexed by their size.
+// A negative size other than -1 is damage and walks like a varying one.
+inline bool HasFixedStoredSize(const TypeTree& node)
+{
+  return node.m_ByteSize >= 0 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
+}
+
+// Bytes a stored array element takes at the least: its fixed size, and never
+// less than one, so a count of empty elements cannot exceed what remains.
+inline UInt64 MinimumElementBytes(const TypeTree& element)
+{
+  return HasFixedStoredSize(element) && element.m_ByteSize > 0 ? UInt64(element.m_ByteSize) : 1;
+}
+
 // Results of SafeBinaryRead::EnterField.
 enum
 {
@@ -35,10 +49,12 @@ enum
 };
 
 // A stack whose first entries live inside the reader: reading a typical object
-// allocates nothing. References stay valid only until the next push.
+// allocates nothing, and a new reader writes none of them. References stay
+// valid only until the next push.
 template<class T, size_t kInline>
 class SafeReadStack
 {
+  static_assert(std::is_trivially_destructible_v<T>, "entries are left in place when popped");
 public:
   SafeReadStack() : m_Top(nullptr), m_Size(0) {}
   SafeReadStack(const SafeReadStack&) = delete;
@@ -58,7 +74,7 @@ public:
   T& push_uninitialized()
   {
     if (m_Size < kInline)
-      m_Top = &m_Inline[m_Size];
+      m_Top = &m_Inline.items[m_Size];
     else
       m_Top = &m_Overflow.emplace_back();
     ++m_Size;
@@ -72,12 +88,18 @@ public:
     if (m_Size == 0)
       m_Top = nullptr;
     else
-      m_Top = m_Size <= kInline ? &m_Inline[m_Size - 1] : &m_Overflow.back();
+      m_Top = m_Size <= kInline ? &m_Inline.items[m_Size - 1] : &m_Overflow.back();
   }
 
 private:
+  // Entries are written by push_uninitialized before any read.
+  union InlineEntries
+  {
+    InlineEntries() {}
+    T items[kInline];
+  };
   T* m_Top;
-  T m_Inline[kInline];
+  InlineEntries m_Inline;
   std::vector<T, STLAllocator<T, kMemSerialization> > m_Overflow;
   size_t m_Size;
 };
@@ -91,8 +113,14 @@ public:
   static constexpr bool kIsPPtrVisitor = false;
 
   // storedRoot must outlive the reader; basePosition and size locate the object in the cacher.
-  SafeBinaryRead(const TypeTree& storedRoot, size_t basePosition, size_t size, TransferFlags flags);
-  ~SafeBinaryRead();
+  SafeBinaryRead(const TypeTree& storedRoot, size_t basePosition, size_t size, TransferFlags flags)
+    : TransferBase(flags)
+    , m_BasePosition(SInt64(basePosition))
+    , m_EndPosition(SInt64(basePosition) + SInt64(size))
+    , m_StoredRoot(&storedRoot)
+    , m_Corrupt(false)
+  {
+  }
 
   CachedBlockReader& GetCachedReader() { return m_Cache; }
   // CachedBlockReader::InitRead over cacher at the base position for size bytes.
@@ -125,9 +153,26 @@ public:
     // A primitive the plan has seen here before: read at once, with nothing pushed.
     if constexpr (std::is_arithmetic_v<T>)
     {
-      if (TryPlannedBasicField(data, name, typeName))
+      if (TryPlacedBasicField(data, name, typeName))
         return;
+      TransferBasicFieldSlow(data, name, typeName);
     }
+    else
+      TransferFieldEntered(data, name, typeName);
+  }
+
+  // A primitive field the plan does not place at a known offset.
+  template<class T>
+  __attribute__((noinline)) void TransferBasicFieldSlow(T& data, const char* name, const char* typeName)
+  {
+    if (TryPlannedBasicField(data, name, typeName))
+      return;
+    TransferFieldEntered(data, name, typeName);
+  }
+
+  template<class T>
+  void TransferFieldEntered(T& data, const char* name, const char* typeName)
+  {
     ConversionFunction conversion = nullptr;
     int result = EnterField(name, typeName, &conversion);
     if (result == kNotFound)
@@ -242,16 +287,48 @@ public:
   // ---- The archive's own operations ----
   int EnterField(const char* name, const char* typeName, ConversionFunction* conversion)
   {
-    int result;
-    if (TryEnterPlannedField(name, typeName, conversion, result))
-      return result;
-    return EnterFieldSlow(name, typeName, conversion);
+    // A field the plan places at a known offset: pushed at once.
+    if (const SafeReadFieldPlan::Step* step = FindPlacedStep(name, typeName))
+    {
+      const SafeReadFieldPlan::Match& match = step->matches.front();
+      if (!m_Corrupt && (match.childNode != nullptr || match.isLeaf))
+      {
+        const SInt64 position = StepPastPlacedChild(*step);
+        PushTypePosition(*match.child, typeName, position, match.childNode);
+        if (conversion != nullptr)
+          *conversion = match.result == kNeedConversion ? match.conversion : nullptr;
+        return match.result;
+      }
+    }
+    return EnterFieldUnplaced(name, typeName, conversion);
   }
-  void LeaveField();
+  void LeaveField()
+  {
+    if (!m_TypePositions.empty())
+      m_TypePositions.pop_back();
+  }
   // False only when the field is absent (or stored as no array); count keeps the
   // caller's value when the stored array has no "size".
-  bool EnterArray(const char* name, const char* typeName, SInt32& count);
-  void LeaveArray();
+  bool EnterArray(const char* name, const char* typeName, SInt32& count)
+  {
+    if (EnterField(name, typeName, nullptr) == kNotFound)
+      return false;
+    if (!m_TypePositions.back().node->m_IsArray)
+    {
+      // Stored as something that is no array: nothing to read it as.
+      LeaveField();
+      return false;
+    }
+    TransferSInt32Value(count, "size");
+    m_ArrayPositions.push_back(ArrayPosition{0, -1, INT_MAX});
+    return true;
+  }
+  void LeaveArray()
+  {
+    if (!m_ArrayPositions.empty())
+      m_ArrayPositions.pop_back();
+    LeaveField();
+  }
 
   // The stored node of the current field and its absolute byte position.
   const TypeTree& GetActiveOldTypeTree() const { return *m_TypePositions.back().node; }
@@ -262,7 +339,24 @@ public:
   bool ReadStoredPrimitive(void* out, size_t size);
   // Whether count elements of the array just entered can lie in what remains; an
   // impossible count marks the reader corrupt.
-  bool StoredArrayCountFits(SInt32 count);
+  bool StoredArrayCountFits(SInt32 count)
+  {
+    if (m_Corrupt)
+      return false;
+    const TypePosition& array = m_TypePositions.back();
+    // The elements follow the 4-byte count.
+    SInt64 remaining = m_EndPosition - (array.bytePosition + 4);
+    if (remaining < 0)
+      remaining = 0;
+    UInt64 needed = UInt64(count < 0 ? 0 : count);
+    const TypeTree& node = *array.node;
+    if (node.m_Children.size() >= 2)
+      needed *= MinimumElementBytes(node.m_Children.back());
+    if (count >= 0 && needed <= UInt64(remaining))
+      return true;
+    MarkCorrupt(array.bytePosition + 4, count < 0 ? UInt64(1) << 62 : needed);
+    return false;
+  }
 
 private:
   struct TypePosition
@@ -297,7 +391,9 @@ private:
     pushed.plan = plan;
     pushed.nextStep = 0;
   }
+  int EnterFieldUnplaced(const char* name, const char* typeName, ConversionFunction* conversion);
   int EnterFieldSlow(const char* name, const char* typeName, ConversionFunction* conversion);
+  int EnterRoot(const char* name, const char* typeName);
   void RecordStep(SafeReadFieldPlan::Node& node, const TypeTree& storedParent, const char* name, const char* typeName, const char* parentTypeName);
   int EnterPlannedField(TypePosition& parent, SafeReadFieldPlan::Step& step, ConversionFunction* conversion);
   // Moves parent's place past child and pushes it; false when an array element cannot be located.
@@ -305,7 +401,28 @@ private:
   // The position just past node's stored data, starting at position.
   SInt64 WalkNodeSize(const TypeTree& node, SInt64 position);
   SInt64 ElementPosition(const TypeTree& element, SInt64 dataPosition);
-  bool ReadAt(SInt64 position, void* data, size_t size);
+  // The bytes of the object in the current block, copied from without a call: the
+  // address of [position, position + size) there, or null.
+  UInt8* WindowBytes(SInt64 position, size_t size) const
+  {
+    const UInt64 offset = UInt64(position - m_WindowStart);
+    return offset <= m_WindowSize && size <= m_WindowSize - offset ? m_WindowBytes + offset : nullptr;
+  }
+  // The window anew from the block the cache holds (none once the data is damaged).
+  void RefreshWindow();
+
+  bool ReadAt(SInt64 position, void* data, size_t size)
+  {
+    if (UInt8* bytes = WindowBytes(position, size))
+    {
+      if (size != 0)
+        std::memcpy(data, bytes, size);
+      m_Cache.SetCursorInBlock(bytes + size);
+      return true;
+    }
+    return ReadAtSlow(position, data, size);
+  }
+  bool ReadAtSlow(SInt64 position, void* data, size_t size);
   SInt32 ReadCountAt(SInt64 position);
   void MarkCorrupt(SInt64 position, UInt64 bytes);
 
@@ -315,12 +432,13 @@ private:
     typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
     Stored value;
     // Inside the object and the current block: a fixed-size copy.
-    if (!(position >= m_BasePosition && position <= m_EndPosition - SInt64(sizeof(T)) &&
-          m_Cache.ReadInCurrentBlock(size_t(position), &value, sizeof(T))))
+    if (UInt8* bytes = WindowBytes(position, sizeof(T)))
     {
-      if (!ReadAt(position, &value, sizeof(T)))
-        return;
+      std::memcpy(&value, bytes, sizeof(T));
+      m_Cache.SetCursorInBlock(bytes + sizeof(T));
     }
+    else if (!ReadAtSlow(position, &value, sizeof(T)))
+      return;
     if constexpr (sizeof(T) > 1)
     {
       if (SwapsBytes())
@@ -396,6 +514,85 @@ private:
     return position;
   }
 
+  // The plan's next step under the top node when it is for these texts and places
+  // its field at a known offset from the node's start, at or after the reader's
+  // place: what FindPlannedChild answers, without the walk over the children
+  // before it. Null, changing nothing, otherwise (and once the data is damaged).
+  const SafeReadFieldPlan::Step* FindPlacedStep(const char* name, const char* typeName)
+  {
+    if (m_TypePositions.empty())
+      return nullptr;
+    const TypePosition& parent = m_TypePositions.back();
+    const SafeReadFieldPlan::Node* plan = parent.plan;
+    if (plan == nullptr)
+      return nullptr;
+    const SafeReadFieldPlan::Step* step = plan->steps.data() + parent.nextStep;
+    if (step >= plan->steps.data() + plan->steps.size())
+      return nullptr;
+    if (step->name != name || step->typeName != typeName || step->parentTypeName != parent.currentTypeName)
+      return nullptr;
+    if (step->offset < 0 || step->firstIndex < parent.cachedChildIndex || (parent.bytePosition & step->alignMask) != 0)
+      return nullptr;
+    if (step->elementSize != 0 && m_ArrayPositions.empty())
+      return nullptr;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+    CheckPlannedTexts(*step, name, typeName);
+#endif
+    return step;
+  }
+
+  // Where the placed step's field lies (an array element: the current one).
+  SInt64 PlacedPosition(const SafeReadFieldPlan::Step& step)
+  {
+    SInt64 position = m_TypePositions.back().bytePosition + step.offset;
+    if (step.elementSize != 0)
+      position += SInt64(m_ArrayPositions.back().elementIndex) * SInt64(step.elementSize);
+    return position;
+  }
+
+  // Moves the top's place past the placed step's field, as StepPastPlannedChild
+  // does, and answers where the field lies.
+  SInt64 StepPastPlacedChild(const SafeReadFieldPlan::Step& step)
+  {
+    const SInt64 position = PlacedPosition(step);
+    TypePosition& parent = m_TypePositions.back();
+    ++parent.nextStep;
+    parent.cachedChild = step.placeChild;
+    parent.cachedChildIndex = step.placeIndex;
+    parent.cachedChildPosition = parent.bytePosition + step.placeOffset;
+    if (step.elementSize != 0)
+      ++m_ArrayPositions.back().elementIndex;
+    return position;
+  }
+
+  // What TryPlannedBasicField does for a field the plan places at a known offset
+  // and a primitive of T's size, when its bytes lie in the window.
+  template<class T>
+  bool TryPlacedBasicField(T& data, const char* name, const char* typeName)
+  {
+    const SafeReadFieldPlan::Step* step = FindPlacedStep(name, typeName);
+    if (step == nullptr || step->basicSize != SInt32(sizeof(T)))
+      return false;
+    UInt8* bytes = WindowBytes(PlacedPosition(*step), sizeof(T));
+    if (bytes == nullptr)
+      return false;
+    StepPastPlacedChild(*step);
+    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
+    Stored value;
+    std::memcpy(&value, bytes, sizeof(T));
+    m_Cache.SetCursorInBlock(bytes + sizeof(T));
+    if constexpr (sizeof(T) > 1)
+    {
+      if (SwapsBytes())
+        SwapEndianBytes(value);
+    }
+    if constexpr (std::is_same_v<T, bool>)
+      data = value != 0;
+    else
+      data = value;
+    return true;
+  }
+
   // EnterField for a field the plan finds as above and whose own fields it has room for.
   bool TryEnterPlannedField(const char* name, const char* typeName, ConversionFunction* conversion, int& result)
   {
@@ -463,6 +660,7 @@ private:
       top.bytePosition = top.cachedChildPosition = dataPosition + SInt64(index) * elementSize;
       top.cachedChild = top.node->m_Children.begin();
       top.cachedChildIndex = 0;
+      top.nextStep = 0;
       ++index;
       m_ArrayPositions.back().elementIndex = index;
       SerializeTraits<Element>::Transfer(value, *this);
@@ -500,6 +698,11 @@ private:
   SafeReadStack<ArrayPosition, 8> m_ArrayPositions;
   StoredLayoutMatches* m_LayoutMatches = nullptr;
   SafeReadFieldPlan* m_Plan = nullptr;
+  // The object's bytes in the current block: from source position m_WindowStart,
+  // m_WindowSize of them at m_WindowBytes (none when the data is damaged).
+  SInt64 m_WindowStart = 0;
+  UInt8* m_WindowBytes = nullptr;
+  UInt64 m_WindowSize = 0;
   bool m_Corrupt;
 };
 

@@ -1,5 +1,9 @@
 #include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
 
+#include <climits>
+#include <iterator>
+#include "Runtime/Serialize/TransferFlags.h"
+
 SafeReadFieldPlan::SafeReadFieldPlan()
   : m_RegistryGeneration(GetSafeReadRegistryGeneration())
   , m_Root(nullptr)
@@ -13,6 +17,7 @@ SafeReadFieldPlan::~SafeReadFieldPlan()
 void SafeReadFieldPlan::Clear()
 {
   m_Nodes.clear();
+  m_MatchedRootName = nullptr;
 }
 
 SafeReadFieldPlan::Node* SafeReadFieldPlan::Begin(const TypeTree& root)
@@ -37,4 +42,60 @@ SafeReadFieldPlan::Node* SafeReadFieldPlan::NewNode()
     return nullptr;
   m_Nodes.push_back(std::unique_ptr<Node>(new Node()));
   return m_Nodes.back().get();
+}
+
+void SafeReadFieldPlan::ComputeStepLayout(Step& step, const TypeTree& storedParent)
+{
+  step.offset = -1;
+  step.alignMask = 0;
+  step.elementSize = 0;
+  step.firstIndex = -1;
+  step.basicSize = 0;
+  step.placeChild = storedParent.m_Children.end();
+  step.placeIndex = 0;
+  step.placeOffset = 0;
+  if (step.matches.empty())
+    return;
+  const Match& first = step.matches.front();
+  step.firstIndex = first.childIndex;
+  // Array elements are located by their index from the first, which follows
+  // the count; only those of a fixed size are indexed directly.
+  const bool element = storedParent.m_IsArray && first.childIndex != 0;
+  if (element && (first.childIndex != 1 || !first.fixedSize || first.byteSize <= 0))
+    return;
+  // The walk over the children before it, as the reader steps over fixed sizes.
+  SInt64 offset = 0;
+  SInt32 alignMask = 0;
+  TypeTree::const_iterator sibling = storedParent.m_Children.begin();
+  for (SInt32 index = 0; index < first.childIndex; ++index, ++sibling)
+  {
+    if (sibling->m_ByteSize < 0 || (sibling->m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0)
+      return;
+    offset += sibling->m_ByteSize;
+    if ((sibling->m_MetaFlag & kAlignBytesFlag) != 0)
+    {
+      offset = (offset + 3) & ~SInt64(3);
+      alignMask = 3;
+    }
+  }
+  if (offset + SInt64(first.byteSize > 0 ? first.byteSize : 0) > SInt64(INT_MAX / 2))
+    return;
+  step.offset = SInt32(offset);
+  step.alignMask = alignMask;
+  if (element)
+    step.elementSize = first.byteSize;
+  if (first.result > 0 && first.byteSize >= 1 && first.byteSize <= 8)
+    step.basicSize = first.byteSize;
+  if (!storedParent.m_IsArray && first.fixedSize)
+  {
+    step.placeChild = std::next(first.child);
+    step.placeIndex = first.childIndex + 1;
+    step.placeOffset = step.offset + first.byteSize;
+  }
+  else
+  {
+    step.placeChild = first.child;
+    step.placeIndex = first.childIndex;
+    step.placeOffset = step.offset;
+  }
 }

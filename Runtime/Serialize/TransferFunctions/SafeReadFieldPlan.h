@@ -44,6 +44,7 @@ public:
     int result;                    // EnterField's answer for it
     SInt32 byteSize;               // the child's stored size
     bool fixedSize;                // of fixed size with no padding inside or after
+    bool isLeaf;                   // no stored children
     ConversionFunction conversion; // when result asks for one
     Node* childNode;               // the fields asked for under it (made on first use)
   };
@@ -59,6 +60,23 @@ public:
     // The search from the first child (old names too): an index into matches,
     // or -1 when nothing is found that way.
     int fromStart;
+    // Where the first of matches lies when every stored child before it has a
+    // fixed size: its offset from the node's start, else -1. Padding before it is
+    // counted from a start on a 4-byte boundary; alignMask (3) says the offset
+    // holds only there. Elements of an array node are placed only when of a
+    // fixed size: elementSize, the stride from the first (0 for other fields).
+    SInt32 offset;
+    SInt32 alignMask;
+    SInt32 elementSize;
+    SInt32 firstIndex;              // the first match's child index
+    // The first match's stored size when it is a same-type field of 1 to 8 bytes
+    // (it may be read as a primitive of that size in place), else 0.
+    SInt32 basicSize;
+    // The reader's place after the first match: the child the next search starts
+    // at, its index and its offset from the node's start.
+    TypeTree::const_iterator placeChild;
+    SInt32 placeIndex;
+    SInt32 placeOffset;
 #if ENGINE_SAFE_READ_PLAN_CHECKS
     EngineString nameText, typeNameText;   // as first seen
 #endif
@@ -79,10 +97,15 @@ public:
   Node* Begin(const TypeTree& root);
   // A node for the fields under a stored child; null once the plan is full.
   Node* NewNode();
+  // Fills step's offset and place fields from its matches under storedParent.
+  static void ComputeStepLayout(Step& step, const TypeTree& storedParent);
   // A step may be added under node; false once the node has as many as it keeps.
   static bool HasRoomForStep(const Node& node) { return node.steps.size() < kMaximumStepsPerNode; }
 
   void Clear();
+  // The root name text last seen equal to the stored root's name (null: none).
+  const char* GetMatchedRootName() const { return m_MatchedRootName; }
+  void SetMatchedRootName(const char* name) { m_MatchedRootName = name; }
   size_t GetNodeCount() const { return m_Nodes.size(); }
 
   // Finds the step for the texts at these addresses, trying the one after hint first.
@@ -116,6 +139,7 @@ private:
   std::vector<std::unique_ptr<Node>, STLAllocator<std::unique_ptr<Node>, kMemSerialization> > m_Nodes;
   UInt32 m_RegistryGeneration;
   const TypeTree* m_Root;
+  const char* m_MatchedRootName = nullptr;
 };
 
 // Changes whenever a conversion, alias or rename is registered.
