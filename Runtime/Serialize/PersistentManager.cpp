@@ -16,9 +16,6 @@ namespace
 {
 PersistentManager* g_PersistentManager = nullptr;
 
-// Room for a list node of the integration queue (two links and the entry).
-const int kIntegrationNodeSize = 64;
-
 EngineString ToLowerASCIIString(const EngineString& path)
 {
   EngineString key(path);
@@ -49,8 +46,6 @@ PersistentManager::PersistentManager(int maximumCachedBlocks)
   , m_StreamMutex(kLockRankPersistentStreams)
   , m_StreamNameMutex(kLockRankPersistentStreamNames)
   , m_IntegrationAllowed(false)
-  , m_IntegrationPool(false, "Remapper pool", kIntegrationNodeSize, 16384, kMemPoolAlloc)
-  , m_IntegrationQueue(IntegrationQueue::allocator_type(&m_IntegrationPool))
 {
   RegisterSafeBinaryReadConversions();
   g_PersistentManager = this;
@@ -71,9 +66,8 @@ PersistentManager::~PersistentManager()
     m_Remapper = nullptr;
     // Objects never integrated are owned by nobody else.
     Mutex::AutoLock integration(m_IntegrationMutex);
-    for (IntegrationEntry& entry : m_IntegrationQueue)
-      DeleteObjectInternal(entry.object);
-    m_IntegrationQueue.clear();
+    m_IntegrationQueue.ForEach([](IntegrationEntry& entry) { DeleteObjectInternal(entry.object); });
+    m_IntegrationQueue.Clear();
     m_BeingLoaded.clear();
   }
   if (GetPersistentManagerHooks() == this)
@@ -440,13 +434,15 @@ Object* PersistentManager::LoadObject(int instanceID)
   // The loading thread finishes every entry before it leaves the stream lock,
   // so a queued entry is complete here.
   bool queuedWithObject = false;
+  // Only a holder of the stream lock queues objects, so with it held a queue
+  // that was empty stays empty: then the integration lock is not needed.
+  if (!m_IntegrationQueue.WasEmpty())
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    IntegrationQueue::iterator it = FindQueued(instanceID);
-    if (it != m_IntegrationQueue.end())
+    if (IntegrationEntry* entry = m_IntegrationQueue.Find(instanceID))
     {
-      if (it->object == nullptr)
-        m_IntegrationQueue.erase(it);
+      if (entry->object == nullptr)
+        m_IntegrationQueue.Erase(*entry);
       else
         queuedWithObject = true;
     }
