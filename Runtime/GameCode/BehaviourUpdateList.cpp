@@ -88,7 +88,7 @@ template<class Call> void BehaviourUpdateList::Walk(Call call)
   {
     Entry& entry = it->second;
     const size_t used = entry.used;
-    bool emptied = false;
+    size_t emptied = 0;
     for (size_t first = 0; first < used; first += kSlotsPerBlock)
     {
       SlotBlock* block = entry.blocks[first / kSlotsPerBlock];
@@ -96,9 +96,9 @@ template<class Call> void BehaviourUpdateList::Walk(Call call)
       for (size_t i = 0; i < inBlock; ++i)
       {
         IntrusiveList& slot = block->slots[i];
-        if (slot.empty())
+        if (slot.empty()) [[unlikely]]
         {
-          emptied = true;
+          ++emptied;
           continue;
         }
         // A node nobody gave an owner is kept but has no one to call.
@@ -110,7 +110,10 @@ template<class Call> void BehaviourUpdateList::Walk(Call call)
           return;
       }
     }
-    if (outermost && emptied)
+    // Closing up moves every later member (and rewrites its node), so it waits until
+    // a quarter of the slots are empty: a member that leaves and joins every frame
+    // then costs no walk over the others.
+    if (outermost && emptied != 0 && emptied * 4 >= used)
       entry.Compact();
   }
 }

@@ -491,3 +491,44 @@ TEST_F(OwnListTest, ListDeletedByACallEndsThePass)
   for (ListTestBehaviour* member : {members[0], members[1], members[2], waiting})
     EXPECT_FALSE(member->fixedNode.IsInList()) << member->name;
 }
+
+TEST_F(OwnListTest, MembersLeavingAndJoiningEveryPassKeepTheOrderOfAddition)
+{
+  // Emptied slots are closed up only now and then; the order must not show when.
+  BehaviourUpdateList list(&Behaviour::Update);
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i)
+    names.push_back(std::to_string(i));
+  std::vector<ListTestBehaviour*> members = Members(list, names);
+  std::vector<std::string> model = names;
+  for (int pass = 0; pass < 60; ++pass)
+  {
+    // One member rejoins (to the end), another leaves for good every third pass, and
+    // every fifth pass one who left comes back.
+    int rejoining = (pass * 7) % 40;
+    auto at = std::find(model.begin(), model.end(), names[rejoining]);
+    if (at != model.end())
+    {
+      model.erase(at);
+      model.push_back(names[rejoining]);
+      list.Add(members[rejoining]->fixedNode, 0);
+    }
+    if (pass % 3 == 0)
+    {
+      int leaving = (pass * 11 + 3) % 40;
+      BehaviourUpdateList::Remove(members[leaving]->fixedNode);
+      model.erase(std::remove(model.begin(), model.end(), names[leaving]), model.end());
+    }
+    if (pass % 5 == 4)
+    {
+      for (int i = 0; i < 40; ++i)
+        if (!members[i]->fixedNode.IsInList())
+        {
+          list.Add(members[i]->fixedNode, 0);
+          model.push_back(names[i]);
+          break;
+        }
+    }
+    ASSERT_EQ(Pass(list), model) << "pass " << pass;
+  }
+}
