@@ -168,7 +168,8 @@ public:
   template<class T>
   __attribute__((noinline)) void TransferBasicFieldSlow(T& data, const char* name, const char* typeName)
   {
-    if (TryPlacedBasicField(data, name, typeName) || TryPlannedBasicField(data, name, typeName))
+    const TypePosition* top = m_TypePositions.top();
+    if (top != nullptr && top->plan != nullptr && (TryPlacedBasicField(data, name, typeName) || TryPlannedBasicField(data, name, typeName)))
       return;
     TransferFieldEntered(data, name, typeName);
   }
@@ -319,6 +320,9 @@ public:
   }
   __attribute__((noinline)) int EnterFieldOutsideRun(const char* name, const char* typeName, ConversionFunction* conversion)
   {
+    // Without a plan: the search.
+    if (m_TypePositions.back().plan == nullptr)
+      return EnterFieldSlow(name, typeName, conversion);
     // A field the plan places at a known offset: pushed at once.
     if (const SafeReadFieldPlan::Step* step = FindPlacedStep(name, typeName))
     {
