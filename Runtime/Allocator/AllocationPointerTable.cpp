@@ -8,8 +8,17 @@ AllocationPointerTable::~AllocationPointerTable()
 
 size_t AllocationPointerTable::SlotOf(uintptr_t key) const
 {
-  // Fibonacci hashing of the address without its always-zero low bits.
-  return static_cast<size_t>(((uint64_t)key >> 3) * 0x9E3779B97F4A7C15ull >> m_Shift);
+  // Blocks made one after another lie side by side in a page, so the page picks a
+  // well-mixed starting slot and the offset in it is added on: neighbouring blocks
+  // share or follow each other's cache line instead of each touching a random one,
+  // while pages (and strided blocks, which differ only in their page) spread over
+  // the whole array. Offsets count in 8-byte steps: blocks at least 16 bytes apart
+  // (any C runtime's) then fill at most half of their page's run of slots, so
+  // probe runs stay short even where a page is packed with tiny blocks.
+  uint64_t page = (uint64_t)key >> 12;
+  // Called with a table only (m_Shift < 64); the high half is folded in first.
+  uint64_t start = ((page ^ (page >> 32)) * 0x9E3779B97F4A7C15ull) >> m_Shift;
+  return static_cast<size_t>(start + ((key & 0xFFF) >> 3)) & (m_Capacity - 1);
 }
 
 bool AllocationPointerTable::Resize(size_t capacity)

@@ -72,6 +72,12 @@ void ClassRegistry::RegisterObjectClass(int classID, int baseClassID, const Engi
   info.name = EngineString(name.c_str(), name.size(), STLAllocator<char>(kMemPermanent));
   info.objectSize = size;
   info.isAbstract = isAbstract;
+  if (classID < kIndexedClassIDs)
+  {
+    if (m_ClassesByIndex.size() <= std::size_t(classID))
+      m_ClassesByIndex.resize(std::size_t(classID) + 1, nullptr);
+    m_ClassesByIndex[std::size_t(classID)] = &info;
+  }
   m_IDsByName[std::string_view(info.name)] = classID;
 }
 
@@ -155,16 +161,12 @@ void ClassRegistry::FreeCallbacks()
   m_Callbacks.swap(empty);
 }
 
-ClassInfo* ClassRegistry::GetClassInfo(int classID)
+ClassInfo* ClassRegistry::FindClassInfo(int classID) const
 {
-  ClassMap::iterator it = m_ClassesByID.find(classID);
-  return it == m_ClassesByID.end() ? nullptr : &it->second;
-}
-
-const ClassInfo* ClassRegistry::GetClassInfo(int classID) const
-{
+  if (classID < kIndexedClassIDs)
+    return nullptr;   // negative, or it would be in the array
   ClassMap::const_iterator it = m_ClassesByID.find(classID);
-  return it == m_ClassesByID.end() ? nullptr : &it->second;
+  return it == m_ClassesByID.end() ? nullptr : const_cast<ClassInfo*>(&it->second);
 }
 
 int ClassRegistry::GetClassIDByName(std::string_view name) const

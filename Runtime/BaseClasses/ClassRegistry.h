@@ -37,8 +37,14 @@ public:
   void FreeCallbacks();
   const ClassCallbacks* GetCallbacks(int classID) const;
 
-  ClassInfo* GetClassInfo(int classID);
-  const ClassInfo* GetClassInfo(int classID) const;
+  // Every object made asks this: IDs below kIndexedClassIDs are one array read.
+  ClassInfo* GetClassInfo(int classID)
+  {
+    if (std::size_t(unsigned(classID)) < m_ClassesByIndex.size())
+      return m_ClassesByIndex[std::size_t(classID)];
+    return FindClassInfo(classID);
+  }
+  const ClassInfo* GetClassInfo(int classID) const { return const_cast<ClassRegistry*>(this)->GetClassInfo(classID); }
   int GetClassIDByName(std::string_view name) const;
   const EngineString& GetClassNameByID(int classID) const;
   int GetBaseClassID(int classID) const;
@@ -62,12 +68,19 @@ public:
   }
 
 private:
+  // Class IDs below this are also kept in an array indexed by ID; higher ones
+  // (there need be none) only in the map.
+  static constexpr int kIndexedClassIDs = 1 << 16;
+  ClassInfo* FindClassInfo(int classID) const;
+
   typedef std::map<int, ClassInfo, std::less<int>, STLAllocator<std::pair<const int, ClassInfo>, kMemPermanent> > ClassMap;
   // Keys point at the names held by the ClassInfo records; compared byte-wise.
   typedef std::map<std::string_view, int, std::less<std::string_view>, STLAllocator<std::pair<const std::string_view, int>, kMemPermanent> > NameMap;
   typedef std::vector<UInt32, STLAllocator<UInt32, kMemPermanent> > BitWords;
 
   ClassMap m_ClassesByID;
+  // The map's nodes by ID (null where none is registered); nodes never move.
+  std::vector<ClassInfo*, STLAllocator<ClassInfo*, kMemPermanent> > m_ClassesByIndex;
   NameMap m_IDsByName;
   std::vector<ClassCallbacks, STLAllocator<ClassCallbacks, kMemPermanent> > m_Callbacks;
   int m_PredefinedMaximumClassID = 0;

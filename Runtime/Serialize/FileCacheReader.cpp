@@ -23,6 +23,7 @@ FileCacheReader::~FileCacheReader()
   for (auto& entry : m_Blocks)
     ENGINE_FREE(kMemFile, entry.second.data);
   m_Blocks.clear();
+  m_LastBlock = nullptr;
   if (m_File.IsOpen())
     m_File.Close();
 }
@@ -66,6 +67,8 @@ UInt8* FileCacheReader::TakeLeastRecentlyUsedBlock()
   if (oldest == m_Blocks.end())
     return nullptr;
   UInt8* data = oldest->second.data;
+  if (m_LastBlock == &oldest->second)
+    m_LastBlock = nullptr;
   m_Blocks.erase(oldest);
   return data;
 }
@@ -77,6 +80,15 @@ void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
   if (valid > m_CacheSize)
     valid = m_CacheSize;
 
+  if (m_LastBlock != nullptr && m_LastBlock->block == block)
+  {
+    ++m_UseCounter;
+    ++m_LastBlock->lockCount;
+    m_LastBlock->lastUsage = m_UseCounter;
+    *start = m_LastBlock->data;
+    *end = *start + valid;
+    return;
+  }
   BlockMap::iterator it = m_Blocks.find(block);
   if (it == m_Blocks.end())
   {
@@ -91,6 +103,7 @@ void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
       ReadFromFile(entry.data, offset, valid);
     it = m_Blocks.emplace(block, entry).first;
   }
+  m_LastBlock = &it->second;
   ++m_UseCounter;
   ++it->second.lockCount;
   it->second.lastUsage = m_UseCounter;
@@ -100,10 +113,15 @@ void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
 
 void FileCacheReader::UnlockCacheBlock(int block)
 {
-  BlockMap::iterator it = m_Blocks.find(block);
-  if (it == m_Blocks.end())
-    return;
-  --it->second.lockCount;
-  if (it->second.lockCount == 0 && m_Blocks.size() > m_MaximumCachedBlocks)
+  CacheBlock* entry = m_LastBlock;
+  if (entry == nullptr || entry->block != block)
+  {
+    BlockMap::iterator it = m_Blocks.find(block);
+    if (it == m_Blocks.end())
+      return;
+    entry = &it->second;
+  }
+  --entry->lockCount;
+  if (entry->lockCount == 0 && m_Blocks.size() > m_MaximumCachedBlocks)
     FreeLeastRecentlyUsedBlock();
 }

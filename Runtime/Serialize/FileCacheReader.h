@@ -42,6 +42,9 @@ private:
   void ReadFromFile(UInt8* data, size_t position, size_t size);
 
   BlockMap m_Blocks;
+  // The block locked last (objects are read one after another from the same
+  // block, each locking and unlocking it), or null; cleared when it is removed.
+  CacheBlock* m_LastBlock = nullptr;
   size_t m_CacheSize;
   size_t m_MaximumCachedBlocks;
   size_t m_FileSize;

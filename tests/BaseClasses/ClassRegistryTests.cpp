@@ -313,3 +313,39 @@ TEST_F(OwnRegistryTest, NegativeClassIDsAreRefused)
   EXPECT_EQ(registry.GetClassInfo(-4), nullptr);
   EXPECT_EQ(registry.GetClassIDByName("Negative"), -1);
 }
+
+TEST_F(OwnRegistryTest, LookupsAnswerOnlyRegisteredIDsAcrossGapsAndVeryHighIDs)
+{
+  // IDs with gaps, one far above the rest (kept outside the indexed range), and
+  // records that must stay where they are while later registrations grow the index.
+  registry.RegisterObjectClass(0, -1, MakeEngineString("Object"), 8, nullptr, true);
+  registry.RegisterObjectClass(3, 0, MakeEngineString("Thing"), 16, &ProduceNothing, false);
+  const ClassInfo* thing = registry.GetClassInfo(3);
+  registry.RegisterObjectClass(1000, 3, MakeEngineString("Far"), 24, &ProduceNothing, false);
+  registry.RegisterObjectClass(70000, 1000, MakeEngineString("Beyond"), 32, &ProduceNothing, false);
+  registry.RegisterObjectClass(INT_MAX, 70000, MakeEngineString("Last"), 40, &ProduceNothing, false);
+
+  const struct { int classID; const char* name; int baseClassID; } known[] = {
+    {0, "Object", -1}, {3, "Thing", 0}, {1000, "Far", 3}, {70000, "Beyond", 1000}, {INT_MAX, "Last", 70000}};
+  for (const auto& row : known)
+  {
+    const ClassInfo* info = registry.GetClassInfo(row.classID);
+    ASSERT_NE(info, nullptr) << row.classID;
+    EXPECT_EQ(info->classID, row.classID);
+    EXPECT_EQ(info->name, row.name);
+    EXPECT_EQ(registry.GetClassIDByName(row.name), row.classID);
+    if (row.baseClassID >= 0)
+    {
+      EXPECT_EQ(registry.GetBaseClassID(row.classID), row.baseClassID) << row.classID;
+    }
+  }
+  EXPECT_EQ(registry.GetClassInfo(3), thing);
+  EXPECT_EQ(registry.GetClassInfo(1000)->base, thing);
+
+  for (int unknown : {-1, -70000, INT_MIN, 1, 2, 4, 999, 1001, 65535, 65536, 69999, 70001, INT_MAX - 1})
+  {
+    EXPECT_EQ(registry.GetClassInfo(unknown), nullptr) << unknown;
+    EXPECT_EQ(registry.GetClassNameByID(unknown), "") << unknown;
+    EXPECT_EQ(registry.GetBaseClassID(unknown), -1) << unknown;
+  }
+}

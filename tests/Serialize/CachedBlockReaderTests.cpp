@@ -250,6 +250,34 @@ TEST(FileCacheReader, ReadsTheFileAndKeepsAtMostTheMaximumOfUnlockedBlocks)
   reader.EndRead();
 }
 
+TEST(FileCacheReader, BlocksFreedOrReusedAfterUnlockAreReadAgainFromTheFile)
+{
+  // One block kept: a second one locked meanwhile is freed at its unlock, and the
+  // first one's memory is reused for the next; each lock must still see its own bytes.
+  MemoryStreamBuffer source = Pattern(3 * 256);
+  TempFile file(source);
+  FileCacheReader cacher(MakeEngineString(file.path), 256, 1);
+  UInt8* start;
+  UInt8* end;
+  const struct { int block; bool lock; } steps[] = {
+    {0, true}, {1, true}, {1, false}, {1, true}, {1, true}, {1, false}, {1, false}, {0, false},
+    {2, true}, {2, false}, {0, true}, {0, true}, {0, false}, {0, false}, {1, true}, {1, false}};
+  for (const auto& step : steps)
+  {
+    if (!step.lock)
+    {
+      cacher.UnlockCacheBlock(step.block);
+      continue;
+    }
+    cacher.LockCacheBlock(step.block, &start, &end);
+    ASSERT_EQ(size_t(end - start), 256u);
+    for (size_t i = 0; i < 256; i += 51)
+      ASSERT_EQ(start[i], source[size_t(step.block) * 256 + i]) << step.block << " " << i;
+  }
+  EXPECT_EQ(cacher.GetCachedBlockCount(), 1u);
+  EXPECT_TRUE(cacher.IsBlockCached(1));
+}
+
 TEST(FileCacheReader, ReadsPastTheFileEndGiveZerosNotStaleBytes)
 {
   MemoryStreamBuffer source = Pattern(1000);
