@@ -32,15 +32,27 @@ std::size_t InstanceIDMap::MinBuckets(std::size_t entries, std::size_t minBucket
   return count;
 }
 
-InstanceIDMap::Slot* InstanceIDMap::AllocateEmptySlots(std::size_t count)
+InstanceIDMap::Slot* InstanceIDMap::ObtainEmptySlots(std::size_t count)
 {
-  if (count > std::size_t(-1) / sizeof(Slot))
-    throw std::bad_alloc();
-  // Line-aligned: four whole buckets per cache line, so a probe's first step
-  // rarely needs a second line.
-  Slot* slots = static_cast<Slot*>(AllocateWithLabel(count * sizeof(Slot), 64, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__));
-  if (slots == nullptr)
-    throw std::bad_alloc();
+  Slot* slots;
+  if (m_Spare != nullptr && m_SpareCapacity >= count)
+  {
+    slots = m_Spare;
+    m_Capacity = m_SpareCapacity;
+    m_Spare = nullptr;
+    m_SpareCapacity = 0;
+  }
+  else
+  {
+    if (count > std::size_t(-1) / sizeof(Slot))
+      throw std::bad_alloc();
+    // Line-aligned: four whole buckets per cache line, so a probe's first step
+    // rarely needs a second line.
+    slots = static_cast<Slot*>(AllocateWithLabel(count * sizeof(Slot), 64, kMemSTL, kAllocateOptionNone, __FILE__, __LINE__));
+    if (slots == nullptr)
+      throw std::bad_alloc();
+    m_Capacity = count;
+  }
   for (std::size_t i = 0; i < count; ++i)
   {
     slots[i].key = kEmptyKey;
@@ -49,19 +61,36 @@ InstanceIDMap::Slot* InstanceIDMap::AllocateEmptySlots(std::size_t count)
   return slots;
 }
 
+void InstanceIDMap::ReleaseSlots(Slot* slots, std::size_t capacity)
+{
+  if (slots == nullptr)
+    return;
+  if (m_Spare != nullptr && m_SpareCapacity >= capacity)
+  {
+    FreeWithLabel(slots, kMemSTL);
+    return;
+  }
+  if (m_Spare != nullptr)
+    FreeWithLabel(m_Spare, kMemSTL);
+  m_Spare = slots;
+  m_SpareCapacity = capacity;
+}
+
 InstanceIDMap::InstanceIDMap(std::size_t bucketCount)
-  : m_Slots(nullptr), m_BucketCount(0), m_Used(0), m_Deleted(0),
-    m_EnlargeThreshold(0), m_ShrinkThreshold(0), m_ConsiderShrink(false)
+  : m_Slots(nullptr), m_BucketCount(0), m_Capacity(0), m_Spare(nullptr), m_SpareCapacity(0),
+    m_Used(0), m_Deleted(0), m_EnlargeThreshold(0), m_ShrinkThreshold(0), m_ConsiderShrink(false)
 {
   std::size_t expected = ExpectedItemsForBuckets(bucketCount);
   m_BucketCount = expected == 0 ? kDefaultBuckets : MinBuckets(expected, 0);
-  m_Slots = AllocateEmptySlots(m_BucketCount);
+  m_Slots = ObtainEmptySlots(m_BucketCount);
   ResetThresholds();
 }
 
 InstanceIDMap::~InstanceIDMap()
 {
   FreeWithLabel(m_Slots, kMemSTL);
+  if (m_Spare != nullptr)
+    FreeWithLabel(m_Spare, kMemSTL);
 }
 
 void InstanceIDMap::ResetThresholds()
@@ -102,7 +131,9 @@ std::size_t InstanceIDMap::FindPosition(int instanceID, bool& found) const
 void InstanceIDMap::Rehash(std::size_t minBuckets)
 {
   std::size_t count = MinBuckets(Size(), minBuckets);
-  Slot* slots = AllocateEmptySlots(count);
+  Slot* oldSlots = m_Slots;
+  std::size_t oldCapacity = m_Capacity;
+  Slot* slots = ObtainEmptySlots(count);
   std::size_t mask = count - 1;
   std::size_t live = 0;
   for (std::size_t i = 0; i < m_BucketCount; ++i)
@@ -116,8 +147,8 @@ void InstanceIDMap::Rehash(std::size_t minBuckets)
     slots[bucket] = from;
     ++live;
   }
-  FreeWithLabel(m_Slots, kMemSTL);
   m_Slots = slots;
+  ReleaseSlots(oldSlots, oldCapacity);
   m_BucketCount = count;
   m_Used = live;
   m_Deleted = 0;

@@ -4,7 +4,8 @@
 // bucket count) on Jenkins' 32-bit integer hash, with its buckets in engine
 // memory (label STL). It grows past half full and shrinks, at the next insert
 // after an erasure, once under a fifth of its buckets are live; iteration runs
-// in bucket order.
+// in bucket order. The two largest bucket blocks it has used stay with it, so a
+// mass deletion and the regrowth after it take no new memory.
 //
 // Each ID lands on a random cache line, so callers that go through many IDs
 // at once call Prefetch a few entries ahead of the one they work on.
@@ -94,7 +95,11 @@ private:
   };
 
   static std::size_t MinBuckets(std::size_t entries, std::size_t minBuckets);
-  static Slot* AllocateEmptySlots(std::size_t count);
+  // Buckets for a table of count, all empty: the retained spare when it is
+  // large enough, else a new block.
+  Slot* ObtainEmptySlots(std::size_t count);
+  // Keeps the larger of this block and the spare, frees the other.
+  void ReleaseSlots(Slot* slots, std::size_t capacity);
   // The bucket holding the ID, or (found false) where it would go: the first
   // deleted bucket on its probe path, else the empty one that ends the path.
   std::size_t FindPosition(int instanceID, bool& found) const;
@@ -107,6 +112,12 @@ private:
 
   Slot* m_Slots;
   std::size_t m_BucketCount;
+  std::size_t m_Capacity;       // buckets m_Slots has room for
+  // The block a rebuild last left, kept for the next one: a mass deletion
+  // shrinks the table and the next load regrows it step by step, which would
+  // otherwise take fresh memory (and its page faults) at every step.
+  Slot* m_Spare;
+  std::size_t m_SpareCapacity;
   std::size_t m_Used;      // live and deleted buckets
   std::size_t m_Deleted;
   std::size_t m_EnlargeThreshold;

@@ -3,8 +3,54 @@
 
 BehaviourUpdateList::~BehaviourUpdateList()
 {
+  for (Pass* pass = m_Passes; pass != nullptr; pass = pass->outer)
+    pass->listDeleted = true;
   // Each IntrusiveList clears its nodes' links; the behaviours keep the nodes.
   m_Entries.clear();
+}
+
+BehaviourUpdateList::Entry::~Entry()
+{
+  for (SlotBlock* block : blocks)
+    ENGINE_DELETE(block, kMemBaseObject);
+}
+
+void BehaviourUpdateList::Entry::TakeAdded()
+{
+  while (IntrusiveListNode* node = added.front())
+  {
+    if (used == blocks.size() * kSlotsPerBlock)
+      blocks.push_back(ENGINE_NEW(SlotBlock, kMemBaseObject));
+    IntrusiveList& slot = Slot(used++);
+    slot.PushBack(*node);
+    slot.GetRoot().SetData(node->GetData<void>());
+  }
+}
+
+void BehaviourUpdateList::Entry::Compact()
+{
+  // Members move forward over the emptied slots, keeping their order.
+  size_t kept = 0;
+  for (size_t i = 0; i < used; ++i)
+  {
+    IntrusiveList& slot = Slot(i);
+    if (slot.empty())
+      continue;
+    if (kept != i)
+    {
+      IntrusiveList& to = Slot(kept);
+      to.Swap(slot);
+      to.GetRoot().SetData(slot.GetRoot().GetData<void>());
+    }
+    ++kept;
+  }
+  used = kept;
+  size_t blocksNeeded = (used + kSlotsPerBlock - 1) / kSlotsPerBlock;
+  while (blocks.size() > blocksNeeded)
+  {
+    ENGINE_DELETE(blocks.back(), kMemBaseObject);
+    blocks.pop_back();
+  }
 }
 
 void BehaviourUpdateList::Add(IntrusiveListNode& node, int executionOrder)
@@ -13,31 +59,74 @@ void BehaviourUpdateList::Add(IntrusiveListNode& node, int executionOrder)
   entry.added.PushBack(node);
 }
 
-void BehaviourUpdateList::Update()
+template<class Call> void BehaviourUpdateList::Walk(Call call)
 {
-  for (auto& [order, entry] : m_Entries)
+  // A pass started from a call leaves the slots as they are: the outer pass is
+  // reading them.
+  const bool outermost = m_Passes == nullptr;
+  if (outermost)
   {
-    while (IntrusiveListNode* node = entry.added.front())
-      entry.active.PushBack(*node);
+    for (auto& [order, entry] : m_Entries)
+      entry.TakeAdded();
   }
 
-  // Map nodes stay put when entries are made during the pass.
-  const Operation operation = m_Operation;
-  for (auto& [order, entry] : m_Entries)
+  // The record leaves the list with the pass, however the pass ends.
+  struct Scope
   {
-    // A member removed during the pass leaves the local list and is not called. The
-    // relink back to the active list is inline: it is the whole cost of the walk.
-    IntrusiveList pending;
-    pending.Swap(entry.active);
-    IntrusiveList& active = entry.active;
-    while (IntrusiveListNode* node = pending.front())
+    BehaviourUpdateList& list;
+    Pass pass;
+    ~Scope()
     {
-      active.PushBack(*node);
-      // A node nobody gave an owner is kept but has no one to call.
-      if (Behaviour* owner = node->GetData<Behaviour>())
-        (owner->*operation)();
+      if (!pass.listDeleted)
+        list.m_Passes = pass.outer;
     }
+  } scope{*this, {m_Passes, false}};
+  const Pass& pass = scope.pass;
+  m_Passes = &scope.pass;
+  // Map nodes stay put when entries are made during the pass.
+  for (EntryMap::iterator it = m_Entries.begin(); it != m_Entries.end(); ++it)
+  {
+    Entry& entry = it->second;
+    const size_t used = entry.used;
+    bool emptied = false;
+    for (size_t first = 0; first < used; first += kSlotsPerBlock)
+    {
+      SlotBlock* block = entry.blocks[first / kSlotsPerBlock];
+      const size_t inBlock = used - first < kSlotsPerBlock ? used - first : kSlotsPerBlock;
+      for (size_t i = 0; i < inBlock; ++i)
+      {
+        IntrusiveList& slot = block->slots[i];
+        if (slot.empty())
+        {
+          emptied = true;
+          continue;
+        }
+        // A node nobody gave an owner is kept but has no one to call.
+        Behaviour* owner = slot.GetRoot().GetData<Behaviour>();
+        if (owner == nullptr)
+          continue;
+        call(owner);
+        if (pass.listDeleted)
+          return;
+      }
+    }
+    if (outermost && emptied)
+      entry.Compact();
   }
+}
+
+void BehaviourUpdateList::Update()
+{
+  // The usual operations are called directly rather than through the member pointer.
+  const Operation operation = m_Operation;
+  if (operation == &Behaviour::Update)
+    Walk([](Behaviour* owner) { owner->Update(); });
+  else if (operation == &Behaviour::LateUpdate)
+    Walk([](Behaviour* owner) { owner->LateUpdate(); });
+  else if (operation == &Behaviour::FixedUpdate)
+    Walk([](Behaviour* owner) { owner->FixedUpdate(); });
+  else
+    Walk([operation](Behaviour* owner) { (owner->*operation)(); });
 }
 
 namespace

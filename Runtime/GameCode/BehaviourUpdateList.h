@@ -4,6 +4,7 @@
 // data is the Behaviour.
 
 #include <map>
+#include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Utilities/IntrusiveList.h"
 
@@ -29,15 +30,46 @@ public:
   virtual void Update();
 
 private:
+  // Each member's node sits alone in a slot list of its own, the slots in order of
+  // addition in blocks that never move: a pass reads the slots in a row and never
+  // follows links from node to node, and a member that leaves or dies (by any path,
+  // its node's destructor included) simply empties its slot. The slot's root holds
+  // the owner, so that a pass touches only the slots and the behaviours it calls.
+  enum { kSlotsPerBlock = 128 };
+  struct SlotBlock
+  {
+    IntrusiveList slots[kSlotsPerBlock];
+  };
   struct Entry
   {
-    IntrusiveList active;
+    Entry() = default;
+    ~Entry();
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+
+    IntrusiveList& Slot(size_t index) { return blocks[index / kSlotsPerBlock]->slots[index % kSlotsPerBlock]; }
+    void TakeAdded();
+    void Compact();
+
     IntrusiveList added;   // joined since the last pass
+    std::vector<SlotBlock*, STLAllocator<SlotBlock*, kMemBaseObject> > blocks;
+    size_t used = 0;   // slots given out, emptied ones included
   };
   typedef std::map<int, Entry, std::less<int>, STLAllocator<std::pair<const int, Entry>, kMemBaseObject> > EntryMap;
 
+  // One per running pass, innermost first: a list deleted by a call its pass makes
+  // tells the pass to stop.
+  struct Pass
+  {
+    Pass* outer;
+    bool listDeleted;
+  };
+
+  template<class Call> void Walk(Call call);
+
   Operation m_Operation;
   EntryMap m_Entries;
+  Pass* m_Passes = nullptr;
 };
 
 // The four process-wide lists: Update, FixedUpdate, LateUpdate and pre-render

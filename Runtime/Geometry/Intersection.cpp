@@ -190,20 +190,26 @@ constexpr int MergeAt(int j, int k, int limit) { return 6 * k + j < limit ? k : 
 __attribute__((target("avx512f")))
 int CullBoxes16(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)
 {
-  float nx[6], ny[6], nz[6], ax[6], ay[6], az[6], d[6];
+  // Per plane: normal x, y, z, their magnitudes, distance.
+  float constants[6][7];
   for (int p = 0; p < 6; ++p)
   {
-    nx[p] = planes[p].normal.x;
-    ny[p] = planes[p].normal.y;
-    nz[p] = planes[p].normal.z;
-    ax[p] = Abs(planes[p].normal.x);
-    ay[p] = Abs(planes[p].normal.y);
-    az[p] = Abs(planes[p].normal.z);
-    d[p] = planes[p].distance;
+    constants[p][0] = planes[p].normal.x;
+    constants[p][1] = planes[p].normal.y;
+    constants[p][2] = planes[p].normal.z;
+    constants[p][3] = Abs(planes[p].normal.x);
+    constants[p][4] = Abs(planes[p].normal.y);
+    constants[p][5] = Abs(planes[p].normal.z);
+    constants[p][6] = planes[p].distance;
   }
   int i = 0;
   for (; i + 16 <= count; i += 16)
   {
+    // The 42 constants do not fit the registers beside the boxes; read each as a
+    // broadcast operand of the instruction using it (one 4-byte load) rather than
+    // letting them be hoisted and spilled as full vectors (two 32-byte loads each).
+    const float (*k)[7] = constants;
+    asm("" : "+r"(k));
     const float* f = &boxes[i].center.x;
     Float16 r0, r1, r2, r3, r4, r5;
     std::memcpy(&r0, f, sizeof(r0));
@@ -219,7 +225,7 @@ int CullBoxes16(const AABB* boxes, int count, const Plane* planes, uint8_t* visi
     for (int p = 0; p < 6; ++p)
     {
       // The same sums, in the same order, as TestAABBAgainstPlanes.
-      Float16 s = ((nx[p] * cx + ny[p] * cy) + (nz[p] * cz + d[p])) + ((ax[p] * ex + ay[p] * ey) + az[p] * ez);
+      Float16 s = ((k[p][0] * cx + k[p][1] * cy) + (k[p][2] * cz + k[p][6])) + ((k[p][3] * ex + k[p][4] * ey) + k[p][5] * ez);
       outside |= s < Float16{};
     }
     Char16 inside = __builtin_convertvector(outside, Char16) + 1;   // -1 outside, 0 inside

@@ -37,7 +37,12 @@ void AwakeQueue::Reserve(size_t n)
 void AwakeQueue::Add(int instanceID, int classID)
 {
   Entry entry = {instanceID, classID};
-  m_Buckets[BucketOfClass(classID)].push_back(entry);
+  if (classID != m_LastClassID)
+  {
+    m_LastBucket = BucketOfClass(classID);
+    m_LastClassID = classID;
+  }
+  m_Buckets[m_LastBucket].push_back(entry);
 }
 
 void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)

@@ -31,4 +31,7 @@ private:
   void AwakeBucket(const Bucket& bucket, AwakeReason mode);
 
   Bucket m_Buckets[kBucketCount];
+  // A file's objects come in runs of one class: the last answer of BucketOfClass.
+  int m_LastClassID = -1;
+  int m_LastBucket = 0;
 };

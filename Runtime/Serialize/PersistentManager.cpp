@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassInfo.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/SerializedPPtr.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -15,9 +16,6 @@ const char* const kBuiltinResourcesPathName = "library/zentu default resources";
 namespace
 {
 PersistentManager* g_PersistentManager = nullptr;
-
-// Room for a list node of the integration queue (two links and the entry).
-const int kIntegrationNodeSize = 64;
 
 EngineString ToLowerASCIIString(const EngineString& path)
 {
@@ -49,8 +47,6 @@ PersistentManager::PersistentManager(int maximumCachedBlocks)
   , m_StreamMutex(kLockRankPersistentStreams)
   , m_StreamNameMutex(kLockRankPersistentStreamNames)
   , m_IntegrationAllowed(false)
-  , m_IntegrationPool(false, "Remapper pool", kIntegrationNodeSize, 16384, kMemPoolAlloc)
-  , m_IntegrationQueue(IntegrationQueue::allocator_type(&m_IntegrationPool))
 {
   RegisterSafeBinaryReadConversions();
   g_PersistentManager = this;
@@ -71,9 +67,8 @@ PersistentManager::~PersistentManager()
     m_Remapper = nullptr;
     // Objects never integrated are owned by nobody else.
     Mutex::AutoLock integration(m_IntegrationMutex);
-    for (IntegrationEntry& entry : m_IntegrationQueue)
-      DeleteObjectInternal(entry.object);
-    m_IntegrationQueue.clear();
+    m_IntegrationQueue.ForEach([](IntegrationEntry& entry) { DeleteObjectInternal(entry.object); });
+    m_IntegrationQueue.Clear();
     m_BeingLoaded.clear();
   }
   if (GetPersistentManagerHooks() == this)
@@ -433,6 +428,10 @@ Object* PersistentManager::ReadObjectFromStream(int instanceID, Object* existing
 
 Object* PersistentManager::LoadObject(int instanceID)
 {
+  // The ID's bucket (a cache miss: the object is usually not there yet) is
+  // fetched while the lock is taken.
+  if (const InstanceIDMap* map = GetInstanceIDMap())
+    map->Prefetch(instanceID);
   Mutex::AutoLock lock(m_StreamMutex);
   // The loading thread may have read it while we waited for the stream lock.
   if (Object* live = FindObjectByInstanceID(instanceID))
@@ -440,13 +439,15 @@ Object* PersistentManager::LoadObject(int instanceID)
   // The loading thread finishes every entry before it leaves the stream lock,
   // so a queued entry is complete here.
   bool queuedWithObject = false;
+  // Only a holder of the stream lock queues objects, so with it held a queue
+  // that was empty stays empty: then the integration lock is not needed.
+  if (!m_IntegrationQueue.WasEmpty())
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
-    IntegrationQueue::iterator it = FindQueued(instanceID);
-    if (it != m_IntegrationQueue.end())
+    if (IntegrationEntry* entry = m_IntegrationQueue.Find(instanceID))
     {
-      if (it->object == nullptr)
-        m_IntegrationQueue.erase(it);
+      if (entry->object == nullptr)
+        m_IntegrationQueue.Erase(*entry);
       else
         queuedWithObject = true;
     }

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
 #include "Runtime/Serialize/ExternalReference.h"
 #include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/IntegrationQueue.h"
 #include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -117,19 +118,9 @@ private:
   bool ReadStreamFile(int index, SerializedFile* file, bool ok);
 
   // One object read on the loading thread, waiting for the main thread.
-  struct IntegrationEntry
-  {
-    explicit IntegrationEntry(SInt32 id) : instanceID(id) {}
-    SInt32 instanceID;
-    const TypeTree* storedTree = nullptr;
-    Object* object = nullptr;
-    bool safelyRead = false;
-    std::atomic<bool> done{false};   // set last, with release
-  };
-  typedef std::list<IntegrationEntry, RemapperPoolAllocator<IntegrationEntry> > IntegrationQueue;
+  typedef IntegrationQueue::Entry IntegrationEntry;
   typedef std::vector<UInt8, STLAllocator<UInt8, kMemSerialization> > RepeatedFlags;
 
-  IntegrationQueue::iterator FindQueued(int instanceID);
   bool IsBeingLoaded(int instanceID);
   void ReadIntoQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent);
   // False, reading nothing, when skipBeingLoaded and the ID is being loaded
@@ -161,7 +152,6 @@ private:
   char m_IntegrationAllowedPadAfter[64];
   // Set when the main thread empties the integration queue; wakes WaitForIntegration.
   Event m_IntegrationDrained;
-  MemoryPool m_IntegrationPool;
   IntegrationQueue m_IntegrationQueue;
   InstanceIDSet m_BeingLoaded;
   std::vector<EngineString, STLAllocator<EngineString, kMemSerialization> > m_PathNames;

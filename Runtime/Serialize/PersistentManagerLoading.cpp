@@ -10,15 +10,6 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/TimerStart.h"
 
-PersistentManager::IntegrationQueue::iterator PersistentManager::FindQueued(int instanceID)
-{
-  IntegrationQueue::iterator it = m_IntegrationQueue.begin();
-  for (; it != m_IntegrationQueue.end(); ++it)
-    if (it->instanceID == instanceID)
-      break;
-  return it;
-}
-
 void PersistentManager::ReadIntoQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent)
 {
   ReadIntoQueueUnlessBeingLoaded(file, fileIndex, localID, instanceID, persistent, false);
@@ -33,8 +24,7 @@ bool PersistentManager::ReadIntoQueueUnlessBeingLoaded(SerializedFile& file, int
     Mutex::AutoLock integration(m_IntegrationMutex);
     if (skipBeingLoaded && !m_BeingLoaded.empty() && m_BeingLoaded.count(instanceID) != 0)
       return false;
-    m_IntegrationQueue.emplace_back(instanceID);
-    entry = &m_IntegrationQueue.back();
+    entry = &m_IntegrationQueue.PushBack(instanceID);
   }
   Object* object = nullptr;
   const TypeTree* tree = nullptr;
@@ -93,9 +83,8 @@ Object* PersistentManager::LoadObjectInBackground(int instanceID)
     Mutex::AutoLock integration(m_IntegrationMutex);
     if (Object* live = FindObjectByInstanceIDLocked(instanceID))
       return live;
-    IntegrationQueue::iterator it = FindQueued(instanceID);
-    if (it != m_IntegrationQueue.end())
-      return it->object;
+    if (IntegrationEntry* entry = m_IntegrationQueue.Find(instanceID))
+      return entry->object;
   }
   SerializedObjectIdentifier identifier;
   if (!m_Remapper->FindFileAndLocalID(instanceID, identifier) || identifier.serializedFileIndex == -1)
@@ -118,9 +107,8 @@ void PersistentManager::ExcludeQueuedAndLiveIDs(SInt32* instanceIDs, int count)
   {
     Mutex::AutoLock integration(m_IntegrationMutex);
     InstanceIDVector queued;
-    queued.reserve(m_IntegrationQueue.size());
-    for (const IntegrationEntry& entry : m_IntegrationQueue)
-      queued.push_back(entry.instanceID);
+    queued.reserve(m_IntegrationQueue.Size());
+    m_IntegrationQueue.ForEach([&](IntegrationEntry& entry) { queued.push_back(entry.instanceID); });
     std::sort(queued.begin(), queued.end());
     for (int i = 0; i < count; ++i)
       if (std::binary_search(queued.begin(), queued.end(), instanceIDs[i]))
@@ -251,7 +239,7 @@ void PersistentManager::WaitForIntegration()
   {
     {
       Mutex::AutoLock integration(m_IntegrationMutex);
-      if (m_IntegrationQueue.empty())
+      if (m_IntegrationQueue.Empty())
         break;
     }
     // Woken as soon as the queue is drained; the time-out only bounds a missed wake.
@@ -275,7 +263,7 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
   // Never waits for the loading thread: a held lock means another frame.
   if (!m_IntegrationMutex.TryLock())
     return;
-  if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.empty())
+  if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.Empty())
   {
     m_IntegrationMutex.Unlock();
     return;
@@ -283,7 +271,7 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
   double start = GetSecondsSinceTimerStart();
   for (;;)
   {
-    IntegrationEntry& front = m_IntegrationQueue.front();
+    IntegrationEntry& front = m_IntegrationQueue.Front();
     if (!front.done.load(std::memory_order_acquire))
     {
       ErrorString("Stalling Integration because ThreadAwake for object is not completed");
@@ -291,10 +279,10 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
       return;
     }
     Object* object = front.object;
-    m_IntegrationQueue.pop_front();
+    m_IntegrationQueue.PopFront();
     if (object != nullptr)
       InsertIntoInstanceIDMap(object);
-    bool drained = m_IntegrationQueue.empty();
+    bool drained = m_IntegrationQueue.Empty();
     m_IntegrationMutex.Unlock();
     if (drained)
       m_IntegrationDrained.Set();
@@ -303,7 +291,7 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
 
     if (!m_IntegrationMutex.TryLock())
       return;
-    if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.empty() || GetSecondsSinceTimerStart() - start > seconds)
+    if (!m_IntegrationAllowed.load(std::memory_order_relaxed) || m_IntegrationQueue.Empty() || GetSecondsSinceTimerStart() - start > seconds)
     {
       m_IntegrationMutex.Unlock();
       return;
@@ -314,23 +302,23 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
 Object* PersistentManager::IntegrateObjectNow(int instanceID)
 {
   m_IntegrationMutex.Lock();
-  IntegrationQueue::iterator it = FindQueued(instanceID);
-  if (it == m_IntegrationQueue.end())
+  IntegrationEntry* entry = m_IntegrationQueue.Find(instanceID);
+  if (entry == nullptr)
   {
     m_IntegrationMutex.Unlock();
     return nullptr;
   }
-  if (!it->done.load(std::memory_order_acquire))
+  if (!entry->done.load(std::memory_order_acquire))
   {
     ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
     m_IntegrationMutex.Unlock();
     return nullptr;
   }
-  Object* object = it->object;
-  m_IntegrationQueue.erase(it);
+  Object* object = entry->object;
+  m_IntegrationQueue.Erase(*entry);
   if (object != nullptr)
     InsertIntoInstanceIDMap(object);
-  bool drained = m_IntegrationQueue.empty();
+  bool drained = m_IntegrationQueue.Empty();
   m_IntegrationMutex.Unlock();
   if (drained)
     m_IntegrationDrained.Set();
@@ -343,37 +331,29 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
 {
   // Kept until AwakeCollectedObjects.
   m_IntegrationMutex.Lock();
-  queue.Reserve(m_IntegrationQueue.size());
+  queue.Reserve(m_IntegrationQueue.Size());
   EnterObjectLock();
   // Room for the whole batch at once instead of growth steps during it.
-  ReserveInstanceIDMapUnlocked(m_IntegrationQueue.size());
+  ReserveInstanceIDMapUnlocked(m_IntegrationQueue.Size());
   // Each insert lands on a random bucket: fetch the bucket a few entries ahead.
   const InstanceIDMap* map = GetInstanceIDMap();
-  const int kPrefetchAhead = 8;
-  IntegrationQueue::iterator ahead = m_IntegrationQueue.begin();
-  for (int i = 0; map != nullptr && i < kPrefetchAhead && ahead != m_IntegrationQueue.end(); ++i)
-    map->Prefetch((ahead++)->instanceID);
-  IntegrationQueue::iterator it = m_IntegrationQueue.begin();
-  while (it != m_IntegrationQueue.end())
-  {
-    if (map != nullptr && ahead != m_IntegrationQueue.end())
-      map->Prefetch((ahead++)->instanceID);
-    if (!it->done.load(std::memory_order_acquire))
+  const size_t kPrefetchAhead = map != nullptr ? 8 : 0;
+  m_IntegrationQueue.ForEach([&](IntegrationEntry& entry) {
+    if (!entry.done.load(std::memory_order_acquire))
     {
       // Still being read: taking it now would hand out a half-read object.
       ErrorString("Internal thread activation error. Activating object that has not been fully thread loaded.");
-      ++it;
-      continue;
+      return;
     }
-    if (Object* object = it->object)
+    if (Object* object = entry.object)
     {
       InsertIntoInstanceIDMapUnlocked(object);
       queue.Add(*object);
     }
-    it = m_IntegrationQueue.erase(it);
-  }
+    m_IntegrationQueue.Erase(entry);
+  }, kPrefetchAhead, [&](const IntegrationEntry& entry) { map->Prefetch(entry.instanceID); });
   LeaveObjectLock();
-  if (m_IntegrationQueue.empty())
+  if (m_IntegrationQueue.Empty())
     m_IntegrationDrained.Set();
 }
 
@@ -393,13 +373,13 @@ void PersistentManager::AwakeAllThreadLoadedObjects()
 bool PersistentManager::HasPendingIntegration()
 {
   Mutex::AutoLock integration(m_IntegrationMutex);
-  return !m_IntegrationQueue.empty();
+  return !m_IntegrationQueue.Empty();
 }
 
 bool PersistentManager::IsLoadingOrQueued(int instanceID)
 {
   Mutex::AutoLock integration(m_IntegrationMutex);
-  return FindQueued(instanceID) != m_IntegrationQueue.end() || m_BeingLoaded.count(instanceID) != 0;
+  return m_IntegrationQueue.Find(instanceID) != nullptr || m_BeingLoaded.count(instanceID) != 0;
 }
 
 bool PersistentManager::IsBeingLoaded(int instanceID)
@@ -411,6 +391,6 @@ bool PersistentManager::IsBeingLoaded(int instanceID)
 Object* PersistentManager::FindObjectBeingIntegrated(int instanceID)
 {
   Mutex::AutoLock integration(m_IntegrationMutex);
-  IntegrationQueue::iterator it = FindQueued(instanceID);
-  return it != m_IntegrationQueue.end() ? it->object : nullptr;
+  IntegrationEntry* entry = m_IntegrationQueue.Find(instanceID);
+  return entry != nullptr ? entry->object : nullptr;
 }

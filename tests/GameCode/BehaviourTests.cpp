@@ -1,4 +1,5 @@
 #include "GameCodeTestSupport.h"
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -298,4 +299,195 @@ TEST_F(BehaviourTest, EnabledIsSerializedAsAnAlignedByte)
   read->Awake(kAwakeDidLoad);
   EXPECT_FALSE(read->IsAddedToManager());
   EXPECT_FALSE(read->updateNode.IsInList());
+}
+
+namespace
+{
+  // Members of a list of the test's own, joined through their fixed-update nodes,
+  // which nothing else uses here.
+  class OwnListTest : public BehaviourTest
+  {
+  public:
+    void Delete(ListTestBehaviour* behaviour)
+    {
+      owner->RemoveComponentAtIndex(owner->FindComponentIndex(behaviour));
+      DeleteObject(behaviour);
+    }
+
+  protected:
+    std::vector<ListTestBehaviour*> Members(BehaviourUpdateList& list, const std::vector<std::string>& names)
+    {
+      std::vector<ListTestBehaviour*> members;
+      for (const std::string& name : names)
+      {
+        members.push_back(Make(name, 0));
+        list.Add(members.back()->fixedNode, 0);
+      }
+      return members;
+    }
+    std::vector<std::string> Pass(BehaviourUpdateList& list)
+    {
+      g_Calls.clear();
+      list.Update();
+      return g_Calls;
+    }
+  };
+}
+
+TEST_F(OwnListTest, WhatAMemberLeavesDuringThePassIsNotCalledAgain)
+{
+  typedef std::vector<std::string> Names;
+  struct Case
+  {
+    const char* what;
+    std::function<void(OwnListTest&, BehaviourUpdateList&, std::vector<ListTestBehaviour*>&)> duringB;
+    Names thisPass, nextPass;
+  };
+  const Case cases[] = {
+    {"itself", [](OwnListTest&, BehaviourUpdateList&, std::vector<ListTestBehaviour*>& m) { BehaviourUpdateList::Remove(m[1]->fixedNode); },
+     {"a", "b", "c", "d", "e"}, {"a", "c", "d", "e"}},
+    {"the next", [](OwnListTest&, BehaviourUpdateList&, std::vector<ListTestBehaviour*>& m) { BehaviourUpdateList::Remove(m[2]->fixedNode); },
+     {"a", "b", "d", "e"}, {"a", "b", "d", "e"}},
+    {"the one before", [](OwnListTest&, BehaviourUpdateList&, std::vector<ListTestBehaviour*>& m) { BehaviourUpdateList::Remove(m[0]->fixedNode); },
+     {"a", "b", "c", "d", "e"}, {"b", "c", "d", "e"}},
+    {"the last", [](OwnListTest&, BehaviourUpdateList&, std::vector<ListTestBehaviour*>& m) { BehaviourUpdateList::Remove(m[4]->fixedNode); },
+     {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+    {"every member", [](OwnListTest&, BehaviourUpdateList&, std::vector<ListTestBehaviour*>& m) {
+       for (ListTestBehaviour* member : m)
+         BehaviourUpdateList::Remove(member->fixedNode);
+     },
+     {"a", "b"}, {}},
+    {"the next, added again", [](OwnListTest&, BehaviourUpdateList& list, std::vector<ListTestBehaviour*>& m) {
+       BehaviourUpdateList::Remove(m[2]->fixedNode);
+       list.Add(m[2]->fixedNode, 0);
+     },
+     {"a", "b", "d", "e"}, {"a", "b", "d", "e", "c"}},
+    {"itself and the next, added again in turn", [](OwnListTest&, BehaviourUpdateList& list, std::vector<ListTestBehaviour*>& m) {
+       list.Add(m[2]->fixedNode, 0);
+       list.Add(m[1]->fixedNode, 0);
+     },
+     {"a", "b", "d", "e"}, {"a", "d", "e", "c", "b"}},
+    // Deleted without leaving the list: the node unlinks as it dies.
+    {"the next, deleted", [](OwnListTest& test, BehaviourUpdateList&, std::vector<ListTestBehaviour*>& m) { test.Delete(m[2]); m[2] = nullptr; },
+     {"a", "b", "d", "e"}, {"a", "b", "d", "e"}},
+    {"the others, deleted", [](OwnListTest& test, BehaviourUpdateList&, std::vector<ListTestBehaviour*>& m) {
+       for (size_t i : {0u, 2u, 3u, 4u})
+       {
+         test.Delete(m[i]);
+         m[i] = nullptr;
+       }
+     },
+     {"a", "b"}, {"b"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    BehaviourUpdateList list(&Behaviour::Update);
+    std::vector<ListTestBehaviour*> members = Members(list, {"a", "b", "c", "d", "e"});
+    bool done = false;
+    members[1]->onCall = [&](ListTestBehaviour&) {
+      if (!done)
+        c.duringB(*this, list, members);
+      done = true;
+    };
+    EXPECT_EQ(Pass(list), c.thisPass);
+    EXPECT_EQ(Pass(list), c.nextPass);
+    for (ListTestBehaviour* member : members)
+      if (member != nullptr)
+        Delete(member);
+  }
+}
+
+TEST_F(OwnListTest, ManyMembersKeepTheirOrderThroughRemovalsAndAdditions)
+{
+  // Enough members for several storage blocks; removals between and during passes.
+  BehaviourUpdateList list(&Behaviour::Update);
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i)
+    names.push_back(std::to_string(i));
+  std::vector<ListTestBehaviour*> members = Members(list, names);
+  EXPECT_EQ(Pass(list), names);
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i)
+  {
+    if (i % 3 == 0 || i == 299)
+      BehaviourUpdateList::Remove(members[i]->fixedNode);
+    else if (i > 151)
+      expected.push_back(names[i]);
+  }
+  // Member 151 removes every member before it while the pass runs.
+  bool removed = false;
+  members[151]->onCall = [&](ListTestBehaviour&) {
+    for (int i = 0; i < 151 && !removed; ++i)
+      BehaviourUpdateList::Remove(members[i]->fixedNode);
+    removed = true;
+  };
+  std::vector<std::string> firstPass;
+  for (int i = 0; i <= 151; ++i)
+    if (i % 3 != 0)
+      firstPass.push_back(names[i]);
+  firstPass.insert(firstPass.end(), expected.begin(), expected.end());
+  EXPECT_EQ(Pass(list), firstPass);
+
+  expected.insert(expected.begin(), "151");
+  list.Add(members[0]->fixedNode, 0);
+  list.Add(members[299]->fixedNode, 0);
+  expected.push_back("0");
+  expected.push_back("299");
+  EXPECT_EQ(Pass(list), expected);
+  EXPECT_EQ(Pass(list), expected);
+}
+
+TEST_F(OwnListTest, PassStartedFromACallLeavesTheOuterPassSound)
+{
+  BehaviourUpdateList list(&Behaviour::Update);
+  std::vector<ListTestBehaviour*> members = Members(list, {"a", "b", "c"});
+  ListTestBehaviour* late = Make("late", 0);
+  bool inner = false;
+  members[1]->onCall = [&](ListTestBehaviour&) {
+    if (inner)
+      return;
+    inner = true;
+    list.Update();
+    inner = false;
+  };
+  // In the inner pass, a drops c and brings a newcomer, who waits for the next outer pass.
+  bool changed = false;
+  members[0]->onCall = [&](ListTestBehaviour&) {
+    if (!inner || changed)
+      return;
+    changed = true;
+    BehaviourUpdateList::Remove(members[2]->fixedNode);
+    list.Add(late->fixedNode, 0);
+  };
+  auto calls = [](const std::vector<std::string>& pass, const char* name) { return std::count(pass.begin(), pass.end(), name); };
+  std::vector<std::string> first = Pass(list);
+  EXPECT_EQ(calls(first, "a"), 2);
+  EXPECT_EQ(calls(first, "b"), 2);
+  EXPECT_EQ(calls(first, "c"), 0);
+  EXPECT_EQ(calls(first, "late"), 0);
+  for (int i = 0; i < 2; ++i)
+  {
+    std::vector<std::string> next = Pass(list);
+    ASSERT_GE(next.size(), 3u);
+    EXPECT_EQ(next.front(), "a");
+    EXPECT_EQ(calls(next, "c"), 0);
+    EXPECT_GE(calls(next, "late"), 1);
+    EXPECT_EQ(next.back(), "late");
+  }
+}
+
+TEST_F(OwnListTest, ListDeletedByACallEndsThePass)
+{
+  BehaviourUpdateList* list = ENGINE_NEW(BehaviourUpdateList, kMemBaseObject, &Behaviour::Update);
+  std::vector<ListTestBehaviour*> members = Members(*list, {"a", "b", "c"});
+  ListTestBehaviour* waiting = Make("waiting", 1);
+  members[1]->onCall = [&](ListTestBehaviour&) {
+    list->Add(waiting->fixedNode, 1);
+    ENGINE_DELETE(list, kMemBaseObject);
+  };
+  EXPECT_EQ(Pass(*list), (std::vector<std::string>{"a", "b"}));
+  for (ListTestBehaviour* member : {members[0], members[1], members[2], waiting})
+    EXPECT_FALSE(member->fixedNode.IsInList()) << member->name;
 }

@@ -1,0 +1,119 @@
+#include "Runtime/Serialize/IntegrationQueue.h"
+#include <new>
+#include "Runtime/Allocator/MemoryManager.h"
+
+IntegrationQueue::~IntegrationQueue()
+{
+  Clear();
+  if (m_SpareBlock != nullptr)
+    ENGINE_FREE(kMemSerialization, m_SpareBlock);
+}
+
+IntegrationQueue::Entry* IntegrationQueue::NewBlock()
+{
+  if (Entry* block = m_SpareBlock)
+  {
+    m_SpareBlock = nullptr;
+    return block;
+  }
+  void* block = ENGINE_MALLOC_ALIGNED(kMemSerialization, kBlockSize * sizeof(Entry), 64);
+  if (block == nullptr)
+    throw std::bad_alloc();
+  return static_cast<Entry*>(block);
+}
+
+void IntegrationQueue::FreeBlock(Entry* block)
+{
+  // One block is kept: a queue filled and drained over and over allocates nothing.
+  if (m_SpareBlock == nullptr)
+    m_SpareBlock = block;
+  else
+    ENGINE_FREE(kMemSerialization, block);
+}
+
+IntegrationQueue::Entry& IntegrationQueue::PushBack(SInt32 instanceID)
+{
+  if (m_Head == m_Tail)
+    m_Ascending = true;
+  else if (instanceID <= m_LastID)
+    m_Ascending = false;
+  m_LastID = instanceID;
+  if (m_Tail - m_BlockBase == m_Blocks.size() * kBlockSize)
+    m_Blocks.push_back(NewBlock());
+  Entry* entry = new (&At(m_Tail)) Entry(instanceID);
+  ++m_Tail;
+  ++m_Count;
+  m_Published.store(m_Count, std::memory_order_relaxed);
+  return *entry;
+}
+
+IntegrationQueue::Entry* IntegrationQueue::Find(SInt32 instanceID)
+{
+  if (m_Ascending)
+  {
+    size_t low = m_Head, high = m_Tail;
+    while (low < high)
+    {
+      size_t middle = low + (high - low) / 2;
+      if (At(middle).instanceID < instanceID)
+        low = middle + 1;
+      else
+        high = middle;
+    }
+    if (low == m_Tail)
+      return nullptr;
+    Entry& entry = At(low);
+    return entry.instanceID == instanceID && !entry.taken ? &entry : nullptr;
+  }
+  for (size_t i = m_Head; i < m_Tail; ++i)
+  {
+    Entry& entry = At(i);
+    if (entry.instanceID == instanceID && !entry.taken)
+      return &entry;
+  }
+  return nullptr;
+}
+
+void IntegrationQueue::Erase(Entry& entry)
+{
+  if (entry.taken)
+    return;
+  entry.taken = true;
+  --m_Count;
+  m_Published.store(m_Count, std::memory_order_relaxed);
+  TrimFront();
+}
+
+void IntegrationQueue::TrimFront()
+{
+  while (m_Head < m_Tail && At(m_Head).taken)
+  {
+    At(m_Head).~Entry();
+    ++m_Head;
+    if (m_Head - m_BlockBase == kBlockSize)
+    {
+      FreeBlock(m_Blocks.front());
+      m_Blocks.pop_front();
+      m_BlockBase += kBlockSize;
+    }
+  }
+  if (m_Head == m_Tail)
+  {
+    // Empty: start the next fill at the front of a block.
+    while (!m_Blocks.empty())
+    {
+      FreeBlock(m_Blocks.back());
+      m_Blocks.pop_back();
+    }
+    m_BlockBase = m_Head = m_Tail = 0;
+  }
+}
+
+void IntegrationQueue::Clear()
+{
+  for (size_t i = m_Head; i < m_Tail; ++i)
+    At(i).taken = true;
+  m_Count = 0;
+  m_Published.store(0, std::memory_order_relaxed);
+  TrimFront();
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The objects the loading thread has read, in the order read, until the main
+// thread takes them. Entries sit in fixed blocks, so an entry keeps its address
+// while the loading thread fills it outside the lock; an entry taken out of the
+// middle is marked and dropped once it reaches the front. While the IDs came
+// in ascending order (a file read front to back) an ID is found by binary
+// search, otherwise by a walk. Not locked: the persistent manager's
+// integration lock guards every call but WasEmpty.
+
+#include <atomic>
+#include <cstddef>
+#include <deque>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Serialize/SerializationTypes.h"
+
+class Object;
+class TypeTree;
+
+class IntegrationQueue
+{
+public:
+  struct Entry
+  {
+    explicit Entry(SInt32 id) : instanceID(id) {}
+    SInt32 instanceID;
+    bool taken = false;   // erased, waiting to reach the front
+    bool safelyRead = false;
+    const TypeTree* storedTree = nullptr;
+    Object* object = nullptr;
+    std::atomic<bool> done{false};   // set last, with release
+  };
+
+  IntegrationQueue() = default;
+  ~IntegrationQueue();
+  IntegrationQueue(const IntegrationQueue&) = delete;
+  IntegrationQueue& operator=(const IntegrationQueue&) = delete;
+
+  Entry& PushBack(SInt32 instanceID);
+  bool Empty() const { return m_Count == 0; }
+  // Readable without the lock: whether the queue held entries at its last change.
+  bool WasEmpty() const { return m_Published.load(std::memory_order_relaxed) == 0; }
+  size_t Size() const { return m_Count; }
+  // The oldest entry; the queue must not be empty.
+  Entry& Front() { return At(m_Head); }
+  void PopFront() { Erase(Front()); }
+  // The queued entry with this ID, or null.
+  Entry* Find(SInt32 instanceID);
+  void Erase(Entry& entry);
+  void Clear();
+
+  // fn(Entry&) for each entry in order; fn may erase the entry it is given.
+  template<class Fn> void ForEach(Fn fn)
+  {
+    ForEach(fn, 0, [](const Entry&) {});
+  }
+  // The same, handing seeAhead each entry that many places before fn gets it
+  // (from the first), for fetching what fn will need.
+  template<class Fn, class AheadFn> void ForEach(Fn fn, size_t ahead, AheadFn seeAhead)
+  {
+    for (size_t i = m_Head; i < m_Tail && i < m_Head + ahead; ++i)
+      seeAhead(At(i));
+    for (size_t i = m_Head; i < m_Tail; ++i)
+    {
+      if (ahead != 0 && i + ahead < m_Tail)
+        seeAhead(At(i + ahead));
+      Entry& entry = At(i);
+      if (!entry.taken)
+        fn(entry);
+    }
+    TrimFront();
+  }
+
+private:
+  static const size_t kBlockShift = 8;
+  static const size_t kBlockSize = size_t(1) << kBlockShift;
+
+  Entry& At(size_t position) { return m_Blocks[(position - m_BlockBase) >> kBlockShift][(position - m_BlockBase) & (kBlockSize - 1)]; }
+  // Drops taken entries from the front, and the blocks they leave.
+  void TrimFront();
+  Entry* NewBlock();
+  void FreeBlock(Entry* block);
+
+  std::deque<Entry*, STLAllocator<Entry*, kMemSerialization> > m_Blocks;
+  size_t m_BlockBase = 0;   // position of m_Blocks.front()[0]
+  size_t m_Head = 0;        // positions [m_Head, m_Tail) hold entries, taken or not
+  size_t m_Tail = 0;
+  size_t m_Count = 0;       // entries not taken
+  std::atomic<size_t> m_Published{0};   // m_Count, for WasEmpty
+  SInt32 m_LastID = 0;
+  bool m_Ascending = true;  // every ID in [m_Head, m_Tail) above the one before it
+  Entry* m_SpareBlock = nullptr;
+};
