@@ -34,6 +34,12 @@ public:
   // otherwise. Lets the manager free without a separate Contains round trip.
   virtual bool TryDeallocate(void* ptr);
 
+  // Between these calls the calling thread's small blocks may share larger runs of
+  // memory (see ZentuDefaultAllocator); each stays freeable on its own, from any
+  // thread. BeginBatch answers whether it started one (EndBatch only then).
+  virtual bool BeginBatch() { return false; }
+  virtual void EndBatch() {}
+
   int GetAllocatorID() const { return m_AllocatorID; }
   virtual uint64_t GetOverheadBytes() const { return m_OverheadBytes.load(std::memory_order_relaxed); }
   virtual int GetLiveBlockCount() const { return m_LiveBlockCount.load(std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
 #include <cstring>
+#include <new>
 #include "Platform/WinAPI/PlatformMemory.h"
 #include "Runtime/Allocator/SanitizerHooks.h"
 
@@ -30,6 +31,26 @@ bool RawSizeFits(size_t size, size_t alignment)
   // Compared in 64 bits before any addition, so huge requests cannot wrap.
   return size <= ZentuDefaultAllocator::kMaxRawSize - alignment - 7;
 }
+
+// The top bit of a gap marks a block cut from a batch's chunk (real gaps stay below
+// the largest alignment, 2^15).
+constexpr uint16_t kBatchedGapBit = 0x8000;
+// A chunk starts with the count of its holders; blocks follow.
+constexpr size_t kChunkHeaderBytes = 16;
+
+std::atomic<uint32_t>& HoldersOf(void* chunk) { return *static_cast<std::atomic<uint32_t>*>(chunk); }
+
+// The calling thread's batch: the allocator it batches for and the chunk it cuts
+// from. Constant-initialised, so reading it costs no guard.
+struct BatchState
+{
+  ZentuDefaultAllocator* owner = nullptr;
+  int depth = 0;
+  char* chunk = nullptr;
+  char* top = nullptr;
+  char* end = nullptr;
+};
+thread_local BatchState t_Batch;
 }
 
 ZentuDefaultAllocator::ZentuDefaultAllocator(const char* name) : EngineAllocator(name) {}
@@ -49,7 +70,87 @@ size_t ZentuDefaultAllocator::GapOf(const void* ptr)
     return 0;
   uint16_t gap;
   CopyUnchecked(&gap, reinterpret_cast<const char*>(HeaderOf(ptr)) - 2, sizeof(gap));
-  return gap;
+  return gap & ~kBatchedGapBit;
+}
+
+bool ZentuDefaultAllocator::IsBatched(const void* ptr)
+{
+  if ((ReadHeader(ptr).sizeAndFlag & 1) == 0)
+    return false;
+  uint16_t gap;
+  CopyUnchecked(&gap, reinterpret_cast<const char*>(HeaderOf(ptr)) - 2, sizeof(gap));
+  return (gap & kBatchedGapBit) != 0;
+}
+
+bool ZentuDefaultAllocator::BeginBatch()
+{
+  // Sanitizer builds keep every block its own C runtime block.
+  if constexpr (ENGINE_ASAN)
+    return false;
+  BatchState& batch = t_Batch;
+  if (batch.owner == nullptr)
+    batch.owner = this;
+  else if (batch.owner != this)
+    return false;
+  ++batch.depth;
+  return true;
+}
+
+void ZentuDefaultAllocator::EndBatch()
+{
+  BatchState& batch = t_Batch;
+  if (batch.owner != this || --batch.depth > 0)
+    return;
+  if (batch.chunk != nullptr)
+    ReleaseChunk(batch.chunk);
+  batch = BatchState();
+}
+
+void ZentuDefaultAllocator::ReleaseChunk(void* chunk)
+{
+  // The last holder frees it; the release ordering makes every holder's writes
+  // to its block happen before the free.
+  if (HoldersOf(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1)
+  {
+    m_BatchChunks.fetch_sub(1, std::memory_order_relaxed);
+    PlatformFree(chunk);
+  }
+}
+
+void* ZentuDefaultAllocator::CutFromChunk(size_t size, size_t alignment)
+{
+  BatchState& batch = t_Batch;
+  // Room in front of the header for the chunk's address and the gap field.
+  const size_t payloadAlignment = alignment < 8 ? 8 : alignment;
+  auto place = [&]() -> uintptr_t {
+    uintptr_t payload = (reinterpret_cast<uintptr_t>(batch.top) + 16 + 8 + payloadAlignment - 1) & ~uintptr_t(payloadAlignment - 1);
+    return payload + size <= reinterpret_cast<uintptr_t>(batch.end) ? payload : 0;
+  };
+  uintptr_t payload = batch.chunk != nullptr ? place() : 0;
+  if (payload == 0)
+  {
+    if (batch.chunk != nullptr)
+    {
+      ReleaseChunk(batch.chunk);
+      batch.chunk = nullptr;
+    }
+    char* chunk = static_cast<char*>(PlatformMalloc(kBatchChunkBytes));
+    if (chunk == nullptr)
+      return nullptr;
+    new (chunk) std::atomic<uint32_t>(1);   // the batch's own hold
+    m_BatchChunks.fetch_add(1, std::memory_order_relaxed);
+    batch.chunk = chunk;
+    batch.top = chunk + kChunkHeaderBytes;
+    batch.end = chunk + kBatchChunkBytes;
+    payload = place();   // a fresh chunk always has room for the largest block
+  }
+  char* header = reinterpret_cast<char*>(payload) - sizeof(BlockHeader);
+  uint16_t gap = static_cast<uint16_t>((header - batch.top) | kBatchedGapBit);
+  std::memcpy(header - 16, &batch.chunk, sizeof(batch.chunk));
+  std::memcpy(header - 2, &gap, sizeof(gap));
+  HoldersOf(batch.chunk).fetch_add(1, std::memory_order_relaxed);
+  batch.top = reinterpret_cast<char*>((payload + size + 7) & ~uintptr_t(7));
+  return reinterpret_cast<void*>(payload);
 }
 
 const void* ZentuDefaultAllocator::TableKey(const void* ptr)
@@ -77,6 +178,16 @@ void* ZentuDefaultAllocator::WriteHeader(void* raw, size_t size, size_t alignmen
   // Only the payload is the caller's to touch.
   PoisonForSanitizer(raw, gap + sizeof(BlockHeader));
   return headerAddress + sizeof(BlockHeader);
+}
+
+void ZentuDefaultAllocator::WriteBatchedHeader(void* ptr, size_t size, size_t alignment)
+{
+  // The gap field and the chunk's address were written when it was cut.
+  BlockHeader header;
+  header.sizeAndFlag = static_cast<uint32_t>(size * 2 + 1);
+  header.allocatorID = static_cast<uint16_t>(GetAllocatorID());
+  header.alignmentAndMark = static_cast<uint16_t>(HighestSetBitIndex(static_cast<uint32_t>(alignment)) | kHeaderMark);
+  std::memcpy(static_cast<char*>(ptr) - sizeof(BlockHeader), &header, sizeof(header));
 }
 
 ZentuDefaultAllocator::Shard& ZentuDefaultAllocator::ShardOf(const void* ptr)
@@ -150,6 +261,22 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   alignment = NormalizeAlignment(alignment);
   if (alignment == 0 || !RawSizeFits(size, alignment))
     return nullptr;
+  if (size <= kBatchMaxBlockSize && alignment <= kBatchMaxAlignment && t_Batch.owner == this)
+  {
+    if (void* ptr = CutFromChunk(size, alignment))
+    {
+      void* chunk;
+      std::memcpy(&chunk, static_cast<char*>(ptr) - 8 - 16, sizeof(chunk));
+      if (!Record(ptr, size, alignment))
+      {
+        ReleaseChunk(chunk);
+        return nullptr;
+      }
+      WriteBatchedHeader(ptr, size, alignment);
+      return ptr;
+    }
+    // No chunk to be had: the C runtime may still serve the block alone.
+  }
 #if ENGINE_ASAN
   // Raw blocks aligned like the payload put it right behind the header and gap
   // and its end at the block's end.
@@ -183,7 +310,14 @@ bool ZentuDefaultAllocator::TryDeallocate(void* ptr)
   __builtin_prefetch(static_cast<char*>(ptr) - 16);
   if (!Unrecord(ShardOf(ptr), ptr))
     return false;
-  PlatformFree(RawOf(ptr));
+  if (IsBatched(ptr))
+  {
+    void* chunk;
+    std::memcpy(&chunk, static_cast<char*>(ptr) - 8 - 16, sizeof(chunk));
+    ReleaseChunk(chunk);
+  }
+  else
+    PlatformFree(RawOf(ptr));
   return true;
 }
 
@@ -209,7 +343,8 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
   size_t oldSize = GetBlockSize(ptr);
   size_t oldGap = GapOf(ptr);
   // Sanitizer builds keep each block exactly sized, so they always move it.
-  if (AlignmentOf(ptr) != alignment || ENGINE_ASAN)
+  // A block cut from a chunk cannot grow where it is either.
+  if (AlignmentOf(ptr) != alignment || ENGINE_ASAN || IsBatched(ptr))
   {
     // The caller may have poisoned parts of its own block.
     UnpoisonForSanitizer(ptr, oldSize);

@@ -4,6 +4,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassInfo.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/SerializedPPtr.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -427,6 +428,10 @@ Object* PersistentManager::ReadObjectFromStream(int instanceID, Object* existing
 
 Object* PersistentManager::LoadObject(int instanceID)
 {
+  // The ID's bucket (a cache miss: the object is usually not there yet) is
+  // fetched while the lock is taken.
+  if (const InstanceIDMap* map = GetInstanceIDMap())
+    map->Prefetch(instanceID);
   Mutex::AutoLock lock(m_StreamMutex);
   // The loading thread may have read it while we waited for the stream lock.
   if (Object* live = FindObjectByInstanceID(instanceID))

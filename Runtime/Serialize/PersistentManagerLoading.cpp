@@ -2,6 +2,7 @@
 // wait in the integration queue until the main thread enters them in the ID map
 // and awakes them, within a frame budget or all at once in bucket order.
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Allocator/AllocationBatchScope.h"
 #include <algorithm>
 #include <cstdint>
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -209,6 +210,9 @@ int PersistentManager::LoadWholeFile(const EngineString& path, const SInt32* loc
   PushActiveFile(fileIndex);
   RepeatedFlags repeated;   // a local ID listed twice is read once
   MarkRepeatedIDs(outInstanceIDs, count, repeated);
+  // The file's objects are made one after another and mostly live and die
+  // together: their blocks share the heap's larger runs.
+  AllocationBatchScope batch(kMemBaseObject);
   for (int i = 0; i < count; ++i)
   {
     SInt32 id = outInstanceIDs[i];
