@@ -1,5 +1,8 @@
 // A stored type tree and object data read with the safe reader into the engine's
-// classes: [class index][flags][tree length: 4][tree][data].
+// classes: [class index][flags][tree length: 4][tree][data]. Classes read with a
+// field plan in files are read again with one (filled by a first read, then
+// used by a second) and must come out as without it.
+#include <algorithm>
 #include "FuzzSupport.h"
 #include "FuzzEngineObjects.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
@@ -9,6 +12,7 @@
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
 
 namespace
 {
@@ -43,6 +47,36 @@ void WriteSeeds(FuzzSeeds& seeds)
 }
 ENGINE_FUZZ_SEEDS(WriteSeeds)
 
+namespace
+{
+// Reads the data into a fresh object of classID with plan (may be null) and
+// answers the object as the direct writer writes it.
+MemoryStreamBuffer ReadAndWriteBack(int classID, const TypeTree& tree, const MemoryStreamBuffer& bytes, bool swap, SafeReadFieldPlan* plan)
+{
+  MemoryStreamBuffer written;
+  Object* object = MakeFuzzObject(classID);
+  if (object == nullptr)
+    return written;
+  {
+    VectorCacheReader cacher(bytes);
+    SafeBinaryRead reader(tree, 0, bytes.size(), swap ? TransferFlags(kSwapEndianess) : TransferFlags(0));
+    reader.InitRead(cacher);
+    reader.SetFieldPlan(plan);
+    object->TransferSafeBinaryRead(reader);
+    reader.EndRead();
+  }
+  {
+    VectorCacheWriter cacher(written);
+    DirectBinaryWrite writer(0);
+    writer.GetCachedWriter().InitWrite(cacher);
+    object->TransferDirectBinaryWrite(writer);
+    writer.GetCachedWriter().CompleteWriting();
+  }
+  DeleteFuzzObject(object);
+  return written;
+}
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
   FuzzInput input(data, size);
@@ -61,13 +95,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Object* object = MakeFuzzObject(classID);
   if (object == nullptr)
     return 0;
-  {
-    VectorCacheReader cacher(bytes);
-    SafeBinaryRead reader(tree, 0, bytes.size(), swap ? TransferFlags(kSwapEndianess) : TransferFlags(0));
-    reader.InitRead(cacher);
-    object->TransferSafeBinaryRead(reader);
-    reader.EndRead();
-  }
+  const bool planned = !object->HasPerInstanceTypeTree();
   DeleteFuzzObject(object);
+  const MemoryStreamBuffer plain = ReadAndWriteBack(classID, tree, bytes, swap, nullptr);
+  if (planned)
+  {
+    SafeReadFieldPlan plan;
+    ReadAndWriteBack(classID, tree, bytes, swap, &plan);
+    const MemoryStreamBuffer withPlan = ReadAndWriteBack(classID, tree, bytes, swap, &plan);
+    if (withPlan.size() != plain.size() || !std::equal(plain.begin(), plain.end(), withPlan.begin()))
+      __builtin_trap();
+  }
   return 0;
 }

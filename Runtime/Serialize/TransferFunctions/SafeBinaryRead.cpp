@@ -140,6 +140,9 @@ void SafeBinaryRead::RecordStep(SafeReadFieldPlan::Node& node, const TypeTree& s
   }
   SafeReadFieldPlan::ComputeStepLayout(step, storedParent);
   node.steps.push_back(std::move(step));
+  // The run's entries point at the steps; the top is the one frame on this node
+  // and reads it with its place written out.
+  SafeReadFieldPlan::RebuildRun(node);
 }
 
 int SafeBinaryRead::EnterFieldUnplaced(const char* name, const char* typeName, ConversionFunction* conversion)
@@ -546,6 +549,11 @@ void SafeBinaryRead::TransferBlobBytes(SInt32 size, void* data)
 UInt32 GetSafeReadRegistryGeneration()
 {
   return GetRegistry().generation;
+}
+
+const UInt32* GetSafeReadRegistryGenerationCounter()
+{
+  return &GetRegistry().generation;
 }
 
 void RegisterTypeAlias(const char* storedTypeName, const char* currentTypeName)

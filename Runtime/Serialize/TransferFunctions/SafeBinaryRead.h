@@ -60,7 +60,7 @@ public:
   SafeReadStack(const SafeReadStack&) = delete;
   SafeReadStack& operator=(const SafeReadStack&) = delete;
 
-  bool empty() const { return m_Size == 0; }
+  bool empty() const { return m_Top == nullptr; }
   size_t size() const { return m_Size; }
   T& back() { return *m_Top; }
   const T& back() const { return *m_Top; }
@@ -82,14 +82,18 @@ public:
   }
   void pop_back()
   {
-    --m_Size;
-    if (m_Size >= kInline)
+    if (m_Size > kInline)
+    {
       m_Overflow.pop_back();
-    if (m_Size == 0)
-      m_Top = nullptr;
-    else
-      m_Top = m_Size <= kInline ? &m_Inline.items[m_Size - 1] : &m_Overflow.back();
+      --m_Size;
+      m_Top = m_Size > kInline ? &m_Overflow.back() : &m_Inline.items[kInline - 1];
+      return;
+    }
+    --m_Size;
+    m_Top = m_Size != 0 ? m_Top - 1 : nullptr;
   }
+  // The top entry, or null when empty.
+  T* top() { return m_Top; }
 
 private:
   // Entries are written by push_uninitialized before any read.
@@ -148,14 +152,13 @@ public:
   }
 
   template<class T>
-  void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags = kNoTransferFlags)
+  __attribute__((always_inline)) void TransferWithTypeString(T& data, const char* name, const char* typeName, TransferMetaFlags = kNoTransferFlags)
   {
     // A primitive the plan has seen here before: read at once, with nothing pushed.
     if constexpr (std::is_arithmetic_v<T>)
     {
-      if (TryPlacedBasicField(data, name, typeName))
-        return;
-      TransferBasicFieldSlow(data, name, typeName);
+      if (!TryRunBasicField(data, typeName, name))
+        TransferBasicFieldSlow(data, name, typeName);
     }
     else
       TransferFieldEntered(data, name, typeName);
@@ -165,7 +168,8 @@ public:
   template<class T>
   __attribute__((noinline)) void TransferBasicFieldSlow(T& data, const char* name, const char* typeName)
   {
-    if (TryPlannedBasicField(data, name, typeName))
+    const TypePosition* top = m_TypePositions.top();
+    if (top != nullptr && top->plan != nullptr && (TryPlacedBasicField(data, name, typeName) || TryPlannedBasicField(data, name, typeName)))
       return;
     TransferFieldEntered(data, name, typeName);
   }
@@ -277,7 +281,10 @@ public:
   void SetCurrentTypeName(const char* typeName)
   {
     if (!m_TypePositions.empty())
+    {
+      SyncPlace(m_TypePositions.back());
       m_TypePositions.back().currentTypeName = typeName;
+    }
   }
 
   // A raw block "TypelessData": its byte count (0 when absent or impossible), then its bytes.
@@ -287,6 +294,35 @@ public:
   // ---- The archive's own operations ----
   int EnterField(const char* name, const char* typeName, ConversionFunction* conversion)
   {
+    if (m_TypePositions.top() == nullptr)
+    {
+      if (conversion != nullptr)
+        *conversion = nullptr;
+      return EnterRoot(name, typeName);
+    }
+    // The next field of the top's run: pushed at once.
+    if (const SafeReadFieldPlan::RunEntry* entry = TakeRunEntry(name, typeName))
+    {
+      const SafeReadFieldPlan::Match& match = entry->step->matches.front();
+      TypePosition& top = m_TypePositions.back();
+      SInt64 position;
+      if (!m_Corrupt && (match.childNode != nullptr || match.isLeaf) && RunEntryPosition(*entry, top, position))
+      {
+        TakenRunEntry(*entry, top);
+        PushTypePosition(*match.child, typeName, position, match.childNode);
+        if (conversion != nullptr)
+          *conversion = match.result == kNeedConversion ? match.conversion : nullptr;
+        return match.result;
+      }
+      SyncPlace(top);
+    }
+    return EnterFieldOutsideRun(name, typeName, conversion);
+  }
+  __attribute__((noinline)) int EnterFieldOutsideRun(const char* name, const char* typeName, ConversionFunction* conversion)
+  {
+    // Without a plan: the search.
+    if (m_TypePositions.back().plan == nullptr)
+      return EnterFieldSlow(name, typeName, conversion);
     // A field the plan places at a known offset: pushed at once.
     if (const SafeReadFieldPlan::Step* step = FindPlacedStep(name, typeName))
     {
@@ -370,6 +406,10 @@ private:
     SInt32 cachedChildIndex;
     UInt32 nextStep;                  // where in plan the next field is looked for first
     SafeReadFieldPlan::Node* plan;    // the fields asked for under node; null without a plan
+    // Taking plan's run: the entry the next field is tried as. While set, the
+    // place above (nextStep, cachedChild...) is the one the entry before it
+    // leaves, written out by SyncPlace before anything else reads it.
+    const SafeReadFieldPlan::RunEntry* runCursor;
   };
   struct ArrayPosition
   {
@@ -390,6 +430,66 @@ private:
     pushed.cachedChildIndex = 0;
     pushed.plan = plan;
     pushed.nextStep = 0;
+    pushed.runCursor = RunStartFor(plan, typeName, position);
+  }
+  // The run a frame on plan starts with, when its offsets hold there.
+  static const SafeReadFieldPlan::RunEntry* RunStartFor(const SafeReadFieldPlan::Node* plan, const char* typeName, SInt64 position)
+  {
+    if (plan == nullptr || plan->runParentTypeName != typeName || (position & plan->runAlignMask) != 0)
+      return nullptr;
+    return plan->runStart;
+  }
+  // Writes out the place a frame taking its run is at, and leaves the run.
+  static void SyncPlace(TypePosition& frame)
+  {
+    const SafeReadFieldPlan::RunEntry* cursor = frame.runCursor;
+    if (cursor == nullptr)
+      return;
+    frame.runCursor = nullptr;
+    const size_t taken = size_t(cursor - frame.plan->runStart);
+    if (taken == 0)
+      return;
+    // The run follows the steps one to one up to an array's elements, whose
+    // step stays the one to try next.
+    const SafeReadFieldPlan::Step& last = *cursor[-1].step;
+    frame.nextStep = UInt32(cursor[-1].elementSize != 0 ? taken - 1 : taken);
+    frame.cachedChild = last.placeChild;
+    frame.cachedChildIndex = last.placeIndex;
+    frame.cachedChildPosition = frame.bytePosition + last.placeOffset;
+  }
+  // Where a run entry's field lies under top; false for an element outside any array.
+  bool RunEntryPosition(const SafeReadFieldPlan::RunEntry& entry, const TypePosition& top, SInt64& position)
+  {
+    position = top.bytePosition + entry.offset;
+    if (entry.elementSize == 0)
+      return true;
+    if (m_ArrayPositions.empty())
+      return false;
+    position += SInt64(m_ArrayPositions.back().elementIndex) * SInt64(entry.elementSize);
+    return true;
+  }
+  void TakenRunEntry(const SafeReadFieldPlan::RunEntry& entry, TypePosition& top)
+  {
+    top.runCursor = entry.next;
+    if (entry.elementSize != 0)
+      ++m_ArrayPositions.back().elementIndex;
+  }
+  // The top's run entry when it is for these texts; otherwise the top leaves its run.
+  const SafeReadFieldPlan::RunEntry* TakeRunEntry(const char* name, const char* typeName)
+  {
+    TypePosition* top = m_TypePositions.top();
+    if (top == nullptr || top->runCursor == nullptr)
+      return nullptr;
+    const SafeReadFieldPlan::RunEntry* entry = top->runCursor;
+    if (entry->name == name && entry->typeName == typeName)
+    {
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+      CheckPlannedTexts(*entry->step, name, typeName);
+#endif
+      return entry;
+    }
+    SyncPlace(*top);
+    return nullptr;
   }
   int EnterFieldUnplaced(const char* name, const char* typeName, ConversionFunction* conversion);
   int EnterFieldSlow(const char* name, const char* typeName, ConversionFunction* conversion);
@@ -520,18 +620,17 @@ private:
   // before it. Null, changing nothing, otherwise (and once the data is damaged).
   const SafeReadFieldPlan::Step* FindPlacedStep(const char* name, const char* typeName)
   {
-    if (m_TypePositions.empty())
+    const TypePosition* parent = m_TypePositions.top();
+    if (parent == nullptr || parent->plan == nullptr)
       return nullptr;
-    const TypePosition& parent = m_TypePositions.back();
-    const SafeReadFieldPlan::Node* plan = parent.plan;
-    if (plan == nullptr)
-      return nullptr;
-    const SafeReadFieldPlan::Step* step = plan->steps.data() + parent.nextStep;
+    const SafeReadFieldPlan::Node* plan = parent->plan;
+    const SafeReadFieldPlan::Step* step = plan->steps.data() + parent->nextStep;
     if (step >= plan->steps.data() + plan->steps.size())
       return nullptr;
-    if (step->name != name || step->typeName != typeName || step->parentTypeName != parent.currentTypeName)
+    if (step->name != name || step->typeName != typeName || step->parentTypeName != parent->currentTypeName)
       return nullptr;
-    if (step->offset < 0 || step->firstIndex < parent.cachedChildIndex || (parent.bytePosition & step->alignMask) != 0)
+    // placedIndex is -1 for a field at no known offset.
+    if (step->placedIndex < parent->cachedChildIndex || (parent->bytePosition & step->alignMask) != 0)
       return nullptr;
     if (step->elementSize != 0 && m_ArrayPositions.empty())
       return nullptr;
@@ -556,13 +655,54 @@ private:
   {
     const SInt64 position = PlacedPosition(step);
     TypePosition& parent = m_TypePositions.back();
-    ++parent.nextStep;
+    // The next element is found as the same step.
+    if (step.elementSize == 0)
+      ++parent.nextStep;
     parent.cachedChild = step.placeChild;
     parent.cachedChildIndex = step.placeIndex;
     parent.cachedChildPosition = parent.bytePosition + step.placeOffset;
     if (step.elementSize != 0)
       ++m_ArrayPositions.back().elementIndex;
     return position;
+  }
+
+  // A primitive that is the top's next run entry, its bytes in the window: copied
+  // at once. Otherwise false, with the top's place written out.
+  template<class T>
+  bool TryRunBasicField(T& data, const char* typeName, const char* name)
+  {
+    const SafeReadFieldPlan::RunEntry* entry = TakeRunEntry(name, typeName);
+    if (entry == nullptr)
+      return false;
+    TypePosition& top = m_TypePositions.back();
+    SInt64 position;
+    UInt8* bytes = entry->basicSize == SInt32(sizeof(T)) && RunEntryPosition(*entry, top, position) ? WindowBytes(position, sizeof(T)) : nullptr;
+    if (bytes == nullptr)
+    {
+      SyncPlace(top);
+      return false;
+    }
+    TakenRunEntry(*entry, top);
+    CopyBasic(data, bytes);
+    return true;
+  }
+
+  template<class T>
+  void CopyBasic(T& data, UInt8* bytes)
+  {
+    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
+    Stored value;
+    std::memcpy(&value, bytes, sizeof(T));
+    m_Cache.SetCursorInBlock(bytes + sizeof(T));
+    if constexpr (sizeof(T) > 1)
+    {
+      if (SwapsBytes())
+        SwapEndianBytes(value);
+    }
+    if constexpr (std::is_same_v<T, bool>)
+      data = value != 0;
+    else
+      data = value;
   }
 
   // What TryPlannedBasicField does for a field the plan places at a known offset
@@ -661,6 +801,7 @@ private:
       top.cachedChild = top.node->m_Children.begin();
       top.cachedChildIndex = 0;
       top.nextStep = 0;
+      top.runCursor = RunStartFor(top.plan, top.currentTypeName, top.bytePosition);
       ++index;
       m_ArrayPositions.back().elementIndex = index;
       SerializeTraits<Element>::Transfer(value, *this);

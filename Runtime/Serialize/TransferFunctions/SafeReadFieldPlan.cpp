@@ -6,6 +6,7 @@
 
 SafeReadFieldPlan::SafeReadFieldPlan()
   : m_RegistryGeneration(GetSafeReadRegistryGeneration())
+  , m_RegistryGenerationSource(GetSafeReadRegistryGenerationCounter())
   , m_Root(nullptr)
 {
 }
@@ -20,7 +21,7 @@ void SafeReadFieldPlan::Clear()
   m_MatchedRootName = nullptr;
 }
 
-SafeReadFieldPlan::Node* SafeReadFieldPlan::Begin(const TypeTree& root)
+SafeReadFieldPlan::Node* SafeReadFieldPlan::BeginAnew(const TypeTree& root)
 {
   const UInt32 generation = GetSafeReadRegistryGeneration();
   if (generation != m_RegistryGeneration || &root != m_Root)
@@ -50,6 +51,7 @@ void SafeReadFieldPlan::ComputeStepLayout(Step& step, const TypeTree& storedPare
   step.alignMask = 0;
   step.elementSize = 0;
   step.firstIndex = -1;
+  step.placedIndex = -1;
   step.basicSize = 0;
   step.placeChild = storedParent.m_Children.end();
   step.placeIndex = 0;
@@ -81,6 +83,7 @@ void SafeReadFieldPlan::ComputeStepLayout(Step& step, const TypeTree& storedPare
   if (offset + SInt64(first.byteSize > 0 ? first.byteSize : 0) > SInt64(INT_MAX / 2))
     return;
   step.offset = SInt32(offset);
+  step.placedIndex = first.childIndex;
   step.alignMask = alignMask;
   if (element)
     step.elementSize = first.byteSize;
@@ -98,4 +101,44 @@ void SafeReadFieldPlan::ComputeStepLayout(Step& step, const TypeTree& storedPare
     step.placeIndex = first.childIndex;
     step.placeOffset = step.offset;
   }
+}
+
+void SafeReadFieldPlan::RebuildRun(Node& node)
+{
+  node.run.clear();
+  node.runStart = nullptr;
+  node.runParentTypeName = nullptr;
+  node.runAlignMask = 0;
+  SInt32 place = 0;
+  for (const Step& step : node.steps)
+  {
+    if (step.placedIndex < place)
+      break;
+    if (node.run.empty())
+      node.runParentTypeName = step.parentTypeName;
+    else if (step.parentTypeName != node.runParentTypeName)
+      break;
+    node.runAlignMask |= step.alignMask;
+    const RunEntry entry{step.name, step.typeName, &step, nullptr, step.offset, step.elementSize, step.basicSize};
+    node.run.push_back(entry);
+    if (step.elementSize != 0)
+    {
+      // Every element after the first is found as the same child: an entry
+      // that stays (its next is itself).
+      node.run.push_back(entry);
+      break;
+    }
+    place = step.placeIndex;
+  }
+  if (node.run.empty())
+    return;
+  node.run.push_back(RunEntry{nullptr, nullptr, nullptr, nullptr, 0, 0, 0});
+  for (size_t i = 0; i + 1 < node.run.size(); ++i)
+  {
+    RunEntry& entry = node.run[i];
+    const bool stays = entry.elementSize != 0 && i > 0 && node.run[i - 1].step == entry.step;
+    entry.next = stays ? &entry : &entry + 1;
+  }
+  node.run.back().next = &node.run.back();
+  node.runStart = node.run.data();
 }

@@ -69,6 +69,7 @@ public:
     SInt32 alignMask;
     SInt32 elementSize;
     SInt32 firstIndex;              // the first match's child index
+    SInt32 placedIndex;             // firstIndex when offset is known, else -1
     // The first match's stored size when it is a same-type field of 1 to 8 bytes
     // (it may be read as a primitive of that size in place), else 0.
     SInt32 basicSize;
@@ -82,9 +83,29 @@ public:
 #endif
   };
 
+  // One field of a node's run: the steps from the first on that a reader taking
+  // them in order finds at known offsets, each at or after the place the one
+  // before leaves, under one enclosing type name. An array's elements end the
+  // run with a second entry that stays for every further element.
+  struct RunEntry
+  {
+    const char* name;       // null in the entry after the last
+    const char* typeName;
+    const Step* step;
+    const RunEntry* next;   // the entry after it, or itself for the one that stays
+    SInt32 offset;          // the step's offset
+    SInt32 elementSize;     // the step's elementSize
+    SInt32 basicSize;       // the step's basicSize
+  };
+
   struct Node
   {
     std::vector<Step, STLAllocator<Step, kMemSerialization> > steps;
+    // The run, ended by an entry without a name; null while it has no field.
+    std::vector<RunEntry, STLAllocator<RunEntry, kMemSerialization> > run;
+    const RunEntry* runStart = nullptr;
+    const char* runParentTypeName = nullptr;
+    SInt32 runAlignMask = 0;   // 3: the run's offsets hold only from a 4-byte boundary
   };
 
   SafeReadFieldPlan();
@@ -94,11 +115,18 @@ public:
 
   // The root's node for reading under root; the plan is emptied first when it
   // was filled under another root or the registries changed since.
-  Node* Begin(const TypeTree& root);
+  Node* Begin(const TypeTree& root)
+  {
+    if (*m_RegistryGenerationSource == m_RegistryGeneration && &root == m_Root && !m_Nodes.empty())
+      return m_Nodes.front().get();
+    return BeginAnew(root);
+  }
   // A node for the fields under a stored child; null once the plan is full.
   Node* NewNode();
   // Fills step's offset and place fields from its matches under storedParent.
   static void ComputeStepLayout(Step& step, const TypeTree& storedParent);
+  // Makes node's run anew from its steps (after one was added).
+  static void RebuildRun(Node& node);
   // A step may be added under node; false once the node has as many as it keeps.
   static bool HasRoomForStep(const Node& node) { return node.steps.size() < kMaximumStepsPerNode; }
 
@@ -136,11 +164,16 @@ public:
 private:
   enum { kMaximumStepsPerNode = 64, kMaximumNodes = 4096 };
 
+  Node* BeginAnew(const TypeTree& root);
+
   std::vector<std::unique_ptr<Node>, STLAllocator<std::unique_ptr<Node>, kMemSerialization> > m_Nodes;
   UInt32 m_RegistryGeneration;
+  const UInt32* m_RegistryGenerationSource;
   const TypeTree* m_Root;
   const char* m_MatchedRootName = nullptr;
 };
 
-// Changes whenever a conversion, alias or rename is registered.
+// Changes whenever a conversion, alias or rename is registered; the counter
+// lives as long as the process.
 UInt32 GetSafeReadRegistryGeneration();
+const UInt32* GetSafeReadRegistryGenerationCounter();
