@@ -61,7 +61,7 @@ UInt8* FileCacheReader::TakeLeastRecentlyUsedBlock()
   {
     if (it->second.lockCount != 0)
       continue;
-    if (oldest == m_Blocks.end() || unsigned(it->second.lastUsage) < unsigned(oldest->second.lastUsage))
+    if (oldest == m_Blocks.end() || it->second.lastUsage < oldest->second.lastUsage)
       oldest = it;
   }
   if (oldest == m_Blocks.end())

@@ -31,7 +31,7 @@ private:
     UInt8* data;
     int block;
     int lockCount;
-    int lastUsage;
+    UInt64 lastUsage;   // 64 bits: a long-open file counts past 2^32 locks
   };
   typedef std::map<int, CacheBlock, std::less<int>, STLAllocator<std::pair<const int, CacheBlock>, kMemFile> > BlockMap;
 
@@ -48,7 +48,7 @@ private:
   size_t m_CacheSize;
   size_t m_MaximumCachedBlocks;
   size_t m_FileSize;
-  int m_UseCounter;
+  UInt64 m_UseCounter;
   EngineString m_Path;
   File m_File;
 };
