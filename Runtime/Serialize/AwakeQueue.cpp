@@ -50,12 +50,21 @@ void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)
   // By index: an awake call may load objects but never adds to this queue.
   // Each object is still looked up just before its awake (an earlier awake
   // may have destroyed it); the map's buckets are fetched a few IDs ahead.
-  const size_t kPrefetchAhead = 8;
+  // Two stages: the map's bucket far ahead, then (its line cached by then)
+  // the object itself, whose class pointer the awake call reads.
+  const size_t kBucketAhead = 16;
+  const size_t kObjectAhead = 8;
+  const InstanceIDMap* map = GetInstanceIDMap();
   for (size_t i = 0; i < bucket.size(); ++i)
   {
-    if (i + kPrefetchAhead < bucket.size())
-      if (const InstanceIDMap* map = GetInstanceIDMap())
-        map->Prefetch(bucket[i + kPrefetchAhead].instanceID);
+    if (map != nullptr)
+    {
+      if (i + kBucketAhead < bucket.size())
+        map->Prefetch(bucket[i + kBucketAhead].instanceID);
+      if (i + kObjectAhead < bucket.size())
+        if (Object* ahead = map->Find(bucket[i + kObjectAhead].instanceID))
+          __builtin_prefetch(ahead);
+    }
     int id = bucket[i].instanceID;
     if (id == 0)
       continue;

@@ -335,7 +335,8 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
   EnterObjectLock();
   // Room for the whole batch at once instead of growth steps during it.
   ReserveInstanceIDMapUnlocked(m_IntegrationQueue.Size());
-  // Each insert lands on a random bucket: fetch the bucket a few entries ahead.
+  // Each insert lands on a random bucket: fetch the bucket (and the object) a
+  // few entries ahead.
   const InstanceIDMap* map = GetInstanceIDMap();
   const size_t kPrefetchAhead = map != nullptr ? 8 : 0;
   m_IntegrationQueue.ForEach([&](IntegrationEntry& entry) {
@@ -351,7 +352,13 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
       queue.Add(*object);
     }
     m_IntegrationQueue.Erase(entry);
-  }, kPrefetchAhead, [&](const IntegrationEntry& entry) { map->Prefetch(entry.instanceID); });
+  }, kPrefetchAhead, [&](const IntegrationEntry& entry) {
+    map->Prefetch(entry.instanceID);
+    // The object's ID and class are read next; its line is seldom cached by now.
+    if (entry.done.load(std::memory_order_acquire))
+      if (const Object* object = entry.object)
+        __builtin_prefetch(object);
+  });
   LeaveObjectLock();
   if (m_IntegrationQueue.Empty())
     m_IntegrationDrained.Set();
