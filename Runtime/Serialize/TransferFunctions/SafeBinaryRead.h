@@ -229,7 +229,13 @@ public:
     if (count != 0)
     {
       const char* elementType = SerializeTraits<Element>::GetTypeString(static_cast<const Element*>(nullptr));
-      int result = EnterField("data", elementType, nullptr);
+      const char* elementName = "data";
+      if (TryReadRunElements(data, count, elementName, elementType))
+      {
+        LeaveArray();
+        return;
+      }
+      int result = EnterField(elementName, elementType, nullptr);
       m_ArrayPositions.back().elementIndex = 0;
       if (result == kFastPathMatchesType)
       {
@@ -292,7 +298,8 @@ public:
   void TransferBlobBytes(SInt32 size, void* data);
 
   // ---- The archive's own operations ----
-  int EnterField(const char* name, const char* typeName, ConversionFunction* conversion)
+  // Inline: a call here cost more than taking a planned field (saved registers).
+  __attribute__((always_inline)) int EnterField(const char* name, const char* typeName, ConversionFunction* conversion)
   {
     if (m_TypePositions.top() == nullptr)
     {
@@ -763,6 +770,61 @@ private:
   }
   void CheckPlannedTexts(const SafeReadFieldPlan::Step& step, const char* name, const char* typeName);
 
+  // Stored primitives copied as one block: a contiguous container of plain
+  // elements with a unit to reverse big-endian words by (bool is no such element).
+  template<class Container>
+  static constexpr bool kReadsElementsAsBlock = IsContiguousContainer<Container>::value && SerializeTraits<typename Container::value_type>::kIsPlainData &&
+                                                !std::is_same_v<typename Container::value_type, bool> && SerializeTraits<typename Container::value_type>::kSwapUnit != 0;
+
+  // The count elements from dataPosition in one copy; big-endian words are reversed in place.
+  template<class Container>
+  void ReadElementBlock(Container& data, SInt32 count, SInt64 dataPosition)
+  {
+    typedef typename Container::value_type Element;
+    constexpr size_t kSwapUnit = SerializeTraits<Element>::kSwapUnit;
+    UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
+    const size_t total = size_t(count) * sizeof(Element);
+    if constexpr (kSwapUnit > 1)
+    {
+      if (ReadAt(dataPosition, bytes, total) && SwapsBytes())
+        SwapWordsInPlace<kSwapUnit>(bytes, total);
+    }
+    else
+      ReadAt(dataPosition, bytes, total);
+    m_ArrayPositions.back().elementIndex = count;
+  }
+
+  // The elements of the array just entered when they are the top's next run entry
+  // and stored as the same primitives: read as EnterField, ReadFixedSizeElements
+  // and LeaveField would, without a frame. False, changing nothing, otherwise.
+  template<class Container>
+  bool TryReadRunElements(Container& data, SInt32 count, const char* elementName, const char* elementType)
+  {
+    typedef typename Container::value_type Element;
+    if constexpr (kReadsElementsAsBlock<Container>)
+    {
+      const TypePosition* top = m_TypePositions.top();
+      if (top == nullptr || top->runCursor == nullptr || m_Corrupt)
+        return false;
+      const SafeReadFieldPlan::RunEntry& entry = *top->runCursor;
+      if (entry.name != elementName || entry.typeName != elementType || entry.elementSize != SInt32(sizeof(Element)))
+        return false;
+      const SafeReadFieldPlan::Match& match = entry.step->matches.front();
+      if (match.result != kFastPathMatchesType || !match.isLeaf || match.byteSize != SInt32(sizeof(Element)))
+        return false;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+      CheckPlannedTexts(*entry.step, elementName, elementType);
+#endif
+      // The first element: the array's element index is still 0.
+      const SInt64 position = top->bytePosition + entry.offset;
+      m_TypePositions.back().runCursor = entry.next;
+      ReadElementBlock(data, count, position);
+      return true;
+    }
+    else
+      return false;
+  }
+
   // Elements of a fixed-size stored type equal to the current one: indexed directly.
   template<class Container>
   void ReadFixedSizeElements(Container& data, SInt32 count)
@@ -771,24 +833,13 @@ private:
     TypePosition& element = m_TypePositions.back();
     const SInt64 dataPosition = element.bytePosition;
     const SInt64 elementSize = element.node->m_ByteSize;
-    // One block copy of stored primitives; big-endian words are reversed in place.
+    // One block copy of stored primitives.
     // Composite value types go element by element, field by field.
-    constexpr size_t kSwapUnit = SerializeTraits<Element>::kSwapUnit;
-    if constexpr (IsContiguousContainer<Container>::value && SerializeTraits<Element>::kIsPlainData && !std::is_same_v<Element, bool> &&
-                  kSwapUnit != 0)
+    if constexpr (kReadsElementsAsBlock<Container>)
     {
       if (elementSize == SInt64(sizeof(Element)) && element.node->m_Children.empty())
       {
-        UInt8* bytes = reinterpret_cast<UInt8*>(&data[0]);
-        const size_t total = size_t(count) * sizeof(Element);
-        if constexpr (kSwapUnit > 1)
-        {
-          if (ReadAt(dataPosition, bytes, total) && SwapsBytes())
-            SwapWordsInPlace<kSwapUnit>(bytes, total);
-        }
-        else
-          ReadAt(dataPosition, bytes, total);
-        m_ArrayPositions.back().elementIndex = count;
+        ReadElementBlock(data, count, dataPosition);
         return;
       }
     }
