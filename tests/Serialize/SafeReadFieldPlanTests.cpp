@@ -557,6 +557,66 @@ TEST(SafeReadFieldPlan, DamagedObjectsAtKnownOffsetsReadAsWithout)
   EXPECT_GT(corrupt, 0u);
 }
 
+// The stored integers read as the same type: the array's elements copied as
+// one block (words reversed when big-endian), then a string.
+struct PlacedSameInts
+{
+  IntVector ints = {-1};
+  EngineString name = "unset";
+  float after = -1;
+  static const char* GetTypeString() { return "PlacedLayout"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.Transfer(ints, "ints");
+    t.Transfer(name, "m_Name");
+    t.Transfer(after, "after");
+  }
+  std::string Describe() const
+  {
+    std::ostringstream out;
+    out << "[";
+    for (SInt32 value : ints)
+      out << value << " ";
+    out << "] '" << name.c_str() << "' " << after;
+    return out.str();
+  }
+};
+
+TEST(SafeReadFieldPlan, SameTypeArraysReadAsWithoutWholeAndDamaged)
+{
+  for (bool bigEndian : {false, true})
+  {
+    PackedObjects packed = PackPlacedObjects(24, bigEndian);
+    SafeReadFieldPlan plan;
+    for (size_t i = 0; i < packed.ranges.size(); ++i)
+      ASSERT_EQ(ReadPacked<PlacedSameInts>(packed, packed.bytes, i, bigEndian, &plan), ReadPacked<PlacedSameInts>(packed, packed.bytes, i, bigEndian, nullptr))
+        << "object " << i << (bigEndian ? " big-endian" : "");
+    EXPECT_EQ(ReadPacked<PlacedSameInts>(packed, packed.bytes, 8, bigEndian, &plan), (PackedRead{"[560000 560001 ] 'll' 2", false}));
+    EXPECT_EQ(ReadPacked<PlacedSameInts>(packed, packed.bytes, 12, bigEndian, &plan), (PackedRead{"[] '' 3", false}));
+
+    std::mt19937 rng(bigEndian ? 1219 : 1912);
+    size_t corrupt = 0;
+    for (int round = 0; round < 300; ++round)
+    {
+      const size_t index = size_t(round) % packed.ranges.size();
+      ReadPacked<PlacedSameInts>(packed, packed.bytes, index, bigEndian, &plan);
+      MemoryStreamBuffer bytes = packed.bytes;
+      const auto [start, size] = packed.ranges[index];
+      for (int flips = 1 + int(rng() % 3); flips > 0; --flips)
+        bytes[start + rng() % size] = UInt8(rng());
+      PackedRead with, without;
+      {
+        LogCapture log;
+        with = ReadPacked<PlacedSameInts>(packed, bytes, index, bigEndian, &plan);
+        without = ReadPacked<PlacedSameInts>(packed, bytes, index, bigEndian, nullptr);
+      }
+      ASSERT_EQ(with, without) << round << (bigEndian ? " big-endian" : "");
+      corrupt += with.corrupt ? 1 : 0;
+    }
+    EXPECT_GT(corrupt, 0u);
+  }
+}
+
 // Blocks of 64 bytes, each handed out in a buffer of its own that is overwritten
 // once its last lock is released: a reader that keeps using a block after moving
 // on reads garbage.
