@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/SanitizerHooks.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
+#include "Support/BytePattern.h"
 
 // Sanitizer builds never batch (every block stays its own C runtime block); there
 // the same calls must simply behave like ordinary allocation.
@@ -18,18 +19,8 @@ struct BatchFixture : ::testing::Test
   ZentuDefaultAllocator heap{"TEST_BATCH_HEAP"};
   const int chunksPerBatch = ENGINE_ASAN ? 0 : 1;
 
-  static void Fill(void* p, size_t n, unsigned seed)
-  {
-    for (size_t i = 0; i < n; ++i)
-      static_cast<unsigned char*>(p)[i] = static_cast<unsigned char>(seed + i * 7);
-  }
-  static bool Holds(const void* p, size_t n, unsigned seed)
-  {
-    for (size_t i = 0; i < n; ++i)
-      if (static_cast<const unsigned char*>(p)[i] != static_cast<unsigned char>(seed + i * 7))
-        return false;
-    return true;
-  }
+  static void Fill(void* p, size_t n, unsigned seed) { FillPattern(p, n, seed); }
+  static bool Holds(const void* p, size_t n, unsigned seed) { return HoldsPattern(p, n, seed); }
 };
 }
 

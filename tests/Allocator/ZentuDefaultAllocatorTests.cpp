@@ -6,6 +6,7 @@
 #include <vector>
 #include "Runtime/Allocator/SanitizerHooks.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
+#include "Support/BytePattern.h"
 
 namespace
 {
@@ -13,18 +14,8 @@ struct HeapFixture : ::testing::Test
 {
   ZentuDefaultAllocator heap{"TEST_HEAP"};
 
-  static void Fill(void* p, size_t n, unsigned seed)
-  {
-    for (size_t i = 0; i < n; ++i)
-      static_cast<unsigned char*>(p)[i] = static_cast<unsigned char>(seed + i * 7);
-  }
-  static bool Holds(const void* p, size_t n, unsigned seed)
-  {
-    for (size_t i = 0; i < n; ++i)
-      if (static_cast<const unsigned char*>(p)[i] != static_cast<unsigned char>(seed + i * 7))
-        return false;
-    return true;
-  }
+  static void Fill(void* p, size_t n, unsigned seed) { FillPattern(p, n, seed); }
+  static bool Holds(const void* p, size_t n, unsigned seed) { return HoldsPattern(p, n, seed); }
 };
 }
 
