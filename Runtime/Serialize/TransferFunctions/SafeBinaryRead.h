@@ -352,7 +352,7 @@ public:
   }
   // False only when the field is absent (or stored as no array); count keeps the
   // caller's value when the stored array has no "size".
-  bool EnterArray(const char* name, const char* typeName, SInt32& count)
+  __attribute__((always_inline)) bool EnterArray(const char* name, const char* typeName, SInt32& count)
   {
     if (EnterField(name, typeName, nullptr) == kNotFound)
       return false;
