@@ -497,6 +497,36 @@ PackedRead ReadPacked(const PackedObjects& packed, const MemoryStreamBuffer& byt
   return read;
 }
 
+// Damages one object at a time (the plan filled by a clean read of it first) and
+// checks the read with the plan against the one without; gives how many of the
+// damaged reads were reported corrupt, so callers can tell damage was seen.
+template<class Current>
+size_t DamagedReadsMatchWithout(const PackedObjects& packed, SafeReadFieldPlan& plan, unsigned seed, int rounds, bool bigEndian)
+{
+  std::mt19937 rng(seed);
+  size_t corrupt = 0;
+  for (int round = 0; round < rounds; ++round)
+  {
+    const size_t index = size_t(round) % packed.ranges.size();
+    ReadPacked<Current>(packed, packed.bytes, index, bigEndian, &plan);
+    MemoryStreamBuffer bytes = packed.bytes;
+    const auto [start, size] = packed.ranges[index];
+    for (int flips = 1 + int(rng() % 3); flips > 0; --flips)
+      bytes[start + rng() % size] = UInt8(rng());
+    PackedRead with, without;
+    {
+      LogCapture log;
+      with = ReadPacked<Current>(packed, bytes, index, bigEndian, &plan);
+      without = ReadPacked<Current>(packed, bytes, index, bigEndian, nullptr);
+    }
+    EXPECT_EQ(with, without) << round << (bigEndian ? " big-endian" : "");
+    if (with != without)
+      break;
+    corrupt += with.corrupt ? 1 : 0;
+  }
+  return corrupt;
+}
+
 TEST(SafeReadFieldPlan, FieldsAtKnownOffsetsReadAsWithoutWhereverTheObjectLies)
 {
   for (bool bigEndian : {false, true})
@@ -535,26 +565,7 @@ TEST(SafeReadFieldPlan, DamagedObjectsAtKnownOffsetsReadAsWithout)
 {
   PackedObjects packed = PackPlacedObjects(16, false);
   SafeReadFieldPlan plan;
-  std::mt19937 rng(20261220);
-  size_t corrupt = 0;
-  for (int round = 0; round < 600; ++round)
-  {
-    const size_t index = size_t(round) % packed.ranges.size();
-    ReadPacked<PlacedNow>(packed, packed.bytes, index, false, &plan);
-    MemoryStreamBuffer bytes = packed.bytes;
-    const auto [start, size] = packed.ranges[index];
-    for (int flips = 1 + int(rng() % 3); flips > 0; --flips)
-      bytes[start + rng() % size] = UInt8(rng());
-    PackedRead with, without;
-    {
-      LogCapture log;
-      with = ReadPacked<PlacedNow>(packed, bytes, index, false, &plan);
-      without = ReadPacked<PlacedNow>(packed, bytes, index, false, nullptr);
-    }
-    ASSERT_EQ(with, without) << round;
-    corrupt += with.corrupt ? 1 : 0;
-  }
-  EXPECT_GT(corrupt, 0u);
+  EXPECT_GT(DamagedReadsMatchWithout<PlacedNow>(packed, plan, 20261220, 600, false), 0u);
 }
 
 // The stored integers read as the same type: the array's elements copied as
@@ -594,26 +605,7 @@ TEST(SafeReadFieldPlan, SameTypeArraysReadAsWithoutWholeAndDamaged)
     EXPECT_EQ(ReadPacked<PlacedSameInts>(packed, packed.bytes, 8, bigEndian, &plan), (PackedRead{"[560000 560001 ] 'll' 2", false}));
     EXPECT_EQ(ReadPacked<PlacedSameInts>(packed, packed.bytes, 12, bigEndian, &plan), (PackedRead{"[] '' 3", false}));
 
-    std::mt19937 rng(bigEndian ? 1219 : 1912);
-    size_t corrupt = 0;
-    for (int round = 0; round < 300; ++round)
-    {
-      const size_t index = size_t(round) % packed.ranges.size();
-      ReadPacked<PlacedSameInts>(packed, packed.bytes, index, bigEndian, &plan);
-      MemoryStreamBuffer bytes = packed.bytes;
-      const auto [start, size] = packed.ranges[index];
-      for (int flips = 1 + int(rng() % 3); flips > 0; --flips)
-        bytes[start + rng() % size] = UInt8(rng());
-      PackedRead with, without;
-      {
-        LogCapture log;
-        with = ReadPacked<PlacedSameInts>(packed, bytes, index, bigEndian, &plan);
-        without = ReadPacked<PlacedSameInts>(packed, bytes, index, bigEndian, nullptr);
-      }
-      ASSERT_EQ(with, without) << round << (bigEndian ? " big-endian" : "");
-      corrupt += with.corrupt ? 1 : 0;
-    }
-    EXPECT_GT(corrupt, 0u);
+    EXPECT_GT(DamagedReadsMatchWithout<PlacedSameInts>(packed, plan, bigEndian ? 1219 : 1912, 300, bigEndian), 0u);
   }
 }
 

@@ -724,19 +724,7 @@ private:
     if (bytes == nullptr)
       return false;
     StepPastPlacedChild(*step);
-    typedef std::conditional_t<std::is_same_v<T, bool>, UInt8, T> Stored;
-    Stored value;
-    std::memcpy(&value, bytes, sizeof(T));
-    m_Cache.SetCursorInBlock(bytes + sizeof(T));
-    if constexpr (sizeof(T) > 1)
-    {
-      if (SwapsBytes())
-        SwapEndianBytes(value);
-    }
-    if constexpr (std::is_same_v<T, bool>)
-      data = value != 0;
-    else
-      data = value;
+    CopyBasic(data, bytes);
     return true;
   }
 
