@@ -61,6 +61,22 @@ ThreadLocalSlot ThreadIDSlot()
   static const ThreadLocalSlot slot = AllocateThreadLocalSlot();
   return slot;
 }
+
+uint32_t ThreadIDFromSlot()
+{
+  // The kernel's ID is asked once per thread and kept in a slot.
+  const ThreadLocalSlot slot = ThreadIDSlot();
+  uintptr_t cached = reinterpret_cast<uintptr_t>(GetThreadLocalValue(slot));
+  if (cached != 0)
+    return static_cast<uint32_t>(cached);
+  uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
+  SetThreadLocalValue(slot, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+  return id;
+}
+
+// The recursive locks ask for the ID on every Lock and Unlock: a plain thread
+// variable answers without the slot's library call.
+constinit thread_local uint32_t t_CurrentThreadID = 0;
 }
 
 bool PlatformHasThreadIDSlot()
@@ -70,15 +86,9 @@ bool PlatformHasThreadIDSlot()
 
 uint32_t PlatformGetCurrentThreadID()
 {
-  // The kernel's ID is asked once per thread and kept in a slot: the recursive
-  // locks ask for it on every Lock.
-  const ThreadLocalSlot slot = ThreadIDSlot();
-  uintptr_t cached = reinterpret_cast<uintptr_t>(GetThreadLocalValue(slot));
-  if (cached != 0)
-    return static_cast<uint32_t>(cached);
-  uint32_t id = static_cast<uint32_t>(syscall(SYS_gettid));
-  SetThreadLocalValue(slot, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
-  return id;
+  if (t_CurrentThreadID == 0)
+    t_CurrentThreadID = ThreadIDFromSlot();
+  return t_CurrentThreadID;
 }
 
 void PlatformSetCurrentThreadName(const char* name)
