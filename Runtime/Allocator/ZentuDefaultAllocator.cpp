@@ -35,18 +35,42 @@ bool RawSizeFits(size_t size, size_t alignment)
 // The top bit of a gap marks a block cut from a batch's chunk (real gaps stay below
 // the largest alignment, 2^15).
 constexpr uint16_t kBatchedGapBit = 0x8000;
-// A chunk starts with the count of its holders; blocks follow.
-constexpr size_t kChunkHeaderBytes = 16;
+// The batch's own hold on the chunk it cuts from. Its blocks are not counted one
+// by one while it cuts (that would be an atomic step each); the hold stands for
+// them, and when the batch leaves the chunk it keeps only as many as it cut. Far
+// more than a chunk can hold, so frees meanwhile never bring the count to 0.
+constexpr uint32_t kBatchHold = 1u << 30;
+}
 
-std::atomic<uint32_t>& HoldersOf(void* chunk) { return *static_cast<std::atomic<uint32_t>*>(chunk); }
+struct ZentuDefaultAllocator::Chunk
+{
+  uint32_t holders = kBatchHold;   // under the shard's lock
+  uint32_t unused = 0;
+  uint64_t unused2 = 0;
+  // Bit i: a live block starts at this chunk's address + 8 * i.
+  std::atomic<uint64_t> live[kBatchChunkBytes / 8 / 64] = {};
+};
 
-// The calling thread's batch: the allocator it batches for and the chunk it cuts
-// from. Constant-initialised, so reading it costs no guard.
+namespace
+{
+constexpr size_t kChunkHeaderBytes = sizeof(ZentuDefaultAllocator::Chunk);
+static_assert(kChunkHeaderBytes == 16 + ZentuDefaultAllocator::kBatchChunkBytes / 64);
+
+uintptr_t ChunkKey(const void* chunk) { return reinterpret_cast<uintptr_t>(chunk) + 1; }
+
+// Every block starts 8-aligned (raw blocks are, and the gap keeps it), so no other
+// address, a chunk's key among them, is looked up as a block.
+bool CanStartBlock(const void* ptr) { return ptr != nullptr && (reinterpret_cast<uintptr_t>(ptr) & 7) == 0; }
+
+// The calling thread's batch: the allocator it batches for, the chunk it cuts
+// from and how many blocks it cut there. Constant-initialised, so reading it costs
+// no guard.
 struct BatchState
 {
   ZentuDefaultAllocator* owner = nullptr;
   int depth = 0;
-  char* chunk = nullptr;
+  uint32_t cut = 0;
+  ZentuDefaultAllocator::Chunk* chunk = nullptr;
   char* top = nullptr;
   char* end = nullptr;
 };
@@ -102,19 +126,92 @@ void ZentuDefaultAllocator::EndBatch()
   if (batch.owner != this || --batch.depth > 0)
     return;
   if (batch.chunk != nullptr)
-    ReleaseChunk(batch.chunk);
+    LeaveChunk(batch.chunk, batch.cut);
   batch = BatchState();
 }
 
-void ZentuDefaultAllocator::ReleaseChunk(void* chunk)
+ZentuDefaultAllocator::Chunk* ZentuDefaultAllocator::MakeChunk()
 {
-  // The last holder frees it; the release ordering makes every holder's writes
-  // to its block happen before the free.
-  if (HoldersOf(chunk).fetch_sub(1, std::memory_order_acq_rel) == 1)
+  // Aligned to its size, so any address inside finds the chunk by masking.
+  void* memory = PlatformAlignedMalloc(kBatchChunkBytes, kBatchChunkBytes);
+  if (memory == nullptr)
+    return nullptr;
+  Chunk* chunk = new (memory) Chunk();
+  Shard& shard = ShardOf(chunk);
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    size_t nodeBytes = shard.table.GetTableBytes();
+    if (!shard.table.Insert(reinterpret_cast<const void*>(ChunkKey(chunk))))
+      chunk = nullptr;
+    else
+    {
+      shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) + (shard.table.GetTableBytes() - nodeBytes), std::memory_order_relaxed);
+      ++shard.chunks;
+    }
+  }
+  if (chunk == nullptr)
+  {
+    PlatformFree(memory);
+    return nullptr;
+  }
+  m_BatchChunks.fetch_add(1, std::memory_order_relaxed);
+  return chunk;
+}
+
+bool ZentuDefaultAllocator::DropHolders(Shard& shard, Chunk* chunk, uint32_t count)
+{
+  chunk->holders -= count;
+  if (chunk->holders != 0)
+    return false;
+  size_t nodeBytes = shard.table.GetTableBytes();
+  shard.table.Remove(reinterpret_cast<const void*>(ChunkKey(chunk)));
+  shard.overhead.store(shard.overhead.load(std::memory_order_relaxed) - (nodeBytes - shard.table.GetTableBytes()), std::memory_order_relaxed);
+  --shard.chunks;
+  return true;
+}
+
+void ZentuDefaultAllocator::LeaveChunk(Chunk* chunk, uint32_t cut)
+{
+  Shard& shard = ShardOf(chunk);
+  bool gone;
+  {
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    gone = DropHolders(shard, chunk, kBatchHold - cut);
+  }
+  if (gone)
   {
     m_BatchChunks.fetch_sub(1, std::memory_order_relaxed);
     PlatformFree(chunk);
   }
+}
+
+ZentuDefaultAllocator::Chunk* ZentuDefaultAllocator::FindChunk(Shard& shard, const void* ptr) const
+{
+  if (shard.chunks == 0)
+    return nullptr;
+  uintptr_t base = reinterpret_cast<uintptr_t>(ptr) & ~uintptr_t(kBatchChunkBytes - 1);
+  if (!shard.table.Contains(reinterpret_cast<const void*>(base + 1)))
+    return nullptr;
+  return reinterpret_cast<Chunk*>(base);
+}
+
+bool ZentuDefaultAllocator::IsLiveIn(const Chunk* chunk, const void* ptr)
+{
+  size_t offset = size_t(static_cast<const char*>(ptr) - reinterpret_cast<const char*>(chunk));
+  if ((offset & 7) != 0)
+    return false;
+  size_t bit = offset >> 3;
+  return (chunk->live[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63) & 1) != 0;
+}
+
+void ZentuDefaultAllocator::FreeBatched(Shard& shard, Chunk* chunk, void* ptr, bool& chunkGone)
+{
+  size_t bit = size_t(static_cast<char*>(ptr) - reinterpret_cast<char*>(chunk)) >> 3;
+  chunk->live[bit >> 6].fetch_and(~(uint64_t(1) << (bit & 63)), std::memory_order_relaxed);
+  m_BatchedCount.fetch_sub(1, std::memory_order_relaxed);
+  m_BatchedOverhead.fetch_sub(AlignmentOf(ptr) + 7, std::memory_order_relaxed);
+  ChangeUsed(-(int64_t)GetBlockSize(ptr));
+  chunkGone = DropHolders(shard, chunk, 1);
 }
 
 void* ZentuDefaultAllocator::CutFromChunk(size_t size, size_t alignment)
@@ -131,24 +228,23 @@ void* ZentuDefaultAllocator::CutFromChunk(size_t size, size_t alignment)
   {
     if (batch.chunk != nullptr)
     {
-      ReleaseChunk(batch.chunk);
+      LeaveChunk(batch.chunk, batch.cut);
       batch.chunk = nullptr;
     }
-    char* chunk = static_cast<char*>(PlatformMalloc(kBatchChunkBytes));
+    Chunk* chunk = MakeChunk();
     if (chunk == nullptr)
       return nullptr;
-    new (chunk) std::atomic<uint32_t>(1);   // the batch's own hold
-    m_BatchChunks.fetch_add(1, std::memory_order_relaxed);
     batch.chunk = chunk;
-    batch.top = chunk + kChunkHeaderBytes;
-    batch.end = chunk + kBatchChunkBytes;
+    batch.cut = 0;
+    batch.top = reinterpret_cast<char*>(chunk) + kChunkHeaderBytes;
+    batch.end = reinterpret_cast<char*>(chunk) + kBatchChunkBytes;
     payload = place();   // a fresh chunk always has room for the largest block
   }
   char* header = reinterpret_cast<char*>(payload) - sizeof(BlockHeader);
   uint16_t gap = static_cast<uint16_t>((header - batch.top) | kBatchedGapBit);
   std::memcpy(header - 16, &batch.chunk, sizeof(batch.chunk));
   std::memcpy(header - 2, &gap, sizeof(gap));
-  HoldersOf(batch.chunk).fetch_add(1, std::memory_order_relaxed);
+  ++batch.cut;
   batch.top = reinterpret_cast<char*>((payload + size + 7) & ~uintptr_t(7));
   return reinterpret_cast<void*>(payload);
 }
@@ -240,8 +336,13 @@ void ZentuDefaultAllocator::TrimTable(Shard& shard)
 
 bool ZentuDefaultAllocator::Unrecord(Shard& shard, void* ptr, bool keepTable)
 {
+  std::lock_guard<AllocatorLock> lock(shard.lock);
+  return UnrecordLocked(shard, ptr, keepTable);
+}
+
+bool ZentuDefaultAllocator::UnrecordLocked(Shard& shard, void* ptr, bool keepTable)
+{
   {
-    std::lock_guard<AllocatorLock> lock(shard.lock);
     size_t nodeBytes = shard.table.GetTableBytes();
     if (!shard.table.Remove(TableKey(ptr), keepTable))
       return false;
@@ -265,14 +366,14 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   {
     if (void* ptr = CutFromChunk(size, alignment))
     {
-      void* chunk;
-      std::memcpy(&chunk, static_cast<char*>(ptr) - 8 - 16, sizeof(chunk));
-      if (!Record(ptr, size, alignment))
-      {
-        ReleaseChunk(chunk);
-        return nullptr;
-      }
       WriteBatchedHeader(ptr, size, alignment);
+      // No lock: only this thread sets bits in its chunk, and the counts are the
+      // batched blocks' own.
+      size_t bit = size_t(static_cast<char*>(ptr) - reinterpret_cast<char*>(t_Batch.chunk)) >> 3;
+      t_Batch.chunk->live[bit >> 6].fetch_or(uint64_t(1) << (bit & 63), std::memory_order_relaxed);
+      m_BatchedCount.fetch_add(1, std::memory_order_relaxed);
+      m_BatchedOverhead.fetch_add(alignment + 7, std::memory_order_relaxed);
+      ChangeUsed((int64_t)size);
       return ptr;
     }
     // No chunk to be had: the C runtime may still serve the block alone.
@@ -303,21 +404,32 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
 
 bool ZentuDefaultAllocator::TryDeallocate(void* ptr)
 {
-  if (ptr == nullptr)
+  if (!CanStartBlock(ptr))
     return false;
   // The header is read under the lock once the block is known to be ours; start
   // fetching it now (a prefetch never faults, whatever ptr is).
   __builtin_prefetch(static_cast<char*>(ptr) - 16);
-  if (!Unrecord(ShardOf(ptr), ptr))
-    return false;
-  if (IsBatched(ptr))
+  Shard& shard = ShardOf(ptr);
+  Chunk* chunk = nullptr;
+  bool chunkGone = false;
   {
-    void* chunk;
-    std::memcpy(&chunk, static_cast<char*>(ptr) - 8 - 16, sizeof(chunk));
-    ReleaseChunk(chunk);
+    std::lock_guard<AllocatorLock> lock(shard.lock);
+    if (!UnrecordLocked(shard, ptr, false))
+    {
+      // Not a block of its own: perhaps a live one in a chunk.
+      chunk = FindChunk(shard, ptr);
+      if (chunk == nullptr || !IsLiveIn(chunk, ptr))
+        return false;
+      FreeBatched(shard, chunk, ptr, chunkGone);
+    }
   }
-  else
+  if (chunk == nullptr)
     PlatformFree(RawOf(ptr));
+  else if (chunkGone)
+  {
+    m_BatchChunks.fetch_sub(1, std::memory_order_relaxed);
+    PlatformFree(chunk);
+  }
   return true;
 }
 
@@ -385,9 +497,14 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
 
 bool ZentuDefaultAllocator::Contains(const void* ptr)
 {
+  if (!CanStartBlock(ptr))
+    return false;
   Shard& shard = ShardOf(ptr);
   std::lock_guard<AllocatorLock> lock(shard.lock);
-  return shard.table.Contains(TableKey(ptr));
+  if (shard.table.Contains(TableKey(ptr)))
+    return true;
+  const Chunk* chunk = FindChunk(shard, ptr);
+  return chunk != nullptr && IsLiveIn(chunk, ptr);
 }
 
 size_t ZentuDefaultAllocator::GetBlockSize(const void* ptr) const
@@ -412,7 +529,7 @@ uint64_t ZentuDefaultAllocator::GetOverheadBytes() const
   uint64_t total = 0;
   for (const Shard& shard : m_Shards)
     total += shard.overhead.load(std::memory_order_relaxed);
-  return total;
+  return total + m_BatchedOverhead.load(std::memory_order_relaxed);
 }
 
 int ZentuDefaultAllocator::GetLiveBlockCount() const
@@ -420,7 +537,7 @@ int ZentuDefaultAllocator::GetLiveBlockCount() const
   int total = 0;
   for (const Shard& shard : m_Shards)
     total += shard.count.load(std::memory_order_relaxed);
-  return total;
+  return total + m_BatchedCount.load(std::memory_order_relaxed);
 }
 
 size_t ZentuDefaultAllocator::GetTableBytes()

@@ -7,11 +7,16 @@
 // into shards by 64 MB address range, each with its own lock: the C runtime gives
 // each thread its own heap ranges, so threads rarely meet on a shard.
 // Inside a batch (BeginBatch/EndBatch, per thread) small blocks are cut one after
-// another from 16 KB chunks instead of each being its own C runtime block: a chunk
-// counts the blocks cut from it (and the batch still cutting from it) and goes back
-// to the C runtime with the last of them. Such a block is marked by the top bit of
-// its gap, with its chunk's address in the 8 bytes 16 before its header. Every
-// block is recorded, counted and freed exactly as any other.
+// another from 16 KB chunks aligned to their size instead of each being its own C
+// runtime block. Such a block is marked by the top bit of its gap, with its chunk's
+// address in the 8 bytes 16 before its header. A chunk is entered in its shard's
+// table once, under its address + 1 (no block address is odd), and keeps in its own
+// header the count of its holders (its live blocks and the batch still cutting from
+// it) and a bit per 8-byte step telling which block starts are live; a block is
+// found through its chunk's key and its bit. The cutting thread sets the bit without
+// any lock; frees clear it under the shard's lock, which also covers the holder
+// count, so the chunk that lost its last holder is taken out of the table and freed
+// while nobody can be reading it. Every block is counted and freed on its own.
 
 #include <mutex>
 #include "Runtime/Allocator/AllocatorLock.h"
@@ -40,6 +45,8 @@ public:
   // Largest size (and alignment) a batch cuts from a chunk.
   static constexpr size_t kBatchMaxBlockSize = 512;
   static constexpr size_t kBatchMaxAlignment = 16;
+  // A batch's chunk header (its holders and live-block bits); blocks follow it.
+  struct Chunk;
 
   explicit ZentuDefaultAllocator(const char* name);
   ~ZentuDefaultAllocator() override;
@@ -76,6 +83,7 @@ private:
     // Written under the lock; read from anywhere.
     std::atomic<uint64_t> overhead{0};
     std::atomic<int> count{0};
+    int chunks = 0;   // batch chunks entered in the table (under the lock)
   };
 
   static const BlockHeader* HeaderOf(const void* ptr) { return static_cast<const BlockHeader*>(ptr) - 1; }
@@ -91,7 +99,18 @@ private:
   // A batched block from the calling thread's chunk; null when it has no room.
   // Its chunk's address and gap field are written; the header is not.
   void* CutFromChunk(size_t size, size_t alignment);
-  void ReleaseChunk(void* chunk);
+  // A fresh chunk entered in its shard's table, held by the calling thread's batch.
+  Chunk* MakeChunk();
+  // The batch's hold on its chunk ends; cut: how many blocks it cut from it.
+  void LeaveChunk(Chunk* chunk, uint32_t cut);
+  // Caller holds the shard's lock; true when the chunk lost its last holder and
+  // left the table (the caller frees it once the lock is released).
+  bool DropHolders(Shard& shard, Chunk* chunk, uint32_t count);
+  // Caller holds the shard's lock: the live chunk holding ptr, or null.
+  Chunk* FindChunk(Shard& shard, const void* ptr) const;
+  static bool IsLiveIn(const Chunk* chunk, const void* ptr);
+  // Frees a live batched block whose chunk holds the shard's lock for it.
+  void FreeBatched(Shard& shard, Chunk* chunk, void* ptr, bool& chunkGone);
   Shard& ShardOf(const void* ptr);
   void* WriteHeader(void* raw, size_t size, size_t alignment);
   void WriteBatchedHeader(void* ptr, size_t size, size_t alignment);
@@ -101,9 +120,9 @@ private:
   // keepTable: the shard's table keeps its storage, so the block can be recorded
   // again without memory (a refused reallocation).
   bool Unrecord(Shard& shard, void* ptr, bool keepTable = false);
+  bool UnrecordLocked(Shard& shard, void* ptr, bool keepTable);
   // Lets a table kept by Unrecord shrink again.
   void TrimTable(Shard& shard);
-  // Caller holds the shard's lock.
   void ChangeUsed(int64_t delta);
 
   Shard m_Shards[kShardCount];
@@ -111,4 +130,8 @@ private:
   alignas(64) std::atomic<int64_t> m_Used{0};
   std::atomic<uint64_t> m_Peak{0};
   std::atomic<int> m_BatchChunks{0};
+  // Count and overhead of the batched blocks, which no shard counts (they are made
+  // without its lock).
+  std::atomic<int> m_BatchedCount{0};
+  std::atomic<uint64_t> m_BatchedOverhead{0};
 };

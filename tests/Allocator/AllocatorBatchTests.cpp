@@ -2,6 +2,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 #include "Runtime/Allocator/AllocationBatchScope.h"
@@ -9,6 +11,7 @@
 #include "Runtime/Allocator/SanitizerHooks.h"
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
 #include "Support/BytePattern.h"
+#include "Support/PlatformFaultInjection.h"
 
 // Sanitizer builds never batch (every block stays its own C runtime block); there
 // the same calls must simply behave like ordinary allocation.
@@ -220,6 +223,231 @@ TEST_F(BatchFixture, BlocksOfBatchingThreadsAreFreedByOtherThreads)
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
   EXPECT_EQ(heap.GetLiveBlockCount(), 0);
   EXPECT_EQ(heap.GetUsedBytes(), 0u);
+}
+
+TEST_F(BatchFixture, EveryAddressOfALiveChunkIsAnsweredByWhetherABlockStartsThere)
+{
+  // Blocks of assorted sizes and alignments, some freed again: every address around
+  // them (chunk header, gaps, headers, payload interiors, freed starts, the chunk's
+  // own address and its address + 1) is held only where a live block starts, and a
+  // free of anything else changes nothing.
+  ASSERT_EQ(heap.BeginBatch(), !ENGINE_ASAN);
+  std::vector<char*> blocks;
+  for (int i = 0; i < 60; ++i)
+    blocks.push_back(static_cast<char*>(heap.Allocate(size_t(1 + (i * 29) % 200), size_t(1) << (i % 5))));
+  std::set<const char*> live;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (i % 3 == 1)
+      heap.Deallocate(blocks[i]);
+    else
+      live.insert(blocks[i]);
+  ZentuDefaultAllocator other("TEST_BATCH_FOREIGN");
+  const uint64_t used = heap.GetUsedBytes(), overhead = heap.GetOverheadBytes();
+  const int count = heap.GetLiveBlockCount();
+
+  const uintptr_t mask = ~uintptr_t(ZentuDefaultAllocator::kBatchChunkBytes - 1);
+  std::set<uintptr_t> chunks;
+  for (const char* p : blocks)
+    chunks.insert(reinterpret_cast<uintptr_t>(p) & mask);
+  int mismatches = 0, refusedFrees = 0, foreign = 0;
+  for (uintptr_t base : chunks)
+    for (uintptr_t address = base; address < base + ZentuDefaultAllocator::kBatchChunkBytes; ++address)
+    {
+      const char* p = reinterpret_cast<const char*>(address);
+      const bool expected = live.count(p) != 0;
+      mismatches += heap.Contains(p) != expected;
+      foreign += other.Contains(p);
+      // Frees of non-starts: a sample of every kind of place, not each byte.
+      if (!expected && (address % 8 == 0 || address % 61 == 0))
+        refusedFrees += heap.TryDeallocate(const_cast<char*>(p));
+    }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(refusedFrees, 0);
+  EXPECT_EQ(foreign, 0);
+  EXPECT_EQ(heap.GetUsedBytes(), used);
+  EXPECT_EQ(heap.GetOverheadBytes(), overhead);
+  EXPECT_EQ(heap.GetLiveBlockCount(), count);
+  heap.EndBatch();
+
+  for (const char* p : live)
+  {
+    EXPECT_FALSE(other.TryDeallocate(const_cast<char*>(p)));
+    EXPECT_TRUE(heap.TryDeallocate(const_cast<char*>(p)));
+  }
+  EXPECT_EQ(heap.GetLiveBlockCount(), 0);
+  EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetTableBytes(), 0u);
+  EXPECT_EQ(heap.GetOverheadBytes(), 0u);
+}
+
+TEST_F(BatchFixture, ASecondFreeOfABatchedBlockIsRefusedWhileItsChunkLivesAndAfter)
+{
+  ASSERT_EQ(heap.BeginBatch(), !ENGINE_ASAN);
+  void* first = heap.Allocate(48, 8);
+  void* second = heap.Allocate(48, 8);
+  Fill(second, 48, 3);
+  heap.EndBatch();
+  EXPECT_TRUE(heap.TryDeallocate(first));
+  const uint64_t used = heap.GetUsedBytes(), overhead = heap.GetOverheadBytes();
+  // The chunk still lives (second holds it).
+  EXPECT_FALSE(heap.TryDeallocate(first));
+  EXPECT_FALSE(heap.Contains(first));
+  EXPECT_EQ(heap.Reallocate(first, 96, 8), nullptr);
+  EXPECT_EQ(heap.GetUsedBytes(), used);
+  EXPECT_EQ(heap.GetOverheadBytes(), overhead);
+  EXPECT_EQ(heap.GetLiveBlockCount(), 1);
+  EXPECT_EQ(heap.GetBatchChunkCount(), chunksPerBatch);
+  EXPECT_TRUE(Holds(second, 48, 3));
+  // The chunk is gone with its last block.
+  EXPECT_TRUE(heap.TryDeallocate(second));
+  EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_FALSE(heap.TryDeallocate(second));
+  EXPECT_FALSE(heap.TryDeallocate(first));
+  EXPECT_EQ(heap.GetLiveBlockCount(), 0);
+  EXPECT_EQ(heap.GetUsedBytes(), 0u);
+}
+
+TEST_F(BatchFixture, OtherThreadsFreeBlocksWhileTheBatchStillCutsFromTheirChunk)
+{
+  // The batching thread hands each new block at once to two freeing threads, so
+  // bits of one chunk are set and cleared at the same time; every tenth block it
+  // keeps, and it checks those are intact and held.
+  constexpr int kBlocks = 6000;
+  std::mutex handLock;
+  std::vector<void*> handed;
+  std::atomic<bool> done{false};
+  std::atomic<int> freed{0}, corrupt{0};
+  auto freer = [&] {
+    for (;;)
+    {
+      void* p = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(handLock);
+        if (!handed.empty())
+        {
+          p = handed.back();
+          handed.pop_back();
+        }
+      }
+      if (p == nullptr)
+      {
+        if (done.load())
+          return;
+        std::this_thread::yield();
+        continue;
+      }
+      corrupt += !Holds(p, 24, 77);
+      freed += heap.TryDeallocate(p);
+    }
+  };
+  std::thread a(freer), b(freer);
+  std::vector<void*> kept;
+  ASSERT_EQ(heap.BeginBatch(), !ENGINE_ASAN);
+  for (int i = 0; i < kBlocks; ++i)
+  {
+    void* p = heap.Allocate(24 + size_t(i % 5) * 8, 8);
+    Fill(p, 24, i % 10 == 0 ? unsigned(i) : 77u);
+    if (i % 10 == 0)
+      kept.push_back(p);
+    else
+    {
+      std::lock_guard<std::mutex> lock(handLock);
+      handed.push_back(p);
+    }
+  }
+  heap.EndBatch();
+  done.store(true);
+  a.join();
+  b.join();
+  EXPECT_EQ(freed.load(), kBlocks - int(kept.size()));
+  EXPECT_EQ(corrupt.load(), 0);
+  EXPECT_EQ(heap.GetLiveBlockCount(), int(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i)
+  {
+    EXPECT_TRUE(heap.Contains(kept[i])) << i;
+    EXPECT_TRUE(Holds(kept[i], 24, unsigned(i * 10))) << i;
+    heap.Deallocate(kept[i]);
+  }
+  EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetUsedBytes(), 0u);
+  EXPECT_EQ(heap.GetOverheadBytes(), 0u);
+}
+
+TEST_F(BatchFixture, ContainsAskedWhileTheLastHolderFreesTheChunk)
+{
+  // One thread keeps asking about a chunk's blocks and an interior address while
+  // another frees them, the last free taking the chunk away: a block once gone
+  // never shows up again and the interior never does (the sanitizer builds also
+  // see that the freed chunk is never read).
+  for (int round = 0; round < 50; ++round)
+  {
+    ASSERT_EQ(heap.BeginBatch(), !ENGINE_ASAN);
+    char* blocks[8];
+    for (char*& p : blocks)
+      p = static_cast<char*>(heap.Allocate(40, 8));
+    heap.EndBatch();
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::thread asker([&] {
+      bool gone[8] = {};
+      while (!stop.load())
+        for (int i = 0; i < 8; ++i)
+        {
+          const bool held = heap.Contains(blocks[i]);
+          wrong += held && gone[i];
+          gone[i] = gone[i] || !held;
+          wrong += heap.Contains(blocks[i] + 8);
+        }
+    });
+    for (char* p : blocks)
+    {
+      EXPECT_TRUE(heap.TryDeallocate(p));
+      std::this_thread::yield();
+    }
+    stop.store(true);
+    asker.join();
+    EXPECT_EQ(wrong.load(), 0) << round;
+    EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+    for (char* p : blocks)
+      EXPECT_FALSE(heap.Contains(p));
+  }
+}
+
+TEST_F(BatchFixture, RefusedChunksOrTableRoomLeaveExactStatistics)
+{
+  // The first k memory requests are refused, wherever they fall (the chunk, the
+  // table's room for it, the block alone): each request is then either served or
+  // null, and the statistics describe exactly the blocks that were served.
+  for (int refused = 1; refused <= 4; ++refused)
+  {
+    std::vector<std::pair<void*, size_t> > blocks;
+    ASSERT_EQ(heap.BeginBatch(), !ENGINE_ASAN);
+    {
+      ScopedPlatformFault refuse(kPlatformOpAllocateMemory, refused);
+      for (int i = 0; i < 6; ++i)
+        if (void* p = heap.Allocate(64 + size_t(i), 8))
+          blocks.emplace_back(p, 64 + size_t(i));
+      EXPECT_EQ(refuse.Failures(), refused);
+    }
+    for (int i = 0; i < 6; ++i)
+      blocks.emplace_back(heap.Allocate(32, 8), 32);
+    uint64_t used = 0;
+    for (const auto& block : blocks)
+    {
+      ASSERT_NE(block.first, nullptr);
+      EXPECT_TRUE(heap.Contains(block.first));
+      EXPECT_EQ(heap.GetBlockSize(block.first), block.second);
+      used += block.second;
+    }
+    EXPECT_EQ(heap.GetUsedBytes(), used) << refused;
+    EXPECT_EQ(heap.GetLiveBlockCount(), int(blocks.size())) << refused;
+    heap.EndBatch();
+    for (const auto& block : blocks)
+      heap.Deallocate(block.first);
+    EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+    EXPECT_EQ(heap.GetOverheadBytes(), 0u);
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+  }
 }
 
 TEST(AllocationBatchScope, ALabelsBlocksShareChunksOnlyWhileTheScopeLives)
