@@ -269,7 +269,8 @@ void* ZentuDefaultAllocator::WriteHeader(void* raw, size_t size, size_t alignmen
   BlockHeader header;
   header.sizeAndFlag = static_cast<uint32_t>(size * 2 + (gap != 0 ? 1 : 0));
   header.allocatorID = static_cast<uint16_t>(GetAllocatorID());
-  header.alignmentAndMark = static_cast<uint16_t>(HighestSetBitIndex(static_cast<uint32_t>(alignment)) | kHeaderMark);
+  // A power of two by now: its log is its count of trailing zeros.
+  header.alignmentAndMark = static_cast<uint16_t>(__builtin_ctz(static_cast<uint32_t>(alignment)) | kHeaderMark);
   std::memcpy(headerAddress, &header, sizeof(header));
   // Only the payload is the caller's to touch.
   PoisonForSanitizer(raw, gap + sizeof(BlockHeader));
@@ -282,7 +283,7 @@ void ZentuDefaultAllocator::WriteBatchedHeader(void* ptr, size_t size, size_t al
   BlockHeader header;
   header.sizeAndFlag = static_cast<uint32_t>(size * 2 + 1);
   header.allocatorID = static_cast<uint16_t>(GetAllocatorID());
-  header.alignmentAndMark = static_cast<uint16_t>(HighestSetBitIndex(static_cast<uint32_t>(alignment)) | kHeaderMark);
+  header.alignmentAndMark = static_cast<uint16_t>(__builtin_ctz(static_cast<uint32_t>(alignment)) | kHeaderMark);
   std::memcpy(static_cast<char*>(ptr) - sizeof(BlockHeader), &header, sizeof(header));
 }
 
