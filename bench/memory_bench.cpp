@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 #include "bench/MemoryBenchWorkload.h"
+#include "Runtime/Allocator/AllocationBatchScope.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 // Engine default allocator (ALLOC_DEFAULT over the C runtime) beside glibc malloc
@@ -116,3 +118,51 @@ static void BM_Memory_GlibcRealloc_Growth(benchmark::State& state)
   RunGrowth(state, [](void* p, size_t size) { return std::realloc(p, size); }, [](void* p) { std::free(p); });
 }
 BENCHMARK(BM_Memory_GlibcRealloc_Growth);
+
+// A file's worth of small objects made one after another, as a level load makes
+// them: the engine's object label inside an allocation batch beside glibc malloc.
+// Only the making is timed; the blocks are freed outside the timing.
+namespace
+{
+constexpr int kBatchBlocks = 100000;
+
+size_t BatchBlockSize(int i) { return 40 + size_t(i * 37) % 88; }
+
+template<class Make, class Free>
+void RunMakeMany(benchmark::State& state, Make make, Free free)
+{
+  std::vector<void*> blocks(kBatchBlocks);
+  for (auto _ : state)
+  {
+    make(blocks);
+    state.PauseTiming();
+    for (void* p : blocks)
+      free(p);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kBatchBlocks);
+}
+}
+
+static void BM_Memory_EngineBatch_Make100k(benchmark::State& state)
+{
+  RunMakeMany(state,
+    [](std::vector<void*>& blocks) {
+      AllocationBatchScope batch(kMemBaseObject);
+      for (int i = 0; i < kBatchBlocks; ++i)
+        blocks[size_t(i)] = AllocateWithLabel(BatchBlockSize(i), 16, kMemBaseObject, kAllocateOptionNone, __FILE__, __LINE__);
+    },
+    [](void* p) { FreeWithLabel(p, kMemBaseObject); });
+}
+BENCHMARK(BM_Memory_EngineBatch_Make100k)->Unit(benchmark::kMillisecond);
+
+static void BM_Memory_GlibcMalloc_Make100k(benchmark::State& state)
+{
+  RunMakeMany(state,
+    [](std::vector<void*>& blocks) {
+      for (int i = 0; i < kBatchBlocks; ++i)
+        blocks[size_t(i)] = std::malloc(BatchBlockSize(i));
+    },
+    [](void* p) { std::free(p); });
+}
+BENCHMARK(BM_Memory_GlibcMalloc_Make100k)->Unit(benchmark::kMillisecond);
