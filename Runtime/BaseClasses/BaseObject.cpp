@@ -248,20 +248,46 @@ Object* AssignRuntimeInstanceID(Object* object)
   return AssignRuntimeInstanceIDUnlocked(object);
 }
 
-void InsertIntoInstanceIDMapUnlocked(Object* object)
+namespace
 {
-  if (object == nullptr)
-    return;
-  int instanceID = object->GetInstanceID();
+Object* EnterInMap(InstanceIDMap& map, Object* object, int instanceID)
+{
   // 0 means none, and the table reserves -1 and -2 for its own bookkeeping.
   if (instanceID == 0 || instanceID == InstanceIDMap::kEmptyKey || instanceID == InstanceIDMap::kDeletedKey)
   {
     ErrorString(FormatToString("Object with instance ID %d cannot be entered in the instance ID map", instanceID));
-    return;
+    return nullptr;
   }
-  Object* present = CreateInstanceIDMapIfNeeded().Insert(instanceID, object);
+  Object* present = map.Insert(instanceID, object);
   if (present != object)
     ErrorStringWithInstanceID(FormatToString("Instance ID %d is already used by another object; the new object is not entered", instanceID), instanceID);
+  return present;
+}
+}
+
+Object* InsertIntoInstanceIDMapUnlocked(Object* object)
+{
+  if (object == nullptr)
+    return nullptr;
+  return EnterInMap(CreateInstanceIDMapIfNeeded(), object, object->GetInstanceID());
+}
+
+void InsertIntoInstanceIDMapUnlocked(Object* const* objects, const int* ids, size_t count, Object** mapped)
+{
+  if (count == 0)
+    return;
+  InstanceIDMap& map = CreateInstanceIDMapIfNeeded();
+  map.Reserve(count);
+  // Each insert lands on a random bucket: fetch the bucket a few IDs ahead.
+  const size_t kPrefetchAhead = 8;
+  for (size_t i = 0; i < count && i < kPrefetchAhead; ++i)
+    map.Prefetch(ids[i]);
+  for (size_t i = 0; i < count; ++i)
+  {
+    if (i + kPrefetchAhead < count)
+      map.Prefetch(ids[i + kPrefetchAhead]);
+    mapped[i] = objects[i] != nullptr ? EnterInMap(map, objects[i], ids[i]) : nullptr;
+  }
 }
 
 void ReserveInstanceIDMapUnlocked(size_t count)

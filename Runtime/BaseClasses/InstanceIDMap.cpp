@@ -231,8 +231,11 @@ bool InstanceIDMap::EraseIfMapsTo(int instanceID, const Object* object)
   m_Slots[bucket].key = kDeletedKey;
   ++m_Deleted;
   m_ConsiderShrink = true;
+  NoteErasure();
   return true;
 }
+
+std::atomic<std::uint64_t> InstanceIDMap::s_Erasures{0};
 
 InstanceIDMap* GetInstanceIDMap()
 {
@@ -248,6 +251,7 @@ InstanceIDMap& CreateInstanceIDMapIfNeeded()
 
 void DestroyInstanceIDMap()
 {
+  InstanceIDMap::NoteErasure();
   ENGINE_DELETE(g_InstanceIDMap, kMemBaseObject);
   g_InstanceIDMap = nullptr;
 }

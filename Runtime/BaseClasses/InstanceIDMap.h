@@ -10,6 +10,7 @@
 // Each ID lands on a random cache line, so callers that go through many IDs
 // at once call Prefetch a few entries ahead of the one they work on.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -77,6 +78,11 @@ public:
   // Removes the entry only when it is this object's.
   bool EraseIfMapsTo(int instanceID, const Object* object);
 
+  // Counts every entry taken out of any map, and every map destroyed: while it
+  // stands still, an ID still maps to the object it was seen mapping to.
+  static std::uint64_t ErasureCount() { return s_Erasures.load(std::memory_order_acquire); }
+  static void NoteErasure() { s_Erasures.fetch_add(1, std::memory_order_acq_rel); }
+
   std::size_t Size() const { return m_Used - m_Deleted; }
   std::size_t BucketCount() const { return m_BucketCount; }
 
@@ -123,6 +129,7 @@ private:
   std::size_t m_EnlargeThreshold;
   std::size_t m_ShrinkThreshold;
   bool m_ConsiderShrink;   // set by an erasure, looked at by the next insert
+  static std::atomic<std::uint64_t> s_Erasures;
 };
 
 // The process-wide map: made by the class registry's initialisation (or by the
