@@ -250,6 +250,11 @@ Object* AssignRuntimeInstanceID(Object* object)
 
 namespace
 {
+void ReportClash(int instanceID)
+{
+  ErrorStringWithInstanceID(FormatToString("Instance ID %d is already used by another object; the new object is not entered", instanceID), instanceID);
+}
+
 Object* EnterInMap(InstanceIDMap& map, Object* object, int instanceID)
 {
   // 0 means none, and the table reserves -1 and -2 for its own bookkeeping.
@@ -260,7 +265,7 @@ Object* EnterInMap(InstanceIDMap& map, Object* object, int instanceID)
   }
   Object* present = map.Insert(instanceID, object);
   if (present != object)
-    ErrorStringWithInstanceID(FormatToString("Instance ID %d is already used by another object; the new object is not entered", instanceID), instanceID);
+    ReportClash(instanceID);
   return present;
 }
 }
@@ -278,16 +283,19 @@ void InsertIntoInstanceIDMapUnlocked(Object* const* objects, const int* ids, siz
     return;
   InstanceIDMap& map = CreateInstanceIDMapIfNeeded();
   map.Reserve(count);
-  // Each insert lands on a random bucket: fetch the bucket a few IDs ahead.
-  const size_t kPrefetchAhead = 8;
-  for (size_t i = 0; i < count && i < kPrefetchAhead; ++i)
-    map.Prefetch(ids[i]);
-  for (size_t i = 0; i < count; ++i)
+  bool allEnterable = true;
+  for (size_t i = 0; i < count && allEnterable; ++i)
+    allEnterable = objects[i] != nullptr && ids[i] != 0 && ids[i] != InstanceIDMap::kEmptyKey && ids[i] != InstanceIDMap::kDeletedKey;
+  if (!allEnterable)
   {
-    if (i + kPrefetchAhead < count)
-      map.Prefetch(ids[i + kPrefetchAhead]);
-    mapped[i] = objects[i] != nullptr ? EnterInMap(map, objects[i], ids[i]) : nullptr;
+    for (size_t i = 0; i < count; ++i)
+      mapped[i] = objects[i] != nullptr ? EnterInMap(map, objects[i], ids[i]) : nullptr;
+    return;
   }
+  map.InsertBatch(ids, objects, count, mapped);
+  for (size_t i = 0; i < count; ++i)
+    if (mapped[i] != objects[i])
+      ReportClash(ids[i]);
 }
 
 void ReserveInstanceIDMapUnlocked(size_t count)

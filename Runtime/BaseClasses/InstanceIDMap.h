@@ -73,6 +73,10 @@ public:
   // Enters (id, object) unless the ID is already present; gives the object the
   // ID maps to afterwards (the existing one on a clash).
   Object* Insert(int instanceID, Object* object);
+  // Insert for each (ids[i], objects[i]) in order, with the same outcome
+  // (answers in present[i], growth and layout) as one call each; fetches the
+  // buckets a few IDs ahead. The IDs must not be the empty or deleted key.
+  void InsertBatch(const int* ids, Object* const* objects, std::size_t count, Object** present);
   // Room for count more entries without growing on the way.
   void Reserve(std::size_t count) { Resize(Size() + count); }
   // Removes the entry only when it is this object's.
@@ -109,6 +113,7 @@ private:
   // The bucket holding the ID, or (found false) where it would go: the first
   // deleted bucket on its probe path, else the empty one that ends the path.
   std::size_t FindPosition(int instanceID, bool& found) const;
+  std::size_t FindPositionFrom(std::size_t hash, int instanceID, bool& found) const;
   void Resize(std::size_t entries);
   bool ResizeDelta(std::size_t delta);
   bool MaybeShrink();

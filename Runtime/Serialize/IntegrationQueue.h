@@ -59,6 +59,7 @@ public:
   {
     for (size_t i = m_Head; i < m_Tail && i < m_Head + ahead; ++i)
       seeAhead(At(i));
+    ++m_Walking;
     for (size_t i = m_Head; i < m_Tail; ++i)
     {
       if (ahead != 0 && i + ahead < m_Tail)
@@ -67,6 +68,7 @@ public:
       if (!entry.taken)
         fn(entry);
     }
+    --m_Walking;
     TrimFront();
   }
 
@@ -85,6 +87,7 @@ private:
   size_t m_Head = 0;        // positions [m_Head, m_Tail) hold entries, taken or not
   size_t m_Tail = 0;
   size_t m_Count = 0;       // entries not taken
+  int m_Walking = 0;        // ForEach calls under way: erasures leave the trimming to them
   std::atomic<size_t> m_Published{0};   // m_Count, for WasEmpty
   SInt32 m_LastID = 0;
   bool m_Ascending = true;  // every ID in [m_Head, m_Tail) above the one before it
