@@ -66,13 +66,16 @@ void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)
   // whose class pointer the awake call reads.
   const size_t kBucketAhead = 16;
   const size_t kObjectAhead = 8;
+  const size_t kKeptAhead = 32;
   for (size_t i = 0; i < bucket.size(); ++i)
   {
     bool kept = m_MappedValid && m_HasMapped && InstanceIDMap::ErasureCount() == m_MappedErasures;
     if (kept)
     {
-      if (i + kObjectAhead < bucket.size() && bucket[i + kObjectAhead].mapped != nullptr)
-        __builtin_prefetch(bucket[i + kObjectAhead].mapped);
+      // Nothing to look up: the object alone is fetched, further ahead, as
+      // each step is short.
+      if (i + kKeptAhead < bucket.size() && bucket[i + kKeptAhead].mapped != nullptr)
+        __builtin_prefetch(bucket[i + kKeptAhead].mapped);
     }
     else if (const InstanceIDMap* map = GetInstanceIDMap())
     {

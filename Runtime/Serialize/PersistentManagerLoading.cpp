@@ -343,7 +343,7 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
   EnterObjectLock();
   // Each object is touched once here, for its ID and class; its line was
   // evicted since it was read, so it is fetched a few entries ahead.
-  const size_t kPrefetchAhead = 8;
+  const size_t kPrefetchAhead = 24;
   m_IntegrationQueue.ForEach([&](IntegrationEntry& entry) {
     if (!entry.done.load(std::memory_order_acquire))
     {
