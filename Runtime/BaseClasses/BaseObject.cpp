@@ -248,20 +248,54 @@ Object* AssignRuntimeInstanceID(Object* object)
   return AssignRuntimeInstanceIDUnlocked(object);
 }
 
-void InsertIntoInstanceIDMapUnlocked(Object* object)
+namespace
 {
-  if (object == nullptr)
-    return;
-  int instanceID = object->GetInstanceID();
+void ReportClash(int instanceID)
+{
+  ErrorStringWithInstanceID(FormatToString("Instance ID %d is already used by another object; the new object is not entered", instanceID), instanceID);
+}
+
+Object* EnterInMap(InstanceIDMap& map, Object* object, int instanceID)
+{
   // 0 means none, and the table reserves -1 and -2 for its own bookkeeping.
   if (instanceID == 0 || instanceID == InstanceIDMap::kEmptyKey || instanceID == InstanceIDMap::kDeletedKey)
   {
     ErrorString(FormatToString("Object with instance ID %d cannot be entered in the instance ID map", instanceID));
+    return nullptr;
+  }
+  Object* present = map.Insert(instanceID, object);
+  if (present != object)
+    ReportClash(instanceID);
+  return present;
+}
+}
+
+Object* InsertIntoInstanceIDMapUnlocked(Object* object)
+{
+  if (object == nullptr)
+    return nullptr;
+  return EnterInMap(CreateInstanceIDMapIfNeeded(), object, object->GetInstanceID());
+}
+
+void InsertIntoInstanceIDMapUnlocked(Object* const* objects, const int* ids, size_t count, Object** mapped)
+{
+  if (count == 0)
+    return;
+  InstanceIDMap& map = CreateInstanceIDMapIfNeeded();
+  map.Reserve(count);
+  bool allEnterable = true;
+  for (size_t i = 0; i < count && allEnterable; ++i)
+    allEnterable = objects[i] != nullptr && ids[i] != 0 && ids[i] != InstanceIDMap::kEmptyKey && ids[i] != InstanceIDMap::kDeletedKey;
+  if (!allEnterable)
+  {
+    for (size_t i = 0; i < count; ++i)
+      mapped[i] = objects[i] != nullptr ? EnterInMap(map, objects[i], ids[i]) : nullptr;
     return;
   }
-  Object* present = CreateInstanceIDMapIfNeeded().Insert(instanceID, object);
-  if (present != object)
-    ErrorStringWithInstanceID(FormatToString("Instance ID %d is already used by another object; the new object is not entered", instanceID), instanceID);
+  map.InsertBatch(ids, objects, count, mapped);
+  for (size_t i = 0; i < count; ++i)
+    if (mapped[i] != objects[i])
+      ReportClash(ids[i]);
 }
 
 void ReserveInstanceIDMapUnlocked(size_t count)

@@ -172,7 +172,12 @@ void ClearLiveInstanceIDs(int* ids, int count);
 Object* AssignRuntimeInstanceID(Object* object);
 Object* AssignRuntimeInstanceIDUnlocked(Object* object);
 void InsertIntoInstanceIDMap(Object* object);
-void InsertIntoInstanceIDMapUnlocked(Object* object);
+// Gives the object the ID maps to afterwards (another one on a clash), or null
+// when the object's ID cannot be entered.
+Object* InsertIntoInstanceIDMapUnlocked(Object* object);
+// The same for a batch (room made first): objects[i], whose instance ID is
+// ids[i], gets its answer in mapped[i].
+void InsertIntoInstanceIDMapUnlocked(Object* const* objects, const int* ids, size_t count, Object** mapped);
 // Makes room for count more entries in one step (the caller holds the object lock).
 void ReserveInstanceIDMapUnlocked(size_t count);
 void LowerRuntimeInstanceIDCounter();

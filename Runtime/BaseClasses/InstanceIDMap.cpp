@@ -102,9 +102,14 @@ void InstanceIDMap::ResetThresholds()
 
 std::size_t InstanceIDMap::FindPosition(int instanceID, bool& found) const
 {
+  return FindPositionFrom(InstanceIDHash()(instanceID), instanceID, found);
+}
+
+std::size_t InstanceIDMap::FindPositionFrom(std::size_t hash, int instanceID, bool& found) const
+{
   const std::size_t none = std::size_t(-1);
   std::size_t mask = m_BucketCount - 1;
-  std::size_t bucket = InstanceIDHash()(instanceID) & mask;
+  std::size_t bucket = hash & mask;
   std::size_t insertAt = none;
   for (std::size_t probes = 1;; ++probes)
   {
@@ -220,6 +225,45 @@ Object* InstanceIDMap::Insert(int instanceID, Object* object)
   return object;
 }
 
+void InstanceIDMap::InsertBatch(const int* ids, Object* const* objects, std::size_t count, Object** present)
+{
+  // Hashes of the IDs ahead, kept so each is computed once: the prefetch uses
+  // it now, the insert (with the mask of the moment) later.
+  const std::size_t kAhead = 8;
+  std::uint32_t hashes[kAhead];
+  for (std::size_t i = 0; i < count && i < kAhead; ++i)
+  {
+    hashes[i] = std::uint32_t(InstanceIDHash()(ids[i]));
+    __builtin_prefetch(&m_Slots[hashes[i] & (m_BucketCount - 1)]);
+  }
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    std::uint32_t hash = hashes[i % kAhead];
+    if (i + kAhead < count)
+    {
+      std::uint32_t ahead = std::uint32_t(InstanceIDHash()(ids[i + kAhead]));
+      hashes[i % kAhead] = ahead;
+      __builtin_prefetch(&m_Slots[ahead & (m_BucketCount - 1)]);
+    }
+    if (m_ConsiderShrink || m_Used + 1 > m_EnlargeThreshold || m_BucketCount < kMinBuckets)
+      ResizeDelta(1);
+    bool found;
+    std::size_t bucket = FindPositionFrom(hash, ids[i], found);
+    if (found)
+    {
+      present[i] = m_Slots[bucket].value;
+      continue;
+    }
+    if (m_Slots[bucket].key == kDeletedKey)
+      --m_Deleted;
+    else
+      ++m_Used;
+    m_Slots[bucket].key = ids[i];
+    m_Slots[bucket].value = objects[i];
+    present[i] = objects[i];
+  }
+}
+
 bool InstanceIDMap::EraseIfMapsTo(int instanceID, const Object* object)
 {
   if (Size() == 0 || instanceID == kEmptyKey || instanceID == kDeletedKey)
@@ -231,8 +275,11 @@ bool InstanceIDMap::EraseIfMapsTo(int instanceID, const Object* object)
   m_Slots[bucket].key = kDeletedKey;
   ++m_Deleted;
   m_ConsiderShrink = true;
+  NoteErasure();
   return true;
 }
+
+std::atomic<std::uint64_t> InstanceIDMap::s_Erasures{0};
 
 InstanceIDMap* GetInstanceIDMap()
 {
@@ -248,6 +295,7 @@ InstanceIDMap& CreateInstanceIDMapIfNeeded()
 
 void DestroyInstanceIDMap()
 {
+  InstanceIDMap::NoteErasure();
   ENGINE_DELETE(g_InstanceIDMap, kMemBaseObject);
   g_InstanceIDMap = nullptr;
 }

@@ -10,6 +10,7 @@
 // Each ID lands on a random cache line, so callers that go through many IDs
 // at once call Prefetch a few entries ahead of the one they work on.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,10 +73,19 @@ public:
   // Enters (id, object) unless the ID is already present; gives the object the
   // ID maps to afterwards (the existing one on a clash).
   Object* Insert(int instanceID, Object* object);
+  // Insert for each (ids[i], objects[i]) in order, with the same outcome
+  // (answers in present[i], growth and layout) as one call each; fetches the
+  // buckets a few IDs ahead. The IDs must not be the empty or deleted key.
+  void InsertBatch(const int* ids, Object* const* objects, std::size_t count, Object** present);
   // Room for count more entries without growing on the way.
   void Reserve(std::size_t count) { Resize(Size() + count); }
   // Removes the entry only when it is this object's.
   bool EraseIfMapsTo(int instanceID, const Object* object);
+
+  // Counts every entry taken out of any map, and every map destroyed: while it
+  // stands still, an ID still maps to the object it was seen mapping to.
+  static std::uint64_t ErasureCount() { return s_Erasures.load(std::memory_order_acquire); }
+  static void NoteErasure() { s_Erasures.fetch_add(1, std::memory_order_acq_rel); }
 
   std::size_t Size() const { return m_Used - m_Deleted; }
   std::size_t BucketCount() const { return m_BucketCount; }
@@ -103,6 +113,7 @@ private:
   // The bucket holding the ID, or (found false) where it would go: the first
   // deleted bucket on its probe path, else the empty one that ends the path.
   std::size_t FindPosition(int instanceID, bool& found) const;
+  std::size_t FindPositionFrom(std::size_t hash, int instanceID, bool& found) const;
   void Resize(std::size_t entries);
   bool ResizeDelta(std::size_t delta);
   bool MaybeShrink();
@@ -123,6 +134,7 @@ private:
   std::size_t m_EnlargeThreshold;
   std::size_t m_ShrinkThreshold;
   bool m_ConsiderShrink;   // set by an erasure, looked at by the next insert
+  static std::atomic<std::uint64_t> s_Erasures;
 };
 
 // The process-wide map: made by the class registry's initialisation (or by the

@@ -36,7 +36,7 @@ void AwakeQueue::Reserve(size_t n)
 
 void AwakeQueue::Add(int instanceID, int classID)
 {
-  Entry entry = {instanceID, classID};
+  Entry entry = {instanceID, classID, nullptr};
   if (classID != m_LastClassID)
   {
     m_LastBucket = BucketOfClass(classID);
@@ -45,19 +45,39 @@ void AwakeQueue::Add(int instanceID, int classID)
   m_Buckets[m_LastBucket].push_back(entry);
 }
 
+void AwakeQueue::AddMapped(int instanceID, int classID, Object* mapped, std::uint64_t erasures)
+{
+  if (m_HasMapped && erasures != m_MappedErasures)
+    m_MappedValid = false;
+  m_HasMapped = true;
+  m_MappedErasures = erasures;
+  Add(instanceID, classID);
+  m_Buckets[m_LastBucket].back().mapped = mapped;
+}
+
 void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)
 {
   // By index: an awake call may load objects but never adds to this queue.
-  // Each object is still looked up just before its awake (an earlier awake
-  // may have destroyed it); the map's buckets are fetched a few IDs ahead.
-  // Two stages: the map's bucket far ahead, then (its line cached by then)
-  // the object itself, whose class pointer the awake call reads.
+  // Each object is found by ID just before its awake (an earlier awake may
+  // have destroyed it), unless no object has left the ID map since it was
+  // entered: then the pointer kept with it is still what its ID maps to.
+  // Lookups fetch the map's buckets a few IDs ahead. Two stages: the map's
+  // bucket far ahead, then (its line cached by then) the object itself,
+  // whose class pointer the awake call reads.
   const size_t kBucketAhead = 16;
   const size_t kObjectAhead = 8;
-  const InstanceIDMap* map = GetInstanceIDMap();
+  const size_t kKeptAhead = 32;
   for (size_t i = 0; i < bucket.size(); ++i)
   {
-    if (map != nullptr)
+    bool kept = m_MappedValid && m_HasMapped && InstanceIDMap::ErasureCount() == m_MappedErasures;
+    if (kept)
+    {
+      // Nothing to look up: the object alone is fetched, further ahead, as
+      // each step is short.
+      if (i + kKeptAhead < bucket.size() && bucket[i + kKeptAhead].mapped != nullptr)
+        __builtin_prefetch(bucket[i + kKeptAhead].mapped);
+    }
+    else if (const InstanceIDMap* map = GetInstanceIDMap())
     {
       if (i + kBucketAhead < bucket.size())
         map->Prefetch(bucket[i + kBucketAhead].instanceID);
@@ -65,12 +85,16 @@ void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)
         if (Object* ahead = map->Find(bucket[i + kObjectAhead].instanceID))
           __builtin_prefetch(ahead);
     }
-    int id = bucket[i].instanceID;
-    if (id == 0)
+    const Entry& entry = bucket[i];
+    if (entry.instanceID == 0)
       continue;
-    Object* object = FindObjectByInstanceID(id);
+    Object* object = kept ? entry.mapped : nullptr;
     if (object == nullptr)
-      object = LoadObjectByInstanceID(id);
+    {
+      object = FindObjectByInstanceID(entry.instanceID);
+      if (object == nullptr)
+        object = LoadObjectByInstanceID(entry.instanceID);
+    }
     if (object != nullptr)
       object->Awake(mode);
   }

@@ -3,6 +3,7 @@
 // then rigidbodies, game objects and components, terrain data, script behaviours;
 // each bucket in instance-ID order.
 
+#include <cstdint>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -14,12 +15,18 @@ public:
   {
     int instanceID;
     int classID;
+    // What the ID mapped to when it was added, or null: looked up at its awake.
+    Object* mapped;
   };
   enum { kBucketCount = 5 };
 
   void Reserve(size_t n);
   void Add(Object& object) { Add(object.GetInstanceID(), object.GetClassID()); }
   void Add(int instanceID, int classID);
+  // An object just entered in the ID map, which answered mapped for its ID
+  // (null when it could not be entered): while no entry leaves any map (the
+  // erasure count stays at erasures) its awake skips the lookup.
+  void AddMapped(int instanceID, int classID, Object* mapped, std::uint64_t erasures);
   void AwakeAll(AwakeReason mode);
   void AwakeAllUnsorted(AwakeReason mode);
 
@@ -34,4 +41,9 @@ private:
   // A file's objects come in runs of one class: the last answer of BucketOfClass.
   int m_LastClassID = -1;
   int m_LastBucket = 0;
+  // The erasure count every mapped entry was seen at; a second count means
+  // mapped entries are looked up like the others.
+  std::uint64_t m_MappedErasures = 0;
+  bool m_HasMapped = false;
+  bool m_MappedValid = true;
 };

@@ -6,6 +6,7 @@ CachedBlockReader::CachedBlockReader()
   : m_Cache(nullptr)
   , m_CacheStart(nullptr)
   , m_CacheEnd(nullptr)
+  , m_BlockEnd(nullptr)
   , m_Cacher(nullptr)
   , m_Block(-1)
   , m_CacheSize(0)
@@ -31,6 +32,7 @@ void CachedBlockReader::LockBlock(int block)
   m_Block = block;
   m_CacheStart = start;
   m_CacheEnd = end;
+  m_BlockEnd = end;
   m_Cache = start;
 }
 
@@ -47,16 +49,77 @@ void CachedBlockReader::InitRead(CacheReaderBase& cacher, size_t position, size_
   m_Cacher = &cacher;
   m_CacheSize = cacher.GetCacheSize();
   m_CacherLength = cacher.GetLength();
+  LockBlock(int(position / m_CacheSize));
+  StartInBlock(position, size);
+}
+
+void CachedBlockReader::StartInBlock(size_t position, size_t size)
+{
   m_MinimumPosition = position;
   m_MaximumPosition = position + size;
   m_OutOfBoundsRead = false;
-
-  LockBlock(int(position / m_CacheSize));
   // The object's end inside its first block.
   size_t blockStart = size_t(m_Block) * m_CacheSize;
   if (m_CacheStart != nullptr && m_MaximumPosition - blockStart < size_t(m_CacheEnd - m_CacheStart))
     m_CacheEnd = m_CacheStart + (m_MaximumPosition - blockStart);
   SetPosition(position);
+}
+
+void CachedBlockReader::InitReadFrom(CachedBlockReader& kept, CacheReaderBase& cacher, size_t position, size_t size)
+{
+  // Taken only while the source is as long as when the block was locked (a
+  // source that grows may have more valid bytes in that block by now), and
+  // only for a start inside the block's valid bytes: anything else goes the
+  // checked way.
+  size_t blockStart = size_t(kept.m_Block) * kept.m_CacheSize;
+  if (kept.m_Block >= 0 && kept.m_Cacher == &cacher && kept.m_CacheStart != nullptr &&
+      position >= blockStart && position - blockStart < kept.m_CacheSize)
+  {
+    size_t offset = position - blockStart;
+    size_t valid = size_t(kept.m_BlockEnd - kept.m_CacheStart);
+    if (offset <= valid && position <= kept.m_CacherLength && cacher.GetLength() == kept.m_CacherLength)
+    {
+      UnlockCurrentBlock();
+      m_Cacher = &cacher;
+      m_CacheSize = kept.m_CacheSize;
+      m_CacherLength = kept.m_CacherLength;
+      m_Block = kept.m_Block;
+      m_CacheStart = kept.m_CacheStart;
+      m_BlockEnd = kept.m_BlockEnd;
+      kept.m_Block = -1;
+      m_MinimumPosition = position;
+      m_MaximumPosition = position + size;
+      m_OutOfBoundsRead = false;
+      // The object's end inside its first block.
+      m_CacheEnd = size < valid - offset ? m_CacheStart + offset + size : m_BlockEnd;
+      m_Cache = m_CacheStart + offset;
+      return;
+    }
+  }
+  kept.UnlockCurrentBlock();
+  InitRead(cacher, position, size);
+}
+
+size_t CachedBlockReader::EndReadInto(CachedBlockReader& kept)
+{
+  size_t position = GetPosition();
+  if (position > m_MaximumPosition || position > m_CacherLength || position < m_MinimumPosition)
+    CheckRange(position, 0);
+  if (kept.m_Block != -1)
+    kept.UnlockCurrentBlock();
+  if (m_Block >= 0)
+  {
+    kept.m_Cacher = m_Cacher;
+    kept.m_CacheSize = m_CacheSize;
+    kept.m_CacherLength = m_CacherLength;
+    kept.m_Block = m_Block;
+    kept.m_CacheStart = m_CacheStart;
+    kept.m_BlockEnd = m_BlockEnd;
+    kept.m_CacheEnd = m_BlockEnd;
+    kept.m_Cache = m_CacheStart;
+    m_Block = -1;
+  }
+  return position;
 }
 
 size_t CachedBlockReader::EndRead()

@@ -15,6 +15,13 @@ public:
   void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
   // Unlocks the current block; returns the position reached.
   size_t EndRead();
+  // The same for objects read one after another: the block the last read
+  // ended in is handed over in kept instead of being unlocked and locked again.
+  // kept holds at most one locked block (of its cacher) between reads; its
+  // owner calls ReleaseKeptBlock before the cacher goes.
+  void InitReadFrom(CachedBlockReader& kept, CacheReaderBase& cacher, size_t position, size_t size);
+  size_t EndReadInto(CachedBlockReader& kept);
+  void ReleaseKeptBlock() { UnlockCurrentBlock(); }
 
   void SetPosition(size_t position);
   size_t GetPosition() const { return size_t(m_Block) * m_CacheSize + size_t(m_Cache - m_CacheStart); }
@@ -136,9 +143,14 @@ private:
   void CopyPiece(UInt8* out, size_t position, size_t size);
   void UnlockCurrentBlock();
 
+  // Sets the limits and the position for a read of [position, position + size)
+  // once its first block is locked.
+  void StartInBlock(size_t position, size_t size);
+
   UInt8* m_Cache;
   UInt8* m_CacheStart;
   UInt8* m_CacheEnd;
+  UInt8* m_BlockEnd;   // the locked block's valid end (m_CacheEnd may stop short of it)
   CacheReaderBase* m_Cacher;
   int m_Block;
   size_t m_CacheSize;

@@ -81,21 +81,27 @@ void IntegrationQueue::Erase(Entry& entry)
   entry.taken = true;
   --m_Count;
   m_Published.store(m_Count, std::memory_order_relaxed);
-  TrimFront();
+  // A walk trims once at its end.
+  if (m_Walking == 0)
+    TrimFront();
 }
 
 void IntegrationQueue::TrimFront()
 {
-  while (m_Head < m_Tail && At(m_Head).taken)
+  // Block by block, without indexing the block list for every entry.
+  while (m_Head < m_Tail)
   {
-    At(m_Head).~Entry();
-    ++m_Head;
-    if (m_Head - m_BlockBase == kBlockSize)
-    {
-      FreeBlock(m_Blocks.front());
-      m_Blocks.pop_front();
-      m_BlockBase += kBlockSize;
-    }
+    Entry* block = m_Blocks.front();
+    size_t i = m_Head - m_BlockBase;
+    size_t end = m_Tail - m_BlockBase < kBlockSize ? m_Tail - m_BlockBase : kBlockSize;
+    while (i < end && block[i].taken)
+      ++i;
+    m_Head = m_BlockBase + i;
+    if (i < kBlockSize)
+      break;
+    FreeBlock(block);
+    m_Blocks.pop_front();
+    m_BlockBase += kBlockSize;
   }
   if (m_Head == m_Tail)
   {

@@ -48,7 +48,8 @@ public:
   void Erase(Entry& entry);
   void Clear();
 
-  // fn(Entry&) for each entry in order; fn may erase the entry it is given.
+  // fn(Entry&) for each entry in order; fn may erase the entry it is given
+  // (or others) and push new ones, but not clear the queue.
   template<class Fn> void ForEach(Fn fn)
   {
     ForEach(fn, 0, [](const Entry&) {});
@@ -59,14 +60,26 @@ public:
   {
     for (size_t i = m_Head; i < m_Tail && i < m_Head + ahead; ++i)
       seeAhead(At(i));
-    for (size_t i = m_Head; i < m_Tail; ++i)
+    ++m_Walking;
+    // A block at a time: the block list is indexed once per block. Entries
+    // pushed by fn land after the block's end as read here, or in later blocks,
+    // and are walked too.
+    for (size_t i = m_Head; i < m_Tail;)
     {
-      if (ahead != 0 && i + ahead < m_Tail)
-        seeAhead(At(i + ahead));
-      Entry& entry = At(i);
-      if (!entry.taken)
-        fn(entry);
+      size_t offset = i - m_BlockBase;
+      Entry* block = m_Blocks[offset >> kBlockShift];
+      size_t blockEnd = i - (offset & (kBlockSize - 1)) + kBlockSize;
+      size_t end = m_Tail < blockEnd ? m_Tail : blockEnd;
+      for (; i < end; ++i)
+      {
+        if (ahead != 0 && i + ahead < m_Tail)
+          seeAhead(i + ahead < end ? block[(i + ahead - m_BlockBase) & (kBlockSize - 1)] : At(i + ahead));
+        Entry& entry = block[(i - m_BlockBase) & (kBlockSize - 1)];
+        if (!entry.taken)
+          fn(entry);
+      }
     }
+    --m_Walking;
     TrimFront();
   }
 
@@ -85,6 +98,7 @@ private:
   size_t m_Head = 0;        // positions [m_Head, m_Tail) hold entries, taken or not
   size_t m_Tail = 0;
   size_t m_Count = 0;       // entries not taken
+  int m_Walking = 0;        // ForEach calls under way: erasures leave the trimming to them
   std::atomic<size_t> m_Published{0};   // m_Count, for WasEmpty
   SInt32 m_LastID = 0;
   bool m_Ascending = true;  // every ID in [m_Head, m_Tail) above the one before it

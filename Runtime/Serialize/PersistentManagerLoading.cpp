@@ -331,14 +331,19 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
 {
   // Kept until AwakeCollectedObjects.
   m_IntegrationMutex.Lock();
-  queue.Reserve(m_IntegrationQueue.Size());
+  size_t queued = m_IntegrationQueue.Size();
+  queue.Reserve(queued);
+  typedef std::vector<Object*, STLAllocator<Object*, kMemSerialization> > ObjectVector;
+  typedef std::vector<int, STLAllocator<int, kMemSerialization> > IntVector;
+  ObjectVector objects;
+  IntVector ids, classIDs;
+  objects.reserve(queued);
+  ids.reserve(queued);
+  classIDs.reserve(queued);
   EnterObjectLock();
-  // Room for the whole batch at once instead of growth steps during it.
-  ReserveInstanceIDMapUnlocked(m_IntegrationQueue.Size());
-  // Each insert lands on a random bucket: fetch the bucket (and the object) a
-  // few entries ahead.
-  const InstanceIDMap* map = GetInstanceIDMap();
-  const size_t kPrefetchAhead = map != nullptr ? 8 : 0;
+  // Each object is touched once here, for its ID and class; its line was
+  // evicted since it was read, so it is fetched a few entries ahead.
+  const size_t kPrefetchAhead = 24;
   m_IntegrationQueue.ForEach([&](IntegrationEntry& entry) {
     if (!entry.done.load(std::memory_order_acquire))
     {
@@ -348,18 +353,24 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
     }
     if (Object* object = entry.object)
     {
-      InsertIntoInstanceIDMapUnlocked(object);
-      queue.Add(*object);
+      objects.push_back(object);
+      ids.push_back(object->GetInstanceID());
+      classIDs.push_back(object->GetClassID());
     }
     m_IntegrationQueue.Erase(entry);
   }, kPrefetchAhead, [&](const IntegrationEntry& entry) {
-    map->Prefetch(entry.instanceID);
-    // The object's ID and class are read next; its line is seldom cached by now.
     if (entry.done.load(std::memory_order_acquire))
       if (const Object* object = entry.object)
         __builtin_prefetch(object);
   });
+  // Entered as one batch; the awake pass then trusts what the map answered
+  // for as long as nothing leaves it.
+  ObjectVector mapped(objects.size());
+  InsertIntoInstanceIDMapUnlocked(objects.data(), ids.data(), objects.size(), mapped.data());
+  std::uint64_t erasures = InstanceIDMap::ErasureCount();
   LeaveObjectLock();
+  for (size_t i = 0; i < objects.size(); ++i)
+    queue.AddMapped(ids[i], classIDs[i], mapped[i], erasures);
   if (m_IntegrationQueue.Empty())
     m_IntegrationDrained.Set();
 }

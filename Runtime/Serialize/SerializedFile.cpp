@@ -118,6 +118,7 @@ SerializedFile::SerializedFile()
 
 SerializedFile::~SerializedFile()
 {
+  m_KeptBlock.ReleaseKeptBlock();
   ENGINE_DELETE(m_Cacher, kMemSerialization);
   m_Cacher = nullptr;
   ReleaseResourceImages();
@@ -140,6 +141,7 @@ EngineString SerializedFile::GetSourceName() const
 bool SerializedFile::ReadFromFile(const EngineString& path, const ResourceImageSet& images, size_t blockSize, size_t maximumCachedBlocks, TransferFlags options, size_t readOffset)
 {
   m_ReadOffset = readOffset;
+  m_KeptBlock.ReleaseKeptBlock();
   ENGINE_DELETE(m_Cacher, kMemSerialization);
   m_Cacher = ENGINE_NEW(FileCacheReader, kMemSerialization, path, blockSize, maximumCachedBlocks);
   ReleaseResourceImages();
@@ -152,6 +154,7 @@ bool SerializedFile::ReadFromMemory(UInt8* const* blocks, size_t length, size_t 
 {
   m_IsMemoryFile = true;
   m_ReadOffset = readOffset;
+  m_KeptBlock.ReleaseKeptBlock();
   ENGINE_DELETE(m_Cacher, kMemSerialization);
   m_Cacher = ENGINE_NEW(BlockListCacheReader, kMemSerialization, blocks, length, kMemoryFileBlockSize);
   m_Options = options | kLoadAndUnloadAssetsDuringBuild;
@@ -458,17 +461,17 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
     if (m_Endianness != 0)
     {
       DirectBinaryReadSwapped reader(flags);
-      reader.GetCachedReader().InitRead(*m_Cacher, position, size);
+      reader.GetCachedReader().InitReadFrom(m_KeptBlock, *m_Cacher, position, size);
       object->TransferDirectBinaryReadSwapped(reader);
-      end = reader.GetCachedReader().EndRead();
+      end = reader.GetCachedReader().EndReadInto(m_KeptBlock);
     }
     else
     {
       DirectBinaryRead reader(flags);
       reader.SetResourceImageSet(m_ResourceImages);
-      reader.GetCachedReader().InitRead(*m_Cacher, position, size);
+      reader.GetCachedReader().InitReadFrom(m_KeptBlock, *m_Cacher, position, size);
       object->TransferDirectBinaryRead(reader);
-      end = reader.GetCachedReader().EndRead();
+      end = reader.GetCachedReader().EndReadInto(m_KeptBlock);
     }
     if (end - position != size)
       ReportMismatchedSize(record.classID, SInt64(size), SInt64(end - position));

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/CachedBlockReader.h"
 #include "Runtime/Serialize/DynamicBlockVector.h"
 #include "Runtime/Serialize/ExternalReference.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -95,6 +96,9 @@ private:
   int m_TargetPlatform;
   ExternalList m_Externals;
   CacheReaderBase* m_Cacher;
+  // The block the last direct read ended in, still locked for the next object;
+  // released before the cacher goes.
+  CachedBlockReader m_KeptBlock;
   ResourceImageSet m_ResourceImages;
   EngineString m_EngineVersion;
 };

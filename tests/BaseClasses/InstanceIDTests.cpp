@@ -399,6 +399,56 @@ TEST(InstanceIDMapTable, GrowsDuringABatchWithPrefetchesAhead)
   EXPECT_EQ(map.Find(10001), nullptr);
 }
 
+// A batch insert must leave the table exactly as one insert each would: the
+// answers, the growth (and a shrink pending from erasures) and the layout.
+TEST(InstanceIDMapTable, BatchInsertMatchesOneInsertEach)
+{
+  struct Case { const char* name; std::size_t buckets; int before; int eraseBefore; int batch; bool reserve; };
+  const Case cases[] = {
+    {"grows mid-batch", 32, 0, 0, 3000, false},
+    {"reserved, reuses deleted buckets", 4096, 1500, 2, 1200, true},
+    {"shrink pending from erasures", 131072, 2000, 1, 40, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    InstanceIDMap single(c.buckets), batched(c.buckets);
+    for (int i = 0; i < c.before; ++i)
+    {
+      single.Insert(2 * i + 2, FakeObject(i + 1));
+      batched.Insert(2 * i + 2, FakeObject(i + 1));
+    }
+    if (c.eraseBefore != 0)
+      for (int i = 0; i < c.before; i += c.eraseBefore)
+      {
+        single.EraseIfMapsTo(2 * i + 2, FakeObject(i + 1));
+        batched.EraseIfMapsTo(2 * i + 2, FakeObject(i + 1));
+      }
+    // New IDs, IDs still present (refused), and one repeated inside the batch.
+    std::vector<int> ids;
+    std::vector<Object*> objects;
+    for (int i = 0; i < c.batch; ++i)
+    {
+      int id = i % 7 == 3 ? 2 * (i % (c.before + 1)) + 2 : 100000 + 2 * i;
+      ids.push_back(i % 11 == 5 && i > 0 ? ids[size_t(i) - 1] : id);
+      objects.push_back(FakeObject(50000 + i));
+    }
+    if (c.reserve)
+    {
+      single.Reserve(ids.size());
+      batched.Reserve(ids.size());
+    }
+    std::vector<Object*> expected, present(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+      expected.push_back(single.Insert(ids[i], objects[i]));
+    batched.InsertBatch(ids.data(), objects.data(), ids.size(), present.data());
+    EXPECT_EQ(present, expected);
+    EXPECT_EQ(batched.Size(), single.Size());
+    EXPECT_EQ(batched.BucketCount(), single.BucketCount());
+    EXPECT_EQ(Entries(batched), Entries(single));
+  }
+}
+
 // The table replaced a library hash map; bucket counts, what is found and the
 // order of iteration (what unsorted object searches return) must stay as they were.
 TEST(InstanceIDMapTable, BehavesAsTheLibraryTableItReplaced)

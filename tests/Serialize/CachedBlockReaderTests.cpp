@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include "SerializeTestUtilities.h"
 #include "Runtime/Serialize/BlockListCacheReader.h"
@@ -412,4 +414,90 @@ TEST(ResourceImage, LoadsTheSideFileOrKeepsOnlyThePath)
   ResourceImage nothing(MakeEngineString(empty.path), false);
   EXPECT_EQ(nothing.GetSize(), 0);
   EXPECT_EQ(log.Count("Resource image couldn't be loaded completely"), 1u);
+}
+
+// Objects read one after another, the block each read ends in handed to the next.
+TEST(CachedBlockReader, KeptBlockIsHandedOnAndLockedAgainOnlyWhenTheBlockChanges)
+{
+  MemoryStreamBuffer source = Pattern(1024);
+  CountingCacher cacher(source);
+  struct Case
+  {
+    size_t start, size;
+    size_t locksAfter;   // locks taken in total once this object is read
+  };
+  // 256-byte blocks: the first two share block 0, the third crosses into block 1,
+  // the fourth starts in block 1 (kept), the fifth jumps to block 3, the sixth
+  // goes back to block 0.
+  const Case cases[] = {
+      {0, 40, 1}, {40, 100, 1}, {140, 200, 2}, {340, 60, 2}, {800, 50, 3}, {10, 20, 4},
+  };
+  CachedBlockReader kept;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.start);
+    CachedBlockReader reader;
+    reader.InitReadFrom(kept, cacher, c.start, c.size);
+    std::vector<UInt8> out(c.size);
+    reader.Read(out.data(), c.size);
+    EXPECT_EQ(0, std::memcmp(out.data(), source.data() + c.start, c.size));
+    EXPECT_EQ(reader.EndReadInto(kept), c.start + c.size);
+    EXPECT_FALSE(reader.IsPastEnd());
+    EXPECT_EQ(cacher.locks.size(), c.locksAfter);
+    // Only the kept block stays locked between objects.
+    EXPECT_EQ(cacher.GetLockCount(), 1);
+  }
+  kept.ReleaseKeptBlock();
+  EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
+TEST(CachedBlockReader, ReadFromAKeptBlockIsStillClampedToTheObjectEnd)
+{
+  MemoryStreamBuffer source = Pattern(1024);
+  VectorCacheReader cacher(source);
+  LogCapture log;
+  CachedBlockReader kept;
+  UInt8 out[24];
+  {
+    CachedBlockReader first;
+    first.InitReadFrom(kept, cacher, 0, 16);
+    first.Read(out, 16);
+    first.EndReadInto(kept);
+  }
+  CachedBlockReader reader;
+  reader.InitReadFrom(kept, cacher, 16, 20);
+  reader.Read(out, 24);
+  EXPECT_TRUE(reader.IsPastEnd());
+  reader.EndReadInto(kept);
+  EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
+  kept.ReleaseKeptBlock();
+  EXPECT_EQ(cacher.GetLockCount(), 0);
+}
+
+TEST(CachedBlockReader, KeptBlockOfASourceThatGrewIsLockedAgain)
+{
+  // The last block was partial when kept; once the source grows, its new bytes
+  // must be seen (and the vector may have moved).
+  MemoryStreamBuffer source = Pattern(300);
+  CountingCacher cacher(source);
+  CachedBlockReader kept;
+  UInt8 out[64];
+  {
+    CachedBlockReader first;
+    first.InitReadFrom(kept, cacher, 256, 40);
+    first.Read(out, 40);
+    first.EndReadInto(kept);
+  }
+  source.resize_initialized(400);
+  for (size_t i = 300; i < 400; ++i)
+    source[i] = UInt8(i);
+  CachedBlockReader reader;
+  reader.InitReadFrom(kept, cacher, 296, 64);
+  reader.Read(out, 64);
+  EXPECT_FALSE(reader.IsPastEnd());
+  EXPECT_EQ(0, std::memcmp(out, source.data() + 296, 64));
+  EXPECT_EQ(cacher.locks.size(), 2u);
+  reader.EndReadInto(kept);
+  kept.ReleaseKeptBlock();
+  EXPECT_EQ(cacher.GetLockCount(), 0);
 }

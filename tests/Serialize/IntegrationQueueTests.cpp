@@ -74,10 +74,33 @@ TEST(IntegrationQueue, EraseWhileWalkingTakesEachEntryOnce)
   }, 8, [&](const IntegrationQueue::Entry& entry) { ahead.push_back(entry.instanceID); });
   EXPECT_EQ(seen.size(), 700u);
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
-  EXPECT_EQ(ahead.size(), 700u);
+  EXPECT_EQ(ahead, seen) << "each entry is seen ahead once, in order, across blocks";
   EXPECT_EQ(IDs(queue), (std::vector<SInt32>{100, 200, 300, 400, 500, 600, 700}));
   EXPECT_EQ(queue.Find(300)->instanceID, 300);
   EXPECT_EQ(queue.Find(301), nullptr);
+}
+
+TEST(IntegrationQueue, EntriesPushedDuringAWalkAreWalkedToo)
+{
+  // 250 entries: the pushes fill the first block's end and go on into the next.
+  IntegrationQueue queue;
+  for (SInt32 id = 1; id <= 250; ++id)
+    queue.PushBack(id);
+  std::vector<SInt32> seen;
+  queue.ForEach([&](IntegrationQueue::Entry& entry) {
+    seen.push_back(entry.instanceID);
+    if (entry.instanceID % 25 == 0 && entry.instanceID < 1000)
+      queue.PushBack(entry.instanceID * 40);
+    queue.Erase(entry);
+  });
+  std::vector<SInt32> expected;
+  for (SInt32 id = 1; id <= 250; ++id)
+    expected.push_back(id);
+  for (SInt32 id = 25; id <= 250; id += 25)
+    expected.push_back(id * 40);
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(queue.Empty());
+  EXPECT_EQ(queue.Find(1000), nullptr);
 }
 
 // Pushes in and out of order, erasures anywhere, drains and refills: every

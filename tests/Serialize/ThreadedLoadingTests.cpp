@@ -31,6 +31,8 @@ struct ThreadAwakeGate
   Semaphore release;
 };
 std::atomic<ThreadAwakeGate*> g_Gate{nullptr};
+// Called from each Awake with the object's ID (main thread only).
+std::function<void(int)> g_OnAwake;
 
 // A plain engine thread (its own temporary allocator) for work that is not loading.
 class HelperThread
@@ -105,7 +107,12 @@ class LoadOrderAsset : public NamedObject
   DECLARE_OBJECT_SERIALIZE()
 public:
   LoadOrderAsset(MemoryLabel label, CreationKind kind) : NamedObject(label, kind) { g_Constructed.fetch_add(1); }
-  void Awake(AwakeReason reason) override { g_AwakeLog.push_back({GetInstanceID(), reason}); }
+  void Awake(AwakeReason reason) override
+  {
+    g_AwakeLog.push_back({GetInstanceID(), reason});
+    if (g_OnAwake)
+      g_OnAwake(GetInstanceID());
+  }
   void ThreadAwake() override
   {
     threadAwoken = true;
@@ -146,6 +153,7 @@ protected:
   void TearDown() override
   {
     preload.Stop();
+    g_OnAwake = nullptr;
     // Whatever a test left queued is deleted by the manager.
     for (SInt32 id : ids)
       made.ids.push_back(id);
@@ -410,6 +418,32 @@ protected:
     DeleteMade();
   }
 };
+
+// The awake pass keeps the pointers it entered in the ID map; an awake that
+// destroys a later object of the batch must not
+// leave that pointer in use.
+TEST_F(SceneModeTest, AwakeThatDestroysALaterObjectOfTheSceneSkipsIt)
+{
+  WriteAssets("scene.level", 4);
+  const SInt32 locals[] = {1, 2, 3, 4};
+  SInt32 scene[4] = {};
+  ASSERT_EQ(manager->LoadWholeFile(EPath("scene.level"), locals, scene, 4, true, nullptr), 0);
+  for (SInt32 id : scene)
+    made.ids.push_back(id);
+  Object* replacement = nullptr;
+  g_OnAwake = [&](int id) {
+    if (id != scene[0])
+      return;
+    DeleteObjectInternal(FindObjectByInstanceID(scene[2]));
+    // Something new is made meanwhile (it may take the freed block).
+    replacement = CreateObjectOfClass(1120, scene[3] + 100, kMemBaseObject, kCreateObjectDefault);
+    made.push_back(replacement);
+  };
+  manager->AwakeAllThreadLoadedObjects();
+  EXPECT_EQ(AwokenIDs(), (std::vector<int>{scene[0], scene[1], scene[3]}));
+  EXPECT_EQ(FindObjectByInstanceID(scene[2]), nullptr);
+  ASSERT_NE(replacement, nullptr);
+}
 
 TEST_F(SceneModeTest, ReservesARunOfIDsForTheLoadOnly)
 {
