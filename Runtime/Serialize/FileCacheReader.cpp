@@ -24,6 +24,8 @@ FileCacheReader::~FileCacheReader()
     ENGINE_FREE(kMemFile, entry.second.data);
   m_Blocks.clear();
   m_LastBlock = nullptr;
+  if (m_Ahead != nullptr)
+    ENGINE_FREE(kMemFile, m_Ahead);
   if (m_File.IsOpen())
     m_File.Close();
 }
@@ -38,6 +40,33 @@ void FileCacheReader::ReadFromFile(UInt8* data, size_t position, size_t size)
     got = m_File.ReadAt(std::int64_t(position), data, wanted);
   if (got < size)
     std::memset(data + got, 0, size - got);
+}
+
+void FileCacheReader::FillBlock(UInt8* data, size_t offset, size_t size)
+{
+  bool following = offset == m_NextFill;
+  m_NextFill = offset + size;
+  if (m_Ahead == nullptr || offset < m_AheadStart || offset - m_AheadStart > m_AheadLength || size > m_AheadLength - (offset - m_AheadStart))
+  {
+    // Random access reads just the block, as does a block the file ends in.
+    if (!following || m_FileSize - offset <= size)
+    {
+      ReadFromFile(data, offset, size);
+      return;
+    }
+    if (m_Ahead == nullptr)
+      m_Ahead = static_cast<UInt8*>(ENGINE_MALLOC_ALIGNED(kMemFile, kReadAheadBlocks * m_CacheSize, 8));
+    if (m_Ahead == nullptr)
+    {
+      ReadFromFile(data, offset, size);
+      return;
+    }
+    size_t rest = m_FileSize - offset;
+    m_AheadStart = offset;
+    m_AheadLength = rest < kReadAheadBlocks * m_CacheSize ? rest : kReadAheadBlocks * m_CacheSize;
+    ReadFromFile(m_Ahead, offset, m_AheadLength);
+  }
+  std::memcpy(data, m_Ahead + (offset - m_AheadStart), size);
 }
 
 void FileCacheReader::DirectRead(UInt8* data, size_t position, size_t size)
@@ -100,7 +129,7 @@ void FileCacheReader::LockCacheBlock(int block, UInt8** start, UInt8** end)
     entry.lockCount = 0;
     entry.lastUsage = 0;
     if (valid != 0)
-      ReadFromFile(entry.data, offset, valid);
+      FillBlock(entry.data, offset, valid);
     it = m_Blocks.emplace(block, entry).first;
   }
   m_LastBlock = &it->second;

@@ -40,6 +40,9 @@ private:
   UInt8* TakeLeastRecentlyUsedBlock();
   // Reads at position; what the file no longer holds reads as zeros.
   void ReadFromFile(UInt8* data, size_t position, size_t size);
+  // A block's bytes: blocks filled one after another (a file read front to
+  // back) come from one larger read ahead instead of a read each.
+  void FillBlock(UInt8* data, size_t offset, size_t size);
 
   BlockMap m_Blocks;
   // The block locked last (objects are read one after another from the same
@@ -49,6 +52,11 @@ private:
   size_t m_MaximumCachedBlocks;
   size_t m_FileSize;
   UInt64 m_UseCounter;
+  static const size_t kReadAheadBlocks = 8;
+  UInt8* m_Ahead = nullptr;   // kReadAheadBlocks blocks, made on the first run of fills
+  size_t m_AheadStart = 0;
+  size_t m_AheadLength = 0;
+  size_t m_NextFill = 0;      // where a fill following the last one starts
   EngineString m_Path;
   File m_File;
 };

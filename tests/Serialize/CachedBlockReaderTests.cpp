@@ -280,6 +280,32 @@ TEST(FileCacheReader, BlocksFreedOrReusedAfterUnlockAreReadAgainFromTheFile)
   EXPECT_TRUE(cacher.IsBlockCached(1));
 }
 
+TEST(FileCacheReader, BlocksFilledFrontToBackOrAnyOtherWaySeeTheirOwnBytes)
+{
+  // 30 blocks and a short last one. Runs of following blocks are read ahead in
+  // one go; jumps back and forth, re-reads and the last block must still be exact.
+  MemoryStreamBuffer source = Pattern(30 * 256 + 77);
+  TempFile file(source);
+  FileCacheReader cacher(MakeEngineString(file.path), 256, 2);
+  std::vector<int> order;
+  for (int block = 0; block <= 30; ++block)
+    order.push_back(block);
+  for (int block : {5, 6, 7, 29, 28, 3, 30, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 0, 1})
+    order.push_back(block);
+  UInt8* start;
+  UInt8* end;
+  for (int block : order)
+  {
+    SCOPED_TRACE(block);
+    cacher.LockCacheBlock(block, &start, &end);
+    size_t expectedSize = block == 30 ? 77u : 256u;
+    ASSERT_EQ(size_t(end - start), expectedSize);
+    EXPECT_EQ(0, std::memcmp(start, source.data() + size_t(block) * 256, expectedSize));
+    cacher.UnlockCacheBlock(block);
+  }
+  EXPECT_LE(cacher.GetCachedBlockCount(), 2u);
+}
+
 TEST(FileCacheReader, ReadsPastTheFileEndGiveZerosNotStaleBytes)
 {
   MemoryStreamBuffer source = Pattern(1000);
