@@ -44,9 +44,12 @@ constexpr uint32_t kBatchHold = 1u << 30;
 
 struct ZentuDefaultAllocator::Chunk
 {
+  explicit Chunk(Chunk* first) : run(first) {}
   uint32_t holders = kBatchHold;   // under the shard's lock
-  uint32_t unused = 0;
-  uint64_t unused2 = 0;
+  // In a run's first chunk only: the run's holders (its chunks in use and the batch
+  // still taking chunks from it).
+  std::atomic<uint32_t> runHolders;
+  Chunk* run;   // the first chunk of the run this one was taken from
   // Bit i: a live block starts at this chunk's address + 8 * i.
   std::atomic<uint64_t> live[kBatchChunkBytes / 8 / 64] = {};
 };
@@ -73,6 +76,9 @@ struct BatchState
   ZentuDefaultAllocator::Chunk* chunk = nullptr;
   char* top = nullptr;
   char* end = nullptr;
+  // The run the next chunk comes from, and that chunk's index in it.
+  ZentuDefaultAllocator::Chunk* run = nullptr;
+  int runNext = 0;
 };
 thread_local BatchState t_Batch;
 }
@@ -127,16 +133,44 @@ void ZentuDefaultAllocator::EndBatch()
     return;
   if (batch.chunk != nullptr)
     LeaveChunk(batch.chunk, batch.cut);
+  if (batch.run != nullptr)
+    ReleaseRun(batch.run);
   batch = BatchState();
+}
+
+void ZentuDefaultAllocator::ReleaseRun(Chunk* first)
+{
+  // The release ordering makes every use of the run's chunks happen before the free.
+  if (first->runHolders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+  {
+    m_BatchRuns.fetch_sub(1, std::memory_order_relaxed);
+    PlatformFree(first);
+  }
 }
 
 ZentuDefaultAllocator::Chunk* ZentuDefaultAllocator::MakeChunk()
 {
-  // Aligned to its size, so any address inside finds the chunk by masking.
-  void* memory = PlatformAlignedMalloc(kBatchChunkBytes, kBatchChunkBytes);
-  if (memory == nullptr)
-    return nullptr;
-  Chunk* chunk = new (memory) Chunk();
+  // Chunks are aligned to their size, so any address inside finds its chunk by
+  // masking. They are taken a few at a time from one run: the C runtime leaves a
+  // hole in front of each aligned request, and chunks each with its hole would sit
+  // twice their size apart, their blocks filling only half of the cache's sets.
+  BatchState& batch = t_Batch;
+  if (batch.run == nullptr || batch.runNext == kBatchChunksPerRun)
+  {
+    if (batch.run != nullptr)
+      ReleaseRun(batch.run);
+    batch.run = nullptr;
+    void* memory = PlatformAlignedMalloc(kBatchChunksPerRun * kBatchChunkBytes, kBatchChunkBytes);
+    if (memory == nullptr)
+      return nullptr;
+    m_BatchRuns.fetch_add(1, std::memory_order_relaxed);
+    batch.run = static_cast<Chunk*>(memory);
+    batch.runNext = 0;
+  }
+  Chunk* first = batch.run;
+  Chunk* chunk = new (reinterpret_cast<char*>(first) + size_t(batch.runNext) * kBatchChunkBytes) Chunk(first);
+  if (batch.runNext++ == 0)
+    first->runHolders.store(1, std::memory_order_relaxed);   // the batch's hold
   Shard& shard = ShardOf(chunk);
   {
     std::lock_guard<AllocatorLock> lock(shard.lock);
@@ -150,10 +184,9 @@ ZentuDefaultAllocator::Chunk* ZentuDefaultAllocator::MakeChunk()
     }
   }
   if (chunk == nullptr)
-  {
-    PlatformFree(memory);
-    return nullptr;
-  }
+    return nullptr;   // its place in the run stays unused
+  // The batch holds the run, so nobody else can be bringing its count to 0.
+  first->runHolders.fetch_add(1, std::memory_order_relaxed);
   m_BatchChunks.fetch_add(1, std::memory_order_relaxed);
   return chunk;
 }
@@ -181,7 +214,7 @@ void ZentuDefaultAllocator::LeaveChunk(Chunk* chunk, uint32_t cut)
   if (gone)
   {
     m_BatchChunks.fetch_sub(1, std::memory_order_relaxed);
-    PlatformFree(chunk);
+    ReleaseRun(chunk->run);
   }
 }
 
@@ -429,7 +462,7 @@ bool ZentuDefaultAllocator::TryDeallocate(void* ptr)
   else if (chunkGone)
   {
     m_BatchChunks.fetch_sub(1, std::memory_order_relaxed);
-    PlatformFree(chunk);
+    ReleaseRun(chunk->run);
   }
   return true;
 }

@@ -7,8 +7,9 @@
 // into shards by 64 MB address range, each with its own lock: the C runtime gives
 // each thread its own heap ranges, so threads rarely meet on a shard.
 // Inside a batch (BeginBatch/EndBatch, per thread) small blocks are cut one after
-// another from 16 KB chunks aligned to their size instead of each being its own C
-// runtime block. Such a block is marked by the top bit of its gap, with its chunk's
+// another from 16 KB chunks aligned to their size (taken four at a time from one
+// C runtime block, which goes back with the last of them) instead of each being
+// its own C runtime block. Such a block is marked by the top bit of its gap, with its chunk's
 // address in the 8 bytes 16 before its header. A chunk is entered in its shard's
 // table once, under its address + 1 (no block address is odd), and keeps in its own
 // header the count of its holders (its live blocks and the batch still cutting from
@@ -42,6 +43,8 @@ public:
   static constexpr uint64_t kMaxRawSize = 0x7FFFFFFFu;
   static constexpr int kShardCount = 64;
   static constexpr size_t kBatchChunkBytes = 16384;
+  // Chunks are taken from runs of this many, each run one C runtime block.
+  static constexpr int kBatchChunksPerRun = 4;
   // Largest size (and alignment) a batch cuts from a chunk.
   static constexpr size_t kBatchMaxBlockSize = 512;
   static constexpr size_t kBatchMaxAlignment = 16;
@@ -74,6 +77,8 @@ public:
   size_t GetTableBytes();
   // Chunks still held by batched blocks or by a batch.
   int GetBatchChunkCount() const { return m_BatchChunks.load(std::memory_order_relaxed); }
+  // Runs of chunks still held by a chunk or by a batch.
+  int GetBatchRunCount() const { return m_BatchRuns.load(std::memory_order_relaxed); }
 
 private:
   struct alignas(64) Shard
@@ -101,6 +106,8 @@ private:
   void* CutFromChunk(size_t size, size_t alignment);
   // A fresh chunk entered in its shard's table, held by the calling thread's batch.
   Chunk* MakeChunk();
+  // One holder of a run fewer; the last frees it.
+  void ReleaseRun(Chunk* first);
   // The batch's hold on its chunk ends; cut: how many blocks it cut from it.
   void LeaveChunk(Chunk* chunk, uint32_t cut);
   // Caller holds the shard's lock; true when the chunk lost its last holder and
@@ -130,6 +137,7 @@ private:
   alignas(64) std::atomic<int64_t> m_Used{0};
   std::atomic<uint64_t> m_Peak{0};
   std::atomic<int> m_BatchChunks{0};
+  std::atomic<int> m_BatchRuns{0};
   // Count and overhead of the batched blocks, which no shard counts (they are made
   // without its lock).
   std::atomic<int> m_BatchedCount{0};

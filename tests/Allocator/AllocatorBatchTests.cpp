@@ -79,6 +79,7 @@ TEST_F(BatchFixture, BatchedBlocksAreAlignedDescribedCountedAndExactlyRecorded)
   EXPECT_EQ(heap.GetUsedBytes(), 0u);
   EXPECT_EQ(heap.GetOverheadBytes(), 0u);
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   for (void* p : blocks)
     EXPECT_FALSE(heap.Contains(p));
 }
@@ -112,6 +113,7 @@ TEST_F(BatchFixture, AChunkGoesBackWithTheLastOfItsBlocksWhateverTheOrder)
     if (blocks[i] != nullptr)
       heap.Deallocate(blocks[i]);
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   EXPECT_EQ(heap.GetLiveBlockCount(), 0);
 
   // A batch that cut nothing holds nothing; one whose blocks all went is empty
@@ -119,11 +121,13 @@ TEST_F(BatchFixture, AChunkGoesBackWithTheLastOfItsBlocksWhateverTheOrder)
   ASSERT_EQ(heap.BeginBatch(), !ENGINE_ASAN);
   heap.EndBatch();
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   ASSERT_EQ(heap.BeginBatch(), !ENGINE_ASAN);
   heap.Deallocate(heap.Allocate(40, 8));
   EXPECT_EQ(heap.GetBatchChunkCount(), chunksPerBatch);
   heap.EndBatch();
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
 }
 
 TEST_F(BatchFixture, ReallocatingABatchedBlockMovesItWithItsBytes)
@@ -150,6 +154,7 @@ TEST_F(BatchFixture, ReallocatingABatchedBlockMovesItWithItsBytes)
   heap.Deallocate(neighbour);
   heap.Deallocate(p);
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   EXPECT_EQ(heap.GetUsedBytes(), 0u);
 }
 
@@ -169,6 +174,7 @@ TEST_F(BatchFixture, NestedBatchesAreOneAndAThreadBatchesForOneAllocatorAtATime)
   void* after = heap.Allocate(32, 8);
   heap.Deallocate(first);
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   // Now the other allocator may batch on this thread.
   ASSERT_EQ(other.BeginBatch(), !ENGINE_ASAN);
   void* batched = other.Allocate(32, 8);
@@ -221,6 +227,7 @@ TEST_F(BatchFixture, BlocksOfBatchingThreadsAreFreedByOtherThreads)
   for (int t = 0; t < kThreads; ++t)
     EXPECT_EQ(failures[size_t(t)], 0) << t;
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   EXPECT_EQ(heap.GetLiveBlockCount(), 0);
   EXPECT_EQ(heap.GetUsedBytes(), 0u);
 }
@@ -276,6 +283,7 @@ TEST_F(BatchFixture, EveryAddressOfALiveChunkIsAnsweredByWhetherABlockStartsTher
   }
   EXPECT_EQ(heap.GetLiveBlockCount(), 0);
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   EXPECT_EQ(heap.GetTableBytes(), 0u);
   EXPECT_EQ(heap.GetOverheadBytes(), 0u);
 }
@@ -301,6 +309,7 @@ TEST_F(BatchFixture, ASecondFreeOfABatchedBlockIsRefusedWhileItsChunkLivesAndAft
   // The chunk is gone with its last block.
   EXPECT_TRUE(heap.TryDeallocate(second));
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   EXPECT_FALSE(heap.TryDeallocate(second));
   EXPECT_FALSE(heap.TryDeallocate(first));
   EXPECT_EQ(heap.GetLiveBlockCount(), 0);
@@ -369,6 +378,7 @@ TEST_F(BatchFixture, OtherThreadsFreeBlocksWhileTheBatchStillCutsFromTheirChunk)
     heap.Deallocate(kept[i]);
   }
   EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+  EXPECT_EQ(heap.GetBatchRunCount(), 0);
   EXPECT_EQ(heap.GetUsedBytes(), 0u);
   EXPECT_EQ(heap.GetOverheadBytes(), 0u);
 }
@@ -408,6 +418,7 @@ TEST_F(BatchFixture, ContainsAskedWhileTheLastHolderFreesTheChunk)
     asker.join();
     EXPECT_EQ(wrong.load(), 0) << round;
     EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+    EXPECT_EQ(heap.GetBatchRunCount(), 0);
     for (char* p : blocks)
       EXPECT_FALSE(heap.Contains(p));
   }
@@ -445,6 +456,7 @@ TEST_F(BatchFixture, RefusedChunksOrTableRoomLeaveExactStatistics)
     for (const auto& block : blocks)
       heap.Deallocate(block.first);
     EXPECT_EQ(heap.GetBatchChunkCount(), 0);
+    EXPECT_EQ(heap.GetBatchRunCount(), 0);
     EXPECT_EQ(heap.GetOverheadBytes(), 0u);
     EXPECT_EQ(heap.GetUsedBytes(), 0u);
   }
