@@ -28,6 +28,7 @@ public:
     const TypeTree* storedTree = nullptr;
     Object* object = nullptr;
     std::atomic<bool> done{false};   // set last, with release
+    int classID = 0;   // the object's, noted while it was hot, so taking it needs no touch
   };
 
   IntegrationQueue() = default;
