@@ -229,7 +229,7 @@ void InstanceIDMap::InsertBatch(const int* ids, Object* const* objects, std::siz
 {
   // Hashes of the IDs ahead, kept so each is computed once: the prefetch uses
   // it now, the insert (with the mask of the moment) later.
-  const std::size_t kAhead = 8;
+  const std::size_t kAhead = 32;
   std::uint32_t hashes[kAhead];
   for (std::size_t i = 0; i < count && i < kAhead; ++i)
   {

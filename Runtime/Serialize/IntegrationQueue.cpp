@@ -38,9 +38,19 @@ IntegrationQueue::Entry& IntegrationQueue::PushBack(SInt32 instanceID)
   else if (instanceID <= m_LastID)
     m_Ascending = false;
   m_LastID = instanceID;
-  if (m_Tail - m_BlockBase == m_Blocks.size() * kBlockSize)
-    m_Blocks.push_back(NewBlock());
-  Entry* entry = new (&At(m_Tail)) Entry(instanceID);
+  // The block list is only looked at when a block is entered.
+  size_t offset = m_Tail - m_BlockBase;
+  size_t inBlock = offset & (kBlockSize - 1);
+  if (inBlock == 0)
+  {
+    if ((offset >> kBlockShift) == m_Blocks.size())
+      m_Blocks.push_back(NewBlock());
+    m_TailBlock = m_Blocks[offset >> kBlockShift];
+  }
+  // Entries are written one after another into memory not touched for long.
+  if (inBlock + kWriteAhead < kBlockSize)
+    __builtin_prefetch(&m_TailBlock[inBlock + kWriteAhead], 1);
+  Entry* entry = new (&m_TailBlock[inBlock]) Entry(instanceID);
   ++m_Tail;
   ++m_Count;
   m_Published.store(m_Count, std::memory_order_relaxed);

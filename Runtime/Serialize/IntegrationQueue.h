@@ -28,6 +28,7 @@ public:
     const TypeTree* storedTree = nullptr;
     Object* object = nullptr;
     std::atomic<bool> done{false};   // set last, with release
+    int classID = 0;   // the object's, noted while it was hot, so taking it needs no touch
   };
 
   IntegrationQueue() = default;
@@ -98,7 +99,9 @@ private:
   size_t m_Head = 0;        // positions [m_Head, m_Tail) hold entries, taken or not
   size_t m_Tail = 0;
   size_t m_Count = 0;       // entries not taken
-  int m_Walking = 0;        // ForEach calls under way: erasures leave the trimming to them
+  int m_Walking = 0;
+  Entry* m_TailBlock = nullptr;   // the block m_Tail is in, once an entry was pushed there
+  static const size_t kWriteAhead = 8;        // ForEach calls under way: erasures leave the trimming to them
   std::atomic<size_t> m_Published{0};   // m_Count, for WasEmpty
   SInt32 m_LastID = 0;
   bool m_Ascending = true;  // every ID in [m_Head, m_Tail) above the one before it

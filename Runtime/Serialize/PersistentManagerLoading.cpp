@@ -36,6 +36,7 @@ bool PersistentManager::ReadIntoQueueUnlessBeingLoaded(SerializedFile& file, int
   // fields only once it sees done (acquire) or while holding the stream lock,
   // which this thread holds.
   entry->object = object;
+  entry->classID = object != nullptr ? object->GetClassID() : 0;
   entry->storedTree = object != nullptr ? tree : nullptr;
   entry->safelyRead = object != nullptr && safelyRead;
   if (object != nullptr)
@@ -341,9 +342,8 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
   ids.reserve(queued);
   classIDs.reserve(queued);
   EnterObjectLock();
-  // Each object is touched once here, for its ID and class; its line was
-  // evicted since it was read, so it is fetched a few entries ahead.
-  const size_t kPrefetchAhead = 24;
+  // The objects themselves are not touched here: their IDs and classes were
+  // noted in the entries while they were read.
   m_IntegrationQueue.ForEach([&](IntegrationEntry& entry) {
     if (!entry.done.load(std::memory_order_acquire))
     {
@@ -354,14 +354,10 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
     if (Object* object = entry.object)
     {
       objects.push_back(object);
-      ids.push_back(object->GetInstanceID());
-      classIDs.push_back(object->GetClassID());
+      ids.push_back(entry.instanceID);
+      classIDs.push_back(entry.classID);
     }
     m_IntegrationQueue.Erase(entry);
-  }, kPrefetchAhead, [&](const IntegrationEntry& entry) {
-    if (entry.done.load(std::memory_order_acquire))
-      if (const Object* object = entry.object)
-        __builtin_prefetch(object);
   });
   // Entered as one batch; the awake pass then trusts what the map answered
   // for as long as nothing leaves it.
