@@ -65,28 +65,19 @@ void CachedBlockReader::StartInBlock(size_t position, size_t size)
   SetPosition(position);
 }
 
-void CachedBlockReader::InitReadFrom(CachedBlockReader& kept, CacheReaderBase& cacher, size_t position, size_t size)
+void CachedBlockReader::Retarget(CacheReaderBase& cacher, size_t position, size_t size)
 {
-  // Taken only while the source is as long as when the block was locked (a
-  // source that grows may have more valid bytes in that block by now), and
-  // only for a start inside the block's valid bytes: anything else goes the
-  // checked way.
-  size_t blockStart = size_t(kept.m_Block) * kept.m_CacheSize;
-  if (kept.m_Block >= 0 && kept.m_Cacher == &cacher && kept.m_CacheStart != nullptr &&
-      position >= blockStart && position - blockStart < kept.m_CacheSize)
+  // The held block serves only while the source is as long as when it was
+  // locked (a source that grows may have more valid bytes in it by now), and
+  // only for a start inside its valid bytes: anything else goes the checked way.
+  size_t blockStart = size_t(m_Block) * m_CacheSize;
+  if (m_Block >= 0 && m_Cacher == &cacher && m_CacheStart != nullptr &&
+      position >= blockStart && position - blockStart < m_CacheSize)
   {
     size_t offset = position - blockStart;
-    size_t valid = size_t(kept.m_BlockEnd - kept.m_CacheStart);
-    if (offset <= valid && position <= kept.m_CacherLength && cacher.GetLength() == kept.m_CacherLength)
+    size_t valid = size_t(m_BlockEnd - m_CacheStart);
+    if (offset <= valid && position <= m_CacherLength && cacher.GetLength() == m_CacherLength)
     {
-      UnlockCurrentBlock();
-      m_Cacher = &cacher;
-      m_CacheSize = kept.m_CacheSize;
-      m_CacherLength = kept.m_CacherLength;
-      m_Block = kept.m_Block;
-      m_CacheStart = kept.m_CacheStart;
-      m_BlockEnd = kept.m_BlockEnd;
-      kept.m_Block = -1;
       m_MinimumPosition = position;
       m_MaximumPosition = position + size;
       m_OutOfBoundsRead = false;
@@ -96,29 +87,14 @@ void CachedBlockReader::InitReadFrom(CachedBlockReader& kept, CacheReaderBase& c
       return;
     }
   }
-  kept.UnlockCurrentBlock();
   InitRead(cacher, position, size);
 }
 
-size_t CachedBlockReader::EndReadInto(CachedBlockReader& kept)
+size_t CachedBlockReader::EndReadKeepingBlock()
 {
   size_t position = GetPosition();
   if (position > m_MaximumPosition || position > m_CacherLength || position < m_MinimumPosition)
     CheckRange(position, 0);
-  if (kept.m_Block != -1)
-    kept.UnlockCurrentBlock();
-  if (m_Block >= 0)
-  {
-    kept.m_Cacher = m_Cacher;
-    kept.m_CacheSize = m_CacheSize;
-    kept.m_CacherLength = m_CacherLength;
-    kept.m_Block = m_Block;
-    kept.m_CacheStart = m_CacheStart;
-    kept.m_BlockEnd = m_BlockEnd;
-    kept.m_CacheEnd = m_BlockEnd;
-    kept.m_Cache = m_CacheStart;
-    m_Block = -1;
-  }
   return position;
 }
 

@@ -15,13 +15,13 @@ public:
   void InitRead(CacheReaderBase& cacher, size_t position, size_t size);
   // Unlocks the current block; returns the position reached.
   size_t EndRead();
-  // The same for objects read one after another: the block the last read
-  // ended in is handed over in kept instead of being unlocked and locked again.
-  // kept holds at most one locked block (of its cacher) between reads; its
-  // owner calls ReleaseKeptBlock before the cacher goes.
-  void InitReadFrom(CachedBlockReader& kept, CacheReaderBase& cacher, size_t position, size_t size);
-  size_t EndReadInto(CachedBlockReader& kept);
-  void ReleaseKeptBlock() { UnlockCurrentBlock(); }
+  // For objects read one after another with the same reader: EndReadKeepingBlock
+  // ends a read as EndRead does but keeps the block it ended in locked, and the
+  // next Retarget starts there without locking it again when the new object
+  // begins in it. ReleaseBlock unlocks it; the owner calls it before the cacher goes.
+  void Retarget(CacheReaderBase& cacher, size_t position, size_t size);
+  size_t EndReadKeepingBlock();
+  void ReleaseBlock() { UnlockCurrentBlock(); }
 
   void SetPosition(size_t position);
   size_t GetPosition() const { return size_t(m_Block) * m_CacheSize + size_t(m_Cache - m_CacheStart); }

@@ -113,12 +113,13 @@ SerializedFile::SerializedFile()
   , m_Options(0)
   , m_TargetPlatform(-2)
   , m_Cacher(nullptr)
+  , m_DirectReaderBusy(false)
 {
 }
 
 SerializedFile::~SerializedFile()
 {
-  m_KeptBlock.ReleaseKeptBlock();
+  m_DirectReader.GetCachedReader().ReleaseBlock();
   ENGINE_DELETE(m_Cacher, kMemSerialization);
   m_Cacher = nullptr;
   ReleaseResourceImages();
@@ -141,7 +142,7 @@ EngineString SerializedFile::GetSourceName() const
 bool SerializedFile::ReadFromFile(const EngineString& path, const ResourceImageSet& images, size_t blockSize, size_t maximumCachedBlocks, TransferFlags options, size_t readOffset)
 {
   m_ReadOffset = readOffset;
-  m_KeptBlock.ReleaseKeptBlock();
+  m_DirectReader.GetCachedReader().ReleaseBlock();
   ENGINE_DELETE(m_Cacher, kMemSerialization);
   m_Cacher = ENGINE_NEW(FileCacheReader, kMemSerialization, path, blockSize, maximumCachedBlocks);
   ReleaseResourceImages();
@@ -154,7 +155,7 @@ bool SerializedFile::ReadFromMemory(UInt8* const* blocks, size_t length, size_t 
 {
   m_IsMemoryFile = true;
   m_ReadOffset = readOffset;
-  m_KeptBlock.ReleaseKeptBlock();
+  m_DirectReader.GetCachedReader().ReleaseBlock();
   ENGINE_DELETE(m_Cacher, kMemSerialization);
   m_Cacher = ENGINE_NEW(BlockListCacheReader, kMemSerialization, blocks, length, kMemoryFileBlockSize);
   m_Options = options | kLoadAndUnloadAssetsDuringBuild;
@@ -461,17 +462,29 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
     if (m_Endianness != 0)
     {
       DirectBinaryReadSwapped reader(flags);
-      reader.GetCachedReader().InitReadFrom(m_KeptBlock, *m_Cacher, position, size);
+      reader.GetCachedReader().InitRead(*m_Cacher, position, size);
       object->TransferDirectBinaryReadSwapped(reader);
-      end = reader.GetCachedReader().EndReadInto(m_KeptBlock);
+      end = reader.GetCachedReader().EndRead();
+    }
+    else if (!m_DirectReaderBusy)
+    {
+      // Set up as a fresh reader would be, but for the block it holds.
+      m_DirectReaderBusy = true;
+      m_DirectReader.SetFlags(flags);
+      m_DirectReader.SetResourceImageSet(m_ResourceImages);
+      m_DirectReader.ClearPendingResourceImage();
+      m_DirectReader.GetCachedReader().Retarget(*m_Cacher, position, size);
+      object->TransferDirectBinaryRead(m_DirectReader);
+      end = m_DirectReader.GetCachedReader().EndReadKeepingBlock();
+      m_DirectReaderBusy = false;
     }
     else
     {
       DirectBinaryRead reader(flags);
       reader.SetResourceImageSet(m_ResourceImages);
-      reader.GetCachedReader().InitReadFrom(m_KeptBlock, *m_Cacher, position, size);
+      reader.GetCachedReader().InitRead(*m_Cacher, position, size);
       object->TransferDirectBinaryRead(reader);
-      end = reader.GetCachedReader().EndReadInto(m_KeptBlock);
+      end = reader.GetCachedReader().EndRead();
     }
     if (end - position != size)
       ReportMismatchedSize(record.classID, SInt64(size), SInt64(end - position));

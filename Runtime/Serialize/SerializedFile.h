@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
-#include "Runtime/Serialize/CachedBlockReader.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
 #include "Runtime/Serialize/DynamicBlockVector.h"
 #include "Runtime/Serialize/ExternalReference.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -96,9 +96,12 @@ private:
   int m_TargetPlatform;
   ExternalList m_Externals;
   CacheReaderBase* m_Cacher;
-  // The block the last direct read ended in, still locked for the next object;
-  // released before the cacher goes.
-  CachedBlockReader m_KeptBlock;
+  // The reader of objects stored in the current layout and byte order, kept
+  // from one object to the next with the block its last read ended in still
+  // locked; its block is released before the cacher goes. A read nested in
+  // another one while it is busy uses a reader of its own.
+  DirectBinaryRead m_DirectReader;
+  bool m_DirectReaderBusy;
   ResourceImageSet m_ResourceImages;
   EngineString m_EngineVersion;
 };

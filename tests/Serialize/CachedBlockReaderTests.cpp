@@ -442,8 +442,9 @@ TEST(ResourceImage, LoadsTheSideFileOrKeepsOnlyThePath)
   EXPECT_EQ(log.Count("Resource image couldn't be loaded completely"), 1u);
 }
 
-// Objects read one after another, the block each read ends in handed to the next.
-TEST(CachedBlockReader, KeptBlockIsHandedOnAndLockedAgainOnlyWhenTheBlockChanges)
+// Objects read one after another by one reader, which keeps the block each
+// read ends in for the next.
+TEST(CachedBlockReader, HeldBlockServesTheNextObjectAndIsLockedAgainOnlyWhenTheBlockChanges)
 {
   MemoryStreamBuffer source = Pattern(1024);
   CountingCacher cacher(source);
@@ -453,77 +454,76 @@ TEST(CachedBlockReader, KeptBlockIsHandedOnAndLockedAgainOnlyWhenTheBlockChanges
     size_t locksAfter;   // locks taken in total once this object is read
   };
   // 256-byte blocks: the first two share block 0, the third crosses into block 1,
-  // the fourth starts in block 1 (kept), the fifth jumps to block 3, the sixth
+  // the fourth starts in block 1 (held), the fifth jumps to block 3, the sixth
   // goes back to block 0.
   const Case cases[] = {
       {0, 40, 1}, {40, 100, 1}, {140, 200, 2}, {340, 60, 2}, {800, 50, 3}, {10, 20, 4},
   };
-  CachedBlockReader kept;
+  CachedBlockReader reader;
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.start);
-    CachedBlockReader reader;
-    reader.InitReadFrom(kept, cacher, c.start, c.size);
+    reader.Retarget(cacher, c.start, c.size);
     std::vector<UInt8> out(c.size);
     reader.Read(out.data(), c.size);
     EXPECT_EQ(0, std::memcmp(out.data(), source.data() + c.start, c.size));
-    EXPECT_EQ(reader.EndReadInto(kept), c.start + c.size);
+    EXPECT_EQ(reader.EndReadKeepingBlock(), c.start + c.size);
     EXPECT_FALSE(reader.IsPastEnd());
     EXPECT_EQ(cacher.locks.size(), c.locksAfter);
-    // Only the kept block stays locked between objects.
+    // Only the held block stays locked between objects.
     EXPECT_EQ(cacher.GetLockCount(), 1);
   }
-  kept.ReleaseKeptBlock();
+  reader.ReleaseBlock();
   EXPECT_EQ(cacher.GetLockCount(), 0);
 }
 
-TEST(CachedBlockReader, ReadFromAKeptBlockIsStillClampedToTheObjectEnd)
+TEST(CachedBlockReader, ReadFromAHeldBlockIsStillClampedToTheObjectEnd)
 {
   MemoryStreamBuffer source = Pattern(1024);
   VectorCacheReader cacher(source);
   LogCapture log;
-  CachedBlockReader kept;
-  UInt8 out[24];
-  {
-    CachedBlockReader first;
-    first.InitReadFrom(kept, cacher, 0, 16);
-    first.Read(out, 16);
-    first.EndReadInto(kept);
-  }
   CachedBlockReader reader;
-  reader.InitReadFrom(kept, cacher, 16, 20);
+  UInt8 out[24];
+  reader.Retarget(cacher, 0, 16);
+  reader.Read(out, 16);
+  reader.EndReadKeepingBlock();
+  // The next object is read past its end: reported once, and the report does
+  // not carry over to the object after it.
+  reader.Retarget(cacher, 16, 20);
   reader.Read(out, 24);
   EXPECT_TRUE(reader.IsPastEnd());
-  reader.EndReadInto(kept);
+  reader.EndReadKeepingBlock();
   EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
-  kept.ReleaseKeptBlock();
+  reader.Retarget(cacher, 36, 8);
+  EXPECT_FALSE(reader.IsPastEnd());
+  reader.Read(out, 8);
+  EXPECT_EQ(reader.EndReadKeepingBlock(), 44u);
+  EXPECT_EQ(out[0], source[36]);
+  EXPECT_EQ(log.Count(kCorruptedMessage), 1u);
+  reader.ReleaseBlock();
   EXPECT_EQ(cacher.GetLockCount(), 0);
 }
 
-TEST(CachedBlockReader, KeptBlockOfASourceThatGrewIsLockedAgain)
+TEST(CachedBlockReader, HeldBlockOfASourceThatGrewIsLockedAgain)
 {
-  // The last block was partial when kept; once the source grows, its new bytes
+  // The last block was partial when held; once the source grows, its new bytes
   // must be seen (and the vector may have moved).
   MemoryStreamBuffer source = Pattern(300);
   CountingCacher cacher(source);
-  CachedBlockReader kept;
+  CachedBlockReader reader;
   UInt8 out[64];
-  {
-    CachedBlockReader first;
-    first.InitReadFrom(kept, cacher, 256, 40);
-    first.Read(out, 40);
-    first.EndReadInto(kept);
-  }
+  reader.Retarget(cacher, 256, 40);
+  reader.Read(out, 40);
+  reader.EndReadKeepingBlock();
   source.resize_initialized(400);
   for (size_t i = 300; i < 400; ++i)
     source[i] = UInt8(i);
-  CachedBlockReader reader;
-  reader.InitReadFrom(kept, cacher, 296, 64);
+  reader.Retarget(cacher, 296, 64);
   reader.Read(out, 64);
   EXPECT_FALSE(reader.IsPastEnd());
   EXPECT_EQ(0, std::memcmp(out, source.data() + 296, 64));
   EXPECT_EQ(cacher.locks.size(), 2u);
-  reader.EndReadInto(kept);
-  kept.ReleaseKeptBlock();
+  reader.EndReadKeepingBlock();
+  reader.ReleaseBlock();
   EXPECT_EQ(cacher.GetLockCount(), 0);
 }

@@ -2,6 +2,7 @@
 // changed since writing, the refusals, and a corpus of damaged files.
 #include "SerializedFileTestSupport.h"
 #include <cstring>
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 
 namespace
@@ -429,4 +430,79 @@ TEST_F(SerializedFileTest, HeaderSumsDoNotWrapAtAReadOffset)
   SerializedFile beyond;
   EXPECT_FALSE(beyond.ReadFromFile(EPath("wrap.bin"), ResourceImageSet(), 7168, 2, 0, bytes.size() + 8));
 }
+}
+
+// An object whose read reads another object of the same file halfway through
+// (as a read that resolves a reference at once would).
+class NestingReadAsset : public NamedObject
+{
+  DECLARE_ENGINE_CLASS(NestingReadAsset, NamedObject, 1170)
+  DECLARE_OBJECT_SERIALIZE()
+public:
+  NestingReadAsset(MemoryLabel label, CreationKind kind) : NamedObject(label, kind) {}
+  SInt32 m_First = 0;
+  SInt32 m_Second = 0;
+  static SerializedFile* s_File;
+  static int s_NestLocalID;
+  static Object* s_Nested;
+};
+SerializedFile* NestingReadAsset::s_File = nullptr;
+int NestingReadAsset::s_NestLocalID = 0;
+Object* NestingReadAsset::s_Nested = nullptr;
+
+template<class TransferFunction>
+void NestingReadAsset::Transfer(TransferFunction& transfer)
+{
+  Super::Transfer(transfer);
+  TRANSFER(m_First);
+  if constexpr (std::is_same_v<TransferFunction, DirectBinaryRead>)
+  {
+    if (s_File != nullptr && s_NestLocalID != 0)
+    {
+      int local = s_NestLocalID;
+      s_NestLocalID = 0;
+      s_File->ReadObject(local, -900100, kCreateObjectDefault, true, nullptr, nullptr, s_Nested);
+    }
+  }
+  TRANSFER(m_Second);
+}
+IMPLEMENT_OBJECT_SERIALIZE(NestingReadAsset)
+IMPLEMENT_ENGINE_CLASS(NestingReadAsset, nullptr, nullptr)
+
+TEST_F(SerializedFileTest, ReadNestedInAnotherReadOfTheSameFileLeavesTheOuterOneIntact)
+{
+  SerializedFileWriter writer(9);
+  for (int local = 1; local <= 3; ++local)
+  {
+    NestingReadAsset* asset = Keep(MakeStored<NestingReadAsset>(1170));
+    asset->m_First = local * 10 + 1;
+    asset->m_Second = local * 10 + 2;
+    writer.AddObject(local, *asset);
+  }
+  ASSERT_TRUE(writer.WriteToFile(Path("nested.asset")));
+  SerializedFile file;
+  ASSERT_TRUE(file.ReadFromFile(EPath("nested.asset"), ResourceImageSet(), 7168, 2, 0, 0));
+  NestingReadAsset::s_File = &file;
+  NestingReadAsset::s_NestLocalID = 3;
+  NestingReadAsset::s_Nested = nullptr;
+  Object* outer = nullptr;
+  file.ReadObject(1, -900102, kCreateObjectDefault, true, nullptr, nullptr, outer);
+  Object* after = nullptr;
+  file.ReadObject(2, -900104, kCreateObjectDefault, true, nullptr, nullptr, after);
+  NestingReadAsset::s_File = nullptr;
+  made.push_back(outer);
+  made.push_back(after);
+  made.push_back(NestingReadAsset::s_Nested);
+  ASSERT_NE(outer, nullptr);
+  ASSERT_NE(NestingReadAsset::s_Nested, nullptr);
+  ASSERT_NE(after, nullptr);
+  auto* a = static_cast<NestingReadAsset*>(outer);
+  auto* n = static_cast<NestingReadAsset*>(NestingReadAsset::s_Nested);
+  auto* b = static_cast<NestingReadAsset*>(after);
+  EXPECT_EQ(a->m_First, 11);
+  EXPECT_EQ(a->m_Second, 12);
+  EXPECT_EQ(n->m_First, 31);
+  EXPECT_EQ(n->m_Second, 32);
+  EXPECT_EQ(b->m_First, 21);
+  EXPECT_EQ(b->m_Second, 22);
 }
