@@ -45,14 +45,23 @@ void AwakeQueue::Add(int instanceID, int classID)
   m_Buckets[m_LastBucket].push_back(entry);
 }
 
-void AwakeQueue::AddMapped(int instanceID, int classID, Object* mapped, std::uint64_t erasures)
+void AwakeQueue::AddMapped(const int* instanceIDs, const int* classIDs, Object* const* mapped, size_t count, std::uint64_t erasures)
 {
+  if (count == 0)
+    return;
   if (m_HasMapped && erasures != m_MappedErasures)
     m_MappedValid = false;
   m_HasMapped = true;
   m_MappedErasures = erasures;
-  Add(instanceID, classID);
-  m_Buckets[m_LastBucket].back().mapped = mapped;
+  for (size_t i = 0; i < count; ++i)
+  {
+    if (classIDs[i] != m_LastClassID)
+    {
+      m_LastBucket = BucketOfClass(classIDs[i]);
+      m_LastClassID = classIDs[i];
+    }
+    m_Buckets[m_LastBucket].push_back(Entry{instanceIDs[i], classIDs[i], mapped[i]});
+  }
 }
 
 void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)

@@ -23,10 +23,10 @@ public:
   void Reserve(size_t n);
   void Add(Object& object) { Add(object.GetInstanceID(), object.GetClassID()); }
   void Add(int instanceID, int classID);
-  // An object just entered in the ID map, which answered mapped for its ID
-  // (null when it could not be entered): while no entry leaves any map (the
-  // erasure count stays at erasures) its awake skips the lookup.
-  void AddMapped(int instanceID, int classID, Object* mapped, std::uint64_t erasures);
+  // Objects just entered in the ID map, which answered mapped[i] for the ID of
+  // the i-th (null when it could not be entered): while no entry leaves any map
+  // (the erasure count stays at erasures) their awake skips the lookup.
+  void AddMapped(const int* instanceIDs, const int* classIDs, Object* const* mapped, size_t count, std::uint64_t erasures);
   void AwakeAll(AwakeReason mode);
   void AwakeAllUnsorted(AwakeReason mode);
 

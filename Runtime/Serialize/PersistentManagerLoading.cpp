@@ -365,8 +365,7 @@ void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)
   InsertIntoInstanceIDMapUnlocked(objects.data(), ids.data(), objects.size(), mapped.data());
   std::uint64_t erasures = InstanceIDMap::ErasureCount();
   LeaveObjectLock();
-  for (size_t i = 0; i < objects.size(); ++i)
-    queue.AddMapped(ids[i], classIDs[i], mapped[i], erasures);
+  queue.AddMapped(ids.data(), classIDs.data(), mapped.data(), objects.size(), erasures);
   if (m_IntegrationQueue.Empty())
     m_IntegrationDrained.Set();
 }

@@ -63,11 +63,17 @@ public:
   {
     if (Remaining() < sizeof(T))
       return false;
+    ReadKnownToFit(value);
+    return true;
+  }
+  // For fields whose room was checked already (a table checked with CountFits).
+  template<class T>
+  void ReadKnownToFit(T& value)
+  {
     std::memcpy(&value, m_Cursor, sizeof(T));
     m_Cursor += sizeof(T);
     if constexpr (kSwap)
       SwapEndianBytes(value);
-    return true;
   }
 
   // The low 32 bits of a stored 64-bit local ID.
@@ -75,13 +81,17 @@ public:
   {
     if (Remaining() < 8)
       return false;
+    ReadLocalID64KnownToFit(value);
+    return true;
+  }
+  void ReadLocalID64KnownToFit(SInt32& value)
+  {
     UInt32 low;
     std::memcpy(&low, m_Cursor + (kSwap ? 4 : 0), 4);
     if constexpr (kSwap)
       low = SwapEndianBytes32(low);
     m_Cursor += 8;
     value = SInt32(low);
-    return true;
   }
 
   // Up to a zero byte or the end of the block; never fails.
@@ -278,14 +288,19 @@ bool SerializedFile::ReadMetadata(const UInt8* data, size_t size, UInt32 version
     return false;
   if (objectCount > 0)
     m_Objects.reserve(m_Objects.size() + size_t(objectCount));
+  // CountFits made sure every record's bytes are there.
   for (SInt32 i = 0; i < objectCount; ++i)
   {
     SerializedObjectRecord record;
-    bool read = wideLocalIDs != 0 ? reader.ReadLocalID64(record.localID) : reader.Read(record.localID);
-    read = read && reader.Read(record.byteStart) && reader.Read(record.byteSize) && reader.Read(record.typeID) &&
-           reader.Read(record.classID) && reader.Read(record.destroyed);
-    if (!read)
-      return false;
+    if (wideLocalIDs != 0)
+      reader.ReadLocalID64KnownToFit(record.localID);
+    else
+      reader.ReadKnownToFit(record.localID);
+    reader.ReadKnownToFit(record.byteStart);
+    reader.ReadKnownToFit(record.byteSize);
+    reader.ReadKnownToFit(record.typeID);
+    reader.ReadKnownToFit(record.classID);
+    reader.ReadKnownToFit(record.destroyed);
     SInt64 start = SInt64(record.byteStart) + dataOffset;
     if (start < 0 || record.byteSize < 0 || start + record.byteSize > objectLimit || start > SInt64(0x7FFFFFFF))
       return false;
