@@ -34,15 +34,19 @@ void AwakeQueue::Reserve(size_t n)
     bucket.reserve(n);
 }
 
-void AwakeQueue::Add(int instanceID, int classID)
+AwakeQueue::Bucket& AwakeQueue::BucketFor(int classID)
 {
-  Entry entry = {instanceID, classID, nullptr};
   if (classID != m_LastClassID)
   {
     m_LastBucket = BucketOfClass(classID);
     m_LastClassID = classID;
   }
-  m_Buckets[m_LastBucket].push_back(entry);
+  return m_Buckets[m_LastBucket];
+}
+
+void AwakeQueue::Add(int instanceID, int classID)
+{
+  BucketFor(classID).push_back(Entry{instanceID, classID, nullptr});
 }
 
 void AwakeQueue::AddMapped(const int* instanceIDs, const int* classIDs, Object* const* mapped, size_t count, std::uint64_t erasures)
@@ -54,14 +58,7 @@ void AwakeQueue::AddMapped(const int* instanceIDs, const int* classIDs, Object* 
   m_HasMapped = true;
   m_MappedErasures = erasures;
   for (size_t i = 0; i < count; ++i)
-  {
-    if (classIDs[i] != m_LastClassID)
-    {
-      m_LastBucket = BucketOfClass(classIDs[i]);
-      m_LastClassID = classIDs[i];
-    }
-    m_Buckets[m_LastBucket].push_back(Entry{instanceIDs[i], classIDs[i], mapped[i]});
-  }
+    BucketFor(classIDs[i]).push_back(Entry{instanceIDs[i], classIDs[i], mapped[i]});
 }
 
 void AwakeQueue::AwakeBucket(const Bucket& bucket, AwakeReason mode)

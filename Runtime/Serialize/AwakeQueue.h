@@ -36,6 +36,8 @@ public:
 private:
   typedef std::vector<Entry, STLAllocator<Entry, kMemSerialization> > Bucket;
   void AwakeBucket(const Bucket& bucket, AwakeReason mode);
+  // The bucket of a class, remembering the last class asked.
+  Bucket& BucketFor(int classID);
 
   Bucket m_Buckets[kBucketCount];
   // A file's objects come in runs of one class: the last answer of BucketOfClass.
