@@ -298,12 +298,6 @@ void InsertIntoInstanceIDMapUnlocked(Object* const* objects, const int* ids, siz
       ReportClash(ids[i]);
 }
 
-void ReserveInstanceIDMapUnlocked(size_t count)
-{
-  if (count != 0)
-    CreateInstanceIDMapIfNeeded().Reserve(count);
-}
-
 void InsertIntoInstanceIDMap(Object* object)
 {
   Mutex::AutoLock lock(GetObjectLock());

@@ -178,8 +178,6 @@ Object* InsertIntoInstanceIDMapUnlocked(Object* object);
 // The same for a batch (room made first): objects[i], whose instance ID is
 // ids[i], gets its answer in mapped[i].
 void InsertIntoInstanceIDMapUnlocked(Object* const* objects, const int* ids, size_t count, Object** mapped);
-// Makes room for count more entries in one step (the caller holds the object lock).
-void ReserveInstanceIDMapUnlocked(size_t count);
 void LowerRuntimeInstanceIDCounter();
 
 // The one process-wide recursive object lock.

@@ -50,11 +50,6 @@ void CachedBlockReader::InitRead(CacheReaderBase& cacher, size_t position, size_
   m_CacheSize = cacher.GetCacheSize();
   m_CacherLength = cacher.GetLength();
   LockBlock(int(position / m_CacheSize));
-  StartInBlock(position, size);
-}
-
-void CachedBlockReader::StartInBlock(size_t position, size_t size)
-{
   m_MinimumPosition = position;
   m_MaximumPosition = position + size;
   m_OutOfBoundsRead = false;

@@ -143,10 +143,6 @@ private:
   void CopyPiece(UInt8* out, size_t position, size_t size);
   void UnlockCurrentBlock();
 
-  // Sets the limits and the position for a read of [position, position + size)
-  // once its first block is locked.
-  void StartInBlock(size_t position, size_t size);
-
   UInt8* m_Cache;
   UInt8* m_CacheStart;
   UInt8* m_CacheEnd;
