@@ -499,11 +499,11 @@ TEST(ShaderParsing, ScannerOutOfMemoryFailsTheParseAndTheNextOneWorks)
 TEST(ShaderParsing, LineDirectiveClampsHugeNumbers)
 {
   const std::string digits(255, '9');
-  const std::string text = "Shader \"Line\" {\n#LINE " + digits + "\nBogus }";
+  const std::string text = "Shader \"Line\" {\n#LINE " + digits + "\n\n\"two\nlines\" /*\n*/ Bogus }";
   ShaderErrors errors;
   EXPECT_FALSE(ParseShaderTextToTree(text.data(), text.size(), 0, errors));
   ASSERT_EQ(errors.GetEntries().size(), 1u);
-  EXPECT_EQ(errors.GetEntries()[0].line, 2147483647);
+  EXPECT_EQ(errors.GetEntries()[0].line, 2147483647) << "and lines after it stay there";
 
   // A 256th digit ends the directive and is dropped; the rest is scanned as usual.
   const std::string longer = "Shader \"Line\" {\n#LINE " + std::string(254, '0') + "12" + "3 Bogus }";
