@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Application/NativePlugins.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderValues.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 #include "GfxDevice/GfxDeviceTestSupport.h"
-#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Application/NativePlugins.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderValues.h"
 
