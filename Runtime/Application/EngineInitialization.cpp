@@ -1,4 +1,5 @@
 #include "Runtime/Application/EngineInitialization.h"
+#include "Runtime/Application/GfxDeviceFrameHooks.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Download/CachingManager.h"
 #include "PlatformDependent/Win/File.h"
@@ -131,6 +132,7 @@ bool InitializeEngine()
   RegisterDefaultTagsAndLayers();
   SetUsePlayerLogQuery(&QueryUsePlayerLog);
   SetGameTimeSource(&GetTimeManagerTimeSource());
+  InstallGfxDeviceListeners();
 
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
   Run(hooks.createRenderBufferManager);
@@ -349,6 +351,7 @@ void ShutdownEngine()
     hooks.releaseScreenManager();
   else
     ReleaseScreenManager();
+  UninstallGfxDeviceListeners();
   SetGameTimeSource(nullptr);
   SetUsePlayerLogQuery(nullptr);
   ClearLogListeners();

@@ -1,6 +1,8 @@
 #include "Runtime/Application/GfxDeviceFrameHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Application/CaptureScreenshot.h"
+#include "Runtime/Application/NativePlugins.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 
@@ -32,6 +34,19 @@ bool CaptureScreen(int x, int y, int width, int height, std::uint8_t* rgba)
     return false;
   return GetGfxDevice().CaptureScreenshot(x, y, width, height, rgba);
 }
+
+bool PluginDeviceExists() { return HasGfxDevice(); }
+void* PluginNativeDevice() { return GetRealGfxDevice().GetNativeDevicePointer(); }
+int PluginRendererType() { return GetRealGfxDevice().GetRenderer(); }
+void PluginInvalidateRealDevice() { GetRealGfxDevice().InvalidateState(); }
+
+void WireNewDevice()
+{
+  InstallGfxDevicePluginHooks();
+  InstallGfxDeviceFrameHooks();
+}
+
+constexpr GfxDeviceListeners kDeviceListeners = {&WireNewDevice, &SendRenderEventToPlugins};
 }
 
 void InstallGfxDeviceFrameHooks()
@@ -45,4 +60,23 @@ void InstallGfxDeviceFrameHooks()
   loop.isDeviceValid = &DeviceValid;
   GetScreenshotHooks().captureScreen = &CaptureScreen;
   GetLevelLoadHooks().invalidateDeviceState = &OnDevice<&GfxDevice::InvalidateState>;
+}
+
+void InstallGfxDevicePluginHooks()
+{
+  PluginDeviceHooks& hooks = GetPluginDeviceHooks();
+  hooks.deviceExists = PluginDeviceExists;
+  hooks.nativeDevicePointer = PluginNativeDevice;
+  hooks.rendererType = PluginRendererType;
+  hooks.invalidateRealDeviceState = PluginInvalidateRealDevice;
+}
+
+void InstallGfxDeviceListeners()
+{
+  SetGfxDeviceListeners(&kDeviceListeners);
+}
+
+void UninstallGfxDeviceListeners()
+{
+  SetGfxDeviceListeners(nullptr);
 }

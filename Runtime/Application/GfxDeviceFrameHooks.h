@@ -4,3 +4,11 @@
 // every entry does nothing while no device exists.
 
 void InstallGfxDeviceFrameHooks();
+
+// The native plug-ins' view of the device.
+void InstallGfxDevicePluginHooks();
+
+// Both of the above for every device made, and scripts' plug-in events to the
+// plug-ins: engine start-up installs this, shutdown removes it.
+void InstallGfxDeviceListeners();
+void UninstallGfxDeviceListeners();

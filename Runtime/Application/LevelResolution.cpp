@@ -15,12 +15,6 @@ const char* const kLogFile = "Runtime/Misc/Player";
 
 int g_LoadedLevel = 0;
 
-std::set<int>& KeptIDs()
-{
-  static std::set<int>* ids = new std::set<int>();   // lives to the end of the process
-  return *ids;
-}
-
 // Only a file is a level: an empty path or a folder (the data folder itself) is not.
 bool IsLevelFile(const EngineString& path)
 {
@@ -64,28 +58,6 @@ bool ResolveLevel(const EngineString& levelName, int levelIndex, EngineString& l
   resolvedIndex = index;
   sharedAssetsPath = FormatToString("sharedassets%d.assets", index);
   return true;
-}
-
-void MarkDontDestroyOnLoad(Object* object)
-{
-  if (object != nullptr && IsApplicationPlaying())
-    KeptIDs().insert(object->GetInstanceID());
-}
-
-void DontDestroyOnLoad(Object* object)
-{
-  if (object != nullptr)
-    KeptIDs().insert(object->GetInstanceID());
-}
-
-const std::set<int>& GetDontDestroyOnLoadIDs()
-{
-  return KeptIDs();
-}
-
-void ClearDontDestroyOnLoad()
-{
-  KeptIDs().clear();
 }
 
 int GetLoadedLevel()

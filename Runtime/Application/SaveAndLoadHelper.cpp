@@ -28,7 +28,6 @@ namespace
 {
 constexpr const char kLogFile[] = "Runtime/Misc/SaveAndLoadHelper";
 constexpr LogSite kMissingManagerSite = {kLogFile, 378};
-constexpr LogSite kUnloadBundleFailedSite = {kLogFile, 991};
 const int kHideFlagDontUnload = 4;
 
 template<class... Args>
@@ -388,21 +387,3 @@ void LoadFirstLevel()
     time->ResetTime();
 }
 
-void DestroyObjectsOfFile(const EngineString& path)
-{
-  PersistentManager* persistent = GetPersistentManagerInstance();
-  if (persistent == nullptr)
-    return;
-  InstanceIDSet ids;
-  persistent->CollectLoadedInstanceIDsAtPath(path, ids);
-  EnterObjectLock();
-  for (int id : ids)
-    if (Object* object = FindObjectByInstanceIDLocked(id))
-      DeleteObjectInternal(object);
-  LeaveObjectLock();
-  InstanceIDSet left;
-  persistent->CollectLoadedInstanceIDsAtPath(path, left);
-  if (!left.empty())
-    ENGINE_LOG_AT(kUnloadBundleFailedSite, "UnloadAssetBundle failed", kLogModeError, 0);
-  persistent->ForgetFileInstanceIDs(path);
-}

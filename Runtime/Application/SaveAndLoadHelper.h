@@ -49,8 +49,6 @@ void IntegrateFirstLevel(const InstanceIDVector& managerIDs);
 void LoadFirstLevel();
 // The hand-over of level loads to the functions above.
 void InstallLevelIntegrationFunctions();
-// The objects loaded from a file go with it (unloading an asset bundle).
-void DestroyObjectsOfFile(const EngineString& path);
 
 // The five generators that cloth and the legacy particles draw from, reset to the
 // same states at every single level load. k is 1..5.

@@ -11,6 +11,8 @@
 #include "Runtime/GameObjects/GameObjectQueries.h"
 #include "Runtime/GameObjects/GameObjectUtilitySupport.h"
 #include "Runtime/GameCode/ScriptComponentQueries.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/FormatToString.h"
 
 using namespace GameObjectUtilityDetail;
@@ -24,6 +26,7 @@ namespace
   constexpr LogSite kComponentRemovalFailureSite = {kUtilitySource, 1010};
   constexpr LogSite kGameObjectDestroyedTwiceSite = {kUtilitySource, 1029};
   constexpr LogSite kAssetBundleDestroySite = {kUtilitySource, 1041};
+  constexpr LogSite kUnloadBundleFailedSite = {"Runtime/Misc/SaveAndLoadHelper", 991};
 
   Transform* TransformOf(GameObject& gameObject)
   {
@@ -277,4 +280,23 @@ void DeleteGameObjectAndComponents(GameObject& gameObject)
   }
   DeleteObjectInternal(&gameObject);
   LeaveObjectLock();
+}
+
+void DestroyObjectsOfFile(const EngineString& path)
+{
+  PersistentManager* persistent = GetPersistentManagerInstance();
+  if (persistent == nullptr)
+    return;
+  InstanceIDSet ids;
+  persistent->CollectLoadedInstanceIDsAtPath(path, ids);
+  EnterObjectLock();
+  for (int id : ids)
+    if (Object* object = FindObjectByInstanceIDLocked(id))
+      DeleteObjectInternal(object);
+  LeaveObjectLock();
+  InstanceIDSet left;
+  persistent->CollectLoadedInstanceIDsAtPath(path, left);
+  if (!left.empty())
+    ENGINE_LOG_AT(kUnloadBundleFailedSite, "UnloadAssetBundle failed", kLogModeError, 0);
+  persistent->ForgetFileInstanceIDs(path);
 }

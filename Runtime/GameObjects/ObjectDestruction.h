@@ -18,3 +18,5 @@ void ScheduleObjectDestroy(Object* object, float delaySeconds);
 void DestroyGameObjectHierarchy(GameObject& gameObject);
 // No messages, no list or hierarchy bookkeeping: for the unused-asset collection.
 void DeleteGameObjectAndComponents(GameObject& gameObject);
+// The objects loaded from a file go with it (unloading an asset bundle).
+void DestroyObjectsOfFile(const EngineString& path);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Application/NativePlugins.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/PropertySheet.h"
 #include "Runtime/Shaders/ShaderValues.h"
@@ -609,7 +609,8 @@ void GfxDevice::RestoreStats()
 
 void GfxDevice::IssuePluginEvent(int eventID)
 {
-  SendRenderEventToPlugins(eventID);
+  if (void (*renderEvent)(int) = GetGfxDeviceListeners().renderEvent)
+    renderEvent(eventID);
 }
 
 // ---------------------------------------------------------------- VBO list

@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Loading/PreloadManager.h"
-#include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/WebStream/WebStreamFile.h"
 #include "Runtime/WebStream/ZentuWebStream.h"
 #include "Runtime/Serialize/PersistentManager.h"

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Resources/AssetBundleLoading.h"
 #include "Runtime/Settings/BuildSettings.h"
-#include "Runtime/Application/LevelResolution.h"
+#include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/WebStream/WWW.h"
 #include "Runtime/WebStream/ZentuWebStream.h"
 #include "Runtime/Serialize/PersistentManager.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Resources/AssetBundleUtility.h"
 #include "Runtime/Download/CachingManager.h"
 #include "Runtime/Download/DownloadCacheFiles.h"
-#include "Runtime/Application/LevelResolution.h"
+#include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 

@@ -1,6 +1,8 @@
 #include "../GfxDevice/GfxDeviceTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/Application/GfxDeviceFrameHooks.h"
+#include "Runtime/Application/NativePlugins.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Application/CaptureScreenshot.h"
 #include "Runtime/Application/PlayerLoop.h"
@@ -85,4 +87,40 @@ TEST_F(GfxDeviceFrameHooksTest, TheNullDeviceGivesNoScreenshot)
   UpdateScreenshot();
   EXPECT_EQ(log.Count("Failed to capture screen shot"), 1u);
   EXPECT_FALSE(IsScreenshotPending());
+}
+
+TEST(GfxDevicePluginHooks, PluginDispatcherReachesTheRealDevice)
+{
+  ScopedCurrentDevice<RecordingGfxDevice> scope;
+  const PluginDeviceHooks saved = GetPluginDeviceHooks();
+  InstallGfxDevicePluginHooks();
+  const PluginDeviceHooks& hooks = GetPluginDeviceHooks();
+  EXPECT_TRUE(hooks.deviceExists());
+  EXPECT_EQ(hooks.rendererType(), kGfxRendererNull);
+  EXPECT_EQ(hooks.nativeDevicePointer(), nullptr);
+  hooks.invalidateRealDeviceState();
+  EXPECT_EQ(scope.device().invalidations, 1);
+  scope.device().IssuePluginEvent(7);   // no plug-in is loaded: nothing else happens
+  EXPECT_EQ(scope.device().invalidations, 1);
+  GetPluginDeviceHooks() = saved;
+}
+
+// Engine start-up installs the listeners; every device made then gets the frame
+// steps and the plug-ins' view, and shutdown leaves the device layer with none.
+TEST_F(GfxDeviceFrameHooksTest, TheListenersWireEachNewDeviceIn)
+{
+  const PluginDeviceHooks savedPlugins = GetPluginDeviceHooks();
+  GetPlayerLoopHooks().isDeviceValid = nullptr;
+  GetPluginDeviceHooks() = PluginDeviceHooks();
+  InstallGfxDeviceListeners();
+  const GfxDeviceListeners& listeners = GetGfxDeviceListeners();
+  ASSERT_NE(listeners.deviceCreated, nullptr);
+  ASSERT_NE(listeners.renderEvent, nullptr);
+  listeners.deviceCreated();
+  EXPECT_NE(GetPlayerLoopHooks().isDeviceValid, nullptr);
+  EXPECT_NE(GetPluginDeviceHooks().deviceExists, nullptr);
+  UninstallGfxDeviceListeners();
+  EXPECT_EQ(GetGfxDeviceListeners().deviceCreated, nullptr);
+  EXPECT_EQ(GetGfxDeviceListeners().renderEvent, nullptr);
+  GetPluginDeviceHooks() = savedPlugins;
 }
