@@ -7,9 +7,9 @@
 #include <mutex>
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/HighResTimer.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/RendererShaderNames.h"
-#include "Runtime/Filters/Mesh/VertexStreams.h"
+#include "Runtime/GfxDevice/VertexStreams.h"
 #include "Runtime/Math/Random/Rand.h"
 #include "Runtime/Scripting/ScriptingMatrixStacks.h"
 #include "Runtime/Scripting/ScriptingRandom.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 TEST(StartupState, VertexStreamLayoutsHaveTheStridesOfTheirChannels)

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 #include "GfxDevice/GfxDeviceTestSupport.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 
 TEST(GfxDeviceBase, ConstructionGivesTheBuiltinDefaults)
 {

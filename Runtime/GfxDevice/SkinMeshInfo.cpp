@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include <cstring>
 #include "Runtime/Allocator/MemoryManager.h"
 

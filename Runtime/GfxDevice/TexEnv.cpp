@@ -1,5 +1,5 @@
-#include "Runtime/Shaders/TexEnv.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 
 void TexEnv::PrepareDeviceData(int nameID, const PropertySheet* sheet, TexEnvDeviceData& out) const
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include <cstring>
 
 void MaterialPropertyBlock::Add(int nameID, int rows, int cols, const float* values, int count)

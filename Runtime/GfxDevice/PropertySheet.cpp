@@ -1,7 +1,7 @@
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Filters/Mesh/VertexStreams.h"
+#include "Runtime/GfxDevice/VertexStreams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 

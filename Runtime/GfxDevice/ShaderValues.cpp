@@ -1,5 +1,5 @@
-#include "Runtime/Shaders/ShaderValues.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 
 float ShaderFloatValue::Resolve(const PropertySheet* sheet) const
 {
