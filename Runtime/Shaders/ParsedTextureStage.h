@@ -3,7 +3,7 @@
 // (16-23), operation (8-15) and second source (0-7).
 
 #include <cstdint>
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 
 struct ParsedTextureStage
 {

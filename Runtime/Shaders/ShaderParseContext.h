@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Shaders/ParsedShader.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Shaders/ShaderPassState.h"
 
 // Text of a token: a view into the scan buffer, valid while the parse runs.

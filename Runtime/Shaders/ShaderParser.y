@@ -26,7 +26,7 @@ int ShaderScannerLex(SHADERLANG_STYPE* value, void* scanner);
 
 %code {
 #include <climits>
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderChannelIndex.h"
 #include "Runtime/Shaders/ShaderParsing.h"

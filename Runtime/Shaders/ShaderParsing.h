@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include "Runtime/Shaders/ParsedShader.h"
-#include "Runtime/Shaders/ShaderErrors.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
 
 // Clears the messages not marked to keep, then parses. The tree (null on a syntax
 // error, when the scanner gave up, or when memory ran out) goes to tree; the result

@@ -1,5 +1,5 @@
 #include "Runtime/Shaders/ShaderPassState.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 namespace
 {

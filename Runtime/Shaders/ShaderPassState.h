@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 #include "Runtime/Shaders/ShaderChannelBindings.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 #include "Runtime/Utilities/EngineString.h"
 
 typedef std::map<int, int> ShaderTagMap;   // tag id -> value id

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderParseContext.h"
 #include "Runtime/Shaders/ShaderParsing.h"
