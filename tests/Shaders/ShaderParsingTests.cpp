@@ -540,3 +540,13 @@ TEST(ShaderParsing, KeywordsBeyondTheRegistryNeverAliasTheFirstKeyword)
     },
     ::testing::ExitedWithCode(0), "");
 }
+
+TEST(ShaderParsing, NumbersUsedAsIntegersSaturate)
+{
+  const std::string text = "Shader \"Big\" { SubShader { LOD 99999999999999999999 Pass { LOD -99999999999999999999 } } }";
+  ShaderErrors errors;
+  std::unique_ptr<ParsedShader> tree = ParseShaderTextToTree(text.data(), text.size(), 0, errors);
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->subShaders[0]->lod, 2147483647);
+  EXPECT_EQ(PassAt(*tree, 0, 0).state.lod, -2147483647 - 1);
+}
