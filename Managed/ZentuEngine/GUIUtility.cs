@@ -3,9 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
 {
-    // Thrown to leave the GUI code of this event at once; not an error.
-    public sealed class ExitGUIException : Exception {}
-
     // The begin and end of a behaviour's OnGUI: the engine calls SetBeginGUIArguments
     // and BeginGUI before it and EndGUI (or EndGUIFromException) after it.
     public class GUIUtility
@@ -74,12 +71,5 @@ namespace ZentuEngine
             }
             return false;
         }
-    }
-
-    public enum FocusType
-    {
-        Native = 0,
-        Keyboard = 1,
-        Passive = 2
     }
 }
