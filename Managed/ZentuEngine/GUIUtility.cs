@@ -7,11 +7,13 @@ namespace ZentuEngine
     // and BeginGUI before it and EndGUI (or EndGUIFromException) after it.
     public class GUIUtility
     {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int Internal_GetKeyboardControl();
+        // The control that has keyboard focus (0: none). Kept here: the engine only calls
+        // these two (a mouse down nobody used clears it).
+        static int s_KeyboardControl;
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_SetKeyboardControl(int value);
+        static int Internal_GetKeyboardControl() { return s_KeyboardControl; }
+
+        static void Internal_SetKeyboardControl(int value) { s_KeyboardControl = value; }
 
         public static int keyboardControl
         {
