@@ -1,6 +1,8 @@
-// Script access to object names (ZentuEngine.Object): the name and the text a
-// script prints for an object, which never raises, even for a destroyed one.
+// Script access to objects (ZentuEngine.Object): the name, the text a script
+// prints for an object (which never raises, even for a destroyed one), and
+// keeping an object over level loads.
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -41,6 +43,17 @@ namespace
   }
 }
 
+namespace
+{
+  // A null or destroyed target keeps nothing; a component keeps its GameObject's
+  // whole hierarchy, as the level load collects it.
+  void DontDestroyOnLoadCall(MonoObject* target)
+  {
+    DontDestroyOnLoad(ResolveScriptObject<Object>(target));
+  }
+}
+
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::get_name", &GetName);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::set_name", &SetName);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::ToString", &ToString);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::DontDestroyOnLoad", &DontDestroyOnLoadCall);
