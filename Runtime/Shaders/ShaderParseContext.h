@@ -96,4 +96,4 @@ struct ShaderScannerFailure
 void SetShaderScannerAllocationLimit(int allocations);
 
 // Runs the parser over the text begun; 0 accepted, 1 syntax error, 2 memory exhausted.
-int RunShaderParser(ShaderParseContext& context);
+int ShaderParser(ShaderParseContext& context);

@@ -21,7 +21,7 @@
 }
 
 %code provides {
-int ShaderScannerLex(SHADERLANG_STYPE* value, void* scanner);
+int ShaderScannerNextToken(SHADERLANG_STYPE* value, void* scanner);
 }
 
 %code {
@@ -42,7 +42,7 @@ namespace
 {
 int shaderlang_lex(SHADERLANG_STYPE* value, ShaderParseContext& context)
 {
-  return ShaderScannerLex(value, context.scanner);
+  return ShaderScannerNextToken(value, context.scanner);
 }
 
 void shaderlang_error(ShaderParseContext& context, const char* message)
@@ -585,7 +585,7 @@ keyword_list:
 
 %%
 
-int RunShaderParser(ShaderParseContext& context)
+int ShaderParser(ShaderParseContext& context)
 {
   return shaderlang_parse(context);
 }

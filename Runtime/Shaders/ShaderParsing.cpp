@@ -65,7 +65,7 @@ std::unique_ptr<ParsedShader> ParseShaderTextToTree(const char* text, size_t len
     if (length > size_t(INT_MAX) - 2)
       throw ShaderScannerFailure{"out of dynamic memory in yy_scan_bytes()"};
     ShaderScannerBeginText(context, text != nullptr ? text : "", text != nullptr ? length : 0);
-    result = RunShaderParser(context);
+    result = ShaderParser(context);
   }
   catch (const ShaderScannerFailure& failure)
   {

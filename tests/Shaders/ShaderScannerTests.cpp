@@ -26,7 +26,7 @@ std::vector<Scanned> Scan(const std::string& text, int* endLine = nullptr)
   ShaderScannerBeginText(context, text.data(), text.size());
   std::vector<Scanned> out;
   SHADERLANG_STYPE value;
-  for (int token; (token = ShaderScannerLex(&value, context.scanner)) != 0;)
+  for (int token; (token = ShaderScannerNextToken(&value, context.scanner)) != 0;)
   {
     std::string shown;
     switch (token)
@@ -131,8 +131,8 @@ TEST(ShaderScanner, DirectivesRecordTheirTextAndEndTheTextWhenUnterminated)
   const std::string text = "#warning  look here \r\n#error bad\nx\n#warning";
   ShaderScannerBeginText(context, text.data(), text.size());
   SHADERLANG_STYPE value;
-  EXPECT_EQ(ShaderScannerLex(&value, context.scanner), TOK_IDENTIFIER);
-  EXPECT_EQ(ShaderScannerLex(&value, context.scanner), 0);
+  EXPECT_EQ(ShaderScannerNextToken(&value, context.scanner), TOK_IDENTIFIER);
+  EXPECT_EQ(ShaderScannerNextToken(&value, context.scanner), 0);
   ASSERT_EQ(errors.GetEntries().size(), 3u);
   EXPECT_EQ(errors.GetEntries()[0].message, "look here ");
   EXPECT_TRUE(errors.GetEntries()[0].warning);
