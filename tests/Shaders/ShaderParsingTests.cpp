@@ -532,11 +532,16 @@ TEST(ShaderParsing, KeywordsBeyondTheRegistryNeverAliasTheFirstKeyword)
     {
       for (int i = 0; GetShaderKeywordCount() < kMaxShaderKeywords; ++i)
         GetShaderKeywordIndex(EngineString(("FILLER_KEYWORD_" + std::to_string(i)).c_str()));
-      const std::string text = "Shader \"K\" { SubShader { Pass { Program \"vp\" { SubProgram { Keywords { \"ONE_TOO_MANY\" } \"x\" } } } } }";
-      ShaderErrors errors;
-      std::unique_ptr<ParsedShader> tree = ParseShaderTextToTree(text.data(), text.size(), 0, errors);
-      const ParsedSubProgram& sub = PassAt(*tree, 0, 0).programs[ParsedPass::kVertexSlot]->subPrograms.at(0);
-      std::exit(sub.keywordMask == 0 && sub.needsUnavailableKeyword ? 0 : 1);
+      bool neverChosen = false;
+      {
+        // Everything freed before the exit, so a leak checker has nothing to say.
+        const std::string text = "Shader \"K\" { SubShader { Pass { Program \"vp\" { SubProgram { Keywords { \"ONE_TOO_MANY\" } \"x\" } } } } }";
+        ShaderErrors errors;
+        std::unique_ptr<ParsedShader> tree = ParseShaderTextToTree(text.data(), text.size(), 0, errors);
+        const ParsedSubProgram& sub = PassAt(*tree, 0, 0).programs[ParsedPass::kVertexSlot]->subPrograms.at(0);
+        neverChosen = sub.keywordMask == 0 && sub.needsUnavailableKeyword;
+      }
+      std::exit(neverChosen ? 0 : 1);
     },
     ::testing::ExitedWithCode(0), "");
 }
