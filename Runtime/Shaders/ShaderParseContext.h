@@ -1,7 +1,8 @@
 #pragma once
 // Everything one parse of a shader text works on: the scanner, the messages, the
 // state stack and the pieces of the tree being built. Made per parse, so nothing
-// carries over from one text to the next and parses on different threads never meet.
+// carries over from one text to the next; beside it only the name of the shader
+// parsed last is kept (for the runtime build's messages), and the registries.
 
 #include <cstddef>
 #include <cstdint>
