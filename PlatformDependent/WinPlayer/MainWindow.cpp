@@ -113,7 +113,7 @@ void RepaintWhilePaused()
 // What every event not taken above goes through: input, the GUI, composition.
 int CommonTail(PlatformWindow& window, const WindowEvent& event)
 {
-  WindowInputHooks& input = GetWindowInputHooks();
+  const WindowInputHooks& input = GetWindowInputHooks();
   if (gPlayerRunning)
   {
     bool handled = input.processEvent != nullptr && input.processEvent(window, event);
@@ -236,7 +236,7 @@ void DestroyMainWindow()
 int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
 {
   ScreenManager* screen = GetScreenManagerPtr();
-  WindowInputHooks& input = GetWindowInputHooks();
+  const WindowInputHooks& input = GetWindowInputHooks();
   switch (event.type)
   {
   case WindowEventType::kActivate:
