@@ -145,6 +145,8 @@ bool RequestQuitFromWindow(bool cleanup, bool force)
   gPlayerRunning = false;
   bool accepted = RequestQuit(force);
   gPlayerRunning = !accepted;
+  if (accepted)
+    RunShutdownAfterQuit();
   return accepted;
 }
 

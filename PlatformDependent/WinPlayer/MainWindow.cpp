@@ -84,6 +84,7 @@ void HandleClose(PlatformWindow& window)
       return;
     }
     gQuitPending = true;
+    RunShutdownAfterQuit();
   }
   // The OpenGL device goes before its window.
   if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
@@ -336,6 +337,7 @@ void RunPlayerFrame()
     if (RequestQuit(false))
     {
       gQuitPending = true;
+      RunShutdownAfterQuit();
       PostBatchModeQuitMessage();
       return;
     }
