@@ -192,6 +192,7 @@ int PlayerMain(int argumentCount, char** arguments)
   // Caught from the first moment: a close asked for during start-up is kept and taken
   // by the message loop's first pass instead of killing the process half set up.
   InstallCloseSignalHandlers();
+  SetFatalErrorDialogToolkitMaker(CreateGtkDialogToolkit);
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
   ReadGraphicsOptions();

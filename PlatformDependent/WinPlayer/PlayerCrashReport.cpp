@@ -1,6 +1,7 @@
 #include "PlatformDependent/WinPlayer/PlayerCrashReport.h"
 
 #include "Platform/CrashHandler/SignalSafe.h"
+#include "Platform/WinAPI/PlatformSystemInfo.h"
 #include "PlatformDependent/WinPlayer/CrashHandler.h"
 
 #ifndef ENGINE_SOURCE_REVISION
@@ -35,6 +36,9 @@ void InstallPlayerCrashHandler(const EngineString& applicationFolder, const Engi
   s_LogFilePath[0] = '\0';
   SafeAppend(s_LogFilePath, sizeof(s_LogFilePath), logFilePath.c_str());
   handler->SetCrashCallback(CopyLogIntoReport, silent);
+  std::string state = PlatformGetUserStateFolder();
+  if (!state.empty())
+    handler->SetFallbackFolder((state + "/Zentu/Crashes/").c_str());
   handler->Install();
   if (!logFilePath.empty())
     handler->AddFile(logFilePath.c_str(), "Output log file");

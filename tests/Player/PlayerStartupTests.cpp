@@ -178,11 +178,11 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
 
 TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItself)
 {
-  // The bundled game's own description, with its log on standard output; its scripts
-  // come with the staged "Managed" folder.
-  MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  // The bundled game's own description, with its log in the data folder's log file;
+  // its scripts come with the staged "Managed" folder.
+  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   EXPECT_EQ(Run({"-batchmode"}, 30.0), 0) << Output() << Errors();
-  std::string log = Output();
+  std::string log = ReadText(data / "output_log.txt");
   std::size_t at = 0;
   for (const char* line : {"Initialize engine version: 3.5.1f2", "Greeter: Awake", "Director: run number 1 of this game, level 0 'Courtyard' of 2",
          "Greeter: Start", "Spinner: starts at (0.0, 1.0, 0.0)", "Greeter: coroutine resumed after three frames",
@@ -195,7 +195,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
   // A script's public field read from the scene file over the script's default.
-  EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)")) << log;
+  EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)\n")) << log;
+  EXPECT_TRUE(Contains(log, "Sign: lit True, facing (0.0, 0.0, 1.0), points at Drifter, directions Tower north / Well south, "
+                            "lettering size 1.5 in 1.0 0.8 0.0")) << log;
   // A text resource of mainData's ResourceManager, asked for in mixed case.
   EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;
@@ -214,11 +216,10 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_GE(seconds, 1.0) << log;
   EXPECT_FALSE(Contains(Errors(), "rror")) << Errors();
   EXPECT_FALSE(Contains(log, "rror")) << log;
-  EXPECT_FALSE(std::filesystem::exists(root / "Game_Data" / "output_log.txt")) << "usePlayerLog is off";
 
-  // The run counter lives in the preferences.
-  EXPECT_EQ(Run({"-batchmode"}, 30.0, "again"), 0) << Errors("again");
-  EXPECT_TRUE(Contains(Output("again"), "Director: run number 2 of this game")) << Output("again");
+  // The run counter lives in the preferences; "-logfile" names the log file.
+  EXPECT_EQ(Run({"-batchmode", "-logfile", (root / "run.log").string()}, 30.0, "again"), 0) << Errors("again");
+  EXPECT_TRUE(Contains(ReadText(root / "run.log"), "Director: run number 2 of this game")) << ReadText(root / "run.log");
 }
 
 TEST_F(PlayerRunTest, AFirstInstanceThatDoesNotAnswerYetLetsTheSecondRun)

@@ -85,3 +85,92 @@ public class ReportLevelAndQuit : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Says it runs, then quits by itself two seconds of real time later.
+public class RunTwoSecondsThenQuit : MonoBehaviour
+{
+    System.Diagnostics.Stopwatch clock = System.Diagnostics.Stopwatch.StartNew();
+    bool done;
+
+    void Start()
+    {
+        Debug.Log("RunTwoSecondsThenQuit: running");
+    }
+
+    void Update()
+    {
+        if (done || clock.ElapsedMilliseconds < 2000)
+            return;
+        done = true;
+        Debug.Log("RunTwoSecondsThenQuit: still running, quitting");
+        Application.Quit();
+    }
+}
+
+// Opens the bundle the build tool wrote, from its file, and reads its main asset.
+public class OpenBuiltBundleFromFile : MonoBehaviour
+{
+    void Start()
+    {
+        AssetBundle bundle = AssetBundle.CreateFromFile(Application.dataPath + "/Bundles/postcard.zentu3d");
+        TextAsset text = bundle != null ? bundle.mainAsset as TextAsset : null;
+        Debug.Log("OpenBuiltBundleFromFile: " + (bundle == null ? "no bundle" : text == null ? "no text" : "[" + text.text + "]"));
+        Application.Quit();
+    }
+}
+
+// Reads a file of its data folder through a file:// URL made from the folder's path.
+public class ReadOwnFileByUrl : MonoBehaviour
+{
+    System.Collections.IEnumerator Start()
+    {
+        WWW www = new WWW("file://" + Application.dataPath + "/note.txt");
+        yield return www;
+        Debug.Log("ReadOwnFileByUrl: error [" + www.error + "] text [" + www.text + "]");
+        Application.Quit();
+    }
+}
+
+public enum TypedMode { First, Second, Third }
+
+[System.Serializable]
+public class TypedSettings
+{
+    public float rate = -1;
+    public string label = "default";
+    public Vector3 where;
+}
+
+// Fields of every kind the scene description can give a value; logs what it read.
+public class TypedFields : MonoBehaviour
+{
+    public int count = -1;
+    public float speed = -1;
+    public bool flag;
+    public TypedMode mode;
+    public Vector3 offset;
+    public Color tint;
+    public GameObject target;
+    public Transform targetTransform;
+    public int[] steps;
+    public System.Collections.Generic.List<string> names;
+    public Vector3[] points;
+    public GameObject[] others;
+    public TypedSettings settings;
+    public string untouched = "script default";
+
+    void Start()
+    {
+        string stepsText = steps == null ? "null" : string.Join(",", System.Array.ConvertAll(steps, s => s.ToString()));
+        string namesText = names == null ? "null" : string.Join(",", names.ToArray());
+        string othersText = others == null ? "null" : string.Join(",", System.Array.ConvertAll(others, o => o == null ? "null" : o.name));
+        Debug.Log("TypedFields: count " + count + ", speed " + speed.ToString("0.00") + ", flag " + flag + ", mode " + mode
+            + ", offset " + offset + ", tint " + tint.r.ToString("0.0") + " " + tint.g.ToString("0.0") + " " + tint.b.ToString("0.0") + " " + tint.a.ToString("0.0") + ", target " + (target == null ? "null" : target.name)
+            + ", targetTransform at " + (targetTransform == null ? "null" : targetTransform.position.ToString())
+            + ", steps " + stepsText + ", names " + namesText + ", points " + (points == null ? "null" : points.Length + " last " + points[points.Length - 1])
+            + ", others " + othersText
+            + ", settings " + (settings == null ? "null" : settings.rate.ToString("0.00") + " [" + settings.label + "] " + settings.where)
+            + ", untouched [" + untouched + "]");
+        Application.Quit();
+    }
+}
