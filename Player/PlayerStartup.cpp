@@ -270,7 +270,7 @@ int PlayerMain(int argumentCount, char** arguments)
   }
   // In batch mode the screen has no window: nothing switches and no size is stored.
   if (!ApplyScreenPrefs())
-    ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
+    ShowFatalErrorAndExit("Failed to switch resolution");
 
   if (!PlayerInitEngineGraphics())
     ShowFatalErrorAndExit("Failed to initialize player");

@@ -287,7 +287,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
       EngineString message("Loading script assembly \"");
       message += JoinPath(EngineString("Managed"), m_AssemblyNames[i]);
       message += "\" failed!";
-      LogManagerError(message, kLogModeError | kLogModeAssetImportError, GetInstanceID());
+      LogManagerError(message, kLogModeAssetImportError | kLogModeLog, GetInstanceID());
       failed = true;
     }
   }
