@@ -2,7 +2,7 @@
 // handle holds the operation and one reference, which its finaliser gives back.
 // A handle a script made with "new" holds no operation: it answers as an
 // operation that never finishes, and its finaliser has nothing to give back.
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/Binding/MonoTypes.h"
 

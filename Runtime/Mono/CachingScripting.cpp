@@ -1,6 +1,6 @@
 // The script class Caching: the state of this game's download cache.
 #include <cstdint>
-#include "Runtime/Misc/CachingManager.h"
+#include "Runtime/Download/CachingManager.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"

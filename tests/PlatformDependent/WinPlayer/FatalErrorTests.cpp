@@ -6,7 +6,7 @@
 #include "Platform/Dialog/HeadlessDialogToolkit.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
-#include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/Utilities/ErrorDetails.h"
 
 namespace
 {
