@@ -141,8 +141,23 @@ namespace ZentuEngine
         }
     }
 
-    public sealed class AssetBundleRequest : AsyncOperation {}
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    // AssetBundle.LoadAsync's request: the asset, once loaded.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleRequest : AsyncOperation
+    {
+        internal AssetBundle m_AssetBundle;
+        internal string m_Path;
+        internal Type m_Type;
+
+        public Object asset { get { return m_AssetBundle != null ? m_AssetBundle.Load(m_Path, m_Type) : null; } }
+    }
+
+    // AssetBundle.CreateFromMemory's request: the bundle, once made (null before, or when the bytes were no bundle).
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleCreateRequest : AsyncOperation
+    {
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
 
     [AttributeUsage(AttributeTargets.Class)]
     public sealed class ImageEffectOpaque : Attribute {}

@@ -177,3 +177,27 @@ TEST_F(PlayerRunTest, TypedScriptFieldValuesOfTheSceneReachTheScript)
     "targetTransform at (7.0, 8.0, 9.0), steps 1,2,3, names north,south, points 2 last (4.0, 5.0, 6.0), others Target,Box, "
     "settings 0.25 [from the scene] (0.0, -1.0, 0.0), untouched [script default]")) << log;
 }
+
+TEST_F(PlayerRunTest, AScriptAnswersAnAuthorizationRequestAndTheWaitingCoroutineGoesOn)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("AnswerOwnAuthorization"));
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "AnswerOwnAuthorization: resumed, done True, webcam True, microphone False")) << log;
+}
+
+// The quality, time and bundle bindings a script calls.
+TEST_F(PlayerRunTest, AScriptReachesQualityTimeAndTheBundleOperations)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("BindingsProbe"));
+  std::string error;
+  ASSERT_TRUE(WriteSampleBundleFile((data / "Bundles" / "postcard.zentu3d").string(), error)) << error;
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  for (const char* line : {"BindingsProbe: quality levels Fastest,Fast,Simple,Good,Beautiful,Fantastic",
+                           "BindingsProbe: quality now 1 with 7 pixel lights", "BindingsProbe: from memory a bundle",
+                           "BindingsProbe: loaded async [Greetings from a bundle kept in the download cache]",
+                           "BindingsProbe: frames 3, capture 10, delta 0.10, level time lag 0.00", "BindingsProbe: time scale -0.5"})
+    EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
+}

@@ -174,3 +174,61 @@ public class TypedFields : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Asks for the webcam, answers the request itself a few frames later (no dialog is
+// shown in batch mode) and reports what its waiting coroutine saw.
+public class AnswerOwnAuthorization : MonoBehaviour
+{
+    int frames;
+
+    System.Collections.IEnumerator Start()
+    {
+        AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam);
+        yield return request;
+        Debug.Log("AnswerOwnAuthorization: resumed, done " + request.isDone + ", webcam " + Application.HasUserAuthorization(UserAuthorization.WebCam)
+            + ", microphone " + Application.HasUserAuthorization(UserAuthorization.Microphone));
+        Application.Quit();
+    }
+
+    void Update()
+    {
+        if (++frames == 3)
+            Application.ReplyToUserAuthorizationRequest(true);
+    }
+}
+
+// Reaches the quality levels, the game clock and the bundle operations from a script.
+public class BindingsProbe : MonoBehaviour
+{
+    System.Collections.IEnumerator Start()
+    {
+        Debug.Log("BindingsProbe: quality levels " + string.Join(",", QualitySettings.names));
+        QualitySettings.currentLevel = 1;
+        QualitySettings.pixelLightCount = 7;
+        Debug.Log("BindingsProbe: quality now " + QualitySettings.GetQualityLevel() + " with " + QualitySettings.pixelLightCount + " pixel lights");
+
+        byte[] bytes = System.IO.File.ReadAllBytes(Application.dataPath + "/Bundles/postcard.zentu3d");
+        AssetBundleCreateRequest created = AssetBundle.CreateFromMemory(bytes);
+        yield return created;
+        AssetBundle bundle = created.assetBundle;
+        Debug.Log("BindingsProbe: from memory " + (bundle == null ? "no bundle" : "a bundle"));
+        if (bundle != null)
+        {
+            AssetBundleRequest loading = bundle.LoadAsync("postcard", typeof(TextAsset));
+            yield return loading;
+            TextAsset text = loading.asset as TextAsset;
+            Debug.Log("BindingsProbe: loaded async [" + (text == null ? "nothing" : text.text) + "]");
+        }
+
+        Time.captureFramerate = 10;
+        int first = Time.frameCount;
+        yield return null;
+        yield return null;
+        yield return null;
+        Debug.Log("BindingsProbe: frames " + (Time.frameCount - first) + ", capture " + Time.captureFramerate + ", delta " + Time.deltaTime.ToString("0.00")
+            + ", level time lag " + (Time.time - Time.timeSinceLevelLoad).ToString("0.00"));
+        Time.timeScale = -0.5f;
+        Debug.Log("BindingsProbe: time scale " + Time.timeScale.ToString("0.0"));
+        Application.Quit();
+    }
+}
