@@ -183,6 +183,7 @@ bool RequestQuit(bool forceQuit)
     DestroyPreloadManager();
     ShutdownEngine();
   }
+  DeletePlayerPersistentManager();
   return true;
 }
 

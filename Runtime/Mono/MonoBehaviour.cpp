@@ -14,9 +14,11 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/EventScripting.h"
+#include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
@@ -104,10 +106,23 @@ namespace
 }
 REGISTER_INTERNAL_CALL("ZentuEngine.Coroutine::ReleaseCoroutine", &CoroutineReleaseCall);
 
+namespace
+{
+  // Before the class tables are rebuilt no load may still be reading objects whose
+  // scripts are about to change.
+  void FinishAndStopPreloading()
+  {
+    GetPreloadManager()->WaitForAllOperations();
+    StopPreloadManager();
+  }
+}
+
 void MonoBehaviour::InitializeClass()
 {
   MonoManagerHooks hooks;
+  hooks.finishAndStopPreloading = &FinishAndStopPreloading;
   hooks.releaseBehaviourInstance = &ReleaseBehaviourInstance;
+  hooks.createGUIIDList = &CreateGUIStateIDList;
   InstallMonoManagerHooks(hooks);
   RegisterGeneralMessageHandler(kClassID, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleMessage);
 }
@@ -149,14 +164,28 @@ void MonoBehaviour::AdoptStoredScript(PPtr<MonoScript> script, bool runtimeUsabl
     AddToUpdateLists();
 }
 
+EngineString MonoBehaviour::GetScriptClassName() const
+{
+  MonoScript* script = m_Script;
+  return script != nullptr ? script->GetScriptClassName() : EngineString();
+}
+
+EngineString MonoBehaviour::GetScriptFullClassName() const
+{
+  MonoScript* script = m_Script;
+  return script != nullptr ? script->GetFullClassName() : EngineString();
+}
+
 // The behaviour's own fields, the same for every script; the script's follow.
 template<class TransferFunction>
 void MonoBehaviour::TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script)
 {
   Super::Transfer(transfer);
   transfer.Transfer(script, "m_Script");
+  // Meta flag 0x1, as files store the behaviour's name: a stored tree then equals the
+  // generated one and the behaviour reads directly.
   if constexpr (!TransferFunction::kIsPPtrVisitor)
-    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Name, "m_Name", 0x1);
 }
 
 template<class TransferFunction>

@@ -250,10 +250,11 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     return kEngineAssemblyMissing;
   }
   ConsolePrintf("Begin MonoManager ReloadAssembly\n");
-  ClearScriptClassPlans();
+  // The loading thread may be reading behaviours with the current plans: it ends first.
   const MonoManagerHooks& hooks = GetMonoManagerHooks();
   if (hooks.finishAndStopPreloading != nullptr)
     hooks.finishAndStopPreloading();
+  ClearScriptClassPlans();
   std::uint64_t start = ReadHighResTicks();
 
   if (!m_ScriptImages.empty())
