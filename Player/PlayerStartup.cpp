@@ -1,4 +1,6 @@
 #include "Player/PlayerStartup.h"
+#include <filesystem>
+#include <system_error>
 #include "Platform/GTK/GtkDialogToolkit.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/Window/WindowBackend.h"
@@ -153,7 +155,16 @@ void ChooseLogFile(const EngineString& dataFolder)
     given = GetCommandLineOptionValue("logfile");
     hasGiven = !given.empty();   // "-logfile" without a value: the default file
   }
-  InitializeLogFilePath(noLog, hasGiven ? given.c_str() : nullptr, dataFolder);
+  EngineString path = InitializeLogFilePath(noLog, hasGiven ? given.c_str() : nullptr, dataFolder);
+  // An earlier run's log goes now, so a crash before the first line reports none of
+  // it. Only a plain file: never a device or a link the option named.
+  if (!path.empty())
+  {
+    std::error_code ignored;
+    std::filesystem::path file(path.c_str());
+    if (std::filesystem::symlink_status(file, ignored).type() == std::filesystem::file_type::regular)
+      std::filesystem::remove(file, ignored);
+  }
 }
 
 // Texts handed over by later "-single-instance" copies: the copy is told we took it.

@@ -65,6 +65,26 @@ TEST_F(PlayerRunTest, TheLogFileOfTheRunIsEmptiedByItsFirstWriteAndHoldsTheEngin
   EXPECT_FALSE(std::filesystem::exists(root / "Game_Data" / "output_log.txt"));
 }
 
+// An earlier run's log is deleted at start, even when this run never writes one:
+// a crash report must not carry it. A link named as the log file is left alone.
+TEST_F(PlayerRunTest, AnEarlierRunsLogIsDeletedAtStartButNoLinkIsFollowed)
+{
+  std::string game = ScriptedGame("QuitAfterFrames");
+  game.replace(game.find("usePlayerLog = 1"), 16, "usePlayerLog = 0");
+  MakeDataFolder(game);
+  std::filesystem::path log = root / "named.log";
+  std::ofstream(log) << "line of an older run\n";
+  EXPECT_EQ(Run({"-batchmode", "-logfile", log.string()}, 20.0), 0) << Errors();
+  EXPECT_FALSE(std::filesystem::exists(log)) << ReadText(log);
+
+  std::filesystem::path target = root / "kept.txt";
+  std::ofstream(target) << "not a log\n";
+  std::filesystem::create_symlink(target, log);
+  EXPECT_EQ(Run({"-batchmode", "-logfile", log.string()}, 20.0, "link"), 0) << Errors("link");
+  EXPECT_TRUE(std::filesystem::is_symlink(log));
+  EXPECT_EQ(ReadText(target), "not a log\n");
+}
+
 TEST_F(PlayerRunTest, WithoutOptionsTheLogGoesToTheDataFolderUnlessTheEnvironmentNamesAnother)
 {
   MakeDataFolder();
