@@ -167,23 +167,12 @@ void ChooseLogFile(const EngineString& dataFolder)
   }
 }
 
-// Texts handed over by later "-single-instance" copies: the copy is told we took it.
-void AnswerLaterInstances()
-{
-  if (gSingleInstance == nullptr)
-    return;
-  EngineString text;
-  while (gSingleInstance->TakeHandedOverText(text))
-    LogString("Another instance of the game was started and handed over to this one");
-}
-
 void RunBatchModeLoop(BatchModeWindowHolder* window)
 {
   while (!IsBatchModeQuitMessagePosted())
   {
     if (PumpBatchModeWindowMessages(window))
       break;
-    AnswerLaterInstances();
     RunPlayerFrame();
   }
 }
@@ -289,7 +278,9 @@ int PlayerMain(int argumentCount, char** arguments)
   LoadFirstLevel();
   SendStartupPauseAndFocus();
 
-  if (gSingleInstance != nullptr)
+  // Only a main window takes later copies' hand-over: a batch-mode run has none to
+  // bring to the front, so a later copy runs its own game.
+  if (gSingleInstance != nullptr && gMainWindow != nullptr)
     gSingleInstance->StartAnswering();
   gPlayerRunning = true;
   if (gMainWindow != nullptr)

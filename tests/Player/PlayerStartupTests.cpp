@@ -140,44 +140,25 @@ TEST_F(PlayerRunTest, NoLogLeavesTheNamedLogFileUntouched)
   EXPECT_EQ(ReadText(kept), "older run\n");
 }
 
-TEST_F(PlayerRunTest, ASecondSingleInstanceRunHandsOverAndLeavesTheFirstsCleanedLogAlone)
+// A batch-mode run has no main window to bring to the front: it takes no hand-over,
+// and a later copy runs its own game beside it.
+TEST_F(PlayerRunTest, UnderSingleInstanceASecondCopyOfABatchModeRunRunsItsGame)
 {
   MakeDataFolder();
   std::filesystem::path cleaned = root / "cleaned.txt";
   int first = Start({"-single-instance", "-batchmode", "-cleanedLogFile", cleaned.string()}, "first");
   ASSERT_GT(first, 0);
-  // The first one answers once its loop runs: its socket appears in the runtime folder.
-  auto listening = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(root / "runtime"))
-      if (entry.path().extension() == ".socket")
-        return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitUntil(listening, 10.0));
-
-  // Two later copies, each handing over; a copy that opened the cleaned log for writing
-  // would empty it and lose the first hand-over's line.
-  auto handOvers = [&] {
-    std::string text = ReadText(cleaned);
-    int count = 0;
-    for (std::size_t at = text.find("handed over"); at != std::string::npos; at = text.find("handed over", at + 1))
-      ++count;
-    return count;
-  };
-  for (int copy = 1; copy <= 2; ++copy)
-  {
-    std::string tag = "copy" + std::to_string(copy);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run({"-single-instance", "-batchmode", "-cleanedLogFile", cleaned.string()}, 10.0, tag), 0) << Errors(tag);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_TRUE(WaitUntil([&] { return handOvers() == copy; }, 5.0)) << ReadText(cleaned);
-  }
-  EXPECT_EQ(WaitForChildProcess(first, 0), -1) << "the first instance keeps running";
-
   ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  int second = Start({"-single-instance", "-batchmode", "-logfile", (root / "second.log").string()}, "second");
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(second));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(root / "second.log"), "Initialize engine version"); }, 20.0)) << Errors("second");
+  EXPECT_EQ(WaitForChildProcess(second, 0.3), -1) << "the second copy runs its game";
+  EXPECT_FALSE(Contains(ReadText(cleaned), "handed over"));
   SignalChildProcess(first, 0);
+  SignalChildProcess(second, 0);
   EXPECT_EQ(WaitForChildProcess(first, 10), 0);
-  EXPECT_EQ(handOvers(), 2);
+  EXPECT_EQ(WaitForChildProcess(second, 10), 0);
 }
 
 TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)

@@ -152,3 +152,24 @@ TEST_F(PlayerWindowTest, AClosedConfigurationDialogEndsTheRunBeforeTheGame)
   EXPECT_EQ(-1, prefs.Get("Screenmanager Resolution Width")) << "neither the dialog nor a window stored a size";
   EXPECT_EQ(-1, prefs.Get("Screenmanager Is Fullscreen mode"));
 }
+
+// A window is what a later copy hands over to: it comes to the front, the copy ends.
+TEST_F(PlayerWindowTest, UnderSingleInstanceASecondCopyHandsOverToTheWindowAndEnds)
+{
+  int first = Start({"-single-instance"}, "first");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("desktop: 1280x1024") != std::string::npos; }, 20.0)) << Log() << Errors("first");
+  // The first one answers once its loop runs: its socket appears in the runtime folder.
+  auto listening = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(root / "runtime"))
+      if (entry.path().extension() == ".socket")
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(listening, 10.0));
+  EXPECT_EQ(Run({"-single-instance"}, 10.0, "second"), 0) << Errors("second");
+  EXPECT_TRUE(WaitUntil([&] { return Log().find("Another instance of the game was started and handed over to this one") != std::string::npos; }, 5.0)) << Log();
+  SignalChildProcess(first, 0);
+  EXPECT_EQ(WaitForChildProcess(first, 20), 0) << Errors("first");
+}
