@@ -2,13 +2,43 @@
 #include "Platform/SDL2/SDL2KeyTable.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace
 {
+// X windows another client destroyed under us. Requests about them still go out
+// (SDL's own clean-up among them) and fail: those errors are expected, not fatal.
+std::mutex g_DestroyedLock;
+std::set<unsigned long> g_DestroyedXWindows;
+int (*g_PreviousXErrorHandler)(Display*, XErrorEvent*) = nullptr;
+bool g_XErrorHandlerInstalled = false;
+
+int IgnoreErrorsOfDestroyedWindows(Display* display, XErrorEvent* error)
+{
+  {
+    std::lock_guard<std::mutex> lock(g_DestroyedLock);
+    if (g_DestroyedXWindows.count(error->resourceid) != 0)
+      return 0;
+  }
+  return g_PreviousXErrorHandler != nullptr ? g_PreviousXErrorHandler(display, error) : 0;
+}
+
+unsigned long XWindowOf(SDL_Window* window)
+{
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
+
 class SDL2WindowBackend;
 
 class SDL2Window : public PlatformWindow
@@ -145,7 +175,22 @@ uint32_t MouseButtonsFromSDL(uint32_t state)
 class SDL2WindowBackend : public WindowBackend
 {
 public:
-  SDL2WindowBackend() { m_WakeEventType = SDL_RegisterEvents(1); }
+  SDL2WindowBackend()
+  {
+    m_WakeEventType = SDL_RegisterEvents(1);
+    // The display's own events reach us too: a window destroyed by another client
+    // shows only there.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (!g_XErrorHandlerInstalled)
+    {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+      {
+        g_PreviousXErrorHandler = XSetErrorHandler(IgnoreErrorsOfDestroyedWindows);
+        g_XErrorHandlerInstalled = true;
+      }
+    }
+  }
 
   ~SDL2WindowBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
 
@@ -227,6 +272,8 @@ public:
       m_LastError = SDL_GetError();
       return nullptr;
     }
+    if (unsigned long xWindow = XWindowOf(window))
+      m_XWindows[xWindow] = SDL_GetWindowID(window);
     return std::make_unique<SDL2Window>(window, params.popup);
   }
 
@@ -334,8 +381,32 @@ private:
     m_Expanded.push_back(std::move(event));
   }
 
+  void TranslateSystemEvent(const SDL_SysWMEvent& system)
+  {
+    if (system.msg == nullptr || system.msg->subsystem != SDL_SYSWM_X11)
+      return;
+    const XEvent& xEvent = system.msg->msg.x11.event;
+    if (xEvent.type != DestroyNotify)
+      return;
+    auto found = m_XWindows.find(static_cast<unsigned long>(xEvent.xdestroywindow.window));
+    if (found == m_XWindows.end())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(g_DestroyedLock);
+      g_DestroyedXWindows.insert(found->first);
+    }
+    uint32_t id = found->second;
+    m_XWindows.erase(found);
+    Add(WindowEventType::kDestroyed, id, system.timestamp);
+  }
+
   void Translate(const SDL_Event& sdlEvent)
   {
+    if (sdlEvent.type == SDL_SYSWMEVENT)
+    {
+      TranslateSystemEvent(sdlEvent.syswm);
+      return;
+    }
     if (sdlEvent.type == m_WakeEventType)
     {
       std::lock_guard<std::mutex> lock(m_PostedMutex);
@@ -514,6 +585,7 @@ private:
   }
 
   Uint32 m_WakeEventType = 0;
+  std::map<unsigned long, uint32_t> m_XWindows;   // X window -> SDL window id, while alive
   std::string m_LastError;
   std::deque<WindowEvent> m_Expanded;   // translated, not yet handed out (main thread)
   std::mutex m_PostedMutex;             // a leaf

@@ -2,6 +2,7 @@
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "Support/XvfbDisplay.h"
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -172,4 +173,59 @@ TEST_F(PlayerWindowTest, UnderSingleInstanceASecondCopyHandsOverToTheWindowAndEn
   EXPECT_TRUE(WaitUntil([&] { return Log().find("Another instance of the game was started and handed over to this one") != std::string::npos; }, 5.0)) << Log();
   SignalChildProcess(first, 0);
   EXPECT_EQ(WaitForChildProcess(first, 20), 0) << Errors("first");
+}
+
+namespace
+{
+// Another client of the display destroys the top-level window titled title; false when
+// none is found.
+bool DestroyWindowTitled(const std::string& display, const std::string& title)
+{
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr)
+    return false;
+  std::vector<::Window> pending = {DefaultRootWindow(connection)};
+  bool destroyed = false;
+  while (!pending.empty() && !destroyed)
+  {
+    ::Window window = pending.back();
+    pending.pop_back();
+    char* name = nullptr;
+    if (XFetchName(connection, window, &name) != 0 && name != nullptr)
+    {
+      if (title == name)
+      {
+        XDestroyWindow(connection, window);
+        destroyed = true;
+      }
+      XFree(name);
+    }
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!destroyed && XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
+    {
+      for (unsigned int i = 0; i < count; ++i)
+        pending.push_back(children[i]);
+      if (children != nullptr)
+        XFree(children);
+    }
+  }
+  XSync(connection, False);
+  XCloseDisplay(connection);
+  return destroyed;
+}
+}
+
+// Destroyed by another X client: the run ends cleanly, exit code 0, no X error.
+TEST_F(PlayerWindowTest, AWindowDestroyedByAnotherClientEndsTheRunCleanly)
+{
+  int pid = Start({});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("desktop: 1280x1024") != std::string::npos; }, 20.0)) << Log() << Errors();
+  ASSERT_EQ(-1, WaitForChildProcess(pid, 0.3)) << Errors();
+  ASSERT_TRUE(DestroyWindowTitled(display, "Test Game"));
+  EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
+  EXPECT_EQ(std::string::npos, (Errors() + Log()).find("X Error")) << Errors() << Log();
 }
