@@ -186,6 +186,8 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
       m.text = event.text;
       return Dispatch(window, m);
     case WindowEventType::kFocusLost:
+    case WindowEventType::kFocusGained:
+      // Held keys are known again from the next key events, not from before.
       ForgetHeldVirtualKeys();
       return false;
     default:
