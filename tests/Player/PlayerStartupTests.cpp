@@ -1,4 +1,5 @@
 #include "Player/PlayerRunSupport.h"
+#include <regex>
 #include <cstdlib>
 #include "Platform/WinAPI/PlatformInstanceGuard.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
@@ -195,6 +196,8 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // The clock since the level load (about the 1.5 s the script waited) and the quality level.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Finale: 1\\.[5-9] s in this level, frame [0-9]+, quality '[A-Za-z]+'"))) << log;
   // A script's public field read from the scene file over the script's default.
   EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)\n")) << log;
   EXPECT_TRUE(Contains(log, "Sign: lit True, facing (0.0, 0.0, 1.0), points at Drifter, directions Tower north / Well south, "
