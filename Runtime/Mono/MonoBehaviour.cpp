@@ -14,11 +14,9 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Loading/AsyncOperation.h"
-#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/EventScripting.h"
-#include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
@@ -106,23 +104,10 @@ namespace
 }
 REGISTER_INTERNAL_CALL("ZentuEngine.Coroutine::ReleaseCoroutine", &CoroutineReleaseCall);
 
-namespace
-{
-  // Before the class tables are rebuilt no load may still be reading objects whose
-  // scripts are about to change.
-  void FinishAndStopPreloading()
-  {
-    GetPreloadManager()->WaitForAllOperations();
-    StopPreloadManager();
-  }
-}
-
 void MonoBehaviour::InitializeClass()
 {
   MonoManagerHooks hooks;
-  hooks.finishAndStopPreloading = &FinishAndStopPreloading;
   hooks.releaseBehaviourInstance = &ReleaseBehaviourInstance;
-  hooks.createGUIIDList = &CreateGUIStateIDList;
   InstallMonoManagerHooks(hooks);
   RegisterGeneralMessageHandler(kClassID, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleMessage);
 }

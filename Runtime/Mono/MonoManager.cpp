@@ -16,6 +16,8 @@
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/MonoManagerHooks.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -254,6 +256,11 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
   const MonoManagerHooks& hooks = GetMonoManagerHooks();
   if (hooks.finishAndStopPreloading != nullptr)
     hooks.finishAndStopPreloading();
+  else
+  {
+    GetPreloadManager()->WaitForAllOperations();
+    StopPreloadManager();
+  }
   ClearScriptClassPlans();
   std::uint64_t start = ReadHighResTicks();
 
@@ -313,6 +320,8 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
 
   if (hooks.createGUIIDList != nullptr)
     hooks.createGUIIDList(*this);
+  else
+    CreateGUIStateIDList(*this);
 
   double seconds = double(HighResTicksToNanoseconds(HighResTicksSince(start))) * 1e-9;
   ConsolePrintf("- Completed reload, in %6.3f seconds\n", seconds);

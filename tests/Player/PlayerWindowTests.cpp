@@ -218,14 +218,23 @@ bool DestroyWindowTitled(const std::string& display, const std::string& title)
 }
 
 // Destroyed by another X client: the run ends cleanly, exit code 0, no X error.
+// Destroyed by another X client, while frames run or while the player still starts:
+// the run ends cleanly, exit code 0, no X error.
 TEST_F(PlayerWindowTest, AWindowDestroyedByAnotherClientEndsTheRunCleanly)
 {
-  int pid = Start({});
-  ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitUntilReadyForSignals(pid));
-  ASSERT_TRUE(WaitUntil([&] { return Log().find("desktop: 1280x1024") != std::string::npos; }, 20.0)) << Log() << Errors();
-  ASSERT_EQ(-1, WaitForChildProcess(pid, 0.3)) << Errors();
-  ASSERT_TRUE(DestroyWindowTitled(display, "Test Game"));
-  EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
-  EXPECT_EQ(std::string::npos, (Errors() + Log()).find("X Error")) << Errors() << Log();
+  std::string game = WindowGame(1024, 768, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
+                     "object Probe\n  scripts = CancelQuitOnce\n";
+  RewriteGame(game);
+  for (const char* startedLine : {"CancelQuitOnce: running", "desktop: 1280x1024"})
+  {
+    SCOPED_TRACE(startedLine);
+    std::string tag = startedLine[0] == 'C' ? "frames" : "startup";
+    int pid = Start({}, tag);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find(startedLine) != std::string::npos; }, 20.0)) << Log() << Errors(tag);
+    ASSERT_TRUE(WaitUntil([&] { return DestroyWindowTitled(display, "Test Game"); }, 10.0));
+    EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors(tag) << Log();
+    EXPECT_EQ(std::string::npos, (Errors(tag) + Log()).find("X Error")) << Errors(tag) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("CancelQuitOnce: cancelled")) << "no quit message for a destroyed window";
+  }
 }
