@@ -175,6 +175,11 @@ bool RequestQuit(bool forceQuit)
     g_PauseState = kPlayerRunning;
     return false;
   }
+  return true;
+}
+
+void RunShutdownAfterQuit()
+{
   if (void (*shutdown)() = GetApplicationHooks().shutdownAfterQuit)
     shutdown();
   else
@@ -182,8 +187,8 @@ bool RequestQuit(bool forceQuit)
     DestroyPreloadManager();
     ShutdownEngine();
   }
+  // The persistent manager goes last, with the files it still holds open.
   DeletePlayerPersistentManager();
-  return true;
 }
 
 bool ApplyScreenPrefs()

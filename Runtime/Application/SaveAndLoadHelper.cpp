@@ -28,7 +28,6 @@ namespace
 {
 constexpr const char kLogFile[] = "Runtime/Misc/SaveAndLoadHelper";
 constexpr LogSite kMissingManagerSite = {kLogFile, 378};
-const int kHideFlagDontUnload = 4;
 
 template<class... Args>
 void Run(void (*hook)(Args...), Args... args)
@@ -223,7 +222,7 @@ void DestroyLevelObjects()
   FindObjectsOfClass(ClassID::GameObject, &gameObjects, true);
   std::vector<int> ids;
   for (Object* object : gameObjects)
-    if (!object->IsPersistent() && (object->GetHideFlags() & kHideFlagDontUnload) == 0)
+    if (!object->IsPersistent() && (object->GetHideFlags() & kDontUnload) == 0)
       ids.push_back(object->GetInstanceID());
   // By ID: destroying one may already have taken others with it.
   for (int id : ids)
@@ -261,9 +260,9 @@ void ReplaceLevel(int levelIndex, const EngineString& levelPath, const InstanceI
     Object* object = FindObjectByInstanceID(id);
     if (object == nullptr)
       continue;
-    if ((object->GetHideFlags() & kHideFlagDontUnload) == 0)
+    if ((object->GetHideFlags() & kDontUnload) == 0)
     {
-      object->SetHideFlags(object->GetHideFlags() | kHideFlagDontUnload);
+      object->SetHideFlags(object->GetHideFlags() | kDontUnload);
       marked.push_back(id);
     }
     if (object->GetClassID() == ClassID::GameObject && static_cast<GameObject*>(object)->IsActive())
@@ -277,7 +276,7 @@ void ReplaceLevel(int levelIndex, const EngineString& levelPath, const InstanceI
   DestroyLevelObjects();
   for (int id : marked)
     if (Object* object = FindObjectByInstanceID(id))
-      object->SetHideFlags(object->GetHideFlags() & ~kHideFlagDontUnload);
+      object->SetHideFlags(object->GetHideFlags() & ~kDontUnload);
 
   SetLoadedLevel(levelIndex);
   LoadLevelContents(levelPath, managerIDs);

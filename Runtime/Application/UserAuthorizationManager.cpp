@@ -59,7 +59,7 @@ Component* UserAuthorizationManager::GetDialog()
     if (dialog == nullptr)
       return nullptr;
     m_DialogObject = dialog->GetInstanceID();
-    dialog->SetHideFlags(1);
+    dialog->SetHideFlags(kHideInHierarchy);
   }
   return dialog->FindComponentByClass(ClassID::MonoBehaviour);
 }

@@ -31,6 +31,10 @@ public:
   virtual float GetProgress() = 0;
   virtual int GetPriority() { return 0; }
   virtual void SetPriority(int) {}
+  // Whether the operation may finish its main-thread part (a level load: activate
+  // the level). Operations without one always may.
+  virtual bool GetAllowSceneActivation() { return true; }
+  virtual void SetAllowSceneActivation(bool) {}
 
   void AddReference();
   // Deletes the operation when this was the last reference.

@@ -78,10 +78,10 @@ void PreloadManager::FrameUpdate()
   if (mustComplete)
     WaitForAllOperations();
   else
-    UpdatePreloading(false);
+    UpdatePreloading(false, true);
 }
 
-void PreloadManager::UpdatePreloading(bool flag)
+void PreloadManager::UpdatePreloading(bool flag, bool holdUnactivated)
 {
   if (!m_Thread.IsRunning())
   {
@@ -108,7 +108,14 @@ void PreloadManager::UpdatePreloading(bool flag)
   if (PersistentManager* persistent = GetPersistentManagerInstance())
     persistent->IntegrateWithinBudget(IntegrationBudgetMilliseconds(m_Thread.GetPriority()) / 1000.0);
 
-  if (PreloadOperation* operation = m_AwaitingIntegration.exchange(nullptr, std::memory_order_acq_rel))
+  PreloadOperation* operation = m_AwaitingIntegration.exchange(nullptr, std::memory_order_acq_rel);
+  if (operation != nullptr && holdUnactivated && !operation->GetAllowSceneActivation())
+  {
+    // Only the main thread takes it: putting it back keeps the loading thread waiting.
+    m_AwaitingIntegration.store(operation, std::memory_order_release);
+    operation = nullptr;
+  }
+  if (operation != nullptr)
   {
     m_IntegratingOnMainThread = true;
     operation->IntegrateMainThread();

@@ -58,7 +58,9 @@ public:
 
   // Once per frame.
   void FrameUpdate();
-  void UpdatePreloading(bool flag = false);
+  // holdUnactivated: an operation waiting for the main thread whose scene activation
+  // is not allowed stays waiting (the frame's update); every other caller serves it.
+  void UpdatePreloading(bool flag = false, bool holdUnactivated = false);
   void ProcessCompletedOperations();
   // Blocks until nothing is queued, current or being processed.
   void WaitForAllOperations();

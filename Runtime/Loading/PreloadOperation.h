@@ -20,6 +20,10 @@ public:
   float GetProgress() override { return m_Progress.load(std::memory_order_acquire); }
   int GetPriority() override { return m_Priority.load(std::memory_order_relaxed); }
   void SetPriority(int priority) override { m_Priority.store(priority, std::memory_order_relaxed); }
+  // While false the main-thread part waits (and the loading thread with it); only
+  // the frame's update honours it, waits for completion and Stop do not.
+  bool GetAllowSceneActivation() override { return m_AllowSceneActivation.load(std::memory_order_acquire); }
+  void SetAllowSceneActivation(bool allow) override { m_AllowSceneActivation.store(allow, std::memory_order_release); }
 
   virtual void Perform() {}
   virtual void IntegrateMainThread() {}
@@ -39,4 +43,5 @@ private:
   std::atomic<int> m_Priority;
   std::atomic<bool> m_Done;
   std::atomic<float> m_Progress;
+  std::atomic<bool> m_AllowSceneActivation{true};
 };

@@ -285,3 +285,32 @@ TEST(PreloadManagerGlobal, MadeOnFirstUseAndRemadeAfterDestroy)
   DestroyPreloadManager();
 }
 }
+
+// A held activation keeps the frame's update from running the main-thread part (the
+// loading thread waits with it); letting go runs it the next frame. A wait for all
+// operations serves it anyway, so a blocking load never hangs behind a held one.
+TEST_F(PreloadManagerTest, AHeldSceneActivationWaitsForTheFrameButNotForAWaitForAll)
+{
+  Semaphore reached;
+  RecordedOperation* held = Queue({.tag = 1, .integrate = true, .reached = &reached});
+  held->SetAllowSceneActivation(false);
+  manager.FrameUpdate();
+  reached.WaitForSignal();
+  for (int frame = 0; frame < 5; ++frame)
+  {
+    manager.FrameUpdate();
+    Thread::SleepSeconds(0.002);
+  }
+  EXPECT_TRUE(trace.integrated.empty());
+  EXPECT_FALSE(held->IsDone());
+  EXPECT_TRUE(manager.IsLoading());
+  held->SetAllowSceneActivation(true);
+  while (!held->IsDone())
+    manager.FrameUpdate();
+  EXPECT_EQ(trace.integrated, std::vector<int>{1});
+
+  RecordedOperation* forced = Queue({.tag = 2, .integrate = true});
+  forced->SetAllowSceneActivation(false);
+  RunUntilIdle();
+  EXPECT_EQ(trace.integrated, (std::vector<int>{1, 2}));
+}

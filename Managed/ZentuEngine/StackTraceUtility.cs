@@ -7,62 +7,6 @@ using System.Text;
 
 namespace ZentuEngine
 {
-    // Calls the native side makes when it cannot match an argument to a parameter
-    // itself: reflection converts.
-    internal class SetupCoroutine
-    {
-        static object InvokeMember(object behaviour, string name, object variable)
-        {
-            object[] args = null;
-            if (variable != null)
-                args = new object[] { variable };
-            return behaviour.GetType().InvokeMember(name, BindingFlags.InvokeMethod | BindingFlags.NonPublic | BindingFlags.Public | BindingFlags.Instance, null, behaviour, args, null, null, null);
-        }
-
-        static object InvokeStatic(Type klass, string name, object variable)
-        {
-            object[] args = null;
-            if (variable != null)
-                args = new object[] { variable };
-            return klass.InvokeMember(name, BindingFlags.InvokeMethod | BindingFlags.NonPublic | BindingFlags.Public | BindingFlags.Static, null, null, args, null, null, null);
-        }
-    }
-
-    internal class AttributeHelperEngine
-    {
-        static Type[] GetRequiredComponents(Type klass)
-        {
-            ArrayList types = null;
-            while (klass != null && klass != typeof(MonoBehaviour))
-            {
-                object[] attrs = klass.GetCustomAttributes(typeof(RequireComponent), false);
-                foreach (RequireComponent attr in attrs)
-                {
-                    if (types == null)
-                        types = new ArrayList();
-                    if (attr.m_Type0 != null) types.Add(attr.m_Type0);
-                    if (attr.m_Type1 != null) types.Add(attr.m_Type1);
-                    if (attr.m_Type2 != null) types.Add(attr.m_Type2);
-                }
-                klass = klass.BaseType;
-            }
-            if (types == null)
-                return null;
-            return (Type[])types.ToArray(typeof(Type));
-        }
-
-        static bool CheckIsEditorScript(Type klass)
-        {
-            while (klass != null && klass != typeof(MonoBehaviour))
-            {
-                if (klass.GetCustomAttributes(typeof(ExecuteInEditMode), false).Length != 0)
-                    return true;
-                klass = klass.BaseType;
-            }
-            return false;
-        }
-    }
-
     // Stack traces as the log shows them: "Class:Method(Args) (at file:line)".
     public class StackTraceUtility
     {
@@ -180,33 +124,5 @@ namespace ZentuEngine
             }
             return sb.ToString();
         }
-    }
-
-    public enum LogType
-    {
-        Error = 0,
-        Assert = 1,
-        Warning = 2,
-        Log = 3,
-        Exception = 4
-    }
-
-    public sealed class Debug
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_Log(int level, string message, Object context);
-
-        public static void Log(object message) { Internal_Log(0, message != null ? message.ToString() : "Null", null); }
-        public static void Log(object message, Object context) { Internal_Log(0, message != null ? message.ToString() : "Null", context); }
-        public static void LogWarning(object message) { Internal_Log(1, message != null ? message.ToString() : "Null", null); }
-        public static void LogWarning(object message, Object context) { Internal_Log(1, message != null ? message.ToString() : "Null", context); }
-        public static void LogError(object message) { Internal_Log(2, message != null ? message.ToString() : "Null", null); }
-        public static void LogError(object message, Object context) { Internal_Log(2, message != null ? message.ToString() : "Null", context); }
-    }
-
-    // Run once after the engine assembly is loaded, before any script.
-    internal class ClassLibraryInitializer
-    {
-        static void Init() {}
     }
 }

@@ -45,6 +45,18 @@ namespace
     if (AsyncOperation* operation = OperationOf(self))
       operation->SetPriority(priority);
   }
+
+  bool GetAllowSceneActivation(MonoObject* self)
+  {
+    AsyncOperation* operation = OperationOf(self);
+    return operation == nullptr || operation->GetAllowSceneActivation();
+  }
+
+  void SetAllowSceneActivation(MonoObject* self, bool allow)
+  {
+    if (AsyncOperation* operation = OperationOf(self))
+      operation->SetAllowSceneActivation(allow);
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.AsyncOperation::InternalDestroy", &InternalDestroy);
@@ -52,3 +64,5 @@ REGISTER_INTERNAL_CALL("ZentuEngine.AsyncOperation::get_isDone", &IsDone);
 REGISTER_INTERNAL_CALL("ZentuEngine.AsyncOperation::get_progress", &GetProgress);
 REGISTER_INTERNAL_CALL("ZentuEngine.AsyncOperation::get_priority", &GetPriority);
 REGISTER_INTERNAL_CALL("ZentuEngine.AsyncOperation::set_priority", &SetPriority);
+REGISTER_INTERNAL_CALL("ZentuEngine.AsyncOperation::get_allowSceneActivation", &GetAllowSceneActivation);
+REGISTER_INTERNAL_CALL("ZentuEngine.AsyncOperation::set_allowSceneActivation", &SetAllowSceneActivation);
