@@ -203,20 +203,12 @@ public:
 
   void SetRelativeMouse(bool relative) override { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
 
-  // The input method on or off. SDL's stop also ends its typed-text events, which the
-  // player still needs (Input.inputString outside text fields): they are turned back on.
   void SetTextInput(bool enabled) override
   {
-    if (enabled == m_TextInput)
-      return;
-    m_TextInput = enabled;
     if (enabled)
       SDL_StartTextInput();
     else
-    {
       SDL_StopTextInput();
-      SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
-    }
   }
 
   void SetTextInputRect(int x, int y, int width, int height) override
@@ -232,7 +224,6 @@ private:
   SDL_Window* m_Window;
   bool m_Popup;
   bool m_Fullscreen = false;
-  bool m_TextInput = true;   // SDL starts text input with its video
 };
 
 int MouseButtonFromSDL(int button)

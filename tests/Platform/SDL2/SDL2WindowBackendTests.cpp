@@ -275,18 +275,3 @@ TEST_F(SDL2WindowTest, TheScreenSwitchesTheRealWindowAndStoresTheSize)
   PlayerPrefs::SetStore(savedStore);
   ResetShellStateForTesting();
 }
-
-// The input method goes off and on; typed text keeps arriving while it is off.
-TEST_F(SDL2WindowTest, TheInputMethodTurnsOffWithoutTheTypedText)
-{
-  WindowCreateParams params;
-  std::unique_ptr<PlatformWindow> window = backend->CreateWindow(params);
-  ASSERT_NE(window, nullptr);
-  for (bool on : {false, true, false})
-  {
-    window->SetTextInput(on);
-    EXPECT_EQ(SDL_EventState(SDL_TEXTINPUT, SDL_QUERY), SDL_ENABLE) << on;
-    EXPECT_EQ(SDL_EventState(SDL_TEXTEDITING, SDL_QUERY), on ? SDL_ENABLE : SDL_DISABLE) << "compositions only with the input method";
-  }
-  window->SetTextInput(true);
-}
