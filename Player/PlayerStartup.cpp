@@ -212,6 +212,7 @@ void UninstallPlayerShellHooks()
   application.openURL = nullptr;
   application.shutdownAfterQuit = nullptr;
   PlayerPrefs::SetStore(nullptr);
+  SetFatalErrorDialogToolkitMaker(nullptr);
 }
 
 void ShutdownPlayerGraphics()
@@ -229,6 +230,8 @@ int PlayerMain(int argumentCount, char** arguments)
   // Caught from the first moment: a close asked for during start-up is kept and taken
   // by the message loop's first pass instead of killing the process half set up.
   InstallCloseSignalHandlers();
+  // The fatal error box, drawn with the shell's dialog toolkit, from the first moment
+  // too: the data folder check comes before the other hooks.
   SetFatalErrorDialogToolkitMaker(CreateGtkDialogToolkit);
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
