@@ -748,8 +748,11 @@ private:
   {
     char latin[32];
     KeySym symbol = NoSymbol;
-    XLookupString(&key, latin, sizeof(latin), &symbol, nullptr);
+    int length = XLookupString(&key, latin, sizeof(latin), &symbol, nullptr);
     if (symbol == NoSymbol)
+      return std::string();
+    // With Ctrl held the layout's text is a control character: none, as SDL gives.
+    if (length > 0 && (static_cast<unsigned char>(latin[0]) < ' ' || latin[0] == 127))
       return std::string();
     char text[16] = {};
     if (xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(symbol), text, sizeof(text)) <= 0)

@@ -310,6 +310,7 @@ TEST_F(SDL2WindowTest, KeysTypeTheirLayoutsTextWhileTheInputMethodIsOff)
     {false, XK_a, ShiftMask, "A"},
     {false, XK_1, ShiftMask, "!"},
     {false, XK_Return, 0, ""},
+    {false, XK_a, ControlMask, ""},
     {true, XK_b, 0, "b"},
     {true, XK_Return, 0, ""},
     {false, XK_c, 0, "c"},
