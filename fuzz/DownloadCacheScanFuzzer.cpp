@@ -111,6 +111,17 @@ struct Tree
   }
 };
 
+// Whether path, or a folder on the way to it below base, is a link: the tree is
+// made by plain file calls that would follow it out of the cache.
+bool ThroughLink(const std::string& base, const std::string& path)
+{
+  std::error_code ignored;
+  for (fs::path at = path; at.string().size() > base.size(); at = at.parent_path())
+    if (fs::is_symlink(at, ignored))
+      return true;
+  return false;
+}
+
 std::string NameFor(uint8_t byte, const std::string& app)
 {
   switch (byte % 12)
@@ -151,6 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzBytes bytes = input.Take(input.Byte());
     const std::string folder = where == 0 ? tree.root : where == 1 ? tree.app : where == 2 ? tree.root + "/Temp" : last;
     const std::string path = folder + "/" + name;
+    if (ThroughLink(tree.base, path))
+      continue;
     switch (kind)
     {
     case kFolder:
