@@ -164,6 +164,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = folder + "/" + name;
     if (ThroughLink(tree.base, path))
       continue;
+    // A folder where an "__info" file belongs makes every write of it wait out the
+    // file layer's open retries (about a second): legal, but it would starve the run.
+    if (kind == kFolder && name == "__info")
+      continue;
     switch (kind)
     {
     case kFolder:
