@@ -9,10 +9,10 @@
 #include <unistd.h>
 #include "FuzzBundles.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
-#include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Misc/AssetBundleCreateOperation.h"
-#include "Runtime/Misc/AssetBundleLoading.h"
-#include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Resources/AssetBundle.h"
+#include "Runtime/Resources/AssetBundleCreateOperation.h"
+#include "Runtime/Resources/AssetBundleLoading.h"
+#include "Runtime/Resources/AssetBundleUtility.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <unistd.h>
 #include "FuzzBundles.h"
-#include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/DownloadCacheFiles.h"
+#include "Runtime/Download/CachingManager.h"
+#include "Runtime/Download/DownloadCacheFiles.h"
 
 namespace
 {

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include "FuzzBundles.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
-#include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/DownloadCacheFiles.h"
-#include "Runtime/Misc/LoadCachedAssetBundleOperation.h"
-#include "Runtime/Misc/ZentuWebStream.h"
+#include "Runtime/Resources/AssetBundle.h"
+#include "Runtime/Download/CachingManager.h"
+#include "Runtime/Download/DownloadCacheFiles.h"
+#include "Runtime/Resources/LoadCachedAssetBundleOperation.h"
+#include "Runtime/WebStream/ZentuWebStream.h"
 
 namespace
 {

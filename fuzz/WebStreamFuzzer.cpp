@@ -10,12 +10,12 @@
 #include <cstring>
 #include "FuzzBundles.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
-#include "Runtime/Misc/AssetBundle.h"
-#include "Runtime/Misc/AssetBundleCreateOperation.h"
-#include "Runtime/Misc/AssetBundleLoading.h"
-#include "Runtime/Misc/AssetBundleUtility.h"
-#include "Runtime/Misc/WebStreamHeader.h"
-#include "Runtime/Misc/ZentuWebStream.h"
+#include "Runtime/Resources/AssetBundle.h"
+#include "Runtime/Resources/AssetBundleCreateOperation.h"
+#include "Runtime/Resources/AssetBundleLoading.h"
+#include "Runtime/Resources/AssetBundleUtility.h"
+#include "Runtime/WebStream/WebStreamHeader.h"
+#include "Runtime/WebStream/ZentuWebStream.h"
 
 namespace
 {
