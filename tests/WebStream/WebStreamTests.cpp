@@ -455,3 +455,42 @@ TEST(WebStream, NoLevelNeededToStartIsReportedOnceWhenTheHeaderIsRead)
   EXPECT_EQ(log.Count("GetProgressForLevel level index is out of range"), 1u);
   stream->Release();
 }
+
+// The directory held back by the cache kinds is whole exactly when its last byte
+// has come, however small the pieces; one that never ends within its bound says so.
+TEST(WebStream, TheDirectoryPrefixIsWholeWithItsLastByteInPiecesOfAnySize)
+{
+  StreamFile s = MakeStream(false, 3000, 5000);
+  const size_t directoryEnd = 4 + (17 + 1 + 8) + (18 + 1 + 8);
+  for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(directoryEnd), size_t(4096)})
+  {
+    SCOPED_TRACE(piece);
+    WebStreamDirectoryPrefix prefix;
+    size_t given = 0;
+    WebStreamDirectoryPrefix::State state = WebStreamDirectoryPrefix::kNeedsMoreData;
+    while (state == WebStreamDirectoryPrefix::kNeedsMoreData && given < s.data.size())
+    {
+      size_t n = std::min(piece, s.data.size() - given);
+      state = prefix.Append(s.data.data() + given, n);
+      given += n;
+    }
+    EXPECT_EQ(state, WebStreamDirectoryPrefix::kComplete);
+    EXPECT_GE(given, directoryEnd);
+    EXPECT_LT(given - piece, directoryEnd) << "whole only once its last byte came";
+    EXPECT_EQ(prefix.GetSize(), given);
+  }
+  // A count of entries that never end: refused once the bound is reached.
+  StreamBytes endless = {0xFF, 0xFF, 0xFF, 0xFF};
+  endless.resize(WebStreamDirectoryPrefix::kMaximumSize + 5000, 'a');
+  WebStreamDirectoryPrefix prefix;
+  WebStreamDirectoryPrefix::State state = WebStreamDirectoryPrefix::kNeedsMoreData;
+  size_t given = 0;
+  while (state == WebStreamDirectoryPrefix::kNeedsMoreData && given < endless.size())
+  {
+    size_t n = std::min<size_t>(1000, endless.size() - given);
+    state = prefix.Append(endless.data() + given, n);
+    given += n;
+  }
+  EXPECT_EQ(state, WebStreamDirectoryPrefix::kTooLong);
+  EXPECT_EQ(given, size_t(WebStreamDirectoryPrefix::kMaximumSize) + 856);
+}
