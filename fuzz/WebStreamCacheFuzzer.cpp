@@ -1,7 +1,9 @@
 // Web streams decoded straight into the download cache, and the cached bundle
 // loaded back from it as a cache hit loads it: [mode][seed: 4][choices: 4][bytes].
 // Mode bits 0-1 as for the web stream target (a whole stream, or data wrapped
-// here stored or compressed). The stream is fed in chunks of random sizes. After
+// here stored or compressed). The stream is fed in chunks of random sizes; with
+// mode bit 3 its data goes straight to the cache file stream of its kind in those
+// chunk sizes instead, so the directory and the LZMA header are cut anywhere. After
 // each input nothing may lie outside the cache's folder, and the cache is
 // emptied for the next input.
 #include <filesystem>
@@ -11,6 +13,9 @@
 #include "Runtime/Download/CachingManager.h"
 #include "Runtime/Download/DownloadCacheFiles.h"
 #include "Runtime/Resources/LoadCachedAssetBundleOperation.h"
+#include "Runtime/WebStream/CompressedFileStreamCache.h"
+#include "Runtime/WebStream/UncompressedFileStreamCache.h"
+#include "Runtime/WebStream/WebStreamHeader.h"
 #include "Runtime/WebStream/ZentuWebStream.h"
 
 namespace
@@ -32,7 +37,16 @@ void WriteSeeds(FuzzSeeds& seeds)
     seed.insert(seed.end(), stream.begin(), stream.end());
     seeds.Add(seed);
   }
-  for (uint8_t mode : {1, 2})
+  for (uint8_t mode : {8, 11})
+  {
+    FuzzBytes seed = {mode};
+    AppendWord(seed, 13);
+    AppendWord(seed, 0);
+    FuzzBytes stream = FuzzWebStream(two, mode == 8, {uint32_t(two.size())});
+    seed.insert(seed.end(), stream.begin(), stream.end());
+    seeds.Add(seed);
+  }
+  for (uint8_t mode : {1, 2, 10})
   {
     FuzzBytes seed = {mode};
     AppendWord(seed, 9);
@@ -51,6 +65,31 @@ const std::string& Base()
     return path;
   }();
   return base;
+}
+
+// The data fed to the cache file stream of the stream's kind; true when it was
+// written into the cache.
+bool FeedCacheFileStream(const FuzzBytes& bytes, FuzzRandom& random)
+{
+  WebStreamHeader header;
+  if (ParseWebStreamHeader(header, bytes.data(), bytes.data() + bytes.size()) != kWebStreamHeaderComplete)
+    return false;
+  const UInt8* data = bytes.data() + header.headerSize;
+  const size_t count = bytes.size() - header.headerSize;
+  CompressedFileStreamCache compressed(kUrl, 1);
+  UncompressedFileStreamCache stored(kUrl, 1);
+  stored.SetExpectedSize(header.completeFileSize > header.headerSize ? header.completeFileSize - header.headerSize : 0);
+  WebStreamFile& file = header.compressed ? static_cast<WebStreamFile&>(compressed) : stored;
+  for (size_t at = 0; at < count && !file.HasError();)
+  {
+    size_t n = std::min(count - at, random.ChunkSize());
+    file.FeedData(data + at, n);
+    at += n;
+  }
+  if (file.HasError() || file.GetProcessedSize() != file.GetExpectedSize())
+    return false;
+  file.Finish();
+  return !file.HasError();
 }
 
 // Everything under the base folder lies in the cache root.
@@ -87,19 +126,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (wrap == 1 || wrap == 2)
     bytes = FuzzWebStream(bytes, wrap == 2, {uint32_t(bytes.size())});
 
-  ZentuWebStream* stream = new ZentuWebStream(kUrl, 1);
-  stream->AddRef();
-  for (size_t at = 0; at < bytes.size();)
+  bool cached = false;
+  if ((mode & 8) != 0)
+    cached = FeedCacheFileStream(bytes, random);
+  else
   {
-    size_t n = std::min(bytes.size() - at, random.ChunkSize());
-    stream->FeedData(bytes.data() + at, n, false);
-    at += n;
-    stream->UpdateProgress();
+    ZentuWebStream* stream = new ZentuWebStream(kUrl, 1);
+    stream->AddRef();
+    for (size_t at = 0; at < bytes.size();)
+    {
+      size_t n = std::min(bytes.size() - at, random.ChunkSize());
+      stream->FeedData(bytes.data() + at, n, false);
+      at += n;
+      stream->UpdateProgress();
+    }
+    stream->FeedData(nullptr, 0, true);
+    stream->WaitForCompletion();
+    cached = !stream->IsFailed();
+    stream->Release();
   }
-  stream->FeedData(nullptr, 0, true);
-  stream->WaitForCompletion();
-  const bool cached = !stream->IsFailed();
-  stream->Release();
 
   // A failed stream leaves nothing that reads as a download.
   if (!cached && caching.IsVersionCached(EngineString(kUrl), 1))
