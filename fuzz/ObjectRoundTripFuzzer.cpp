@@ -1,7 +1,8 @@
 // The object data of every concrete engine class read by the safe reader and both
 // direct readers: [class: 2][reader][flags][tree length: 4][tree][data]. Reader
 // 0: the safe reader, with the class's own type tree (flags bit 0) or the stored
-// one from the input; 1: the direct reader; 2: the byte-swapping direct reader.
+// one from the input, of the other byte order with flags bit 1; 1: the direct
+// reader; 2: the byte-swapping direct reader.
 // Whatever was read, written, read back and written again gives the same bytes.
 #include <algorithm>
 #include "FuzzSupport.h"
@@ -42,10 +43,10 @@ void ReadDirect(Object& object, const MemoryStreamBuffer& bytes)
   reader.GetCachedReader().EndRead();
 }
 
-void ReadSafe(Object& object, const TypeTree& tree, const MemoryStreamBuffer& bytes)
+void ReadSafe(Object& object, const TypeTree& tree, const MemoryStreamBuffer& bytes, bool swap)
 {
   VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), TransferFlags(0));
+  SafeBinaryRead reader(tree, 0, bytes.size(), swap ? TransferFlags(kSwapEndianess) : TransferFlags(0));
   reader.InitRead(cacher);
   object.TransferSafeBinaryRead(reader);
   reader.EndRead();
@@ -103,19 +104,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     return 0;
   if (readerKind == 0)
   {
+    const bool swap = (flags & 2) != 0;
     TypeTree tree;
     if ((flags & 1) != 0)
       GenerateTypeTree(*object, tree);
     else
     {
       const UInt8* at = treeBytes.data();
-      if (!ReadTypeTree(tree, at, treeBytes.data() + treeBytes.size(), 9, false))
+      if (!ReadTypeTree(tree, at, treeBytes.data() + treeBytes.size(), 9, swap))
       {
         DeleteFuzzObject(object);
         return 0;
       }
     }
-    ReadSafe(*object, tree, bytes);
+    ReadSafe(*object, tree, bytes, swap);
   }
   else if (readerKind == 1)
     ReadDirect<DirectBinaryRead>(*object, bytes);
