@@ -748,6 +748,11 @@ void SetGfxResourceHooks(GfxResourceHook reuploadTextures, GfxResourceHook reloa
   s_ReleaseRenderTextures = releaseRenderTextures;
 }
 
+void SetGfxTextureReuploadHook(GfxResourceHook reuploadTextures)
+{
+  s_ReuploadTextures = reuploadTextures;
+}
+
 void RecreateGfxResources(uint32_t flags)
 {
   if ((flags & kRecreateReuploadTextures) && s_ReuploadTextures)
