@@ -43,7 +43,7 @@ void Cubemap::UploadTexture(bool newTexture)
     return;
   }
   GetGfxDevice().UploadTextureCube(m_TexID, m_ImageData, m_CompleteImageSize * 6, m_CompleteImageSize, GetDeviceWidth(), m_TextureFormat,
-                                   GetDeviceMipCount(), newTexture ? 1 : 0, GetActiveTextureColorSpace());
+                                   GetDeviceMipCount(), (newTexture || !m_IsUploaded) ? 1 : 0, GetActiveTextureColorSpace());
   m_TextureSettings.m_WrapMode = kTexWrapClamp;
   ApplySettings();
   m_IsUploaded = true;

@@ -33,7 +33,7 @@ void Texture3D::UploadTexture(bool newTexture)
   }
   int mipCount = m_MipMap ? CalculateMipMapCount(GetDeviceWidth(), GetDeviceHeight(), m_ImageCount) : 1;
   GetGfxDevice().UploadTexture3D(m_TexID, m_ImageData, m_CompleteImageSize * m_ImageCount, GetDeviceWidth(), GetDeviceHeight(), m_ImageCount,
-                                 m_TextureFormat, mipCount, newTexture ? 1 : 0);
+                                 m_TextureFormat, mipCount, (newTexture || !m_IsUploaded) ? 1 : 0);
   ApplySettings();
   m_IsUploaded = true;
 }
