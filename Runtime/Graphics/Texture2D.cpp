@@ -344,7 +344,8 @@ void Texture2D::UploadTexture(bool newTexture)
     ErrorStringWithInstanceID("No Texture memory available to upload", GetInstanceID());
     return;
   }
-  if (m_Width == 0 || m_Height == 0 || !HasGfxDevice())
+  // A format without a size (the reserved ones) has nothing to upload.
+  if (m_Width == 0 || m_Height == 0 || m_CompleteImageSize == 0 || !HasGfxDevice())
     return;
   UploadImage scaled, padded;
   if (!PrepareUploadImages(scaled, padded))
