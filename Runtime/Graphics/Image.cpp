@@ -292,6 +292,43 @@ void PadImageByReplication(ImageView& image, int usedWidth, int usedHeight)
   }
 }
 
+namespace
+{
+  struct BlockLayout
+  {
+    int blockW = 4, blockH = 4;
+    size_t blockBytes = 16;
+  };
+
+  BlockLayout LayoutOf(int textureFormat)
+  {
+    BlockLayout layout;
+    if (textureFormat >= kTexFormatFirstTiled && textureFormat <= kTexFormatLastTiled)
+    {
+      layout.blockW = layout.blockH = 1;
+      AlignToTiledFormatBlock(textureFormat, layout.blockW, layout.blockH);
+      layout.blockBytes = 32;
+    }
+    else if (textureFormat == kTexFormatDXT1 || textureFormat == kTexFormatETC1_RGB || textureFormat == kTexFormatATC_RGB)
+      layout.blockBytes = 8;
+    return layout;
+  }
+}
+
+uint64_t CompressedPaddedLayoutSize(int textureFormat, int width, int height)
+{
+  if (width <= 0 || height <= 0)
+    return 0;
+  BlockLayout layout = LayoutOf(textureFormat);
+  uint64_t blocksX = (uint64_t(width) + layout.blockW - 1) / layout.blockW, blocksY = (uint64_t(height) + layout.blockH - 1) / layout.blockH;
+  return blocksX * blocksY * layout.blockBytes;
+}
+
+bool CanCopyCompressedImageToPadded(int textureFormat, int width, int height)
+{
+  return IsCompressedTextureFormat(textureFormat) && CompressedPaddedLayoutSize(textureFormat, width, height) == CalculateTextureImageSize64(width, height, textureFormat, 1);
+}
+
 void CopyCompressedImageToPadded(int textureFormat, const uint8_t* source, int srcWidth, int srcHeight, uint8_t* destination, int dstWidth,
                                  int dstHeight, bool clear)
 {

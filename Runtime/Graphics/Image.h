@@ -48,6 +48,11 @@ void PadImageByReplication(ImageView& image, int usedWidth, int usedHeight);
 // Block rows of a compressed image into a layout for a larger size; clear zeroes the rest.
 void CopyCompressedImageToPadded(int textureFormat, const uint8_t* source, int srcWidth, int srcHeight, uint8_t* destination, int dstWidth,
                                  int dstHeight, bool clear);
+// The bytes the block-row copy assumes for an image, and whether that is the
+// format's own image size (not so for PVRTC, the sizeless formats and tiled 19):
+// only then may a padded copy be made.
+uint64_t CompressedPaddedLayoutSize(int textureFormat, int width, int height);
+bool CanCopyCompressedImageToPadded(int textureFormat, int width, int height);
 void ExpandDXT1ToDXT5Layout(const uint8_t* source, int srcWidth, int srcHeight, uint8_t* destination, int dstWidth);
 
 // Pixel access; clamp false wraps coordinates.

@@ -226,7 +226,7 @@ void Texture2D::RebuildMipsAndUpload()
 bool Texture2D::GetLevelView(int image, int level, ImageBuffer& scratch, ImageView& view) const
 {
   uint8_t* base = GetRawImageData(image);
-  if (base == nullptr)
+  if (base == nullptr || m_Width <= 0 || m_Height <= 0 || m_CompleteImageSize <= 0)
     return false;
   level = std::clamp(level, 0, GetMipmapCount() - 1);
   int lw = std::max(m_Width >> level, 1), lh = std::max(m_Height >> level, 1);
@@ -317,7 +317,12 @@ void Texture2D::FillUploadLevel(int image, int level, const UploadImage& scaled,
   const uint8_t* sourceLevel = GetRawImageData(image) + CalculateMipMapOffset64(m_Width, m_Height, m_TextureFormat, matching);
   uint8_t* paddedLevel = padded.data + size_t(image) * padded.imageSize + CalculateMipMapOffset64(m_DeviceWidth, m_DeviceHeight, m_TextureFormat, level);
   if (IsCompressedTextureFormat(m_TextureFormat))
-    CopyCompressedImageToPadded(m_TextureFormat, sourceLevel, std::min(sw, dw), std::min(sh, dh), paddedLevel, dw, dh, true);
+  {
+    // Formats whose blocks are not laid out in rows of 4x4 blocks or tiles stay blank.
+    int cw = std::min(sw, dw), ch = std::min(sh, dh);
+    if (CanCopyCompressedImageToPadded(m_TextureFormat, cw, ch) && CanCopyCompressedImageToPadded(m_TextureFormat, dw, dh))
+      CopyCompressedImageToPadded(m_TextureFormat, sourceLevel, cw, ch, paddedLevel, dw, dh, true);
+  }
   else
     PadBytes(sourceLevel, sw, sh, paddedLevel, dw, dh, GetTextureFormatBytesPerPixel(m_TextureFormat));
 }
@@ -405,9 +410,10 @@ bool Texture2D::StoredDataIsConsistent(int64_t blobSize) const
 {
   if (blobSize < 0 || m_Width < 0 || m_Height < 0 || m_ImageCount < 0 || m_CompleteImageSize < 0)
     return false;
-  if (m_Width == 0 || m_Height == 0)
+  if (m_Width == 0 && m_Height == 0)
     return blobSize == 0;
-  if (m_Width > kMaxTextureSize || m_Height > kMaxTextureSize || !IsValidTextureFormat(m_TextureFormat) || m_ImageCount < 1)
+  if (m_Width == 0 || m_Height == 0 || m_Width > kMaxTextureSize || m_Height > kMaxTextureSize || !IsValidTextureFormat(m_TextureFormat) ||
+      m_ImageCount < 1)
     return false;
   if (uint64_t(m_CompleteImageSize) < ImageSizeFor(m_Width, m_Height, m_TextureFormat, m_MipMap))
     return false;
@@ -457,7 +463,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
       DropInconsistentData();
       return;
     }
-    m_ImageData = AllocateImageData(uint64_t(size), m_TextureFormat);
+    m_ImageData = size > 0 ? AllocateImageData(uint64_t(size), m_TextureFormat) : nullptr;
     transfer.TransferBlobBytes(size, m_ImageData);
     if (StoredBytesAreSwapped(transfer))
       SwapImageDataInPlace(m_ImageData, size_t(size), m_TextureFormat);

@@ -87,7 +87,7 @@ TEST_F(Texture2DFileTest, SixteenBitFormatsAreSwappedWordByWordFromBigEndianFile
 
 TEST_F(Texture2DFileTest, ALyingOrShortBlobLeavesTheTextureEmpty)
 {
-  struct Case { size_t offset; int32_t value; const char* what; };
+  struct Case { size_t offset; int32_t value; const char* what; size_t offset2 = 0; int32_t value2 = 0; };
   const Case cases[] = {
     {kWidthAt, 64, "width larger than the data"},
     {kHeightAt, -5, "negative height"},
@@ -97,6 +97,7 @@ TEST_F(Texture2DFileTest, ALyingOrShortBlobLeavesTheTextureEmpty)
     {kImageCountAt, 0, "no image for the bytes"},
     {kBlobCountAt, 0x7FFFFFF0, "blob count past the file"},
     {kBlobCountAt, 100, "blob count short of the images"},
+    {kHeightAt, 0, "a width without a height and no bytes", kBlobCountAt, 0},
   };
   int file = 0;
   for (const Case& c : cases)
@@ -107,6 +108,8 @@ TEST_F(Texture2DFileTest, ALyingOrShortBlobLeavesTheTextureEmpty)
     SerializedFileWriter::Layout layout;
     SerializedFileWriter::Bytes bytes = writer.Build(&layout);
     std::memcpy(&bytes[layout.objectStarts[0] + c.offset], &c.value, 4);
+    if (c.offset2 != 0)
+      std::memcpy(&bytes[layout.objectStarts[0] + c.offset2], &c.value2, 4);
     std::string name = "damaged" + std::to_string(file++) + ".asset";
     FILE* out = std::fopen(Path(name).c_str(), "wb");
     ASSERT_NE(out, nullptr);

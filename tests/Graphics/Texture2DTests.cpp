@@ -202,3 +202,29 @@ TEST_F(Texture2DTest, ExtractImageResamplesAndDecodes)
   EXPECT_EQ(p[1], 255);
   EXPECT_EQ(p[3], 128);
 }
+
+TEST_F(Texture2DTest, PaddedCopiesOnlyForFormatsLaidOutInBlockRows)
+{
+  // Four-by-four blocks and tiles match their image sizes; PVRTC, the sizeless formats
+  // and the 32-bit tiles do not, and copying them block row by block row would overrun.
+  EXPECT_TRUE(CanCopyCompressedImageToPadded(kTexFormatDXT1, 5, 3));
+  EXPECT_TRUE(CanCopyCompressedImageToPadded(kTexFormatDXT5, 8, 8));
+  EXPECT_TRUE(CanCopyCompressedImageToPadded(kTexFormatETC1_RGB, 8, 4));
+  EXPECT_TRUE(CanCopyCompressedImageToPadded(14, 12, 5));
+  EXPECT_FALSE(CanCopyCompressedImageToPadded(kTexFormatPVRTC4_RGB, 8, 8));
+  EXPECT_FALSE(CanCopyCompressedImageToPadded(kTexFormatPVRTC2_RGBA, 16, 16));
+  EXPECT_FALSE(CanCopyCompressedImageToPadded(19, 8, 8));
+  EXPECT_FALSE(CanCopyCompressedImageToPadded(38, 8, 8));
+  EXPECT_FALSE(CanCopyCompressedImageToPadded(kTexFormatRGBA32, 8, 8));
+
+  // A PVRTC texture of a size that is not a power of two still uploads both twins, the padded one blank.
+  Texture2D* texture = Make();
+  ASSERT_TRUE(texture->InitTexture(12, 12, kTexFormatPVRTC4_RGB, 0, 1));
+  FillBytes(*texture, 1);
+  texture->UploadTexture(false);
+  ASSERT_EQ(device().uploads.size(), 2u);
+  EXPECT_EQ(device().uploads[1].format, kTexFormatPVRTC4_RGB);
+  EXPECT_EQ(device().uploads[1].dataSize, int(CalculateTextureImageSize(16, 16, kTexFormatPVRTC4_RGB)));
+  for (uint8_t b : device().uploads[1].bytes)
+    ASSERT_EQ(b, 0);
+}
