@@ -420,7 +420,7 @@ ColorRGBA32 GetImagePixel32(const uint8_t* data, int width, int height, int form
   }
   if (IsDXTTextureFormat(format))
   {
-    size_t blocksPerRow = size_t(std::max(width, 4) / 4);
+    size_t blocksPerRow = size_t((width + 3) / 4);   // whole blocks: a 5-wide image has two per row
     const uint8_t* block = data + (size_t(y / 4) * blocksPerRow + size_t(x / 4)) * DXTBlockBytes(format);
     uint32_t pixels[16];
     DecompressDXTBlock(format, block, pixels);
@@ -464,7 +464,7 @@ bool GetImagePixels(const uint8_t* data, int width, int height, int format, int 
     uint32_t* buffer = stackBuffer;
     if (pixels * 4 + 7 >= 2000)
       buffer = static_cast<uint32_t*>(ENGINE_MALLOC(kMemRendererTemp, pixels * 4));
-    size_t blocksPerRow = size_t(std::max(width, 4) / 4);
+    size_t blocksPerRow = size_t((width + 3) / 4);   // whole blocks: a 5-wide image has two per row
     size_t blockBytes = DXTBlockBytes(format);
     int blocksX = columns / 4;
     for (int r = 0; r < rows / 4; ++r)

@@ -373,3 +373,26 @@ TEST(Image, ColourHelpers)
   const uint8_t expected[8] = {255, 255, 255, 255, 128, 64, 0, 255};
   EXPECT_EQ(std::memcmp(pixels, expected, 8), 0);
 }
+
+TEST(Image, DXTPixelReadsOfWidthsThatAreNotMultiplesOfFour)
+{
+  // 5 x 6: two blocks per row; pixel (4, 5) lies in the second block of the second row.
+  const int w = 5, h = 6;
+  std::vector<uint8_t> rgba(w * h * 4);
+  for (int i = 0; i < w * h; ++i)
+  {
+    bool right = i % w == 4;
+    rgba[i * 4] = right ? 255 : 0;
+    rgba[i * 4 + 1] = right ? 0 : 255;
+    rgba[i * 4 + 2] = 0;
+    rgba[i * 4 + 3] = 255;
+  }
+  std::vector<uint8_t> dxt(CalculateTextureImageSize(w, h, kTexFormatDXT1));
+  ASSERT_EQ(dxt.size(), 32u);
+  CompressImageDXT(w, h, rgba.data(), dxt.data(), false, false);
+  EXPECT_EQ(GetImagePixel32(dxt.data(), w, h, kTexFormatDXT1, true, 4, 5), ColorRGBA32(255, 0, 0, 255));
+  EXPECT_EQ(GetImagePixel32(dxt.data(), w, h, kTexFormatDXT1, true, 3, 5), ColorRGBA32(0, 255, 0, 255));
+  ColorRGBAf colour;
+  ASSERT_TRUE(GetImagePixels(dxt.data(), w, h, kTexFormatDXT1, 4, 4, 1, 1, &colour));
+  EXPECT_EQ(ColorRGBA32(colour), ColorRGBA32(255, 0, 0, 255));
+}
