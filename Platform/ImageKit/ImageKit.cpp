@@ -1,4 +1,6 @@
 #include "Platform/ImageKit/ImageKit.h"
+// The row loops are meant to be vectorised.
+#pragma GCC optimize("O3")
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -200,8 +202,106 @@ namespace
     return taps;
   }
 
+  // Formats whose channels are all whole bytes (8, 24 or 32 bits).
+  bool HasByteChannels(const PixelFormatDesc& f)
+  {
+    if (f.kind == kPixelKindAlpha)
+      return f.bits == 8 && f.alphaMask == 0xFF;
+    if (f.kind != kPixelKindDirect || (f.bits != 24 && f.bits != 32))
+      return false;
+    for (uint32_t m : {f.redMask, f.greenMask, f.blueMask, f.alphaMask})
+      if (m != 0 && m != 0xFFu && m != 0xFF00u && m != 0xFF0000u && m != 0xFF000000u)
+        return false;
+    return true;
+  }
+
+  // Same format on both sides, byte channels: the bytes are interpolated as they
+  // are, whatever they mean. Each needed source row is filtered across once.
+  void ScaleBilinearBytes(PixelSurface& destination, const PixelSurface& source)
+  {
+    const int bpp = source.format.bits / 8;
+    std::vector<Tap> columns = MakeTaps(source.width, destination.width), rows = MakeTaps(source.height, destination.height);
+    const size_t rowValues = size_t(destination.width) * bpp;
+    std::vector<uint16_t> across0(rowValues), across1(rowValues);
+    int have0 = -1, have1 = -1;
+    auto filterAcross = [&](int sy, std::vector<uint16_t>& out) {
+      const uint8_t* src = Row(source, sy);
+      uint16_t* o = out.data();
+      if (bpp == 4)
+      {
+        // Four 16-bit lanes in one word: a byte times a weight of at most 256 never carries.
+        auto spread = [](uint32_t p) {
+          return uint64_t(p & 0xFFu) | (uint64_t(p & 0xFF00u) << 8) | (uint64_t(p & 0xFF0000u) << 16) | (uint64_t(p & 0xFF000000u) << 24);
+        };
+        for (int x = 0; x < destination.width; ++x, o += 4)
+        {
+          const Tap& c = columns[x];
+          uint32_t a, b;
+          std::memcpy(&a, src + size_t(c.i0) * 4, 4);
+          std::memcpy(&b, src + size_t(c.i1) * 4, 4);
+          uint64_t lanes = spread(a) * uint64_t(256 - c.w1) + spread(b) * uint64_t(c.w1);
+          std::memcpy(o, &lanes, 8);
+        }
+        return;
+      }
+      for (int x = 0; x < destination.width; ++x, o += bpp)
+      {
+        const Tap& c = columns[x];
+        const uint8_t* a = src + size_t(c.i0) * bpp;
+        const uint8_t* b = src + size_t(c.i1) * bpp;
+        int w1 = c.w1, w0 = 256 - w1;
+        for (int k = 0; k < bpp; ++k)
+          o[k] = uint16_t(a[k] * w0 + b[k] * w1);
+      }
+    };
+    for (int y = 0; y < destination.height; ++y)
+    {
+      const Tap& r = rows[y];
+      if (have0 != r.i0)
+      {
+        if (have1 == r.i0)
+        {
+          across0.swap(across1);
+          std::swap(have0, have1);
+        }
+        else
+        {
+          filterAcross(r.i0, across0);
+          have0 = r.i0;
+        }
+      }
+      if (have1 != r.i1)
+      {
+        filterAcross(r.i1, across1);
+        have1 = r.i1;
+      }
+      const uint16_t* top = across0.data();
+      const uint16_t* bottom = across1.data();
+      uint8_t* out = Row(destination, y);
+      if (r.w1 == 0)
+      {
+        for (size_t k = 0; k < rowValues; ++k)
+          out[k] = uint8_t((top[k] + 128u) >> 8);
+        continue;
+      }
+      // Weights scaled to 16 bits and the high halves of the products kept: the
+      // sum stays within 16 bits, so eight values go through each vector step.
+      const uint16_t w1 = uint16_t(r.w1 << 8), w0 = uint16_t((256 - r.w1) << 8);
+      for (size_t k = 0; k < rowValues; ++k)
+      {
+        uint16_t sum = uint16_t(((uint32_t(top[k]) * w0) >> 16) + ((uint32_t(bottom[k]) * w1) >> 16));
+        out[k] = uint8_t((sum + 128u) >> 8);
+      }
+    }
+  }
+
   void ScaleBilinear(PixelSurface& destination, const PixelSurface& source)
   {
+    if (SameFormat(destination.format, source.format) && HasByteChannels(source.format))
+    {
+      ScaleBilinearBytes(destination, source);
+      return;
+    }
     Codec in(source.format), out(destination.format);
     std::vector<Tap> columns = MakeTaps(source.width, destination.width), rows = MakeTaps(source.height, destination.height);
     std::vector<uint8_t> row0(size_t(source.width) * 4), row1(size_t(source.width) * 4), dstRow(size_t(destination.width) * 4);
