@@ -68,8 +68,6 @@ namespace ZentuEngine
         static extern string ToString(Object obj);
     }
 
-    public class Texture : Object {}
-    public class Texture2D : Texture {}
     public class Cubemap : Texture {}
     public class RenderTexture : Texture {}
     public class Camera : Behaviour {}

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectLists.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/TexEnv.h"
 
 IMPLEMENT_ABSTRACT_ENGINE_CLASS(Texture, &Texture::InitializeClass, &Texture::CleanupClass)
@@ -47,13 +48,23 @@ Texture::~Texture()
   m_TexEnvUsers.clear();
 }
 
+namespace
+{
+  // What a quality level sets in the texture system.
+  QualitySettingsTargets s_QualityTargets;
+}
+
 void Texture::InitializeClass()
 {
   SetGfxTextureReuploadHook(&Texture::ReuploadAllTextures);
+  s_QualityTargets.setAnisotropicFilteringMode = &Texture::SetAnisotropicFilteringMode;
+  s_QualityTargets.setMasterTextureLimit = &Texture::SetMasterTextureLimit;
+  SetQualitySettingsTargets(&s_QualityTargets);
 }
 
 void Texture::CleanupClass()
 {
+  SetQualitySettingsTargets(nullptr);
   SetGfxTextureReuploadHook(nullptr);
 }
 

@@ -1,6 +1,6 @@
 using ZentuEngine;
 
-// Loads a text resource by path on Start, in mixed case as a script may write it.
+// Loads a text resource and a texture by path on Start, in mixed case as a script may write them.
 public class ResourceReader : MonoBehaviour
 {
     void Start()
@@ -10,6 +10,12 @@ public class ResourceReader : MonoBehaviour
             Debug.Log("ResourceReader: Resources.Load found the text asset \"Notes/Greeting\" (instance " + greeting.GetInstanceID() + ")");
         else
             Debug.Log("ResourceReader: Resources.Load found nothing at \"Notes/Greeting\"");
+        Texture2D checker = Resources.Load("Textures/Checker", typeof(Texture2D)) as Texture2D;
+        if (checker != null)
+            Debug.Log("ResourceReader: texture \"" + checker.name + "\" is " + checker.width + " x " + checker.height + ", texel size " +
+                      checker.texelSize.x.ToString("F6") + " x " + checker.texelSize.y.ToString("F6") + ", " + checker.filterMode + " filtering");
+        else
+            Debug.Log("ResourceReader: Resources.Load found no texture at \"Textures/Checker\"");
         if (Resources.Load("Notes/Missing") == null)
             Debug.Log("ResourceReader: nothing at \"Notes/Missing\", as expected");
     }
