@@ -168,3 +168,55 @@ TEST_F(Texture2DFileTest, ANonReadableTextureIsReadFromItsFileAgainAfterADeviceR
   EXPECT_EQ(device().params.back().filter, 0);
   EXPECT_EQ(device().params.back().wrap, 0);
 }
+
+TEST_F(Texture2DFileTest, CubeMapsAndVolumeTexturesAreReadOnlyWithTheirShape)
+{
+  gGraphicsCaps.hasCubeMaps = true;
+  Cubemap* cube = Keep(MakeStored<Cubemap>(Cubemap::kClassID));
+  cube->Reset();
+  ASSERT_TRUE(cube->InitTexture(4, 4, kTexFormatRGBA32, 0));
+  FillBytes(*cube, 2);
+  Texture3D* volume = Keep(MakeStored<Texture3D>(Texture3D::kClassID));
+  volume->Reset();
+  ASSERT_TRUE(volume->InitTexture(4, 4, kTexFormatAlpha8, 0, 2));
+  FillBytes(*volume, 4);
+
+  struct Case { Texture2D* source; size_t offset; int32_t value; bool kept; const char* what; };
+  const Case cases[] = {
+    {cube, 0, 0, true, "six square faces"},
+    {cube, kImageCountAt, 3, false, "three faces (and bytes for three)"},
+    {cube, kWidthAt, 2, false, "faces that are not square"},
+    {volume, 0, 0, true, "two power-of-two slices"},
+    {volume, kWidthAt, 3, false, "a slice width that is not a power of two"},
+  };
+  int file = 0;
+  for (const Case& c : cases)
+  {
+    SerializedFileWriter writer;
+    writer.AddObject(1, *c.source);
+    SerializedFileWriter::Layout layout;
+    SerializedFileWriter::Bytes bytes = writer.Build(&layout);
+    int32_t blob = 0;
+    std::memcpy(&blob, &bytes[layout.objectStarts[0] + kBlobCountAt], 4);
+    if (c.offset != 0)
+      std::memcpy(&bytes[layout.objectStarts[0] + c.offset], &c.value, 4);
+    if (c.offset == kImageCountAt)
+    {
+      // Make the blob agree with the count so that only the shape is wrong.
+      int32_t shorter = blob / 6 * c.value;
+      std::memcpy(&bytes[layout.objectStarts[0] + kBlobCountAt], &shorter, 4);
+    }
+    std::string name = "shape" + std::to_string(file++) + ".asset";
+    FILE* out = std::fopen(Path(name).c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    device().Clear();
+    LogCapture log;
+    Texture2D* loaded = Load<Texture2D>(name, 1);
+    ASSERT_NE(loaded, nullptr) << c.what;
+    EXPECT_EQ(loaded->GetRawImageData() != nullptr, c.kept) << c.what;
+    EXPECT_EQ(device().uploads.size(), c.kept ? 1u : 0u) << c.what;
+    EXPECT_EQ(log.Count("the texture is left empty"), c.kept ? 0u : 1u) << c.what << "\n" << log.Text();
+  }
+}
