@@ -2,9 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
 {
-    public enum FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 }
-    public enum TextureWrapMode { Repeat = 0, Clamp = 1 }
-
     // The base of every texture: its size and how it is sampled.
     public class Texture : Object
     {
@@ -52,22 +49,5 @@ namespace ZentuEngine
         static extern int Internal_GetHeight(Texture texture);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_GetTexelSize(Texture texture, out Vector2 size);
-    }
-
-    // A texture whose texels the game's data holds.
-    public class Texture2D : Texture
-    {
-        public extern int mipmapCount
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
-
-        // The TextureFormat number of its texels.
-        public extern int format
-        {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-        }
     }
 }

@@ -12,9 +12,9 @@
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/ApplicationState.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Application/ApplicationState.h"
+#include "Runtime/Application/PlayerLoop.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -84,6 +84,7 @@ void HandleClose(PlatformWindow& window)
       return;
     }
     gQuitPending = true;
+    RunShutdownAfterQuit();
   }
   // The OpenGL device goes before its window.
   if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
@@ -113,7 +114,7 @@ void RepaintWhilePaused()
 // What every event not taken above goes through: input, the GUI, composition.
 int CommonTail(PlatformWindow& window, const WindowEvent& event)
 {
-  WindowInputHooks& input = GetWindowInputHooks();
+  const WindowInputHooks& input = GetWindowInputHooks();
   if (gPlayerRunning)
   {
     bool handled = input.processEvent != nullptr && input.processEvent(window, event);
@@ -236,7 +237,7 @@ void DestroyMainWindow()
 int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
 {
   ScreenManager* screen = GetScreenManagerPtr();
-  WindowInputHooks& input = GetWindowInputHooks();
+  const WindowInputHooks& input = GetWindowInputHooks();
   switch (event.type)
   {
   case WindowEventType::kActivate:
@@ -336,6 +337,7 @@ void RunPlayerFrame()
     if (RequestQuit(false))
     {
       gQuitPending = true;
+      RunShutdownAfterQuit();
       PostBatchModeQuitMessage();
       return;
     }

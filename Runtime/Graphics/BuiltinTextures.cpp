@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {

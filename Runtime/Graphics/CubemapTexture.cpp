@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_ENGINE_CLASS(Cubemap, nullptr, nullptr)

@@ -4,15 +4,16 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ObjectLists.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Misc/ApplicationState.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 
 IMPLEMENT_ABSTRACT_ENGINE_CLASS(Texture, &Texture::InitializeClass, &Texture::CleanupClass)
 
 namespace
 {
+  constinit ServiceSlot<int()> s_ColorSpaceQuery;
   int s_AnisoMode = kTexAnisoPerTexture;
   int s_MasterTextureLimit = 0;
 
@@ -82,9 +83,15 @@ void Texture::CheckConsistency()
   m_TextureSettings.m_WrapMode = std::clamp(m_TextureSettings.m_WrapMode, 0, 1);
 }
 
+ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query)
+{
+  return s_ColorSpaceQuery.Install(query);
+}
+
 int Texture::GetActiveTextureColorSpace() const
 {
-  return GetActiveColorSpace() == 1 ? m_ColorSpace : 0;
+  int (*query)() = s_ColorSpaceQuery.Get();
+  return query != nullptr && query() == 1 ? m_ColorSpace : 0;
 }
 
 void Texture::ApplySettings()

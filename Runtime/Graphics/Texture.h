@@ -97,3 +97,8 @@ protected:
 
 // Device access of the texture classes: nothing happens without a device.
 TextureID CreateTextureIDFromDevice();
+
+// The active colour space (1 linear), installed by the application layer's start-up;
+// empty: gamma. Returns what was installed before.
+typedef int (*ActiveColorSpaceQuery)();
+ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query);

@@ -1,5 +1,5 @@
 #include "TextureTestSupport.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Support/LogCapture.h"
 
 namespace

@@ -1,0 +1,148 @@
+#pragma once
+// The consumer of a web stream's data part: decompresses it (or takes it as
+// stored), reads the directory of member files at its start and keeps the data
+// where the persistent manager can open the member files. Kinds: 0 compressed
+// in memory, 1 compressed into the download cache, 2 stored in memory, 3 stored
+// into the download cache (the cache kinds come with the download cache).
+//
+// Threads: FeedData and Finish run on the stream's decompression thread; the
+// main thread reads the processed size, re-reads the directory from the first
+// block (ReadDirectoryFromBlocks) and reads the error. The processed size only
+// grows and is published after the bytes it covers; the error text is locked.
+
+#include <atomic>
+#include <vector>
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Serialize/SerializationTypes.h"
+#include "Runtime/Utilities/EngineString.h"
+
+struct WebStreamFileEntry
+{
+  EngineString name;
+  UInt64 end;
+  UInt8* const* blocks;   // the memory kinds' block array; null for the cache kinds
+  UInt32 start;
+};
+
+class WebStreamFile
+{
+public:
+  enum Kind
+  {
+    kCompressedMemory = 0,
+    kCompressedCache = 1,
+    kUncompressedMemory = 2,
+    kUncompressedCache = 3
+  };
+  enum { kBlockSize = 102400 };
+  typedef std::vector<WebStreamFileEntry, STLAllocator<WebStreamFileEntry, kMemFile> > Directory;
+
+  virtual void AddFile(const EngineString& name, UInt32 start, UInt64 end) = 0;
+  virtual ~WebStreamFile() {}
+  virtual void Finish() {}
+  virtual void FeedData(const UInt8* bytes, size_t count) = 0;
+  virtual int GetKind() const = 0;
+  virtual UInt64 GetExpectedSize() const = 0;
+  virtual UInt64 GetProcessedSize() const = 0;
+
+  // With reportError a failure sets the error text; without, it only answers false.
+  bool ReadDirectory(const UInt8* bytes, size_t length, bool reportError = true);
+  const Directory& GetDirectory() const { return m_Directory; }
+  // True when nothing arrived yet or the directory reads completely from the first
+  // block; the memory kinds only (the others answer false).
+  virtual bool ReadDirectoryFromBlocks(bool clearNewError) { return false; }
+
+  bool HasError();
+  EngineString GetError();
+  void SetError(const EngineString& error);
+
+protected:
+  Directory m_Directory;
+
+private:
+  Mutex m_ErrorLock;
+  EngineString m_Error;
+  std::atomic<bool> m_HasError{false};
+};
+
+// Data kept in 102400-byte blocks, each made when data first reaches it; the
+// block array is sized from the expected size on the first data.
+class WebStreamMemoryBlocks
+{
+public:
+  ~WebStreamMemoryBlocks();
+  // False when the array cannot be made (message printed).
+  bool Reserve(UInt64 size);
+  // False when a block cannot be made (message printed); the bytes are dropped.
+  bool Write(UInt64 offset, const UInt8* bytes, size_t count);
+  UInt8* const* GetBlocks() const { return m_Blocks; }
+  size_t GetBlockCount() const { return m_BlockCount; }
+  const UInt8* GetFirstBlock() const { return m_Blocks != nullptr ? m_Blocks[0] : nullptr; }
+
+private:
+  UInt8** m_Blocks = nullptr;
+  size_t m_BlockCount = 0;
+};
+
+class UncompressedFileStreamMemory : public WebStreamFile
+{
+public:
+  void AddFile(const EngineString& name, UInt32 start, UInt64 end) override;
+  void FeedData(const UInt8* bytes, size_t count) override;
+  int GetKind() const override { return kUncompressedMemory; }
+  UInt64 GetExpectedSize() const override { return m_ExpectedSize; }
+  UInt64 GetProcessedSize() const override { return m_ProcessedSize.load(std::memory_order_acquire); }
+  void SetExpectedSize(UInt64 size) { m_ExpectedSize = size; }
+  bool ReadDirectoryFromBlocks(bool clearNewError) override;
+
+private:
+  UInt64 m_ExpectedSize = 0;
+  std::atomic<UInt64> m_ProcessedSize{0};
+  bool m_Reserved = false;
+  WebStreamMemoryBlocks m_Blocks;
+};
+
+class CompressedFileStream : public WebStreamFile
+{
+public:
+  enum { kLzmaHeaderSize = 13, kOutputWindowSize = 262144 };
+  CompressedFileStream();
+  ~CompressedFileStream() override;
+  void FeedData(const UInt8* bytes, size_t count) override;
+  void Finish() override;
+  UInt64 GetExpectedSize() const override { return m_UncompressedSize; }
+  UInt64 GetProcessedSize() const override { return m_DecompressedSize.load(std::memory_order_acquire); }
+
+protected:
+  // Takes the next count bytes of output from the window.
+  virtual void WriteOutput(size_t count) = 0;
+  const UInt8* GetOutputWindow() const { return m_OutputWindow; }
+  UInt64 GetDecompressedSizeForWriting() const { return m_DecompressedSize.load(std::memory_order_relaxed); }
+
+private:
+  bool ReadLzmaHeader(const UInt8*& bytes, size_t& count);
+  void DecodeLzma(const UInt8* bytes, size_t count);
+  void FreeDecoder();
+
+  bool m_LzmaHeaderRead = false;
+  void* m_Decoder = nullptr;   // the LZMA SDK's decoder state
+  UInt32 m_UncompressedSize = 0;
+  std::atomic<UInt64> m_DecompressedSize{0};
+  UInt8* m_OutputWindow = nullptr;
+};
+
+class CompressedFileStreamMemory : public CompressedFileStream
+{
+public:
+  void AddFile(const EngineString& name, UInt32 start, UInt64 end) override;
+  int GetKind() const override { return kCompressedMemory; }
+  bool ReadDirectoryFromBlocks(bool clearNewError) override;
+
+protected:
+  void WriteOutput(size_t count) override;
+
+private:
+  bool m_Reserved = false;
+  WebStreamMemoryBlocks m_Blocks;
+};
