@@ -52,15 +52,13 @@ Texture::~Texture()
 namespace
 {
   // What a quality level sets in the texture system.
-  QualitySettingsTargets s_QualityTargets;
+  constexpr QualitySettingsTargets kTextureQualityTargets = {&Texture::SetAnisotropicFilteringMode, &Texture::SetMasterTextureLimit};
 }
 
 void Texture::InitializeClass()
 {
   SetGfxTextureReuploadHook(&Texture::ReuploadAllTextures);
-  s_QualityTargets.setAnisotropicFilteringMode = &Texture::SetAnisotropicFilteringMode;
-  s_QualityTargets.setMasterTextureLimit = &Texture::SetMasterTextureLimit;
-  SetQualitySettingsTargets(&s_QualityTargets);
+  SetQualitySettingsTargets(&kTextureQualityTargets);
 }
 
 void Texture::CleanupClass()

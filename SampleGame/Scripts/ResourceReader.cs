@@ -16,6 +16,16 @@ public class ResourceReader : MonoBehaviour
                       checker.texelSize.x.ToString("F6") + " x " + checker.texelSize.y.ToString("F6") + ", " + checker.filterMode + " filtering");
         else
             Debug.Log("ResourceReader: Resources.Load found no texture at \"Textures/Checker\"");
+        Texture2D made = new Texture2D(48, 48);
+        Debug.Log("ResourceReader: a texture made by the script is " + made.width + " x " + made.height + " with " + made.mipmapCount + " mip levels");
+        try
+        {
+            new Texture2D(20000, 4);
+        }
+        catch (ZentuException refused)
+        {
+            Debug.Log("ResourceReader: a texture of 20000 x 4 was refused: " + refused.Message);
+        }
         if (Resources.Load("Notes/Missing") == null)
             Debug.Log("ResourceReader: nothing at \"Notes/Missing\", as expected");
     }
