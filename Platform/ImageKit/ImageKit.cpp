@@ -229,18 +229,20 @@ namespace
       uint16_t* o = out.data();
       if (bpp == 4)
       {
-        // Four 16-bit lanes in one word: a byte times a weight of at most 256 never carries.
-        auto spread = [](uint32_t p) {
-          return uint64_t(p & 0xFFu) | (uint64_t(p & 0xFF00u) << 8) | (uint64_t(p & 0xFF0000u) << 16) | (uint64_t(p & 0xFF000000u) << 24);
-        };
+        // Both pixels widened to eight 16-bit lanes, weighted, and their halves added:
+        // a byte times a weight of at most 256 never leaves its lane.
+        typedef uint8_t Bytes8 __attribute__((vector_size(8)));
+        typedef uint16_t Lanes8 __attribute__((vector_size(16)));
         for (int x = 0; x < destination.width; ++x, o += 4)
         {
           const Tap& c = columns[x];
-          uint32_t a, b;
-          std::memcpy(&a, src + size_t(c.i0) * 4, 4);
-          std::memcpy(&b, src + size_t(c.i1) * 4, 4);
-          uint64_t lanes = spread(a) * uint64_t(256 - c.w1) + spread(b) * uint64_t(c.w1);
-          std::memcpy(o, &lanes, 8);
+          Bytes8 pair;
+          std::memcpy(reinterpret_cast<uint8_t*>(&pair), src + size_t(c.i0) * 4, 4);
+          std::memcpy(reinterpret_cast<uint8_t*>(&pair) + 4, src + size_t(c.i1) * 4, 4);
+          uint16_t w1 = uint16_t(c.w1), w0 = uint16_t(256 - c.w1);
+          Lanes8 weighted = __builtin_convertvector(pair, Lanes8) * Lanes8{w0, w0, w0, w0, w1, w1, w1, w1};
+          Lanes8 sum = weighted + __builtin_shufflevector(weighted, weighted, 4, 5, 6, 7, 0, 1, 2, 3);
+          std::memcpy(o, &sum, 8);
         }
         return;
       }
