@@ -228,3 +228,22 @@ TEST_F(Texture2DTest, PaddedCopiesOnlyForFormatsLaidOutInBlockRows)
   for (uint8_t b : device().uploads[1].bytes)
     ASSERT_EQ(b, 0);
 }
+
+TEST_F(Texture2DTest, TheRegistryMakesTheBuiltTextureClassesAndStandsInForTheOthers)
+{
+  struct Case { int classID; const char* name; bool standIn; };
+  const Case cases[] = {{28, "Texture2D", false}, {89, "Cubemap", false}, {117, "Texture3D", false}, {84, "RenderTexture", true}, {152, "MovieTexture", true}};
+  for (const Case& c : cases)
+  {
+    Object* object = Make<Object>(c.classID);
+    ASSERT_NE(object, nullptr) << c.name;
+    EXPECT_EQ(object->GetClassID(), c.classID);
+    EXPECT_EQ(object->IsStandIn(), c.standIn) << c.name;
+    EXPECT_TRUE(ClassDerivesFrom(c.classID, Texture::kClassID)) << c.name;
+    // A stand-in is a plain texture: it has a device id and answers neutrally.
+    Texture* texture = static_cast<Texture*>(object);
+    EXPECT_NE(texture->GetUnscaledTextureID(), 0u) << c.name;
+    EXPECT_EQ(std::string(GetClassNameByID(c.classID).c_str()), c.name);
+  }
+  EXPECT_EQ(CreateObjectOfClass(Texture::kClassID, 0, kMemBaseObject, kCreateObjectDefault), nullptr);   // abstract
+}
