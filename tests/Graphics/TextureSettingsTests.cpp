@@ -159,3 +159,19 @@ TEST_F(TextureSettingsTest, TextureIDsAreNeverReused)
   EXPECT_NE(b->GetUnscaledTextureID(), padded);
   EXPECT_GT(b->GetUnscaledTextureID(), padded);
 }
+
+TEST_F(TextureSettingsTest, ADeviceResetReachesEveryTextureThroughTheDeviceLayer)
+{
+  Texture2D* texture = Make();
+  ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+  texture->UploadTexture(false);
+  device().Clear();
+  RecreateGfxResources(kRecreateReuploadTextures);   // the class is not initialised: nothing
+  EXPECT_TRUE(device().uploads.empty());
+  Texture::InitializeClass();
+  RecreateGfxResources(kRecreateReuploadTextures);
+  Texture::CleanupClass();
+  ASSERT_EQ(device().uploads.size(), 1u);
+  EXPECT_EQ(device().uploads[0].flags, 1);
+  EXPECT_EQ(device().deletes, std::vector<TextureID>{texture->GetUnscaledTextureID()});
+}
