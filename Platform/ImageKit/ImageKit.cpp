@@ -1,6 +1,8 @@
 #include "Platform/ImageKit/ImageKit.h"
-// The row loops are meant to be vectorised.
+// The row loops are meant to be vectorised (clang does so at -O2 already).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("O3")
+#endif
 #include <algorithm>
 #include <cstddef>
 #include <cstring>

@@ -21,7 +21,7 @@ class MaterialPropertyBlock;
 class PropertySheet;
 class ShaderErrors;
 class SubProgram;
-struct ImageView;
+class ImageView;
 struct ShaderFloatValue;
 struct ShaderVectorValue;
 struct TexEnvBinding;
