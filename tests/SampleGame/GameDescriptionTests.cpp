@@ -59,6 +59,13 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  pattern = stripes\n",
      "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient or solid r g b a)"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  resource = t\n", "mainData: 2: a resource asset needs a ResourceManager described before it"},
+    // Typed script field values.
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.count = int many\n", "mainData: 4: Sign.count: \"many\" is no whole number"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.at = Vector3 1 2\n", "mainData: 4: Sign.at: \"1 2\" is not 3 numbers"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.on = bool[] 1, maybe\n", "mainData: 4: Sign.on: \"maybe\" is no bool (0, 1, true, false)"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.where.x = float 1\n", "mainData: 4: Sign.where.x: \"where\" must be given as \"class <Name>\" before its fields"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.target = ref Nobody\n", "mainData: 4: target: ref names no object of the level: \"Nobody\""},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.target = ref A Mover\n", "mainData: 4: target: \"A\" has no component \"Mover\""},
   };
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("game_description_" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);
