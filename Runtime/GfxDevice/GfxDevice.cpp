@@ -749,9 +749,11 @@ void SetGfxResourceHooks(GfxResourceHook reuploadTextures, GfxResourceHook reloa
   s_ReleaseRenderTextures = releaseRenderTextures;
 }
 
-void SetGfxTextureReuploadHook(GfxResourceHook reuploadTextures)
+GfxResourceHook SetGfxTextureReuploadHook(GfxResourceHook reuploadTextures)
 {
+  GfxResourceHook previous = s_ReuploadTextures;
   s_ReuploadTextures = reuploadTextures;
+  return previous;
 }
 
 void RecreateGfxResources(uint32_t flags)

@@ -168,7 +168,8 @@ void RecreateGfxResources(uint32_t flags);
 typedef void (*GfxResourceHook)();
 void SetGfxResourceHooks(GfxResourceHook reuploadTextures, GfxResourceHook reloadShaders, GfxResourceHook releaseRenderTextures);
 // The texture entry alone (the texture classes install it; the others keep theirs).
-void SetGfxTextureReuploadHook(GfxResourceHook reuploadTextures);
+// Returns the one installed before.
+GfxResourceHook SetGfxTextureReuploadHook(GfxResourceHook reuploadTextures);
 
 // The current device (the threaded client when there is one) and the back end.
 GfxDevice& GetGfxDevice();

@@ -166,11 +166,13 @@ TEST_F(TextureSettingsTest, ADeviceResetReachesEveryTextureThroughTheDeviceLayer
   ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
   texture->UploadTexture(false);
   device().Clear();
-  RecreateGfxResources(kRecreateReuploadTextures);   // the class is not initialised: nothing
+  GfxResourceHook previous = SetGfxTextureReuploadHook(nullptr);
+  RecreateGfxResources(kRecreateReuploadTextures);   // no hook: nothing
   EXPECT_TRUE(device().uploads.empty());
   Texture::InitializeClass();
   RecreateGfxResources(kRecreateReuploadTextures);
   Texture::CleanupClass();
+  SetGfxTextureReuploadHook(previous);
   ASSERT_EQ(device().uploads.size(), 1u);
   EXPECT_EQ(device().uploads[0].flags, 1);
   EXPECT_EQ(device().deletes, std::vector<TextureID>{texture->GetUnscaledTextureID()});
