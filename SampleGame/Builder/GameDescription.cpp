@@ -1,5 +1,6 @@
 #include "SampleGame/Builder/GameDescription.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -7,6 +8,8 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -176,6 +179,66 @@ struct Made
     return object;
   }
 };
+
+// A Texture2D of the described size and format filled with its pattern; null with the reason.
+Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::string& problem)
+{
+  static const std::map<std::string, int> kFormats = {{"RGB24", kTexFormatRGB24}, {"RGBA32", kTexFormatRGBA32}, {"ARGB32", kTexFormatARGB32},
+                                                      {"Alpha8", kTexFormatAlpha8}};
+  int width = 0, height = 0;
+  auto size = described.fields.find("size");
+  if (size == described.fields.end() || std::sscanf(size->second.c_str(), "%d %d", &width, &height) != 2 || width < 1 || height < 1 ||
+      width > 10000 || height > 10000)
+    return problem = "a texture needs \"size = width height\" (1 to 10000 each)", nullptr;
+  auto format = described.fields.find("format");
+  if (format == described.fields.end() || !kFormats.count(format->second))
+    return problem = "a texture needs \"format = RGB24\", RGBA32, ARGB32 or Alpha8", nullptr;
+  std::string pattern = described.fields.count("pattern") ? described.fields.at("pattern") : "gradient";
+  int square = 0, solid[4] = {0, 0, 0, 255};
+  bool checker = std::sscanf(pattern.c_str(), "checker %d", &square) == 1 && square > 0;
+  bool isSolid = std::sscanf(pattern.c_str(), "solid %d %d %d %d", &solid[0], &solid[1], &solid[2], &solid[3]) == 4;
+  if (!checker && !isSolid && pattern != "gradient")
+    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient or solid r g b a)", nullptr;
+  Texture2D* texture = static_cast<Texture2D*>(made.Make(ClassID::Texture2D));
+  texture->Reset();
+  if (!texture->InitTexture(width, height, kFormats.at(format->second), 0, 1))
+    return problem = "the texture cannot be made", nullptr;
+  texture->SetName(described.name.c_str());
+  ImageBuffer rgba(width, height, kTexFormatRGBA32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      uint8_t* p = rgba.GetRowPtr(y) + x * 4;
+      if (checker)
+      {
+        uint8_t v = ((x / square) + (y / square)) % 2 ? 230 : 40;
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
+      }
+      else if (isSolid)
+        for (int c = 0; c < 4; ++c)
+          p[c] = uint8_t(std::clamp(solid[c], 0, 255));
+      else
+      {
+        p[0] = uint8_t(x * 255 / std::max(width - 1, 1));
+        p[1] = uint8_t(y * 255 / std::max(height - 1, 1));
+        p[2] = 128;
+        p[3] = 255;
+      }
+    }
+  int textureFormat = texture->GetTextureFormat();
+  ImageView level0(width, height, GetTextureFormatRowBytes(width, textureFormat), textureFormat, texture->GetRawImageData());
+  level0.BlitFrom(rgba);
+  return texture;
+}
+
+Object* MakeDescribedAsset(const DescribedAsset& described, Made& made, std::string& problem)
+{
+  if (described.className == "Texture2D")
+    return MakeDescribedTexture(described, made, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D)";
+  return nullptr;
+}
 
 // Script fields as the scripting runtime stores them (the same native types, names
 // and flags), so a behaviour reads its typed values from the scene file.
@@ -505,6 +568,25 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
   }
 
+  for (const DescribedAsset& described : level.assets)
+  {
+    std::string problem;
+    Object* asset = MakeDescribedAsset(described, made, problem);
+    if (asset == nullptr)
+      return error = AtLine(described.line, problem), false;
+    byLocalID[nextLocalID++] = asset;
+    if (described.fields.count("resource"))
+    {
+      ResourceManager* resources = nullptr;
+      for (const auto& entry : byLocalID)
+        if (entry.second->GetClassID() == ClassID::ResourceManager)
+          resources = static_cast<ResourceManager*>(entry.second);
+      if (resources == nullptr)
+        return error = AtLine(described.line, "a resource asset needs a ResourceManager described before it"), false;
+      resources->GetContainer().insert({ToLowerASCIICopy(EngineString(described.fields.at("resource").c_str())), PPtr<Object>(asset)});
+    }
+  }
+
   std::map<std::string, Transform*> transforms;
   std::map<std::string, MonoScript*> scripts;
   std::map<std::int64_t, DescribedScriptFields> scriptFieldsByLocalID;
@@ -657,7 +739,7 @@ bool ParseGameDescription(const std::string& text, GameDescription& out, std::st
     {
       std::size_t equals = content.find('=');
       if (fields == nullptr || equals == std::string::npos)
-        return error = AtLine(line, "a field \"name = value\" belongs under a manager or an object"), false;
+        return error = AtLine(line, "a field \"name = value\" belongs under a manager, an asset or an object"), false;
       std::string key = Trim(content.substr(0, equals));
       if (key.empty() || fields->count(key))
         return error = AtLine(line, key.empty() ? "a field without a name" : "field \"" + key + "\" given twice"), false;
@@ -697,6 +779,14 @@ bool ParseGameDescription(const std::string& text, GameDescription& out, std::st
     {
       level.objects.push_back(DescribedObject{rest, {}, line});
       fields = &level.objects.back().fields;
+    }
+    else if (word == "asset")
+    {
+      std::size_t gap = rest.find_first_of(" \t");
+      if (gap == std::string::npos)
+        return error = AtLine(line, "asset needs a class and a name"), false;
+      level.assets.push_back(DescribedAsset{rest.substr(0, gap), Trim(rest.substr(gap)), {}, line});
+      fields = &level.assets.back().fields;
     }
     else
       return error = AtLine(line, "unknown word \"" + word + "\""), false;

@@ -25,6 +25,11 @@
 //                                 values separated by commas)
 //     Greeter.more = class Extra (a nested serializable class, then its fields by path:
 //     Greeter.more.speed = float 2)
+//   asset Texture2D Checker      (an asset stored in the level's file)
+//     size = 100 60              (width height, up to 10000 each)
+//     format = RGB24             (RGB24, RGBA32, ARGB32 or Alpha8)
+//     pattern = checker 8        (squares of 8 pixels; or "gradient", or "solid r g b a")
+//     resource = textures/checker (optional: loadable by that path; needs a ResourceManager)
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>
@@ -45,10 +50,19 @@ struct DescribedObject
   int line = 0;
 };
 
+struct DescribedAsset
+{
+  std::string className;
+  std::string name;
+  std::map<std::string, std::string> fields;
+  int line = 0;
+};
+
 struct DescribedLevel
 {
   int index = 0;
   std::vector<DescribedManager> managers;
+  std::vector<DescribedAsset> assets;
   std::vector<DescribedObject> objects;
 };
 
