@@ -143,8 +143,6 @@ void Mesh::Transfer(TransferFunction& transfer)
     }
     else
     {
-      // A writer of the other byte order gets the raw bytes in that order.
-      const bool otherOrder = TransferFunction::kIsWriting && (transfer.GetFlags() & kSwapEndianess) != 0;
       if (m_MeshCompression != 0)
       {
         IndexBufferBytes indices(kMemGeometry);
@@ -162,14 +160,10 @@ void Mesh::Transfer(TransferFunction& transfer)
       }
       else
       {
-        if (otherOrder)
-          SwapRawDataEndianness();
         transfer.Transfer(m_IndexBuffer, "m_IndexBuffer", kHideInEditorMask);
         transfer.Transfer(m_Skin, "m_Skin", kHideInEditorMask);
         transfer.Transfer(m_BindPose, "m_BindPose", kHideInEditorMask);
         transfer.Transfer(m_VertexData, "m_VertexData", kHideInEditorMask);
-        if (otherOrder)
-          SwapRawDataEndianness();
         transfer.AlignTo4();
         CompressedMesh compressed;
         transfer.Transfer(compressed, "m_CompressedMesh", kHideInEditorMask);
