@@ -3,8 +3,8 @@
 const std::vector<int>& FuzzedClassIDs()
 {
   // GameObject, Transform, TimeManager, InputManager, QualitySettings, TagManager,
-  // PlayerSettings, BuildSettings, PreloadData.
-  static const std::vector<int> ids = {1, 4, 5, 13, 47, 78, 129, 141, 150};
+  // PlayerSettings, BuildSettings, PreloadData, Mesh.
+  static const std::vector<int> ids = {1, 4, 5, 13, 47, 78, 129, 141, 150, 43};
   return ids;
 }
 
