@@ -167,31 +167,36 @@ void Mesh::SetBindposes(const Matrix4x4f* data, uint32_t count)
 void ComputeVertexNormals(const uint8_t* positions, uint32_t positionStride, const uint32_t* triangles, uint32_t vertexCount,
                           uint32_t triangleCount, uint8_t* normals, uint32_t normalStride)
 {
-  auto normal = [&](uint32_t i) -> Vector3f& { return *reinterpret_cast<Vector3f*>(normals + size_t(i) * normalStride); };
-  auto position = [&](uint32_t i) { Vector3f p; std::memcpy(&p, positions + size_t(i) * positionStride, sizeof(p)); return p; };
+  // Sums in a packed array of their own: the strided channels share the vertex block,
+  // which would make every sum reload what it just wrote.
+  dynamic_array<Vector3f> sums(vertexCount, Vector3f(0, 0, 0), kMemGeometry);
+  dynamic_array<Vector3f> packed(kMemGeometry);
+  packed.resize_uninitialized(vertexCount);
   for (uint32_t i = 0; i < vertexCount; ++i)
-    normal(i) = Vector3f(0, 0, 0);
+    std::memcpy(&packed[i], positions + size_t(i) * positionStride, 12);
+  Vector3f* sum = sums.data();
+  const Vector3f* p = packed.data();
   for (uint32_t t = 0; t < triangleCount; ++t)
   {
     const uint32_t a = triangles[t * 3], b = triangles[t * 3 + 1], c = triangles[t * 3 + 2];
     if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
       continue;
-    const Vector3f pa = position(a), pb = position(b), pc = position(c);
-    const Vector3f e1 = pb - pa, e2 = pc - pa;
+    const Vector3f e1 = p[b] - p[a], e2 = p[c] - p[a];
     const Vector3f f(e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x);
-    normal(a) = normal(a) + f;
-    normal(b) = normal(b) + f;
-    normal(c) = normal(c) + f;
+    sum[a] = sum[a] + f;
+    sum[b] = sum[b] + f;
+    sum[c] = sum[c] + f;
   }
   for (uint32_t i = 0; i < vertexCount; ++i)
   {
-    Vector3f& n = normal(i);
+    Vector3f n = sum[i];
     const float sq = n.x * n.x + n.y * n.y + n.z * n.z;
     if (sq != 0.0f)
     {
       const float inv = 1.0f / std::sqrt(sq);
       n = Vector3f(n.x * inv, n.y * inv, n.z * inv);
     }
+    std::memcpy(normals + size_t(i) * normalStride, &n, 12);
   }
 }
 

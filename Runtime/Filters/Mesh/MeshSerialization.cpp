@@ -1,6 +1,8 @@
 // The stored form of a mesh, its compressed variant and the upgrades of stored
 // versions 1 to 5.
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <type_traits>
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -57,6 +59,29 @@ namespace
       transfer.Transfer(handedness, "handedness");
     }
   };
+
+  // The largest of count indices, eight at a time (16-bit lanes compared with the sign
+  // bit flipped, which plain SSE2 has).
+  uint32_t HighestIndex(const uint16_t* p, uint32_t count)
+  {
+    typedef int16_t Lanes __attribute__((vector_size(16)));
+    const Lanes flip = {INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN, INT16_MIN};
+    Lanes best = flip;
+    uint32_t k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+      Lanes v;
+      std::memcpy(&v, p + k, 16);
+      v ^= flip;
+      best = v > best ? v : best;
+    }
+    int32_t highest = 0;
+    for (int i = 0; i < 8; ++i)
+      highest = std::max(highest, int32_t(uint16_t(best[i] ^ INT16_MIN)));
+    for (; k < count; ++k)
+      highest = std::max(highest, int32_t(p[k]));
+    return uint32_t(highest);
+  }
 
   void SwapIndexBuffer(IndexBufferBytes& buffer)
   {
@@ -364,13 +389,10 @@ void Mesh::ValidateAfterRead()
   {
     SubMesh& sm = m_SubMeshes[i];
     bool bad = (sm.firstByte & 1) != 0 || uint64_t(sm.firstByte) + uint64_t(sm.indexCount) * 2 > m_IndexBuffer.size();
-    if (!bad)
-      for (uint32_t k = 0; k < sm.indexCount; ++k)
-        if (indices[sm.firstByte / 2 + k] >= vertexCount)
-        {
-          bad = true;
-          break;
-        }
+    if (!bad && sm.indexCount != 0)
+    {
+      bad = HighestIndex(indices + sm.firstByte / 2, sm.indexCount) >= vertexCount;
+    }
     if (bad)
     {
       // Its indices are not drawn: the submesh stays, empty.
