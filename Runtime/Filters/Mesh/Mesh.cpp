@@ -243,22 +243,18 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t subme
   SubMesh& sm = m_SubMeshes[submeshIndex];
   const size_t oldBytes = size_t(sm.indexCount) * 2;
   const size_t newBytes = size_t(count) * 2;
-  UInt8* start = m_IndexBuffer.data() + sm.firstByte;
   if (newBytes > oldBytes)
   {
-    static const UInt8 kZeros[64] = {};
-    size_t grow = newBytes - oldBytes;
-    size_t at = sm.firstByte + oldBytes;
-    while (grow > 0)
-    {
-      const size_t n = std::min(grow, sizeof(kZeros));
-      m_IndexBuffer.insert(m_IndexBuffer.data() + at, kZeros, kZeros + n);
-      at += n;
-      grow -= n;
-    }
+    // Grow once and move only the bytes behind the range.
+    const size_t grow = newBytes - oldBytes;
+    const size_t at = size_t(sm.firstByte) + oldBytes;
+    const size_t tail = m_IndexBuffer.size() - at;
+    m_IndexBuffer.resize_uninitialized(m_IndexBuffer.size() + grow);
+    std::memmove(m_IndexBuffer.data() + at + grow, m_IndexBuffer.data() + at, tail);
+    std::memset(m_IndexBuffer.data() + at, 0, grow);
   }
   else if (newBytes < oldBytes)
-    m_IndexBuffer.erase(start, start + (oldBytes - newBytes));
+    m_IndexBuffer.erase(m_IndexBuffer.data() + sm.firstByte, m_IndexBuffer.data() + sm.firstByte + (oldBytes - newBytes));
 
   sm.indexCount = count;
   sm.isTriStrip = strip ? 2 : 0;
