@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Filters/Mesh/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/MinMaxBox.h"

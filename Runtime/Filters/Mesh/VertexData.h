@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Filters/Mesh/VertexStreams.h"
+#include "Runtime/GfxDevice/VertexStreams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Serialize/SerializationTypes.h"
 #include "Runtime/Serialize/TransferFlags.h"
