@@ -4,7 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/null/NullVBO.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 namespace
 {

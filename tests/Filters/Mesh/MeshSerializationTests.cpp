@@ -3,7 +3,7 @@
 #include "Filters/Mesh/MeshTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Serialize/SerializedFileTestSupport.h"
 
 // TransferUtility.h and Remapper.h name different sets alike; only this is needed.
