@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "Filters/Mesh/MeshTestSupport.h"
+#include "BaseClasses/MessageTestSupport.h"
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
 namespace
@@ -216,4 +218,54 @@ TEST(MeshModel, InstantiatedCopyForAnOwner)
   EXPECT_EQ(GetInstantiatedMesh(copy.get(), owner.get()), copy.get());
   MeshPtr fresh(GetInstantiatedMesh(nullptr, owner.get()));
   EXPECT_STREQ(fresh->GetName(), "Owner");
+}
+
+// A user of meshes: records the mesh messages it hears, in order (an ID below the
+// registry's maximum, so that the handler tables hold it).
+class MeshUserTestComponent : public Component
+{
+  DECLARE_ENGINE_CLASS(MeshUserTestComponent, Component, 211)
+public:
+  MeshUserTestComponent(MemoryLabel label, CreationKind kind) : Component(label, kind) {}
+  std::vector<std::string> received;
+};
+
+namespace
+{
+  void Record(Object* receiver, int messageID, MessageArgument&)
+  {
+    static_cast<MeshUserTestComponent*>(receiver)->received.push_back(GetMessageHandler().GetMessageForID(messageID).messageName);
+  }
+  void InitMeshUserTestComponent()
+  {
+    RegisterMessageHandler(211, kDidModifyMesh, &Record, 0);
+    RegisterMessageHandler(211, kDidModifyBounds, &Record, 0);
+    RegisterMessageHandler(211, kDidDeleteMesh, &Record, 0);
+  }
+}
+IMPLEMENT_ENGINE_CLASS(MeshUserTestComponent, InitMeshUserTestComponent, nullptr)
+
+TEST(MeshModel, UsersHearChangesBoundsAndDeletion)
+{
+  EnsureMessageSystemReady();
+  MeshUserTestComponent* user = static_cast<MeshUserTestComponent*>(CreateObjectOfClass(211, 0, kMemBaseObject, kCreateObjectDefault));
+  ASSERT_NE(user, nullptr);
+  IntrusiveListNode node(user);
+  {
+    MeshPtr mesh = MakeMesh();
+    mesh->AddObjectUser(node);
+    std::vector<Vector3f> v = LineVertices(3);
+    mesh->SetVertices(v.data(), 3);   // changed, then new bounds
+    const uint32_t t[] = {0, 1, 2};
+    mesh->SetTrianglesOrStrip(t, 3, 0, false);   // submesh bounds, then changed
+    LogCapture log;
+    mesh->SetTrianglesOrStrip(t, 4, 0, false);   // refused: nothing sent
+    mesh->SetBounds(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    EXPECT_EQ(user->received, (std::vector<std::string>{"OnDidModifyMesh", "OnDidModifyMeshBounds", "OnDidModifyMeshBounds", "OnDidModifyMesh",
+                                                        "OnDidModifyMeshBounds"}));
+    user->received.clear();
+  }
+  EXPECT_EQ(user->received, (std::vector<std::string>{"OnDidModifyMeshDelete"}));
+  EXPECT_FALSE(node.IsInList()) << "the dying mesh unlinks its users";
+  DeleteObjectInternal(user);
 }
