@@ -22,6 +22,14 @@ namespace
 
   uint64_t ReadBits(const PackedBytes& data, uint64_t bit, int bits)
   {
+    // Items of up to 32 bits lie within the 8 bytes from their first one (at most 7 + 32 bits).
+    const uint64_t first = bit / 8;
+    if (first + 8 <= data.size())
+    {
+      uint64_t word;
+      std::memcpy(&word, data.data() + first, 8);
+      return (word >> (bit % 8)) & ((uint64_t(1) << bits) - 1);
+    }
     uint64_t value = 0;
     for (int i = 0; i < bits;)
     {
@@ -114,19 +122,21 @@ void PackedBitVector::UnpackFloats(float* out, int itemsPerChunk, int chunkStrid
   const uint32_t mask = b >= 32 ? 0xFFFFFFFFu : uint32_t((uint64_t(1) << b) - 1);
   const float scale = float(1.0 / m_Range);
   const float divisor = float(mask) * scale;
+  // A range of 0 (all values equal) or no bits give the start value itself.
+  const bool constant = m_Range == 0.0f || mask == 0 || !std::isfinite(divisor) || divisor == 0.0f;
   uint64_t bit = uint64_t(startItem) * uint64_t(b);
   for (int c = 0; c < chunkCount; ++c)
   {
     float* chunk = reinterpret_cast<float*>(reinterpret_cast<UInt8*>(out) + size_t(c) * chunkStride);
-    for (int i = 0; i < itemsPerChunk; ++i, bit += uint64_t(b))
+    if (constant)
     {
-      const uint32_t q = b > 0 ? uint32_t(ReadBits(m_Data, bit, b)) & mask : 0;
-      // A range of 0 (all values equal) or no bits give the start value itself.
-      if (m_Range == 0.0f || mask == 0 || !std::isfinite(divisor) || divisor == 0.0f)
+      for (int i = 0; i < itemsPerChunk; ++i)
         chunk[i] = m_Start;
-      else
-        chunk[i] = float(q) / divisor + m_Start;
+      bit += uint64_t(b) * uint64_t(itemsPerChunk);
+      continue;
     }
+    for (int i = 0; i < itemsPerChunk; ++i, bit += uint64_t(b))
+      chunk[i] = float(uint32_t(ReadBits(m_Data, bit, b)) & mask) / divisor + m_Start;
   }
 }
 
