@@ -80,7 +80,7 @@ void Mesh::GetVertexUploadData(VertexUploadData& out, uint32_t channels, uint32_
   for (int c = 0; c < kShaderChannelCount; ++c)
     out.channelFormats[c].format = c == kShaderChannelColor ? 7 : 0;
   for (int s = 0; s < kMaxVertexStreams; ++s)
-    out.streams[s] = m_VertexData.GetStreams().streams[s];
+    out.streams[s].info = m_VertexData.GetStreams().streams[s];
   out.commonStride = int32_t(m_VertexData.GetVertexSize());
   missing = 0;
   if ((channels & kVertexChannelMaskVertex) != 0)
