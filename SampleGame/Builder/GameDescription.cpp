@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -158,6 +159,45 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
   }
   problem = className + " has no field \"" + key + "\" the builder can set";
   return false;
+}
+
+// The primitive meshes the description can ask for: a cube of 24 vertices (four per
+// face, so each face keeps its own normal) or a plane of 2 triangles, both of size 1.
+bool MakePrimitiveMesh(Mesh& mesh, const std::string& shape)
+{
+  std::vector<Vector3f> vertices, normals;
+  std::vector<Vector2f> uv;
+  std::vector<uint32_t> triangles;
+  auto face = [&](const Vector3f& n, const Vector3f& u, const Vector3f& v) {
+    const uint32_t first = uint32_t(vertices.size());
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const auto& c : corners)
+    {
+      vertices.push_back(n * 0.5f + u * c[0] + v * c[1]);
+      normals.push_back(n);
+      uv.push_back(Vector2f(c[0] + 0.5f, c[1] + 0.5f));
+    }
+    triangles.insert(triangles.end(), {first, first + 2, first + 1, first, first + 3, first + 2});
+  };
+  if (shape == "plane")
+    face(Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1));
+  else if (shape == "cube")
+  {
+    face(Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1));
+    face(Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0));
+    face(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
+    face(Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    face(Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0));
+    face(Vector3f(0, 0, -1), Vector3f(1, 0, 0), Vector3f(0, 1, 0));
+  }
+  else
+    return false;
+  const uint32_t n = uint32_t(vertices.size());
+  mesh.SetVertices(vertices.data(), n);
+  mesh.SetNormals(normals.data(), n);
+  mesh.SetUv(0, uv.data(), n);
+  mesh.SetTrianglesOrStrip(triangles.data(), uint32_t(triangles.size()), 0, false);
+  return true;
 }
 
 struct Made
@@ -547,16 +587,31 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     byLocalID[slot + 1] = manager;
     if (described.className == "ResourceManager")
     {
-      // Each field is a text resource: its path (looked up lower-cased) and its text.
+      // Each field is a resource by its path (looked up lower-cased): a text, or with
+      // "asset Mesh <shape>" a primitive mesh.
       ResourceManager& resources = static_cast<ResourceManager&>(*manager);
+      static const std::string kMeshAsset = "asset Mesh ";
       for (const auto& field : described.fields)
       {
-        TextAsset* text = static_cast<TextAsset*>(made.Make(ClassID::TextAsset));
         std::string leaf = field.first.substr(field.first.find_last_of('/') + 1);
-        text->SetName(leaf.c_str());
-        text->AssignScriptText(EngineString(field.second.c_str()));
-        resources.GetContainer().insert({ToLowerASCIICopy(EngineString(field.first.c_str())), PPtr<Object>(text)});
-        byLocalID[nextLocalID++] = text;
+        Object* asset;
+        if (field.second.compare(0, kMeshAsset.size(), kMeshAsset) == 0)
+        {
+          Mesh* mesh = static_cast<Mesh*>(made.Make(Mesh::kClassID));
+          const std::string shape = field.second.substr(kMeshAsset.size());
+          if (mesh == nullptr || !MakePrimitiveMesh(*mesh, shape))
+            return error = AtLine(described.line, "\"" + shape + "\" is no primitive mesh (cube, plane)"), false;
+          asset = mesh;
+        }
+        else
+        {
+          TextAsset* text = static_cast<TextAsset*>(made.Make(ClassID::TextAsset));
+          text->AssignScriptText(EngineString(field.second.c_str()));
+          asset = text;
+        }
+        asset->SetName(leaf.c_str());
+        resources.GetContainer().insert({ToLowerASCIICopy(EngineString(field.first.c_str())), PPtr<Object>(asset)});
+        byLocalID[nextLocalID++] = asset;
       }
       continue;
     }

@@ -6,8 +6,9 @@
 //   level 0                      (level 0 is "mainData"; level n is "level<n-1>")
 //   manager PlayerSettings       (project-wide managers, level 0 only)
 //     productName = Sample Game
-//   manager ResourceManager      (every field a text asset loadable by path)
-//     notes/greeting = Hello
+//   manager ResourceManager      (every field an asset loadable by path: a text asset,
+//     notes/greeting = Hello      or a primitive mesh made by the build)
+//     meshes/cube = asset Mesh cube   (cube or plane)
 //   object Spinner               (a game object with a Transform)
 //     position = 0 1 0
 //     rotation = 0 0 0 1         (x y z w)
