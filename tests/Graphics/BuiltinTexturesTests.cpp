@@ -63,6 +63,10 @@ TEST_F(BuiltinTexturesTest, NothingBeforeInitialisation)
 
 TEST_F(BuiltinTexturesTest, TexelsAndBindings)
 {
+  // The attenuation ramp's Alpha8 form: a device that stores no Alpha16.
+  const bool alpha16 = gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha16];
+  gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha16] = false;
+  struct Restore { bool value; ~Restore() { gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha16] = value; } } restore{alpha16};
   InitializeBuiltinTextures();
   int count = CountTextures();
   EXPECT_EQ(count, 10);   // no cube maps, no volume textures on this device
@@ -103,7 +107,7 @@ TEST_F(BuiltinTexturesTest, TexelsAndBindings)
 
   Texture2D* attenuation = GetBuiltinAttenuationTexture();
   ASSERT_NE(attenuation, nullptr);
-  ASSERT_EQ(attenuation->GetTextureFormat(), kTexFormatAlpha8);   // the null device has no Alpha16
+  ASSERT_EQ(attenuation->GetTextureFormat(), kTexFormatAlpha8);
   const uint8_t* a = attenuation->GetRawImageData();
   EXPECT_EQ(a[0], 255);
   EXPECT_EQ(a[512], 19);
