@@ -1,4 +1,5 @@
 #include "Platform/SDL2/SDL2WindowBackend.h"
+#include "Platform/SDL2/SDL2GLContextSystem.h"
 #include "Platform/SDL2/SDL2KeyTable.h"
 
 #include <SDL2/SDL.h>
@@ -220,6 +221,11 @@ public:
     flags |= params.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (params.popup)
       flags |= SDL_WINDOW_BORDERLESS;
+    if (params.openGL)
+    {
+      SetGLFramebufferAttributes(params.samples);
+      flags |= SDL_WINDOW_OPENGL;
+    }
     SDL_Window* window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           params.width, params.height, flags);
     if (window == nullptr)

@@ -41,6 +41,10 @@ struct WindowCreateParams
   int height = 240;
   bool hidden = true;
   bool popup = false;       // no caption or border
+  // A window drawn with OpenGL has its framebuffer fixed when it is made, as a pixel
+  // format: RGBA8, depth 24, stencil 8, double-buffered, samples (0: none).
+  bool openGL = false;
+  int samples = 0;
 };
 
 class PlatformWindow
