@@ -1,5 +1,8 @@
 #include "Player/PlayerStartup.h"
+#include "Platform/EGL/EGLContextSystem.h"
+#include "Platform/GLContext/GLContextSystem.h"
 #include "Platform/GTK/GtkDialogToolkit.h"
+#include "Platform/SDL2/SDL2GLContextSystem.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
@@ -17,9 +20,12 @@
 #include "PlatformDependent/WinPlayer/ScreenSelector.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "PlatformDependent/WinPlayer/VideoMemory.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GLCaps.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Misc/ApplicationHooks.h"
 #include "Runtime/Misc/ApplicationState.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -28,6 +34,7 @@
 #include "Runtime/Misc/EngineInitialization.h"
 #include "Runtime/Misc/EngineLifecycleHooks.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopHooks.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/SaveAndLoadHelper.h"
@@ -177,6 +184,43 @@ void RunBatchModeLoop(BatchModeWindowHolder* window)
   }
 }
 
+int PrimaryVideoMemoryMB(const char** method)
+{
+  return DetectVideoMemoryMB(nullptr, method);
+}
+
+// The OpenGL back end over the context system that goes with the window back end:
+// SDL's own GL support for SDL windows (their contexts cannot share with EGL's), EGL
+// without a window system otherwise. Null when neither can start.
+std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
+{
+  std::string error;
+  std::unique_ptr<GLContextSystem> system =
+    windows != nullptr ? CreateSDL2GLContextSystem(error) : CreateEGLContextSystem(error);
+  if (system == nullptr)
+  {
+    ConsolePrintf("GL: no OpenGL context system (%s)\n", error.c_str());
+    return nullptr;
+  }
+  SetGLContextSystem(system.get());
+  GLCapsSources sources = {};
+  sources.detectVideoMemoryMB = PrimaryVideoMemoryMB;
+  SetGLCapsSources(sources);
+  SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
+  return system;
+}
+
+// Until cameras render, a frame of the OpenGL device would show whatever its back
+// buffer held: the player clears it so the window and a screenshot show a defined
+// (black) picture. A camera step installed later takes the slot over.
+void ClearScreenWithoutCameras()
+{
+  if (!HasGfxDevice())
+    return;
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
+}
+
 void ShutdownPlayerGraphics()
 {
   if (gGraphicsShutDown)
@@ -237,9 +281,18 @@ int PlayerMain(int argumentCount, char** arguments)
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
     ShowFatalErrorAndExit("Failed to initialize player");
 
-  SetForcedGfxDeviceKind(kNullGfxDevice);
+  // Batch mode renders nothing: the null device. Otherwise the device is chosen as
+  // the options and the machine allow (Direct3D 9 is not built: OpenGL follows).
+  std::unique_ptr<GLContextSystem> glSystem;
+  if (gBatchMode)
+    SetForcedGfxDeviceKind(kNullGfxDevice);
+  else
+    glSystem = StartOpenGLBackend(windowBackend.get());
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
+  PlayerLoopHooks& loopHooks = GetPlayerLoopHooks();
+  if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
+    loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
 
   PlayerSettings* settings = GetPlayerSettings();
   const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
@@ -258,6 +311,8 @@ int PlayerMain(int argumentCount, char** arguments)
       // Quit in the dialog: the game never starts.
       ShutdownAfterQuit();
       ShutdownPlayerGraphics();
+      SetGLContextSystem(nullptr);
+      glSystem.reset();
       SetWindowBackend(nullptr);
       windowBackend.reset();
       PlayerPrefs::SetStore(nullptr);
@@ -292,6 +347,8 @@ int PlayerMain(int argumentCount, char** arguments)
   DestroyMainWindow();
 
   ShutdownPlayerGraphics();
+  SetGLContextSystem(nullptr);
+  glSystem.reset();
   SetWindowBackend(nullptr);
   windowBackend.reset();
   // The runtime library stays mapped to the end of the process: the runtime has been
