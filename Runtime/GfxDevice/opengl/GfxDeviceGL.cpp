@@ -286,6 +286,13 @@ DeviceBlendState* GfxDeviceGL::CreateBlendState(const GfxBlendState& state)
   DeviceBlendStateGL object;
   object.sourceState = state;
   object.alphaFunc = Lookup(kCompareFunctions, state.alphaTest);
+  object.src = int(Lookup(kBlendFactors, state.srcBlend));
+  object.dst = int(Lookup(kBlendFactors, state.dstBlend));
+  object.srcAlpha = int(Lookup(kBlendFactors, state.srcBlendAlpha));
+  object.dstAlpha = int(Lookup(kBlendFactors, state.dstBlendAlpha));
+  object.op = int(Lookup(kBlendOps, state.blendOp));
+  object.opAlpha = int(Lookup(kBlendOps, state.blendOpAlpha));
+  object.blendingOff = object.src == GL_ONE && object.dst == GL_ZERO && object.srcAlpha == object.src && object.dstAlpha == GL_ZERO;
   return &m_State.blendStates.emplace(state, object).first->second;
 }
 
@@ -343,11 +350,9 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
     gGL.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
     m_State.colorWriteMask = mask;
   }
-  const int src = int(Lookup(kBlendFactors, desc.srcBlend)), dst = int(Lookup(kBlendFactors, desc.dstBlend));
-  const int srcAlpha = int(Lookup(kBlendFactors, desc.srcBlendAlpha)), dstAlpha = int(Lookup(kBlendFactors, desc.dstBlendAlpha));
-  const int op = int(Lookup(kBlendOps, desc.blendOp)), opAlpha = int(Lookup(kBlendOps, desc.blendOpAlpha));
-  const bool off = src == GL_ONE && dst == GL_ZERO && srcAlpha == src && dstAlpha == GL_ZERO;
-  if (!off)
+  const int src = object->src, dst = object->dst, srcAlpha = object->srcAlpha, dstAlpha = object->dstAlpha;
+  const int op = object->op, opAlpha = object->opAlpha;
+  if (!object->blendingOff)
   {
     if (src != m_State.srcBlend || dst != m_State.destBlend || srcAlpha != m_State.srcBlendAlpha || dstAlpha != m_State.destBlendAlpha)
     {

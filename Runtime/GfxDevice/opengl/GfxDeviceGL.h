@@ -14,6 +14,10 @@ class NullDynamicVBO;
 struct DeviceBlendStateGL : DeviceBlendState
 {
   GLenum alphaFunc;
+  // The description translated once: factors, equations, whether it blends at all.
+  int src, dst, srcAlpha, dstAlpha;
+  int op, opAlpha;
+  bool blendingOff;
 };
 struct DeviceDepthStateGL : DeviceDepthState
 {
