@@ -26,18 +26,18 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Misc/ApplicationHooks.h"
-#include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/Application/ApplicationHooks.h"
+#include "Runtime/Application/ApplicationState.h"
 #include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/Misc/DataFolder.h"
-#include "Runtime/Misc/EngineLifecycleHooks.h"
-#include "Runtime/Misc/EngineInitialization.h"
-#include "Runtime/Misc/EngineLifecycleHooks.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopHooks.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/SaveAndLoadHelper.h"
+#include "Runtime/Application/DataFolder.h"
+#include "Runtime/Application/EngineLifecycleHooks.h"
+#include "Runtime/Application/EngineInitialization.h"
+#include "Runtime/Application/EngineLifecycleHooks.h"
+#include "Runtime/Application/PlayerLoop.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -203,9 +203,8 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
     return nullptr;
   }
   SetGLContextSystem(system.get());
-  GLCapsSources sources = {};
-  sources.detectVideoMemoryMB = PrimaryVideoMemoryMB;
-  SetGLCapsSources(sources);
+  static const GLCapsSources kSources = {PrimaryVideoMemoryMB, nullptr, nullptr, nullptr};
+  SetGLCapsSources(&kSources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
   return system;
 }
@@ -219,6 +218,13 @@ void ClearScreenWithoutCameras()
     return;
   const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
   GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
+}
+
+void StopOpenGLBackend()
+{
+  SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);
+  SetGLCapsSources(nullptr);
+  SetGLContextSystem(nullptr);
 }
 
 void ShutdownPlayerGraphics()
@@ -311,7 +317,7 @@ int PlayerMain(int argumentCount, char** arguments)
       // Quit in the dialog: the game never starts.
       ShutdownAfterQuit();
       ShutdownPlayerGraphics();
-      SetGLContextSystem(nullptr);
+      StopOpenGLBackend();
       glSystem.reset();
       SetWindowBackend(nullptr);
       windowBackend.reset();
@@ -347,7 +353,7 @@ int PlayerMain(int argumentCount, char** arguments)
   DestroyMainWindow();
 
   ShutdownPlayerGraphics();
-  SetGLContextSystem(nullptr);
+  StopOpenGLBackend();
   glSystem.reset();
   SetWindowBackend(nullptr);
   windowBackend.reset();

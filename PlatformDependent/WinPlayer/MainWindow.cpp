@@ -13,9 +13,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Misc/ApplicationState.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Application/ApplicationState.h"
+#include "Runtime/Application/PlayerLoop.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -5,8 +5,8 @@
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 

@@ -2,6 +2,7 @@
 #include "Platform/GLContext/GLContextSystem.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,7 +13,14 @@
 
 namespace
 {
-GLCapsSources s_Sources = {};
+constinit ServiceSlot<const GLCapsSources> s_SourcesSlot;
+const GLCapsSources kNoSources = {};
+
+const GLCapsSources& Sources()
+{
+  const GLCapsSources* sources = s_SourcesSlot.Get();
+  return sources != nullptr ? *sources : kNoSources;
+}
 const char* s_Extensions = nullptr;
 bool s_WglRead = false;
 std::string s_WglExtensions;
@@ -127,11 +135,9 @@ int ShaderLevel(const GraphicsCaps& caps)
 }
 }
 
-GLCapsSources SetGLCapsSources(const GLCapsSources& sources)
+const GLCapsSources* SetGLCapsSources(const GLCapsSources* sources)
 {
-  GLCapsSources previous = s_Sources;
-  s_Sources = sources;
-  return previous;
+  return s_SourcesSlot.Install(sources);
 }
 
 int ParseGLVersion(const char* version, int& major, int& minor)
@@ -217,8 +223,8 @@ void InitGLCaps(GraphicsCaps& caps)
   caps.fixedVersionString = fixed;
   caps.apiVersionString = fixed;
   caps.vendorID = caps.rendererID = 0;
-  if (s_Sources.getPrimaryDisplayIDs != nullptr)
-    s_Sources.getPrimaryDisplayIDs(caps.vendorID, caps.rendererID);
+  if (Sources().getPrimaryDisplayIDs != nullptr)
+    Sources().getPrimaryDisplayIDs(caps.vendorID, caps.rendererID);
   caps.driverLibraryString = "n/a";
 
   ConsolePrintf("OpenGL:\n");
@@ -228,7 +234,7 @@ void InitGLCaps(GraphicsCaps& caps)
 
   std::string driverName;
   uint32_t driverVersion[2] = {0, 0};
-  if (s_Sources.getDisplayDriverVersion != nullptr && s_Sources.getDisplayDriverVersion(driverName, driverVersion))
+  if (Sources().getDisplayDriverVersion != nullptr && Sources().getDisplayDriverVersion(driverName, driverVersion))
   {
     char library[256];
     std::snprintf(library, sizeof(library), "%s %i.%i.%i.%i", driverName.c_str(), int(driverVersion[0] >> 16),
@@ -238,7 +244,7 @@ void InitGLCaps(GraphicsCaps& caps)
   }
 
   const char* method = "fallback";
-  int videoMemory = s_Sources.detectVideoMemoryMB != nullptr ? s_Sources.detectVideoMemoryMB(&method) : 64;
+  int videoMemory = Sources().detectVideoMemoryMB != nullptr ? Sources().detectVideoMemoryMB(&method) : 64;
   caps.videoMemoryMB = float(videoMemory);
   ConsolePrintf("    VRAM:     %i MB (via %s)\n", videoMemory, method);
   ConsolePrintf("    Extensions: %s\n", s_Extensions);
@@ -368,7 +374,7 @@ void ApplyGLDriverWorkarounds(GraphicsCaps& caps, int version)
   std::string driverName;
   uint32_t driverVersionParts[2] = {0, 0};
   const bool haveDriver =
-    s_Sources.getDisplayDriverVersion != nullptr && s_Sources.getDisplayDriverVersion(driverName, driverVersionParts);
+    Sources().getDisplayDriverVersion != nullptr && Sources().getDisplayDriverVersion(driverName, driverVersionParts);
   if (!haveDriver)
     driverName.clear();
   const uint64_t driverVersion = DriverVersion64(driverVersionParts);
@@ -475,7 +481,7 @@ void ApplyGLDriverWorkarounds(GraphicsCaps& caps, int version)
     }
     ConsolePrintf("GL: disabling render-to-cubemap due to Radeon driver bugs\n");
     caps.hasRenderToCubemap = false;
-    const int windowsVersion = s_Sources.getWindowsVersionNumber != nullptr ? s_Sources.getWindowsVersionNumber() : 0;
+    const int windowsVersion = Sources().getWindowsVersionNumber != nullptr ? Sources().getWindowsVersionNumber() : 0;
     if (windowsVersion >= 60 || Contains(renderer, "Radeon HD"))
     {
       ConsolePrintf("GL: disabling mipmapped render textures due to Radeon driver bugs\n");

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <string>
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 // What the caps ask of the player shell; a null entry answers "unknown".
 struct GLCapsSources
@@ -21,8 +21,9 @@ struct GLCapsSources
   // PCI vendor and device of the primary display; null: 0 and 0.
   void (*getPrimaryDisplayIDs)(int& vendor, int& device);
 };
-// Returns the previous sources.
-GLCapsSources SetGLCapsSources(const GLCapsSources& sources);
+// One table installed whole (the installer keeps it alive); null uninstalls. Returns
+// the previous one.
+const GLCapsSources* SetGLCapsSources(const GLCapsSources* sources);
 
 // major * 10 + minor from the start of a GL_VERSION text: major the leading digits,
 // minor the one digit after a '.', else 0.

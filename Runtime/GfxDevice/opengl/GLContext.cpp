@@ -4,9 +4,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Misc/ErrorDetails.h"
-#include "Runtime/Misc/QualitySettings.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/ErrorDetails.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MainThreadID.h"
 
@@ -23,6 +23,7 @@ GraphicsContextGL* s_Master = nullptr;
 GraphicsContextGL* s_Main = nullptr;
 std::string s_WindowClassName;
 std::set<const void*> s_PixelFormatSet;
+std::set<GraphicsContextGL, GraphicsContextGLLess> s_Contexts;
 
 void DetailFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void DetailFormatted(const char* format, ...)
@@ -63,8 +64,7 @@ GraphicsContextGL GraphicsContextGL::FromCurrent()
 
 std::set<GraphicsContextGL, GraphicsContextGLLess>& GetGLContexts()
 {
-  static std::set<GraphicsContextGL, GraphicsContextGLLess> contexts;
-  return contexts;
+  return s_Contexts;
 }
 
 void SetGLWindowClassName(const std::string& name) { s_WindowClassName = name; }

@@ -4,9 +4,9 @@
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
-#include "Runtime/Misc/NativePlugins.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>
@@ -166,7 +166,9 @@ GfxDeviceGL::GfxDeviceGL()
 
 GfxDeviceGL::~GfxDeviceGL()
 {
-  SendGraphicsDeviceEventToPlugins(nullptr, 0, 1);
+  // Native plug-ins hear that the OpenGL device shuts down.
+  if (GetGfxDeviceListeners().deviceEvent != nullptr)
+    GetGfxDeviceListeners().deviceEvent(nullptr, 0, 1);
   if (m_State.framebuffer != 0)
     gGL.glDeleteFramebuffersEXT(1, &m_State.framebuffer);
   delete m_DynamicVBO;

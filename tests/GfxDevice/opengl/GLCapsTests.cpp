@@ -120,10 +120,8 @@ TEST(GLCaps, EachDriverRuleChangesItsCapsAndPrintsItsLines)
     {"vendor exactly ATI", "ATI", "Radeon", "2.0", "", true, true, nullptr, {0, 0}, 60, "",
      [](const GraphicsCaps& c) { EXPECT_TRUE(c.hasRenderToCubemap); }},
   };
-  GLCapsSources sources = {};
-  sources.getDisplayDriverVersion = FakeDriverVersion;
-  sources.getWindowsVersionNumber = FakeWindowsVersion;
-  GLCapsSources previous = SetGLCapsSources(sources);
+  static const GLCapsSources sources = {nullptr, FakeDriverVersion, FakeWindowsVersion, nullptr};
+  const GLCapsSources* previous = SetGLCapsSources(&sources);
   const char* previousList = GetGLExtensionList();
   for (const DriverInfo& row : rows)
   {

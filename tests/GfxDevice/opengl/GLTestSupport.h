@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 
 struct GLCall
 {

@@ -3,7 +3,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
