@@ -15,10 +15,6 @@
 
 namespace
 {
-constexpr LogSite kMasterDestroySite = {"Runtime/GfxDevice/opengl/GLContext", 145};
-constexpr LogSite kMasterMissingSite = {"Runtime/GfxDevice/opengl/GLContext", 102};
-constexpr LogSite kDuplicateContextSite = {"PlatformDependent/Win/GLContextWin", 216};
-
 GraphicsContextGL* s_Master = nullptr;
 GraphicsContextGL* s_Main = nullptr;
 std::string s_WindowClassName;
@@ -202,7 +198,7 @@ GraphicsContextGL* CreateGraphicsContextForWindow(PlatformWindow* window, int wi
     outSamples = glSamples;
   }
   if (GetGLContexts().count(*context) != 0)
-    ENGINE_LOG_AT(kDuplicateContextSite, "GetGLContexts().count(*ctx)", kLogModeAssert, 0);
+    AssertString("GetGLContexts().count(*ctx)");
   GetGLContexts().insert(*context);
   return context;
 }
@@ -250,7 +246,7 @@ bool ActivateMasterGraphicsContext()
 {
   if (s_Master == nullptr || !s_Master->IsValid())
   {
-    ENGINE_LOG_AT(kMasterMissingSite, "!ctx.IsValid()", kLogModeAssert, 0);
+    AssertString("!ctx.IsValid()");
     return false;
   }
   return ActivateGraphicsContextGL(s_Master, false);
@@ -275,7 +271,7 @@ void DestroyGraphicsContext(GraphicsContextGL*& context)
   ScopedGfxThreadOwnership ownership;
   if (context != nullptr && context == s_Master)
   {
-    ENGINE_LOG_AT(kMasterDestroySite, "GetMasterGraphicsContext () == contextHandle", kLogModeAssert, 0);
+    AssertString("GetMasterGraphicsContext () == contextHandle");
     return;
   }
   if (context == nullptr)
