@@ -278,6 +278,61 @@ TEST_F(GfxDeviceGLState, ImmediateDrawsCountTheirTriangles)
   }
 }
 
+TEST_F(GfxDeviceGLState, StencilSidesFollowTheTwoSidedCapability)
+{
+  GfxStencilState desc;
+  desc.stencilEnable = true;
+  desc.stencilFuncFront = kFuncEqual;
+  desc.stencilPassOpFront = kStencilOpReplace;
+  desc.stencilFuncBack = kFuncNever;
+  desc.stencilFailOpBack = kStencilOpInvert;
+  desc.writeMask = 0x0F;
+  const DeviceStencilState* object = m_Device->CreateStencilState(desc);
+  {
+    GLCallRecorder recorder;
+    m_Device->SetStencilState(object, 3);
+    EXPECT_TRUE(HasCall(recorder, "glStencilFuncSeparate", {double(GL_FRONT), double(GL_EQUAL), 3, 255}));
+    EXPECT_TRUE(HasCall(recorder, "glStencilOpSeparate", {double(GL_BACK), double(GL_INVERT), double(GL_KEEP), double(GL_KEEP)}));
+    EXPECT_TRUE(HasCall(recorder, "glStencilMask", {15}));
+    recorder.Clear();
+    m_Device->SetStencilState(object, 3);
+    EXPECT_TRUE(recorder.Calls().empty());
+  }
+  GraphicsCaps saved = gGraphicsCaps;
+  gGraphicsCaps.hasTwoSidedStencil = false;
+  GLCallRecorder recorder;
+  m_Device->SetStencilState(object, 4);
+  gGraphicsCaps = saved;
+  EXPECT_EQ(recorder.Count("glStencilFuncSeparate") + recorder.Count("glStencilOpSeparate"), 0u);
+  EXPECT_TRUE(HasCall(recorder, "glStencilFunc", {double(GL_EQUAL), 4, 255}));
+  EXPECT_TRUE(HasCall(recorder, "glStencilOp", {double(GL_KEEP), double(GL_KEEP), double(GL_REPLACE)}));
+}
+
+TEST_F(GfxDeviceGLState, SeparateSpecularNeedsItsCapability)
+{
+  GraphicsCaps saved = gGraphicsCaps;
+  gGraphicsCaps.gl.hasSeparateSpecular = false;
+  GLCallRecorder recorder;
+  m_Device->SetFixedFunctionLighting(false, true, kColorMatDisabled);
+  gGraphicsCaps = saved;
+  EXPECT_EQ(recorder.Count("glLightModeli"), 0u);
+  recorder.Clear();
+  m_Device->SetFixedFunctionLighting(false, true, kColorMatDisabled);
+  EXPECT_TRUE(HasCall(recorder, "glLightModeli", {double(GL_LIGHT_MODEL_COLOR_CONTROL), double(GL_SEPARATE_SPECULAR_COLOR)}));
+  EXPECT_TRUE(gGL.glIsEnabled(GL_COLOR_SUM));
+}
+
+TEST_F(GfxDeviceGLState, SRGBWriteIsSentEveryTimeAndReadFromTheDriver)
+{
+  GLCallRecorder recorder;
+  m_Device->SetSRGBWrite(true);
+  m_Device->SetSRGBWrite(true);
+  EXPECT_EQ(recorder.Count("glEnable"), 2u);
+  EXPECT_TRUE(m_Device->GetSRGBWrite());
+  m_Device->SetSRGBWrite(false);
+  EXPECT_FALSE(m_Device->GetSRGBWrite());
+}
+
 TEST_F(GfxDeviceGLState, CaptureOfAnEmptyAreaSucceeds)
 {
   EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, 0, 0, nullptr));
