@@ -98,6 +98,8 @@ public:
 
   // The system's handle (X11 window id, ...) for graphics contexts; 0 headless.
   virtual uintptr_t GetNativeHandle() const = 0;
+  // Destroyed by someone else (another client of the display); asks the system.
+  virtual bool IsDestroyed() const { return false; }
 };
 
 class WindowBackend

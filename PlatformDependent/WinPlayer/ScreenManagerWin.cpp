@@ -67,7 +67,13 @@ bool ScreenManagerWin::SetupGLContextForWindow(int width, int height, bool fullS
   {
     LogErrorDetailFormatted("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%i)", width, height,
                             fullScreen ? 1 : 0, refreshRate, int(window->GetId()));
-    ShowFatalErrorAndExit("Couldn't setup OpenGL for the requested monitor resolution");
+    // A window another client destroyed (at start-up it may be gone before its event is
+    // read) ends the run through its event; the device keeps the master meanwhile.
+    // Asking the display cannot always tell yet, so the failure is an error, not a
+    // fatal end.
+    if (!window->IsDestroyed())
+      ErrorString("Couldn't setup OpenGL for the requested monitor resolution");
+    return true;
   }
   m_HasGLWindowContext = true;
   return true;
@@ -153,6 +159,9 @@ bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int
   if (device != nullptr)
   {
     device->InvalidateState();
+    // The frame statistics show the screen as it now is (4-byte colour, depth and
+    // stencil, no multisampling: the back buffer the window system gives).
+    device->GetFrameStats().SetScreenParams(GetWidth(), GetHeight(), 4, 4, 4, 0);
     device->SetInvertProjectionMatrix(false);
     device->SetBackBufferHeight(GetHeight());
   }
