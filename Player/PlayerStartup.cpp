@@ -8,6 +8,7 @@
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
+#include "PlatformDependent/Win/ApplicationFolders.h"
 #include "PlatformDependent/Win/File.h"
 #include "Platform/SDL2/SDLJoysticks.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
@@ -22,6 +23,7 @@
 #include "PlatformDependent/WinPlayer/ScreenSelector.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "PlatformDependent/WinPlayer/SystemInfo.h"
 #include "PlatformDependent/WinPlayer/VideoMemory.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -60,6 +62,11 @@ bool PlayerSettingsIdentity(EngineString& company, EngineString& product)
 }
 
 PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
+
+// Where Application's folder properties (data, streaming assets, persistent data,
+// temporary cache) come from in the player.
+constexpr ApplicationFolderSources kFolderSources = {
+  &GetDataFolderPath, &PlayerSettingsIdentity, &GetLocalAppDataLowFolder, &GetTempFolder};
 
 void StopWindowInput();
 
@@ -240,6 +247,7 @@ void StopOpenGLBackend()
 void InstallPlayerShellHooks()
 {
   PlayerPrefs::SetStore(&s_PreferenceStore);
+  SetApplicationFolderSources(&kFolderSources);
   ApplicationHooks& application = GetApplicationHooks();
   application.shutdownAfterQuit = ShutdownAfterQuit;
   application.openURL = OpenURL;
@@ -261,6 +269,7 @@ void UninstallPlayerShellHooks()
   ApplicationHooks& application = GetApplicationHooks();
   application.openURL = nullptr;
   application.shutdownAfterQuit = nullptr;
+  SetApplicationFolderSources(nullptr);
   PlayerPrefs::SetStore(nullptr);
   SetFatalErrorDialogToolkitMaker(nullptr);
 }
