@@ -1,7 +1,10 @@
 #include "Player/PlayerStartup.h"
+#include "Platform/EGL/EGLContextSystem.h"
+#include "Platform/GLContext/GLContextSystem.h"
 #include <filesystem>
 #include <system_error>
 #include "Platform/GTK/GtkDialogToolkit.h"
+#include "Platform/SDL2/SDL2GLContextSystem.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
@@ -21,9 +24,12 @@
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
 #include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "PlatformDependent/WinPlayer/VideoMemory.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengl/GLCaps.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/IMGUI/GUIManager.h"
@@ -32,6 +38,7 @@
 #include "Runtime/Application/EngineInitialization.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/PlayerLoop.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
@@ -191,6 +198,49 @@ void RunBatchModeLoop(BatchModeWindowHolder* window)
   }
 }
 
+int PrimaryVideoMemoryMB(const char** method)
+{
+  return DetectVideoMemoryMB(nullptr, method);
+}
+
+// The OpenGL back end over the context system that goes with the window back end:
+// SDL's own GL support for SDL windows (their contexts cannot share with EGL's), EGL
+// without a window system otherwise. Null when neither can start.
+std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
+{
+  std::string error;
+  std::unique_ptr<GLContextSystem> system =
+    windows != nullptr ? CreateSDL2GLContextSystem(error) : CreateEGLContextSystem(error);
+  if (system == nullptr)
+  {
+    ConsolePrintf("GL: no OpenGL context system (%s)\n", error.c_str());
+    return nullptr;
+  }
+  SetGLContextSystem(system.get());
+  static const GLCapsSources kSources = {PrimaryVideoMemoryMB, nullptr, nullptr, nullptr};
+  SetGLCapsSources(&kSources);
+  SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
+  return system;
+}
+
+// Until cameras render, a frame of the OpenGL device would show whatever its back
+// buffer held: the player clears it so the window and a screenshot show a defined
+// (black) picture. A camera step installed later takes the slot over.
+void ClearScreenWithoutCameras()
+{
+  if (!HasGfxDevice())
+    return;
+  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
+}
+
+void StopOpenGLBackend()
+{
+  SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);
+  SetGLCapsSources(nullptr);
+  SetGLContextSystem(nullptr);
+}
+
 // All of the shell's wiring into the engine, in one place: installed before the
 // scripting runtime loads, removed once the last of the engine is gone. Input's
 // hooks follow the window (StartWindowInput, StopWindowInput).
@@ -282,9 +332,18 @@ int PlayerMain(int argumentCount, char** arguments)
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
     ShowFatalErrorAndExit("Failed to initialize player");
 
-  SetForcedGfxDeviceKind(kNullGfxDevice);
+  // Batch mode renders nothing: the null device. Otherwise the device is chosen as
+  // the options and the machine allow (Direct3D 9 is not built: OpenGL follows).
+  std::unique_ptr<GLContextSystem> glSystem;
+  if (gBatchMode)
+    SetForcedGfxDeviceKind(kNullGfxDevice);
+  else
+    glSystem = StartOpenGLBackend(windowBackend.get());
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
+  PlayerLoopHooks& loopHooks = GetPlayerLoopHooks();
+  if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
+    loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
 
   PlayerSettings* settings = GetPlayerSettings();
   const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
@@ -302,6 +361,8 @@ int PlayerMain(int argumentCount, char** arguments)
       // Quit in the dialog: the game never starts.
       ShutdownAfterQuit();
       ShutdownPlayerGraphics();
+      StopOpenGLBackend();
+      glSystem.reset();
       SetWindowBackend(nullptr);
       windowBackend.reset();
       UninstallPlayerShellHooks();
@@ -338,6 +399,8 @@ int PlayerMain(int argumentCount, char** arguments)
   DestroyMainWindow();
 
   ShutdownPlayerGraphics();
+  StopOpenGLBackend();
+  glSystem.reset();
   SetWindowBackend(nullptr);
   windowBackend.reset();
   // The runtime library stays mapped to the end of the process: the runtime has been

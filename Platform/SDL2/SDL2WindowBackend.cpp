@@ -1,4 +1,5 @@
 #include "Platform/SDL2/SDL2WindowBackend.h"
+#include "Platform/SDL2/SDL2GLContextSystem.h"
 #include "Platform/SDL2/SDL2KeyTable.h"
 
 #include <SDL2/SDL.h>
@@ -85,6 +86,14 @@ public:
 
   // Asks the display (a round trip): a destroyed window fails the question, which the
   // error handler notes.
+  bool IsDestroyed() const override
+  {
+    if (IsGone())
+      return true;
+    std::lock_guard<std::mutex> lock(g_DestroyedLock);
+    const unsigned long xWindow = XWindowOf(m_Window);
+    return g_DestroyedXWindows.count(xWindow) != 0 || g_FoundDeadXWindows.count(xWindow) != 0;
+  }
   bool IsGone() const
   {
     SDL_SysWMinfo info;
@@ -370,6 +379,11 @@ public:
     flags |= params.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (params.popup)
       flags |= SDL_WINDOW_BORDERLESS;
+    if (params.openGL)
+    {
+      SetGLFramebufferAttributes(params.samples);
+      flags |= SDL_WINDOW_OPENGL;
+    }
     SDL_Window* window = SDL_CreateWindow(params.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           params.width, params.height, flags);
     if (window == nullptr)

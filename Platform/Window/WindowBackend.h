@@ -41,6 +41,10 @@ struct WindowCreateParams
   int height = 240;
   bool hidden = true;
   bool popup = false;       // no caption or border
+  // A window drawn with OpenGL has its framebuffer fixed when it is made, as a pixel
+  // format: RGBA8, depth 24, stencil 8, double-buffered, samples (0: none).
+  bool openGL = false;
+  int samples = 0;
 };
 
 class PlatformWindow
@@ -94,6 +98,8 @@ public:
 
   // The system's handle (X11 window id, ...) for graphics contexts; 0 headless.
   virtual uintptr_t GetNativeHandle() const = 0;
+  // Destroyed by someone else (another client of the display); asks the system.
+  virtual bool IsDestroyed() const { return false; }
 };
 
 class WindowBackend

@@ -11,6 +11,7 @@
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/Application/PlayerLoop.h"
@@ -89,6 +90,7 @@ void HandleClose(PlatformWindow& window)
   // The OpenGL device goes before its window.
   if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
   {
+    ResetMainGraphicsContextToMaster();
     DestroyGfxDevice();
     gGraphicsShutDown = true;
     gPlayerRunning = false;
@@ -197,6 +199,8 @@ void CreateMainWindow(WindowBackend& backend, const char* titleUtf8)
   params.width = 320;
   params.height = 240;
   params.hidden = true;
+  // The OpenGL device's window contexts need a window made for OpenGL.
+  params.openGL = HasGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGL;
   std::unique_ptr<PlatformWindow> window = backend.CreateWindow(params);
   if (window == nullptr)
   {
@@ -221,6 +225,9 @@ void DestroyMainWindow()
 {
   if (gMainWindow == nullptr)
     return;
+  // The OpenGL device's window context goes before its window; the master stays.
+  if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
+    ResetMainGraphicsContextToMaster();
   if (ScreenManagerWin* screen = GetScreenManagerWinPtr())
     if (screen->GetDisplayModes().GetWindow() == gMainWindow)
       screen->SetWindow(nullptr);

@@ -4,6 +4,9 @@
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
@@ -47,6 +50,35 @@ bool ScreenManagerWin::SetWindow(PlatformWindow* window)
   return true;
 }
 
+bool ScreenManagerWin::SetupGLContextForWindow(int width, int height, bool fullScreen, int refreshRate)
+{
+  // A driver that crashes on a second window context keeps its first one.
+  if (gGraphicsCaps.gl.noFullscreenToggle && m_HasGLWindowContext)
+    return true;
+  PlatformWindow* window = m_DisplayModes.GetWindow();
+  ResetMainGraphicsContextToMaster();
+  ActivateMasterGraphicsContext();
+  QualitySettings* quality = GetQualitySettings();
+  const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+  int clientWidth = width, clientHeight = height;
+  window->GetClientSize(clientWidth, clientHeight);
+  int samples = 0;
+  if (CreateGraphicsContextForWindow(window, clientWidth, clientHeight, antiAliasing, samples) == nullptr)
+  {
+    LogErrorDetailFormatted("Screen: could not setup GL for resolution (%ix%i fs=%i hz=%i window=%i)", width, height,
+                            fullScreen ? 1 : 0, refreshRate, int(window->GetId()));
+    // A window another client destroyed (at start-up it may be gone before its event is
+    // read) ends the run through its event; the device keeps the master meanwhile.
+    // Asking the display cannot always tell yet, so the failure is an error, not a
+    // fatal end.
+    if (!window->IsDestroyed())
+      ErrorString("Couldn't setup OpenGL for the requested monitor resolution");
+    return true;
+  }
+  m_HasGLWindowContext = true;
+  return true;
+}
+
 bool ScreenManagerWin::SwitchOnDevice(int width, int height, bool fullScreen, int refreshRate)
 {
   GfxDevice* device = GetGfxDevicePointer();
@@ -66,6 +98,8 @@ bool ScreenManagerWin::SwitchOnDevice(int width, int height, bool fullScreen, in
     bool switched = m_DisplayModes.SetResolutionGDI(width, height, fullScreen, refreshRate, false);
     if (device != nullptr)
       device->ReleaseThreadOwnership();
+    if (switched && renderer == kGfxRendererOpenGL && !SetupGLContextForWindow(width, height, fullScreen, refreshRate))
+      return false;
     if (switched && renderer == kGfxRendererOpenGL)
       RecreateGfxResources(kRecreateReleaseRenderTextures | kRecreateReuploadTextures | kRecreateReloadShaders);
     return switched;

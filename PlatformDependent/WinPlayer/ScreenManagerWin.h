@@ -44,12 +44,15 @@ public:
 
 private:
   bool SwitchOnDevice(int width, int height, bool fullScreen, int refreshRate);
+  // The OpenGL device draws into a context of the window made after each switch.
+  bool SetupGLContextForWindow(int width, int height, bool fullScreen, int refreshRate);
 
   WindowBackend* m_Backend;
   DisplayModes m_DisplayModes;
   bool m_CursorVisibleRequested = true;
   bool m_CursorShown = true;
   bool m_CursorLocked = false;
+  bool m_HasGLWindowContext = false;
 };
 
 // The one made last while it exists (the engine's screen in a player), else null.

@@ -46,7 +46,7 @@ void WireNewDevice()
   InstallGfxDeviceFrameHooks();
 }
 
-constexpr GfxDeviceListeners kDeviceListeners = {&WireNewDevice, &SendRenderEventToPlugins};
+constexpr GfxDeviceListeners kDeviceListeners = {&WireNewDevice, &SendRenderEventToPlugins, &SendGraphicsDeviceEventToPlugins};
 }
 
 void InstallGfxDeviceFrameHooks()

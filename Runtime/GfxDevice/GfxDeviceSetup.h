@@ -41,6 +41,8 @@ struct GfxDeviceListeners
 {
   void (*deviceCreated)() = nullptr;
   void (*renderEvent)(int eventID) = nullptr;
+  // A back end's own device event (the OpenGL device's shutdown: none, 0, 1).
+  void (*deviceEvent)(void* nativeDevice, int deviceType, int eventType) = nullptr;
 };
 void SetGfxDeviceListeners(const GfxDeviceListeners* listeners);
 const GfxDeviceListeners& GetGfxDeviceListeners();

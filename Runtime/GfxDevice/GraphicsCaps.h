@@ -36,6 +36,21 @@ struct GraphicsCaps
   bool noProjectiveTextureMatrices = false, slowINTZ = false, noFullscreen = false;
   bool texgenNeedsSoftwareVertexProcessing = false, noSoftShadows = false, noRenderToCubemap = false;
   bool noFullscreenAA = false, brokenOpenGL = false, noTangentBatching = false;
+
+  // The OpenGL back end's part: the display driver's file ("n/a" when unknown), the
+  // stencil a depth texture carries, whether any driver rule was applied.
+  EngineString driverLibraryString;
+  bool hasStencilInDepthTexture = false, usesDriverWorkarounds = false;
+  struct GLCaps
+  {
+    int vertexProgramMaxNativeInstructions = 0, vertexProgramMaxAttribs = 0;
+    int fragmentProgramMaxNativeInstructions = 0, fragmentProgramMaxNativeTexInstructions = 0;
+    int fragmentProgramMaxNativeAluInstructions = 0, fragmentProgramMaxNativeTemporaries = 0;
+    bool hasGLSL = false, hasTextureEnvCombine3ATI = false, hasTextureEnvCombine4NV = false, hasTextureEnvDot3 = false;
+    bool hasSeparateSpecular = false, hasWglPixelFormat = false, hasWglSwapControl = false, hasVBO = false;
+    bool hasPackedPixels = false, hasRescaleNormal = false, hasFramebufferBlit = false;
+    bool noFullscreenToggle = false, forceColorBufferWithDepthFBO = false;
+  } gl;
 };
 
 // The one record; tests that change it put it back.

@@ -154,6 +154,24 @@ TEST_F(PlayerWindowTest, AClosedConfigurationDialogEndsTheRunBeforeTheGame)
   EXPECT_EQ(-1, prefs.Get("Screenmanager Is Fullscreen mode"));
 }
 
+TEST_F(PlayerWindowTest, WithAWindowThePlayerDrawsThroughOpenGLAndBatchModeKeepsTheNullDevice)
+{
+  RunAndClose({}, "desktop: 1280x1024");
+  std::string log = Log();
+  const size_t fallback = log.find("D3D9 initialization failed, trying OpenGL\n");
+  ASSERT_NE(fallback, std::string::npos) << log;
+  const size_t summary = log.find("OpenGL:\n    Version:  OpenGL ", fallback);
+  EXPECT_NE(summary, std::string::npos) << log;
+  EXPECT_NE(log.find("    VRAM:     ", summary), std::string::npos) << log;
+  EXPECT_NE(log.find("    WGL extensions: ", summary), std::string::npos) << log;
+  EXPECT_EQ(log.find("NullGfxDevice:"), std::string::npos) << log;
+
+  RunAndClose({"-batchmode"}, "Initialize engine version");
+  log = Log();
+  EXPECT_NE(log.find("NullGfxDevice:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
+}
+
 // A window is what a later copy hands over to: it comes to the front, the copy ends.
 TEST_F(PlayerWindowTest, UnderSingleInstanceASecondCopyHandsOverToTheWindowAndEnds)
 {

@@ -1,0 +1,1002 @@
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
+#include "Runtime/GfxDevice/null/NullVBO.h"
+#include "Runtime/GfxDevice/opengl/GLCaps.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const GLenum kCompareFunctions[kFuncCount] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kBlendFactors[kBlendCount] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
+                                           GL_ONE_MINUS_SRC_COLOR, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+                                           GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendOps[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+const GLenum kStencilOps[kStencilOpCount] = {GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLenum kFogModes[kFogModeCount] = {GL_LINEAR, GL_LINEAR, GL_EXP, GL_EXP2};
+const GLenum kPrimitives[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS, GL_LINES, GL_LINE_STRIP};
+
+template<typename T, size_t N>
+T Lookup(const T (&table)[N], int index)
+{
+  return index >= 0 && size_t(index) < N ? table[index] : table[0];
+}
+
+// A NaN never matches, so it is always sent.
+bool SameColor(const float a[4], const float b[4])
+{
+  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+}
+
+void CopyColor(float to[4], const float from[4]) { std::memcpy(to, from, sizeof(float) * 4); }
+void FillColor(float to[4], float value) { to[0] = to[1] = to[2] = to[3] = value; }
+
+GLenum TextureTarget(int dimension)
+{
+  switch (dimension)
+  {
+  case kTexDim3D: return GL_TEXTURE_3D;
+  case kTexDimCUBE: return GL_TEXTURE_CUBE_MAP;
+  default: return GL_TEXTURE_2D;
+  }
+}
+
+void ActiveUnit(int unit)
+{
+  if (gGraphicsCaps.maxTexUnits > 1)
+    gGL.glActiveTextureARB(GL_TEXTURE0 + unit);
+}
+}
+
+// ---------------------------------------------------------------- state cache
+
+void DeviceStateGL::Reset()
+{
+  depthFunc = depthWrite = -1;
+  blending = -1;
+  srcBlend = destBlend = srcBlendAlpha = destBlendAlpha = -1;
+  blendOp = blendOpAlpha = -1;
+  alphaFunc = -1;
+  alphaValue = -1.0f;
+  culling = -1;
+  normalization = -1;
+  scissor = -1;
+  lighting = -1;
+  FillColor(matDiffuse, -1.0f);
+  FillColor(matAmbient, -1.0f);
+  FillColor(matSpecular, -1.0f);
+  FillColor(matEmissive, -1.0f);
+  FillColor(ambient, -1.0f);
+  matShininess = -1.0f;
+  colorMaterial = -1;
+  offsetFactor = offsetUnits = -1000.0f;
+  separateSpecular = -1;
+  colorWriteMask = -1;
+  for (int& enabled : textureEnabled)
+    enabled = -1;
+  for (LightStateGL& light : lights)
+    light = LightStateGL{-1, -1.0f, -1000.0f};
+  // The objects are forgotten too: the same object set again must reach the driver.
+  currentBlend = nullptr;
+  currentDepth = nullptr;
+  currentStencil = nullptr;
+  currentRaster = nullptr;
+
+  if (gGraphicsCaps.gl.hasGLSL)
+    gGL.glUseProgramObjectARB(0);
+  if (gGraphicsCaps.hasVertexPrograms)
+    gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
+  if (gGraphicsCaps.hasFragmentPrograms)
+    gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  gGL.glHint(GL_FOG_HINT, GL_NICEST);
+  gGL.glLightModelf(GL_LIGHT_MODEL_LOCAL_VIEWER, 1.0f);
+  gGL.glLoadIdentity();
+  worldMatrix.ResetToIdentity();
+  viewMatrix.ResetToIdentity();
+  const float eyePlane[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+  for (int unit = 0; unit < gGraphicsCaps.maxTexUnits; ++unit)
+  {
+    ActiveUnit(unit);
+    gGL.glTexGenfv(GL_R, GL_EYE_PLANE, eyePlane);
+  }
+  ApplyFrontFace();
+  if (gGraphicsCaps.gl.hasVBO)
+  {
+    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  }
+  immediatePrimitive = 0;
+  immediateVertices = 0;
+}
+
+void DeviceStateGL::ApplyFrontFace()
+{
+  gGL.glFrontFace(appBackfaceMode != userBackfaceMode ? GL_CCW : GL_CW);
+}
+
+// ---------------------------------------------------------------- creation
+
+GfxDevice* CreateGfxDeviceGL()
+{
+  SetGLWindowClassName("WindowGLClassName");
+  if (!CreateMasterGraphicsContext())
+    return nullptr;
+  GraphicsContextGL* master = GetMasterGraphicsContext();
+  if (master == nullptr)
+    return nullptr;
+  SetMainGraphicsContext(master);
+  ActivateGraphicsContextGL(master, true);
+  LoadGLExtensionEntryPoints();
+  gGraphicsCaps = GraphicsCaps();
+  ResetWglExtensionList();
+  InitGLCaps(gGraphicsCaps);
+  if (gGraphicsCaps.brokenOpenGL)
+  {
+    ConsolePrintf("GL: OpenGL implementation totally broken, disable\n");
+    DestroyMasterGraphicsContext();
+    return nullptr;
+  }
+  return new GfxDeviceGL();
+}
+
+GfxDevice* CreateGfxDeviceGLBackend(bool)
+{
+  return CreateGfxDeviceGL();
+}
+
+GfxDeviceGL::GfxDeviceGL()
+{
+  ResetFrameStats();
+  InvalidateState();
+  m_Renderer = kGfxRendererOpenGL;
+  m_UsesOpenGLConventions = true;
+  m_UsesHalfTexelOffset = false;
+  m_State.viewMatrix.ResetToIdentity();
+  m_State.worldMatrix.ResetToIdentity();
+  m_ProjectionReadback.ResetToIdentity();
+}
+
+GfxDeviceGL::~GfxDeviceGL()
+{
+  // Native plug-ins hear that the OpenGL device shuts down.
+  if (GetGfxDeviceListeners().deviceEvent != nullptr)
+    GetGfxDeviceListeners().deviceEvent(nullptr, 0, 1);
+  if (m_State.framebuffer != 0)
+    gGL.glDeleteFramebuffersEXT(1, &m_State.framebuffer);
+  delete m_DynamicVBO;
+  DestroyMasterGraphicsContext();
+}
+
+void GfxDeviceGL::InvalidateState()
+{
+  m_FogParams.mode = -1;
+  m_FogParams.color = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
+  m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
+  m_State.Reset();
+  gGL.glFogf(GL_FOG_DENSITY, 0.0f);
+  gGL.glDisable(GL_FOG);
+  m_FogParams.mode = kFogDisabled;
+  m_FogParams.density = 0.0f;
+}
+
+void GfxDeviceGL::AfterCreateOnOwnerThread()
+{
+  ActivateGraphicsContextGL(GetMainGraphicsContext(), true);
+}
+
+void GfxDeviceGL::ActivateGraphicsContext(GraphicsContextHandle* context)
+{
+  MakeGraphicsContextCurrent(reinterpret_cast<GraphicsContextGL*>(context), 3);
+}
+
+void GfxDeviceGL::AcquireThreadOwnership()
+{
+  // Called directly (no client) around the main thread's own activation: nothing moves.
+  GLContextSystem* system = GetGLContextSystem();
+  if (GetGfxDevicePointer() == this || system == nullptr || m_HandedContext == nullptr)
+    return;
+  system->MakeCurrent(m_HandedDrawable, m_HandedContext);
+  m_HandedDrawable = nullptr;
+  m_HandedContext = nullptr;
+}
+
+void GfxDeviceGL::ReleaseThreadOwnership()
+{
+  GLContextSystem* system = GetGLContextSystem();
+  if (GetGfxDevicePointer() == this || system == nullptr || system->GetCurrentContext() == nullptr)
+    return;
+  m_HandedDrawable = system->GetCurrentDrawable();
+  m_HandedContext = system->GetCurrentContext();
+  system->MakeCurrent(nullptr, nullptr);
+}
+
+void GfxDeviceGL::UnbindObjects()
+{
+  for (int unit = gGraphicsCaps.maxTexUnits - 1; unit >= 0; --unit)
+  {
+    ActiveUnit(unit);
+    gGL.glDisable(GL_TEXTURE_2D);
+    gGL.glDisable(GL_TEXTURE_CUBE_MAP);
+    if (gGraphicsCaps.hasVolumeTextures)
+      gGL.glDisable(GL_TEXTURE_3D);
+    if (unit < 16)
+      m_State.textureEnabled[unit] = 0;
+  }
+  if (gGraphicsCaps.gl.hasGLSL)
+    gGL.glUseProgramObjectARB(0);
+  if (gGraphicsCaps.hasVertexPrograms)
+    gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
+  if (gGraphicsCaps.hasFragmentPrograms)
+    gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  if (gGraphicsCaps.gl.hasVBO)
+  {
+    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  }
+}
+
+void GfxDeviceGL::ResetTextureCombinerCache() {}
+void GfxDeviceGL::SetInvertProjectionMatrix(bool) {}
+
+// ---------------------------------------------------------------- clear
+
+void GfxDeviceGL::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+  GLbitfield bits = 0;
+  if (clearFlags & kGfxClearColor)
+  {
+    if (m_State.colorWriteMask != 15)
+    {
+      gGL.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      m_State.colorWriteMask = 15;
+      m_State.currentBlend = nullptr;
+    }
+    gGL.glClearColor(color[0], color[1], color[2], color[3]);
+    bits |= GL_COLOR_BUFFER_BIT;
+  }
+  if (clearFlags & kGfxClearDepth)
+  {
+    gGL.glDepthMask(GL_TRUE);
+    m_State.depthWrite = 1;
+    m_State.currentDepth = nullptr;
+    gGL.glClearDepth(depth);
+    bits |= GL_DEPTH_BUFFER_BIT;
+  }
+  if (clearFlags & kGfxClearStencil)
+  {
+    gGL.glClearStencil(stencil);
+    bits |= GL_STENCIL_BUFFER_BIT;
+  }
+  gGL.glClear(bits);
+}
+
+// ---------------------------------------------------------------- state objects
+
+DeviceBlendState* GfxDeviceGL::CreateBlendState(const GfxBlendState& state)
+{
+  auto found = m_State.blendStates.find(state);
+  if (found != m_State.blendStates.end())
+    return &found->second;
+  DeviceBlendStateGL object;
+  object.sourceState = state;
+  object.alphaFunc = Lookup(kCompareFunctions, state.alphaTest);
+  object.src = int(Lookup(kBlendFactors, state.srcBlend));
+  object.dst = int(Lookup(kBlendFactors, state.dstBlend));
+  object.srcAlpha = int(Lookup(kBlendFactors, state.srcBlendAlpha));
+  object.dstAlpha = int(Lookup(kBlendFactors, state.dstBlendAlpha));
+  object.op = int(Lookup(kBlendOps, state.blendOp));
+  object.opAlpha = int(Lookup(kBlendOps, state.blendOpAlpha));
+  object.blendingOff = object.src == GL_ONE && object.dst == GL_ZERO && object.srcAlpha == object.src && object.dstAlpha == GL_ZERO;
+  return &m_State.blendStates.emplace(state, object).first->second;
+}
+
+DeviceDepthState* GfxDeviceGL::CreateDepthState(const GfxDepthState& state)
+{
+  auto found = m_State.depthStates.find(state);
+  if (found != m_State.depthStates.end())
+    return &found->second;
+  DeviceDepthStateGL object;
+  object.sourceState = state;
+  object.depthFunc = Lookup(kCompareFunctions, state.depthFunc);
+  return &m_State.depthStates.emplace(state, object).first->second;
+}
+
+DeviceStencilState* GfxDeviceGL::CreateStencilState(const GfxStencilState& state)
+{
+  auto found = m_State.stencilStates.find(state);
+  if (found != m_State.stencilStates.end())
+    return &found->second;
+  DeviceStencilStateGL object;
+  object.sourceState = state;
+  object.funcFront = Lookup(kCompareFunctions, state.stencilFuncFront);
+  object.failFront = Lookup(kStencilOps, state.stencilFailOpFront);
+  object.depthFailFront = Lookup(kStencilOps, state.stencilZFailOpFront);
+  object.passFront = Lookup(kStencilOps, state.stencilPassOpFront);
+  object.funcBack = Lookup(kCompareFunctions, state.stencilFuncBack);
+  object.failBack = Lookup(kStencilOps, state.stencilFailOpBack);
+  object.depthFailBack = Lookup(kStencilOps, state.stencilZFailOpBack);
+  object.passBack = Lookup(kStencilOps, state.stencilPassOpBack);
+  return &m_State.stencilStates.emplace(state, object).first->second;
+}
+
+DeviceRasterState* GfxDeviceGL::CreateRasterState(const GfxRasterState& state)
+{
+  auto found = m_State.rasterStates.find(state);
+  if (found != m_State.rasterStates.end())
+    return &found->second;
+  DeviceRasterStateGL object;
+  object.sourceState = state;
+  return &m_State.rasterStates.emplace(state, object).first->second;
+}
+
+void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+  const DeviceBlendStateGL* object = static_cast<const DeviceBlendStateGL*>(state);
+  if (object == m_State.currentBlend && alphaRef == m_State.alphaValue)
+    return;
+  m_State.currentBlend = object;
+  if (object == nullptr)
+    return;
+  const GfxBlendState& desc = object->sourceState;
+  const int mask = desc.renderTargetWriteMask;
+  if (mask != m_State.colorWriteMask)
+  {
+    gGL.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+    m_State.colorWriteMask = mask;
+  }
+  const int src = object->src, dst = object->dst, srcAlpha = object->srcAlpha, dstAlpha = object->dstAlpha;
+  const int op = object->op, opAlpha = object->opAlpha;
+  if (!object->blendingOff)
+  {
+    if (src != m_State.srcBlend || dst != m_State.destBlend || srcAlpha != m_State.srcBlendAlpha || dstAlpha != m_State.destBlendAlpha)
+    {
+      if (gGraphicsCaps.hasSeparateAlphaBlend)
+        gGL.glBlendFuncSeparateEXT(GLenum(src), GLenum(dst), GLenum(srcAlpha), GLenum(dstAlpha));
+      else
+        gGL.glBlendFunc(GLenum(src), GLenum(dst));
+      m_State.srcBlend = src;
+      m_State.destBlend = dst;
+      m_State.srcBlendAlpha = srcAlpha;
+      m_State.destBlendAlpha = dstAlpha;
+    }
+    if (gGraphicsCaps.hasBlendOps && (op != m_State.blendOp || opAlpha != m_State.blendOpAlpha))
+    {
+      if (gGraphicsCaps.hasSeparateAlphaBlend)
+        gGL.glBlendEquationSeparateEXT(GLenum(op), GLenum(opAlpha));
+      else
+        gGL.glBlendEquation(GLenum(op));
+      m_State.blendOp = op;
+      m_State.blendOpAlpha = opAlpha;
+    }
+    if (m_State.blending != 1)
+    {
+      gGL.glEnable(GL_BLEND);
+      m_State.blending = 1;
+    }
+  }
+  else if (m_State.blending != 0)
+  {
+    gGL.glDisable(GL_BLEND);
+    m_State.blending = 0;
+  }
+  if (desc.alphaTest == m_State.alphaFunc && alphaRef == m_State.alphaValue)
+    return;
+  if (desc.alphaTest != kFuncDisabled)
+  {
+    gGL.glAlphaFunc(object->alphaFunc, alphaRef);
+    gGL.glEnable(GL_ALPHA_TEST);
+  }
+  else
+    gGL.glDisable(GL_ALPHA_TEST);
+  m_State.alphaFunc = desc.alphaTest;
+  m_State.alphaValue = alphaRef;
+}
+
+void GfxDeviceGL::SetDepthState(const DeviceDepthState* state)
+{
+  const DeviceDepthStateGL* object = static_cast<const DeviceDepthStateGL*>(state);
+  if (object == m_State.currentDepth)
+    return;
+  m_State.currentDepth = object;
+  if (object == nullptr)
+    return;
+  const int func = object->sourceState.depthFunc;
+  if (func != m_State.depthFunc)
+  {
+    if (func != kFuncDisabled)
+    {
+      gGL.glDepthFunc(object->depthFunc);
+      gGL.glEnable(GL_DEPTH_TEST);
+    }
+    else
+      gGL.glDisable(GL_DEPTH_TEST);
+    m_State.depthFunc = func;
+  }
+  const int write = object->sourceState.depthWrite ? 1 : 0;
+  if (write != m_State.depthWrite)
+  {
+    gGL.glDepthMask(GLboolean(write));
+    m_State.depthWrite = write;
+  }
+}
+
+void GfxDeviceGL::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+  const DeviceStencilStateGL* object = static_cast<const DeviceStencilStateGL*>(state);
+  if (object == m_State.currentStencil && stencilRef == m_State.stencilRef)
+    return;
+  m_State.currentStencil = object;
+  if (object == nullptr)
+    return;
+  const GfxStencilState& desc = object->sourceState;
+  if (desc.stencilEnable)
+    gGL.glEnable(GL_STENCIL_TEST);
+  else
+    gGL.glDisable(GL_STENCIL_TEST);
+  if (gGraphicsCaps.hasTwoSidedStencil)
+  {
+    gGL.glStencilFuncSeparate(GL_FRONT, object->funcFront, stencilRef, desc.readMask);
+    gGL.glStencilOpSeparate(GL_FRONT, object->failFront, object->depthFailFront, object->passFront);
+    gGL.glStencilFuncSeparate(GL_BACK, object->funcBack, stencilRef, desc.readMask);
+    gGL.glStencilOpSeparate(GL_BACK, object->failBack, object->depthFailBack, object->passBack);
+  }
+  else
+  {
+    gGL.glStencilFunc(object->funcFront, stencilRef, desc.readMask);
+    gGL.glStencilOp(object->failFront, object->depthFailFront, object->passFront);
+  }
+  gGL.glStencilMask(desc.writeMask);
+  m_State.stencilRef = stencilRef;
+}
+
+void GfxDeviceGL::SetRasterState(const DeviceRasterState* state)
+{
+  const DeviceRasterStateGL* object = static_cast<const DeviceRasterStateGL*>(state);
+  m_State.currentRaster = object;
+  if (object == nullptr)
+    return;
+  const GfxRasterState& desc = object->sourceState;
+  if (desc.cullMode != m_State.culling)
+  {
+    switch (desc.cullMode)
+    {
+    case kCullOff: gGL.glDisable(GL_CULL_FACE); break;
+    case kCullFront:
+      gGL.glCullFace(GL_FRONT);
+      gGL.glEnable(GL_CULL_FACE);
+      break;
+    case kCullBack:
+      gGL.glCullFace(GL_BACK);
+      gGL.glEnable(GL_CULL_FACE);
+      break;
+    default: break;
+    }
+    m_State.culling = desc.cullMode;
+  }
+  const float factor = desc.slopeScaledDepthBias, units = float(desc.depthBias);
+  if (factor != m_State.offsetFactor || units != m_State.offsetUnits)
+  {
+    gGL.glPolygonOffset(factor, units);
+    if (factor != 0.0f || units != 0.0f)
+      gGL.glEnable(GL_POLYGON_OFFSET_FILL);
+    else
+      gGL.glDisable(GL_POLYGON_OFFSET_FILL);
+    m_State.offsetFactor = factor;
+    m_State.offsetUnits = units;
+  }
+}
+
+void GfxDeviceGL::SetSRGBWrite(bool enable)
+{
+  if (enable)
+    gGL.glEnable(GL_FRAMEBUFFER_SRGB);
+  else
+    gGL.glDisable(GL_FRAMEBUFFER_SRGB);
+}
+
+bool GfxDeviceGL::GetSRGBWrite() { return gGL.glIsEnabled(GL_FRAMEBUFFER_SRGB) != GL_FALSE; }
+
+void GfxDeviceGL::SetUserBackfaceMode(bool flip)
+{
+  if (m_State.userBackfaceMode == flip)
+    return;
+  m_State.userBackfaceMode = flip;
+  m_State.ApplyFrontFace();
+}
+
+// ---------------------------------------------------------------- transforms
+
+void GfxDeviceGL::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+  m_State.worldMatrix = matrix;
+  gGL.glLoadMatrixf(m_State.viewMatrix.GetPtr());
+  gGL.glMultMatrixf(matrix.GetPtr());
+}
+
+void GfxDeviceGL::SetViewMatrix(const Matrix4x4f& matrix)
+{
+  gGL.glMatrixMode(GL_MODELVIEW);
+  gGL.glLoadMatrixf(matrix.GetPtr());
+  m_State.worldMatrix.ResetToIdentity();
+  m_State.viewMatrix = matrix;
+}
+
+void GfxDeviceGL::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
+{
+  gGL.glMatrixMode(GL_PROJECTION);
+  gGL.glLoadMatrixf(matrix.GetPtr());
+  gGL.glMatrixMode(GL_MODELVIEW);
+}
+
+void GfxDeviceGL::GetWorldViewMatrix(Matrix4x4f& out) { gGL.glGetFloatv(GL_MODELVIEW_MATRIX, out.GetPtr()); }
+const Matrix4x4f& GfxDeviceGL::GetWorldMatrix() { return m_State.worldMatrix; }
+const Matrix4x4f& GfxDeviceGL::GetViewMatrix() { return m_State.viewMatrix; }
+
+const Matrix4x4f& GfxDeviceGL::GetProjectionMatrix()
+{
+  gGL.glGetFloatv(GL_PROJECTION_MATRIX, m_ProjectionReadback.GetPtr());
+  return m_ProjectionReadback;
+}
+
+const Matrix4x4f& GfxDeviceGL::GetDeviceProjectionMatrix() { return GetProjectionMatrix(); }
+
+void GfxDeviceGL::SetNormalizationMode(int normalization, bool oddNegativeScale)
+{
+  if (normalization != m_State.normalization)
+  {
+    const bool rescale = gGraphicsCaps.gl.hasRescaleNormal;
+    if (normalization == kNormalizationDisabled)
+    {
+      gGL.glDisable(GL_NORMALIZE);
+      if (rescale)
+        gGL.glDisable(GL_RESCALE_NORMAL);
+    }
+    else if (normalization == kNormalizationScale)
+    {
+      if (rescale)
+      {
+        gGL.glDisable(GL_NORMALIZE);
+        gGL.glEnable(GL_RESCALE_NORMAL);
+      }
+      else
+        gGL.glEnable(GL_NORMALIZE);
+    }
+    else
+    {
+      gGL.glEnable(GL_NORMALIZE);
+      if (rescale)
+        gGL.glDisable(GL_RESCALE_NORMAL);
+    }
+    m_State.normalization = normalization;
+  }
+  if (oddNegativeScale != m_State.appBackfaceMode)
+  {
+    m_State.appBackfaceMode = oddNegativeScale;
+    m_State.ApplyFrontFace();
+  }
+}
+
+// ---------------------------------------------------------------- lighting, material, colour
+
+void GfxDeviceGL::SetFixedFunctionLighting(bool lighting, bool separateSpecular, int colorMaterial)
+{
+  const int on = lighting ? 1 : 0;
+  if (on != m_State.lighting)
+  {
+    if (on)
+      gGL.glEnable(GL_LIGHTING);
+    else
+      gGL.glDisable(GL_LIGHTING);
+    m_State.lighting = on;
+  }
+  const int separate = separateSpecular ? 1 : 0;
+  if (separate != m_State.separateSpecular && gGraphicsCaps.gl.hasSeparateSpecular)
+  {
+    if (separate)
+    {
+      gGL.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+      gGL.glEnable(GL_COLOR_SUM);
+    }
+    else
+    {
+      gGL.glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SINGLE_COLOR);
+      gGL.glDisable(GL_COLOR_SUM);
+    }
+    m_State.separateSpecular = separate;
+  }
+  if (colorMaterial != m_State.colorMaterial)
+  {
+    if (colorMaterial != kColorMatDisabled)
+    {
+      gGL.glColorMaterial(GL_FRONT_AND_BACK, colorMaterial == kColorMatEmission ? GL_EMISSION : GL_AMBIENT_AND_DIFFUSE);
+      gGL.glEnable(GL_COLOR_MATERIAL);
+    }
+    else
+    {
+      gGL.glDisable(GL_COLOR_MATERIAL);
+      // Colour material changed the material behind the cache.
+      FillColor(m_State.matAmbient, -1.0f);
+      FillColor(m_State.matDiffuse, -1.0f);
+      FillColor(m_State.matSpecular, -1.0f);
+      FillColor(m_State.matEmissive, -1.0f);
+    }
+    m_State.colorMaterial = colorMaterial;
+  }
+}
+
+void GfxDeviceGL::SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                                           const float emission[4], float shininess)
+{
+  const struct { const float* value; float* cache; GLenum name; } colors[] = {
+    {ambient, m_State.matAmbient, GL_AMBIENT}, {diffuse, m_State.matDiffuse, GL_DIFFUSE},
+    {specular, m_State.matSpecular, GL_SPECULAR}, {emission, m_State.matEmissive, GL_EMISSION}};
+  for (const auto& color : colors)
+    if (!SameColor(color.value, color.cache))
+    {
+      gGL.glMaterialfv(GL_FRONT, color.name, color.value);
+      CopyColor(color.cache, color.value);
+    }
+  if (shininess != m_State.matShininess)
+  {
+    gGL.glMaterialf(GL_FRONT, GL_SHININESS, std::clamp(shininess, 0.0f, 1.0f) * 128.0f);
+    m_State.matShininess = shininess;
+  }
+  // With colour material on, the next vertex colour overwrites these in the driver.
+  if (m_State.colorMaterial == kColorMatEmission)
+    FillColor(m_State.matEmissive, -1.0f);
+  else if (m_State.colorMaterial == kColorMatAmbientAndDiffuse)
+  {
+    FillColor(m_State.matAmbient, -1.0f);
+    FillColor(m_State.matDiffuse, -1.0f);
+  }
+}
+
+void GfxDeviceGL::SetColor(const float color[4]) { gGL.glColor4fv(color); }
+
+// ---------------------------------------------------------------- viewport and scissor
+
+void GfxDeviceGL::SetViewport(int x, int y, int width, int height)
+{
+  m_State.viewport[0] = x;
+  m_State.viewport[1] = y;
+  m_State.viewport[2] = width;
+  m_State.viewport[3] = height;
+  gGL.glViewport(x, y, width, height);
+}
+
+void GfxDeviceGL::GetViewport(int out[4]) { std::memcpy(out, m_State.viewport, sizeof(m_State.viewport)); }
+
+void GfxDeviceGL::SetScissorRect(int x, int y, int width, int height)
+{
+  if (m_State.scissor != 1)
+  {
+    gGL.glEnable(GL_SCISSOR_TEST);
+    m_State.scissor = 1;
+  }
+  m_State.scissorRect[0] = x;
+  m_State.scissorRect[1] = y;
+  m_State.scissorRect[2] = width;
+  m_State.scissorRect[3] = height;
+  gGL.glScissor(x, y, width, height);
+}
+
+void GfxDeviceGL::DisableScissor()
+{
+  if (m_State.scissor != 0)
+  {
+    gGL.glDisable(GL_SCISSOR_TEST);
+    m_State.scissor = 0;
+  }
+}
+
+void GfxDeviceGL::GetScissorRect(int out[4]) { std::memcpy(out, m_State.scissorRect, sizeof(m_State.scissorRect)); }
+
+// ---------------------------------------------------------------- textures (the plain part)
+
+TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int, const TexEnvBinding*, const PropertySheet*, bool, bool)
+{
+  // Not set up by this device yet; non-null so passes stay supported.
+  return reinterpret_cast<TextureCombinersHandle>(this);
+}
+
+void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners) { combiners = nullptr; }
+void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle, const PropertySheet*) {}
+
+void GfxDeviceGL::SetTexture(int unit, TextureID texture, int dimension)
+{
+  if (unit < 0 || unit >= std::min(gGraphicsCaps.maxTexUnits, 16))
+    return;
+  const GLenum target = TextureTarget(dimension);
+  ActiveUnit(unit);
+  if (m_State.textureEnabled[unit] != int(target))
+  {
+    if (m_State.textureEnabled[unit] > 0)
+      gGL.glDisable(GLenum(m_State.textureEnabled[unit]));
+    gGL.glEnable(target);
+    m_State.textureEnabled[unit] = int(target);
+  }
+  gGL.glBindTexture(target, texture);
+  m_State.boundTexture[unit] = texture;
+}
+
+void GfxDeviceGL::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int, bool hasMipMap, int)
+{
+  const GLenum target = TextureTarget(dimension);
+  gGL.glBindTexture(target, texture);
+  const GLint wrap = wrapMode == kTexWrapClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  gGL.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+  gGL.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  const GLint mag = filterMode == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+  GLint min = mag;
+  if (hasMipMap)
+    min = filterMode == kTexFilterNearest ? GL_NEAREST_MIPMAP_NEAREST
+                                          : (filterMode == kTexFilterBilinear ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+  gGL.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
+  gGL.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
+}
+
+void GfxDeviceGL::SetTextureBias(int, float) {}
+void GfxDeviceGL::SetTextureTransform(int, int, int, bool, const float[16]) {}
+
+void GfxDeviceGL::DeleteTexture(TextureID texture)
+{
+  if (texture == 0)
+    return;
+  gGL.glDeleteTextures(1, &texture);
+  for (GLuint& bound : m_State.boundTexture)
+    if (bound == texture)
+      bound = 0;
+}
+
+// ---------------------------------------------------------------- programs
+
+void GfxDeviceGL::SetGpuProgramParameters(const MaterialPropertyBlock&) {}
+void GfxDeviceGL::SetShaders(const SubProgram*, const SubProgram*, const PropertySheet*) {}
+void GfxDeviceGL::DestroySubProgram(SubProgram* subProgram) { delete subProgram; }
+
+// ---------------------------------------------------------------- lights and fog
+
+void GfxDeviceGL::DisableLights(int startIndex)
+{
+  const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  const int count = std::min(gGraphicsCaps.maxLights, 8);
+  for (int i = std::max(startIndex, 0); i < count; ++i)
+  {
+    if (m_State.lights[i].enabled == 0)
+      continue;
+    gGL.glLightfv(GL_LIGHT0 + i, GL_DIFFUSE, black);
+    gGL.glDisable(GL_LIGHT0 + i);
+    m_State.lights[i].enabled = 0;
+  }
+  for (int i = std::max(startIndex, 0); i <= 3; ++i)
+    m_BuiltinParamValues.SetVectorParam(kBuiltinVectorLightColor0 + i, Vector4f(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+void GfxDeviceGL::SetLight(int index, const GfxVertexLight& light)
+{
+  if (index < 0 || index >= 8)
+    return;
+  LightStateGL& state = m_State.lights[index];
+  const GLenum name = GL_LIGHT0 + index;
+  if (state.enabled != 1)
+  {
+    gGL.glEnable(name);
+    state.enabled = 1;
+  }
+  const Vector4f& p = light.position;
+  // A directional light's xyz is where it travels; GL wants where it comes from.
+  const float position[4] = {p.w == 0.0f ? -p.x : p.x, p.w == 0.0f ? -p.y : p.y, p.w == 0.0f ? -p.z : p.z, p.w};
+  gGL.glLightfv(name, GL_POSITION, position);
+  if (light.spotAngle != -1.0f)
+    gGL.glLightfv(name, GL_SPOT_DIRECTION, &light.spotDirection.x);
+  const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  gGL.glLightfv(name, GL_DIFFUSE, &light.color.x);
+  gGL.glLightfv(name, GL_SPECULAR, &light.color.x);
+  gGL.glLightfv(name, GL_AMBIENT, black);
+  if (light.quadraticAttenuation != state.attenQuad)
+  {
+    gGL.glLightf(name, GL_CONSTANT_ATTENUATION, 1.0f);
+    gGL.glLightf(name, GL_QUADRATIC_ATTENUATION, light.quadraticAttenuation);
+    state.attenQuad = light.quadraticAttenuation;
+  }
+  if (light.spotAngle != state.spotAngle)
+  {
+    if (light.spotAngle == -1.0f)
+      gGL.glLightf(name, GL_SPOT_CUTOFF, 180.0f);
+    else
+    {
+      gGL.glLightf(name, GL_SPOT_CUTOFF, light.spotAngle * 0.5f);
+      gGL.glLightf(name, GL_SPOT_EXPONENT, 18.0f - light.spotAngle * 0.1f);
+    }
+    state.spotAngle = light.spotAngle;
+  }
+  if (index > 3)
+    return;
+  const Matrix4x4f& view = m_State.viewMatrix;
+  m_BuiltinParamValues.SetVectorParam(kBuiltinVectorLightColor0 + index, light.color);
+  Vector4f eyePosition;
+  if (light.type == 1)
+  {
+    const Vector3f direction = view.MultiplyVector3(Vector3f(p.x, p.y, p.z));
+    eyePosition = Vector4f(-direction.x, -direction.y, -direction.z, 0.0f);
+  }
+  else
+    eyePosition = Vector4f(view.MultiplyPoint3(Vector3f(p.x, p.y, p.z)), 1.0f);
+  m_BuiltinParamValues.SetVectorParam(kBuiltinVectorLightPosition0 + index, eyePosition);
+  m_BuiltinParamValues.SetVectorParam(kBuiltinVectorLightAtten0 + index, Vector4f(1.0f, 0.0f, light.quadraticAttenuation, 0.0f));
+}
+
+void GfxDeviceGL::SetAmbient(const float color[4])
+{
+  if (SameColor(color, m_State.ambient))
+    return;
+  gGL.glLightModelfv(GL_LIGHT_MODEL_AMBIENT, color);
+  CopyColor(m_State.ambient, color);
+}
+
+void GfxDeviceGL::EnableFog(const GfxFogParams& fog)
+{
+  // Mode 0 is "no fog": fogging everything linearly would be the opposite.
+  if (fog.mode <= kFogDisabled || fog.mode >= kFogModeCount)
+  {
+    DisableFog();
+    return;
+  }
+  if (fog.mode != m_FogParams.mode)
+  {
+    gGL.glFogi(GL_FOG_MODE, GLint(kFogModes[fog.mode]));
+    gGL.glEnable(GL_FOG);
+    m_FogParams.mode = fog.mode;
+  }
+  if (!(fog.start == m_FogParams.start))
+  {
+    gGL.glFogf(GL_FOG_START, fog.start);
+    m_FogParams.start = fog.start;
+  }
+  if (!(fog.end == m_FogParams.end))
+  {
+    gGL.glFogf(GL_FOG_END, fog.end);
+    m_FogParams.end = fog.end;
+  }
+  if (!(fog.density == m_FogParams.density))
+  {
+    gGL.glFogf(GL_FOG_DENSITY, fog.density);
+    m_FogParams.density = fog.density;
+  }
+  if (!SameColor(&fog.color.x, &m_FogParams.color.x))
+  {
+    gGL.glFogfv(GL_FOG_COLOR, &fog.color.x);
+    m_FogParams.color = fog.color;
+  }
+}
+
+void GfxDeviceGL::DisableFog()
+{
+  if (m_FogParams.mode == kFogDisabled)
+    return;
+  gGL.glFogf(GL_FOG_DENSITY, 0.0f);
+  gGL.glDisable(GL_FOG);
+  m_FogParams.mode = kFogDisabled;
+  m_FogParams.density = 0.0f;
+}
+
+// ---------------------------------------------------------------- buffers and surfaces (not drawn by this device yet)
+
+VBO* GfxDeviceGL::CreateVBO()
+{
+  VBO* vbo = new NullVBO();
+  RegisterVBO(*vbo);
+  return vbo;
+}
+
+DynamicVBO& GfxDeviceGL::GetDynamicVBO()
+{
+  if (m_DynamicVBO == nullptr)
+    m_DynamicVBO = new NullDynamicVBO();
+  return *m_DynamicVBO;
+}
+
+RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID, int, int, int, uint32_t) { return nullptr; }
+RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID, int, int, int, uint32_t) { return nullptr; }
+void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& surface) { surface = nullptr; }
+bool GfxDeviceGL::SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int) { return false; }
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int) { return nullptr; }
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderDepthSurface() { return nullptr; }
+
+void GfxDeviceGL::UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint8_t, int, int, int) {}
+void GfxDeviceGL::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) {}
+void GfxDeviceGL::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint8_t, int) {}
+void GfxDeviceGL::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint8_t) {}
+
+// ---------------------------------------------------------------- frames
+
+void GfxDeviceGL::BeginFrame() {}
+void GfxDeviceGL::EndFrame() {}
+bool GfxDeviceGL::IsReadyToBeginFrame() { return true; }
+void GfxDeviceGL::PresentFrame() { PresentGraphicsContext(GetMainGraphicsContext()); }
+bool GfxDeviceGL::IsValidState() { return true; }
+void GfxDeviceGL::FinishRendering() { gGL.glFinish(); }
+
+// ---------------------------------------------------------------- immediate mode
+
+void GfxDeviceGL::ImmediateVertex(float x, float y, float z)
+{
+  gGL.glVertex3f(x, y, z);
+  ++m_State.immediateVertices;
+}
+
+void GfxDeviceGL::ImmediateNormal(float x, float y, float z) { gGL.glNormal3f(x, y, z); }
+void GfxDeviceGL::ImmediateColor(float r, float g, float b, float a) { gGL.glColor4f(r, g, b, a); }
+
+void GfxDeviceGL::ImmediateTexCoordAll(float x, float y, float z)
+{
+  if (!gGraphicsCaps.hasMultiTexture)
+  {
+    gGL.glTexCoord3f(x, y, z);
+    return;
+  }
+  for (int i = gGraphicsCaps.maxTexCoords - 1; i >= 0; --i)
+    gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + i, x, y, z);
+}
+
+void GfxDeviceGL::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+  if (gGraphicsCaps.hasMultiTexture)
+    gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + unit, x, y, z);
+}
+
+void GfxDeviceGL::ImmediateBegin(int primitiveType)
+{
+  // Immediate mode sends its attributes one by one: no array may feed it.
+  if (gGraphicsCaps.gl.hasVBO)
+  {
+    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  }
+  BeforeDrawCall(true);
+  m_State.immediateVertices = 0;
+  m_State.immediatePrimitive = primitiveType;
+  gGL.glBegin(Lookup(kPrimitives, primitiveType));
+}
+
+void GfxDeviceGL::ImmediateEnd()
+{
+  gGL.glEnd();
+  const int n = m_State.immediateVertices;
+  const GfxPrimitiveType type = GfxPrimitiveType(m_State.immediatePrimitive);
+  // A strip below 3 vertices makes nothing, not a negative count.
+  const int count = CountPrimitives(type, n);
+  if (m_Stats.collecting && type != kPrimitiveLineStrip)
+  {
+    ++m_Stats.drawCalls;
+    m_Stats.triangles += count;
+    m_Stats.primitives += count;
+    m_Stats.vertices += n;
+  }
+}
+
+// ---------------------------------------------------------------- read-back
+
+bool GfxDeviceGL::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+  gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  gGL.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+  return true;
+}
+
+bool GfxDeviceGL::ReadbackImage(ImageView&, int, int, int, int, int, int) { return false; }
+void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
+
+void GfxDeviceGL::BeforeDrawCall(bool) {}
+bool GfxDeviceGL::IsPositionRequiredForTexGen() { return false; }
+bool GfxDeviceGL::IsPositionRequiredForTexGenUnit(int) { return false; }
+bool GfxDeviceGL::IsNormalRequiredForTexGen() { return false; }
+bool GfxDeviceGL::IsNormalRequiredForTexGenUnit(int) { return false; }

@@ -1,0 +1,134 @@
+#pragma once
+// The OpenGL device (renderer kind 0): fixed-function OpenGL with extensions inside
+// the contexts of GLContext. Every piece of driver state it sets is cached in
+// DeviceStateGL and sent only when it changes; a reset writes values no caller sends
+// so that the next call of every setter reaches the driver.
+
+#include <map>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Platform/GLContext/GLContextSystem.h"
+#include "Runtime/GfxDevice/opengl/GLIncludes.h"
+
+class NullDynamicVBO;
+
+struct DeviceBlendStateGL : DeviceBlendState
+{
+  GLenum alphaFunc;
+  // The description translated once: factors, equations, whether it blends at all.
+  int src, dst, srcAlpha, dstAlpha;
+  int op, opAlpha;
+  bool blendingOff;
+};
+struct DeviceDepthStateGL : DeviceDepthState
+{
+  GLenum depthFunc;
+};
+struct DeviceStencilStateGL : DeviceStencilState
+{
+  GLenum funcFront, failFront, depthFailFront, passFront;
+  GLenum funcBack, failBack, depthFailBack, passBack;
+};
+struct DeviceRasterStateGL : DeviceRasterState
+{
+};
+
+// Descriptions compared as raw memory over the whole record, the unread flag too.
+template<typename T>
+struct RawMemoryLess
+{
+  bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+};
+
+struct LightStateGL
+{
+  int enabled;
+  float attenQuad;
+  float spotAngle;
+};
+
+struct DeviceStateGL
+{
+  GLuint framebuffer = 0;
+  int depthFunc, depthWrite;
+  int blending;
+  int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
+  int blendOp, blendOpAlpha;
+  int alphaFunc;
+  float alphaValue;
+  int culling;
+  bool appBackfaceMode = false, userBackfaceMode = false;
+  int normalization;
+  int scissor;
+  int lighting;
+  float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
+  float ambient[4];
+  float matShininess;
+  int colorMaterial;
+  float offsetFactor, offsetUnits;
+  int separateSpecular;
+  int colorWriteMask;
+  int textureEnabled[16];   // GL target enabled on the unit; -1 unknown
+  GLuint boundTexture[16] = {};
+  LightStateGL lights[8];
+  int viewport[4] = {};
+  int scissorRect[4] = {};
+  int immediatePrimitive = 0, immediateVertices = 0;
+
+  std::map<GfxBlendState, DeviceBlendStateGL, RawMemoryLess<GfxBlendState>> blendStates;
+  std::map<GfxDepthState, DeviceDepthStateGL, RawMemoryLess<GfxDepthState>> depthStates;
+  std::map<GfxStencilState, DeviceStencilStateGL, RawMemoryLess<GfxStencilState>> stencilStates;
+  std::map<GfxRasterState, DeviceRasterStateGL, RawMemoryLess<GfxRasterState>> rasterStates;
+  const DeviceBlendStateGL* currentBlend = nullptr;
+  const DeviceDepthStateGL* currentDepth = nullptr;
+  const DeviceStencilStateGL* currentStencil = nullptr;
+  int stencilRef = 0;
+  const DeviceRasterStateGL* currentRaster = nullptr;
+
+  Matrix4x4f viewMatrix, worldMatrix;
+
+  void Reset();
+  void ApplyFrontFace();
+};
+
+class GfxDeviceGL : public GfxDevice
+{
+public:
+  GfxDeviceGL();
+  ~GfxDeviceGL() override;
+
+#define GL_DEVICE_DECLARE_PURE(ret, name, params) ret name params override;
+#define GL_DEVICE_DECLARE_BASE(ret, name, params)
+#define GL_DEVICE_DECLARE_DEFAULT(ret, name, params)
+#define GL_DEVICE_DECLARE(kind, ret, name, params, args, neutral, null, client) GL_DEVICE_DECLARE_##kind(ret, name, params)
+  GFX_DEVICE_OPERATIONS(GL_DEVICE_DECLARE)
+#undef GL_DEVICE_DECLARE
+#undef GL_DEVICE_DECLARE_PURE
+#undef GL_DEVICE_DECLARE_BASE
+#undef GL_DEVICE_DECLARE_DEFAULT
+
+  bool GetSRGBWrite() override;
+  bool IsScissorEnabled() override { return m_State.scissor == 1; }
+  void ActivateGraphicsContext(GraphicsContextHandle* context) override;
+  void AfterCreateOnOwnerThread() override;
+  // Behind the threaded client the context moves with the device: the thread giving
+  // the device up releases its current context, the taking thread makes it current.
+  void AcquireThreadOwnership() override;
+  void ReleaseThreadOwnership() override;
+
+  // Texturing off on every unit, no program, no array or element buffer bound.
+  void UnbindObjects();
+  const DeviceStateGL& GetState() const { return m_State; }
+
+private:
+  DeviceStateGL m_State;
+  NullDynamicVBO* m_DynamicVBO = nullptr;
+  Matrix4x4f m_ProjectionReadback;
+  GLDrawable* m_HandedDrawable = nullptr;
+  GLNativeContext m_HandedContext = nullptr;
+};
+
+// The back end of kind 0 over the current GL context system; null when the master
+// context cannot be made or the driver is known broken.
+GfxDevice* CreateGfxDeviceGL();
+// SetGfxBackendCreator's form of it.
+GfxDevice* CreateGfxDeviceGLBackend(bool reference);

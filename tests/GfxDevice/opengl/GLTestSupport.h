@@ -1,0 +1,72 @@
+#pragma once
+// The OpenGL device on EGL for tests: a fixture that makes the context system, the
+// device (master context) and optionally a 64x64 window context on a headless
+// window; a recorder that wraps the entry-point table; reference-image comparison.
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Platform/GLContext/GLContextSystem.h"
+#include "Platform/Window/HeadlessWindowBackend.h"
+#include "Runtime/GfxDevice/opengl/GLContext.h"
+#include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+
+struct GLCall
+{
+  std::string name;
+  std::vector<double> args;   // numbers as given; a const float pointer gives its first four
+};
+
+// Every non-null entry of gGL recorded while it lives, then passed on.
+class GLCallRecorder
+{
+public:
+  GLCallRecorder();
+  ~GLCallRecorder();
+  GLCallRecorder(const GLCallRecorder&) = delete;
+  GLCallRecorder& operator=(const GLCallRecorder&) = delete;
+
+  const std::vector<GLCall>& Calls() const;
+  std::vector<std::string> Names() const;
+  size_t Count(const std::string& name) const;
+  void Clear();
+};
+
+// A context system and the device made over it; skips when EGL has no desktop GL.
+class GLDeviceTest : public ::testing::Test
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A window context of the given size on a headless window, made the main context.
+  GraphicsContextGL* MakeWindowContext(int width = 64, int height = 64);
+  std::vector<uint8_t> ReadPixels(int width = 64, int height = 64);
+
+  std::unique_ptr<GLContextSystem> m_System;
+  GLContextSystem* m_PreviousSystem = nullptr;
+  GraphicsCaps m_SavedCaps;
+  GfxDeviceGL* m_Device = nullptr;
+  HeadlessWindowBackend m_Windows;
+  std::unique_ptr<PlatformWindow> m_Window;
+  GraphicsContextGL* m_WindowContext = nullptr;
+};
+
+// The EGL context system or null with the reason.
+std::unique_ptr<GLContextSystem> MakeTestGLContextSystem(std::string& reason);
+
+// "llvmpipe-22.3.6" from the current context's renderer and version.
+std::string GLReferenceKey();
+// Compares RGBA pixels (bottom row first) with tests/GfxDevice/opengl/references/<key>/<name>.png
+// within tolerance per channel. ZENTU_WRITE_GL_REFERENCES=1 writes the file instead
+// (then look at it and commit it). A missing reference for another driver skips.
+void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance = 2);
+
+// The pixel at (x, y) counted from the bottom left.
+inline const uint8_t* PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
+{
+  return &rgba[(size_t(y) * width + x) * 4];
+}
