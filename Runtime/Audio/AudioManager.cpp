@@ -262,6 +262,8 @@ void AudioManager::RestartSystem()
 
 void AudioManager::Awake(AwakeReason reason)
 {
+  // The frame's audio steps run whatever manager is in the slot.
+  InitializeClass();
   if (m_System == nullptr || !m_System->IsInitialized())
   {
     InitializeSystem();
