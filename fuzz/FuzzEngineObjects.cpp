@@ -2,9 +2,9 @@
 
 const std::vector<int>& FuzzedClassIDs()
 {
-  // GameObject, Transform, TimeManager, InputManager, QualitySettings, TagManager,
-  // PlayerSettings, BuildSettings, PreloadData.
-  static const std::vector<int> ids = {1, 4, 5, 13, 47, 78, 129, 141, 150};
+  // GameObject, Transform, TimeManager, AudioManager, InputManager, QualitySettings,
+  // TagManager, AudioClip, PlayerSettings, BuildSettings, PreloadData.
+  static const std::vector<int> ids = {1, 4, 5, 11, 13, 47, 78, 83, 129, 141, 150};
   return ids;
 }
 

@@ -184,57 +184,69 @@ void Channel::Mix(float* out, std::uint32_t frames, int outChannels, int outRate
   float right = gain * std::min(1.0f, 1.0f + m_Pan);
 
   const bool loop = Looping();
+  const std::uint64_t length = LengthFrames();
+  // Frames before a sound that does not loop runs off either end.
+  std::uint32_t playable = mixFrames;
   bool ended = false;
-  double pos = m_Position;
-  std::uint32_t i = 0;
-  for (; i < mixFrames; ++i)
+  if (!loop)
   {
-    std::uint64_t length = LengthFrames();
-    if (!loop && ((length != 0 && pos >= double(length)) || pos < 0))
+    double limit = step > 0 ? (length != 0 ? (double(length) - m_Position) / step : 1e18) : step < 0 ? (m_Position + 1e-9) / -step + 1 : 1e18;
+    if (m_Position < 0 || (length != 0 && m_Position >= double(length)))
+      limit = 0;
+    if (limit < double(mixFrames))
     {
+      playable = std::uint32_t(std::max(0.0, std::ceil(limit - 1e-9)));
       ended = true;
-      break;
     }
-    if (out != nullptr)
+  }
+  double pos = m_Position;
+  if (out != nullptr && channels == 1 && outChannels == 2)
+  {
+    float* o = out + std::size_t(offset) * 2;
+    const float* base = m_Scratch.data();
+    for (std::uint32_t i = 0; i < playable; ++i)
     {
       double whole = std::floor(pos);
       float frac = float(pos - whole);
-      std::size_t at = std::size_t(std::int64_t(whole) - lo);
-      if (at + 1 >= count)
-        at = count - 2;
+      std::size_t at = std::min<std::size_t>(std::size_t(std::int64_t(whole) - lo), count - 2);
+      float v = base[at] + (base[at + 1] - base[at]) * frac;
+      o[i * 2] += v * left;
+      o[i * 2 + 1] += v * right;
+      pos += step;
+    }
+  }
+  else if (out != nullptr)
+  {
+    for (std::uint32_t i = 0; i < playable; ++i)
+    {
+      double whole = std::floor(pos);
+      float frac = float(pos - whole);
+      std::size_t at = std::min<std::size_t>(std::size_t(std::int64_t(whole) - lo), count - 2);
       const float* s0 = &m_Scratch[at * channels];
       const float* s1 = s0 + channels;
       float* o = out + std::size_t(offset + i) * outChannels;
-      if (channels == 1)
+      for (int c = 0; c < channels; ++c)
       {
-        float v = s0[0] + (s1[0] - s0[0]) * frac;
+        float v = s0[c] + (s1[c] - s0[c]) * frac;
         if (outChannels == 1)
-          o[0] += v * gain;
-        else
+          o[0] += v * gain / float(channels);
+        else if (channels == 1)
         {
           o[0] += v * left;
           o[1] += v * right;
         }
+        else if (c < 2)
+          o[c] += v * (c == 0 ? left : right);
+        else
+          o[c % outChannels] += v * gain;
       }
-      else
-      {
-        for (int c = 0; c < channels; ++c)
-        {
-          float v = s0[c] + (s1[c] - s0[c]) * frac;
-          if (outChannels == 1)
-            o[0] += v * gain / float(channels);
-          else if (c < 2)
-            o[c] += v * (c == 0 ? left : right);
-          else
-            o[c % outChannels] += v * gain;
-        }
-      }
+      pos += step;
     }
-    pos += step;
   }
+  else
+    pos += step * playable;
   if (!ended && loop)
   {
-    std::uint64_t length = LengthFrames();
     if (length != 0)
     {
       pos = std::fmod(pos, double(length));

@@ -51,11 +51,25 @@ public:
       if (got <= 0)
         break;
       // A chained file may change its layout; channels beyond the first section's are dropped.
-      vorbis_info* vi = ov_info(&m_Vorbis, section);
-      int have = vi != nullptr ? std::min(vi->channels, channels) : channels;
-      for (long f = 0; f < got; ++f)
-        for (int c = 0; c < channels; ++c)
-          out[(done + f) * channels + c] = c < have ? pcm[c][f] : 0.0f;
+      if (section != m_Section)
+      {
+        vorbis_info* vi = ov_info(&m_Vorbis, section);
+        m_Have = vi != nullptr ? std::min(vi->channels, channels) : channels;
+        m_Section = section;
+      }
+      float* dst = out + std::size_t(done) * channels;
+      for (int c = 0; c < channels; ++c)
+      {
+        if (c >= m_Have)
+        {
+          for (long f = 0; f < got; ++f)
+            dst[f * channels + c] = 0.0f;
+          continue;
+        }
+        const float* src = pcm[c];
+        for (long f = 0; f < got; ++f)
+          dst[f * channels + c] = src[f];
+      }
       done += std::uint32_t(got);
     }
     *framesRead = done;
@@ -92,6 +106,8 @@ private:
   std::unique_ptr<KitFile> m_File;
   OggVorbis_File m_Vorbis;
   bool m_Open = false;
+  int m_Section = -1;
+  int m_Have = 0;   // channels of the current section that are kept
 };
 }
 
