@@ -17,6 +17,10 @@
 //     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly
 //                                 "manager MonoManager" lists: assemblies = Game.dll)
 //     Greeter.greeting = Hi      (a string field of one of the object's scripts)
+//   sound Chime                  (an AudioClip the builder makes)
+//     kind = chime               (chime: WAV, ambience: Ogg Vorbis, tune: a MOD it composes)
+//     load = 0                   (0 decoded on load, 1 kept compressed)
+//     3d = 0
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>
@@ -42,6 +46,7 @@ struct DescribedLevel
   int index = 0;
   std::vector<DescribedManager> managers;
   std::vector<DescribedObject> objects;
+  std::vector<DescribedObject> sounds;
 };
 
 struct GameDescription
