@@ -9,6 +9,11 @@ C++ standard headers, and the libraries its row names ("OS": any system or
 back-end header; "any": everything). A source outside every row is an error too,
 so a new area is one new row.
 
+Two folders that include each other are refused, however their rows allow the
+edges, unless a line of the map's section declares them one group:
+"- Group `name`: `Folder/A`, `Folder/B`". The folders of a group include each
+other freely and are built as one.
+
 Usage: check_layers.py [--root DIR] [--map FILE]
 """
 import argparse
@@ -35,6 +40,7 @@ stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wcty
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|\s*(\d+)\s*\|([^|]*)\|([^|]*)\|([^|]*)\|")
+GROUP = re.compile(r"^-\s*Group\s*`([^`]+)`\s*:(.*)$")
 
 
 class Row:
@@ -56,18 +62,26 @@ def names(cell):
 
 
 def read_map(path):
+    """The rows and the groups (group name -> its folders) of the map."""
     rows = []
+    groups = {}
     in_map = False
     with open(path, encoding="utf-8") as text:
         for line in text:
             if line.startswith("## "):
                 in_map = line.strip() == "## Layer map"
                 continue
-            match = ROW.match(line) if in_map else None
+            if not in_map:
+                continue
+            match = ROW.match(line)
             if match:
                 folder, layer, _, also, libraries = match.groups()
                 rows.append(Row(folder, int(layer), names(also), names(libraries)))
-    return rows
+                continue
+            match = GROUP.match(line)
+            if match:
+                groups[match.group(1)] = [n.rstrip("/") for n in re.findall(r"`([^`]+)`", match.group(2))]
+    return rows, groups
 
 
 def row_of(path, rows):
@@ -96,9 +110,21 @@ def resolve(root, source, header):
     return None
 
 
-def check(root, rows):
+def check(root, rows, groups=None):
     faults = []
+    groups = groups or {}
     by_folder = {row.folder: row for row in rows}
+    group_of = {}
+    for name, members in groups.items():
+        for member in members:
+            if member not in by_folder:
+                faults.append(f"layer map: group {name} names {member}, which has no row")
+            elif member in group_of:
+                faults.append(f"layer map: {member} is in groups {group_of[member]} and {name}")
+            else:
+                group_of[member] = name
+    # One include per folder pair, to name a mutual pair by an example of each way.
+    edges = {}
     for source in sources(root):
         row = row_of(source, rows)
         if row is None:
@@ -121,12 +147,24 @@ def check(root, rows):
                 other = row_of(target, rows)
                 if other is None:
                     faults.append(f"{source}:{number}: {header} lies outside every row of the layer map")
-                elif other is row or other.layer < row.layer or other.folder in row.also:
+                    continue
+                if other is not row:
+                    edges.setdefault((row.folder, other.folder), f"{source}:{number}")
+                same_group = row.folder in group_of and group_of.get(other.folder) == group_of[row.folder]
+                if other is row or same_group or other.layer < row.layer or other.folder in row.also:
                     continue
                 else:
                     faults.append(f"{source}:{number}: {row.folder} (layer {row.layer}) may not include {header} "
                                   f"({other.folder}, layer {other.layer}); reach it through a hook, or name "
                                   f"the folder in the row's \"also includes\" if the edge is intended")
+    for (first, second), where in edges.items():
+        back = edges.get((second, first))
+        if back is None or first > second:
+            continue
+        if first in group_of and group_of.get(second) == group_of[first]:
+            continue
+        faults.append(f"{first} and {second} include each other ({where}; {back}); break one way with a "
+                      f"hook, or declare them one group in the layer map")
     for row in rows:
         for name in row.also:
             if name not in by_folder:
@@ -141,11 +179,11 @@ def main():
     parser.add_argument("--map", default=None)
     args = parser.parse_args()
     map_path = args.map or os.path.join(args.root, "docs", "ARCHITECTURE.md")
-    rows = read_map(map_path)
+    rows, groups = read_map(map_path)
     if not rows:
         print(f"{map_path}: no layer map table found", file=sys.stderr)
         return 2
-    faults = check(args.root, rows)
+    faults = check(args.root, rows, groups)
     for fault in faults:
         print(fault)
     if faults:

@@ -18,7 +18,13 @@ MAP = """# Architecture
 | `Runtime/Core` | 10 | core | `Runtime/Peer` | — | — |
 | `Runtime/Peer` | 10 | peer | — | `zlib.h`, `sparsehash/` | — |
 | `Runtime/Upper` | 20 | upper | — | — | hook |
+| `Runtime/Left` | 30 | left | `Runtime/Right` | — | — |
+| `Runtime/Right` | 30 | right | `Runtime/Left` | — | — |
+| `Runtime/Objects` | 40 | objects | — | — | — |
+| `Runtime/Archive` | 40 | archives | — | — | — |
 | `tests` | 1000 | tests | — | any | — |
+
+- Group `objects`: `Runtime/Objects`, `Runtime/Archive`
 
 ## Other section
 
@@ -76,6 +82,33 @@ class LayerCheckTest(unittest.TestCase):
                 code, out = run(dict(BASE, **{path: text}))
                 self.assertEqual(code, 1, out)
                 self.assertIn(expected, out)
+
+    def test_folders_including_each_other_are_refused_unless_one_group(self):
+        left_right = {"Runtime/Left/A.cpp": "#include \"Runtime/Right/B.h\"\n",
+                      "Runtime/Right/B.h": "#pragma once\n#include \"Runtime/Left/A.h\"\n",
+                      "Runtime/Left/A.h": "#pragma once\n"}
+        code, out = run(dict(BASE, **left_right))
+        self.assertEqual(code, 1, out)
+        self.assertIn("Runtime/Left and Runtime/Right include each other (Runtime/Left/A.cpp:1; Runtime/Right/B.h:2)", out)
+        one_way = dict(left_right)
+        one_way["Runtime/Right/B.h"] = "#pragma once\n"
+        code, out = run(dict(BASE, **one_way))
+        self.assertEqual(code, 0, out)
+        group = {"Runtime/Objects/Object.h": "#pragma once\n#include \"Runtime/Archive/Kinds.h\"\n",
+                 "Runtime/Archive/Kinds.h": "#pragma once\n",
+                 "Runtime/Archive/Read.cpp": "#include \"Runtime/Objects/Object.h\"\n"}
+        code, out = run(dict(BASE, **group))
+        self.assertEqual(code, 0, out)
+
+    def test_a_group_naming_a_missing_folder_is_reported(self):
+        broken = MAP.replace("`Runtime/Objects`, `Runtime/Archive`", "`Runtime/Objects`, `Runtime/Gone`")
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "docs"))
+            with open(os.path.join(root, "docs", "ARCHITECTURE.md"), "w") as out:
+                out.write(broken)
+            done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 1, done.stdout)
+        self.assertIn("group objects names Runtime/Gone, which has no row", done.stdout)
 
     def test_a_row_naming_a_missing_folder_is_reported(self):
         broken = MAP.replace("| `Runtime/Upper` | 20 | upper | — |", "| `Runtime/Upper` | 20 | upper | `Runtime/Gone` |")

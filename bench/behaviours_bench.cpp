@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourUpdateList.h"
-#include "Runtime/Misc/AddComponent.h"
+#include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/MonoBehaviour.h"

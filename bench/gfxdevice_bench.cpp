@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Shaders/ChannelAssignments.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "PlatformDependent/Win/Input/InputFront.h"
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include <mutex>
 #include "tests/BaseClasses/ObjectTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -16,8 +16,8 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/FrameRateLimiter.h"
-#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Application/FrameRateLimiter.h"
+#include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Utilities/TimerStart.h"
 
 class EmptyUpdateBehaviour : public Behaviour

@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/LoadLevelOperation.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializedFile.h"

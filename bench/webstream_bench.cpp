@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 #include "External/LZMA/LzmaDecoder.h"
-#include "Runtime/Misc/ZentuWebStream.h"
-#include "tests/Misc/LzmaTestEncoder.h"
+#include "Runtime/WebStream/ZentuWebStream.h"
+#include "tests/WebStream/LzmaTestEncoder.h"
 
 namespace
 {

@@ -5,8 +5,8 @@
 #include <curl/curl.h>
 #include <string>
 #include <vector>
-#include "Runtime/Misc/WWW.h"
-#include "tests/Misc/LoopbackHttpServer.h"
+#include "Runtime/WebStream/WWW.h"
+#include "tests/WebStream/LoopbackHttpServer.h"
 
 namespace
 {

@@ -2,39 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
 {
-    public enum RuntimePlatform
-    {
-        OSXEditor = 0,
-        OSXPlayer = 1,
-        WindowsPlayer = 2,
-        OSXWebPlayer = 3,
-        OSXDashboardPlayer = 4,
-        WindowsWebPlayer = 5,
-        WiiPlayer = 6,
-        WindowsEditor = 7
-    }
-
-    public enum NetworkReachability
-    {
-        NotReachable = 0,
-        ReachableViaCarrierDataNetwork = 1,
-        ReachableViaLocalAreaNetwork = 2
-    }
-
-    public enum ThreadPriority
-    {
-        Low = 0,
-        BelowNormal = 1,
-        Normal = 2,
-        High = 4
-    }
-
-    public enum UserAuthorization
-    {
-        WebCam = 1,
-        Microphone = 2
-    }
-
     // The running game: quitting, levels, folders and settings of the player.
     public sealed class Application
     {

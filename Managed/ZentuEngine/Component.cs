@@ -3,12 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
 {
-    public enum SendMessageOptions
-    {
-        RequireReceiver = 0,
-        DontRequireReceiver = 1
-    }
-
     public class Component : Object
     {
         public extern GameObject gameObject

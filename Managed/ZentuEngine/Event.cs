@@ -4,23 +4,6 @@ using System.Runtime.InteropServices;
 
 namespace ZentuEngine
 {
-    public enum EventType
-    {
-        MouseDown = 0,
-        MouseUp = 1,
-        MouseMove = 2,
-        MouseDrag = 3,
-        KeyDown = 4,
-        KeyUp = 5,
-        ScrollWheel = 6,
-        Repaint = 7,
-        Layout = 8,
-        DragUpdated = 9,
-        DragPerform = 10,
-        Ignore = 11,
-        Used = 12
-    }
-
     // The GUI event being handled; the native side keeps the event's data.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class Event

@@ -3,18 +3,17 @@ using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
 {
-    // Thrown to leave the GUI code of this event at once; not an error.
-    public sealed class ExitGUIException : Exception {}
-
     // The begin and end of a behaviour's OnGUI: the engine calls SetBeginGUIArguments
     // and BeginGUI before it and EndGUI (or EndGUIFromException) after it.
     public class GUIUtility
     {
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int Internal_GetKeyboardControl();
+        // The control that has keyboard focus (0: none). Kept here: the engine only calls
+        // these two (a mouse down nobody used clears it).
+        static int s_KeyboardControl;
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_SetKeyboardControl(int value);
+        static int Internal_GetKeyboardControl() { return s_KeyboardControl; }
+
+        static void Internal_SetKeyboardControl(int value) { s_KeyboardControl = value; }
 
         public static int keyboardControl
         {
@@ -74,12 +73,5 @@ namespace ZentuEngine
             }
             return false;
         }
-    }
-
-    public enum FocusType
-    {
-        Native = 0,
-        Keyboard = 1,
-        Passive = 2
     }
 }

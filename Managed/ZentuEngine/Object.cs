@@ -67,17 +67,4 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern string ToString(Object obj);
     }
-
-    public class Texture : Object {}
-    public class Texture2D : Texture {}
-    public class Cubemap : Texture {}
-    public class RenderTexture : Texture {}
-    public class Camera : Behaviour {}
-
-    public class ZentuException : Exception
-    {
-        public ZentuException() : base("A Zentu Runtime error occurred!") {}
-        public ZentuException(string message) : base(message) {}
-        public ZentuException(string message, Exception innerException) : base(message, innerException) {}
-    }
 }

@@ -3,11 +3,6 @@ using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
 {
-    public sealed class PlayerPrefsException : Exception
-    {
-        public PlayerPrefsException(string error) : base(error) {}
-    }
-
     // Small values kept between runs of the game under string keys. Every write is
     // kept at once; Save has nothing left to do.
     public sealed class PlayerPrefs

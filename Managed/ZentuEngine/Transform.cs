@@ -2,12 +2,6 @@ using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
 {
-    public enum Space
-    {
-        World = 0,
-        Self = 1
-    }
-
     // Position, rotation and scale of a game object, and its place in the hierarchy.
     // Angles given in degrees; RotateAround and RotateAroundLocal take radians.
     public class Transform : Component

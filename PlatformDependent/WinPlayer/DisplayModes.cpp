@@ -2,7 +2,7 @@
 #include "Platform/Window/WindowBackend.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 #include <algorithm>

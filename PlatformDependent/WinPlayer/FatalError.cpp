@@ -7,7 +7,7 @@
 #include "Platform/WinAPI/PlatformChildProcess.h"
 #include "Platform/WinAPI/PlatformMessageBox.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
-#include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/Utilities/ErrorDetails.h"
 #include "Runtime/Utilities/FatalExit.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -8,7 +8,7 @@ bool IsSilentCrashes();
 
 // Formats into 2048 bytes (longer text is cut, never inside a UTF-8 sequence), writes
 // it with "%s\n" to the console and appends it as one line of the error details
-// (Runtime/Misc/ErrorDetails).
+// (Runtime/Utilities/ErrorDetails).
 void LogErrorDetailFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same for a text used as it stands, never as a format.
 void LogErrorDetailText(const char* text);

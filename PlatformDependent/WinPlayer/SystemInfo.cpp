@@ -5,7 +5,7 @@
 #include "Platform/WinAPI/PlatformPreferenceStore.h"
 #include "Platform/WinAPI/PlatformSystemInfo.h"
 #include "Platform/WinAPI/PlatformThread.h"
-#include "Runtime/Misc/GenerateHash.h"
+#include "Runtime/Utilities/GenerateHash.h"
 #include "Runtime/Utilities/FormatToString.h"
 
 namespace

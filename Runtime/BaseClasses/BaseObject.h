@@ -32,12 +32,14 @@ enum : AwakeReason
 // Hide flags: the low 4 state bits (Object::SetHideFlags).
 enum HideFlags
 {
+  kHideNone = 0,
   kHideInHierarchy = 1 << 0,
   kHideInInspector = 1 << 1,
   kDontUnload = 1 << 2,        // kept by the unused-asset collection
   kNotEditable = 1 << 3,       // a generated prefab: changed only by its importer
   // What GameObject::CheckConsistency gives a component it removes.
   kHideRemovedComponent = kHideInHierarchy | kDontUnload | kNotEditable,   // 13
+  kHideAllFlags = kHideInHierarchy | kHideInInspector | kDontUnload | kNotEditable,   // 15
 };
 
 // Who makes an object: the argument of every class factory.

@@ -1,7 +1,7 @@
 #pragma once
 // The component rules of the engine's classes, as data beside the class table.
 // A subsystem that lands adds its rows here; the logic that applies them
-// (Runtime/Misc/ComponentRequirements) does not change. Rows name classes by
+// (Runtime/GameObjects/ComponentRequirements) does not change. Rows name classes by
 // ClassID, so a row for a class missing from the class table does not compile.
 
 // A component of `dependent` (or of a class derived from it) needs a component

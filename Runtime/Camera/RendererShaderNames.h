@@ -3,7 +3,7 @@
 // once at start-up. Until their owners (render loops, lights, halos, flares, GUI,
 // terrain, grab pass) are built they live here as plain tables, in start-up order.
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 
 enum { kRendererPropertyNameCount = 38, kRendererKeywordCount = 15 };
 

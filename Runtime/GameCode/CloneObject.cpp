@@ -257,7 +257,7 @@ void AwakeClonedObjects(const RemapTable& table)
     Object* clone = Resolve(pair.second);
     if (clone == nullptr)
       continue;
-    clone->SetHideFlags(0);
+    clone->SetHideFlags(kHideNone);
     queue.Add(*clone);
   }
   // In copy order; an earlier awake may have destroyed a later clone, which is then skipped.

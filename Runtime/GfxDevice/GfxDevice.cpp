@@ -6,10 +6,10 @@
 #include <cstring>
 #include <mutex>
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Misc/NativePlugins.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/HighResTimer.h"
@@ -609,7 +609,8 @@ void GfxDevice::RestoreStats()
 
 void GfxDevice::IssuePluginEvent(int eventID)
 {
-  SendRenderEventToPlugins(eventID);
+  if (void (*renderEvent)(int) = GetGfxDeviceListeners().renderEvent)
+    renderEvent(eventID);
 }
 
 // ---------------------------------------------------------------- VBO list

@@ -5,14 +5,14 @@
 // code may call every operation on every device.
 
 #include <cstdint>
-#include "Runtime/Filters/Mesh/IndexBufferData.h"
-#include "Runtime/Filters/Mesh/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/IndexBufferData.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/GfxDeviceOperations.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/VBO.h"
-#include "Runtime/Shaders/ChannelAssignments.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

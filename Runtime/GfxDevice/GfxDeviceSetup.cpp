@@ -2,11 +2,9 @@
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Misc/ErrorDetails.h"
-#include "Runtime/GfxDevice/GfxDeviceFrameHooks.h"
-#include "Runtime/Misc/NativePlugins.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/ErrorDetails.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -62,10 +60,19 @@ bool MultithreadedRenderingSetting()
   return settings != nullptr && settings->GetMTRendering();
 }
 
-bool PluginDeviceExists() { return HasGfxDevice(); }
-void* PluginNativeDevice() { return GetRealGfxDevice().GetNativeDevicePointer(); }
-int PluginRendererType() { return GetRealGfxDevice().GetRenderer(); }
-void PluginInvalidateRealDevice() { GetRealGfxDevice().InvalidateState(); }
+constinit ServiceSlot<const GfxDeviceListeners> s_Listeners;
+}
+
+void SetGfxDeviceListeners(const GfxDeviceListeners* listeners)
+{
+  s_Listeners.Install(listeners);
+}
+
+const GfxDeviceListeners& GetGfxDeviceListeners()
+{
+  static constexpr GfxDeviceListeners kNone = {};
+  const GfxDeviceListeners* listeners = s_Listeners.Get();
+  return listeners != nullptr ? *listeners : kNone;
 }
 
 void ReadGraphicsOptions()
@@ -175,8 +182,8 @@ bool InitializeGraphicsDevice()
   SetGfxDevice(device);
   if (device != nullptr)
   {
-    InstallGfxDevicePluginHooks();
-    InstallGfxDeviceFrameHooks();
+    if (void (*created)() = GetGfxDeviceListeners().deviceCreated)
+      created();
     // The stored colour space needs sRGB reads and writes of the capability record.
     if (s_Hooks.applyActiveColorSpace != nullptr)
       s_Hooks.applyActiveColorSpace();
@@ -184,15 +191,6 @@ bool InitializeGraphicsDevice()
       SetDeviceSupportsColorSpaceSetting(gGraphicsCaps.hasSRGBReadWrite);
   }
   return device != nullptr;
-}
-
-void InstallGfxDevicePluginHooks()
-{
-  PluginDeviceHooks& hooks = GetPluginDeviceHooks();
-  hooks.deviceExists = PluginDeviceExists;
-  hooks.nativeDevicePointer = PluginNativeDevice;
-  hooks.rendererType = PluginRendererType;
-  hooks.invalidateRealDeviceState = PluginInvalidateRealDevice;
 }
 
 // ---------------------------------------------------------------- current device

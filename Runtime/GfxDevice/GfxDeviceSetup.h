@@ -30,11 +30,20 @@ bool IsGfxReferenceRasterizerForced();
 // Back to the state before any options were read (tests).
 void ResetGraphicsOptions();
 
-// Chooses and makes the device, stores it, tells native plug-ins' dispatcher about it
-// and tells whether one exists.
+// Chooses and makes the device, stores it, tells the listeners about it and tells
+// whether one exists.
 bool InitializeGraphicsDevice();
-// The native plug-ins' view of the device (InitializeGraphicsDevice installs it).
-void InstallGfxDevicePluginHooks();
+
+// What the layers above the device do with it: wire a new device into the frame and
+// the native plug-ins' view, and pass scripts' plug-in events on (on the thread that
+// owns the real device). Engine start-up installs them; an empty slot does nothing.
+struct GfxDeviceListeners
+{
+  void (*deviceCreated)() = nullptr;
+  void (*renderEvent)(int eventID) = nullptr;
+};
+void SetGfxDeviceListeners(const GfxDeviceListeners* listeners);
+const GfxDeviceListeners& GetGfxDeviceListeners();
 // The back end of a kind; null when it has none here or its API cannot start.
 GfxDevice* CreateGfxBackend(int kind, bool reference);
 // With kGfxCreateDirect the back end itself, else the back end behind the client.

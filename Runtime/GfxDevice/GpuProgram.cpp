@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderErrors.h"
-#include "Runtime/Shaders/TexEnv.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ServiceSlot.h"

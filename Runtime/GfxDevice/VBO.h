@@ -3,7 +3,7 @@
 // per-frame geometry goes through the device's one DynamicVBO.
 
 #include <cstdint>
-#include "Runtime/Filters/Mesh/VertexStreams.h"
+#include "Runtime/GfxDevice/VertexStreams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/IntrusiveListNode.h"
 

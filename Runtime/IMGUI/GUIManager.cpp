@@ -1,6 +1,6 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include <memory>
-#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Utilities/TimerStart.h"
 
 namespace

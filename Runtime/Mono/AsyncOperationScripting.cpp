@@ -1,6 +1,6 @@
 #include "Runtime/Mono/AsyncOperationScripting.h"
 
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/MonoManager.h"
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/WebStream/WWW.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoBehaviour.h"

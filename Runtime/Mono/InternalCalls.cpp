@@ -28,3 +28,8 @@ const void* FindRegisteredInternalCall(const char* name)
       return record->function;
   return nullptr;
 }
+
+const InternalCallRecord* GetFirstInternalCallRecord()
+{
+  return g_FirstRecord;
+}

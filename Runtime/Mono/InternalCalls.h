@@ -16,6 +16,8 @@ struct InternalCallRecord
 void RegisterAllInternalCalls();
 // The function registered under that name, or null.
 const void* FindRegisteredInternalCall(const char* name);
+// The first record; each record's next is the one after it (for the binding check).
+const InternalCallRecord* GetFirstInternalCallRecord();
 
 #define INTERNAL_CALL_CONCAT2(a, b) a##b
 #define INTERNAL_CALL_CONCAT(a, b) INTERNAL_CALL_CONCAT2(a, b)

@@ -1,5 +1,5 @@
 #include "Runtime/Mono/MonoAssetBundleScriptLookup.h"
-#include "Runtime/Misc/AssetBundleUtility.h"
+#include "Runtime/Resources/AssetBundleUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/EventScripting.h"

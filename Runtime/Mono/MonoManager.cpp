@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Application/NativePlugins.h"
 #include "Runtime/Mono/Binding/MonoAdapters.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"

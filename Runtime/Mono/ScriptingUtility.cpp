@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"

@@ -1,9 +1,9 @@
 #include "Runtime/Mono/WWWScripting.h"
 
 #include <cstring>
-#include "Runtime/Misc/WWW.h"
-#include "Runtime/Misc/AssetBundleUtility.h"
-#include "Runtime/Misc/WWWCached.h"
+#include "Runtime/WebStream/WWW.h"
+#include "Runtime/Resources/AssetBundleUtility.h"
+#include "Runtime/Resources/WWWCached.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/InternalCalls.h"

@@ -527,7 +527,7 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
   if (outStoredTree != nullptr)
     *outStoredTree = type != nullptr ? type->GetOldType() : nullptr;
   if (m_Options & kIsBuiltinResourcesFile)
-    object->SetHideFlags(0xF);
+    object->SetHideFlags(kHideAllFlags);
 }
 
 template bool SerializedFile::ReadMetadata<false>(const UInt8*, size_t, UInt32, SInt64, SInt64);

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Misc/AssetBundle.h"
+#include "Runtime/Resources/AssetBundle.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 

@@ -1,7 +1,7 @@
 // Copies of GameObject hierarchies and single assets: the copy returned, the
 // links between the copies, references redirected or kept, names, awake.
 #include <gtest/gtest.h>
-#include "../Misc/MiscTestSupport.h"
+#include "../GameObjects/GameObjectTestSupport.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Serialize/BlockListCacheWriter.h"
 

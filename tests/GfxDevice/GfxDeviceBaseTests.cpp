@@ -5,9 +5,8 @@
 #include <thread>
 #include <vector>
 #include "GfxDevice/GfxDeviceTestSupport.h"
-#include "Runtime/Misc/NativePlugins.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 
 TEST(GfxDeviceBase, ConstructionGivesTheBuiltinDefaults)
 {
@@ -368,22 +367,6 @@ TEST(GfxDeviceBase, SkinningDropsAJobWhoseDestinationCannotBeMapped)
   EXPECT_FALSE(device.QueueSkinningJob(info, &destination));
   EXPECT_EQ(info.cachedPose, nullptr) << "the dropped job's bones are released";
   device.EndSkinning();
-}
-
-TEST(GfxDeviceBase, PluginDispatcherReachesTheRealDevice)
-{
-  ScopedCurrentDevice<RecordingGfxDevice> scope;
-  const PluginDeviceHooks saved = GetPluginDeviceHooks();
-  InstallGfxDevicePluginHooks();
-  const PluginDeviceHooks& hooks = GetPluginDeviceHooks();
-  EXPECT_TRUE(hooks.deviceExists());
-  EXPECT_EQ(hooks.rendererType(), kGfxRendererNull);
-  EXPECT_EQ(hooks.nativeDevicePointer(), nullptr);
-  hooks.invalidateRealDeviceState();
-  EXPECT_EQ(scope.device().invalidations, 1);
-  scope.device().IssuePluginEvent(7);   // no plug-in is loaded: nothing else happens
-  EXPECT_EQ(scope.device().invalidations, 1);
-  GetPluginDeviceHooks() = saved;
 }
 
 TEST(GfxDeviceBase, PropertySettersResolveAgainstTheSheet)

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 #include "GfxDevice/GfxDeviceTestSupport.h"
-#include "Runtime/Misc/NativePlugins.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Application/NativePlugins.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace

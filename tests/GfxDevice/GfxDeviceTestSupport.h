@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/null/NullVBO.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Support/LogCapture.h"
 

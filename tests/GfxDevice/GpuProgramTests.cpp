@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "GfxDevice/GfxDeviceTestSupport.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderErrors.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // takes them.
 #include <gtest/gtest.h>
 #include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 
 namespace
 {

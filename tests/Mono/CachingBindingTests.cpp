@@ -8,9 +8,9 @@
 #include <string>
 #include "Mono/MonoTestSupport.h"
 #include "Support/LogCapture.h"
-#include "Runtime/Misc/CachingManager.h"
-#include "Runtime/Misc/DownloadCacheFiles.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Download/CachingManager.h"
+#include "Runtime/Download/DownloadCacheFiles.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/TimerStart.h"

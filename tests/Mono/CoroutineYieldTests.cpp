@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 #include "Mono/ScriptBehaviourFixture.h"
-#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/AsyncOperationScripting.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/InternalCalls.h"

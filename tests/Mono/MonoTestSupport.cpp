@@ -8,7 +8,7 @@
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "PlatformDependent/Win/ApplicationFolders.h"
-#include "Runtime/Misc/NativePlugins.h"
+#include "Runtime/Application/NativePlugins.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 std::string TestGameDataFolder()

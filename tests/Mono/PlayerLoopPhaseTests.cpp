@@ -2,8 +2,8 @@
 #include <utility>
 #include "Input/InputTestSupport.h"
 #include "Mono/ScriptBehaviourFixture.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Application/PlayerLoop.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 
 namespace
 {

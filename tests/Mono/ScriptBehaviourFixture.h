@@ -12,8 +12,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/BehaviourUpdateList.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Misc/AddComponent.h"
-#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/GameObjects/AddComponent.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
-#include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/Utilities/ErrorDetails.h"
 
 namespace
 {

@@ -47,6 +47,36 @@ TEST_F(PlayerRunTest, AScriptLoadsTheNextLevelByIndex)
   EXPECT_TRUE(Contains(log, "ReportLevelAndQuit: level 1 'Second', Reporter at (4.0, 5.0, 6.0)")) << log;
 }
 
+// The script keeps its object and holds the background load's activation; the level
+// changes only once it lets go, and the object is still there afterwards.
+TEST_F(PlayerRunTest, AnObjectAScriptKeepsSurvivesAHeldBackgroundLevelLoad)
+{
+  std::filesystem::path data = MakeDataFolder(
+    "level 0\n"
+    "manager PlayerSettings\n"
+    "  usePlayerLog = 1\n"
+    "manager InputManager\n"
+    "manager RenderManager\n"
+    "manager BuildSettings\n"
+    "  levels = Assets/First.zentu, Assets/Second.zentu\n"
+    "manager QualitySettings\n"
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "object Keeper\n"
+    "  scripts = KeepAcrossLevels\n"
+    "object LevelZeroOnly\n"
+    "level 1\n"
+    "object Reporter\n"
+    "  scripts = ReportKeptAndQuit\n");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "KeepAcrossLevels: activation allowed False")) << log;
+  EXPECT_TRUE(Contains(log, "KeepAcrossLevels: held in level 0, done False, progress 0.9")) << log;
+  EXPECT_TRUE(Contains(log, "KeepAcrossLevels: Keeper survived into level 1 'Second'")) << log;
+  EXPECT_TRUE(Contains(log, "ReportKeptAndQuit: level 1, kept Keeper")) << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
+}
+
 TEST_F(PlayerRunTest, AScriptThatQuitsEndsTheBatchModeRunWithOnApplicationQuitAndExitCodeZero)
 {
   std::filesystem::path data = MakeDataFolder(ScriptedGame("QuitAfterFrames"));

@@ -5,8 +5,8 @@
 #include <functional>
 #include "SerializedFileTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
-#include "Runtime/Misc/LoadLevelOperation.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"

@@ -11,8 +11,8 @@
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
-#include "Runtime/Misc/LoadLevelOperation.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Loading/LoadLevelOperation.h"
+#include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/Win/Input/RawInputBackend.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Misc/ApplicationHooks.h"
-#include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/Application/ApplicationHooks.h"
+#include "Runtime/Application/ApplicationState.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ServiceSlot.h"
 #include <type_traits>

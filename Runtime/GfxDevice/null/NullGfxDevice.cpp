@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/GfxDevice/null/NullVBO.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

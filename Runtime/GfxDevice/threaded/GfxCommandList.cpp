@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
-#include "Runtime/Shaders/PropertySheet.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
 
 namespace
 {

@@ -5,12 +5,12 @@
 
 #include <atomic>
 #include <cstdint>
-#include "Runtime/Filters/Mesh/IndexBufferData.h"
-#include "Runtime/Filters/Mesh/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/IndexBufferData.h"
+#include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/ChannelAssignments.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 
 struct TexEnvBinding;
 

@@ -4,11 +4,11 @@
 #include "Runtime/GfxDevice/threaded/ClientDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/ClientVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandList.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
-#include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
-#include "Runtime/Shaders/SubProgram.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 GfxDeviceClient::GfxDeviceClient(bool threaded)

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/RuntimeLibrary.h"
 #include "Runtime/Mono/InternalCalls.h"
-#include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/Utilities/ErrorDetails.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"

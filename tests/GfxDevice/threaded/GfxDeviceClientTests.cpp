@@ -7,8 +7,8 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandList.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
-#include "Runtime/Shaders/PropertySheet.h"
-#include "Runtime/Shaders/ShaderValues.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/ShaderValues.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "Mono/Serialization/ScriptFieldTestSupport.h"
 
-#include "Runtime/Misc/AddComponent.h"
-#include "Runtime/Misc/ObjectDestruction.h"
+#include "Runtime/GameObjects/AddComponent.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 
 const char* ScriptArchiveName(ScriptArchiveKind kind)

@@ -2,8 +2,8 @@
 #include "Platform/Window/HeadlessWindowBackend.h"
 #include "PlatformDependent/WinPlayer/DisplayModes.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
-#include "Runtime/Misc/ErrorDetails.h"
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/ErrorDetails.h"
+#include "Runtime/Settings/PlayerSettings.h"
 
 #include <gtest/gtest.h>
 

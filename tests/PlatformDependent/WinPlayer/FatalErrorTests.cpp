@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 #include "PlatformDependent/WinPlayer/FatalError.h"
-#include "Runtime/Misc/ErrorDetails.h"
+#include "Runtime/Utilities/ErrorDetails.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyNames.h"
-#include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Support/GlobalStateGuard.h"
 

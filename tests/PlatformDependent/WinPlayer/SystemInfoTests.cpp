@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 #include "PlatformDependent/WinPlayer/SystemInfo.h"
-#include "Runtime/Misc/GenerateHash.h"
+#include "Runtime/Utilities/GenerateHash.h"
 
 TEST(GenerateHash, GivesTheSha1AsLowercaseHex)
 {

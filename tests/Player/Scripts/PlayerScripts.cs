@@ -85,3 +85,54 @@ public class ReportLevelAndQuit : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Level 0: keeps its GameObject, loads level 1 in the background with the activation
+// held for a few frames, then lets it go and reports from the next level.
+public class KeepAcrossLevels : MonoBehaviour
+{
+    int frames;
+    int heldFrames;
+    AsyncOperation load;
+
+    void Awake()
+    {
+        Object.DontDestroyOnLoad(gameObject);
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 2)
+        {
+            load = Application.LoadLevelAsync(1);
+            load.allowSceneActivation = false;
+            Debug.Log("KeepAcrossLevels: activation allowed " + load.allowSceneActivation);
+            return;
+        }
+        if (load == null || !load.allowSceneActivation && ++heldFrames < 30)
+            return;
+        if (!load.allowSceneActivation)
+        {
+            Debug.Log("KeepAcrossLevels: held in level " + Application.loadedLevel + ", done " + load.isDone
+                + ", progress " + load.progress.ToString("0.0"));
+            load.allowSceneActivation = true;
+        }
+    }
+
+    void OnLevelWasLoaded(int level)
+    {
+        Debug.Log("KeepAcrossLevels: " + name + " survived into level " + level + " '" + Application.loadedLevelName
+            + "', done " + load.isDone);
+    }
+}
+
+// Level 1: reports whether the kept object made it over and quits.
+public class ReportKeptAndQuit : MonoBehaviour
+{
+    void Start()
+    {
+        KeepAcrossLevels kept = (KeepAcrossLevels)Object.FindObjectOfType(typeof(KeepAcrossLevels));
+        Debug.Log("ReportKeptAndQuit: level " + Application.loadedLevel + ", kept " + (kept != null ? kept.name : "none"));
+        Application.Quit();
+    }
+}

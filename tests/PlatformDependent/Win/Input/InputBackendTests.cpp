@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include "PlatformDependent/Win/Input/InputBackendList.h"
 #include "PlatformDependent/Win/Input/VirtualKeyMap.h"
-#include "Runtime/Misc/ApplicationState.h"
+#include "Runtime/Application/ApplicationState.h"
 
 namespace
 {

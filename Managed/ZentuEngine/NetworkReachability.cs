@@ -1,0 +1,11 @@
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    public enum NetworkReachability
+    {
+        NotReachable = 0,
+        ReachableViaCarrierDataNetwork = 1,
+        ReachableViaLocalAreaNetwork = 2
+    }
+}

@@ -1,0 +1,24 @@
+using System;
+using System.Collections;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace ZentuEngine
+{
+    public class ScriptableObject : Object
+    {
+        // Made by `new`: the native side warns and makes the native part then.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern ScriptableObject();
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern ScriptableObject CreateInstance(string className);
+
+        public static ScriptableObject CreateInstance(Type type) { return CreateInstanceFromType(type); }
+
+        public static T CreateInstance<T>() where T : ScriptableObject { return (T)CreateInstance(typeof(T)); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern ScriptableObject CreateInstanceFromType(Type type);
+    }
+}

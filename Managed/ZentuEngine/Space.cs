@@ -1,0 +1,10 @@
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    public enum Space
+    {
+        World = 0,
+        Self = 1
+    }
+}

@@ -1,0 +1,8 @@
+using System;
+using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
+
+namespace ZentuEngine
+{
+    public class Texture2D : Texture {}
+}

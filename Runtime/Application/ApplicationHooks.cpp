@@ -1,0 +1,7 @@
+#include "Runtime/Application/ApplicationHooks.h"
+
+ApplicationHooks& GetApplicationHooks()
+{
+  static ApplicationHooks hooks;
+  return hooks;
+}

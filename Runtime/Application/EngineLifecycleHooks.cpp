@@ -1,0 +1,7 @@
+#include "Runtime/Application/EngineLifecycleHooks.h"
+
+EngineLifecycleHooks& GetEngineLifecycleHooks()
+{
+  static EngineLifecycleHooks s_Hooks;
+  return s_Hooks;
+}

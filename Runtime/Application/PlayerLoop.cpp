@@ -1,0 +1,227 @@
+#include "Runtime/Application/PlayerLoop.h"
+#include <cmath>
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/BehaviourUpdateList.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Application/CaptureScreenshot.h"
+#include "Runtime/Application/FrameRateLimiter.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/WebStream/ZentuWebStream.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+constexpr const char kLogFile[] = "Runtime/Misc/Player";
+constexpr LogSite kRecursiveLoopSite = {kLogFile, 1230};
+constexpr LogSite kDeviceLostSite = {kLogFile, 1593};
+
+bool g_InsidePlayerLoop = false;
+bool g_FirstFrame = true;
+int g_PlayerFrameCount = 0;
+
+// Clears the in-loop flag however the frame is left.
+struct InsideLoopScope
+{
+  InsideLoopScope() { g_InsidePlayerLoop = true; }
+  ~InsideLoopScope() { g_InsidePlayerLoop = false; }
+  InsideLoopScope(const InsideLoopScope&) = delete;
+  InsideLoopScope& operator=(const InsideLoopScope&) = delete;
+};
+
+GameManager* Manager(ManagerSlot slot)
+{
+  return static_cast<GameManager*>(GetManagerBySlotIfPresent(slot));
+}
+
+void RunDelayedCalls(int modeMask)
+{
+  if (DelayedCallManager* calls = GetDelayedCallManagerPtr())
+    calls->Update(modeMask);
+}
+
+bool Ask(bool (*query)(), bool answerWithout)
+{
+  return query != nullptr ? query() : answerWithout;
+}
+
+void RenderCameras()
+{
+  RunPlayerLoopStep(kStepRenderTextureCameras);
+  RunPlayerLoopStep(kStepRenderScreenCameras);
+  RunPlayerLoopStep(kStepGUIRepaint);
+}
+}
+
+int GetPlayerFrameCount()
+{
+  return g_PlayerFrameCount;
+}
+
+bool IsInsidePlayerLoop()
+{
+  return g_InsidePlayerLoop;
+}
+
+void ResetPlayerLoopForTests()
+{
+  g_FirstFrame = true;
+  g_PlayerFrameCount = 0;
+}
+
+void PresentPreviousFrame(bool batchMode)
+{
+  if (!batchMode && Ask(GetPlayerLoopHooks().isWindowVisible, false))
+    RunPlayerLoopStep(kStepDevicePresentFrame);
+  RunPlayerLoopStep(kStepDeviceResetFrameStats);
+}
+
+void UpdateCursorInsideWindow()
+{
+  bool inside = Ask(GetPlayerLoopHooks().isCursorInsideWindow, false);
+  if (ScreenManager* screen = GetScreenManagerPtr())
+    screen->SetCursorInsideWindow(inside);
+}
+
+bool PlayerLoop(bool batchMode)
+{
+  if (g_InsidePlayerLoop)
+  {
+    ENGINE_LOG_AT(kRecursiveLoopSite, "PlayerLoop called recursively!", kLogModeError, 0);
+    return true;
+  }
+  InsideLoopScope inside;
+
+  RunPlayerLoopStep(kStepSubstanceUpdate);
+  if (!batchMode)
+    UpdateCursorInsideWindow();
+  // The frame rendered last time is shown now; nothing before the first frame.
+  if (!g_FirstFrame)
+    PresentPreviousFrame(batchMode);
+  RunPlayerLoopStep(kStepDeviceBeginFrame);
+
+  TimeManager* time = GetTimeManagerPtr();
+  InputManager* input = GetInputManagerPtr();
+  if (time != nullptr)
+  {
+    double last = time->GetLastFrameLimiterTime();
+    WaitForTargetFrameRate(last, GetTargetFrameRate());
+    time->SetLastFrameLimiterTime(last);
+    time->Update();
+  }
+  else
+    WaitForTargetFrameRate(GetFrameLimiterLastTime(), GetTargetFrameRate());
+  if (PlayerLoopStepFunction webStreams = GetPlayerLoopHooks().steps[kStepUpdateWebStreams])
+    webStreams();
+  else
+    UpdateAllWebStreams();
+  // A finished level load replaces the level in here.
+  if (PlayerLoopStepFunction preload = GetPlayerLoopHooks().steps[kStepPreloadFrameUpdate])
+    preload();
+  else
+    GetPreloadManager()->FrameUpdate();
+  RunPlayerLoopStep(kStepBeginFrameVisibility);
+  RunPlayerLoopStep(kStepRenderBufferGarbageCollect);
+  RunPlayerLoopStep(kStepAgeTextMeshCache);
+  if (input != nullptr)
+    input->UpdateAxes();
+  RunDelayedCalls(kRunStartupFrame);
+
+  if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
+  {
+    // Changes made while time stands still still reach the physics scene.
+    if (GameManager* physics = Manager(kPhysicsManager))
+      physics->SimulateZeroStep();
+  }
+
+  // The time manager bounds the number of steps through the maximum timestep.
+  for (int steps = 0; time != nullptr && time->StepFixedTime(); ++steps)
+  {
+    if (steps == 0)
+      if (GameManager* physics = Manager(kPhysicsManager))
+        physics->ResetInterpolations();
+    RunPlayerLoopStep(kStepAudioFixedUpdate);
+    GetFixedUpdateBehaviours().Update();
+    RunPlayerLoopStep(kStepAnimationUpdate);
+    if (GameManager* physics = Manager(kPhysicsManager))
+      physics->FixedUpdate();
+    RunDelayedCalls(kRunFixedFrameRate);
+  }
+
+  if (GameManager* physics = Manager(kPhysicsManager))
+    physics->Update();
+  bool textFieldBefore = input != nullptr && input->GetTextFieldInput();
+  RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
+  RunPlayerLoopStep(kStepSendMouseEvents);
+  RunPlayerLoopStep(kStepCrowdUpdate);
+  GetUpdateBehaviours().Update();
+  RunDelayedCalls(kRunDynamicFrameRate);
+  RunPlayerLoopStep(kStepAnimationUpdate);
+  if (GameManager* physics = Manager(kPhysicsManager))
+    physics->SyncControllerTransforms();
+  if (GameManager* network = Manager(kNetworkManager))
+    network->NetworkUpdate();
+  if (GameManager* masterServer = Manager(kMasterServerInterface))
+    masterServer->NetworkUpdate();
+  RunPlayerLoopStep(kStepUpdateParticleSystems);
+  GetLateUpdateBehaviours().Update();
+  RunDelayedCalls(kRunDynamicFrameRate);
+  RunPlayerLoopStep(kStepAudioUpdate);
+  RunPlayerLoopStep(kStepUpdateParticleEmitters);
+  if (IsGfxDeviceValidForFrame())
+    if (GameManager* physics = Manager(kPhysicsManager))
+      physics->UpdateSkinnedCloth();
+  RunPlayerLoopStep(kStepUpdateRenderers);
+  if (IsGfxDeviceValidForFrame())
+    RunPlayerLoopStep(kStepSkinAll);
+  GetPreRenderBehaviours().Update();
+  if (IsGfxDeviceValidForFrame())
+    RunPlayerLoopStep(kStepUpdateVideoTextures);
+
+  bool deviceValid = IsGfxDeviceValidForFrame();
+  if (!batchMode && deviceValid)
+  {
+    RenderCameras();
+    RunDelayedCalls(kEndOfFrame);
+    RunPlayerLoopStep(kStepClearFrameObjects);
+  }
+  else if (!deviceValid)
+  {
+    ENGINE_LOG_AT(kDeviceLostSite, "Skipped rendering frame because GfxDevice is in invalid state (device lost)", kLogModeLog, 0);
+    RunPlayerLoopStep(kStepDeviceHandleInvalidState);
+  }
+  else
+    RunDelayedCalls(kEndOfFrame);
+
+  UpdateScreenshot();
+  RunPlayerLoopStep(kStepDeviceEndFrame);
+
+  if (g_FirstFrame)
+  {
+    // The first frame is shown at once and rendered again into the next back
+    // buffer, which the second frame presents.
+    RunPlayerLoopStep(kStepDevicePresentFrame);
+    RunPlayerLoopStep(kStepDeviceBeginFrame);
+    if (IsGfxDeviceValidForFrame())
+      RenderCameras();
+    RunPlayerLoopStep(kStepDeviceEndFrame);
+    g_FirstFrame = false;
+  }
+
+  if (ScreenManager* screen = GetScreenManagerPtr())
+    screen->UpdateScreenManager();
+  if (input != nullptr)
+    input->EndFrame();
+  ++g_PlayerFrameCount;
+  // A text field that took the keyboard this frame: the key that moved the focus
+  // must not also act on the game.
+  if (input != nullptr && input->GetTextFieldInput() && !textFieldBefore)
+    input->ResetInputState();
+  GetMemoryManager().FrameMaintenance();
+  return true;
+}

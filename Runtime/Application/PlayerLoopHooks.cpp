@@ -1,0 +1,13 @@
+#include "Runtime/Application/PlayerLoopHooks.h"
+
+PlayerLoopHooks& GetPlayerLoopHooks()
+{
+  static PlayerLoopHooks hooks;
+  return hooks;
+}
+
+bool IsGfxDeviceValidForFrame()
+{
+  bool (*query)() = GetPlayerLoopHooks().isDeviceValid;
+  return query == nullptr || query();
+}

@@ -1,0 +1,110 @@
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
+#include "Runtime/Utilities/EngineString.h"
+#include "Runtime/Utilities/dynamic_array.h"
+
+namespace
+{
+typedef std::map<EngineString, int, std::less<>, STLAllocator<std::pair<const EngineString, int>, kMemRenderer> > NameMap;
+
+struct PropertyNameTable
+{
+  NameMap ids;                               // every name handed out, with the built-in ones
+  dynamic_array<const char*> names;          // non-built-in names by id, pointing into ids' keys
+};
+
+std::mutex s_TableLock;
+PropertyNameTable* s_Table = nullptr;
+
+// Made on first use. Built-in names never enter it: they keep their group index.
+PropertyNameTable& GetTableLocked()
+{
+  if (s_Table == nullptr)
+    s_Table = ENGINE_NEW(PropertyNameTable, kMemRenderer);
+  return *s_Table;
+}
+
+// A built-in vector, matrix or texture environment name (aliases included) as its id.
+bool FindBuiltinID(const char* name, int& id)
+{
+  int index = 0;
+  if (FindBuiltinVectorParam(name, &index))
+    id = int(FastPropertyName::kBuiltinVectorMask | index);
+  else if (FindBuiltinMatrixParam(name, &index))
+    id = int(FastPropertyName::kBuiltinMatrixMask | index);
+  else if (FindBuiltinTexEnvParam(name, &index))
+    id = int(FastPropertyName::kBuiltinTextureMask | index);
+  else
+    return false;
+  return true;
+}
+
+const char* BuiltinName(int index)
+{
+  unsigned kind = unsigned(index) & FastPropertyName::kBuiltinKindMask;
+  int slot = index & ~int(FastPropertyName::kBuiltinKindMask);
+  if (kind == FastPropertyName::kBuiltinVectorMask && slot < kBuiltinVectorParamCount)
+    return GetBuiltinVectorParamName(slot);
+  if (kind == FastPropertyName::kBuiltinMatrixMask && slot < kBuiltinMatrixParamCount)
+    return GetBuiltinMatrixParamName(slot);
+  if (kind == FastPropertyName::kBuiltinTextureMask && slot < kBuiltinTexEnvParamCount)
+    return GetBuiltinTexEnvParamName(slot);
+  return "";
+}
+
+void ReleasePropertyNames()
+{
+  std::lock_guard<std::mutex> lock(s_TableLock);
+  ENGINE_DELETE(s_Table, kMemRenderer);
+  s_Table = nullptr;
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(FastPropertyNames, kRuntimeInitializeShaderNameTables, nullptr, ReleasePropertyNames);
+}
+
+void FastPropertyName::Init(const char* name)
+{
+  if (name == nullptr || *name == '\0')
+  {
+    index = -1;
+    return;
+  }
+  int builtin = -1;
+  if (FindBuiltinID(name, builtin))
+  {
+    index = builtin;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(s_TableLock);
+  PropertyNameTable& table = GetTableLocked();
+  NameMap::iterator it = table.ids.find(std::string_view(name));
+  if (it == table.ids.end())
+  {
+    int id = static_cast<int>(table.names.size());
+    it = table.ids.emplace(EngineString(name), id).first;
+    table.names.push_back(it->first.c_str());
+  }
+  index = it->second;
+}
+
+const char* FastPropertyName::GetName() const
+{
+  if (index == -1)
+    return "";
+  if (IsBuiltin())
+    return BuiltinName(index);
+  std::lock_guard<std::mutex> lock(s_TableLock);
+  if (s_Table == nullptr || static_cast<size_t>(index) >= s_Table->names.size())
+    return "";
+  return s_Table->names[index];
+}
+
+int GetFastPropertyNameCount()
+{
+  std::lock_guard<std::mutex> lock(s_TableLock);
+  return s_Table != nullptr ? static_cast<int>(s_Table->names.size()) : 0;
+}

@@ -1,0 +1,191 @@
+#include "Runtime/Loading/LoadLevelOperation.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Loading/PreloadData.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/ServiceSlot.h"
+
+namespace
+{
+  constinit ServiceSlot<const LevelIntegrationFunctions> g_LevelIntegration;
+  constinit const LevelIntegrationFunctions kNoLevelIntegration;
+
+  enum
+  {
+    kGlobalGameManagerClassID = 6,
+    kLevelGameManagerClassID = 3,
+    kLightmapSettingsClassID = 157,
+    kPreloadDataClassID = 150
+  };
+
+  // Loading stops at this share until the main thread has put the level in place.
+  const float kLoadingProgressWeight = 0.9f;
+}
+
+const LevelIntegrationFunctions* SetLevelIntegrationFunctions(const LevelIntegrationFunctions* functions)
+{
+  return g_LevelIntegration.Install(functions);
+}
+
+const LevelIntegrationFunctions& GetLevelIntegrationFunctions()
+{
+  const LevelIntegrationFunctions* functions = g_LevelIntegration.Get();
+  return functions != nullptr ? *functions : kNoLevelIntegration;
+}
+
+LoadLevelOperation::LoadLevelOperation()
+  : m_LevelIndex(-1)
+  , m_Mode(kLoadLevelSingle)
+  , m_MustCompleteNextFrame(false)
+{
+}
+
+LoadLevelOperation::~LoadLevelOperation()
+{
+}
+
+LoadLevelOperation* QueueLevelLoadOperation(const EngineString& levelPath, const EngineString& sharedAssetsPath, int levelIndex, int mode, bool mustCompleteNextFrame)
+{
+  LoadLevelOperation* operation = new LoadLevelOperation();
+  operation->m_LevelPath = levelPath;
+  operation->m_SharedAssetsPath = sharedAssetsPath;
+  operation->m_LevelIndex = levelIndex;
+  operation->m_Mode = mode;
+  operation->m_MustCompleteNextFrame = mustCompleteNextFrame;
+  GetPreloadManager()->AddOperation(operation);
+  return operation;
+}
+
+void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDList& localIDs, LevelLocalIDList& managerIndices)
+{
+  PersistentManager* persistent = GetPersistentManagerInstance();
+  if (persistent == nullptr)
+    return;
+  persistent->LockStreams();
+  if (SerializedFile* file = persistent->GetSerializedFile(levelPath))
+  {
+    LevelLocalIDList all;
+    file->ListLoadableObjects(all);
+    for (int localID : all)
+    {
+      int classID = file->GetClassIDOfObject(localID);
+      if (ClassDerivesFrom(classID, kGlobalGameManagerClassID))
+        continue;
+      if (ClassDerivesFrom(classID, kLevelGameManagerClassID))
+      {
+        // An added level keeps the current level's managers, except for its lightmaps.
+        if (mode == kLoadLevelAdditive && classID != kLightmapSettingsClassID)
+          continue;
+        managerIndices.push_back(int(localIDs.size()));
+      }
+      localIDs.push_back(localID);
+    }
+  }
+  persistent->UnlockStreams();
+}
+
+void LoadLevelOperation::Perform()
+{
+  PersistentManager* persistent = GetPersistentManagerInstance();
+  if (persistent == nullptr)
+  {
+    if (m_LevelPath.empty())
+      SetDone();
+    return;
+  }
+
+  if (!m_SharedAssetsPath.empty())
+  {
+    SInt32 id = persistent->InstanceIDForPathAndLocalID(m_SharedAssetsPath, 1);
+    Object* object = FindObjectByInstanceIDLocked(id);
+    if (object == nullptr)
+      object = persistent->LoadObjectInBackground(id);
+    if (object != nullptr && ClassDerivesFrom(object->GetClassID(), kPreloadDataClassID))
+    {
+      const PreloadData::AssetList& assets = static_cast<PreloadData*>(object)->m_Assets;
+      m_PreloadIDs.clear();
+      m_PreloadIDs.reserve(assets.size());
+      for (const PPtr<Object>& asset : assets)
+        m_PreloadIDs.push_back(asset.GetInstanceID());
+    }
+  }
+
+  LevelLocalIDList localIDs;
+  LevelLocalIDList managerIndices;
+  if (!m_LevelPath.empty())
+    CollectLevelObjects(m_LevelPath, m_Mode, localIDs, managerIndices);
+
+  LoadProgress progress;
+  progress.shown = &GetProgressCell();
+  progress.scale = kLoadingProgressWeight;
+  progress.total = float(m_PreloadIDs.size() + localIDs.size());
+  progress.done = 0;
+
+  persistent->LoadObjectsThreaded(m_PreloadIDs.data(), int(m_PreloadIDs.size()), &progress);
+
+  if (!m_LevelPath.empty())
+  {
+    if (!m_SharedAssetsPath.empty())
+      persistent->LoadWholeFile(m_SharedAssetsPath, nullptr, nullptr, -1, false, &progress);
+    // The shared assets are awoken by the main thread's frame budget meanwhile.
+    persistent->WaitForIntegration();
+
+    m_LevelObjectIDs.assign(localIDs.size(), 0);
+    persistent->LoadWholeFile(m_LevelPath, localIDs.data(), m_LevelObjectIDs.data(), int(localIDs.size()), true, &progress);
+
+    m_LevelManagerIDs.clear();
+    for (int index : managerIndices)
+      m_LevelManagerIDs.push_back(m_LevelObjectIDs[size_t(index)]);
+    SetProgress(kLoadingProgressWeight);
+  }
+  else
+  {
+    persistent->WaitForIntegration();
+    SetDone();
+  }
+}
+
+void AwakeLoadedLevelObjects(const EngineString& levelPath, bool closeLevelFile)
+{
+  PersistentManager* persistent = GetPersistentManagerInstance();
+  if (persistent == nullptr)
+    return;
+  AwakeQueue queue;
+  persistent->CollectThreadLoadedObjects(queue);
+  // The level's objects belong to no file any more.
+  if (closeLevelFile && !levelPath.empty() && !persistent->HasStreamNamed(levelPath))
+    persistent->UnloadStream(levelPath);
+  persistent->AwakeCollectedObjects(queue);
+}
+
+void LoadLevelOperation::IntegrateMainThread()
+{
+  const LevelIntegrationFunctions& level = GetLevelIntegrationFunctions();
+  switch (m_Mode)
+  {
+    case kLoadLevelSingle:
+      if (level.replaceLevel != nullptr)
+        level.replaceLevel(m_LevelIndex, m_LevelPath, m_LevelManagerIDs);
+      else
+        AwakeLoadedLevelObjects(m_LevelPath, true);
+      break;
+    case kLoadLevelAdditive:
+      if (level.loadLevelAdditiveContents != nullptr)
+        level.loadLevelAdditiveContents(m_LevelPath, m_LevelObjectIDs);
+      else
+        AwakeLoadedLevelObjects(m_LevelPath, true);
+      break;
+    case kLoadLevelFirstAtStartup:
+      if (level.integrateFirstLevel != nullptr)
+        level.integrateFirstLevel(m_LevelManagerIDs);
+      else
+        AwakeLoadedLevelObjects(m_LevelPath, false);   // the global managers' file stays open
+      break;
+    default:
+      AwakeLoadedLevelObjects(m_LevelPath, false);
+      break;
+  }
+  SetDone();
+}

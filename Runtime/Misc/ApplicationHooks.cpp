@@ -1,7 +1,0 @@
-#include "Runtime/Misc/ApplicationHooks.h"
-
-ApplicationHooks& GetApplicationHooks()
-{
-  static ApplicationHooks hooks;
-  return hooks;
-}

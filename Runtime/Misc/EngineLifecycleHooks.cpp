@@ -1,7 +1,0 @@
-#include "Runtime/Misc/EngineLifecycleHooks.h"
-
-EngineLifecycleHooks& GetEngineLifecycleHooks()
-{
-  static EngineLifecycleHooks s_Hooks;
-  return s_Hooks;
-}

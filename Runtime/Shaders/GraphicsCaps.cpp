@@ -1,3 +1,0 @@
-#include "Runtime/Shaders/GraphicsCaps.h"
-
-GraphicsCaps gGraphicsCaps;

@@ -1,0 +1,335 @@
+#include "Runtime/WebStream/WebStreamFile.h"
+#include <algorithm>
+#include <cstring>
+#include "External/LZMA/LzmaDecoder.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  const char* const kCannotReadDirectory = "Invalid Zentu Web File (Can't read Directory).";
+
+  bool ReadBigEndian(const UInt8*& cursor, const UInt8* end, UInt32& value)
+  {
+    if (end - cursor < 4)
+      return false;
+    value = (UInt32(cursor[0]) << 24) | (UInt32(cursor[1]) << 16) | (UInt32(cursor[2]) << 8) | UInt32(cursor[3]);
+    cursor += 4;
+    return true;
+  }
+
+  void* AllocateFileMemory(size_t size)
+  {
+    return AllocateWithLabel(size, 16, kMemFile, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+  }
+  void FreeFileMemory(void* address) { FreeWithLabel(address, kMemFile); }
+  const LzmaDecoderAllocator kDecoderAllocator = {&AllocateFileMemory, &FreeFileMemory};
+}
+
+// ---------------------------------------------------------------- directory and error
+
+bool WebStreamFile::ReadDirectory(const UInt8* bytes, size_t length, bool reportError)
+{
+  m_Directory.clear();
+  const UInt8* cursor = bytes;
+  const UInt8* end = bytes + length;
+  UInt32 count = 0;
+  if (!ReadBigEndian(cursor, end, count))
+  {
+    if (reportError)
+      SetError(kCannotReadDirectory);
+    return false;
+  }
+  for (UInt32 i = 0; i < count; ++i)
+  {
+    EngineString name;
+    UInt32 offset = 0, size = 0;
+    if (!ReadCStringFromDirectory(cursor, end, name) || !ReadBigEndian(cursor, end, offset) || !ReadBigEndian(cursor, end, size))
+    {
+      m_Directory.clear();
+      if (reportError)
+        SetError(kCannotReadDirectory);
+      return false;
+    }
+    AddFile(name, offset, UInt64(offset) + size);
+  }
+  return true;
+}
+
+bool WebStreamFile::ReadCStringFromDirectory(const UInt8*& cursor, const UInt8* end, EngineString& text)
+{
+  const void* zero = cursor < end ? std::memchr(cursor, 0, size_t(end - cursor)) : nullptr;
+  if (zero == nullptr)
+    return false;
+  const UInt8* stop = static_cast<const UInt8*>(zero);
+  text.assign(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
+  cursor = stop + 1;
+  return true;
+}
+
+bool WebStreamFile::HasError()
+{
+  return m_HasError.load(std::memory_order_acquire);
+}
+
+EngineString WebStreamFile::GetError()
+{
+  Mutex::AutoLock lock(m_ErrorLock);
+  return m_Error;
+}
+
+void WebStreamFile::SetError(const EngineString& error)
+{
+  Mutex::AutoLock lock(m_ErrorLock);
+  m_Error = error;
+  m_HasError.store(!error.empty(), std::memory_order_release);
+}
+
+
+// ---------------------------------------------------------------- blocks
+
+WebStreamMemoryBlocks::~WebStreamMemoryBlocks()
+{
+  if (m_Blocks == nullptr)
+    return;
+  for (size_t i = 0; i < m_BlockCount; ++i)
+    if (m_Blocks[i] != nullptr)
+      FreeWithLabel(m_Blocks[i], kMemFile);
+  FreeWithLabel(m_Blocks, kMemFile);
+}
+
+bool WebStreamMemoryBlocks::Reserve(UInt64 size)
+{
+  size_t count = size_t(size / WebStreamFile::kBlockSize + 1);
+  m_Blocks = static_cast<UInt8**>(AllocateFileMemory(count * sizeof(UInt8*)));
+  if (m_Blocks == nullptr)
+  {
+    ConsolePrintf("Could not allocate decompress buffer blocks array (size %d)\n", int(size));
+    return false;
+  }
+  std::memset(m_Blocks, 0, count * sizeof(UInt8*));
+  m_BlockCount = count;
+  return true;
+}
+
+bool WebStreamMemoryBlocks::Write(UInt64 offset, const UInt8* bytes, size_t count)
+{
+  while (count > 0)
+  {
+    size_t block = size_t(offset / WebStreamFile::kBlockSize);
+    size_t within = size_t(offset % WebStreamFile::kBlockSize);
+    if (block >= m_BlockCount)
+      return false;
+    // Made as data reaches them: a size announced by the file costs nothing until it arrives.
+    if (m_Blocks[block] == nullptr)
+    {
+      m_Blocks[block] = static_cast<UInt8*>(AllocateFileMemory(WebStreamFile::kBlockSize));
+      if (m_Blocks[block] == nullptr)
+      {
+        ConsolePrintf("Could not allocate small decompress buffer block (size %d)\n", int(WebStreamFile::kBlockSize));
+        return false;
+      }
+    }
+    size_t piece = std::min(count, size_t(WebStreamFile::kBlockSize) - within);
+    std::memcpy(m_Blocks[block] + within, bytes, piece);
+    bytes += piece;
+    count -= piece;
+    offset += piece;
+  }
+  return true;
+}
+
+namespace
+{
+  template<class Stream>
+  bool ReadDirectoryFromFirstBlock(Stream& stream, const WebStreamMemoryBlocks& blocks, UInt64 processed, bool clearNewError)
+  {
+    // processed was read first (acquire): the blocks it covers are in place.
+    if (processed == 0)
+      return true;
+    const UInt8* first = blocks.GetFirstBlock();
+    if (first == nullptr)
+      return false;
+    size_t length = size_t(std::min<UInt64>(processed, WebStreamFile::kBlockSize));
+    // Without clearNewError a directory not yet arrived whole fails the stream; with
+    // it, it is only "not yet". The stream's own error text is never touched here.
+    bool ok = stream.ReadDirectory(first, length, !clearNewError);
+    return ok;
+  }
+}
+
+// ---------------------------------------------------------------- stored, in memory
+
+void UncompressedFileStreamMemory::AddFile(const EngineString& name, UInt32 start, UInt64 end)
+{
+  if (GetProcessedSize() >= end)
+    m_Directory.push_back({name, end, m_Blocks.GetBlocks(), start});
+}
+
+void UncompressedFileStreamMemory::FeedData(const UInt8* bytes, size_t count)
+{
+  if (!m_Reserved)
+  {
+    m_Reserved = true;
+    if (!m_Blocks.Reserve(m_ExpectedSize))
+    {
+      SetError("Could not allocate decompress buffer blocks array");
+      return;
+    }
+  }
+  UInt64 previous = m_ProcessedSize.load(std::memory_order_relaxed);
+  UInt64 processed = previous + count;
+  if (m_ExpectedSize < processed)
+  {
+    ErrorString(FormatToString("Processing more than expected, %d < %d", int(processed), int(m_ExpectedSize)));
+    // Counted, so that the stream ends with "Bad file length.".
+    m_ProcessedSize.store(processed, std::memory_order_release);
+    return;
+  }
+  if (!m_Blocks.Write(previous, bytes, count))
+  {
+    SetError("Could not allocate small decompress buffer block");
+    return;
+  }
+  m_ProcessedSize.store(processed, std::memory_order_release);
+}
+
+bool UncompressedFileStreamMemory::ReadDirectoryFromBlocks(bool clearNewError)
+{
+  return ReadDirectoryFromFirstBlock(*this, m_Blocks, GetProcessedSize(), clearNewError);
+}
+
+// ---------------------------------------------------------------- compressed
+
+CompressedFileStream::CompressedFileStream()
+{
+}
+
+CompressedFileStream::~CompressedFileStream()
+{
+  FreeDecoder();
+}
+
+void CompressedFileStream::FreeDecoder()
+{
+  DestroyLzmaDecoder(static_cast<LzmaDecoderState*>(m_Decoder));
+  m_Decoder = nullptr;
+  if (m_OutputWindow != nullptr)
+  {
+    FreeWithLabel(m_OutputWindow, kMemFile);
+    m_OutputWindow = nullptr;
+  }
+}
+
+bool CompressedFileStream::ReadLzmaHeader(const UInt8*& bytes, size_t& count)
+{
+  if (count < kLzmaHeaderSize)
+  {
+    SetError(FormatToString("Invalid Zentu Web File (LZMA header to short, got %d, needed %d).", int(count), int(kLzmaHeaderSize)));
+    return false;
+  }
+  int error = 0;
+  m_Decoder = CreateLzmaDecoder(bytes, kDecoderAllocator, error);
+  if (m_Decoder == nullptr)
+  {
+    SetError(FormatToString("Invalid Zentu Web File (Couldn't Decode LZMA Header, Error %d, props: %02x%02x%02x%02x%02x)",
+        error, bytes[0], bytes[1], bytes[2], bytes[3], bytes[4]));
+    return false;
+  }
+  // An all-ones size means "not stated": the data could not be sized or checked.
+  bool sizeStated = false;
+  for (int i = 5; i < kLzmaHeaderSize; ++i)
+    sizeStated = sizeStated || bytes[i] != 0xFF;
+  if (!sizeStated)
+  {
+    SetError("Invalid Zentu Web File (LZMA data size is not stated).");
+    return false;
+  }
+  m_UncompressedSize = UInt32(bytes[5]) | (UInt32(bytes[6]) << 8) | (UInt32(bytes[7]) << 16) | (UInt32(bytes[8]) << 24);
+  m_OutputWindow = static_cast<UInt8*>(AllocateFileMemory(kOutputWindowSize));
+  if (m_OutputWindow == nullptr)
+  {
+    SetError("Invalid Zentu Web File (Decompression Failure).");
+    return false;
+  }
+  bytes += kLzmaHeaderSize;
+  count -= kLzmaHeaderSize;
+  m_LzmaHeaderRead = true;
+  return true;
+}
+
+void CompressedFileStream::FeedData(const UInt8* bytes, size_t count)
+{
+  if (HasError())
+    return;
+  if (!m_LzmaHeaderRead && !ReadLzmaHeader(bytes, count))
+    return;
+  DecodeLzma(bytes, count);
+}
+
+void CompressedFileStream::DecodeLzma(const UInt8* bytes, size_t count)
+{
+  while (count > 0 && !HasError())
+  {
+    UInt64 done = m_DecompressedSize.load(std::memory_order_relaxed);
+    UInt64 remaining = m_UncompressedSize - done;
+    if (remaining == 0)
+    {
+      // Input after the end of the data: reading on would decode nothing for ever.
+      SetError("Invalid Zentu Web File (Decompression Failure).");
+      return;
+    }
+    size_t outputSpace = kOutputWindowSize;
+    bool finishAtEnd = false;
+    if (remaining <= kOutputWindowSize)
+    {
+      outputSpace = size_t(remaining);
+      finishAtEnd = true;
+    }
+    size_t consumed = count;
+    bool ok = LzmaDecodeSome(static_cast<LzmaDecoderState*>(m_Decoder), m_OutputWindow, outputSpace, bytes, consumed, finishAtEnd);
+    if (!ok || (consumed == 0 && outputSpace == 0))
+    {
+      SetError("Invalid Zentu Web File (Decompression Failure).");
+      return;
+    }
+    bytes += consumed;
+    count -= consumed;
+    WriteOutput(outputSpace);
+    m_DecompressedSize.store(done + outputSpace, std::memory_order_release);
+  }
+}
+
+void CompressedFileStream::Finish()
+{
+  FreeDecoder();
+}
+
+// ---------------------------------------------------------------- compressed, in memory
+
+void CompressedFileStreamMemory::AddFile(const EngineString& name, UInt32 start, UInt64 end)
+{
+  if (GetProcessedSize() >= end)
+    m_Directory.push_back({name, end, m_Blocks.GetBlocks(), start});
+}
+
+void CompressedFileStreamMemory::WriteOutput(size_t count)
+{
+  if (!m_Reserved)
+  {
+    m_Reserved = true;
+    if (!m_Blocks.Reserve(GetExpectedSize()))
+    {
+      SetError("Could not allocate decompress buffer blocks array");
+      return;
+    }
+  }
+  if (!m_Blocks.Write(GetDecompressedSizeForWriting(), GetOutputWindow(), count))
+    SetError("Could not allocate small decompress buffer block");
+}
+
+bool CompressedFileStreamMemory::ReadDirectoryFromBlocks(bool clearNewError)
+{
+  return ReadDirectoryFromFirstBlock(*this, m_Blocks, GetProcessedSize(), clearNewError);
+}

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <set>
+#include <string>
+#include "Runtime/Mono/InternalCalls.h"
+
+namespace
+{
+// Every internal call ZentuEngine.dll declares, as the lister prints them.
+bool ReadDeclaredCalls(std::set<std::string>& out, std::string& error)
+{
+  const std::string command = std::string("'") + ENGINE_TEST_MONO_EXECUTABLE + "' '" + ENGINE_TEST_INTERNAL_CALL_LISTER +
+                              "' '" + ENGINE_TEST_ENGINE_ASSEMBLY + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+  {
+    error = "cannot run " + command;
+    return false;
+  }
+  std::string line;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+  {
+    line += buffer;
+    if (!line.empty() && line.back() == '\n')
+    {
+      line.pop_back();
+      out.insert(line);
+      line.clear();
+    }
+  }
+  if (!line.empty())
+    out.insert(line);
+  const int status = pclose(pipe);
+  if (status != 0)
+  {
+    error = "the lister failed (" + std::to_string(status) + "): " + (out.empty() ? std::string() : *out.begin());
+    return false;
+  }
+  return true;
+}
+
+std::string Join(const std::set<std::string>& names)
+{
+  std::string text;
+  for (const std::string& name : names)
+    text += "\n  " + name;
+  return text;
+}
+}
+
+// A declared call without a native side raises MissingMethodException when a script
+// reaches it; a registered one nothing declares is a binding whose C# side is gone
+// or misspelt. Both ways are listed by name.
+TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDeclared)
+{
+  std::set<std::string> declared;
+  std::string error;
+  ASSERT_TRUE(ReadDeclaredCalls(declared, error)) << error;
+  ASSERT_GT(declared.size(), 100u) << "the lister found too few calls to be reading the engine assembly";
+
+  // The engine's calls; the tests register a few of their own for their scripts.
+  std::set<std::string> registered;
+  for (const InternalCallRecord* record = GetFirstInternalCallRecord(); record != nullptr; record = record->next)
+    if (std::string(record->name).rfind("ZentuEngine.", 0) == 0)
+      EXPECT_TRUE(registered.insert(record->name).second) << "registered twice: " << record->name;
+
+  std::set<std::string> unregistered;
+  for (const std::string& name : declared)
+    if (registered.count(name) == 0)
+      unregistered.insert(name);
+  std::set<std::string> undeclared;
+  for (const std::string& name : registered)
+    if (declared.count(name) == 0)
+      undeclared.insert(name);
+  EXPECT_TRUE(unregistered.empty()) << "declared in ZentuEngine.dll, never registered:" << Join(unregistered);
+  EXPECT_TRUE(undeclared.empty()) << "registered, declared by no managed class:" << Join(undeclared);
+}

@@ -1,0 +1,107 @@
+// The built-in resource table: exact names and classes, lazy loads, messages.
+#include <cstring>
+#include <set>
+#include "../Serialize/SerializedFileTestSupport.h"
+#include "../Support/LogCapture.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
+
+namespace
+{
+enum { kMaterial = 21, kTexture = 27, kTexture2D = 28, kShader = 48, kFont = 128 };
+
+class BuiltinResourceManagerTest : public SerializedFileTest
+{
+protected:
+  // A resources file with the font's three objects and "Soft.psd"; nothing else.
+  void WriteResources()
+  {
+    SerializedFileWriter writer(9);
+    const std::pair<int, int> objects[] = {{10001, kTexture2D}, {10100, kMaterial}, {10102, kFont}, {10103, kTexture2D}};
+    for (const auto& o : objects)
+      writer.AddObject(o.first, *Keep(CreateObjectOfClass(o.second, 0, kMemBaseObject, kCreateObjectDefault)));
+    ASSERT_TRUE(writer.WriteToFile(Path("default resources")));
+    for (int id : made.ids)
+      if (Object* object = FindObjectByInstanceID(id))
+        DeleteObjectInternal(object);
+    made.ids.clear();
+    manager->SetPathRemap(EngineString(kBuiltinResourcesPathName), EPath("default resources"));
+  }
+  Object* Get(int classID, const char* name)
+  {
+    Object* object = resources.GetResource(classID, EngineString(name));
+    made.push_back(object);
+    return object;
+  }
+  BuiltinResourceManager resources;
+};
+}
+
+TEST_F(BuiltinResourceManagerTest, NothingIsFoundBeforeTheTableIsFilled)
+{
+  WriteResources();
+  LogCapture log;
+  EXPECT_EQ(Get(kShader, "Internal-Halo.shader"), nullptr);
+  EXPECT_EQ(Get(kFont, "Arial.ttf"), nullptr);
+  EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(BuiltinResourceManagerTest, TheTableIsSortedByNameThenClass)
+{
+  resources.InitializeResources();
+  EXPECT_STREQ(resources.GetResourcePath().c_str(), "Library/zentu default resources");
+  const auto& entries = resources.GetEntries();
+  ASSERT_EQ(entries.size(), 120u);
+  for (size_t i = 1; i < entries.size(); ++i)
+  {
+    int byName = std::strcmp(entries[i - 1].name, entries[i].name);
+    EXPECT_TRUE(byName < 0 || (byName == 0 && entries[i - 1].classID < entries[i].classID)) << entries[i].name;
+  }
+  for (const BuiltinResourceEntry& entry : entries)
+  {
+    EXPECT_NE(entry.classID, -1) << entry.name;
+    EXPECT_EQ(entry.instanceID, manager->InstanceIDForPathAndLocalID(EngineString("library/zentu default resources"), entry.localIdentifierInFile));
+  }
+}
+
+TEST_F(BuiltinResourceManagerTest, LookupsNeedTheExactNameAndClass)
+{
+  WriteResources();
+  resources.InitializeResources();
+  struct Case { int classID; const char* name; bool found; const char* why; };
+  const Case cases[] = {
+    {kMaterial, "Arial.ttf", true, "the font's material"},
+    {kFont, "Arial.ttf", true, "the font"},
+    {kTexture2D, "Arial.ttf", true, "the font's texture"},
+    {kTexture2D, "Soft.psd", true, "a texture"},
+    {kShader, "Arial.ttf", false, "no such class under that name"},
+    {kTexture, "Soft.psd", false, "a base class is not the entry's class"},
+    {kFont, "arial.ttf", false, "case counts"},
+    {kTexture2D, "GameSkin/slider thumb hover.png", false, "only the table's spelling"},
+  };
+  std::set<Object*> seen;
+  LogCapture log;
+  for (const Case& c : cases)
+  {
+    Object* object = Get(c.classID, c.name);
+    EXPECT_EQ(object != nullptr, c.found) << c.why;
+    if (object != nullptr)
+    {
+      EXPECT_EQ(object->GetClassID(), c.classID) << c.why;
+      EXPECT_TRUE(seen.insert(object).second) << "each entry is its own object: " << c.why;
+    }
+  }
+  EXPECT_EQ(log.Text(), "") << "misses are silent";
+  Object* font = Get(kFont, "Arial.ttf");
+  EXPECT_EQ(Get(kFont, "Arial.ttf"), font) << "a second request finds the live object";
+}
+
+TEST_F(BuiltinResourceManagerTest, AnEntryMissingFromTheFileIsReportedEveryTime)
+{
+  WriteResources();
+  resources.InitializeResources();
+  LogCapture log;
+  EXPECT_EQ(Get(kTexture2D, "GameSkin/slidert humb hover.png"), nullptr);
+  EXPECT_EQ(Get(kTexture2D, "GameSkin/slidert humb hover.png"), nullptr);
+  EXPECT_EQ(log.Count("The resource GameSkin/slidert humb hover.png could not be loaded from the resource file!"), 2u) << log.Text();
+}
