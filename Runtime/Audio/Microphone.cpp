@@ -3,8 +3,8 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Misc/LevelResolution.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Application/LevelResolution.h"
+#include "Runtime/Application/UserAuthorizationManager.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 

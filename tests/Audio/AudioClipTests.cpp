@@ -4,7 +4,7 @@
 #include <cstring>
 #include "AudioTestSupport.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
-#include "Runtime/Misc/WWW.h"
+#include "Runtime/WebStream/WWW.h"
 
 using namespace AudioKit;
 

@@ -2,8 +2,8 @@
 // failures and their texts), scheduled starts handed out exactly, pause and
 // resume, volume, the stored form, and the player loop's steps.
 #include "AudioTestSupport.h"
-#include "Runtime/Misc/ApplicationHooks.h"
-#include "Runtime/Misc/PlayerLoopHooks.h"
+#include "Runtime/Application/ApplicationHooks.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 
 using namespace AudioKit;
 

@@ -2,8 +2,8 @@
 // driver's capabilities, the order of the argument checks, sizes that do not
 // fit, and a recording read back through its clip.
 #include "AudioTestSupport.h"
-#include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Misc/UserAuthorizationManager.h"
+#include "Runtime/Loading/AsyncOperation.h"
+#include "Runtime/Application/UserAuthorizationManager.h"
 
 using namespace AudioKit;
 
