@@ -264,17 +264,19 @@ void AudioManager::Awake(AwakeReason reason)
 {
   // The frame's audio steps run whatever manager is in the slot.
   InitializeClass();
-  if (m_System == nullptr || !m_System->IsInitialized())
+  // A system whose start failed is kept (its calls then fail one by one); only
+  // a missing one is made again.
+  if (m_System == nullptr)
   {
     InitializeSystem();
     m_IsPaused = false;
   }
-  if (m_System == nullptr || !m_System->IsInitialized())
+  if (m_System == nullptr)
     return;
   if (m_DefaultSpeakerMode != m_ActiveSpeakerMode)
   {
     RestartSystem();
-    if (m_System == nullptr || !m_System->IsInitialized())
+    if (m_System == nullptr)
       return;
   }
   m_AppliedVolume = m_Volume;
