@@ -80,13 +80,18 @@ bool HandleWindowInputEvent(PlatformWindow& window, const WindowEvent& event)
 // The player window's events go to input from here on; the back end starts inactive
 // and wakes at the window's first focus. Input the configuration dialog started moves
 // to the window.
-void StartWindowInput(PlatformWindow* window)
-{
-  WindowInputHooks& hooks = GetWindowInputHooks();
+const WindowInputHooks kWindowInputHooks = [] {
+  WindowInputHooks hooks;
   hooks.processEvent = HandleWindowInputEvent;
   hooks.setActive = InputSetActive;
   hooks.setFullscreen = InputSetFullscreen;
   hooks.poll = InputPoll;
+  return hooks;
+}();
+
+void StartWindowInput(PlatformWindow* window)
+{
+  SetWindowInputHooks(&kWindowInputHooks);
   SetInputJoystickDevices(&s_Joysticks);
   if (InputIsInitialized())
     InputSetWindow(window);
@@ -123,7 +128,7 @@ bool RunPlayerScreenSelector(const EngineString& dataFolder)
 
 void StopWindowInput()
 {
-  GetWindowInputHooks() = WindowInputHooks();
+  SetWindowInputHooks(nullptr);
   if (InputIsInitialized())
     InputShutdown();
   SetInputJoystickDevices(nullptr);
@@ -146,6 +151,8 @@ bool RequestQuitFromWindow(bool cleanup, bool force)
   gPlayerRunning = false;
   bool accepted = RequestQuit(force);
   gPlayerRunning = !accepted;
+  if (accepted)
+    RunShutdownAfterQuit();
   return accepted;
 }
 
@@ -224,6 +231,37 @@ void PlayStartupSound()
   LogString(FormatToString("No sound named '%s' is loaded", name.c_str()));
 }
 
+// All of the shell's wiring into the engine, in one place: installed before the
+// scripting runtime loads, removed once the last of the engine is gone. Input's
+// hooks follow the window (StartWindowInput, StopWindowInput).
+void InstallPlayerShellHooks()
+{
+  PlayerPrefs::SetStore(&s_PreferenceStore);
+  ApplicationHooks& application = GetApplicationHooks();
+  application.shutdownAfterQuit = ShutdownAfterQuit;
+  application.openURL = OpenURL;
+  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.initGUIManager = InitGUIManager;
+  lifecycle.cleanupGUIManager = CleanupGUIManager;
+  lifecycle.initScreenManager = InitScreenManagerWin;
+  // Used only while a batch-mode window exists.
+  SetBatchModeQuitRequest(RequestQuitFromWindow);
+}
+
+void UninstallPlayerShellHooks()
+{
+  SetBatchModeQuitRequest(nullptr);
+  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.initScreenManager = nullptr;
+  lifecycle.cleanupGUIManager = nullptr;
+  lifecycle.initGUIManager = nullptr;
+  ApplicationHooks& application = GetApplicationHooks();
+  application.openURL = nullptr;
+  application.shutdownAfterQuit = nullptr;
+  PlayerPrefs::SetStore(nullptr);
+  AudioKit::SetDefaultAudioBackend(nullptr);
+}
+
 void ShutdownPlayerGraphics()
 {
   if (gGraphicsShutDown)
@@ -256,11 +294,7 @@ int PlayerMain(int argumentCount, char** arguments)
   // Before the scripting runtime: it chains crashes in native code to the handler
   // that was there before it.
   InstallPlayerCrashHandler(GetApplicationFolder(), GetLogFilePath(), IsSilentCrashes());
-  PlayerPrefs::SetStore(&s_PreferenceStore);
-  GetApplicationHooks().shutdownAfterQuit = ShutdownAfterQuit;
-  GetEngineLifecycleHooks().initGUIManager = InitGUIManager;
-  GetEngineLifecycleHooks().cleanupGUIManager = CleanupGUIManager;
-  GetApplicationHooks().openURL = OpenURL;
+  InstallPlayerShellHooks();
 
   LoadPlayerScriptingRuntime(dataFolder);
 
@@ -279,7 +313,6 @@ int PlayerMain(int argumentCount, char** arguments)
     else
       SetWindowBackend(windowBackend.get());
   }
-  GetEngineLifecycleHooks().initScreenManager = InitScreenManagerWin;
   StartAudioOutput();
 
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
@@ -294,7 +327,6 @@ int PlayerMain(int argumentCount, char** arguments)
   BatchModeWindowHolder* batchWindow = nullptr;
   if (gBatchMode)
   {
-    SetBatchModeQuitRequest(RequestQuitFromWindow);
     batchWindow = CreateBatchModeWindow(title);
     if (batchWindow == nullptr)
       ShowFatalErrorAndExit("Failed to create batch mode window.");
@@ -308,7 +340,7 @@ int PlayerMain(int argumentCount, char** arguments)
       ShutdownPlayerGraphics();
       SetWindowBackend(nullptr);
       windowBackend.reset();
-      PlayerPrefs::SetStore(nullptr);
+      UninstallPlayerShellHooks();
       CloseLogFile();
       return 0;
     }
@@ -346,7 +378,7 @@ int PlayerMain(int argumentCount, char** arguments)
   // The runtime library stays mapped to the end of the process: the runtime has been
   // cleaned up, but what it allocated is still held by its own data, and a library
   // unloaded before exit leaves those blocks without an owner for the leak checker.
-  PlayerPrefs::SetStore(nullptr);
+  UninstallPlayerShellHooks();
   CloseLogFile();
   return 0;
 }

@@ -84,6 +84,7 @@ void HandleClose(PlatformWindow& window)
       return;
     }
     gQuitPending = true;
+    RunShutdownAfterQuit();
   }
   // The OpenGL device goes before its window.
   if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
@@ -113,7 +114,7 @@ void RepaintWhilePaused()
 // What every event not taken above goes through: input, the GUI, composition.
 int CommonTail(PlatformWindow& window, const WindowEvent& event)
 {
-  WindowInputHooks& input = GetWindowInputHooks();
+  const WindowInputHooks& input = GetWindowInputHooks();
   if (gPlayerRunning)
   {
     bool handled = input.processEvent != nullptr && input.processEvent(window, event);
@@ -236,7 +237,7 @@ void DestroyMainWindow()
 int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
 {
   ScreenManager* screen = GetScreenManagerPtr();
-  WindowInputHooks& input = GetWindowInputHooks();
+  const WindowInputHooks& input = GetWindowInputHooks();
   switch (event.type)
   {
   case WindowEventType::kActivate:
@@ -336,6 +337,7 @@ void RunPlayerFrame()
     if (RequestQuit(false))
     {
       gQuitPending = true;
+      RunShutdownAfterQuit();
       PostBatchModeQuitMessage();
       return;
     }

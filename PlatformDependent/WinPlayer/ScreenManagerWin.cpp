@@ -110,7 +110,7 @@ bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int
   PlatformWindow* window = m_DisplayModes.GetWindow();
   if (IsFullScreen() != wasFullscreen)
   {
-    WindowInputHooks& input = GetWindowInputHooks();
+    const WindowInputHooks& input = GetWindowInputHooks();
     if (input.setFullscreen != nullptr)
       input.setFullscreen(IsFullScreen(), window);
     if (window != nullptr && window->HasFocus())

@@ -1,11 +1,19 @@
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
-WindowInputHooks g_WindowInputHooks;
+constinit ServiceSlot<const WindowInputHooks> g_WindowInputHooks;
 }
 
-WindowInputHooks& GetWindowInputHooks()
+const WindowInputHooks* SetWindowInputHooks(const WindowInputHooks* hooks)
 {
-  return g_WindowInputHooks;
+  return g_WindowInputHooks.Install(hooks);
+}
+
+const WindowInputHooks& GetWindowInputHooks()
+{
+  static constexpr WindowInputHooks kNone = {};
+  const WindowInputHooks* hooks = g_WindowInputHooks.Get();
+  return hooks != nullptr ? *hooks : kNone;
 }

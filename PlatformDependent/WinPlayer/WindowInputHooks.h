@@ -1,8 +1,8 @@
 #pragma once
 // How the main window and the screen reach the input back end (keyboard, mouse,
-// text, composition, GUI events), which installs itself here when it starts and
-// clears the table when it stops. An entry left null does nothing: the window then
-// works without input. Main thread only.
+// text, composition, GUI events): the player installs one const table when input
+// starts and null when it stops. An entry left null does nothing, and so does an
+// empty slot: the window then works without input. Main thread only.
 
 class PlatformWindow;
 struct WindowEvent;
@@ -24,5 +24,8 @@ struct WindowInputHooks
   void (*poll)() = nullptr;
 };
 
-// The installed table. Tests copy and restore the whole table.
-WindowInputHooks& GetWindowInputHooks();
+// The installer keeps the table alive while installed; returns the one installed
+// before, so a test can put it back.
+const WindowInputHooks* SetWindowInputHooks(const WindowInputHooks* hooks);
+// The installed table, or one of null entries.
+const WindowInputHooks& GetWindowInputHooks();

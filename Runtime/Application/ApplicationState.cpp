@@ -176,6 +176,11 @@ bool RequestQuit(bool forceQuit)
     g_PauseState = kPlayerRunning;
     return false;
   }
+  return true;
+}
+
+void RunShutdownAfterQuit()
+{
   if (void (*shutdown)() = GetApplicationHooks().shutdownAfterQuit)
     shutdown();
   else
@@ -183,7 +188,6 @@ bool RequestQuit(bool forceQuit)
     DestroyPreloadManager();
     ShutdownEngine();
   }
-  return true;
 }
 
 bool ApplyScreenPrefs()

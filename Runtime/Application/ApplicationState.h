@@ -30,8 +30,12 @@ void SetShouldQuit(bool quit);
 
 // OnApplicationQuit; false when a script cancelled (never when forced).
 bool SendApplicationQuit(bool forceQuit);
-// True when the player is quitting (the engine has been shut down).
+// Decides only: true when the quit goes through (the scripts heard OnApplicationQuit
+// and none cancelled, or it was forced). The caller then runs RunShutdownAfterQuit once.
 bool RequestQuit(bool forceQuit);
+// What an accepted quit tears down: the shell's shutdownAfterQuit hook, else the
+// preload manager and the engine.
+void RunShutdownAfterQuit();
 
 // Queued input dropped and all input released (the shell's, else the input manager's).
 void ResetAllInput();

@@ -64,11 +64,8 @@ void InstallGfxDeviceFrameHooks()
 
 void InstallGfxDevicePluginHooks()
 {
-  PluginDeviceHooks& hooks = GetPluginDeviceHooks();
-  hooks.deviceExists = PluginDeviceExists;
-  hooks.nativeDevicePointer = PluginNativeDevice;
-  hooks.rendererType = PluginRendererType;
-  hooks.invalidateRealDeviceState = PluginInvalidateRealDevice;
+  static constexpr PluginDeviceHooks kHooks = {&PluginDeviceExists, &PluginNativeDevice, &PluginRendererType, &PluginInvalidateRealDevice};
+  SetPluginDeviceHooks(&kHooks);
 }
 
 void InstallGfxDeviceListeners()

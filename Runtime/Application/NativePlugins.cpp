@@ -1,4 +1,5 @@
 #include "Runtime/Application/NativePlugins.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include <atomic>
 #include <cstring>
 #include "PlatformDependent/Win/File.h"
@@ -35,10 +36,21 @@ bool EndsWithDll(const char* name)
 }
 }
 
-PluginDeviceHooks& GetPluginDeviceHooks()
+namespace
 {
-  static PluginDeviceHooks hooks;
-  return hooks;
+constinit ServiceSlot<const PluginDeviceHooks> g_PluginDeviceHooks;
+}
+
+const PluginDeviceHooks* SetPluginDeviceHooks(const PluginDeviceHooks* hooks)
+{
+  return g_PluginDeviceHooks.Install(hooks);
+}
+
+const PluginDeviceHooks& GetPluginDeviceHooks()
+{
+  static constexpr PluginDeviceHooks kNone = {};
+  const PluginDeviceHooks* hooks = g_PluginDeviceHooks.Get();
+  return hooks != nullptr ? *hooks : kNone;
 }
 
 EngineString GetPluginPathIn(const EngineString& dataFolder, const char* name)

@@ -24,8 +24,9 @@ enum { kMaxNativePlugins = 128 };
 typedef void (*PluginSetGraphicsDeviceFunction)(void* device, int deviceType, int eventType);
 typedef void (*PluginRenderEventFunction)(int eventID);
 
-// The graphics device as plug-ins see it; installed by the device layer. Null
-// entries: no device exists.
+// The graphics device as plug-ins see it; installed whole by the device's wiring
+// (Runtime/Application/GfxDeviceFrameHooks). Null entries or an empty slot: no
+// device exists.
 struct PluginDeviceHooks
 {
   bool (*deviceExists)() = nullptr;
@@ -34,7 +35,10 @@ struct PluginDeviceHooks
   // The real back end's cached state is discarded (not the threaded client's).
   void (*invalidateRealDeviceState)() = nullptr;
 };
-PluginDeviceHooks& GetPluginDeviceHooks();
+// The installer keeps the table alive; returns the one installed before.
+const PluginDeviceHooks* SetPluginDeviceHooks(const PluginDeviceHooks* hooks);
+// The installed table, or one of null entries. Any thread.
+const PluginDeviceHooks& GetPluginDeviceHooks();
 
 // "<dataFolder>/Plugins/<name>.dll" when that file exists, else name itself.
 EngineString GetPluginPathIn(const EngineString& dataFolder, const char* name);

@@ -1,5 +1,5 @@
-// The shortcuts from a component or a game object to its game object and its
-// Transform (ZentuEngine.Component.transform / gameObject, GameObject.transform).
+// The shortcuts from a component to its game object and its Transform
+// (ZentuEngine.Component.transform / gameObject).
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -25,14 +25,7 @@ namespace
   {
     return GetOrCreateScriptWrapper(ResolveScriptObjectOrRaise<Component>(self)->GetGameObjectPtr());
   }
-
-  MonoObject* GameObjectGetTransform(MonoObject* self)
-  {
-    GameObject& gameObject = *ResolveScriptObjectOrRaise<GameObject>(self);
-    return GetOrCreateScriptWrapper(gameObject.FindComponentByExactClass(Transform::kClassID));
-  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_transform", &ComponentGetTransform);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_gameObject", &ComponentGetGameObject);
-REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_transform", &GameObjectGetTransform);

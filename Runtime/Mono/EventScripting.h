@@ -11,3 +11,5 @@ MonoObject* PrepareScriptEventObject(const InputEvent& event);
 // Frees the managed event's copy and returns its type (12 when a script used it);
 // -1 without a copy. A script that kept the Event finds it empty afterwards.
 int TakeBackScriptEvent(MonoObject* eventObject);
+// The native copy a managed Event holds (null: none).
+InputEvent*& ScriptEventNative(MonoObject* eventObject);

@@ -2,11 +2,8 @@
 
 #include <cstring>
 #include "Runtime/WebStream/WWW.h"
-#include "Runtime/Resources/AssetBundleUtility.h"
-#include "Runtime/Resources/WWWCached.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -48,106 +45,6 @@ namespace
       record->cleanup(record->coroutine);
     delete record;
   }
-
-  // The managed WWW keeps the native download in its first field.
-  WWW*& NativeOf(MonoObject* self)
-  {
-    return *static_cast<WWW**>(BoxedValueAddress(self));
-  }
-
-  WWW* DownloadOrRaise(MonoObject* self)
-  {
-    WWW* download = self != nullptr ? NativeOf(self) : nullptr;
-    if (download == nullptr)
-      RaiseNullReferenceExceptionFormat("The WWW object has been disposed.");
-    return download;
-  }
-
-  void InitWWWCall(MonoObject* self, MonoString* url)
-  {
-    WWW* download;
-    {
-      EngineString text = MonoStringToEngineString(url);
-      download = NewWWW(text.c_str(), nullptr, -1, WWWHeaders(), false, 0);
-    }
-    if (download == nullptr)
-      RaiseNullReferenceExceptionFormat("The download could not be started.");
-    download->AddRef();
-    NativeOf(self) = download;
-  }
-
-  void InitCachedWWWCall(MonoObject* self, MonoString* url, int version)
-  {
-    WWWCached* download;
-    {
-      EngineString text = MonoStringToEngineString(url);
-      download = new WWWCached(text.c_str(), version);
-    }
-    download->AddRef();
-    NativeOf(self) = download;
-  }
-
-  // From Dispose on the main thread or the finaliser: the download's reference
-  // count has its own lock.
-  void DestroyWWWCall(MonoObject* self)
-  {
-    WWW* download = NativeOf(self);
-    NativeOf(self) = nullptr;
-    if (download != nullptr)
-      download->Release();
-  }
-
-  bool GetIsDoneCall(MonoObject* self) { return DownloadOrRaise(self)->IsDone(); }
-  float GetProgressCall(MonoObject* self) { return DownloadOrRaise(self)->GetProgress(); }
-
-  MonoString* GetErrorCall(MonoObject* self)
-  {
-    EngineString error = DownloadOrRaise(self)->GetError();
-    return error.empty() ? nullptr : CreateMonoStringFromEngineString(error);
-  }
-
-  MonoString* GetTextCall(MonoObject* self)
-  {
-    WWW* download = DownloadOrRaise(self);
-    if (download->GetKind() == 2)
-    {
-      download->GetData();   // logs that only the bundle is served
-      return CreateMonoString("");
-    }
-    if (!download->IsDone())
-      return CreateMonoString("");
-    return CreateMonoStringFromBytes(reinterpret_cast<const char*>(download->GetData()), std::size_t(download->GetSize()));
-  }
-
-  MonoArray* GetBytesCall(MonoObject* self)
-  {
-    WWW* download = DownloadOrRaise(self);
-    // A cached request serves its bundle only (GetData logs why).
-    if (download->GetKind() == 2)
-    {
-      download->GetData();
-      return nullptr;
-    }
-    MonoClass* byteClass = GetCommonScriptingClasses().byteClass;
-    if (byteClass == nullptr)
-      return nullptr;
-    std::size_t size = download->IsDone() ? std::size_t(download->GetSize()) : 0;
-    MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), byteClass, size);
-    if (array != nullptr && size != 0)
-      std::memcpy(GetMonoArrayElements<char>(array), download->GetData(), size);
-    return array;
-  }
-
-  MonoString* GetUrlCall(MonoObject* self) { return CreateMonoString(DownloadOrRaise(self)->GetUrl()); }
-
-  MonoObject* GetAssetBundleCall(MonoObject* self)
-  {
-    AssetBundle* bundle = GetAssetBundleOfWWW(*DownloadOrRaise(self));
-    return bundle != nullptr ? GetOrCreateScriptWrapper(bundle) : nullptr;
-  }
-
-  int GetThreadPriorityCall(MonoObject* self) { return DownloadOrRaise(self)->GetThreadPriority(); }
-  void SetThreadPriorityCall(MonoObject* self, int priority) { DownloadOrRaise(self)->SetThreadPriority(priority); }
 }
 
 void WaitForWWWInCoroutine(WWW* download, DelayedCallFunction* resume, MonoBehaviour* behaviour, Coroutine* coroutine,
@@ -166,16 +63,3 @@ DelayedCallFunction* GetCoroutineWWWCheck()
 {
   return &CoroutineWWWCheck;
 }
-
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::InitWWW", &InitWWWCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::DestroyWWW", &DestroyWWWCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_isDone", &GetIsDoneCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_progress", &GetProgressCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_error", &GetErrorCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_text", &GetTextCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_bytes", &GetBytesCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_url", &GetUrlCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::.ctor", &InitCachedWWWCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_assetBundle", &GetAssetBundleCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_threadPriority", &GetThreadPriorityCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::set_threadPriority", &SetThreadPriorityCall);

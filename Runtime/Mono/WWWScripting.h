@@ -1,6 +1,6 @@
 #pragma once
-// The script side of downloads: the WWW class's bindings and the wait of a
-// coroutine that yields a download.
+// The wait of a coroutine that yields a download (the WWW class's bindings are
+// in Runtime/Export/WWWBindings).
 
 #include "Runtime/GameCode/DelayedCallManager.h"
 

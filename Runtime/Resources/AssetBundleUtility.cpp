@@ -1,4 +1,6 @@
 #include "Runtime/Resources/AssetBundleUtility.h"
+#include "Runtime/Utilities/BigEndianReader.h"
+#include "Runtime/WebStream/BundleDirectory.h"
 #include <cstring>
 #include <vector>
 #include "PlatformDependent/Win/File.h"
@@ -44,46 +46,6 @@ namespace
   constinit ServiceSlot<const AssetBundleScriptLookup> g_ScriptLookup;
 
   typedef std::vector<UInt8, STLAllocator<UInt8, kMemFile> > ByteBuffer;
-
-  // A cursor over bytes that refuses to move past their end.
-  struct BigEndianReader
-  {
-    const UInt8* cursor;
-    const UInt8* end;
-    bool ReadU32(UInt32& value)
-    {
-      if (end - cursor < 4)
-        return false;
-      value = (UInt32(cursor[0]) << 24) | (UInt32(cursor[1]) << 16) | (UInt32(cursor[2]) << 8) | UInt32(cursor[3]);
-      cursor += 4;
-      return true;
-    }
-    bool Skip(size_t count)
-    {
-      if (size_t(end - cursor) < count)
-        return false;
-      cursor += count;
-      return true;
-    }
-    bool SkipCString()
-    {
-      const void* zero = std::memchr(cursor, 0, size_t(end - cursor));
-      if (zero == nullptr)
-        return false;
-      cursor = static_cast<const UInt8*>(zero) + 1;
-      return true;
-    }
-    bool ReadCString(EngineString& text)
-    {
-      const void* zero = std::memchr(cursor, 0, size_t(end - cursor));
-      if (zero == nullptr)
-        return false;
-      const UInt8* stop = static_cast<const UInt8*>(zero);
-      text.assign(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
-      cursor = stop + 1;
-      return true;
-    }
-  };
 
   void LogAt(const LogSite& site, const EngineString& message, int mode = kLogModeError)
   {
@@ -243,25 +205,22 @@ bool IsAssetBundleFirstFileName(const EngineString& name)
 bool ReadAssetBundleDirectory(const UInt8* bytes, size_t length, UInt64 dataStart, UInt64 dataSize, AssetBundleFileList& out)
 {
   out.clear();
-  BigEndianReader reader = {bytes, bytes + length};
-  UInt32 count = 0;
-  if (!reader.ReadU32(count))
+  std::vector<BundleDirectoryEntry> entries;
+  if (!ParseBundleDirectory(bytes, length, entries))
     return false;
-  // Every entry takes at least a zero byte and two words.
-  if (UInt64(count) * 9 > UInt64(reader.end - reader.cursor))
-    return false;
-  out.reserve(count);
-  for (UInt32 i = 0; i < count; ++i)
+  out.reserve(entries.size());
+  for (BundleDirectoryEntry& parsed : entries)
   {
-    AssetBundleFileEntry entry;
-    UInt32 offset = 0, size = 0;
-    if (!reader.ReadCString(entry.name) || !reader.ReadU32(offset) || !reader.ReadU32(size))
-      return false;
     // In 64 bits: a member must lie inside the data.
-    if (UInt64(offset) + UInt64(size) > dataSize)
+    if (UInt64(parsed.offset) + UInt64(parsed.size) > dataSize)
+    {
+      out.clear();
       return false;
-    entry.offset = dataStart + offset;
-    entry.size = size;
+    }
+    AssetBundleFileEntry entry;
+    entry.name = std::move(parsed.name);
+    entry.offset = dataStart + parsed.offset;
+    entry.size = parsed.size;
     out.push_back(entry);
   }
   return true;

@@ -12,17 +12,13 @@
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/BigEndianReader.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
 const size_t kMemoryFileBlockSize = 102400;
 const char* const kExpectedEngineVersion = "3.5.1f2";
-
-UInt32 ReadBigEndian32(const UInt8* p)
-{
-  return (UInt32(p[0]) << 24) | (UInt32(p[1]) << 16) | (UInt32(p[2]) << 8) | UInt32(p[3]);
-}
 
 bool IsEngineVersionCompatible(const EngineString& version)
 {
@@ -182,10 +178,10 @@ bool SerializedFile::ReadHeader()
 
   UInt8 header[kSerializedFileHeaderSize];
   m_Cacher->DirectRead(header, m_ReadOffset, kSerializedFileHeaderSize);
-  const UInt32 metadataSize = ReadBigEndian32(header + 0);
-  const UInt32 fileSize = ReadBigEndian32(header + 4);
-  const UInt32 version = ReadBigEndian32(header + 8);
-  const UInt32 headerDataOffset = ReadBigEndian32(header + 12);
+  const UInt32 metadataSize = LoadBigEndian32(header + 0);
+  const UInt32 fileSize = LoadBigEndian32(header + 4);
+  const UInt32 version = LoadBigEndian32(header + 8);
+  const UInt32 headerDataOffset = LoadBigEndian32(header + 12);
 
   if (metadataSize == 0xFFFFFFFFu || version == 1 || version > kSerializedFileNewestVersion)
     return false;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include "External/LZMA/LzmaDecoder.h"
+#include "Runtime/WebStream/BundleDirectory.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -9,15 +10,6 @@
 namespace
 {
   const char* const kCannotReadDirectory = "Invalid Zentu Web File (Can't read Directory).";
-
-  bool ReadBigEndian(const UInt8*& cursor, const UInt8* end, UInt32& value)
-  {
-    if (end - cursor < 4)
-      return false;
-    value = (UInt32(cursor[0]) << 24) | (UInt32(cursor[1]) << 16) | (UInt32(cursor[2]) << 8) | UInt32(cursor[3]);
-    cursor += 4;
-    return true;
-  }
 
   void* AllocateFileMemory(size_t size)
   {
@@ -32,39 +24,15 @@ namespace
 bool WebStreamFile::ReadDirectory(const UInt8* bytes, size_t length, bool reportError)
 {
   m_Directory.clear();
-  const UInt8* cursor = bytes;
-  const UInt8* end = bytes + length;
-  UInt32 count = 0;
-  if (!ReadBigEndian(cursor, end, count))
+  std::vector<BundleDirectoryEntry> entries;
+  if (!ParseBundleDirectory(bytes, length, entries))
   {
     if (reportError)
       SetError(kCannotReadDirectory);
     return false;
   }
-  for (UInt32 i = 0; i < count; ++i)
-  {
-    EngineString name;
-    UInt32 offset = 0, size = 0;
-    if (!ReadCStringFromDirectory(cursor, end, name) || !ReadBigEndian(cursor, end, offset) || !ReadBigEndian(cursor, end, size))
-    {
-      m_Directory.clear();
-      if (reportError)
-        SetError(kCannotReadDirectory);
-      return false;
-    }
-    AddFile(name, offset, UInt64(offset) + size);
-  }
-  return true;
-}
-
-bool WebStreamFile::ReadCStringFromDirectory(const UInt8*& cursor, const UInt8* end, EngineString& text)
-{
-  const void* zero = cursor < end ? std::memchr(cursor, 0, size_t(end - cursor)) : nullptr;
-  if (zero == nullptr)
-    return false;
-  const UInt8* stop = static_cast<const UInt8*>(zero);
-  text.assign(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
-  cursor = stop + 1;
+  for (const BundleDirectoryEntry& entry : entries)
+    AddFile(entry.name, entry.offset, UInt64(entry.offset) + entry.size);
   return true;
 }
 

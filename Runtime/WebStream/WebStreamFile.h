@@ -58,7 +58,6 @@ public:
   void SetError(const EngineString& error);
 
 protected:
-  static bool ReadCStringFromDirectory(const UInt8*& cursor, const UInt8* end, EngineString& text);
   Directory m_Directory;
 
 private:

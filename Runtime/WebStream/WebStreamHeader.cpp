@@ -1,26 +1,25 @@
 #include "Runtime/WebStream/WebStreamHeader.h"
 #include <cstring>
+#include "Runtime/Utilities/BigEndianReader.h"
 
 namespace
 {
   bool ReadBigEndian(const UInt8*& cursor, const UInt8* end, UInt32& value)
   {
-    if (end - cursor < 4)
+    BigEndianReader reader = {cursor, end};
+    if (!reader.ReadU32(value))
       return false;
-    value = (UInt32(cursor[0]) << 24) | (UInt32(cursor[1]) << 16) | (UInt32(cursor[2]) << 8) | UInt32(cursor[3]);
-    cursor += 4;
+    cursor = reader.cursor;
     return true;
   }
 }
 
 bool ReadCString(const UInt8*& cursor, const UInt8* end, EngineString& text)
 {
-  const void* zero = cursor < end ? std::memchr(cursor, 0, size_t(end - cursor)) : nullptr;
-  if (zero == nullptr)
+  BigEndianReader reader = {cursor, end};
+  if (!reader.ReadCString(text))
     return false;
-  const UInt8* stop = static_cast<const UInt8*>(zero);
-  text.assign(reinterpret_cast<const char*>(cursor), size_t(stop - cursor));
-  cursor = stop + 1;
+  cursor = reader.cursor;
   return true;
 }
 

@@ -257,6 +257,8 @@ TEST_F(ApplicationStateTest, AScriptCancelsAQuitUnlessItIsForced)
 
   g_Events.clear();
   EXPECT_TRUE(RequestQuit(true));
+  EXPECT_EQ(g_ShutdownCalls, 0) << "the caller shuts down";
+  RunShutdownAfterQuit();
   EXPECT_EQ(g_ShutdownCalls, 1);
   EXPECT_EQ(GetPlayerPauseState(), kPlayerPaused);
   EXPECT_EQ(g_Events, (std::vector<std::string>{"OnApplicationQuit", "show cursor", "show cursor", "unlock cursor", "unlock cursor",
@@ -269,7 +271,7 @@ TEST_F(ApplicationStateTest, QuitBeforeTheManagersAreLoadedGoesThroughSilently)
   SetManagerInSlot(kPlayerSettingsManager, nullptr);
   EXPECT_TRUE(RequestQuit(false));
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(g_ShutdownCalls, 1);
+  EXPECT_EQ(g_ShutdownCalls, 0);
 }
 
 TEST_F(ApplicationStateTest, ScreenPreferencesChooseTheStartResolution)

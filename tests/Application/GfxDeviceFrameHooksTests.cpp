@@ -92,7 +92,7 @@ TEST_F(GfxDeviceFrameHooksTest, TheNullDeviceGivesNoScreenshot)
 TEST(GfxDevicePluginHooks, PluginDispatcherReachesTheRealDevice)
 {
   ScopedCurrentDevice<RecordingGfxDevice> scope;
-  const PluginDeviceHooks saved = GetPluginDeviceHooks();
+  const PluginDeviceHooks* saved = SetPluginDeviceHooks(nullptr);
   InstallGfxDevicePluginHooks();
   const PluginDeviceHooks& hooks = GetPluginDeviceHooks();
   EXPECT_TRUE(hooks.deviceExists());
@@ -102,16 +102,15 @@ TEST(GfxDevicePluginHooks, PluginDispatcherReachesTheRealDevice)
   EXPECT_EQ(scope.device().invalidations, 1);
   scope.device().IssuePluginEvent(7);   // no plug-in is loaded: nothing else happens
   EXPECT_EQ(scope.device().invalidations, 1);
-  GetPluginDeviceHooks() = saved;
+  SetPluginDeviceHooks(saved);
 }
 
 // Engine start-up installs the listeners; every device made then gets the frame
 // steps and the plug-ins' view, and shutdown leaves the device layer with none.
 TEST_F(GfxDeviceFrameHooksTest, TheListenersWireEachNewDeviceIn)
 {
-  const PluginDeviceHooks savedPlugins = GetPluginDeviceHooks();
+  const PluginDeviceHooks* savedPlugins = SetPluginDeviceHooks(nullptr);
   GetPlayerLoopHooks().isDeviceValid = nullptr;
-  GetPluginDeviceHooks() = PluginDeviceHooks();
   InstallGfxDeviceListeners();
   const GfxDeviceListeners& listeners = GetGfxDeviceListeners();
   ASSERT_NE(listeners.deviceCreated, nullptr);
@@ -122,5 +121,5 @@ TEST_F(GfxDeviceFrameHooksTest, TheListenersWireEachNewDeviceIn)
   UninstallGfxDeviceListeners();
   EXPECT_EQ(GetGfxDeviceListeners().deviceCreated, nullptr);
   EXPECT_EQ(GetGfxDeviceListeners().renderEvent, nullptr);
-  GetPluginDeviceHooks() = savedPlugins;
+  SetPluginDeviceHooks(savedPlugins);
 }

@@ -19,18 +19,27 @@ struct TracePluginState
   int* lastRenderEvent;
 };
 
+// The device as the plug-in tests show it to plug-ins.
+PluginDeviceHooks TestDevice(bool invalidates)
+{
+  PluginDeviceHooks hooks;
+  hooks.deviceExists = [] { return g_DeviceExists; };
+  hooks.nativeDevicePointer = []() -> void* { return &g_Device; };
+  hooks.rendererType = [] { return 17; };
+  if (invalidates)
+    hooks.invalidateRealDeviceState = [] { ++g_Invalidations; };
+  return hooks;
+}
+const PluginDeviceHooks kTestDevice = TestDevice(true);
+const PluginDeviceHooks kTestDeviceWithoutInvalidation = TestDevice(false);
+
 class NativePluginsTest : public TempFolderTest
 {
 protected:
   void SetUp() override
   {
     TempFolderTest::SetUp();
-    m_SavedHooks = GetPluginDeviceHooks();
-    PluginDeviceHooks& hooks = GetPluginDeviceHooks();
-    hooks.deviceExists = [] { return g_DeviceExists; };
-    hooks.nativeDevicePointer = []() -> void* { return &g_Device; };
-    hooks.rendererType = [] { return 17; };
-    hooks.invalidateRealDeviceState = [] { ++g_Invalidations; };
+    m_SavedHooks = SetPluginDeviceHooks(&kTestDevice);
     g_DeviceExists = false;
     g_Invalidations = 0;
     ResetNativePluginsForTests();
@@ -42,7 +51,7 @@ protected:
   void TearDown() override
   {
     ResetNativePluginsForTests();
-    GetPluginDeviceHooks() = m_SavedHooks;
+    SetPluginDeviceHooks(m_SavedHooks);
     TempFolderTest::TearDown();
   }
 
@@ -58,7 +67,7 @@ protected:
   }
 
 private:
-  PluginDeviceHooks m_SavedHooks;
+  const PluginDeviceHooks* m_SavedHooks = nullptr;
 };
 }
 
@@ -126,7 +135,7 @@ TEST_F(NativePluginsTest, AnEmptyPathLoadsNothingRatherThanTheProcessItself)
 TEST_F(NativePluginsTest, TheRenderThreadReadsTheTableWhileTheMainThreadRegisters)
 {
   g_DeviceExists = true;
-  GetPluginDeviceHooks().invalidateRealDeviceState = nullptr;
+  SetPluginDeviceHooks(&kTestDeviceWithoutInvalidation);
   std::atomic<bool> registered{false};
   std::thread renderThread([&registered] {
     while (!registered.load(std::memory_order_acquire))

@@ -55,7 +55,7 @@ protected:
     hooks.logErrorDetail = RecordDetail;
     SetGfxDeviceSelectionHooks(hooks);
     m_PreviousCaps = gGraphicsCaps;
-    m_PreviousPluginHooks = GetPluginDeviceHooks();
+    m_PreviousPluginHooks = SetPluginDeviceHooks(nullptr);
     m_PreviousColorSpaceSupport = GetDeviceSupportsColorSpaceSetting();
     ResetGraphicsOptions();
     g_Attempts.clear();
@@ -76,7 +76,7 @@ protected:
     ResetGraphicsOptions();
     StoreCommandLine(0, nullptr);
     gGraphicsCaps = m_PreviousCaps;
-    GetPluginDeviceHooks() = m_PreviousPluginHooks;
+    SetPluginDeviceHooks(m_PreviousPluginHooks);
     SetDeviceSupportsColorSpaceSetting(m_PreviousColorSpaceSupport);
   }
   void UseArguments(std::vector<const char*> args)
@@ -93,7 +93,7 @@ protected:
   GfxDeviceSelectionHooks m_PreviousHooks;
   GfxDevice* m_PreviousDevice;
   GraphicsCaps m_PreviousCaps;
-  PluginDeviceHooks m_PreviousPluginHooks;
+  const PluginDeviceHooks* m_PreviousPluginHooks = nullptr;
   bool m_PreviousColorSpaceSupport;
 };
 }

@@ -15,9 +15,13 @@ protected:
   {
     g_FullscreenCalls = 0;
     g_ActiveCalls = 0;
-    WindowInputHooks& hooks = GetWindowInputHooks();
-    hooks.setFullscreen = [](bool, PlatformWindow*) { ++g_FullscreenCalls; };
-    hooks.setActive = [](bool) { ++g_ActiveCalls; };
+    static const WindowInputHooks kCounting = [] {
+      WindowInputHooks hooks;
+      hooks.setFullscreen = [](bool, PlatformWindow*) { ++g_FullscreenCalls; };
+      hooks.setActive = [](bool) { ++g_ActiveCalls; };
+      return hooks;
+    }();
+    SetWindowInputHooks(&kCounting);   // the window system's scope puts the old one back
     WindowDesktopInfo desktop;
     desktop.mode = {1280, 1024, 60, 32};
     desktop.virtualWidth = 1280;

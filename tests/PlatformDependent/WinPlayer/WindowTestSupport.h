@@ -31,8 +31,7 @@ class ScopedWindowSystem
 public:
   ScopedWindowSystem()
   {
-    m_SavedHooks = GetWindowInputHooks();
-    GetWindowInputHooks() = WindowInputHooks();
+    m_SavedHooks = SetWindowInputHooks(nullptr);
     m_SavedStore = PlayerPrefs::GetStore();
     PlayerPrefs::SetStore(&prefs);
     m_SavedBackend = SetWindowBackend(&backend);
@@ -43,7 +42,7 @@ public:
     ResetShellStateForTesting();
     SetWindowBackend(m_SavedBackend);
     PlayerPrefs::SetStore(m_SavedStore);
-    GetWindowInputHooks() = m_SavedHooks;
+    SetWindowInputHooks(m_SavedHooks);
   }
   ScopedWindowSystem(const ScopedWindowSystem&) = delete;
   ScopedWindowSystem& operator=(const ScopedWindowSystem&) = delete;
@@ -52,7 +51,7 @@ public:
   MapPrefsStore prefs;
 
 private:
-  WindowInputHooks m_SavedHooks;
+  const WindowInputHooks* m_SavedHooks = nullptr;
   PlayerPrefsStore* m_SavedStore = nullptr;
   WindowBackend* m_SavedBackend = nullptr;
 };
