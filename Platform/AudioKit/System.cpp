@@ -297,8 +297,18 @@ Result System::update()
 {
   if (!m_Initialized)
     return kErrUninitialized;
-  std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
-  PumpRecording();
+  {
+    std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
+    PumpRecording();
+  }
+  // A device came or went: the owner is told on its own thread.
+  int drivers = m_Backend != nullptr ? m_Backend->GetNumOutputDrivers() : 0;
+  if (m_KnownDriverCount >= 0 && drivers != m_KnownDriverCount && m_Callback != nullptr)
+  {
+    m_KnownDriverCount = drivers;
+    return m_Callback(this, kSystemCallbackDeviceListChanged, nullptr, nullptr);
+  }
+  m_KnownDriverCount = drivers;
   return kOK;
 }
 

@@ -125,6 +125,7 @@ private:
   int m_StreamBufferUnit = kTimeUnitRawBytes;
   int m_MaxChannels = 32;
   SystemCallback m_Callback = nullptr;
+  int m_KnownDriverCount = -1;   // the back end's output drivers at the last update
   RolloffCallback m_RolloffCallback = nullptr;
   float m_DopplerScale = 1, m_DistanceFactor = 1, m_RolloffScale = 1;
   Vector m_ListenerPosition;

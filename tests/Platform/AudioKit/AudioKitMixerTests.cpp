@@ -224,3 +224,55 @@ TEST(AudioKitMixer, TheNoSoundOutputKeepsTheClockRunning)
   system->release();
 }
 }
+
+namespace
+{
+AudioKit::Result Doubler(AudioKit::DSP*, const float* in, float* out, unsigned int length, int inChannels, int)
+{
+  for (unsigned i = 0; i < length * unsigned(inChannels); ++i)
+    out[i] = in[i] * 2.0f;
+  return AudioKit::kOK;
+}
+
+TEST(AudioKitMixer, AScriptDSPRewritesTheMixUnlessBypassed)
+{
+  OfflineSystem kit;
+  AudioKit::DSPDescription description;
+  description.read = &Doubler;
+  AudioKit::DSP* dsp = nullptr;
+  ASSERT_EQ(kit.system->createDSP(&description, &dsp), AudioKit::kOK);
+  kit.system->addDSP(dsp);
+  AudioKit::Channel* channel = nullptr;
+  kit.system->playSound(AudioKit::kChannelFree, kit.Raw(std::vector<float>(4800, 0.25f), 1, 48000), false, &channel);
+  EXPECT_FLOAT_EQ(kit.Pull(64)[0], 0.5f);
+  dsp->setBypass(true);
+  EXPECT_FLOAT_EQ(kit.Pull(64)[0], 0.25f);
+  dsp->release();
+  EXPECT_FLOAT_EQ(kit.Pull(64)[0], 0.25f);
+}
+
+int g_DeviceListChanges = 0;
+AudioKit::Result CountChanges(AudioKit::System*, int type, void*, void*)
+{
+  g_DeviceListChanges += type == AudioKit::kSystemCallbackDeviceListChanged ? 1 : 0;
+  return AudioKit::kOK;
+}
+
+TEST(AudioKitMixer, AChangedDriverListIsReportedAtTheNextUpdate)
+{
+  FakeAudioBackend backend;
+  backend.outputs.push_back(FakeAudioBackend::Driver("Speakers"));
+  AudioKit::System* system = nullptr;
+  AudioKit::System_Create(&system, &backend);
+  ASSERT_EQ(system->init(8, 0, nullptr), AudioKit::kOK);
+  system->setCallback(&CountChanges);
+  g_DeviceListChanges = 0;
+  system->update();
+  EXPECT_EQ(g_DeviceListChanges, 0);
+  backend.outputs.push_back(FakeAudioBackend::Driver("Headset"));
+  system->update();
+  system->update();
+  EXPECT_EQ(g_DeviceListChanges, 1);
+  system->release();
+}
+}
