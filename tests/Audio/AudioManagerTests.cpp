@@ -3,6 +3,7 @@
 // resume, volume, the stored form, and the player loop's steps.
 #include "AudioTestSupport.h"
 #include "Runtime/Application/ApplicationHooks.h"
+#include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 
 using namespace AudioKit;
@@ -224,5 +225,26 @@ TEST_F(AudioManagerTest, ARequestedSpeakerModeChangeRestartsTheSystem)
   EXPECT_EQ(manager.GetSystem()->GetOutputChannels(), 6);
   manager.SetSpeakerMode(kSpeakerMode5Point1);
   EXPECT_EQ(backend.madeOutputs.size(), opened + 1);
+}
+}
+
+namespace
+{
+TEST_F(AudioManagerTest, OutputRateAndDSPBufferChangesReopenTheOutputWithThem)
+{
+  AudioManager& manager = Manager();
+  std::size_t opened = backend.madeOutputs.size();
+  manager.SetOutputSampleRate(22050);
+  EXPECT_EQ(manager.GetOutputSampleRate(), 22050);
+  EXPECT_EQ(backend.LastOutput()->GetRate(), 22050);
+  manager.SetDSPBufferSize(512, 2);
+  unsigned length = 0;
+  int count = 0;
+  manager.GetDSPBufferSize(length, count);
+  EXPECT_EQ(length, 512u);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(backend.madeOutputs.size(), opened + 2);
+  // The script buffers follow the new block: channels x length.
+  EXPECT_EQ(manager.GetScriptBuffers()->GetFilterLength(), 6 * 512);
 }
 }
