@@ -1,4 +1,5 @@
 #include "PlatformDependent/Win/ApplicationFolders.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -19,7 +20,14 @@ bool IsKept(unsigned char c)
   return IsAlphanumeric(c) || IsWhiteSpace(c);
 }
 
-ApplicationFolderSources g_Sources = { nullptr, nullptr, nullptr, nullptr };
+constinit ServiceSlot<const ApplicationFolderSources> g_Sources;
+
+const ApplicationFolderSources& Sources()
+{
+  static constexpr ApplicationFolderSources kNone = {nullptr, nullptr, nullptr, nullptr};
+  const ApplicationFolderSources* sources = g_Sources.Get();
+  return sources != nullptr ? *sources : kNone;
+}
 
 EngineString Call(EngineString (*source)())
 {
@@ -53,14 +61,14 @@ void SanitizeFolderNameLegacy(EngineString& text)
       text[i] = '_';
 }
 
-void SetApplicationFolderSources(const ApplicationFolderSources& sources)
+const ApplicationFolderSources* SetApplicationFolderSources(const ApplicationFolderSources* sources)
 {
-  g_Sources = sources;
+  return g_Sources.Install(sources);
 }
 
 EngineString GetApplicationDataPath()
 {
-  return Call(g_Sources.getDataFolderPath);
+  return Call(Sources().getDataFolderPath);
 }
 
 EngineString GetStreamingAssetsPath()
@@ -71,7 +79,7 @@ EngineString GetStreamingAssetsPath()
 EngineString GetCompanyProductSubfolder(bool legacy)
 {
   EngineString company, product;
-  if (g_Sources.getCompanyAndProductName == nullptr || !g_Sources.getCompanyAndProductName(company, product))
+  if (Sources().getCompanyAndProductName == nullptr || !Sources().getCompanyAndProductName(company, product))
     return EngineString();
   if (legacy)
   {
@@ -88,10 +96,10 @@ EngineString GetCompanyProductSubfolder(bool legacy)
 
 EngineString GetPersistentDataPath()
 {
-  return FolderBelow(Call(g_Sources.getUserLocalLowFolder));
+  return FolderBelow(Call(Sources().getUserLocalLowFolder));
 }
 
 EngineString GetTemporaryCachePath()
 {
-  return FolderBelow(Call(g_Sources.getUserTempFolder));
+  return FolderBelow(Call(Sources().getUserTempFolder));
 }

@@ -9,7 +9,8 @@ void SanitizeFolderName(EngineString& text);
 void SanitizeFolderNameLegacy(EngineString& text);
 
 // Where the folders come from: the player's data folder and settings, and the user's
-// folders from the shell. Until they are set, every source gives the empty text.
+// folders from the shell, installed as one table the installer keeps alive. Until
+// one is installed (and for a null entry) a source gives the empty text.
 struct ApplicationFolderSources
 {
   EngineString (*getDataFolderPath)();
@@ -18,7 +19,8 @@ struct ApplicationFolderSources
   EngineString (*getUserLocalLowFolder)();
   EngineString (*getUserTempFolder)();
 };
-void SetApplicationFolderSources(const ApplicationFolderSources& sources);
+// Returns the table installed before; null uninstalls.
+const ApplicationFolderSources* SetApplicationFolderSources(const ApplicationFolderSources* sources);
 
 EngineString GetApplicationDataPath();
 EngineString GetStreamingAssetsPath();

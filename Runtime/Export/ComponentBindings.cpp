@@ -1,8 +1,11 @@
-// The shortcuts from a component to its game object and its Transform
-// (ZentuEngine.Component.transform / gameObject).
+// Script access to components (ZentuEngine.Component): the shortcuts to its game object
+// and Transform, GetComponent(s) and the SendMessage family on its game object.
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Export/GameObjectBindingSupport.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace
@@ -29,3 +32,36 @@ namespace
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_transform", &ComponentGetTransform);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_gameObject", &ComponentGetGameObject);
+
+namespace
+{
+  MonoObject* ComponentGetComponentCall(MonoObject* self, MonoObject* type)
+  {
+    return GetComponentWrapperOfType(*GameObjectOfComponentOrRaise(self), type);
+  }
+
+  MonoArray* ComponentGetComponentsCall(MonoObject* self, MonoObject* type)
+  {
+    return GetComponentsOfType(*GameObjectOfComponentOrRaise(self), type, false, false, true);
+  }
+
+  MonoArray* ComponentGetComponentsTypedCall(MonoObject* self, MonoObject* type)
+  {
+    return GetComponentsOfType(*GameObjectOfComponentOrRaise(self), type, true, false, true);
+  }
+
+  template<MessageRoutine* Routine>
+  bool ComponentMessageCall(MonoObject* self, MonoString* name, MonoObject* value, int)
+  {
+    GameObject* gameObject = GameObjectOfComponentOrRaise(self);
+    EngineString text = MonoStringToEngineString(name);
+    return Routine(*gameObject, text.c_str(), value);
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponent", &ComponentGetComponentCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponents", &ComponentGetComponentsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponentsWithCorrectReturnType", &ComponentGetComponentsTypedCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::SendMessage", &ComponentMessageCall<&SendMessageToGameObject>);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::BroadcastMessage", &ComponentMessageCall<&BroadcastMessageToHierarchy>);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::SendMessageUpwards", &ComponentMessageCall<&SendMessageUpwardsToParents>);

@@ -3,7 +3,11 @@
 // keeping an object over level loads.
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Loading/KeptObjects.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Mono/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -57,3 +61,45 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Object::get_name", &GetName);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::set_name", &SetName);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::ToString", &ToString);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::DontDestroyOnLoad", &DontDestroyOnLoadCall);
+
+namespace
+{
+  // Logged as the scripting utility always logged it.
+  void LogError(const EngineString& message)
+  {
+    WriteLogEntryString(message, 0, "Runtime/Scripting/ScriptingUtility", 0, kLogModeError);
+  }
+
+  PPtr<Object> ReferenceOf(MonoObject* wrapper)
+  {
+    return PPtr<Object>::FromInstanceID(GetWrapperInstanceID(wrapper));
+  }
+
+  void DestroyCall(MonoObject* object, float delay)
+  {
+    DestroyObjectDelayed(ReferenceOf(object), delay);
+  }
+
+  void DestroyImmediateCall(MonoObject* wrapper, bool allowDestroyingAssets)
+  {
+    Object* object = ReferenceOf(wrapper);
+    if (object == nullptr)
+      return;
+    if (object->IsPersistent() && !allowDestroyingAssets)
+    {
+      LogError("Destroying assets is not permitted to avoid data loss.\nIf you really want to remove an asset use DestroyImmediate (theObject, true);");
+      return;
+    }
+    DestroyObjectImmediate(object);
+  }
+
+  MonoArray* FindObjectsOfTypeCall(MonoObject* type) { return FindAllObjectsOfType(type, kFindSceneObjects); }
+  MonoArray* FindObjectsOfTypeIncludingAssetsCall(MonoObject* type) { return FindAllObjectsOfType(type, kFindAssetsToo); }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::Destroy", &DestroyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::DestroyObject", &DestroyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::DestroyImmediate", &DestroyImmediateCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfType", &FindObjectsOfTypeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindSceneObjectsOfType", &FindObjectsOfTypeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfTypeIncludingAssets", &FindObjectsOfTypeIncludingAssetsCall);

@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ManagedTypeFilter.h"
+#include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -66,3 +67,10 @@ namespace
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::Load", &ResourcesLoad);
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::LoadAll", &ResourcesLoadAll);
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::GetBuiltinResource", &ResourcesGetBuiltinResource);
+
+namespace
+{
+  MonoArray* FindObjectsOfTypeAllCall(MonoObject* type) { return FindAllObjectsOfType(type, kFindEverything); }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Resources::FindObjectsOfTypeAll", &FindObjectsOfTypeAllCall);

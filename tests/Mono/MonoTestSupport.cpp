@@ -52,9 +52,8 @@ void MonoManagerFixture::SetUp()
   m_PreviousManager = GetManagerBySlot(kMonoManager);
   m_PreviousDirectory = GetEngineCurrentDirectory();
   SetEngineCurrentDirectory(TestDataFolder());
-  ApplicationFolderSources sources = {};
-  sources.getDataFolderPath = &DataFolderSource;
-  SetApplicationFolderSources(sources);
+  static constexpr ApplicationFolderSources kSources = {&DataFolderSource, nullptr, nullptr, nullptr};
+  SetApplicationFolderSources(&kSources);
 
   manager = static_cast<MonoManager*>(CreateObjectOfClass(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
   ASSERT_NE(manager, nullptr);
@@ -76,7 +75,7 @@ void MonoManagerFixture::TearDown()
   if (manager != nullptr)
     DeleteObject(manager);
   SetManagerInSlot(kMonoManager, m_PreviousManager);
-  SetApplicationFolderSources(ApplicationFolderSources{});
+  SetApplicationFolderSources(nullptr);
   SetEngineCurrentDirectory(m_PreviousDirectory);
 }
 

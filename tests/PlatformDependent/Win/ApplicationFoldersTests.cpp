@@ -46,11 +46,12 @@ protected:
   {
     TempFolderTest::SetUp();
     g_Base = m_Root + "/LocalLow";
-    SetApplicationFolderSources({ &DataFolder, &Names, &LocalLow, &LocalLow });
+    static constexpr ApplicationFolderSources kSources = {&DataFolder, &Names, &LocalLow, &LocalLow};
+    SetApplicationFolderSources(&kSources);
   }
   void TearDown() override
   {
-    SetApplicationFolderSources({ nullptr, nullptr, nullptr, nullptr });
+    SetApplicationFolderSources(nullptr);
     TempFolderTest::TearDown();
   }
 };
@@ -80,7 +81,8 @@ TEST_F(ApplicationFolders, PersistentPathPrefersAnExistingLegacyFolder)
 
 TEST_F(ApplicationFolders, EmptyWhenThereIsNoBaseOrItCannotBeMade)
 {
-  SetApplicationFolderSources({ &DataFolder, &Names, &NoFolder, &LocalLow });
+  static constexpr ApplicationFolderSources kNoLocalLow = {&DataFolder, &Names, &NoFolder, &LocalLow};
+  SetApplicationFolderSources(&kNoLocalLow);
   EXPECT_EQ(GetPersistentDataPath(), "");
   WriteText("LocalLow", "a file in the way");
   EXPECT_EQ(GetTemporaryCachePath(), "");
