@@ -4,6 +4,9 @@
 #include "AudioTestSupport.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Audio/AudioScriptBuffers.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 
 using namespace AudioKit;
@@ -246,5 +249,64 @@ TEST_F(AudioManagerTest, OutputRateAndDSPBufferChangesReopenTheOutputWithThem)
   EXPECT_EQ(backend.madeOutputs.size(), opened + 2);
   // The script buffers follow the new block: channels x length.
   EXPECT_EQ(manager.GetScriptBuffers()->GetFilterLength(), 6 * 512);
+}
+}
+
+namespace
+{
+TEST_F(AudioManagerTest, OneClockReadingServesEveryStartOfThePass)
+{
+  AudioManager& manager = Manager();
+  Pull(333);
+  std::vector<float> level(48000, 0.5f);
+  CreateSoundExInfo exinfo;
+  exinfo.length = unsigned(level.size() * 4);
+  exinfo.numchannels = 1;
+  exinfo.defaultfrequency = 48000;
+  exinfo.format = kFormatPCMFloat;
+  Sound* sound = manager.CreateSound(reinterpret_cast<const char*>(level.data()), kModeOpenMemory | kModeOpenRaw, &exinfo);
+  TestSourceLink left, right;
+  left.channel = manager.PlaySoundPaused(sound);
+  right.channel = manager.PlaySoundPaused(sound);
+  left.channel->setPan(-1.0f);
+  right.channel->setPan(1.0f);
+  manager.ScheduleSourceStart(&left, 100);
+  manager.ScheduleSourceStart(&right, 300);
+  manager.Update();
+  unsigned leftHi = 0, leftLo = 0, rightHi = 0, rightLo = 0;
+  left.channel->getDelay(kDelayDSPClockStart, &leftHi, &leftLo);
+  right.channel->getDelay(kDelayDSPClockStart, &rightHi, &rightLo);
+  EXPECT_EQ(rightLo - leftLo, 200u);
+  std::vector<float> out = Pull(1024);
+  std::size_t firstLeft = 0, firstRight = 0;
+  while (out[firstLeft * 2] == 0.0f)
+    ++firstLeft;
+  while (out[firstRight * 2 + 1] == 0.0f)
+    ++firstRight;
+  EXPECT_EQ(firstLeft, 100u);
+  EXPECT_EQ(firstRight, 300u);
+  manager.RemoveSource(&left);
+  manager.RemoveSource(&right);
+  sound->release();
+}
+
+TEST_F(AudioManagerTest, VelocityIsUpdatedEveryFixedStepUnderARigidbody)
+{
+  Object* parentObject = CreateObjectOfClass(1, 0, kMemBaseObject, kCreateObjectDefault);
+  Object* childObject = CreateObjectOfClass(1, 0, kMemBaseObject, kCreateObjectDefault);
+  GameObject* parent = static_cast<GameObject*>(parentObject);
+  GameObject* child = static_cast<GameObject*>(childObject);
+  Transform* parentTransform = static_cast<Transform*>(CreateObjectOfClass(4, 0, kMemBaseObject, kCreateObjectDefault));
+  Transform* childTransform = static_cast<Transform*>(CreateObjectOfClass(4, 0, kMemBaseObject, kCreateObjectDefault));
+  parent->AddComponentInternal(parentTransform);
+  child->AddComponentInternal(childTransform);
+  childTransform->SetParent(parentTransform, 0);
+  EXPECT_EQ(AudioManager::ResolveVelocityUpdateMode(child), kVelocityUpdateModeDynamic);
+  Component* body = static_cast<Component*>(CreateObjectOfClass(54, 0, kMemBaseObject, kCreateObjectDefault));
+  parent->AddComponentInternal(body);
+  EXPECT_EQ(AudioManager::ResolveVelocityUpdateMode(child), kVelocityUpdateModeFixed);
+  EXPECT_EQ(AudioManager::ResolveVelocityUpdateMode(parent), kVelocityUpdateModeFixed);
+  EXPECT_EQ(AudioManager::ResolveVelocityUpdateMode(nullptr), kVelocityUpdateModeDynamic);
+  DestroyGameObjectHierarchy(*parent);
 }
 }
