@@ -9,6 +9,8 @@ namespace
 {
   // The pool of voices; the mixer mixes at most init's channel count of them.
   const int kVirtualVoices = 1024;
+  // A decoded sample larger than this is refused (a module or header can claim hours).
+  const std::uint64_t kMaxSampleBytes = std::uint64_t(512) << 20;
 
   // A user sound's frames come from its read callback; a seek tells its set-position callback.
   class UserSoundDecoder : public Decoder
@@ -453,6 +455,8 @@ Result System::createSound(const char* nameOrData, Mode mode, CreateSoundExInfo*
     {
       if (info.lengthFrames == 0)
         return kErrInvalidParam;
+      if (info.lengthFrames * frameBytes > kMaxSampleBytes)
+        return kErrMemory;
       made->m_Kind = Sound::kSample;
       made->m_Data.assign(std::size_t(info.lengthFrames * frameBytes), 0);
       if (made->m_PCMRead != nullptr)
@@ -498,10 +502,14 @@ Result System::createSound(const char* nameOrData, Mode mode, CreateSoundExInfo*
       if (!native)
         made->m_Info.format = kFormatPCM16;
       std::uint64_t frameBytes = made->GetFrameBytes();
+      if (frames * frameBytes > kMaxSampleBytes)
+        return kErrMemory;
       // Never trust a header's length for the allocation: grow as frames arrive.
       std::uint64_t done = 0;
       for (;;)
       {
+        if ((done + chunk) * frameBytes > kMaxSampleBytes)
+          return kErrMemory;
         std::uint32_t want = chunk;
         if (frames != 0)
           want = std::uint32_t(std::min<std::uint64_t>(chunk, frames - done));

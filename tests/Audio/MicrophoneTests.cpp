@@ -116,6 +116,12 @@ TEST_F(MicrophoneTest, TheLengthIsCheckedBeforeTheFrequencyAndSizesThatDoNotFitF
     EXPECT_EQ(Start(0, false, 100000, 96000), 0);
     EXPECT_EQ(log.Count("Failed to create sound clip for recording. result="), 1u);
   }
+  {
+    // Within 32 bits but more than a sound may hold in memory: refused, not allocated.
+    LogCapture log;
+    EXPECT_EQ(Start(0, false, 10000, 96000), 0);
+    EXPECT_EQ(log.Count("Failed to create sound clip for recording. result=43"), 1u);
+  }
 }
 
 TEST_F(MicrophoneTest, ARecordingIsReadBackThroughItsClip)
