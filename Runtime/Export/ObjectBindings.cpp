@@ -64,6 +64,11 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Object::DontDestroyOnLoad", &DontDestroyOnLo
 
 namespace
 {
+  bool CompareBaseObjectsCall(MonoObject* lhs, MonoObject* rhs)
+  {
+    return CompareBaseObjects(lhs, rhs);
+  }
+
   // Logged as the scripting utility always logged it.
   void LogError(const EngineString& message)
   {
@@ -103,3 +108,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Object::DestroyImmediate", &DestroyImmediate
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfType", &FindObjectsOfTypeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindSceneObjectsOfType", &FindObjectsOfTypeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfTypeIncludingAssets", &FindObjectsOfTypeIncludingAssetsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::CompareBaseObjects", &CompareBaseObjectsCall);

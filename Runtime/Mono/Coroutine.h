@@ -48,3 +48,6 @@ public:
 // Releases, on the main thread, the records whose managed Coroutine objects the
 // runtime's finaliser dropped (the finaliser thread only queues them).
 void ReleaseDroppedCoroutines();
+// From the managed Coroutine's finaliser (any thread): the record is queued for
+// ReleaseDroppedCoroutines on the main thread.
+void DropCoroutineFromScript(Coroutine* coroutine);

@@ -9,8 +9,8 @@ namespace
   InternalCallRecord* g_FirstRecord = nullptr;
 }
 
-InternalCallRecord::InternalCallRecord(const char* callName, const void* callFunction)
-  : name(callName), function(callFunction), next(g_FirstRecord)
+InternalCallRecord::InternalCallRecord(const char* callName, const void* callFunction, const char* callFile)
+  : name(callName), function(callFunction), file(callFile), next(g_FirstRecord)
 {
   g_FirstRecord = this;
 }

@@ -6,9 +6,10 @@
 
 struct InternalCallRecord
 {
-  InternalCallRecord(const char* name, const void* function);
+  InternalCallRecord(const char* name, const void* function, const char* file = "");
   const char* name;
   const void* function;
+  const char* file;   // the registering source, from the repository root
   InternalCallRecord* next;
 };
 
@@ -22,4 +23,4 @@ const InternalCallRecord* GetFirstInternalCallRecord();
 #define INTERNAL_CALL_CONCAT2(a, b) a##b
 #define INTERNAL_CALL_CONCAT(a, b) INTERNAL_CALL_CONCAT2(a, b)
 #define REGISTER_INTERNAL_CALL(NAME, FUNCTION) \
-  static InternalCallRecord INTERNAL_CALL_CONCAT(s_InternalCall_, __LINE__)(NAME, reinterpret_cast<const void*>(FUNCTION))
+  static InternalCallRecord INTERNAL_CALL_CONCAT(s_InternalCall_, __LINE__)(NAME, reinterpret_cast<const void*>(FUNCTION), __FILE__)

@@ -17,7 +17,6 @@
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/EventScripting.h"
-#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -89,20 +88,12 @@ void ReleaseDroppedCoroutines()
     Coroutine::ReleaseFromScript(coroutine);
 }
 
-namespace
+void DropCoroutineFromScript(Coroutine* coroutine)
 {
-  void CoroutineReleaseCall(MonoObject* self)
-  {
-    Coroutine* coroutine = *static_cast<Coroutine**>(BoxedValueAddress(self));
-    if (coroutine == nullptr)
-      return;
-    *static_cast<Coroutine**>(BoxedValueAddress(self)) = nullptr;
-    std::lock_guard<std::mutex> lock(DroppedLock());
-    Dropped().push_back(coroutine);
-    g_HasDropped.store(true, std::memory_order_release);
-  }
+  std::lock_guard<std::mutex> lock(DroppedLock());
+  Dropped().push_back(coroutine);
+  g_HasDropped.store(true, std::memory_order_release);
 }
-REGISTER_INTERNAL_CALL("ZentuEngine.Coroutine::ReleaseCoroutine", &CoroutineReleaseCall);
 
 void MonoBehaviour::InitializeClass()
 {

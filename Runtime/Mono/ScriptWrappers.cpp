@@ -4,7 +4,6 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ScriptWrapperFunctions.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
@@ -34,14 +33,7 @@ namespace
       return nullptr;
     return BindScriptWrapper(wrapper, object);
   }
-
-  bool CompareBaseObjectsCall(MonoObject* lhs, MonoObject* rhs)
-  {
-    return CompareBaseObjects(lhs, rhs);
-  }
 }
-
-REGISTER_INTERNAL_CALL("ZentuEngine.Object::CompareBaseObjects", &CompareBaseObjectsCall);
 
 void InstallScriptWrapperFunctions()
 {

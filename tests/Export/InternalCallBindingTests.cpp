@@ -63,7 +63,14 @@ TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDec
   std::set<std::string> registered;
   for (const InternalCallRecord* record = GetFirstInternalCallRecord(); record != nullptr; record = record->next)
     if (std::string(record->name).rfind("ZentuEngine.", 0) == 0)
+    {
       EXPECT_TRUE(registered.insert(record->name).second) << "registered twice: " << record->name;
+      // One home: Runtime/Export/<Class>Bindings.cpp (the build may name it from its own folder).
+      std::string file = record->file;
+      while (file.rfind("../", 0) == 0)
+        file.erase(0, 3);
+      EXPECT_EQ(file.rfind("Runtime/Export/", 0), 0u) << record->name << " is registered in " << record->file;
+    }
 
   std::set<std::string> unregistered;
   for (const std::string& name : declared)
