@@ -38,8 +38,9 @@ public:
   void CloseSystem();
   void RestartSystem();
 
-  void Update();
-  void FixedUpdate();
+  // Called from the frame's audio steps (the GameManager hooks of the same names).
+  void Update() override;
+  void FixedUpdate() override;
   void SetPause(bool paused);
   bool GetPause() const { return m_IsPaused; }
   // The master group's volume; nothing without a system (the stored value stays).
