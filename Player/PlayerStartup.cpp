@@ -1,4 +1,6 @@
 #include "Player/PlayerStartup.h"
+#include <filesystem>
+#include <system_error>
 #include "Platform/GTK/GtkDialogToolkit.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/SDL2/SDLAudioBackend.h"
@@ -166,17 +168,16 @@ void ChooseLogFile(const EngineString& dataFolder)
     given = GetCommandLineOptionValue("logfile");
     hasGiven = !given.empty();   // "-logfile" without a value: the default file
   }
-  InitializeLogFilePath(noLog, hasGiven ? given.c_str() : nullptr, dataFolder);
-}
-
-// Texts handed over by later "-single-instance" copies: the copy is told we took it.
-void AnswerLaterInstances()
-{
-  if (gSingleInstance == nullptr)
-    return;
-  EngineString text;
-  while (gSingleInstance->TakeHandedOverText(text))
-    LogString("Another instance of the game was started and handed over to this one");
+  EngineString path = InitializeLogFilePath(noLog, hasGiven ? given.c_str() : nullptr, dataFolder);
+  // An earlier run's log goes now, so a crash before the first line reports none of
+  // it. Only a plain file: never a device or a link the option named.
+  if (!path.empty())
+  {
+    std::error_code ignored;
+    std::filesystem::path file(path.c_str());
+    if (std::filesystem::symlink_status(file, ignored).type() == std::filesystem::file_type::regular)
+      std::filesystem::remove(file, ignored);
+  }
 }
 
 void RunBatchModeLoop(BatchModeWindowHolder* window)
@@ -185,7 +186,6 @@ void RunBatchModeLoop(BatchModeWindowHolder* window)
   {
     if (PumpBatchModeWindowMessages(window))
       break;
-    AnswerLaterInstances();
     RunPlayerFrame();
   }
 }
@@ -260,6 +260,7 @@ void UninstallPlayerShellHooks()
   application.shutdownAfterQuit = nullptr;
   PlayerPrefs::SetStore(nullptr);
   AudioKit::SetDefaultAudioBackend(nullptr);
+  SetFatalErrorDialogToolkitMaker(nullptr);
 }
 
 void ShutdownPlayerGraphics()
@@ -277,6 +278,9 @@ int PlayerMain(int argumentCount, char** arguments)
   // Caught from the first moment: a close asked for during start-up is kept and taken
   // by the message loop's first pass instead of killing the process half set up.
   InstallCloseSignalHandlers();
+  // The fatal error box, drawn with the shell's dialog toolkit, from the first moment
+  // too: the data folder check comes before the other hooks.
+  SetFatalErrorDialogToolkitMaker(CreateGtkDialogToolkit);
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
   ReadGraphicsOptions();
@@ -349,7 +353,7 @@ int PlayerMain(int argumentCount, char** arguments)
   }
   // In batch mode the screen has no window: nothing switches and no size is stored.
   if (!ApplyScreenPrefs())
-    ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
+    ShowFatalErrorAndExit("Failed to switch resolution");
 
   if (!PlayerInitEngineGraphics())
     ShowFatalErrorAndExit("Failed to initialize player");
@@ -358,7 +362,9 @@ int PlayerMain(int argumentCount, char** arguments)
   SendStartupPauseAndFocus();
   PlayStartupSound();
 
-  if (gSingleInstance != nullptr)
+  // Only a main window takes later copies' hand-over: a batch-mode run has none to
+  // bring to the front, so a later copy runs its own game.
+  if (gSingleInstance != nullptr && gMainWindow != nullptr)
     gSingleInstance->StartAnswering();
   gPlayerRunning = true;
   if (gMainWindow != nullptr)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
-# and the sample game, and runs the game in batch mode with its log on the terminal.
+# and the sample game, and runs the game in batch mode with its log file shown on the terminal.
 # Usage: bash SampleGame/run.sh [--window] [seconds]   (the game quits by itself after
 # about four seconds; should it still run after that many seconds, it is closed as a
 # session closes a window; default 30)
@@ -34,17 +34,33 @@ if [ "${1:-}" = "--window" ]; then
 fi
 seconds=${1:-30}
 cd build/sample
+# The game writes its log into SampleGame_Data/output_log.txt (or the file "-logfile"
+# names); it is shown here as it grows, and the player's exit status is kept.
+log=SampleGame_Data/output_log.txt
+run_showing_log() {
+  rm -f "$log"
+  "$@" &
+  local player=$!
+  tail -n +1 -F --pid="$player" "$log" 2>/dev/null &
+  local shower=$!
+  local status=0
+  wait "$player" || status=$?
+  wait "$shower" || true
+  return "$status"
+}
 if [ "$window" = 1 ]; then
   # SIGTERM reaches the player as its window's close: OnApplicationQuit, then exit 0.
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Running the sample game in its window (closed after ${seconds} s if it has not quit by then)"
-    exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -startsound Chime
+    run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -startsound Chime
+    exit
   fi
   echo "No display: running the sample game in its window on a private Xvfb (closed after ${seconds} s if it has not quit by then)"
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -startsound Chime
+  run_showing_log xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -startsound Chime
+  exit
 fi
 echo "Running the sample game in batch mode (closed after ${seconds} s if it has not quit by then)"
 # SIGTERM closes the batch-mode window: the game gets OnApplicationQuit and exits 0.
 # The chime plays on SDL's "dummy" driver in batch mode (SDL_AUDIODRIVER=disk with
 # SDL_DISKAUDIOFILE=<file> records it instead).
-exec timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode -startsound Chime
+run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode -startsound Chime

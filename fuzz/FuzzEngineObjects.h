@@ -9,6 +9,9 @@
 // Class IDs of every concrete class with fields, in a fixed order a fuzz byte indexes.
 const std::vector<int>& FuzzedClassIDs();
 
+// Every concrete class the registry can make, in class ID order.
+const std::vector<int>& AllConcreteClassIDs();
+
 // A fresh default object of classID (not awoken); null when the class is unknown.
 Object* MakeFuzzObject(int classID);
 void DeleteFuzzObject(Object* object);

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <mutex>
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -45,6 +47,15 @@ int FuzzInitialize(int* argc, char*** argv, FuzzSeedWriter writer)
     const char* argument = (*argv)[i];
     if (std::strncmp(argument, kFlag, sizeof(kFlag) - 1) == 0)
       std::exit(WriteSeedFiles(argument + sizeof(kFlag) - 1, writer) ? 0 : 1);
+  }
+  // The engine's console goes to standard output; libFuzzer reports on standard
+  // error. Every rejected input logs, and printing that would cost more than reading it.
+  std::fflush(stdout);
+  int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devNull >= 0)
+  {
+    dup2(devNull, 1);
+    close(devNull);
   }
   return 0;
 }

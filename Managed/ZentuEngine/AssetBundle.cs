@@ -9,6 +9,10 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern AssetBundle CreateFromFile(string path);
 
+        // Decoded on the loading thread; wait on the request, then take its assetBundle.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AssetBundleCreateRequest CreateFromMemory(byte[] binary);
+
         public extern Object mainAsset
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -22,6 +26,10 @@ namespace ZentuEngine
         public extern Object Load(string name, Type type);
 
         public Object Load(string name) { return Load(name, typeof(Object)); }
+
+        // Loads the named asset on the loading thread; the request's asset once done.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AssetBundleRequest LoadAsync(string name, Type type);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Object[] LoadAll(Type type);

@@ -5,5 +5,11 @@ using System.Runtime.InteropServices;
 
 namespace ZentuEngine
 {
-    public sealed class AssetBundleCreateRequest : AsyncOperation {}
+    // AssetBundle.CreateFromMemory's request: the bundle, once made (null before, or when
+    // the bytes were no bundle).
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class AssetBundleCreateRequest : AsyncOperation
+    {
+        public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+    }
 }

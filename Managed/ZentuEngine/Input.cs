@@ -25,5 +25,12 @@ namespace ZentuEngine
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
         }
+
+        // Whether the input method is converting (composing text in its own language).
+        public static extern bool imeIsSelected
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+        }
     }
 }

@@ -39,5 +39,12 @@ struct HttpResult
 
 extern const std::size_t kHttpAbortRead;
 
+// A file:// URL as libcurl takes it. Scripts make these by joining "file://" and a
+// folder path, which may hold blanks, '#', '%' or bytes above 127 that a URL may not
+// hold as they stand: a path that names an existing file as written is escaped whole;
+// otherwise only what a URL can never hold is (an escaped URL keeps its escapes).
+// Other URLs come back unchanged.
+std::string FileUrlForTransfer(const std::string& url);
+
 // Blocks until the transfer ends. Thread-safe for different requests.
 HttpResult PerformHttpTransfer(const HttpRequest& request, const HttpTransferCallbacks& callbacks, void* user);

@@ -2,25 +2,131 @@
 #include "Platform/SDL2/SDL2KeyTable.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <set>
 
 namespace
 {
+// Our X windows, and those another client destroyed under us. Requests about a dead
+// one still go out (SDL's own clean-up among them) and fail: those errors are
+// expected, not fatal. A window found dead by such an error before its DestroyNotify
+// was seen is handed out as destroyed too.
+std::mutex g_DestroyedLock;
+std::set<unsigned long> g_OurXWindows;
+std::set<unsigned long> g_DestroyedXWindows;
+std::set<unsigned long> g_FoundDeadXWindows;   // not yet handed out
+int (*g_PreviousXErrorHandler)(Display*, XErrorEvent*) = nullptr;
+bool g_GoneWindowKept = false;
+bool g_XErrorHandlerInstalled = false;
+
+int IgnoreErrorsOfDestroyedWindows(Display* display, XErrorEvent* error)
+{
+  {
+    std::lock_guard<std::mutex> lock(g_DestroyedLock);
+    if (g_DestroyedXWindows.count(error->resourceid) != 0)
+      return 0;
+    if (error->error_code == BadWindow && g_OurXWindows.count(error->resourceid) != 0)
+    {
+      g_DestroyedXWindows.insert(error->resourceid);
+      g_FoundDeadXWindows.insert(error->resourceid);
+      return 0;
+    }
+  }
+  return g_PreviousXErrorHandler != nullptr ? g_PreviousXErrorHandler(display, error) : 0;
+}
+
+unsigned long XWindowOf(SDL_Window* window)
+{
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return 0;
+  return static_cast<unsigned long>(info.info.x11.window);
+}
+
 class SDL2WindowBackend;
 
 class SDL2Window : public PlatformWindow
 {
 public:
   SDL2Window(SDL_Window* window, bool popup) : m_Window(window), m_Popup(popup) {}
-  ~SDL2Window() override { SDL_DestroyWindow(m_Window); }
+  ~SDL2Window() override
+  {
+    // SDL hides a window before destroying it and waits for the display to confirm,
+    // which it never does for a window another client destroyed: such a window is
+    // left to the end of the process, and so is the video subsystem holding it.
+    if (IsGone())
+    {
+      g_GoneWindowKept = true;
+      return;
+    }
+    if (unsigned long xWindow = XWindowOf(m_Window))
+    {
+      std::lock_guard<std::mutex> lock(g_DestroyedLock);
+      g_OurXWindows.erase(xWindow);
+    }
+    SDL_DestroyWindow(m_Window);
+  }
 
   uint32_t GetId() const override { return SDL_GetWindowID(m_Window); }
+
+  // Asks the display (a round trip): a destroyed window fails the question, which the
+  // error handler notes.
+  bool IsGone() const
+  {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(m_Window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+      return false;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0)
+      return false;
+    std::lock_guard<std::mutex> lock(g_DestroyedLock);
+    return g_DestroyedXWindows.count(static_cast<unsigned long>(info.info.x11.window)) != 0;
+  }
   void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(m_Window, utf8.c_str()); }
-  void Show() override { SDL_ShowWindow(m_Window); }
-  void Hide() override { SDL_HideWindow(m_Window); }
+  // SDL waits for the display to confirm a show or hide, which never comes for a window
+  // another client destroyed: such a window is neither shown nor hidden.
+  void Show() override
+  {
+    if (IsGone())
+      return;
+    // Mapped here first, waiting a bounded time: SDL's own show then finds the window
+    // mapped and does not wait, so a window destroyed meanwhile cannot hang it.
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if ((SDL_GetWindowFlags(m_Window) & SDL_WINDOW_SHOWN) == 0 && SDL_GetWindowWMInfo(m_Window, &info) == SDL_TRUE &&
+        info.subsystem == SDL_SYSWM_X11)
+    {
+      Display* display = info.info.x11.display;
+      ::Window xWindow = info.info.x11.window;
+      XMapRaised(display, xWindow);
+      XSync(display, False);
+      for (int waited = 0; waited < 200; ++waited)
+      {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, xWindow, &attributes) == 0)
+          return;   // destroyed meanwhile
+        if (attributes.map_state != IsUnmapped)
+          break;
+        SDL_Delay(5);
+      }
+      if (IsGone())
+        return;
+    }
+    SDL_ShowWindow(m_Window);
+  }
+  void Hide() override
+  {
+    if (!IsGone())
+      SDL_HideWindow(m_Window);
+  }
   bool IsVisible() const override { return (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_SHOWN) != 0; }
   void SetClientSize(int width, int height) override { SDL_SetWindowSize(m_Window, width, height); }
   void GetClientSize(int& width, int& height) const override { SDL_GetWindowSize(m_Window, &width, &height); }
@@ -145,9 +251,28 @@ uint32_t MouseButtonsFromSDL(uint32_t state)
 class SDL2WindowBackend : public WindowBackend
 {
 public:
-  SDL2WindowBackend() { m_WakeEventType = SDL_RegisterEvents(1); }
+  SDL2WindowBackend()
+  {
+    m_WakeEventType = SDL_RegisterEvents(1);
+    // The display's own events reach us too: a window destroyed by another client
+    // shows only there.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (!g_XErrorHandlerInstalled)
+    {
+      const char* driver = SDL_GetCurrentVideoDriver();
+      if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+      {
+        g_PreviousXErrorHandler = XSetErrorHandler(IgnoreErrorsOfDestroyedWindows);
+        g_XErrorHandlerInstalled = true;
+      }
+    }
+  }
 
-  ~SDL2WindowBackend() override { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+  ~SDL2WindowBackend() override
+  {
+    if (!g_GoneWindowKept)
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
 
   const char* GetName() const override { return "SDL2"; }
 
@@ -226,6 +351,12 @@ public:
     {
       m_LastError = SDL_GetError();
       return nullptr;
+    }
+    if (unsigned long xWindow = XWindowOf(window))
+    {
+      m_XWindows[xWindow] = SDL_GetWindowID(window);
+      std::lock_guard<std::mutex> lock(g_DestroyedLock);
+      g_OurXWindows.insert(xWindow);
     }
     return std::make_unique<SDL2Window>(window, params.popup);
   }
@@ -318,6 +449,7 @@ private:
 
   bool TakeExpanded(WindowEvent& event)
   {
+    TakeWindowsFoundDead();
     if (m_Expanded.empty())
       return false;
     event = std::move(m_Expanded.front());
@@ -334,8 +466,49 @@ private:
     m_Expanded.push_back(std::move(event));
   }
 
+  void TakeWindowsFoundDead()
+  {
+    std::set<unsigned long> dead;
+    {
+      std::lock_guard<std::mutex> lock(g_DestroyedLock);
+      dead.swap(g_FoundDeadXWindows);
+    }
+    for (unsigned long xWindow : dead)
+    {
+      auto found = m_XWindows.find(xWindow);
+      if (found == m_XWindows.end())
+        continue;
+      Add(WindowEventType::kDestroyed, found->second, SDL_GetTicks());
+      m_XWindows.erase(found);
+    }
+  }
+
+  void TranslateSystemEvent(const SDL_SysWMEvent& system)
+  {
+    if (system.msg == nullptr || system.msg->subsystem != SDL_SYSWM_X11)
+      return;
+    const XEvent& xEvent = system.msg->msg.x11.event;
+    if (xEvent.type != DestroyNotify)
+      return;
+    auto found = m_XWindows.find(static_cast<unsigned long>(xEvent.xdestroywindow.window));
+    if (found == m_XWindows.end())
+      return;
+    {
+      std::lock_guard<std::mutex> lock(g_DestroyedLock);
+      g_DestroyedXWindows.insert(found->first);
+    }
+    uint32_t id = found->second;
+    m_XWindows.erase(found);
+    Add(WindowEventType::kDestroyed, id, system.timestamp);
+  }
+
   void Translate(const SDL_Event& sdlEvent)
   {
+    if (sdlEvent.type == SDL_SYSWMEVENT)
+    {
+      TranslateSystemEvent(sdlEvent.syswm);
+      return;
+    }
     if (sdlEvent.type == m_WakeEventType)
     {
       std::lock_guard<std::mutex> lock(m_PostedMutex);
@@ -514,6 +687,7 @@ private:
   }
 
   Uint32 m_WakeEventType = 0;
+  std::map<unsigned long, uint32_t> m_XWindows;   // X window -> SDL window id, while alive
   std::string m_LastError;
   std::deque<WindowEvent> m_Expanded;   // translated, not yet handed out (main thread)
   std::mutex m_PostedMutex;             // a leaf

@@ -31,6 +31,28 @@ namespace
     return -1;
   }
 
+  // A game pad as a pad's HID interface lays it out: the left stick (X, Y), both
+  // triggers on one axis (Z, resting at 0: the left one pushes it up, the right one
+  // down) and the right stick (Rx, Ry); the two triggers come apart as axes 8 and 9.
+  const int kPadAxisCount = 5;
+  Sint16 PadAxis(SDL_GameController* controller, int axis)
+  {
+    switch (axis)
+    {
+      case 0: return SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+      case 1: return SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
+      case 2:
+      {
+        int left = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        int right = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        int combined = left - right;
+        return Sint16(combined < -32768 ? -32768 : combined > 32767 ? 32767 : combined);
+      }
+      case 3: return SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
+      default: return SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY);
+    }
+  }
+
   std::uint8_t TriggerByte(Sint16 value)
   {
     return value <= 0 ? 0 : std::uint8_t((int(value) * 255 + 16383) / 32767);
@@ -186,7 +208,10 @@ JoystickDeviceHandle SDLJoysticks::Open(const std::string& path, JoystickDeviceC
     range.dataIndexMax = std::uint16_t(buttons - 1);
     caps.buttonCaps.push_back(range);
   }
-  int axes = SDL_JoystickNumAxes(device->joystick);
+  // A pad's axes in the pad layout (X, Y, Z, Rx, Ry), whatever order its driver
+  // reports them in; other joysticks' axes as they come.
+  const bool pad = device->controller != nullptr;
+  int axes = pad ? kPadAxisCount : SDL_JoystickNumAxes(device->joystick);
   for (int a = 0; a < axes && a < kMaxAxes; ++a)
   {
     JoystickValueCaps cap;
@@ -246,8 +271,12 @@ JoystickReadStatus SDLJoysticks::Read(JoystickDeviceHandle handle, std::vector<J
   items.clear();
   for (int b = 0, n = SDL_JoystickNumButtons(d.joystick); b < n; ++b)
     items.push_back({std::uint16_t(b), 0, SDL_JoystickGetButton(d.joystick, b) != 0});
-  for (int a = 0, n = SDL_JoystickNumAxes(d.joystick); a < n && a < kMaxAxes; ++a)
-    items.push_back({std::uint16_t(kAxisDataIndex + a), std::uint16_t(SDL_JoystickGetAxis(d.joystick, a)), false});
+  if (d.controller != nullptr)
+    for (int a = 0; a < kPadAxisCount; ++a)
+      items.push_back({std::uint16_t(kAxisDataIndex + a), std::uint16_t(PadAxis(d.controller, a)), false});
+  else
+    for (int a = 0, n = SDL_JoystickNumAxes(d.joystick); a < n && a < kMaxAxes; ++a)
+      items.push_back({std::uint16_t(kAxisDataIndex + a), std::uint16_t(SDL_JoystickGetAxis(d.joystick, a)), false});
   for (int h = 0, n = SDL_JoystickNumHats(d.joystick); h < n; ++h)
     items.push_back({std::uint16_t(kHatDataIndex + h), HatPosition(SDL_JoystickGetHat(d.joystick, h)), false});
 

@@ -46,6 +46,14 @@ bool InstallCloseSignalHandlers()
   bool ok = true;
   for (int i = 0; i < 3; ++i)
   {
+    // An ignored signal inherited from the parent (nohup, a background job) stays ignored.
+    struct sigaction inherited = {};
+    if (sigaction(kSignals[i], nullptr, &inherited) == 0 && (inherited.sa_flags & SA_SIGINFO) == 0 &&
+        inherited.sa_handler == SIG_IGN)
+    {
+      s_Previous[i] = inherited;
+      continue;
+    }
     struct sigaction action = {};
     action.sa_handler = OnCloseSignal;
     sigemptyset(&action.sa_mask);

@@ -11,7 +11,7 @@ namespace
 {
 const char kMagic[4] = {'Z', 'P', 'R', 'F'};
 const std::uint32_t kFormatVersion = 1;
-const std::size_t kMaxFileSize = 64u << 20;
+const std::size_t kMaxFileSize = kPreferenceFileMaximumSize;
 
 // Letters, digits, blank, '_', '-' and inner '.' stay; every other byte (and a
 // leading '.') becomes %XX, so "..", "/" and "\" can never name another folder.
@@ -121,30 +121,75 @@ bool Parse(const std::string& in, PreferenceValues& values)
   return at == in.size();
 }
 
-// 1 read, 0 missing, -1 present but unreadable or damaged.
-int ReadFile(const std::string& path, std::string& contents)
+enum FileState
 {
+  kFileUnreadable = -1,
+  kFileMissing = 0,
+  kFileRead = 1,
+  kFileTooLarge = 2,   // never read: damaged
+};
+
+FileState ReadFile(const std::string& path, std::string& contents)
+{
+  contents.clear();
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (descriptor < 0)
-    return errno == ENOENT ? 0 : -1;
-  contents.clear();
+    return errno == ENOENT ? kFileMissing : kFileUnreadable;
+  struct stat status;
+  if (fstat(descriptor, &status) == 0 && status.st_size > off_t(kMaxFileSize))
+  {
+    close(descriptor);
+    return kFileTooLarge;
+  }
   char buffer[8192];
   for (;;)
   {
     ssize_t count = read(descriptor, buffer, sizeof(buffer));
     if (count < 0 && errno == EINTR)
       continue;
-    if (count < 0 || contents.size() > kMaxFileSize)
+    if (count < 0)
     {
       close(descriptor);
-      return -1;
+      return kFileUnreadable;
     }
     if (count == 0)
       break;
+    if (contents.size() + std::size_t(count) > kMaxFileSize)
+    {
+      // Grew past the bound while being read (not one of ours).
+      close(descriptor);
+      contents.clear();
+      return kFileTooLarge;
+    }
     contents.append(buffer, std::size_t(count));
   }
   close(descriptor);
-  return 1;
+  return kFileRead;
+}
+
+// A file that cannot be taken as preferences: too large, or not in the format.
+bool IsDamaged(FileState state, const std::string& contents, PreferenceValues& values)
+{
+  return state == kFileTooLarge || (state == kFileRead && !Parse(contents, values));
+}
+
+int LockProduct(const std::string& path)
+{
+  std::string lockPath = path + ".lock";
+  int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0)
+    return -1;
+  while (flock(lock, LOCK_EX) != 0 && errno == EINTR)
+  {
+  }
+  return lock;
+}
+
+// Keeps the damaged file for whoever wants to look at it; never writes over it.
+bool MoveAside(const std::string& path)
+{
+  std::string kept = path + ".damaged";
+  return rename(path.c_str(), kept.c_str()) == 0;
 }
 
 bool WriteWhole(int descriptor, const std::string& contents)
@@ -186,51 +231,71 @@ bool PlatformReadPreferences(const std::string& company, const std::string& prod
   std::string path, contents;
   if (!PlatformPreferenceFilePath(company, product, path))
     return false;
-  int state = ReadFile(path, contents);
-  if (state <= 0)
+  FileState state = ReadFile(path, contents);
+  if (state == kFileMissing || state == kFileUnreadable)
     return false;
-  // A damaged file is an existing key without readable values.
-  Parse(contents, values);
+  if (!IsDamaged(state, contents, values))
+    return true;
+  // A damaged file is an existing key without readable values. It goes aside under
+  // the lock, after a second look: a writer may have replaced it meanwhile.
+  values.clear();
+  int lock = LockProduct(path);
+  if (lock >= 0)
+  {
+    PreferenceValues again;
+    if (IsDamaged(ReadFile(path, contents), contents, again))
+      MoveAside(path);
+    else
+      values = again;
+    close(lock);
+  }
   return true;
 }
 
 bool PlatformUpdatePreferences(const std::string& company, const std::string& product,
-  const std::function<void(PreferenceValues&)>& change)
+  const std::function<void(PreferenceValues&)>& change, bool* tooLarge)
 {
+  if (tooLarge != nullptr)
+    *tooLarge = false;
   std::string path, folder;
   if (!PlatformPreferenceFilePath(company, product, path) || !CompanyFolder(company, folder) || !MakeFolders(folder))
     return false;
-  std::string lockPath = path + ".lock";
-  int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int lock = LockProduct(path);
   if (lock < 0)
     return false;
-  while (flock(lock, LOCK_EX) != 0 && errno == EINTR)
-  {
-  }
   PreferenceValues values;
   std::string contents;
-  int state = ReadFile(path, contents);
-  bool ok = state >= 0;
-  if (state > 0 && !Parse(contents, values))
+  FileState state = ReadFile(path, contents);
+  bool ok = state != kFileUnreadable;
+  if (IsDamaged(state, contents, values))
   {
-    // Keep the damaged file for whoever wants to look at it; never write over it.
-    std::string kept = path + ".damaged";
-    ok = rename(path.c_str(), kept.c_str()) == 0;
+    ok = MoveAside(path);
     values.clear();
   }
   if (ok)
   {
     change(values);
-    std::string temporary = path + ".new";
-    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    ok = descriptor >= 0;
-    if (ok)
+    std::string serialized = Serialize(values);
+    if (serialized.size() > kMaxFileSize)
     {
-      ok = WriteWhole(descriptor, Serialize(values)) && fsync(descriptor) == 0;
-      ok = close(descriptor) == 0 && ok;
-      ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-      if (!ok)
-        unlink(temporary.c_str());
+      // Written, it could never be read again: every value of the product would be lost.
+      if (tooLarge != nullptr)
+        *tooLarge = true;
+      ok = false;
+    }
+    else
+    {
+      std::string temporary = path + ".new";
+      int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+      ok = descriptor >= 0;
+      if (ok)
+      {
+        ok = WriteWhole(descriptor, serialized) && fsync(descriptor) == 0;
+        ok = close(descriptor) == 0 && ok;
+        ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
+        if (!ok)
+          unlink(temporary.c_str());
+      }
     }
   }
   close(lock);

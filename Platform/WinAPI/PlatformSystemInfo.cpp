@@ -138,6 +138,11 @@ std::string PlatformGetUserConfigFolder()
   return XdgFolder("XDG_CONFIG_HOME", "/.config");
 }
 
+std::string PlatformGetUserStateFolder()
+{
+  return XdgFolder("XDG_STATE_HOME", "/.local/state");
+}
+
 std::string PlatformGetUserCacheFolder()
 {
   return XdgFolder("XDG_CACHE_HOME", "/.cache");

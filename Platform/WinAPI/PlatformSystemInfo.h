@@ -20,5 +20,6 @@ std::string PlatformGetMachineID();
 std::string PlatformGetUserDataFolder();       // XDG_DATA_HOME or ~/.local/share
 std::string PlatformGetUserConfigFolder();     // XDG_CONFIG_HOME or ~/.config
 std::string PlatformGetUserCacheFolder();      // XDG_CACHE_HOME or ~/.cache
+std::string PlatformGetUserStateFolder();      // XDG_STATE_HOME or ~/.local/state
 std::string PlatformGetTempFolder();           // TMPDIR or /tmp
 std::string PlatformGetRuntimeFolder();        // XDG_RUNTIME_DIR, "" when unset

@@ -54,7 +54,10 @@ enum class WindowEventType : uint8_t
   // Asked by the whole session (logout, a signal the back end turned into a message).
   kQuit,
   // Posted by the application itself to wake a waiting loop (PostEvent); no meaning.
-  kWake
+  kWake,
+  // The window was destroyed by someone else (another client of the display): it is
+  // gone, and what the application does with it from here on is ignored.
+  kDestroyed
 };
 
 enum WindowMouseButton

@@ -168,6 +168,32 @@ bool MakeUniqueFolder(const char* base, const char* name, char* folder, size_t s
   return false;
 }
 
+// Makes every missing folder of path (which ends in '/').
+bool MakeFolders(const char* path)
+{
+  char partial[kPathSize];
+  size_t length = SafeLength(path);
+  if (length == 0 || length >= sizeof(partial))
+    return false;
+  for (size_t i = 1; i < length; ++i)
+  {
+    if (path[i] != '/')
+      continue;
+    memcpy(partial, path, i);
+    partial[i] = '\0';
+    if (SafeMakeFolder(partial) == kSafeFolderFailed)
+      return false;
+  }
+  return true;
+}
+
+bool FileExists(const char* path)
+{
+  uint64_t size = 0;
+  int64_t modified = 0;
+  return SafeFileInfo(path, size, modified);
+}
+
 void WriteModuleBlock(int number, const ProcessModule& module)
 {
   uint64_t fileSize = 0;
@@ -241,6 +267,13 @@ CrashHandler::~CrashHandler()
   }
 }
 
+void CrashHandler::SetFallbackFolder(const char* folder)
+{
+  m_FallbackFolder = folder != nullptr ? folder : "";
+  if (!m_FallbackFolder.empty() && m_FallbackFolder.back() != '/')
+    m_FallbackFolder += '/';
+}
+
 void CrashHandler::SetCrashCallback(CrashCallback callback, bool silent)
 {
   m_Callback = callback;
@@ -302,7 +335,11 @@ bool CrashHandler::WriteReport(const CrashContext& context)
     return false;
 
   char folder[kPathSize];
-  if (!MakeUniqueFolder(m_BaseFolder.c_str(), m_FolderName.c_str(), folder, sizeof(folder)))
+  // A game folder that cannot be written to (installed read-only) sends the report
+  // to the fallback folder.
+  bool besideGame = MakeUniqueFolder(m_BaseFolder.c_str(), m_FolderName.c_str(), folder, sizeof(folder));
+  if (!besideGame && (m_FallbackFolder.empty() || !MakeFolders(m_FallbackFolder.c_str()) ||
+                      !MakeUniqueFolder(m_FallbackFolder.c_str(), m_FolderName.c_str(), folder, sizeof(folder))))
   {
     SafeWriteStandardError("The crash report folder could not be made\n");
     return false;
@@ -407,6 +444,8 @@ bool CrashHandler::WriteReport(const CrashContext& context)
   }
   for (const CrashReportFile& file : m_Files)
   {
+    if (!FileExists(file.path.c_str()))
+      continue;   // a report names only what it can carry
     char key[100];
     SafeFormat(key, sizeof(key), "File%02d", fileNumber++);
     ini.Key(key, file.iniValue.c_str());
@@ -421,10 +460,16 @@ bool CrashHandler::WriteReport(const CrashContext& context)
 
     // No dialog can be shown from a signal handler; the message goes to standard error.
     char message[2048];
-    SafeFormat(message, sizeof(message),
-               "Oops!\nThe game crashed.\nThe crash report folder named \"%s\" next to game executable.\n"
-               "It would be great if you'd send it to the developer of the game!\n",
-               folder + m_BaseFolder.size());
+    if (besideGame)
+      SafeFormat(message, sizeof(message),
+                 "Oops!\nThe game crashed.\nThe crash report folder named \"%s\" next to game executable.\n"
+                 "It would be great if you'd send it to the developer of the game!\n",
+                 folder + m_BaseFolder.size());
+    else
+      SafeFormat(message, sizeof(message),
+                 "Oops!\nThe game crashed.\nThe folder of the game cannot be written to: the crash report folder is \"%s\".\n"
+                 "It would be great if you'd send it to the developer of the game!\n",
+                 folder);
     SafeWriteStandardError(message);
   }
   s_ReportInProgress = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The crash reporter: a fatal signal writes a report folder "Crash_<start time>" beside
-// the game (report.ini, error.log, crash.dmp and the files added), tells the user
-// where it is, and the process then ends by the signal (never with exit code 0).
+// the game (report.ini, error.log, crash.dmp and the files added that exist), or in the
+// fallback folder when the game's folder cannot be written to, tells the user where it is, and the process then ends by the signal (never with exit code 0).
 //
 // Every name is prepared by Create and AddFile at start-up; the report itself runs in
 // the signal handler and uses only stack buffers, static buffers and raw system calls.
@@ -32,6 +32,9 @@ public:
   bool Install();
   bool IsInstalled() const { return m_Installed; }
   void AddFile(const char* path, const char* description);
+  // Where the report goes when the base folder cannot take it (UTF-8; made at the
+  // crash, parents included). Empty: nowhere else.
+  void SetFallbackFolder(const char* folder);
 
   // False when a debugger is attached; else WriteReport's result.
   bool ProcessCrash(const CrashContext& context);
@@ -53,6 +56,7 @@ private:
   EngineString m_InfoText;
   std::vector<CrashReportFile> m_Files;
   EngineString m_BaseFolder;        // ends in '/'
+  EngineString m_FallbackFolder;    // ends in '/', or empty
   EngineString m_FolderName;        // "Crash_" and the start time
   EngineString m_ExecutablePath;
   EngineString m_UserName;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <algorithm>
+#include "Platform/Dialog/DialogToolkit.h"
 #include "Platform/WinAPI/PlatformChildProcess.h"
 #include "Platform/WinAPI/PlatformMessageBox.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
@@ -14,6 +16,24 @@
 namespace
 {
 bool s_SilentCrashes = false;
+FatalErrorDialogToolkitMaker s_DialogToolkitMaker = nullptr;
+
+const int kErrorTextControl = 1000;
+const int kErrorOkButton = 1;
+
+class ErrorBoxHandler : public DialogEventHandler
+{
+public:
+  explicit ErrorBoxHandler(DialogWindow& dialog) : m_Dialog(dialog) {}
+  void OnDialogEvent(const DialogEvent& event) override
+  {
+    if (event.kind == kDialogEventClose || (event.kind == kDialogEventCommand && event.control == kErrorOkButton))
+      m_Dialog.EndModal(0);
+  }
+
+private:
+  DialogWindow& m_Dialog;
+};
 
 bool StartsWithIgnoringCase(const char* text, const char* prefix)
 {
@@ -86,14 +106,62 @@ EngineString FormatFatalErrorText(const char* message)
   return text;
 }
 
+void SetFatalErrorDialogToolkitMaker(FatalErrorDialogToolkitMaker maker)
+{
+  s_DialogToolkitMaker = maker;
+}
+
+bool ShowErrorBoxWithDialogs(DialogToolkit& toolkit, const char* title, const char* text)
+{
+  // Sized in dialog units from the text: its longest line and its line count, within
+  // what a screen holds.
+  int lines = 1, longest = 0, current = 0;
+  for (const char* c = text; *c != '\0'; ++c)
+  {
+    if (*c == '\n')
+    {
+      ++lines;
+      current = 0;
+    }
+    else if (((unsigned char)*c & 0xC0) != 0x80)
+      longest = std::max(longest, ++current);
+  }
+  DialogRect textUnits = {7, 7, std::clamp(longest * 4, 160, 440), std::clamp(lines * 9, 18, 300)};
+  DialogRect okUnits = {textUnits.x + textUnits.width - 50, textUnits.y + textUnits.height + 7, 50, 14};
+  DialogRect textRect = DialogUnitsToPixels(textUnits);
+  DialogRect okRect = DialogUnitsToPixels(okUnits);
+  DialogRect whole = DialogUnitsToPixels({0, 0, textUnits.width + 14, okUnits.y + okUnits.height + 7});
+  std::unique_ptr<DialogWindow> dialog = toolkit.CreateDialog(title, whole.width, whole.height, nullptr);
+  if (dialog == nullptr)
+    return false;
+  if (!dialog->AddControl(kErrorTextControl, kDialogLabel, 0, textRect, text) ||
+      !dialog->AddControl(kErrorOkButton, kDialogDefaultButton, 0, okRect, "OK"))
+    return false;
+  dialog->CenterOnOwner();
+  dialog->BringToFront();
+  ErrorBoxHandler handler(*dialog);
+  dialog->RunModal(handler);
+  return true;
+}
+
 void ShowFatalErrorAndExit(const char* message)
 {
   EngineString text = FormatFatalErrorText(message);
   FlushLogStreams();
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
-  if (!s_SilentCrashes && !gBatchMode)
-    PlatformShowErrorMessageBox("Error", text.c_str());
+  if (!s_SilentCrashes && !gBatchMode && PlatformHasDisplay())
+  {
+    bool shown = false;
+    if (s_DialogToolkitMaker != nullptr)
+    {
+      std::string error;
+      std::unique_ptr<DialogToolkit> toolkit = s_DialogToolkitMaker(error);
+      shown = toolkit != nullptr && ShowErrorBoxWithDialogs(*toolkit, "Error", text.c_str());
+    }
+    if (!shown)
+      PlatformShowErrorMessageBox("Error", text.c_str());
+  }
   FatalExit(1);
 }
 

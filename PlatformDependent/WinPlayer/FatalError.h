@@ -1,7 +1,11 @@
 #pragma once
 // Fatal errors of the shell: the collected details, the error box and the exit, and
 // the other small services the shell's parts share.
+#include <memory>
+#include <string>
 #include "Runtime/Utilities/EngineString.h"
+
+class DialogToolkit;
 
 void SetSilentCrashes(bool silent);
 bool IsSilentCrashes();
@@ -16,10 +20,18 @@ void LogErrorDetailText(const char* text);
 std::size_t Utf8PrefixLength(const char* text, std::size_t length, std::size_t maxBytes);
 
 // The message and its details always go to standard error; with a display, and neither
-// silent nor in batch mode, an error box shows them too. Then the log is flushed and
+// silent nor in batch mode, an error box shows them too (drawn by the dialog toolkit
+// the maker gives, else the plain message box). Then the log is flushed and
 // the process ends with code 1 at once: no shutdown step or static destructor runs
 // while other threads may still be working.
 [[noreturn]] void ShowFatalErrorAndExit(const char* message);
+// The dialog toolkit the error box is drawn with (the shell's, over the display);
+// null, or a maker that gives none, leaves the plain message box.
+typedef std::unique_ptr<DialogToolkit> (*FatalErrorDialogToolkitMaker)(std::string& error);
+void SetFatalErrorDialogToolkitMaker(FatalErrorDialogToolkitMaker maker);
+// The error box over a toolkit: the text and an OK button, run until OK or a close.
+// False when the dialog could not be made.
+bool ShowErrorBoxWithDialogs(DialogToolkit& toolkit, const char* title, const char* text);
 // What the error box and standard error show.
 EngineString FormatFatalErrorText(const char* message);
 

@@ -291,6 +291,11 @@ int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
     break;
   case WindowEventType::kWake:
     return 0;
+  case WindowEventType::kDestroyed:
+    // Destroyed by another client: the run ends as a destroyed window ends it, with no
+    // quit messages to the scripts (there is no window left to ask from).
+    DestroyWindowFromProc(window);
+    return 0;
   default:
     break;
   }

@@ -2,6 +2,8 @@
 #include <cstring>
 #include <string>
 #include "Platform/WinAPI/PlatformPreferenceStore.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -73,11 +75,16 @@ bool PlayerPrefsFileStore::Write(const EngineString& key, std::uint32_t type, co
   if (!Identity(company, product))
     return false;
   std::string name = Text(PlayerPrefsValueName(key));
-  return PlatformUpdatePreferences(company, product, [&](PreferenceValues& values) {
+  bool tooLarge = false;
+  bool written = PlatformUpdatePreferences(company, product, [&](PreferenceValues& values) {
     PreferenceValue& value = values[name];
     value.type = type;
     value.data = data;
-  });
+  }, &tooLarge);
+  if (tooLarge)
+    ErrorString(FormatToString("PlayerPrefs: the value of '%s' was not stored: the preferences would be larger than %d MB.",
+      key.c_str(), int(kPreferenceFileMaximumSize >> 20)));
+  return written;
 }
 
 bool PlayerPrefsFileStore::TrySetInt(const EngineString& key, int value)

@@ -125,6 +125,9 @@ bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int
   if (device != nullptr)
   {
     device->InvalidateState();
+    // The frame statistics show the screen as it now is (4-byte colour, depth and
+    // stencil, no multisampling: the back buffer the window system gives).
+    device->GetFrameStats().SetScreenParams(GetWidth(), GetHeight(), 4, 4, 4, 0);
     device->SetInvertProjectionMatrix(false);
     device->SetBackBufferHeight(GetHeight());
   }

@@ -19,7 +19,6 @@ namespace
 {
 int g_PauseState = kPlayerRunning;
 int g_FocusMessagesEnabled = -1;   // -1 not decided yet
-int g_ActiveColorSpace = -1;
 bool g_ShouldQuit = false;   // until the input manager is loaded
 
 bool HasBuildSettings()
@@ -188,6 +187,8 @@ void RunShutdownAfterQuit()
     DestroyPreloadManager();
     ShutdownEngine();
   }
+  // The persistent manager goes last, with the files it still holds open.
+  DeletePlayerPersistentManager();
 }
 
 bool ApplyScreenPrefs()
@@ -205,20 +206,10 @@ bool ApplyScreenPrefs()
   return ok;
 }
 
-void SetActiveColorSpace(int colorSpace)
-{
-  g_ActiveColorSpace = colorSpace;
-}
-
-int GetActiveColorSpace()
-{
-  return g_ActiveColorSpace;
-}
-
 void ResetApplicationStateForTests()
 {
   g_PauseState = kPlayerRunning;
   g_FocusMessagesEnabled = -1;
-  g_ActiveColorSpace = -1;
+  SetActiveColorSpace(-1);
   g_ShouldQuit = false;
 }

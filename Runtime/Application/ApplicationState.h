@@ -43,8 +43,6 @@ void ResetAllInput();
 // Applies the stored screen preferences; false when the resolution could not be set.
 bool ApplyScreenPrefs();
 
-void SetActiveColorSpace(int colorSpace);
-int GetActiveColorSpace();
 
 // Back to the start-up values (pause, flags decided once, colour space); for tests.
 void ResetApplicationStateForTests();

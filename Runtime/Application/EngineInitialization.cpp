@@ -329,6 +329,14 @@ void DestroyAllObjects()
   GetMemoryManager().ThreadCleanup();
 }
 
+void DeletePlayerPersistentManager()
+{
+  if (g_PlayerPersistentManager == nullptr)
+    return;
+  ENGINE_DELETE(g_PlayerPersistentManager, kMemSerialization);
+  g_PlayerPersistentManager = nullptr;
+}
+
 void ShutdownEngine()
 {
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();

@@ -27,6 +27,9 @@ EngineString PlayerLoadGlobalManagers(const char* mainDataPath);
 EngineString ValidateManagerSlots();
 
 void ShutdownEngine();
+// After ShutdownEngine at quit: the player's persistent manager goes (with its open
+// files); a later PlayerInitEngineNoGraphics makes another.
+void DeletePlayerPersistentManager();
 void DestroyAllObjects();
 
 // The thread that initialised the engine.

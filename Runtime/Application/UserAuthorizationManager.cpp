@@ -64,13 +64,8 @@ Component* UserAuthorizationManager::GetDialog()
   return dialog->FindComponentByClass(ClassID::MonoBehaviour);
 }
 
-bool UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted)
+void UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted)
 {
-  if (m_Requested == 0 || m_DialogEventDepth == 0 || FindObjectByInstanceID(m_DialogObject) == nullptr)
-  {
-    WarningString("ReplyToUserAuthorizationRequest is only accepted from the authorization dialog while a request is pending");
-    return false;
-  }
   if (granted)
     m_Granted |= m_Requested;
   m_Requested = 0;
@@ -81,7 +76,6 @@ bool UserAuthorizationManager::ReplyToUserAuthorizationRequest(bool granted)
     operation->InvokeCoroutine();
     operation->RemoveReference();
   }
-  return true;
 }
 
 void UserAuthorizationManager::DestroyDialog()
@@ -101,7 +95,6 @@ void UserAuthorizationManager::ResetForTests()
     m_PendingOperation = nullptr;
     operation->RemoveReference();
   }
-  m_DialogEventDepth = 0;
 }
 
 UserAuthorizationManager& GetUserAuthorizationManager()

@@ -2,11 +2,9 @@
 // Whether the user has allowed the game to use the webcam (bit 1) and the
 // microphone (bit 2). A script asks with RequestUserAuthorization and waits on
 // the operation; while the request is pending the GUI shows a hidden dialog
-// object, and the dialog answers with ReplyToUserAuthorizationRequest.
-//
-// A reply counts only while a request is pending and only from inside an event
-// the GUI is dispatching to the dialog the engine made; any other script could
-// otherwise grant itself access. Main thread only.
+// object. Any script may answer with ReplyToUserAuthorizationRequest, whether the
+// dialog was shown or not: a game that draws its own question must be able to end
+// the wait. Main thread only.
 
 class AsyncOperation;
 class Component;
@@ -26,16 +24,12 @@ public:
 
   // The caller gets a reference to the operation.
   AsyncOperation* RequestUserAuthorization(int mode);
-  // False (with a warning) when refused: nothing pending, or not from the dialog.
-  bool ReplyToUserAuthorizationRequest(bool granted);
+  // Grants (or not) what is pending, removes the dialog and resumes the waiter.
+  void ReplyToUserAuthorizationRequest(bool granted);
   bool HasUserAuthorization(int mode) const { return (m_Granted & mode) == mode; }
   int GetRequestMode() const { return m_Requested; }
   // The dialog's script behaviour while a request is pending (made on demand); null otherwise.
   Component* GetDialog();
-
-  // The GUI's event dispatch brackets each event it gives the dialog with these.
-  void BeginDialogEvent() { ++m_DialogEventDepth; }
-  void EndDialogEvent() { --m_DialogEventDepth; }
 
   // Back to nothing granted and nothing pending (the pending operation completes); for tests.
   void ResetForTests();
@@ -47,7 +41,6 @@ private:
   int m_Requested = 0;
   AsyncOperation* m_PendingOperation = nullptr;
   int m_DialogObject = 0;
-  int m_DialogEventDepth = 0;
 };
 
 UserAuthorizationManager& GetUserAuthorizationManager();

@@ -64,6 +64,12 @@ namespace
     const EngineString& text = input != nullptr ? input->GetInputString() : empty;
     return CreateMonoStringFromBytes(text.data(), text.size());
   }
+
+  bool InputGetIMEIsSelected()
+  {
+    InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetIMEIsSelected();
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetAxis", &InputGetAxis);
@@ -72,3 +78,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetButton", &InputGetButton);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetButtonDown", &InputGetButtonDown);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetButtonUp", &InputGetButtonUp);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_inputString", &InputGetInputString);
+REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_imeIsSelected", &InputGetIMEIsSelected);

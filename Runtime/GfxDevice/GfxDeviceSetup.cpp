@@ -189,6 +189,9 @@ bool InitializeGraphicsDevice()
       s_Hooks.applyActiveColorSpace();
     else
       SetDeviceSupportsColorSpaceSetting(gGraphicsCaps.hasSRGBReadWrite);
+    // The settings' colour space, as far as the device just made allows it.
+    PlayerSettings* settings = GetPlayerSettings();
+    SetActiveColorSpace(settings != nullptr ? settings->GetActiveColorSpace() : 0);
   }
   return device != nullptr;
 }

@@ -18,12 +18,21 @@ struct VertexChannelFormat
   uint32_t reserved;
 };
 
-// What the mesh code hands over for a vertex upload (and what mapping hands back).
+// A stream description as the upload record holds it: the mesh's StreamInfo in 16 bytes.
+struct VertexUploadStream
+{
+  StreamInfo info = {};
+  uint8_t reserved[16 - sizeof(StreamInfo)] = {};
+};
+static_assert(sizeof(VertexUploadStream) == 16);
+
+// What the mesh code hands over for a vertex upload (and what mapping hands back):
+// 168 bytes, laid out as every back end reads it.
 struct VertexUploadData
 {
   void* channelData[kShaderChannelCount] = {};   // null: channel absent
   int32_t commonStride = 0;                      // 0: each channel packed at its own size
-  StreamInfo streams[kMaxVertexStreams] = {};
+  VertexUploadStream streams[kMaxVertexStreams] = {};
   VertexChannelFormat channelFormats[kShaderChannelCount] = {};
   int32_t vertexCount = 0;
 
@@ -35,6 +44,8 @@ struct VertexUploadData
   // Writes the vertices interleaved in channel order; returns the stride written.
   int CopyInterleaved(void* destination) const;
 };
+
+static_assert(sizeof(VertexUploadData) == 168);
 
 struct IndexUploadData
 {

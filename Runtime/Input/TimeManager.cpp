@@ -93,7 +93,7 @@ void TimeManager::CheckConsistency()
     m_FixedTime.deltaTime = kDefaultFixedDeltaTime;
   if (!std::isfinite(m_MaximumDeltaTime))
     m_MaximumDeltaTime = kDefaultMaximumDeltaTime;
-  if (!(m_TimeScale >= 0.0f && m_TimeScale < kMaximumTimeScale))
+  if (!(std::isfinite(m_TimeScale) && m_TimeScale < kMaximumTimeScale))
     m_TimeScale = 1.0f;
   m_FixedTime.deltaTime = std::clamp(m_FixedTime.deltaTime, kMinimumFixedDeltaTime, kMaximumFixedDeltaTime);
   if (m_FixedTime.deltaTime > m_MaximumDeltaTime)
@@ -125,7 +125,10 @@ void TimeManager::SetMaximumDeltaTime(float delta)
 
 void TimeManager::SetTimeScale(float scale)
 {
-  if (!(scale >= 0.0f && scale < kMaximumTimeScale))
+  // Any value below 100 is taken, negative ones too (readers that need a size take
+  // the absolute value); only NaN and minus infinity, which would poison the clock,
+  // are refused with the range message.
+  if (!(std::isfinite(scale) && scale < kMaximumTimeScale))
   {
     ENGINE_LOG_AT(kTimeScaleRangeSite, "Time.timeScale is out of range. Needs to be between 0.01 and 100.", kLogModeError, 0);
     return;

@@ -140,14 +140,28 @@ void MonoBehaviour::AdoptStoredScript(PPtr<MonoScript> script, bool runtimeUsabl
     AddToUpdateLists();
 }
 
+EngineString MonoBehaviour::GetScriptClassName() const
+{
+  MonoScript* script = m_Script;
+  return script != nullptr ? script->GetScriptClassName() : EngineString();
+}
+
+EngineString MonoBehaviour::GetScriptFullClassName() const
+{
+  MonoScript* script = m_Script;
+  return script != nullptr ? script->GetFullClassName() : EngineString();
+}
+
 // The behaviour's own fields, the same for every script; the script's follow.
 template<class TransferFunction>
 void MonoBehaviour::TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script)
 {
   Super::Transfer(transfer);
   transfer.Transfer(script, "m_Script");
+  // Meta flag 0x1, as files store the behaviour's name: a stored tree then equals the
+  // generated one and the behaviour reads directly.
   if constexpr (!TransferFunction::kIsPPtrVisitor)
-    transfer.Transfer(m_Name, "m_Name");
+    transfer.Transfer(m_Name, "m_Name", 0x1);
 }
 
 template<class TransferFunction>

@@ -34,6 +34,9 @@ public:
 
   void SetScript(PPtr<MonoScript> script, MonoObject* instance = nullptr);
   PPtr<MonoScript> GetScript() const { return m_Script; }
+  // The script's class name, and with its namespace ("Space.Class"); empty without script.
+  EngineString GetScriptClassName() const;
+  EngineString GetScriptFullClassName() const;
   void RebuildMonoInstance(MonoObject* instance);
   void ReleaseMonoInstance();
 

@@ -16,6 +16,8 @@
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/MonoManagerHooks.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -250,10 +252,16 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     return kEngineAssemblyMissing;
   }
   ConsolePrintf("Begin MonoManager ReloadAssembly\n");
-  ClearScriptClassPlans();
+  // The loading thread may be reading behaviours with the current plans: it ends first.
   const MonoManagerHooks& hooks = GetMonoManagerHooks();
   if (hooks.finishAndStopPreloading != nullptr)
     hooks.finishAndStopPreloading();
+  else
+  {
+    GetPreloadManager()->WaitForAllOperations();
+    StopPreloadManager();
+  }
+  ClearScriptClassPlans();
   std::uint64_t start = ReadHighResTicks();
 
   if (!m_ScriptImages.empty())
@@ -287,7 +295,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
       EngineString message("Loading script assembly \"");
       message += JoinPath(EngineString("Managed"), m_AssemblyNames[i]);
       message += "\" failed!";
-      LogManagerError(message, kLogModeError | kLogModeAssetImportError, GetInstanceID());
+      LogManagerError(message, kLogModeAssetImportError | kLogModeLog, GetInstanceID());
       failed = true;
     }
   }
@@ -312,6 +320,8 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
 
   if (hooks.createGUIIDList != nullptr)
     hooks.createGUIIDList(*this);
+  else
+    CreateGUIStateIDList(*this);
 
   double seconds = double(HighResTicksToNanoseconds(HighResTicksSince(start))) * 1e-9;
   ConsolePrintf("- Completed reload, in %6.3f seconds\n", seconds);

@@ -7,11 +7,11 @@ class MonoManager;
 
 struct MonoManagerHooks
 {
-  // Finishes every queued load and stops the loading thread.
+  // Finishes every queued load and stops the loading thread (null: the preload manager's own).
   void (*finishAndStopPreloading)() = nullptr;
   // Drops a script behaviour's managed instance.
   void (*releaseBehaviourInstance)(Object& behaviour) = nullptr;
-  // Makes the GUI's managed ID list once the class table is filled.
+  // Makes the GUI's managed ID list once the class table is filled (null: the GUI state's, GUIIDList).
   void (*createGUIIDList)(MonoManager& manager) = nullptr;
 };
 

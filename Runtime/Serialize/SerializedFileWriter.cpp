@@ -210,6 +210,45 @@ void SerializedFileWriter::AddObjectWithStringFields(std::int64_t localID, Objec
   AddRawObject(localID, object.GetClassID(), typeID, data, &tree);
 }
 
+void SerializedFileWriter::AddObjectWithFields(std::int64_t localID, Object& object, int typeID, ExtraFields& fields)
+{
+  TypeTree tree;
+  GenerateTypeTree(object, tree, kTreeFlags);
+  {
+    // Generated under a stand-in root, then appended to the object's own.
+    TypeTree extra;
+    {
+      TypeTreeGenerator generator(extra, kTreeFlags);
+      generator.EnterField("Base", "Base", nullptr, kNoTransferFlags);
+      fields.Transfer(generator);
+      generator.LeaveField();
+    }
+    for (const TypeTree& child : extra.m_Children)
+      tree.m_Children.push_back(child);
+    if (!extra.m_Children.empty())
+      tree.m_MetaFlag |= kAnyChildUsesAlignBytesFlag;
+  }
+  Bytes data = WriteObjectData(object);
+  {
+    ReferenceTable table(m_References);
+    PersistentManagerHooks* previous = GetPersistentManagerHooks();
+    SetPersistentManagerHooks(&table);
+    MemoryStreamBuffer bytes;
+    {
+      VectorCacheWriter cacher(bytes);
+      DirectBinaryWrite writer(kReadWriteFromSerializedFile | kLoadAndUnloadAssetsDuringBuild);
+      writer.GetCachedWriter().InitWrite(cacher);
+      fields.Transfer(writer);
+      writer.GetCachedWriter().CompleteWriting();
+    }
+    SetPersistentManagerHooks(previous);
+    data.insert(data.end(), bytes.begin(), bytes.end());
+  }
+  if (m_BigEndian || m_Version == 3)
+    data = Convert(tree, data, m_BigEndian, m_Version != 3);
+  AddRawObject(localID, object.GetClassID(), typeID, data, &tree);
+}
+
 void SerializedFileWriter::AddRawObject(std::int64_t localID, int classID, int typeID, const Bytes& data, const TypeTree* tree, bool destroyed)
 {
   if (tree != nullptr)

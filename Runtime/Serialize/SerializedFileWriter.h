@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 #include "Runtime/BaseClasses/BaseObject.h"
+
+class TypeTreeGenerator;
+class DirectBinaryWrite;
 #include "Runtime/Serialize/TypeTree.h"
 
 class SerializedFileWriter
@@ -72,6 +75,17 @@ public:
   // runtime), stored under typeID with the object's class.
   typedef std::vector<std::pair<std::string, std::string> > StringFields;
   void AddObjectWithStringFields(std::int64_t localID, Object& object, int typeID, const StringFields& fields);
+  // The same with fields of any type: fields.Transfer runs once with a type tree
+  // generator inside the object's root and once with the writer of its bytes
+  // (references are stored as MapInstanceID says).
+  class ExtraFields
+  {
+  public:
+    virtual ~ExtraFields() = default;
+    virtual void Transfer(TypeTreeGenerator& transfer) = 0;
+    virtual void Transfer(DirectBinaryWrite& transfer) = 0;
+  };
+  void AddObjectWithFields(std::int64_t localID, Object& object, int typeID, ExtraFields& fields);
   // Bytes as they are (in the file's byte order) with any tree; a null tree
   // stores none for typeID.
   void AddRawObject(std::int64_t localID, int classID, int typeID, const Bytes& data, const TypeTree* tree, bool destroyed = false);

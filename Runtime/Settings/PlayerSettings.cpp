@@ -11,6 +11,7 @@ IMPLEMENT_ENGINE_CLASS(PlayerSettings, &PlayerSettings::InitializeClass, nullptr
 namespace
 {
   bool g_DeviceSupportsColorSpaceSetting = false;
+  int g_ActiveColorSpace = -1;
 }
 
 PlayerSettings::PlayerSettings(MemoryLabel label, CreationKind kind)
@@ -139,4 +140,14 @@ int QueryUsePlayerLog()
 {
   const PlayerSettings* settings = GetPlayerSettings();
   return settings == nullptr ? -1 : (settings->GetUsePlayerLog() ? 1 : 0);
+}
+
+void SetActiveColorSpace(int colorSpace)
+{
+  g_ActiveColorSpace = colorSpace;
+}
+
+int GetActiveColorSpace()
+{
+  return g_ActiveColorSpace;
 }

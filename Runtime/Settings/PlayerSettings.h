@@ -122,6 +122,10 @@ PlayerSettings* GetPlayerSettings();
 // device layer reports it when the device is made.
 void SetDeviceSupportsColorSpaceSetting(bool supported);
 bool GetDeviceSupportsColorSpaceSetting();
+// The colour space the running device renders in: set when the device is made,
+// from the player settings (-1 before any device).
+void SetActiveColorSpace(int colorSpace);
+int GetActiveColorSpace();
 
 // The log's view of usePlayerLog: -1 while there are no player settings.
 int QueryUsePlayerLog();

@@ -19,23 +19,37 @@ void CompressedFileStreamCache::WriteOutput(size_t count)
   if (HasError())
     return;
   UInt64 position = GetDecompressedSizeForWriting();
-  if (!m_Prepared)
-  {
-    m_Prepared = true;
-    if (!ReadDirectory(GetOutputWindow(), count))
-      return;
-    EngineString error = m_Writer.Prepare(m_Directory, GetExpectedSize());
-    if (!error.empty())
-    {
-      SetError(error);
-      return;
-    }
-  }
   UInt64 expected = GetExpectedSize();
   if (position >= expected)
     return;
   count = size_t(std::min<UInt64>(count, expected - position));
-  EngineString error = m_Writer.Write(m_Directory, position, GetOutputWindow(), count);
+  const UInt8* bytes = GetOutputWindow();
+  if (!m_Prepared)
+  {
+    // The output before the directory's end waits until the names are all known.
+    WebStreamDirectoryPrefix::State state = m_Prefix.Append(bytes, count);
+    if (state == WebStreamDirectoryPrefix::kNeedsMoreData)
+      return;
+    m_Prepared = true;
+    if (!ReadDirectory(m_Prefix.GetData(), m_Prefix.GetReadableSize()))
+    {
+      m_Prefix.Release();
+      return;
+    }
+    EngineString error = m_Writer.Prepare(m_Directory, expected);
+    if (!error.empty())
+    {
+      m_Prefix.Release();
+      SetError(error);
+      return;
+    }
+    error = m_Writer.Write(m_Directory, 0, m_Prefix.GetData(), m_Prefix.GetSize());
+    m_Prefix.Release();
+    if (!error.empty())
+      SetError(error);
+    return;
+  }
+  EngineString error = m_Writer.Write(m_Directory, position, bytes, count);
   if (!error.empty())
     SetError(error);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // LZMA-compressed web stream data decoded straight into the download cache: each
 // decoded piece goes to the member files it covers (see WebStreamCacheWriter).
-// The whole directory must arrive in the first decoded piece.
+// The output up to the directory's end is held back until the directory is
+// whole, however many decoded pieces it came in.
 
 #include "Runtime/WebStream/WebStreamCacheWriter.h"
 #include "Runtime/WebStream/WebStreamFile.h"
@@ -21,4 +22,5 @@ protected:
 private:
   WebStreamCacheWriter m_Writer;
   bool m_Prepared;
+  WebStreamDirectoryPrefix m_Prefix;
 };

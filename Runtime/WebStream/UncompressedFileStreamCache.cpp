@@ -41,19 +41,33 @@ void UncompressedFileStreamCache::FeedData(const UInt8* bytes, size_t count)
 
 void UncompressedFileStreamCache::WriteCacheBytes(const UInt8* bytes, size_t count)
 {
+  UInt64 position = m_ProcessedSize.load(std::memory_order_relaxed);
   if (!m_DirectoryRead)
   {
-    if (!ReadDirectory(bytes, count))
+    // The data before the directory's end waits until the names are all known.
+    WebStreamDirectoryPrefix::State state = m_Prefix.Append(bytes, count);
+    if (state == WebStreamDirectoryPrefix::kNeedsMoreData)
       return;
+    if (!ReadDirectory(m_Prefix.GetData(), m_Prefix.GetReadableSize()))
+    {
+      m_Prefix.Release();
+      return;
+    }
     m_DirectoryRead = true;
     EngineString error = m_Writer.Prepare(m_Directory, m_ExpectedSize);
     if (!error.empty())
     {
+      m_Prefix.Release();
       SetError(error);
       return;
     }
+    error = m_Writer.Write(m_Directory, 0, m_Prefix.GetData(), m_Prefix.GetSize());
+    m_Prefix.Release();
+    if (!error.empty())
+      SetError(error);
+    return;
   }
-  EngineString error = m_Writer.Write(m_Directory, m_ProcessedSize.load(std::memory_order_relaxed), bytes, count);
+  EngineString error = m_Writer.Write(m_Directory, position, bytes, count);
   if (!error.empty())
     SetError(error);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Stored ("ZentuRaw") web stream data written straight into the download cache
-// (see WebStreamCacheWriter). The whole directory must arrive in the first piece.
+// (see WebStreamCacheWriter). The data up to the directory's end is held back
+// until the directory is whole, however many pieces it came in.
 
 #include <atomic>
 #include "Runtime/WebStream/WebStreamCacheWriter.h"
@@ -26,5 +27,6 @@ private:
   UInt64 m_ExpectedSize;
   std::atomic<UInt64> m_ProcessedSize;
   bool m_DirectoryRead;
+  WebStreamDirectoryPrefix m_Prefix;
   WebStreamCacheWriter m_Writer;
 };

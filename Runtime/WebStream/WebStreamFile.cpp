@@ -55,6 +55,55 @@ void WebStreamFile::SetError(const EngineString& error)
 }
 
 
+// ---------------------------------------------------------------- directory prefix
+
+WebStreamDirectoryPrefix::State WebStreamDirectoryPrefix::Append(const UInt8* bytes, size_t count)
+{
+  if (m_State != kNeedsMoreData)
+    return m_State;
+  m_Bytes.insert(m_Bytes.end(), bytes, bytes + count);
+  m_State = Scan();
+  return m_State;
+}
+
+WebStreamDirectoryPrefix::State WebStreamDirectoryPrefix::Scan()
+{
+  // Resumes where the last call stopped: pieces of a byte each cost no more than one.
+  const size_t limit = GetReadableSize();
+  const State shortState = m_Bytes.size() >= size_t(kMaximumSize) ? kTooLong : kNeedsMoreData;
+  if (!m_HaveCount)
+  {
+    if (limit < 4)
+      return shortState;
+    m_Count = (UInt32(m_Bytes[0]) << 24) | (UInt32(m_Bytes[1]) << 16) | (UInt32(m_Bytes[2]) << 8) | UInt32(m_Bytes[3]);
+    m_HaveCount = true;
+    m_SearchFrom = 4;
+  }
+  while (m_EntriesRead < m_Count)
+  {
+    const void* zero = m_SearchFrom < limit ? std::memchr(m_Bytes.data() + m_SearchFrom, 0, limit - m_SearchFrom) : nullptr;
+    if (zero == nullptr)
+    {
+      m_SearchFrom = std::max(m_SearchFrom, limit);
+      return shortState;
+    }
+    size_t zeroAt = size_t(static_cast<const UInt8*>(zero) - m_Bytes.data());
+    m_SearchFrom = zeroAt;
+    // The name's zero byte, then offset and size.
+    if (limit - zeroAt < 1 + 8)
+      return shortState;
+    m_SearchFrom = zeroAt + 1 + 8;
+    ++m_EntriesRead;
+  }
+  return kComplete;
+}
+
+void WebStreamDirectoryPrefix::Release()
+{
+  decltype(m_Bytes) none;
+  m_Bytes.swap(none);
+}
+
 // ---------------------------------------------------------------- blocks
 
 WebStreamMemoryBlocks::~WebStreamMemoryBlocks()
@@ -190,13 +239,8 @@ void CompressedFileStream::FreeDecoder()
   }
 }
 
-bool CompressedFileStream::ReadLzmaHeader(const UInt8*& bytes, size_t& count)
+bool CompressedFileStream::ReadLzmaHeader(const UInt8* bytes)
 {
-  if (count < kLzmaHeaderSize)
-  {
-    SetError(FormatToString("Invalid Zentu Web File (LZMA header to short, got %d, needed %d).", int(count), int(kLzmaHeaderSize)));
-    return false;
-  }
   int error = 0;
   m_Decoder = CreateLzmaDecoder(bytes, kDecoderAllocator, error);
   if (m_Decoder == nullptr)
@@ -221,8 +265,6 @@ bool CompressedFileStream::ReadLzmaHeader(const UInt8*& bytes, size_t& count)
     SetError("Invalid Zentu Web File (Decompression Failure).");
     return false;
   }
-  bytes += kLzmaHeaderSize;
-  count -= kLzmaHeaderSize;
   m_LzmaHeaderRead = true;
   return true;
 }
@@ -231,8 +273,18 @@ void CompressedFileStream::FeedData(const UInt8* bytes, size_t count)
 {
   if (HasError())
     return;
-  if (!m_LzmaHeaderRead && !ReadLzmaHeader(bytes, count))
-    return;
+  if (!m_LzmaHeaderRead)
+  {
+    // Gathered from as many pieces as it takes; the data's split points are the
+    // sender's, not part of the format.
+    size_t piece = std::min(count, size_t(kLzmaHeaderSize) - m_LzmaHeaderGot);
+    std::memcpy(m_LzmaHeader + m_LzmaHeaderGot, bytes, piece);
+    m_LzmaHeaderGot += piece;
+    bytes += piece;
+    count -= piece;
+    if (m_LzmaHeaderGot < kLzmaHeaderSize || !ReadLzmaHeader(m_LzmaHeader))
+      return;
+  }
   DecodeLzma(bytes, count);
 }
 
@@ -271,6 +323,8 @@ void CompressedFileStream::DecodeLzma(const UInt8* bytes, size_t count)
 
 void CompressedFileStream::Finish()
 {
+  if (!m_LzmaHeaderRead && !HasError())
+    SetError(FormatToString("Invalid Zentu Web File (LZMA header to short, got %d, needed %d).", int(m_LzmaHeaderGot), int(kLzmaHeaderSize)));
   FreeDecoder();
 }
 

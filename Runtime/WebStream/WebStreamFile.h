@@ -10,6 +10,7 @@
 // block (ReadDirectoryFromBlocks) and reads the error. The processed size only
 // grows and is published after the bytes it covers; the error text is locked.
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 #include "Runtime/Allocator/STLAllocator.h"
@@ -64,6 +65,34 @@ private:
   Mutex m_ErrorLock;
   EngineString m_Error;
   std::atomic<bool> m_HasError{false};
+};
+
+// The start of the data, kept until the directory lies whole in it: the cache kinds
+// need every name before they write a member byte, wherever the data was cut into
+// pieces. The directory must end within the first kMaximumSize bytes.
+class WebStreamDirectoryPrefix
+{
+public:
+  enum { kMaximumSize = 262144 };
+  enum State { kNeedsMoreData, kComplete, kTooLong };
+  // Keeps the next data bytes; answers whether the directory is now whole. Bytes
+  // given after that answer are not kept.
+  State Append(const UInt8* bytes, size_t count);
+  const UInt8* GetData() const { return m_Bytes.data(); }
+  size_t GetSize() const { return m_Bytes.size(); }
+  // The bytes the directory must lie in.
+  size_t GetReadableSize() const { return std::min<size_t>(m_Bytes.size(), kMaximumSize); }
+  void Release();
+
+private:
+  State Scan();
+
+  std::vector<UInt8, STLAllocator<UInt8, kMemFile> > m_Bytes;
+  State m_State = kNeedsMoreData;
+  bool m_HaveCount = false;
+  UInt32 m_Count = 0;
+  UInt32 m_EntriesRead = 0;
+  size_t m_SearchFrom = 0;   // the next entry's name has no zero byte before here
 };
 
 // Data kept in 102400-byte blocks, each made when data first reaches it; the
@@ -121,11 +150,14 @@ protected:
   UInt64 GetDecompressedSizeForWriting() const { return m_DecompressedSize.load(std::memory_order_relaxed); }
 
 private:
-  bool ReadLzmaHeader(const UInt8*& bytes, size_t& count);
+  bool ReadLzmaHeader(const UInt8* bytes);
   void DecodeLzma(const UInt8* bytes, size_t count);
   void FreeDecoder();
 
   bool m_LzmaHeaderRead = false;
+  // The 13 header bytes may come in more than one piece.
+  UInt8 m_LzmaHeader[kLzmaHeaderSize] = {};
+  size_t m_LzmaHeaderGot = 0;
   void* m_Decoder = nullptr;   // the LZMA SDK's decoder state
   UInt32 m_UncompressedSize = 0;
   std::atomic<UInt64> m_DecompressedSize{0};

@@ -236,6 +236,10 @@ bool ZentuWebStream::ProcessChunk(WebStreamChunk& chunk)
       Fail("Invalid Zentu Web File (Can't parse header).");
       return false;
     }
+    // Nothing needed to start: the start progress names no level. Said once here,
+    // not on every progress query.
+    if (m_Header.levelsBeforeStart == 0)
+      ErrorString("GetProgressForLevel level index is out of range");
     m_HeaderParsed.store(true, std::memory_order_release);
     data += m_Header.headerSize;
     count -= m_Header.headerSize;
@@ -385,7 +389,7 @@ float ZentuWebStream::GetProgressForLevel(int index)
 
 float ZentuWebStream::GetStartProgress()
 {
-  if (!IsHeaderParsed())
+  if (!IsHeaderParsed() || m_Header.levelsBeforeStart == 0)
     return 0.0f;
   return GetProgressForLevel(int(m_Header.levelsBeforeStart) - 1);
 }

@@ -1,4 +1,6 @@
 #include "SampleGame/Builder/GameDescription.h"
+#include <algorithm>
+#include <cstdint>
 #include "SampleGame/Builder/SampleSounds.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -18,7 +20,30 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTreeGenerator.h"
+
+// A reference as a script field stores it: the instance ID under "PPtr<$Class>".
+struct DescribedReference
+{
+  SInt32 instanceID = 0;
+  const char* typeName = nullptr;
+};
+
+template<>
+struct SerializeTraits<DescribedReference>
+{
+  static const char* GetTypeString(const DescribedReference* value) { return value != nullptr && value->typeName != nullptr ? value->typeName : "PPtr<$>"; }
+  template<class TransferFunction>
+  static void Transfer(DescribedReference& data, TransferFunction& transfer) { transfer.TransferPPtrInstanceID(data.instanceID); }
+  static constexpr bool kIsPlainData = false;
+  static constexpr size_t kMinimumStreamSize = 8;
+  static constexpr size_t kSwapUnit = 0;
+};
 
 namespace
 {
@@ -163,6 +188,292 @@ struct Made
   }
 };
 
+// Script fields as the scripting runtime stores them (the same native types, names
+// and flags), so a behaviour reads its typed values from the scene file.
+const TransferMetaFlags kScriptFieldFlags = 0x0800;
+const TransferMetaFlags kScriptByteFieldFlags = 0x0900;
+
+struct ScriptFieldValue
+{
+  enum Kind { kString, kInt, kFloat, kBool, kVector3, kColor, kReference, kNested };
+  Kind kind = kString;
+  bool isArray = false;
+  std::vector<std::string> strings;
+  std::vector<int> ints;             // int, enum, bool
+  std::vector<float> floats;         // float; Vector3 and Color flattened
+  std::vector<std::string> targets;  // references: "Object" or "Object Component"
+  std::vector<int> instanceIDs;      // references, once resolved
+  std::string typeName;              // references: "PPtr<$Class>"; nested: the class name
+  std::vector<std::pair<std::string, ScriptFieldValue> > children;   // nested, in order
+};
+
+// The objects references may name: by object name, and its components by class.
+struct LevelObjects
+{
+  std::map<std::string, GameObject*> gameObjects;
+  std::map<std::string, std::map<std::string, Object*> > components;
+};
+
+bool ParseTypeWord(const std::string& word, ScriptFieldValue& value)
+{
+  std::string base = word;
+  if (base.size() > 2 && base.compare(base.size() - 2, 2, "[]") == 0)
+  {
+    value.isArray = true;
+    base.resize(base.size() - 2);
+  }
+  else if (base.size() > 6 && base.compare(0, 5, "List<") == 0 && base.back() == '>')
+  {
+    value.isArray = true;   // a list is stored as an array is
+    base = base.substr(5, base.size() - 6);
+  }
+  static const std::pair<const char*, ScriptFieldValue::Kind> kWords[] = {
+    {"string", ScriptFieldValue::kString}, {"int", ScriptFieldValue::kInt}, {"enum", ScriptFieldValue::kInt},
+    {"float", ScriptFieldValue::kFloat}, {"bool", ScriptFieldValue::kBool}, {"Vector3", ScriptFieldValue::kVector3},
+    {"Color", ScriptFieldValue::kColor}, {"ref", ScriptFieldValue::kReference}};
+  for (const auto& known : kWords)
+    if (base == known.first)
+    {
+      value.kind = known.second;
+      return true;
+    }
+  return false;
+}
+
+// "int 5", "float[] 1, 2", "Vector3 1 2 3", "ref Orbiter Transform", "class Settings",
+// or a plain text (a string field, as before typed values existed).
+bool ParseScriptFieldValue(const std::string& text, ScriptFieldValue& value, std::string& problem)
+{
+  value = ScriptFieldValue();
+  std::size_t blank = text.find_first_of(" \t");
+  std::string word = text.substr(0, blank);
+  std::string rest = blank == std::string::npos ? std::string() : Trim(text.substr(blank));
+  if (word == "class")
+  {
+    if (rest.empty())
+      return problem = "class needs the nested class's name", false;
+    value.kind = ScriptFieldValue::kNested;
+    value.typeName = rest;
+    return true;
+  }
+  if (!ParseTypeWord(word, value))
+  {
+    value.strings.push_back(text);
+    return true;
+  }
+  std::vector<std::string> items;
+  if (value.isArray)
+    items = SplitList(rest);
+  else
+    items.push_back(rest);
+  for (const std::string& item : items)
+  {
+    switch (value.kind)
+    {
+      case ScriptFieldValue::kString: value.strings.push_back(item); break;
+      case ScriptFieldValue::kInt:
+      {
+        char* end = nullptr;
+        long number = std::strtol(item.c_str(), &end, 10);
+        if (item.empty() || *end != '\0' || number < INT32_MIN || number > INT32_MAX)
+          return problem = "\"" + item + "\" is no whole number", false;
+        value.ints.push_back(int(number));
+        break;
+      }
+      case ScriptFieldValue::kBool:
+      {
+        bool flag = false;
+        if (!ParseBool(item, flag))
+          return problem = "\"" + item + "\" is no bool (0, 1, true, false)", false;
+        value.ints.push_back(flag ? 1 : 0);
+        break;
+      }
+      case ScriptFieldValue::kFloat:
+      case ScriptFieldValue::kVector3:
+      case ScriptFieldValue::kColor:
+      {
+        int count = value.kind == ScriptFieldValue::kFloat ? 1 : value.kind == ScriptFieldValue::kVector3 ? 3 : 4;
+        float numbers[4] = {0, 0, 0, 0};
+        if (!ParseFloats(item, numbers, count))
+          return problem = "\"" + item + "\" is not " + std::to_string(count) + (count == 1 ? " number" : " numbers"), false;
+        value.floats.insert(value.floats.end(), numbers, numbers + count);
+        break;
+      }
+      case ScriptFieldValue::kReference:
+        if (item.empty())
+          return problem = "ref needs an object's name", false;
+        value.targets.push_back(item);
+        break;
+      default: break;
+    }
+  }
+  return true;
+}
+
+// Resolves the references of value (and of nested values) to instance IDs.
+bool ResolveReferences(ScriptFieldValue& value, const LevelObjects& objects, std::string& problem)
+{
+  for (auto& child : value.children)
+    if (!ResolveReferences(child.second, objects, problem))
+      return false;
+  if (value.kind != ScriptFieldValue::kReference)
+    return true;
+  std::string className;
+  for (const std::string& target : value.targets)
+  {
+    std::istringstream in(target);
+    std::string name, component, extra;
+    in >> name >> component >> extra;
+    if (!extra.empty())
+      return problem = "ref takes an object's name and maybe one of its components: \"" + target + "\"", false;
+    auto gameObject = objects.gameObjects.find(name);
+    if (gameObject == objects.gameObjects.end())
+      return problem = "ref names no object of the level: \"" + name + "\"", false;
+    Object* found = gameObject->second;
+    std::string foundClass = "GameObject";
+    if (!component.empty())
+    {
+      auto components = objects.components.find(name);
+      auto match = components != objects.components.end() ? components->second.find(component) : std::map<std::string, Object*>::const_iterator();
+      if (components == objects.components.end() || match == components->second.end())
+        return problem = "\"" + name + "\" has no component \"" + component + "\"", false;
+      found = match->second;
+      foundClass = component;
+    }
+    if (className.empty())
+      className = foundClass;
+    value.instanceIDs.push_back(found->GetInstanceID());
+  }
+  value.typeName = "PPtr<$" + (className.empty() ? std::string() : className) + ">";
+  return true;
+}
+
+template<class T>
+void TransferScriptFieldValues(std::vector<std::pair<std::string, ScriptFieldValue> >& fields, T& transfer);
+
+template<class V, class T>
+void TransferOneOrMany(std::vector<V>& values, bool isArray, const char* name, T& transfer)
+{
+  if (isArray)
+    transfer.Transfer(values, name, kScriptFieldFlags);
+  else
+    transfer.Transfer(values[0], name, kScriptFieldFlags);
+}
+
+template<class T>
+void TransferScriptFieldValue(const std::string& fieldName, ScriptFieldValue& value, T& transfer)
+{
+  const char* name = fieldName.c_str();
+  switch (value.kind)
+  {
+    case ScriptFieldValue::kString:
+    {
+      std::vector<EngineString> texts;
+      for (const std::string& text : value.strings)
+        texts.push_back(EngineString(text.c_str(), text.size()));
+      TransferOneOrMany(texts, value.isArray, name, transfer);
+      break;
+    }
+    case ScriptFieldValue::kInt:
+    {
+      std::vector<SInt32> numbers(value.ints.begin(), value.ints.end());
+      TransferOneOrMany(numbers, value.isArray, name, transfer);
+      break;
+    }
+    case ScriptFieldValue::kBool:
+    {
+      std::vector<UInt8> flags(value.ints.begin(), value.ints.end());
+      if (value.isArray)
+        transfer.Transfer(flags, name, kScriptByteFieldFlags);
+      else
+      {
+        transfer.Transfer(flags[0], name, kScriptByteFieldFlags);
+        transfer.AlignTo4();
+      }
+      break;
+    }
+    case ScriptFieldValue::kFloat:
+      TransferOneOrMany(value.floats, value.isArray, name, transfer);
+      break;
+    case ScriptFieldValue::kVector3:
+    {
+      std::vector<Vector3f> vectors;
+      for (std::size_t i = 0; i + 2 < value.floats.size(); i += 3)
+        vectors.push_back(Vector3f(value.floats[i], value.floats[i + 1], value.floats[i + 2]));
+      TransferOneOrMany(vectors, value.isArray, name, transfer);
+      break;
+    }
+    case ScriptFieldValue::kColor:
+    {
+      std::vector<ColorRGBAf> colors;
+      for (std::size_t i = 0; i + 3 < value.floats.size(); i += 4)
+        colors.push_back(ColorRGBAf(value.floats[i], value.floats[i + 1], value.floats[i + 2], value.floats[i + 3]));
+      TransferOneOrMany(colors, value.isArray, name, transfer);
+      break;
+    }
+    case ScriptFieldValue::kReference:
+    {
+      std::vector<DescribedReference> references;
+      for (int id : value.instanceIDs)
+        references.push_back(DescribedReference{id, value.isArray ? nullptr : value.typeName.c_str()});
+      if (value.isArray)
+        transfer.Transfer(references, name, kScriptFieldFlags);
+      else
+        transfer.TransferWithTypeString(references[0], name, value.typeName.c_str(), kScriptFieldFlags);
+      break;
+    }
+    case ScriptFieldValue::kNested:
+      if constexpr (T::kIsTypeTreeGenerator)
+      {
+        transfer.EnterField(name, value.typeName.c_str(), nullptr, kScriptFieldFlags);
+        TransferScriptFieldValues(value.children, transfer);
+        transfer.LeaveField();
+      }
+      else
+        TransferScriptFieldValues(value.children, transfer);
+      break;
+  }
+}
+
+template<class T>
+void TransferScriptFieldValues(std::vector<std::pair<std::string, ScriptFieldValue> >& fields, T& transfer)
+{
+  for (auto& field : fields)
+    TransferScriptFieldValue(field.first, field.second, transfer);
+}
+
+class DescribedScriptFields : public SerializedFileWriter::ExtraFields
+{
+public:
+  std::vector<std::pair<std::string, ScriptFieldValue> > fields;
+  void Transfer(TypeTreeGenerator& transfer) override { TransferScriptFieldValues(fields, transfer); }
+  void Transfer(DirectBinaryWrite& transfer) override { TransferScriptFieldValues(fields, transfer); }
+};
+
+// Enters "a.b.c = value" into fields: "a" and "b" must have been given as classes.
+bool AddScriptField(std::vector<std::pair<std::string, ScriptFieldValue> >& fields, const std::string& path,
+                    const std::string& text, std::string& problem)
+{
+  std::size_t dot = path.find('.');
+  std::string head = path.substr(0, dot);
+  if (head.empty())
+    return problem = "an empty field name in \"" + path + "\"", false;
+  auto existing = std::find_if(fields.begin(), fields.end(), [&](const auto& field) { return field.first == head; });
+  if (dot == std::string::npos)
+  {
+    if (existing != fields.end())
+      return problem = "field \"" + path + "\" given twice", false;
+    ScriptFieldValue value;
+    if (!ParseScriptFieldValue(text, value, problem))
+      return false;
+    fields.emplace_back(head, std::move(value));
+    return true;
+  }
+  if (existing == fields.end() || existing->second.kind != ScriptFieldValue::kNested)
+    return problem = "\"" + head + "\" must be given as \"class <Name>\" before its fields", false;
+  return AddScriptField(existing->second.children, path.substr(dot + 1), text, problem);
+}
+
 bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::string& path, std::string& error)
 {
   Made made;
@@ -234,7 +545,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
 
   std::map<std::string, Transform*> transforms;
   std::map<std::string, MonoScript*> scripts;
-  std::map<std::int64_t, SerializedFileWriter::StringFields> stringFields;
+  std::map<std::int64_t, DescribedScriptFields> scriptFieldsByLocalID;
+  std::vector<std::pair<DescribedScriptFields*, int> > toResolve;   // with the description line
+  LevelObjects levelObjects;
   for (const DescribedObject& described : level.objects)
   {
     if (transforms.count(described.name))
@@ -247,7 +560,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     gameObject->AddComponentInternal(transform);
     float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
     std::vector<MonoBehaviour*> behaviours;
-    std::map<std::string, SerializedFileWriter::StringFields> scriptFields;
+    std::map<std::string, std::vector<std::pair<std::string, std::string> > > scriptFields;
+    levelObjects.gameObjects[described.name] = gameObject;
+    levelObjects.components[described.name]["Transform"] = transform;
     for (const auto& field : described.fields)
     {
       const std::string& key = field.first;
@@ -291,6 +606,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
           behaviour->SetScript(PPtr<MonoScript>(script));
           gameObject->AddComponentInternal(behaviour);
           behaviours.push_back(behaviour);
+          levelObjects.components[described.name].insert({className, behaviour});
         }
       }
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
@@ -319,10 +635,28 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     {
       auto fields = scriptFields.find(behaviour->GetScript()->GetScriptClassName().c_str());
       if (fields != scriptFields.end())
-        stringFields[nextLocalID] = fields->second;
+      {
+        DescribedScriptFields& typed = scriptFieldsByLocalID[nextLocalID];
+        // Classes before their fields: "a.b" sorts after "a" in the description's map.
+        for (const auto& field : fields->second)
+        {
+          std::string problem;
+          if (!AddScriptField(typed.fields, field.first, field.second, problem))
+            return error = AtLine(described.line, fields->first + "." + field.first + ": " + problem), false;
+        }
+        toResolve.push_back({&typed, described.line});
+      }
       byLocalID[nextLocalID++] = behaviour;
     }
   }
+  // References may name objects described after the one holding them.
+  for (const auto& entry : toResolve)
+    for (auto& field : entry.first->fields)
+    {
+      std::string problem;
+      if (!ResolveReferences(field.second, levelObjects, problem))
+        return error = AtLine(entry.second, field.first + ": " + problem), false;
+    }
 
   for (const auto& entry : byLocalID)
     writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
@@ -330,9 +664,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
   int scriptTypeID = -1;
   for (const auto& entry : byLocalID)
   {
-    auto fields = stringFields.find(entry.first);
-    if (fields != stringFields.end())
-      writer.AddObjectWithStringFields(entry.first, *entry.second, scriptTypeID--, fields->second);
+    auto fields = scriptFieldsByLocalID.find(entry.first);
+    if (fields != scriptFieldsByLocalID.end())
+      writer.AddObjectWithFields(entry.first, *entry.second, scriptTypeID--, fields->second);
     else
       writer.AddObject(entry.first, *entry.second);
   }

@@ -17,6 +17,14 @@
 //     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly
 //                                 "manager MonoManager" lists: assemblies = Game.dll)
 //     Greeter.greeting = Hi      (a string field of one of the object's scripts)
+//     Greeter.count = int 3      (typed values: int, float, bool, enum (its number),
+//     Greeter.tint = Color 1 0 0 1   Vector3 x y z, Color r g b a, string text,
+//     Greeter.target = ref Orbiter   ref <object> [<component class>]: the object's
+//                                 GameObject, or its Transform or script of that class)
+//     Greeter.steps = int[] 1, 2 (arrays and lists: "<type>[]" or "List<type>", then the
+//                                 values separated by commas)
+//     Greeter.more = class Extra (a nested serializable class, then its fields by path:
+//     Greeter.more.speed = float 2)
 //   sound Chime                  (an AudioClip the builder makes)
 //     kind = chime               (chime: WAV, ambience: Ogg Vorbis, tune: a MOD it composes)
 //     load = 0                   (0 decoded on load, 1 kept compressed)

@@ -30,7 +30,7 @@ namespace
 
   // The data part: the directory (count, then name, offset and size of each
   // member), then the member at a multiple of 4.
-  Bytes PackMember(const std::string& name, const Bytes& member)
+  Bytes PackMember(const std::string& name, const Bytes& member, std::uint32_t& directorySize)
   {
     Bytes data;
     PutBE(data, 1);
@@ -38,6 +38,7 @@ namespace
     size_t offsetAt = data.size();
     PutBE(data, 0);
     PutBE(data, std::uint32_t(member.size()));
+    directorySize = std::uint32_t(data.size());
     data.resize((data.size() + 3) & ~size_t(3), 0);
     SetBE(data, offsetAt, std::uint32_t(data.size()));
     data.insert(data.end(), member.begin(), member.end());
@@ -45,13 +46,14 @@ namespace
   }
 
   // A stored web stream of one level: signature, version 3, the two version
-  // texts, the header size, the level table and the complete file size.
-  Bytes WrapAsWebStream(const Bytes& data)
+  // texts, the header size, the level table (at byte 43, where a bundle file's
+  // reader takes it), the complete file size and the directory's size.
+  Bytes WrapAsWebStream(const Bytes& data, std::uint32_t directorySize)
   {
     Bytes file;
     PutText(file, "ZentuRaw");
     PutBE(file, 3);
-    PutText(file, "3.x");
+    PutText(file, "3.x.x");
     PutText(file, "3.5.1f2");
     PutBE(file, 0);
     size_t headerSizeAt = file.size();
@@ -62,7 +64,10 @@ namespace
     PutBE(file, std::uint32_t(data.size()));
     size_t completeAt = file.size();
     PutBE(file, 0);
-    PutBE(file, 0);
+    PutBE(file, directorySize);
+    // The member must start at a multiple of 4 within the file, as serialized files expect.
+    while (file.size() % 4 != 0)
+      file.push_back(0);
     std::uint32_t headerSize = std::uint32_t(file.size());
     SetBE(file, headerSizeAt, headerSize);
     SetBE(file, completeAt, headerSize + std::uint32_t(data.size()));
@@ -95,7 +100,9 @@ bool WriteSampleBundleFile(const std::string& path, std::string& error)
   DeleteObject(bundle);
   DeleteObject(text);
 
-  Bytes file = WrapAsWebStream(PackMember("CustomAssetBundle-SampleBundle", member));
+  std::uint32_t directorySize = 0;
+  Bytes data = PackMember("CustomAssetBundle-SampleBundle", member, directorySize);
+  Bytes file = WrapAsWebStream(data, directorySize);
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   std::ofstream out(path, std::ios::binary);

@@ -259,6 +259,10 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       failures += GetPlayerSettings() != nullptr;
       ShutdownEngine();
       failures += GetGameTimeSource() != nullptr;
+      // The quit's last step: the persistent manager goes.
+      failures += GetPersistentManagerInstance() == nullptr;
+      DeletePlayerPersistentManager();
+      failures += GetPersistentManagerInstance() != nullptr;
       DestroyGfxDevice();
       std::exit(failures);
     },

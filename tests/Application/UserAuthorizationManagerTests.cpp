@@ -29,15 +29,12 @@ protected:
     held.push_back(operation);
     return operation;
   }
-  // What the GUI does when it gives the dialog an event in which it answers.
-  bool ReplyFromDialog(bool granted)
+  // The dialog shown, then its answer.
+  void ReplyFromDialog(bool granted)
   {
     UserAuthorizationManager& manager = GetUserAuthorizationManager();
     manager.GetDialog();
-    manager.BeginDialogEvent();
-    bool accepted = manager.ReplyToUserAuthorizationRequest(granted);
-    manager.EndDialogEvent();
-    return accepted;
+    manager.ReplyToUserAuthorizationRequest(granted);
   }
   GameObject* DialogObject() const
   {
@@ -64,7 +61,7 @@ TEST_F(UserAuthorizationTest, ARefusedRequestCompletesAndALaterOneAsksAgain)
 
   manager.GetDialog();
   ASSERT_NE(DialogObject(), nullptr);
-  EXPECT_TRUE(ReplyFromDialog(false));
+  ReplyFromDialog(false);
   EXPECT_TRUE(operation->IsDone());
   EXPECT_EQ(g_Resumed, 1);
   EXPECT_FALSE(manager.HasUserAuthorization(kUserAuthorizationWebCam));
@@ -79,7 +76,7 @@ TEST_F(UserAuthorizationTest, AnAlreadyGrantedUseCompletesAtOnceWithoutADialog)
 {
   UserAuthorizationManager& manager = GetUserAuthorizationManager();
   Request(kUserAuthorizationMicrophone);
-  EXPECT_TRUE(ReplyFromDialog(true));
+  ReplyFromDialog(true);
   EXPECT_TRUE(manager.HasUserAuthorization(kUserAuthorizationMicrophone));
   EXPECT_FALSE(manager.HasUserAuthorization(kUserAuthorizationWebCam));
   EXPECT_FALSE(manager.HasUserAuthorization(kUserAuthorizationWebCam | kUserAuthorizationMicrophone));
@@ -101,24 +98,21 @@ TEST_F(UserAuthorizationTest, ASecondRequestWhilePendingIsRefusedAndTheFirstStay
   EXPECT_EQ(GetUserAuthorizationManager().GetRequestMode(), 1);
 }
 
-TEST_F(UserAuthorizationTest, OnlyTheDialogCanAnswerAndOnlyWhileARequestIsPending)
+TEST_F(UserAuthorizationTest, AnyScriptMayAnswerAPendingRequestWithoutTheDialogShown)
 {
   UserAuthorizationManager& manager = GetUserAuthorizationManager();
-  // Nothing pending: even the dialog's event grants nothing.
-  manager.BeginDialogEvent();
-  EXPECT_FALSE(manager.ReplyToUserAuthorizationRequest(true));
-  manager.EndDialogEvent();
+  // Nothing pending: an answer grants nothing.
+  manager.ReplyToUserAuthorizationRequest(true);
+  EXPECT_FALSE(manager.HasUserAuthorization(kUserAuthorizationWebCam));
 
   AsyncOperation* operation = Request(kUserAuthorizationWebCam);
-  manager.GetDialog();
-  // Any other script calling the reply, outside the dialog's events, is refused.
-  LogCapture log;
-  EXPECT_FALSE(manager.ReplyToUserAuthorizationRequest(true));
-  EXPECT_EQ(log.Count("only accepted from the authorization dialog"), 1u);
-  EXPECT_FALSE(manager.HasUserAuthorization(kUserAuthorizationWebCam));
-  EXPECT_FALSE(operation->IsDone());
-  EXPECT_NE(DialogObject(), nullptr);
-
-  EXPECT_TRUE(ReplyFromDialog(true));
+  GameObject* waiter = NewGameObjectWith("waiter", "Transform");
+  made.push_back(waiter->GetInstanceID());
+  operation->SetCoroutineCallback([](Object*, void*) { ++g_Resumed; }, waiter, nullptr, nullptr);
+  // No GUI pass has made the dialog: the waiting coroutine is still resumed.
+  manager.ReplyToUserAuthorizationRequest(true);
   EXPECT_TRUE(manager.HasUserAuthorization(kUserAuthorizationWebCam));
+  EXPECT_TRUE(operation->IsDone());
+  EXPECT_EQ(g_Resumed, 1);
+  EXPECT_EQ(DialogObject(), nullptr);
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "GfxDevice/GfxDeviceTestSupport.h"
+#include "Input/InputTestSupport.h"
 #include "Runtime/Application/NativePlugins.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Utilities/CommandLine.h"
@@ -234,4 +235,27 @@ TEST_F(GfxDeviceSelection, ReservedKindsHaveNoBackEnd)
   GfxDevice* null = CreateGfxBackend(kGfxRendererNull, false);
   ASSERT_NE(null, nullptr);
   delete null;
+}
+
+// The device just made decides, through its capability record, whether the settings'
+// colour space can be the active one.
+TEST_F(GfxDeviceSelection, ANewDeviceSetsTheActiveColorSpaceFromTheSettings)
+{
+  ScopedManager<PlayerSettings> settings;
+  ScopedSlot slot(kPlayerSettingsManager, settings.get());
+  settings->m_ActiveColorSpace = 1;
+  const int before = GetActiveColorSpace();
+  for (bool srgb : {true, false})
+  {
+    DestroyGfxDevice();
+    SetActiveColorSpace(-1);
+    g_SucceedingKind = kGfxRendererD3D9;
+    GfxDeviceSelectionHooks hooks = GetGfxDeviceSelectionHooks();
+    hooks.applyActiveColorSpace = nullptr;
+    SetGfxDeviceSelectionHooks(hooks);
+    gGraphicsCaps.hasSRGBReadWrite = srgb;
+    ASSERT_TRUE(InitializeGraphicsDevice());
+    EXPECT_EQ(GetActiveColorSpace(), srgb ? 1 : 0) << srgb;
+  }
+  SetActiveColorSpace(before);
 }

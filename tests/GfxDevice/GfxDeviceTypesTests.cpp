@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
@@ -70,6 +71,19 @@ TEST(GfxDeviceTypes, ScreenMemoryCountsSamplesForColorAndDepthOnly)
   stats.SetScreenParams(100, 10, 4, 2, 4, 4);
   EXPECT_EQ(stats.screenBytes, 100 * (2 + 8 * 4) * 10);
   EXPECT_EQ(stats.screenAA, 4);
+}
+
+// The record every back end reads: 168 bytes, the fields where they belong.
+TEST(VertexUploadData, HasTheSharedLayout)
+{
+  EXPECT_EQ(sizeof(VertexUploadData), 168u);
+  EXPECT_EQ(offsetof(VertexUploadData, channelData), 0u);
+  EXPECT_EQ(offsetof(VertexUploadData, commonStride), 48u);
+  EXPECT_EQ(offsetof(VertexUploadData, streams), 52u);
+  EXPECT_EQ(sizeof(VertexUploadData::streams[0]), 16u);
+  EXPECT_EQ(offsetof(VertexUploadData, channelFormats), 116u);
+  EXPECT_EQ(sizeof(VertexUploadData::channelFormats[0]), 8u);
+  EXPECT_EQ(offsetof(VertexUploadData, vertexCount), 164u);
 }
 
 TEST(VertexUploadData, StrideSizeAndInterleavingFollowTheChannels)

@@ -99,12 +99,13 @@ TEST_F(TimeManagerTest, TimeScaleScalesRealTimeAndZeroStopsTheClock)
   EXPECT_NEAR(time->GetCurTime() - before, 1e-5, 1e-9);
 }
 
-TEST_F(TimeManagerTest, TimeScaleRefusesOutOfRangeValues)
+TEST_F(TimeManagerTest, TimeScaleTakesEveryFiniteValueBelowAHundred)
 {
   struct Case { float value; bool taken; };
   const Case cases[] = {
-    {99.9f, true}, {0.0f, true}, {2.0f, true}, {100.0f, false}, {1000.0f, false}, {-1.0f, false},
+    {99.9f, true}, {0.0f, true}, {2.0f, true}, {100.0f, false}, {1000.0f, false}, {-1.0f, true}, {-500.0f, true},
     {std::numeric_limits<float>::quiet_NaN(), false}, {std::numeric_limits<float>::infinity(), false},
+    {-std::numeric_limits<float>::infinity(), false},
   };
   for (const Case& c : cases)
   {
@@ -204,8 +205,10 @@ TEST_F(TimeManagerTest, StoredValuesThatWouldStallTheFixedLoopAreReplaced)
     {20.0f, 0.5f, 1.0f, 10.0f, 10.0f, 1.0f},
     {0.02f, nan, 1.0f, 0.02f, 1.0f / 3.0f, 1.0f},
     {0.02f, inf, 1.0f, 0.02f, 1.0f / 3.0f, 1.0f},
-    {0.02f, 0.5f, -2.0f, 0.02f, 0.5f, 1.0f},
+    {0.02f, 0.5f, -2.0f, 0.02f, 0.5f, -2.0f},   // stored as a setter would take it
+    {0.02f, 0.5f, 150.0f, 0.02f, 0.5f, 1.0f},
     {0.02f, 0.5f, nan, 0.02f, 0.5f, 1.0f},
+    {0.02f, 0.5f, -inf, 0.02f, 0.5f, 1.0f},
   };
   for (const Case& c : cases)
   {

@@ -79,3 +79,18 @@ TEST_F(ScriptBehaviourTest, WrongCallbackSignaturesAreReportedAndNotBound)
   EXPECT_EQ(script->GetMethodTable()[kLateUpdate], nullptr);
   EXPECT_EQ(script->GetScriptKind(), kScriptKindMonoBehaviour);
 }
+
+TEST_F(ScriptBehaviourTest, TheScriptsClassNamesWithAndWithoutItsNamespace)
+{
+  MonoBehaviour* behaviour = AddScript("StartOnlyProbe");
+  MonoScript* script = behaviour->GetScript();
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(behaviour->GetScriptClassName(), "StartOnlyProbe");
+  EXPECT_EQ(behaviour->GetScriptFullClassName(), "StartOnlyProbe");
+  script->SetNames(EngineString("Probe"), EngineString("Game.Tests"), script->GetAssemblyName());
+  EXPECT_EQ(behaviour->GetScriptClassName(), "Probe");
+  EXPECT_EQ(behaviour->GetScriptFullClassName(), "Game.Tests.Probe");
+  behaviour->SetScript(PPtr<MonoScript>());
+  EXPECT_EQ(behaviour->GetScriptClassName(), "");
+  EXPECT_EQ(behaviour->GetScriptFullClassName(), "");
+}

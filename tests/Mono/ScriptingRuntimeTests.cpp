@@ -10,6 +10,9 @@
 #include "Mono/MonoTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Loading/PreloadTestSupport.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
@@ -504,4 +507,28 @@ TEST_F(ThreadAttachTest, ScopedAttachIsUnusableWhenTheTableIsFull)
     holder.join();
   ScopedScriptingThreadAttach onMain;
   EXPECT_TRUE(onMain.IsUsable());
+}
+
+// Before the class tables are rebuilt every queued load finishes and the loading
+// thread stops; afterwards the GUI state has its managed ID list.
+TEST_F(ScriptingRuntime, AReloadFinishesAndStopsTheLoadingThreadAndMakesTheGUIIDList)
+{
+  OperationTrace trace;
+  RecordedOperation::Options options;
+  options.tag = 7;
+  RecordedOperation* operation = new RecordedOperation(trace, options);
+  PreloadManager* preload = GetPreloadManager();
+  preload->AddOperation(operation);
+  preload->UpdatePreloading();
+  AssemblyMask all(manager->GetAssemblyNames().size(), true);
+  all[1] = false;
+  LogCapture capture;   // the "may not be called multiple times" message
+  manager->ReloadAssembly(all);
+  EXPECT_EQ(trace.Performed(), std::vector<int>{7});
+  EXPECT_TRUE(operation->IsDone());
+  EXPECT_FALSE(preload->IsThreadRunning());
+  operation->RemoveReference();
+  MonoObject* idList = GetGUIStateIDList();
+  ASSERT_NE(idList, nullptr);
+  EXPECT_EQ(gMono.mono_object_get_class(idList), manager->GetCommonClasses().idList);
 }

@@ -39,7 +39,13 @@ TEST_F(PlayerCrashTest, ANullWriteInAPluginWritesTheReportBesideTheGameAndEndsNo
   int code = Run({"-batchmode", "-logfile", (root / "player.log").string()}, 60.0);
   EXPECT_EQ(code, 128 + SIGSEGV) << Output() << Errors();
   // Standard error goes into the log file by then.
-  EXPECT_TRUE(Contains(ReadText(root / "player.log"), "Oops!\nThe game crashed.\nThe crash report folder named \"Crash_"));
+  std::string console = ReadText(root / "player.log");
+  EXPECT_TRUE(Contains(console, "Oops!\nThe game crashed.\nThe crash report folder named \"Crash_"));
+  // The player's filter and its crash callback say so on the console, once each.
+  std::size_t filter = console.find("Crash!!!\n");
+  ASSERT_NE(filter, std::string::npos) << console;
+  EXPECT_NE(console.find("**** Crash! ****\n", filter), std::string::npos) << console;
+  EXPECT_EQ(console.find("Crash!!!\n", filter + 1), std::string::npos);
 
   std::vector<std::filesystem::path> folders = CrashFolders();
   ASSERT_EQ(folders.size(), 1u) << Errors();

@@ -1,6 +1,8 @@
 // Runs of the built player on fixture games whose scripts quit, refuse a quit and
 // keep preferences (scripts from tests/Player/Scripts).
 #include "Player/PlayerRunSupport.h"
+#include <csignal>
+#include "SampleGame/Builder/SampleBundleFile.h"
 
 namespace
 {
@@ -102,4 +104,130 @@ TEST_F(PlayerRunTest, ACloseThatTheScriptCancelsKeepsTheGameRunningUntilTheNextC
   EXPECT_EQ(WaitForChildProcess(pid, 10), 0) << Errors();
   std::string text = ReadText(log);
   EXPECT_NE(text.find("CancelQuitOnce: accepted", text.find("CancelQuitOnce: cancelled")), std::string::npos) << text;
+}
+
+// Started as a background job is, with SIGQUIT ignored: the signal stays ignored
+// instead of the scripting runtime chaining to the ignored disposition as a function.
+TEST_F(PlayerRunTest, AnInheritedIgnoredQuitSignalStaysIgnored)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("RunTwoSecondsThenQuit"));
+  std::filesystem::path log = data / "output_log.txt";
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGQUIT, &ignore, &previous);
+  int pid = Start({"-batchmode"});
+  sigaction(SIGQUIT, &previous, nullptr);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(log), "RunTwoSecondsThenQuit: running"); }, 20.0)) << ReadText(log) << Errors();
+  ASSERT_EQ(kill(pid, SIGQUIT), 0);
+  EXPECT_EQ(WaitForChildProcess(pid, 20), 0) << ReadText(log) << Errors();
+  EXPECT_TRUE(Contains(ReadText(log), "RunTwoSecondsThenQuit: still running, quitting")) << ReadText(log);
+}
+
+// The bundle the sample game's build tool writes opens from its file.
+TEST_F(PlayerRunTest, ABundleTheBuildToolWroteOpensWithCreateFromFile)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("OpenBuiltBundleFromFile"));
+  std::string error;
+  ASSERT_TRUE(WriteSampleBundleFile((data / "Bundles" / "postcard.zentu3d").string(), error)) << error;
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "OpenBuiltBundleFromFile: [Greetings from a bundle kept in the download cache]")) << log;
+}
+
+namespace
+{
+// A game installed where the path holds a blank, '#' and '%'.
+class PlayerInAnOddFolderTest : public PlayerRunTest
+{
+protected:
+  void SetUp() override
+  {
+    PlayerRunTest::SetUp();
+    outer = root;
+    root = outer / "My Games #1 100%";
+    std::filesystem::create_directories(root / "config");
+    std::filesystem::create_directories(root / "runtime");
+    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    executable = root / "Game";
+    std::filesystem::copy_file(ZENTU_PLAYER_EXECUTABLE, executable);
+  }
+  void TearDown() override
+  {
+    PlayerRunTest::TearDown();
+    std::error_code ignored;
+    std::filesystem::remove_all(outer, ignored);
+  }
+  std::filesystem::path outer;
+};
+}
+
+TEST_F(PlayerInAnOddFolderTest, AScriptReadsItsOwnFileThroughAFileUrl)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("ReadOwnFileByUrl"));
+  std::ofstream(data / "note.txt") << "a note beside the game";
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "ReadOwnFileByUrl: error [] text [a note beside the game]")) << log;
+}
+
+// Script fields of every kind get their values from the scene description; a field
+// the scene leaves alone keeps the script's default, a reference may name an object
+// described after the one that holds it.
+TEST_F(PlayerRunTest, TypedScriptFieldValuesOfTheSceneReachTheScript)
+{
+  std::filesystem::path data = MakeDataFolder(std::string(kSmallGame) +
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "object Probe\n"
+    "  scripts = TypedFields\n"
+    "  TypedFields.count = int 42\n"
+    "  TypedFields.speed = float 2.5\n"
+    "  TypedFields.flag = bool true\n"
+    "  TypedFields.mode = enum 2\n"
+    "  TypedFields.offset = Vector3 1 2 3\n"
+    "  TypedFields.tint = Color 1 0.5 0 1\n"
+    "  TypedFields.target = ref Target\n"
+    "  TypedFields.targetTransform = ref Target Transform\n"
+    "  TypedFields.steps = int[] 1, 2, 3\n"
+    "  TypedFields.names = List<string> north, south\n"
+    "  TypedFields.points = Vector3[] 1 1 1, 4 5 6\n"
+    "  TypedFields.others = ref[] Target, Box\n"
+    "  TypedFields.settings = class TypedSettings\n"
+    "  TypedFields.settings.rate = float 0.25\n"
+    "  TypedFields.settings.label = from the scene\n"
+    "  TypedFields.settings.where = Vector3 0 -1 0\n"
+    "object Target\n"
+    "  position = 7 8 9\n");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log,
+    "TypedFields: count 42, speed 2.50, flag True, mode Third, offset (1.0, 2.0, 3.0), tint 1.0 0.5 0.0 1.0, target Target, "
+    "targetTransform at (7.0, 8.0, 9.0), steps 1,2,3, names north,south, points 2 last (4.0, 5.0, 6.0), others Target,Box, "
+    "settings 0.25 [from the scene] (0.0, -1.0, 0.0), untouched [script default]")) << log;
+}
+
+TEST_F(PlayerRunTest, AScriptAnswersAnAuthorizationRequestAndTheWaitingCoroutineGoesOn)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("AnswerOwnAuthorization"));
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "AnswerOwnAuthorization: resumed, done True, webcam True, microphone False")) << log;
+}
+
+// The quality, time and bundle bindings a script calls.
+TEST_F(PlayerRunTest, AScriptReachesQualityTimeAndTheBundleOperations)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("BindingsProbe"));
+  std::string error;
+  ASSERT_TRUE(WriteSampleBundleFile((data / "Bundles" / "postcard.zentu3d").string(), error)) << error;
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  for (const char* line : {"BindingsProbe: quality levels Fastest,Fast,Simple,Good,Beautiful,Fantastic",
+                           "BindingsProbe: quality now 1 with 7 pixel lights", "BindingsProbe: from memory a bundle",
+                           "BindingsProbe: loaded async [Greetings from a bundle kept in the download cache]",
+                           "BindingsProbe: frames 3, capture 10, delta 0.10, level time lag 0.00", "BindingsProbe: time scale -0.5"})
+    EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
 }

@@ -1,4 +1,5 @@
 #include "Player/PlayerRunSupport.h"
+#include <regex>
 #include <cstdlib>
 #include "Platform/WinAPI/PlatformInstanceGuard.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
@@ -65,6 +66,26 @@ TEST_F(PlayerRunTest, TheLogFileOfTheRunIsEmptiedByItsFirstWriteAndHoldsTheEngin
   EXPECT_FALSE(std::filesystem::exists(root / "Game_Data" / "output_log.txt"));
 }
 
+// An earlier run's log is deleted at start, even when this run never writes one:
+// a crash report must not carry it. A link named as the log file is left alone.
+TEST_F(PlayerRunTest, AnEarlierRunsLogIsDeletedAtStartButNoLinkIsFollowed)
+{
+  std::string game = ScriptedGame("QuitAfterFrames");
+  game.replace(game.find("usePlayerLog = 1"), 16, "usePlayerLog = 0");
+  MakeDataFolder(game);
+  std::filesystem::path log = root / "named.log";
+  std::ofstream(log) << "line of an older run\n";
+  EXPECT_EQ(Run({"-batchmode", "-logfile", log.string()}, 20.0), 0) << Errors();
+  EXPECT_FALSE(std::filesystem::exists(log)) << ReadText(log);
+
+  std::filesystem::path target = root / "kept.txt";
+  std::ofstream(target) << "not a log\n";
+  std::filesystem::create_symlink(target, log);
+  EXPECT_EQ(Run({"-batchmode", "-logfile", log.string()}, 20.0, "link"), 0) << Errors("link");
+  EXPECT_TRUE(std::filesystem::is_symlink(log));
+  EXPECT_EQ(ReadText(target), "not a log\n");
+}
+
 TEST_F(PlayerRunTest, WithoutOptionsTheLogGoesToTheDataFolderUnlessTheEnvironmentNamesAnother)
 {
   MakeDataFolder();
@@ -120,44 +141,25 @@ TEST_F(PlayerRunTest, NoLogLeavesTheNamedLogFileUntouched)
   EXPECT_EQ(ReadText(kept), "older run\n");
 }
 
-TEST_F(PlayerRunTest, ASecondSingleInstanceRunHandsOverAndLeavesTheFirstsCleanedLogAlone)
+// A batch-mode run has no main window to bring to the front: it takes no hand-over,
+// and a later copy runs its own game beside it.
+TEST_F(PlayerRunTest, UnderSingleInstanceASecondCopyOfABatchModeRunRunsItsGame)
 {
   MakeDataFolder();
   std::filesystem::path cleaned = root / "cleaned.txt";
   int first = Start({"-single-instance", "-batchmode", "-cleanedLogFile", cleaned.string()}, "first");
   ASSERT_GT(first, 0);
-  // The first one answers once its loop runs: its socket appears in the runtime folder.
-  auto listening = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(root / "runtime"))
-      if (entry.path().extension() == ".socket")
-        return true;
-    return false;
-  };
-  ASSERT_TRUE(WaitUntil(listening, 10.0));
-
-  // Two later copies, each handing over; a copy that opened the cleaned log for writing
-  // would empty it and lose the first hand-over's line.
-  auto handOvers = [&] {
-    std::string text = ReadText(cleaned);
-    int count = 0;
-    for (std::size_t at = text.find("handed over"); at != std::string::npos; at = text.find("handed over", at + 1))
-      ++count;
-    return count;
-  };
-  for (int copy = 1; copy <= 2; ++copy)
-  {
-    std::string tag = "copy" + std::to_string(copy);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Run({"-single-instance", "-batchmode", "-cleanedLogFile", cleaned.string()}, 10.0, tag), 0) << Errors(tag);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    EXPECT_TRUE(WaitUntil([&] { return handOvers() == copy; }, 5.0)) << ReadText(cleaned);
-  }
-  EXPECT_EQ(WaitForChildProcess(first, 0), -1) << "the first instance keeps running";
-
   ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  int second = Start({"-single-instance", "-batchmode", "-logfile", (root / "second.log").string()}, "second");
+  ASSERT_GT(second, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(second));
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(root / "second.log"), "Initialize engine version"); }, 20.0)) << Errors("second");
+  EXPECT_EQ(WaitForChildProcess(second, 0.3), -1) << "the second copy runs its game";
+  EXPECT_FALSE(Contains(ReadText(cleaned), "handed over"));
   SignalChildProcess(first, 0);
+  SignalChildProcess(second, 0);
   EXPECT_EQ(WaitForChildProcess(first, 10), 0);
-  EXPECT_EQ(handOvers(), 2);
+  EXPECT_EQ(WaitForChildProcess(second, 10), 0);
 }
 
 TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
@@ -178,11 +180,11 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
 
 TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItself)
 {
-  // The bundled game's own description, with its log on standard output; its scripts
-  // come with the staged "Managed" folder.
-  MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  // The bundled game's own description, with its log in the data folder's log file;
+  // its scripts come with the staged "Managed" folder.
+  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   EXPECT_EQ(Run({"-batchmode"}, 30.0), 0) << Output() << Errors();
-  std::string log = Output();
+  std::string log = ReadText(data / "output_log.txt");
   std::size_t at = 0;
   for (const char* line : {"Initialize engine version: 3.5.1f2", "Greeter: Awake", "Director: run number 1 of this game, level 0 'Courtyard' of 2",
          "Greeter: Start", "Spinner: starts at (0.0, 1.0, 0.0)", "Greeter: coroutine resumed after three frames",
@@ -194,8 +196,12 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // The clock since the level load (about the 1.5 s the script waited) and the quality level.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Finale: 1\\.[5-9] s in this level, frame [0-9]+, quality '[A-Za-z]+'"))) << log;
   // A script's public field read from the scene file over the script's default.
-  EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)")) << log;
+  EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)\n")) << log;
+  EXPECT_TRUE(Contains(log, "Sign: lit True, facing (0.0, 0.0, 1.0), points at Drifter, directions Tower north / Well south, "
+                            "lettering size 1.5 in 1.0 0.8 0.0")) << log;
   // A text resource of mainData's ResourceManager, asked for in mixed case.
   EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;
@@ -214,11 +220,10 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_GE(seconds, 1.0) << log;
   EXPECT_FALSE(Contains(Errors(), "rror")) << Errors();
   EXPECT_FALSE(Contains(log, "rror")) << log;
-  EXPECT_FALSE(std::filesystem::exists(root / "Game_Data" / "output_log.txt")) << "usePlayerLog is off";
 
-  // The run counter lives in the preferences.
-  EXPECT_EQ(Run({"-batchmode"}, 30.0, "again"), 0) << Errors("again");
-  EXPECT_TRUE(Contains(Output("again"), "Director: run number 2 of this game")) << Output("again");
+  // The run counter lives in the preferences; "-logfile" names the log file.
+  EXPECT_EQ(Run({"-batchmode", "-logfile", (root / "run.log").string()}, 30.0, "again"), 0) << Errors("again");
+  EXPECT_TRUE(Contains(ReadText(root / "run.log"), "Director: run number 2 of this game")) << ReadText(root / "run.log");
 }
 
 TEST_F(PlayerRunTest, AFirstInstanceThatDoesNotAnswerYetLetsTheSecondRun)

@@ -2,6 +2,7 @@
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "Support/XvfbDisplay.h"
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -151,4 +152,89 @@ TEST_F(PlayerWindowTest, AClosedConfigurationDialogEndsTheRunBeforeTheGame)
   EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors();
   EXPECT_EQ(-1, prefs.Get("Screenmanager Resolution Width")) << "neither the dialog nor a window stored a size";
   EXPECT_EQ(-1, prefs.Get("Screenmanager Is Fullscreen mode"));
+}
+
+// A window is what a later copy hands over to: it comes to the front, the copy ends.
+TEST_F(PlayerWindowTest, UnderSingleInstanceASecondCopyHandsOverToTheWindowAndEnds)
+{
+  int first = Start({"-single-instance"}, "first");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("desktop: 1280x1024") != std::string::npos; }, 20.0)) << Log() << Errors("first");
+  // The first one answers once its loop runs: its socket appears in the runtime folder.
+  auto listening = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(root / "runtime"))
+      if (entry.path().extension() == ".socket")
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(WaitUntil(listening, 10.0));
+  EXPECT_EQ(Run({"-single-instance"}, 10.0, "second"), 0) << Errors("second");
+  EXPECT_TRUE(WaitUntil([&] { return Log().find("Another instance of the game was started and handed over to this one") != std::string::npos; }, 5.0)) << Log();
+  SignalChildProcess(first, 0);
+  EXPECT_EQ(WaitForChildProcess(first, 20), 0) << Errors("first");
+}
+
+namespace
+{
+// Another client of the display destroys the top-level window titled title; false when
+// none is found.
+bool DestroyWindowTitled(const std::string& display, const std::string& title)
+{
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr)
+    return false;
+  std::vector<::Window> pending = {DefaultRootWindow(connection)};
+  bool destroyed = false;
+  while (!pending.empty() && !destroyed)
+  {
+    ::Window window = pending.back();
+    pending.pop_back();
+    char* name = nullptr;
+    if (XFetchName(connection, window, &name) != 0 && name != nullptr)
+    {
+      if (title == name)
+      {
+        XDestroyWindow(connection, window);
+        destroyed = true;
+      }
+      XFree(name);
+    }
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!destroyed && XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
+    {
+      for (unsigned int i = 0; i < count; ++i)
+        pending.push_back(children[i]);
+      if (children != nullptr)
+        XFree(children);
+    }
+  }
+  XSync(connection, False);
+  XCloseDisplay(connection);
+  return destroyed;
+}
+}
+
+// Destroyed by another X client: the run ends cleanly, exit code 0, no X error.
+// Destroyed by another X client, while frames run or while the player still starts:
+// the run ends cleanly, exit code 0, no X error.
+TEST_F(PlayerWindowTest, AWindowDestroyedByAnotherClientEndsTheRunCleanly)
+{
+  std::string game = WindowGame(1024, 768, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
+                     "object Probe\n  scripts = CancelQuitOnce\n";
+  RewriteGame(game);
+  for (const char* startedLine : {"CancelQuitOnce: running", "desktop: 1280x1024"})
+  {
+    SCOPED_TRACE(startedLine);
+    std::string tag = startedLine[0] == 'C' ? "frames" : "startup";
+    int pid = Start({}, tag);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Log().find(startedLine) != std::string::npos; }, 20.0)) << Log() << Errors(tag);
+    ASSERT_TRUE(WaitUntil([&] { return DestroyWindowTitled(display, "Test Game"); }, 10.0));
+    EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors(tag) << Log();
+    EXPECT_EQ(std::string::npos, (Errors(tag) + Log()).find("X Error")) << Errors(tag) << Log();
+    EXPECT_EQ(std::string::npos, Log().find("CancelQuitOnce: cancelled")) << "no quit message for a destroyed window";
+  }
 }

@@ -333,3 +333,84 @@ TEST_F(CachedDownloadTest, ACachingStreamReplacesAnOlderCopyOfTheSameDownload)
   EXPECT_LT(cache.GetBytesUsed(), 200000);
   EXPECT_EQ(TempEntries(), 0u);
 }
+
+namespace
+{
+// A web stream of members whose header is padded so that exactly dataInFirstChunk
+// bytes of its data share the first 131072-byte chunk with it.
+StreamBytes MakeStreamWithDataInFirstChunk(const std::vector<webstreamtest::Member>& members, bool compressed, size_t dataInFirstChunk)
+{
+  StreamBytes data = webstreamtest::MakeData(members);
+  StreamBytes payload = compressed ? webstreamtest::CompressLzma(data) : data;
+  webstreamtest::HeaderOptions options;
+  options.signature = compressed ? "ZentuWeb" : "ZentuRaw";
+  const std::vector<std::pair<std::uint32_t, std::uint32_t> > levels = {{std::uint32_t(payload.size()), std::uint32_t(data.size())}};
+  const size_t plainHeader = webstreamtest::MakeHeader(options, levels, 0).size();
+  options.extraHeaderBytes = int(ZentuWebStream::kChunkSize - plainHeader - dataInFirstChunk);
+  StreamBytes file = webstreamtest::MakeHeader(options, levels, std::uint32_t(payload.size()));
+  file.insert(file.end(), payload.begin(), payload.end());
+  return file;
+}
+}
+
+// A stream decoded into the cache needs its whole directory before it writes a
+// member, wherever the chunks cut the data: stored data cut inside the directory,
+// compressed data whose first chunk decodes to less than the directory.
+TEST_F(CachedDownloadTest, TheDirectoryMayCrossTheFirstChunksEnd)
+{
+  const std::vector<webstreamtest::Member> members = {{"CustomAssetBundle-s", StandardMember()}, {"CustomAssetBundle-s.extra", ExtraMember(3000)}};
+  const size_t directoryEnd = 4 + (19 + 1 + 8) + (25 + 1 + 8);
+  struct Case
+  {
+    bool compressed;
+    size_t dataInFirstChunk;
+  };
+  const Case cases[] = {
+    {false, 0}, {false, 3}, {false, 4}, {false, 5}, {false, directoryEnd - 1}, {false, directoryEnd}, {false, directoryEnd + 1},
+    {true, 0}, {true, 12}, {true, 13}, {true, 14}, {true, 20}, {true, 30},
+  };
+  int n = 0;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << (c.compressed ? "compressed, " : "stored, ") << c.dataInFirstChunk << " data bytes in the first chunk");
+    const std::string url = "http://cache.invalid/split/" + std::to_string(n++) + ".bin";
+    StreamBytes file = MakeStreamWithDataInFirstChunk(members, c.compressed, c.dataInFirstChunk);
+    ZentuWebStream* stream = new ZentuWebStream(url.c_str(), 1);
+    stream->AddRef();
+    stream->FeedData(file.data(), file.size(), true);
+    stream->WaitForCompletion();
+    EXPECT_FALSE(stream->IsFailed()) << stream->GetError();
+    stream->Release();
+    ASSERT_TRUE(GetCachingManager().IsVersionCached(EngineString(url.c_str()), 1));
+    const std::string folder = FolderFor(url, 1);
+    for (const webstreamtest::Member& m : members)
+    {
+      std::ifstream in(folder + "/" + m.name, std::ios::binary);
+      StreamBytes got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(got == m.bytes) << m.name;
+    }
+  }
+  EXPECT_EQ(TempEntries(), 0u);
+}
+
+// A directory that does not end within the bytes it may take fails the stream at
+// that point, without holding back the rest of the data.
+TEST_F(CachedDownloadTest, ADirectoryThatNeverEndsFailsTheCacheStream)
+{
+  StreamBytes data = {0xFF, 0xFF, 0xFF, 0xFF};
+  data.resize(600000, 'a');
+  webstreamtest::HeaderOptions options;
+  options.signature = "ZentuRaw";
+  StreamBytes file = webstreamtest::MakeHeader(options, {{std::uint32_t(data.size()), std::uint32_t(data.size())}}, std::uint32_t(data.size()));
+  file.insert(file.end(), data.begin(), data.end());
+  const std::string url = "http://cache.invalid/endless.bin";
+  ZentuWebStream* stream = new ZentuWebStream(url.c_str(), 1);
+  stream->AddRef();
+  stream->FeedData(file.data(), file.size(), true);
+  stream->WaitForCompletion();
+  EXPECT_TRUE(stream->IsFailed());
+  EXPECT_EQ(stream->GetError(), "Invalid Zentu Web File (Can't read Directory).");
+  stream->Release();
+  EXPECT_FALSE(GetCachingManager().IsVersionCached(EngineString(url.c_str()), 1));
+  EXPECT_EQ(TempEntries(), 0u);
+}

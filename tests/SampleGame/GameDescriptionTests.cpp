@@ -52,6 +52,13 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = ,\n", "mainData: 4: bad value for scripts: \",\""},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Greeter.greeting = Hi\n", "mainData: 4: \"Greeter\" is not one of the object's scripts"},
+    // Typed script field values.
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.count = int many\n", "mainData: 4: Sign.count: \"many\" is no whole number"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.at = Vector3 1 2\n", "mainData: 4: Sign.at: \"1 2\" is not 3 numbers"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.on = bool[] 1, maybe\n", "mainData: 4: Sign.on: \"maybe\" is no bool (0, 1, true, false)"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.where.x = float 1\n", "mainData: 4: Sign.where.x: \"where\" must be given as \"class <Name>\" before its fields"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.target = ref Nobody\n", "mainData: 4: target: ref names no object of the level: \"Nobody\""},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.target = ref A Mover\n", "mainData: 4: target: \"A\" has no component \"Mover\""},
   };
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("game_description_" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);

@@ -3,6 +3,7 @@
 // file:// URLs, hostile announced sizes and streamed downloads.
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include "WebStreamTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
@@ -204,6 +205,40 @@ TEST_F(WWWTest, FileUrlsMayBeReadBeforeTheEnd)
   EXPECT_EQ(www->GetError(), "");
   www->Release();
   std::remove(pattern);
+}
+
+// A game installed where the path holds what a URL may not must still read its own
+// files through "file://" + path, as scripts build the URL.
+TEST_F(WWWTest, FileUrlsOfPathsWithBlanksHashesPercentsAndNonAsciiAreRead)
+{
+  struct Shape
+  {
+    const char* folder;
+    const char* urlPath;   // null: the folder as it stands
+  };
+  const Shape shapes[] = {
+    {"My Games", nullptr},
+    {"Level #2", nullptr},
+    {"100% done", nullptr},
+    {"per%41cent", nullptr},           // a literal escape-looking name
+    {"Spiele \xC3\xBC", nullptr},
+    {"what?", nullptr},
+    {"My Games", "My%20Games"},        // an escaped URL keeps working
+  };
+  std::filesystem::path base = std::filesystem::temp_directory_path() / ("www-paths-" + std::to_string(getpid()));
+  for (const Shape& shape : shapes)
+  {
+    std::filesystem::path folder = base / shape.folder;
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "data.txt", std::ios::binary) << "content of " << shape.folder;
+    std::string url = "file://" + base.string() + "/" + (shape.urlPath != nullptr ? shape.urlPath : shape.folder) + "/data.txt";
+    WWWTransfer* www = Get(url);
+    ASSERT_TRUE(WaitDone(*www)) << url;
+    EXPECT_EQ(www->GetError(), "") << url;
+    EXPECT_EQ(Body(*www), std::string("content of ") + shape.folder) << url;
+    www->Release();
+  }
+  std::filesystem::remove_all(base);
 }
 
 TEST_F(WWWTest, TheEnvironmentsProxyIsIgnoredWithoutTheEngineVariable)

@@ -7,7 +7,9 @@
 #include "../Serialize/SerializedFileTestSupport.h"
 #include "Runtime/WebStream/WebStreamHeader.h"
 #include "Runtime/WebStream/ZentuWebStream.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/TimerStart.h"
+#include "../Support/LogCapture.h"
 
 using namespace webstreamtest;
 
@@ -339,4 +341,156 @@ TEST_F(WebStreamMountTest, AFinishedStreamIsOpenedByThePersistentManagerUnderIts
   manager->UnloadStream(EngineString("BuildPlayer-Streamed"));
   stream->Release();
 }
+}
+
+namespace
+{
+// A stream whose header is padded so that exactly dataInFirstChunk bytes of data
+// share the first 131072-byte chunk with it.
+StreamFile MakeStreamWithDataInFirstChunk(bool compressed, size_t dataInFirstChunk, std::uint32_t levelsBeforeStart = 1)
+{
+  StreamFile s = MakeStream(compressed, 3000, 5000);
+  WebStreamHeader header;
+  EXPECT_EQ(ParseWebStreamHeader(header, s.file.data(), s.file.data() + s.file.size()), 0);
+  HeaderOptions options;
+  options.signature = compressed ? "ZentuWeb" : "ZentuRaw";
+  options.levelsBeforeStart = levelsBeforeStart;
+  options.extraHeaderBytes = int(ZentuWebStream::kChunkSize - header.headerSize - dataInFirstChunk);
+  std::vector<std::pair<std::uint32_t, std::uint32_t> > levels;
+  for (const WebStreamLevel& level : header.levels)
+    levels.push_back({level.compressedEnd, level.uncompressedEnd});
+  StreamBytes payload(s.file.begin() + std::ptrdiff_t(header.headerSize), s.file.end());
+  s.file = MakeHeader(options, levels, std::uint32_t(payload.size()));
+  s.file.insert(s.file.end(), payload.begin(), payload.end());
+  return s;
+}
+}
+
+// Where the chunks of a valid stream end is no part of its format: the 13 bytes
+// of the LZMA header, and the directory, may lie across the first chunk's end.
+TEST(WebStream, TheLzmaHeaderAndTheDirectoryMayCrossTheFirstChunksEnd)
+{
+  // Directory: count, then two names with offset and size.
+  const size_t directoryEnd = 4 + (17 + 1 + 8) + (18 + 1 + 8);
+  struct Case
+  {
+    bool compressed;
+    size_t dataInFirstChunk;
+  };
+  const Case cases[] = {
+    {true, 0}, {true, 1}, {true, 5}, {true, 12}, {true, 13}, {true, 14},
+    {false, 0}, {false, 3}, {false, 4}, {false, directoryEnd - 1}, {false, directoryEnd}, {false, directoryEnd + 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << (c.compressed ? "compressed, " : "stored, ") << c.dataInFirstChunk << " data bytes in the first chunk");
+    StreamFile s = MakeStreamWithDataInFirstChunk(c.compressed, c.dataInFirstChunk);
+    ZentuWebStream* stream = new ZentuWebStream(nullptr, 0);
+    stream->AddRef();
+    stream->FeedData(s.file.data(), s.file.size(), true);
+    stream->WaitForCompletion();
+    ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+    EXPECT_EQ(stream->GetLevelsComplete(), 2);
+    WebStreamFile* file = stream->GetFileStream();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->GetDirectory().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+      EXPECT_TRUE(ReadMember(*file, file->GetDirectory()[i]) == s.members[i].bytes) << "member " << i;
+    stream->Release();
+  }
+}
+
+// The compressed data fed straight to the file stream, cut once around the end of
+// the LZMA header; a stream that ends inside the header says how much it got.
+TEST(WebStream, TheLzmaHeaderIsGatheredFromPiecesOfAnySize)
+{
+  StreamFile s = MakeStream(true, 3000, 5000);
+  WebStreamHeader header;
+  ASSERT_EQ(ParseWebStreamHeader(header, s.file.data(), s.file.data() + s.file.size()), 0);
+  const UInt8* data = s.file.data() + header.headerSize;
+  const size_t size = s.file.size() - header.headerSize;
+  for (size_t cut : {size_t(0), size_t(1), size_t(5), size_t(12), size_t(13), size_t(14)})
+  {
+    SCOPED_TRACE(cut);
+    CompressedFileStreamMemory file;
+    file.FeedData(data, cut);
+    EXPECT_FALSE(file.HasError()) << file.GetError();
+    file.FeedData(data + cut, size - cut);
+    EXPECT_FALSE(file.HasError()) << file.GetError();
+    EXPECT_EQ(file.GetProcessedSize(), s.data.size());
+    EXPECT_EQ(file.GetExpectedSize(), s.data.size());
+    file.Finish();
+    EXPECT_FALSE(file.HasError()) << file.GetError();
+  }
+  for (size_t got : {size_t(0), size_t(12)})
+  {
+    SCOPED_TRACE(got);
+    CompressedFileStreamMemory file;
+    for (size_t i = 0; i < got; ++i)
+      file.FeedData(data + i, 1);
+    EXPECT_FALSE(file.HasError());
+    file.Finish();
+    EXPECT_EQ(file.GetError(), FormatToString("Invalid Zentu Web File (LZMA header to short, got %d, needed 13).", int(got)));
+  }
+}
+
+// No level needed to start: said once when the header is read, however often the
+// start progress is asked for.
+TEST(WebStream, NoLevelNeededToStartIsReportedOnceWhenTheHeaderIsRead)
+{
+  StreamFile s = MakeStreamWithDataInFirstChunk(false, 5000, 0);
+  LogCapture log;
+  ZentuWebStream* stream = new ZentuWebStream(nullptr, 0);
+  stream->AddRef();
+  EXPECT_EQ(stream->GetStartProgress(), 0.0f);
+  stream->FeedData(s.file.data(), s.file.size(), true);
+  stream->WaitForCompletion();
+  ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+  for (int i = 0; i < 5; ++i)
+  {
+    EXPECT_EQ(stream->GetStartProgress(), 0.0f);
+    stream->UpdateProgress();
+  }
+  EXPECT_TRUE(stream->IsReady());
+  EXPECT_EQ(log.Count("GetProgressForLevel level index is out of range"), 1u);
+  stream->Release();
+}
+
+// The directory held back by the cache kinds is whole exactly when its last byte
+// has come, however small the pieces; one that never ends within its bound says so.
+TEST(WebStream, TheDirectoryPrefixIsWholeWithItsLastByteInPiecesOfAnySize)
+{
+  StreamFile s = MakeStream(false, 3000, 5000);
+  const size_t directoryEnd = 4 + (17 + 1 + 8) + (18 + 1 + 8);
+  for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(directoryEnd), size_t(4096)})
+  {
+    SCOPED_TRACE(piece);
+    WebStreamDirectoryPrefix prefix;
+    size_t given = 0;
+    WebStreamDirectoryPrefix::State state = WebStreamDirectoryPrefix::kNeedsMoreData;
+    while (state == WebStreamDirectoryPrefix::kNeedsMoreData && given < s.data.size())
+    {
+      size_t n = std::min(piece, s.data.size() - given);
+      state = prefix.Append(s.data.data() + given, n);
+      given += n;
+    }
+    EXPECT_EQ(state, WebStreamDirectoryPrefix::kComplete);
+    EXPECT_GE(given, directoryEnd);
+    EXPECT_LT(given - piece, directoryEnd) << "whole only once its last byte came";
+    EXPECT_EQ(prefix.GetSize(), given);
+  }
+  // A count of entries that never end: refused once the bound is reached.
+  StreamBytes endless = {0xFF, 0xFF, 0xFF, 0xFF};
+  endless.resize(WebStreamDirectoryPrefix::kMaximumSize + 5000, 'a');
+  WebStreamDirectoryPrefix prefix;
+  WebStreamDirectoryPrefix::State state = WebStreamDirectoryPrefix::kNeedsMoreData;
+  size_t given = 0;
+  while (state == WebStreamDirectoryPrefix::kNeedsMoreData && given < endless.size())
+  {
+    size_t n = std::min<size_t>(1000, endless.size() - given);
+    state = prefix.Append(endless.data() + given, n);
+    given += n;
+  }
+  EXPECT_EQ(state, WebStreamDirectoryPrefix::kTooLong);
+  EXPECT_EQ(given, size_t(WebStreamDirectoryPrefix::kMaximumSize) + 856);
 }

@@ -132,22 +132,25 @@ bool InputBackend::SetActive(bool isActive)
 {
   active = isActive;
   mouseDeltaX = mouseDeltaY = mouseWheel = 0;
+  // Key state is taken afresh both ways: a key released while another window had the
+  // keyboard must not come back held, nor a change queued meanwhile as a press.
+  mouseButtonEvents.clear();
+  keyEvents.clear();
+  InputManager* input = GetInputManagerPtr();
+  InputState* state = input != nullptr ? &input->GetInputState() : nullptr;
+  if (state != nullptr)
+    for (int k = 0; k < kMouseButtonKeyCode; ++k)
+      if (state->GetKey(k))
+        state->SetKey(k, false);
   if (isActive)
     return true;
 
-  mouseButtonEvents.clear();
-  InputManager* input = GetInputManagerPtr();
-  InputState* state = input != nullptr ? &input->GetInputState() : nullptr;
   if (input != nullptr)
   {
     input->SetMouseDelta(0, 0, 0);
     for (int i = 0; i < 7; ++i)
       state->SetKey(kMouseButtonKeyCode + i, false);
   }
-  keyEvents.clear();
-  if (state != nullptr)
-    for (int k = 0; k < kMouseButtonKeyCode; ++k)
-      state->SetKey(k, false);
   for (auto& entry : joysticks)
   {
     JoystickState& joystick = *entry.second;

@@ -5,6 +5,7 @@
 #include "PlatformDependent/Win/Input/GUIInputEvents.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
 #include "PlatformDependent/Win/Input/TextInput.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/UTF8.h"
 
 namespace
@@ -168,6 +169,9 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
     }
     case WindowEventType::kText:
     {
+      // Text typed straight, not through a composition: the input method converts nothing.
+      if (InputManager* input = GetInputManagerPtr())
+        input->SetIMEIsSelected(false);
       UTF16Array units;
       if (!UTF8ToUTF16Array(MakeEngineString(event.text), units))
         return false;
@@ -182,6 +186,8 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
       m.text = event.text;
       return Dispatch(window, m);
     case WindowEventType::kFocusLost:
+    case WindowEventType::kFocusGained:
+      // Held keys are known again from the next key events, not from before.
       ForgetHeldVirtualKeys();
       return false;
     default:

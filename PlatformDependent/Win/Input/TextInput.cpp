@@ -60,7 +60,13 @@ bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& messag
       // With the IME off for the player (no text field in automatic mode, or mode 2) a
       // composition is not shown to the GUI; its commit still arrives as typed text.
       if (!input->ShouldEnableIME())
+      {
+        input->SetIMEIsSelected(false);
         return true;
+      }
+      // Composing means the input method converts: it is in its native mode.
+      if (!message.text.empty())
+        input->SetIMEIsSelected(true);
       input->SetCompositionString(MakeEngineString(message.text));
       PlaceCompositionWindow(window, *input);
       return true;

@@ -97,8 +97,7 @@ struct GfxBatchBeginBlock
 struct GfxBatchAppendBlock
 {
   float world[16];
-  VertexUploadData mesh;
-  uint8_t meshPadding[168 - sizeof(VertexUploadData)];   // the record's size in the stream
+  VertexUploadData mesh;   // 168 bytes, the record's size in the stream
   int32_t firstVertex, vertexCount;
   IndexBufferData indices;
   int32_t firstIndexByte, indexCount;

@@ -28,10 +28,10 @@ void GfxVertexUploadCodec::Write(GfxCommandWriter& w, const VertexUploadData& da
   const int32_t count = data.vertexCount > 0 ? data.vertexCount : 0;
   w.WriteInt(stride);
   w.WriteInt(count);
-  for (const StreamInfo& stream : data.streams)
+  for (const VertexUploadStream& stream : data.streams)
   {
     GfxStreamInfoBlock block = {};
-    block.stream = stream;
+    block.stream = stream.info;
     w.WriteBlockOf(block);
   }
   for (const VertexChannelFormat& format : data.channelFormats)
@@ -60,8 +60,8 @@ void GfxVertexUploadCodec::Read(GfxCommandReader& r, dynamic_array<uint8_t>& scr
   out = VertexUploadData();
   const int32_t stride = r.ReadInt();
   const int32_t count = r.ReadInt();
-  for (StreamInfo& stream : out.streams)
-    stream = r.ReadBlockOf<GfxStreamInfoBlock>().stream;
+  for (VertexUploadStream& stream : out.streams)
+    stream.info = r.ReadBlockOf<GfxStreamInfoBlock>().stream;
   for (VertexChannelFormat& format : out.channelFormats)
     format.format = uint8_t(r.ReadWord());
   int32_t words[kShaderChannelCount];

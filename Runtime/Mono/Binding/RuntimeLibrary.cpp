@@ -84,6 +84,38 @@ void WriteAbortSignalMessage(const char* text)
   }
 }
 
+namespace
+{
+const int kRuntimeChainedSignals[] = {SIGQUIT, SIGINT};
+}
+
+InheritedIgnoredSignals RecordInheritedIgnoredSignals()
+{
+  InheritedIgnoredSignals ignored;
+  for (unsigned i = 0; i < sizeof(kRuntimeChainedSignals) / sizeof(kRuntimeChainedSignals[0]); ++i)
+  {
+    struct sigaction current;
+    if (sigaction(kRuntimeChainedSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_IGN)
+      ignored.mask |= 1u << i;
+  }
+  return ignored;
+}
+
+void RestoreInheritedIgnoredSignals(const InheritedIgnoredSignals& ignored)
+{
+  for (unsigned i = 0; i < sizeof(kRuntimeChainedSignals) / sizeof(kRuntimeChainedSignals[0]); ++i)
+  {
+    if ((ignored.mask & (1u << i)) == 0)
+      continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof(action));
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(kRuntimeChainedSignals[i], &action, nullptr);
+  }
+}
+
 void InstallAbortSignalHandler(void (*handler)(int))
 {
   struct sigaction action;

@@ -22,6 +22,16 @@ std::vector<EngineString, STLAllocator<EngineString> > ReadProcessArguments();
 
 // Installs the handler of SIGABRT.
 void InstallAbortSignalHandler(void (*handler)(int));
+// The scripting runtime takes SIGQUIT (and, when asked, SIGINT) for itself and chains
+// to what was there before: an ignored disposition inherited from the parent (a
+// background job's) would be called as if it were a function. Recorded before the
+// runtime starts; those that were ignored are ignored again once it has started.
+struct InheritedIgnoredSignals
+{
+  unsigned mask = 0;   // bit i: kRuntimeChainedSignals[i] was ignored
+};
+InheritedIgnoredSignals RecordInheritedIgnoredSignals();
+void RestoreInheritedIgnoredSignals(const InheritedIgnoredSignals& ignored);
 // Writes text to standard output with write(2) only: async-signal-safe.
 void WriteAbortSignalMessage(const char* text);
 

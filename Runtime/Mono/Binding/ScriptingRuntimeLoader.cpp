@@ -154,6 +154,7 @@ bool StartScriptingRuntime(const MonoPathList& searchPaths, EngineString configD
   SetupMonoPaths(searchPaths, configDirectory);
   InstallAbortSignalHandler(&HandleAbortSignal);
 
+  const InheritedIgnoredSignals ignored = RecordInheritedIgnoredSignals();
   gMono.mono_set_signal_chaining(true);
   gMono.mono_set_defaults(0, gMono.mono_parse_default_optimizations(nullptr));
   gMono.mono_set_commandline_arguments(argc, argv, nullptr);
@@ -176,6 +177,7 @@ bool StartScriptingRuntime(const MonoPathList& searchPaths, EngineString configD
 
   if (gMono.mono_jit_init_version(kRootDomainName, kRuntimeVersion) == nullptr)
     return false;
+  RestoreInheritedIgnoredSignals(ignored);
   gMono.mono_thread_set_main(gMono.mono_thread_current());
   gMono.mono_zentu_set_embeddinghostname("Zentu");
   gMono.mono_runtime_unhandled_exception_policy_set(0);

@@ -211,6 +211,7 @@ void TransferScriptFields(MonoObject* instance, const ScriptClassPlan& plan, int
       case kScriptFieldUnsupportedEnum:
         LogUnsupportedScriptEnum(entry.name, entry.arrayEnum);
         break;
+      case kScriptFieldUnserializableClass:
       case kScriptFieldNested:
         if (depth > kMaxScriptFieldDepth)
         {
@@ -221,7 +222,8 @@ void TransferScriptFields(MonoObject* instance, const ScriptClassPlan& plan, int
           i = entry.segmentEnd - 1;
           break;
         }
-        TransferNestedField(instance, entry, depth, transfer);
+        if (entry.kind == kScriptFieldNested)
+          TransferNestedField(instance, entry, depth, transfer);
         break;
       default: break;
     }

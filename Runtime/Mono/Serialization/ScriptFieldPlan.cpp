@@ -198,6 +198,11 @@ namespace
             entry.fieldClass = fieldClass;
             entry.typeName = gMono.mono_class_get_name(fieldClass);
           }
+          else if (fieldClass != klass)
+          {
+            // The depth limit is tested before the class's serializability.
+            entry.kind = kScriptFieldUnserializableClass;
+          }
           break;
         }
         case MONO_TYPE_GENERICINST:
@@ -257,7 +262,7 @@ namespace
     for (std::size_t i = start; i < plan.fields.size(); ++i)
     {
       plan.fields[i].segmentEnd = std::uint32_t(plan.fields.size());
-      if (plan.fields[i].kind == kScriptFieldNested)
+      if (plan.fields[i].kind == kScriptFieldNested || plan.fields[i].kind == kScriptFieldUnserializableClass)
         cut = true;
       if (!cut)
         plan.minimumStreamSize += StreamSize(plan.fields[i].kind);

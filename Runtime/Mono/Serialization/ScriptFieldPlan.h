@@ -36,7 +36,8 @@ enum ScriptFieldKind : std::uint8_t
   kScriptFieldReference,    // an engine object: its instance ID
   kScriptFieldNested,       // a serializable class walked in place
   kScriptFieldArray,        // an array or list of elementKind
-  kScriptFieldUnsupportedEnum  // logged in every pass, nothing transferred
+  kScriptFieldUnsupportedEnum, // logged in every pass, nothing transferred
+  kScriptFieldUnserializableClass  // nothing transferred; deep enough, it ends its class's walk as a nested field does
 };
 
 struct ScriptFieldEntry

@@ -176,7 +176,9 @@ public class PrivateMarkedChild : PrivateMarked
 }
 
 // Eight nested levels and one more: the ninth level is cut.
-[Serializable] public class Depth8 { public int before = 8; public Leaf[] deepArray; public int middle = 80; public Leaf tooDeep; public int after = 88; }
+// Not serializable: never walked, yet at depth 8 it ends its class as a nested field does.
+public class Opaque { public int x = 1; }
+[Serializable] public class Depth8 { public int before = 8; public Leaf[] deepArray; public int middle = 80; public Opaque opaque; public int afterOpaque = 81; public Leaf tooDeep; public int after = 88; }
 [Serializable] public class Depth7 { public Depth8 next; public int value = 7; }
 [Serializable] public class Depth6 { public Depth7 next; }
 [Serializable] public class Depth5 { public Depth6 next; }

@@ -102,6 +102,15 @@ TEST_F(MonoBehaviourFileTest, ABehaviourWithoutScriptStoresOnlyItsOwnFields)
   TypeTree tree;
   GenerateTypeTree(*bare, tree);
   EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name"}));
+  // As stored files have it: the name with meta flag 0x1, the script's two words too.
+  for (const TypeTree& child : tree.m_Children)
+  {
+    if (child.m_Name == "m_Name")
+      EXPECT_EQ(child.m_MetaFlag & 0x1u, 0x1u);
+    if (child.m_Name == "m_Script")
+      for (const TypeTree& word : child.m_Children)
+        EXPECT_EQ(word.m_MetaFlag & 0x1u, 0x1u) << word.m_Name;
+  }
   MonoBehaviour* scripted = Behaviour(Script("StoredBehaviour"));
   GenerateTypeTree(*scripted, tree);
   EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Script", "m_Name", "score", "title", "offset", "values"}));

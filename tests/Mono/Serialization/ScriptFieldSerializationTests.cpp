@@ -222,7 +222,8 @@ TEST_F(ScriptFieldTest, NestedClassesStopAtDepthEightInEveryPass)
     node = Child(*node, "next");
     ASSERT_NE(node, nullptr) << "depth " << depth;
   }
-  // Depth 8: the class array is skipped alone, the nested field ends the class.
+  // Depth 8: the class array is skipped alone, a field of a class (serializable or
+  // not) ends the class.
   EXPECT_EQ(ChildNames(*node), (std::vector<std::string>{"before", "middle"}));
   // The cut ends the class at depth 8 only: depth 7 and the root go on.
   EXPECT_EQ(ChildNames(tree), (std::vector<std::string>{"next", "rootValue"}));
@@ -233,6 +234,7 @@ TEST_F(ScriptFieldTest, NestedClassesStopAtDepthEightInEveryPass)
     depth8 = GetObject(depth8, "next");
   SetInt(depth8, "before", 1);
   SetInt(depth8, "middle", 2);
+  SetInt(depth8, "afterOpaque", 5);
   SetInt(depth8, "after", 3);
   SetInt(object, "rootValue", 4);
   MemoryStreamBuffer bytes = Write(object, klass);
@@ -246,6 +248,7 @@ TEST_F(ScriptFieldTest, NestedClassesStopAtDepthEightInEveryPass)
     ASSERT_NE(readDepth8, nullptr) << ScriptArchiveName(kind);
     EXPECT_EQ(GetInt(readDepth8, "before"), 1) << ScriptArchiveName(kind);
     EXPECT_EQ(GetInt(readDepth8, "middle"), 2) << ScriptArchiveName(kind);
+    EXPECT_EQ(GetInt(readDepth8, "afterOpaque"), 81) << ScriptArchiveName(kind);
     EXPECT_EQ(GetInt(readDepth8, "after"), 88) << ScriptArchiveName(kind);
     EXPECT_EQ(GetObject(readDepth8, "tooDeep"), nullptr) << ScriptArchiveName(kind);
     EXPECT_EQ(GetInt(read, "rootValue"), 4) << ScriptArchiveName(kind);

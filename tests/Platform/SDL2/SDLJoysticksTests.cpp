@@ -135,9 +135,9 @@ TEST_F(SDLJoysticksTest, HatsSignedAxesAndTriggersReachTheirOwnRow)
   Frame();
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(2, 0), -1.0f) << "full left";
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(2, 1), 1.0f);
-  // Six axes fill slots 0..5, the hat 6 and 7.
-  EXPECT_NEAR(input->GetJoystickPosition(2, 6), 0.70710677f, 1e-6);
-  EXPECT_NEAR(input->GetJoystickPosition(2, 7), -0.70710677f, 1e-6);
+  // A pad's five axes fill slots 0..4, the hat 5 and 6.
+  EXPECT_NEAR(input->GetJoystickPosition(2, 5), 0.70710677f, 1e-6);
+  EXPECT_NEAR(input->GetJoystickPosition(2, 6), -0.70710677f, 1e-6);
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(2, 8), 0.0f);
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(2, 9), 1.0f);
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(1, 9), 0.0f) << "the other pad's trigger is its own";
@@ -146,5 +146,35 @@ TEST_F(SDLJoysticksTest, HatsSignedAxesAndTriggersReachTheirOwnRow)
   Frame();
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(1, 8), 1.0f);
   EXPECT_FLOAT_EQ(input->GetJoystickPosition(2, 8), 0.0f);
+}
+
+// A pad's axes as its HID interface lays them out, from the values its driver reports
+// (triggers resting at the bottom of their axis, as real pads report them).
+TEST_F(SDLJoysticksTest, PadAxesTakeThePadLayoutWithTheCombinedTriggerAxisRestingAtZero)
+{
+  struct Case
+  {
+    const char* name;
+    Sint16 raw[6];        // left x, left y, right x, right y, left trigger, right trigger
+    float slots[10];
+  };
+  const Case cases[] = {
+    {"at rest", {0, 0, 0, 0, -32768, -32768}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"left stick right and down", {32767, 32767, 0, 0, -32768, -32768}, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {"right stick left and up", {0, 0, -32768, -32768, -32768, -32768}, {0, 0, 0, -1, -1, 0, 0, 0, 0, 0}},
+    {"left trigger pulled", {0, 0, 0, 0, 32767, -32768}, {0, 0, 1, 0, 0, 0, 0, 0, 1, 0}},
+    {"right trigger pulled", {0, 0, 0, 0, -32768, 32767}, {0, 0, -1, 0, 0, 0, 0, 0, 0, 1}},
+    {"both triggers pulled", {0, 0, 0, 0, 32767, 32767}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 1}},
+  };
+  Plug("Layout Pad", 20);
+  Start();
+  for (const Case& c : cases)
+  {
+    for (int a = 0; a < 6; ++a)
+      SDL_JoystickSetVirtualAxis(pads["Layout Pad"], a, c.raw[a]);
+    Frame();
+    for (int slot = 0; slot < 10; ++slot)
+      EXPECT_NEAR(input->GetJoystickPosition(1, slot), c.slots[slot], 1e-4) << c.name << ", slot " << slot;
+  }
 }
 }

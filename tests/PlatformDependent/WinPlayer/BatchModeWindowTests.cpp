@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <csignal>
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
@@ -88,4 +89,25 @@ TEST_F(BatchWindowFixture, EachCloseSignalBecomesOneCloseMessage)
   EXPECT_TRUE(PumpBatchModeWindowMessages(window));
   EXPECT_EQ(g_QuitRequests, 3);
   DestroyBatchModeWindow(window);
+}
+
+// A run under nohup (or as a background job) inherits ignored signals; they stay ignored.
+TEST_F(BatchWindowFixture, AnInheritedIgnoredCloseSignalStaysIgnored)
+{
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(sigaction(SIGHUP, &ignore, &previous), 0);
+  BatchModeWindowHolder* window = CreateBatchModeWindow("Sample");
+  ASSERT_NE(window, nullptr);
+  struct sigaction now = {};
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_TRUE((now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN);
+  RaiseCloseSignalForTesting(2);
+  EXPECT_FALSE(PumpBatchModeWindowMessages(window));
+  EXPECT_EQ(g_QuitRequests, 0);
+  DestroyBatchModeWindow(window);
+  sigaction(SIGHUP, nullptr, &now);
+  EXPECT_TRUE(now.sa_handler == SIG_IGN) << "given back as it was";
+  sigaction(SIGHUP, &previous, nullptr);
 }

@@ -91,7 +91,12 @@ __attribute__((no_sanitize("null"), noinline)) int TouchNull(bool write)
   CrashHandler* handler = CrashHandler::Create("Test App", "Test Info 1.0", root.string().c_str());
   handler->SetCrashCallback(WriteCallbackMarker, !c.failDump);
   if (c.addLogFile)
-    handler->AddFile("/var/log/game/output_log.txt", "Output log file");
+  {
+    std::ofstream(root.parent_path() / "output_log.txt") << "log";
+    handler->AddFile((root.parent_path() / "output_log.txt").string().c_str(), "Output log file");
+    // Never written: not listed.
+    handler->AddFile((root.parent_path() / "never_written.txt").string().c_str(), "Other file");
+  }
   if (c.failDump)
     CrashHandler::SetMiniDumpWriterForTesting(FailingDumpWriter);
   if (c.folderTaken)
@@ -184,7 +189,7 @@ TEST_P(CrashReportTest, WritesTheFolderAndItsFilesAndEndsByTheSignal)
   if (!c.failDump)
     expected += "File0" + std::to_string(next++) + "=" + prefix + "crash.dmp|Error dump\r\n";
   if (c.addLogFile)
-    expected += "File0" + std::to_string(next++) + "=/var/log/game/output_log.txt|Output log file\r\n";
+    expected += "File0" + std::to_string(next++) + "=" + (root.parent_path() / "output_log.txt").string() + "|Output log file\r\n";
   EXPECT_EQ(ini, expected);
   EXPECT_EQ(std::filesystem::exists(folder / "crash.dmp"), !c.failDump) << "a failed dump is neither kept nor listed";
 
@@ -240,6 +245,31 @@ INSTANTIATE_TEST_SUITE_P(Crashes, CrashReportTest,
                                            CrashCase{"DumpFails", true, true, true, false},
                                            CrashCase{"FolderTakenBySecondRun", true, false, false, true}),
                          [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+// The game's folder cannot take the report (here a file stands where a folder would be
+// made, which holds for root too): it goes to the fallback folder, made with its parents.
+[[noreturn]] void CrashWithUnwritableGameFolder(const std::filesystem::path& root)
+{
+  std::ofstream(root / "blocker") << "a file, not a folder";
+  CrashHandler* handler = CrashHandler::Create("Test App", "Test Info 1.0", (root / "blocker" / "game").string().c_str());
+  handler->SetFallbackFolder((root / "state" / "Zentu" / "Crashes").string().c_str());
+  handler->SetCrashCallback(WriteCallbackMarker, false);
+  handler->Install();
+  TouchNull(true);
+  std::abort();
+}
+
+TEST_F(CrashReportTestBase, AGameFolderThatCannotBeWrittenToSendsTheReportToTheFallbackFolderAndSaysWhere)
+{
+  EXPECT_EXIT(CrashWithUnwritableGameFolder(root), ::testing::KilledBySignal(SIGSEGV),
+              "cannot be written to: the crash report folder is \".*/state/Zentu/Crashes/Crash_[0-9_-]+\"");
+  std::vector<std::filesystem::path> folders;
+  for (const auto& entry : std::filesystem::directory_iterator(root / "state" / "Zentu" / "Crashes"))
+    folders.push_back(entry.path());
+  ASSERT_EQ(folders.size(), 1u);
+  for (const char* file : {"report.ini", "error.log", "crash.dmp", "callback-ran"})
+    EXPECT_TRUE(std::filesystem::exists(folders[0] / file)) << file;
+}
 
 std::atomic<int> s_OtherThreadMayCrash{0};
 

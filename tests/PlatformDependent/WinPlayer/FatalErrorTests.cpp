@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include "Platform/Dialog/HeadlessDialogToolkit.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/ShellState.h"
 #include "Runtime/Utilities/ErrorDetails.h"
 
 namespace
@@ -80,4 +84,45 @@ TEST(OpenURL, OnlyWebAndMailURLsAreOpened)
   testing::internal::CaptureStdout();
   OpenURL("file:///etc/passwd");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "OpenURL refused a URL that is not http, https or mailto\n");
+}
+
+namespace
+{
+std::unique_ptr<DialogToolkit> MakeScriptedToolkit(std::string&)
+{
+  auto toolkit = std::make_unique<HeadlessDialogToolkit>();
+  HeadlessDialogToolkit* raw = toolkit.get();
+  raw->PushAction([raw] {
+    HeadlessDialogWindow* box = raw->GetTopDialog();
+    std::fprintf(stderr, "box [%s] says [%s]\n", box->GetTitle().c_str(), box->GetText(1000).c_str());
+  });
+  raw->PushEvent(DialogEvent{kDialogEventCommand, 1});
+  return toolkit;
+}
+
+[[noreturn]] void FailWithADisplay()
+{
+  setenv("DISPLAY", ":97", 1);
+  gBatchMode = false;
+  SetSilentCrashes(false);
+  SetFatalErrorDialogToolkitMaker(MakeScriptedToolkit);
+  ShowFatalErrorAndExit("Failed to initialize player");
+}
+}
+
+TEST(FatalErrorBox, IsDrawnWithTheDialogToolkitAndEndsWithOk)
+{
+  HeadlessDialogToolkit toolkit;
+  toolkit.PushEvent(DialogEvent{kDialogEventCommand, 1});
+  EXPECT_TRUE(ShowErrorBoxWithDialogs(toolkit, "Error", "Failed\nDetails:\nsomething"));
+  ASSERT_EQ(toolkit.GetCreatedTitles(), std::vector<std::string>{"Error"});
+  EXPECT_EQ(toolkit.GetStepsLeft(), 0u) << "the OK press ended it";
+  toolkit.SetCreateFails(true);
+  EXPECT_FALSE(ShowErrorBoxWithDialogs(toolkit, "Error", "text"));
+}
+
+TEST(FatalErrorBox, AFatalErrorWithADisplayShowsTheBoxThroughTheToolkit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FailWithADisplay(), ::testing::ExitedWithCode(1), "box \\[Error\\] says \\[Failed to initialize player\nDetails:");
 }

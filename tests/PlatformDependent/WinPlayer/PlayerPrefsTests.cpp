@@ -8,6 +8,7 @@
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "Platform/WinAPI/PlatformPreferenceStore.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
+#include "../../Support/LogCapture.h"
 
 namespace
 {
@@ -187,4 +188,91 @@ TEST_F(PrefsFixture, ADamagedFileIsKeptAsideAndNeverWrittenOver)
   EXPECT_TRUE(PlayerPrefs::TrySetInt("b", 2));
   EXPECT_EQ(PlayerPrefs::GetInt("b", 0), 2);
   EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+}
+
+namespace
+{
+const char kTooLarge[] = "was not stored: the preferences would be larger than 64 MB.";
+
+std::uintmax_t FileSize(const std::string& path)
+{
+  std::error_code ignored;
+  return std::filesystem::file_size(path, ignored);
+}
+}
+
+// A value that would take the file past the bound the reader keeps is refused:
+// had it been written, every later read and write of the game would fail.
+TEST_F(PrefsFixture, AValuePastTheFileBoundIsRefusedAndTheFileStaysReadable)
+{
+  ASSERT_TRUE(PlayerPrefs::TrySetInt("score", 1));
+  std::string path;
+  ASSERT_TRUE(PlatformPreferenceFilePath("Tiny Company", "Sample Game", path));
+  // The file with "score" and a string "big" of n bytes: 12 bytes of header, per
+  // value 12 bytes of sizes and type, its name and data (a string ends in a 0).
+  const std::size_t withScore = FileSize(path);
+  const std::size_t bigEntry = 12 + PlayerPrefsValueName("big").size() + 1;
+  const std::size_t largest = kPreferenceFileMaximumSize - withScore - bigEntry;
+  struct Case
+  {
+    std::size_t size;
+    bool stored;
+  };
+  const Case cases[] = {{largest - 1, true}, {largest, true}, {largest + 1, false}, {largest + 4096, false}, {100, true}};
+  int score = 1;
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.size);
+    const std::uintmax_t before = FileSize(path);
+    EngineString value(c.size, 'v');
+    {
+      LogCapture log;
+      EXPECT_EQ(PlayerPrefs::TrySetString("big", value), c.stored);
+      EXPECT_EQ(log.Count(kTooLarge), c.stored ? 0u : 1u);
+    }
+    EXPECT_LE(FileSize(path), kPreferenceFileMaximumSize);
+    if (!c.stored)
+      EXPECT_EQ(FileSize(path), before) << "the file stays as it was";
+    // A read and a write after each.
+    EXPECT_EQ(PlayerPrefs::GetInt("score", -1), score);
+    EXPECT_EQ(PlayerPrefs::GetString("big", "none").size(), c.stored ? c.size : 4u);
+    EXPECT_TRUE(PlayerPrefs::TrySetInt("score", ++score)) << "a value of the same size still fits";
+    EXPECT_EQ(PlayerPrefs::GetInt("score", -1), score);
+    PlayerPrefs::DeleteKey("big");
+    EXPECT_FALSE(PlayerPrefs::HasKey("big"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path + ".damaged"));
+}
+
+// A file past the bound (written by something else) is damaged: it goes aside on
+// the first read and the game goes on with empty preferences.
+TEST_F(PrefsFixture, AFileLargerThanTheBoundIsMovedAsideOnRead)
+{
+  ASSERT_TRUE(PlayerPrefs::TrySetInt("score", 1));
+  std::string path;
+  ASSERT_TRUE(PlatformPreferenceFilePath("Tiny Company", "Sample Game", path));
+  // A well-formed file of one binary value, one byte too many.
+  const std::string name = "blob";
+  const std::size_t dataSize = kPreferenceFileMaximumSize + 1 - 12 - 12 - name.size();
+  std::string head("ZPRF\x01\0\0\0\x01\0\0\0", 12);
+  const std::uint32_t nameSize = std::uint32_t(name.size());
+  head.append(reinterpret_cast<const char*>(&nameSize), 4);
+  head += name;
+  for (std::uint32_t word : {std::uint32_t(kPreferenceBinary), std::uint32_t(dataSize)})
+    head.append(reinterpret_cast<const char*>(&word), 4);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << head;
+  }
+  // Zeros up to the stated size: only the size makes the file damaged.
+  std::filesystem::resize_file(path, head.size() + dataSize);
+  ASSERT_EQ(FileSize(path), kPreferenceFileMaximumSize + 1);
+
+  EXPECT_EQ(PlayerPrefs::GetInt("score", 5), 5);
+  EXPECT_FALSE(PlayerPrefs::HasKey("blob"));
+  EXPECT_TRUE(std::filesystem::exists(path + ".damaged"));
+  EXPECT_EQ(FileSize(path + ".damaged"), kPreferenceFileMaximumSize + 1) << "kept whole";
+  EXPECT_TRUE(PlayerPrefs::TrySetInt("score", 3));
+  EXPECT_EQ(PlayerPrefs::GetInt("score", 5), 3);
+  EXPECT_LT(FileSize(path), 1024u);
 }

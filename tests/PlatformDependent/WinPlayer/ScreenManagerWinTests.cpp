@@ -1,5 +1,7 @@
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "WindowTestSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -156,4 +158,20 @@ TEST_F(ScreenManagerWinTest, HiddenCursorInAWindowIsHiddenOnlyOverTheWindow)
   screen.SetResolution(1024, 768, true, 0);
   screen.SetCursorInsideWindow(false);
   EXPECT_FALSE(system.backend.IsCursorVisible()) << "full screen hides it everywhere";
+}
+
+TEST_F(ScreenManagerWinTest, AResolutionChangeReachesTheDevicesFrameStatistics)
+{
+  GfxDevice* previous = GetGfxDevicePointer();
+  NullGfxDevice device;
+  SetGfxDevice(&device);
+  ScreenManagerWin screen(&system.backend);
+  screen.SetWindow(window.get());
+  ASSERT_TRUE(screen.SetResolution(1024, 768, false, 0));
+  EXPECT_EQ(device.GetFrameStats().screenWidth, 1024);
+  EXPECT_EQ(device.GetFrameStats().screenHeight, 768);
+  ASSERT_TRUE(screen.SetResolution(800, 600, true, 0));
+  EXPECT_EQ(device.GetFrameStats().screenWidth, 800);
+  EXPECT_EQ(device.GetFrameStats().screenHeight, 600);
+  SetGfxDevice(previous);
 }

@@ -136,3 +136,150 @@ public class ReportKeptAndQuit : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Says it runs, then quits by itself two seconds of real time later.
+public class RunTwoSecondsThenQuit : MonoBehaviour
+{
+    System.Diagnostics.Stopwatch clock = System.Diagnostics.Stopwatch.StartNew();
+    bool done;
+
+    void Start()
+    {
+        Debug.Log("RunTwoSecondsThenQuit: running");
+    }
+
+    void Update()
+    {
+        if (done || clock.ElapsedMilliseconds < 2000)
+            return;
+        done = true;
+        Debug.Log("RunTwoSecondsThenQuit: still running, quitting");
+        Application.Quit();
+    }
+}
+
+// Opens the bundle the build tool wrote, from its file, and reads its main asset.
+public class OpenBuiltBundleFromFile : MonoBehaviour
+{
+    void Start()
+    {
+        AssetBundle bundle = AssetBundle.CreateFromFile(Application.dataPath + "/Bundles/postcard.zentu3d");
+        TextAsset text = bundle != null ? bundle.mainAsset as TextAsset : null;
+        Debug.Log("OpenBuiltBundleFromFile: " + (bundle == null ? "no bundle" : text == null ? "no text" : "[" + text.text + "]"));
+        Application.Quit();
+    }
+}
+
+// Reads a file of its data folder through a file:// URL made from the folder's path.
+public class ReadOwnFileByUrl : MonoBehaviour
+{
+    System.Collections.IEnumerator Start()
+    {
+        WWW www = new WWW("file://" + Application.dataPath + "/note.txt");
+        yield return www;
+        Debug.Log("ReadOwnFileByUrl: error [" + www.error + "] text [" + www.text + "]");
+        Application.Quit();
+    }
+}
+
+public enum TypedMode { First, Second, Third }
+
+[System.Serializable]
+public class TypedSettings
+{
+    public float rate = -1;
+    public string label = "default";
+    public Vector3 where;
+}
+
+// Fields of every kind the scene description can give a value; logs what it read.
+public class TypedFields : MonoBehaviour
+{
+    public int count = -1;
+    public float speed = -1;
+    public bool flag;
+    public TypedMode mode;
+    public Vector3 offset;
+    public Color tint;
+    public GameObject target;
+    public Transform targetTransform;
+    public int[] steps;
+    public System.Collections.Generic.List<string> names;
+    public Vector3[] points;
+    public GameObject[] others;
+    public TypedSettings settings;
+    public string untouched = "script default";
+
+    void Start()
+    {
+        string stepsText = steps == null ? "null" : string.Join(",", System.Array.ConvertAll(steps, s => s.ToString()));
+        string namesText = names == null ? "null" : string.Join(",", names.ToArray());
+        string othersText = others == null ? "null" : string.Join(",", System.Array.ConvertAll(others, o => o == null ? "null" : o.name));
+        Debug.Log("TypedFields: count " + count + ", speed " + speed.ToString("0.00") + ", flag " + flag + ", mode " + mode
+            + ", offset " + offset + ", tint " + tint.r.ToString("0.0") + " " + tint.g.ToString("0.0") + " " + tint.b.ToString("0.0") + " " + tint.a.ToString("0.0") + ", target " + (target == null ? "null" : target.name)
+            + ", targetTransform at " + (targetTransform == null ? "null" : targetTransform.position.ToString())
+            + ", steps " + stepsText + ", names " + namesText + ", points " + (points == null ? "null" : points.Length + " last " + points[points.Length - 1])
+            + ", others " + othersText
+            + ", settings " + (settings == null ? "null" : settings.rate.ToString("0.00") + " [" + settings.label + "] " + settings.where)
+            + ", untouched [" + untouched + "]");
+        Application.Quit();
+    }
+}
+
+// Asks for the webcam, answers the request itself a few frames later (no dialog is
+// shown in batch mode) and reports what its waiting coroutine saw.
+public class AnswerOwnAuthorization : MonoBehaviour
+{
+    int frames;
+
+    System.Collections.IEnumerator Start()
+    {
+        AsyncOperation request = Application.RequestUserAuthorization(UserAuthorization.WebCam);
+        yield return request;
+        Debug.Log("AnswerOwnAuthorization: resumed, done " + request.isDone + ", webcam " + Application.HasUserAuthorization(UserAuthorization.WebCam)
+            + ", microphone " + Application.HasUserAuthorization(UserAuthorization.Microphone));
+        Application.Quit();
+    }
+
+    void Update()
+    {
+        if (++frames == 3)
+            Application.ReplyToUserAuthorizationRequest(true);
+    }
+}
+
+// Reaches the quality levels, the game clock and the bundle operations from a script.
+public class BindingsProbe : MonoBehaviour
+{
+    System.Collections.IEnumerator Start()
+    {
+        Debug.Log("BindingsProbe: quality levels " + string.Join(",", QualitySettings.names));
+        QualitySettings.currentLevel = 1;
+        QualitySettings.pixelLightCount = 7;
+        Debug.Log("BindingsProbe: quality now " + QualitySettings.GetQualityLevel() + " with " + QualitySettings.pixelLightCount + " pixel lights");
+
+        byte[] bytes = System.IO.File.ReadAllBytes(Application.dataPath + "/Bundles/postcard.zentu3d");
+        AssetBundleCreateRequest created = AssetBundle.CreateFromMemory(bytes);
+        yield return created;
+        AssetBundle bundle = created.assetBundle;
+        Debug.Log("BindingsProbe: from memory " + (bundle == null ? "no bundle" : "a bundle"));
+        if (bundle != null)
+        {
+            AssetBundleRequest loading = bundle.LoadAsync("postcard", typeof(TextAsset));
+            yield return loading;
+            TextAsset text = loading.asset as TextAsset;
+            Debug.Log("BindingsProbe: loaded async [" + (text == null ? "nothing" : text.text) + "]");
+        }
+
+        Time.captureFramerate = 10;
+        int first = Time.frameCount;
+        yield return null;
+        yield return null;
+        yield return null;
+        Debug.Log("BindingsProbe: frames " + (Time.frameCount - first) + ", capture " + Time.captureFramerate + ", delta " + Time.deltaTime.ToString("0.00")
+            + ", level time lag " + (Time.time - Time.timeSinceLevelLoad).ToString("0.00"));
+        Time.timeScale = -0.5f;
+        Debug.Log("BindingsProbe: time scale " + Time.timeScale.ToString("0.0"));
+        Application.Quit();
+    }
+}

@@ -160,6 +160,31 @@ TEST_F(InputBackendTest, LosingFocusReleasesEverythingAtOnce)
   EXPECT_FALSE(State().GetKey(115)) << "keys queued before the focus loss were dropped";
 }
 
+// A key held when the focus went and released in another window: what reached the
+// back end meanwhile (the press it still had queued) never comes back as a press.
+TEST_F(InputBackendTest, RegainingFocusTakesKeyStateAfresh)
+{
+  RawInputBackend& b = StartBackend();
+  b.OnKeyMessage(Key(kInputKeyDown, 'D'));
+  b.Poll(false);
+  input->EndFrame();
+  ASSERT_TRUE(State().GetKey(100));
+  b.SetActive(false);
+  input->EndFrame();
+  // A press the window layer still handed over while the focus was elsewhere.
+  b.OnKeyMessage(Key(kInputKeyDown, 'D'));
+  b.SetActive(true);
+  b.Poll(false);
+  EXPECT_FALSE(State().GetKey(100));
+  EXPECT_FALSE(State().GetKeyDown(100));
+  EXPECT_FALSE(State().GetKeyUp(100)) << "released once, at the focus loss";
+  // A real press after the focus is back is a press again.
+  input->EndFrame();
+  b.OnKeyMessage(Key(kInputKeyDown, 'D'));
+  b.Poll(false);
+  EXPECT_TRUE(State().GetKeyDown(100));
+}
+
 TEST_F(InputBackendTest, FocusedTextFieldEatsKeysButNotMouseButtons)
 {
   RawInputBackend& b = StartBackend();

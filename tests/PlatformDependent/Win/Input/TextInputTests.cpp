@@ -91,6 +91,23 @@ TEST_F(TextInputTest, CompositionFollowsTheIMEModeAndPlacesItsWindow)
   input->SetTextFieldInput(false);
 }
 
+// Input.imeIsSelected: set while the input method composes, cleared by text typed
+// straight and while the IME is off for the player.
+TEST_F(TextInputTest, TheIMEIsSelectedWhileItComposes)
+{
+  EXPECT_FALSE(input->GetIMEIsSelected());
+  Send(WindowEventType::kImeComposition, "k");
+  EXPECT_TRUE(input->GetIMEIsSelected());
+  Send(WindowEventType::kImeCommit, "\xE3\x81\x8B");
+  EXPECT_TRUE(input->GetIMEIsSelected()) << "a commit keeps the native mode";
+  Send(WindowEventType::kText, "a");
+  EXPECT_FALSE(input->GetIMEIsSelected());
+  Send(WindowEventType::kImeComposition, "k");
+  input->SetIMECompositionMode(2);
+  Send(WindowEventType::kImeComposition, "ka");
+  EXPECT_FALSE(input->GetIMEIsSelected()) << "the IME is off for the player";
+}
+
 TEST_F(TextInputTest, KeysTypeTheirControlCharacters)
 {
   WindowEvent e;

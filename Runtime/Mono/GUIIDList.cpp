@@ -1,0 +1,31 @@
+#include "Runtime/Mono/GUIIDList.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+
+namespace
+{
+  // The record the managed list's first field points at, and the handle holding it.
+  struct GUIStateIDListRecord
+  {
+    std::uint32_t handle = 0;
+  };
+  GUIStateIDListRecord g_Record;
+}
+
+void CreateGUIStateIDList(MonoManager& manager)
+{
+  if (g_Record.handle != 0)
+  {
+    gMono.mono_gchandle_free(g_Record.handle);
+    g_Record.handle = 0;
+  }
+  MonoClass* klass = manager.GetCommonClasses().idList;
+  if (klass != nullptr)
+    g_Record.handle = CreateBoundManagedObject(&g_Record, klass);
+}
+
+MonoObject* GetGUIStateIDList()
+{
+  return g_Record.handle != 0 ? gMono.mono_gchandle_get_target(g_Record.handle) : nullptr;
+}
