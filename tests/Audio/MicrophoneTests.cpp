@@ -25,9 +25,7 @@ protected:
     UserAuthorizationManager& manager = GetUserAuthorizationManager();
     AsyncOperation* operation = manager.RequestUserAuthorization(kUserAuthorizationMicrophone);
     manager.GetDialog();
-    manager.BeginDialogEvent();
     manager.ReplyToUserAuthorizationRequest(true);
-    manager.EndDialogEvent();
     operation->RemoveReference();
   }
   int Start(int device, bool loop, int seconds, int frequency)
