@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include "Platform/Window/WindowBackend.h"
 #include "Platform/WinAPI/PlatformCloseSignals.h"
+#include "PlatformDependent/Win/ApplicationFolders.h"
 #include "PlatformDependent/Win/File.h"
 #include "Platform/SDL2/SDLJoysticks.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
@@ -25,6 +26,7 @@
 #include "PlatformDependent/WinPlayer/ScreenSelector.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
+#include "PlatformDependent/WinPlayer/SystemInfo.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -59,6 +61,11 @@ bool PlayerSettingsIdentity(EngineString& company, EngineString& product)
 }
 
 PlayerPrefsFileStore s_PreferenceStore(PlayerSettingsIdentity);
+
+// Where Application's folder properties (data, streaming assets, persistent data,
+// temporary cache) come from in the player.
+constexpr ApplicationFolderSources kFolderSources = {
+  &GetDataFolderPath, &PlayerSettingsIdentity, &GetLocalAppDataLowFolder, &GetTempFolder};
 
 void StopWindowInput();
 
@@ -237,6 +244,7 @@ void PlayStartupSound()
 void InstallPlayerShellHooks()
 {
   PlayerPrefs::SetStore(&s_PreferenceStore);
+  SetApplicationFolderSources(&kFolderSources);
   ApplicationHooks& application = GetApplicationHooks();
   application.shutdownAfterQuit = ShutdownAfterQuit;
   application.openURL = OpenURL;
@@ -258,6 +266,7 @@ void UninstallPlayerShellHooks()
   ApplicationHooks& application = GetApplicationHooks();
   application.openURL = nullptr;
   application.shutdownAfterQuit = nullptr;
+  SetApplicationFolderSources(nullptr);
   PlayerPrefs::SetStore(nullptr);
   AudioKit::SetDefaultAudioBackend(nullptr);
   SetFatalErrorDialogToolkitMaker(nullptr);

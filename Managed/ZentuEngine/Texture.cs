@@ -1,8 +1,53 @@
-using System;
 using System.Runtime.CompilerServices;
-using System.Runtime.InteropServices;
 
 namespace ZentuEngine
 {
-    public class Texture : Object {}
+    // The base of every texture: its size and how it is sampled.
+    public class Texture : Object
+    {
+        public int width { get { return Internal_GetWidth(this); } }
+        public int height { get { return Internal_GetHeight(this); } }
+
+        // 1 / the device texture's width and height.
+        public Vector2 texelSize
+        {
+            get
+            {
+                Vector2 size;
+                Internal_GetTexelSize(this, out size);
+                return size;
+            }
+        }
+
+        public extern FilterMode filterMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern int anisoLevel
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        public extern TextureWrapMode wrapMode
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetWidth(Texture texture);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetHeight(Texture texture);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_GetTexelSize(Texture texture, out Vector2 size);
+    }
 }

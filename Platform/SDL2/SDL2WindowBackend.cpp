@@ -4,12 +4,15 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -24,6 +27,10 @@ std::set<unsigned long> g_FoundDeadXWindows;   // not yet handed out
 int (*g_PreviousXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 bool g_GoneWindowKept = false;
 bool g_XErrorHandlerInstalled = false;
+// The back end's translation of what SDL has queued (main thread only; null while
+// there is no back end).
+void (*g_TranslateQueuedEvents)(void*) = nullptr;
+void* g_QueuedEventsOwner = nullptr;
 
 int IgnoreErrorsOfDestroyedWindows(Display* display, XErrorEvent* error)
 {
@@ -203,12 +210,21 @@ public:
 
   void SetRelativeMouse(bool relative) override { SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE); }
 
+  // The input method on or off; asked on every message, so only a change reaches SDL
+  // (a start resets a composition). Typed text goes on without it: see WatchKeyPresses.
   void SetTextInput(bool enabled) override
   {
+    if ((SDL_IsTextInputActive() == SDL_TRUE) == enabled)
+      return;
     if (enabled)
       SDL_StartTextInput();
     else
+    {
+      // Stopping drops the text events SDL has queued: they are taken first.
+      if (g_TranslateQueuedEvents != nullptr)
+        g_TranslateQueuedEvents(g_QueuedEventsOwner);
       SDL_StopTextInput();
+    }
   }
 
   void SetTextInputRect(int x, int y, int width, int height) override
@@ -257,6 +273,9 @@ public:
     // The display's own events reach us too: a window destroyed by another client
     // shows only there.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    SDL_AddEventWatch(WatchKeyPresses, this);
+    g_TranslateQueuedEvents = TranslateQueuedEvents;
+    g_QueuedEventsOwner = this;
     if (!g_XErrorHandlerInstalled)
     {
       const char* driver = SDL_GetCurrentVideoDriver();
@@ -270,6 +289,12 @@ public:
 
   ~SDL2WindowBackend() override
   {
+    SDL_DelEventWatch(WatchKeyPresses, this);
+    if (g_QueuedEventsOwner == this)
+    {
+      g_TranslateQueuedEvents = nullptr;
+      g_QueuedEventsOwner = nullptr;
+    }
     if (!g_GoneWindowKept)
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
@@ -488,6 +513,15 @@ private:
     if (system.msg == nullptr || system.msg->subsystem != SDL_SYSWM_X11)
       return;
     const XEvent& xEvent = system.msg->msg.x11.event;
+    if (xEvent.type == KeyPress && !m_LayoutText.empty())
+    {
+      FlushPendingText();
+      m_PendingText = std::move(m_LayoutText.front());
+      m_LayoutText.pop_front();
+      auto window = m_XWindows.find(static_cast<unsigned long>(xEvent.xkey.window));
+      m_PendingWindowId = window != m_XWindows.end() ? window->second : 0;
+      return;
+    }
     if (xEvent.type != DestroyNotify)
       return;
     auto found = m_XWindows.find(static_cast<unsigned long>(xEvent.xdestroywindow.window));
@@ -536,7 +570,15 @@ private:
       event.extended = windowsKey.extended;
       event.repeat = key.repeat != 0;
       event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+      if (event.type == WindowEventType::kKeyUp)
+        FlushPendingText();
       m_Expanded.push_back(std::move(event));
+      // The key's character follows its press, as typed text does.
+      if (sdlEvent.type == SDL_KEYDOWN && !m_PendingText.empty())
+      {
+        m_PendingWindowId = key.windowID;
+        FlushPendingText();
+      }
       break;
     }
     case SDL_MOUSEMOTION:
@@ -686,7 +728,70 @@ private:
     }
   }
 
+  // SDL sends no typed text while its text input (the input method) is off; the
+  // player still wants it. While it is off, the character of each key press comes
+  // from the keyboard layout, without an input method, as SDL decides it: when the
+  // press is dispatched, not when it is read from the queue. Main thread only.
+  static int WatchKeyPresses(void* self, SDL_Event* event)
+  {
+    if (event->type != SDL_SYSWMEVENT || event->syswm.msg == nullptr || event->syswm.msg->subsystem != SDL_SYSWM_X11)
+      return 0;
+    const XEvent& xEvent = event->syswm.msg->msg.x11.event;
+    if (xEvent.type != KeyPress)
+      return 0;
+    static_cast<SDL2WindowBackend*>(self)->m_LayoutText.push_back(
+      SDL_IsTextInputActive() ? std::string() : LayoutTextOfKeyPress(xEvent.xkey));
+    return 0;
+  }
+
+  static std::string LayoutTextOfKeyPress(XKeyEvent key)
+  {
+    char latin[32];
+    KeySym symbol = NoSymbol;
+    int length = XLookupString(&key, latin, sizeof(latin), &symbol, nullptr);
+    if (symbol == NoSymbol)
+      return std::string();
+    // With Ctrl held the layout's text is a control character: none, as SDL gives.
+    if (length > 0 && (static_cast<unsigned char>(latin[0]) < ' ' || latin[0] == 127))
+      return std::string();
+    char text[16] = {};
+    if (xkb_keysym_to_utf8(static_cast<xkb_keysym_t>(symbol), text, sizeof(text)) <= 0)
+      return std::string();
+    // Control characters come from the key presses themselves, as with SDL's text.
+    unsigned char first = static_cast<unsigned char>(text[0]);
+    if (first < ' ' || first == 127)
+      return std::string();
+    return text;
+  }
+
+  // Everything SDL has queued, translated in order without pumping the display.
+  static void TranslateQueuedEvents(void* self)
+  {
+    SDL2WindowBackend* backend = static_cast<SDL2WindowBackend*>(self);
+    SDL_Event queued[64];
+    int count = 0;
+    while ((count = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+      for (int i = 0; i < count; ++i)
+        backend->Translate(queued[i]);
+  }
+
+  void FlushPendingText()
+  {
+    if (m_PendingText.empty())
+      return;
+    WindowEvent event;
+    event.type = WindowEventType::kText;
+    event.windowId = m_PendingWindowId;
+    event.timeMs = SDL_GetTicks();
+    event.text = std::move(m_PendingText);
+    m_PendingText.clear();
+    m_Expanded.push_back(std::move(event));
+  }
+
   Uint32 m_WakeEventType = 0;
+  std::deque<std::string> m_LayoutText;   // per queued key press: its text, "" for none
+  std::string m_PendingText;              // the last press's text, until its key event
+  uint32_t m_PendingWindowId = 0;
   std::map<unsigned long, uint32_t> m_XWindows;   // X window -> SDL window id, while alive
   std::string m_LastError;
   std::deque<WindowEvent> m_Expanded;   // translated, not yet handed out (main thread)

@@ -24,7 +24,7 @@ struct PendingScreenshot
 struct ScreenshotJob
 {
   EngineString path;
-  std::unique_ptr<Image> image;
+  std::unique_ptr<ImageBuffer> image;
 };
 
 PendingScreenshot& Pending()
@@ -42,16 +42,18 @@ Thread& Writer()
 void* WriteScreenshotJob(void* userData)
 {
   std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
-  bool ok = job->image->Reformat(kImageFormatRGB24) && job->image->WritePNGFile(job->path);
+  ImageBuffer& image = *job->image;
+  image.ReformatAndConvert(image.GetWidth(), image.GetHeight(), kTexFormatRGB24);
+  bool ok = WriteImagePNGFile(image, job->path);
   if (!ok)
     ENGINE_LOG_AT(kStoreFailedSite, "Failed to store screen shot", kLogModeError, 0);
   return nullptr;
 }
 
-bool CaptureInto(Image& image, int x, int y)
+bool CaptureInto(ImageBuffer& image, int x, int y)
 {
   const ScreenshotHooks& hooks = GetScreenshotHooks();
-  return hooks.captureScreen != nullptr && hooks.captureScreen(x, y, image.GetWidth(), image.GetHeight(), image.GetPixels());
+  return hooks.captureScreen != nullptr && hooks.captureScreen(x, y, image.GetWidth(), image.GetHeight(), image.GetImageData());
 }
 }
 
@@ -82,7 +84,7 @@ bool IsScreenshotPending()
   return Pending().pending;
 }
 
-std::unique_ptr<Image> CaptureScreenImage(int n)
+std::unique_ptr<ImageBuffer> CaptureScreenImage(int n)
 {
   const ScreenshotHooks& hooks = GetScreenshotHooks();
   int x = 0, y = 0, width = 0, height = 0;
@@ -113,14 +115,14 @@ std::unique_ptr<Image> CaptureScreenImage(int n)
   }
   if (n < 2)
   {
-    std::unique_ptr<Image> image(new Image(width, height, kImageFormatRGBA32));
+    std::unique_ptr<ImageBuffer> image(new ImageBuffer(width, height, kTexFormatRGBA32));
     if (!CaptureInto(*image, x, y))
       return nullptr;
     return image;
   }
 
-  std::unique_ptr<Image> result(new Image(width * n, height * n, kImageFormatRGBA32));
-  Image tile(width, height, kImageFormatRGBA32);
+  std::unique_ptr<ImageBuffer> result(new ImageBuffer(width * n, height * n, kTexFormatRGBA32));
+  ImageBuffer tile(width, height, kTexFormatRGBA32);
   if (hooks.beginSuperSampling != nullptr)
     hooks.beginSuperSampling(n);
   bool ok = true;
@@ -136,8 +138,8 @@ std::unique_ptr<Image> CaptureScreenImage(int n)
       // Tile pixel (u, v) becomes result pixel (u * n + j, v * n + i).
       for (int v = 0; v < height && ok; ++v)
       {
-        const std::uint8_t* in = tile.GetRow(v);
-        std::uint8_t* out = result->GetRow(v * n + i);
+        const std::uint8_t* in = tile.GetRowPtr(v);
+        std::uint8_t* out = result->GetRowPtr(v * n + i);
         for (int u = 0; u < width; ++u)
           std::memcpy(out + std::size_t(u * n + j) * 4, in + std::size_t(u) * 4, 4);
       }
@@ -162,7 +164,7 @@ void UpdateScreenshot()
   PendingScreenshot& pending = Pending();
   if (!pending.pending)
     return;
-  std::unique_ptr<Image> image = CaptureScreenImage(pending.superSize);
+  std::unique_ptr<ImageBuffer> image = CaptureScreenImage(pending.superSize);
   if (image != nullptr)
   {
     ScreenshotJob* job = new ScreenshotJob{pending.path, std::move(image)};

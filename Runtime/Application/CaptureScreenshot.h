@@ -36,6 +36,6 @@ void RequestScreenshot(const EngineString& path, int superSize);
 bool IsScreenshotPending();
 // The frame's step: captures and starts the write of a pending request.
 void UpdateScreenshot();
-std::unique_ptr<Image> CaptureScreenImage(int superSize);
+std::unique_ptr<ImageBuffer> CaptureScreenImage(int superSize);
 // Blocks until the writer thread has finished its file.
 void WaitForScreenshotWriter();

@@ -16,6 +16,8 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GameCode/GameTimeSource.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Application/ApplicationState.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Application/CaptureScreenshot.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
@@ -132,6 +134,7 @@ bool InitializeEngine()
   RegisterDefaultTagsAndLayers();
   SetUsePlayerLogQuery(&QueryUsePlayerLog);
   SetGameTimeSource(&GetTimeManagerTimeSource());
+  SetTextureColorSpaceQuery(&GetActiveColorSpace);
   InstallGfxDeviceListeners();
 
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
@@ -360,6 +363,7 @@ void ShutdownEngine()
   else
     ReleaseScreenManager();
   UninstallGfxDeviceListeners();
+  SetTextureColorSpaceQuery(nullptr);
   SetGameTimeSource(nullptr);
   SetUsePlayerLogQuery(nullptr);
   ClearLogListeners();

@@ -10,6 +10,8 @@
 
 namespace
 {
+const char kNoName[] = "<noninit>";
+
 typedef std::map<EngineString, int, std::less<>, STLAllocator<std::pair<const EngineString, int>, kMemRenderer> > NameMap;
 
 struct PropertyNameTable
@@ -54,7 +56,7 @@ const char* BuiltinName(int index)
     return GetBuiltinMatrixParamName(slot);
   if (kind == FastPropertyName::kBuiltinTextureMask && slot < kBuiltinTexEnvParamCount)
     return GetBuiltinTexEnvParamName(slot);
-  return "";
+  return kNoName;
 }
 
 void ReleasePropertyNames()
@@ -94,12 +96,12 @@ void FastPropertyName::Init(const char* name)
 const char* FastPropertyName::GetName() const
 {
   if (index == -1)
-    return "";
+    return kNoName;
   if (IsBuiltin())
     return BuiltinName(index);
   std::lock_guard<std::mutex> lock(s_TableLock);
   if (s_Table == nullptr || static_cast<size_t>(index) >= s_Table->names.size())
-    return "";
+    return kNoName;
   return s_Table->names[index];
 }
 

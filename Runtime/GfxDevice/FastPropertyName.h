@@ -1,7 +1,8 @@
 #pragma once
 // A shader property named by an int id, so renderers never compare names per frame.
 // Built-in names keep their built-in index with the kind in the top bits; any other
-// name gets the next id of a counter from 0. The same name always gives the same id.
+// name gets the next id of a counter from 0. The same name always gives the same id,
+// whichever thread asks (loading threads read material property names too).
 
 class FastPropertyName
 {
@@ -19,7 +20,7 @@ public:
 
   // Sets the id from the name (null or empty: -1); callable before main.
   void Init(const char* name);
-  // The name behind the id; "" for -1.
+  // The name behind the id; "<noninit>" for -1 and for ids never handed out.
   const char* GetName() const;
   bool IsValid() const { return index != -1; }
   bool IsBuiltin() const { return index != -1 && (index & kBuiltinKindMask) != 0; }

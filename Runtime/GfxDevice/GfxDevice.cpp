@@ -749,6 +749,13 @@ void SetGfxResourceHooks(GfxResourceHook reuploadTextures, GfxResourceHook reloa
   s_ReleaseRenderTextures = releaseRenderTextures;
 }
 
+GfxResourceHook SetGfxTextureReuploadHook(GfxResourceHook reuploadTextures)
+{
+  GfxResourceHook previous = s_ReuploadTextures;
+  s_ReuploadTextures = reuploadTextures;
+  return previous;
+}
+
 void RecreateGfxResources(uint32_t flags)
 {
   if ((flags & kRecreateReuploadTextures) && s_ReuploadTextures)

@@ -21,7 +21,7 @@ class MaterialPropertyBlock;
 class PropertySheet;
 class ShaderErrors;
 class SubProgram;
-struct ImageView;
+class ImageView;
 struct ShaderFloatValue;
 struct ShaderVectorValue;
 struct TexEnvBinding;
@@ -167,6 +167,9 @@ enum RecreateGfxResourcesFlags
 void RecreateGfxResources(uint32_t flags);
 typedef void (*GfxResourceHook)();
 void SetGfxResourceHooks(GfxResourceHook reuploadTextures, GfxResourceHook reloadShaders, GfxResourceHook releaseRenderTextures);
+// The texture entry alone (the texture classes install it; the others keep theirs).
+// Returns the one installed before.
+GfxResourceHook SetGfxTextureReuploadHook(GfxResourceHook reuploadTextures);
 
 // The current device (the threaded client when there is one) and the back end.
 GfxDevice& GetGfxDevice();

@@ -1,6 +1,7 @@
 #pragma once
 // What the graphics device can do: one process-wide record, filled by the back end
-// when the device is made and read everywhere after.
+// when the device is made and read everywhere after. Until then it holds the
+// conservative defaults below, so code running before any device sees a small one.
 
 #include "Runtime/Utilities/EngineString.h"
 
@@ -8,24 +9,28 @@ struct GraphicsCaps
 {
   EngineString rendererString, vendorString, driverVersionString, fixedVersionString, apiVersionString;
   int vendorID = 0, rendererID = 0;
-  int shaderLevel = 0;        // 5, 6, 7, 10, 20, 30
-  float videoMemoryMB = 0.0f;
+  int shaderLevel = 5;        // 5, 6, 7, 10, 20, 30
+  float videoMemoryMB = 16.0f;
   bool usesBGRAVertexColors = false;
 
-  int maxLights = 0, maxAnisoLevel = 1, maxTexImageUnits = 0, maxTexCoords = 0, maxTexUnits = 0;
-  int maxTextureSize = 0, maxCubeMapSize = 0, maxRenderTextureSize = 0, maxMRTs = 1;
+  int maxLights = 8, maxAnisoLevel = 1, maxTexImageUnits = 1, maxTexCoords = 1, maxTexUnits = 1;
+  int maxTextureSize = 256, maxCubeMapSize = 64, maxRenderTextureSize = 128, maxMRTs = 1;
   int npotSupport = 0;        // 0 none, 1 restricted, 2 full
 
+  bool hasFixedFunction = true;   // false on devices that need programs for every pass
   bool hasAnisoFilter = false, hasMipLevelBias = false, hasVertexPrograms = false, hasFragmentPrograms = false;
   bool hasMultiSample = false, hasColorBlendFactors = false, hasSeparateAlphaBlend = false, hasBlendOps = false;
   bool hasClampAddressing = false, hasS3TCCompression = false, hasProjectedTextures = false, hasVertexTextures = false;
   bool hasAutoMipMapGeneration = false, hasMultiTexture = false, hasCubeMaps = false, hasVolumeTextures = false;
   bool hasSRGBReadWrite = false, hasRenderToTexture = false, hasRenderToCubemap = false, hasRenderTargetStencil = false;
-  bool hasNativeDepthTexture = false, hasNativeShadowMaps = false, hasTwoSidedStencil = false, hasTimerQuery = false;
+  bool hasNativeDepthTexture = false, hasDepthBufferTexture = false, hasNativeShadowMaps = false;
+  bool hasTwoSidedStencil = false, hasTimerQuery = false;
 
-  enum { kTextureFormatFlags = 13, kRenderTextureFormatFlags = 11 };
-  bool supportsTextureFormat[kTextureFormatFlags] = {};
-  bool supportsRenderTextureFormat[kRenderTextureFormatFlags] = {};
+  // By texture format 0..40 (formats 0..12 assumed until the device says otherwise)
+  // and by render texture format 0..10 (7 and 9 assumed).
+  enum { kTextureFormatFlags = 41, kAssumedTextureFormats = 13, kRenderTextureFormatFlags = 11 };
+  bool supportsTextureFormat[kTextureFormatFlags] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
+  bool supportsRenderTextureFormat[kRenderTextureFormatFlags] = {false, false, false, false, false, false, false, true, false, true, false};
 
   // Driver workarounds.
   bool noProjectiveTextureMatrices = false, slowINTZ = false, noFullscreen = false;
@@ -35,3 +40,16 @@ struct GraphicsCaps
 
 // The one record; tests that change it put it back.
 extern GraphicsCaps gGraphicsCaps;
+
+// Whether name is a whole word of a blank-separated extension list. A null or empty
+// name, a name with a blank, or a null list is never found.
+bool FindExtensionInList(const char* list, const char* name);
+
+// The vertex channel tables (vertex, normal, colour, uv0, uv1, tangent): bytes per
+// channel in the default layout, components per channel, and bytes per component
+// of a vertex channel format (format 0, 32-bit float, is the only one asked for).
+int GetDefaultVertexChannelSize(int channel);
+int GetVertexChannelComponentCount(int channel);
+int GetVertexFormatComponentSize(int format);
+// The sum of the default sizes of the channels whose pointer is not null.
+int SumDefaultChannelSizes(const void* const channels[6]);

@@ -11,6 +11,8 @@ struct ShaderFloatValue
   int propertyID = -1;   // -1: the literal
 
   float Resolve(const PropertySheet* sheet) const;
+  void SetLiteral(float literal) { value = literal; propertyID = -1; }
+  void SetProperty(int id) { propertyID = id; }   // the literal stays
 };
 
 struct ShaderVectorValue

@@ -1,5 +1,6 @@
 // Build tool: turns a game description into its data files.
-//   zentu_build_game_data <description file> <data folder>
+//   zentu_build_game_data <description file> <data folder> [<shader folder>]
+// A broken shader text in the shader folder stops the build before anything is written.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,13 +8,20 @@
 #include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include "SampleGame/Builder/GameDescription.h"
 #include "SampleGame/Builder/SampleBundleFile.h"
+#include "SampleGame/Builder/ShaderTextCheck.h"
 
 int main(int argumentCount, char** arguments)
 {
-  if (argumentCount != 3)
+  if (argumentCount != 3 && argumentCount != 4)
   {
-    std::fprintf(stderr, "usage: %s <description file> <data folder>\n", arguments[0]);
+    std::fprintf(stderr, "usage: %s <description file> <data folder> [<shader folder>]\n", arguments[0]);
     return 2;
+  }
+  std::string error;
+  if (argumentCount == 4 && !CheckShaderTexts(arguments[3], error))
+  {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
   }
   std::ifstream file(arguments[1], std::ios::binary);
   if (!file)
@@ -24,7 +32,6 @@ int main(int argumentCount, char** arguments)
   std::stringstream text;
   text << file.rdbuf();
   GameDescription game;
-  std::string error;
   if (!ParseGameDescription(text.str(), game, error))
   {
     std::fprintf(stderr, "%s:%s\n", arguments[1], error.c_str());

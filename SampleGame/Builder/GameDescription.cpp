@@ -1,5 +1,6 @@
 #include "SampleGame/Builder/GameDescription.h"
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include "SampleGame/Builder/SampleSounds.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -10,6 +11,9 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -168,6 +172,45 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
   return false;
 }
 
+// The primitive meshes the description can ask for: a cube of 24 vertices (four per
+// face, so each face keeps its own normal) or a plane of 2 triangles, both of size 1.
+bool MakePrimitiveMesh(Mesh& mesh, const std::string& shape)
+{
+  std::vector<Vector3f> vertices, normals;
+  std::vector<Vector2f> uv;
+  std::vector<uint32_t> triangles;
+  auto face = [&](const Vector3f& n, const Vector3f& u, const Vector3f& v) {
+    const uint32_t first = uint32_t(vertices.size());
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const auto& c : corners)
+    {
+      vertices.push_back(n * 0.5f + u * c[0] + v * c[1]);
+      normals.push_back(n);
+      uv.push_back(Vector2f(c[0] + 0.5f, c[1] + 0.5f));
+    }
+    triangles.insert(triangles.end(), {first, first + 2, first + 1, first, first + 3, first + 2});
+  };
+  if (shape == "plane")
+    face(Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1));
+  else if (shape == "cube")
+  {
+    face(Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1));
+    face(Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0));
+    face(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
+    face(Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
+    face(Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0));
+    face(Vector3f(0, 0, -1), Vector3f(1, 0, 0), Vector3f(0, 1, 0));
+  }
+  else
+    return false;
+  const uint32_t n = uint32_t(vertices.size());
+  mesh.SetVertices(vertices.data(), n);
+  mesh.SetNormals(normals.data(), n);
+  mesh.SetUv(0, uv.data(), n);
+  mesh.SetTrianglesOrStrip(triangles.data(), uint32_t(triangles.size()), 0, false);
+  return true;
+}
+
 struct Made
 {
   std::vector<Object*> objects;
@@ -187,6 +230,66 @@ struct Made
     return object;
   }
 };
+
+// A Texture2D of the described size and format filled with its pattern; null with the reason.
+Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::string& problem)
+{
+  static const std::map<std::string, int> kFormats = {{"RGB24", kTexFormatRGB24}, {"RGBA32", kTexFormatRGBA32}, {"ARGB32", kTexFormatARGB32},
+                                                      {"Alpha8", kTexFormatAlpha8}};
+  int width = 0, height = 0;
+  auto size = described.fields.find("size");
+  if (size == described.fields.end() || std::sscanf(size->second.c_str(), "%d %d", &width, &height) != 2 || width < 1 || height < 1 ||
+      width > 10000 || height > 10000)
+    return problem = "a texture needs \"size = width height\" (1 to 10000 each)", nullptr;
+  auto format = described.fields.find("format");
+  if (format == described.fields.end() || !kFormats.count(format->second))
+    return problem = "a texture needs \"format = RGB24\", RGBA32, ARGB32 or Alpha8", nullptr;
+  std::string pattern = described.fields.count("pattern") ? described.fields.at("pattern") : "gradient";
+  int square = 0, solid[4] = {0, 0, 0, 255};
+  bool checker = std::sscanf(pattern.c_str(), "checker %d", &square) == 1 && square > 0;
+  bool isSolid = std::sscanf(pattern.c_str(), "solid %d %d %d %d", &solid[0], &solid[1], &solid[2], &solid[3]) == 4;
+  if (!checker && !isSolid && pattern != "gradient")
+    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient or solid r g b a)", nullptr;
+  Texture2D* texture = static_cast<Texture2D*>(made.Make(ClassID::Texture2D));
+  texture->Reset();
+  if (!texture->InitTexture(width, height, kFormats.at(format->second), 0, 1))
+    return problem = "the texture cannot be made", nullptr;
+  texture->SetName(described.name.c_str());
+  ImageBuffer rgba(width, height, kTexFormatRGBA32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      uint8_t* p = rgba.GetRowPtr(y) + x * 4;
+      if (checker)
+      {
+        uint8_t v = ((x / square) + (y / square)) % 2 ? 230 : 40;
+        p[0] = p[1] = p[2] = v;
+        p[3] = 255;
+      }
+      else if (isSolid)
+        for (int c = 0; c < 4; ++c)
+          p[c] = uint8_t(std::clamp(solid[c], 0, 255));
+      else
+      {
+        p[0] = uint8_t(x * 255 / std::max(width - 1, 1));
+        p[1] = uint8_t(y * 255 / std::max(height - 1, 1));
+        p[2] = 128;
+        p[3] = 255;
+      }
+    }
+  int textureFormat = texture->GetTextureFormat();
+  ImageView level0(width, height, GetTextureFormatRowBytes(width, textureFormat), textureFormat, texture->GetRawImageData());
+  level0.BlitFrom(rgba);
+  return texture;
+}
+
+Object* MakeDescribedAsset(const DescribedAsset& described, Made& made, std::string& problem)
+{
+  if (described.className == "Texture2D")
+    return MakeDescribedTexture(described, made, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D)";
+  return nullptr;
+}
 
 // Script fields as the scripting runtime stores them (the same native types, names
 // and flags), so a behaviour reads its typed values from the scene file.
@@ -495,16 +598,31 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     byLocalID[slot + 1] = manager;
     if (described.className == "ResourceManager")
     {
-      // Each field is a text resource: its path (looked up lower-cased) and its text.
+      // Each field is a resource by its path (looked up lower-cased): a text, or with
+      // "asset Mesh <shape>" a primitive mesh.
       ResourceManager& resources = static_cast<ResourceManager&>(*manager);
+      static const std::string kMeshAsset = "asset Mesh ";
       for (const auto& field : described.fields)
       {
-        TextAsset* text = static_cast<TextAsset*>(made.Make(ClassID::TextAsset));
         std::string leaf = field.first.substr(field.first.find_last_of('/') + 1);
-        text->SetName(leaf.c_str());
-        text->AssignScriptText(EngineString(field.second.c_str()));
-        resources.GetContainer().insert({ToLowerASCIICopy(EngineString(field.first.c_str())), PPtr<Object>(text)});
-        byLocalID[nextLocalID++] = text;
+        Object* asset;
+        if (field.second.compare(0, kMeshAsset.size(), kMeshAsset) == 0)
+        {
+          Mesh* mesh = static_cast<Mesh*>(made.Make(Mesh::kClassID));
+          const std::string shape = field.second.substr(kMeshAsset.size());
+          if (mesh == nullptr || !MakePrimitiveMesh(*mesh, shape))
+            return error = AtLine(described.line, "\"" + shape + "\" is no primitive mesh (cube, plane)"), false;
+          asset = mesh;
+        }
+        else
+        {
+          TextAsset* text = static_cast<TextAsset*>(made.Make(ClassID::TextAsset));
+          text->AssignScriptText(EngineString(field.second.c_str()));
+          asset = text;
+        }
+        asset->SetName(leaf.c_str());
+        resources.GetContainer().insert({ToLowerASCIICopy(EngineString(field.first.c_str())), PPtr<Object>(asset)});
+        byLocalID[nextLocalID++] = asset;
       }
       continue;
     }
@@ -541,6 +659,23 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         return error = AtLine(described.line, "sounds take kind, load (0 or 1) and 3d (0 or 1), not \"" + field.first + "\""), false;
     }
     byLocalID[nextLocalID++] = clip;
+  for (const DescribedAsset& described : level.assets)
+  {
+    std::string problem;
+    Object* asset = MakeDescribedAsset(described, made, problem);
+    if (asset == nullptr)
+      return error = AtLine(described.line, problem), false;
+    byLocalID[nextLocalID++] = asset;
+    if (described.fields.count("resource"))
+    {
+      ResourceManager* resources = nullptr;
+      for (const auto& entry : byLocalID)
+        if (entry.second->GetClassID() == ClassID::ResourceManager)
+          resources = static_cast<ResourceManager*>(entry.second);
+      if (resources == nullptr)
+        return error = AtLine(described.line, "a resource asset needs a ResourceManager described before it"), false;
+      resources->GetContainer().insert({ToLowerASCIICopy(EngineString(described.fields.at("resource").c_str())), PPtr<Object>(asset)});
+    }
   }
 
   std::map<std::string, Transform*> transforms;
@@ -695,7 +830,7 @@ bool ParseGameDescription(const std::string& text, GameDescription& out, std::st
     {
       std::size_t equals = content.find('=');
       if (fields == nullptr || equals == std::string::npos)
-        return error = AtLine(line, "a field \"name = value\" belongs under a manager or an object"), false;
+        return error = AtLine(line, "a field \"name = value\" belongs under a manager, an asset or an object"), false;
       std::string key = Trim(content.substr(0, equals));
       if (key.empty() || fields->count(key))
         return error = AtLine(line, key.empty() ? "a field without a name" : "field \"" + key + "\" given twice"), false;
@@ -740,6 +875,13 @@ bool ParseGameDescription(const std::string& text, GameDescription& out, std::st
     {
       level.sounds.push_back(DescribedObject{rest, {}, line});
       fields = &level.sounds.back().fields;
+    else if (word == "asset")
+    {
+      std::size_t gap = rest.find_first_of(" \t");
+      if (gap == std::string::npos)
+        return error = AtLine(line, "asset needs a class and a name"), false;
+      level.assets.push_back(DescribedAsset{rest.substr(0, gap), Trim(rest.substr(gap)), {}, line});
+      fields = &level.assets.back().fields;
     }
     else
       return error = AtLine(line, "unknown word \"" + word + "\""), false;

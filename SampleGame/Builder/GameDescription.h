@@ -6,8 +6,9 @@
 //   level 0                      (level 0 is "mainData"; level n is "level<n-1>")
 //   manager PlayerSettings       (project-wide managers, level 0 only)
 //     productName = Sample Game
-//   manager ResourceManager      (every field a text asset loadable by path)
-//     notes/greeting = Hello
+//   manager ResourceManager      (every field an asset loadable by path: a text asset,
+//     notes/greeting = Hello      or a primitive mesh made by the build)
+//     meshes/cube = asset Mesh cube   (cube or plane)
 //   object Spinner               (a game object with a Transform)
 //     position = 0 1 0
 //     rotation = 0 0 0 1         (x y z w)
@@ -29,6 +30,11 @@
 //     kind = chime               (chime: WAV, ambience: Ogg Vorbis, tune: a MOD it composes)
 //     load = 0                   (0 decoded on load, 1 kept compressed)
 //     3d = 0
+//   asset Texture2D Checker      (an asset stored in the level's file)
+//     size = 100 60              (width height, up to 10000 each)
+//     format = RGB24             (RGB24, RGBA32, ARGB32 or Alpha8)
+//     pattern = checker 8        (squares of 8 pixels; or "gradient", or "solid r g b a")
+//     resource = textures/checker (optional: loadable by that path; needs a ResourceManager)
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>
@@ -49,10 +55,19 @@ struct DescribedObject
   int line = 0;
 };
 
+struct DescribedAsset
+{
+  std::string className;
+  std::string name;
+  std::map<std::string, std::string> fields;
+  int line = 0;
+};
+
 struct DescribedLevel
 {
   int index = 0;
   std::vector<DescribedManager> managers;
+  std::vector<DescribedAsset> assets;
   std::vector<DescribedObject> objects;
   std::vector<DescribedObject> sounds;
 };

@@ -98,7 +98,7 @@ TEST_F(CaptureScreenshotTest, SmallSuperSizesGiveOnePlainCapture)
   for (int n : {-5, 0, 1})
   {
     g_Captures = g_Renders = 0;
-    std::unique_ptr<Image> image = CaptureScreenImage(n);
+    std::unique_ptr<ImageBuffer> image = CaptureScreenImage(n);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->GetWidth(), 3);
     EXPECT_EQ(image->GetHeight(), 2);
@@ -110,7 +110,7 @@ TEST_F(CaptureScreenshotTest, SmallSuperSizesGiveOnePlainCapture)
 
 TEST_F(CaptureScreenshotTest, SuperSizeInterleavesOneRenderPerSubPixelOffset)
 {
-  std::unique_ptr<Image> image = CaptureScreenImage(3);
+  std::unique_ptr<ImageBuffer> image = CaptureScreenImage(3);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->GetWidth(), 9);
   EXPECT_EQ(image->GetHeight(), 6);
@@ -120,7 +120,7 @@ TEST_F(CaptureScreenshotTest, SuperSizeInterleavesOneRenderPerSubPixelOffset)
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 9; ++x)
     {
-      const std::uint8_t* p = image->GetRow(y) + x * 4;
+      const std::uint8_t* p = image->GetRowPtr(y) + x * 4;
       int i = y % 3, j = x % 3;
       EXPECT_EQ(p[0], 3 * i + j) << x << "," << y;
       EXPECT_EQ(p[1], x / 3);

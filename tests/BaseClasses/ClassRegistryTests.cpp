@@ -86,8 +86,8 @@ TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
   // the four message test components, the update-list test behaviour, and the
   // destroy probe and reference asset of the component-rule tests, the trace
   // behaviour and trace manager of the player loop tests, the application message probe,
-  // the main window's message probe).
-  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 12);
+  // the main window's message probe, the mesh tests' mesh user).
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 13);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());

@@ -231,3 +231,38 @@ TEST_F(PlayerRunTest, AScriptReachesQualityTimeAndTheBundleOperations)
     EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
   EXPECT_FALSE(Contains(log, "Exception")) << log;
 }
+
+// The folders come from the game's own data folder, the user's data and temporary
+// folders and the player settings' names (made folder-safe), and the two user folders
+// are made for the game.
+TEST_F(PlayerRunTest, AScriptSeesTheApplicationFolders)
+{
+  std::filesystem::path data = MakeDataFolder(
+    "level 0\n"
+    "manager PlayerSettings\n"
+    "  companyName = Probe Works!\n"
+    "  productName = Folder Game\n"
+    "  usePlayerLog = 1\n"
+    "manager InputManager\n"
+    "manager RenderManager\n"
+    "manager BuildSettings\n"
+    "manager QualitySettings\n"
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "object Probe\n"
+    "  scripts = ReportFolders\n");
+  std::filesystem::create_directories(root / "share");
+  std::filesystem::create_directories(root / "tmp");
+  extraEnvironment = {"XDG_DATA_HOME=" + (root / "share").string(), "TMPDIR=" + (root / "tmp").string()};
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  std::string folder = std::filesystem::canonical(data).string();
+  std::string persistent = (root / "share" / "Probe Works_" / "Folder Game").string();
+  std::string cache = (root / "tmp" / "Probe Works_" / "Folder Game").string();
+  for (const std::string& line : {"ReportFolders: data [" + folder + "]", "ReportFolders: streaming [" + folder + "/StreamingAssets]",
+                                  "ReportFolders: persistent [" + persistent + "] exists True",
+                                  "ReportFolders: cache [" + cache + "] exists True"})
+    EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
+  EXPECT_TRUE(std::filesystem::is_directory(persistent));
+  EXPECT_TRUE(std::filesystem::is_directory(cache));
+}

@@ -205,6 +205,14 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   // A text resource of mainData's ResourceManager, asked for in mixed case.
   EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;
+  // A texture of the description, uploaded at load (resampled to 128 x 64 on the device).
+  EXPECT_TRUE(Contains(log, "ResourceReader: texture \"Checker\" is 100 x 60, texel size 0.007813 x 0.015625, Bilinear filtering")) << log;
+  EXPECT_TRUE(Contains(log, "ResourceReader: a texture made by the script is 48 x 48 with 6 mip levels")) << log;
+  EXPECT_TRUE(Contains(log, "ResourceReader: a texture of 20000 x 4 was refused: Failed to create texture because of invalid parameters.")) << log;
+  EXPECT_TRUE(Contains(log, "Texture has out of range widht / height")) << log;
+  // The cube the build made, read and recoloured by a script.
+  EXPECT_TRUE(Contains(log, "MeshPainter: \"Cube\" has 24 vertices, 12 triangles, bounds centre (0.0, 0.0, 0.0) extents (0.5, 0.5, 0.5)")) << log;
+  EXPECT_TRUE(Contains(log, "MeshPainter: painted 24 vertices; a top corner (255, 255, 0), a bottom corner (128, 0, 0)")) << log;
   // Script entries name the binding they came through, as every entry does.
   EXPECT_TRUE(Contains(log, "Greeter: Awake\n \n(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug Line: 43)\n\n")) << log;
   EXPECT_FALSE(Contains(log, "(Filename:  Line: 0)")) << log;

@@ -22,13 +22,14 @@ TEST(GameDescription, MistakesAreReportedWithTheirLine)
   const Case cases[] = {
     {"", "no level described"},
     {"object A\n", "1: \"object\" before the first \"level\""},
-    {"level 0\n  x = 1\n", "2: a field \"name = value\" belongs under a manager or an object"},
+    {"level 0\n  x = 1\n", "2: a field \"name = value\" belongs under a manager, an asset or an object"},
     {"level 0\nobject A\n  position = 1\n  position = 2\n", "4: field \"position\" given twice"},
     {"level 1\nmanager PlayerSettings\n", "2: project-wide managers belong to level 0"},
     {"level 0\nlevel 0\n", "2: level 0 is described twice"},
     {"level x\n", "1: level takes a number from 0 to 999"},
     {"level 0\nspawn A\n", "2: unknown word \"spawn\""},
     {"level 0\nobject\n", "2: object needs a name"},
+    {"level 0\nasset Texture2D\n", "2: asset needs a class and a name"},
   };
   for (const Case& c : cases)
   {
@@ -48,10 +49,17 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nobject A\n  parent = B\n", "mainData: 2: parent \"B\" is not an object described before it"},
     {"level 0\nobject A\n  position = 1 2\n", "mainData: 2: bad value for position: \"1 2\""},
     {"level 0\nobject A\n  colour = red\n", "mainData: 2: objects have no field \"colour\""},
+    {"level 0\nmanager ResourceManager\n  Meshes/Ball = asset Mesh sphere\n", "mainData: 2: \"sphere\" is no primitive mesh (cube, plane)"},
     {"level 2\nobject A\nobject A\n", "level1: 3: a second object named \"A\""},   // level n is the file "level<n-1>"
     {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = ,\n", "mainData: 4: bad value for scripts: \",\""},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Greeter.greeting = Hi\n", "mainData: 4: \"Greeter\" is not one of the object's scripts"},
+    {"level 0\nasset Mesh M\n", "mainData: 2: \"Mesh\" is no asset class the description knows (Texture2D)"},
+    {"level 0\nasset Texture2D T\n  size = 0 4\n  format = RGB24\n", "mainData: 2: a texture needs \"size = width height\" (1 to 10000 each)"},
+    {"level 0\nasset Texture2D T\n  size = 4 4\n  format = DXT1\n", "mainData: 2: a texture needs \"format = RGB24\", RGBA32, ARGB32 or Alpha8"},
+    {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  pattern = stripes\n",
+     "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient or solid r g b a)"},
+    {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  resource = t\n", "mainData: 2: a resource asset needs a ResourceManager described before it"},
     // Typed script field values.
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.count = int many\n", "mainData: 4: Sign.count: \"many\" is no whole number"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.at = Vector3 1 2\n", "mainData: 4: Sign.at: \"1 2\" is not 3 numbers"},

@@ -34,10 +34,15 @@ void CommitTextToInput(InputWindowHandle window, std::string_view utf8)
 
 bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message)
 {
-  if (message.kind != kInputMouseDown && message.kind != kInputImeComposition && message.kind != kInputImeCommit)
-    return false;
   InputManager* input = GetInputManagerPtr();
   if (input == nullptr)
+    return false;
+  // The window's input method follows the IME mode on every message: on in mode 1, off
+  // in mode 2, in automatic mode on only while a GUI text field has the keyboard.
+  // Typed text arrives either way.
+  if (window != nullptr)
+    window->SetTextInput(input->ShouldEnableIME());
+  if (message.kind != kInputMouseDown && message.kind != kInputImeComposition && message.kind != kInputImeCommit)
     return false;
   switch (message.kind)
   {

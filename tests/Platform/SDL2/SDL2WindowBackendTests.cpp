@@ -10,6 +10,10 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+// After gtest: Xlib defines names gtest uses.
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 TEST(SDL2KeyTable, KeysGiveTheCodesTheirWindowsKeyMessagesCarry)
 {
@@ -274,4 +278,89 @@ TEST_F(SDL2WindowTest, TheScreenSwitchesTheRealWindowAndStoresTheSize)
   PlayerPrefs::DeleteAll();
   PlayerPrefs::SetStore(savedStore);
   ResetShellStateForTesting();
+}
+
+// Typed text with the input method off comes from the keyboard layout (the server's,
+// shift included), once per press and after its key event; with it on, SDL's own text
+// comes, and only that. Key presses go to the window through the X server.
+TEST_F(SDL2WindowTest, KeysTypeTheirLayoutsTextWhileTheInputMethodIsOff)
+{
+  WindowCreateParams params;
+  params.hidden = false;
+  std::unique_ptr<PlatformWindow> window = backend->CreateWindow(params);
+  ASSERT_NE(nullptr, window);
+  window->TakeFocus();
+  ASSERT_TRUE(WaitFor(WindowEventType::kFocusGained));
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_EQ(SDL_TRUE, SDL_GetWindowWMInfo(reinterpret_cast<SDL_Window*>(window->GetNativeHandle()), &info));
+  std::string reason;
+  Display* connection = XOpenDisplay(GetTestXDisplay(reason).c_str());
+  ASSERT_NE(nullptr, connection) << reason;
+  ::Window target = info.info.x11.window;
+
+  struct Case
+  {
+    bool inputMethod;
+    KeySym key;
+    unsigned state;
+    const char* text;   // "" for none
+  } cases[] = {
+    {false, XK_a, 0, "a"},
+    {false, XK_a, ShiftMask, "A"},
+    {false, XK_1, ShiftMask, "!"},
+    {false, XK_Return, 0, ""},
+    {false, XK_a, ControlMask, ""},
+    {true, XK_b, 0, "b"},
+    {true, XK_Return, 0, ""},
+    {false, XK_c, 0, "c"},
+  };
+  for (const Case& c : cases)
+  {
+    window->SetTextInput(c.inputMethod);
+    EXPECT_EQ(c.inputMethod, SDL_IsTextInputActive() == SDL_TRUE);
+    WindowEvent drop;
+    while (backend->PollEvent(drop))
+    {
+    }
+    for (int type : {KeyPress, KeyRelease})
+    {
+      XEvent event = {};
+      event.xkey.type = type;
+      event.xkey.display = connection;
+      event.xkey.window = target;
+      event.xkey.root = DefaultRootWindow(connection);
+      event.xkey.time = CurrentTime;
+      event.xkey.same_screen = True;
+      event.xkey.keycode = XKeysymToKeycode(connection, c.key);
+      event.xkey.state = c.state;
+      XSendEvent(connection, target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    }
+    XSync(connection, False);
+    std::vector<WindowEvent> got;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    bool released = false;
+    while (!released && std::chrono::steady_clock::now() < end)
+    {
+      WindowEvent event;
+      if (!backend->WaitEvent(event, 50))
+        continue;
+      if (event.type == WindowEventType::kKeyDown || event.type == WindowEventType::kText)
+        got.push_back(event);
+      released = event.type == WindowEventType::kKeyUp;
+    }
+    ASSERT_TRUE(released) << "key " << c.key;
+    ASSERT_FALSE(got.empty()) << "key " << c.key;
+    EXPECT_EQ(WindowEventType::kKeyDown, got[0].type) << "key " << c.key;
+    std::size_t expected = *c.text != 0 ? 2 : 1;
+    ASSERT_EQ(expected, got.size()) << "key " << c.key << ", input method " << c.inputMethod;
+    if (expected == 2)
+    {
+      EXPECT_EQ(WindowEventType::kText, got[1].type);
+      EXPECT_EQ(c.text, got[1].text);
+      EXPECT_EQ(window->GetId(), got[1].windowId);
+    }
+  }
+  window->SetTextInput(true);
+  XCloseDisplay(connection);
 }

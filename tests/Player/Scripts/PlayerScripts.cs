@@ -283,3 +283,16 @@ public class BindingsProbe : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Logs the folders Application names, and whether the persistent and cache folders exist.
+public class ReportFolders : MonoBehaviour
+{
+    void Start()
+    {
+        Debug.Log("ReportFolders: data [" + Application.dataPath + "]");
+        Debug.Log("ReportFolders: streaming [" + Application.streamingAssetsPath + "]");
+        Debug.Log("ReportFolders: persistent [" + Application.persistentDataPath + "] exists " + System.IO.Directory.Exists(Application.persistentDataPath));
+        Debug.Log("ReportFolders: cache [" + Application.temporaryCachePath + "] exists " + System.IO.Directory.Exists(Application.temporaryCachePath));
+        Application.Quit();
+    }
+}

@@ -108,6 +108,24 @@ TEST_F(TextInputTest, TheIMEIsSelectedWhileItComposes)
   EXPECT_FALSE(input->GetIMEIsSelected()) << "the IME is off for the player";
 }
 
+// The window's input method is off while nothing asks for it.
+TEST_F(TextInputTest, TheWindowsInputMethodFollowsTheModeAndTheFocusedTextField)
+{
+  struct Case { int mode; bool textField; bool on; };
+  const Case cases[] = {{0, false, false}, {0, true, true}, {1, false, true}, {2, true, false}, {2, false, false}};
+  for (const Case& c : cases)
+  {
+    input->SetIMECompositionMode(c.mode);
+    input->SetTextFieldInput(c.textField);
+    TestHeadlessWindow().SetTextInput(!c.on);
+    WindowEvent move;
+    move.type = WindowEventType::kMouseMove;
+    InputHandleWindowEvent(TestWindow(), move);
+    EXPECT_EQ(TestHeadlessWindow().IsTextInputEnabled(), c.on) << "mode " << c.mode << ", text field " << c.textField;
+  }
+  input->SetTextFieldInput(false);
+}
+
 TEST_F(TextInputTest, KeysTypeTheirControlCharacters)
 {
   WindowEvent e;

@@ -1,0 +1,4 @@
+namespace ZentuEngine
+{
+    public enum FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 }
+}

@@ -1,0 +1,114 @@
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    // Triangle geometry: per-vertex channels, triangles or strips per submesh, bone
+    // weights and bind poses. Every channel array has one element per vertex.
+    public sealed class Mesh : Object
+    {
+        public Mesh() { Internal_Create(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_Create(Mesh mono);
+
+        public void Clear() { INTERNAL_CALL_Clear(this); }
+
+        public extern Vector3[] vertices
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Vector3[] normals
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Vector4[] tangents
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Vector2[] uv
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Vector2[] uv2
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Color[] colors
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public Bounds bounds
+        {
+            get { Bounds value; INTERNAL_get_bounds(out value); return value; }
+            set { INTERNAL_set_bounds(ref value); }
+        }
+
+        public void RecalculateBounds() { INTERNAL_CALL_RecalculateBounds(this); }
+        public void RecalculateNormals() { INTERNAL_CALL_RecalculateNormals(this); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void Optimize();
+
+        public extern int[] triangles
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[] GetTriangles(int submesh);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTriangles(int[] triangles, int submesh);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTrianglesDontRebuildCollisionTriangles(int[] indices, bool strip, int submesh);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern int[] GetTriangleStrip(int submesh);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetTriangleStrip(int[] triangles, int submesh);
+
+        public extern int vertexCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+        }
+
+        public extern int subMeshCount
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern BoneWeight[] boneWeights
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public extern Matrix4x4[] bindposes
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Clear(Mesh self);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bounds(out Bounds value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_bounds(ref Bounds value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_RecalculateBounds(Mesh self);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_RecalculateNormals(Mesh self);
+    }
+}

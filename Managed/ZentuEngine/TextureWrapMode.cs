@@ -1,0 +1,4 @@
+namespace ZentuEngine
+{
+    public enum TextureWrapMode { Repeat = 0, Clamp = 1 }
+}

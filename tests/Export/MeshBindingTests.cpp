@@ -1,0 +1,58 @@
+// The Mesh binding seen from C#, through the probes of tests/Mono/Scripts/MeshScripts.cs.
+#include <gtest/gtest.h>
+#include <string>
+#include "Mono/MonoTestSupport.h"
+#include "Support/LogCapture.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ObjectLists.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/Mono/MonoUtility.h"
+
+namespace
+{
+class MeshBindingTest : public MonoManagerFixture
+{
+protected:
+  void TearDown() override
+  {
+    // The meshes the scripts made live until destroyed, as assets made by scripts do.
+    ObjectList meshes;
+    FindObjectsOfClass(43, &meshes, false);
+    for (Object* mesh : meshes)
+      DestroyObjectImmediate(mesh);
+    MonoManagerFixture::TearDown();
+  }
+  std::string Probe(const char* probe)
+  {
+    void* arguments[] = {CreateMonoString(probe)};
+    MonoObject* result = InvokeStatic("MeshProbe", "Run", arguments);
+    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+  }
+};
+}
+
+TEST_F(MeshBindingTest, ScriptsBuildAndReadMeshes)
+{
+  struct Case { const char* probe; const char* expected; const char* message; };
+  const Case cases[] = {
+    {"CountAndBounds", "3 1 (1 2 0) (1 2 0) 3", nullptr},
+    {"ColoursRoundTrip", "255 0 128 255", nullptr},
+    {"MissingChannelsAreEmpty", "0 0 0 0 0", nullptr},
+    {"WrongLengthKeepsTheNormals", "(0 0 1)", "Mesh.normals is out of bounds. The supplied array needs to be the same size as the Mesh.vertices array."},
+    {"TooManyVertices", "3 65535", "Mesh.vertices is too large. A mesh may not have more than 65000 vertices."},
+    {"StripsAndSubmeshes", "2 0,1,2,2,1,3 4 0", "Failed getting triangles. Submesh index is out of bounds."},
+    {"BoneWeightsAndBindPoses", "3 2 1", nullptr},
+    {"ClearKeepsOneEmptySubmesh", "0 1 0", nullptr},
+    {"NegativeSubmeshCount", "ArgumentException: subMeshCount can not be negative.", nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.probe);
+    LogCapture log;
+    EXPECT_EQ(Probe(c.probe), c.expected);
+    if (c.message != nullptr)
+    {
+      EXPECT_EQ(log.Count(c.message), 1u) << log.Text();
+    }
+  }
+}

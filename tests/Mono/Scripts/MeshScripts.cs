@@ -1,0 +1,104 @@
+using System;
+using System.Reflection;
+using ZentuEngine;
+
+// Probes of the Mesh binding: each builds a mesh and returns what the script saw, or
+// the exception a binding raised, as text.
+public static class MeshProbe
+{
+    static string V(Vector3 v) { return string.Format("({0:0.###} {1:0.###} {2:0.###})", v.x, v.y, v.z); }
+
+    public static string Run(string probe)
+    {
+        MethodInfo method = typeof(MeshProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
+        if (method == null)
+            return "no probe " + probe;
+        try
+        {
+            return (string)method.Invoke(null, new object[0]);
+        }
+        catch (TargetInvocationException e)
+        {
+            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
+        }
+    }
+
+    static Mesh Triangle()
+    {
+        Mesh mesh = new Mesh();
+        mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(2, 0, 0), new Vector3(0, 4, 0) };
+        mesh.triangles = new int[] { 0, 1, 2 };
+        return mesh;
+    }
+
+    static string CountAndBounds()
+    {
+        Mesh mesh = Triangle();
+        return mesh.vertexCount + " " + mesh.subMeshCount + " " + V(mesh.bounds.center) + " " + V(mesh.bounds.extents) + " " + mesh.triangles.Length;
+    }
+
+    static string ColoursRoundTrip()
+    {
+        Mesh mesh = Triangle();
+        mesh.colors = new Color[] { new Color(1.2f, -0.5f, 0.5f, 1), new Color(0, 0, 0, 0), new Color(1, 1, 1, 1) };
+        Color c = mesh.colors[0];
+        return string.Format("{0} {1} {2} {3}", Math.Round(c.r * 255), Math.Round(c.g * 255), Math.Round(c.b * 255), Math.Round(c.a * 255));
+    }
+
+    static string MissingChannelsAreEmpty()
+    {
+        Mesh mesh = Triangle();
+        return mesh.normals.Length + " " + mesh.uv.Length + " " + mesh.colors.Length + " " + mesh.boneWeights.Length + " " + new Mesh().vertices.Length;
+    }
+
+    static string WrongLengthKeepsTheNormals()
+    {
+        Mesh mesh = Triangle();
+        mesh.RecalculateNormals();
+        mesh.normals = new Vector3[2];
+        return V(mesh.normals[0]);
+    }
+
+    static string TooManyVertices()
+    {
+        Mesh mesh = Triangle();
+        mesh.vertices = new Vector3[65536];
+        string refused = mesh.vertexCount.ToString();
+        mesh.vertices = new Vector3[65535];
+        return refused + " " + mesh.vertexCount;
+    }
+
+    static string StripsAndSubmeshes()
+    {
+        Mesh mesh = new Mesh();
+        mesh.vertices = new Vector3[4];
+        mesh.subMeshCount = 2;
+        mesh.SetTriangleStrip(new int[] { 0, 1, 2, 3 }, 1);
+        int[] t = mesh.GetTriangles(1);
+        return mesh.subMeshCount + " " + string.Join(",", Array.ConvertAll(t, i => i.ToString())) + " " + mesh.GetTriangleStrip(1).Length + " " + mesh.GetTriangles(5).Length;
+    }
+
+    static string BoneWeightsAndBindPoses()
+    {
+        Mesh mesh = Triangle();
+        mesh.boneWeights = new BoneWeight[3];
+        Matrix4x4 pose = new Matrix4x4();
+        pose.m00 = pose.m11 = pose.m22 = pose.m33 = 1;
+        mesh.bindposes = new Matrix4x4[] { pose, pose };
+        return mesh.boneWeights.Length + " " + mesh.bindposes.Length + " " + mesh.bindposes[1].m33;
+    }
+
+    static string ClearKeepsOneEmptySubmesh()
+    {
+        Mesh mesh = Triangle();
+        mesh.Clear();
+        return mesh.vertexCount + " " + mesh.subMeshCount + " " + mesh.triangles.Length;
+    }
+
+    static string NegativeSubmeshCount()
+    {
+        Mesh mesh = Triangle();
+        mesh.subMeshCount = -1;
+        return "no exception";
+    }
+}

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+#include "SampleGame/Builder/ShaderTextCheck.h"
+
+TEST(SampleGameShaders, EveryShaderOfTheGameParses)
+{
+  std::string error;
+  EXPECT_TRUE(CheckShaderTexts(ENGINE_SAMPLE_SHADERS, error)) << error;
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ENGINE_SAMPLE_SHADERS))
+    count += entry.path().extension() == ".shader";
+  EXPECT_GE(count, 6);
+}
+
+TEST(SampleGameShaders, ABrokenShaderStopsTheBuildWithFileLineAndMessage)
+{
+  struct Case { const char* text; const char* error; };
+  const Case cases[] = {
+    {"Shader \"A\" {\n  SubShader { Pass { ZWrite Maybe } }\n}\n", "A.shader:2: Parse error: syntax error"},
+    {"Shader \"B\" {\n SubShader { Pass { Program \"vp\" { } Program \"vp\" { } } }\n}\n", "B.shader:2: Shader program of type 'vp' already exists"},
+    {"Shader \"C\" {\n#error not ready\n SubShader { Pass { } } }", "C.shader:2: not ready"},
+  };
+  for (const Case& c : cases)
+  {
+    std::string error;
+    const std::string file = std::string(c.text).substr(8, 1) + ".shader";
+    EXPECT_FALSE(CheckShaderText(file, c.text, error));
+    EXPECT_EQ(error, c.error);
+  }
+  std::string error;
+  EXPECT_TRUE(CheckShaderText("W.shader", "Shader \"W\" {\n#warning later\n SubShader { Pass { } } }", error)) << "warnings do not stop it";
+}
+
+TEST(SampleGameShaders, TheFirstBrokenFileOfAFolderIsNamed)
+{
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("shader-check-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "a.shader") << "Shader \"Fine\" { SubShader { Pass { } } }";
+  std::ofstream(folder / "b.shader") << "Shader \"Broken\" {\n\n SubShader {";
+  std::ofstream(folder / "c.txt") << "not a shader";
+  std::string error;
+  EXPECT_FALSE(CheckShaderTexts(folder.string(), error));
+  EXPECT_EQ(error, (folder / "b.shader").string() + ":3: Parse error: syntax error");
+  std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,3 @@
+Shader "BadCharacter" {
+  SubShader { Pass { ZWrite On; } }
+}

@@ -1,0 +1,8 @@
+Shader "CullInherit" {
+  SubShader {
+    Cull Front
+    Pass { }
+    Cull Off
+    Pass { }
+  }
+}

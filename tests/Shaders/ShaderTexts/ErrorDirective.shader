@@ -1,0 +1,4 @@
+Shader "ErrorDirective" {
+  SubShader { Pass { } }
+  #error this one is broken
+}

@@ -1,0 +1,4 @@
+Shader "ErrorUnterminated" {
+  SubShader { Pass { } }
+}
+#error no line break

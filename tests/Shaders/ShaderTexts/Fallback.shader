@@ -1,0 +1,6 @@
+Shader "Fallback" {
+  SubShader { Pass { } }
+  Dependency "BaseMap" = "Diffuse"
+  Fallback "VertexLit", 2
+  Fallback Off
+}

@@ -1,0 +1,6 @@
+Shader "LineBreaks" {
+  SubShader {
+    Pass { }  }
+
+  Bogus
+}

@@ -1,0 +1,4 @@
+Shader "LineDirective" {
+#LINE 40
+  SubShader { Pass { Bogus } }
+}

@@ -1,0 +1,1 @@
+Shader "Minimal" { SubShader { Pass { } } }

@@ -1,0 +1,7 @@
+Shader "ProgramBadType" {
+  SubShader {
+    Pass {
+      Program "gp" { SubProgram { "geometry" } }
+    }
+  }
+}

@@ -1,0 +1,8 @@
+Shader "ProgramTwice" {
+  SubShader {
+    Pass {
+      Program "vp" { SubProgram { "first" } }
+      Program "vp" { SubProgram { "second" } }
+    }
+  }
+}

@@ -1,0 +1,3 @@
+Shader "Trailing" { SubShader { Pass { } } }
+// only comments may follow
+Pass

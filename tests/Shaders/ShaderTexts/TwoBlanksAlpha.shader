@@ -1,0 +1,7 @@
+Shader "TwoBlanks" {
+  SubShader {
+    Pass {
+      SetTexture [_MainTex] { combine previous  alpha }
+    }
+  }
+}

@@ -1,0 +1,3 @@
+Shader "UnclosedComment" {
+/* never
+closed

@@ -1,0 +1,3 @@
+Shader "Unterminated" {
+  SubShader {
+    Pass { }

@@ -1,0 +1,4 @@
+Shader "Warning" {
+#warning   check this shader
+  SubShader { Pass { } }
+}

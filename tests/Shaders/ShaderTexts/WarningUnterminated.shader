@@ -1,0 +1,4 @@
+Shader "WarningUnterminated" {
+  SubShader { Pass { } }
+#warning
+}
