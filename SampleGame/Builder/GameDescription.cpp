@@ -659,6 +659,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         return error = AtLine(described.line, "sounds take kind, load (0 or 1) and 3d (0 or 1), not \"" + field.first + "\""), false;
     }
     byLocalID[nextLocalID++] = clip;
+  }
   for (const DescribedAsset& described : level.assets)
   {
     std::string problem;
@@ -875,6 +876,7 @@ bool ParseGameDescription(const std::string& text, GameDescription& out, std::st
     {
       level.sounds.push_back(DescribedObject{rest, {}, line});
       fields = &level.sounds.back().fields;
+    }
     else if (word == "asset")
     {
       std::size_t gap = rest.find_first_of(" \t");
