@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include "SampleGame/Builder/SampleSounds.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
 #include <cstdlib>
 #include <sstream>
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -147,6 +150,14 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
     for (const std::string& name : SplitList(value))
       names.push_back(EngineString(name.c_str()));
     static_cast<MonoManager&>(manager).SetAssemblyNames(names);
+    return true;
+  }
+  if (className == "AudioManager" && key == "volume")
+  {
+    float volume = 0;
+    if (!ParseFloats(value, &volume, 1) || !(volume >= 0 && volume <= 1))
+      return problem = "volume takes a number from 0 to 1", false;
+    static_cast<AudioManager&>(manager).m_Volume = volume;
     return true;
   }
   if (className == "TimeManager" && key == "fixedTimestep")
@@ -623,6 +634,32 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
   }
 
+  for (const DescribedObject& described : level.sounds)
+  {
+    AudioClip* clip = static_cast<AudioClip*>(made.Make(AudioClip::kClassID));
+    clip->SetName(described.name.c_str());
+    std::vector<std::uint8_t> file;
+    int type = 0, format = 0;
+    auto kind = described.fields.find("kind");
+    if (kind == described.fields.end() || !MakeSampleSound(kind->second, file, type, format))
+      return error = AtLine(described.line, "a sound needs kind = chime, ambience or tune"), false;
+    clip->m_Type = type;
+    clip->m_Format = format;
+    clip->m_AudioData.assign(file.data(), file.data() + file.size());
+    for (const auto& field : described.fields)
+    {
+      bool flag = false;
+      if (field.first == "kind")
+        continue;
+      if (field.first == "3d" && ParseBool(field.second, flag))
+        clip->m_3D = flag;
+      else if (field.first == "load" && (field.second == "0" || field.second == "1"))
+        clip->m_Stream = std::atoi(field.second.c_str());
+      else
+        return error = AtLine(described.line, "sounds take kind, load (0 or 1) and 3d (0 or 1), not \"" + field.first + "\""), false;
+    }
+    byLocalID[nextLocalID++] = clip;
+  }
   for (const DescribedAsset& described : level.assets)
   {
     std::string problem;
@@ -834,6 +871,11 @@ bool ParseGameDescription(const std::string& text, GameDescription& out, std::st
     {
       level.objects.push_back(DescribedObject{rest, {}, line});
       fields = &level.objects.back().fields;
+    }
+    else if (word == "sound")
+    {
+      level.sounds.push_back(DescribedObject{rest, {}, line});
+      fields = &level.sounds.back().fields;
     }
     else if (word == "asset")
     {

@@ -26,6 +26,10 @@
 //                                 values separated by commas)
 //     Greeter.more = class Extra (a nested serializable class, then its fields by path:
 //     Greeter.more.speed = float 2)
+//   sound Chime                  (an AudioClip the builder makes)
+//     kind = chime               (chime: WAV, ambience: Ogg Vorbis, tune: a MOD it composes)
+//     load = 0                   (0 decoded on load, 1 kept compressed)
+//     3d = 0
 //   asset Texture2D Checker      (an asset stored in the level's file)
 //     size = 100 60              (width height, up to 10000 each)
 //     format = RGB24             (RGB24, RGBA32, ARGB32 or Alpha8)
@@ -65,6 +69,7 @@ struct DescribedLevel
   std::vector<DescribedManager> managers;
   std::vector<DescribedAsset> assets;
   std::vector<DescribedObject> objects;
+  std::vector<DescribedObject> sounds;
 };
 
 struct GameDescription

@@ -298,7 +298,7 @@ TEST(ManagerTransferRoots, EveryManagerTreeHasABaseRootOfItsStoredType)
     {98, "GlobalGameManager", 0},    // DelayedCallManager: no fields
     {52, "GlobalGameManager", 0},    // NotificationManager: no fields
     {5, "TimeManager", 3},           // its own routine
-    {11, "AudioManager", 0},         // not built: a stand-in
+    {11, "AudioManager", 6},         // its own routine
     {104, "RenderSettings", 0},      // a level manager, not built
   };
   for (const Row& row : rows)

@@ -1,0 +1,69 @@
+#include "Platform/AudioKit/ChannelGroup.h"
+#include <cmath>
+#include "Platform/AudioKit/System.h"
+
+namespace AudioKit
+{
+Result ChannelGroup::release()
+{
+  if (m_IsMaster)
+    return kErrBadCommand;
+  m_System->ReleaseGroup(this);
+  return kOK;
+}
+
+Result ChannelGroup::setVolume(float volume)
+{
+  if (!std::isfinite(volume))
+    return kErrInvalidParam;
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  m_Volume = volume;
+  return kOK;
+}
+
+Result ChannelGroup::getVolume(float* volume) { *volume = m_Volume; return kOK; }
+
+Result ChannelGroup::setPaused(bool paused)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  m_Paused = paused;
+  return kOK;
+}
+
+Result ChannelGroup::getPaused(bool* paused) { *paused = m_Paused; return kOK; }
+
+Result ChannelGroup::setMute(bool mute)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  m_Mute = mute;
+  return kOK;
+}
+
+Result ChannelGroup::addGroup(ChannelGroup* group)
+{
+  if (group == nullptr || group == this || group->m_IsMaster)
+    return kErrInvalidParam;
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  for (ChannelGroup* g = this; g != nullptr; g = g->m_Parent)
+    if (g == group)
+      return kErrInvalidParam;   // would make a cycle
+  group->m_Parent = this;
+  return kOK;
+}
+
+float ChannelGroup::EffectiveVolume() const
+{
+  float volume = 1;
+  for (const ChannelGroup* g = this; g != nullptr; g = g->m_Parent)
+    volume *= g->m_Mute ? 0.0f : g->m_Volume;
+  return volume;
+}
+
+bool ChannelGroup::EffectivelyPaused() const
+{
+  for (const ChannelGroup* g = this; g != nullptr; g = g->m_Parent)
+    if (g->m_Paused)
+      return true;
+  return false;
+}
+}

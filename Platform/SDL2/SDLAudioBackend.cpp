@@ -1,0 +1,172 @@
+#include "Platform/SDL2/SDLAudioBackend.h"
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <mutex>
+#include <vector>
+#include "Platform/AudioKit/AudioKitTypes.h"
+
+namespace
+{
+  int CountDevices(bool capture)
+  {
+    int count = SDL_GetNumAudioDevices(capture ? 1 : 0);
+    return count > 0 ? count : 1;   // the driver's default device
+  }
+
+  const char* DeviceName(int index, bool capture)
+  {
+    if (SDL_GetNumAudioDevices(capture ? 1 : 0) <= 0)
+      return nullptr;
+    return SDL_GetAudioDeviceName(index, capture ? 1 : 0);
+  }
+
+  class SDLOutputDevice : public AudioKit::OutputDevice
+  {
+  public:
+    explicit SDLOutputDevice(int index) : m_Index(index) {}
+    ~SDLOutputDevice() override { Close(); }
+
+    bool Open(int rate, int channels, std::uint32_t blockFrames, AudioKit::OutputPullFunction pull, void* owner, std::string& error) override
+    {
+      Close();
+      m_Pull = pull;
+      m_Owner = owner;
+      m_Channels = channels;
+      SDL_AudioSpec want, have;
+      SDL_zero(want);
+      want.freq = rate;
+      want.format = AUDIO_F32SYS;
+      want.channels = Uint8(channels);
+      want.samples = Uint16(std::clamp<std::uint32_t>(blockFrames, 64, 8192));
+      want.callback = &Callback;
+      want.userdata = this;
+      m_Device = SDL_OpenAudioDevice(DeviceName(m_Index, false), 0, &want, &have, 0);
+      if (m_Device == 0)
+      {
+        error = SDL_GetError();
+        return false;
+      }
+      SDL_PauseAudioDevice(m_Device, 0);
+      return true;
+    }
+
+    void Close() override
+    {
+      if (m_Device != 0)
+        SDL_CloseAudioDevice(m_Device);
+      m_Device = 0;
+    }
+
+  private:
+    static void Callback(void* self, Uint8* stream, int length)
+    {
+      SDLOutputDevice& device = *static_cast<SDLOutputDevice*>(self);
+      std::uint32_t frames = std::uint32_t(length) / (sizeof(float) * std::uint32_t(device.m_Channels));
+      device.m_Pull(device.m_Owner, reinterpret_cast<float*>(stream), frames);
+    }
+
+    int m_Index;
+    SDL_AudioDeviceID m_Device = 0;
+    AudioKit::OutputPullFunction m_Pull = nullptr;
+    void* m_Owner = nullptr;
+    int m_Channels = 2;
+  };
+
+  class SDLCaptureDevice : public AudioKit::CaptureDevice
+  {
+  public:
+    explicit SDLCaptureDevice(int index) : m_Index(index) {}
+    ~SDLCaptureDevice() override { Close(); }
+
+    bool Open(int rate, int channels, std::uint32_t blockFrames, std::string& error) override
+    {
+      Close();
+      m_Channels = channels;
+      SDL_AudioSpec want, have;
+      SDL_zero(want);
+      want.freq = rate;
+      want.format = AUDIO_F32SYS;
+      want.channels = Uint8(channels);
+      want.samples = Uint16(std::clamp<std::uint32_t>(blockFrames, 64, 8192));
+      want.callback = &Callback;
+      want.userdata = this;
+      m_Device = SDL_OpenAudioDevice(DeviceName(m_Index, true), 1, &want, &have, 0);
+      if (m_Device == 0)
+      {
+        error = SDL_GetError();
+        return false;
+      }
+      SDL_PauseAudioDevice(m_Device, 0);
+      return true;
+    }
+
+    std::uint32_t Read(float* out, std::uint32_t maxFrames) override
+    {
+      std::lock_guard<std::mutex> hold(m_Lock);
+      std::size_t frames = std::min<std::size_t>(maxFrames, m_Pending.size() / std::size_t(m_Channels));
+      std::copy(m_Pending.begin(), m_Pending.begin() + frames * m_Channels, out);
+      m_Pending.erase(m_Pending.begin(), m_Pending.begin() + frames * m_Channels);
+      return std::uint32_t(frames);
+    }
+
+    void Close() override
+    {
+      if (m_Device != 0)
+        SDL_CloseAudioDevice(m_Device);
+      m_Device = 0;
+    }
+
+  private:
+    static void Callback(void* self, Uint8* stream, int length)
+    {
+      SDLCaptureDevice& device = *static_cast<SDLCaptureDevice*>(self);
+      const float* samples = reinterpret_cast<const float*>(stream);
+      std::lock_guard<std::mutex> hold(device.m_Lock);
+      // Keep at most ten seconds a reader has not taken.
+      const std::size_t limit = std::size_t(480000) * std::size_t(device.m_Channels);
+      device.m_Pending.insert(device.m_Pending.end(), samples, samples + std::size_t(length) / sizeof(float));
+      if (device.m_Pending.size() > limit)
+        device.m_Pending.erase(device.m_Pending.begin(), device.m_Pending.end() - std::ptrdiff_t(limit));
+    }
+
+    int m_Index;
+    SDL_AudioDeviceID m_Device = 0;
+    int m_Channels = 1;
+    std::mutex m_Lock;
+    std::vector<float> m_Pending;
+  };
+}
+
+std::unique_ptr<SDLAudioBackend> SDLAudioBackend::Create()
+{
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return nullptr;
+  return std::unique_ptr<SDLAudioBackend>(new SDLAudioBackend());
+}
+
+SDLAudioBackend::~SDLAudioBackend()
+{
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SDLAudioBackend::GetInfo(int index, bool capture, AudioKit::DriverInfo& info)
+{
+  if (index < 0 || index >= CountDevices(capture))
+    return false;
+  const char* name = DeviceName(index, capture);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  info.name = name != nullptr ? name : std::string(driver != nullptr ? driver : "default") + (capture ? " capture" : " output");
+  info.caps = AudioKit::kCapsOutputFormatPCM16 | AudioKit::kCapsOutputFormatPCMFloat;
+  info.speakerMode = AudioKit::kSpeakerModeStereo;
+  info.minFrequency = 8000;
+  info.maxFrequency = 96000;
+  return true;
+}
+
+int SDLAudioBackend::GetNumOutputDrivers() { return CountDevices(false); }
+bool SDLAudioBackend::GetOutputDriverInfo(int index, AudioKit::DriverInfo& info) { return GetInfo(index, false, info); }
+std::unique_ptr<AudioKit::OutputDevice> SDLAudioBackend::CreateOutput(int index) { return std::make_unique<SDLOutputDevice>(index); }
+int SDLAudioBackend::GetNumRecordDrivers() { return CountDevices(true); }
+bool SDLAudioBackend::GetRecordDriverInfo(int index, AudioKit::DriverInfo& info) { return GetInfo(index, true, info); }
+std::unique_ptr<AudioKit::CaptureDevice> SDLAudioBackend::CreateCapture(int index) { return std::make_unique<SDLCaptureDevice>(index); }
