@@ -20,6 +20,28 @@ namespace
     return SDL_GetAudioDeviceName(index, capture ? 1 : 0);
   }
 
+  // Opens a float device of the given shape and starts it; 0 and the reason when it cannot.
+  SDL_AudioDeviceID OpenDevice(int index, bool capture, int rate, int channels, std::uint32_t blockFrames, SDL_AudioCallback callback,
+                               void* userdata, std::string& error)
+  {
+    SDL_AudioSpec want, have;
+    SDL_zero(want);
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = Uint8(channels);
+    want.samples = Uint16(std::clamp<std::uint32_t>(blockFrames, 64, 8192));
+    want.callback = callback;
+    want.userdata = userdata;
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(DeviceName(index, capture), capture ? 1 : 0, &want, &have, 0);
+    if (device == 0)
+    {
+      error = SDL_GetError();
+      return 0;
+    }
+    SDL_PauseAudioDevice(device, 0);
+    return device;
+  }
+
   class SDLOutputDevice : public AudioKit::OutputDevice
   {
   public:
@@ -32,22 +54,8 @@ namespace
       m_Pull = pull;
       m_Owner = owner;
       m_Channels = channels;
-      SDL_AudioSpec want, have;
-      SDL_zero(want);
-      want.freq = rate;
-      want.format = AUDIO_F32SYS;
-      want.channels = Uint8(channels);
-      want.samples = Uint16(std::clamp<std::uint32_t>(blockFrames, 64, 8192));
-      want.callback = &Callback;
-      want.userdata = this;
-      m_Device = SDL_OpenAudioDevice(DeviceName(m_Index, false), 0, &want, &have, 0);
-      if (m_Device == 0)
-      {
-        error = SDL_GetError();
-        return false;
-      }
-      SDL_PauseAudioDevice(m_Device, 0);
-      return true;
+      m_Device = OpenDevice(m_Index, false, rate, channels, blockFrames, &Callback, this, error);
+      return m_Device != 0;
     }
 
     void Close() override
@@ -82,22 +90,8 @@ namespace
     {
       Close();
       m_Channels = channels;
-      SDL_AudioSpec want, have;
-      SDL_zero(want);
-      want.freq = rate;
-      want.format = AUDIO_F32SYS;
-      want.channels = Uint8(channels);
-      want.samples = Uint16(std::clamp<std::uint32_t>(blockFrames, 64, 8192));
-      want.callback = &Callback;
-      want.userdata = this;
-      m_Device = SDL_OpenAudioDevice(DeviceName(m_Index, true), 1, &want, &have, 0);
-      if (m_Device == 0)
-      {
-        error = SDL_GetError();
-        return false;
-      }
-      SDL_PauseAudioDevice(m_Device, 0);
-      return true;
+      m_Device = OpenDevice(m_Index, true, rate, channels, blockFrames, &Callback, this, error);
+      return m_Device != 0;
     }
 
     std::uint32_t Read(float* out, std::uint32_t maxFrames) override

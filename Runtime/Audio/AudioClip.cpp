@@ -484,6 +484,37 @@ int AudioClip::GetSampleCount() const
   return int(frames);
 }
 
+namespace
+{
+  // The PCM region of frames from frameOffset, locked; false (nothing locked) when out of range or the lock fails.
+  struct LockedSamples
+  {
+    void* ptr1 = nullptr;
+    void* ptr2 = nullptr;
+    unsigned int len1 = 0, len2 = 0;
+    UInt64 sampleBytes = 0, length = 0;
+  };
+
+  bool LockSamples(Sound* sound, int channels, int bitsPerSample, int frames, int frameOffset, LockedSamples& r)
+  {
+    if (sound == nullptr || frames <= 0 || frameOffset < 0 || bitsPerSample <= 0)
+      return false;
+    r.sampleBytes = UInt64(bitsPerSample / 8);
+    const UInt64 frameBytes = UInt64(channels) * r.sampleBytes;
+    const UInt64 offset = frameBytes * UInt64(frameOffset);
+    r.length = frameBytes * UInt64(frames);
+    if (offset > 0xFFFFFFFFu || r.length > 0xFFFFFFFFu)
+      return false;
+    Result result = sound->lock(unsigned(offset), unsigned(r.length), &r.ptr1, &r.ptr2, &r.len1, &r.len2);
+    if (result != kOK)
+    {
+      ErrorString(GetErrorText(result));
+      return false;
+    }
+    return true;
+  }
+}
+
 void AudioClip::SetData(const float* samples, int frames, int frameOffset)
 {
   if (IsStreaming())
@@ -491,39 +522,26 @@ void AudioClip::SetData(const float* samples, int frames, int frameOffset)
     ErrorStringWithInstanceID("Cannot set data on streamed sample", GetInstanceID());
     return;
   }
-  if (m_Sound == nullptr || frames <= 0 || frameOffset < 0 || m_BitsPerSample <= 0)
+  LockedSamples locked;
+  if (!LockSamples(m_Sound, m_Channels, m_BitsPerSample, frames, frameOffset, locked))
     return;
-  const UInt64 sampleBytes = UInt64(m_BitsPerSample / 8);
-  const UInt64 frameBytes = UInt64(m_Channels) * sampleBytes;
-  const UInt64 offset = frameBytes * UInt64(frameOffset);
-  const UInt64 length = frameBytes * UInt64(frames);
-  if (offset > 0xFFFFFFFFu || length > 0xFFFFFFFFu)
-    return;
-  void *ptr1 = nullptr, *ptr2 = nullptr;
-  unsigned int len1 = 0, len2 = 0;
-  Result result = m_Sound->lock(unsigned(offset), unsigned(length), &ptr1, &ptr2, &len1, &len2);
-  if (result != kOK)
+  if (locked.ptr2 != nullptr)
   {
-    ErrorString(GetErrorText(result));
-    return;
-  }
-  if (ptr2 != nullptr)
-  {
-    std::size_t first = len1 / sampleBytes;
-    ConvertFloatsToPCM(samples, first, m_Format, ptr1);
-    ConvertFloatsToPCM(samples + first, len2 / sampleBytes, m_Format, ptr2);
-    if (UInt64(len1) + len2 < length)
-      WarningString(FormatToString("Data too long to fit the audioclip. %i bytes discarded", int(length - len1 - len2)));
+    std::size_t first = locked.len1 / locked.sampleBytes;
+    ConvertFloatsToPCM(samples, first, m_Format, locked.ptr1);
+    ConvertFloatsToPCM(samples + first, locked.len2 / locked.sampleBytes, m_Format, locked.ptr2);
+    if (UInt64(locked.len1) + locked.len2 < locked.length)
+      WarningString(FormatToString("Data too long to fit the audioclip. %i bytes discarded", int(locked.length - locked.len1 - locked.len2)));
   }
   else
   {
     // Only what the region holds is written.
-    std::size_t count = std::min<std::size_t>(std::size_t(frames) * m_Channels, len1 / sampleBytes);
-    ConvertFloatsToPCM(samples, count, m_Format, ptr1);
-    if (UInt64(len1) < length)
-      WarningString(FormatToString("Data too long to fit the audioclip. %i bytes discarded", int(length - len1)));
+    std::size_t count = std::min<std::size_t>(std::size_t(frames) * m_Channels, locked.len1 / locked.sampleBytes);
+    ConvertFloatsToPCM(samples, count, m_Format, locked.ptr1);
+    if (UInt64(locked.len1) < locked.length)
+      WarningString(FormatToString("Data too long to fit the audioclip. %i bytes discarded", int(locked.length - locked.len1)));
   }
-  m_Sound->unlock(ptr1, ptr2, len1, len2);
+  m_Sound->unlock(locked.ptr1, locked.ptr2, locked.len1, locked.len2);
 }
 
 void AudioClip::GetData(float* out, int frames, int frameOffset)
@@ -533,36 +551,23 @@ void AudioClip::GetData(float* out, int frames, int frameOffset)
     ErrorStringWithInstanceID("Cannot get data from streamed sample", GetInstanceID());
     return;
   }
-  if (m_Sound == nullptr || frames <= 0 || frameOffset < 0 || m_BitsPerSample <= 0)
+  LockedSamples locked;
+  if (!LockSamples(m_Sound, m_Channels, m_BitsPerSample, frames, frameOffset, locked))
     return;
-  const UInt64 sampleBytes = UInt64(m_BitsPerSample / 8);
-  const UInt64 frameBytes = UInt64(m_Channels) * sampleBytes;
-  const UInt64 offset = frameBytes * UInt64(frameOffset);
-  const UInt64 length = frameBytes * UInt64(frames);
-  if (offset > 0xFFFFFFFFu || length > 0xFFFFFFFFu)
-    return;
-  void *ptr1 = nullptr, *ptr2 = nullptr;
-  unsigned int len1 = 0, len2 = 0;
-  Result result = m_Sound->lock(unsigned(offset), unsigned(length), &ptr1, &ptr2, &len1, &len2);
-  if (result != kOK)
+  if (locked.ptr2 != nullptr)
   {
-    ErrorString(GetErrorText(result));
-    return;
-  }
-  if (ptr2 != nullptr)
-  {
-    if (UInt64(len1) + len2 > length)
-      WarningString(FormatToString("Array can not hold the number of samples (%d)", int(UInt64(len1) + len2 - length)));
+    if (UInt64(locked.len1) + locked.len2 > locked.length)
+      WarningString(FormatToString("Array can not hold the number of samples (%d)", int(UInt64(locked.len1) + locked.len2 - locked.length)));
     else
     {
-      std::size_t first = len1 / sampleBytes;
-      ConvertPCMToFloats(ptr1, first, m_Format, out);
-      ConvertPCMToFloats(ptr2, len2 / sampleBytes, m_Format, out + first);
+      std::size_t first = locked.len1 / locked.sampleBytes;
+      ConvertPCMToFloats(locked.ptr1, first, m_Format, out);
+      ConvertPCMToFloats(locked.ptr2, locked.len2 / locked.sampleBytes, m_Format, out + first);
     }
   }
   else
-    ConvertPCMToFloats(ptr1, len1 / sampleBytes, m_Format, out);
-  m_Sound->unlock(ptr1, ptr2, len1, len2);
+    ConvertPCMToFloats(locked.ptr1, locked.len1 / locked.sampleBytes, m_Format, out);
+  m_Sound->unlock(locked.ptr1, locked.ptr2, locked.len1, locked.len2);
 }
 
 bool AudioClip::InitStream(WWW* download, MovieAudioSource* movie, bool streamWhileLoading, int type)

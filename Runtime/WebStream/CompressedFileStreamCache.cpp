@@ -36,14 +36,7 @@ void CompressedFileStreamCache::WriteOutput(size_t count)
       m_Prefix.Release();
       return;
     }
-    EngineString error = m_Writer.Prepare(m_Directory, expected);
-    if (!error.empty())
-    {
-      m_Prefix.Release();
-      SetError(error);
-      return;
-    }
-    error = m_Writer.Write(m_Directory, 0, m_Prefix.GetData(), m_Prefix.GetSize());
+    EngineString error = m_Writer.Start(m_Directory, expected, m_Prefix.GetData(), m_Prefix.GetSize());
     m_Prefix.Release();
     if (!error.empty())
       SetError(error);

@@ -54,14 +54,7 @@ void UncompressedFileStreamCache::WriteCacheBytes(const UInt8* bytes, size_t cou
       return;
     }
     m_DirectoryRead = true;
-    EngineString error = m_Writer.Prepare(m_Directory, m_ExpectedSize);
-    if (!error.empty())
-    {
-      m_Prefix.Release();
-      SetError(error);
-      return;
-    }
-    error = m_Writer.Write(m_Directory, 0, m_Prefix.GetData(), m_Prefix.GetSize());
+    EngineString error = m_Writer.Start(m_Directory, m_ExpectedSize, m_Prefix.GetData(), m_Prefix.GetSize());
     m_Prefix.Release();
     if (!error.empty())
       SetError(error);

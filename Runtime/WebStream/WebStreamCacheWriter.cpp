@@ -71,6 +71,14 @@ void WebStreamCacheWriter::CloseCurrent()
   m_CurrentIndex = kNoFile;
 }
 
+EngineString WebStreamCacheWriter::Start(const WebStreamFile::Directory& directory, UInt64 totalSize, const UInt8* head, size_t headSize)
+{
+  EngineString error = Prepare(directory, totalSize);
+  if (!error.empty())
+    return error;
+  return Write(directory, 0, head, headSize);
+}
+
 EngineString WebStreamCacheWriter::Write(const WebStreamFile::Directory& directory, UInt64 position, const UInt8* bytes, size_t count)
 {
   if (m_Started.size() != directory.size())

@@ -25,6 +25,8 @@ public:
   EngineString Prepare(const WebStreamFile::Directory& directory, UInt64 totalSize);
   // bytes are the data at [position, position + count).
   EngineString Write(const WebStreamFile::Directory& directory, UInt64 position, const UInt8* bytes, size_t count);
+  // Prepare, then the first headSize bytes of the stream.
+  EngineString Start(const WebStreamFile::Directory& directory, UInt64 totalSize, const UInt8* head, size_t headSize);
   // Writes "__info" and moves the folder into place.
   EngineString Finish(const WebStreamFile::Directory& directory);
 

@@ -1,5 +1,5 @@
 #include "SampleGame/Builder/SampleSounds.h"
-#include <vorbis/vorbisenc.h>
+#include "SampleGame/Builder/OggVorbisEncoder.h"
 #include <cmath>
 #include <cstring>
 
@@ -42,80 +42,23 @@ std::vector<std::uint8_t> Chime()
 std::vector<std::uint8_t> Ambience()
 {
   const int rate = 22050, frames = rate * 4, channels = 2;
-  std::vector<std::uint8_t> out;
-  vorbis_info vi;
-  vorbis_info_init(&vi);
-  vorbis_encode_init_vbr(&vi, channels, rate, 0.3f);
-  vorbis_comment vc;
-  vorbis_comment_init(&vc);
-  vorbis_dsp_state vd;
-  vorbis_analysis_init(&vd, &vi);
-  vorbis_block vb;
-  vorbis_block_init(&vd, &vb);
-  ogg_stream_state os;
-  ogg_stream_init(&os, 7);
-  ogg_packet header, comment, code;
-  vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
-  ogg_stream_packetin(&os, &header);
-  ogg_stream_packetin(&os, &comment);
-  ogg_stream_packetin(&os, &code);
-  ogg_page page;
-  auto put = [&](const ogg_page& p) {
-    out.insert(out.end(), p.header, p.header + p.header_len);
-    out.insert(out.end(), p.body, p.body + p.body_len);
-  };
-  while (ogg_stream_flush(&os, &page) != 0)
-    put(page);
+  std::vector<float> samples(std::size_t(frames) * channels);
   std::uint32_t noise = 12345;
   float lowLeft = 0, lowRight = 0;
-  int at = 0;
-  bool done = false;
-  while (!done)
+  for (int i = 0; i < frames; ++i)
   {
-    int n = std::min(1024, frames - at);
-    if (n == 0)
-      vorbis_analysis_wrote(&vd, 0);
-    else
-    {
-      float** buffer = vorbis_analysis_buffer(&vd, n);
-      for (int i = 0; i < n; ++i)
-      {
-        double t = double(at + i) / rate;
-        // Wind: low-passed noise swelling slowly, over a quiet drone.
-        noise = noise * 1664525u + 1013904223u;
-        float white = float(int(noise >> 9) - (1 << 22)) / float(1 << 22);
-        lowLeft += 0.02f * (white - lowLeft);
-        lowRight += 0.015f * (white - lowRight);
-        float swell = float(0.5 + 0.5 * std::sin(2 * M_PI * 0.25 * t));
-        float drone = float(0.05 * std::sin(2 * M_PI * 110.0 * t));
-        buffer[0][i] = 0.6f * swell * lowLeft + drone;
-        buffer[1][i] = 0.6f * (1 - swell) * lowRight + drone;
-      }
-      vorbis_analysis_wrote(&vd, n);
-      at += n;
-    }
-    while (vorbis_analysis_blockout(&vd, &vb) == 1)
-    {
-      vorbis_analysis(&vb, nullptr);
-      vorbis_bitrate_addblock(&vb);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&vd, &packet))
-      {
-        ogg_stream_packetin(&os, &packet);
-        while (ogg_stream_pageout(&os, &page) != 0)
-        {
-          put(page);
-          done = done || ogg_page_eos(&page);
-        }
-      }
-    }
+    double t = double(i) / rate;
+    // Wind: low-passed noise swelling slowly, over a quiet drone.
+    noise = noise * 1664525u + 1013904223u;
+    float white = float(int(noise >> 9) - (1 << 22)) / float(1 << 22);
+    lowLeft += 0.02f * (white - lowLeft);
+    lowRight += 0.015f * (white - lowRight);
+    float swell = float(0.5 + 0.5 * std::sin(2 * M_PI * 0.25 * t));
+    float drone = float(0.05 * std::sin(2 * M_PI * 110.0 * t));
+    samples[std::size_t(i) * 2] = 0.6f * swell * lowLeft + drone;
+    samples[std::size_t(i) * 2 + 1] = 0.6f * (1 - swell) * lowRight + drone;
   }
-  ogg_stream_clear(&os);
-  vorbis_block_clear(&vb);
-  vorbis_dsp_clear(&vd);
-  vorbis_comment_clear(&vc);
-  vorbis_info_clear(&vi);
-  return out;
+  return EncodeOggVorbis(samples, channels, rate, 0.3f, 7);
 }
 
 std::vector<std::uint8_t> Tune()

@@ -13,6 +13,17 @@ using namespace AudioKit;
 
 namespace
 {
+// A mono 48 kHz float sound over level's samples.
+Sound* CreateLevelSound(AudioManager& manager, const std::vector<float>& level)
+{
+  CreateSoundExInfo exinfo;
+  exinfo.length = unsigned(level.size() * 4);
+  exinfo.numchannels = 1;
+  exinfo.defaultfrequency = 48000;
+  exinfo.format = kFormatPCMFloat;
+  return manager.CreateSound(reinterpret_cast<const char*>(level.data()), kModeOpenMemory | kModeOpenRaw, &exinfo);
+}
+
 struct StoredAudioManager
 {
   float volume = 1, rolloff = 1, speed = 347, doppler = 1;
@@ -155,12 +166,7 @@ TEST_F(AudioManagerTest, PausingTwiceKeepsPausedSourcesAndResumingReplaysEachOnc
 {
   AudioManager& manager = Manager();
   std::vector<float> level(48000, 0.5f);
-  CreateSoundExInfo exinfo;
-  exinfo.length = unsigned(level.size() * 4);
-  exinfo.numchannels = 1;
-  exinfo.defaultfrequency = 48000;
-  exinfo.format = kFormatPCMFloat;
-  Sound* sound = manager.CreateSound(reinterpret_cast<const char*>(level.data()), kModeOpenMemory | kModeOpenRaw, &exinfo);
+  Sound* sound = CreateLevelSound(manager, level);
   TestSourceLink playing, idle;
   playing.channel = manager.PlaySoundPaused(sound);
   manager.ScheduleSourceStart(&playing, 0);
@@ -259,12 +265,7 @@ TEST_F(AudioManagerTest, OneClockReadingServesEveryStartOfThePass)
   AudioManager& manager = Manager();
   Pull(333);
   std::vector<float> level(48000, 0.5f);
-  CreateSoundExInfo exinfo;
-  exinfo.length = unsigned(level.size() * 4);
-  exinfo.numchannels = 1;
-  exinfo.defaultfrequency = 48000;
-  exinfo.format = kFormatPCMFloat;
-  Sound* sound = manager.CreateSound(reinterpret_cast<const char*>(level.data()), kModeOpenMemory | kModeOpenRaw, &exinfo);
+  Sound* sound = CreateLevelSound(manager, level);
   TestSourceLink left, right;
   left.channel = manager.PlaySoundPaused(sound);
   right.channel = manager.PlaySoundPaused(sound);

@@ -30,6 +30,16 @@ protected:
     return std::vector<uint8_t>(data, data + texture.GetCompleteImageSize());
   }
 
+  bool WriteFileBytes(const std::string& name, const SerializedFileWriter::Bytes& bytes)
+  {
+    FILE* out = std::fopen(Path(name).c_str(), "wb");
+    if (out == nullptr)
+      return false;
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    return true;
+  }
+
   ScopedCurrentDevice<TextureRecordingDevice> m_Device;
 };
 
@@ -111,10 +121,7 @@ TEST_F(Texture2DFileTest, ALyingOrShortBlobLeavesTheTextureEmpty)
     if (c.offset2 != 0)
       std::memcpy(&bytes[layout.objectStarts[0] + c.offset2], &c.value2, 4);
     std::string name = "damaged" + std::to_string(file++) + ".asset";
-    FILE* out = std::fopen(Path(name).c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    ASSERT_TRUE(WriteFileBytes(name, bytes));
     device().Clear();
     LogCapture log;
     Texture2D* loaded = Load<Texture2D>(name, 1);
@@ -207,10 +214,7 @@ TEST_F(Texture2DFileTest, CubeMapsAndVolumeTexturesAreReadOnlyWithTheirShape)
       std::memcpy(&bytes[layout.objectStarts[0] + kBlobCountAt], &shorter, 4);
     }
     std::string name = "shape" + std::to_string(file++) + ".asset";
-    FILE* out = std::fopen(Path(name).c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
+    ASSERT_TRUE(WriteFileBytes(name, bytes));
     device().Clear();
     LogCapture log;
     Texture2D* loaded = Load<Texture2D>(name, 1);
