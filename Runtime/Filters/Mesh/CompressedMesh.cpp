@@ -24,7 +24,10 @@ namespace
   template<class V>
   bool Usable(const V& v, const char* name, bool& reported)
   {
-    if (v.m_NumItems == 0 || v.IsReadable())
+    // A vector of 0-bit items holds any count in no data: a count past what any mesh
+    // stores is damage, not a size to allocate.
+    const bool sane = v.m_NumItems <= (1u << 24);
+    if (v.m_NumItems == 0 || (v.IsReadable() && sane))
       return v.m_NumItems != 0;
     if (!reported)
       ErrorString(("Compressed mesh data is damaged (" + std::string(name) + "); the damaged parts are dropped.").c_str());
@@ -152,7 +155,8 @@ void CompressedMesh::Decompress(Mesh& mesh) const
       m_Triangles.UnpackInts(reinterpret_cast<uint16_t*>(mesh.m_IndexBuffer.data()));
   }
   const bool hasVertices = Usable(m_Vertices, "vertices", reported);
-  const uint32_t n = hasVertices ? m_Vertices.m_NumItems / 3 : 0;
+  // Meshes index their vertices with 16 bits.
+  const uint32_t n = hasVertices && m_Vertices.m_NumItems / 3 < 65536u ? m_Vertices.m_NumItems / 3 : 0;
   const bool hasNormals = Usable(m_Normals, "normals", reported) && m_Normals.m_NumItems >= uint64_t(n) * 2;
   const bool hasUV = Usable(m_UV, "uv", reported) && m_UV.m_NumItems >= uint64_t(n) * 2;
   const bool hasUV1 = hasUV && m_UV.m_NumItems == uint64_t(n) * 4;
@@ -169,8 +173,13 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     if (hasColors) channels |= kVertexChannelMaskColor;
   }
   mesh.ResizeVertices(n, channels);
-  if (mesh.GetVertexCount() != n)
+  // A size the vertex data could not take leaves no channel to write into.
+  if (mesh.GetVertexCount() != n || (n != 0 && mesh.m_VertexData.GetChannelPointer(kShaderChannelVertex) == nullptr))
+  {
+    if (mesh.GetVertexCount() != 0)
+      mesh.ResizeVertices(0, 0);
     return;
+  }
   mesh.InitChannelsToDefault(0, n, channels);
   VertexData& vd = mesh.m_VertexData;
   if (n != 0)
@@ -191,7 +200,8 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     std::vector<float> values(size_t(n) * 2);
     xy.UnpackFloats(values.data(), 2, int(sizeof(float) * 2), 0, int(n));
     std::vector<uint32_t> signs;
-    if (signVector.IsReadable())
+    // One sign per vertex at most; a count past that names data no mesh of n vertices has.
+    if (signVector.IsReadable() && signVector.m_NumItems <= uint64_t(n) * 2)
     {
       signs.resize(signVector.m_NumItems);
       signVector.UnpackInts(signs.data());
@@ -246,7 +256,7 @@ void CompressedMesh::Decompress(Mesh& mesh) const
   {
     std::vector<uint32_t> weights(m_Weights.m_NumItems), indices;
     m_Weights.UnpackInts(weights.data());
-    if (m_BoneIndices.IsReadable())
+    if (Usable(m_BoneIndices, "bone indices", reported))
     {
       indices.resize(m_BoneIndices.m_NumItems);
       m_BoneIndices.UnpackInts(indices.data());
