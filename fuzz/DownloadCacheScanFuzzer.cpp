@@ -16,7 +16,7 @@
 namespace
 {
 namespace fs = std::filesystem;
-const char kUrl[] = "http://fuzz.invalid/files/bundle.unity3d";
+const char kUrl[] = "http://fuzz.invalid/files/bundle.zentubundle";
 const char kKept[] = "kept outside the cache";
 std::int64_t g_Now = 1700000000;
 
@@ -72,7 +72,7 @@ void WriteSeeds(FuzzSeeds& seeds)
   AppendWord(text, 0);
   text.push_back(3);
   AddStep(text, kFolder, 1, 0);
-  AddStep(text, kFile, 3, 1, "-1\n1700000000\n2\nCustomAssetBundle-a\n../../escape\nhttp://fuzz.invalid/files/bundle.unity3d\n1\n");
+  AddStep(text, kFile, 3, 1, "-1\n1700000000\n2\nCustomAssetBundle-a\n../../escape\nhttp://fuzz.invalid/files/bundle.zentubundle\n1\n");
   AddStep(text, kFile, 1, 1, "1700000000\n1\n0\n");
   seeds.Add(text);
 }

@@ -20,7 +20,7 @@
 
 namespace
 {
-const char kUrl[] = "http://fuzz.invalid/files/bundle.unity3d";
+const char kUrl[] = "http://fuzz.invalid/files/bundle.zentubundle";
 
 void WriteSeeds(FuzzSeeds& seeds)
 {
