@@ -315,7 +315,8 @@ MonoObject* GetComponentWrapperOfType(GameObject& gameObject, MonoObject* system
     return nullptr;
   if (IsBuiltinEngineMonoClass(klass))
   {
-    int classID = GetClassIDByNameString(GetMonoClassName(klass));
+    // By the class's own name: no copy of it on this path, which scripts call every frame.
+    int classID = GetClassIDByName(gMono.mono_class_get_name(klass));
     if (classID == -1)
       return nullptr;
     for (const ComponentPair& pair : gameObject.GetComponentContainer())

@@ -135,6 +135,13 @@ TEST_F(CoreBindingTest, SeedOneGivesTheKnownStateAndRangesDrawAsDocumented)
   RunCases(cases);
 }
 
+TEST_F(CoreBindingTest, TheFixedStepStaysWithinItsLimits)
+{
+  ScopedManager<TimeManager> time;
+  ScopedSlot slot(kTimeManager, time.get());
+  EXPECT_EQ(Probe("FixedStepLimits"), "0.0001 10 0.02");
+}
+
 class CoreInputBindingTest : public CoreBindingTest
 {
 protected:

@@ -391,6 +391,19 @@ public static class CoreProbe
         return ok.ToString();
     }
 
+    // Time -------------------------------------------------------------------------------
+
+    static string FixedStepLimits()
+    {
+        Time.fixedDeltaTime = 0.0f;
+        string text = F(Time.fixedDeltaTime);
+        Time.fixedDeltaTime = 100.0f;
+        text += " " + F(Time.fixedDeltaTime);
+        Time.fixedDeltaTime = 0.02f;
+        Time.maximumDeltaTime = 0.01f;
+        return text + " " + F(Time.maximumDeltaTime);
+    }
+
     // Input ------------------------------------------------------------------------------
 
     static string Key(int code)
