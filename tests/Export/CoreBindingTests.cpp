@@ -10,6 +10,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Scripting/ScriptingRandom.h"
 
 namespace
@@ -81,6 +82,26 @@ TEST_F(CoreBindingTest, ObjectsCloneCompareAndRefuseMissingSelves)
     {"ConstructedNames", "[New Game Object] [] True True", nullptr},
   };
   RunCases(cases);
+}
+
+// A Transform wrapper without a cached pointer whose ID names a GameObject: the class
+// test refuses it as for a destroyed object; with the ID of a live Transform it works.
+TEST_F(CoreBindingTest, AWrapperWhoseIDNamesAnotherClassRaisesAndOneOfTheRightClassResolves)
+{
+  GameObject* owner = NewGameObject("Owner");
+  MonoObject* wrapper = gMono.mono_object_new(gMono.mono_domain_get(), manager->GetEngineMonoClass("Transform"));
+  uint32_t handle = gMono.mono_gchandle_new(wrapper, true);
+  WrapperFields(wrapper)->instanceID = owner->GetInstanceID();
+  WrapperFields(wrapper)->cachedPtr = nullptr;
+  void* arguments[] = {CreateMonoString("Position"), wrapper};
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "NullReferenceException: ");
+  // Object's own bindings take any engine object.
+  arguments[0] = CreateMonoString("Name");
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "Owner");
+  WrapperFields(wrapper)->instanceID = owner->QueryComponent<Transform>()->GetInstanceID();
+  arguments[0] = CreateMonoString("Position");
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  gMono.mono_gchandle_free(handle);
 }
 
 TEST_F(CoreBindingTest, GameObjectsAddComponentsKeepTagsAndLayersAndAreFound)
