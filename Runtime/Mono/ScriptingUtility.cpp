@@ -313,10 +313,10 @@ MonoObject* GetComponentWrapperOfType(GameObject& gameObject, MonoObject* system
   MonoClass* klass = systemType != nullptr ? GetMonoClassOfTypeObject(systemType) : nullptr;
   if (klass == nullptr)
     return nullptr;
-  if (IsBuiltinEngineMonoClass(klass))
+  MonoManager* manager = GetMonoManager();
+  int classID = manager != nullptr ? manager->GetBuiltinClassID(klass) : int(MonoManager::kNotBuiltinClass);
+  if (classID != MonoManager::kNotBuiltinClass)
   {
-    // By the class's own name: no copy of it on this path, which scripts call every frame.
-    int classID = GetClassIDByName(gMono.mono_class_get_name(klass));
     if (classID == -1)
       return nullptr;
     for (const ComponentPair& pair : gameObject.GetComponentContainer())

@@ -263,6 +263,7 @@ TEST_F(CoreBindingTest, ApplicationMachineAndProfilerAnswers)
   const ProbeCase cases[] = {
     {"ApplicationFixedAnswers", "2 3.5.1f2 2 False True", nullptr},
     {"SecondAuthorizationRequest", "False True", "A RequestUserAuthorization is already pending."},
+    {"CommitSuicideModesThatCarryOn", "alive", "Intentionally caused fatal error"},
     {"SystemAnswers", "True True True True True 40 3 False False False False 0 False False False False True True", nullptr},
     {"ProfilerIsAbsent", "False True False False 0", "Profiler is not supported in this build"},
     {"ReproductionRaises", "ZentuException: This method only works with internal development builds.", nullptr},

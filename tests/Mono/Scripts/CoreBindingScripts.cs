@@ -574,6 +574,16 @@ public static class CoreProbe
                Application.isEditor + " " + ((int)Application.systemLanguage >= 0 && (int)Application.systemLanguage <= 40);
     }
 
+    // Only the modes that carry on: 1 logs a fatal error, others past 2 do nothing.
+    static string CommitSuicideModesThatCarryOn()
+    {
+        MethodInfo commit = typeof(Application).GetMethod("CommitSuicide", BindingFlags.NonPublic | BindingFlags.Static);
+        commit.Invoke(null, new object[] { 1 });
+        commit.Invoke(null, new object[] { 3 });
+        commit.Invoke(null, new object[] { -1 });
+        return "alive";
+    }
+
     static string SecondAuthorizationRequest()
     {
         AsyncOperation first = Application.RequestUserAuthorization(UserAuthorization.WebCam);
