@@ -163,6 +163,15 @@ TEST_F(CoreBindingTest, TheFixedStepStaysWithinItsLimits)
   EXPECT_EQ(Probe("FixedStepLimits"), "0.0001 10 0.02");
 }
 
+// The text goes to the console as it is: "%" is not a format there.
+TEST_F(CoreBindingTest, TheLogWriterPrintsScriptTextAndIgnoresNull)
+{
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Probe("LogWriterText"), "written");
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Zoë writes 100% of it\n!"), std::string::npos) << printed;
+}
+
 class CoreInputBindingTest : public CoreBindingTest
 {
 protected:

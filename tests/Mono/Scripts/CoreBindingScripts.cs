@@ -616,6 +616,14 @@ public static class CoreProbe
         return Profiler.enabled + " " + (Profiler.logFile == null) + " " + Profiler.enableBinaryLog + " " + Profiler.supported + " " + Profiler.usedHeapSize;
     }
 
+    static string LogWriterText()
+    {
+        ZentuLogWriter.WriteStringToZentuLog(null);
+        ZentuLogWriter.WriteStringToZentuLog("Zoë writes 100% of it\n");
+        new ZentuLogWriter().Write('!');
+        return "written";
+    }
+
     static string ReproductionRaises() { ZentuEngineInternal.Reproduction.CaptureScreenshot(); return "no exception"; }
 }
 
