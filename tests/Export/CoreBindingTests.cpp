@@ -3,6 +3,8 @@
 // the application and the machine, each through a probe returning what the script saw.
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
+#include "BaseClasses/ObjectTestSupport.h"
 #include "Input/InputTestSupport.h"
 #include "Mono/ScriptBehaviourFixture.h"
 #include "Support/LogCapture.h"
@@ -104,6 +106,26 @@ TEST_F(CoreBindingTest, AWrapperWhoseIDNamesAnotherClassRaisesAndOneOfTheRightCl
   gMono.mono_gchandle_free(handle);
 }
 
+// A wrapper without a cached pointer whose ID names a stored Transform not in memory:
+// the binding loads it and goes on.
+TEST_F(CoreBindingTest, AWrapperOfAStoredObjectNotInMemoryLoadsItOnDemand)
+{
+  ScopedPersistentManager pm;
+  pm.manager.stored.push_back({80002, ClassID::Transform});
+  MonoObject* wrapper = gMono.mono_object_new(gMono.mono_domain_get(), manager->GetEngineMonoClass("Transform"));
+  uint32_t handle = gMono.mono_gchandle_new(wrapper, true);
+  WrapperFields(wrapper)->instanceID = 80002;
+  WrapperFields(wrapper)->cachedPtr = nullptr;
+  void* arguments[] = {CreateMonoString("Position"), wrapper};
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  EXPECT_EQ(pm.manager.loadCalls, std::vector<int>{80002});
+  Object* loaded = FindObjectByInstanceID(80002);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetClassID(), ClassID::Transform);
+  gMono.mono_gchandle_free(handle);
+  DeleteObject(loaded);
+}
+
 TEST_F(CoreBindingTest, GameObjectsAddComponentsKeepTagsAndLayersAndAreFound)
 {
   const ProbeCase cases[] = {
@@ -122,6 +144,14 @@ TEST_F(CoreBindingTest, GameObjectsAddComponentsKeepTagsAndLayersAndAreFound)
     {"AnimationCallsOnlyLog", "done", "gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();"},
   };
   RunCases(cases);
+}
+
+TEST_F(CoreBindingTest, ATagNumberTheTagManagerLacksRaisesFromBothClasses)
+{
+  MonoBehaviour* behaviour = AddScriptTo(NewGameObject("Stray"), "CoreProbeBehaviour");
+  behaviour->GetGameObject()->SetTag(20999);
+  void* arguments[] = {CreateMonoString("UnknownTagNumberRaises"), behaviour->GetInstance()};
+  EXPECT_EQ(Text(InvokeStatic("CoreProbe", "RunOn", arguments)), "GameObject has undefined tag! | GameObject has undefined tag!");
 }
 
 TEST_F(CoreBindingTest, BehavioursCheckInvokeRatesAndCoroutineStarts)

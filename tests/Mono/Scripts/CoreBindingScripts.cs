@@ -179,6 +179,17 @@ public static class CoreProbe
         }
     }
 
+    // The GameObject's tag number is one the tag manager does not know.
+    static string UnknownTagNumberRaises(CoreProbeBehaviour b)
+    {
+        string text;
+        try { text = b.gameObject.tag; }
+        catch (ZentuException e) { text = e.Message; }
+        try { text += " | " + b.tag; }
+        catch (ZentuException e) { text += " | " + e.Message; }
+        return text;
+    }
+
     static string CompareUndefinedTagRaises()
     {
         GameObject a = new GameObject("A");
