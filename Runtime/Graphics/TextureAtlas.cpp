@@ -1,0 +1,287 @@
+#include "Runtime/Graphics/TextureAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  constexpr int kMaxShrinks = 100;
+
+  int NextPowerOfTwoOf(int value)
+  {
+    uint32_t v = uint32_t(std::max(value, 1)) - 1;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return int(std::min<uint32_t>(v + 1, 1u << 30));
+  }
+
+  int RoundUpTo4(int value) { return (value + 3) & ~3; }
+
+  struct PackItem
+  {
+    int width = 0, height = 0;
+    AtlasNode* leaf = nullptr;
+  };
+}
+
+AtlasNode* AtlasNode::Insert(int w, int h, int padding, bool alignTo4)
+{
+  if (left != nullptr)
+  {
+    if (AtlasNode* leaf = left->Insert(w, h, padding, alignTo4))
+      return leaf;
+    return right->Insert(w, h, padding, alignTo4);
+  }
+  if (taken || float(w) > width - float(padding) || float(h) > height - float(padding))
+    return nullptr;
+  float dw = width - float(w), dh = height - float(h);
+  if ((dw <= float(2 * padding) && dh <= float(2 * padding)) || (alignTo4 && dw < 4.0f && dh < 4.0f))
+  {
+    taken = true;
+    return this;
+  }
+  if (dw > dh)
+  {
+    int step = int(float(w + padding));
+    if (alignTo4)
+      step = RoundUpTo4(step);
+    left = std::make_unique<AtlasNode>(x, y, float(w + padding), height);
+    right = std::make_unique<AtlasNode>(x + float(step), y, (x + width) - (x + float(step)), height);
+  }
+  else
+  {
+    int step = int(float(h + padding));
+    if (alignTo4)
+      step = RoundUpTo4(step);
+    left = std::make_unique<AtlasNode>(x, y, width, float(h + padding));
+    right = std::make_unique<AtlasNode>(x, y + float(step), width, (y + height) - (y + float(step)));
+  }
+  return left->Insert(w, h, padding, alignTo4);
+}
+
+bool Texture2D::PackAtlas(int maximumSize, int count, Texture2D* const* textures, Rectf* outRects, int padding, int initFlags)
+{
+  maximumSize = std::max(maximumSize, 8);
+  padding = std::max(padding, 0);
+  std::vector<PackItem> items(size_t(std::max(count, 0)));
+
+  int mode = 1;
+  bool anyMipMaps = false, allMipMaps = true;
+  for (int i = 0; i < count; ++i)
+  {
+    Texture2D& texture = *textures[i];
+    int w = std::max(texture.GetDataWidth(), 0), h = std::max(texture.GetDataHeight(), 0);
+    while (w > maximumSize && w > 4)
+    {
+      w /= 2;
+      mode = 0;
+    }
+    while (h > maximumSize && h > 4)
+    {
+      h /= 2;
+      mode = 0;
+    }
+    items[size_t(i)].width = w;
+    items[size_t(i)].height = h;
+    int format = texture.GetTextureFormat();
+    if (format != kTexFormatDXT1 && format != kTexFormatDXT5)
+      mode = 0;
+    else if (format == kTexFormatDXT5 && mode == 1)
+      mode = 2;
+    anyMipMaps = anyMipMaps || texture.HasMipMap();
+    allMipMaps = allMipMaps && texture.HasMipMap();
+  }
+  if (anyMipMaps && !allMipMaps)
+    mode = 0;
+
+  std::vector<int> order(items.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return int64_t(items[size_t(a)].width) * items[size_t(a)].height > int64_t(items[size_t(b)].width) * items[size_t(b)].height;
+  });
+
+  // Sides start near the square of the total area, never above the maximum.
+  int64_t total = 0;
+  for (const PackItem& item : items)
+    total += int64_t(item.width) * item.height;
+  total = std::min<int64_t>(total, int64_t(maximumSize) * maximumSize);
+  int atlasWidth = std::min(NextPowerOfTwoOf(int(std::sqrt(double(total)))), maximumSize);
+  int atlasHeight = std::min(NextPowerOfTwoOf(int(total / atlasWidth)), maximumSize);
+
+  std::unique_ptr<AtlasNode> root;
+  int shrinks = 0;
+  for (;;)
+  {
+    root = std::make_unique<AtlasNode>(0.0f, 0.0f, float(atlasWidth), float(atlasHeight));
+    bool fitted = true;
+    for (int index : order)
+    {
+      PackItem& item = items[size_t(index)];
+      item.leaf = root->Insert(item.width, item.height, padding, mode != 0);
+      if (item.leaf == nullptr)
+      {
+        fitted = false;
+        break;
+      }
+    }
+    if (fitted)
+      break;
+    // Doubling stops at the maximum even when it is not a power of two.
+    if (atlasWidth != maximumSize)
+    {
+      if (atlasHeight == maximumSize || atlasWidth < atlasHeight)
+        atlasWidth = std::min(atlasWidth * 2, maximumSize);
+      else
+        atlasHeight = std::min(atlasHeight * 2, maximumSize);
+    }
+    else if (atlasHeight != maximumSize)
+      atlasHeight = std::min(atlasHeight * 2, maximumSize);
+    else
+    {
+      for (PackItem& item : items)
+        if (item.width > 4 && item.height > 4)
+        {
+          item.width = item.width * 3 / 4;
+          item.height = item.height * 3 / 4;
+        }
+      mode = 0;
+      if (++shrinks >= kMaxShrinks)
+        return false;
+    }
+  }
+
+  for (size_t i = 0; i < items.size(); ++i)
+  {
+    const PackItem& item = items[i];
+    float x = item.leaf->x, y = item.leaf->y;
+    float fw = float(atlasWidth), fh = float(atlasHeight);
+    outRects[i] = Rectf(x / fw, y / fh, (x + float(item.width)) / fw - x / fw, (y + float(item.height)) / fh - y / fh);
+  }
+
+  int format = mode == 1 ? kTexFormatDXT1 : mode == 2 ? kTexFormatDXT5 : kTexFormatARGB32;
+  if (!InitTexture(atlasWidth, atlasHeight, format, (anyMipMaps ? kTexInitMipMap : 0) | initFlags, 1))
+    return false;
+  std::memset(m_ImageData, 0, size_t(m_CompleteImageSize));
+  int atlasMips = GetMipmapCount();
+
+  if (mode == 0)
+  {
+    ImageBuffer scratch;
+    for (int i = 0; i < count; ++i)
+    {
+      Texture2D& texture = *textures[i];
+      const PackItem& item = items[size_t(i)];
+      int levels = std::min(atlasMips, texture.GetMipmapCount());
+      for (int j = 0; j < levels; ++j)
+      {
+        ImageView atlasLevel;
+        if (!GetImageReference(&atlasLevel, 0, j))
+          break;
+        ImageView part = atlasLevel.GetSubView(int(item.leaf->x) >> j, int(item.leaf->y) >> j, int(item.leaf->width) >> j, int(item.leaf->height) >> j);
+        ImageView source;
+        if (texture.GetImageReference(&source, 0, j))
+          part.BlitAt(0, 0, source);
+        else
+        {
+          scratch.Reformat(std::max(item.width >> j, 1), std::max(item.height >> j, 1), kTexFormatRGBA32);
+          if (scratch.HasData() && texture.ExtractImage(&scratch, 0))
+            part.BlitAt(0, 0, scratch);
+        }
+      }
+    }
+    return true;
+  }
+
+  int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+  for (int i = 0; i < count; ++i)
+  {
+    Texture2D& texture = *textures[i];
+    const PackItem& item = items[size_t(i)];
+    const uint8_t* source = texture.GetRawImageData(0);
+    if (source == nullptr)
+    {
+      ErrorStringWithInstanceID(FormatToString("Could not read texture data for texture '%s'. Make sure that Read/Write access is enabled in the texture importer advanced settings\n",
+                                               texture.GetName()),
+                                texture.GetInstanceID());
+      continue;
+    }
+    uint8_t* destination = m_ImageData;
+    int x = int(item.leaf->x), y = int(item.leaf->y), w = item.width, h = item.height;
+    int atlasW = atlasWidth, atlasH = atlasHeight, texW = texture.GetDataWidth(), texH = texture.GetDataHeight();
+    int levels = std::min(atlasMips, texture.GetMipmapCount());
+    for (int j = 0; j < levels; ++j)
+    {
+      if (x % 4 != 0 || y % 4 != 0 || w < 4 || h < 4)
+        break;
+      uint8_t* at = destination + (size_t(y / 4) * size_t(atlasW / 4) + size_t(x / 4)) * size_t(blockBytes);
+      if (texture.GetTextureFormat() == format)
+        CopyCompressedImageToPadded(format, source, texW, texH, at, atlasW, texH, false);
+      else
+        ExpandDXT1ToDXT5Layout(source, texW, texH, at, atlasW);
+      source += CalculateTextureImageSize64(texW, texH, texture.GetTextureFormat(), 1);
+      destination += CalculateTextureImageSize64(atlasW, atlasH, format, 1);
+      x /= 2;
+      y /= 2;
+      w /= 2;
+      h /= 2;
+      atlasW = std::max(atlasW / 2, 4);
+      atlasH = std::max(atlasH / 2, 4);
+      texW = std::max(texW / 2, 4);
+      texH = std::max(texH / 2, 4);
+    }
+  }
+  return true;
+}
+
+bool PackTexturesIntoAtlas(Texture2D& atlas, int maximumSize, int count, Texture2D* const* textures, Rectf* outRects, int padding, bool upload,
+                           bool makeNoLongerReadable)
+{
+  maximumSize = std::min(maximumSize, gGraphicsCaps.maxTextureSize);
+  std::vector<Texture2D*> distinct;
+  std::vector<int> index(size_t(std::max(count, 0)), -1);
+  for (int i = 0; i < count; ++i)
+  {
+    Texture2D* texture = textures[i];
+    if (texture == nullptr)
+    {
+      outRects[i] = Rectf(0, 0, 0, 0);
+      continue;
+    }
+    auto found = std::find(distinct.begin(), distinct.end(), texture);
+    index[size_t(i)] = int(found - distinct.begin());
+    if (found == distinct.end())
+      distinct.push_back(texture);
+  }
+  if (!distinct.empty())
+  {
+    std::vector<Rectf> rects(distinct.size());
+    if (!atlas.PackAtlas(maximumSize, int(distinct.size()), distinct.data(), rects.data(), padding, upload ? 0 : kTexInitKeepOldData))
+      return false;
+    for (int i = 0; i < count; ++i)
+      if (index[size_t(i)] >= 0)
+        outRects[i] = rects[size_t(index[size_t(i)])];
+  }
+  if (upload)
+  {
+    if (!IsCompressedTextureFormat(atlas.GetTextureFormat()))
+      atlas.RebuildMips();
+    if (makeNoLongerReadable)
+    {
+      atlas.SetIsReadable(false);
+      atlas.SetIsUnreloadable(false);
+    }
+    atlas.Awake(kAwakeNoReason);
+  }
+  return true;
+}
