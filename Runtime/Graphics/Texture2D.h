@@ -149,5 +149,11 @@ private:
   void FillUploadLevel(int image, int level, const UploadImage& scaled, const UploadImage& padded);
 };
 
+// The process-wide permission to read the screen into textures: granted at start,
+// withdrawn for the rest of the run by a downloaded texture without cross-domain
+// authorisation.
+bool IsScreenReadAllowed();
+void WithdrawScreenReadPermission();
+
 // A new empty Texture2D with a runtime instance ID, reset and awoken.
 Texture2D* NewTexture2D(AwakeReason reason, MemoryLabel label);

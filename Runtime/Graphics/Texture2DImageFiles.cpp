@@ -68,6 +68,10 @@ namespace
       bool mipMap = m_Texture.HasMipMap();
       if (m_Compress && !IsSafeImageDimensions(uint32_t(width), uint32_t(height)))
         return nullptr;
+      // No more pixels than the largest texture the device holds.
+      int64_t maxSide = std::max(gGraphicsCaps.maxTextureSize, 1);
+      if (int64_t(width) * height > maxSide * maxSide)
+        return nullptr;
       if (m_Texture.GetDataWidth() != width || m_Texture.GetDataHeight() != height || m_Texture.GetTextureFormat() != m_Format ||
           m_Texture.GetRawImageData() == nullptr || m_Texture.GetImageCount() != 1)
       {

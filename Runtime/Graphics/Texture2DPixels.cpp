@@ -17,7 +17,12 @@ namespace
     "Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.";
 
   int LevelSize(int size, int mip) { return std::max(size >> mip, 1); }
+
+  bool s_ScreenReadAllowed = true;
 }
+
+bool IsScreenReadAllowed() { return s_ScreenReadAllowed; }
+void WithdrawScreenReadPermission() { s_ScreenReadAllowed = false; }
 
 bool Texture2D::CheckReadable() const
 {
