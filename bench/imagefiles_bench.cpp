@@ -187,7 +187,7 @@ static void BM_ImageFiles_PackTextures200_StbRectPack(benchmark::State& state)
   std::vector<std::pair<int, int>> sizes = PackSizes();
   int64_t area = Area(sizes);
   int side = 2048;
-  std::vector<stbrp_node> nodes(size_t(side));
+  std::vector<stbrp_node> nodes(static_cast<size_t>(side));
   std::vector<stbrp_rect> rects(sizes.size());
   int width = 0, height = 0;
   for (auto _ : state)

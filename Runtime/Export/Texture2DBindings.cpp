@@ -1,6 +1,7 @@
 // The script side of Texture2D: the constructor, its mip count and format, pixel
 // access, image files, ReadPixels, Resize, Compress, Apply and atlas packing. Reads
 // and writes of texels refuse a texture that is not readable with a script exception.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -167,7 +168,7 @@ namespace
       }
       inputs[size_t(i)] = texture;
     }
-    std::vector<Rectf> rects(size_t(count));
+    std::vector<Rectf> rects(static_cast<size_t>(count));
     if (!PackTexturesIntoAtlas(*atlas, maximumAtlasSize, count, inputs.data(), rects.data(), padding, true, makeNoLongerReadable))
       return nullptr;
     MonoArray* array = NewArray(GetCommonScriptingClasses().rect, rects.size());

@@ -1,5 +1,6 @@
 #include "RenderTextureTestSupport.h"
 #include <functional>
+#include "Runtime/Graphics/Image.h"
 #include "Support/LogCapture.h"
 
 TEST_F(RenderTextureTest, CreateRefusesWhatTheDeviceCannotMake)

@@ -51,7 +51,14 @@ TEST_F(Texture2DImageFileTest, LoadImageGivesEachFileItsFormatAndPixels)
 {
   ScopedCaps caps;
   std::vector<uint8_t> jpeg = QuarterJPEG(3);
-  std::vector<uint8_t> cutJPEG(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() * 2 / 3));
+  std::vector<uint8_t> big = WriteJPEG(64, 64, 3, QuarterPixels(64, 64, 3, kQuarters));
+  // Cut halfway through the scan data: the headers are whole, the last rows are missing.
+  size_t scan = 0;
+  for (size_t i = 0; i + 1 < big.size(); ++i)
+    if (big[i] == 0xFF && big[i + 1] == 0xDA)
+      scan = i;
+  ASSERT_GT(scan, 0u);
+  std::vector<uint8_t> cutJPEG(big.begin(), big.begin() + std::ptrdiff_t(scan + (big.size() - scan) * 3 / 4));
   struct Case
   {
     const char* name;
@@ -75,7 +82,7 @@ TEST_F(Texture2DImageFileTest, LoadImageGivesEachFileItsFormatAndPixels)
      ColorRGBA32(220, 220, 220, 255), 6},
     {"grey jpeg", QuarterJPEG(1), kTexFormatRGB24, 0, true, kTexFormatRGB24, 16, ColorRGBA32(30, 30, 30, 255), ColorRGBA32(220, 220, 220, 255), 4},
     // The memory source ends a cut file with an end-of-image marker: every row is still there.
-    {"cut jpeg", cutJPEG, kTexFormatRGB24, 0, true, kTexFormatRGB24, 16, tlOpaque, ColorRGBA32(128, 128, 128, 255), 130},
+    {"cut jpeg", cutJPEG, kTexFormatRGB24, 0, true, kTexFormatRGB24, 64, tlOpaque, ColorRGBA32(128, 128, 128, 255), 130},
   };
   for (const Case& c : cases)
   {
