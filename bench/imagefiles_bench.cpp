@@ -106,7 +106,7 @@ static void BM_ImageFiles_PNGDecode1024_LibpngSimplified(benchmark::State& state
     png_image_begin_read_from_memory(&image, file.data(), file.size());
     image.format = PNG_FORMAT_ARGB;
     // Negative stride: bottom row first, as the engine stores it.
-    png_image_finish_read(&image, nullptr, pixels.data() + size_t(kSide - 1) * kSide * 4, -kSide * 4, nullptr);
+    png_image_finish_read(&image, nullptr, pixels.data(), -kSide * 4, nullptr);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
@@ -180,8 +180,29 @@ static void BM_ImageFiles_PackTextures200_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_ImageFiles_PackTextures200_Engine)->Unit(benchmark::kMicrosecond);
 
-// The peer places the rectangles only; the engine's figure includes the atlas's
-// allocation and the copies of the texels.
+// The placement alone (what the peer does): sort, tree packing, growing.
+static void BM_ImageFiles_PlaceRectangles200_Engine(benchmark::State& state)
+{
+  std::vector<std::pair<int, int>> sizes = PackSizes();
+  std::vector<AtlasItem> items(sizes.size());
+  int width = 0, height = 0;
+  for (auto _ : state)
+  {
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+      items[i] = AtlasItem();
+      items[i].width = sizes[i].first;
+      items[i].height = sizes[i].second;
+    }
+    bool alignTo4 = false;
+    benchmark::DoNotOptimize(PlaceAtlasRectangles(items, 2048, 0, alignTo4, width, height));
+  }
+  state.counters["fill"] = double(Area(sizes)) / (double(width) * height);
+}
+BENCHMARK(BM_ImageFiles_PlaceRectangles200_Engine)->Unit(benchmark::kMicrosecond);
+
+// The peer places the rectangles only (compare with the placement above); the
+// engine's PackTextures figure also has the atlas's allocation and the texel copies.
 static void BM_ImageFiles_PackTextures200_StbRectPack(benchmark::State& state)
 {
   std::vector<std::pair<int, int>> sizes = PackSizes();

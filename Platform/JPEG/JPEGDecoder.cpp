@@ -1,4 +1,5 @@
 #include "Platform/JPEG/JPEGDecoder.h"
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 // The library's build-time sample order (RGB_RED and the rest) is among its internal options.
@@ -97,8 +98,25 @@ bool Decode(jpeg_decompress_struct* info, SilentErrorManager* errors, const std:
   if (bottom == nullptr)
     return false;
   jpeg_start_decompress(info);
-  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, stride, 1);
   int outBytes = layout == kJPEGDecodeRGBA ? 4 : 3;
+  if (components == 3 && outBytes == 3 && kRed == 0 && kGreen == 1 && kBlue == 2 && rowBytes >= width * 3)
+  {
+    // Colour rows are already in the target's layout: decoded in place, several at a time.
+    constexpr int kBatch = 16;
+    JSAMPROW rows[kBatch];
+    while (info->output_scanline < info->output_height)
+    {
+      int first = int(info->output_scanline);
+      int count = std::min(kBatch, height - first);
+      for (int i = 0; i < count; ++i)
+        rows[i] = bottom + std::ptrdiff_t(height - 1 - (first + i)) * rowBytes;
+      if (jpeg_read_scanlines(info, rows, JDIMENSION(count)) == 0)
+        break;
+    }
+    jpeg_finish_decompress(info);
+    return true;
+  }
+  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE, stride, 1);
   while (info->output_scanline < info->output_height)
   {
     int row = height - 1 - int(info->output_scanline);

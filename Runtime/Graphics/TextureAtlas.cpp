@@ -27,53 +27,138 @@ namespace
 
   int RoundUpTo4(int value) { return (value + 3) & ~3; }
 
-  struct PackItem
-  {
-    int width = 0, height = 0;
-    AtlasNode* leaf = nullptr;
-  };
 }
 
-AtlasNode* AtlasNode::Insert(int w, int h, int padding, bool alignTo4)
+AtlasNode* AtlasTree::Insert(AtlasNode& node, int w, int h, int padding, bool alignTo4)
 {
-  if (left != nullptr)
-  {
-    if (AtlasNode* leaf = left->Insert(w, h, padding, alignTo4))
-      return leaf;
-    return right->Insert(w, h, padding, alignTo4);
-  }
-  if (taken || float(w) > width - float(padding) || float(h) > height - float(padding))
+  // Also the leaf's own fit test: a free leaf's bounds are its size.
+  if (float(w) > node.maxFreeWidth - float(padding) || float(h) > node.maxFreeHeight - float(padding))
     return nullptr;
-  float dw = width - float(w), dh = height - float(h);
-  if ((dw <= float(2 * padding) && dh <= float(2 * padding)) || (alignTo4 && dw < 4.0f && dh < 4.0f))
+  AtlasNode* result = nullptr;
+  if (node.left != nullptr)
   {
-    taken = true;
-    return this;
-  }
-  if (dw > dh)
-  {
-    int step = int(float(w + padding));
-    if (alignTo4)
-      step = RoundUpTo4(step);
-    left = std::make_unique<AtlasNode>(x, y, float(w + padding), height);
-    right = std::make_unique<AtlasNode>(x + float(step), y, (x + width) - (x + float(step)), height);
+    result = Insert(*node.left, w, h, padding, alignTo4);
+    if (result == nullptr)
+      result = Insert(*node.right, w, h, padding, alignTo4);
   }
   else
   {
-    int step = int(float(h + padding));
-    if (alignTo4)
-      step = RoundUpTo4(step);
-    left = std::make_unique<AtlasNode>(x, y, width, float(h + padding));
-    right = std::make_unique<AtlasNode>(x, y + float(step), width, (y + height) - (y + float(step)));
+    if (node.taken)
+      return nullptr;
+    float dw = node.width - float(w), dh = node.height - float(h);
+    if ((dw <= float(2 * padding) && dh <= float(2 * padding)) || (alignTo4 && dw < 4.0f && dh < 4.0f))
+    {
+      node.taken = true;
+      node.maxFreeWidth = node.maxFreeHeight = 0.0f;
+      return &node;
+    }
+    if (dw > dh)
+    {
+      int step = int(float(w + padding));
+      if (alignTo4)
+        step = RoundUpTo4(step);
+      node.left = &MakeNode(node.x, node.y, float(w + padding), node.height);
+      node.right = &MakeNode(node.x + float(step), node.y, (node.x + node.width) - (node.x + float(step)), node.height);
+    }
+    else
+    {
+      int step = int(float(h + padding));
+      if (alignTo4)
+        step = RoundUpTo4(step);
+      node.left = &MakeNode(node.x, node.y, node.width, float(h + padding));
+      node.right = &MakeNode(node.x, node.y + float(step), node.width, (node.y + node.height) - (node.y + float(step)));
+    }
+    result = Insert(*node.left, w, h, padding, alignTo4);
   }
-  return left->Insert(w, h, padding, alignTo4);
+  node.maxFreeWidth = std::max(node.left->maxFreeWidth, node.right->maxFreeWidth);
+  node.maxFreeHeight = std::max(node.left->maxFreeHeight, node.right->maxFreeHeight);
+  return result;
+}
+
+AtlasNode& AtlasTree::MakeNode(float x, float y, float width, float height)
+{
+  AtlasNode& node = m_Nodes.emplace_back();
+  node.x = x;
+  node.y = y;
+  node.width = node.maxFreeWidth = width;
+  node.height = node.maxFreeHeight = height;
+  return node;
+}
+
+bool PlaceAtlasRectangles(std::vector<AtlasItem>& items, int maximumSize, int padding, bool& alignTo4, int& atlasWidth, int& atlasHeight)
+{
+  std::vector<int> order(items.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return int64_t(items[size_t(a)].width) * items[size_t(a)].height > int64_t(items[size_t(b)].width) * items[size_t(b)].height;
+  });
+
+  // Sides start near the square of the total area, never above the maximum.
+  int64_t total = 0;
+  for (const AtlasItem& item : items)
+    total += int64_t(item.width) * item.height;
+  total = std::min<int64_t>(total, int64_t(maximumSize) * maximumSize);
+  atlasWidth = std::min(NextPowerOfTwoOf(int(std::sqrt(double(total)))), maximumSize);
+  atlasHeight = std::min(NextPowerOfTwoOf(int(total / atlasWidth)), maximumSize);
+
+  std::vector<AtlasNode*> leaves(items.size());
+  int shrinks = 0;
+  for (;;)
+  {
+    AtlasTree tree(static_cast<float>(atlasWidth), static_cast<float>(atlasHeight));
+    bool fitted = true;
+    for (int index : order)
+    {
+      const AtlasItem& item = items[size_t(index)];
+      leaves[size_t(index)] = tree.Insert(item.width, item.height, padding, alignTo4);
+      if (leaves[size_t(index)] == nullptr)
+      {
+        fitted = false;
+        break;
+      }
+    }
+    if (fitted)
+    {
+      for (size_t i = 0; i < items.size(); ++i)
+      {
+        items[i].x = leaves[i]->x;
+        items[i].y = leaves[i]->y;
+        items[i].leafWidth = leaves[i]->width;
+        items[i].leafHeight = leaves[i]->height;
+      }
+      return true;
+    }
+    // Doubling stops at the maximum even when it is not a power of two.
+    if (atlasWidth != maximumSize)
+    {
+      if (atlasHeight == maximumSize || atlasWidth < atlasHeight)
+        atlasWidth = std::min(atlasWidth * 2, maximumSize);
+      else
+        atlasHeight = std::min(atlasHeight * 2, maximumSize);
+    }
+    else if (atlasHeight != maximumSize)
+      atlasHeight = std::min(atlasHeight * 2, maximumSize);
+    else
+    {
+      for (AtlasItem& item : items)
+        if (item.width > 4 && item.height > 4)
+        {
+          item.width = item.width * 3 / 4;
+          item.height = item.height * 3 / 4;
+        }
+      alignTo4 = false;
+      if (++shrinks >= kMaxShrinks)
+        return false;
+    }
+  }
 }
 
 bool Texture2D::PackAtlas(int maximumSize, int count, Texture2D* const* textures, Rectf* outRects, int padding, int initFlags)
 {
   maximumSize = std::max(maximumSize, 8);
   padding = std::max(padding, 0);
-  std::vector<PackItem> items(size_t(std::max(count, 0)));
+  std::vector<AtlasItem> items(static_cast<size_t>(std::max(count, 0)));
 
   int mode = 1;
   bool anyMipMaps = false, allMipMaps = true;
@@ -104,69 +189,17 @@ bool Texture2D::PackAtlas(int maximumSize, int count, Texture2D* const* textures
   if (anyMipMaps && !allMipMaps)
     mode = 0;
 
-  std::vector<int> order(items.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    order[i] = int(i);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return int64_t(items[size_t(a)].width) * items[size_t(a)].height > int64_t(items[size_t(b)].width) * items[size_t(b)].height;
-  });
-
-  // Sides start near the square of the total area, never above the maximum.
-  int64_t total = 0;
-  for (const PackItem& item : items)
-    total += int64_t(item.width) * item.height;
-  total = std::min<int64_t>(total, int64_t(maximumSize) * maximumSize);
-  int atlasWidth = std::min(NextPowerOfTwoOf(int(std::sqrt(double(total)))), maximumSize);
-  int atlasHeight = std::min(NextPowerOfTwoOf(int(total / atlasWidth)), maximumSize);
-
-  std::unique_ptr<AtlasNode> root;
-  int shrinks = 0;
-  for (;;)
-  {
-    root = std::make_unique<AtlasNode>(0.0f, 0.0f, float(atlasWidth), float(atlasHeight));
-    bool fitted = true;
-    for (int index : order)
-    {
-      PackItem& item = items[size_t(index)];
-      item.leaf = root->Insert(item.width, item.height, padding, mode != 0);
-      if (item.leaf == nullptr)
-      {
-        fitted = false;
-        break;
-      }
-    }
-    if (fitted)
-      break;
-    // Doubling stops at the maximum even when it is not a power of two.
-    if (atlasWidth != maximumSize)
-    {
-      if (atlasHeight == maximumSize || atlasWidth < atlasHeight)
-        atlasWidth = std::min(atlasWidth * 2, maximumSize);
-      else
-        atlasHeight = std::min(atlasHeight * 2, maximumSize);
-    }
-    else if (atlasHeight != maximumSize)
-      atlasHeight = std::min(atlasHeight * 2, maximumSize);
-    else
-    {
-      for (PackItem& item : items)
-        if (item.width > 4 && item.height > 4)
-        {
-          item.width = item.width * 3 / 4;
-          item.height = item.height * 3 / 4;
-        }
-      mode = 0;
-      if (++shrinks >= kMaxShrinks)
-        return false;
-    }
-  }
-
+  bool alignTo4 = mode != 0;
+  int atlasWidth = 0, atlasHeight = 0;
+  if (!PlaceAtlasRectangles(items, maximumSize, padding, alignTo4, atlasWidth, atlasHeight))
+    return false;
+  if (!alignTo4)
+    mode = 0;
   for (size_t i = 0; i < items.size(); ++i)
   {
-    const PackItem& item = items[i];
-    float x = item.leaf->x, y = item.leaf->y;
+    const AtlasItem& item = items[i];
     float fw = float(atlasWidth), fh = float(atlasHeight);
-    outRects[i] = Rectf(x / fw, y / fh, (x + float(item.width)) / fw - x / fw, (y + float(item.height)) / fh - y / fh);
+    outRects[i] = Rectf(item.x / fw, item.y / fh, (item.x + float(item.width)) / fw - item.x / fw, (item.y + float(item.height)) / fh - item.y / fh);
   }
 
   int format = mode == 1 ? kTexFormatDXT1 : mode == 2 ? kTexFormatDXT5 : kTexFormatARGB32;
@@ -181,14 +214,14 @@ bool Texture2D::PackAtlas(int maximumSize, int count, Texture2D* const* textures
     for (int i = 0; i < count; ++i)
     {
       Texture2D& texture = *textures[i];
-      const PackItem& item = items[size_t(i)];
+      const AtlasItem& item = items[size_t(i)];
       int levels = std::min(atlasMips, texture.GetMipmapCount());
       for (int j = 0; j < levels; ++j)
       {
         ImageView atlasLevel;
         if (!GetImageReference(&atlasLevel, 0, j))
           break;
-        ImageView part = atlasLevel.GetSubView(int(item.leaf->x) >> j, int(item.leaf->y) >> j, int(item.leaf->width) >> j, int(item.leaf->height) >> j);
+        ImageView part = atlasLevel.GetSubView(int(item.x) >> j, int(item.y) >> j, int(item.leafWidth) >> j, int(item.leafHeight) >> j);
         ImageView source;
         if (texture.GetImageReference(&source, 0, j))
           part.BlitAt(0, 0, source);
@@ -207,7 +240,7 @@ bool Texture2D::PackAtlas(int maximumSize, int count, Texture2D* const* textures
   for (int i = 0; i < count; ++i)
   {
     Texture2D& texture = *textures[i];
-    const PackItem& item = items[size_t(i)];
+    const AtlasItem& item = items[size_t(i)];
     const uint8_t* source = texture.GetRawImageData(0);
     if (source == nullptr)
     {
@@ -217,7 +250,7 @@ bool Texture2D::PackAtlas(int maximumSize, int count, Texture2D* const* textures
       continue;
     }
     uint8_t* destination = m_ImageData;
-    int x = int(item.leaf->x), y = int(item.leaf->y), w = item.width, h = item.height;
+    int x = int(item.x), y = int(item.y), w = item.width, h = item.height;
     int atlasW = atlasWidth, atlasH = atlasHeight, texW = texture.GetDataWidth(), texH = texture.GetDataHeight();
     int levels = std::min(atlasMips, texture.GetMipmapCount());
     for (int j = 0; j < levels; ++j)

@@ -4,23 +4,51 @@
 // matching mip flags are copied block by block into a DXT atlas; anything else
 // makes an ARGB32 atlas.
 
-#include <memory>
+#include <deque>
+#include <vector>
 #include "Runtime/Math/Rect.h"
 
 class Texture2D;
 
 // A node of the packing tree: an inner node has both children, a leaf is free or taken.
-class AtlasNode
+struct AtlasNode
+{
+  float x = 0, y = 0, width = 0, height = 0;
+  bool taken = false;
+  // No free leaf below is wider or taller than this (what lets a search skip a subtree).
+  float maxFreeWidth = width, maxFreeHeight = height;
+  AtlasNode* left = nullptr;
+  AtlasNode* right = nullptr;
+};
+
+// The packing tree; its nodes live as long as the tree, in blocks (one allocation per
+// block, not per node: placement makes two nodes a rectangle).
+class AtlasTree
 {
 public:
-  AtlasNode(float x, float y, float width, float height) : x(x), y(y), width(width), height(height) {}
+  AtlasTree(float width, float height) { MakeNode(0, 0, width, height); }
+  AtlasNode& Root() { return m_Nodes.front(); }
   // The leaf a w x h rectangle takes (its corner is the leaf's), or null.
-  AtlasNode* Insert(int w, int h, int padding, bool alignTo4);
+  AtlasNode* Insert(int w, int h, int padding, bool alignTo4) { return Insert(Root(), w, h, padding, alignTo4); }
 
-  float x, y, width, height;
-  bool taken = false;
-  std::unique_ptr<AtlasNode> left, right;
+private:
+  AtlasNode* Insert(AtlasNode& node, int w, int h, int padding, bool alignTo4);
+  AtlasNode& MakeNode(float x, float y, float width, float height);
+  std::deque<AtlasNode> m_Nodes;
 };
+
+// One rectangle to place: its size in (reduced to 3/4 when nothing fits at the
+// maximum), its leaf's corner and size out.
+struct AtlasItem
+{
+  int width = 0, height = 0;
+  float x = 0, y = 0, leafWidth = 0, leafHeight = 0;
+};
+
+// Places every item, largest first, in an atlas that starts near the square of their
+// area and grows by doubling (never past maximumSize) and then shrinks the items, at
+// most 100 times. alignTo4 is cleared by a shrink. False when they never fit.
+bool PlaceAtlasRectangles(std::vector<AtlasItem>& items, int maximumSize, int padding, bool& alignTo4, int& atlasWidth, int& atlasHeight);
 
 // textures may hold nulls and repeats (a repeat gets its first rectangle, a null
 // (0, 0, 0, 0)); upload rebuilds mips and uploads, makeNoLongerReadable drops the

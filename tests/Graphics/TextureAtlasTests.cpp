@@ -107,15 +107,16 @@ TEST_F(TextureAtlasTest, AtlasFormatFollowsTheInputs)
 
 TEST_F(TextureAtlasTest, AlignedLeavesStartOnMultiplesOfFour)
 {
-  AtlasNode root(0, 0, 32, 32);
-  AtlasNode* leaf = root.Insert(6, 6, 1, true);
+  AtlasTree tree(32, 32);
+  AtlasNode* leaf = tree.Insert(6, 6, 1, true);
   ASSERT_NE(leaf, nullptr);
   EXPECT_EQ(leaf->x, 0.0f);
+  const AtlasNode& root = tree.Root();
   ASSERT_NE(root.left, nullptr);
   EXPECT_EQ(root.right->y, 8.0f);
   ASSERT_NE(root.left->right, nullptr);
   EXPECT_EQ(root.left->right->x, 8.0f);
-  AtlasNode* next = root.Insert(6, 6, 1, true);
+  AtlasNode* next = tree.Insert(6, 6, 1, true);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->x, 8.0f);
 }
