@@ -18,7 +18,8 @@ public class CrestLoader : MonoBehaviour
         crest.LoadImage(request.bytes);
         Color centre = crest.GetPixel(crest.width / 2, crest.height / 2);
         Debug.Log("CrestLoader: loaded " + crest.width + "x" + crest.height + " format " + crest.format
-            + ", centre pixel " + centre);
+            + ", centre pixel (" + centre.r.ToString("0.00") + ", " + centre.g.ToString("0.00") + ", " + centre.b.ToString("0.00")
+            + ", " + centre.a.ToString("0.00") + ")");
         RenderTexture target = new RenderTexture(256, 256, 16);
         bool created = target.Create();
         Debug.Log("CrestLoader: render texture " + target.width + "x" + target.height + " depth " + target.depth
