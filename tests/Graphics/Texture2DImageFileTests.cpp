@@ -307,3 +307,32 @@ TEST_F(Texture2DImageFileTest, EncodedPNGLoadsBackIntoTheSameTexels)
   ASSERT_EQ(copy->GetDataWidth(), 5);
   EXPECT_EQ(std::memcmp(copy->GetRawImageData(), source->GetRawImageData(), 5 * 3 * 4), 0);
 }
+
+TEST_F(Texture2DImageFileTest, DamagedFilesLoadAsSomethingAndNeverReachPastTheirBytes)
+{
+  ScopedCaps caps;
+  gGraphicsCaps.hasS3TCCompression = true;
+  const std::vector<uint8_t> files[] = {QuarterPNG(PNG_COLOR_TYPE_RGB_ALPHA, 13, true), QuarterJPEG(3), QuarterJPEG(1)};
+  for (const std::vector<uint8_t>& file : files)
+    for (size_t cut : {size_t(1), size_t(9), file.size() / 3, file.size() / 2, file.size() - 1})
+      for (int damage = 0; damage < 3; ++damage)
+      {
+        // Heap copies of exactly the bytes given, so a read past them is caught by the sanitizers.
+        std::vector<uint8_t> bytes(file.begin(), file.begin() + std::ptrdiff_t(cut));
+        if (damage == 1 && bytes.size() > 20)
+          bytes[bytes.size() / 2] ^= 0x5A;
+        if (damage == 2)
+          bytes.insert(bytes.end(), file.begin(), file.begin() + std::ptrdiff_t(std::min<size_t>(cut, 30)));
+        for (int mode : {0, 2})
+        {
+          Texture2D* texture = Make();
+          ASSERT_TRUE(texture->InitTexture(4, 4, mode ? kTexFormatDXT1 : kTexFormatARGB32, kTexInitMipMap, 1));
+          EXPECT_TRUE(texture->LoadImage(bytes.data(), bytes.size(), mode));
+          EXPECT_GT(texture->GetDataWidth(), 0);
+          EXPECT_LE(texture->GetDataWidth(), 16);
+          EXPECT_NE(texture->GetRawImageData(), nullptr);
+          DeleteObject(texture);
+          Forget(texture);
+        }
+      }
+}
