@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/GfxDevice/TexEnv.h"
@@ -188,6 +189,7 @@ GfxDevice* CreateGfxDeviceGLBackend(bool)
 GfxDeviceGL::GfxDeviceGL()
 {
   s_LiveDeviceGL = this;
+  ResetActiveRenderTargetsGL();
   m_PreviousFactories[0] = SetGpuProgramFactory(kGpuProgramARBVertex, CreateArbVertexProgramGL);
   m_PreviousFactories[1] = SetGpuProgramFactory(kGpuProgramARBFragment, CreateArbFragmentProgramGL);
   m_PreviousFactories[2] = SetGpuProgramFactory(kGpuProgramGLSL, CreateGlslProgramGL);
@@ -214,6 +216,7 @@ GfxDeviceGL::~GfxDeviceGL()
   SetGpuProgramFactory(kGpuProgramGLSL, m_PreviousFactories[2]);
   if (s_LiveDeviceGL == this)
     s_LiveDeviceGL = nullptr;
+  ResetActiveRenderTargetsGL();
   DestroyMasterGraphicsContext();
 }
 
@@ -1362,14 +1365,68 @@ DynamicVBO& GfxDeviceGL::GetDynamicVBO()
   return *m_DynamicVBO;
 }
 
-// ---------------------------------------------------------------- render surfaces (not made by this device yet)
+// ---------------------------------------------------------------- render surfaces
 
-RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID, int, int, int, uint32_t) { return nullptr; }
-RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID, int, int, int, uint32_t) { return nullptr; }
-void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& surface) { surface = nullptr; }
-bool GfxDeviceGL::SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int) { return false; }
-RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int) { return nullptr; }
-RenderSurfaceHandle GfxDeviceGL::GetActiveRenderDepthSurface() { return nullptr; }
+namespace
+{
+RenderSurfaceGL* SurfaceGL(RenderSurfaceHandle handle) { return reinterpret_cast<RenderSurfaceGL*>(handle); }
+RenderSurfaceHandle Handle(RenderSurfaceGL* surface) { return reinterpret_cast<RenderSurfaceHandle>(surface); }
+}
+
+GLuint GfxDeviceGL::GetFramebuffer()
+{
+  if (m_State.framebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
+    gGL.glGenFramebuffersEXT(1, &m_State.framebuffer);
+  return m_State.framebuffer;
+}
+
+RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags)
+{
+  GetFramebuffer();
+  RenderSurfaceGL* surface = CreateRenderColorSurfaceGL(*this, texture, width, height, colorFormat, createFlags);
+  if (surface != nullptr)
+    m_RenderTextureBytes += surface->bytes;
+  return Handle(surface);
+}
+
+RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat, uint32_t)
+{
+  GetFramebuffer();
+  RenderSurfaceGL* surface = CreateRenderDepthSurfaceGL(*this, texture, width, height, depthFormat);
+  if (surface != nullptr)
+    m_RenderTextureBytes += surface->bytes;
+  return Handle(surface);
+}
+
+void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& handle)
+{
+  RenderSurfaceGL* surface = SurfaceGL(handle);
+  if (surface == nullptr)
+    return;
+  m_RenderTextureBytes -= surface->bytes;
+  DestroyRenderSurfaceGL(*this, surface);
+  handle = nullptr;
+  ActivateMainGraphicsContext();
+}
+
+bool GfxDeviceGL::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip)
+{
+  RenderSurfaceGL* surfaces[4] = {};
+  count = std::clamp(count, 0, 4);
+  for (int i = 0; i < count; ++i)
+    surfaces[i] = colors != nullptr ? SurfaceGL(colors[i]) : nullptr;
+  const bool changed = SetRenderTargetsGL(*this, count, surfaces, SurfaceGL(depth), faceAndMip, GetFramebuffer());
+  if (changed)
+    m_ActiveRenderSurface = count > 0 ? colors[0] : nullptr;
+  return changed;
+}
+
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int index)
+{
+  return index >= 0 && index < 4 ? Handle(GetActiveRenderTargetsGL().colors[index]) : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderDepthSurface() { return Handle(GetActiveRenderTargetsGL().depth); }
 
 void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format,
                                   int mipCount, uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace)
@@ -1485,7 +1542,10 @@ bool GfxDeviceGL::ReadbackImage(ImageView& image, int left, int bottom, int widt
 {
   return ReadbackImageGL(image, left, bottom, width, height, destX, destY);
 }
-void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
+void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height)
+{
+  GrabIntoRenderTextureGL(*this, SurfaceGL(color), x, y, width, height);
+}
 
 bool GfxDeviceGL::IsPositionRequiredForTexGen() { return false; }
 bool GfxDeviceGL::IsPositionRequiredForTexGenUnit(int) { return false; }

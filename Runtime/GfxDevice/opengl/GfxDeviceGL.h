@@ -147,6 +147,8 @@ public:
   // Texturing off on every unit, no program, no array or element buffer bound.
   void UnbindObjects();
   const DeviceStateGL& GetState() const { return m_State; }
+  // The device's framebuffer object, made on first use (0 without render textures).
+  GLuint GetFramebuffer();
   // A program was bound behind the cache: the stage's binding is unknown.
   void ForgetProgramStage(int stage);
   // Bytes of render surfaces the device holds (counted against the video memory).
