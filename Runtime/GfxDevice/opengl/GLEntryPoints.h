@@ -23,7 +23,7 @@
   X(glEnableClientState) X(glVertexPointer) X(glColorPointer) X(glNormalPointer) X(glTexCoordPointer) \
   X(glDrawElements) X(glDrawArrays) X(glIsTexture) X(glTexSubImage2D) X(glTexEnvf) X(glTexEnvfv) X(glTexGeni) \
   X(glTexParameterf) X(glGetTexImage) X(glGetTexLevelParameteriv) X(glCopyTexSubImage2D) \
-  X(glDrawBuffer) X(glReadBuffer) X(glGetTexEnviv) X(glGetTexParameteriv)
+  X(glDrawBuffer) X(glReadBuffer) X(glGetTexEnviv) X(glGetTexEnvfv) X(glGetTexParameteriv)
 
 // The extension functions, in the order they are looked up (two have a second name).
 #define GL_EXTENSION_ENTRY_POINTS(X) \

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Shaders/TexEnvBinding.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -888,16 +889,9 @@ void GfxDeviceGL::DeleteTexture(TextureID texture)
 
 bool GfxDeviceGL::IsCombineModeSupported(uint32_t combineMode) { return IsCombinerWordSupportedGL(combineMode); }
 
-TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const TexEnvBinding*, const PropertySheet*, bool, bool)
+TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet* props, bool, bool)
 {
-  // The stages' words come with the pass records; until a pass hands them over the
-  // stages modulate texture and previous colour.
-  if (count < 0 || count > gGraphicsCaps.maxTexUnits || count > 16)
-    return nullptr;
-  uint32_t words[16];
-  for (uint32_t& word : words)
-    word = kCombinerModulateTexturePrevious;
-  return MakeTextureCombinersGL(count, words, words);
+  return MakeTextureCombinersFromStagesGL(count, stages, props);
 }
 
 void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
@@ -906,20 +900,33 @@ void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
   combiners = nullptr;
 }
 
-void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet*)
+void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
 {
   const TextureCombinersGL* c = reinterpret_cast<const TextureCombinersGL*>(combiners);
   if (c == nullptr)
     return;
+  // On the stack: never more than the 16 units.
   TexEnvDeviceData records[16] = {};
   Vector4f colors[16];
   const int n = std::min(c->count, std::min(gGraphicsCaps.maxTexUnits, 16));
   for (int i = 0; i < n; ++i)
   {
-    records[i].textureID = m_State.units[i].boundTexture > 0 ? TextureID(m_State.units[i].boundTexture) : 0;
-    records[i].flags = kTexDim2D | 0x100;
-    records[i].matrix.ResetToIdentity();
     colors[i] = c->constantColors[i];
+    if (c->stages == nullptr)
+    {
+      records[i].flags = kTexDim2D | 0x100;
+      records[i].matrix.ResetToIdentity();
+      continue;
+    }
+    const TexEnvBinding& stage = c->stages[i];
+    if (TexEnv* env = stage.GetTexEnv(props))
+      env->PrepareDeviceData(i, props, records[i]);
+    else
+    {
+      records[i].flags = kTexDim2D | 0x100;
+      records[i].matrix.ResetToIdentity();
+    }
+    colors[i] = stage.constantColor.Resolve(props);
   }
   SetTextureCombinersOnRenderThread(combiners, records, colors);
 }

@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Shaders/TexEnvBinding.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 
@@ -114,6 +116,29 @@ TextureCombinersBase* MakeTextureCombinersGL(int count, const uint32_t* colorWor
     combiners->constantColors[i] = constantColors != nullptr ? constantColors[i] : Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
   }
   return reinterpret_cast<TextureCombinersBase*>(combiners);
+}
+
+TextureCombinersBase* MakeTextureCombinersFromStagesGL(int count, const TexEnvBinding* stages, const PropertySheet* sheet)
+{
+  if (count < 0 || count > gGraphicsCaps.maxTexUnits || count > 16 || (count > 0 && stages == nullptr))
+    return nullptr;
+  uint32_t color[16], alpha[16];
+  for (int i = 0; i < count; ++i)
+  {
+    color[i] = stages[i].colorCombiner;
+    alpha[i] = stages[i].alphaCombiner;
+    if (sheet != nullptr)
+    {
+      int dimension = kTexDim2D, texGen = kTexGenDisabled;
+      stages[i].GetDimensionAndTexGen(sheet, dimension, texGen);
+      if (!IsTexEnvDimensionSupported(i, dimension))
+        return nullptr;
+    }
+  }
+  TextureCombinersBase* made = MakeTextureCombinersGL(count, color, alpha);
+  if (made != nullptr)
+    reinterpret_cast<TextureCombinersGL*>(made)->stages = stages;
+  return made;
 }
 
 void ApplyUnitCombinersGL(TextureUnitStateGL& unit, uint32_t colorWord, uint32_t alphaWord)

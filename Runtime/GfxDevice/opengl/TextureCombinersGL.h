@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector4.h"
 
 struct TextureUnitStateGL;
+struct TexEnvBinding;
 
 enum : uint32_t
 {
@@ -21,6 +22,7 @@ enum : uint32_t
 struct TextureCombinersGL
 {
   int count = 0;
+  const TexEnvBinding* stages = nullptr;   // the pass's, not owned; null for bare words
   uint32_t colorWords[16] = {};
   uint32_t alphaWords[16] = {};
   Vector4f constantColors[16];
@@ -31,5 +33,7 @@ bool IsCombinerWordSupportedGL(uint32_t word);
 struct TextureCombinersBase;
 TextureCombinersBase* MakeTextureCombinersGL(int count, const uint32_t* colorWords, const uint32_t* alphaWords,
                                              const Vector4f* constantColors = nullptr);
+// The pass's stages (kept by pointer); null when a stage cannot be set up here.
+TextureCombinersBase* MakeTextureCombinersFromStagesGL(int count, const TexEnvBinding* stages, const class PropertySheet* sheet);
 // The unit is the active one; only words that differ from its cache are sent.
 void ApplyUnitCombinersGL(TextureUnitStateGL& unit, uint32_t colorWord, uint32_t alphaWord);

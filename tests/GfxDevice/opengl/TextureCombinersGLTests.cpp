@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/TexEnvBinding.h"
 
 // Texture units: combiner words, texgen, binding caches.
 namespace
@@ -208,5 +209,32 @@ TEST_F(TextureCombinersGLTest, UnitCaches)
   EXPECT_EQ(m_Device->GetState().units[1].boundTexture, -1);
   EXPECT_EQ(m_Device->GetState().units[1].enabledDimension, -1);
   m_Device->DeleteTexture(b);
+}
+
+TEST_F(TextureCombinersGLTest, PassStagesMakeCombiners)
+{
+  TexEnvBinding stages[3];
+  stages[0].colorCombiner = Word(kModulate, kTexture, kPrimary);
+  stages[1].colorCombiner = Word(kAdd, kPrevious, kConstant);
+  stages[1].hasConstantColor = true;
+  stages[1].constantColor.components[0].SetLiteral(0.25f);
+  gGraphicsCaps.maxTexUnits = 2;
+  EXPECT_EQ(m_Device->CreateTextureCombiners(3, stages, nullptr, false, false), nullptr);
+  TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(2, stages, nullptr, false, false);
+  ASSERT_NE(combiners, nullptr);
+  m_Device->SetTextureCombiners(combiners, nullptr);
+  EXPECT_EQ(m_Device->GetState().units[0].colorCombiner, int64_t(stages[0].colorCombiner));
+  EXPECT_EQ(m_Device->GetState().units[1].colorCombiner, int64_t(stages[1].colorCombiner));
+  GLfloat constant[4] = {};
+  gGL.glActiveTextureARB(GL_TEXTURE1);
+  gGL.glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, constant);
+  gGL.glActiveTextureARB(GL_TEXTURE0);
+  EXPECT_FLOAT_EQ(constant[0], 0.25f);
+  m_Device->DeleteTextureCombiners(combiners);
+  EXPECT_EQ(combiners, nullptr);
+
+  gGraphicsCaps.gl.hasTextureEnvDot3 = false;
+  stages[0].colorCombiner = Word(kDot3RGB, kTexture, kPrevious);
+  EXPECT_EQ(m_Device->CreateTextureCombiners(1, stages, nullptr, false, false), nullptr);
 }
 }
