@@ -348,4 +348,33 @@ TEST_F(ProgramsGL, GlslErrorsAndLimits)
     EXPECT_TRUE(errors.GetEntries().empty());
   }
 }
+
+TEST_F(ProgramsGL, DrawsSendTheWorldMatrixAndItsInverse)
+{
+  // The quad is moved by _Object2World; _World2Object brings a world point back.
+  ShaderErrors errors;
+  auto program = MakeGlsl(
+    "uniform mat4 _Object2World;\nuniform mat4 _World2Object;\n#ifdef VERTEX\nvarying vec4 back;\n"
+    "void main() { vec4 w = _Object2World * gl_Vertex; back = _World2Object * w; gl_Position = w; }\n#endif\n"
+    "#ifdef FRAGMENT\nvarying vec4 back;\nvoid main() { gl_FragColor = vec4(0.0, 1.0, abs(back.x) < 0.51 ? 1.0 : 0.0, 1.0); }\n#endif\n",
+    errors);
+  ASSERT_TRUE(program->GetGpuProgram()->IsSupported());
+  m_Device->DisableFog();
+  m_Device->SetShaders(program.get(), nullptr, nullptr);
+  Matrix4x4f world = Matrix4x4f::Identity();
+  world[12] = 0.5f;   // half the screen to the right
+  m_Device->SetWorldMatrix(world);
+  m_Device->ImmediateBegin(kPrimitiveQuads);
+  m_Device->ImmediateVertex(-0.5f, -0.5f, 0);
+  m_Device->ImmediateVertex(0.5f, -0.5f, 0);
+  m_Device->ImmediateVertex(0.5f, 0.5f, 0);
+  m_Device->ImmediateVertex(-0.5f, 0.5f, 0);
+  m_Device->ImmediateEnd();
+  std::vector<uint8_t> pixels = ReadPixels();
+  // Covered: x from 0 to 1 in clip space, i.e. columns 32 to 63.
+  EXPECT_EQ(PixelAt(pixels, 64, 48, 32)[1], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 48, 32)[2], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 16, 32)[1], 0);
+  m_Device->SetShaders(nullptr, nullptr, nullptr);
+}
 }
