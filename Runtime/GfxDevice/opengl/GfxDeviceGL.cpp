@@ -282,6 +282,9 @@ void GfxDeviceGL::UnbindObjects()
     gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
   if (gGraphicsCaps.hasFragmentPrograms)
     gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  // The programs went off behind the stage cache.
+  ForgetProgramStage(1);
+  ForgetProgramStage(2);
   UnbindBufferObjectsGL();
 }
 
@@ -882,6 +885,12 @@ void GfxDeviceGL::DeleteTexture(TextureID texture)
   if (texture == 0)
     return;
   gGL.glDeleteTextures(1, &texture);
+  auto size = m_TextureSizes.find(texture);
+  if (size != m_TextureSizes.end())
+  {
+    m_TextureBytes -= size->second;
+    m_TextureSizes.erase(size);
+  }
   for (TextureUnitStateGL& u : m_State.units)
     if (u.boundTexture == int64_t(texture))
       u.Reset();
@@ -1451,8 +1460,14 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const uint8_
   upload.skipLevels = skipMipLevels;
   upload.usageMode = usageMode;
   upload.colorSpace = colorSpace;
-  upload.usedKB = int(m_RenderTextureBytes / 1024);
-  UploadTexture2DGL(*this, upload);
+  upload.usedKB = int((m_RenderTextureBytes + m_TextureBytes) / 1024);
+  const uint32_t bytes = UploadTexture2DGL(*this, upload);
+  if (bytes != 0)
+  {
+    int64_t& held = m_TextureSizes[texture];
+    m_TextureBytes += int64_t(bytes) - held;
+    held = bytes;
+  }
 }
 
 void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y, int width, int height,
