@@ -32,7 +32,8 @@ namespace
 AtlasNode* AtlasTree::Insert(AtlasNode& node, int w, int h, int padding, bool alignTo4)
 {
   // Also the leaf's own fit test: a free leaf's bounds are its size.
-  if (float(w) > node.maxFreeWidth - float(padding) || float(h) > node.maxFreeHeight - float(padding))
+  if (float(w) > node.maxFreeWidth - float(padding) || float(h) > node.maxFreeHeight - float(padding) ||
+      double(w + padding) * double(h + padding) > node.maxFreeArea)
     return nullptr;
   AtlasNode* result = nullptr;
   if (node.left != nullptr)
@@ -50,6 +51,7 @@ AtlasNode* AtlasTree::Insert(AtlasNode& node, int w, int h, int padding, bool al
     {
       node.taken = true;
       node.maxFreeWidth = node.maxFreeHeight = 0.0f;
+      node.maxFreeArea = 0.0;
       return &node;
     }
     if (dw > dh)
@@ -72,16 +74,23 @@ AtlasNode* AtlasTree::Insert(AtlasNode& node, int w, int h, int padding, bool al
   }
   node.maxFreeWidth = std::max(node.left->maxFreeWidth, node.right->maxFreeWidth);
   node.maxFreeHeight = std::max(node.left->maxFreeHeight, node.right->maxFreeHeight);
+  node.maxFreeArea = std::max(node.left->maxFreeArea, node.right->maxFreeArea);
   return result;
 }
 
 AtlasNode& AtlasTree::MakeNode(float x, float y, float width, float height)
 {
-  AtlasNode& node = m_Nodes.emplace_back();
+  const size_t block = m_Used / kBlockNodes;
+  if (block == m_Blocks.size())
+    m_Blocks.push_back(std::make_unique<AtlasNode[]>(kBlockNodes));
+  AtlasNode& node = m_Blocks[block][m_Used % kBlockNodes];
+  ++m_Used;
+  node = AtlasNode();
   node.x = x;
   node.y = y;
   node.width = node.maxFreeWidth = width;
   node.height = node.maxFreeHeight = height;
+  node.maxFreeArea = double(width) * height;
   return node;
 }
 
@@ -104,9 +113,10 @@ bool PlaceAtlasRectangles(std::vector<AtlasItem>& items, int maximumSize, int pa
 
   std::vector<AtlasNode*> leaves(items.size());
   int shrinks = 0;
+  AtlasTree tree(static_cast<float>(atlasWidth), static_cast<float>(atlasHeight));
   for (;;)
   {
-    AtlasTree tree(static_cast<float>(atlasWidth), static_cast<float>(atlasHeight));
+    tree.Reset(static_cast<float>(atlasWidth), static_cast<float>(atlasHeight));
     bool fitted = true;
     for (int index : order)
     {

@@ -4,7 +4,7 @@
 // matching mip flags are copied block by block into a DXT atlas; anything else
 // makes an ARGB32 atlas.
 
-#include <deque>
+#include <memory>
 #include <vector>
 #include "Runtime/Math/Rect.h"
 
@@ -17,24 +17,36 @@ struct AtlasNode
   bool taken = false;
   // No free leaf below is wider or taller than this (what lets a search skip a subtree).
   float maxFreeWidth = width, maxFreeHeight = height;
+  // Nor larger (the two bounds above may come from different leaves; rectangles come
+  // largest first, so this one skips the long slivers).
+  double maxFreeArea = double(width) * height;
   AtlasNode* left = nullptr;
   AtlasNode* right = nullptr;
 };
 
-// The packing tree; its nodes live as long as the tree, in blocks (one allocation per
-// block, not per node: placement makes two nodes a rectangle).
+// The packing tree; its nodes live in blocks (one allocation per block, not per node:
+// placement makes two nodes a rectangle), kept for the next Reset so that the
+// attempts of one packing allocate only once.
 class AtlasTree
 {
 public:
-  AtlasTree(float width, float height) { MakeNode(0, 0, width, height); }
-  AtlasNode& Root() { return m_Nodes.front(); }
+  AtlasTree(float width, float height) { Reset(width, height); }
+  // Forgets every node but a root of the given size.
+  void Reset(float width, float height)
+  {
+    m_Used = 0;
+    MakeNode(0, 0, width, height);
+  }
+  AtlasNode& Root() { return m_Blocks.front()[0]; }
   // The leaf a w x h rectangle takes (its corner is the leaf's), or null.
   AtlasNode* Insert(int w, int h, int padding, bool alignTo4) { return Insert(Root(), w, h, padding, alignTo4); }
 
 private:
+  static constexpr size_t kBlockNodes = 256;
   AtlasNode* Insert(AtlasNode& node, int w, int h, int padding, bool alignTo4);
   AtlasNode& MakeNode(float x, float y, float width, float height);
-  std::deque<AtlasNode> m_Nodes;
+  std::vector<std::unique_ptr<AtlasNode[]>> m_Blocks;
+  size_t m_Used = 0;
 };
 
 // One rectangle to place: its size in (reduced to 3/4 when nothing fits at the
