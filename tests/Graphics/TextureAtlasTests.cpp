@@ -1,3 +1,5 @@
+#include <cmath>
+#include <set>
 #include "TextureTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DXTCompression.h"
@@ -119,6 +121,28 @@ TEST_F(TextureAtlasTest, AlignedLeavesStartOnMultiplesOfFour)
   AtlasNode* next = tree.Insert(6, 6, 1, true);
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->x, 8.0f);
+}
+
+TEST_F(TextureAtlasTest, ExactFitsFillTheTreeAndReusedTreesStartEmpty)
+{
+  // 15x15 with a pixel of padding takes a 16x16 leaf exactly: sixteen fill 64x64, the
+  // seventeenth finds nothing, and a reset tree takes sixteen again.
+  AtlasTree tree(64, 64);
+  for (int round = 0; round < 2; ++round)
+  {
+    std::set<std::pair<float, float>> corners;
+    for (int i = 0; i < 16; ++i)
+    {
+      AtlasNode* leaf = tree.Insert(15, 15, 1, false);
+      ASSERT_NE(leaf, nullptr) << "round " << round << " rectangle " << i;
+      EXPECT_EQ(std::fmod(leaf->x, 16.0f), 0.0f);
+      EXPECT_EQ(std::fmod(leaf->y, 16.0f), 0.0f);
+      corners.insert({leaf->x, leaf->y});
+    }
+    EXPECT_EQ(corners.size(), 16u);
+    EXPECT_EQ(tree.Insert(1, 1, 0, false), nullptr);
+    tree.Reset(64, 64);
+  }
 }
 
 TEST_F(TextureAtlasTest, PackingFailsWhenNothingShrinksEnoughAndLeavesTheAtlas)
