@@ -97,8 +97,9 @@ void ApplyTables(const PropertyPatchLists& patches, uint8_t* bytes, size_t size)
     if (p.offset < 0 || size_t(p.offset) + sizeof(TexEnvDeviceData) > size)
       continue;
     const TexEnvDeviceData data = CurrentTexture(p);
+    // As a play through the worker does: the recorded identity bit stays.
     if (p.flags & TexturePatch::kRefreshHead)
-      StoreTextureHead(bytes + p.offset, data, false);
+      StoreTextureHead(bytes + p.offset, data, true);
     if (p.flags & TexturePatch::kRefreshMatrix)
       std::memcpy(bytes + p.offset + kTextureMatrixOffset, data.matrix.m_Data, 64);
   }

@@ -879,51 +879,55 @@ TEST(GfxCommandList, RecordedTextureStagesFollowTheGlobalTexture)
 {
   CapsGuard caps;
   gGraphicsCaps.maxTexUnits = 1;
-  auto* real = new CombinerKeepingDevice();
-  ClientPtr client = MakeClient(real);
-  const int globalName = 900121;
-  GetGlobalProperties().SetTextureID(globalName, 5, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
-  PropertySheet material;   // without the texture: it comes from the global sheet
-  TexEnvBinding stage;
-  stage.textureName = globalName;
-  TextureCombinersHandle combiners = client->CreateTextureCombiners(1, &stage, &material, false, false);
-  ASSERT_NE(combiners, nullptr);
-
-  ASSERT_TRUE(client->BeginRecording(0));
-  client->SetTextureCombiners(combiners, &material);
-  GfxCommandList* list = nullptr;
-  ASSERT_TRUE(client->EndRecording(&list));
-  ASSERT_EQ(list->GetPatches().textures.size(), 1u);
-
-  std::vector<TextureID> seen;
-  for (TextureID texture : {TextureID(6), TextureID(7)})
+  for (bool threaded : {true, false})
   {
-    GetGlobalProperties().SetTextureID(globalName, texture, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
-    // A transform set after the recording: the recorded identity bit stays.
-    GetGlobalProperties().FindTexEnv(globalName)->SetScale(2.0f, 2.0f);
-    list->Play(*client);
-    Drain(*client);
-    ASSERT_EQ(real->records.size(), 1u);
-    seen.push_back(real->records[0].textureID);
-    EXPECT_TRUE(real->records[0].IsIdentityMatrix());
-    EXPECT_EQ(real->records[0].nameID, 0);
-  }
-  EXPECT_EQ(seen, (std::vector<TextureID>{6, 7}));
-  list->Release();
+    SCOPED_TRACE(threaded ? "through the worker" : "in place");
+    auto* real = new CombinerKeepingDevice();
+    ClientPtr client = MakeClient(real, threaded);
+    const int globalName = 900121;
+    GetGlobalProperties().SetTextureID(globalName, 5, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+    PropertySheet material;   // without the texture: it comes from the global sheet
+    TexEnvBinding stage;
+    stage.textureName = globalName;
+    TextureCombinersHandle combiners = client->CreateTextureCombiners(1, &stage, &material, false, false);
+    ASSERT_NE(combiners, nullptr);
 
-  // A texture found nowhere cannot be recorded.
-  TexEnvBinding missing;
-  missing.textureName = 900122;
-  TextureCombinersHandle other = client->CreateTextureCombiners(1, &missing, &material, false, false);
-  ASSERT_TRUE(client->BeginRecording(0));
-  client->SetTextureCombiners(other, &material);
-  GfxCommandList* failed = reinterpret_cast<GfxCommandList*>(1);
-  EXPECT_FALSE(client->EndRecording(&failed));
-  EXPECT_EQ(failed, nullptr);
-  client->DeleteTextureCombiners(other);
-  client->DeleteTextureCombiners(combiners);
-  Drain(*client);
-  GetGlobalProperties().Clear();
+    ASSERT_TRUE(client->BeginRecording(0));
+    client->SetTextureCombiners(combiners, &material);
+    GfxCommandList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list));
+    ASSERT_EQ(list->GetPatches().textures.size(), 1u);
+
+    std::vector<TextureID> seen;
+    for (TextureID texture : {TextureID(6), TextureID(7)})
+    {
+      GetGlobalProperties().SetTextureID(globalName, texture, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+      // A transform set after the recording: the recorded identity bit stays.
+      GetGlobalProperties().FindTexEnv(globalName)->SetScale(2.0f, 2.0f);
+      list->Play(*client);
+      Drain(*client);
+      ASSERT_EQ(real->records.size(), 1u);
+      seen.push_back(real->records[0].textureID);
+      EXPECT_TRUE(real->records[0].IsIdentityMatrix());
+      EXPECT_EQ(real->records[0].nameID, 0);
+    }
+    EXPECT_EQ(seen, (std::vector<TextureID>{6, 7}));
+    list->Release();
+
+    // A texture found nowhere cannot be recorded.
+    TexEnvBinding missing;
+    missing.textureName = 900122;
+    TextureCombinersHandle other = client->CreateTextureCombiners(1, &missing, &material, false, false);
+    ASSERT_TRUE(client->BeginRecording(0));
+    client->SetTextureCombiners(other, &material);
+    GfxCommandList* failed = reinterpret_cast<GfxCommandList*>(1);
+    EXPECT_FALSE(client->EndRecording(&failed));
+    EXPECT_EQ(failed, nullptr);
+    client->DeleteTextureCombiners(other);
+    client->DeleteTextureCombiners(combiners);
+    Drain(*client);
+    GetGlobalProperties().Clear();
+  }
 }
 
 namespace
