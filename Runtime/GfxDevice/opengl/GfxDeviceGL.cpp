@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/GfxDevice/TexEnv.h"
-#include "Runtime/Shaders/TexEnvBinding.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -990,11 +990,7 @@ namespace
 // The list a program's values are written from and sent to under a fog mode.
 GpuProgramParamList& ParamsForFog(const SubProgram& sub, int fog)
 {
-  SubProgram& program = const_cast<SubProgram&>(sub);
-  GpuProgram* gpu = program.GetGpuProgram();
-  if (gpu != nullptr && gpu->m_Kind == kProgramKindGLSL)
-    return static_cast<GlslProgramGL*>(gpu)->GetParamsForFog(fog);
-  return program.GetParams();
+  return const_cast<SubProgram&>(sub).GetParamsForFog(fog);
 }
 
 // Values on the stack below 2000 bytes, from the heap above.
