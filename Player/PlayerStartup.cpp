@@ -48,6 +48,8 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -302,6 +304,11 @@ void InstallPlayerShellHooks()
   lifecycle.initGUIManager = InitGUIManager;
   lifecycle.cleanupGUIManager = CleanupGUIManager;
   lifecycle.initScreenManager = InitScreenManagerWin;
+  lifecycle.createRenderBufferManager = InitializeRenderBufferManager;
+  lifecycle.destroyAllRenderBuffers = DestroyAllRenderBuffers;
+  lifecycle.destroyRenderBufferManager = CleanupRenderBufferManager;
+  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, GarbageCollectRenderBuffers);
+  GetLevelLoadHooks().releaseAllRenderTextures = &RenderTexture::ReleaseAll;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -309,7 +316,12 @@ void InstallPlayerShellHooks()
 void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
+  GetLevelLoadHooks().releaseAllRenderTextures = nullptr;
+  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.destroyRenderBufferManager = nullptr;
+  lifecycle.destroyAllRenderBuffers = nullptr;
+  lifecycle.createRenderBufferManager = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
   lifecycle.initGUIManager = nullptr;
