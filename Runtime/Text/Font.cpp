@@ -113,7 +113,8 @@ Font::Font(MemoryLabel label, CreationKind kind)
   : NamedObject(label, kind), m_PerCharacterKerning(PerCharacterKerning::allocator_type(label)),
     m_CharacterRects(CharacterInfos::allocator_type(label)), m_FontNames(FontNames::allocator_type(label)),
     m_DirectTable(256, CharacterInfo(), CharacterInfos::allocator_type(label)),
-    m_GlyphBuffer(std::vector<UInt8, STLAllocator<UInt8, kMemFont> >::allocator_type(label))
+    m_GlyphBuffer(std::vector<UInt8, STLAllocator<UInt8, kMemFont> >::allocator_type(label)),
+    m_StoredGlyph(std::vector<UInt8, STLAllocator<UInt8, kMemFont> >::allocator_type(kMemFontTemp))
 {
   ResetPacking();
 }
@@ -431,6 +432,61 @@ void Font::ResetPacking()
   m_PlacedRects.clear();
   m_Corners.clear();
   m_ScanCursor = m_Corners.insert(Corner{0, 0}).first;
+  m_OccupiedWidth = std::min(m_TexWidth, UInt32(kMaxTextureSize));
+  m_OccupiedHeight = std::min(m_TexHeight, UInt32(kMaxTextureSize));
+  m_OccupiedWords = (m_OccupiedWidth + 63u) / 64u;
+  m_Occupied.assign(size_t(m_OccupiedWords) * m_OccupiedHeight, 0);
+}
+
+bool Font::RegionFree(SInt32 x, SInt32 y, SInt32 width, SInt32 height) const
+{
+  SInt64 x0 = std::max<SInt64>(x, 0), y0 = std::max<SInt64>(y, 0);
+  SInt64 x1 = std::min<SInt64>(SInt64(x) + width, m_OccupiedWidth), y1 = std::min<SInt64>(SInt64(y) + height, m_OccupiedHeight);
+  if (x0 >= x1 || y0 >= y1)
+    return true;
+  size_t first = size_t(x0) >> 6, last = size_t(x1 - 1) >> 6;
+  uint64_t firstMask = ~uint64_t(0) << (x0 & 63);
+  uint64_t lastMask = ~uint64_t(0) >> (63 - ((x1 - 1) & 63));
+  for (SInt64 row = y0; row < y1; ++row)
+  {
+    const uint64_t* line = m_Occupied.data() + size_t(row) * m_OccupiedWords;
+    if (first == last)
+    {
+      if ((line[first] & firstMask & lastMask) != 0)
+        return false;
+      continue;
+    }
+    if ((line[first] & firstMask) != 0 || (line[last] & lastMask) != 0)
+      return false;
+    for (size_t w = first + 1; w < last; ++w)
+      if (line[w] != 0)
+        return false;
+  }
+  return true;
+}
+
+void Font::MarkRegion(SInt32 x, SInt32 y, SInt32 width, SInt32 height)
+{
+  SInt64 x0 = std::max<SInt64>(x, 0), y0 = std::max<SInt64>(y, 0);
+  SInt64 x1 = std::min<SInt64>(SInt64(x) + width, m_OccupiedWidth), y1 = std::min<SInt64>(SInt64(y) + height, m_OccupiedHeight);
+  if (x0 >= x1 || y0 >= y1)
+    return;
+  size_t first = size_t(x0) >> 6, last = size_t(x1 - 1) >> 6;
+  uint64_t firstMask = ~uint64_t(0) << (x0 & 63);
+  uint64_t lastMask = ~uint64_t(0) >> (63 - ((x1 - 1) & 63));
+  for (SInt64 row = y0; row < y1; ++row)
+  {
+    uint64_t* line = m_Occupied.data() + size_t(row) * m_OccupiedWords;
+    if (first == last)
+    {
+      line[first] |= firstMask & lastMask;
+      continue;
+    }
+    line[first] |= firstMask;
+    for (size_t w = first + 1; w < last; ++w)
+      line[w] = ~uint64_t(0);
+    line[last] |= lastMask;
+  }
 }
 
 bool Font::Fits(SInt32 x, SInt32 y, SInt32 width, SInt32 height) const
@@ -439,10 +495,7 @@ bool Font::Fits(SInt32 x, SInt32 y, SInt32 width, SInt32 height) const
     return false;
   if (UInt64(UInt32(x)) + UInt64(UInt32(width)) > m_TexWidth || UInt64(UInt32(y)) + UInt64(UInt32(height)) > m_TexHeight)
     return false;
-  for (const PlacedRect& r : m_PlacedRects)
-    if (r.x + r.width > x && r.y + r.height > y && r.x < x + width && r.y < y + height)
-      return false;
-  return true;
+  return RegionFree(x, y, width, height);
 }
 
 bool Font::FindPlacement(SInt32 width, SInt32 height, SInt32& x, SInt32& y, Corners::iterator& chosen)
@@ -465,9 +518,10 @@ bool Font::FindPlacement(SInt32 width, SInt32 height, SInt32& x, SInt32& y, Corn
   chosen = it;
   x = it->x;
   y = it->y;
-  while (x > 0 && Fits(x - 1, y, width, height))
+  // The region already fits: one pixel further only the new column (or row) can collide.
+  while (x > 0 && RegionFree(x - 1, y, 1, height))
     --x;
-  while (y > 0 && Fits(x, y - 1, width, height))
+  while (y > 0 && RegionFree(x, y - 1, width, 1))
     --y;
   return true;
 }
@@ -495,7 +549,7 @@ bool Font::PackGlyph(UInt16 c, SInt32 size, UInt32 style)
   }
   bool hasBitmap = pixels != nullptr && width != 0 && height != 0;
 
-  std::vector<UInt8, STLAllocator<UInt8, kMemFontTemp> > stored{STLAllocator<UInt8, kMemFontTemp>(kMemFontTemp)};
+  std::vector<UInt8, STLAllocator<UInt8, kMemFont> >& stored = m_StoredGlyph;
   UInt32 storedWidth = width, storedHeight = height;
   bool flipped = false;
   const UInt8* upload = pixels;
@@ -528,6 +582,7 @@ bool Font::PackGlyph(UInt16 c, SInt32 size, UInt32 style)
     if (Texture2D* texture = dynamic_pptr_cast<Texture2D>(m_Texture.Get()))
       UploadGlyphPixels(*texture, upload, x, y, SInt32(storedWidth), SInt32(storedHeight));
     m_PlacedRects.push_back(PlacedRect{x, y, placedWidth, placedHeight});
+    MarkRegion(x, y, placedWidth, placedHeight);
     m_ScanCursor = std::next(chosen);
     m_Corners.erase(chosen);
     m_Corners.insert(Corner{x + placedWidth, y});
@@ -739,11 +794,15 @@ const UInt8* Font::RasterizeSystemGlyph(UInt16 c, SInt32 size, UInt32 style, UIn
   vert = Rectf(float(glyph.originX + 1), float(glyph.originY) - ratio * m_Ascent, float(width), -float(height));
   size_t bytes = size_t(pitch) * height;
   m_GlyphBuffer.resize(bytes);
-  for (size_t k = 0; k < bytes; ++k)
-  {
-    unsigned value = glyph.coverage != nullptr ? glyph.coverage[k] * 4u : 0u;
-    m_GlyphBuffer[k] = UInt8(value > 255u ? 255u : value);
-  }
+  UInt8* out = m_GlyphBuffer.data();
+  if (glyph.coverage == nullptr)
+    std::fill(m_GlyphBuffer.begin(), m_GlyphBuffer.end(), UInt8(0));
+  else
+    for (size_t k = 0; k < bytes; ++k)
+    {
+      unsigned value = unsigned(glyph.coverage[k]) * 4u;
+      out[k] = UInt8(value > 255u ? 255u : value);
+    }
   return bytes != 0 ? m_GlyphBuffer.data() : &kNoPixels;
 }
 

@@ -141,6 +141,12 @@ public:
 
   // Packing state, for tests.
   UInt32 GetTexWidth() const { return m_TexWidth; }
+  // The size the next clear makes the texture with.
+  void SetPackingTextureSize(UInt32 width, UInt32 height)
+  {
+    m_TexWidth = width;
+    m_TexHeight = height;
+  }
   UInt32 GetTexHeight() const { return m_TexHeight; }
   struct PlacedRect { SInt32 x, y, width, height; };
   const std::vector<PlacedRect>& GetPlacedRects() const { return m_PlacedRects; }
@@ -164,6 +170,10 @@ private:
   CharacterInfo* FindSorted(UInt32 index, SInt32 size, UInt32 style);
   void InsertSorted(const CharacterInfo& record);
   bool Fits(SInt32 x, SInt32 y, SInt32 width, SInt32 height) const;
+  // Whether no placed rectangle covers a pixel of the region (pixels outside the
+  // occupancy map are free).
+  bool RegionFree(SInt32 x, SInt32 y, SInt32 width, SInt32 height) const;
+  void MarkRegion(SInt32 x, SInt32 y, SInt32 width, SInt32 height);
   bool FindPlacement(SInt32 width, SInt32 height, SInt32& x, SInt32& y, Corners::iterator& chosen);
   void UploadGlyphPixels(Texture2D& texture, const UInt8* pixels, SInt32 x, SInt32 y, SInt32 width, SInt32 height);
   void ResetPacking();
@@ -193,6 +203,10 @@ private:
   UInt32 m_TexWidth = 256, m_TexHeight = 256;
   SInt32 m_GlyphMargin = 1;
   std::vector<PlacedRect> m_PlacedRects;
+  // The placed rectangles as one bit per pixel, rows of 64-bit words: the same
+  // answers as a scan over the rectangles, in time of the region's size.
+  std::vector<uint64_t> m_Occupied;
+  UInt32 m_OccupiedWidth = 0, m_OccupiedHeight = 0, m_OccupiedWords = 0;
   Corners m_Corners;
   Corners::iterator m_ScanCursor;
   // Set after a device reset: the texture is made again on the device.
@@ -204,6 +218,7 @@ private:
   std::unique_ptr<FontEngineFace> m_LinkedFace;
   FontEngineFace* m_CurrentFace = nullptr;
   std::vector<UInt8, STLAllocator<UInt8, kMemFont> > m_GlyphBuffer;
+  std::vector<UInt8, STLAllocator<UInt8, kMemFont> > m_StoredGlyph;   // turned or compacted pixels
 
   friend void ClearDynamicFontsAfterDeviceReset();
 };

@@ -217,3 +217,93 @@ TEST_F(FontGlyphCacheTest, SetFontNamesOnlyForDynamicFonts)
   EXPECT_EQ(font->GetFontNames()[0], "Other");
   EXPECT_TRUE(font->GetCharacterRects().empty());
 }
+
+namespace
+{
+// The placement as first described: every tested position against every placed rectangle.
+struct ReferencePacker
+{
+  struct Rect { int x, y, w, h; };
+  struct Corner { int x, y; };
+  struct Order
+  {
+    bool operator()(const Corner& a, const Corner& b) const { return a.x + a.y != b.x + b.y ? a.x + a.y < b.x + b.y : a.x < b.x; }
+  };
+  int width, height;
+  std::vector<Rect> placed;
+  std::set<Corner, Order> corners{{0, 0}};
+  std::set<Corner, Order>::iterator cursor = corners.begin();
+
+  bool Fits(int x, int y, int w, int h) const
+  {
+    if (x < 0 || y < 0 || x + w > width || y + h > height)
+      return false;
+    for (const Rect& r : placed)
+      if (r.x + r.w > x && r.y + r.h > y && r.x < x + w && r.y < y + h)
+        return false;
+    return true;
+  }
+  bool Place(int w, int h, Rect& out)
+  {
+    auto it = cursor;
+    while (it != corners.end() && !Fits(it->x, it->y, w, h))
+      ++it;
+    if (it == corners.end())
+    {
+      if (cursor == corners.begin())
+        return false;
+      cursor = corners.begin();
+      for (it = corners.begin(); it != corners.end() && !Fits(it->x, it->y, w, h); ++it)
+      {
+      }
+      if (it == corners.end())
+        return false;
+    }
+    int x = it->x, y = it->y;
+    while (x > 0 && Fits(x - 1, y, w, h))
+      --x;
+    while (y > 0 && Fits(x, y - 1, w, h))
+      --y;
+    out = {x, y, w, h};
+    placed.push_back(out);
+    cursor = std::next(it);
+    corners.erase(it);
+    corners.insert({x + w, y});
+    corners.insert({x, y + h});
+    return true;
+  }
+};
+}
+
+TEST_F(FontGlyphCacheTest, PlacementsMatchAScanOverEveryPlacedRectangle)
+{
+  uint32_t seed = 99;
+  std::vector<UInt16> text;
+  for (UInt16 c = 0x4E00; c < 0x4E00 + 600; ++c)
+  {
+    seed = seed * 1664525u + 1013904223u;
+    m_Engine.face.boxes[c] = {3 + (seed >> 8) % 19, 3 + (seed >> 20) % 19, 5};
+    text.push_back(c);
+  }
+  Font* font = MakeDynamicFont();
+  ReferencePacker reference{256, 256};
+  size_t placed = 0;
+  for (UInt16 c : text)
+  {
+    BoxFontFace::Box box = m_Engine.face.boxes[c];
+    uint32_t w = box.width, h = box.height;
+    if (h < w)
+      std::swap(w, h);
+    ReferencePacker::Rect expected;
+    bool fits = reference.Place(int(w) + 1, int(h) + 1, expected);
+    ASSERT_EQ(font->PackGlyph(c, 0, 0), fits) << c;
+    if (!fits)
+      continue;
+    const Font::PlacedRect& got = font->GetPlacedRects().back();
+    ASSERT_EQ(got.x, expected.x) << c;
+    ASSERT_EQ(got.y, expected.y) << c;
+    ++placed;
+  }
+  EXPECT_GT(placed, 200u);
+  EXPECT_LT(placed, text.size());   // the texture filled up on the way
+}
