@@ -19,7 +19,7 @@ protected:
 };
 }
 
-TEST(BaseRenderer, LightmapIndexTable)
+TEST_F(RendererTest, LightmapIndexTable)
 {
   struct Case
   {
