@@ -696,6 +696,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     gameObject->AddComponentInternal(transform);
     float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
     std::vector<MonoBehaviour*> behaviours;
+    std::vector<Component*> engineComponents;
     std::map<std::string, std::vector<std::pair<std::string, std::string> > > scriptFields;
     levelObjects.gameObjects[described.name] = gameObject;
     levelObjects.components[described.name]["Transform"] = transform;
@@ -721,6 +722,26 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         if (parent == transforms.end())
           return error = AtLine(described.line, "parent \"" + field.second + "\" is not an object described before it"), false;
         transform->SetParent(parent->second, 0);
+      }
+      else if (key == "components")
+      {
+        // Engine components by class name: the built class, or the stand-in of the
+        // nearest built ancestor for one not built yet (a MeshRenderer is a Renderer).
+        std::vector<std::string> classNames = SplitList(field.second);
+        ok = !classNames.empty();
+        for (const std::string& className : classNames)
+        {
+          int classID = GetClassRegistry().GetClassIDByName(className);
+          if (classID <= 0 || !ClassDerivesFrom(classID, ClassID::Component) || ClassDerivesFrom(classID, ClassID::Transform) ||
+              ClassDerivesFrom(classID, ClassID::MonoBehaviour))
+            return error = AtLine(described.line, "\"" + className + "\" is not an engine component class"), false;
+          Component* component = static_cast<Component*>(made.Make(classID));
+          if (component == nullptr)
+            return error = AtLine(described.line, "\"" + className + "\" can not be made"), false;
+          gameObject->AddComponentInternal(component);
+          engineComponents.push_back(component);
+          levelObjects.components[described.name].insert({className, component});
+        }
       }
       else if (key == "scripts")
       {
@@ -767,6 +788,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;
+    for (Component* component : engineComponents)
+      byLocalID[nextLocalID++] = component;
     for (MonoBehaviour* behaviour : behaviours)
     {
       auto fields = scriptFields.find(behaviour->GetScript()->GetScriptClassName().c_str());

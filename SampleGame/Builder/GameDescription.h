@@ -15,6 +15,7 @@
 //     scale = 1 1 1
 //     parent = Other             (an object of the same level named before it)
 //     layer = 0
+//     components = Camera        (engine components by class name, before the scripts)
 //     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly
 //                                 "manager MonoManager" lists: assemblies = Game.dll)
 //     Greeter.greeting = Hi      (a string field of one of the object's scripts)
