@@ -4,9 +4,13 @@
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Text/GUIElement.h"
+#include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
 
 namespace
@@ -27,9 +31,57 @@ namespace
   }
 }
 
-IMPLEMENT_ENGINE_CLASS(GUILayer, nullptr, nullptr)
+void RenderCameraGUILayer(Camera& camera)
+{
+  GameObject* go = camera.GetGameObjectPtr();
+  GUILayer* layer = go != nullptr ? go->QueryComponent<GUILayer>() : nullptr;
+  if (layer != nullptr && layer->GetEnabled() && HasGfxDevice())
+    layer->Render();
+}
+
+namespace
+{
+  void InitializeGUILayerClass() { SetCameraRenderEndCallback(&RenderCameraGUILayer); }
+  void CleanupGUILayerClass() { SetCameraRenderEndCallback(nullptr); }
+}
+
+IMPLEMENT_ENGINE_CLASS(GUILayer, &InitializeGUILayerClass, &CleanupGUILayerClass)
 
 GUILayer::~GUILayer() {}
+
+namespace
+{
+  Vector2f WindowSize()
+  {
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+      Rectf window = manager->GetWindowRect();
+      return Vector2f(window.width, window.height);
+    }
+    return GetGUIWindowSize();
+  }
+}
+
+void GUILayer::Render()
+{
+  GameObject* go = GetGameObjectPtr();
+  Camera* camera = go != nullptr ? go->QueryComponent<Camera>() : nullptr;
+  if (camera == nullptr)
+    return;
+  Vector2f window = WindowSize();
+  SetGUIWindowSize(window.x, window.y);
+  Render(camera->GetPixelRect(), camera->GetCullingMask());
+}
+
+GUIElement* GUILayer::HitTest(const Vector2f& screenPoint)
+{
+  GameObject* go = GetGameObjectPtr();
+  Camera* camera = go != nullptr ? go->QueryComponent<Camera>() : nullptr;
+  if (camera == nullptr)
+    return nullptr;
+  Vector3f v = camera->ScreenToViewportPoint(Vector3f(screenPoint.x, screenPoint.y, camera->GetNear()));
+  return HitTest(Vector2f(v.x, v.y), camera->GetPixelRect(), WindowSize(), camera->GetCullingMask());
+}
 
 void GUILayer::Render(const Rectf& cameraPixelRect, UInt32 cullingMask)
 {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
@@ -272,4 +273,27 @@ TEST_F(GUIElementTest, PixelCorrectTextIsDrawnAsQuadsOfItsGlyphs)
   Rectf r = text->GetScreenRect(m_Camera);
   EXPECT_FLOAT_EQ(r.x, 160.0f);
   EXPECT_FLOAT_EQ(r.width, 9.0f);
+}
+
+TEST_F(GUIElementTest, CameraWithAGUILayerDrawsItsElementsAtTheEndOfItsRender)
+{
+  GameObject* eye = CreateGameObjectWithComponents(EngineString("Eye"), "Transform", "Camera", "GUILayer", nullptr);
+  m_Objects.push_back(eye);
+  Camera* camera = eye->QueryComponent<Camera>();
+  GUITexture* element = MakeElement<GUITexture>(Vector3f(0.5f, 0.5f, 0.0f), Vector3f(0.5f, 0.5f, 1.0f));
+  element->SetTexture(MakeTexture(8));
+  RenderCameraGUILayer(*camera);
+  EXPECT_EQ(device().vbo.draws.size(), 1u);
+  // The screen point at the middle of the camera hits the element.
+  Rectf pixels = camera->GetPixelRect();
+  // Without a render manager the window is the one the GUI was told of.
+  Vector2f savedWindow = GetGUIWindowSize();
+  SetGUIWindowSize(pixels.width, pixels.height);
+  GUILayer* layer = eye->QueryComponent<GUILayer>();
+  EXPECT_EQ(layer->HitTest(Vector2f(pixels.x + pixels.width / 2, pixels.y + pixels.height / 2)), element);
+  SetGUIWindowSize(savedWindow.x, savedWindow.y);
+  layer->SetEnabled(false);
+  device().vbo.draws.clear();
+  RenderCameraGUILayer(*camera);
+  EXPECT_TRUE(device().vbo.draws.empty());
 }
