@@ -707,16 +707,16 @@ void Font::OpenSystemFont()
     if (m_MemoryFont == 0)
       ENGINE_LOG_AT(kAddResourceSite, "Cannot add font resource", kLogModeError, GetInstanceID());
   }
-  for (const EngineString& name : m_FontNames)
-  {
-    std::string wanted(name.c_str());
-    if (m_MemoryFont != 0)
-      m_MainFace = engine->FindFace(wanted, m_MemoryFont);
-    if (m_MainFace == nullptr)
-      m_MainFace = engine->FindFace(wanted, 0);
-    if (m_MainFace != nullptr)
-      break;
-  }
+  // The embedded font answers to any of the names before the installed fonts do, so
+  // a font that brings its own face looks the same on every machine.
+  if (m_MemoryFont != 0)
+    for (const EngineString& name : m_FontNames)
+      if ((m_MainFace = engine->FindFace(std::string(name.c_str()), m_MemoryFont)) != nullptr)
+        break;
+  if (m_MainFace == nullptr)
+    for (const EngineString& name : m_FontNames)
+      if ((m_MainFace = engine->FindFace(std::string(name.c_str()), 0)) != nullptr)
+        break;
   if (m_MainFace == nullptr)
   {
     ENGINE_LOG_AT(kFontsNotFoundSite, FormatToString("Failed to find fonts for font asset '%s'", GetName()), kLogModeWarning,
