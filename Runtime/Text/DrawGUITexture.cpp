@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -106,6 +107,20 @@ void DrawGUIGeometry(unsigned channelMask, const void* vertices, size_t stride, 
   const GUIMaterialFunctions* functions = GetGUIMaterialFunctions();
   if (functions == nullptr || functions->GetPassCount == nullptr || functions->SetPass == nullptr)
   {
+    // What the GUI shaders ask for: no lighting, depth test or culling, alpha blended.
+    GfxDevice& device = GetGfxDevice();
+    GfxBlendState blend;
+    blend.srcBlend = blend.srcBlendAlpha = kBlendSrcAlpha;
+    blend.dstBlend = blend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+    device.SetBlendState(device.CreateBlendState(blend), 0.0f);
+    GfxDepthState depth;
+    depth.depthFunc = kFuncDisabled;
+    depth.depthWrite = false;
+    device.SetDepthState(device.CreateDepthState(depth));
+    GfxRasterState raster;
+    raster.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetFixedFunctionLighting(false, false, kColorMatDisabled);
     if (texture != nullptr)
       GetGfxDevice().SetTexture(0, texture->GetTextureID(), texture->GetDimension());
     ChannelAssignments channels;
