@@ -90,10 +90,13 @@ bool GUIText::GetFontAndMaterial(Font*& font, Object*& material)
   material = m_Material.Get();
   if (font != nullptr && material != nullptr)
     return true;
+  // Without materials the GUI draw binds the font texture itself: a material is
+  // only missing when there are materials to have.
+  const bool materialsExist = GetGUIMaterialFunctions() != nullptr;
   if (font != nullptr)
   {
     material = font->GetMaterial().Get();
-    if (material != nullptr)
+    if (material != nullptr || !materialsExist)
       return true;
   }
   Font* builtin = GetBuiltinFont();
@@ -105,6 +108,12 @@ bool GUIText::GetFontAndMaterial(Font*& font, Object*& material)
     return false;
   }
   Object* builtinMaterial = builtin->GetMaterial().Get();
+  if (builtinMaterial == nullptr && !materialsExist)
+  {
+    if (font == nullptr)
+      font = builtin;
+    return true;
+  }
   if (builtinMaterial == nullptr)
   {
     ErrorString("Couldn't load default font material!");

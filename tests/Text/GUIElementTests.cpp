@@ -258,6 +258,21 @@ TEST_F(GUIElementTest, TextWithoutAnyFontLogsAndDrawsNothing)
   EXPECT_TRUE(device().vbo.draws.empty());
 }
 
+TEST_F(GUIElementTest, WithoutMaterialsTextIsDrawnInItsFontAlone)
+{
+  // No material system installed: the font's texture is all a draw needs.
+  ASSERT_EQ(GetGUIMaterialFunctions(), nullptr);
+  Font* table = MakeTableFont({{Code('a'), 5.0f}});
+  GUIText* text = MakeElement<GUIText>(Vector3f(0.25f, 0.5f, 0));
+  text->SetFont(table);
+  text->SetText(MakeEngineString("aa"));
+  LogCapture log;
+  text->RenderInCamera(m_Camera);
+  EXPECT_EQ(log.Count("Couldn't load default font!"), 0u);
+  ASSERT_EQ(device().vbo.draws.size(), 1u);
+  EXPECT_EQ(device().vbo.draws[0].indices.size(), 12u);
+}
+
 TEST_F(GUIElementTest, PixelCorrectTextIsDrawnAsQuadsOfItsGlyphs)
 {
   Font* table = MakeTableFont({{Code('a'), 5.0f}, {Code('b'), 4.0f}});
