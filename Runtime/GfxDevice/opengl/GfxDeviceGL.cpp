@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/GfxDevice/TexEnv.h"
-#include "Runtime/Shaders/TexEnvBinding.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -282,6 +282,9 @@ void GfxDeviceGL::UnbindObjects()
     gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
   if (gGraphicsCaps.hasFragmentPrograms)
     gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+  // The programs went off behind the stage cache.
+  ForgetProgramStage(1);
+  ForgetProgramStage(2);
   UnbindBufferObjectsGL();
 }
 
@@ -882,6 +885,12 @@ void GfxDeviceGL::DeleteTexture(TextureID texture)
   if (texture == 0)
     return;
   gGL.glDeleteTextures(1, &texture);
+  auto size = m_TextureSizes.find(texture);
+  if (size != m_TextureSizes.end())
+  {
+    m_TextureBytes -= size->second;
+    m_TextureSizes.erase(size);
+  }
   for (TextureUnitStateGL& u : m_State.units)
     if (u.boundTexture == int64_t(texture))
       u.Reset();
@@ -981,11 +990,7 @@ namespace
 // The list a program's values are written from and sent to under a fog mode.
 GpuProgramParamList& ParamsForFog(const SubProgram& sub, int fog)
 {
-  SubProgram& program = const_cast<SubProgram&>(sub);
-  GpuProgram* gpu = program.GetGpuProgram();
-  if (gpu != nullptr && gpu->m_Kind == kProgramKindGLSL)
-    return static_cast<GlslProgramGL*>(gpu)->GetParamsForFog(fog);
-  return program.GetParams();
+  return const_cast<SubProgram&>(sub).GetParamsForFog(fog);
 }
 
 // Values on the stack below 2000 bytes, from the heap above.
@@ -1451,8 +1456,14 @@ void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const uint8_
   upload.skipLevels = skipMipLevels;
   upload.usageMode = usageMode;
   upload.colorSpace = colorSpace;
-  upload.usedKB = int(m_RenderTextureBytes / 1024);
-  UploadTexture2DGL(*this, upload);
+  upload.usedKB = int((m_RenderTextureBytes + m_TextureBytes) / 1024);
+  const uint32_t bytes = UploadTexture2DGL(*this, upload);
+  if (bytes != 0)
+  {
+    int64_t& held = m_TextureSizes[texture];
+    m_TextureBytes += int64_t(bytes) - held;
+    held = bytes;
+  }
 }
 
 void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y, int width, int height,

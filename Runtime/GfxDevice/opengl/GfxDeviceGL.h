@@ -5,6 +5,7 @@
 // so that the next call of every setter reaches the driver.
 
 #include <map>
+#include <unordered_map>
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Platform/GLContext/GLContextSystem.h"
@@ -153,6 +154,7 @@ public:
   void ForgetProgramStage(int stage);
   // Bytes of render surfaces the device holds (counted against the video memory).
   int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+  int64_t GetTextureBytes() const { return m_TextureBytes; }
 
 private:
   void BindProgramForStage(int fog, int stage, const SubProgram* program);
@@ -162,6 +164,9 @@ private:
   ClientMemoryDynamicVBO* m_DynamicVBO = nullptr;
   // Bytes of render-texture surfaces in use (counted against the video memory).
   int64_t m_RenderTextureBytes = 0;
+  // Bytes of uploaded 2D textures, by texture.
+  std::unordered_map<TextureID, int64_t> m_TextureSizes;
+  int64_t m_TextureBytes = 0;
   Matrix4x4f m_ProjectionReadback;
   GLDrawable* m_HandedDrawable = nullptr;
   GLNativeContext m_HandedContext = nullptr;

@@ -25,6 +25,10 @@ public:
   // gives 0 for good, and the caller uses the base program.
   GLuint GetFogVariant(int fogMode);
   GLuint GetProgramName(int fogMode) const { return m_Names[fogMode & 3]; }
+  bool NeedsFogVariant(int fogMode) const override
+  {
+    return fogMode > 0 && fogMode <= 3 && !m_SourceText.empty() && m_Names[fogMode] == 0 && !m_Failed[fogMode];
+  }
   GLenum GetTarget() const { return m_Kind == kProgramKindARBVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB; }
 
 private:
@@ -49,6 +53,11 @@ public:
   GLhandleARB GetProgramHandle(int fogMode) const { return m_Program[fogMode & 3]; }
   // The parameters of a fog mode's program (the owner's list for the base program).
   GpuProgramParamList& GetParamsForFog(int fogMode);
+  bool NeedsFogVariant(int fogMode) const override
+  {
+    return fogMode > 0 && fogMode <= 3 && !m_SourceText.empty() && m_Program[fogMode] == 0 && !m_Failed[fogMode];
+  }
+  GpuProgramParamList* GetFogVariantParams(int fogMode) override { return &GetParamsForFog(fogMode); }
   // What the attributes of the base program take from the vertex channels.
   const ChannelTargetsGL& GetAttributeTargets() const { return m_Attributes; }
 

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TexEnv.h"
-#include "Runtime/Shaders/TexEnvBinding.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 

@@ -184,15 +184,15 @@ bool ConvertImageForUpload(const ImageView& source, ImageView& destination, int 
   return true;
 }
 
-void UploadTexture2DGL(GfxDevice& device, const TextureUploadGL& u)
+uint32_t UploadTexture2DGL(GfxDevice& device, const TextureUploadGL& u)
 {
   if (u.dimension != kTexDim2D)
   {
     ErrorString("Incorrect texture dimension!");
-    return;
+    return 0;
   }
   if (u.data == nullptr || u.width <= 0 || u.height <= 0)
-    return;
+    return 0;
   // Three units can decode usage mode 2 in the combiners instead.
   int usage = u.usageMode == 2 ? 2 : 0;
   if (usage == 2 && gGraphicsCaps.maxTexUnits >= 3)
@@ -282,6 +282,7 @@ void UploadTexture2DGL(GfxDevice& device, const TextureUploadGL& u)
     upW = std::max(upW / 2, 1);
     upH = std::max(upH / 2, 1);
   }
+  return fit.uploadBytes;
 }
 
 void UploadTextureSubData2DGL(GfxDevice& device, unsigned texture, const uint8_t* data, int mipLevel, int x, int y, int width, int height,

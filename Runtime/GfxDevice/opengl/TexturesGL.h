@@ -50,7 +50,8 @@ struct TextureUploadGL
   int skipLevels = 0, usageMode = 0, colorSpace = 0;
   int usedKB = 0;
 };
-void UploadTexture2DGL(GfxDevice& device, const TextureUploadGL& upload);
+// Returns the bytes the texture now takes on the device (0 when nothing was uploaded).
+uint32_t UploadTexture2DGL(GfxDevice& device, const TextureUploadGL& upload);
 void UploadTextureSubData2DGL(GfxDevice& device, unsigned texture, const uint8_t* data, int mipLevel, int x, int y, int width, int height,
                               int format);
 void UploadTextureCubeGL(GfxDevice& device, unsigned texture, const uint8_t* data, int dataSize, int faceDataSize, int faceSize, int format,

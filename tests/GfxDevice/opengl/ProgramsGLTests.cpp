@@ -377,4 +377,24 @@ TEST_F(ProgramsGL, DrawsSendTheWorldMatrixAndItsInverse)
   EXPECT_EQ(PixelAt(pixels, 64, 16, 32)[1], 0);
   m_Device->SetShaders(nullptr, nullptr, nullptr);
 }
+
+TEST_F(ProgramsGL, TexturesBoundUnderAFragmentProgramLeaveTheEnablesUnknown)
+{
+  ShaderErrors errors;
+  auto fragment = Make(kArbFragment, errors);
+  m_Device->DisableFog();
+  m_Device->SetShaders(nullptr, fragment.get(), nullptr);
+  const TextureID texture = m_Device->CreateTextureID();
+  m_Device->SetTexture(0, texture, kTexDim2D);
+  EXPECT_EQ(m_Device->GetState().units[0].enabledDimension, -1);
+  EXPECT_EQ(m_Device->GetState().units[0].boundTexture, int64_t(texture));
+  // The next fixed-function pass disables the stale targets and enables its own.
+  m_Device->SetShaders(nullptr, nullptr, nullptr);
+  GLCallRecorder recorder;
+  m_Device->SetTexture(0, texture, kTexDim2D);
+  EXPECT_GE(recorder.Count("glDisable"), 2u);
+  EXPECT_TRUE(gGL.glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(gGL.glIsEnabled(GL_TEXTURE_CUBE_MAP));
+  m_Device->DeleteTexture(texture);
+}
 }

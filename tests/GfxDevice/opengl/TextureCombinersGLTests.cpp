@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Shaders/TexEnvBinding.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 
 // Texture units: combiner words, texgen, binding caches.
 namespace

@@ -265,4 +265,64 @@ TEST_F(TexturesGL, ReadbackTakesAlphaRGBAndARGBOnly)
   gGL.glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
   EXPECT_EQ(rowLength, 0);
 }
+
+TEST_F(TexturesGL, UploadedTexturesCountAgainstTheMemoryOfLaterOnes)
+{
+  std::vector<uint8_t> pixels(CalculateImageMipMapSize(64, 64, kTexFormatRGBA32), 1);
+  const TextureID id = NewTexture();
+  m_Device->UploadTexture2D(id, kTexDim2D, pixels.data(), int(pixels.size()), 64, 64, kTexFormatRGBA32, 7, 1, 0, 0, 0);
+  // 16 KB plus a third for the mips.
+  EXPECT_EQ(m_Device->GetTextureBytes(), 16384 + 16384 / 3);
+  m_Device->UploadTexture2D(id, kTexDim2D, pixels.data(), int(pixels.size()), 64, 64, kTexFormatRGBA32, 7, 0, 0, 0, 0);
+  EXPECT_EQ(m_Device->GetTextureBytes(), 16384 + 16384 / 3);
+  // A tiny video memory: the next texture reports what is in use.
+  gGraphicsCaps.videoMemoryMB = 0.05f;
+  testing::internal::CaptureStdout();
+  m_Device->UploadTexture2D(NewTexture(), kTexDim2D, pixels.data(), int(pixels.size()), 64, 64, kTexFormatRGBA32, 7, 1, 0, 0, 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("used mem=21 "), std::string::npos) << out;
+  m_Device->DeleteTexture(id);
+  m_Textures.erase(m_Textures.begin());
+  EXPECT_LT(m_Device->GetTextureBytes(), 16384);
+}
+
+TEST_F(TexturesGL, CubeFacesAndUsageModeTwo)
+{
+  // Six 1x1 faces, each its own colour.
+  uint8_t faces[6][4];
+  for (int f = 0; f < 6; ++f)
+  {
+    faces[f][0] = uint8_t(40 * f);
+    faces[f][1] = 10;
+    faces[f][2] = 20;
+    faces[f][3] = 255;
+  }
+  const TextureID cube = NewTexture();
+  m_Device->UploadTextureCube(cube, &faces[0][0], int(sizeof(faces)), 4, 1, kTexFormatRGBA32, 1, 0, 0);
+  uint8_t texel[4] = {};
+  gGL.glGetTexImage(GL_TEXTURE_CUBE_MAP_POSITIVE_X + 3, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  EXPECT_EQ(texel[0], 120);
+
+  // Usage mode 2 on a device of two units: DXT5 is decoded, converted, sent as RGBA32.
+  gGraphicsCaps.maxTexUnits = 2;
+  uint8_t rgba[16 * 4];
+  for (int i = 0; i < 16; ++i)
+  {
+    rgba[i * 4 + 0] = 100;
+    rgba[i * 4 + 1] = 50;
+    rgba[i * 4 + 2] = 0;
+    rgba[i * 4 + 3] = 128;
+  }
+  uint8_t block[16];
+  CompressImageDXT(4, 4, rgba, block, true, false);
+  const TextureID id = NewTexture();
+  GLCallRecorder recorder;
+  m_Device->UploadTexture2D(id, kTexDim2D, block, 16, 4, 4, kTexFormatDXT5, 1, 1, 0, 2, 0);
+  EXPECT_EQ(recorder.Count("glCompressedTexImage2DARB"), 0u);
+  gGL.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  // Colour x alpha x 4 / 255, at most 255; alpha 255.
+  EXPECT_NEAR(texel[0], 200, 4);
+  EXPECT_NEAR(texel[1], 100, 4);
+  EXPECT_EQ(texel[3], 255);
+}
 }
