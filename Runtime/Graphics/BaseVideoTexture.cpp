@@ -16,32 +16,38 @@ namespace
   BaseVideoTexture* s_FirstVideoTexture = nullptr;
   BaseVideoTexture* s_LastVideoTexture = nullptr;
 
-  struct YuvTables
-  {
-    std::array<int32_t, 256> luma{}, uToBlue{}, uToGreen{}, vToGreen{}, vToRed{};
-    // Indexed from -384 to 639.
-    std::array<uint8_t, 1024> clamp{};
-  };
 
-  constexpr YuvTables MakeYuvTables()
+  // One row of ARGB32 pixels (bytes A, R, G, B) from luma and per-column chroma with
+  // the studio-range coefficients 298 (luma), 409 (V to red), 100 and 208 (U and V to
+  // green), 516 (U to blue), in 8-bit fixed point; plain arithmetic rather than lookup
+  // tables, so the compiler vectorises the loop (an AVX2 copy where the processor has it).
+  __attribute__((optimize("O3"), target_clones("avx2", "default"))) void ConvertRow(const uint8_t* __restrict luma, const uint8_t* __restrict u, const uint8_t* __restrict v,
+                                                   uint32_t* __restrict out, int columns)
   {
-    YuvTables t;
-    for (int i = 0; i < 256; ++i)
+    for (int c = 0; c < columns; ++c)
     {
-      t.luma[i] = (298 * (i - 16)) >> 8;
-      t.uToBlue[i] = (516 * (i - 128) + 128) >> 8;
-      t.uToGreen[i] = (100 * (i - 128) + 128) >> 8;
-      t.vToGreen[i] = (208 * (i - 128) + 128) >> 8;
-      t.vToRed[i] = (409 * (i - 128) + 128) >> 8;
+      const int l = (298 * (int(luma[c]) - 16)) >> 8;
+      const int cu = int(u[c]) - 128, cv = int(v[c]) - 128;
+      const int r = std::clamp(l + ((409 * cv + 128) >> 8), 0, 255);
+      const int g = std::clamp(l - ((100 * cu + 128) >> 8) - ((208 * cv + 128) >> 8), 0, 255);
+      const int b = std::clamp(l + ((516 * cu + 128) >> 8), 0, 255);
+      out[c] = 0xFFu | uint32_t(r) << 8 | uint32_t(g) << 16 | uint32_t(b) << 24;
     }
-    for (int i = -384; i < 640; ++i)
-      t.clamp[size_t(i + 384)] = uint8_t(i < 0 ? 0 : i > 255 ? 255 : i);
-    return t;
   }
 
-  constexpr YuvTables kYuv = MakeYuvTables();
-
-  inline uint8_t Clamp(int value) { return kYuv.clamp[size_t(std::clamp(value, -384, 639) + 384)]; }
+  // Two columns to each chroma sample.
+  __attribute__((optimize("O3"), target_clones("avx2", "default"))) void SpreadChroma(const uint8_t* __restrict from, uint8_t* __restrict to,
+                                                                                       int columns)
+  {
+    const int pairs = columns / 2;
+    for (int k = 0; k < pairs; ++k)
+    {
+      to[2 * k] = from[k];
+      to[2 * k + 1] = from[k];
+    }
+    if (columns & 1)
+      to[columns - 1] = from[pairs];
+  }
 
   constexpr uint32_t kOpaqueBlack = 0x000000FFu;  // bytes A, R, G, B = 255, 0, 0, 0 (little-endian)
 
@@ -177,21 +183,40 @@ void BaseVideoTexture::YuvToRGBA(const YuvPicture& picture)
   const int rows = std::min(picture.height, m_FrameHeight);
   const int columns = std::min(picture.width, m_FrameWidth);
   const int sx = picture.chromaShiftX, sy = picture.chromaShiftY;
+  const int step = sx != 0 ? picture.chromaStep : 1;
+  // Subsampled chroma is spread to one sample per column first.
+  std::vector<uint8_t> spread(sx != 0 ? size_t(columns) * 2 : 0);
+  size_t spreadRow = ~size_t(0);
   for (int row = 0; row < rows; ++row)
   {
     uint32_t* out = m_FrameBuffer + ptrdiff_t(rows - 1 - row) * m_BufferWidth;
     const uint8_t* luma = picture.y + size_t(picture.offsetY + row) * size_t(picture.yStride) + size_t(picture.offsetX);
-    const size_t chromaRow = size_t((picture.offsetY >> sy) + (row >> sy)) * size_t(picture.uvStride);
-    for (int column = 0; column < columns; ++column)
+    const size_t chromaRow = size_t((picture.offsetY >> sy) + (row >> sy)) * size_t(picture.uvStride) + size_t(picture.offsetX >> sx);
+    const uint8_t* u = picture.u + chromaRow;
+    const uint8_t* v = picture.v + chromaRow;
+    if (sx != 0)
     {
-      const size_t chroma = chromaRow + size_t(sx != 0 ? (picture.offsetX >> 1) + (column >> 1) * picture.chromaStep : picture.offsetX + column);
-      const int u = picture.u[chroma], v = picture.v[chroma];
-      const int l = kYuv.luma[luma[column]];
-      uint8_t* px = reinterpret_cast<uint8_t*>(out + column);
-      px[1] = Clamp(l + kYuv.vToRed[v]);
-      px[2] = Clamp(l - kYuv.uToGreen[u] - kYuv.vToGreen[v]);
-      px[3] = Clamp(l + kYuv.uToBlue[u]);
+      // Rows sharing a chroma row spread it once.
+      if (chromaRow != spreadRow)
+      {
+        spreadRow = chromaRow;
+        if (step == 1)
+        {
+          SpreadChroma(u, spread.data(), columns);
+          SpreadChroma(v, spread.data() + columns, columns);
+        }
+        else
+          for (int c = 0; c < columns; ++c)
+          {
+            const size_t at = size_t(c >> 1) * size_t(step);
+            spread[size_t(c)] = u[at];
+            spread[size_t(columns) + size_t(c)] = v[at];
+          }
+      }
+      u = spread.data();
+      v = spread.data() + columns;
     }
+    ConvertRow(luma, u, v, out, columns);
   }
 }
 

@@ -386,7 +386,8 @@ bool MoviePlayback::LoadFromStream(WWW* download)
   const std::uint64_t size = download->GetSizeNoWait();
   const std::uint8_t* data = download->GetDataNoWait();
   bool loaded = false;
-  if (size >= kStreamBytesBeforeLoad && data != nullptr)
+  // A movie shorter than the threshold loads once its download is complete.
+  if ((size >= kStreamBytesBeforeLoad || (size != 0 && download->IsDone())) && data != nullptr)
     loaded = LoadMovieData(data, std::size_t(size));
   download->UnlockData();
   return loaded;

@@ -1,7 +1,9 @@
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
+#include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -9,7 +11,7 @@
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/WebStream/WWW.h"
 
-IMPLEMENT_ENGINE_CLASS(MovieTexture, nullptr, nullptr)
+IMPLEMENT_ENGINE_CLASS(MovieTexture, &MovieTexture::InitializeClass, &MovieTexture::CleanupClass)
 
 MovieTexture::MovieTexture(MemoryLabel label, CreationKind kind) : BaseVideoTexture(label, kind)
 {
@@ -165,10 +167,19 @@ namespace
   void UpdateVideoTexturesStep() { BaseVideoTexture::UpdateAllVideoTextures(); }
 }
 
-void InstallVideoTextureFrameStep() { SetPlayerLoopStep(kStepUpdateVideoTextures, &UpdateVideoTexturesStep); }
+void MovieTexture::InitializeClass()
+{
+  SetPlayerLoopStep(kStepUpdateVideoTextures, &UpdateVideoTexturesStep);
+  GetLevelLoadHooks().pauseAllVideoTextures = &BaseVideoTexture::PauseAllVideoTextures;
+  GetApplicationHooks().stopAllVideoTextures = &BaseVideoTexture::StopAllVideoTextures;
+}
 
-void UninstallVideoTextureFrameStep()
+void MovieTexture::CleanupClass()
 {
   if (GetPlayerLoopHooks().steps[kStepUpdateVideoTextures] == &UpdateVideoTexturesStep)
     SetPlayerLoopStep(kStepUpdateVideoTextures, nullptr);
+  if (GetLevelLoadHooks().pauseAllVideoTextures == &BaseVideoTexture::PauseAllVideoTextures)
+    GetLevelLoadHooks().pauseAllVideoTextures = nullptr;
+  if (GetApplicationHooks().stopAllVideoTextures == &BaseVideoTexture::StopAllVideoTextures)
+    GetApplicationHooks().stopAllVideoTextures = nullptr;
 }

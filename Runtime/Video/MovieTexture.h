@@ -17,6 +17,9 @@ class MovieTexture : public BaseVideoTexture
 public:
   MovieTexture(MemoryLabel label, CreationKind kind);
   ~MovieTexture() override;
+  // The frame's video step and the level-load and quit hooks of every video texture.
+  static void InitializeClass();
+  static void CleanupClass();
 
   void Awake(AwakeReason reason) override;
   void UpdateFrame() override;
@@ -44,7 +47,3 @@ private:
   PPtr<AudioClip> m_AudioClip;
   WWW* m_Download = nullptr;
 };
-
-// The frame's video step, installed by the engine's start-up.
-void InstallVideoTextureFrameStep();
-void UninstallVideoTextureFrameStep();

@@ -1,5 +1,8 @@
 #include "VideoTestSupport.h"
 #include "Audio/AudioTestSupport.h"
+#include "Runtime/Application/ApplicationHooks.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/WebStream/WWW.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
@@ -255,6 +258,28 @@ TEST_F(MovieTextureTest, ADownloadIsParsedOnce16384BytesArrived)
   EXPECT_EQ(download.refs, 1);
 }
 
+TEST_F(MovieTextureTest, AShortMovieLoadsOnceItsDownloadIsComplete)
+{
+  const std::vector<uint8_t> bytes = Movie(32, 4, 0);
+  ASSERT_LT(bytes.size(), 16384u);
+  MovieTestDownload download;
+  download.bytes = bytes;
+  download.progress = 0.9f;
+  download.secondsLeft = 0.0;
+  MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  movie->Reset();
+  made.push_back(movie);
+  movie->SetMovieStream(&download);
+  EXPECT_FALSE(movie->IsReadyToPlay());
+  download.progress = 1.0f;
+  EXPECT_TRUE(movie->IsReadyToPlay());
+  EXPECT_EQ(movie->GetPlayback().GetMovieWidth(), 32);
+  AudioClip* clip = movie->GetMovieAudioClip();
+  made.clear();
+  DeleteObject(movie);
+  DeleteObject(clip);
+}
+
 TEST_F(MovieTextureTest, DamagedHeadersAreRefusedWithTheirMessages)
 {
   MoviePlayback playback;
@@ -310,4 +335,25 @@ TEST_F(MovieTextureTest, DamagedHeadersAreRefusedWithTheirMessages)
   }
   // The same playback still loads a good movie afterwards.
   EXPECT_TRUE(playback.LoadMovieData(good.data(), good.size()));
+}
+
+TEST_F(MovieTextureTest, TheFrameStepAndTheLevelAndQuitHooksReachEveryVideoTexture)
+{
+  MovieTexture::InitializeClass();
+  MovieTexture* movie = MakeMovie(Movie(32, 20, 0));
+  movie->Play();
+  clock.now += 0.1;
+  RunPlayerLoopStep(kStepUpdateVideoTextures);
+  EXPECT_GE(movie->GetPlayback().GetDecodedFrameCount(), 1);
+  // A replaced level pauses; quitting stops (and rewinds).
+  GetLevelLoadHooks().pauseAllVideoTextures();
+  EXPECT_FALSE(movie->IsPlaying());
+  movie->Play();
+  GetApplicationHooks().stopAllVideoTextures();
+  EXPECT_FALSE(movie->IsPlaying());
+  EXPECT_EQ(movie->GetPlayback().GetDecodedFrameCount(), 0);
+  MovieTexture::CleanupClass();
+  EXPECT_EQ(GetPlayerLoopHooks().steps[kStepUpdateVideoTextures], nullptr);
+  EXPECT_EQ(GetLevelLoadHooks().pauseAllVideoTextures, nullptr);
+  EXPECT_EQ(GetApplicationHooks().stopAllVideoTextures, nullptr);
 }
