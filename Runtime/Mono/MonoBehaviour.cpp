@@ -114,6 +114,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
 
 MonoBehaviour::~MonoBehaviour()
 {
+  SetAudioFilter(nullptr);
   EnterObjectLock();
   DropInstance();
   LeaveObjectLock();
@@ -442,8 +443,17 @@ void MonoBehaviour::Awake(AwakeReason reason)
     CallMethod(GetMethod(kValidate));
 }
 
+void MonoBehaviour::SetAudioFilter(MonoBehaviourAudioFilter* filter)
+{
+  MonoBehaviourAudioFilter* old = m_AudioFilter;
+  m_AudioFilter = filter;
+  delete old;
+}
+
 void MonoBehaviour::AddToUpdateLists()
 {
+  if (m_AudioFilter != nullptr)
+    m_AudioFilter->OnBehaviourEnabled(true);
   if (!IsBound())
     return;
   int order = ExecutionOrder();
@@ -468,6 +478,8 @@ void MonoBehaviour::AddToUpdateLists()
 
 void MonoBehaviour::RemoveFromUpdateLists()
 {
+  if (m_AudioFilter != nullptr)
+    m_AudioFilter->OnBehaviourEnabled(false);
   BehaviourUpdateList::Remove(m_UpdateNode);
   BehaviourUpdateList::Remove(m_FixedUpdateNode);
   BehaviourUpdateList::Remove(m_LateUpdateNode);
