@@ -6,6 +6,7 @@
 // the low-pass effect beside a plain RBJ biquad loop over the same samples.
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 #include "Platform/AudioKit/Effects.h"
 #include "Platform/AudioKit/System.h"
@@ -101,12 +102,15 @@ std::vector<float> Noise(std::size_t samples)
 
 void BM_audio3d_LowPass_Kit(benchmark::State& state)
 {
-  std::vector<float> samples = Noise(kBlock * 2);
+  const std::vector<float> input = Noise(kBlock * 2);
+  std::vector<float> samples(input.size());
   std::unique_ptr<Effect> lowPass = MakeEffect(kDSPTypeLowPass);
   lowPass->SetParameter(0, 1000);
   lowPass->SetParameter(1, 2);
   for (auto _ : state)
   {
+    // The same block every time (filtering its own output would drift towards the resonance).
+    std::memcpy(samples.data(), input.data(), input.size() * sizeof(float));
     lowPass->Process(samples.data(), kBlock, 2, kRate);
     benchmark::DoNotOptimize(samples.data());
   }
@@ -117,13 +121,15 @@ BENCHMARK(BM_audio3d_LowPass_Kit);
 // The peer: the textbook RBJ low pass, direct form I, both channels in one loop.
 void BM_audio3d_LowPass_PlainBiquad(benchmark::State& state)
 {
-  std::vector<float> samples = Noise(kBlock * 2);
+  const std::vector<float> input = Noise(kBlock * 2);
+  std::vector<float> samples(input.size());
   double w0 = 2 * M_PI * 1000.0 / kRate, alpha = std::sin(w0) / (2 * 2.0), cosw = std::cos(w0), a0 = 1 + alpha;
   const float b0 = float((1 - cosw) / 2 / a0), b1 = float((1 - cosw) / a0), b2 = b0;
   const float a1 = float(-2 * cosw / a0), a2 = float((1 - alpha) / a0);
   float x1[2] = {}, x2[2] = {}, y1[2] = {}, y2[2] = {};
   for (auto _ : state)
   {
+    std::memcpy(samples.data(), input.data(), input.size() * sizeof(float));
     float* s = samples.data();
     for (std::uint32_t i = 0; i < kBlock; ++i)
       for (int c = 0; c < 2; ++c)

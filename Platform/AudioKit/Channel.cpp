@@ -345,15 +345,18 @@ void Channel::MixInto(float* out, std::uint32_t frames, int outChannels, int out
     }
   }
   double pos = m_Position;
+  const double loD = double(lo);
   if (out != nullptr && channels == 1 && outChannels == 2)
   {
     float* o = out + std::size_t(offset) * 2;
     const float* base = m_Scratch.data();
     for (std::uint32_t i = 0; i < playable; ++i)
     {
-      double whole = std::floor(pos);
-      float frac = float(pos - whole);
-      std::size_t at = std::min<std::size_t>(std::size_t(std::int64_t(whole) - lo), count - 2);
+      // pos - lo is at least 1 here, so truncation is the floor (and no libm call).
+      double rel = pos - loD;
+      std::int64_t whole = std::int64_t(rel);
+      float frac = float(rel - double(whole));
+      std::size_t at = std::min<std::size_t>(std::size_t(whole), count - 2);
       float v = base[at] + (base[at + 1] - base[at]) * frac;
       o[i * 2] += v * left;
       o[i * 2 + 1] += v * right;
@@ -364,9 +367,11 @@ void Channel::MixInto(float* out, std::uint32_t frames, int outChannels, int out
   {
     for (std::uint32_t i = 0; i < playable; ++i)
     {
-      double whole = std::floor(pos);
-      float frac = float(pos - whole);
-      std::size_t at = std::min<std::size_t>(std::size_t(std::int64_t(whole) - lo), count - 2);
+      // pos - lo is at least 1 here, so truncation is the floor (and no libm call).
+      double rel = pos - loD;
+      std::int64_t whole = std::int64_t(rel);
+      float frac = float(rel - double(whole));
+      std::size_t at = std::min<std::size_t>(std::size_t(whole), count - 2);
       const float* s0 = &m_Scratch[at * channels];
       const float* s1 = s0 + channels;
       float* o = out + std::size_t(offset + i) * outChannels;

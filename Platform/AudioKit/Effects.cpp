@@ -16,6 +16,35 @@ namespace
   const EffectParameter kLowPassParameters[] = {{10, 22000, 5000}, {1, 10, 1}};
   const EffectParameter kHighPassParameters[] = {{10, 22000, 5000}, {1, 10, 1}};
 
+  // Both sides in one pass, direct form I, each side's history in a pair the
+  // compiler keeps in one register.
+  __attribute__((noinline))
+  void FilterStereo(const BiquadCoefficients& coefficients, float* samples, unsigned int frames, float* left, float* right)
+  {
+    const float b0 = coefficients.b0, b1 = coefficients.b1, b2 = coefficients.b2, a1 = coefficients.a1, a2 = coefficients.a2;
+    float x1[2] = {left[0], right[0]}, x2[2] = {left[1], right[1]};
+    float y1[2] = {left[2], right[2]}, y2[2] = {left[3], right[3]};
+    for (std::size_t i = 0; i < frames; ++i)
+      for (int c = 0; c < 2; ++c)
+      {
+        float x = samples[i * 2 + c];
+        float y = b0 * x + b1 * x1[c] + b2 * x2[c] - a1 * y1[c] - a2 * y2[c];
+        x2[c] = x1[c];
+        x1[c] = x;
+        y2[c] = y1[c];
+        y1[c] = y;
+        samples[i * 2 + c] = y;
+      }
+    // Denormals would slow every later block.
+    float* sides[2] = {left, right};
+    for (int c = 0; c < 2; ++c)
+    {
+      const float state[4] = {x1[c], x2[c], y1[c], y2[c]};
+      for (int j = 0; j < 4; ++j)
+        sides[c][j] = std::fabs(state[j]) < 1e-20f ? 0.0f : state[j];
+    }
+  }
+
   class BiquadEffect : public Effect
   {
   public:
@@ -30,23 +59,27 @@ namespace
         m_Dirty = false;
       }
       const BiquadCoefficients k = m_Coefficients;
+      if (channels == 2)
+      {
+        FilterStereo(k, samples, frames, m_State[0], m_State[1]);
+        return;
+      }
       const int n = std::min(channels, kMaxEffectChannels);
       for (int c = 0; c < n; ++c)
       {
-        // Transposed direct form II, one channel at a time.
-        float z1 = m_State[c][0], z2 = m_State[c][1];
+        float x1 = m_State[c][0], x2 = m_State[c][1], y1 = m_State[c][2], y2 = m_State[c][3];
         float* s = samples + c;
         for (unsigned int i = 0; i < frames; ++i, s += channels)
         {
           float x = *s;
-          float y = k.b0 * x + z1;
-          z1 = k.b1 * x - k.a1 * y + z2;
-          z2 = k.b2 * x - k.a2 * y;
+          float y = k.b0 * x + k.b1 * x1 + k.b2 * x2 - k.a2 * y2 - k.a1 * y1;
+          x2 = x1; x1 = x; y2 = y1; y1 = y;
           *s = y;
         }
         // Denormals would slow every later block.
-        m_State[c][0] = std::fabs(z1) < 1e-20f ? 0.0f : z1;
-        m_State[c][1] = std::fabs(z2) < 1e-20f ? 0.0f : z2;
+        const float state[4] = {x1, x2, y1, y2};
+        for (int j = 0; j < 4; ++j)
+          m_State[c][j] = std::fabs(state[j]) < 1e-20f ? 0.0f : state[j];
       }
     }
 
@@ -54,7 +87,7 @@ namespace
     bool m_HighPass;
     int m_Rate = 0;
     BiquadCoefficients m_Coefficients;
-    float m_State[kMaxEffectChannels][2] = {};
+    float m_State[kMaxEffectChannels][4] = {};   // x1, x2, y1, y2
   };
 
   // ---- Echo: 0 delay ms, 1 decay ratio, 2 max channels (unused), 3 dry, 4 wet ----

@@ -928,9 +928,10 @@ void System::Mix(float* out, std::uint32_t frames)
     ChannelGroup* parent = group->m_Parent;
     while (parent != nullptr && parent != m_Master && parent->m_Target != parent)
       parent = parent->m_Parent;
-    float* destination = parent == nullptr || parent == m_Master ? out : parent->m_Buffer.data();
+    float* __restrict destination = parent == nullptr || parent == m_Master ? out : parent->m_Buffer.data();
+    const float* __restrict from = buffer;
     for (std::size_t i = 0; i < samples; ++i)
-      destination[i] += buffer[i];
+      destination[i] += from[i];
   }
   // 3D reverbs hear the whole mix, each at the level the listener's place gives.
   if (!m_Reverbs.empty())
