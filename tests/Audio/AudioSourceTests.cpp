@@ -1,6 +1,8 @@
 // Sources: roll-off, playing, pausing, one-shots, clip changes, groups, 3D.
 #include "AudioComponentSupport.h"
+#include "Input/InputTestSupport.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Serialize/SerializeTestUtilities.h"
 
 using namespace AudioKit;
 
@@ -273,5 +275,89 @@ TEST_F(AudioComponentTest, AnOldRolloffFactorBecomesACurveInDistanceUnits)
   EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(4).time, 0.8f);
   EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(5).time, 1.0f);
   EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(5).value, 1.0f);
+}
+}
+
+namespace
+{
+// What older files stored for a source (only the fields the conversions read).
+struct StoredOldSource
+{
+  int version = 2;
+  float volume = 1, maxDistance = 10, minVolume = 0, maxVolume = 1, rolloffFactor = 1;
+  AnimationCurve rolloff;
+  static const char* GetTypeString() { return "AudioSource"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.DeclareVersion(version);
+    t.Transfer(volume, "m_Volume");
+    if (version == 1)
+    {
+      t.Transfer(minVolume, "m_MinVolume");
+      t.Transfer(maxVolume, "m_MaxVolume");
+      t.Transfer(rolloffFactor, "m_RolloffFactor");
+      return;
+    }
+    t.Transfer(maxDistance, "MaxDistance");
+    t.Transfer(rolloff, "rolloffCustomCurve");
+  }
+};
+
+TEST_F(AudioComponentTest, OlderSourcesGetTheirCurvesInNormalisedDistance)
+{
+  Manager();
+  AudioSource& source = SourceOf(Make("S", Vector3f(0, 0, 0), "AudioSource", nullptr));
+  StoredOldSource v2;
+  v2.rolloff.AddKey(Keyframe(0, 1, -0.1f, -0.1f));
+  v2.rolloff.AddKey(Keyframe(10, 0, -0.1f, -0.1f));
+  ReadObjectSafely(source, GenerateTree(v2), WriteDirect(v2));
+  ASSERT_EQ(source.rolloffCustomCurve.GetKeyCount(), 2);
+  EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(1).time, 1.0f);
+  EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(1).inSlope, -1.0f);
+  EXPECT_FLOAT_EQ(source.GetMaxDistance(), 10.0f);
+
+  // Version 1: a roll-off factor becomes a custom curve, keys in distance units.
+  StoredOldSource v1;
+  v1.version = 1;
+  v1.volume = 0.5f;
+  source.MaxDistance = 1;
+  ReadObjectSafely(source, GenerateTree(v1), WriteDirect(v1));
+  EXPECT_EQ(source.GetRolloffMode(), 2);
+  EXPECT_EQ(source.rolloffCustomCurve.GetKeyCount(), 6);
+  EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(3).time, 0.4f);
+  EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(3).value, 1.0f);   // 1 / 0.4 x 0.5 = 1.25, clamped to the maximum volume
+  EXPECT_FLOAT_EQ(source.rolloffCustomCurve.GetKey(5).value, 0.5f);   // at the maximum distance 1: 1 / 1 x 0.5
+}
+
+TEST_F(AudioComponentTest, AFilterAddedToAPlayingSourceJoinsItsWetGroupAtOnce)
+{
+  Manager();
+  GameObject& speaker = Make("S", Vector3f(0, 0, 0), "AudioSource", nullptr);
+  AudioSource& source = SourceOf(speaker);
+  source.SetAudioClip(Clip(std::vector<float>(4800, 0.5f)));
+  source.Play(0);
+  int count = -1;
+  source.GetWetGroup()->getNumDSPs(&count);
+  EXPECT_EQ(count, 0);
+  AddComponentByName(speaker, "AudioHighPassFilter", nullptr);
+  source.GetWetGroup()->getNumDSPs(&count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(AudioComponentTest, PausingAllSoundPausesAPlayingSourceAndResumingPlaysItOn)
+{
+  AudioManager& manager = Manager();
+  AudioSource& source = SourceOf(Make("S", Vector3f(0, 0, 0), "AudioSource", nullptr));
+  source.SetAudioClip(Clip(std::vector<float>(48000, 0.5f)));
+  source.Play(0);
+  manager.Update();
+  Pull(1000);
+  manager.SetPause(true);
+  EXPECT_FALSE(source.IsPlaying());
+  EXPECT_EQ(Pull(64)[0], 0.0f);
+  manager.SetPause(false);
+  EXPECT_TRUE(source.IsPlaying());
+  EXPECT_FLOAT_EQ(Pull(64)[0], 0.5f);
+  EXPECT_EQ(source.GetTimeSamples(), 1064u);
 }
 }
