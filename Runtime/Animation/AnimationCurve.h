@@ -25,6 +25,18 @@ struct Keyframe
   }
 };
 
+// Four floats in a stream: a stored key count is checked against that.
+template<>
+struct SerializeTraits<Keyframe>
+{
+  static const char* GetTypeString(const Keyframe*) { return "Keyframe"; }
+  template<class TransferFunction>
+  static void Transfer(Keyframe& key, TransferFunction& transfer) { key.Transfer(transfer); }
+  static constexpr bool kIsPlainData = false;
+  static constexpr size_t kMinimumStreamSize = 16;
+  static constexpr size_t kSwapUnit = 0;
+};
+
 enum CurveWrapMode
 {
   kCurveWrapLoop = 1,

@@ -1,5 +1,7 @@
 // Filters: defaults, clamps, presets, bypass by enabling, where their DSPs hang.
 #include "AudioComponentSupport.h"
+#include "Input/InputTestSupport.h"
+#include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/Audio/AudioChorusFilter.h"
 #include "Runtime/Audio/AudioDistortionFilter.h"
 #include "Runtime/Audio/AudioEchoFilter.h"
@@ -181,5 +183,40 @@ TEST_F(AudioComponentTest, TheZonesReverbIsHeardOnlyNearIt)
   bool active = true;
   zone->GetReverb()->getActive(&active);
   EXPECT_FALSE(active);
+}
+}
+
+namespace
+{
+struct StoredOldLowPass
+{
+  AnimationCurve curve;
+  static const char* GetTypeString() { return "AudioLowPassFilter"; }
+  template<class T> void Transfer(T& t)
+  {
+    t.DeclareVersion(2);
+    t.Transfer(curve, "lowpassLevelCustomCurve");
+  }
+};
+
+TEST_F(AudioComponentTest, AnOldLowPassCurveIsNormalisedOnlyWhereASourceGivesTheDistance)
+{
+  Manager();
+  StoredOldLowPass stored;
+  stored.curve.AddKey(Keyframe(0, 0));
+  stored.curve.AddKey(Keyframe(40, 1));
+  const struct { bool withSource; float lastTime; } cases[] = {{false, 40}, {true, 0.08f}};
+  for (auto c : cases)
+  {
+    GameObject& g = c.withSource ? Make("S", Vector3f(0, 0, 0), "AudioSource", "AudioLowPassFilter", nullptr)
+                                 : Make("L", Vector3f(0, 0, 0), "AudioListener", "AudioLowPassFilter", nullptr);
+    AudioLowPassFilter* lowPass = g.QueryComponent<AudioLowPassFilter>();
+    ReadObjectSafely(*lowPass, GenerateTree(stored), WriteDirect(stored));
+    lowPass->Awake(kAwakeDidLoad);
+    lowPass->Awake(kAwakeActivation);   // a second awake must not scale again
+    float begin, end;
+    lowPass->lowpassLevelCustomCurve.GetTimeRange(begin, end);
+    EXPECT_FLOAT_EQ(end, c.lastTime) << c.withSource;   // the source's maximum distance is 500
+  }
 }
 }
