@@ -114,6 +114,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
 
 MonoBehaviour::~MonoBehaviour()
 {
+  // Before the object lock: a script filter call under way may need it.
   SetAudioFilter(nullptr);
   EnterObjectLock();
   DropInstance();
@@ -310,6 +311,9 @@ int MonoBehaviour::ExecutionOrder() const
 
 void MonoBehaviour::DropInstance()
 {
+  // The mixer's thread may be calling the instance: the filter goes first (its
+  // deletion waits for such a call).
+  SetAudioFilter(nullptr);
   if (MonoObject* instance = GetCachedScriptWrapper())
   {
     WrapperFields(instance)->instanceID = 0;
@@ -507,6 +511,7 @@ void MonoBehaviour::OnBeforeDestroy()
     return;
   }
   m_InDestroy = true;
+  SetAudioFilter(nullptr);
   if (!IsBound() || !m_AwakeCalled)
     return;
   if (m_Kind == kScriptKindScriptableObject)

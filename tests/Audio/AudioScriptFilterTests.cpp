@@ -122,4 +122,24 @@ TEST_F(AudioScriptFilterTest, DestroyingTheBehaviourWhileTheMixerRunsIsClean)
   backend.LastOutput()->Pull(out.data(), 256);
   EXPECT_FLOAT_EQ(out[0], 0.5f);
 }
+
+// Dropping the script instance (its script went away) clears the fields the
+// mixer's call reads; the filter has to be out of the mix before that.
+TEST_F(AudioScriptFilterTest, DroppingTheScriptInstanceTakesItsFilterOutOfTheMixFirst)
+{
+  MonoBehaviour* behaviour = ListenerWith("AudioFilterProbe");
+  std::atomic<bool> stop{false};
+  std::thread mixer([&] {
+    std::vector<float> out(1024 * 2);
+    while (!stop.load())
+      backend.LastOutput()->Pull(out.data(), 1024);
+  });
+  while (ProbeState().rfind("0 ", 0) == 0)
+    std::this_thread::yield();
+  behaviour->ReleaseMonoInstance();
+  EXPECT_EQ(behaviour->GetAudioFilter(), nullptr);
+  stop.store(true);
+  mixer.join();
+  EXPECT_FLOAT_EQ(Pull(256)[0], 0.5f);
+}
 }
