@@ -10,6 +10,8 @@
 #include FT_FREETYPE_H
 #include <harfbuzz/hb-ft.h>
 #include <harfbuzz/hb.h>
+// Static: two benchmark files build the packer into one program.
+#define STBRP_STATIC
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 #include "Platform/FreeType/FreeTypeFontEngine.h"
