@@ -46,6 +46,7 @@
 #include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
@@ -302,6 +303,8 @@ void InstallPlayerShellHooks()
   lifecycle.initGUIManager = InitGUIManager;
   lifecycle.cleanupGUIManager = CleanupGUIManager;
   lifecycle.initScreenManager = InitScreenManagerWin;
+  lifecycle.initializeShaderSystem = InitShaderRuntime;
+  lifecycle.cleanupShaderSystem = CleanupShaderRuntime;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -310,6 +313,8 @@ void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.cleanupShaderSystem = nullptr;
+  lifecycle.initializeShaderSystem = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
   lifecycle.initGUIManager = nullptr;
