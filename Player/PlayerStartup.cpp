@@ -45,6 +45,7 @@
 #include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -280,6 +281,8 @@ void InstallPlayerShellHooks()
   lifecycle.initGUIManager = InitGUIManager;
   lifecycle.cleanupGUIManager = CleanupGUIManager;
   lifecycle.initScreenManager = InitScreenManagerWin;
+  lifecycle.initializeShaderSystem = InitShaderRuntime;
+  lifecycle.cleanupShaderSystem = CleanupShaderRuntime;
   lifecycle.createRenderBufferManager = InitializeRenderBufferManager;
   lifecycle.destroyAllRenderBuffers = DestroyAllRenderBuffers;
   lifecycle.destroyRenderBufferManager = CleanupRenderBufferManager;
@@ -295,6 +298,8 @@ void UninstallPlayerShellHooks()
   GetLevelLoadHooks().releaseAllRenderTextures = nullptr;
   SetPlayerLoopStep(kStepRenderBufferGarbageCollect, nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.cleanupShaderSystem = nullptr;
+  lifecycle.initializeShaderSystem = nullptr;
   lifecycle.destroyRenderBufferManager = nullptr;
   lifecycle.destroyAllRenderBuffers = nullptr;
   lifecycle.createRenderBufferManager = nullptr;
