@@ -62,3 +62,20 @@ TEST_F(CameraBindingTest, ScriptsSetLayerDistancesAndConvertPoints)
   EXPECT_EQ(camera->GetLayerCullDistances()[4], 25.0f);
   EXPECT_EQ(camera->GetLayerCullDistances()[0], 0.0f);
 }
+
+TEST_F(CameraBindingTest, ScriptsReadAndSwitchARenderer)
+{
+  GameObject* go = MakeTransformObject("box");
+  TransformOf(go)->SetPosition(Vector3f(3, 0, 0));
+  BoxTestRenderer* renderer = AddTestComponent<BoxTestRenderer>(*go);
+  renderer->box = AABB(Vector3f(0, 0, 0), Vector3f(1, 2, 1));
+  go->Activate();
+  void* arguments[] = {GetOrCreateScriptWrapper(renderer)};
+  MonoObject* result = InvokeStatic("RendererProbe", "Run", arguments);
+  ASSERT_NE(result, nullptr);
+  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "-1 254 3 2 False False");
+  EXPECT_FALSE(renderer->GetEnabled());
+  UpdateAllRenderersOnUpdateList();
+  EXPECT_EQ(renderer->GetSceneHandle(), kInvalidSceneHandle) << "a renderer switched off by script never registers";
+  DestroyHierarchy(go);
+}

@@ -47,3 +47,17 @@ public static class CameraProbe
         return string.Format("{0:0.#} {1:0.#} {2:0.#} {3}", p.x, p.y, p.z, camera.pixelWidth);
     }
 }
+
+// Probes of the Renderer binding on a renderer the test made.
+public static class RendererProbe
+{
+    public static string Run(Renderer renderer)
+    {
+        renderer.lightmapIndex = -1;
+        int none = renderer.lightmapIndex;
+        renderer.lightmapIndex = 254;
+        Bounds b = renderer.bounds;
+        renderer.enabled = false;
+        return string.Format("{0} {1} {2:0.#} {3:0.#} {4} {5}", none, renderer.lightmapIndex, b.center.x, b.extents.y, renderer.enabled, renderer.isVisible);
+    }
+}
