@@ -2,6 +2,7 @@
 #include <cmath>
 #include <random>
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Support/LogCapture.h"
@@ -300,4 +301,20 @@ TEST(CameraUtil, RoundRectToPixelsTable)
   };
   for (const Case& c : cases)
     EXPECT_EQ(RoundRectToPixels(c.in), c.out) << c.in.x << " " << c.in.y;
+}
+
+TEST_F(CameraFixture, HDRCameraIsWarnedWhereHalfFloatTexturesCannotBeMade)
+{
+  Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+  camera->SetHDR(true);
+  const bool saved = gGraphicsCaps.supportsRenderTextureFormat[2];
+  const char* kMessage = "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
+  for (bool supported : {false, true})
+  {
+    gGraphicsCaps.supportsRenderTextureFormat[2] = supported;
+    LogCapture log;
+    camera->Awake(kAwakeNoReason);
+    EXPECT_EQ(log.Count(kMessage), supported ? 0u : 1u) << supported;
+  }
+  gGraphicsCaps.supportsRenderTextureFormat[2] = saved;
 }
