@@ -16,6 +16,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/MathUtility.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -732,7 +734,14 @@ void Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
   SendEngineMessage(kPreCull, none);
   CullingParameters parameters;
   parameterCamera.CalculateCullingParameters(parameters, useOcclusion);
-  // Terrains join through the managed "Terrain"."CullAllTerrains" once terrain is built.
+  // Terrains queue their visible patches as this camera's one-frame renderers.
+  MonoMethod* cullTerrains = GetCommonScriptingClasses().cullAllTerrains;
+  if (parameters.cullingMask != 0 && cullTerrains != nullptr)
+  {
+    int mask = int(parameters.cullingMask);
+    void* arguments[] = {&mask};
+    InvokeStaticMonoMethod(cullTerrains, arguments);
+  }
   GameObject* go = GetGameObjectPtr();
   if ((go != nullptr && go->IsActive() && GetEnabled()) || force)
   {

@@ -4,6 +4,7 @@
 #include "../Camera/CameraTestSupport.h"
 #include "Mono/MonoTestSupport.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 
@@ -78,4 +79,39 @@ TEST_F(CameraBindingTest, ScriptsReadAndSwitchARenderer)
   UpdateAllRenderersOnUpdateList();
   EXPECT_EQ(renderer->GetSceneHandle(), kInvalidSceneHandle) << "a renderer switched off by script never registers";
   DestroyHierarchy(go);
+}
+
+namespace
+{
+class CameraTerrainTest : public CameraBindingTest
+{
+protected:
+  const char* ExtraAssembly() const override { return "TerrainScripts.dll"; }
+  std::string TakeTerrainCalls()
+  {
+    MonoImage* image = manager->GetAssemblyImage(3);
+    MonoClass* terrain = image != nullptr ? gMono.mono_class_from_name(image, "ZentuEngine", "Terrain") : nullptr;
+    MonoMethod* take = terrain != nullptr ? gMono.mono_class_get_method_from_name(terrain, "TakeCalls", 0) : nullptr;
+    if (take == nullptr)
+      return "no stand-in";
+    MonoObject* result = InvokeStaticMonoMethod(take, nullptr);
+    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+  }
+};
+}
+
+TEST_F(CameraTerrainTest, CullingCallsTheTerrainsWithTheCullingMaskUnlessItIsZero)
+{
+  TakeTerrainCalls();
+  camera->SetCullingMask(0x105u);
+  camera->Cull();
+  EXPECT_EQ(TakeTerrainCalls(), "1 261");
+  camera->SetCullingMask(0);
+  camera->Cull();
+  EXPECT_EQ(TakeTerrainCalls(), "0 0");
+  // A camera that cannot render culls nothing and calls nobody.
+  camera->SetCullingMask(~0u);
+  camera->SetNormalizedViewportRect(Rectf(0, 0, 0, 0));
+  camera->Cull();
+  EXPECT_EQ(TakeTerrainCalls(), "0 0");
 }
