@@ -155,6 +155,23 @@ namespace
   }
   BENCHMARK(BM_camera_VisibleNodes10k_Engine);
 
+  // The pass's last step alone: 10k records take their renderer's placement.
+  void BM_camera_VisibleNodeCopy10k_Engine(benchmark::State& state)
+  {
+    EnsureRegistry();
+    std::vector<BenchRenderer> renderers(10000);
+    VisibleNodes nodes(kMemDynamicArray);
+    for (BenchRenderer& renderer : renderers)
+      nodes.emplace_back()->renderer = &renderer;
+    for (auto _ : state)
+    {
+      CopyVisiblePlacements(nodes);
+      benchmark::DoNotOptimize(nodes.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  BENCHMARK(BM_camera_VisibleNodeCopy10k_Engine);
+
   void BM_camera_VisibleNodes10k_Memcpy(benchmark::State& state)
   {
     std::vector<VisibleNode> source(10000), target(10000);
