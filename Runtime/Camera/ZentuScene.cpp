@@ -37,9 +37,9 @@ Scene::~Scene()
     BaseRenderer* renderer = m_Nodes[0].renderer;
     m_StaticObjectCount = 0;
     RemoveRenderer(0);
-    if (renderer != nullptr && renderer->GetRendererType() != kRendererIntermediate)
+    if (renderer != nullptr)
     {
-      static_cast<Renderer*>(renderer)->SetSceneHandle(kInvalidSceneHandle);
+      renderer->SetSceneHandle(kInvalidSceneHandle);
       hadRenderers = true;
     }
   }
@@ -103,9 +103,7 @@ BaseRenderer* Scene::RemoveRenderer(SceneHandle h)
     m_Visibility[h] = m_Visibility[last];
     if (m_Nodes[h].isDirty)
       m_DirtyNodes.push_back(h);
-    BaseRenderer* moved = m_Nodes[h].renderer;
-    if (moved->GetRendererType() != kRendererIntermediate)
-      static_cast<Renderer*>(moved)->SetSceneHandle(h);
+    m_Nodes[h].renderer->SetSceneHandle(h);
   }
   else if (h != last)
   {
