@@ -67,3 +67,25 @@ int GetShaderKeywordCount()
   std::lock_guard<std::mutex> lock(s_KeywordLock);
   return s_Keywords != nullptr ? static_cast<int>(s_Keywords->size()) : static_cast<int>(sizeof(kSeedKeywords) / sizeof(kSeedKeywords[0]));
 }
+
+namespace
+{
+uint64_t s_GlobalKeywordMask = 0;
+}
+
+uint64_t GetGlobalShaderKeywordMask() { return s_GlobalKeywordMask; }
+void SetGlobalShaderKeywordMask(uint64_t mask) { s_GlobalKeywordMask = mask; }
+
+void EnableGlobalShaderKeyword(const EngineString& name)
+{
+  const int index = GetShaderKeywordIndex(name);
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywordMask |= uint64_t(1) << index;
+}
+
+void DisableGlobalShaderKeyword(const EngineString& name)
+{
+  const int index = GetShaderKeywordIndex(name);
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywordMask &= ~(uint64_t(1) << index);
+}

@@ -2,6 +2,7 @@
 // Shader keywords by index. The table starts with the keywords the lighting and
 // shadow code relies on (indices 0 to 18) and takes new names up to 64 in all.
 
+#include <cstdint>
 #include "Runtime/Utilities/EngineString.h"
 
 enum { kMaxShaderKeywords = 64 };
@@ -12,3 +13,9 @@ int GetShaderKeywordIndex(const EngineString& name);
 // The name of an index handed out; "" otherwise.
 EngineString GetShaderKeywordName(int index);
 int GetShaderKeywordCount();
+
+// The keywords switched on for every draw: bit i is keyword index i. Main thread.
+uint64_t GetGlobalShaderKeywordMask();
+void SetGlobalShaderKeywordMask(uint64_t mask);
+void EnableGlobalShaderKeyword(const EngineString& name);
+void DisableGlobalShaderKeyword(const EngineString& name);

@@ -34,7 +34,8 @@
 //   asset Texture2D Checker      (an asset stored in the level's file)
 //     size = 100 60              (width height, up to 10000 each)
 //     format = RGB24             (RGB24, RGBA32, ARGB32 or Alpha8)
-//     pattern = checker 8        (squares of 8 pixels; or "gradient", or "solid r g b a")
+//     pattern = checker 8        (squares of 8 pixels; or "gradient", or "solid r g b a", or
+//                                 "banner": the dialog's banner picture, size 480 160)
 //     resource = textures/checker (optional: loadable by that path; needs a ResourceManager)
 //
 // Every problem is reported with its line number; nothing is written then.
