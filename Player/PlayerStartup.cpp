@@ -7,6 +7,7 @@
 #include "Platform/SDL2/SDL2GLContextSystem.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/SDL2/SDLAudioBackend.h"
+#include "Platform/V4L2/V4L2WebcamKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClipPlayback.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -48,6 +49,8 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -288,12 +291,16 @@ void PlayStartupSound()
   LogString(FormatToString("No sound named '%s' is loaded", name.c_str()));
 }
 
+// Cameras for webcam textures: the machine's video capture devices.
+WebcamKit::V4L2WebcamKit s_Webcams;
+
 // All of the shell's wiring into the engine, in one place: installed before the
 // scripting runtime loads, removed once the last of the engine is gone. Input's
 // hooks follow the window (StartWindowInput, StopWindowInput).
 void InstallPlayerShellHooks()
 {
   PlayerPrefs::SetStore(&s_PreferenceStore);
+  WebcamKit::SetWebcamKit(&s_Webcams);
   SetApplicationFolderSources(&kFolderSources);
   ApplicationHooks& application = GetApplicationHooks();
   application.shutdownAfterQuit = ShutdownAfterQuit;
@@ -302,6 +309,11 @@ void InstallPlayerShellHooks()
   lifecycle.initGUIManager = InitGUIManager;
   lifecycle.cleanupGUIManager = CleanupGUIManager;
   lifecycle.initScreenManager = InitScreenManagerWin;
+  lifecycle.createRenderBufferManager = InitializeRenderBufferManager;
+  lifecycle.destroyAllRenderBuffers = DestroyAllRenderBuffers;
+  lifecycle.destroyRenderBufferManager = CleanupRenderBufferManager;
+  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, GarbageCollectRenderBuffers);
+  GetLevelLoadHooks().releaseAllRenderTextures = &RenderTexture::ReleaseAll;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -309,7 +321,12 @@ void InstallPlayerShellHooks()
 void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
+  GetLevelLoadHooks().releaseAllRenderTextures = nullptr;
+  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.destroyRenderBufferManager = nullptr;
+  lifecycle.destroyAllRenderBuffers = nullptr;
+  lifecycle.createRenderBufferManager = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
   lifecycle.initGUIManager = nullptr;
@@ -317,6 +334,7 @@ void UninstallPlayerShellHooks()
   application.openURL = nullptr;
   application.shutdownAfterQuit = nullptr;
   SetApplicationFolderSources(nullptr);
+  WebcamKit::SetWebcamKit(nullptr);
   PlayerPrefs::SetStore(nullptr);
   AudioKit::SetDefaultAudioBackend(nullptr);
   SetFatalErrorDialogToolkitMaker(nullptr);

@@ -1,19 +1,28 @@
 #include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+
+namespace
+{
+  const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
 
 bool WriteBuiltinResourcesFile(const std::string& path, std::string& error)
 {
   int rowCount = 0;
   const BuiltinResourceRow* rows = BuiltinResourceManager::GetRows(rowCount);
-  // Shaders, textures, meshes, materials and the font have no code in this player
-  // yet; the built-in script records do. The reader wants ascending local IDs.
+  // Shaders, textures, meshes and materials have no code in this player yet; the
+  // built-in script records and the font do. The reader wants ascending local IDs.
   std::vector<const BuiltinResourceRow*> scripts;
   for (int i = 0; i < rowCount; ++i)
     if (GetClassIDByName(rows[i].className) == ClassID::MonoScript)
@@ -23,6 +32,40 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string& error)
   });
   std::vector<Object*> made;
   SerializedFileWriter writer;
+  // The built-in font "Arial.ttf": DejaVu Sans embedded, so built-in text looks the
+  // same on every machine; its glyphs go into the Alpha8 texture of the same name.
+  std::ifstream fontFile(kBuiltinFontFile, std::ios::binary);
+  std::vector<char> fontBytes((std::istreambuf_iterator<char>(fontFile)), std::istreambuf_iterator<char>());
+  if (fontBytes.empty())
+  {
+    error = std::string("cannot read ") + kBuiltinFontFile;
+    return false;
+  }
+  Texture2D* fontTexture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+  Font* font = static_cast<Font*>(CreateObjectOfClass(ClassID::Font, 0, kMemBaseObject, kCreateObjectDefault));
+  fontTexture->Reset();
+  fontTexture->SetName("Arial.ttf");
+  fontTexture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1);
+  font->Reset();
+  font->SetName("Arial.ttf");
+  font->SetConvertCase(kFontDynamic);
+  font->SetGrid(false, 16, 16);
+  font->SetFontSize(16);
+  // DejaVu Sans at 16 pixels: ascender 1901 and line gap (ascent + descent) 2384 of 2048 units.
+  font->SetAscent(14.85f);
+  font->SetLineSpacing(18.625f);
+  font->SetTexture(fontTexture);
+  font->GetFontData().assign(fontBytes.begin(), fontBytes.end());
+  font->GetFontNamesForLoad().push_back(MakeEngineString("Arial"));
+  font->GetFontNamesForLoad().push_back(MakeEngineString("DejaVu Sans"));
+  made.push_back(font);
+  made.push_back(fontTexture);
+  for (int i = 0; i < rowCount; ++i)
+    if (std::string(rows[i].name) == "Arial.ttf" && GetClassIDByName(rows[i].className) == ClassID::Font)
+      writer.MapInstanceID(font->GetInstanceID(), 0, rows[i].localIdentifierInFile);
+    else if (std::string(rows[i].name) == "Arial.ttf" && GetClassIDByName(rows[i].className) == ClassID::Texture2D)
+      writer.MapInstanceID(fontTexture->GetInstanceID(), 0, rows[i].localIdentifierInFile);
+  std::vector<std::pair<std::int64_t, Object*> > entries;
   for (const BuiltinResourceRow* row : scripts)
   {
     MonoScript* script = static_cast<MonoScript*>(CreateObjectOfClass(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
@@ -31,8 +74,21 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string& error)
     script->SetName(row->name);
     script->SetNames(EngineString(row->name), EngineString("ZentuEngine"), EngineString("ZentuEngine.dll"));
     made.push_back(script);
-    writer.AddObject(row->localIdentifierInFile, *script);
+    entries.push_back({row->localIdentifierInFile, script});
   }
+  for (int i = 0; i < rowCount; ++i)
+  {
+    if (std::string(rows[i].name) != "Arial.ttf")
+      continue;
+    int classID = GetClassIDByName(rows[i].className);
+    if (classID == ClassID::Font)
+      entries.push_back({rows[i].localIdentifierInFile, font});
+    else if (classID == ClassID::Texture2D)
+      entries.push_back({rows[i].localIdentifierInFile, fontTexture});
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& entry : entries)
+    writer.AddObject(entry.first, *entry.second);
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
   bool written = writer.WriteToFile(path);
