@@ -1,6 +1,7 @@
 // Audio clips: the sound modes, old stored forms converted (raw PCM wrapped as
 // WAV), types from a download's URL, the movie PCM queue, data read and
 // written through the clip's format, stream instances per concurrent play.
+#include "WebStream/FakeDownload.h"
 #include <cstring>
 #include "AudioTestSupport.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
@@ -190,36 +191,6 @@ TEST_F(AudioClipTest, TheTypeOfADownloadComesFromItsURLsExtension)
     EXPECT_EQ(GetAudioTypeFromExtension(ext), c.type) << c.url;
   }
 }
-
-class FakeDownload : public WWW
-{
-public:
-  FakeDownload(const char* url) : WWW(false, 0), m_Url(url) {}
-  std::vector<UInt8> bytes;
-  float progress = 0;
-  int refs = 1;
-  void AddRef() override { ++refs; }
-  void Release() override { --refs; }
-  const UInt8* GetData() override { return bytes.data(); }
-  const UInt8* GetDataNoWait() override { return bytes.data(); }
-  UInt64 GetSize() override { return bytes.size(); }
-  UInt64 GetSizeNoWait() override { return bytes.size(); }
-  double GetSecondsLeft() override { return 0; }
-  void LockData() override {}
-  void UnlockData() override {}
-  void Cancel() override {}
-  bool IsDone() override { return progress == 1.0f; }
-  float GetProgress() override { return progress; }
-  float GetUploadProgress() override { return 0; }
-  EngineString GetError() override { return EngineString(); }
-  const char* GetUrl() override { return m_Url.c_str(); }
-  bool CheckDataReady() override { return true; }
-  void WaitUntilDone() override {}
-  int GetKind() override { return 0; }
-
-private:
-  std::string m_Url;
-};
 
 TEST_F(AudioClipTest, ADownloadWithoutAKnownTypeIsRefusedWithTheMessage)
 {

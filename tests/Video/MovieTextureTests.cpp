@@ -4,40 +4,12 @@
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Video/MovieTexture.h"
-#include "Runtime/WebStream/WWW.h"
+#include "WebStream/FakeDownload.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
 #include <ogg/ogg.h>
 
 namespace
 {
-  class MovieTestDownload : public WWW
-  {
-  public:
-    MovieTestDownload() : WWW(false, 0) {}
-    std::vector<UInt8> bytes;
-    float progress = 0;
-    double secondsLeft = 100.0;
-    int refs = 1;
-    void AddRef() override { ++refs; }
-    void Release() override { --refs; }
-    const UInt8* GetData() override { return bytes.data(); }
-    const UInt8* GetDataNoWait() override { return bytes.data(); }
-    UInt64 GetSize() override { return bytes.size(); }
-    UInt64 GetSizeNoWait() override { return bytes.size(); }
-    double GetSecondsLeft() override { return secondsLeft; }
-    void LockData() override {}
-    void UnlockData() override {}
-    void Cancel() override {}
-    bool IsDone() override { return progress == 1.0f; }
-    float GetProgress() override { return progress; }
-    float GetUploadProgress() override { return 0; }
-    EngineString GetError() override { return EngineString(); }
-    const char* GetUrl() override { return "http://host/clip.ogv"; }
-    bool CheckDataReady() override { return true; }
-    void WaitUntilDone() override {}
-    int GetKind() override { return 0; }
-  };
-
   // After a byte of a page was changed: its checksum made right again, so that the
   // container hands the damaged packet on to the codec.
   void ResealPageAround(std::vector<uint8_t>& bytes, std::size_t offset)
@@ -93,6 +65,15 @@ protected:
     movie->GetPlayback().SetClock(&clock);
     movie->SetMovieData(bytes.data(), bytes.size());
     movie->Awake(kAwakeDidLoad);
+    return movie;
+  }
+  MovieTexture* MakeStreamingMovie(WWW& download)
+  {
+    MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    movie->Reset();
+    made.push_back(movie);
+    movie->GetPlayback().SetClock(&clock);
+    movie->SetMovieStream(&download);
     return movie;
   }
   // Frames of the player loop, the clock moved by step each.
@@ -233,13 +214,10 @@ TEST_F(MovieTextureTest, ADownloadIsParsedOnce16384BytesArrived)
 {
   const std::vector<uint8_t> bytes = Movie(64, 60, 2);
   ASSERT_GT(bytes.size(), 16384u);
-  MovieTestDownload download;
+  FakeDownload download("http://host/clip.ogv");
+  download.secondsLeft = 100.0;
   download.bytes.assign(bytes.begin(), bytes.begin() + 10000);
-  MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  movie->Reset();
-  made.push_back(movie);
-  movie->GetPlayback().SetClock(&clock);
-  movie->SetMovieStream(&download);
+  MovieTexture* movie = MakeStreamingMovie(download);
   EXPECT_EQ(download.refs, 2);   // the texture keeps it
   EXPECT_NE(movie->GetMovieAudioClip(), nullptr);
   EXPECT_FALSE(movie->IsReadyToPlay());
@@ -262,14 +240,12 @@ TEST_F(MovieTextureTest, AShortMovieLoadsOnceItsDownloadIsComplete)
 {
   const std::vector<uint8_t> bytes = Movie(32, 4, 0);
   ASSERT_LT(bytes.size(), 16384u);
-  MovieTestDownload download;
+  FakeDownload download("http://host/clip.ogv");
+  download.secondsLeft = 100.0;
   download.bytes = bytes;
   download.progress = 0.9f;
   download.secondsLeft = 0.0;
-  MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  movie->Reset();
-  made.push_back(movie);
-  movie->SetMovieStream(&download);
+  MovieTexture* movie = MakeStreamingMovie(download);
   EXPECT_FALSE(movie->IsReadyToPlay());
   download.progress = 1.0f;
   EXPECT_TRUE(movie->IsReadyToPlay());
