@@ -6,8 +6,8 @@ const std::vector<int>& FuzzedClassIDs()
 {
   // GameObject, Transform, TimeManager, AudioManager, InputManager, QualitySettings,
   // TagManager, AudioClip, PlayerSettings, BuildSettings, PreloadData, Texture2D,
-  // Cubemap, Texture3D, Mesh.
-  static const std::vector<int> ids = {1, 4, 5, 11, 13, 47, 78, 83, 129, 141, 150, 28, 89, 117, 43};
+  // Cubemap, Texture3D, Mesh, ScriptMapper, CGProgram.
+  static const std::vector<int> ids = {1, 4, 5, 11, 13, 47, 78, 83, 129, 141, 150, 28, 89, 117, 43, 94, 109};
   return ids;
 }
 

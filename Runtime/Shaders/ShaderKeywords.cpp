@@ -67,3 +67,31 @@ int GetShaderKeywordCount()
   std::lock_guard<std::mutex> lock(s_KeywordLock);
   return s_Keywords != nullptr ? static_cast<int>(s_Keywords->size()) : static_cast<int>(sizeof(kSeedKeywords) / sizeof(kSeedKeywords[0]));
 }
+
+namespace
+{
+ShaderKeywordSet s_GlobalKeywords = 0;
+}
+
+ShaderKeywordSet GetGlobalShaderKeywords() { return s_GlobalKeywords; }
+void SetGlobalShaderKeywords(ShaderKeywordSet keywords) { s_GlobalKeywords = keywords; }
+
+void EnableGlobalShaderKeyword(int index)
+{
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywords |= ShaderKeywordSet(1) << index;
+}
+
+void DisableGlobalShaderKeyword(int index)
+{
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywords &= ~(ShaderKeywordSet(1) << index);
+}
+
+bool IsGlobalShaderKeywordEnabled(int index)
+{
+  return index >= 0 && index < kMaxShaderKeywords && (s_GlobalKeywords & (ShaderKeywordSet(1) << index)) != 0;
+}
+
+void EnableGlobalShaderKeyword(const EngineString& name) { EnableGlobalShaderKeyword(GetShaderKeywordIndex(name)); }
+void DisableGlobalShaderKeyword(const EngineString& name) { DisableGlobalShaderKeyword(GetShaderKeywordIndex(name)); }
