@@ -68,7 +68,7 @@ void BM_shaders_ParseSampleShaderSet(benchmark::State& state)
     {
       ShaderErrors errors;
       std::unique_ptr<ParsedShader> tree;
-      if (!ParseShaderText(text.data(), text.size(), tree, errors, 0))
+      if (!ParseShaderTextTree(text.data(), text.size(), tree, errors, 0))
         state.SkipWithError("a sample shader does not parse");
       benchmark::DoNotOptimize(tree.get());
     }
@@ -85,7 +85,7 @@ void BM_shaders_Parse2MBStrings(benchmark::State& state)
   {
     ShaderErrors errors;
     std::unique_ptr<ParsedShader> tree;
-    if (!ParseShaderText(text.data(), text.size(), tree, errors, renderer))
+    if (!ParseShaderTextTree(text.data(), text.size(), tree, errors, renderer))
       state.SkipWithError("the text does not parse");
     benchmark::DoNotOptimize(tree.get());
   }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include "FuzzSupport.h"
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderParsing.h"
 
 namespace

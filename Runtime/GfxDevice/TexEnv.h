@@ -5,11 +5,13 @@
 #include <cstdint>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 
 struct TexEnvDeviceData
 {
   TextureID textureID;
-  int32_t nameID;        // the property id (or the stage unit, as the caller fills it)
+  int32_t nameID;        // the stage unit (or the property id, as the caller fills it)
   float mipBias;
   uint32_t flags;        // bits 0-3 dimension, 4-7 texgen, bit 8 identity matrix
   Matrix4x4f matrix;
@@ -22,33 +24,107 @@ static_assert(sizeof(TexEnvDeviceData) == 80);
 
 class PropertySheet;
 
+// What a sheet needs of a texture object to bind it (filled by the texture's owner,
+// which sits above the device layer).
+struct TexEnvTextureInfo
+{
+  TextureID textureID = 0;
+  int dimension = kTexDim2D;
+  float texelSizeX = 1.0f, texelSizeY = 1.0f;
+  int deviceWidth = 1, deviceHeight = 1;
+  float uvScaleX = 1.0f, uvScaleY = 1.0f;
+  float mipBias = 0.0f;
+};
+
+// "NONE", "1D", "2D", "3D", "cubemap", "any"; "NONE" outside 0..5.
+const char* GetTexDimensionName(int dimension);
+// Logs the mismatch unless declared is "any" or the two agree.
+void ReportTexEnvDimensionMismatch(int textureDimension, int declaredDimension);
+
 class TexEnv
 {
 public:
-  TexEnv() { m_Matrix.ResetToIdentity(); }
+  TexEnv();
+  // From a texture property declaration: its default texture, texture-matrix
+  // property (-1 none), dimension and texgen.
+  TexEnv(int defaultTextureName, int matrixPropertyID, int dimension, int texGenMode);
+  // The copy belongs to no sheet until the copying sheet claims it.
+  TexEnv(const TexEnv& other);
+  TexEnv& operator=(const TexEnv&) = delete;
 
-  void SetTexture(TextureID id, int dimension) { m_TextureID = id; m_Dimension = dimension; }
-  void SetTexGen(int texGen) { m_TexGen = texGen; }
-  void SetMipBias(float bias) { m_MipBias = bias; }
-  void SetMatrix(const Matrix4x4f& matrix) { m_Matrix = matrix; m_IdentityMatrix = matrix.IsIdentity(); }
+  // Device id and dimension only (the built-in textures); resets UV scale and bias.
+  void SetTexture(TextureID id, int dimension);
+  // The full form; id 0 falls back to the default texture. With info, its UV scale
+  // and bias are taken and the dimensions checked.
+  void SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* info, Vector4f* scaleOffset);
+  void SetTextureIDAndUVScale(TextureID id, float u, float v);
+
+  void SetTexGen(int texGen) { m_TexGenMode = texGen; }
+  void SetTexGenMode(int texGen) { m_TexGenMode = texGen; }
+  void SetMipBias(float bias);
+  void SetUVScale(float u, float v);
+  void SetScale(float x, float y);
+  void SetOffset(float x, float y);
+  void SetPivot(float x, float y);
+  void SetRotation(float degrees);
+  void SetTransformComponent(int index, float value);
+  void SetMatrix(const Matrix4x4f& matrix);
+  void ResetTransform();
+  void SetMatrixPropertyID(int id) { matrixPropertyID = id; m_IdentityMatrix = false; }
 
   TextureID GetTextureID() const { return m_TextureID; }
-  int GetDimension() const { return m_Dimension; }
-  int GetTexGen() const { return m_TexGen; }
+  TextureID GetAssignedTextureID() const { return m_AssignedTextureID; }
+  int GetDimension() const { return m_TextureDimension; }
+  int GetDeclaredDimension() const { return m_DeclaredDimension; }
+  int GetTexGen() const { return m_TexGenMode; }
+  float GetMipBias() const { return m_MipBias; }
   const Matrix4x4f& GetMatrix() const { return m_Matrix; }
+  // The sheet's matrix property when one is named, else the own matrix.
+  Matrix4x4f GetMatrix(const PropertySheet* sheet) const;
   bool IsIdentityMatrix() const { return m_IdentityMatrix; }
+  Vector2f GetScale() const { return m_Scale; }
+  Vector2f GetOffset() const { return m_Offset; }
+  Vector2f GetPivot() const { return m_Pivot; }
+  float GetRotation() const { return m_Rotation; }
+  Vector2f GetUVScale() const { return m_UVScale; }
+  int GetDefaultTextureName() const { return m_DefaultTextureName; }
+  PropertySheet* GetOwnerSheet() const { return m_OwnerSheet; }
+  void SetOwnerSheet(PropertySheet* sheet) { m_OwnerSheet = sheet; }
+  void SetScaleOffsetVector(Vector4f* vector) { m_ScaleOffsetVector = vector; }
 
-  // The record for one stage; bits of flags above 7 other than the identity bit
-  // are kept from out.
-  void PrepareDeviceData(int nameID, const PropertySheet* sheet, TexEnvDeviceData& out) const;
+  // Fills the record for one stage (zeroed first) and returns the identity bit
+  // (0x100 or 0). An environment without texture takes the default texture of its
+  // declared dimension and keeps it.
+  int PrepareDeviceData(int unit, const PropertySheet* sheet, TexEnvDeviceData& out);
 
   int matrixPropertyID = -1;   // the texture-matrix property, -1 none
 
 private:
+  void ComputeTransform();
+  TextureID DefaultTextureID() const;
+
+  int m_TextureDimension = kTexDimNone;
+  int m_DeclaredDimension = kTexDimAny;
+  TextureID m_AssignedTextureID = 0;
   TextureID m_TextureID = 0;
-  int m_Dimension = kTexDim2D;
-  int m_TexGen = kTexGenDisabled;
+  PropertySheet* m_OwnerSheet = nullptr;
+  Vector4f* m_ScaleOffsetVector = nullptr;
+  Vector2f m_UVScale{1.0f, 1.0f};
   float m_MipBias = 0.0f;
   Matrix4x4f m_Matrix;
+  Vector2f m_Scale{1.0f, 1.0f};
+  Vector2f m_Offset{0.0f, 0.0f};
+  Vector2f m_Pivot{0.0f, 0.0f};
+  float m_Rotation = 0.0f;
   bool m_IdentityMatrix = true;
+  int m_TexGenMode = kTexGenDisabled;
+  int m_DefaultTextureName = -1;
 };
+
+// Binds a prepared record on the real device: texture, transform (units 0-7), bias.
+void ApplyTexEnvDeviceData(int unit, const TexEnvDeviceData& data);
+bool IsTexEnvDimensionSupported(int unit, int dimension);
+
+// The built-in default texture id of a dimension; 0 until one is installed.
+TextureID GetTexEnvDefaultTextureID(int dimension);
+void SetTexEnvDefaultTextureID(int dimension, TextureID id);

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Math/Vector4.h"
@@ -250,6 +251,9 @@ void InitializeBuiltinTextures()
     s_State.defaults[kTexDim2D] = default2D->GetUnscaledTextureID();
     s_State.defaults[kTexDimAny] = default2D->GetUnscaledTextureID();
   }
+  // Texture environments without a texture bind these.
+  for (int dimension = 0; dimension < 6; ++dimension)
+    SetTexEnvDefaultTextureID(dimension, s_State.defaults[dimension]);
 }
 
 void CleanupBuiltinTextures()
@@ -260,6 +264,8 @@ void CleanupBuiltinTextures()
   fresh.z = s_State.z;
   fresh.w = s_State.w;
   s_State = fresh;
+  for (int dimension = 0; dimension < 6; ++dimension)
+    SetTexEnvDefaultTextureID(dimension, 0);
 }
 
 Texture2D* GetBuiltinWhiteTexture() { return FindKept<Texture2D>(s_State.white); }

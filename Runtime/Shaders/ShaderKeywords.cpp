@@ -70,28 +70,39 @@ int GetShaderKeywordCount()
 
 namespace
 {
-ShaderKeywordSet s_GlobalKeywords = 0;
+uint64_t s_GlobalKeywordMask = 0;
 }
 
-ShaderKeywordSet GetGlobalShaderKeywords() { return s_GlobalKeywords; }
-void SetGlobalShaderKeywords(ShaderKeywordSet keywords) { s_GlobalKeywords = keywords; }
+uint64_t GetGlobalShaderKeywordMask() { return s_GlobalKeywordMask; }
+void SetGlobalShaderKeywordMask(uint64_t mask) { s_GlobalKeywordMask = mask; }
+
+void EnableGlobalShaderKeyword(const EngineString& name)
+{
+  const int index = GetShaderKeywordIndex(name);
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywordMask |= uint64_t(1) << index;
+}
+
+void DisableGlobalShaderKeyword(const EngineString& name)
+{
+  const int index = GetShaderKeywordIndex(name);
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywordMask &= ~(uint64_t(1) << index);
+}
 
 void EnableGlobalShaderKeyword(int index)
 {
   if (index >= 0 && index < kMaxShaderKeywords)
-    s_GlobalKeywords |= ShaderKeywordSet(1) << index;
+    s_GlobalKeywordMask |= uint64_t(1) << index;
 }
 
 void DisableGlobalShaderKeyword(int index)
 {
   if (index >= 0 && index < kMaxShaderKeywords)
-    s_GlobalKeywords &= ~(ShaderKeywordSet(1) << index);
+    s_GlobalKeywordMask &= ~(uint64_t(1) << index);
 }
 
 bool IsGlobalShaderKeywordEnabled(int index)
 {
-  return index >= 0 && index < kMaxShaderKeywords && (s_GlobalKeywords & (ShaderKeywordSet(1) << index)) != 0;
+  return index >= 0 && index < kMaxShaderKeywords && (s_GlobalKeywordMask & (uint64_t(1) << index)) != 0;
 }
-
-void EnableGlobalShaderKeyword(const EngineString& name) { EnableGlobalShaderKeyword(GetShaderKeywordIndex(name)); }
-void DisableGlobalShaderKeyword(const EngineString& name) { DisableGlobalShaderKeyword(GetShaderKeywordIndex(name)); }

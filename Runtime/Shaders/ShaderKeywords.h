@@ -14,12 +14,14 @@ int GetShaderKeywordIndex(const EngineString& name);
 EngineString GetShaderKeywordName(int index);
 int GetShaderKeywordCount();
 
-// The keywords enabled for all drawing: bit i is keyword index i. Main thread only.
+// The keywords switched on for every draw: bit i is keyword index i. Main thread.
+uint64_t GetGlobalShaderKeywordMask();
+void SetGlobalShaderKeywordMask(uint64_t mask);
+// The same set by index; an index outside 0..63 (the answer for a name beyond the
+// 64th) names no bit and leaves the set unchanged.
 typedef uint64_t ShaderKeywordSet;
-ShaderKeywordSet GetGlobalShaderKeywords();
-void SetGlobalShaderKeywords(ShaderKeywordSet keywords);
-// An index outside 0..63 (the answer for a name beyond the 64th) names no bit and
-// leaves the set unchanged.
+inline ShaderKeywordSet GetGlobalShaderKeywords() { return GetGlobalShaderKeywordMask(); }
+inline void SetGlobalShaderKeywords(ShaderKeywordSet keywords) { SetGlobalShaderKeywordMask(keywords); }
 void EnableGlobalShaderKeyword(int index);
 void DisableGlobalShaderKeyword(int index);
 bool IsGlobalShaderKeywordEnabled(int index);

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderParseContext.h"
 #include "Runtime/Utilities/FormatToString.h"
 
@@ -84,9 +85,16 @@ std::unique_ptr<ParsedShader> ParseShaderTextToTree(const char* text, size_t len
   return std::move(context.shader);
 }
 
-bool ParseShaderText(const char* text, size_t length, std::unique_ptr<ParsedShader>& tree, ShaderErrors& errors, int renderer)
+bool ParseShaderTextTree(const char* text, size_t length, std::unique_ptr<ParsedShader>& tree, ShaderErrors& errors, int renderer)
 {
   errors.ClearForParse();
   tree = ParseShaderTextToTree(text, length, renderer, errors);
   return tree != nullptr && !errors.HasErrors();
+}
+
+std::unique_ptr<IntShader> ParseShaderText(const char* text, size_t length, std::unique_ptr<ParsedShader>& tree, ShaderErrors& errors, int renderer)
+{
+  if (!ParseShaderTextTree(text, length, tree, errors, renderer))
+    return nullptr;
+  return CreateIntShader(*tree, errors);
 }

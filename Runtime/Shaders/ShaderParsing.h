@@ -8,11 +8,16 @@
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 
+class IntShader;
+
 // Clears the messages not marked to keep, then parses. The tree (null on a syntax
-// error, when the scanner gave up, or when memory ran out) goes to tree; the result
-// says whether a runtime shader can be built from it: a tree and no errors (warnings
-// do not count). renderer is the device's renderer kind; it selects the subprograms.
-bool ParseShaderText(const char* text, size_t length, std::unique_ptr<ParsedShader>& tree, ShaderErrors& errors, int renderer);
+// error, when the scanner gave up, or when memory ran out) goes to tree; with a tree
+// and no errors (warnings do not count) the runtime shader is built on the current
+// device and returned (null when no subshader can run). renderer is the device's
+// renderer kind; it selects the subprograms.
+std::unique_ptr<IntShader> ParseShaderText(const char* text, size_t length, std::unique_ptr<ParsedShader>& tree, ShaderErrors& errors, int renderer);
+// The same without building: whether a runtime shader may be built from the tree.
+bool ParseShaderTextTree(const char* text, size_t length, std::unique_ptr<ParsedShader>& tree, ShaderErrors& errors, int renderer);
 
 // Scans and parses one text; null unless the parser accepted it.
 std::unique_ptr<ParsedShader> ParseShaderTextToTree(const char* text, size_t length, int renderer, ShaderErrors& errors);

@@ -1,10 +1,113 @@
 #include "SampleGame/Builder/ShaderTextCheck.h"
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderParsing.h"
+
+namespace
+{
+// The runtime shader is built on a null device of the builder's own unless one is
+// current already.
+class BuildDevice
+{
+public:
+  BuildDevice() : m_Previous(GetGfxDevicePointer()), m_PreviousReal(GetRealGfxDevicePointer()), m_PreviousCaps(gGraphicsCaps)
+  {
+    if (m_Previous != nullptr)
+      return;
+    FillNullGraphicsCaps();
+    SetGfxDevice(&m_Device);
+    SetRealGfxDevice(&m_Device);
+  }
+  ~BuildDevice()
+  {
+    if (m_Previous != nullptr)
+      return;
+    SetGfxDevice(m_Previous);
+    SetRealGfxDevice(m_PreviousReal);
+    gGraphicsCaps = m_PreviousCaps;
+  }
+
+private:
+  GfxDevice* m_Previous;
+  GfxDevice* m_PreviousReal;
+  GraphicsCaps m_PreviousCaps;
+  NullGfxDevice m_Device;
+};
+
+// The folder's shaders by name, built on demand for fallbacks and UsePass.
+struct ShaderLibrary
+{
+  struct Entry
+  {
+    std::string text;
+    std::unique_ptr<IntShader> shader;
+    bool built = false;
+  };
+  std::map<std::string, Entry> shaders;
+};
+ShaderLibrary* s_Library = nullptr;
+
+std::string ShaderNameOf(const std::string& text)
+{
+  const size_t open = text.find('"', text.find("Shader"));
+  const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+  return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+}
+
+IntShader* FindLibraryShader(const char* name, int* instanceID)
+{
+  *instanceID = 0;
+  if (s_Library == nullptr)
+    return nullptr;
+  auto it = s_Library->shaders.find(name);
+  if (it == s_Library->shaders.end())
+    return nullptr;
+  ShaderLibrary::Entry& entry = it->second;
+  if (!entry.built)
+  {
+    entry.built = true;
+    ShaderErrors errors;
+    std::unique_ptr<ParsedShader> tree;
+    entry.shader = ParseShaderText(entry.text.data(), entry.text.size(), tree, errors, kGfxRendererNull);
+    if (entry.shader)
+      entry.shader->ComputeActiveSubShaders();
+  }
+  *instanceID = int(std::distance(s_Library->shaders.begin(), it)) + 1;
+  return entry.shader.get();
+}
+const ShaderLookup kLibraryLookup = {FindLibraryShader};
+
+struct ScopedLibrary
+{
+  explicit ScopedLibrary(ShaderLibrary& library) : previous(SetShaderLookup(&kLibraryLookup)) { s_Library = &library; }
+  ~ScopedLibrary()
+  {
+    s_Library = nullptr;
+    SetShaderLookup(previous);
+  }
+  const ShaderLookup* previous;
+};
+
+bool FirstError(const std::string& file, const ShaderErrors& errors, std::string& error)
+{
+  for (const ShaderErrors::Entry& entry : errors.GetEntries())
+    if (!entry.warning || entry.message == "No subshaders can run on this graphics card")
+    {
+      error = file + ":" + std::to_string(entry.line) + ": " + entry.message.c_str();
+      return true;
+    }
+  return false;
+}
+}
 
 bool CheckShaderText(const std::string& file, const std::string& text, std::string& error)
 {
@@ -12,15 +115,24 @@ bool CheckShaderText(const std::string& file, const std::string& text, std::stri
   {
     ShaderErrors errors;
     std::unique_ptr<ParsedShader> tree;
-    if (ParseShaderText(text.data(), text.size(), tree, errors, renderer))
-      continue;
-    for (const ShaderErrors::Entry& entry : errors.GetEntries())
-      if (!entry.warning)
-      {
-        error = file + ":" + std::to_string(entry.line) + ": " + entry.message.c_str();
-        return false;
-      }
-    error = file + ":1: the shader text could not be parsed";
+    if (!ParseShaderTextTree(text.data(), text.size(), tree, errors, renderer))
+    {
+      if (!FirstError(file, errors, error))
+        error = file + ":1: the shader text could not be parsed";
+      return false;
+    }
+  }
+  // Built as the player builds it on the null device: any error, or no subshader
+  // that runs, stops the build.
+  BuildDevice device;
+  ShaderErrors errors;
+  std::unique_ptr<ParsedShader> tree;
+  std::unique_ptr<IntShader> shader = ParseShaderText(text.data(), text.size(), tree, errors, kGfxRendererNull);
+  if (FirstError(file, errors, error))
+    return false;
+  if (shader == nullptr)
+  {
+    error = file + ":1: the shader could not be built";
     return false;
   }
   return true;
@@ -39,6 +151,8 @@ bool CheckShaderTexts(const std::string& folder, std::string& error)
     return false;
   }
   std::sort(files.begin(), files.end());
+  std::vector<std::string> texts;
+  ShaderLibrary library;
   for (const std::filesystem::path& path : files)
   {
     std::ifstream file(path, std::ios::binary);
@@ -49,8 +163,13 @@ bool CheckShaderTexts(const std::string& folder, std::string& error)
       error = path.string() + ": cannot be read";
       return false;
     }
-    if (!CheckShaderText(path.string(), text.str(), error))
-      return false;
+    texts.push_back(text.str());
+    library.shaders[ShaderNameOf(texts.back())].text = texts.back();
   }
+  BuildDevice device;
+  ScopedLibrary scope(library);
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!CheckShaderText(files[i].string(), texts[i], error))
+      return false;
   return true;
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 // Parses each "*.shader" in the folder (in name order) on the OpenGL renderer and on
-// the null device. On the first text with an error: false and "<file>:<line>: <message>".
+// the null device, then builds its runtime shader on the null device (fallbacks and
+// UsePass find the folder's other shaders by name). On the first text with an error,
+// or one with no subshader that runs: false and "<file>:<line>: <message>".
 bool CheckShaderTexts(const std::string& folder, std::string& error);
 
 // The same for one text; file names it in the message.

@@ -336,7 +336,7 @@ TEST(ShaderParsing, CorpusGivesItsMessagesTreesAndCountsOnGLAndNull)
       const std::string text = ReadShaderText(c.file);
       ShaderErrors errors;
       std::unique_ptr<ParsedShader> tree;
-      const bool buildable = ParseShaderText(text.data(), text.size(), tree, errors, renderer);
+      const bool buildable = ParseShaderTextTree(text.data(), text.size(), tree, errors, renderer);
       EXPECT_EQ(MessagesOf(errors), c.messages);
       ASSERT_EQ(tree != nullptr, c.tree);
       EXPECT_EQ(buildable, c.tree && !errors.HasErrors());
@@ -415,13 +415,13 @@ TEST(ShaderParsing, NothingCarriesOverFromOneParseToTheNext)
   const std::string minimal = ReadShaderText("Minimal.shader");
   ShaderErrors errors;
   std::unique_ptr<ParsedShader> first;
-  ASSERT_TRUE(ParseShaderText(states.data(), states.size(), first, errors, 0));
+  ASSERT_TRUE(ParseShaderTextTree(states.data(), states.size(), first, errors, 0));
   // A parse that stops inside a pass leaves its pushed states behind it.
   const std::string broken = "Shader \"Broken\" { SubShader { Cull Off ZTest Greater Pass { Blend One One ";
   std::unique_ptr<ParsedShader> second;
-  EXPECT_FALSE(ParseShaderText(broken.data(), broken.size(), second, errors, 0));
+  EXPECT_FALSE(ParseShaderTextTree(broken.data(), broken.size(), second, errors, 0));
   std::unique_ptr<ParsedShader> third;
-  ASSERT_TRUE(ParseShaderText(minimal.data(), minimal.size(), third, errors, 0));
+  ASSERT_TRUE(ParseShaderTextTree(minimal.data(), minimal.size(), third, errors, 0));
   EXPECT_TRUE(errors.GetEntries().empty()) << "each parse starts with no messages";
   const ShaderPassState& st = PassAt(*third, 0, 0).state;
   const ShaderPassState def = ShaderPassState::MakeDefault();
@@ -445,7 +445,7 @@ TEST(ShaderParsing, KeptMessagesSurviveTheNextParse)
   errors.Add(EngineString("from the last parse"), 1, false, -1);
   std::unique_ptr<ParsedShader> tree;
   const std::string minimal = ReadShaderText("Minimal.shader");
-  EXPECT_FALSE(ParseShaderText(minimal.data(), minimal.size(), tree, errors, 0)) << "the kept error still counts";
+  EXPECT_FALSE(ParseShaderTextTree(minimal.data(), minimal.size(), tree, errors, 0)) << "the kept error still counts";
   ASSERT_TRUE(tree);
   ASSERT_EQ(errors.GetEntries().size(), 1u);
   EXPECT_EQ(errors.GetEntries()[0].message, "from elsewhere");
