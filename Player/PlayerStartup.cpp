@@ -48,7 +48,10 @@
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -288,6 +291,12 @@ void PlayStartupSound()
   LogString(FormatToString("No sound named '%s' is loaded", name.c_str()));
 }
 
+static void DropMaterialPropertySheet(Object* material)
+{
+  if (material != nullptr && material->GetClassID() == ClassID::Material)
+    static_cast<Material*>(material)->DropPropertySheet();
+}
+
 // All of the shell's wiring into the engine, in one place: installed before the
 // scripting runtime loads, removed once the last of the engine is gone. Input's
 // hooks follow the window (StartWindowInput, StopWindowInput).
@@ -302,6 +311,10 @@ void InstallPlayerShellHooks()
   lifecycle.initGUIManager = InitGUIManager;
   lifecycle.cleanupGUIManager = CleanupGUIManager;
   lifecycle.initScreenManager = InitScreenManagerWin;
+  lifecycle.initializeShaderSystem = InitializeShaderSystem;
+  lifecycle.createDefaultShader = CreateDefaultShader;
+  lifecycle.dropMaterialPropertySheet = DropMaterialPropertySheet;
+  lifecycle.cleanupShaderSystem = CleanupShaderSystem;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -310,6 +323,10 @@ void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.cleanupShaderSystem = nullptr;
+  lifecycle.dropMaterialPropertySheet = nullptr;
+  lifecycle.createDefaultShader = nullptr;
+  lifecycle.initializeShaderSystem = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
   lifecycle.initGUIManager = nullptr;

@@ -1,8 +1,10 @@
 #include "Runtime/Shaders/ZentuPropertySheet.h"
 
+#include <cmath>
 #include <type_traits>
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
@@ -74,4 +76,105 @@ void ZentuPropertySheet::Clear()
   m_TexEnvs.clear();
   m_Floats.clear();
   m_Colors.clear();
+}
+
+float GammaToLinearSpace(float value)
+{
+  if (value <= 0.04045f)
+    return value / 12.92f;
+  if (value < 1.0f)
+    return std::pow((value + 0.055f) / 1.055f, 2.4f);
+  return std::pow(value, 2.4f);
+}
+
+ColorRGBAf GammaToLinearSpaceColor(const ColorRGBAf& c)
+{
+  return ColorRGBAf(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a);
+}
+
+void MakeTexEnvTextureInfo(const Texture& texture, TexEnvTextureInfo& info)
+{
+  info.textureID = texture.GetTextureID();
+  info.dimension = texture.GetDimension();
+  info.texelSizeX = texture.GetTexelSizeX();
+  info.texelSizeY = texture.GetTexelSizeY();
+  info.deviceWidth = texture.GetDeviceWidth();
+  info.deviceHeight = texture.GetDeviceHeight();
+  info.uvScaleX = texture.GetUVScaleX();
+  info.uvScaleY = texture.GetUVScaleY();
+  info.mipBias = texture.GetMipMapBias();
+}
+
+void ZentuPropertySheet::ApplyToPropertySheet(PropertySheet& sheet) const
+{
+  // Only what the shader declares takes saved values; the rest stays here.
+  std::vector<std::pair<int, float> > floats;
+  sheet.ForEachFloat([&](int id, float) {
+    FastPropertyName name;
+    name.index = id;
+    auto it = m_Floats.find(name);
+    if (it != m_Floats.end())
+      floats.push_back(std::make_pair(id, it->second));
+  });
+  for (const auto& f : floats)
+    sheet.SetFloat(f.first, f.second);
+
+  const bool linear = GetActiveColorSpace() == 1;
+  std::vector<std::pair<int, ColorRGBAf> > colors;
+  sheet.ForEachVector([&](int id, const Vector4f&, bool) {
+    FastPropertyName name;
+    name.index = id;
+    auto it = m_Colors.find(name);
+    if (it != m_Colors.end())
+      colors.push_back(std::make_pair(id, it->second));
+  });
+  for (const auto& c : colors)
+  {
+    ColorRGBAf value = linear && sheet.IsColorProperty(c.first) ? GammaToLinearSpaceColor(c.second) : c.second;
+    sheet.SetVector(c.first, Vector4f(value.r, value.g, value.b, value.a));
+  }
+
+  std::vector<int> textures;
+  sheet.ForEachTexEnv([&](int id, const TexEnv&) { textures.push_back(id); });
+  for (int id : textures)
+  {
+    FastPropertyName name;
+    name.index = id;
+    auto it = m_TexEnvs.find(name);
+    if (it == m_TexEnvs.end())
+      continue;
+    const ZentuTexEnv& env = it->second;
+    Texture* texture = env.m_Texture.Get();
+    TexEnvTextureInfo info;
+    if (texture != nullptr)
+      MakeTexEnvTextureInfo(*texture, info);
+    sheet.SetTextureWithTransform(id, texture != nullptr ? &info : nullptr, env.m_Scale, env.m_Offset, env.pivot, env.rotation);
+  }
+}
+
+void ZentuPropertySheet::AddShaderDefaults(const PropertySheet& sheet)
+{
+  sheet.ForEachFloat([&](int id, float value) {
+    FastPropertyName name;
+    name.index = id;
+    m_Floats.insert(std::make_pair(name, value));
+  });
+  sheet.ForEachVector([&](int id, const Vector4f& value, bool companion) {
+    if (companion)
+      return;
+    FastPropertyName name;
+    name.index = id;
+    m_Colors.insert(std::make_pair(name, ColorRGBAf(value.x, value.y, value.z, value.w)));
+  });
+  sheet.ForEachTexEnv([&](int id, const TexEnv& texEnv) {
+    FastPropertyName name;
+    name.index = id;
+    if (m_TexEnvs.count(name) != 0)
+      return;
+    const Matrix4x4f& m = texEnv.GetMatrix();
+    ZentuTexEnv env;
+    env.m_Scale = Vector2f(m.Get(0, 0), m.Get(1, 1));
+    env.m_Offset = Vector2f(m.Get(0, 3), m.Get(1, 3));
+    m_TexEnvs.insert(std::make_pair(name, env));
+  });
 }

@@ -13,6 +13,12 @@
 
 class PropertySheet;
 class Texture;
+struct TexEnvTextureInfo;
+
+// What a texture environment binds of a texture.
+void MakeTexEnvTextureInfo(const Texture& texture, TexEnvTextureInfo& info);
+ColorRGBAf GammaToLinearSpaceColor(const ColorRGBAf& color);
+float GammaToLinearSpace(float value);
 
 // A property id is stored as its name and turned back into an id when read.
 template<>

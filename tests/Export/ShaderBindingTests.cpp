@@ -22,12 +22,11 @@ protected:
   {
     MonoManagerFixture::SetUp();
     m_Keywords = GetGlobalShaderKeywords();
-    m_Globals = GetGlobalProperties();
   }
   void TearDown() override
   {
     SetGlobalShaderKeywords(m_Keywords);
-    GetGlobalProperties() = m_Globals;
+    GetGlobalProperties().Clear();
     MonoManagerFixture::TearDown();
   }
   std::string Probe(const char* probe)
@@ -37,7 +36,6 @@ protected:
     return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
   }
   ShaderKeywordSet m_Keywords = 0;
-  PropertySheet m_Globals;
 };
 }
 
