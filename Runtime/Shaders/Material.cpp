@@ -577,12 +577,12 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner, bool)
 
 Material* GetFallbackMaterial()
 {
-  // Lives to the end of the process like the default shader it draws with.
-  static Material* fallback = nullptr;
-  if (fallback == nullptr)
-  {
-    fallback = NewMaterial(kAwakeInstantiateOrCreate, kMemBaseObject);
-    fallback->SetHideFlags(kHideRemovedComponent);
-  }
+  // By instance ID: engine shutdown destroys it with every other object.
+  static int fallbackID = 0;
+  if (Object* existing = fallbackID != 0 ? FindObjectByInstanceID(fallbackID) : nullptr)
+    return static_cast<Material*>(existing);
+  Material* fallback = NewMaterial(kAwakeInstantiateOrCreate, kMemBaseObject);
+  fallback->SetHideFlags(kHideRemovedComponent);
+  fallbackID = fallback->GetInstanceID();
   return fallback;
 }
