@@ -14,12 +14,6 @@ template<class T> T* LowerBound(T* begin, T* end, int id)
   return std::lower_bound(begin, end, id, [](const T& e, int key) { return e.id < key; });
 }
 
-template<class Array> auto* FindEntry(Array& entries, int id)
-{
-  auto* it = LowerBound(entries.begin(), entries.end(), id);
-  return it != entries.end() && it->id == id ? it : nullptr;
-}
-
 template<class Array, class T> T& InsertEntry(Array& entries, int id, const T& value, bool& inserted)
 {
   auto* it = LowerBound(entries.begin(), entries.end(), id);
@@ -85,6 +79,34 @@ const Vector4f kDefaultScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
 const Vector4f kDefaultTexelSize(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
+template<class T> void PropertySheet::IDIndex::Rebuild(const dynamic_array<Entry<T> >& entries)
+{
+  uint32_t bits = 2;
+  while ((size_t(1) << bits) < entries.size() * 2)
+    ++bits;
+  shift = 32 - bits;
+  slots.resize_uninitialized(size_t(1) << bits);
+  for (uint64_t& slot : slots)
+    slot = ~uint64_t(0);
+  const uint32_t mask = (uint32_t(1) << bits) - 1;
+  for (size_t i = 0; i < entries.size(); ++i)
+  {
+    uint32_t at = (uint32_t(entries[i].id) * 0x9E3779B1u) >> shift;
+    while (slots[at] != ~uint64_t(0))
+      at = (at + 1) & mask;
+    slots[at] = (uint64_t(i) << 32) | uint32_t(entries[i].id);
+  }
+}
+
+template<class T>
+const PropertySheet::Entry<T>* PropertySheet::FindIn(const dynamic_array<Entry<T> >& entries, const IDIndex& index, int id) const
+{
+  if (id == -1)
+    return nullptr;
+  const int at = index.Find(id);
+  return at >= 0 ? &entries[size_t(at)] : nullptr;
+}
+
 PropertySheet::PropertySheet(MemoryLabel label)
   : m_Floats(label), m_Vectors(label), m_Matrices(label), m_TexEnvs(label), m_ColorProperties(label)
 {
@@ -94,6 +116,8 @@ PropertySheet::PropertySheet(const PropertySheet& other)
   : RefCountedObject(), m_Floats(other.m_Floats), m_Vectors(kMemRenderer), m_Matrices(other.m_Matrices), m_TexEnvs(kMemRenderer),
     m_ColorProperties(other.m_ColorProperties)
 {
+  m_FloatIndex.Rebuild(m_Floats);
+  m_MatrixIndex.Rebuild(m_Matrices);
   for (const auto& e : other.m_Vectors)
     SetVector(e.id, *e.value);
   for (const auto& e : other.m_TexEnvs)
@@ -116,6 +140,7 @@ Vector4f& PropertySheet::VectorSlot(int id, const Vector4f& initial, bool overwr
   Vector4f*& where = InsertEntry(m_Vectors, id, static_cast<Vector4f*>(nullptr), inserted);
   if (inserted)
   {
+    m_VectorIndex.Rebuild(m_Vectors);
     m_VectorStore.push_back(initial);
     where = &m_VectorStore.back();
   }
@@ -128,6 +153,8 @@ void PropertySheet::SetFloat(int id, float value)
 {
   bool inserted;
   InsertEntry(m_Floats, id, value, inserted) = value;
+  if (inserted)
+    m_FloatIndex.Rebuild(m_Floats);
 }
 
 void PropertySheet::SetVector(int id, const Vector4f& value) { VectorSlot(id, value, true); }
@@ -144,6 +171,8 @@ void PropertySheet::SetMatrix(int id, const Matrix4x4f& value)
 {
   bool inserted;
   InsertEntry(m_Matrices, id, value, inserted) = value;
+  if (inserted)
+    m_MatrixIndex.Rebuild(m_Matrices);
 }
 
 void PropertySheet::AddColorProperty(int id)
@@ -168,12 +197,18 @@ void PropertySheet::Clear()
   m_Matrices.clear();
   m_TexEnvs.clear();
   m_ColorProperties.clear();
+  m_FloatIndex = IDIndex();
+  m_VectorIndex = IDIndex();
+  m_MatrixIndex = IDIndex();
+  m_TexEnvIndex = IDIndex();
 }
 
 PropertySheet::TexEnvSlot& PropertySheet::AddTexEnv(int id, TexEnv* texEnv)
 {
   bool inserted = false;
   TexEnvSlot& slot = InsertEntry(m_TexEnvs, id, TexEnvSlot{nullptr, nullptr, nullptr}, inserted);
+  if (inserted)
+    m_TexEnvIndex.Rebuild(m_TexEnvs);
   if (slot.texEnv != texEnv)
     delete slot.texEnv;
   slot.texEnv = texEnv;
@@ -325,32 +360,32 @@ void PropertySheet::LerpProperties(const PropertySheet& a, const PropertySheet& 
 
 const float* PropertySheet::FindFloat(int id) const
 {
-  auto* e = FindEntry(m_Floats, id);
+  auto* e = FindIn(m_Floats, m_FloatIndex, id);
   return e ? &e->value : nullptr;
 }
 
 const Vector4f* PropertySheet::FindVector(int id) const
 {
-  auto* e = FindEntry(m_Vectors, id);
+  auto* e = FindIn(m_Vectors, m_VectorIndex, id);
   return e ? e->value : nullptr;
 }
 
 const Matrix4x4f* PropertySheet::FindMatrix(int id) const
 {
-  auto* e = FindEntry(m_Matrices, id);
+  auto* e = FindIn(m_Matrices, m_MatrixIndex, id);
   return e ? &e->value : nullptr;
 }
 
 TexEnv* PropertySheet::FindTexEnv(int id) const
 {
-  auto* e = FindEntry(m_TexEnvs, id);
+  auto* e = FindIn(m_TexEnvs, m_TexEnvIndex, id);
   return e ? e->value.texEnv : nullptr;
 }
 
 PropertySheet::TexEnvSlot* PropertySheet::FindTexEnvSlot(int id)
 {
-  auto* e = FindEntry(m_TexEnvs, id);
-  return e ? &e->value : nullptr;
+  auto* e = FindIn(m_TexEnvs, m_TexEnvIndex, id);
+  return e ? const_cast<TexEnvSlot*>(&e->value) : nullptr;
 }
 
 bool PropertySheet::HasProperty(int id) const

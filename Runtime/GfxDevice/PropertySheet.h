@@ -78,7 +78,15 @@ public:
   // With the fallbacks; source and value pointer are optional outputs (the pointer
   // is null where the value is a default).
   float GetFloat(int id, int* source = nullptr, const float** value = nullptr) const;
-  Vector4f GetVector(int id, int* source = nullptr, const Vector4f** value = nullptr) const;
+  Vector4f GetVector(int id, int* source, const Vector4f** value = nullptr) const;
+  // The common case inline: an id of this sheet that is not built in.
+  Vector4f GetVector(int id) const
+  {
+    if (unsigned(id) < 0x40000000u)
+      if (const int at = m_VectorIndex.Find(id); at >= 0)
+        return *m_Vectors[size_t(at)].value;
+    return GetVector(id, nullptr, nullptr);
+  }
   Matrix4x4f GetMatrix(int id, int* source = nullptr, const Matrix4x4f** value = nullptr) const;
   // The environment that binds a texture of the wanted dimension (5 any); never null.
   TexEnv* GetTexEnvWithSource(int id, int dimension, int* source = nullptr) const;
@@ -113,6 +121,30 @@ public:
 
 private:
   template<class T> struct Entry { int id; T value; };
+  // An open-addressing index over one of the sorted arrays (id -> position), so a
+  // look-up is one hash and, mostly, one compare. Rebuilt on insert.
+  struct IDIndex
+  {
+    dynamic_array<uint64_t> slots{kMemRenderer};   // (position << 32) | id; empty: all bits set
+    uint32_t shift = 32;
+    template<class T> void Rebuild(const dynamic_array<Entry<T> >& entries);
+    int Find(int id) const
+    {
+      if (slots.empty())
+        return -1;
+      const uint32_t mask = uint32_t(slots.size()) - 1;
+      for (uint32_t at = (uint32_t(id) * 0x9E3779B1u) >> shift;; at = (at + 1) & mask)
+      {
+        const uint64_t slot = slots[at];
+        if (uint32_t(slot) == uint32_t(id))
+          return int(slot >> 32);
+        if (slot == ~uint64_t(0))
+          return -1;
+      }
+    }
+  };
+  template<class T> const Entry<T>* FindIn(const dynamic_array<Entry<T> >& entries, const IDIndex& index, int id) const;
+  IDIndex m_FloatIndex, m_VectorIndex, m_MatrixIndex, m_TexEnvIndex;
   dynamic_array<Entry<float> > m_Floats;
   dynamic_array<Entry<Vector4f*> > m_Vectors;   // values in m_VectorStore: they never move
   std::deque<Vector4f> m_VectorStore;

@@ -99,12 +99,14 @@ struct ScopedLibrary
 
 bool FirstError(const std::string& file, const ShaderErrors& errors, std::string& error)
 {
-  for (const ShaderErrors::Entry& entry : errors.GetEntries())
-    if (!entry.warning || entry.message == "No subshaders can run on this graphics card")
-    {
-      error = file + ":" + std::to_string(entry.line) + ": " + entry.message.c_str();
-      return true;
-    }
+  // An error first; then the warning that nothing runs.
+  for (bool errorsOnly : {true, false})
+    for (const ShaderErrors::Entry& entry : errors.GetEntries())
+      if (!entry.warning || (!errorsOnly && entry.message == "No subshaders can run on this graphics card"))
+      {
+        error = file + ":" + std::to_string(entry.line) + ": " + entry.message.c_str();
+        return true;
+      }
   return false;
 }
 }

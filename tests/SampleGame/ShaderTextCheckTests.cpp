@@ -21,6 +21,9 @@ TEST(SampleGameShaders, ABrokenShaderStopsTheBuildWithFileLineAndMessage)
     {"Shader \"A\" {\n  SubShader { Pass { ZWrite Maybe } }\n}\n", "A.shader:2: Parse error: syntax error"},
     {"Shader \"B\" {\n SubShader { Pass { Program \"vp\" { } Program \"vp\" { } } }\n}\n", "B.shader:2: Shader program of type 'vp' already exists"},
     {"Shader \"C\" {\n#error not ready\n SubShader { Pass { } } }", "C.shader:2: not ready"},
+    // Parses, but the null device runs none of it: a grab pass needs render textures.
+    {"Shader \"D\" {\n SubShader { GrabPass { } }\n}\n", "D.shader:-1: No subshaders can run on this graphics card"},
+    {"Shader \"E\" {\n SubShader { UsePass \"NoSlash\" }\n}\n", "E.shader:-1: UsePass: unable to separate shader/passname part in 'NoSlash'"},
   };
   for (const Case& c : cases)
   {
@@ -43,5 +46,20 @@ TEST(SampleGameShaders, TheFirstBrokenFileOfAFolderIsNamed)
   std::string error;
   EXPECT_FALSE(CheckShaderTexts(folder.string(), error));
   EXPECT_EQ(error, (folder / "b.shader").string() + ":3: Parse error: syntax error");
+  std::filesystem::remove_all(folder);
+}
+
+TEST(SampleGameShaders, FallbacksAndUsePassFindShadersOfTheFolder)
+{
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("shader-lookup-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "base.shader") << "Shader \"Base\" { SubShader { Pass { Name \"BASE\" } } }";
+  // Its own subshader cannot run on the null device; the fallback's can.
+  std::ofstream(folder / "grab.shader") << "Shader \"Grab\" { SubShader { UsePass \"Base/BASE\" GrabPass { } } Fallback \"Base\" }";
+  std::string error;
+  EXPECT_TRUE(CheckShaderTexts(folder.string(), error)) << error;
+  std::ofstream(folder / "lost.shader") << "Shader \"Lost\" { SubShader { GrabPass { } } Fallback \"Nowhere\" }";
+  EXPECT_FALSE(CheckShaderTexts(folder.string(), error));
+  EXPECT_EQ(error, (folder / "lost.shader").string() + ":-1: No subshaders can run on this graphics card");
   std::filesystem::remove_all(folder);
 }
