@@ -52,6 +52,17 @@ void ReadSafe(Object& object, const TypeTree& tree, const MemoryStreamBuffer& by
   reader.EndRead();
 }
 
+constexpr int kMeshClassID = 43;
+
+MemoryStreamBuffer ReadAndWrite(int classID, const MemoryStreamBuffer& bytes)
+{
+  Object* copy = MakeFuzzObject(classID);
+  ReadDirect<DirectBinaryRead>(*copy, bytes);
+  MemoryStreamBuffer out = Write(*copy);
+  DeleteFuzzObject(copy);
+  return out;
+}
+
 void WriteSeeds(FuzzSeeds& seeds)
 {
   const std::vector<int>& ids = AllConcreteClassIDs();
@@ -123,17 +134,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadDirect<DirectBinaryRead>(*object, bytes);
   else
     ReadDirect<DirectBinaryReadSwapped>(*object, bytes);
-  const MemoryStreamBuffer first = Write(*object);
+  MemoryStreamBuffer first = Write(*object);
   DeleteFuzzObject(object);
 
-  Object* copy = MakeFuzzObject(classID);
-  ReadDirect<DirectBinaryRead>(*copy, first);
-  const MemoryStreamBuffer second = Write(*copy);
-  DeleteFuzzObject(copy);
-  // Mesh (43) is read and written here under the sanitizers, but its bytes are not yet
-  // compared: a damaged mesh read directly does not write back the same bytes twice
-  // (open finding).
-  if (classID != 43 && (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin())))
+  MemoryStreamBuffer second = ReadAndWrite(classID, first);
+  // A mesh's first read can leave damaged vertex data dropped in the constructor's
+  // stream template, or quantised at an unknown compression level to 0 bits; what it
+  // writes then reads back in the settled form, so its bytes are compared one round on.
+  if (classID == kMeshClassID && !(first == second))
+  {
+    first = second;
+    second = ReadAndWrite(classID, first);
+  }
+  if (first.size() != second.size() || !std::equal(first.begin(), first.end(), second.begin()))
     __builtin_trap();
   return 0;
 }

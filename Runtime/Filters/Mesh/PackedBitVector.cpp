@@ -140,45 +140,57 @@ void PackedBitVector::UnpackFloats(float* out, int itemsPerChunk, int chunkStrid
   }
 }
 
+namespace
+{
+  // Both index widths pack and unpack in place: a widened copy of a large index
+  // buffer costs more than the packing itself.
+  template<class T>
+  void PackIntValues(const T* values, uint32_t count, uint32_t& numItems, UInt8& bitSize, PackedBytes& data)
+  {
+    uint32_t maximum = 0;
+    for (uint32_t i = 0; i < count; ++i)
+      maximum = std::max<uint32_t>(maximum, values[i]);
+    const int b = BitsOf(maximum);
+    numItems = count;
+    bitSize = UInt8(b);
+    data.assign(BytesFor(count, b), 0);
+    if (b == 0)
+      return;
+    for (uint32_t i = 0; i < count; ++i)
+      WriteBits(data, uint64_t(i) * uint64_t(b), values[i], b);
+  }
+
+  template<class T>
+  void UnpackIntValues(T* out, uint32_t numItems, int b, bool readable, const PackedBytes& data)
+  {
+    if (!readable || b == 0)
+    {
+      std::fill(out, out + numItems, T(0));
+      return;
+    }
+    for (uint32_t i = 0; i < numItems; ++i)
+      out[i] = T(ReadBits(data, uint64_t(i) * uint64_t(b), b));
+  }
+}
+
 void PackedIntVector::PackInts(const uint32_t* values, uint32_t count)
 {
-  uint32_t maximum = 0;
-  for (uint32_t i = 0; i < count; ++i)
-    maximum = std::max(maximum, values[i]);
-  const int b = BitsOf(maximum);
-  m_NumItems = count;
-  m_BitSize = UInt8(b);
-  m_Data.assign(BytesFor(count, b), 0);
-  if (b == 0)
-    return;
-  for (uint32_t i = 0; i < count; ++i)
-    WriteBits(m_Data, uint64_t(i) * uint64_t(b), values[i], b);
+  PackIntValues(values, count, m_NumItems, m_BitSize, m_Data);
 }
 
 void PackedIntVector::PackInts(const uint16_t* values, uint32_t count)
 {
-  std::vector<uint32_t> wide(values, values + count);
-  PackInts(wide.data(), count);
+  PackIntValues(values, count, m_NumItems, m_BitSize, m_Data);
 }
 
 void PackedIntVector::UnpackInts(uint32_t* out) const
 {
-  if (!IsReadable())
-  {
-    std::fill(out, out + m_NumItems, 0u);
-    return;
-  }
-  const int b = m_BitSize;
-  for (uint32_t i = 0; i < m_NumItems; ++i)
-    out[i] = b > 0 ? uint32_t(ReadBits(m_Data, uint64_t(i) * uint64_t(b), b)) : 0u;
+  UnpackIntValues(out, m_NumItems, m_BitSize, IsReadable(), m_Data);
 }
 
 void PackedIntVector::UnpackInts(uint16_t* out) const
 {
-  std::vector<uint32_t> wide(m_NumItems);
-  UnpackInts(wide.data());
-  for (uint32_t i = 0; i < m_NumItems; ++i)
-    out[i] = uint16_t(wide[i]);
+  UnpackIntValues(out, m_NumItems, m_BitSize, IsReadable(), m_Data);
 }
 
 void PackedQuatVector::PackQuats(const float* q, uint32_t count)
