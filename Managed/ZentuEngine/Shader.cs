@@ -13,6 +13,16 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         internal static extern Shader FindBuiltin(string name);
 
+        // False when the text failed or no subshader runs: it draws with the default shader.
+        public extern bool isSupported { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // -1: the global limit applies.
+        public extern int maximumLOD { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public static extern int globalMaximumLOD { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public extern int renderQueue { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void EnableKeyword(string keyword);
 

@@ -1,4 +1,4 @@
-// The Shader and MaterialPropertyBlock bindings seen from C#, through the probes of
+// The Shader, Material and MaterialPropertyBlock bindings seen from C#, through the probes of
 // tests/Mono/Scripts/ShaderScripts.cs.
 #include <gtest/gtest.h>
 #include <string>
@@ -10,7 +10,10 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "GfxDevice/GfxDeviceTestSupport.h"
+#include "Support/LogCapture.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -80,4 +83,41 @@ TEST_F(ShaderBindingTest, KeywordsAndGlobalPropertiesReachTheEngine)
 TEST_F(ShaderBindingTest, PropertyBlocksAreMadeFilledAndFinalised)
 {
   EXPECT_EQ(Probe("BlockAddsAndClears"), "done");
+}
+
+namespace
+{
+// Materials made from script need the shader system and a device.
+class MaterialBindingTest : public ShaderBindingTest
+{
+protected:
+  void SetUp() override
+  {
+    ShaderBindingTest::SetUp();
+    InitializeShaderSystem();
+    CreateDefaultShader();
+  }
+  void TearDown() override
+  {
+    ShaderBindingTest::TearDown();
+    CleanupShaderSystem();
+  }
+  ScopedCurrentDevice<NullGfxDevice> m_Device;
+};
+}
+
+TEST_F(MaterialBindingTest, MaterialsMadeFromTextReadBackTheirValues)
+{
+  EXPECT_EQ(Probe("MaterialFromText"), "Probe/Tint True 3000 0.5,0.25,0.5 0.75 1 Glass|none");
+  EXPECT_EQ(Probe("MaterialQueueFixedAndCopied"), "2500 3000 False") << "a fixed queue survives a null shader; a copy follows its shader's queue; null draws with the default";
+  EXPECT_EQ(Probe("ShaderLevelsOfDetail"), "-1 200 3000");
+}
+
+TEST_F(MaterialBindingTest, BrokenShadersBadPassesAndNullSourcesAreRefusedClearly)
+{
+  LogCapture log;
+  EXPECT_EQ(Probe("MaterialFromBrokenText"), "False 1 True False");
+  EXPECT_EQ(log.Count("Trying to access pass 3, but material 'Probe/Broken' subshader (0) has only 1 valid passes."), 1u) << log.Text();
+  EXPECT_EQ(Probe("MaterialCopyFromNull"), "done");
+  EXPECT_EQ(log.Count("Trying to copy properties from null material."), 1u) << log.Text();
 }

@@ -2,7 +2,7 @@ using System;
 using System.Reflection;
 using ZentuEngine;
 
-// Probes of the Shader and MaterialPropertyBlock bindings: each returns what the
+// Probes of the Shader, Material and MaterialPropertyBlock bindings: each returns what the
 // script saw, or the exception a binding raised, as text.
 public static class ShaderProbe
 {
@@ -65,5 +65,50 @@ public static class ShaderProbe
         block.Clear();
         block.AddFloat("_A", 3.0f);
         return "done";
+    }
+
+    const string kTintText =
+        "Shader \"Probe/Tint\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) _Gloss (\"Gloss\", Float) = 0.5 }" +
+        " SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Glass\" } Pass { Color [_Color] } } }";
+
+    static string MaterialFromText()
+    {
+        Material material = new Material(kTintText);
+        material.color = new Color(0.5f, 0.25f, 1.0f, 0.5f);
+        material.SetFloat("_Gloss", 0.75f);
+        Color c = material.color;
+        return material.shader.name + " " + material.shader.isSupported + " " + material.renderQueue + " " +
+               c.r + "," + c.g + "," + c.a + " " + material.GetFloat("_Gloss") + " " + material.passCount + " " +
+               material.GetTag("RenderType", false) + "|" + material.GetTag("Missing", false, "none");
+    }
+
+    static string MaterialQueueFixedAndCopied()
+    {
+        Material source = new Material(kTintText);
+        source.renderQueue = 2500;
+        Material copy = new Material(source);
+        source.shader = null;
+        return source.renderQueue + " " + copy.renderQueue + " " + source.shader.isSupported;
+    }
+
+    static string MaterialFromBrokenText()
+    {
+        Material material = new Material("Shader \"Probe/Broken\" { SubShader { Pass { NoSuchCommand } } }");
+        return material.shader.isSupported + " " + material.passCount + " " + material.SetPass(0) + " " + material.SetPass(3);
+    }
+
+    static string MaterialCopyFromNull()
+    {
+        Material material = new Material(kTintText);
+        material.CopyPropertiesFromMaterial(null);
+        return "done";
+    }
+
+    static string ShaderLevelsOfDetail()
+    {
+        Shader shader = new Material(kTintText).shader;
+        int before = shader.maximumLOD;
+        shader.maximumLOD = 200;
+        return before + " " + shader.maximumLOD + " " + shader.renderQueue;
     }
 }
