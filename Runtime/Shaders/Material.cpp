@@ -169,6 +169,8 @@ void Material::SetShader(Shader* shader)
   ClearPassCache();
 }
 
+void Material::SetShaderReference(Shader* shader) { m_Shader = shader; }
+
 int Material::GetPassCount() const
 {
   Shader* shader = GetShader();

@@ -53,6 +53,8 @@ public:
   Shader* GetShader() const;
   int GetShaderID() const { return m_Shader.GetInstanceID(); }
   void SetShader(Shader* shader);
+  // Only the reference, no defaults or sheet: tools writing a material asset.
+  void SetShaderReference(Shader* shader);
   int GetPassCount() const;
   EngineString GetTag(const EngineString& tag, bool firstSubShaderOnly, const EngineString& defaultValue) const;
   // The shader name m_Shader's runtime shader declares for the dependency, or null.

@@ -5,4 +5,7 @@
 
 #include <string>
 
-bool WriteBuiltinResourcesFile(const std::string& path, std::string& error);
+// Shaders of the table whose text the shader folder has ("Normal-Diffuse.shader" from
+// "Diffuse.shader") and the materials over them ("Default-Diffuse.mat"); without the
+// folder only the script records.
+bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shaderFolder, std::string& error);
