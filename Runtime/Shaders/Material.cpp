@@ -30,10 +30,11 @@ bool IsLinear() { return GetActiveColorSpace() == 1; }
 
 ColorRGBAf GammaToLinear(const ColorRGBAf& c) { return GammaToLinearSpaceColor(c); }
 
-
+// The saved maps are keyed by names; a sheet id is the same name.
 FastPropertyName NameOf(int id)
 {
-  const FastPropertyName name = NameOf(id);
+  FastPropertyName name;
+  name.index = id;
   return name;
 }
 ColorRGBAf LinearToGamma(const ColorRGBAf& c)

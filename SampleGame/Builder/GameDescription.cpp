@@ -320,7 +320,10 @@ Object* MakeDescribedMaterial(const DescribedAsset& described, const std::map<st
       return problem = "\"" + shaderName->second + "\" is no Shader asset described before the material", nullptr;
     shader = static_cast<Shader*>(found->second);
   }
-  Material* material = static_cast<Material*>(made.Make(ClassID::Material));
+  // Not reset, which would save the default shader's values: the player's sheet starts
+  // from the material's own shader's defaults.
+  Material* material = static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(material);
   material->SetName(described.name.c_str());
   material->SetShaderReference(shader);
   ZentuPropertySheet& saved = material->GetSavedProperties();

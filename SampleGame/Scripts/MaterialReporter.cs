@@ -21,7 +21,7 @@ public class MaterialReporter : MonoBehaviour
             Debug.Log("MaterialReporter: Resources.Load found no material at \"Materials/Stone\"");
         Material lost = Resources.Load("Materials/Lost", typeof(Material)) as Material;
         if (lost != null)
-            Debug.Log("MaterialReporter: material \"" + lost.name + "\" has no shader: it draws with \"" + lost.shader.name + "\" (supported " +
+            Debug.Log("MaterialReporter: material \"" + lost.name + "\" has no shader: it draws with the default shader (supported " +
                       lost.shader.isSupported + ", " + lost.passCount + " pass, magenta)");
         Material made = new Material(diffuse);
         made.color = new Color(0.2f, 0.4f, 0.6f, 1.0f);

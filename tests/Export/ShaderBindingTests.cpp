@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "GfxDevice/GfxDeviceTestSupport.h"
 #include "Support/LogCapture.h"
+#include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -99,6 +100,16 @@ protected:
   }
   void TearDown() override
   {
+    // What the scripts made (kept over level loads) goes with the test.
+    ClearDontDestroyOnLoad();
+    for (int classID : {int(ClassID::Material), int(ClassID::Shader)})
+    {
+      InstanceIDList made;
+      Object::FindAllDerivedObjects(classID, &made, false);
+      for (int id : made)
+        if (Object* object = FindObjectByInstanceID(id); object != nullptr && !IsDefaultShader(dynamic_cast<Shader*>(object)))
+          DestroyObjectImmediate(object);
+    }
     ShaderBindingTest::TearDown();
     CleanupShaderSystem();
   }

@@ -2,6 +2,8 @@
 // setters, pass indices and the pass cache behind the threaded device.
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 #include "ShaderMaterialTestSupport.h"
 #include "GfxDevice/threaded/TraceGfxDevice.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -183,12 +185,15 @@ protected:
     SetAppliedFogMode(m_Fog);
   }
   void Drain() { m_Client->WaitOnCPUFence(m_Client->InsertCPUFence()); }
-  size_t Applied()
+  // The calls the worker made since the last look, by name.
+  std::vector<std::string> Applied()
   {
     Drain();
-    size_t n = m_Real->entries.size();
+    std::vector<std::string> names;
+    for (const TraceGfxDevice::Entry& entry : m_Real->entries)
+      names.push_back(entry.name);
     m_Real->Clear();
-    return n;
+    return names;
   }
   TraceGfxDevice* m_Real = nullptr;
   std::unique_ptr<GfxDeviceClient, ClientDeleter> m_Client;
@@ -201,12 +206,14 @@ TEST_F(MaterialPassCacheTest, RecordedOnceReplayedAndRecordedAgainAfterKeywordsO
   Material* material = MakeMaterial(MakeShader(kTwoPassText));
   const ShaderChannelAssigns* first = material->SetPass(0);
   EXPECT_TRUE(material->HasRecordedPass(0, 0));
-  const size_t applied = Applied();
-  EXPECT_GT(applied, 0u);
+  Applied();   // the first use also makes the pass's state objects
 
-  // The replay sends the same commands and answers the same channels.
+  // The replay sends what applying the pass anew sends and answers the same channels.
   EXPECT_EQ(material->SetPass(0), first);
-  EXPECT_EQ(Applied(), applied);
+  const std::vector<std::string> replayed = Applied();
+  EXPECT_FALSE(replayed.empty());
+  EXPECT_EQ(material->SetPass(0, 0, false), first);
+  EXPECT_EQ(Applied(), replayed);
   EXPECT_TRUE(material->HasRecordedPass(0, 0));
 
   SetGlobalShaderKeywords(GetGlobalShaderKeywords() ^ (ShaderKeywordSet(1) << 7));
