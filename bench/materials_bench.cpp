@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -136,10 +137,26 @@ void BM_materials_ReloadAllShaders_Null(benchmark::State& state)
 {
   NullGfxDevice device;
   DeviceScope scope(&device, &device);
+  // Fallbacks find the set's shaders by name (the built-in "VertexLit" that the lit
+  // one falls back to is not there: one message per reload).
+  ScriptMapper* mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+  Object* previousMapper = GetManagerBySlot(kScriptMapperManager);
+  SetManagerInSlot(kScriptMapperManager, mapper);
+  std::vector<Shader*> shaders;
   for (const std::string& text : SampleShaderSet())
-    scope.MakeMaterial(scope.MakeShader(text))->GetRenderQueue();
+  {
+    Shader* shader = scope.MakeShader(text);
+    shader->SetIsPersistent(true);
+    mapper->AddShader(shader->GetInstanceID(), EngineString(shader->GetName()));
+    shaders.push_back(shader);
+  }
+  Shader::ReloadAllShaders();
+  for (Shader* shader : shaders)
+    scope.MakeMaterial(shader)->GetRenderQueue();
   for (auto _ : state)
     Shader::ReloadAllShaders();
+  SetManagerInSlot(kScriptMapperManager, previousMapper);
+  DeleteObject(mapper);
 }
 BENCHMARK(BM_materials_ReloadAllShaders_Null)->Unit(benchmark::kMicrosecond);
 }
