@@ -11,6 +11,13 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
+#include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/MemoryStreamBuffer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/VectorCacheReader.h"
+#include "Runtime/Serialize/VectorCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
 {
@@ -34,6 +41,43 @@ TEST_F(MaterialTest, AMissingShaderDrawsWithTheDefaultOneAndKeepsTheSavedValues)
   EXPECT_NE(material->SetPass(0), nullptr) << "the magenta pass is set";
   EXPECT_EQ(material->GetSavedProperties().m_Floats.at(FastPropertyName("_Shininess")), 0.25f);
   EXPECT_EQ(material->GetSavedProperties().m_Colors.size(), 1u);
+}
+
+TEST_F(MaterialTest, AnOlderStoredMaterialKeepsItsShaderButTakesTheShadersDefaults)
+{
+  Material* stored = MakeMaterial(MakeShader(kTwoPassText));
+  stored->GetSavedProperties().m_Floats[FastPropertyName("_Shininess")] = 0.9f;
+  stored->GetSavedProperties().m_Floats[FastPropertyName("_Undeclared")] = 4.0f;
+  MemoryStreamBuffer bytes;
+  {
+    VectorCacheWriter cacher(bytes);
+    DirectBinaryWrite writer(0);
+    writer.GetCachedWriter().InitWrite(cacher);
+    stored->TransferDirectBinaryWrite(writer);
+    writer.GetCachedWriter().CompleteWriting();
+  }
+  TypeTree tree;
+  GenerateTypeTree(*stored, tree);
+  EXPECT_EQ(tree.m_Version, 3);
+  for (int version : {3, 2})
+  {
+    SCOPED_TRACE(version);
+    tree.m_Version = version;
+    Material* read = Keep(static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault)));
+    read->Reset();   // as the loader does before a safe read
+    {
+      VectorCacheReader cacher(bytes);
+      SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+      reader.InitRead(cacher);
+      read->TransferSafeBinaryRead(reader);
+      reader.EndRead();
+    }
+    read->Awake(kAwakeDidLoad);
+    EXPECT_EQ(read->GetShaderID(), stored->GetShaderID());
+    EXPECT_FLOAT_EQ(read->GetFloat(Id("_Shininess")), version == 3 ? 0.9f : 0.5f);
+    EXPECT_EQ(read->GetSavedProperties().m_Floats.count(FastPropertyName("_Undeclared")), version == 3 ? 1u : 0u)
+      << "a value the shader does not declare is kept, and written back";
+  }
 }
 
 TEST_F(MaterialTest, AScriptQueueIsFixedForEverEvenWithoutShader)
