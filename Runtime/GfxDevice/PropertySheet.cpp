@@ -261,6 +261,7 @@ TexEnv* PropertySheet::SetTexture(int id, const TexEnvTextureInfo* info)
   if (info == nullptr)
   {
     env.SetTexture(0, kTexDimNone, nullptr, slot.scaleOffset);
+    env.UnlinkTextureObject();
     SetTexEnvCompanions(id, slot, &kDefaultScaleOffset, &kDefaultTexelSize);
     return &env;
   }

@@ -6,12 +6,14 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include <cstring>
 
 namespace
 {
 // Written when the built-in textures are made, read when a stage binds.
 TextureID s_DefaultTextureIDs[6] = {};
+constinit ServiceSlot<const TexEnvTextureLinks> s_Links;
 
 bool NearlyEqual(float a, float b) { return std::fabs(a - b) < 1e-6f; }
 }
@@ -41,6 +43,31 @@ void SetTexEnvDefaultTextureID(int dimension, TextureID id)
     s_DefaultTextureIDs[dimension] = id;
 }
 
+const TexEnvTextureLinks* SetTexEnvTextureLinks(const TexEnvTextureLinks* links) { return s_Links.Install(links); }
+
+void TexEnv::LinkTo(void* texture)
+{
+  if (texture == m_TextureObject)
+    return;
+  // Unlinked through the links it was linked with: the slot may be empty by now.
+  if (m_TextureObject != nullptr && m_TextureLinks->Unlink != nullptr)
+    m_TextureLinks->Unlink(m_TextureObject, this);
+  m_TextureObject = nullptr;
+  m_TextureLinks = nullptr;
+  const TexEnvTextureLinks* links = s_Links.Get();
+  if (texture != nullptr && links != nullptr && links->Link != nullptr)
+  {
+    links->Link(texture, this);
+    m_TextureObject = texture;
+    m_TextureLinks = links;
+  }
+}
+
+TexEnv::~TexEnv()
+{
+  LinkTo(nullptr);
+}
+
 TexEnv::TexEnv()
 {
   m_Matrix.ResetToIdentity();
@@ -59,6 +86,7 @@ TexEnv::TexEnv(const TexEnv& other)
     m_Matrix(other.m_Matrix), m_Scale(other.m_Scale), m_Offset(other.m_Offset), m_Pivot(other.m_Pivot), m_Rotation(other.m_Rotation),
     m_IdentityMatrix(other.m_IdentityMatrix), m_TexGenMode(other.m_TexGenMode), m_DefaultTextureName(other.m_DefaultTextureName)
 {
+  LinkTo(other.m_TextureObject);
 }
 
 TextureID TexEnv::DefaultTextureID() const
@@ -96,6 +124,8 @@ void TexEnv::SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* in
   {
     m_UVScale = Vector2f(info->uvScaleX, info->uvScaleY);
     m_MipBias = info->mipBias;
+    if (info->textureObject != nullptr)
+      LinkTo(info->textureObject);
     ReportTexEnvDimensionMismatch(info->dimension, m_DeclaredDimension);
   }
 }
@@ -104,6 +134,7 @@ void TexEnv::SetTextureIDAndUVScale(TextureID id, float u, float v)
 {
   m_TextureID = id;
   m_MipBias = 0.0f;
+  LinkTo(nullptr);
   m_ScaleOffsetVector = nullptr;
   m_UVScale = Vector2f(u, v);
 }

@@ -23,6 +23,7 @@ struct TexEnvDeviceData
 static_assert(sizeof(TexEnvDeviceData) == 80);
 
 class PropertySheet;
+class TexEnv;
 
 // What a sheet needs of a texture object to bind it (filled by the texture's owner,
 // which sits above the device layer).
@@ -34,7 +35,20 @@ struct TexEnvTextureInfo
   int deviceWidth = 1, deviceHeight = 1;
   float uvScaleX = 1.0f, uvScaleY = 1.0f;
   float mipBias = 0.0f;
+  // The texture object, when there is one: the environment joins its list of users
+  // (through the links below) so it hears of new mip bias and UV scale values.
+  void* textureObject = nullptr;
 };
+
+// How environments join and leave a texture object's list of users; installed by
+// the shader runtime, which sees the texture classes. An environment unlinks through
+// the links it was linked with, so they must outlive it (a static table does).
+struct TexEnvTextureLinks
+{
+  void (*Link)(void* texture, TexEnv* env);
+  void (*Unlink)(void* texture, TexEnv* env);
+};
+const TexEnvTextureLinks* SetTexEnvTextureLinks(const TexEnvTextureLinks* links);
 
 // "NONE", "1D", "2D", "3D", "cubemap", "any"; "NONE" outside 0..5.
 const char* GetTexDimensionName(int dimension);
@@ -51,6 +65,16 @@ public:
   // The copy belongs to no sheet until the copying sheet claims it.
   TexEnv(const TexEnv& other);
   TexEnv& operator=(const TexEnv&) = delete;
+  ~TexEnv();
+
+  // The texture object it is linked to, or null; the texture calls Forget as it goes.
+  void* GetTextureObject() const { return m_TextureObject; }
+  void ForgetTextureObject()
+  {
+    m_TextureObject = nullptr;
+    m_TextureLinks = nullptr;
+  }
+  void UnlinkTextureObject() { LinkTo(nullptr); }
 
   // Device id and dimension only (the built-in textures); resets UV scale and bias.
   void SetTexture(TextureID id, int dimension);
@@ -119,6 +143,10 @@ private:
   bool m_IdentityMatrix = true;
   int m_TexGenMode = kTexGenDisabled;
   int m_DefaultTextureName = -1;
+  void* m_TextureObject = nullptr;
+  const TexEnvTextureLinks* m_TextureLinks = nullptr;
+
+  void LinkTo(void* texture);
 };
 
 // Binds a prepared record on the real device: texture, transform (units 0-7), bias.

@@ -46,6 +46,9 @@ Texture::~Texture()
 {
   if (HasGfxDevice())
     GetGfxDevice().FreeTextureID(m_TexID);
+  // The environments outlive their texture: they must not unlink from it later.
+  for (TexEnv* user : m_TexEnvUsers)
+    user->ForgetTextureObject();
   m_TexEnvUsers.clear();
 }
 

@@ -73,6 +73,7 @@ public:
   // Texture environments referencing this texture, in the order added.
   void AddTexEnvUser(TexEnv* user);
   void RemoveTexEnvUser(TexEnv* user);
+  size_t GetTexEnvUserCount() const { return m_TexEnvUsers.size(); }
   void NotifyMipBiasChanged();
 
   static void SetAnisotropicFilteringMode(int mode);

@@ -10,6 +10,7 @@
 #include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/SubShader.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ServiceSlot.h"
@@ -319,11 +320,13 @@ void InitShaderRuntime()
   s_GlobalMaximumLOD = INT_MAX;
   GetGlobalProperties();
   GetDefaultTexEnv(0);
+  InstallTexEnvTextureLinks();
 }
 
 void CleanupShaderRuntime()
 {
   GetGlobalProperties().Clear();
+  UninstallTexEnvTextureLinks();
   ResetGrabTextures();
   s_ShaderRuntimeInitialized = false;
 }

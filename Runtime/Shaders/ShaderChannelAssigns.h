@@ -30,7 +30,7 @@ struct ShaderChannelAssigns
   void MergeFrom(const ShaderChannelAssigns& other);
   void RecomputeDirectlyWired();
   bool IsEmpty() const { return targetMask == 0; }
-  int GetSource(int target) const { return target >= 0 && target < kShaderChannelTargetCount ? sources[target] : kShaderChannelNone; }
+  int GetSource(int target) const { return target >= 0 && target < kShaderChannelTargetCount ? sources[target] : int(kShaderChannelNone); }
 
   // The device's form: the channels used and the uv set of each texture coordinate.
   ChannelAssignments ToDeviceChannels() const;

@@ -20,7 +20,9 @@ TEST(IntShader, RenderQueueTexts)
     int queue = -1;
     EXPECT_EQ(ParseRenderQueue(c.text, queue), c.ok);
     if (c.ok)
-      EXPECT_EQ(queue, c.queue);
+    {
+        EXPECT_EQ(queue, c.queue);
+    }
   }
 }
 

@@ -47,7 +47,9 @@ TEST(Pass, LightModesFromTags)
     EXPECT_EQ(FirstPass(built).ComputeLightMode(), c.mode);
     EXPECT_EQ(FirstPass(built).GetLightModeWord(), c.word);
     if (c.logged)
-      EXPECT_GE(log.Count(c.logged), 1u);
+    {
+        EXPECT_GE(log.Count(c.logged), 1u);
+    }
   }
 }
 
@@ -78,7 +80,9 @@ TEST(Pass, UsePassTakesUpperCaseNamesFromTheFirstSubShader)
     EXPECT_EQ(built.shader->GetSubShaderCount(), 1) << "the subshader with the UsePass is dropped";
     EXPECT_EQ(built.shader->GetSubShader(0).GetPassCount(), 1);
     if (c.message)
-      EXPECT_NE(built.Messages().find(c.message), std::string::npos) << built.Messages();
+    {
+        EXPECT_NE(built.Messages().find(c.message), std::string::npos) << built.Messages();
+    }
   }
 }
 
@@ -172,7 +176,9 @@ TEST(Pass, ProgramsThatCannotRunFailThePass)
     ASSERT_TRUE(built.shader) << built.Messages();
     EXPECT_EQ(built.shader->GetSubShaderCount(), 1) << "the failing subshader is dropped";
     if (c.message)
-      EXPECT_NE(built.Messages().find(c.message), std::string::npos) << built.Messages();
+    {
+        EXPECT_NE(built.Messages().find(c.message), std::string::npos) << built.Messages();
+    }
   }
 }
 
