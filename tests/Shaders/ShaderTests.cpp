@@ -1,6 +1,8 @@
 // Shader assets: parsing and the default shader, names, levels of detail, reload,
 // the name map on destruction.
 #include "ShaderMaterialTestSupport.h"
+#include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
+#include "Runtime/Serialize/TransferFunctions/PPtrVisitorFunctor.h"
 #include "Support/GlobalStateGuard.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -134,6 +136,40 @@ TEST_F(ShaderTest, ReloadParsesEveryShaderAgainButTheDefaultObject)
   Shader::ReloadAllShaders();
   EXPECT_TRUE(good->IsSupported());
   EXPECT_EQ(material->GetPassCount(), 2);
+}
+
+namespace
+{
+class CountingVisitor : public PPtrVisitorFunctor
+{
+public:
+  int seen = 0;
+  SInt32 GenerateInstanceID(SInt32 instanceID, TransferMetaFlags) override
+  {
+    ++seen;
+    return instanceID;
+  }
+};
+}
+
+TEST_F(ShaderTest, AnUnparsedShaderAnswersLevelsOfDetailAndReferencesFromTheDefaultOne)
+{
+  const int saved = Shader::GetGlobalMaximumLOD();
+  Shader* shader = MakeShader("Shader \"Lod3\" { SubShader { LOD 300 Pass { } } Fallback \"Nowhere\" }");
+  Shader::DropAllParsedShaders();
+  ASSERT_EQ(shader->GetShaderLabShader(), nullptr);
+  shader->SetMaximumLOD(150);
+  EXPECT_EQ(shader->GetMaximumLOD(), 150);
+  Shader::SetGlobalMaximumLOD(saved == 400 ? 401 : 400);
+  CountingVisitor functor;
+  PPtrVisitor visit(functor, 0, false);
+  shader->TransferPPtrVisit(visit);
+  EXPECT_EQ(functor.seen, 0) << "the default shader has no fallback or dependencies";
+  Shader::SetGlobalMaximumLOD(saved);
+  GetDefaultRuntimeShader()->SetMaximumLOD(-1);
+  Shader::ParseAllShaders();
+  shader->TransferPPtrVisit(visit);
+  EXPECT_EQ(functor.seen, 1) << "parsed again, its fallback is reported (none found)";
 }
 
 TEST_F(ShaderTest, ARunTimeShaderLeavesTheNameMapWhenDestroyed)
