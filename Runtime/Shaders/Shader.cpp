@@ -337,6 +337,12 @@ int Shader::GetMaximumLOD() const
 
 void Shader::SetMaximumLOD(int lod)
 {
+  // An unparsed shader is parsed first: the limit is its own, not the shared default's.
+  if (m_ParsedShader == nullptr)
+  {
+    Parse(m_Script.data(), m_Script.size());
+    CacheActiveState();
+  }
   IntShader* runtime = GetRuntimeShader();
   if (runtime == nullptr || lod == runtime->GetMaximumLOD())
     return;

@@ -158,18 +158,21 @@ TEST_F(ShaderTest, AnUnparsedShaderAnswersLevelsOfDetailAndReferencesFromTheDefa
   Shader* shader = MakeShader("Shader \"Lod3\" { SubShader { LOD 300 Pass { } } Fallback \"Nowhere\" }");
   Shader::DropAllParsedShaders();
   ASSERT_EQ(shader->GetShaderLabShader(), nullptr);
-  shader->SetMaximumLOD(150);
-  EXPECT_EQ(shader->GetMaximumLOD(), 150);
   Shader::SetGlobalMaximumLOD(saved == 400 ? 401 : 400);
   CountingVisitor functor;
   PPtrVisitor visit(functor, 0, false);
   shader->TransferPPtrVisit(visit);
   EXPECT_EQ(functor.seen, 0) << "the default shader has no fallback or dependencies";
   Shader::SetGlobalMaximumLOD(saved);
-  GetDefaultRuntimeShader()->SetMaximumLOD(-1);
-  Shader::ParseAllShaders();
+
+  // Its own limit: parsed first, the shared default shader keeps its own.
+  const int defaultLOD = GetDefaultRuntimeShader()->GetMaximumLOD();
+  shader->SetMaximumLOD(150);
+  EXPECT_NE(shader->GetShaderLabShader(), nullptr);
+  EXPECT_EQ(shader->GetMaximumLOD(), 150);
+  EXPECT_EQ(GetDefaultRuntimeShader()->GetMaximumLOD(), defaultLOD);
   shader->TransferPPtrVisit(visit);
-  EXPECT_EQ(functor.seen, 1) << "parsed again, its fallback is reported (none found)";
+  EXPECT_EQ(functor.seen, 1) << "parsed, its fallback is reported (none found)";
 }
 
 TEST_F(ShaderTest, ARunTimeShaderLeavesTheNameMapWhenDestroyed)
