@@ -118,6 +118,8 @@ TEST_F(TextureSettingsTest, MipBiasReachesTheTextureEnvironmentsNotTheDevice)
   texture->SetMipMapBias(1.0f);
   first.PrepareDeviceData(0, nullptr, data);
   EXPECT_FLOAT_EQ(data.mipBias, -0.5f);
+  // Users added by hand leave by hand: the texture tells its users as it goes.
+  texture->RemoveTexEnvUser(&second);
 }
 
 TEST_F(TextureSettingsTest, MasterTextureLimitReuploadsOnlyWhenChangedAndAsked)
