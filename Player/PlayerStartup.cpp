@@ -49,6 +49,8 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -315,6 +317,11 @@ void InstallPlayerShellHooks()
   lifecycle.createDefaultShader = CreateDefaultShader;
   lifecycle.dropMaterialPropertySheet = DropMaterialPropertySheet;
   lifecycle.cleanupShaderSystem = CleanupShaderSystem;
+  lifecycle.createRenderBufferManager = InitializeRenderBufferManager;
+  lifecycle.destroyAllRenderBuffers = DestroyAllRenderBuffers;
+  lifecycle.destroyRenderBufferManager = CleanupRenderBufferManager;
+  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, GarbageCollectRenderBuffers);
+  GetLevelLoadHooks().releaseAllRenderTextures = &RenderTexture::ReleaseAll;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -322,11 +329,16 @@ void InstallPlayerShellHooks()
 void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
+  GetLevelLoadHooks().releaseAllRenderTextures = nullptr;
+  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
   lifecycle.cleanupShaderSystem = nullptr;
   lifecycle.dropMaterialPropertySheet = nullptr;
   lifecycle.createDefaultShader = nullptr;
   lifecycle.initializeShaderSystem = nullptr;
+  lifecycle.destroyRenderBufferManager = nullptr;
+  lifecycle.destroyAllRenderBuffers = nullptr;
+  lifecycle.createRenderBufferManager = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
   lifecycle.initGUIManager = nullptr;

@@ -8,8 +8,14 @@
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+#include <vector>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <memory>
@@ -189,4 +195,164 @@ void BM_gfxdevice_gl_ImmediateTriangles_DirectGL(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kTrianglesPerFrame);
 }
 BENCHMARK(BM_gfxdevice_gl_ImmediateTriangles_DirectGL)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- mesh draws
+
+constexpr int kDrawsPerFrame = 10000;
+constexpr int kMeshes = 100;
+
+// Small meshes: a 24-vertex box of positions and colours, 36 indices.
+struct SmallMeshes
+{
+  explicit SmallMeshes(GfxDevice& device)
+  {
+    for (int v = 0; v < 24; ++v)
+    {
+      positions[v][0] = float(v % 2) * 0.01f;
+      positions[v][1] = float((v / 2) % 2) * 0.01f;
+      positions[v][2] = 0.0f;
+      colors[v] = 0xFF00FF00u;
+    }
+    for (int i = 0; i < 36; ++i)
+      indices[i] = uint16_t(i % 24);
+    VertexUploadData vertices;
+    vertices.channelData[kShaderChannelVertex] = positions;
+    vertices.channelData[kShaderChannelColor] = colors;
+    vertices.vertexCount = 24;
+    IndexUploadData index;
+    index.indices = indices;
+    index.indexCount = 36;
+    for (VBO*& vbo : vbos)
+    {
+      vbo = device.CreateVBO();
+      vbo->UpdateVertexData(vertices);
+      vbo->UpdateIndexData(index);
+    }
+    channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  }
+  ~SmallMeshes()
+  {
+    for (VBO* vbo : vbos)
+      delete vbo;
+  }
+  float positions[24][3];
+  uint32_t colors[24];
+  uint16_t indices[36];
+  VBO* vbos[kMeshes];
+  ChannelAssignments channels;
+};
+
+void BM_gfxdevice_gl_VBODraws_Device(benchmark::State& state)
+{
+  GLBenchDevice gl;
+  if (gl.device == nullptr)
+    return state.SkipWithError("no OpenGL over EGL");
+  SmallMeshes meshes(*gl.device);
+  for (auto _ : state)
+  {
+    for (int i = 0; i < kDrawsPerFrame; ++i)
+      meshes.vbos[i % kMeshes]->DrawVBO(meshes.channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0);
+    gGL.glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_gfxdevice_gl_VBODraws_Device)->Unit(benchmark::kMicrosecond);
+
+// The calls the device makes for those draws, issued directly: both buffers bound,
+// the two arrays pointed, the elements drawn.
+void BM_gfxdevice_gl_VBODraws_DirectGL(benchmark::State& state)
+{
+  GLBenchDevice gl;
+  if (gl.device == nullptr)
+    return state.SkipWithError("no OpenGL over EGL");
+  SmallMeshes meshes(*gl.device);
+  std::vector<GLuint> arrays, elements;
+  for (int m = 0; m < kMeshes; ++m)
+  {
+    GLuint buffers[2];
+    gGL.glGenBuffersARB(2, buffers);
+    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffers[0]);
+    std::vector<uint8_t> interleaved(32 + 24 * 16);
+    for (int v = 0; v < 24; ++v)
+    {
+      std::memcpy(&interleaved[32 + v * 16], meshes.positions[v], 12);
+      std::memcpy(&interleaved[32 + v * 16 + 12], &meshes.colors[v], 4);
+    }
+    gGL.glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptr(interleaved.size()), interleaved.data(), GL_STATIC_DRAW_ARB);
+    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffers[1]);
+    gGL.glBufferDataARB(GL_ELEMENT_ARRAY_BUFFER_ARB, sizeof(meshes.indices), meshes.indices, GL_STATIC_DRAW_ARB);
+    arrays.push_back(buffers[0]);
+    elements.push_back(buffers[1]);
+  }
+  gGL.glEnableClientState(GL_VERTEX_ARRAY);
+  gGL.glEnableClientState(GL_COLOR_ARRAY);
+  for (auto _ : state)
+  {
+    for (int i = 0; i < kDrawsPerFrame; ++i)
+    {
+      const int m = i % kMeshes;
+      gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, elements[m]);
+      gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, arrays[m]);
+      gGL.glVertexPointer(3, GL_FLOAT, 16, reinterpret_cast<const void*>(32));
+      gGL.glColorPointer(4, GL_UNSIGNED_BYTE, 16, reinterpret_cast<const void*>(44));
+      gGL.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+    }
+    gGL.glFinish();
+  }
+  for (int m = 0; m < kMeshes; ++m)
+  {
+    gGL.glDeleteBuffersARB(1, &arrays[m]);
+    gGL.glDeleteBuffersARB(1, &elements[m]);
+  }
+  UnbindBufferObjectsGL();
+  state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(BM_gfxdevice_gl_VBODraws_DirectGL)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- texture upload
+
+constexpr int kUploadSize = 2048;
+
+void UploadThroughDevice(benchmark::State& state, int format, int colorSpace)
+{
+  GLBenchDevice gl;
+  if (gl.device == nullptr)
+    return state.SkipWithError("no OpenGL over EGL");
+  std::vector<uint8_t> pixels(CalculateTextureImageSize(kUploadSize, kUploadSize, format), 0x80);
+  const TextureID texture = gl.device->CreateTextureID();
+  for (auto _ : state)
+  {
+    gl.device->UploadTexture2D(texture, kTexDim2D, pixels.data(), int(pixels.size()), kUploadSize, kUploadSize, format, 1, 1, 0, 0, colorSpace);
+    gGL.glFinish();
+  }
+  gl.device->DeleteTexture(texture);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+
+void BM_gfxdevice_gl_Upload2048_RGBA32_Device(benchmark::State& state) { UploadThroughDevice(state, kTexFormatRGBA32, 0); }
+BENCHMARK(BM_gfxdevice_gl_Upload2048_RGBA32_Device)->Unit(benchmark::kMillisecond);
+void BM_gfxdevice_gl_Upload2048_RGB24_Device(benchmark::State& state) { UploadThroughDevice(state, kTexFormatRGB24, 0); }
+BENCHMARK(BM_gfxdevice_gl_Upload2048_RGB24_Device)->Unit(benchmark::kMillisecond);
+void BM_gfxdevice_gl_Upload2048_RGBA32sRGB_Device(benchmark::State& state) { UploadThroughDevice(state, kTexFormatRGBA32, 1); }
+BENCHMARK(BM_gfxdevice_gl_Upload2048_RGBA32sRGB_Device)->Unit(benchmark::kMillisecond);
+
+void BM_gfxdevice_gl_Upload2048_RGBA32_DirectGL(benchmark::State& state)
+{
+  GLBenchDevice gl;
+  if (gl.device == nullptr)
+    return state.SkipWithError("no OpenGL over EGL");
+  std::vector<uint8_t> pixels(size_t(kUploadSize) * kUploadSize * 4, 0x80);
+  GLuint texture = 0;
+  gGL.glGenTextures(1, &texture);
+  gGL.glBindTexture(GL_TEXTURE_2D, texture);
+  gGL.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (auto _ : state)
+  {
+    gGL.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kUploadSize, kUploadSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gGL.glFinish();
+  }
+  gGL.glDeleteTextures(1, &texture);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(pixels.size()));
+}
+BENCHMARK(BM_gfxdevice_gl_Upload2048_RGBA32_DirectGL)->Unit(benchmark::kMillisecond);
 }

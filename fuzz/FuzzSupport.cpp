@@ -59,3 +59,11 @@ int FuzzInitialize(int* argc, char*** argv, FuzzSeedWriter writer)
   }
   return 0;
 }
+
+// fontconfig's configuration, parsed once when a font engine first looks up a face,
+// keeps blocks its own parser no longer points to; they are the library's, made once
+// per process (the tests' suppression file names the same library).
+extern "C" const char* __lsan_default_suppressions()
+{
+  return "leak:libfontconfig.so\n";
+}

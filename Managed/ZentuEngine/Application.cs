@@ -93,7 +93,12 @@ namespace ZentuEngine
         // Opens a web page or a mail in the user's programs: http, https and mailto only.
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void OpenURL(string url);
 
-        public static void DontDestroyOnLoad(Object mono) { Object.DontDestroyOnLoad(mono); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void DontDestroyOnLoad(Object mono);
+
+        // A crash-report test: 0 crashes, 1 logs a fatal error and carries on, 2 aborts.
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void CommitSuicide(int mode);
+
+        public static extern SystemLanguage systemLanguage { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern AsyncOperation RequestUserAuthorization(UserAuthorization mode);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool HasUserAuthorization(UserAuthorization mode);

@@ -11,6 +11,15 @@ namespace ZentuEngine
             get;
         }
 
+        public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern bool active { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        public extern string tag { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern bool CompareTag(string tag);
+
         public extern Transform transform
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
@@ -31,8 +40,6 @@ namespace ZentuEngine
 
         public Component[] GetComponentsInChildren(Type type) { return gameObject.GetComponentsInChildren(type); }
         public Component[] GetComponentsInChildren(Type type, bool includeInactive) { return gameObject.GetComponentsInChildren(type, includeInactive); }
-
-        public bool CompareTag(string tag) { return gameObject.CompareTag(tag); }
 
         // The native side answers whether some behaviour had the method.
         [MethodImpl(MethodImplOptions.InternalCall)]

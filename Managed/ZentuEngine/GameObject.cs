@@ -32,7 +32,60 @@ namespace ZentuEngine
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
         }
+
+        public GameObject(string name) { Internal_CreateGameObject(this, name); }
+        public GameObject() { Internal_CreateGameObject(this, null); }
+        public GameObject(string name, params Type[] components)
+        {
+            Internal_CreateGameObject(this, name);
+            foreach (Type t in components)
+                AddComponent(t);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CreateGameObject(GameObject mono, string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject CreatePrimitive(PrimitiveType type);
+
+        public extern bool isStatic { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        internal extern bool isStaticBatchable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        public extern int layer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SetActiveRecursively(bool state);
+
+        public extern string tag { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject FindGameObjectWithTag(string tag);
+        public static GameObject FindWithTag(string tag) { return FindGameObjectWithTag(tag); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject[] FindGameObjectsWithTag(string tag);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern GameObject Find(string name);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern Component AddComponent(string className);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Component Internal_AddComponentWithType(Type componentType);
+        public Component AddComponent(Type componentType) { return Internal_AddComponentWithType(componentType); }
+        public T AddComponent<T>() where T : Component { return AddComponent(typeof(T)) as T; }
+
+        // Kept so old scripts compile; both only say what to use instead.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void PlayAnimation(Object animation);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void StopAnimation();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern bool CompareTag(string tag);

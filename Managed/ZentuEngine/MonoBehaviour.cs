@@ -7,10 +7,9 @@ namespace ZentuEngine
 {
     public class MonoBehaviour : Behaviour
     {
-        public MonoBehaviour() { Internal_CheckConstruction(this); }
-
+        // A behaviour gets its engine object only by AddComponent or loading.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void Internal_CheckConstruction(MonoBehaviour self);
+        public extern MonoBehaviour();
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Invoke(string methodName, float time);

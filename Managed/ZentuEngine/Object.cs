@@ -62,6 +62,35 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void DontDestroyOnLoad(Object target);
 
+        public extern HideFlags hideFlags
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object Internal_CloneSingle(Object data);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern Object INTERNAL_CALL_Internal_InstantiateSingle(Object data, ref Vector3 pos, ref Quaternion rot);
+
+        public static Object Instantiate(Object original, Vector3 position, Quaternion rotation)
+        {
+            CheckNullArgument(original, "The thing you want to instantiate is null.");
+            return INTERNAL_CALL_Internal_InstantiateSingle(original, ref position, ref rotation);
+        }
+        public static Object Instantiate(Object original)
+        {
+            CheckNullArgument(original, "The thing you want to instantiate is null.");
+            return Internal_CloneSingle(original);
+        }
+        static void CheckNullArgument(object arg, string message)
+        {
+            if (arg == null)
+                throw new ArgumentException(message);
+        }
+
         public override string ToString() { return ToString(this); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -20,5 +20,9 @@ namespace ZentuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern ScriptableObject CreateInstanceFromType(Type type);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_SetDirty(ScriptableObject self);
+        public void SetDirty() { INTERNAL_CALL_SetDirty(this); }
     }
 }

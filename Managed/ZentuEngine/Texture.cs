@@ -44,9 +44,9 @@ namespace ZentuEngine
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int Internal_GetWidth(Texture texture);
+        internal static extern int Internal_GetWidth(Texture texture);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern int Internal_GetHeight(Texture texture);
+        internal static extern int Internal_GetHeight(Texture texture);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_GetTexelSize(Texture texture, out Vector2 size);
     }

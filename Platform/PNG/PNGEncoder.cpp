@@ -18,6 +18,7 @@ bool Encode(png_structp png, png_infop info, const std::uint8_t* const* rows, in
   if (setjmp(png_jmpbuf(png)))
     return false;
   png_set_write_fn(png, out, &WriteToVector, &FlushNothing);
+  png_set_compression_level(png, 1);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -30,7 +31,7 @@ bool Encode(png_structp png, png_infop info, const std::uint8_t* const* rows, in
 
 bool EncodePNG(const std::uint8_t* const* rows, int width, int height, bool hasAlpha, PNGEncodedBytes& out)
 {
-  out.clear();
+  out.resize(0);
   if (rows == nullptr || width <= 0 || height <= 0)
     return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -6,5 +6,6 @@
 
 typedef std::vector<std::uint8_t> PNGEncodedBytes;
 
-// rows[0] is the top row. False (out emptied) when libpng reports an error.
+// rows[0] is the top row; written at zlib level 1 (speed over size). False (out
+// emptied) when libpng reports an error.
 bool EncodePNG(const std::uint8_t* const* rows, int width, int height, bool hasAlpha, PNGEncodedBytes& out);

@@ -196,7 +196,11 @@ bool PlayerLoop(bool batchMode)
     RunPlayerLoopStep(kStepDeviceHandleInvalidState);
   }
   else
+  {
     RunDelayedCalls(kEndOfFrame);
+    // Batch mode renders no frame, yet what was queued for this frame must go.
+    RunPlayerLoopStep(kStepClearFrameObjects);
+  }
 
   UpdateScreenshot();
   RunPlayerLoopStep(kStepDeviceEndFrame);

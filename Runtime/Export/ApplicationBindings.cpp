@@ -2,7 +2,12 @@
 // loads and level queries, folders, versions, frame rate and background settings,
 // user authorisation, and the answers that are fixed in this player. No binding
 // here raises; a failure gives null, false or the empty string.
+#include <csignal>
+#include <cstdlib>
 #include "PlatformDependent/Win/ApplicationFolders.h"
+#include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "Runtime/Loading/KeptObjects.h"
+#include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Application/ApplicationState.h"
@@ -224,3 +229,35 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Application::RequestUserAuthorization", &Req
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::HasUserAuthorization", &HasUserAuthorization);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::ReplyToUserAuthorizationRequest", &ReplyToUserAuthorizationRequest);
 REGISTER_INTERNAL_CALL("ZentuEngine.Application::GetUserAuthorizationRequestMode_Internal", &GetUserAuthorizationRequestMode);
+
+namespace
+{
+  constexpr LogSite kFatalTestSite = {"Runtime/ExportGenerated/StandalonePlayer/ZentuEngineApplication", 397};
+
+  // The same keeping as Object.DontDestroyOnLoad: nothing for a null or destroyed target.
+  void ApplicationDontDestroyOnLoad(MonoObject* target)
+  {
+    DontDestroyOnLoad(ResolveScriptObject<Object>(target));
+  }
+
+  // A crash-report test: 0 goes down as an access violation would, through the
+  // crash handler; 1 logs a fatal error and carries on; 2 aborts.
+  void ApplicationCommitSuicide(int mode)
+  {
+    if (mode == 0)
+    {
+      ConsolePrintf("Committing suicide -- Intentionally Dereferencing NULL pointer\n");
+      std::raise(SIGSEGV);
+    }
+    else if (mode == 1)
+      ENGINE_LOG_AT(kFatalTestSite, "Intentionally caused fatal error", 0x8011, 0);
+    else if (mode == 2)
+      std::abort();
+  }
+
+  int ApplicationGetSystemLanguage() { return GetSystemLanguage(); }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Application::DontDestroyOnLoad", &ApplicationDontDestroyOnLoad);
+REGISTER_INTERNAL_CALL("ZentuEngine.Application::CommitSuicide", &ApplicationCommitSuicide);
+REGISTER_INTERNAL_CALL("ZentuEngine.Application::get_systemLanguage", &ApplicationGetSystemLanguage);

@@ -1,5 +1,6 @@
 // Script access to components (ZentuEngine.Component): the shortcuts to its game object
 // and Transform, GetComponent(s) and the SendMessage family on its game object.
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Export/GameObjectBindingSupport.h"
@@ -65,3 +66,47 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Component::GetComponentsWithCorrectReturnTyp
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::SendMessage", &ComponentMessageCall<&SendMessageToGameObject>);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::BroadcastMessage", &ComponentMessageCall<&BroadcastMessageToHierarchy>);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::SendMessageUpwards", &ComponentMessageCall<&SendMessageUpwardsToParents>);
+
+namespace
+{
+  MonoObject* ComponentGetCamera(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Camera));
+  }
+
+  // A component attached to nothing is inactive rather than an error.
+  bool ComponentGetActive(MonoObject* self)
+  {
+    GameObject* gameObject = ResolveScriptObjectOrRaise<Component>(self)->GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+  }
+
+  void ComponentSetActive(MonoObject* self, bool active)
+  {
+    SetGameObjectActive(AttachedGameObject(self), active);
+  }
+
+  MonoString* ComponentGetTag(MonoObject* self)
+  {
+    return TagNameOfGameObjectOrRaise(AttachedGameObject(self));
+  }
+
+  void ComponentSetTag(MonoObject* self, MonoString* tag)
+  {
+    GameObject& gameObject = AttachedGameObject(self);
+    gameObject.SetTag(GetTagFromMonoString(tag));
+  }
+
+  bool ComponentCompareTag(MonoObject* self, MonoString* tag)
+  {
+    GameObject& gameObject = AttachedGameObject(self);
+    return gameObject.GetTag() == GetTagFromMonoString(tag);
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_camera", &ComponentGetCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_active", &ComponentGetActive);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::set_active", &ComponentSetActive);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_tag", &ComponentGetTag);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::set_tag", &ComponentSetTag);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::CompareTag", &ComponentCompareTag);

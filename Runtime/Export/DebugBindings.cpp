@@ -1,6 +1,7 @@
 // Script log calls (ZentuEngine.Debug). Entries name the binding as their source,
 // as every script entry in the player's log does.
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -24,3 +25,21 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Debug::Internal_Log", &DebugInternalLog);
+
+namespace
+{
+  // Lines are drawn by the editor's scene view only, and the player has no debugger
+  // to break into.
+  void DebugNothing() {}
+
+  bool DebugIsDebugBuild()
+  {
+    BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->IsDebugBuild();
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Debug::INTERNAL_CALL_DrawLine", &DebugNothing);
+REGISTER_INTERNAL_CALL("ZentuEngine.Debug::Break", &DebugNothing);
+REGISTER_INTERNAL_CALL("ZentuEngine.Debug::DebugBreak", &DebugNothing);
+REGISTER_INTERNAL_CALL("ZentuEngine.Debug::get_isDebugBuild", &DebugIsDebugBuild);

@@ -1,5 +1,7 @@
-// Script access to game objects (ZentuEngine.GameObject): the Transform shortcut,
-// GetComponent(s), active, CompareTag and the SendMessage family.
+// Script access to game objects (ZentuEngine.GameObject): construction, component
+// shortcuts and additions, GetComponent(s), layer, active, tags, searches and the
+// SendMessage family.
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Export/GameObjectBindingSupport.h"
@@ -7,6 +9,14 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/GameObjects/AddComponent.h"
+#include "Runtime/GameObjects/GameObjectQueries.h"
+#include "Runtime/GameObjects/Primitives.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -69,3 +79,157 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::CompareTag", &GameObjectCompareT
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::SendMessage", &GameObjectMessageCall<&SendMessageToGameObject>);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::BroadcastMessage", &GameObjectMessageCall<&BroadcastMessageToHierarchy>);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::SendMessageUpwards", &GameObjectMessageCall<&SendMessageUpwardsToParents>);
+
+namespace
+{
+  constexpr LogSite kAddComponentByNameSite = {"Runtime/Export/GameObjectExport", 29};
+  constexpr LogSite kAddComponentByTypeSite = {"Runtime/Export/GameObjectExport", 69};
+  constexpr LogSite kPlayAnimationSite = {"Runtime/ExportGenerated/StandalonePlayer/ZentuEngineGameObject", 389};
+  constexpr LogSite kStopAnimationSite = {"Runtime/ExportGenerated/StandalonePlayer/ZentuEngineGameObject", 396};
+
+  MonoObject* GameObjectCreatePrimitive(int type)
+  {
+    return GetOrCreateScriptWrapper(CreatePrimitive(type));
+  }
+
+  // Static batching is decided when a player is built; at run time nothing is static.
+  bool GameObjectGetIsStatic(MonoObject* self)
+  {
+    GameObjectOrRaise(self);
+    return false;
+  }
+
+  void GameObjectSetIsStatic(MonoObject* self, bool)
+  {
+    GameObjectOrRaise(self);
+  }
+
+  MonoObject* GameObjectGetCamera(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Camera));
+  }
+
+  int GameObjectGetLayer(MonoObject* self) { return GameObjectOrRaise(self)->GetLayer(); }
+  void GameObjectSetLayer(MonoObject* self, int layer) { GameObjectOrRaise(self)->SetLayer(layer); }
+  void GameObjectSetActive(MonoObject* self, bool active) { SetGameObjectActive(*GameObjectOrRaise(self), active); }
+  void GameObjectSetActiveRecursively(MonoObject* self, bool state) { GameObjectOrRaise(self)->SetActiveRecursively(state); }
+  MonoString* GameObjectGetTag(MonoObject* self) { return TagNameOfGameObjectOrRaise(*GameObjectOrRaise(self)); }
+
+  void GameObjectSetTag(MonoObject* self, MonoString* tag)
+  {
+    GameObject* gameObject = GameObjectOrRaise(self);
+    gameObject->SetTag(GetTagFromMonoString(tag));
+  }
+
+  MonoObject* GameObjectFindWithTag(MonoString* tag)
+  {
+    return GetOrCreateScriptWrapper(FindGameObjectWithTag(GetTagFromMonoString(tag)));
+  }
+
+  MonoArray* GameObjectFindGameObjectsWithTag(MonoString* tag)
+  {
+    int number = GetTagFromMonoString(tag);
+    GameObjectPtrList found;
+    FindGameObjectsWithTag(number, found);
+    ObjectPointerList objects(found.begin(), found.end());
+    return CreateScriptWrapperArray(objects, GetMonoManager() != nullptr ? GetMonoManager()->GetMonoClassForClassID(ClassID::GameObject) : nullptr);
+  }
+
+  // "Rigidbody" and "ZentuEngine.Rigidbody" name the same class; a refusal is logged
+  // against the GameObject and gives null.
+  MonoObject* GameObjectAddComponent(MonoObject* self, MonoString* className)
+  {
+    GameObject* gameObject = GameObjectOrRaise(self);
+    EngineString name = MonoStringToEngineString(className);
+    EngineString error;
+    Component* component = AddComponentByName(*gameObject, name.c_str(), &error);
+    if (component == nullptr)
+    {
+      WriteLogEntryString(error, 0, kAddComponentByNameSite.file, kAddComponentByNameSite.line, kLogModeLog, gameObject->GetInstanceID());
+      return nullptr;
+    }
+    return GetOrCreateScriptWrapper(component);
+  }
+
+  MonoObject* GameObjectAddComponentWithType(MonoObject* self, MonoObject* type)
+  {
+    GameObject* gameObject = GameObjectOrRaise(self);
+    MonoClass* klass = GetMonoClassOfTypeObject(type);
+    if (klass == nullptr)
+      return nullptr;
+    int classID;
+    MonoScript* script = nullptr;
+    if (IsBuiltinEngineMonoClass(klass))
+      classID = GetClassIDByNameString(GetMonoClassName(klass));
+    else
+    {
+      MonoManager* manager = GetMonoManager();
+      script = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr;
+      if (script == nullptr)
+        script = CreateMonoScriptForClass(klass);
+      classID = ClassID::MonoBehaviour;
+    }
+    EngineString error;
+    Component* component = classID >= 0 ? AddComponentToGameObject(*gameObject, classID, script, &error) : nullptr;
+    if (component == nullptr)
+    {
+      if (error.empty())
+        error = FormatToString("Can't add component because class '%s' doesn't exist!", GetMonoClassName(klass).c_str());
+      WriteLogEntryString(error, 0, kAddComponentByTypeSite.file, kAddComponentByTypeSite.line, kLogModeLog, gameObject->GetInstanceID());
+      return nullptr;
+    }
+    return GetOrCreateScriptWrapper(component);
+  }
+
+  // The managed constructor's side: a null name is the default one, an empty name stays empty.
+  void GameObjectInternalCreate(MonoObject* self, MonoString* name)
+  {
+    GameObject* gameObject;
+    {
+      EngineString text = name != nullptr ? MonoStringToEngineString(name) : EngineString("New Game Object");
+      gameObject = CreateGameObjectWithComponents(text, "Transform", nullptr);
+    }
+    if (gameObject != nullptr)
+      BindScriptWrapper(self, gameObject);
+  }
+
+  void GameObjectPlayAnimation(MonoObject*, MonoObject*)
+  {
+    ENGINE_LOG_AT(kPlayAnimationSite, "gameObject.PlayAnimation(); is not supported anymore. Use animation.Stop();", kLogModeError, 0);
+  }
+
+  void GameObjectStopAnimation(MonoObject*)
+  {
+    ENGINE_LOG_AT(kStopAnimationSite, "gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();", kLogModeError, 0);
+  }
+
+  MonoObject* GameObjectFind(MonoString* name)
+  {
+    Transform* found;
+    {
+      EngineString path = MonoStringToEngineString(name);
+      found = FindRootObjectByPath(path.c_str());
+    }
+    return found != nullptr ? GetOrCreateScriptWrapper(found->GetGameObjectPtr()) : nullptr;
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::CreatePrimitive", &GameObjectCreatePrimitive);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStatic", &GameObjectGetIsStatic);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_isStatic", &GameObjectSetIsStatic);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStaticBatchable", &GameObjectGetIsStatic);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_camera", &GameObjectGetCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_layer", &GameObjectGetLayer);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_layer", &GameObjectSetLayer);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_active", &GameObjectSetActive);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::SetActiveRecursively", &GameObjectSetActiveRecursively);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_tag", &GameObjectGetTag);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_tag", &GameObjectSetTag);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::FindGameObjectWithTag", &GameObjectFindWithTag);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::FindGameObjectsWithTag", &GameObjectFindGameObjectsWithTag);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::AddComponent", &GameObjectAddComponent);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::Internal_AddComponentWithType", &GameObjectAddComponentWithType);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::Internal_CreateGameObject", &GameObjectInternalCreate);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::PlayAnimation", &GameObjectPlayAnimation);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::StopAnimation", &GameObjectStopAnimation);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::Find", &GameObjectFind);

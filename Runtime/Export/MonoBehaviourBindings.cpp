@@ -18,6 +18,8 @@ namespace
 
   MonoObject* StartCoroutineAutoCall(MonoObject* self, MonoObject* enumerator)
   {
+    if (enumerator == nullptr)
+      RaiseNullReferenceExceptionFormat("(null)");
     MonoBehaviour* behaviour = BehaviourOrNull(self);
     if (behaviour == nullptr)
       RaiseNullReferenceException();
@@ -126,7 +128,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StartCoroutine_Auto", &StartC
 REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StartCoroutine", &StartCoroutineByNameCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StopCoroutine", &StopCoroutineCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::StopAllCoroutines", &StopAllCoroutinesCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::Internal_CheckConstruction", &CheckConstructionCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::.ctor", &CheckConstructionCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::Invoke", &InvokeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::InvokeRepeating", &InvokeRepeatingCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.MonoBehaviour::CancelInvoke", &CancelInvokeCall);

@@ -2,6 +2,7 @@
 // prints for an object (which never raises, even for a destroyed one), and
 // keeping an object over level loads.
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -109,3 +110,33 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfType", &FindObjectsOfTy
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindSceneObjectsOfType", &FindObjectsOfTypeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::FindObjectsOfTypeIncludingAssets", &FindObjectsOfTypeIncludingAssetsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Object::CompareBaseObjects", &CompareBaseObjectsCall);
+
+namespace
+{
+  MonoObject* CloneSingle(MonoObject* source)
+  {
+    Object& object = *ResolveScriptObjectOrRaise<Object>(source);
+    return GetOrCreateScriptWrapper(CloneObject(object));
+  }
+
+  MonoObject* InstantiateSingle(MonoObject* source, const Vector3f* position, const Quaternionf* rotation)
+  {
+    Object& object = *ResolveScriptObjectOrRaise<Object>(source);
+    return GetOrCreateScriptWrapper(InstantiateObject(object, *position, *rotation));
+  }
+
+  int GetHideFlagsCall(MonoObject* self)
+  {
+    return ResolveScriptObjectOrRaise<Object>(self)->GetHideFlags();
+  }
+
+  void SetHideFlagsCall(MonoObject* self, int flags)
+  {
+    ResolveScriptObjectOrRaise<Object>(self)->SetHideFlags(flags);
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::Internal_CloneSingle", &CloneSingle);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::INTERNAL_CALL_Internal_InstantiateSingle", &InstantiateSingle);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::get_hideFlags", &GetHideFlagsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Object::set_hideFlags", &SetHideFlagsCall);

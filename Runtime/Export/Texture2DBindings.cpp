@@ -1,6 +1,17 @@
-// The script side of Texture2D: the constructor, its mip count and format.
+// The script side of Texture2D: the constructor, its mip count and format, pixel
+// access, image files, ReadPixels, Resize, Compress, Apply and atlas packing. Reads
+// and writes of texels refuse a texture that is not readable with a script exception.
+#include <algorithm>
+#include <cstring>
+#include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureAtlas.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ScriptWrappers.h"
@@ -37,8 +48,151 @@ namespace
 
   int GetMipmapCountCall(MonoObject* self) { return Texture2DOrRaise(self)->GetMipmapCount(); }
   int GetFormatCall(MonoObject* self) { return Texture2DOrRaise(self)->GetTextureFormat(); }
+
+  Texture2D& Readable(MonoObject* self)
+  {
+    Texture2D* texture = Texture2DOrRaise(self);
+    if (!texture->IsReadable())
+      RaiseZentuException("Texture '%s' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings.",
+                          texture->GetName());
+    return *texture;
+  }
+
+  MonoArray* NewArray(MonoClass* klass, size_t count)
+  {
+    return klass != nullptr ? gMono.mono_array_new(gMono.mono_domain_get(), klass, count) : nullptr;
+  }
+
+  int ArrayLength(MonoArray* array) { return GetMonoArrayLengthOrZero(array); }
+
+  void SetPixelCall(MonoObject* self, int x, int y, const ColorRGBAf* color) { Readable(self).SetPixel(0, x, y, *color); }
+  void GetPixelCall(MonoObject* self, int x, int y, ColorRGBAf* out) { *out = Readable(self).GetPixel(0, x, y); }
+  void GetPixelBilinearCall(MonoObject* self, float u, float v, ColorRGBAf* out) { *out = Readable(self).GetPixelBilinear(0, u, v); }
+
+  void SetPixelsCall(MonoObject* self, int x, int y, int width, int height, MonoArray* colors, int mip)
+  {
+    Texture2D& texture = Readable(self);
+    int count = ArrayLength(colors);
+    texture.SetPixels(x, y, width, height, count, count > 0 ? GetMonoArrayElements<ColorRGBAf>(colors) : nullptr, mip, 0);
+  }
+
+  MonoArray* GetPixelsCall(MonoObject* self, int x, int y, int width, int height, int mip)
+  {
+    Texture2D& texture = Readable(self);
+    int64_t count = int64_t(std::max(width, 0)) * std::max(height, 0);
+    if (count > int64_t(INT32_MAX))
+      RaiseArgumentException("Width and height are too large");
+    MonoArray* array = NewArray(GetCommonScriptingClasses().color, size_t(count));
+    if (array != nullptr && count > 0)
+      texture.GetPixels(x, y, width, height, mip, GetMonoArrayElements<ColorRGBAf>(array), 0);
+    return array;
+  }
+
+  void SetPixels32Call(MonoObject* self, MonoArray* colors, int mip)
+  {
+    Texture2D& texture = Readable(self);
+    int count = ArrayLength(colors);
+    texture.SetPixels32(mip, count > 0 ? GetMonoArrayElements<ColorRGBA32>(colors) : nullptr, count);
+  }
+
+  MonoArray* GetPixels32Call(MonoObject* self, int mip)
+  {
+    Texture2D& texture = Readable(self);
+    int shift = std::clamp(mip, 0, 31);
+    size_t count = size_t(std::max(1, texture.GetDataWidth() >> shift)) * size_t(std::max(1, texture.GetDataHeight() >> shift));
+    MonoArray* array = NewArray(GetCommonScriptingClasses().color32, count);
+    if (array != nullptr)
+      texture.GetPixels32(mip, GetMonoArrayElements<ColorRGBA32>(array), int(count));
+    return array;
+  }
+
+  void ReadPixelsCall(MonoObject* self, const Rectf* source, int destX, int destY, bool recalculateMipMaps)
+  {
+    Texture2D& texture = Readable(self);
+    if (!IsScreenReadAllowed())
+      RaiseSecurityException("Reading from the screen is not allowed when you have used a downloaded texture without proper crossdomain.xml authorization");
+    bool flip = HasGfxDevice() && GetGfxDevice().GetInvertProjectionMatrix();
+    texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, flip, recalculateMipMaps);
+  }
+
+  bool ResizeCall(MonoObject* self, int width, int height, int format, bool mipmap) { return Texture2DOrRaise(self)->Resize(width, height, format, mipmap); }
+  bool ResizeWHCall(MonoObject* self, int width, int height)
+  {
+    Texture2D* texture = Texture2DOrRaise(self);
+    return texture->Resize(width, height, texture->GetTextureFormat(), texture->HasMipMap());
+  }
+  void CompressCall(MonoObject* self, bool highQuality) { Texture2DOrRaise(self)->Compress(highQuality); }
+  void ApplyCall(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable) { Texture2DOrRaise(self)->Apply(updateMipmaps, makeNoLongerReadable); }
+
+  bool LoadImageCall(MonoObject* self, MonoArray* data)
+  {
+    Texture2D* texture = Texture2DOrRaise(self);
+    int count = ArrayLength(data);
+    int mode = IsDXTTextureFormat(texture->GetTextureFormat()) ? 2 : 0;
+    return texture->LoadImage(count > 0 ? GetMonoArrayElements<uint8_t>(data) : nullptr, size_t(count), mode, false);
+  }
+
+  MonoArray* EncodeToPNGCall(MonoObject* self)
+  {
+    Object* object = GetNativeObjectOfWrapper(self);
+    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Texture2D::kClassID))
+    {
+      ErrorString("EncodeToPNG failed: texture is null");
+      return nullptr;
+    }
+    Texture2D& texture = Readable(self);
+    std::vector<uint8_t> bytes;
+    if (!texture.EncodeToPNG(bytes))
+      return nullptr;
+    MonoArray* array = NewArray(GetCommonScriptingClasses().byteClass, bytes.size());
+    if (array != nullptr && !bytes.empty())
+      std::memcpy(GetMonoArrayElements<uint8_t>(array), bytes.data(), bytes.size());
+    return array;
+  }
+
+  MonoArray* PackTexturesCall(MonoObject* self, MonoArray* textures, int padding, int maximumAtlasSize, bool makeNoLongerReadable)
+  {
+    Texture2D* atlas = Texture2DOrRaise(self);
+    int count = ArrayLength(textures);
+    std::vector<Texture2D*> inputs(size_t(count), nullptr);
+    for (int i = 0; i < count; ++i)
+    {
+      Object* object = GetNativeObjectOfWrapper(GetMonoArrayElements<MonoObject*>(textures)[i]);
+      if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Texture2D::kClassID))
+        continue;
+      Texture2D* texture = static_cast<Texture2D*>(object);
+      if (!texture->IsReadable())
+      {
+        ErrorStringWithInstanceID("Texture atlas needs textures to have Readable flag set!", texture->GetInstanceID());
+        continue;
+      }
+      inputs[size_t(i)] = texture;
+    }
+    std::vector<Rectf> rects(static_cast<size_t>(count));
+    if (!PackTexturesIntoAtlas(*atlas, maximumAtlasSize, count, inputs.data(), rects.data(), padding, true, makeNoLongerReadable))
+      return nullptr;
+    MonoArray* array = NewArray(GetCommonScriptingClasses().rect, rects.size());
+    if (array != nullptr && !rects.empty())
+      std::memcpy(GetMonoArrayElements<Rectf>(array), rects.data(), rects.size() * sizeof(Rectf));
+    return array;
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::Internal_Create", &CreateCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::get_mipmapCount", &GetMipmapCountCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::get_format", &GetFormatCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_SetPixel", &SetPixelCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_GetPixel", &GetPixelCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear", &GetPixelBilinearCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::SetPixels", &SetPixelsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixels", &GetPixelsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::SetPixels32", &SetPixels32Call);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixels32", &GetPixels32Call);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_ReadPixels", &ReadPixelsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_Resize", &ResizeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::Internal_ResizeWH", &ResizeWHCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_Compress", &CompressCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::Apply", &ApplyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::LoadImage", &LoadImageCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::EncodeToPNG", &EncodeToPNGCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::PackTextures", &PackTexturesCall);

@@ -138,7 +138,8 @@ uint8_t* GpuProgramParamList::WriteValues(const PropertySheet* sheet, uint8_t* b
     TexEnv* env = props.GetTexEnv(t.nameID);
     if (patches != nullptr)
     {
-      patches->textures.push_back(PropertyPatch{t.nameID, env, int32_t(buffer - base)});
+      patches->textures.push_back(TexturePatch{t.nameID, -1, env, t.dimension, int32_t(buffer - base),
+                                               TexturePatch::kRefreshHead | TexturePatch::kRefreshMatrix});
       if (env == nullptr && missingTexture != nullptr)
         *missingTexture = true;
     }

@@ -31,12 +31,26 @@ struct PropertyPatch
   int32_t offset;       // bytes from the base pointer
 };
 
+// A texture binding a command list refreshes before each play: the head of its
+// 80-byte record (texture, bias, dimension and texgen) and/or its matrix.
+class TexEnv;
+struct TexturePatch
+{
+  enum : uint32_t { kRefreshHead = 1, kRefreshMatrix = 2, kHasMatrixName = 4 };
+  int32_t nameID;
+  int32_t matrixName;   // texture-matrix property, -1 none
+  TexEnv* env;          // null: the recording already failed
+  int32_t dimension;
+  int32_t offset;       // of the record's head, bytes from the base pointer
+  uint32_t flags;
+};
+
 struct PropertyPatchLists
 {
   dynamic_array<PropertyPatch> floats{kMemRenderer};
   dynamic_array<PropertyPatch> vectors{kMemRenderer};
   dynamic_array<PropertyPatch> matrices{kMemRenderer};
-  dynamic_array<PropertyPatch> textures{kMemRenderer};
+  dynamic_array<TexturePatch> textures{kMemRenderer};
   void Clear() { floats.clear(); vectors.clear(); matrices.clear(); textures.clear(); }
 };
 
@@ -110,6 +124,11 @@ public:
 
   // False when the back end could not make the API object.
   bool IsSupported() const { return !m_NotSupported; }
+  // Whether the fogged variant of a mode (1-3) is still to be made: a threaded
+  // client asks the device for it before writing the values it takes.
+  virtual bool NeedsFogVariant(int fogMode) const { (void)fogMode; return false; }
+  // The parameters of a fog mode's variant; null: those of the owning sub program.
+  virtual GpuProgramParamList* GetFogVariantParams(int fogMode) { (void)fogMode; return nullptr; }
 
   int32_t m_Kind = kKindUnset;
   bool m_NotSupported = false;

@@ -6,6 +6,7 @@
 // nothing. The operations are implemented with the images (Runtime/Graphics/Image).
 
 #include <cstdint>
+#include <vector>
 
 class ImageView
 {
@@ -30,6 +31,8 @@ public:
   void Fill(const uint8_t rgba[4], int channelMask = 3);
   // Clamped to this view; a view without data gives an empty view of the same format.
   ImageView GetSubView(int x, int y, int w, int h) const;
+  // PNG bytes, top row first: RGB for RGB24 and RGB565, RGBA otherwise (zlib level 1).
+  bool EncodeToPNG(std::vector<uint8_t>& out) const;
 
   int format = 0;       // TextureFormat
   int width = 0;

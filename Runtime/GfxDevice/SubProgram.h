@@ -16,6 +16,12 @@ public:
   void SetGpuProgram(GpuProgram* program) { delete m_Program; m_Program = program; }
   GpuProgramParamList& GetParams() { return m_Params; }
   const GpuProgramParamList& GetParams() const { return m_Params; }
+  // The list values are written from and sent with under a fog mode.
+  GpuProgramParamList& GetParamsForFog(int fogMode)
+  {
+    GpuProgramParamList* variant = m_Program != nullptr ? m_Program->GetFogVariantParams(fogMode) : nullptr;
+    return variant != nullptr ? *variant : m_Params;
+  }
 
 private:
   GpuProgram* m_Program = nullptr;

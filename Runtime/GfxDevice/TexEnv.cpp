@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ServiceSlot.h"
@@ -309,4 +310,18 @@ bool IsTexEnvDimensionSupported(int, int dimension)
   if (dimension == kTexDimCUBE && !gGraphicsCaps.hasCubeMaps)
     return false;
   return true;
+}
+
+TexEnv* TexEnvBinding::GetTexEnv(const PropertySheet* sheet) const
+{
+  const PropertySheet& props = sheet != nullptr ? *sheet : GetGlobalProperties();
+  TexEnv* env = props.GetTexEnvWithSource(textureName, kTexDimAny);
+  if (matrixName != -1)
+    env->SetMatrixPropertyID(matrixName);
+  return env;
+}
+
+void TexEnvBinding::GetDimensionAndTexGen(const PropertySheet* sheet, int& dimension, int& texGen) const
+{
+  (sheet != nullptr ? *sheet : GetGlobalProperties()).GetTexDimensionAndTexGen(textureName, dimension, texGen);
 }

@@ -624,3 +624,28 @@ bool WriteImagePNGFile(const ImageView& image, const EngineString& path)
     return false;
   return WriteEntireFile(encoded.data(), encoded.size(), path);
 }
+
+bool ImageView::EncodeToPNG(std::vector<uint8_t>& out) const
+{
+  out.clear();
+  if (data == nullptr)
+    return false;
+  bool rgb = format == kTexFormatRGB24 || format == kTexFormatRGB565;
+  ImageBuffer converted(width, height, rgb ? kTexFormatRGB24 : kTexFormatRGBA32);
+  if (!converted.HasData())
+    return false;
+  converted.BlitFrom(*this, 0);
+  std::vector<const uint8_t*> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y)
+    rows[size_t(y)] = converted.GetRowPtr(height - 1 - y);
+  out.reserve(4096);
+  return EncodePNG(rows.data(), width, height, !rgb, out) && !out.empty();
+}
+
+bool ImageBuffer::SaveAsPNGFile(const EngineString& path) const
+{
+  std::vector<uint8_t> encoded;
+  if (!EncodeToPNG(encoded))
+    return false;
+  return WriteEntireFile(encoded.data(), encoded.size(), path);
+}

@@ -30,6 +30,7 @@ public:
   void Reformat(int width, int height, int textureFormat, bool exactSize = false);
   void ReformatAndConvert(int width, int height, int textureFormat, int blitMode = 0);
   void ReformatAndConvertIfChanged(int width, int height, int textureFormat, int blitMode = 0);
+  bool SaveAsPNGFile(const EngineString& path) const;
 
 private:
   void Allocate();

@@ -89,6 +89,12 @@ ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query)
   return s_ColorSpaceQuery.Install(query);
 }
 
+bool IsLinearColorSpaceActive()
+{
+  int (*query)() = s_ColorSpaceQuery.Get();
+  return query != nullptr && query() == 1;
+}
+
 int Texture::GetActiveTextureColorSpace() const
 {
   int (*query)() = s_ColorSpaceQuery.Get();

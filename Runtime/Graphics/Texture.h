@@ -102,4 +102,5 @@ TextureID CreateTextureIDFromDevice();
 // The active colour space (1 linear), installed by the application layer's start-up;
 // empty: gamma. Returns what was installed before.
 typedef int (*ActiveColorSpaceQuery)();
+bool IsLinearColorSpaceActive();
 ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query);

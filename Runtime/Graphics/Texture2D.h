@@ -9,8 +9,13 @@
 // before anything uses it; data that does not match is dropped and the texture
 // stays empty. Also the base of Cubemap and Texture3D.
 
+#include <cstddef>
+#include <vector>
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
 
 enum TextureInitFlags
 {
@@ -66,6 +71,40 @@ public:
   void SetReadAllowed(bool allowed) { m_ReadAllowed = allowed; }
   void SetIsUnreloadable(bool unreloadable) { m_IsUnreloadable = unreloadable; }
 
+  // Image files: JPEG, then PNG, then the 8x8 question mark; always true. mode 2
+  // asks for a DXT result (JPEG DXT1, PNG DXT5) where the device takes DXT.
+  bool LoadImage(const uint8_t* data, size_t size, int mode = 0, bool markNonReadable = false);
+  bool LoadJPEG(const uint8_t* data, size_t size, bool compress, std::vector<uint8_t>& temporary);
+  bool LoadPNG(const uint8_t* data, size_t size, bool compress, std::vector<uint8_t>& temporary);
+  // ARGB32 and RGB24 textures only; logs and answers false otherwise.
+  bool EncodeToPNG(std::vector<uint8_t>& out);
+
+  // Pixel access (main thread). Out-of-range arguments are logged and change nothing.
+  bool CheckReadable() const;
+  // Level `mip` of image `image` of an addressable format; false otherwise.
+  bool GetImageReference(ImageView* out, int image, int mip) const;
+  void SetPixel(int image, int x, int y, const ColorRGBAf& color);
+  ColorRGBAf GetPixel(int image, int x, int y) const;
+  ColorRGBAf GetPixelBilinear(int image, float u, float v) const;
+  void SetPixels(int x, int y, int width, int height, int colorCount, const ColorRGBAf* colors, int mip, int image);
+  bool GetPixels(int x, int y, int width, int height, int mip, ColorRGBAf* out, int image) const;
+  // colorCount must cover the level (max(1, w >> mip) x max(1, h >> mip)).
+  void SetPixels32(int mip, const ColorRGBA32* colors, int colorCount);
+  bool GetPixels32(int mip, ColorRGBA32* out, int colorCount) const;
+  // From the current render target into (destX, destY) of the image, clipped to it.
+  void ReadPixels(int image, int x, int y, int width, int height, int destX, int destY, bool flip, bool recalculateMipMaps);
+  void RebuildMips();
+  bool Resize(int width, int height, int format, bool mipMap);
+  void Compress(bool highQuality);
+  void Apply(bool updateMipmaps, bool makeNoLongerReadable);
+  // Image `image` into destination: resampled (scale) or copied to the top left and padded.
+  bool ExtractImageScaled(ImageBuffer* destination, bool scale, int image) const;
+  bool IsUnreloadable() const { return m_IsUnreloadable; }
+
+  // The atlas packer: textures distinct and non-null. False (atlas unchanged) when they
+  // cannot be fitted.
+  bool PackAtlas(int maximumSize, int count, Texture2D* const* textures, Rectf* outRects, int padding, int initFlags);
+
   // Level of the source chain to resample for a destination size.
   static int ChooseSourceMipLevel(int width, int height, int destinationWidth, int destinationHeight);
 
@@ -109,6 +148,12 @@ private:
   bool GetLevelView(int image, int level, ImageBuffer& scratch, ImageView& view) const;
   void FillUploadLevel(int image, int level, const UploadImage& scaled, const UploadImage& padded);
 };
+
+// The process-wide permission to read the screen into textures: granted at start,
+// withdrawn for the rest of the run by a downloaded texture without cross-domain
+// authorisation.
+bool IsScreenReadAllowed();
+void WithdrawScreenReadPermission();
 
 // A new empty Texture2D with a runtime instance ID, reset and awoken.
 Texture2D* NewTexture2D(AwakeReason reason, MemoryLabel label);

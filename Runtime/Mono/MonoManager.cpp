@@ -556,6 +556,16 @@ MonoClass* MonoManager::GetMonoClassForClassID(int classID) const
   return m_ClassIDToMonoClass[classID];
 }
 
+int MonoManager::GetBuiltinClassID(MonoClass* klass)
+{
+  for (const std::pair<MonoClass*, int>& known : m_BuiltinClassIDs)
+    if (known.first == klass)
+      return known.second;
+  int classID = IsBuiltinEngineMonoClass(klass) ? GetClassIDByName(gMono.mono_class_get_name(klass)) : int(kNotBuiltinClass);
+  m_BuiltinClassIDs.push_back(std::make_pair(klass, classID));
+  return classID;
+}
+
 MonoClass* GetMonoClassForClassIDFromManager(int classID)
 {
   MonoManager* manager = GetMonoManager();
@@ -566,6 +576,7 @@ void MonoManager::ResetClassTables()
 {
   m_ClassIDToMonoClass.clear();
   m_ClassIDToVTable.clear();
+  m_BuiltinClassIDs.clear();
   g_ClassIDToMonoClass = m_ClassIDToMonoClass.data();
   g_ClassIDToVTable = m_ClassIDToVTable.data();
   g_ClassIDMapSize = 0;

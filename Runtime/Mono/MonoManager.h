@@ -48,6 +48,11 @@ public:
   MonoMethod* GetEngineMonoMethod(const char* className, const char* methodName) const;
   MonoMethod* GetOptionalEngineMonoMethod(const char* className, const char* methodName) const;
   MonoClass* GetMonoClassForClassID(int classID) const;
+  // The engine class ID of a class of the engine assembly that is no script base (-1
+  // when no engine class has its name), kNotBuiltinClass for any other class; remembered
+  // per class, as GetComponent asks it every frame.
+  enum { kNotBuiltinClass = -2 };
+  int GetBuiltinClassID(MonoClass* klass);
   MonoClass* FindClassInImages(const char* nameSpace, const char* name) const;
 
   MonoImage* GetEngineImage() const { return m_ScriptImages.empty() ? nullptr : m_ScriptImages[0]; }
@@ -77,6 +82,7 @@ private:
   std::vector<MonoImage*, STLAllocator<MonoImage*, kMemScriptManager> > m_ScriptImages;
   AssemblyNames m_AssemblyNames;
   std::vector<MonoVTable*, STLAllocator<MonoVTable*, kMemScriptManager> > m_ClassIDToVTable;
+  std::vector<std::pair<MonoClass*, int>, STLAllocator<std::pair<MonoClass*, int>, kMemScriptManager> > m_BuiltinClassIDs;
 };
 
 MonoManager* GetMonoManager();

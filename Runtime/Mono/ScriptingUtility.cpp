@@ -313,9 +313,10 @@ MonoObject* GetComponentWrapperOfType(GameObject& gameObject, MonoObject* system
   MonoClass* klass = systemType != nullptr ? GetMonoClassOfTypeObject(systemType) : nullptr;
   if (klass == nullptr)
     return nullptr;
-  if (IsBuiltinEngineMonoClass(klass))
+  MonoManager* manager = GetMonoManager();
+  int classID = manager != nullptr ? manager->GetBuiltinClassID(klass) : int(MonoManager::kNotBuiltinClass);
+  if (classID != MonoManager::kNotBuiltinClass)
   {
-    int classID = GetClassIDByNameString(GetMonoClassName(klass));
     if (classID == -1)
       return nullptr;
     for (const ComponentPair& pair : gameObject.GetComponentContainer())

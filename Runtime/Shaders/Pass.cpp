@@ -53,20 +53,6 @@ const char* GetLightModeName(int mode)
 int GetAppliedFogMode() { return s_AppliedFogMode; }
 void SetAppliedFogMode(int mode) { s_AppliedFogMode = mode; }
 
-TexEnv* TexEnvBinding::GetTexEnv(const PropertySheet* sheet) const
-{
-  const PropertySheet& props = sheet != nullptr ? *sheet : GetGlobalProperties();
-  TexEnv* env = props.GetTexEnvWithSource(textureName, kTexDimAny);
-  if (matrixName != -1)
-    env->SetMatrixPropertyID(matrixName);
-  return env;
-}
-
-void TexEnvBinding::GetDimensionAndTexGen(const PropertySheet* sheet, int& dimension, int& texGen) const
-{
-  (sheet != nullptr ? *sheet : GetGlobalProperties()).GetTexDimensionAndTexGen(textureName, dimension, texGen);
-}
-
 Pass::Pass(Kind kind) : m_Kind(kind)
 {
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include "SampleGame/Builder/GameDescription.h"
+#include "SampleGame/Builder/SampleBanner.h"
 #include "SampleGame/Builder/SampleBundleFile.h"
 #include "SampleGame/Builder/ShaderTextCheck.h"
 
@@ -48,6 +49,12 @@ int main(int argumentCount, char** arguments)
   }
   // The player looks for its built-in objects in the data folder's "Resources".
   if (!WriteBuiltinResourcesFile(std::string(arguments[2]) + "/Resources/zentu default resources", game.shaderFolder, error))
+  {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // The configuration dialog's banner.
+  if (!WriteBannerBMP(std::string(arguments[2]) + "/ScreenSelector.bmp", error))
   {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-// Shaders of the table whose text the shader folder has ("Normal-Diffuse.shader" from
+// The script records, the font, shaders of the table whose text the shader folder has ("Normal-Diffuse.shader" from
 // "Diffuse.shader") and the materials over them ("Default-Diffuse.mat"); without the
-// folder only the script records.
+// folder no shaders or materials.
 bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shaderFolder, std::string& error);

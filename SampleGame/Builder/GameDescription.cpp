@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
+#include "SampleGame/Builder/SampleBanner.h"
 #include "SampleGame/Builder/SampleSounds.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -253,8 +254,11 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
   int square = 0, solid[4] = {0, 0, 0, 255};
   bool checker = std::sscanf(pattern.c_str(), "checker %d", &square) == 1 && square > 0;
   bool isSolid = std::sscanf(pattern.c_str(), "solid %d %d %d %d", &solid[0], &solid[1], &solid[2], &solid[3]) == 4;
-  if (!checker && !isSolid && pattern != "gradient")
-    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient or solid r g b a)", nullptr;
+  bool banner = pattern == "banner";
+  if (banner && (width != kBannerWidth || height != kBannerHeight))
+    return problem = "the banner is " + std::to_string(kBannerWidth) + " x " + std::to_string(kBannerHeight), nullptr;
+  if (!checker && !isSolid && !banner && pattern != "gradient")
+    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient, solid r g b a or banner)", nullptr;
   Texture2D* texture = static_cast<Texture2D*>(made.Make(ClassID::Texture2D));
   texture->Reset();
   if (!texture->InitTexture(width, height, kFormats.at(format->second), 0, 1))
@@ -265,7 +269,13 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
     for (int x = 0; x < width; ++x)
     {
       uint8_t* p = rgba.GetRowPtr(y) + x * 4;
-      if (checker)
+      if (banner)
+      {
+        // The texture's first row is the picture's bottom one.
+        BannerPixel(x, height - 1 - y, p);
+        p[3] = 255;
+      }
+      else if (checker)
       {
         uint8_t v = ((x / square) + (y / square)) % 2 ? 230 : 40;
         p[0] = p[1] = p[2] = v;
@@ -778,6 +788,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     gameObject->AddComponentInternal(transform);
     float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
     std::vector<MonoBehaviour*> behaviours;
+    std::vector<Component*> engineComponents;
     std::map<std::string, std::vector<std::pair<std::string, std::string> > > scriptFields;
     levelObjects.gameObjects[described.name] = gameObject;
     levelObjects.components[described.name]["Transform"] = transform;
@@ -803,6 +814,26 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         if (parent == transforms.end())
           return error = AtLine(described.line, "parent \"" + field.second + "\" is not an object described before it"), false;
         transform->SetParent(parent->second, 0);
+      }
+      else if (key == "components")
+      {
+        // Engine components by class name: the built class, or the stand-in of the
+        // nearest built ancestor for one not built yet (a MeshRenderer is a Renderer).
+        std::vector<std::string> classNames = SplitList(field.second);
+        ok = !classNames.empty();
+        for (const std::string& className : classNames)
+        {
+          int classID = GetClassRegistry().GetClassIDByName(className);
+          if (classID <= 0 || !ClassDerivesFrom(classID, ClassID::Component) || ClassDerivesFrom(classID, ClassID::Transform) ||
+              ClassDerivesFrom(classID, ClassID::MonoBehaviour))
+            return error = AtLine(described.line, "\"" + className + "\" is not an engine component class"), false;
+          Component* component = static_cast<Component*>(made.Make(classID));
+          if (component == nullptr)
+            return error = AtLine(described.line, "\"" + className + "\" can not be made"), false;
+          gameObject->AddComponentInternal(component);
+          engineComponents.push_back(component);
+          levelObjects.components[described.name].insert({className, component});
+        }
       }
       else if (key == "scripts")
       {
@@ -849,6 +880,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;
+    for (Component* component : engineComponents)
+      byLocalID[nextLocalID++] = component;
     for (MonoBehaviour* behaviour : behaviours)
     {
       auto fields = scriptFields.find(behaviour->GetScript()->GetScriptClassName().c_str());

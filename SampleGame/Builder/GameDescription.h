@@ -15,6 +15,7 @@
 //     scale = 1 1 1
 //     parent = Other             (an object of the same level named before it)
 //     layer = 0
+//     components = Camera        (engine components by class name, before the scripts)
 //     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly
 //                                 "manager MonoManager" lists: assemblies = Game.dll)
 //     Greeter.greeting = Hi      (a string field of one of the object's scripts)
@@ -33,7 +34,8 @@
 //   asset Texture2D Checker      (an asset stored in the level's file)
 //     size = 100 60              (width height, up to 10000 each)
 //     format = RGB24             (RGB24, RGBA32, ARGB32 or Alpha8)
-//     pattern = checker 8        (squares of 8 pixels; or "gradient", or "solid r g b a")
+//     pattern = checker 8        (squares of 8 pixels; or "gradient", or "solid r g b a", or
+//                                 "banner": the dialog's banner picture, size 480 160)
 //     resource = textures/checker (optional: loadable by that path; needs a ResourceManager)
 //   asset Shader Diffuse         (its text a file of the shader folder)
 //     file = Diffuse.shader

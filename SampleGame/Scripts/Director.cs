@@ -1,7 +1,7 @@
 using ZentuEngine;
 
-// Counts the runs of the game in the player preferences, then moves on to the
-// second level after a while of game time.
+// Counts the runs of the game in the player preferences, places Drifter at a point
+// drawn from a fixed seed, then moves on to the second level after a while of game time.
 public class Director : MonoBehaviour
 {
     const float kSecondsInCourtyard = 2.5f;
@@ -13,6 +13,14 @@ public class Director : MonoBehaviour
         PlayerPrefs.SetInt("Runs", runs);
         PlayerPrefs.SetString("Last level", Application.loadedLevelName);
         PlayerPrefs.Save();
+        Random.seed = 42;
+        GameObject drifter = GameObject.Find("Drifter");
+        if (drifter != null)
+        {
+            Vector3 p = Random.insideUnitSphere * 2.0f;
+            drifter.transform.position = p;
+            Debug.Log("Director: Drifter placed at (" + p.x.ToString("0.00") + ", " + p.y.ToString("0.00") + ", " + p.z.ToString("0.00") + ")");
+        }
         Debug.Log("Director: run number " + runs + " of this game, level " + Application.loadedLevel + " '" + Application.loadedLevelName + "' of " + Application.levelCount);
     }
 

@@ -6,7 +6,7 @@ using ZentuEngine;
 public class Photographer : MonoBehaviour
 {
     const string kFileName = "SampleGame.png";
-    const int kFrameOfShot = 10;
+    const int kFrameOfShot = 30;
     const float kSecondsToWrite = 1.0f;
     int frames;
     float askedAt = -1.0f;

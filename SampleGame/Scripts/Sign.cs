@@ -23,6 +23,15 @@ public class Sign : MonoBehaviour
     {
         for (int i = 0; i < repeats; ++i)
             Debug.Log("Sign: " + message);
+        TextMesh board = GetComponent<TextMesh>();
+        if (board != null)
+        {
+            board.anchor = TextAnchor.LowerCenter;
+            board.characterSize = 0.5f;
+            board.text = message;
+            Debug.Log("Sign: the text mesh above the signpost reads \"" + board.text + "\" (" + board.text.Length
+                + " characters, anchor " + board.anchor + ", size " + board.characterSize.ToString("0.0") + ")");
+        }
         Debug.Log("Sign: lit " + lit + ", facing " + facing + ", points at " + (pointsAt == null ? "nothing" : pointsAt.name)
             + ", directions " + (directions == null ? "none" : string.Join(" / ", directions))
             + ", lettering " + (lettering == null ? "none" : "size " + lettering.size.ToString("0.0") + " in "

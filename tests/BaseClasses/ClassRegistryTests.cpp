@@ -78,16 +78,18 @@ TEST_F(ClassRegistryTest, DerivationAnswers)
 
 TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
 {
-  EXPECT_EQ(DerivedIDs(25, true), (ClassIDList{23, 26, 96, 120, 137, 161, 199}));
-  EXPECT_EQ(DerivedIDs(25, false), (ClassIDList{23, 25, 26, 96, 120, 137, 161, 199}));
+  // 187: the camera tests' box renderer.
+  EXPECT_EQ(DerivedIDs(25, true), (ClassIDList{23, 26, 96, 120, 137, 161, 187, 199}));
+  EXPECT_EQ(DerivedIDs(25, false), (ClassIDList{23, 25, 26, 96, 120, 137, 161, 187, 199}));
   EXPECT_EQ(DerivedIDs(27, false), (ClassIDList{27, 28, 84, 89, 117, 152, 158, 186}));
   EXPECT_EQ(DerivedIDs(181, true), (ClassIDList{164, 165, 166, 168, 169, 170}));
   // The table's classes and the ones this test binary adds (RegistryTestManager,
   // the four message test components, the update-list test behaviour, and the
   // destroy probe and reference asset of the component-rule tests, the trace
   // behaviour and trace manager of the player loop tests, the application message probe,
-  // the main window's message probe, the mesh tests' mesh user).
-  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 13);
+  // the main window's message probe, the mesh tests' mesh user, the camera tests'
+  // box renderer and message probe).
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 15);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());

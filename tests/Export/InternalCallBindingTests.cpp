@@ -62,7 +62,7 @@ TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDec
   // The engine's calls; the tests register a few of their own for their scripts.
   std::set<std::string> registered;
   for (const InternalCallRecord* record = GetFirstInternalCallRecord(); record != nullptr; record = record->next)
-    if (std::string(record->name).rfind("ZentuEngine.", 0) == 0)
+    if (std::string(record->name).rfind("ZentuEngine.", 0) == 0 || std::string(record->name).rfind("ZentuEngineInternal.", 0) == 0)
     {
       EXPECT_TRUE(registered.insert(record->name).second) << "registered twice: " << record->name;
       // One home: Runtime/Export/<Class>Bindings.cpp (the build may name it from its own folder).

@@ -210,6 +210,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "ResourceReader: a texture made by the script is 48 x 48 with 6 mip levels")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: a texture of 20000 x 4 was refused: Failed to create texture because of invalid parameters.")) << log;
   EXPECT_TRUE(Contains(log, "Texture has out of range widht / height")) << log;
+  // The screen GUI: the clock's text and the banner texture the build drew.
+  EXPECT_TRUE(Contains(log, "Clock: the game time shows at the top left (viewport (0.0, 1.0, 0.0))")) << log;
+  EXPECT_TRUE(Contains(log, "BannerCorner: the banner (480 x 160) shows at 240 x 80 pixels, its left edge 250 pixels from the right")) << log;
   // The cube the build made, read and recoloured by a script.
   EXPECT_TRUE(Contains(log, "MeshPainter: \"Cube\" has 24 vertices, 12 triangles, bounds centre (0.0, 0.0, 0.0) extents (0.5, 0.5, 0.5)")) << log;
   EXPECT_TRUE(Contains(log, "MeshPainter: painted 24 vertices; a top corner (255, 255, 0), a bottom corner (128, 0, 0)")) << log;

@@ -64,7 +64,8 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nasset Texture2D T\n  size = 0 4\n  format = RGB24\n", "mainData: 2: a texture needs \"size = width height\" (1 to 10000 each)"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = DXT1\n", "mainData: 2: a texture needs \"format = RGB24\", RGBA32, ARGB32 or Alpha8"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  pattern = stripes\n",
-     "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient or solid r g b a)"},
+     "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient, solid r g b a or banner)"},
+    {"level 0\nasset Texture2D T\n  size = 240 80\n  format = RGB24\n  pattern = banner\n", "mainData: 2: the banner is 480 x 160"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  resource = t\n", "mainData: 2: a resource asset needs a ResourceManager described before it"},
     // Typed script field values.
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.count = int many\n", "mainData: 4: Sign.count: \"many\" is no whole number"},

@@ -66,22 +66,24 @@ protected:
     MonoManagerFixture::TearDown();
   }
 
-  void AddGreeter()
+  void AddGreeter() { AddScript("Greeter"); }
+
+  void AddScript(const char* className)
   {
     gameObject = CreateGameObjectWithComponents(EngineString("Spinner"), "Transform", nullptr);
-    script = CreateMonoScriptForClass(ScriptClass("Greeter"));
+    script = CreateMonoScriptForClass(ScriptClass(className));
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(CreateObjectOfClass(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
     behaviour->SetScript(PPtr<MonoScript>(script));
     gameObject->AddComponentInternal(behaviour);
   }
 
-  void Key(bool down, bool repeat)
+  void Key(bool down, bool repeat, int virtualKey = 'D', int scanCode = 0x20)
   {
     WindowEvent e;
     e.type = down ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
     e.windowId = window->GetId();
-    e.virtualKey = 'D';
-    e.scanCode = 0x20;
+    e.virtualKey = virtualKey;
+    e.scanCode = scanCode;
     e.repeat = repeat;
     windows.PostEvent(e);
   }
@@ -146,5 +148,23 @@ TEST_F(SampleGameInput, HeldDRampsHorizontalToOneAndReleasingItBringsItBack)
   for (int frame = 0; frame < 5; ++frame)
     Frame();
   EXPECT_NE(log.Text().find("Greeter: Horizontal 0.00"), std::string::npos) << log.Text();
+}
+
+TEST_F(SampleGameInput, SpaceIsLoggedAsAJumpOncePerPress)
+{
+  ASSERT_NE(ScriptClass("Jumper"), nullptr);
+  LogCapture log;
+  AddScript("Jumper");
+  Frame();
+  for (int press = 0; press < 2; ++press)
+  {
+    Key(true, false, ' ', 0x39);
+    Frame();
+    Key(true, true, ' ', 0x39);   // held: no second jump
+    Frame();
+    Key(false, false, ' ', 0x39);
+    Frame();
+  }
+  EXPECT_EQ(log.Count("Jump\n"), 2u) << log.Text();
 }
 }

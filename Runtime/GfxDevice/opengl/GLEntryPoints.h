@@ -19,7 +19,11 @@
   X(glLightModeli) X(glMaterialfv) X(glMaterialf) X(glColorMaterial) X(glColor4fv) X(glColor4f) X(glNormal3f) \
   X(glVertex3f) X(glTexCoord3f) X(glFogf) X(glFogi) X(glFogfv) X(glTexGenfv) X(glBegin) X(glEnd) X(glReadPixels) \
   X(glPixelStorei) X(glGenTextures) X(glBindTexture) X(glTexImage2D) X(glTexParameteri) X(glDeleteTextures) \
-  X(glTexEnvi) X(glGetLightfv) X(glGetMaterialfv) X(glDisableClientState) X(glShadeModel)
+  X(glTexEnvi) X(glGetLightfv) X(glGetMaterialfv) X(glDisableClientState) X(glShadeModel) \
+  X(glEnableClientState) X(glVertexPointer) X(glColorPointer) X(glNormalPointer) X(glTexCoordPointer) \
+  X(glDrawElements) X(glDrawArrays) X(glIsTexture) X(glTexSubImage2D) X(glTexEnvf) X(glTexEnvfv) X(glTexGeni) \
+  X(glTexParameterf) X(glGetTexImage) X(glGetTexLevelParameteriv) X(glCopyTexSubImage2D) \
+  X(glDrawBuffer) X(glReadBuffer) X(glGetTexEnviv) X(glGetTexEnvfv) X(glGetTexParameteriv)
 
 // The extension functions, in the order they are looked up (two have a second name).
 #define GL_EXTENSION_ENTRY_POINTS(X) \
@@ -40,7 +44,8 @@
   X(glUniform4fvARB) X(glUniformMatrix4fvARB) X(glUniform1ivARB) X(glGenFramebuffersEXT) X(glBindFramebufferEXT) \
   X(glGenRenderbuffersEXT) X(glBindRenderbufferEXT) X(glRenderbufferStorageEXT) X(glFramebufferRenderbufferEXT) \
   X(glFramebufferTexture2DEXT) X(glCheckFramebufferStatusEXT) X(glDeleteFramebuffersEXT) X(glDeleteRenderbuffersEXT) \
-  X(glGenerateMipmapEXT) X(glDrawBuffersARB) X(glBlitFramebufferEXT) X(glStencilFuncSeparate) X(glStencilOpSeparate)
+  X(glGenerateMipmapEXT) X(glDrawBuffersARB) X(glBlitFramebufferEXT) X(glStencilFuncSeparate) X(glStencilOpSeparate) \
+  X(glBindAttribLocationARB) X(glUniform2ivARB) X(glGetUniformfvARB)
 
 #define GL_ALL_ENTRY_POINTS(X) GL_CORE_ENTRY_POINTS(X) GL_EXTENSION_ENTRY_POINTS(X)
 

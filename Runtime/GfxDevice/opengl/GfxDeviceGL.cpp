@@ -1,9 +1,18 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
-#include "Runtime/GfxDevice/null/NullVBO.h"
+#include "Runtime/GfxDevice/opengl/ArbBufferVBO.h"
+#include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
+#include "Runtime/GfxDevice/opengl/ClientMemoryDynamicVBO.h"
+#include "Runtime/GfxDevice/opengl/ClientMemoryVBO.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
+#include "Runtime/GfxDevice/opengl/TexturesGL.h"
+#include "Runtime/GfxDevice/opengl/RenderTextureGL.h"
+#include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
+#include "Runtime/GfxDevice/opengl/TextureCombinersGL.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
@@ -54,9 +63,36 @@ void ActiveUnit(int unit)
   if (gGraphicsCaps.maxTexUnits > 1)
     gGL.glActiveTextureARB(GL_TEXTURE0 + unit);
 }
+
+GLenum DimensionTarget(int dimension)
+{
+  switch (dimension)
+  {
+  case kTexDim1D: return GL_TEXTURE_1D;
+  case kTexDim3D: return GL_TEXTURE_3D;
+  case kTexDimCUBE: return GL_TEXTURE_CUBE_MAP;
+  default: return GL_TEXTURE_2D;
+  }
+}
+
+bool TextureDimensionAvailable(int dimension)
+{
+  if (dimension == kTexDim3D)
+    return gGraphicsCaps.hasVolumeTextures;
+  if (dimension == kTexDimCUBE)
+    return gGraphicsCaps.hasCubeMaps;
+  return true;
+}
 }
 
 // ---------------------------------------------------------------- state cache
+
+namespace
+{
+GfxDeviceGL* s_LiveDeviceGL = nullptr;
+}
+
+GfxDeviceGL* GetGfxDeviceGL() { return s_LiveDeviceGL; }
 
 void DeviceStateGL::Reset()
 {
@@ -80,8 +116,10 @@ void DeviceStateGL::Reset()
   offsetFactor = offsetUnits = -1000.0f;
   separateSpecular = -1;
   colorWriteMask = -1;
-  for (int& enabled : textureEnabled)
-    enabled = -1;
+  for (TextureUnitStateGL& unit : units)
+    unit.Reset();
+  for (ProgramStageGL& stage : stages)
+    stage = ProgramStageGL();
   for (LightStateGL& light : lights)
     light = LightStateGL{-1, -1.0f, -1000.0f};
   // The objects are forgotten too: the same object set again must reach the driver.
@@ -108,11 +146,8 @@ void DeviceStateGL::Reset()
     gGL.glTexGenfv(GL_R, GL_EYE_PLANE, eyePlane);
   }
   ApplyFrontFace();
-  if (gGraphicsCaps.gl.hasVBO)
-  {
-    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-  }
+  UnbindBufferObjectsGL();
+  ResetClientArrayStateGL();
   immediatePrimitive = 0;
   immediateVertices = 0;
 }
@@ -154,6 +189,11 @@ GfxDevice* CreateGfxDeviceGLBackend(bool)
 
 GfxDeviceGL::GfxDeviceGL()
 {
+  s_LiveDeviceGL = this;
+  ResetActiveRenderTargetsGL();
+  m_PreviousFactories[0] = SetGpuProgramFactory(kGpuProgramARBVertex, CreateArbVertexProgramGL);
+  m_PreviousFactories[1] = SetGpuProgramFactory(kGpuProgramARBFragment, CreateArbFragmentProgramGL);
+  m_PreviousFactories[2] = SetGpuProgramFactory(kGpuProgramGLSL, CreateGlslProgramGL);
   ResetFrameStats();
   InvalidateState();
   m_Renderer = kGfxRendererOpenGL;
@@ -172,6 +212,12 @@ GfxDeviceGL::~GfxDeviceGL()
   if (m_State.framebuffer != 0)
     gGL.glDeleteFramebuffersEXT(1, &m_State.framebuffer);
   delete m_DynamicVBO;
+  SetGpuProgramFactory(kGpuProgramARBVertex, m_PreviousFactories[0]);
+  SetGpuProgramFactory(kGpuProgramARBFragment, m_PreviousFactories[1]);
+  SetGpuProgramFactory(kGpuProgramGLSL, m_PreviousFactories[2]);
+  if (s_LiveDeviceGL == this)
+    s_LiveDeviceGL = nullptr;
+  ResetActiveRenderTargetsGL();
   DestroyMasterGraphicsContext();
 }
 
@@ -228,7 +274,7 @@ void GfxDeviceGL::UnbindObjects()
     if (gGraphicsCaps.hasVolumeTextures)
       gGL.glDisable(GL_TEXTURE_3D);
     if (unit < 16)
-      m_State.textureEnabled[unit] = 0;
+      m_State.units[unit].enabledDimension = kTexDimNone;
   }
   if (gGraphicsCaps.gl.hasGLSL)
     gGL.glUseProgramObjectARB(0);
@@ -236,11 +282,10 @@ void GfxDeviceGL::UnbindObjects()
     gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
   if (gGraphicsCaps.hasFragmentPrograms)
     gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
-  if (gGraphicsCaps.gl.hasVBO)
-  {
-    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-  }
+  // The programs went off behind the stage cache.
+  ForgetProgramStage(1);
+  ForgetProgramStage(2);
+  UnbindBufferObjectsGL();
 }
 
 void GfxDeviceGL::ResetTextureCombinerCache() {}
@@ -699,41 +744,75 @@ void GfxDeviceGL::DisableScissor()
 
 void GfxDeviceGL::GetScissorRect(int out[4]) { std::memcpy(out, m_State.scissorRect, sizeof(m_State.scissorRect)); }
 
-// ---------------------------------------------------------------- textures (the plain part)
-
-TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int, const TexEnvBinding*, const PropertySheet*, bool, bool)
-{
-  // Not set up by this device yet; non-null so passes stay supported.
-  return reinterpret_cast<TextureCombinersHandle>(this);
-}
-
-void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners) { combiners = nullptr; }
-void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle, const PropertySheet*) {}
+// ---------------------------------------------------------------- texture units and combiners
 
 void GfxDeviceGL::SetTexture(int unit, TextureID texture, int dimension)
 {
   if (unit < 0 || unit >= std::min(gGraphicsCaps.maxTexUnits, 16))
     return;
-  const GLenum target = TextureTarget(dimension);
   ActiveUnit(unit);
-  if (m_State.textureEnabled[unit] != int(target))
+  TextureUnitStateGL& u = m_State.units[unit];
+  const GLenum target = TextureTarget(dimension);
+  if (IsShaderActive(kShaderFragment))
+    u.enabledDimension = -1;   // a fragment program ignores the enables; sort them out later
+  else if (u.enabledDimension != dimension)
   {
-    if (m_State.textureEnabled[unit] > 0)
-      gGL.glDisable(GLenum(m_State.textureEnabled[unit]));
+    if (u.enabledDimension == -1)
+    {
+      for (int d = kTexDim1D; d <= kTexDimCUBE; ++d)
+        if (d != dimension && TextureDimensionAvailable(d))
+          gGL.glDisable(DimensionTarget(d));
+    }
+    else if (u.enabledDimension != kTexDimNone)
+      gGL.glDisable(DimensionTarget(u.enabledDimension));
     gGL.glEnable(target);
-    m_State.textureEnabled[unit] = int(target);
+    u.enabledDimension = dimension;
   }
-  gGL.glBindTexture(target, texture);
-  m_State.boundTexture[unit] = texture;
+  if (u.boundTexture != int64_t(texture))
+  {
+    gGL.glBindTexture(target, texture);
+    u.boundTexture = texture;
+  }
 }
 
-void GfxDeviceGL::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int, bool hasMipMap, int)
+void DeviceStateGL::DisableTextureUnit(int unit)
 {
+  if (unit < 0 || unit >= 16)
+    return;
+  TextureUnitStateGL& u = units[unit];
+  if (u.enabledDimension == kTexDimNone)
+    return;
+  if (stages[kShaderFragment].kind != -1)
+  {
+    u.enabledDimension = -1;
+    return;
+  }
+  ActiveUnit(unit);
+  if (u.enabledDimension == -1)
+  {
+    for (int d : {kTexDim2D, kTexDim1D, kTexDim3D, kTexDimCUBE})
+      if (TextureDimensionAvailable(d))
+        gGL.glDisable(DimensionTarget(d));
+  }
+  else
+    gGL.glDisable(DimensionTarget(u.enabledDimension));
+  u.enabledDimension = kTexDimNone;
+}
+
+void GfxDeviceGL::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int)
+{
+  SetTexture(0, texture, dimension);
   const GLenum target = TextureTarget(dimension);
-  gGL.glBindTexture(target, texture);
-  const GLint wrap = wrapMode == kTexWrapClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  const GLint clamp = gGraphicsCaps.hasClampAddressing ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+  const GLint wrap = wrapMode == kTexWrapClamp ? clamp : GL_REPEAT;
+  if (gGraphicsCaps.hasAnisoFilter && target != GL_TEXTURE_3D)
+    gGL.glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, float(std::min(std::max(anisoLevel, 1), gGraphicsCaps.maxAnisoLevel)));
   gGL.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
   gGL.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  if (target == GL_TEXTURE_3D || target == GL_TEXTURE_CUBE_MAP)
+    gGL.glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap);
+  if (filterMode == kTexFilterTrilinear && !hasMipMap)
+    filterMode = kTexFilterBilinear;
   const GLint mag = filterMode == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
   GLint min = mag;
   if (hasMipMap)
@@ -743,24 +822,418 @@ void GfxDeviceGL::SetTextureParams(TextureID texture, int dimension, int filterM
   gGL.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
 }
 
-void GfxDeviceGL::SetTextureBias(int, float) {}
-void GfxDeviceGL::SetTextureTransform(int, int, int, bool, const float[16]) {}
+void GfxDeviceGL::SetTextureBias(int unit, float mipBias)
+{
+  if (unit < 0 || unit >= 16)
+    return;
+  TextureUnitStateGL& u = m_State.units[unit];
+  if (mipBias == u.mipBias)
+    return;
+  if (gGraphicsCaps.hasMipLevelBias)
+    gGL.glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, mipBias);
+  u.mipBias = mipBias;
+}
+
+void GfxDeviceGL::SetTextureTransform(int unit, int, int texGen, bool, const float matrix[16])
+{
+  if (unit < 0 || unit >= std::min(gGraphicsCaps.maxTexUnits, 16))
+    return;
+  gGL.glMatrixMode(GL_TEXTURE);
+  gGL.glLoadMatrixf(matrix);
+  gGL.glMatrixMode(GL_MODELVIEW);
+  const int mode = IsShaderActive(kShaderVertex) ? kTexGenDisabled : texGen;
+  TextureUnitStateGL& u = m_State.units[unit];
+  if (mode == u.texGen)
+    return;
+  auto generate = [](GLint how, bool r) {
+    gGL.glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, how);
+    gGL.glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, how);
+    if (r)
+      gGL.glTexGeni(GL_R, GL_TEXTURE_GEN_MODE, how);
+    gGL.glEnable(GL_TEXTURE_GEN_S);
+    gGL.glEnable(GL_TEXTURE_GEN_T);
+    if (r)
+      gGL.glEnable(GL_TEXTURE_GEN_R);
+    else
+      gGL.glDisable(GL_TEXTURE_GEN_R);
+  };
+  switch (mode)
+  {
+  case kTexGenDisabled:
+    gGL.glDisable(GL_TEXTURE_GEN_S);
+    gGL.glDisable(GL_TEXTURE_GEN_T);
+    gGL.glDisable(GL_TEXTURE_GEN_R);
+    break;
+  case kTexGenSphereMap: generate(GL_SPHERE_MAP, false); break;
+  case kTexGenObject:
+  {
+    const float plane[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    gGL.glTexGenfv(GL_R, GL_OBJECT_PLANE, plane);
+    generate(GL_OBJECT_LINEAR, true);
+    break;
+  }
+  case kTexGenEyeLinear: generate(GL_EYE_LINEAR, true); break;
+  case kTexGenCubeReflect: generate(GL_REFLECTION_MAP, true); break;
+  case kTexGenCubeNormal: generate(GL_NORMAL_MAP, true); break;
+  default: break;
+  }
+  u.texGen = mode;
+}
 
 void GfxDeviceGL::DeleteTexture(TextureID texture)
 {
   if (texture == 0)
     return;
   gGL.glDeleteTextures(1, &texture);
-  for (GLuint& bound : m_State.boundTexture)
-    if (bound == texture)
-      bound = 0;
+  auto size = m_TextureSizes.find(texture);
+  if (size != m_TextureSizes.end())
+  {
+    m_TextureBytes -= size->second;
+    m_TextureSizes.erase(size);
+  }
+  for (TextureUnitStateGL& u : m_State.units)
+    if (u.boundTexture == int64_t(texture))
+      u.Reset();
+}
+
+bool GfxDeviceGL::IsCombineModeSupported(uint32_t combineMode) { return IsCombinerWordSupportedGL(combineMode); }
+
+TextureCombinersHandle GfxDeviceGL::CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet* props, bool, bool)
+{
+  return MakeTextureCombinersFromStagesGL(count, stages, props);
+}
+
+void GfxDeviceGL::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+  delete reinterpret_cast<TextureCombinersGL*>(combiners);
+  combiners = nullptr;
+}
+
+void GfxDeviceGL::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
+{
+  const TextureCombinersGL* c = reinterpret_cast<const TextureCombinersGL*>(combiners);
+  if (c == nullptr)
+    return;
+  // On the stack: never more than the 16 units.
+  TexEnvDeviceData records[16] = {};
+  Vector4f colors[16];
+  const int n = std::min(c->count, std::min(gGraphicsCaps.maxTexUnits, 16));
+  for (int i = 0; i < n; ++i)
+  {
+    colors[i] = c->constantColors[i];
+    if (c->stages == nullptr)
+    {
+      records[i].flags = kTexDim2D | 0x100;
+      records[i].matrix.ResetToIdentity();
+      continue;
+    }
+    const TexEnvBinding& stage = c->stages[i];
+    if (TexEnv* env = stage.GetTexEnv(props))
+      env->PrepareDeviceData(i, props, records[i]);
+    else
+    {
+      records[i].flags = kTexDim2D | 0x100;
+      records[i].matrix.ResetToIdentity();
+    }
+    colors[i] = stage.constantColor.Resolve(props);
+  }
+  SetTextureCombinersOnRenderThread(combiners, records, colors);
+}
+
+void GfxDeviceGL::SetTextureCombinersOnRenderThread(TextureCombinersHandle combiners, const TexEnvDeviceData* stages, const Vector4f* stageColors)
+{
+  const TextureCombinersGL* c = reinterpret_cast<const TextureCombinersGL*>(combiners);
+  if (c == nullptr)
+    return;
+  const int units = std::min(gGraphicsCaps.maxTexUnits, 16);
+  for (int i = 0; i < units; ++i)
+  {
+    if (i >= c->count)
+    {
+      for (int j = i; j < units; ++j)
+        m_State.DisableTextureUnit(j);
+      break;
+    }
+    ApplyTexEnvDeviceDataGL(i, stages[i]);
+    gGL.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &stageColors[i].x);
+    ApplyUnitCombinersGL(m_State.units[i], c->colorWords[i], c->alphaWords[i]);
+  }
+  if (gGraphicsCaps.maxTexUnits >= 2)
+    gGL.glActiveTextureARB(GL_TEXTURE0);
 }
 
 // ---------------------------------------------------------------- programs
 
-void GfxDeviceGL::SetGpuProgramParameters(const MaterialPropertyBlock&) {}
-void GfxDeviceGL::SetShaders(const SubProgram*, const SubProgram*, const PropertySheet*) {}
-void GfxDeviceGL::DestroySubProgram(SubProgram* subProgram) { delete subProgram; }
+void GfxDeviceGL::ForgetProgramStage(int stage)
+{
+  if (stage >= 1 && stage <= 2)
+    m_State.stages[stage] = ProgramStageGL();
+}
+
+bool GfxDeviceGL::IsShaderActive(int stage) { return stage >= 1 && stage <= 2 && m_State.stages[stage].kind != -1; }
+
+void GfxDeviceGL::SetGpuProgramParameters(const MaterialPropertyBlock& block) { m_State.pendingProperties.CopyFrom(block); }
+
+void GfxDeviceGL::MakeFogProgramVariant(SubProgram& program, int fogMode)
+{
+  GpuProgram* gpu = program.GetGpuProgram();
+  if (gpu == nullptr)
+    return;
+  if (gpu->m_Kind == kProgramKindGLSL)
+    static_cast<GlslProgramGL*>(gpu)->GetFogVariant(fogMode);
+  else
+    static_cast<ArbGpuProgramGL*>(gpu)->GetFogVariant(fogMode);
+}
+
+namespace
+{
+// The list a program's values are written from and sent to under a fog mode.
+GpuProgramParamList& ParamsForFog(const SubProgram& sub, int fog)
+{
+  return const_cast<SubProgram&>(sub).GetParamsForFog(fog);
+}
+
+// Values on the stack below 2000 bytes, from the heap above.
+struct ValueBuffer
+{
+  uint8_t stack[2000];
+  uint8_t* heap = nullptr;
+  uint8_t* data = stack;
+  explicit ValueBuffer(int size)
+  {
+    if (size + 7 >= int(sizeof(stack)))
+      data = heap = static_cast<uint8_t*>(std::malloc(size_t(size)));
+  }
+  ~ValueBuffer() { std::free(heap); }
+};
+
+void SetVectorParamGL(int kind, int index, int count, const float value[4])
+{
+  switch (kind)
+  {
+  case kProgramKindARBVertex: gGL.glProgramLocalParameter4fvARB(GL_VERTEX_PROGRAM_ARB, GLuint(index), value); break;
+  case kProgramKindARBFragment: gGL.glProgramLocalParameter4fvARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(index), value); break;
+  case kProgramKindGLSL:
+    switch (count)
+    {
+    case 1: gGL.glUniform1fvARB(index, 1, value); break;
+    case 2: gGL.glUniform2fvARB(index, 1, value); break;
+    case 3: gGL.glUniform3fvARB(index, 1, value); break;
+    case 4: gGL.glUniform4fvARB(index, 1, value); break;
+    default: break;
+    }
+    break;
+  default: break;
+  }
+}
+
+void SetMatrixParamGL(int kind, int index, const float* m)
+{
+  if (kind == kProgramKindARBVertex || kind == kProgramKindARBFragment)
+  {
+    const GLenum target = kind == kProgramKindARBVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
+    for (int r = 0; r < 4; ++r)
+      gGL.glProgramLocalParameter4fARB(target, GLuint(index + r), m[r], m[4 + r], m[8 + r], m[12 + r]);
+  }
+  else if (kind == kProgramKindGLSL)
+    gGL.glUniformMatrix4fvARB(index, 1, GL_FALSE, m);
+}
+
+GLenum ArbTarget(int stage) { return stage == 1 ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB; }
+}
+
+void GfxDeviceGL::SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props)
+{
+  const int fog = m_FogParams.mode;
+  const int variant = std::max(fog, 0);
+  const SubProgram* programs[2] = {vertex, fragment};
+  GpuProgramParamList* lists[2] = {nullptr, nullptr};
+  int sizes[2] = {0, 0};
+  for (int i = 0; i < 2; ++i)
+  {
+    if (programs[i] == nullptr || programs[i]->GetGpuProgram() == nullptr)
+      continue;
+    MakeFogProgramVariant(const_cast<SubProgram&>(*programs[i]), fog);
+    lists[i] = &ParamsForFog(*programs[i], variant);
+    lists[i]->EnsureSorted();
+    sizes[i] = lists[i]->GetValueBufferSize();
+  }
+  ValueBuffer vertexValues(sizes[0]), fragmentValues(sizes[1]);
+  uint8_t* buffers[2] = {vertexValues.data, fragmentValues.data};
+  for (int i = 0; i < 2; ++i)
+    if (lists[i] != nullptr && sizes[i] > 0 && buffers[i] != nullptr)
+      lists[i]->WriteValues(props, buffers[i], buffers[i], nullptr, nullptr);
+  SetShadersOnRenderThread(vertex, fragment, buffers[0], buffers[1]);
+}
+
+void GfxDeviceGL::BindProgramForStage(int fog, int stage, const SubProgram* program)
+{
+  ProgramStageGL& s = m_State.stages[stage];
+  GpuProgram* gpu = program != nullptr ? program->GetGpuProgram() : nullptr;
+  if (gpu != nullptr)
+  {
+    const int kind = gpu->m_Kind;
+    const int64_t name = kind == kProgramKindGLSL ? int64_t(static_cast<GlslProgramGL*>(gpu)->GetFogVariant(fog))
+                                                  : int64_t(static_cast<ArbGpuProgramGL*>(gpu)->GetFogVariant(fog));
+    if (kind != s.kind)
+    {
+      if (s.kind == kProgramKindGLSL)
+        gGL.glUseProgramObjectARB(0);
+      else if (s.kind == kProgramKindARBVertex || s.kind == kProgramKindARBFragment)
+        gGL.glDisable(s.kind == kProgramKindARBVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB);
+      else if (stage == 1 && gGraphicsCaps.hasVertexPrograms)
+        gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
+      else if (stage == 2 && gGraphicsCaps.hasFragmentPrograms)
+        gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+      if (kind == kProgramKindGLSL)
+        gGL.glUseProgramObjectARB(GLhandleARB(name));
+      else
+      {
+        const GLenum target = kind == kProgramKindARBVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
+        gGL.glEnable(target);
+        gGL.glBindProgramARB(target, GLuint(name));
+      }
+      s.kind = kind;
+      s.name = name;
+    }
+    else if (name != s.name)
+    {
+      if (kind == kProgramKindGLSL)
+        gGL.glUseProgramObjectARB(GLhandleARB(name));
+      else
+        gGL.glBindProgramARB(kind == kProgramKindARBVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB, GLuint(name));
+      s.name = name;
+    }
+  }
+  else if (s.name != 0)
+  {
+    if (s.name == -1)
+    {
+      if (gGraphicsCaps.gl.hasGLSL)
+        gGL.glUseProgramObjectARB(0);
+      if ((stage == 1 && gGraphicsCaps.hasVertexPrograms) || (stage == 2 && gGraphicsCaps.hasFragmentPrograms))
+        gGL.glDisable(ArbTarget(stage));
+    }
+    else if (s.kind == kProgramKindGLSL)
+      gGL.glUseProgramObjectARB(0);
+    else if (s.kind != -1)
+      gGL.glDisable(s.kind == kProgramKindARBVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB);
+    s.kind = -1;
+    s.name = 0;
+  }
+  s.program = program;
+}
+
+void GfxDeviceGL::SetShadersOnRenderThread(const SubProgram* vertex, const SubProgram* fragment, const uint8_t* vertexValues,
+                                           const uint8_t* fragmentValues)
+{
+  const int fog = m_FogParams.mode;
+  const int variant = std::max(fog, 0);
+  const bool glsl = vertex != nullptr && vertex->GetGpuProgram() != nullptr && vertex->GetGpuProgram()->m_Kind == kProgramKindGLSL;
+  BindProgramForStage(fog, 1, vertex);
+  // A GLSL program covers both stages; the fragment stage's ARB binding stays.
+  if (!glsl)
+    BindProgramForStage(fog, 2, fragment);
+  const SubProgram* programs[2] = {vertex, glsl ? nullptr : fragment};
+  const uint8_t* values[2] = {vertexValues, fragmentValues};
+  for (int i = 0; i < 2; ++i)
+  {
+    const SubProgram* p = programs[i];
+    if (p != nullptr && p->GetGpuProgram() != nullptr)
+    {
+      GpuProgramParamList& list = ParamsForFog(*p, variant);
+      p->GetGpuProgram()->ApplyGpuProgram(list, values[i]);
+      SetBuiltinMatrixParams(i + 1, &list.GetBuiltinMatrixParams());
+    }
+    else
+      SetBuiltinMatrixParams(i + 1, nullptr);
+  }
+}
+
+void GfxDeviceGL::DestroySubProgram(SubProgram* subProgram)
+{
+  if (subProgram == nullptr)
+    return;
+  if (GpuProgram* gpu = subProgram->GetGpuProgram())
+  {
+    const bool glsl = gpu->m_Kind == kProgramKindGLSL;
+    for (int mode = 0; mode < 4; ++mode)
+    {
+      const int64_t name = glsl ? int64_t(static_cast<GlslProgramGL*>(gpu)->GetProgramHandle(mode))
+                                : int64_t(static_cast<ArbGpuProgramGL*>(gpu)->GetProgramName(mode));
+      if (name == 0)
+        continue;
+      for (int stage = 1; stage <= (glsl ? 1 : 2); ++stage)
+        if (m_State.stages[stage].name == name)
+          ForgetProgramStage(stage);
+    }
+  }
+  for (int stage = 1; stage <= 2; ++stage)
+    if (m_State.stages[stage].program == subProgram)
+      m_State.stages[stage].program = nullptr;
+  delete subProgram;
+}
+
+void GfxDeviceGL::BeforeDrawCall(bool)
+{
+  const ProgramStageGL* stages[2] = {&m_State.stages[1], &m_State.stages[2]};
+  const BuiltinStateMatrixTable* tables[2] = {&GetBuiltinMatrixParams(1), &GetBuiltinMatrixParams(2)};
+  const int variant = std::max(m_FogParams.mode, 0);
+  for (int i = 0; i < 2; ++i)
+  {
+    const BuiltinStateMatrixTable::Entry& e = tables[i]->entries[kBuiltinStateMatrixObject2World];
+    if (e.gpuIndex >= 0)
+      SetMatrixParamGL(stages[i]->kind, e.gpuIndex, m_State.worldMatrix.GetPtr());
+  }
+  const BuiltinStateMatrixTable::Entry* inverse[2] = {&tables[0]->entries[kBuiltinStateMatrixWorld2Object],
+                                                      &tables[1]->entries[kBuiltinStateMatrixWorld2Object]};
+  if (inverse[0]->gpuIndex >= 0 || inverse[1]->gpuIndex >= 0)
+  {
+    Matrix4x4f world = m_State.worldMatrix;
+    if (m_State.normalization == kNormalizationScale)
+    {
+      const float scale = m_BuiltinParamValues.GetVectorParam(kBuiltinVectorScale).w;
+      for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+          world.m_Data[c * 4 + r] *= scale;
+    }
+    Matrix4x4f worldToObject;
+    InvertAffineMatrix(world, worldToObject);
+    for (int i = 0; i < 2; ++i)
+      if (inverse[i]->gpuIndex >= 0)
+        SetMatrixParamGL(stages[i]->kind, inverse[i]->gpuIndex, worldToObject.GetPtr());
+  }
+  const MaterialPropertyBlock& pending = m_State.pendingProperties;
+  const float* buffer = pending.GetBuffer();
+  for (const MaterialPropertyBlock::Property& property : pending.GetProperties())
+    for (int i = 0; i < 2; ++i)
+    {
+      const SubProgram* program = stages[i]->program;
+      if (program == nullptr || program->GetGpuProgram() == nullptr)
+        continue;
+      // The bound variant's list: a fogged GLSL variant has its own locations.
+      GpuProgramParamList& list = ParamsForFog(*program, variant);
+      list.EnsureSorted();
+      const float* values = buffer + property.offset;
+      if (property.rows == 1)
+      {
+        const GpuProgramParamList::ValueParameter* p = list.FindVectorParam(property.nameID);
+        if (p == nullptr)
+          continue;
+        // The columns given are sent, the rest padded with zeros.
+        float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        std::memcpy(v, values, sizeof(float) * std::min<size_t>(property.cols, 4));
+        SetVectorParamGL(stages[i]->kind, p->index, property.cols, v);
+      }
+      else if (property.rows == 4)
+      {
+        const GpuProgramParamList::ValueParameter* p = list.FindMatrixParam(property.nameID);
+        if (p != nullptr)
+          SetMatrixParamGL(stages[i]->kind, p->index, values);
+      }
+    }
+  m_State.pendingProperties.Clear();
+}
 
 // ---------------------------------------------------------------- lights and fog
 
@@ -888,11 +1361,11 @@ void GfxDeviceGL::DisableFog()
   m_FogParams.density = 0.0f;
 }
 
-// ---------------------------------------------------------------- buffers and surfaces (not drawn by this device yet)
+// ---------------------------------------------------------------- buffers
 
 VBO* GfxDeviceGL::CreateVBO()
 {
-  VBO* vbo = new NullVBO();
+  VBO* vbo = gGraphicsCaps.gl.hasVBO ? static_cast<VBO*>(new ArbBufferVBO()) : static_cast<VBO*>(new ClientMemoryVBO());
   RegisterVBO(*vbo);
   return vbo;
 }
@@ -900,21 +1373,116 @@ VBO* GfxDeviceGL::CreateVBO()
 DynamicVBO& GfxDeviceGL::GetDynamicVBO()
 {
   if (m_DynamicVBO == nullptr)
-    m_DynamicVBO = new NullDynamicVBO();
+    m_DynamicVBO = new ClientMemoryDynamicVBO();
   return *m_DynamicVBO;
 }
 
-RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID, int, int, int, uint32_t) { return nullptr; }
-RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID, int, int, int, uint32_t) { return nullptr; }
-void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& surface) { surface = nullptr; }
-bool GfxDeviceGL::SetRenderTargets(int, RenderSurfaceHandle*, RenderSurfaceHandle, int) { return false; }
-RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int) { return nullptr; }
-RenderSurfaceHandle GfxDeviceGL::GetActiveRenderDepthSurface() { return nullptr; }
+// ---------------------------------------------------------------- render surfaces
 
-void GfxDeviceGL::UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint8_t, int, int, int) {}
-void GfxDeviceGL::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int, int) {}
-void GfxDeviceGL::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint8_t, int) {}
-void GfxDeviceGL::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint8_t) {}
+namespace
+{
+RenderSurfaceGL* SurfaceGL(RenderSurfaceHandle handle) { return reinterpret_cast<RenderSurfaceGL*>(handle); }
+RenderSurfaceHandle Handle(RenderSurfaceGL* surface) { return reinterpret_cast<RenderSurfaceHandle>(surface); }
+}
+
+GLuint GfxDeviceGL::GetFramebuffer()
+{
+  if (m_State.framebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
+    gGL.glGenFramebuffersEXT(1, &m_State.framebuffer);
+  return m_State.framebuffer;
+}
+
+RenderSurfaceHandle GfxDeviceGL::CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags)
+{
+  GetFramebuffer();
+  RenderSurfaceGL* surface = CreateRenderColorSurfaceGL(*this, texture, width, height, colorFormat, createFlags);
+  if (surface != nullptr)
+    m_RenderTextureBytes += surface->bytes;
+  return Handle(surface);
+}
+
+RenderSurfaceHandle GfxDeviceGL::CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat, uint32_t)
+{
+  GetFramebuffer();
+  RenderSurfaceGL* surface = CreateRenderDepthSurfaceGL(*this, texture, width, height, depthFormat);
+  if (surface != nullptr)
+    m_RenderTextureBytes += surface->bytes;
+  return Handle(surface);
+}
+
+void GfxDeviceGL::DestroyRenderSurface(RenderSurfaceHandle& handle)
+{
+  RenderSurfaceGL* surface = SurfaceGL(handle);
+  if (surface == nullptr)
+    return;
+  m_RenderTextureBytes -= surface->bytes;
+  DestroyRenderSurfaceGL(*this, surface);
+  handle = nullptr;
+  ActivateMainGraphicsContext();
+}
+
+bool GfxDeviceGL::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip)
+{
+  RenderSurfaceGL* surfaces[4] = {};
+  count = std::clamp(count, 0, 4);
+  for (int i = 0; i < count; ++i)
+    surfaces[i] = colors != nullptr ? SurfaceGL(colors[i]) : nullptr;
+  const bool changed = SetRenderTargetsGL(*this, count, surfaces, SurfaceGL(depth), faceAndMip, GetFramebuffer());
+  if (changed)
+    m_ActiveRenderSurface = count > 0 ? colors[0] : nullptr;
+  return changed;
+}
+
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderColorSurface(int index)
+{
+  return index >= 0 && index < 4 ? Handle(GetActiveRenderTargetsGL().colors[index]) : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGL::GetActiveRenderDepthSurface() { return Handle(GetActiveRenderTargetsGL().depth); }
+
+void GfxDeviceGL::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format,
+                                  int mipCount, uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace)
+{
+  TextureUploadGL upload;
+  upload.texture = texture;
+  upload.dimension = dimension;
+  upload.data = data;
+  upload.dataSize = dataSize;
+  upload.width = width;
+  upload.height = height;
+  upload.format = format;
+  upload.mipCount = mipCount;
+  upload.replace = (uploadFlags & 1) != 0;
+  upload.skipLevels = skipMipLevels;
+  upload.usageMode = usageMode;
+  upload.colorSpace = colorSpace;
+  upload.usedKB = int((m_RenderTextureBytes + m_TextureBytes) / 1024);
+  const uint32_t bytes = UploadTexture2DGL(*this, upload);
+  if (bytes != 0)
+  {
+    int64_t& held = m_TextureSizes[texture];
+    m_TextureBytes += int64_t(bytes) - held;
+    held = bytes;
+  }
+}
+
+void GfxDeviceGL::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y, int width, int height,
+                                         int format, int)
+{
+  UploadTextureSubData2DGL(*this, texture, data, mipLevel, x, y, width, height, format);
+}
+
+void GfxDeviceGL::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format,
+                                    int mipCount, uint8_t, int colorSpace)
+{
+  UploadTextureCubeGL(*this, texture, data, dataSize, faceDataSize, size, format, mipCount, colorSpace);
+}
+
+void GfxDeviceGL::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, int format,
+                                  int mipCount, uint8_t)
+{
+  UploadTexture3DGL(*this, texture, data, dataSize, width, height, depth, format, mipCount);
+}
 
 // ---------------------------------------------------------------- frames
 
@@ -956,11 +1524,7 @@ void GfxDeviceGL::ImmediateTexCoord(int unit, float x, float y, float z)
 void GfxDeviceGL::ImmediateBegin(int primitiveType)
 {
   // Immediate mode sends its attributes one by one: no array may feed it.
-  if (gGraphicsCaps.gl.hasVBO)
-  {
-    gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-    gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
-  }
+  UnbindBufferObjectsGL();
   BeforeDrawCall(true);
   m_State.immediateVertices = 0;
   m_State.immediatePrimitive = primitiveType;
@@ -992,10 +1556,15 @@ bool GfxDeviceGL::CaptureScreenshot(int left, int bottom, int width, int height,
   return true;
 }
 
-bool GfxDeviceGL::ReadbackImage(ImageView&, int, int, int, int, int, int) { return false; }
-void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
+bool GfxDeviceGL::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+  return ReadbackImageGL(image, left, bottom, width, height, destX, destY);
+}
+void GfxDeviceGL::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height)
+{
+  GrabIntoRenderTextureGL(*this, SurfaceGL(color), x, y, width, height);
+}
 
-void GfxDeviceGL::BeforeDrawCall(bool) {}
 bool GfxDeviceGL::IsPositionRequiredForTexGen() { return false; }
 bool GfxDeviceGL::IsPositionRequiredForTexGenUnit(int) { return false; }
 bool GfxDeviceGL::IsNormalRequiredForTexGen() { return false; }

@@ -5,11 +5,13 @@
 // so that the next call of every setter reaches the driver.
 
 #include <map>
+#include <unordered_map>
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Platform/GLContext/GLContextSystem.h"
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
 
-class NullDynamicVBO;
+class ClientMemoryDynamicVBO;
 
 struct DeviceBlendStateGL : DeviceBlendState
 {
@@ -46,6 +48,26 @@ struct LightStateGL
   float spotAngle;
 };
 
+struct TextureUnitStateGL
+{
+  int64_t boundTexture = 0;   // -1 unknown
+  int enabledDimension = -1;  // 0 none, 1-4 the dimension whose target is on; -1 unknown
+  int64_t colorCombiner = -1, alphaCombiner = -1;
+  int texGen = -1;
+  float mipBias = 1000000.0f;
+
+  void Reset() { *this = TextureUnitStateGL(); boundTexture = -1; }
+};
+
+// What a program stage has bound: the sub program, its program kind (-1 none or
+// unknown, 0 ARB vertex, 1 ARB fragment, 2 GLSL) and the GL name (-1 unknown).
+struct ProgramStageGL
+{
+  const SubProgram* program = nullptr;
+  int kind = -1;
+  int64_t name = -1;
+};
+
 struct DeviceStateGL
 {
   GLuint framebuffer = 0;
@@ -67,8 +89,9 @@ struct DeviceStateGL
   float offsetFactor, offsetUnits;
   int separateSpecular;
   int colorWriteMask;
-  int textureEnabled[16];   // GL target enabled on the unit; -1 unknown
-  GLuint boundTexture[16] = {};
+  TextureUnitStateGL units[16];
+  ProgramStageGL stages[3];   // 1 vertex, 2 fragment
+  MaterialPropertyBlock pendingProperties;   // sent by the next draw
   LightStateGL lights[8];
   int viewport[4] = {};
   int scissorRect[4] = {};
@@ -88,6 +111,7 @@ struct DeviceStateGL
 
   void Reset();
   void ApplyFrontFace();
+  void DisableTextureUnit(int unit);
 };
 
 class GfxDeviceGL : public GfxDevice
@@ -107,6 +131,12 @@ public:
 #undef GL_DEVICE_DECLARE_DEFAULT
 
   bool GetSRGBWrite() override;
+  bool IsShaderActive(int stage) override;
+  bool IsCombineModeSupported(uint32_t combineMode) override;
+  void SetTextureCombinersOnRenderThread(TextureCombinersHandle combiners, const TexEnvDeviceData* stages, const Vector4f* stageColors) override;
+  void SetShadersOnRenderThread(const SubProgram* vertex, const SubProgram* fragment, const uint8_t* vertexValues,
+                                const uint8_t* fragmentValues) override;
+  void MakeFogProgramVariant(SubProgram& program, int fogMode) override;
   bool IsScissorEnabled() override { return m_State.scissor == 1; }
   void ActivateGraphicsContext(GraphicsContextHandle* context) override;
   void AfterCreateOnOwnerThread() override;
@@ -118,14 +148,32 @@ public:
   // Texturing off on every unit, no program, no array or element buffer bound.
   void UnbindObjects();
   const DeviceStateGL& GetState() const { return m_State; }
+  // The device's framebuffer object, made on first use (0 without render textures).
+  GLuint GetFramebuffer();
+  // A program was bound behind the cache: the stage's binding is unknown.
+  void ForgetProgramStage(int stage);
+  // Bytes of render surfaces the device holds (counted against the video memory).
+  int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
+  int64_t GetTextureBytes() const { return m_TextureBytes; }
 
 private:
+  void BindProgramForStage(int fog, int stage, const SubProgram* program);
+
   DeviceStateGL m_State;
-  NullDynamicVBO* m_DynamicVBO = nullptr;
+  GpuProgramFactory m_PreviousFactories[3] = {};
+  ClientMemoryDynamicVBO* m_DynamicVBO = nullptr;
+  // Bytes of render-texture surfaces in use (counted against the video memory).
+  int64_t m_RenderTextureBytes = 0;
+  // Bytes of uploaded 2D textures, by texture.
+  std::unordered_map<TextureID, int64_t> m_TextureSizes;
+  int64_t m_TextureBytes = 0;
   Matrix4x4f m_ProjectionReadback;
   GLDrawable* m_HandedDrawable = nullptr;
   GLNativeContext m_HandedContext = nullptr;
 };
+
+// The OpenGL device alive now (its buffers and programs report to it), or null.
+GfxDeviceGL* GetGfxDeviceGL();
 
 // The back end of kind 0 over the current GL context system; null when the master
 // context cannot be made or the driver is known broken.

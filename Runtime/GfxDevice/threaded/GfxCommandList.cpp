@@ -3,13 +3,15 @@
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 
 namespace
 {
-void CopyTable(dynamic_array<PropertyPatch>& to, const dynamic_array<PropertyPatch>& from)
+template<class T>
+void CopyTable(dynamic_array<T>& to, const dynamic_array<T>& from)
 {
   to.clear();
-  for (const PropertyPatch& p : from)
+  for (const T& p : from)
     to.push_back(p);
 }
 
@@ -34,6 +36,40 @@ Matrix4x4f CurrentMatrix(const PropertyPatch& p)
   return m;
 }
 
+// A texture binding as its environment gives it now; the matrix is looked up in the
+// global properties.
+TexEnvDeviceData CurrentTexture(const TexturePatch& p)
+{
+  TexEnvDeviceData data;
+  if (p.env == nullptr)
+  {
+    std::memset(&data, 0, sizeof(data));
+    data.flags = uint32_t(p.dimension & 0xF) | 0x100u;
+    data.matrix.ResetToIdentity();
+    return data;
+  }
+  if (p.flags & TexturePatch::kHasMatrixName)
+    p.env->SetMatrixPropertyID(p.matrixName);
+  p.env->PrepareDeviceData(0, nullptr, data);
+  return data;
+}
+
+constexpr size_t kTextureHeadSize = 16;
+constexpr size_t kTextureMatrixOffset = 16;
+
+// The head stored over a recorded one: the recorded unit stays, and the identity bit
+// too when keepIdentity is set.
+void StoreTextureHead(uint8_t* at, const TexEnvDeviceData& head, bool keepIdentity)
+{
+  TexEnvDeviceData recorded;
+  std::memcpy(&recorded, at, kTextureHeadSize);
+  TexEnvDeviceData stored = head;
+  stored.nameID = recorded.nameID;
+  if (keepIdentity)
+    stored.flags = (head.flags & ~0x100u) | (recorded.flags & 0x100u);
+  std::memcpy(at, &stored, kTextureHeadSize);
+}
+
 // In place, at each entry's offset of bytes (size bytes long).
 void ApplyTables(const PropertyPatchLists& patches, uint8_t* bytes, size_t size)
 {
@@ -55,6 +91,17 @@ void ApplyTables(const PropertyPatchLists& patches, uint8_t* bytes, size_t size)
   {
     const Matrix4x4f m = CurrentMatrix(p);
     store(p.offset, m.m_Data, 64);
+  }
+  for (const TexturePatch& p : patches.textures)
+  {
+    if (p.offset < 0 || size_t(p.offset) + sizeof(TexEnvDeviceData) > size)
+      continue;
+    const TexEnvDeviceData data = CurrentTexture(p);
+    // As a play through the worker does: the recorded identity bit stays.
+    if (p.flags & TexturePatch::kRefreshHead)
+      StoreTextureHead(bytes + p.offset, data, true);
+    if (p.flags & TexturePatch::kRefreshMatrix)
+      std::memcpy(bytes + p.offset + kTextureMatrixOffset, data.matrix.m_Data, 64);
   }
 }
 }
@@ -114,7 +161,16 @@ void GfxCommandList::WritePatchValues(GfxCommandWriter& w) const
     const Matrix4x4f m = CurrentMatrix(p);
     w.WriteBlock(m.m_Data, 64, 4);
   }
-  // Texture bindings are refreshed by the stage records, which do not travel yet.
+  for (const TexturePatch& p : m_Patches.textures)
+  {
+    if ((p.flags & (TexturePatch::kRefreshHead | TexturePatch::kRefreshMatrix)) == 0)
+      continue;
+    const TexEnvDeviceData data = CurrentTexture(p);
+    if (p.flags & TexturePatch::kRefreshHead)
+      w.WriteBlock(&data, uint32_t(kTextureHeadSize), 4);
+    if (p.flags & TexturePatch::kRefreshMatrix)
+      w.WriteBlock(data.matrix.m_Data, 64, 4);
+  }
 }
 
 void GfxPatchValuesCodec::Write(GfxCommandWriter& w, const GfxCommandList* list)
@@ -135,6 +191,19 @@ void GfxCommandList::ReadPatchValues(GfxCommandReader& r)
     store(p.offset, r.ReadBlock(16, 4), 16);
   for (const PropertyPatch& p : m_Patches.matrices)
     store(p.offset, r.ReadBlock(64, 4), 64);
+  for (const TexturePatch& p : m_Patches.textures)
+  {
+    const bool inside = p.offset >= 0 && size_t(p.offset) + sizeof(TexEnvDeviceData) <= m_Bytes.size();
+    if (p.flags & TexturePatch::kRefreshHead)
+    {
+      TexEnvDeviceData head;
+      std::memcpy(&head, r.ReadBlock(uint32_t(kTextureHeadSize), 4), kTextureHeadSize);
+      if (inside)
+        StoreTextureHead(m_Bytes.data() + p.offset, head, true);
+    }
+    if (p.flags & TexturePatch::kRefreshMatrix)
+      store(inside ? p.offset + int32_t(kTextureMatrixOffset) : -1, r.ReadBlock(64, 4), 64);
+  }
 }
 
 void GfxCommandList::ApplyInPlace()

@@ -40,6 +40,8 @@ struct ClientTextureCombiners
   int32_t stageCount = 0;
 };
 static_assert(sizeof(ClientTextureCombiners) == 24);
+// Frees the stage copies and the record.
+void FreeClientTextureCombiners(ClientTextureCombiners* record);
 
 // The real VBO behind a client VBO; filled by the worker, polled by the client only
 // for its size query.

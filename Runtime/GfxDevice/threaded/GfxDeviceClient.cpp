@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderValues.h"
 #include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 GfxDeviceClient::GfxDeviceClient(bool threaded)
@@ -526,10 +528,24 @@ void GfxDeviceClient::GetScissorRect(int out[4]) { std::memcpy(out, m_Scissor, s
 TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet* props,
                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
 {
-  if (count < 0 || count > gGraphicsCaps.maxTexUnits)
+  // Refused here, before any command, when the device could not take the stages.
+  if (count < 0 || count > gGraphicsCaps.maxTexUnits || (count > 0 && stages == nullptr))
     return nullptr;
+  for (int i = 0; i < count; ++i)
+  {
+    if (!m_Real->IsCombineModeSupported(stages[i].colorCombiner))
+      return nullptr;
+    int dimension = kTexDim2D, texGen = kTexGenDisabled;
+    stages[i].GetDimensionAndTexGen(props, dimension, texGen);
+    if (!IsTexEnvDimensionSupported(i, dimension))
+      return nullptr;
+  }
   ClientTextureCombiners* record = new ClientTextureCombiners();
-  record->stages = stages;
+  // The worker builds from copies: the pass may go before the command is executed.
+  TexEnvBinding* copies = count > 0 ? new TexEnvBinding[size_t(count)] : nullptr;
+  for (int i = 0; i < count; ++i)
+    copies[i] = stages[i];
+  record->stages = copies;
   record->stageCount = count;
   if (WritesCommands())
   {
@@ -543,9 +559,15 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
   }
   else
   {
-    record->device = m_Real->CreateTextureCombiners(count, stages, props, hasVertexColorOrLighting, usesAddSpecular);
+    record->device = m_Real->CreateTextureCombiners(count, copies, props, hasVertexColorOrLighting, usesAddSpecular);
   }
   return reinterpret_cast<TextureCombinersHandle>(record);
+}
+
+void FreeClientTextureCombiners(ClientTextureCombiners* record)
+{
+  delete[] record->stages;
+  delete record;
 }
 
 void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
@@ -558,7 +580,7 @@ void GfxDeviceClient::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     return Write<kGfxCmd_DeleteTextureCombiners>(record);
   if (record->device != nullptr)
     m_Real->DeleteTextureCombiners(record->device);
-  delete record;
+  FreeClientTextureCombiners(record);
 }
 
 void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
@@ -568,21 +590,52 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle combiners, cons
     return;
   if (!WritesCommands())
     return m_Real->SetTextureCombiners(record->device, props);
-  // The stage descriptions are the shader library's; until it hands them over the
-  // stages travel as neutral records.
   const uint32_t count = uint32_t(record->stageCount);
+  const PropertySheet& sheet = props != nullptr ? *props : GetGlobalProperties();
+  const bool recording = m_RecordingDepth > 0;
   dynamic_array<TexEnvDeviceData> stages(kMemRenderer);
   dynamic_array<Vector4f> colors(kMemRenderer);
+  dynamic_array<TexturePatch> patches(kMemRenderer);
   stages.resize_initialized(count);
   colors.resize_initialized(count);
-  for (TexEnvDeviceData& stage : stages)
+  for (uint32_t i = 0; i < count; ++i)
   {
-    std::memset(&stage, 0, sizeof(stage));
-    stage.matrix.ResetToIdentity();
-    stage.flags = 0x100 | kTexDim2D;
+    const TexEnvBinding& stage = record->stages[i];
+    int source = kPropertyNone;
+    TexEnv* env = sheet.GetTexEnvWithSource(stage.textureName, kTexDimAny, &source);
+    if (stage.matrixName != -1)
+      env->SetMatrixPropertyID(stage.matrixName);
+    const int dimension = env->GetDimension();
+    env->PrepareDeviceData(int(i), props, stages[i]);
+    colors[i] = stage.constantColor.Resolve(props);
+    if (!recording)
+      continue;
+    if (source == kPropertyNotFound)
+      MarkRecordingFailed();
+    const bool sharedTexture = source == kPropertyFromGlobal || source == kPropertyFromBuiltin;
+    if (sharedTexture || env->matrixPropertyID != -1)
+    {
+      uint32_t flags = TexturePatch::kRefreshMatrix;
+      if (sharedTexture)
+        flags |= TexturePatch::kRefreshHead;
+      if (stage.matrixName != -1)
+        flags |= TexturePatch::kHasMatrixName;
+      // The offset within the stage block is filled in once the block is written.
+      patches.push_back(TexturePatch{stage.textureName, stage.matrixName, env, dimension, int32_t(i * sizeof(TexEnvDeviceData)), flags});
+    }
   }
   Write<kGfxCmd_SetTextureCombiners>(record, GfxBytes{stages.data(), count * uint32_t(sizeof(TexEnvDeviceData))},
                                      GfxBytes{colors.data(), count * uint32_t(sizeof(Vector4f))});
+  if (!recording)
+    return;
+  // A recording never wraps and both blocks are 4-aligned after an 8-byte pointer,
+  // so the stage block ends where the colour block begins.
+  const int32_t stageBlock = int32_t(m_Writer.GetPosition()) - int32_t(count * (sizeof(TexEnvDeviceData) + sizeof(Vector4f)));
+  for (TexturePatch& patch : patches)
+  {
+    patch.offset += stageBlock;
+    m_CurrentLevel->patches.textures.push_back(patch);
+  }
 }
 
 void GfxDeviceClient::SetTexture(int unit, TextureID texture, int dimension)
@@ -651,13 +704,22 @@ void GfxDeviceClient::RequestFogProgramVariant(SubProgram& program, int fogMode)
 void GfxDeviceClient::SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props)
 {
   const int fog = m_FogParams.mode < 0 ? 0 : m_FogParams.mode;
-  (void)fog;
   RecordingCommandStream& level = *m_CurrentLevel;
   level.shaderActivity[1] = level.shaderActivity[2] = 0;
+  // The values are written from the list of the fog variant the device will bind, so
+  // the variant is made first (the device fills its list).
+  auto listFor = [&](const SubProgram* program) -> GpuProgramParamList& {
+    SubProgram& sub = const_cast<SubProgram&>(*program);
+    if (sub.GetGpuProgram() != nullptr && sub.GetGpuProgram()->NeedsFogVariant(fog))
+      RequestFogProgramVariant(sub, fog);
+    return sub.GetParamsForFog(fog).EnsureSorted();
+  };
+  GpuProgramParamList* lists[2] = {nullptr, nullptr};
   int32_t vertexSize = 0, fragmentSize = 0;
   if (vertex != nullptr)
   {
-    vertexSize = const_cast<SubProgram*>(vertex)->GetParams().GetValueBufferSize();
+    lists[0] = &listFor(vertex);
+    vertexSize = lists[0]->GetValueBufferSize();
     const GpuProgram* program = vertex->GetGpuProgram();
     const int kind = program != nullptr ? program->m_Kind : GpuProgram::kKindVertex;
     level.shaderActivity[1] = kind == GpuProgram::kKindVertex || kind == GpuProgram::kKindPair;
@@ -665,7 +727,8 @@ void GfxDeviceClient::SetShaders(const SubProgram* vertex, const SubProgram* fra
   }
   if (fragment != nullptr)
   {
-    fragmentSize = const_cast<SubProgram*>(fragment)->GetParams().GetValueBufferSize();
+    lists[1] = &listFor(fragment);
+    fragmentSize = lists[1]->GetValueBufferSize();
     const GpuProgram* program = fragment->GetGpuProgram();
     const int kind = program != nullptr ? program->m_Kind : GpuProgram::kKindFragment;
     level.shaderActivity[2] = level.shaderActivity[2] || kind == GpuProgram::kKindFragment || kind == GpuProgram::kKindPair;
@@ -680,8 +743,8 @@ void GfxDeviceClient::SetShaders(const SubProgram* vertex, const SubProgram* fra
   // may change between plays are listed by their offset in the recording.
   const bool recording = m_RecordingDepth > 0;
   const uint8_t* base = recording ? static_cast<const uint8_t*>(level.stream.GetBufferData()) : nullptr;
-  auto writeValues = [&](const SubProgram* program, int32_t size) {
-    if (program == nullptr || size <= 0)
+  auto writeValues = [&](GpuProgramParamList* list, int32_t size) {
+    if (list == nullptr || size <= 0)
       return;
     uint8_t* values = static_cast<uint8_t*>(m_Writer.GetBlock(uint32_t(size), 1));
     if (values == nullptr)
@@ -689,11 +752,10 @@ void GfxDeviceClient::SetShaders(const SubProgram* vertex, const SubProgram* fra
     std::memset(values, 0, size_t(size));
     // Growth may move a recording: offsets are taken against the buffer after it.
     base = recording ? static_cast<const uint8_t*>(level.stream.GetBufferData()) : nullptr;
-    const_cast<SubProgram*>(program)->GetParams().WriteValues(props, values, base, recording ? &level.patches : nullptr,
-                                                              recording ? &level.failed : nullptr);
+    list->WriteValues(props, values, base, recording ? &level.patches : nullptr, recording ? &level.failed : nullptr);
   };
-  writeValues(vertex, vertexSize);
-  writeValues(fragment, fragmentSize);
+  writeValues(lists[0], vertexSize);
+  writeValues(lists[1], fragmentSize);
 }
 
 bool GfxDeviceClient::IsShaderActive(int stage)

@@ -262,7 +262,7 @@ GFX_EXECUTE(DeleteTextureCombiners)
   auto [record] = GFX_ITEMS(DeleteTextureCombiners);
   if (record->device != nullptr)
     m_Device->DeleteTextureCombiners(record->device);
-  delete record;
+  FreeClientTextureCombiners(record);
 }
 GFX_EXECUTE(SetTextureCombiners)
 {

@@ -209,6 +209,12 @@ void Transform::WalkHierarchy(Transform& root, Enter&& enter, Leave&& leave)
   marks.Enter(root);
   if (!entered(root))
     return;
+  // Most walks start at a leaf: no stack to allocate.
+  if (root.GetChildrenCount() == 0)
+  {
+    leave(root);
+    return;
+  }
   std::vector<Frame, STLAllocator<Frame, kMemTransform> > stack;
   stack.push_back(Frame{&root, 0});
   while (!stack.empty())

@@ -19,6 +19,8 @@ void RecordArgument(GLCall& call, T value)
 {
   if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>)
     call.args.push_back(double(value));
+  else if constexpr (std::is_same_v<T, const void*>)
+    call.args.push_back(double(reinterpret_cast<uintptr_t>(value)));
   else if constexpr (std::is_same_v<T, const GLfloat*>)
   {
     if (value != nullptr)
@@ -218,4 +220,23 @@ void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>&
   }
   EXPECT_LE(worst, tolerance) << name << ": channel " << worstIndex % 4 << " of pixel (" << (worstIndex / 4) % width << ", "
                               << (worstIndex / 4) / width << " from the top) differs by " << worst;
+}
+
+void PrepareFlatFrame(GfxDevice& device, int size)
+{
+  device.SetViewport(0, 0, size, size);
+  const float black[4] = {0, 0, 0, 1};
+  device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+  device.SetViewMatrix(Matrix4x4f::Identity());
+  device.SetProjectionMatrix(Matrix4x4f::Identity(), false);
+  GfxDepthState noDepth;
+  noDepth.depthFunc = kFuncDisabled;
+  noDepth.depthWrite = false;
+  device.SetDepthState(device.CreateDepthState(noDepth));
+  GfxRasterState noCull;
+  noCull.cullMode = kCullOff;
+  device.SetRasterState(device.CreateRasterState(noCull));
+  device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+  device.SetFixedFunctionLighting(false, false, kColorMatDisabled);
+  device.DisableFog();
 }

@@ -65,6 +65,10 @@ std::string GLReferenceKey();
 // (then look at it and commit it). A missing reference for another driver skips.
 void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance = 2);
 
+// Viewport of size x size, cleared black, identity matrices, no depth test, no culling,
+// no blending, lighting or fog: what is drawn lands as given.
+void PrepareFlatFrame(GfxDevice& device, int size = 64);
+
 // The pixel at (x, y) counted from the bottom left.
 inline const uint8_t* PixelAt(const std::vector<uint8_t>& rgba, int width, int x, int y)
 {

@@ -7,8 +7,12 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandList.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/ShaderValues.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 
 namespace
 {
@@ -727,6 +731,266 @@ TEST(GfxCommandList, PlaysWithoutAWorkerThread)
   EXPECT_EQ(real->Names(), expected);
   for (const TraceGfxDevice::Entry& e : real->entries)
     EXPECT_EQ(e.thread, Thread::GetCurrentThreadID());
+}
+
+// ---------------------------------------------------------------- texture stages
+
+namespace
+{
+const uint32_t kRefusedWord = 0xDEAD;
+
+// Keeps what the worker hands the device for combiners.
+class CombinerKeepingDevice : public TraceGfxDevice
+{
+public:
+  std::vector<uint32_t> createdWords;
+  std::vector<TexEnvDeviceData> records;
+  std::vector<Vector4f> colors;
+  int live = 0;
+
+  bool IsCombineModeSupported(uint32_t word) override { return word != kRefusedWord; }
+  TextureCombinersHandle CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet* props, bool a, bool b) override
+  {
+    TraceGfxDevice::CreateTextureCombiners(count, stages, props, a, b);
+    createdWords.clear();
+    for (int i = 0; i < count; ++i)
+      createdWords.push_back(stages[i].colorCombiner);
+    ++live;
+    return reinterpret_cast<TextureCombinersHandle>(new int(count));
+  }
+  void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
+  {
+    TraceGfxDevice::DeleteTextureCombiners(combiners);
+    delete reinterpret_cast<int*>(combiners);
+    combiners = nullptr;
+    --live;
+  }
+  void SetTextureCombinersOnRenderThread(TextureCombinersHandle combiners, const TexEnvDeviceData* stages, const Vector4f* stageColors) override
+  {
+    const int count = *reinterpret_cast<int*>(combiners);
+    records.assign(stages, stages + count);
+    colors.assign(stageColors, stageColors + count);
+  }
+  // The direct route, as a back end without a worker takes it.
+  void SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props) override
+  {
+    (void)props;
+    TraceGfxDevice::SetTextureCombiners(combiners, props);
+  }
+};
+
+struct CapsGuard
+{
+  GraphicsCaps saved = gGraphicsCaps;
+  ~CapsGuard() { gGraphicsCaps = saved; }
+};
+
+size_t CountNamed(const TraceGfxDevice& device, const std::string& name)
+{
+  size_t n = 0;
+  for (const TraceGfxDevice::Entry& e : device.entries)
+    n += e.name == name;
+  return n;
+}
+}
+
+TEST(GfxDeviceClient, TextureCombinersTheDeviceCannotTakeAreRefusedBeforeAnyCommand)
+{
+  CapsGuard caps;
+  gGraphicsCaps.maxTexUnits = 2;
+  gGraphicsCaps.hasVolumeTextures = false;
+  auto* real = new CombinerKeepingDevice();
+  ClientPtr client = MakeClient(real);
+  PropertySheet sheet;
+  const int volumeName = 900101;
+  TexEnvTextureInfo volume;
+  volume.textureID = 41;
+  volume.dimension = kTexDim3D;
+  sheet.SetTexture(volumeName, &volume);
+
+  const struct
+  {
+    const char* what;
+    int count;
+    uint32_t word;
+    int textureName;
+  } cases[] = {
+    {"more stages than units", 3, 0x01010000, -1},
+    {"a combine mode the device cannot do", 1, kRefusedWord, -1},
+    {"a 3D texture without volume textures", 1, 0x01010000, volumeName},
+  };
+  for (const auto& c : cases)
+  {
+    TexEnvBinding stages[3];
+    for (TexEnvBinding& stage : stages)
+    {
+      stage.colorCombiner = c.word;
+      stage.textureName = c.textureName;
+    }
+    EXPECT_EQ(client->CreateTextureCombiners(c.count, stages, &sheet, false, false), nullptr) << c.what;
+  }
+  Drain(*client);
+  EXPECT_EQ(CountNamed(*real, "CreateTextureCombiners"), 0u);
+}
+
+TEST(GfxDeviceClient, TextureStagesTravelAsRecordsMadeFromTheSheet)
+{
+  CapsGuard caps;
+  gGraphicsCaps.maxTexUnits = 2;
+  for (bool threaded : {true, false})
+  {
+    SCOPED_TRACE(threaded ? "threaded" : "direct");
+    auto* real = new CombinerKeepingDevice();
+    ClientPtr client = MakeClient(real, threaded);
+    PropertySheet sheet;
+    const int textureName = 900111;
+    sheet.SetTextureID(textureName, 77, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+    std::vector<TexEnvBinding> stages(2);
+    stages[0].textureName = textureName;
+    stages[0].colorCombiner = 0x01010301;
+    stages[1].colorCombiner = 0x01020000;
+    stages[1].constantColor.components[0].SetLiteral(0.25f);
+    stages[1].constantColor.components[2].SetLiteral(0.75f);
+    TextureCombinersHandle combiners = client->CreateTextureCombiners(2, stages.data(), &sheet, false, false);
+    ASSERT_NE(combiners, nullptr);
+    // The pass's stages may change or go before the worker gets to them.
+    stages.assign(2, TexEnvBinding());
+    Drain(*client);
+    EXPECT_EQ(real->createdWords, (std::vector<uint32_t>{0x01010301, 0x01020000}));
+    if (threaded)
+    {
+      client->SetTextureCombiners(combiners, &sheet);
+      Drain(*client);
+      ASSERT_EQ(real->records.size(), 2u);
+      EXPECT_EQ(real->records[0].textureID, 77u);
+      EXPECT_EQ(real->records[0].GetDimension(), int(kTexDim2D));
+      EXPECT_TRUE(real->records[0].IsIdentityMatrix());
+      EXPECT_EQ(real->records[1].nameID, 1) << "each record names its unit";
+      EXPECT_EQ(real->colors[1], Vector4f(0.25f, 0.0f, 0.75f, 0.0f));
+    }
+    client->DeleteTextureCombiners(combiners);
+    EXPECT_EQ(combiners, nullptr);
+    Drain(*client);
+    EXPECT_EQ(real->live, 0) << "the device's combiners went with the record";
+  }
+}
+
+TEST(GfxCommandList, RecordedTextureStagesFollowTheGlobalTexture)
+{
+  CapsGuard caps;
+  gGraphicsCaps.maxTexUnits = 1;
+  for (bool threaded : {true, false})
+  {
+    SCOPED_TRACE(threaded ? "through the worker" : "in place");
+    auto* real = new CombinerKeepingDevice();
+    ClientPtr client = MakeClient(real, threaded);
+    const int globalName = 900121;
+    GetGlobalProperties().SetTextureID(globalName, 5, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+    PropertySheet material;   // without the texture: it comes from the global sheet
+    TexEnvBinding stage;
+    stage.textureName = globalName;
+    TextureCombinersHandle combiners = client->CreateTextureCombiners(1, &stage, &material, false, false);
+    ASSERT_NE(combiners, nullptr);
+
+    ASSERT_TRUE(client->BeginRecording(0));
+    client->SetTextureCombiners(combiners, &material);
+    GfxCommandList* list = nullptr;
+    ASSERT_TRUE(client->EndRecording(&list));
+    ASSERT_EQ(list->GetPatches().textures.size(), 1u);
+
+    std::vector<TextureID> seen;
+    for (TextureID texture : {TextureID(6), TextureID(7)})
+    {
+      GetGlobalProperties().SetTextureID(globalName, texture, 4, 4, 0.25f, 0.25f, 1.0f, 1.0f);
+      // A transform set after the recording: the recorded identity bit stays.
+      GetGlobalProperties().FindTexEnv(globalName)->SetScale(2.0f, 2.0f);
+      list->Play(*client);
+      Drain(*client);
+      ASSERT_EQ(real->records.size(), 1u);
+      seen.push_back(real->records[0].textureID);
+      EXPECT_TRUE(real->records[0].IsIdentityMatrix());
+      EXPECT_EQ(real->records[0].nameID, 0);
+    }
+    EXPECT_EQ(seen, (std::vector<TextureID>{6, 7}));
+    list->Release();
+
+    // A texture found nowhere cannot be recorded.
+    TexEnvBinding missing;
+    missing.textureName = 900122;
+    TextureCombinersHandle other = client->CreateTextureCombiners(1, &missing, &material, false, false);
+    ASSERT_TRUE(client->BeginRecording(0));
+    client->SetTextureCombiners(other, &material);
+    GfxCommandList* failed = reinterpret_cast<GfxCommandList*>(1);
+    EXPECT_FALSE(client->EndRecording(&failed));
+    EXPECT_EQ(failed, nullptr);
+    client->DeleteTextureCombiners(other);
+    client->DeleteTextureCombiners(combiners);
+    Drain(*client);
+    GetGlobalProperties().Clear();
+  }
+}
+
+namespace
+{
+// A program whose fogged variants have their own parameter list, made by the device.
+class VariantProgram : public GpuProgram
+{
+public:
+  GpuProgramParamList variant;
+  bool made = false;
+  void ApplyGpuProgram(const GpuProgramParamList&, const uint8_t*) override {}
+  bool NeedsFogVariant(int fogMode) const override { return fogMode > 0 && !made; }
+  GpuProgramParamList* GetFogVariantParams(int fogMode) override { return fogMode > 0 && made ? &variant : nullptr; }
+};
+
+class VariantMakingDevice : public TraceGfxDevice
+{
+public:
+  std::vector<float> firstValues;
+  std::vector<std::string> calls;   // the back-end extension is not traced
+  void MakeFogProgramVariant(SubProgram& program, int fogMode) override
+  {
+    calls.push_back("MakeFogProgramVariant");
+    VariantProgram* gpu = static_cast<VariantProgram*>(program.GetGpuProgram());
+    gpu->variant.AddVectorParam(0, 4, "_VariantOnly");
+    gpu->variant.AddVectorParam(1, 4, "_Shared");
+    gpu->made = true;
+  }
+  void SetShadersOnRenderThread(const SubProgram* vertex, const SubProgram* fragment, const uint8_t* vertexValues, const uint8_t* fragmentValues) override
+  {
+    calls.push_back("SetShadersOnRenderThread");
+    if (vertex == nullptr)
+      return;
+    const size_t floats = size_t(const_cast<SubProgram*>(vertex)->GetParamsForFog(kFogExp).GetValueBufferSize()) / 4;
+    firstValues.assign(reinterpret_cast<const float*>(vertexValues), reinterpret_cast<const float*>(vertexValues) + floats);
+  }
+};
+}
+
+TEST(GfxDeviceClient, FogVariantIsMadeBeforeItsValuesAreWritten)
+{
+  auto* real = new VariantMakingDevice();
+  ClientPtr client = MakeClient(real);
+  SubProgram program(new VariantProgram());
+  program.GetParams().AddVectorParam(0, 4, "_Shared");
+  PropertySheet sheet;
+  sheet.SetVector(FastPropertyName("_Shared").index, Vector4f(1, 2, 3, 4));
+  sheet.SetVector(FastPropertyName("_VariantOnly").index, Vector4f(5, 6, 7, 8));
+  GfxFogParams fog = {kFogExp, Vector4f(1, 1, 1, 1), 0, 1, 0.5f};
+  client->EnableFog(fog);
+  client->SetShaders(&program, nullptr, &sheet);
+  client->SetShaders(&program, nullptr, &sheet);
+  Drain(*client);
+  const std::vector<std::string> expected = {"MakeFogProgramVariant", "SetShadersOnRenderThread", "SetShadersOnRenderThread"};
+  EXPECT_EQ(real->calls, expected);
+  // The variant's list, in its order (sorted by name id), with both values.
+  ASSERT_EQ(real->firstValues.size(), 8u);
+  float sum = 0.0f;
+  for (float v : real->firstValues)
+    sum += v;
+  EXPECT_EQ(sum, 36.0f);
+  client->SetShaders(nullptr, nullptr, nullptr);
+  Drain(*client);
 }
 
 // ---------------------------------------------------------------- worker

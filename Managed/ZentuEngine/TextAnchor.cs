@@ -1,0 +1,10 @@
+namespace ZentuEngine
+{
+    // The point of a text block placed at its position.
+    public enum TextAnchor
+    {
+        UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
+        MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
+        LowerLeft = 6, LowerCenter = 7, LowerRight = 8
+    }
+}

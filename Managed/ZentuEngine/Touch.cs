@@ -1,0 +1,21 @@
+using System.Runtime.InteropServices;
+
+namespace ZentuEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct Touch
+    {
+        int m_FingerId;
+        Vector2 m_Position;
+        Vector2 m_PositionDelta;
+        float m_TimeDelta;
+        int m_TapCount;
+        int m_Phase;
+
+        public int fingerId { get { return m_FingerId; } }
+        public Vector2 position { get { return m_Position; } }
+        public Vector2 deltaPosition { get { return m_PositionDelta; } }
+        public float deltaTime { get { return m_TimeDelta; } }
+        public int tapCount { get { return m_TapCount; } }
+    }
+}

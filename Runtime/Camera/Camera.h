@@ -1,0 +1,216 @@
+#pragma once
+// The component through which the scene is seen: its stored settings, its three
+// lazily rebuilt matrices, its pixel rectangles, the conversions between world,
+// screen and viewport points, and its culling (the culler and visible list).
+// Main thread only.
+
+#include <memory>
+#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Geometry/Ray.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Utilities/BitField.h"
+#include "Runtime/Utilities/EngineString.h"
+
+class Culler;
+class Texture;
+class Transform;
+
+enum CameraClearFlags
+{
+  kCameraClearSkybox = 1,
+  kCameraClearSolidColor = 2,
+  kCameraClearDepthOnly = 3,
+  kCameraClearDontClear = 4
+};
+
+class Camera : public Behaviour
+{
+  DECLARE_ENGINE_CLASS(Camera, Behaviour, 20)
+  DECLARE_OBJECT_SERIALIZE()
+public:
+  Camera(MemoryLabel label, CreationKind kind);
+  ~Camera() override;
+
+  static void InitializeClass();
+  static void CleanupClass();
+
+  void Reset() override;
+  void CheckConsistency() override;
+  void Awake(AwakeReason reason) override;
+  void AddToUpdateLists() override;
+  void RemoveFromUpdateLists() override;
+
+  // Settings.
+  int GetClearFlags() const { return int(m_ClearFlags); }
+  void SetClearFlags(int flags) { m_ClearFlags = UInt32(flags); }
+  const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+  void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+  const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
+  void SetNormalizedViewportRect(const Rectf& rect);
+  float GetNear() const { return m_NearClip; }
+  void SetNear(float v);
+  float GetFar() const { return m_FarClip; }
+  void SetFar(float v);
+  float GetFov() const { return m_FieldOfView; }
+  void SetFov(float v);
+  bool GetOrthographic() const { return m_Orthographic; }
+  void SetOrthographic(bool v);
+  float GetOrthographicSize() const { return m_OrthographicSize; }
+  void SetOrthographicSize(float v);
+  float GetDepth() const { return m_Depth; }
+  // Re-sorts an active camera among the others.
+  void SetDepth(float depth);
+  UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }
+  void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; }
+  int GetRenderingPath() const { return m_RenderingPath; }
+  void SetRenderingPath(int path) { m_RenderingPath = path; }
+  bool GetHDR() const { return m_HDR; }
+  void SetHDR(bool v) { m_HDR = v; }
+  int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
+  Texture* GetTargetTexture() const;
+  void SetTargetTexture(Texture* texture);
+  void SetTargetTextureInstanceID(int instanceID);
+  float GetAspect() const { return m_Aspect; }
+  void SetAspect(float aspect);
+  void ResetAspect();
+  void WindowSizeHasChanged();
+  bool GetUseOcclusionCulling() const { return m_OcclusionCulling; }
+  void SetUseOcclusionCulling(bool v) { m_OcclusionCulling = v; }
+  const float* GetLayerCullDistances() const { return m_LayerFarCullDistances; }
+  // False (and nothing changed) unless exactly 32 values are given.
+  bool SetLayerCullDistances(const float* values, int count);
+  bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+  void SetLayerCullSpherical(bool v) { m_LayerCullSpherical = v; }
+  int GetDepthTextureMode() const { return m_DepthTextureMode; }
+  void SetDepthTextureMode(int mode) { m_DepthTextureMode = mode; }
+  const Vector3f& GetVelocity() const { return m_Velocity; }
+  void SetReplacementShader(int shaderInstanceID, const char* tag);
+  int GetReplacementShader() const { return m_ReplacementShader; }
+  const EngineString& GetReplacementTag() const { return m_ReplacementTag; }
+  void CopyFrom(const Camera& other);
+
+  // Matrices.
+  const Matrix4x4f& GetWorldToCameraMatrix() const;
+  Matrix4x4f GetCameraToWorldMatrix() const;
+  const Matrix4x4f& GetProjectionMatrix() const;
+  const Matrix4x4f& GetWorldToClipMatrix() const;
+  void SetWorldToCameraMatrix(const Matrix4x4f& matrix);
+  void ResetWorldToCameraMatrix();
+  void SetProjectionMatrix(const Matrix4x4f& matrix);
+  void ResetProjectionMatrix();
+  bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }
+  bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
+  float GetProjectionNear() const;
+  float GetProjectionFar() const;
+  Matrix4x4f GetProjectionMatrixWithNear(float zNear) const { return GetProjectionMatrixWithNearFar(zNear, m_FarClip); }
+  Matrix4x4f GetProjectionMatrixWithNearFar(float zNear, float zFar) const;
+  Vector3f GetPosition() const;
+
+  // Rectangles, bottom-left origin.
+  Rectf GetPixelRect() const;
+  void SetPixelRect(const Rectf& rect);
+  Rectf GetScreenViewportRect() const;
+  Rectf GetRenderRect() const;
+  bool IsValidToRender() const;
+
+  // Conversions; z is the distance in front of the camera.
+  Vector3f WorldToScreenPoint(const Vector3f& point, bool* ok = nullptr) const;
+  Vector3f WorldToViewportPoint(const Vector3f& point) const;
+  Vector3f ScreenToWorldPoint(const Vector3f& point, bool* ok = nullptr) const;
+  Vector3f ViewportToWorldPoint(const Vector3f& point) const;
+  Vector3f ScreenToViewportPoint(const Vector3f& point) const;
+  Vector3f ViewportToScreenPoint(const Vector3f& point) const;
+  Ray ScreenPointToRay(const Vector2f& point) const;
+  Ray ViewportPointToRay(const Vector2f& point) const;
+  Vector3f ViewportToCameraPoint(const Vector3f& point) const;
+  float GetFarPlaneWorldWidth() const;
+
+  // Culling.
+  void Cull();
+  void CustomCull(Camera& parameterCamera, bool force, bool useOcclusion);
+  void CalculateCullingParameters(CullingParameters& parameters, bool useOcclusion) const;
+  void SetupCullingParameters(CullingParameters& parameters, bool useOcclusion, const Plane* planes, int planeCount) const;
+  // Planes of the matrix with the near and far planes on the camera axis (unless the
+  // world-to-camera matrix was set by script and force is false).
+  void CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& matrix, float farDistance, float& baseDistance,
+                              bool forceCameraAxisPlanes) const;
+  void CalculateFarCullDistances(float distances[32], float baseDistance) const;
+  VisibleNodes& GetVisibleNodes() { return m_VisibleNodes; }
+  const VisibleNodes& GetVisibleNodes() const { return m_VisibleNodes; }
+  IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+  Culler* GetCuller() const { return m_Culler.get(); }
+
+  // The render itself (the loop comes with the render loops): viewport, matrices,
+  // clear, OnPreRender, the end-of-render hook, OnPostRender; the camera's one-frame
+  // renderers are freed at the end.
+  void Render(int renderFlags);
+  Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+  void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
+
+  // The whole stored clear value (old values are converted on awake).
+  UInt32 GetRawClearFlags() const { return m_ClearFlags; }
+  void ConvertClearFlags();
+  void MarkTransformDirty();
+
+private:
+  Transform* GetTransformPtr() const;
+  void UpdateImplicitAspect();
+  Rectf GetTargetRect(bool screenViewport) const;
+  Rectf GetDeviceViewport(const Rectf& pixelRect) const;
+  Vector3f ScreenToWorldPointRect(const Vector3f& point, const Rectf& viewport, bool* ok) const;
+  Vector3f WorldToScreenPointRect(const Vector3f& point, const Rectf& viewport, bool* ok) const;
+  void ReaddToRenderManager();
+  template<class TransferFunction> void TransferVersion1(TransferFunction& transfer);
+
+  // Stored.
+  UInt32 m_ClearFlags;
+  ColorRGBAf m_BackGroundColor;
+  Rectf m_NormalizedViewPortRect;
+  float m_NearClip;
+  float m_FarClip;
+  float m_FieldOfView;
+  bool m_Orthographic;
+  float m_OrthographicSize;
+  float m_Depth;
+  BitField m_CullingMask;
+  int m_RenderingPath;
+  PPtr<Texture> m_TargetTexture;
+  bool m_HDR;
+
+  // Run time.
+  VisibleNodes m_VisibleNodes;
+  IntermediateRendererList m_IntermediateRenderers;
+  Vector3f m_Velocity;
+  Vector3f m_LastPosition;
+  float m_LayerFarCullDistances[32];
+  bool m_LayerCullSpherical;
+  float m_Aspect;
+  std::unique_ptr<Culler> m_Culler;
+  mutable Matrix4x4f m_WorldToCameraMatrix;
+  mutable Matrix4x4f m_ProjectionMatrix;
+  mutable Matrix4x4f m_WorldToClipMatrix;
+  mutable bool m_DirtyWorldToCameraMatrix;
+  mutable bool m_DirtyProjectionMatrix;
+  mutable bool m_DirtyWorldToClipMatrix;
+  bool m_ImplicitWorldToCameraMatrix;
+  bool m_ImplicitProjectionMatrix;
+  bool m_ImplicitAspect;
+  bool m_OcclusionCulling;
+  bool m_HDRPossible;
+  Texture* m_CurrentTargetTexture;
+  int m_TargetCubeFace;
+  int m_ReplacementShader;
+  EngineString m_ReplacementTag;
+  int m_DepthTextureMode;
+  // Planes last taken from a script-set projection, kept when a new one is degenerate.
+  mutable float m_LastProjectionNear;
+  mutable float m_LastProjectionFar;
+};
+
+// The global camera render nesting depth (raised while culling and rendering).
+int GetCameraRenderDepth();
+void AdjustCameraRenderDepth(int delta);

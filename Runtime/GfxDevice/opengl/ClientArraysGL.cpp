@@ -1,0 +1,188 @@
+#include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+ClientArrayStateGL s_ClientArrays = [] {
+  ClientArrayStateGL state;
+  std::memset(state.enabled, 255, sizeof(state.enabled));
+  return state;
+}();
+
+const int kChannelComponents[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
+const GLenum kChannelTypes[kShaderChannelCount] = {GL_FLOAT, GL_FLOAT, GL_UNSIGNED_BYTE, GL_FLOAT, GL_FLOAT, GL_FLOAT};
+
+void SelectClientUnit(int set)
+{
+  if (gGraphicsCaps.maxTexCoords > 1)
+    gGL.glClientActiveTextureARB(GL_TEXTURE0 + set);
+}
+
+int TexCoordSetCount() { return std::min(gGraphicsCaps.maxTexCoords, 8); }
+int AttribCount() { return gGraphicsCaps.hasVertexPrograms ? std::min(gGraphicsCaps.gl.vertexProgramMaxAttribs, 16) : 0; }
+}
+
+ChannelTargetsGL::ChannelTargetsGL() { std::memset(source, -1, sizeof(source)); }
+
+void ChannelTargetsGL::Bind(int channel, int target)
+{
+  if (target <= 0 || target >= kClientTargetCount)
+    return;
+  source[target] = int8_t(channel);
+  mask |= 1u << target;
+}
+
+ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels)
+{
+  ChannelTargetsGL targets;
+  const uint32_t used = channels.channelMask;
+  if (used & (1u << kShaderChannelVertex))
+    targets.Bind(kShaderChannelVertex, kClientTargetVertex);
+  if (used & (1u << kShaderChannelNormal))
+    targets.Bind(kShaderChannelNormal, kClientTargetNormal);
+  if (used & (1u << kShaderChannelColor))
+    targets.Bind(kShaderChannelColor, kClientTargetColor);
+  bool named = false;
+  for (int unit = 0; unit < 8; ++unit)
+  {
+    const int source = channels.texCoordSources[unit];
+    if (source == kShaderChannelTexCoord0 || source == kShaderChannelTexCoord1)
+    {
+      targets.Bind(source, kClientTargetTexCoord0 + unit);
+      named = true;
+    }
+  }
+  if (!named)
+  {
+    if (used & (1u << kShaderChannelTexCoord0))
+      targets.Bind(kShaderChannelTexCoord0, kClientTargetTexCoord0);
+    if (used & (1u << kShaderChannelTexCoord1))
+      targets.Bind(kShaderChannelTexCoord1, kClientTargetTexCoord0 + 1);
+  }
+  if (used & (1u << kShaderChannelTangent))
+    targets.Bind(kShaderChannelTangent, kClientTargetAttrib0 + 14);
+  return targets;
+}
+
+ClientArrayStateGL& GetClientArrayStateGL() { return s_ClientArrays; }
+
+void UnbindBufferObjectsGL()
+{
+  if (!gGraphicsCaps.gl.hasVBO)
+    return;
+  gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+  gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+  s_ClientArrays.arrayBuffer = 0;
+  s_ClientArrays.elementBuffer = 0;
+}
+
+void ResetClientArrayStateGL() { std::memset(s_ClientArrays.enabled, 255, sizeof(s_ClientArrays.enabled)); }
+void ClearWantedClientArraysGL() { s_ClientArrays.wanted = 0; }
+
+void SetClientArrayGL(int channel, int target, const void* pointer, int stride)
+{
+  if (pointer == nullptr || channel < 0 || channel >= kShaderChannelCount)
+    return;
+  SetupClientArrayPointerGL(target, kChannelComponents[channel], kChannelTypes[channel], stride, pointer);
+  s_ClientArrays.wanted |= 1u << target;
+}
+
+void SetupClientArrayPointerGL(int target, int components, GLenum type, int stride, const void* pointer)
+{
+  if (target == kClientTargetVertex)
+    gGL.glVertexPointer(components, type, stride, pointer);
+  else if (target == kClientTargetColor)
+    gGL.glColorPointer(components, type, stride, pointer);
+  else if (target == kClientTargetNormal)
+    gGL.glNormalPointer(type, stride, pointer);
+  else if (target == kClientTargetTexCoordUnspecified)
+    ConsolePrintf("Warning: unspecified texcoord bound\n");
+  else if (target >= kClientTargetTexCoord0 && target < kClientTargetAttrib0)
+  {
+    SelectClientUnit(target - kClientTargetTexCoord0);
+    gGL.glTexCoordPointer(components, type, stride, pointer);
+  }
+  else if (target >= kClientTargetAttrib0 && target < kClientTargetCount && gGraphicsCaps.hasVertexPrograms)
+    gGL.glVertexAttribPointerARB(GLuint(target - kClientTargetAttrib0), components, type, GL_TRUE, stride, pointer);
+}
+
+void ApplyClientArraysGL()
+{
+  ClientArrayStateGL& s = s_ClientArrays;
+  const uint32_t wanted = s.wanted;
+  const GLenum fixedArrays[4] = {0, GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
+  const int sets = TexCoordSetCount();
+  const int attribs = AttribCount();
+  for (int pass = 0; pass < 2; ++pass)
+  {
+    // First everything unwanted goes off, then the wanted ones come on.
+    const uint8_t want = uint8_t(pass);
+    auto differs = [&](int target) {
+      const bool on = (wanted >> target) & 1u;
+      return uint8_t(on) == want && s.enabled[target] != want;
+    };
+    for (int target = kClientTargetVertex; target <= kClientTargetNormal; ++target)
+      if (differs(target))
+      {
+        if (want)
+          gGL.glEnableClientState(fixedArrays[target]);
+        else
+          gGL.glDisableClientState(fixedArrays[target]);
+        s.enabled[target] = want;
+      }
+    for (int set = 0; set < sets; ++set)
+    {
+      const int target = kClientTargetTexCoord0 + set;
+      if (!differs(target))
+        continue;
+      SelectClientUnit(set);
+      if (want)
+        gGL.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      else
+        gGL.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      s.enabled[target] = want;
+    }
+    for (int attrib = 0; attrib < attribs; ++attrib)
+    {
+      const int target = kClientTargetAttrib0 + attrib;
+      if (!differs(target))
+        continue;
+      if (want)
+        gGL.glEnableVertexAttribArrayARB(GLuint(attrib));
+      else
+        gGL.glDisableVertexAttribArrayARB(GLuint(attrib));
+      s.enabled[target] = want;
+    }
+  }
+}
+
+void BindArrayBufferGL(GLuint buffer)
+{
+  if (s_ClientArrays.arrayBuffer == buffer)
+    return;
+  gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
+  s_ClientArrays.arrayBuffer = buffer;
+}
+
+void BindElementBufferGL(GLuint buffer)
+{
+  if (s_ClientArrays.elementBuffer == buffer)
+    return;
+  gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer);
+  s_ClientArrays.elementBuffer = buffer;
+}
+
+void ForgetBufferObjectGL(GLuint buffer)
+{
+  if (s_ClientArrays.arrayBuffer == buffer)
+    s_ClientArrays.arrayBuffer = 0;
+  if (s_ClientArrays.elementBuffer == buffer)
+    s_ClientArrays.elementBuffer = 0;
+}

@@ -1,0 +1,124 @@
+// The script API's module table against what is registered: every listed member
+// resolves, except the ones still waiting for their subsystem, which must not.
+#include <gtest/gtest.h>
+#include <cstring>
+#include <set>
+#include <string>
+#include "Runtime/Export/BindingModules.h"
+#include "Runtime/Mono/InternalCalls.h"
+
+namespace
+{
+// Members of the listed classes whose engine side or managed class belongs to a
+// subsystem that has not landed. Bind one and take it off: the list only shrinks.
+const char* const kNotYetBound[] = {
+  "ZentuEngine.Component::get_rigidbody", "ZentuEngine.Component::get_light", "ZentuEngine.Component::get_animation",
+  "ZentuEngine.Component::get_constantForce", "ZentuEngine.Component::get_renderer", "ZentuEngine.Component::get_audio",
+  "ZentuEngine.Component::get_guiText", "ZentuEngine.Component::get_networkView", "ZentuEngine.Component::get_guiElement",
+  "ZentuEngine.Component::get_guiTexture", "ZentuEngine.Component::get_collider", "ZentuEngine.Component::get_hingeJoint",
+  "ZentuEngine.Component::get_particleEmitter", "ZentuEngine.Component::get_particleSystem",
+  "ZentuEngine.GameObject::get_rigidbody", "ZentuEngine.GameObject::get_light", "ZentuEngine.GameObject::get_animation",
+  "ZentuEngine.GameObject::get_constantForce", "ZentuEngine.GameObject::get_renderer", "ZentuEngine.GameObject::get_audio",
+  "ZentuEngine.GameObject::get_guiText", "ZentuEngine.GameObject::get_networkView", "ZentuEngine.GameObject::get_guiElement",
+  "ZentuEngine.GameObject::get_guiTexture", "ZentuEngine.GameObject::get_collider", "ZentuEngine.GameObject::get_hingeJoint",
+  "ZentuEngine.GameObject::get_particleEmitter", "ZentuEngine.GameObject::SampleAnimation",
+};
+
+std::set<std::string> NotYetBound()
+{
+  return std::set<std::string>(std::begin(kNotYetBound), std::end(kNotYetBound));
+}
+
+TEST(BindingModules, ThirtyFourModulesWhoseClassCountsAddUpToTheirEntries)
+{
+  ASSERT_EQ(GetBindingModuleCount(), 34);
+  int total = 0;
+  for (int i = 0; i < GetBindingModuleCount(); ++i)
+  {
+    const BindingModule& module = GetBindingModule(i);
+    int sum = 0;
+    for (int c = 0; c < module.classCount; ++c)
+    {
+      const BindingClassEntries& entries = module.classes[c];
+      sum += entries.entryCount;
+      if (entries.members == nullptr)
+        continue;
+      int listed = 0;
+      for (const char* const* member = entries.members; *member != nullptr; ++member, ++listed)
+        EXPECT_EQ(std::strncmp(*member, entries.className, std::strlen(entries.className)), 0) << *member;
+      EXPECT_EQ(listed, entries.entryCount) << entries.className;
+    }
+    EXPECT_EQ(sum, module.entryCount) << module.name;
+    total += module.entryCount;
+  }
+  EXPECT_EQ(total, 2160);
+  EXPECT_STREQ(GetBindingModule(0).name, "BaseClass");
+  EXPECT_STREQ(GetBindingModule(6).name, "Math");
+  EXPECT_STREQ(GetBindingModule(33).name, "Procedural material");
+}
+
+TEST(BindingModules, EveryListedMemberResolvesUnlessItWaitsForItsSubsystem)
+{
+  std::set<std::string> waiting = NotYetBound();
+  int resolved = 0;
+  for (int i = 0; i < GetBindingModuleCount(); ++i)
+  {
+    const BindingModule& module = GetBindingModule(i);
+    for (int c = 0; c < module.classCount; ++c)
+    {
+      if (module.classes[c].members == nullptr)
+        continue;
+      for (const char* const* member = module.classes[c].members; *member != nullptr; ++member)
+      {
+        bool registered = FindRegisteredInternalCall(*member) != nullptr;
+        if (waiting.erase(*member) != 0)
+          EXPECT_FALSE(registered) << *member << " is bound now: take it off the waiting list";
+        else
+        {
+          EXPECT_TRUE(registered) << *member << " (" << module.name << ")";
+          resolved += registered ? 1 : 0;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(waiting.empty()) << "waiting names no module lists: " << *waiting.begin();
+  EXPECT_GT(resolved, 0);
+}
+
+TEST(BindingModules, NoSocialPlatformOrAndroidNameResolves)
+{
+  for (const InternalCallRecord* record = GetFirstInternalCallRecord(); record != nullptr; record = record->next)
+  {
+    std::string name = record->name;
+    EXPECT_NE(name.rfind("ZentuEngine.SocialPlatforms.", 0), 0u) << name;
+    EXPECT_NE(name.rfind("ZentuEngine.AndroidJNI", 0), 0u) << name;
+  }
+  const char* const absent[] = {
+    "ZentuEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserName",
+    "ZentuEngine.SocialPlatforms.GameCenter.GameCenterPlatform::Internal_UserID",
+    "ZentuEngine.AndroidJNI::AttachCurrentThread",
+    "ZentuEngine.AndroidJNIHelper::get_debug",
+  };
+  for (const char* name : absent)
+    EXPECT_EQ(FindRegisteredInternalCall(name), nullptr) << name;
+}
+
+TEST(BindingModules, NamesThatShareAWrapperShareOneFunction)
+{
+  const std::pair<const char*, const char*> shared[] = {
+    {"ZentuEngine.Object::Destroy", "ZentuEngine.Object::DestroyObject"},
+    {"ZentuEngine.Object::FindObjectsOfType", "ZentuEngine.Object::FindSceneObjectsOfType"},
+    {"ZentuEngine.Transform::get_childCount", "ZentuEngine.Transform::GetChildCount"},
+    {"ZentuEngine.Input::get_touchCount", "ZentuEngine.Input::get_accelerationEventCount"},
+    {"ZentuEngine.Input::get_touchCount", "ZentuEngine.Input::mainGyroIndex_Internal"},
+    {"ZentuEngine.Debug::Break", "ZentuEngine.Debug::DebugBreak"},
+    {"ZentuEngine.GameObject::get_isStatic", "ZentuEngine.GameObject::get_isStaticBatchable"},
+  };
+  for (const auto& pair : shared)
+  {
+    const void* first = FindRegisteredInternalCall(pair.first);
+    EXPECT_NE(first, nullptr) << pair.first;
+    EXPECT_EQ(first, FindRegisteredInternalCall(pair.second)) << pair.first << " / " << pair.second;
+  }
+}
+}

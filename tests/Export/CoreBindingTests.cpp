@@ -1,0 +1,312 @@
+// The core script bindings called from C# (tests/Mono/Scripts/CoreBindingScripts.cs):
+// objects, game objects and components, behaviours, random numbers, input, math,
+// the application and the machine, each through a probe returning what the script saw.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "BaseClasses/ObjectTestSupport.h"
+#include "Input/InputTestSupport.h"
+#include "Mono/ScriptBehaviourFixture.h"
+#include "Support/LogCapture.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Scripting/ScriptingRandom.h"
+
+namespace
+{
+struct ProbeCase
+{
+  const char* probe;
+  const char* expected;
+  const char* logged;   // a text the log must hold afterwards, or null
+};
+
+class CoreBindingTest : public ScriptBehaviourTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptBehaviourTest::SetUp();
+    RegisterDefaultTagsAndLayers();
+  }
+
+  std::string Text(MonoObject* result)
+  {
+    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+  }
+
+  std::string Probe(const char* probe)
+  {
+    void* arguments[] = {CreateMonoString(probe)};
+    return Text(InvokeStatic("CoreProbe", "Run", arguments));
+  }
+
+  // A probe given a fresh behaviour of CoreProbeBehaviour on a GameObject of that name.
+  std::string ProbeBehaviour(const char* probe, const char* objectName)
+  {
+    MonoBehaviour* behaviour = AddScriptTo(NewGameObject(objectName), "CoreProbeBehaviour");
+    void* arguments[] = {CreateMonoString(probe), behaviour->GetInstance()};
+    return Text(InvokeStatic("CoreProbe", "RunOn", arguments));
+  }
+
+  void RunCases(const ProbeCase* cases, size_t count, const char* objectName = nullptr)
+  {
+    for (size_t i = 0; i < count; ++i)
+    {
+      LogCapture log;
+      std::string seen = objectName != nullptr ? ProbeBehaviour(cases[i].probe, objectName) : Probe(cases[i].probe);
+      EXPECT_EQ(seen, cases[i].expected) << cases[i].probe;
+      if (cases[i].logged != nullptr)
+      {
+        EXPECT_NE(log.Text().find(cases[i].logged), std::string::npos) << cases[i].probe << " logged:\n" << log.Text();
+      }
+    }
+  }
+  template <size_t N>
+  void RunCases(const ProbeCase (&cases)[N], const char* objectName = nullptr) { RunCases(cases, N, objectName); }
+};
+
+TEST_F(CoreBindingTest, ObjectsCloneCompareAndRefuseMissingSelves)
+{
+  const ProbeCase cases[] = {
+    {"CloneIsNamedAfterItsSource", "Orb(Clone) True True", nullptr},
+    {"InstantiatePlacesTheClone", "(1 2 3)", nullptr},
+    {"DestroyedObjectIsNullAndPrintsNull", "True True null", nullptr},
+    {"DestroyedObjectNameRaises", "NullReferenceException: ", nullptr},
+    {"DestroyedHideFlagsRaise", "NullReferenceException: ", nullptr},
+    {"CloneOfDestroyedRaises", "NullReferenceException: ", nullptr},
+    {"NewMadeComponentRaises", "NullReferenceException: ", nullptr},
+    {"NewMadeComponentTagRaises", "NullReferenceException: ", nullptr},
+    {"HideFlagsRoundTrip", "5", nullptr},
+    {"ConstructedNames", "[New Game Object] [] True True", nullptr},
+  };
+  RunCases(cases);
+}
+
+// A Transform wrapper without a cached pointer whose ID names a GameObject: the class
+// test refuses it as for a destroyed object; with the ID of a live Transform it works.
+TEST_F(CoreBindingTest, AWrapperWhoseIDNamesAnotherClassRaisesAndOneOfTheRightClassResolves)
+{
+  GameObject* owner = NewGameObject("Owner");
+  MonoObject* wrapper = gMono.mono_object_new(gMono.mono_domain_get(), manager->GetEngineMonoClass("Transform"));
+  uint32_t handle = gMono.mono_gchandle_new(wrapper, true);
+  WrapperFields(wrapper)->instanceID = owner->GetInstanceID();
+  WrapperFields(wrapper)->cachedPtr = nullptr;
+  void* arguments[] = {CreateMonoString("Position"), wrapper};
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "NullReferenceException: ");
+  // Object's own bindings take any engine object.
+  arguments[0] = CreateMonoString("Name");
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "Owner");
+  WrapperFields(wrapper)->instanceID = owner->QueryComponent<Transform>()->GetInstanceID();
+  arguments[0] = CreateMonoString("Position");
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  gMono.mono_gchandle_free(handle);
+}
+
+// A wrapper without a cached pointer whose ID names a stored Transform not in memory:
+// the binding loads it and goes on.
+TEST_F(CoreBindingTest, AWrapperOfAStoredObjectNotInMemoryLoadsItOnDemand)
+{
+  ScopedPersistentManager pm;
+  pm.manager.stored.push_back({80002, ClassID::Transform});
+  MonoObject* wrapper = gMono.mono_object_new(gMono.mono_domain_get(), manager->GetEngineMonoClass("Transform"));
+  uint32_t handle = gMono.mono_gchandle_new(wrapper, true);
+  WrapperFields(wrapper)->instanceID = 80002;
+  WrapperFields(wrapper)->cachedPtr = nullptr;
+  void* arguments[] = {CreateMonoString("Position"), wrapper};
+  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  EXPECT_EQ(pm.manager.loadCalls, std::vector<int>{80002});
+  Object* loaded = FindObjectByInstanceID(80002);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetClassID(), ClassID::Transform);
+  gMono.mono_gchandle_free(handle);
+  DeleteObject(loaded);
+}
+
+TEST_F(CoreBindingTest, GameObjectsAddComponentsKeepTagsAndLayersAndAreFound)
+{
+  const ProbeCase cases[] = {
+    {"AddComponentWithAndWithoutNamespace", "Camera Camera True True", nullptr},
+    {"AddComponentOfUnknownClass", "True", "Can't add component because class 'Nonesuch' doesn't exist!"},
+    {"AddComponentOfNonComponent", "True", "Can't add component because 'Material' is not derived from Component."},
+    {"AddComponentOfNullType", "True", nullptr},
+    {"TagsOfBothClasses", "Untagged Player True False", nullptr},
+    {"UndefinedTagRaises", "ZentuException: Tag: Nonesuch is not defined!", nullptr},
+    {"CompareUndefinedTagRaises", "ZentuException: Tag: Nonesuch is not defined!", nullptr},
+    {"FindWithTag", "Tagged 1 True 0", nullptr},
+    {"FindByPath", "True True", nullptr},
+    {"LayerRange", "8 8", "A game object can only be in one layer. The layer needs to be in the range [0...31]"},
+    {"ActiveOfBothClasses", "False False True", nullptr},
+    {"StaticAndPrimitive", "False True", nullptr},
+    {"AnimationCallsOnlyLog", "done", "gameObject.StopAnimation(); is not supported anymore. Use animation.Stop();"},
+  };
+  RunCases(cases);
+}
+
+TEST_F(CoreBindingTest, ATagNumberTheTagManagerLacksRaisesFromBothClasses)
+{
+  MonoBehaviour* behaviour = AddScriptTo(NewGameObject("Stray"), "CoreProbeBehaviour");
+  behaviour->GetGameObject()->SetTag(20999);
+  void* arguments[] = {CreateMonoString("UnknownTagNumberRaises"), behaviour->GetInstance()};
+  EXPECT_EQ(Text(InvokeStatic("CoreProbe", "RunOn", arguments)), "GameObject has undefined tag! | GameObject has undefined tag!");
+}
+
+TEST_F(CoreBindingTest, BehavioursCheckInvokeRatesAndCoroutineStarts)
+{
+  const ProbeCase cases[] = {
+    {"InvokeRepeatRateBoundary", "Invoke repeat rate has to be larger than 0.00001F) | True False True False False", nullptr},
+    {"InvokeWithNullName", "True True False", nullptr},
+    {"CoroutineOnInactiveObject", "True True", "Coroutine couldn't be started because the the game object 'Sleeper' is inactive!"},
+    {"CoroutineOfNullRoutine", "NullReferenceException: (null)", nullptr},
+    {"CoroutineRunsItsFirstStep", "True 1", nullptr},
+    {"ManyCallsOnADestroyedBehaviour", "100000", nullptr},
+  };
+  RunCases(cases, "Sleeper");
+}
+
+TEST_F(CoreBindingTest, SeedOneGivesTheKnownStateAndRangesDrawAsDocumented)
+{
+  EXPECT_EQ(Probe("SeedOneState"), "1");
+  const Rand& r = GetScriptingRandom();
+  EXPECT_EQ(r.x, 1u);
+  EXPECT_EQ(r.y, 1812433254u);
+  EXPECT_EQ(r.z, 1900727103u);
+  EXPECT_EQ(r.w, 3690981084u);
+
+  const ProbeCase cases[] = {
+    {"RangeIsWeightedFromTheTop", "True 2.5", nullptr},
+    {"EqualIntBoundsDrawNothing", "5 7", nullptr},
+    {"ReversedIntBounds", "1 10", nullptr},
+    {"WidestIntRange", "True True", nullptr},
+    {"PointsOnAndInsideSpheres", "True", nullptr},
+  };
+  RunCases(cases);
+}
+
+TEST_F(CoreBindingTest, TheFixedStepStaysWithinItsLimits)
+{
+  ScopedManager<TimeManager> time;
+  ScopedSlot slot(kTimeManager, time.get());
+  EXPECT_EQ(Probe("FixedStepLimits"), "0.0001 10 0.02");
+}
+
+// The text goes to the console as it is: "%" is not a format there.
+TEST_F(CoreBindingTest, TheLogWriterPrintsScriptTextAndIgnoresNull)
+{
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Probe("LogWriterText"), "written");
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Zoë writes 100% of it\n!"), std::string::npos) << printed;
+}
+
+class CoreInputBindingTest : public CoreBindingTest
+{
+protected:
+  void SetUp() override
+  {
+    CoreBindingTest::SetUp();
+    m_PreviousInput = GetManagerBySlot(kInputManager);
+    SetManagerInSlot(kInputManager, input.get());
+  }
+  void TearDown() override
+  {
+    SetManagerInSlot(kInputManager, m_PreviousInput);
+    CoreBindingTest::TearDown();
+  }
+
+  void AddAxis(const char* name, float value, int positiveKey)
+  {
+    InputAxis axis{EngineString(name)};
+    axis.SetValue(value);
+    axis.SetKeys(0, positiveKey, 0, 0);
+    input->GetAxes().push_back(axis);
+  }
+
+  ScopedManager<InputManager> input;
+
+private:
+  Object* m_PreviousInput = nullptr;
+};
+
+TEST_F(CoreInputBindingTest, KeyCodesOutsideTheTableRaiseAndMouseButtonsOutsideItAreUp)
+{
+  input->SetKeyState(32, true);
+  input->SetKeyState(323, true);   // mouse button 0
+  input->SetKeyState(569, true);   // the last key code, mouse button 246
+  const ProbeCase cases[] = {
+    {"KeyCodes", "False | True | Invalid KeyCode enum. | Invalid KeyCode enum. | True", nullptr},
+    {"KeyDownAndUpCodes", "True False True", nullptr},
+    {"UnknownKeyName", "ZentuException: Input Key named: nonesuch is unknown", nullptr},
+    {"UnknownKeyNameDown", "ZentuException: Input Key named: nonesuch is unknown", nullptr},
+    {"InvalidKeyCodeUp", "ZentuException: Invalid KeyCode enum.", nullptr},
+    {"MouseButtons", "True False True False False False", nullptr},
+  };
+  RunCases(cases);
+}
+
+TEST_F(CoreInputBindingTest, TheStrongestOfSameNamedAxesWinsAndUnknownNamesAreQuiet)
+{
+  AddAxis("Horizontal", 0.3f, 0);
+  AddAxis("Horizontal", -0.8f, 0);
+  AddAxis("Jump", 0.0f, 32);
+  input->SetKeyState(32, true);
+  LogCapture log;
+  EXPECT_EQ(Probe("AxesAndButtons"), "-0.8 0 0 True True False True True");
+  EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(CoreInputBindingTest, DesktopDevicesGiveTheirFixedAnswers)
+{
+  const ProbeCase cases[] = {
+    {"TouchOutOfBounds", "ZentuException: Index out of bounds.", nullptr},
+    {"AccelerationEventOutOfBounds", "ZentuException: Index out of bounds.", nullptr},
+    {"DeviceAnswers", "(0 0 0) (0 0 0) (0 0 0 1) False 0 | 0 0 0 False | True 0 | (0 0 0) 0 0 False False 0", nullptr},
+    {"MouseAndComposition", "(0 0 0) 2 3,4 False [] 0", nullptr},
+  };
+  RunCases(cases);
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Probe("LastLocationTwice"), "0 0 0");
+  std::string printed = testing::internal::GetCapturedStdout();
+  const std::string message =
+    "Location service updates are not enabled. Check Handheld.locationServiceStatus before querying last location.\n";
+  size_t first = printed.find(message);
+  ASSERT_NE(first, std::string::npos) << printed;
+  EXPECT_NE(printed.find(message, first + message.size()), std::string::npos) << "printed on every call:\n" << printed;
+}
+
+TEST_F(CoreBindingTest, MathAnswersMatchTheirDefinitions)
+{
+  // 2^2.4 = 5.278; ((0.5 + 0.055) / 1.055)^2.4 = 0.2140; sRGB of 0.5 = 0.7354. Noise is 0
+  // on lattice points, (0 + 0.69) / 1.483 = 0.4653, however far out they lie.
+  const ProbeCase cases[] = {
+    {"PowersOfTwo", "8 4 0 True 8 1024 False 0 -2147483648 1073741824 1073741824", nullptr},
+    {"GammaCurves", "5.278 0.0031 0.214 0.7354", nullptr},
+    {"Noise", "0.4653 0.4653 0.4653 True", nullptr},
+    {"QuaternionOperations", "(0 0.7071 0 0.7071) 90 135 (-1 -1 -1 1) (0 0 0 1) (0 0.7071 0 0.7071)", nullptr},
+    {"LookRotations", "(0 0 0 1) (0 1 0) (0 0.7071 0 0.7071)", "Look rotation viewing vector is zero"},
+    {"AxisAngles", "0 (1 0 0) 90 (0 1 0) True (0 90 0)", nullptr},
+    {"VectorOperations", "(0 0 1) (0 1 0) (1 0 0) (2 0 0)", nullptr},
+    {"MatrixOperations", "2 1 0.5 -0.5 1 True False False 1 0.5 1", nullptr},
+    {"BoundsOperations", "True False 4 0 True 4 False", nullptr},
+    {"LayerNames", "Default [] [] 4 -1", "Layer index out of bounds"},
+  };
+  RunCases(cases);
+}
+
+TEST_F(CoreBindingTest, ApplicationMachineAndProfilerAnswers)
+{
+  const ProbeCase cases[] = {
+    {"ApplicationFixedAnswers", "2 3.5.1f2 2 False True", nullptr},
+    {"SecondAuthorizationRequest", "False True", "A RequestUserAuthorization is already pending."},
+    {"CommitSuicideModesThatCarryOn", "alive", "Intentionally caused fatal error"},
+    {"SystemAnswers", "True True True True True 40 3 False False False False 0 False False False False True True", nullptr},
+    {"ProfilerIsAbsent", "False True False False 0", "Profiler is not supported in this build"},
+    {"ReproductionRaises", "ZentuException: This method only works with internal development builds.", nullptr},
+  };
+  RunCases(cases);
+}
+}
