@@ -246,7 +246,7 @@ void Material::SetColorIndexed(int id, int component, float value)
   if (it != m_SavedProperties.m_Colors.end())
     (&it->second.r)[component] = value;
   PropertySheet& sheet = EnsureSheet();
-  const float stored = component < 3 && IsLinear() && sheet.IsColorProperty(id) ? GammaToLinearSpace(value) : value;
+  const float stored = component < 3 && IsLinear() && sheet.IsColorProperty(id) ? GammaToLinearCurve(value) : value;
   sheet.SetVectorComponent(id, component, stored);
   MarkChanged();
 }

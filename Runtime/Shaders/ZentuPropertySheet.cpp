@@ -78,7 +78,7 @@ void ZentuPropertySheet::Clear()
   m_Colors.clear();
 }
 
-float GammaToLinearSpace(float value)
+float GammaToLinearCurve(float value)
 {
   if (value <= 0.04045f)
     return value / 12.92f;
@@ -89,7 +89,7 @@ float GammaToLinearSpace(float value)
 
 ColorRGBAf GammaToLinearSpaceColor(const ColorRGBAf& c)
 {
-  return ColorRGBAf(GammaToLinearSpace(c.r), GammaToLinearSpace(c.g), GammaToLinearSpace(c.b), c.a);
+  return ColorRGBAf(GammaToLinearCurve(c.r), GammaToLinearCurve(c.g), GammaToLinearCurve(c.b), c.a);
 }
 
 void MakeTexEnvTextureInfo(const Texture& texture, TexEnvTextureInfo& info)

@@ -17,8 +17,9 @@ struct TexEnvTextureInfo;
 
 // What a texture environment binds of a texture.
 void MakeTexEnvTextureInfo(const Texture& texture, TexEnvTextureInfo& info);
+// The sRGB curve on R, G and B whatever the active colour space; alpha unchanged.
 ColorRGBAf GammaToLinearSpaceColor(const ColorRGBAf& color);
-float GammaToLinearSpace(float value);
+float GammaToLinearCurve(float value);
 
 // A property id is stored as its name and turned back into an id when read.
 template<>
