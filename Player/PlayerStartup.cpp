@@ -7,6 +7,7 @@
 #include "Platform/SDL2/SDL2GLContextSystem.h"
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/SDL2/SDLAudioBackend.h"
+#include "Platform/V4L2/V4L2WebcamKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioClipPlayback.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -299,12 +300,16 @@ static void DropMaterialPropertySheet(Object* material)
     static_cast<Material*>(material)->DropPropertySheet();
 }
 
+// Cameras for webcam textures: the machine's video capture devices.
+WebcamKit::V4L2WebcamKit s_Webcams;
+
 // All of the shell's wiring into the engine, in one place: installed before the
 // scripting runtime loads, removed once the last of the engine is gone. Input's
 // hooks follow the window (StartWindowInput, StopWindowInput).
 void InstallPlayerShellHooks()
 {
   PlayerPrefs::SetStore(&s_PreferenceStore);
+  WebcamKit::SetWebcamKit(&s_Webcams);
   SetApplicationFolderSources(&kFolderSources);
   ApplicationHooks& application = GetApplicationHooks();
   application.shutdownAfterQuit = ShutdownAfterQuit;
@@ -346,6 +351,7 @@ void UninstallPlayerShellHooks()
   application.openURL = nullptr;
   application.shutdownAfterQuit = nullptr;
   SetApplicationFolderSources(nullptr);
+  WebcamKit::SetWebcamKit(nullptr);
   PlayerPrefs::SetStore(nullptr);
   AudioKit::SetDefaultAudioBackend(nullptr);
   SetFatalErrorDialogToolkitMaker(nullptr);

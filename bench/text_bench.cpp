@@ -10,7 +10,7 @@
 #include FT_FREETYPE_H
 #include <harfbuzz/hb-ft.h>
 #include <harfbuzz/hb.h>
-#define STB_RECT_PACK_IMPLEMENTATION
+// The packer's implementation is compiled in imagefiles_bench.cpp.
 #include <stb/stb_rect_pack.h>
 #include "Platform/FreeType/FreeTypeFontEngine.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"

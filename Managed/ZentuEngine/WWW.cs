@@ -35,6 +35,8 @@ namespace ZentuEngine
         public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern string url { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // A new movie texture each time, playing from this download as it arrives.
+        public extern MovieTexture movie { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int threadPriority
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

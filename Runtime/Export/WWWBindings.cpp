@@ -1,5 +1,5 @@
 // Script access to downloads (ZentuEngine.WWW): plain and cached downloads, their
-// state, text, bytes and asset bundle.
+// state, text, bytes, asset bundle and movie.
 #include <cstring>
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -7,8 +7,10 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Resources/AssetBundleUtility.h"
 #include "Runtime/Resources/WWWCached.h"
+#include "Runtime/Video/MovieTexture.h"
 #include "Runtime/WebStream/WWW.h"
 
 namespace
@@ -110,6 +112,26 @@ namespace
     return bundle != nullptr ? GetOrCreateScriptWrapper(bundle) : nullptr;
   }
 
+  // A new movie texture playing from the download (once enough of it arrived), kept
+  // over level loads; a cached request serves its bundle only (GetData logs why).
+  MonoObject* GetMovieCall(MonoObject* self)
+  {
+    WWW* download = DownloadOrRaise(self);
+    if (download->GetKind() == 2)
+    {
+      download->GetData();
+      return nullptr;
+    }
+    Object* object = CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+      return nullptr;
+    MovieTexture* movie = static_cast<MovieTexture*>(object);
+    movie->Reset();
+    movie->SetMovieStream(download);
+    MarkDontDestroyOnLoad(movie);
+    return GetOrCreateScriptWrapper(movie);
+  }
+
   int GetThreadPriorityCall(MonoObject* self) { return DownloadOrRaise(self)->GetThreadPriority(); }
   void SetThreadPriorityCall(MonoObject* self, int priority) { DownloadOrRaise(self)->SetThreadPriority(priority); }
 }
@@ -124,5 +146,6 @@ REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_bytes", &GetBytesCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_url", &GetUrlCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::.ctor", &InitCachedWWWCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_assetBundle", &GetAssetBundleCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_movie", &GetMovieCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_threadPriority", &GetThreadPriorityCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::set_threadPriority", &SetThreadPriorityCall);

@@ -7,9 +7,35 @@
 #include <sstream>
 #include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include "SampleGame/Builder/GameDescription.h"
+#include "SampleGame/Builder/OggMovieWriter.h"
 #include "SampleGame/Builder/SampleBanner.h"
 #include "SampleGame/Builder/SampleBundleFile.h"
 #include "SampleGame/Builder/ShaderTextCheck.h"
+
+namespace
+{
+  bool WriteSampleMovie(const std::string& path, std::string& error)
+  {
+    OggMovieSettings settings;
+    settings.width = 160;
+    settings.height = 120;
+    settings.frames = 15;
+    settings.framesPerSecond = 10;
+    settings.audioChannels = 2;
+    settings.durationComment = "1.5";
+    const std::vector<uint8_t> movie = WriteOggMovie(settings);
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(movie.data()), std::streamsize(movie.size()));
+    if (movie.empty() || !out)
+    {
+      error = "Cannot write the sample movie " + path;
+      return false;
+    }
+    return true;
+  }
+}
 
 int main(int argumentCount, char** arguments)
 {
@@ -61,6 +87,12 @@ int main(int argumentCount, char** arguments)
   }
   // Asked for by the game through the download cache, with a file:// URL.
   if (!WriteSampleBundleFile(std::string(arguments[2]) + "/Bundles/postcard.zentu3d", error))
+  {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  // A short movie with sound, streamed by the game from its StreamingAssets.
+  if (!WriteSampleMovie(std::string(arguments[2]) + "/StreamingAssets/clip.ogv", error))
   {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -232,7 +232,7 @@ TEST_F(Texture2DTest, PaddedCopiesOnlyForFormatsLaidOutInBlockRows)
 TEST_F(Texture2DTest, TheRegistryMakesTheBuiltTextureClassesAndStandsInForTheOthers)
 {
   struct Case { int classID; const char* name; bool standIn; };
-  const Case cases[] = {{28, "Texture2D", false}, {89, "Cubemap", false}, {117, "Texture3D", false}, {84, "RenderTexture", false}, {152, "MovieTexture", true}};
+  const Case cases[] = {{28, "Texture2D", false}, {89, "Cubemap", false}, {117, "Texture3D", false}, {84, "RenderTexture", false}, {152, "MovieTexture", false}, {158, "WebCamTexture", false}};
   for (const Case& c : cases)
   {
     Object* object = Make<Object>(c.classID);

@@ -183,6 +183,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   // The bundled game's own description, with its log in the data folder's log file;
   // its scripts come with the staged "Managed" folder.
   std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  // The movie clip the build tool wrote beside the built game.
+  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                        std::filesystem::copy_options::recursive);
   EXPECT_EQ(Run({"-batchmode"}, 30.0), 0) << Output() << Errors();
   std::string log = ReadText(data / "output_log.txt");
   std::size_t at = 0;
@@ -209,6 +212,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "ResourceReader: texture \"Checker\" is 100 x 60, texel size 0.007813 x 0.015625, Bilinear filtering")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: a texture made by the script is 48 x 48 with 6 mip levels")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: a texture of 20000 x 4 was refused: Failed to create texture because of invalid parameters.")) << log;
+  // The movie clip streamed from StreamingAssets plays to its end before the level changes.
+  EXPECT_TRUE(Contains(log, "Projectionist: the clip is 160x120, 1.5 s long; playing it")) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("Projectionist: the clip ended after 1\\.[4-9] s"))) << log;
   EXPECT_TRUE(Contains(log, "Texture has out of range widht / height")) << log;
   // The screen GUI: the clock's text and the banner texture the build drew.
   EXPECT_TRUE(Contains(log, "Clock: the game time shows at the top left (viewport (0.0, 1.0, 0.0))")) << log;

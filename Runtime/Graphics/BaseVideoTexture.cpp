@@ -1,0 +1,245 @@
+#include "Runtime/Graphics/BaseVideoTexture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <vector>
+#include "Runtime/Allocator/ZentuDefaultAllocator.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  // Main thread only; intrusive so joining and leaving never allocate.
+  BaseVideoTexture* s_FirstVideoTexture = nullptr;
+  BaseVideoTexture* s_LastVideoTexture = nullptr;
+
+
+  // One row of ARGB32 pixels (bytes A, R, G, B) from luma and per-column chroma with
+  // the studio-range coefficients 298 (luma), 409 (V to red), 100 and 208 (U and V to
+  // green), 516 (U to blue), in 8-bit fixed point; plain arithmetic rather than lookup
+  // tables, so the compiler vectorises the loop (an AVX2 copy where the processor has it).
+  __attribute__((optimize("O3"), target_clones("avx2", "default"))) void ConvertRow(const uint8_t* __restrict luma, const uint8_t* __restrict u, const uint8_t* __restrict v,
+                                                   uint32_t* __restrict out, int columns)
+  {
+    for (int c = 0; c < columns; ++c)
+    {
+      const int l = (298 * (int(luma[c]) - 16)) >> 8;
+      const int cu = int(u[c]) - 128, cv = int(v[c]) - 128;
+      const int r = std::clamp(l + ((409 * cv + 128) >> 8), 0, 255);
+      const int g = std::clamp(l - ((100 * cu + 128) >> 8) - ((208 * cv + 128) >> 8), 0, 255);
+      const int b = std::clamp(l + ((516 * cu + 128) >> 8), 0, 255);
+      out[c] = 0xFFu | uint32_t(r) << 8 | uint32_t(g) << 16 | uint32_t(b) << 24;
+    }
+  }
+
+  // Two columns to each chroma sample.
+  __attribute__((optimize("O3"), target_clones("avx2", "default"))) void SpreadChroma(const uint8_t* __restrict from, uint8_t* __restrict to,
+                                                                                       int columns)
+  {
+    const int pairs = columns / 2;
+    for (int k = 0; k < pairs; ++k)
+    {
+      to[2 * k] = from[k];
+      to[2 * k + 1] = from[k];
+    }
+    if (columns & 1)
+      to[columns - 1] = from[pairs];
+  }
+
+  constexpr uint32_t kOpaqueBlack = 0x000000FFu;  // bytes A, R, G, B = 255, 0, 0, 0 (little-endian)
+
+  int ActiveColorSpaceOf(const Texture& texture) { return texture.GetActiveTextureColorSpace(); }
+}
+
+BaseVideoTexture::BaseVideoTexture(MemoryLabel label, CreationKind kind) : Texture(label, kind)
+{
+  m_PreviousVideoTexture = s_LastVideoTexture;
+  if (s_LastVideoTexture != nullptr)
+    s_LastVideoTexture->m_NextVideoTexture = this;
+  else
+    s_FirstVideoTexture = this;
+  s_LastVideoTexture = this;
+}
+
+BaseVideoTexture::~BaseVideoTexture()
+{
+  ReleaseVideoMemory();
+  if (m_PreviousVideoTexture != nullptr)
+    m_PreviousVideoTexture->m_NextVideoTexture = m_NextVideoTexture;
+  else
+    s_FirstVideoTexture = m_NextVideoTexture;
+  if (m_NextVideoTexture != nullptr)
+    m_NextVideoTexture->m_PreviousVideoTexture = m_PreviousVideoTexture;
+  else
+    s_LastVideoTexture = m_PreviousVideoTexture;
+  if (HasGfxDevice())
+    GetGfxDevice().DeleteTexture(m_TexID);
+}
+
+int BaseVideoTexture::EstimateMemoryBytes() const
+{
+  return int(std::min<int64_t>(int64_t(m_PaddedWidth) * m_PaddedHeight * 4, std::numeric_limits<int>::max()));
+}
+
+bool BaseVideoTexture::InitVideoMemory(int width, int height)
+{
+  ReleaseVideoMemory();
+  m_FrameWidth = width;
+  m_FrameHeight = height;
+  m_PaddedWidth = NextPowerOfTwoSize(width);
+  m_PaddedHeight = NextPowerOfTwoSize(height);
+  m_BufferWidth = std::min(width + 1, m_PaddedWidth);
+  m_BufferHeight = std::min(height + 1, m_PaddedHeight);
+
+  if (m_BufferHeight == std::numeric_limits<int32_t>::max())
+  {
+    ErrorString("integer overflow in addition");
+    return false;
+  }
+  const int64_t pixels = (int64_t(m_BufferHeight) + 1) * int64_t(m_BufferWidth);
+  if (width <= 0 || height <= 0 || pixels > std::numeric_limits<int32_t>::max() || pixels * 4 > std::numeric_limits<int32_t>::max())
+  {
+    ErrorString("integer overflow in multiplication");
+    return false;
+  }
+
+  m_Allocation = ENGINE_MALLOC_ALIGNED(GetMemoryLabel(), size_t(pixels) * 4, 8);
+  uint32_t* all = static_cast<uint32_t*>(m_Allocation);
+  std::fill(all, all + pixels, kOpaqueBlack);
+  m_FrameBuffer = all + m_BufferWidth;
+
+  const int colorSpace = ActiveColorSpaceOf(*this);
+  if (HasGfxDevice())
+  {
+    GfxDevice& device = GetGfxDevice();
+    const int64_t devicePixels = int64_t(m_PaddedWidth) * m_PaddedHeight;
+    // Below 500 pixels on the stack, else allocated.
+    uint32_t small[500];
+    std::vector<uint32_t> large;
+    uint32_t* black = small;
+    if (devicePixels > 500)
+    {
+      large.assign(size_t(devicePixels), kOpaqueBlack);
+      black = large.data();
+    }
+    else
+      std::fill(small, small + devicePixels, kOpaqueBlack);
+    device.UploadTexture2D(m_TexID, kTexDim2D, reinterpret_cast<const uint8_t*>(black), int(devicePixels * 4), m_PaddedWidth, m_PaddedHeight,
+                           GetBufferTextureFormat(), 1, 1 /* create */, 0, 0, colorSpace);
+    device.SetTextureParams(m_TexID, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, colorSpace);
+  }
+  m_UpdatedThisFrame = true;
+  m_UVScaleX = float(m_FrameWidth) / float(m_PaddedWidth);
+  m_UVScaleY = float(m_FrameHeight) / float(m_PaddedHeight);
+  return true;
+}
+
+void BaseVideoTexture::UploadFrameBuffer()
+{
+  if (m_FrameBuffer == nullptr)
+    return;
+  if (m_BufferHeight > m_FrameHeight && m_BufferHeight > 1)
+    std::memcpy(m_FrameBuffer + size_t(m_FrameHeight) * m_BufferWidth, m_FrameBuffer + size_t(m_FrameHeight - 1) * m_BufferWidth,
+                size_t(m_BufferWidth) * 4);
+  if (m_BufferWidth > m_FrameWidth && m_BufferWidth > 1)
+    for (int row = 0; row < m_BufferHeight; ++row)
+    {
+      uint32_t* line = m_FrameBuffer + size_t(row) * m_BufferWidth;
+      line[m_FrameWidth] = line[m_FrameWidth - 1];
+    }
+  if (HasGfxDevice())
+    GetGfxDevice().UploadTextureSubData2D(m_TexID, reinterpret_cast<const uint8_t*>(m_FrameBuffer), m_BufferWidth * m_BufferHeight * 4, 0, 0, 0,
+                                          m_BufferWidth, m_BufferHeight, GetBufferTextureFormat(), ActiveColorSpaceOf(*this));
+  m_UpdatedThisFrame = true;
+}
+
+void BaseVideoTexture::ReleaseVideoMemory()
+{
+  if (m_Allocation != nullptr)
+    ENGINE_FREE(GetMemoryLabel(), m_Allocation);
+  m_Allocation = nullptr;
+  m_FrameBuffer = nullptr;
+}
+
+bool BaseVideoTexture::ExtractImage(ImageBuffer* image, int imageIndex) const
+{
+  if (m_FrameBuffer == nullptr || image == nullptr)
+    return false;
+  ImageView frame(m_FrameWidth, m_FrameHeight, m_BufferWidth * 4, GetBufferTextureFormat(), const_cast<uint32_t*>(m_FrameBuffer));
+  image->BlitFrom(frame, 2);
+  return true;
+}
+
+void BaseVideoTexture::YuvToRGBA(const YuvPicture& picture)
+{
+  if (m_FrameBuffer == nullptr || picture.u == nullptr || picture.v == nullptr || picture.y == nullptr || picture.height <= 0 || picture.width <= 0)
+    return;
+  // Rows and columns past the picture (the odd pair's second line) are not read:
+  // they would land in the spare row in front of the buffer or in the spare column,
+  // which the upload overwrites or never sends.
+  const int rows = std::min(picture.height, m_FrameHeight);
+  const int columns = std::min(picture.width, m_FrameWidth);
+  const int sx = picture.chromaShiftX, sy = picture.chromaShiftY;
+  const int step = sx != 0 ? picture.chromaStep : 1;
+  // Subsampled chroma is spread to one sample per column first.
+  std::vector<uint8_t> spread(sx != 0 ? size_t(columns) * 2 : 0);
+  size_t spreadRow = ~size_t(0);
+  for (int row = 0; row < rows; ++row)
+  {
+    uint32_t* out = m_FrameBuffer + ptrdiff_t(rows - 1 - row) * m_BufferWidth;
+    const uint8_t* luma = picture.y + size_t(picture.offsetY + row) * size_t(picture.yStride) + size_t(picture.offsetX);
+    const size_t chromaRow = size_t((picture.offsetY >> sy) + (row >> sy)) * size_t(picture.uvStride) + size_t(picture.offsetX >> sx);
+    const uint8_t* u = picture.u + chromaRow;
+    const uint8_t* v = picture.v + chromaRow;
+    if (sx != 0)
+    {
+      // Rows sharing a chroma row spread it once.
+      if (chromaRow != spreadRow)
+      {
+        spreadRow = chromaRow;
+        if (step == 1)
+        {
+          SpreadChroma(u, spread.data(), columns);
+          SpreadChroma(v, spread.data() + columns, columns);
+        }
+        else
+          for (int c = 0; c < columns; ++c)
+          {
+            const size_t at = size_t(c >> 1) * size_t(step);
+            spread[size_t(c)] = u[at];
+            spread[size_t(columns) + size_t(c)] = v[at];
+          }
+      }
+      u = spread.data();
+      v = spread.data() + columns;
+    }
+    ConvertRow(luma, u, v, out, columns);
+  }
+}
+
+void BaseVideoTexture::UpdateAllVideoTextures()
+{
+  for (BaseVideoTexture* t = s_FirstVideoTexture; t != nullptr;)
+  {
+    BaseVideoTexture* next = t->m_NextVideoTexture;
+    t->m_UpdatedThisFrame = false;
+    if (t->IsPlaying())
+      t->UpdateFrame();
+    t = next;
+  }
+}
+
+void BaseVideoTexture::PauseAllVideoTextures()
+{
+  for (BaseVideoTexture* t = s_FirstVideoTexture; t != nullptr; t = t->m_NextVideoTexture)
+    t->Pause();
+}
+
+void BaseVideoTexture::StopAllVideoTextures()
+{
+  for (BaseVideoTexture* t = s_FirstVideoTexture; t != nullptr; t = t->m_NextVideoTexture)
+    t->Stop();
+}
