@@ -4,6 +4,8 @@
 // rectangles (stb_rect_pack; both fill ratios are counters).
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
+// Each benchmark file keeps its own copy of the packer.
+#define STBRP_STATIC
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 #include <random>

@@ -10,7 +10,9 @@
 #include FT_FREETYPE_H
 #include <harfbuzz/hb-ft.h>
 #include <harfbuzz/hb.h>
-// The packer's implementation is compiled in imagefiles_bench.cpp.
+// Each benchmark file keeps its own copy of the packer.
+#define STBRP_STATIC
+#define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
 #include "Platform/FreeType/FreeTypeFontEngine.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
