@@ -1,4 +1,4 @@
-// Materials: setting a cached pass behind the threaded client (one replay of the
+// Materials: setting a cached lit pass behind the threaded client (one replay of the
 // recorded command list) beside the same pass applied to the client call by call
 // without a recording; and reloading every shader of the sample game's set on the
 // null device.
@@ -38,7 +38,6 @@ const char* kPassText = R"(Shader "Bench/Lit" {
   SubShader { Pass {
     Lighting On Material { Diffuse [_Color] Ambient [_Color] }
     Fog { Mode Linear }
-    SetTexture [_MainTex] { constantColor [_Color] combine texture * primary, texture * constant }
   } } })";
 
 // The shader system over a device, made current for the benchmark and put back after.
@@ -93,6 +92,8 @@ void SetPassBehindTheClient(benchmark::State& state, bool cached)
     Material* material = scope.MakeMaterial(scope.MakeShader(kPassText));
     Shader* shader = material->GetShader();
     const PropertySheet& sheet = material->GetProperties();
+    // The first use makes the pass's device objects, which a recording cannot hold.
+    material->SetPass(0);
     material->SetPass(0);
     if (cached && !material->HasRecordedPass(0, 0))
       state.SkipWithError("the pass was not recorded");
