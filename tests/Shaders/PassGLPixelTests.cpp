@@ -1,5 +1,5 @@
 // Passes built from shader text and applied on the OpenGL device: a quad drawn right
-// after ApplyPass shows the colour, blending and lighting the pass asked for.
+// after ApplyPass shows the colour, blending, lighting or programs the pass asked for.
 #include <gtest/gtest.h>
 #include "GfxDevice/opengl/GLTestSupport.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
@@ -112,4 +112,24 @@ TEST_F(PassGLPixels, LitMaterialFromTheSheet)
   ExpectPixel(pixels, 32, 32, 151, 101, 76);
   ExpectPixel(pixels, 4, 60, 0, 0, 255);
   ExpectMatchesReference("pass_lit", pixels, 64, 64);
+}
+
+TEST_F(PassGLPixels, ProgrammablePassDrawsThroughItsPrograms)
+{
+  // The fragment program's constant, not the pass's white colour, reaches the target.
+  const std::vector<uint8_t> pixels = DrawWithFirstPass(R"(Shader "T" { SubShader { Pass { Lighting Off Cull Off Color (1, 1, 1, 1)
+    Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex
+      "!!ARBvp1.0
+PARAM mvp[4] = { state.matrix.mvp };
+DP4 result.position.x, mvp[0], vertex.position;
+DP4 result.position.y, mvp[1], vertex.position;
+DP4 result.position.z, mvp[2], vertex.position;
+DP4 result.position.w, mvp[3], vertex.position;
+END" } }
+    Program "fp" { SubProgram "opengl " { "!!ARBfp1.0
+MOV result.color, { 0.592, 0.396, 0.298, 1 };
+END" } } } } })");
+  ExpectPixel(pixels, 32, 32, 151, 101, 76);
+  ExpectPixel(pixels, 4, 4, 0, 0, 255);
+  ExpectMatchesReference("pass_program", pixels, 64, 64);
 }
