@@ -8,8 +8,6 @@
 #include "Platform/SDL2/SDL2WindowBackend.h"
 #include "Platform/SDL2/SDLAudioBackend.h"
 #include "Platform/V4L2/V4L2WebcamKit.h"
-#include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioClipPlayback.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include <cstdlib>
@@ -256,8 +254,6 @@ void StopOpenGLBackend()
 // Sound through SDL's devices; a batch-mode run (no one listening, maybe no sound
 // server) uses SDL's "dummy" driver unless SDL_AUDIODRIVER names one.
 std::unique_ptr<SDLAudioBackend> s_AudioBackend;
-// Never deleted: its channel may outlive nothing but the process.
-AudioClipPlayback* s_StartupSound = nullptr;
 
 void StartAudioOutput()
 {
@@ -269,39 +265,14 @@ void StartAudioOutput()
     ConsolePrintf("No audio output could be opened: the game runs without sound\n");
 }
 
-// "-startsound <clip>": a clip of the loaded level played once as the game starts
-// (the audio source component plays the game's sounds once it exists).
-void PlayStartupSound()
-{
-  if (!HasCommandLineOption("startsound"))
-    return;
-  EngineString name = GetCommandLineOptionValue("startsound");
-  ObjectList clips;
-  FindObjectsOfClass(AudioClip::kClassID, &clips, true);
-  for (Object* object : clips)
-  {
-    if (object->IsStandIn() || name != object->GetName())
-      continue;
-    AudioClip& clip = *static_cast<AudioClip*>(object);
-    if (s_StartupSound == nullptr)
-      s_StartupSound = new AudioClipPlayback();
-    if (s_StartupSound->Start(clip, 1.0f))
-      LogString(FormatToString("Playing the start-up sound '%s' (%.2f s, %d Hz, %d channel(s))", name.c_str(), clip.GetLength(), clip.GetFrequency(), clip.GetChannels()));
-    else
-      LogString(FormatToString("The start-up sound '%s' cannot be played", name.c_str()));
-    return;
-  }
-  LogString(FormatToString("No sound named '%s' is loaded", name.c_str()));
-}
+// Cameras for webcam textures: the machine's video capture devices.
+WebcamKit::V4L2WebcamKit s_Webcams;
 
 static void DropMaterialPropertySheet(Object* material)
 {
   if (material != nullptr && material->GetClassID() == ClassID::Material)
     static_cast<Material*>(material)->DropPropertySheet();
 }
-
-// Cameras for webcam textures: the machine's video capture devices.
-WebcamKit::V4L2WebcamKit s_Webcams;
 
 // All of the shell's wiring into the engine, in one place: installed before the
 // scripting runtime loads, removed once the last of the engine is gone. Input's
@@ -465,7 +436,6 @@ int PlayerMain(int argumentCount, char** arguments)
 
   LoadFirstLevel();
   SendStartupPauseAndFocus();
-  PlayStartupSound();
 
   // Only a main window takes later copies' hand-over: a batch-mode run has none to
   // bring to the front, so a later copy runs its own game.

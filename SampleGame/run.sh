@@ -52,15 +52,15 @@ if [ "$window" = 1 ]; then
   # SIGTERM reaches the player as its window's close: OnApplicationQuit, then exit 0.
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Running the sample game in its window (closed after ${seconds} s if it has not quit by then)"
-    run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -startsound Chime
+    run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame
     exit
   fi
   echo "No display: running the sample game in its window on a private Xvfb (closed after ${seconds} s if it has not quit by then)"
-  run_showing_log xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -startsound Chime
+  run_showing_log xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame
   exit
 fi
 echo "Running the sample game in batch mode (closed after ${seconds} s if it has not quit by then)"
 # SIGTERM closes the batch-mode window: the game gets OnApplicationQuit and exits 0.
-# The chime plays on SDL's "dummy" driver in batch mode (SDL_AUDIODRIVER=disk with
+# The sound plays on SDL's "dummy" driver in batch mode (SDL_AUDIODRIVER=disk with
 # SDL_DISKAUDIOFILE=<file> records it instead).
-run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode -startsound Chime
+run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode

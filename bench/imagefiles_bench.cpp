@@ -4,7 +4,7 @@
 // rectangles (stb_rect_pack; both fill ratios are counters).
 #include <benchmark/benchmark.h>
 #include <turbojpeg.h>
-// Each benchmark file keeps its own copy of the packer.
+// Static: two benchmark files build the packer into one program.
 #define STBRP_STATIC
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>

@@ -10,7 +10,7 @@
 #include FT_FREETYPE_H
 #include <harfbuzz/hb-ft.h>
 #include <harfbuzz/hb.h>
-// Each benchmark file keeps its own copy of the packer.
+// Static: two benchmark files build the packer into one program.
 #define STBRP_STATIC
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>

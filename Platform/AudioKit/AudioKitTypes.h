@@ -202,6 +202,44 @@ struct CreateSoundExInfo
   void* userdata = nullptr;
 };
 
+// The kit's built-in effects (a script DSP has type 0, kDSPTypeUnknown).
+enum DSPType
+{
+  kDSPTypeUnknown = 0,
+  kDSPTypeLowPass = 3,
+  kDSPTypeHighPass = 5,
+  kDSPTypeEcho = 6,
+  kDSPTypeDistortion = 8,
+  kDSPTypeChorus = 12,
+  kDSPTypeSFXReverb = 17,
+};
+
+// A reverb's character, field for field as stored presets give it (levels in
+// millibels, times in seconds, references in Hz, diffusion and density in percent).
+struct ReverbProperties
+{
+  int Instance = 0;
+  int Environment = 0;
+  float EnvDiffusion = 1;
+  int Room = -1000;
+  int RoomHF = -100;
+  int RoomLF = 0;
+  float DecayTime = 1.49f;
+  float DecayHFRatio = 0.83f;
+  float DecayLFRatio = 1;
+  int Reflections = -2602;
+  float ReflectionsDelay = 0.007f;
+  int Reverb = 200;
+  float ReverbDelay = 0.011f;
+  float ModulationTime = 0.25f;
+  float ModulationDepth = 0;
+  float HFReference = 5000;
+  float LFReference = 250;
+  float Diffusion = 100;
+  float Density = 100;
+  unsigned int Flags = 0x3F;
+};
+
 // A script DSP: the kit calls read with interleaved float blocks.
 class DSP;
 typedef Result (*DSPReadCallback)(DSP* dsp, const float* in, float* out, unsigned int length, int inChannels, int outChannels);

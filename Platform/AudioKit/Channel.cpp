@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include "Platform/AudioKit/FFT.h"
 #include "Platform/AudioKit/System.h"
 
 namespace AudioKit
@@ -13,10 +14,48 @@ namespace AudioKit
 namespace
 {
   const std::uint32_t kDecodeChunk = 4096;
+  const std::uint32_t kWaveFrames = 16384;
+}
+
+void Channel::StartGenerator(DSP* dsp, float rate, std::uint64_t order)
+{
+  m_Sound = nullptr;
+  m_Generator = dsp;
+  m_InUse = true;
+  m_Paused = false;
+  m_Mute = false;
+  m_Virtual = false;
+  m_Volume = 1;
+  m_Pan = 0;
+  m_Frequency = rate;
+  m_Priority = 128;
+  m_Mode = kMode2D | kModeLoopNormal;
+  m_Position = 0;
+  m_StartClock = m_EndClock = 0;
+  m_Order = order;
+  m_Group = nullptr;
+  m_Position3D = m_Velocity3D = Vector();
+  m_MinDistance = 1;
+  m_MaxDistance = 10000;
+  m_ConeInside = m_ConeOutside = 360;
+  m_ConeOutsideVolume = 1;
+  m_ConeOrientation = Vector();
+  m_ConeOrientation.z = 1;
+  m_DopplerLevel = 1;
+  m_PanLevel = 1;
+  m_Spread = 0;
+  m_Gain3D = m_Pitch3D = 1;
+  m_Pan3D = 0;
+  m_UserData = nullptr;
+  m_OwnDecoder.reset();
+  m_Decoder = nullptr;
+  m_CaptureWave = false;
 }
 
 void Channel::Start(System*, Sound* sound, std::uint64_t order)
 {
+  m_Generator = nullptr;
+  m_CaptureWave = false;
   m_Sound = sound;
   m_InUse = true;
   m_Paused = false;
@@ -35,6 +74,15 @@ void Channel::Start(System*, Sound* sound, std::uint64_t order)
   m_Position3D = m_Velocity3D = Vector();
   m_MinDistance = 1;
   m_MaxDistance = 10000;
+  m_ConeInside = m_ConeOutside = 360;
+  m_ConeOutsideVolume = 1;
+  m_ConeOrientation = Vector();
+  m_ConeOrientation.z = 1;
+  m_DopplerLevel = 1;
+  m_PanLevel = 1;
+  m_Spread = 0;
+  m_Gain3D = m_Pitch3D = 1;
+  m_Pan3D = m_Pan;
   m_UserData = nullptr;
   m_OwnDecoder.reset();
   m_Decoder = nullptr;
@@ -65,6 +113,7 @@ void Channel::Release()
     m_System->m_FreeChannels.push_back(this);
   m_InUse = false;
   m_Sound = nullptr;
+  m_Generator = nullptr;
   m_Decoder = nullptr;
   m_OwnDecoder.reset();
 }
@@ -152,6 +201,88 @@ void Channel::Fetch(std::int64_t first, std::uint32_t count, float* dst)
 
 void Channel::Mix(float* out, std::uint32_t frames, int outChannels, int outRate, std::uint64_t clock)
 {
+  if (!m_CaptureWave || out == nullptr)
+  {
+    MixInto(out, frames, outChannels, outRate, clock);
+    return;
+  }
+  // Recorded for getWaveData: mixed apart, then added.
+  const std::size_t n = std::size_t(frames) * outChannels;
+  m_CaptureBlock.assign(n, 0.0f);
+  MixInto(m_CaptureBlock.data(), frames, outChannels, outRate, clock);
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] += m_CaptureBlock[i];
+  if (m_WaveChannels != outChannels)
+  {
+    m_WaveChannels = outChannels;
+    m_WaveRing.assign(std::size_t(kWaveFrames) * outChannels, 0.0f);
+    m_WavePos = 0;
+  }
+  for (std::uint32_t i = 0; i < frames; ++i)
+  {
+    std::memcpy(&m_WaveRing[std::size_t(m_WavePos) * outChannels], &m_CaptureBlock[std::size_t(i) * outChannels], sizeof(float) * outChannels);
+    m_WavePos = (m_WavePos + 1) % kWaveFrames;
+  }
+}
+
+void Channel::MixGenerator(float* out, std::uint32_t offset, std::uint32_t frames, int outChannels, int outRate)
+{
+  const std::size_t n = std::size_t(frames) * outChannels;
+  m_Scratch.assign(n, 0.0f);
+  m_Generator->Process(m_Scratch.data(), frames, outChannels, outRate);
+  float gain = m_Mute ? 0.0f : m_Volume;
+  if (m_Group != nullptr)
+    gain *= m_Group->EffectiveVolume();
+  float pan = m_Pan;
+  if (m_Mode & kMode3D)
+  {
+    gain *= m_Gain3D;
+    pan = m_Pan3D;
+  }
+  float left = gain * std::min(1.0f, 1.0f - pan), right = gain * std::min(1.0f, 1.0f + pan);
+  if (out == nullptr)
+    return;
+  float* o = out + std::size_t(offset) * outChannels;
+  for (std::uint32_t i = 0; i < frames; ++i)
+    for (int c = 0; c < outChannels; ++c)
+      o[std::size_t(i) * outChannels + c] += m_Scratch[std::size_t(i) * outChannels + c] * (c == 0 ? left : c == 1 ? right : gain);
+}
+
+Result Channel::getWaveData(float* data, int count, int channelOffset)
+{
+  if (data == nullptr || count <= 0 || count > int(kWaveFrames) || channelOffset < 0)
+    return kErrInvalidParam;
+  CHANNEL_LOCK;
+  if (!m_CaptureWave)
+  {
+    m_CaptureWave = true;
+    m_WaveChannels = 0;
+  }
+  if (m_WaveChannels == 0 || channelOffset >= m_WaveChannels)
+  {
+    std::fill(data, data + count, 0.0f);
+    return m_WaveChannels == 0 ? kOK : kErrInvalidParam;
+  }
+  std::uint32_t start = (m_WavePos + kWaveFrames - std::uint32_t(count)) % kWaveFrames;
+  for (int i = 0; i < count; ++i)
+    data[i] = m_WaveRing[std::size_t((start + std::uint32_t(i)) % kWaveFrames) * m_WaveChannels + std::size_t(channelOffset)];
+  return kOK;
+}
+
+Result Channel::getSpectrum(float* data, int count, int channelOffset, int window)
+{
+  if (data == nullptr || count < 64 || count > 8192 || (count & (count - 1)) != 0)
+    return kErrInvalidParam;
+  std::vector<float> wave(std::size_t(count) * 2);
+  Result result = getWaveData(wave.data(), count * 2, channelOffset);
+  if (result != kOK)
+    return result;
+  MagnitudeSpectrum(wave.data(), count, window, data);
+  return kOK;
+}
+
+void Channel::MixInto(float* out, std::uint32_t frames, int outChannels, int outRate, std::uint64_t clock)
+{
   if (m_Paused || (m_Group != nullptr && m_Group->EffectivelyPaused()))
     return;
   std::uint32_t offset = 0;
@@ -164,8 +295,18 @@ void Channel::Mix(float* out, std::uint32_t frames, int outChannels, int outRate
   std::uint32_t mixFrames = frames - offset;
   if (m_EndClock != 0 && m_EndClock < clock + frames)
     mixFrames = m_EndClock > clock + offset ? std::uint32_t(m_EndClock - clock - offset) : 0;
+  if (m_Generator != nullptr)
+  {
+    MixGenerator(out, offset, mixFrames, outChannels, outRate);
+    if (m_EndClock != 0 && m_EndClock <= clock + frames)
+      Release();
+    return;
+  }
+  if (m_Sound == nullptr)
+    return;
   const int channels = m_Sound->m_Info.channels;
-  double step = double(m_Frequency) / double(outRate);
+  const bool is3D = (m_Mode & kMode3D) != 0;
+  double step = double(m_Frequency) * (is3D ? m_Pitch3D : 1.0f) / double(outRate);
   step = std::clamp(step, -64.0, 64.0);
   double startPos = m_Position;
   double endPos = m_Position + step * mixFrames;
@@ -178,10 +319,14 @@ void Channel::Mix(float* out, std::uint32_t frames, int outChannels, int outRate
   float gain = m_Mute ? 0.0f : m_Volume;
   if (m_Group != nullptr)
     gain *= m_Group->EffectiveVolume();
-  if (m_Mode & kMode3D)
-    gain *= m_System->Rolloff(this);
-  float left = gain * std::min(1.0f, 1.0f - m_Pan);
-  float right = gain * std::min(1.0f, 1.0f + m_Pan);
+  float pan = m_Pan;
+  if (is3D)
+  {
+    gain *= m_Gain3D;
+    pan = m_Pan3D;
+  }
+  float left = gain * std::min(1.0f, 1.0f - pan);
+  float right = gain * std::min(1.0f, 1.0f + pan);
 
   const bool loop = Looping();
   const std::uint64_t length = LengthFrames();
@@ -200,15 +345,18 @@ void Channel::Mix(float* out, std::uint32_t frames, int outChannels, int outRate
     }
   }
   double pos = m_Position;
+  const double loD = double(lo);
   if (out != nullptr && channels == 1 && outChannels == 2)
   {
     float* o = out + std::size_t(offset) * 2;
     const float* base = m_Scratch.data();
     for (std::uint32_t i = 0; i < playable; ++i)
     {
-      double whole = std::floor(pos);
-      float frac = float(pos - whole);
-      std::size_t at = std::min<std::size_t>(std::size_t(std::int64_t(whole) - lo), count - 2);
+      // pos - lo is at least 1 here, so truncation is the floor (and no libm call).
+      double rel = pos - loD;
+      std::int64_t whole = std::int64_t(rel);
+      float frac = float(rel - double(whole));
+      std::size_t at = std::min<std::size_t>(std::size_t(whole), count - 2);
       float v = base[at] + (base[at + 1] - base[at]) * frac;
       o[i * 2] += v * left;
       o[i * 2 + 1] += v * right;
@@ -219,9 +367,11 @@ void Channel::Mix(float* out, std::uint32_t frames, int outChannels, int outRate
   {
     for (std::uint32_t i = 0; i < playable; ++i)
     {
-      double whole = std::floor(pos);
-      float frac = float(pos - whole);
-      std::size_t at = std::min<std::size_t>(std::size_t(std::int64_t(whole) - lo), count - 2);
+      // pos - lo is at least 1 here, so truncation is the floor (and no libm call).
+      double rel = pos - loD;
+      std::int64_t whole = std::int64_t(rel);
+      float frac = float(rel - double(whole));
+      std::size_t at = std::min<std::size_t>(std::size_t(whole), count - 2);
       const float* s0 = &m_Scratch[at * channels];
       const float* s1 = s0 + channels;
       float* o = out + std::size_t(offset + i) * outChannels;
@@ -310,6 +460,7 @@ Result Channel::setPan(float pan)
     return kErrInvalidParam;
   CHANNEL_LOCK;
   m_Pan = std::clamp(pan, -1.0f, 1.0f);
+  m_System->Update3D(this);
   return kOK;
 }
 
@@ -331,6 +482,8 @@ Result Channel::getPriority(int* priority) { CHANNEL_LOCK; *priority = m_Priorit
 Result Channel::setPosition(unsigned int position, int timeUnit)
 {
   CHANNEL_LOCK;
+  if (m_Sound == nullptr)
+    return kOK;
   double frames = 0;
   int rate = m_Sound->m_Info.frequency;
   switch (timeUnit)
@@ -352,6 +505,11 @@ Result Channel::setPosition(unsigned int position, int timeUnit)
 Result Channel::getPosition(unsigned int* position, int timeUnit)
 {
   CHANNEL_LOCK;
+  if (m_Sound == nullptr)
+  {
+    *position = 0;
+    return kOK;
+  }
   int rate = std::max(1, m_Sound->m_Info.frequency);
   double frames = std::max(0.0, m_Position);
   switch (timeUnit)
@@ -398,6 +556,7 @@ Result Channel::setMode(Mode mode)
   if (mode & (kModeLoopOff | kModeLoopNormal | kModeLoopBidi))
     m_Mode &= ~(kModeLoopOff | kModeLoopNormal | kModeLoopBidi);
   m_Mode |= mode & changeable;
+  m_System->Update3D(this);
   return kOK;
 }
 
@@ -410,6 +569,7 @@ Result Channel::set3DAttributes(const Vector* position, const Vector* velocity)
     return kErrNeeds3D;
   if (position) m_Position3D = *position;
   if (velocity) m_Velocity3D = *velocity;
+  m_System->Update3D(this);
   return kOK;
 }
 
@@ -423,11 +583,82 @@ Result Channel::get3DAttributes(Vector* position, Vector* velocity)
 
 Result Channel::set3DMinMaxDistance(float minDistance, float maxDistance)
 {
-  if (!(minDistance > 0) || !(maxDistance >= minDistance))
+  if (!(minDistance >= 0) || !(maxDistance >= minDistance) || !std::isfinite(maxDistance))
     return kErrInvalidParam;
   CHANNEL_LOCK;
   m_MinDistance = minDistance;
   m_MaxDistance = maxDistance;
+  m_System->Update3D(this);
+  return kOK;
+}
+
+Result Channel::get3DMinMaxDistance(float* minDistance, float* maxDistance)
+{
+  CHANNEL_LOCK;
+  if (minDistance) *minDistance = m_MinDistance;
+  if (maxDistance) *maxDistance = m_MaxDistance;
+  return kOK;
+}
+
+Result Channel::set3DConeSettings(float insideAngle, float outsideAngle, float outsideVolume)
+{
+  if (!std::isfinite(insideAngle) || !std::isfinite(outsideAngle) || !std::isfinite(outsideVolume) || outsideAngle < insideAngle)
+    return kErrInvalidParam;
+  CHANNEL_LOCK;
+  m_ConeInside = std::clamp(insideAngle, 0.0f, 360.0f);
+  m_ConeOutside = std::clamp(outsideAngle, 0.0f, 360.0f);
+  m_ConeOutsideVolume = std::clamp(outsideVolume, 0.0f, 1.0f);
+  m_System->Update3D(this);
+  return kOK;
+}
+
+Result Channel::set3DConeOrientation(const Vector* orientation)
+{
+  if (orientation == nullptr)
+    return kErrInvalidParam;
+  CHANNEL_LOCK;
+  m_ConeOrientation = *orientation;
+  m_System->Update3D(this);
+  return kOK;
+}
+
+Result Channel::set3DDopplerLevel(float level)
+{
+  if (!std::isfinite(level))
+    return kErrInvalidParam;
+  CHANNEL_LOCK;
+  m_DopplerLevel = std::clamp(level, 0.0f, 5.0f);
+  m_System->Update3D(this);
+  return kOK;
+}
+
+Result Channel::set3DPanLevel(float level)
+{
+  if (!std::isfinite(level))
+    return kErrInvalidParam;
+  CHANNEL_LOCK;
+  m_PanLevel = std::clamp(level, 0.0f, 1.0f);
+  m_System->Update3D(this);
+  return kOK;
+}
+
+Result Channel::set3DSpread(float angle)
+{
+  if (!std::isfinite(angle))
+    return kErrInvalidParam;
+  CHANNEL_LOCK;
+  m_Spread = std::clamp(angle, 0.0f, 360.0f);
+  m_System->Update3D(this);
+  return kOK;
+}
+
+Result Channel::get3DAudibility(float* gain, float* pitch, float* pan)
+{
+  CHANNEL_LOCK;
+  const bool is3D = (m_Mode & kMode3D) != 0;
+  if (gain) *gain = is3D ? m_Gain3D : 1.0f;
+  if (pitch) *pitch = is3D ? m_Pitch3D : 1.0f;
+  if (pan) *pan = is3D ? m_Pan3D : m_Pan;
   return kOK;
 }
 

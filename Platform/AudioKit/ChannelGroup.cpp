@@ -1,5 +1,6 @@
 #include "Platform/AudioKit/ChannelGroup.h"
 #include <cmath>
+#include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
 
 namespace AudioKit
@@ -65,5 +66,28 @@ bool ChannelGroup::EffectivelyPaused() const
     if (g->m_Paused)
       return true;
   return false;
+}
+}
+
+namespace AudioKit
+{
+Result ChannelGroup::addDSP(DSP* dsp)
+{
+  if (dsp == nullptr)
+    return kErrInvalidParam;
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  m_System->RemoveDSP(dsp);
+  m_DSPs.push_back(dsp);
+  dsp->m_Owner = this;
+  return kOK;
+}
+
+Result ChannelGroup::getDSP(int index, DSP** dsp)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  if (index < 0 || index >= int(m_DSPs.size()))
+    return kErrInvalidParam;
+  *dsp = m_DSPs[std::size_t(index)];
+  return kOK;
 }
 }

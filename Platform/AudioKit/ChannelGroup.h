@@ -1,11 +1,15 @@
 #pragma once
 // A group of channels: its volume and pause apply to every channel in it and
-// in the groups below it.
+// in the groups below it; its DSP chain processes the submix of its channels
+// and subgroups before it goes on to the parent.
 #include <string>
+#include <vector>
 #include "Platform/AudioKit/AudioKitTypes.h"
 
 namespace AudioKit
 {
+class DSP;
+
 class ChannelGroup
 {
 public:
@@ -17,6 +21,11 @@ public:
   Result setMute(bool mute);
   Result addGroup(ChannelGroup* group);
   Result getParentGroup(ChannelGroup** group) { *group = m_Parent; return kOK; }
+  // Appended to the end of the chain, out of any chain it was in.
+  Result addDSP(DSP* dsp);
+  Result getNumDSPs(int* count) { *count = int(m_DSPs.size()); return kOK; }
+  Result getDSP(int index, DSP** dsp);
+  const std::string& GetName() const { return m_Name; }
 
   // Under the mixer's lock.
   float EffectiveVolume() const;
@@ -33,5 +42,11 @@ private:
   bool m_Paused = false;
   bool m_Mute = false;
   bool m_IsMaster = false;
+  std::vector<DSP*> m_DSPs;
+  // The mixer's per-block view: where its channels are mixed (itself when it
+  // has an active DSP, else the nearest such ancestor or the master), its depth.
+  ChannelGroup* m_Target = nullptr;
+  int m_Depth = 0;
+  std::vector<float> m_Buffer;
 };
 }

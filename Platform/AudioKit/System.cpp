@@ -81,8 +81,10 @@ Result System::release()
     sound->release();
   for (ChannelGroup* group : std::vector<ChannelGroup*>(m_Groups))
     group->release();
-  for (DSP* dsp : std::vector<DSP*>(m_DSPs))
+  for (DSP* dsp : std::vector<DSP*>(m_Master->m_DSPs))
     dsp->release();
+  for (Reverb* reverb : std::vector<Reverb*>(m_Reverbs))
+    reverb->release();
   delete this;
   return kOK;
 }
@@ -302,6 +304,7 @@ Result System::update()
   {
     std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
     PumpRecording();
+    Update3DAll();
   }
   // A device came or went: the owner is told on its own thread.
   int drivers = m_Backend != nullptr ? m_Backend->GetNumOutputDrivers() : 0;
@@ -325,6 +328,7 @@ Result System::set3DSettings(float dopplerScale, float distanceFactor, float rol
   m_DopplerScale = dopplerScale;
   m_DistanceFactor = distanceFactor;
   m_RolloffScale = rolloffScale;
+  Update3DAll();
   return kOK;
 }
 
@@ -336,30 +340,122 @@ Result System::get3DSettings(float* dopplerScale, float* distanceFactor, float* 
   return kOK;
 }
 
-Result System::set3DListenerAttributes(int listener, const Vector* position, const Vector*, const Vector*, const Vector*)
+Result System::set3DListenerAttributes(int listener, const Vector* position, const Vector* velocity, const Vector* forward, const Vector* up)
 {
   if (listener != 0)
     return kErrInvalidParam;
   std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
-  if (position)
-    m_ListenerPosition = *position;
+  if (position) m_ListenerPosition = *position;
+  if (velocity) m_ListenerVelocity = *velocity;
+  if (forward) m_ListenerForward = *forward;
+  if (up) m_ListenerUp = *up;
+  Update3DAll();
   return kOK;
 }
 
-float System::Rolloff(Channel* channel) const
+namespace
 {
-  float dx = channel->m_Position3D.x - m_ListenerPosition.x;
-  float dy = channel->m_Position3D.y - m_ListenerPosition.y;
-  float dz = channel->m_Position3D.z - m_ListenerPosition.z;
-  float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+  float Dot(const Vector& a, const Vector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+  Vector Sub(const Vector& a, const Vector& b) { Vector v; v.x = a.x - b.x; v.y = a.y - b.y; v.z = a.z - b.z; return v; }
+  Vector Cross(const Vector& a, const Vector& b)
+  {
+    Vector v;
+    v.x = a.y * b.z - a.z * b.y;
+    v.y = a.z * b.x - a.x * b.z;
+    v.z = a.x * b.y - a.y * b.x;
+    return v;
+  }
+  const float kSpeedOfSound = 340.0f;
+}
+
+void System::Update3D(Channel* channel)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
+  if (!channel->m_InUse || !(channel->m_Mode & kMode3D))
+  {
+    channel->m_Gain3D = channel->m_Pitch3D = 1;
+    channel->m_Pan3D = channel->m_Pan;
+    return;
+  }
+  Vector toSource = Sub(channel->m_Position3D, m_ListenerPosition);
+  float distance = std::sqrt(Dot(toSource, toSource));
+  if (!std::isfinite(distance))
+    distance = 0;
+  float gain;
   if ((channel->m_Mode & kMode3DCustomRolloff) && m_RolloffCallback != nullptr)
   {
-    float gain = m_RolloffCallback(channel, distance);
-    return std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
+    gain = m_RolloffCallback(channel, distance);
+    gain = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
   }
-  float d = std::clamp(distance, channel->m_MinDistance, channel->m_MaxDistance);
-  float scaled = channel->m_MinDistance + (d - channel->m_MinDistance) * m_RolloffScale;
-  return scaled > 0 ? std::min(1.0f, channel->m_MinDistance / scaled) : 1.0f;
+  else
+  {
+    float d = std::clamp(distance, channel->m_MinDistance, std::max(channel->m_MinDistance, channel->m_MaxDistance));
+    float scaled = channel->m_MinDistance + (d - channel->m_MinDistance) * m_RolloffScale;
+    gain = scaled > 0 ? std::min(1.0f, channel->m_MinDistance / scaled) : 1.0f;
+  }
+  // Cone: full inside the inner angle, outsideVolume past the outer one.
+  if (channel->m_ConeInside < 360 || channel->m_ConeOutside < 360)
+  {
+    float length = std::sqrt(Dot(channel->m_ConeOrientation, channel->m_ConeOrientation));
+    if (length > 1e-6f && distance > 1e-6f)
+    {
+      float cosine = -Dot(channel->m_ConeOrientation, toSource) / (length * distance);
+      float angle = 2 * std::acos(std::clamp(cosine, -1.0f, 1.0f)) * 57.2957795f;
+      float cone = 1;
+      if (angle >= channel->m_ConeOutside)
+        cone = channel->m_ConeOutsideVolume;
+      else if (angle > channel->m_ConeInside)
+        cone = 1 + (channel->m_ConeOutsideVolume - 1) * (angle - channel->m_ConeInside) / (channel->m_ConeOutside - channel->m_ConeInside);
+      gain *= cone;
+    }
+  }
+  channel->m_Gain3D = gain;
+  // Pan from the listener's right axis (left-handed: right = up x forward),
+  // narrowed by the spread, blended with the 2D pan by the pan level.
+  float pan3D = 0;
+  Vector right = Cross(m_ListenerUp, m_ListenerForward);
+  float rightLength = std::sqrt(Dot(right, right));
+  if (distance > 1e-6f && rightLength > 1e-6f)
+    pan3D = std::clamp(Dot(toSource, right) / (distance * rightLength), -1.0f, 1.0f);
+  pan3D *= std::max(0.0f, 1.0f - channel->m_Spread / 180.0f);
+  channel->m_Pan3D = std::clamp(channel->m_Pan * (1 - channel->m_PanLevel) + pan3D * channel->m_PanLevel, -1.0f, 1.0f);
+  // Doppler along the line from the listener to the source.
+  float pitch = 1;
+  float scale = m_DopplerScale * channel->m_DopplerLevel;
+  if (scale > 0 && distance > 1e-6f)
+  {
+    float towardsSource = Dot(m_ListenerVelocity, toSource) / distance * scale;
+    float awayFromListener = Dot(channel->m_Velocity3D, toSource) / distance * scale;
+    float c = kSpeedOfSound * m_DistanceFactor;
+    float numerator = std::max(c + towardsSource, 0.0f);
+    float denominator = std::max(c + awayFromListener, c * 0.1f);
+    pitch = std::clamp(numerator / denominator, 0.1f, 10.0f);
+    if (!std::isfinite(pitch))
+      pitch = 1;
+  }
+  channel->m_Pitch3D = pitch;
+}
+
+void System::UpdateReverbLevel(Reverb* reverb)
+{
+  Vector d = Sub(reverb->m_Position, m_ListenerPosition);
+  float distance = std::sqrt(Dot(d, d));
+  float level = 0;
+  if (distance <= reverb->m_MinDistance)
+    level = 1;
+  else if (distance < reverb->m_MaxDistance)
+    level = (reverb->m_MaxDistance - distance) / (reverb->m_MaxDistance - reverb->m_MinDistance);
+  reverb->m_Level = std::isfinite(level) ? level : 0.0f;
+}
+
+void System::Update3DAll()
+{
+  std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
+  for (auto& channel : m_Channels)
+    if (channel->m_InUse)
+      Update3D(channel.get());
+  for (Reverb* reverb : m_Reverbs)
+    UpdateReverbLevel(reverb);
 }
 
 Result System::OpenSoundFile(const char* nameOrData, Mode mode, const CreateSoundExInfo* exinfo, std::unique_ptr<Decoder>& decoder,
@@ -562,27 +658,55 @@ Result System::playSound(int, Sound* sound, bool paused, Channel** channel)
   // A stream plays on one channel: playing it again restarts it there.
   if (sound->m_Kind == Sound::kStream && sound->m_StreamChannel != nullptr)
     sound->m_StreamChannel->Release();
+  Channel* voice = TakeVoice(sound->m_DefaultPriority);
+  if (voice == nullptr)
+    return kErrChannelAlloc;
+  voice->Start(this, sound, ++m_PlayOrder);
+  voice->m_Group = m_Master;
+  voice->m_Paused = paused;
+  Update3D(voice);
+  if (channel != nullptr)
+    *channel = voice;
+  return kOK;
+}
+
+Channel* System::TakeVoice(int priority)
+{
   Channel* voice = nullptr;
   if (!m_FreeChannels.empty())
   {
     voice = m_FreeChannels.front();
     m_FreeChannels.pop_front();
+    return voice;
   }
-  else
-  {
-    // Every voice is busy: the least important one (the oldest among equals) is taken.
-    for (auto& candidate : m_Channels)
-      if (voice == nullptr || candidate->m_Priority > voice->m_Priority ||
-          (candidate->m_Priority == voice->m_Priority && candidate->m_Order < voice->m_Order))
-        voice = candidate.get();
-    if (voice == nullptr || voice->m_Priority < sound->m_DefaultPriority)
-      return kErrChannelAlloc;
-    voice->Release();
-    m_FreeChannels.pop_back();
-  }
-  voice->Start(this, sound, ++m_PlayOrder);
+  // Every voice is busy: the least important one (the oldest among equals) is taken.
+  for (auto& candidate : m_Channels)
+    if (voice == nullptr || candidate->m_Priority > voice->m_Priority ||
+        (candidate->m_Priority == voice->m_Priority && candidate->m_Order < voice->m_Order))
+      voice = candidate.get();
+  if (voice == nullptr || voice->m_Priority < priority)
+    return nullptr;
+  voice->Release();
+  m_FreeChannels.pop_back();
+  return voice;
+}
+
+Result System::playDSP(int, DSP* dsp, bool paused, Channel** channel)
+{
+  if (channel != nullptr)
+    *channel = nullptr;
+  if (dsp == nullptr)
+    return kErrInvalidParam;
+  if (!m_Initialized)
+    return kErrUninitialized;
+  std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
+  Channel* voice = TakeVoice(128);
+  if (voice == nullptr)
+    return kErrChannelAlloc;
+  voice->StartGenerator(dsp, float(m_Rate), ++m_PlayOrder);
   voice->m_Group = m_Master;
   voice->m_Paused = paused;
+  Update3D(voice);
   if (channel != nullptr)
     *channel = voice;
   return kOK;
@@ -610,6 +734,8 @@ void System::ReleaseGroup(ChannelGroup* group)
   for (ChannelGroup* other : m_Groups)
     if (other->m_Parent == group)
       other->m_Parent = group->m_Parent;
+  for (DSP* dsp : group->m_DSPs)
+    dsp->m_Owner = nullptr;
   m_Groups.erase(std::remove(m_Groups.begin(), m_Groups.end(), group), m_Groups.end());
   delete group;
 }
@@ -631,22 +757,55 @@ Result System::createDSP(const DSPDescription* description, DSP** dsp)
   return kOK;
 }
 
-Result System::addDSP(DSP* dsp)
+Result System::createDSPByType(int type, DSP** dsp)
 {
   if (dsp == nullptr)
     return kErrInvalidParam;
-  std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
-  if (!dsp->m_Added)
-    m_DSPs.push_back(dsp);
-  dsp->m_Added = true;
+  *dsp = nullptr;
+  std::unique_ptr<Effect> effect = MakeEffect(type);
+  if (effect == nullptr)
+    return kErrUnsupported;
+  DSP* made = new DSP();
+  made->m_System = this;
+  made->m_Type = type;
+  made->m_Effect = std::move(effect);
+  *dsp = made;
   return kOK;
+}
+
+Result System::addDSP(DSP* dsp)
+{
+  return m_Master->addDSP(dsp);
 }
 
 void System::RemoveDSP(DSP* dsp)
 {
   std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
-  m_DSPs.erase(std::remove(m_DSPs.begin(), m_DSPs.end(), dsp), m_DSPs.end());
-  dsp->m_Added = false;
+  if (dsp->m_Owner != nullptr)
+  {
+    std::vector<DSP*>& chain = dsp->m_Owner->m_DSPs;
+    chain.erase(std::remove(chain.begin(), chain.end(), dsp), chain.end());
+  }
+  dsp->m_Owner = nullptr;
+}
+
+Result System::createReverb(Reverb** reverb)
+{
+  if (reverb == nullptr)
+    return kErrInvalidParam;
+  Reverb* made = new Reverb();
+  made->m_System = this;
+  std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
+  m_Reverbs.push_back(made);
+  *reverb = made;
+  return kOK;
+}
+
+void System::ReleaseReverb(Reverb* reverb)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
+  m_Reverbs.erase(std::remove(m_Reverbs.begin(), m_Reverbs.end(), reverb), m_Reverbs.end());
+  delete reverb;
 }
 
 Result System::getChannelsPlaying(int* channels)
@@ -696,11 +855,51 @@ void System::PullMix(void* self, float* out, std::uint32_t frames)
   static_cast<System*>(self)->Mix(out, frames);
 }
 
+namespace
+{
+  bool HasActiveChain(const ChannelGroup* group, const std::vector<DSP*>& chain)
+  {
+    (void)group;
+    for (const DSP* dsp : chain)
+      if (dsp->IsActive())
+        return true;
+    return false;
+  }
+}
+
 void System::Mix(float* out, std::uint32_t frames)
 {
   std::lock_guard<std::recursive_mutex> hold(m_DSPLock);
   const int outChannels = m_OutputChannels;
-  std::memset(out, 0, std::size_t(frames) * outChannels * sizeof(float));
+  const std::size_t samples = std::size_t(frames) * outChannels;
+  std::memset(out, 0, samples * sizeof(float));
+  // Where each group's sound goes: a group without an active chain mixes
+  // straight into the nearest ancestor that has one (or the output).
+  m_GroupOrder.clear();
+  for (ChannelGroup* group : m_Groups)
+  {
+    group->m_Depth = 0;
+    for (ChannelGroup* g = group->m_Parent; g != nullptr && group->m_Depth < 64; g = g->m_Parent)
+      ++group->m_Depth;
+    group->m_Target = nullptr;
+    if (HasActiveChain(group, group->m_DSPs))
+    {
+      group->m_Target = group;
+      group->m_Buffer.assign(samples, 0.0f);
+      m_GroupOrder.push_back(group);
+    }
+  }
+  for (ChannelGroup* group : m_Groups)
+    if (group->m_Target == nullptr)
+    {
+      ChannelGroup* g = group->m_Parent;
+      while (g != nullptr && g != m_Master && g->m_Target != g)
+        g = g->m_Parent;
+      group->m_Target = g != nullptr ? g : m_Master;
+    }
+  m_Master->m_Target = m_Master;
+  std::stable_sort(m_GroupOrder.begin(), m_GroupOrder.end(), [](const ChannelGroup* a, const ChannelGroup* b) { return a->m_Depth > b->m_Depth; });
+
   m_MixOrder.clear();
   for (auto& channel : m_Channels)
     if (channel->m_InUse)
@@ -716,15 +915,48 @@ void System::Mix(float* out, std::uint32_t frames)
     channel->m_Virtual = !audible && !channel->m_Paused;
     if (audible)
       ++real;
-    channel->Mix(audible ? out : nullptr, frames, outChannels, m_Rate, m_Clock);
+    ChannelGroup* target = channel->m_Group != nullptr ? channel->m_Group->m_Target : m_Master;
+    float* destination = target == nullptr || target == m_Master ? out : target->m_Buffer.data();
+    channel->Mix(audible ? destination : nullptr, frames, outChannels, m_Rate, m_Clock);
   }
-  for (DSP* dsp : m_DSPs)
+  // Deepest first, so a group's submix is complete before its chain runs.
+  for (ChannelGroup* group : m_GroupOrder)
   {
-    if (dsp->m_Bypass || dsp->m_Description.read == nullptr)
-      continue;
-    m_DSPScratch.assign(out, out + std::size_t(frames) * outChannels);
-    dsp->m_Description.read(dsp, m_DSPScratch.data(), out, frames, outChannels, outChannels);
+    float* buffer = group->m_Buffer.data();
+    for (DSP* dsp : group->m_DSPs)
+      dsp->Process(buffer, frames, outChannels, m_Rate);
+    ChannelGroup* parent = group->m_Parent;
+    while (parent != nullptr && parent != m_Master && parent->m_Target != parent)
+      parent = parent->m_Parent;
+    float* __restrict destination = parent == nullptr || parent == m_Master ? out : parent->m_Buffer.data();
+    const float* __restrict from = buffer;
+    for (std::size_t i = 0; i < samples; ++i)
+      destination[i] += from[i];
   }
+  // 3D reverbs hear the whole mix, each at the level the listener's place gives.
+  if (!m_Reverbs.empty())
+  {
+    m_ReverbInput.assign(out, out + samples);
+    for (Reverb* reverb : m_Reverbs)
+    {
+      if (!reverb->m_Active)
+        continue;
+      if (reverb->m_Dirty)
+      {
+        reverb->m_Core.Configure(ReverbSettingsFrom(reverb->m_Properties), m_Rate);
+        reverb->m_Dirty = false;
+      }
+      if (reverb->m_Level > 0)
+        reverb->m_TailFrames = unsigned(reverb->m_Core.TailSeconds() * float(m_Rate));
+      else if (reverb->m_TailFrames == 0)
+        continue;
+      else
+        reverb->m_TailFrames = reverb->m_TailFrames > frames ? reverb->m_TailFrames - frames : 0;
+      reverb->m_Core.Process(m_ReverbInput.data(), out, frames, outChannels, reverb->m_Level);
+    }
+  }
+  for (DSP* dsp : m_Master->m_DSPs)
+    dsp->Process(out, frames, outChannels, m_Rate);
   m_Clock += frames;
   PumpRecording();
 }

@@ -16,6 +16,7 @@
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/ChannelGroup.h"
 #include "Platform/AudioKit/DSP.h"
+#include "Platform/AudioKit/Reverb.h"
 #include "Platform/AudioKit/Sound.h"
 
 namespace AudioKit
@@ -59,10 +60,16 @@ public:
   Result createSound(const char* nameOrData, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
   Result createStream(const char* nameOrData, Mode mode, CreateSoundExInfo* exinfo, Sound** sound);
   Result playSound(int channelIndex, Sound* sound, bool paused, Channel** channel);
+  // A channel whose sound is the DSP's output (its read callback gets silence).
+  Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel** channel);
   Result createChannelGroup(const char* name, ChannelGroup** group);
   Result getMasterChannelGroup(ChannelGroup** group);
   Result createDSP(const DSPDescription* description, DSP** dsp);
+  // A built-in effect (DSPType); kErrUnsupported for a type the kit lacks.
+  Result createDSPByType(int type, DSP** dsp);
+  // Onto the master output's chain.
   Result addDSP(DSP* dsp);
+  Result createReverb(Reverb** reverb);
   Result getChannelsPlaying(int* channels);
 
   Result lockDSP();
@@ -85,7 +92,13 @@ public:
 
   // Under the lock: the mixer's work for one block.
   void Mix(float* out, std::uint32_t frames);
-  float Rolloff(Channel* channel) const;
+  // The 3D gain, pan and pitch of a channel (all channels: Update3DAll) from
+  // the listener, its roll-off (the custom callback is called here, on the
+  // caller's thread, never on the mixer's) and cone. Under the lock.
+  void Update3D(Channel* channel);
+  void Update3DAll();
+  void UpdateReverbLevel(Reverb* reverb);
+  void ReleaseReverb(Reverb* reverb);
   std::recursive_mutex& DSPLock() { return m_DSPLock; }
   void DetachSound(Sound* sound);
   void ReleaseGroup(ChannelGroup* group);
@@ -97,6 +110,7 @@ private:
   System() = default;
   ~System();
   static void PullMix(void* self, float* out, std::uint32_t frames);
+  Channel* TakeVoice(int priority);
   Result OpenSoundFile(const char* nameOrData, Mode mode, const CreateSoundExInfo* exinfo, std::unique_ptr<Decoder>& decoder, std::vector<std::uint8_t>* bytes);
   void PumpRecording();
 
@@ -128,7 +142,7 @@ private:
   int m_KnownDriverCount = -1;   // the back end's output drivers at the last update
   RolloffCallback m_RolloffCallback = nullptr;
   float m_DopplerScale = 1, m_DistanceFactor = 1, m_RolloffScale = 1;
-  Vector m_ListenerPosition;
+  Vector m_ListenerPosition, m_ListenerVelocity, m_ListenerForward, m_ListenerUp;
   std::unique_ptr<OutputDevice> m_Device;
   OfflineOutput* m_Offline = nullptr;
   std::uint64_t m_Clock = 0;
@@ -139,8 +153,9 @@ private:
   std::vector<Sound*> m_Sounds;
   std::vector<ChannelGroup*> m_Groups;
   ChannelGroup* m_Master = nullptr;
-  std::vector<DSP*> m_DSPs;
-  std::vector<float> m_DSPScratch;
+  std::vector<ChannelGroup*> m_GroupOrder;   // groups with an active chain, deepest first
+  std::vector<Reverb*> m_Reverbs;
+  std::vector<float> m_ReverbInput;
   std::vector<std::unique_ptr<Recording> > m_Recordings;
 };
 }

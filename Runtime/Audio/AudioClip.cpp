@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/Audio/AudioSourceLink.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -14,7 +15,12 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MainThreadID.h"
 #include "Runtime/Utilities/Word.h"
 
 IMPLEMENT_ENGINE_CLASS(AudioClip, nullptr, nullptr)
@@ -306,6 +312,8 @@ Sound* AudioClip::MakeSound()
   {
     UInt64 bytes = UInt64(std::max(m_Channels, 0)) * UInt64(std::max(m_ScriptLength, 0)) * 4;
     exinfo.length = unsigned(std::min<UInt64>(bytes, 0xFFFFFFFEu));
+    exinfo.pcmreadcallback = &PCMReaderCallback;
+    exinfo.pcmsetposcallback = &PCMSetPositionCallback;
     return manager->CreateSound(GetName(), mode, &exinfo);
   }
   if (!m_ResourcePath.empty())
@@ -691,6 +699,7 @@ bool AudioClip::InitScriptClip(const char* name, int lengthSamples, int channels
   m_BitsPerSample = 32;
   m_3D = is3D;
   SetName(name);
+  CacheScriptCallbacks();
   m_Sound = MakeSound();
   MarkDontDestroyOnLoad(this);
   return true;
@@ -809,5 +818,93 @@ Result AudioClip::FileSeek(void* handle, unsigned int position, void* userData)
   if (file.streamsWhileLoading || (file.estimatedSize != 0 && position > file.estimatedSize))
     return kErrFileCouldNotSeek;
   file.position = position;
+  return kOK;
+}
+
+void AudioClip::CacheScriptCallbacks()
+{
+  m_PCMReaderMethod = m_PCMSetPositionMethod = nullptr;
+  m_ScriptDomain = nullptr;
+  if (!IsScriptingRuntimeBound())
+    return;
+  m_ScriptDomain = gMono.mono_domain_get();
+  MonoObject* wrapper = GetOrCreateScriptWrapper(this);
+  MonoClass* klass = wrapper != nullptr ? gMono.mono_object_get_class(wrapper) : nullptr;
+  if (klass == nullptr)
+    return;
+  m_PCMReaderMethod = gMono.mono_class_get_method_from_name(klass, "InvokePCMReaderCallback_Internal", 1);
+  m_PCMSetPositionMethod = gMono.mono_class_get_method_from_name(klass, "InvokePCMSetPositionCallback_Internal", 1);
+}
+
+namespace
+{
+  // Attached for the call unless on the main thread; false when it cannot call managed code.
+  struct ScriptCallScope
+  {
+    bool attached = false;
+    bool usable = false;
+    explicit ScriptCallScope(MonoDomain* domain)
+    {
+      if (!IsScriptingRuntimeBound())
+        return;
+      if (CurrentThreadIsMainThread())
+        usable = true;
+      else
+        usable = attached = AttachCurrentThreadToMono(domain) != 0;
+    }
+    ~ScriptCallScope()
+    {
+      if (attached)
+        DetachCurrentThreadFromMono();
+    }
+  };
+}
+
+Result AudioClip::PCMReaderCallback(Sound* sound, void* data, unsigned int length)
+{
+  void* user = nullptr;
+  sound->getUserData(&user);
+  AudioClip* clip = static_cast<AudioClip*>(user);
+  if (clip == nullptr || clip->m_PCMReaderMethod == nullptr)
+    return kOK;
+  ScriptCallScope scope(clip->m_ScriptDomain);
+  if (!scope.usable)
+    return kOK;
+  AudioManager* manager = GetAudioManagerPtr();
+  AudioScriptBuffers* buffers = manager != nullptr ? manager->GetScriptBuffers() : nullptr;
+  int count = int(length / 4);
+  MonoArray* array = buffers != nullptr ? buffers->GetReaderArray(count) : nullptr;
+  MonoObject* wrapper = GetOrCreateScriptWrapper(clip);
+  if (array == nullptr || wrapper == nullptr)
+    return kOK;
+  void* arguments[1] = {array};
+  MonoObject* exception = nullptr;
+  gMono.mono_runtime_invoke(clip->m_PCMReaderMethod, wrapper, arguments, &exception);
+  if (exception != nullptr)
+    LogManagedException(exception, clip->GetInstanceID(), "");
+  else
+    std::memcpy(data, GetMonoArrayElements<float>(array), std::size_t(count) * 4);
+  return kOK;
+}
+
+Result AudioClip::PCMSetPositionCallback(Sound* sound, int, unsigned int position, unsigned int)
+{
+  void* user = nullptr;
+  sound->getUserData(&user);
+  AudioClip* clip = static_cast<AudioClip*>(user);
+  if (clip == nullptr || clip->m_PCMSetPositionMethod == nullptr)
+    return kOK;
+  ScriptCallScope scope(clip->m_ScriptDomain);
+  if (!scope.usable)
+    return kOK;
+  MonoObject* wrapper = GetOrCreateScriptWrapper(clip);
+  if (wrapper == nullptr)
+    return kOK;
+  int value = int(position);
+  void* arguments[1] = {&value};
+  MonoObject* exception = nullptr;
+  gMono.mono_runtime_invoke(clip->m_PCMSetPositionMethod, wrapper, arguments, &exception);
+  if (exception != nullptr)
+    LogManagedException(exception, clip->GetInstanceID(), "");
   return kOK;
 }

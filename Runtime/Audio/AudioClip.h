@@ -88,6 +88,12 @@ public:
   static AudioKit::Result FileRead(void* handle, void* buffer, unsigned int sizeBytes, unsigned int* bytesRead, void* userData);
   static AudioKit::Result FileSeek(void* handle, unsigned int position, void* userData);
   static AudioKit::Result MovieReadCallback(AudioKit::Sound* sound, void* data, unsigned int length);
+  // A script clip's samples and play position go to its managed wrapper
+  // ("InvokePCMReaderCallback_Internal", "InvokePCMSetPositionCallback_Internal"),
+  // on whichever thread the kit asks from (attached for the call).
+  static AudioKit::Result PCMReaderCallback(AudioKit::Sound* sound, void* data, unsigned int length);
+  static AudioKit::Result PCMSetPositionCallback(AudioKit::Sound* sound, int subsound, unsigned int position, unsigned int positionType);
+  void CacheScriptCallbacks();
 
   // Stored fields.
   SInt32 m_Format = 0;
@@ -120,6 +126,9 @@ private:
   bool m_ScriptClip = false;
   int m_ScriptLength = 0;
   bool m_ScriptStream = true;
+  struct MonoDomain* m_ScriptDomain = nullptr;
+  struct MonoMethod* m_PCMReaderMethod = nullptr;
+  struct MonoMethod* m_PCMSetPositionMethod = nullptr;
   WWW* m_Download = nullptr;
   bool m_ExternallyFed = false;
   MovieAudioSource* m_Movie = nullptr;

@@ -1,4 +1,10 @@
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/Audio/AudioClip.h"
@@ -231,8 +237,28 @@ void AudioManager::CloseSystem()
 {
   if (m_System != nullptr)
   {
-    // Sources, listeners' filters and reverb zones release their kit objects
-    // through their own hooks once they exist (the list nodes are theirs).
+    ForEachObjectOfClass(AudioSource::kClassID, [](Object* source) {
+      if (AudioSource* s = dynamic_cast<AudioSource*>(source))
+        s->ReleaseFilters();
+    });
+    ForEachObjectOfClass(AudioListener::kClassID, [](Object* listener) {
+      if (AudioListener* l = dynamic_cast<AudioListener*>(listener))
+        l->ReleaseFilterDSPs();
+    });
+    ForEachObjectOfClass(AudioReverbZone::kClassID, [](Object* zone) {
+      if (AudioReverbZone* z = dynamic_cast<AudioReverbZone*>(zone))
+        z->ReleaseReverb();
+    });
+    // Filters on GameObjects without a source or listener and script filters.
+    ForEachObjectOfClass(AudioFilter::kClassID, [](Object* filter) {
+      if (AudioFilter* f = dynamic_cast<AudioFilter*>(filter))
+        f->ReleaseDSP();
+    });
+    ForEachObjectOfClass(MonoBehaviour::kClassID, [](Object* behaviour) {
+      if (MonoBehaviour* b = dynamic_cast<MonoBehaviour*>(behaviour))
+        if (AudioCustomFilter* custom = dynamic_cast<AudioCustomFilter*>(b->GetAudioFilter()))
+          custom->Release();
+    });
     ForEachInList<AudioSourceLink>(m_PlayingSources, [](AudioSourceLink* source) { source->m_PlayNode.RemoveFromList(); });
     ForEachInList<AudioSourceLink>(m_PausedSources, [](AudioSourceLink* source) { source->m_PlayNode.RemoveFromList(); });
     m_ScheduledSources.Clear();
@@ -257,6 +283,27 @@ void AudioManager::RestartSystem()
   ForEachObjectOfClass(AudioClip::kClassID, [](Object* clip) {
     if (!clip->IsStandIn())
       static_cast<AudioClip*>(clip)->Reload();
+  });
+  ForEachObjectOfClass(MonoBehaviour::kClassID, [](Object* behaviour) {
+    if (MonoBehaviour* b = dynamic_cast<MonoBehaviour*>(behaviour))
+      if (AudioCustomFilter* custom = dynamic_cast<AudioCustomFilter*>(b->GetAudioFilter()))
+      {
+        custom->Init();
+        if (custom->GetDSP() != nullptr)
+          custom->GetDSP()->setBypass(!b->GetEnabled());
+      }
+  });
+  ForEachObjectOfClass(AudioSource::kClassID, [](Object* source) {
+    if (AudioSource* s = dynamic_cast<AudioSource*>(source))
+      s->Awake(kAwakeNoReason);
+  });
+  ForEachInList<AudioUpdateLink>(m_Listeners, [](AudioUpdateLink* listener) {
+    if (AudioListener* l = dynamic_cast<AudioListener*>(listener))
+      l->ApplyFilters();
+  });
+  ForEachInList<AudioUpdateLink>(m_ReverbZones, [](AudioUpdateLink* zone) {
+    if (AudioReverbZone* z = dynamic_cast<AudioReverbZone*>(zone))
+      z->RecreateReverb();
   });
 }
 

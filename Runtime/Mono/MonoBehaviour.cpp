@@ -114,6 +114,8 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
 
 MonoBehaviour::~MonoBehaviour()
 {
+  // Before the object lock: a script filter call under way may need it.
+  SetAudioFilter(nullptr);
   EnterObjectLock();
   DropInstance();
   LeaveObjectLock();
@@ -309,6 +311,9 @@ int MonoBehaviour::ExecutionOrder() const
 
 void MonoBehaviour::DropInstance()
 {
+  // The mixer's thread may be calling the instance: the filter goes first (its
+  // deletion waits for such a call).
+  SetAudioFilter(nullptr);
   if (MonoObject* instance = GetCachedScriptWrapper())
   {
     WrapperFields(instance)->instanceID = 0;
@@ -442,8 +447,17 @@ void MonoBehaviour::Awake(AwakeReason reason)
     CallMethod(GetMethod(kValidate));
 }
 
+void MonoBehaviour::SetAudioFilter(MonoBehaviourAudioFilter* filter)
+{
+  MonoBehaviourAudioFilter* old = m_AudioFilter;
+  m_AudioFilter = filter;
+  delete old;
+}
+
 void MonoBehaviour::AddToUpdateLists()
 {
+  if (m_AudioFilter != nullptr)
+    m_AudioFilter->OnBehaviourEnabled(true);
   if (!IsBound())
     return;
   int order = ExecutionOrder();
@@ -468,6 +482,8 @@ void MonoBehaviour::AddToUpdateLists()
 
 void MonoBehaviour::RemoveFromUpdateLists()
 {
+  if (m_AudioFilter != nullptr)
+    m_AudioFilter->OnBehaviourEnabled(false);
   BehaviourUpdateList::Remove(m_UpdateNode);
   BehaviourUpdateList::Remove(m_FixedUpdateNode);
   BehaviourUpdateList::Remove(m_LateUpdateNode);
@@ -495,6 +511,7 @@ void MonoBehaviour::OnBeforeDestroy()
     return;
   }
   m_InDestroy = true;
+  SetAudioFilter(nullptr);
   if (!IsBound() || !m_AwakeCalled)
     return;
   if (m_Kind == kScriptKindScriptableObject)

@@ -10,6 +10,16 @@
 class Coroutine;
 struct InputEvent;
 
+// What the audio code hangs on a behaviour whose script filters sound: owned by
+// the behaviour, told when it is switched on or off, deleted with it (the
+// deletion waits for a filter call under way).
+class MonoBehaviourAudioFilter
+{
+public:
+  virtual ~MonoBehaviourAudioFilter() = default;
+  virtual void OnBehaviourEnabled(bool enabled) = 0;
+};
+
 class MonoBehaviour : public Behaviour
 {
   DECLARE_ENGINE_CLASS(MonoBehaviour, Behaviour, 114)
@@ -89,6 +99,9 @@ public:
   static bool CanHandleMessage(Object* receiver, int messageID, MessageArgument& argument);
 
   bool IsBound() const { return GetInstance() != nullptr; }
+  MonoBehaviourAudioFilter* GetAudioFilter() const { return m_AudioFilter; }
+  // Takes ownership; the old one is deleted.
+  void SetAudioFilter(MonoBehaviourAudioFilter* filter);
   // Every behaviour of that script with an instance: its delayed calls cancelled,
   // its instance released.
   static void ReleaseScriptForDestroyedMonoScript(int scriptInstanceID);
@@ -115,6 +128,7 @@ private:
   // Made on the first OnGUI: the handle of the behaviour's managed control-ID list.
   struct GUIState { std::uint32_t idListHandle = 0; };
   GUIState* m_GUIState;
+  MonoBehaviourAudioFilter* m_AudioFilter = nullptr;
   IntrusiveList m_Coroutines;
   IntrusiveListNode m_UpdateNode;
   IntrusiveListNode m_FixedUpdateNode;

@@ -5,7 +5,11 @@
 #include "SampleGame/Builder/SampleBanner.h"
 #include "SampleGame/Builder/SampleSounds.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioLowPassFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioReverbZone.h"
+#include "Runtime/Audio/AudioSource.h"
 #include <cstdlib>
 #include <sstream>
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -236,6 +240,83 @@ struct Made
     return object;
   }
 };
+
+// The sound components an object's description asks for, in the order
+// source, low pass, listener, reverb zone:
+//   source = <sound> [loop] [min <m>] [max <m>] [rolloff <0-2>] [volume <v>]
+//   lowpass = <time> <value>, <time> <value>, ...   (the cutoff's curve over distance)
+//   listener = 1
+//   reverbzone = <preset> <min> <max>
+bool MakeAudioComponents(const DescribedObject& described, const std::map<std::string, AudioClip*>& clips, Made& made,
+                         std::vector<Component*>& out, std::string& problem)
+{
+  auto field = described.fields.find("source");
+  if (field != described.fields.end())
+  {
+    std::istringstream words(field->second);
+    std::string clipName, word;
+    words >> clipName;
+    auto clip = clips.find(clipName);
+    if (clip == clips.end())
+      return problem = "source: \"" + clipName + "\" is not a sound of this level", false;
+    AudioSource* source = static_cast<AudioSource*>(made.Make(AudioSource::kClassID));
+    source->m_audioClip = clip->second;
+    while (words >> word)
+    {
+      float value = 0;
+      if (word == "loop")
+        source->Loop = true;
+      else if ((word == "min" || word == "max" || word == "volume" || word == "rolloff") && (words >> value))
+      {
+        if (word == "min") source->MinDistance = value;
+        if (word == "max") source->MaxDistance = value;
+        if (word == "volume") source->m_Volume = value;
+        if (word == "rolloff") source->rolloffMode = int(value);
+      }
+      else
+        return problem = "source takes a sound, then loop, min, max, rolloff or volume, not \"" + word + "\"", false;
+    }
+    source->CheckConsistency();
+    out.push_back(source);
+  }
+  field = described.fields.find("lowpass");
+  if (field != described.fields.end())
+  {
+    AudioLowPassFilter* lowPass = static_cast<AudioLowPassFilter*>(made.Make(AudioLowPassFilter::kClassID));
+    lowPass->lowpassLevelCustomCurve.RemoveKeys();
+    for (const std::string& key : SplitList(field->second))
+    {
+      float pair[2];
+      if (!ParseFloats(key, pair, 2))
+        return problem = "lowpass takes <time> <value> pairs separated by commas", false;
+      lowPass->lowpassLevelCustomCurve.AddKey(Keyframe(pair[0], pair[1]));
+    }
+    lowPass->CheckConsistency();
+    out.push_back(lowPass);
+  }
+  field = described.fields.find("listener");
+  if (field != described.fields.end())
+  {
+    if (field->second != "1")
+      return problem = "listener takes 1", false;
+    out.push_back(static_cast<Component*>(made.Make(AudioListener::kClassID)));
+  }
+  field = described.fields.find("reverbzone");
+  if (field != described.fields.end())
+  {
+    float values[3];
+    if (!ParseFloats(field->second, values, 3))
+      return problem = "reverbzone takes <preset> <min> <max>", false;
+    AudioReverbZone* zone = static_cast<AudioReverbZone*>(made.Make(AudioReverbZone::kClassID));
+    zone->m_ReverbPreset = int(values[0]);
+    zone->ApplyPreset();
+    zone->m_MinDistance = values[1];
+    zone->m_MaxDistance = values[2];
+    zone->ClampProperties();
+    out.push_back(zone);
+  }
+  return true;
+}
 
 // A Texture2D of the described size and format filled with its pattern; null with the reason.
 Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::string& problem)
@@ -711,9 +792,11 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
   }
 
+  std::map<std::string, AudioClip*> clips;
   for (const DescribedObject& described : level.sounds)
   {
     AudioClip* clip = static_cast<AudioClip*>(made.Make(AudioClip::kClassID));
+    clips[described.name] = clip;
     clip->SetName(described.name.c_str());
     std::vector<std::uint8_t> file;
     int type = 0, format = 0;
@@ -858,6 +941,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
           levelObjects.components[described.name].insert({className, behaviour});
         }
       }
+      else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone")
+        continue;   // added after the scripts, in that order
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
       else
@@ -882,6 +967,15 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     byLocalID[nextLocalID++] = transform;
     for (Component* component : engineComponents)
       byLocalID[nextLocalID++] = component;
+    std::vector<Component*> audio;
+    std::string problem;
+    if (!MakeAudioComponents(described, clips, made, audio, problem))
+      return error = AtLine(described.line, problem), false;
+    for (Component* component : audio)
+    {
+      gameObject->AddComponentInternal(component);
+      byLocalID[nextLocalID++] = component;
+    }
     for (MonoBehaviour* behaviour : behaviours)
     {
       auto fields = scriptFields.find(behaviour->GetScript()->GetScriptClassName().c_str());

@@ -27,6 +27,12 @@
 //                                 values separated by commas)
 //     Greeter.more = class Extra (a nested serializable class, then its fields by path:
 //     Greeter.more.speed = float 2)
+//     source = Chime loop min 1 max 30 rolloff 0 volume 1   (an AudioSource playing a
+//                                 sound of the level on awake; after the scripts)
+//     lowpass = 0 0, 1 1         (an AudioLowPassFilter whose cutoff curve over the
+//                                 normalised distance has these time-value keys)
+//     listener = 1               (an AudioListener)
+//     reverbzone = 6 10 30       (an AudioReverbZone: preset, min and max distance)
 //   sound Chime                  (an AudioClip the builder makes)
 //     kind = chime               (chime: WAV, ambience: Ogg Vorbis, tune: a MOD it composes)
 //     load = 0                   (0 decoded on load, 1 kept compressed)

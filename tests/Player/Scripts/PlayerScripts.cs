@@ -296,3 +296,17 @@ public class ReportFolders : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Slides along the x axis and quits after a while (the sound tests hear it pass).
+public class SlideThenQuit : MonoBehaviour
+{
+    public float speed = 4.0f;
+    public float seconds = 2.5f;
+
+    void Update()
+    {
+        transform.Translate(new Vector3(speed * Time.deltaTime, 0, 0), Space.World);
+        if (Time.time > seconds)
+            Application.Quit();
+    }
+}
