@@ -17,6 +17,8 @@ namespace ZentuEngine
         public extern int clearFlags { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern float pixelWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float pixelHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float[] layerCullDistances { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool layerCullSpherical { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern Camera current { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public Color backgroundColor { get { Color value; INTERNAL_get_backgroundColor(out value); return value; } set { INTERNAL_set_backgroundColor(ref value); } }

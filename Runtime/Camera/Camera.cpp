@@ -11,15 +11,21 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ZentuScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/MathUtility.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Serialize/PPtrTypeNames.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ServiceSlot.h"
 
 IMPLEMENT_ENGINE_CLASS(Camera, &Camera::InitializeClass, &Camera::CleanupClass)
@@ -168,6 +174,25 @@ void Camera::Awake(AwakeReason reason)
   if (m_ImplicitAspect)
     UpdateImplicitAspect();
   ConvertClearFlags();
+  if (m_HDR)
+    CheckHDRSupport();
+}
+
+void Camera::CheckHDRSupport() const
+{
+  int path = m_RenderingPath;
+  if (path == -1)
+  {
+    PlayerSettings* settings = GetPlayerSettings();
+    path = settings != nullptr ? settings->GetRenderingPath() : 1;
+  }
+  QualitySettings* quality = GetQualitySettings();
+  if (quality != nullptr && quality->GetCurrent().antiAliasing > 0 && path == 1)
+    WarningStringWithInstanceID("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.", GetInstanceID());
+  // The HDR buffers are half-float ARGB render textures.
+  constexpr int kHDRRenderTextureFormat = 2;
+  if (!gGraphicsCaps.supportsRenderTextureFormat[kHDRRenderTextureFormat])
+    WarningStringWithInstanceID("HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.", GetInstanceID());
 }
 
 void Camera::ConvertClearFlags()
@@ -709,7 +734,14 @@ void Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
   SendEngineMessage(kPreCull, none);
   CullingParameters parameters;
   parameterCamera.CalculateCullingParameters(parameters, useOcclusion);
-  // Terrains join through the managed "Terrain"."CullAllTerrains" once terrain is built.
+  // Terrains queue their visible patches as this camera's one-frame renderers.
+  MonoMethod* cullTerrains = GetCommonScriptingClasses().cullAllTerrains;
+  if (parameters.cullingMask != 0 && cullTerrains != nullptr)
+  {
+    int mask = int(parameters.cullingMask);
+    void* arguments[] = {&mask};
+    InvokeStaticMonoMethod(cullTerrains, arguments);
+  }
   GameObject* go = GetGameObjectPtr();
   if ((go != nullptr && go->IsActive() && GetEnabled()) || force)
   {

@@ -154,6 +154,8 @@ public:
   // The whole stored clear value (old values are converted on awake).
   UInt32 GetRawClearFlags() const { return m_ClearFlags; }
   void ConvertClearFlags();
+  // The warnings an HDR camera gets on awake where its buffers cannot be made.
+  void CheckHDRSupport() const;
   void MarkTransformDirty();
 
 private:

@@ -110,7 +110,14 @@ void Culler::Cull(CullingParameters& parameters, IntermediateRendererList* camer
   if (scene != nullptr)
     scene->SetCullingInProgress(false);
 
-  for (VisibleNode& record : output)
+  CopyVisiblePlacements(output);
+  AdjustCameraRenderDepth(-1);
+  m_CullingInProgress = false;
+}
+
+void CopyVisiblePlacements(VisibleNodes& records)
+{
+  for (VisibleNode& record : records)
   {
     BaseRenderer* renderer = record.renderer;
     if (renderer == nullptr)
@@ -119,8 +126,6 @@ void Culler::Cull(CullingParameters& parameters, IntermediateRendererList* camer
       renderer->RefreshTransformInfo();
     record.transformInfo = renderer->GetTransformInfo();
   }
-  AdjustCameraRenderDepth(-1);
-  m_CullingInProgress = false;
 }
 
 void Culler::Flush()

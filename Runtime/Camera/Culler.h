@@ -30,6 +30,9 @@ private:
   bool m_CullingInProgress;
 };
 
+// The last step of a pass: each record gets its renderer's placement, refreshed
+// first where it is stale; voided records are passed over.
+void CopyVisiblePlacements(VisibleNodes& records);
 // Flushes every culler, then ends and forgets the scene's visibility frame.
 void FlushAllCullers();
 // Called when a renderer dies: no culler keeps a pointer to it afterwards.

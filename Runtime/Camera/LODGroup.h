@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 
 class Renderer;
 
@@ -94,3 +95,26 @@ void LOD::Transfer(TransferFunction& transfer)
     transfer.Transfer(screenRelativeHeight, "screenRelativeHeight");
   transfer.Transfer(renderers, "renderers");
 }
+
+// Stored counts are bounded by these sizes: a reference, and a height with a count.
+template<>
+struct SerializeTraits<LODRenderer>
+{
+  static const char* GetTypeString(const LODRenderer*) { return "LODRenderer"; }
+  template<class TransferFunction>
+  static void Transfer(LODRenderer& data, TransferFunction& transfer) { data.Transfer(transfer); }
+  static constexpr bool kIsPlainData = false;
+  static constexpr size_t kMinimumStreamSize = 8;
+  static constexpr size_t kSwapUnit = 0;
+};
+
+template<>
+struct SerializeTraits<LOD>
+{
+  static const char* GetTypeString(const LOD*) { return "LOD"; }
+  template<class TransferFunction>
+  static void Transfer(LOD& data, TransferFunction& transfer) { data.Transfer(transfer); }
+  static constexpr bool kIsPlainData = false;
+  static constexpr size_t kMinimumStreamSize = 8;
+  static constexpr size_t kSwapUnit = 0;
+};

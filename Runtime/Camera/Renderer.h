@@ -59,7 +59,7 @@ public:
   void RemoveFromScene();
   void RemoveFromSceneOnly();
   SceneHandle GetSceneHandle() const { return m_SceneHandle; }
-  void SetSceneHandle(SceneHandle handle) { m_SceneHandle = handle; }
+  void SetSceneHandle(SceneHandle handle) override { m_SceneHandle = handle; }
   void RefreshSceneNode();
   void RefreshLODMembership();
   void MarkBoundsDirty();

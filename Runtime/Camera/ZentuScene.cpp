@@ -1,5 +1,6 @@
 #include "Runtime/Camera/ZentuScene.h"
 #include <algorithm>
+#include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
@@ -22,7 +23,7 @@ Scene* GetScenePtr()
 Scene::Scene(MemoryLabel label, CreationKind kind)
   : LevelGameManager(label, kind), m_Nodes(kMemDynamicArray), m_Boxes(kMemDynamicArray), m_Visibility(kMemDynamicArray),
     m_DirtyNodes(kMemDynamicArray), m_PendingRemoval(kMemDynamicArray), m_IntermediateRenderers(kMemDynamicArray), m_Guard(0),
-    m_StaticObjectCount(0), m_RebuildStatic(false), m_IndexScratch(kMemDynamicArray)
+    m_StaticObjectCount(0), m_RebuildStatic(false), m_IndexScratch(kMemDynamicArray), m_VisibleScratch(kMemDynamicArray), m_AcceptedCount(0)
 {
 }
 
@@ -36,9 +37,9 @@ Scene::~Scene()
     BaseRenderer* renderer = m_Nodes[0].renderer;
     m_StaticObjectCount = 0;
     RemoveRenderer(0);
-    if (renderer != nullptr && renderer->GetRendererType() != kRendererIntermediate)
+    if (renderer != nullptr)
     {
-      static_cast<Renderer*>(renderer)->SetSceneHandle(kInvalidSceneHandle);
+      renderer->SetSceneHandle(kInvalidSceneHandle);
       hadRenderers = true;
     }
   }
@@ -102,9 +103,7 @@ BaseRenderer* Scene::RemoveRenderer(SceneHandle h)
     m_Visibility[h] = m_Visibility[last];
     if (m_Nodes[h].isDirty)
       m_DirtyNodes.push_back(h);
-    BaseRenderer* moved = m_Nodes[h].renderer;
-    if (moved->GetRendererType() != kRendererIntermediate)
-      static_cast<Renderer*>(moved)->SetSceneHandle(h);
+    m_Nodes[h].renderer->SetSceneHandle(h);
   }
   else if (h != last)
   {
@@ -165,6 +164,14 @@ bool Scene::IsBoxVisible(const CullingParameters& p, const AABB& box) const
   return TestAABBAgainstPlanes(box, p.cullingPlanes, p.cullingPlaneCount);
 }
 
+bool Scene::PassesMaskAndLOD(const SceneNode& node, const CullingParameters& p) const
+{
+  if (((p.cullingMask >> (node.layer & 31)) & 1u) == 0 || node.renderer == nullptr || node.isRemovalPending)
+    return false;
+  return node.lodMask == 0 || (node.lodGroupIndex >= 0 && node.lodGroupIndex < p.lodMaskCount && p.lodMasks != nullptr &&
+                               (node.lodMask & 0xFF & p.lodMasks[node.lodGroupIndex]) != 0);
+}
+
 bool Scene::PassesNodeTests(const SceneNode& node, const AABB& box, const CullingParameters& p) const
 {
   if (((p.cullingMask >> (node.layer & 31)) & 1u) == 0 || node.renderer == nullptr || node.isRemovalPending)
@@ -179,6 +186,7 @@ bool Scene::PassesNodeTests(const SceneNode& node, const AABB& box, const Cullin
 void Scene::CullNodes(CullingParameters& p, CullingCallback callback, void* userData)
 {
   const int n = int(m_Nodes.size());
+  m_AcceptedCount = 0;
   UpdateDirtyNodes();
   if (n == 0)
     return;
@@ -186,23 +194,73 @@ void Scene::CullNodes(CullingParameters& p, CullingCallback callback, void* user
   int* candidates = m_IndexScratch.data();
   int count = 0;
   const AABB* boxes = m_Boxes.data();
-  for (int h = 0; h < n; ++h)
-    if (TestAABBAgainstPlanes(boxes[h], p.cullingPlanes, p.cullingPlaneCount))
-      candidates[count++] = h;
+  if (p.cullingPlaneCount == 6)
+  {
+    // The batch test (vector units) for a camera's six planes, then the survivors.
+    m_VisibleScratch.resize_uninitialized(size_t(n));
+    uint8_t* visible = m_VisibleScratch.data();
+    TestAABBsAgainstFrustum(boxes, n, p.cullingPlanes, visible);
+    int h = 0;
+    // Eight flags at a time gathered into a bit mask (one bit per byte), then the set bits.
+    for (; h + 8 <= n; h += 8)
+    {
+      uint64_t word;
+      std::memcpy(&word, visible + h, 8);
+      word = ((word | (word >> 1) | (word >> 2) | (word >> 3) | (word >> 4) | (word >> 5) | (word >> 6) | (word >> 7)) &
+              0x0101010101010101ull);
+      uint32_t bits = uint32_t((word * 0x0102040810204080ull) >> 56);
+      while (bits != 0)
+      {
+        candidates[count++] = h + __builtin_ctz(bits);
+        bits &= bits - 1;
+      }
+    }
+    for (; h < n; ++h)
+    {
+      candidates[count] = h;
+      count += visible[h] != 0;
+    }
+  }
+  else
+  {
+    for (int h = 0; h < n; ++h)
+      if (TestAABBAgainstPlanes(boxes[h], p.cullingPlanes, p.cullingPlaneCount))
+        candidates[count++] = h;
+  }
 
+  // Layers whose far distance is tighter than the far plane every candidate passed.
+  uint32_t distanceLayers = 0xFFFFFFFFu;
+  if (p.layerCull == kLayerCullPlanar && p.cullingPlaneCount >= 6)
+  {
+    distanceLayers = 0;
+    for (int layer = 0; layer < 32; ++layer)
+      if (!(p.layerFarCullDistances[layer] >= p.cullingPlanes[kPlaneFrustumFar].distance))
+        distanceLayers |= 1u << layer;
+  }
+  else if (p.layerCull != kLayerCullPlanar && p.layerCull != kLayerCullSpherical)
+    distanceLayers = 0;
   int kept = 0;
   for (int i = 0; i < count; ++i)
   {
     int h = candidates[i];
-    if (PassesNodeTests(m_Nodes[h], boxes[h], p))
-      candidates[kept++] = h;
+    const SceneNode& node = m_Nodes[h];
+    if (!PassesMaskAndLOD(node, p))
+      continue;
+    if (((distanceLayers >> (node.layer & 31)) & 1u) != 0 && IsLayerDistanceCulled(node.layer, boxes[h], p))
+      continue;
+    candidates[kept++] = h;
   }
+  int accepted = 0;
   for (int i = 0; i < kept; ++i)
   {
     int h = candidates[i];
     if (callback(userData, m_Nodes[h], m_Boxes[h]))
+    {
       m_Visibility[h] |= kVisibleThisFrame;
+      candidates[accepted++] = h;
+    }
   }
+  m_AcceptedCount = accepted;
 }
 
 void Scene::CullIntermediateRenderers(const IntermediateRendererList& list, CullingParameters& p, CullingCallback callback,
@@ -223,16 +281,25 @@ void Scene::CullIntermediateRenderers(const IntermediateRendererList& list, Cull
 
 void Scene::NotifyBecameVisible()
 {
+  // Only nodes this pass accepted can be in state 1 (an earlier pass of the frame
+  // already notified its own), so the pass's accepted handles, in handle order.
   ++m_Guard;
-  const size_t n = m_Nodes.size();
-  for (size_t h = 0; h < n && h < m_Nodes.size(); ++h)
+  const int accepted = m_AcceptedCount;
+  m_AcceptedCount = 0;
+  // Taken out while scripts run: a pass they start uses a scratch of its own.
+  dynamic_array<int> handles(kMemDynamicArray);
+  handles.swap(m_IndexScratch);
+  for (int i = 0; i < accepted; ++i)
   {
-    if (m_Visibility[h] != kVisibleThisFrame || m_Nodes[h].isRemovalPending)
+    size_t h = size_t(handles[size_t(i)]);
+    if (h >= m_Nodes.size() || m_Visibility[h] != kVisibleThisFrame || m_Nodes[h].isRemovalPending)
       continue;
     m_Visibility[h] |= kBecameVisibleSent;
     if (BaseRenderer* renderer = m_Nodes[h].renderer)
       renderer->BecameVisible();
   }
+  if (handles.capacity() > m_IndexScratch.capacity())
+    handles.swap(m_IndexScratch);
   --m_Guard;
 }
 

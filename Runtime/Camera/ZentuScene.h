@@ -57,6 +57,7 @@ private:
   void CullIntermediateRenderers(const IntermediateRendererList& list, CullingParameters& parameters, CullingCallback callback, void* userData);
   void NotifyBecameVisible();
   bool PassesNodeTests(const SceneNode& node, const AABB& box, const CullingParameters& parameters) const;
+  bool PassesMaskAndLOD(const SceneNode& node, const CullingParameters& parameters) const;
 
   dynamic_array<SceneNode> m_Nodes;
   dynamic_array<AABB> m_Boxes;
@@ -67,7 +68,10 @@ private:
   int m_Guard;
   int m_StaticObjectCount;
   bool m_RebuildStatic;
+  // Kept between passes: a frame's culling allocates nothing once they have grown.
   dynamic_array<int> m_IndexScratch;
+  dynamic_array<uint8_t> m_VisibleScratch;
+  int m_AcceptedCount;   // the pass's accepted handles, at the start of m_IndexScratch
 };
 
 Scene* GetScenePtr();

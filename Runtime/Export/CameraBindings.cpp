@@ -1,9 +1,14 @@
 // Script access to cameras (ZentuEngine.Camera): settings, rectangles and point
 // conversions. Values cross by address: Vector3 as x, y, z, Color as r, g, b, a,
 // Rect as x, y, width, height.
+#include <cstring>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
@@ -46,6 +51,27 @@ namespace
   void ScreenToWorldPoint(MonoObject* self, const Vector3f* p, Vector3f* out) { *out = Self(self).ScreenToWorldPoint(*p); }
   void ScreenToViewportPoint(MonoObject* self, const Vector3f* p, Vector3f* out) { *out = Self(self).ScreenToViewportPoint(*p); }
   void ViewportToScreenPoint(MonoObject* self, const Vector3f* p, Vector3f* out) { *out = Self(self).ViewportToScreenPoint(*p); }
+
+  void SetLayerCullDistances(MonoObject* self, MonoArray* values)
+  {
+    Camera& camera = Self(self);
+    if (values == nullptr)
+      RaiseNullReferenceException();
+    if (GetMonoArrayLength(values) != 32)
+      RaiseZentuException(" Array needs to contain exactly 32 floats for layerCullDistances.");
+    camera.SetLayerCullDistances(GetMonoArrayElements<float>(values), 32);
+  }
+
+  MonoArray* GetLayerCullDistances(MonoObject* self)
+  {
+    Camera& camera = Self(self);
+    MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), GetCommonScriptingClasses().floatSingle, 32);
+    std::memcpy(GetMonoArrayElements<float>(array), camera.GetLayerCullDistances(), 32 * sizeof(float));
+    return array;
+  }
+
+  bool GetLayerCullSpherical(MonoObject* self) { return Self(self).GetLayerCullSpherical(); }
+  void SetLayerCullSpherical(MonoObject* self, bool v) { Self(self).SetLayerCullSpherical(v); }
 
   MonoObject* GetCurrent()
   {
@@ -90,3 +116,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ScreenToWorldPoint", &
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ScreenToViewportPoint", &ScreenToViewportPoint);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ViewportToScreenPoint", &ViewportToScreenPoint);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_current", &GetCurrent);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_layerCullDistances", &GetLayerCullDistances);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_layerCullDistances", &SetLayerCullDistances);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_layerCullSpherical", &GetLayerCullSpherical);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_layerCullSpherical", &SetLayerCullSpherical);

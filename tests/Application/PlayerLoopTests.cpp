@@ -302,6 +302,19 @@ TEST_F(PlayerLoopTest, BatchModeRendersOnlyTheFirstFrameAndStillRunsEndOfFrameCa
     EXPECT_EQ(Only(Frame(true), kWatched), std::vector<std::string>{"delayed 32"});
 }
 
+TEST_F(PlayerLoopTest, EveryBatchFrameClearsTheFrameObjectsButALostDeviceKeepsThem)
+{
+  // Batch mode renders no camera after the first frame, yet what was queued for one
+  // frame (one-frame renderers for all cameras) must not pile up.
+  for (int frame = 0; frame < 3; ++frame)
+    EXPECT_EQ(Only(Frame(true), {"clear frame objects"}), std::vector<std::string>{"clear frame objects"}) << frame;
+  // A lost device keeps them for the next frame that renders.
+  g_DeviceValid = false;
+  EXPECT_TRUE(Only(Frame(false), {"clear frame objects"}).empty());
+  g_DeviceValid = true;
+  EXPECT_EQ(Only(Frame(false), {"clear frame objects"}), std::vector<std::string>{"clear frame objects"});
+}
+
 TEST_F(PlayerLoopTest, LostDeviceSkipsDeviceWorkAndEndOfFrameCallsButNotTheSimulation)
 {
   AddScriptBehaviours();

@@ -1,7 +1,10 @@
 #include "CameraTestSupport.h"
 #include <cmath>
+#include <memory>
 #include <random>
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Support/LogCapture.h"
@@ -300,4 +303,42 @@ TEST(CameraUtil, RoundRectToPixelsTable)
   };
   for (const Case& c : cases)
     EXPECT_EQ(RoundRectToPixels(c.in), c.out) << c.in.x << " " << c.in.y;
+}
+
+TEST_F(CameraFixture, HDRCameraIsWarnedWhereItsBuffersCannotBeMade)
+{
+  Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+  QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  quality->Reset();
+  auto qualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, quality);
+  const bool saved = gGraphicsCaps.supportsRenderTextureFormat[2];
+  const char* kAntiAliasing = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.";
+  const char* kFormat = "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
+  struct Case
+  {
+    bool hdr;
+    int antiAliasing;
+    int path;
+    bool halfFloat;
+    bool antiAliasingWarning;
+    bool formatWarning;
+  };
+  const Case cases[] = {
+    {true, 4, 1, true, true, false},  {true, 4, 2, true, false, false}, {true, 0, 1, true, false, false},
+    {true, 0, 1, false, false, true}, {true, 2, 1, false, true, true},  {false, 4, 1, false, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    camera->SetHDR(c.hdr);
+    camera->SetRenderingPath(c.path);
+    quality->GetLevels()[size_t(quality->GetCurrentIndex())].antiAliasing = c.antiAliasing;
+    gGraphicsCaps.supportsRenderTextureFormat[2] = c.halfFloat;
+    LogCapture log;
+    camera->Awake(kAwakeNoReason);
+    EXPECT_EQ(log.Count(kAntiAliasing), c.antiAliasingWarning ? 1u : 0u) << c.hdr << " aa " << c.antiAliasing << " path " << c.path;
+    EXPECT_EQ(log.Count(kFormat), c.formatWarning ? 1u : 0u) << c.hdr << " half " << c.halfFloat;
+  }
+  gGraphicsCaps.supportsRenderTextureFormat[2] = saved;
+  qualitySlot.reset();
+  DeleteObject(quality);
 }

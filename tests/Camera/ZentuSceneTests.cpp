@@ -2,9 +2,11 @@
 #include <random>
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Support/LogCapture.h"
+#include "../Filters/Mesh/MeshTestSupport.h"
 
 namespace
 {
@@ -236,6 +238,35 @@ TEST_F(SceneTest, OneFrameRenderersTakeLayerZeroForOutOfRangeLayersAndAreFreedAt
   EXPECT_EQ(list.size(), 3u);
   IntermediateRenderers::Clear(list, 0);
   EXPECT_TRUE(list.empty());
+}
+
+TEST_F(SceneTest, OneFrameRendererOutlivesItsMeshWithoutIt)
+{
+  Mesh* mesh = NewTestMesh();
+  MakeCube(*mesh);
+  mesh->SetSubMeshCount(2);
+  mesh->RecalculateBounds();
+  Matrix4x4f at;
+  at.MakeTranslation(Vector3f(0, 0, 5));
+  IntermediateRenderer* first = new IntermediateRenderer(at, mesh, 0, 0, true, true, 1);
+  IntermediateRenderer* past = new IntermediateRenderer(at, mesh, 0, 0, true, true, 2);
+  EXPECT_EQ(first->GetSubmeshIndex(), 1);
+  EXPECT_EQ(past->GetSubmeshIndex(), 0) << "a submesh past the mesh's count draws submesh 0";
+  EXPECT_FLOAT_EQ(first->GetTransformInfo().worldAABB.extent.x, 1.0f);
+  AddIntermediateRenderer(first, nullptr);
+  AddIntermediateRenderer(past, nullptr);
+
+  DeleteObjectInternal(mesh);
+  EXPECT_EQ(first->GetMesh(), nullptr);
+  EXPECT_EQ(past->GetMesh(), nullptr);
+  // Still culled by the bounds it was made with; drawing it draws nothing.
+  Plane front(Vector3f(0, 0, 1), -5.5f);
+  CullingParameters p = ParametersFor(&front, 1);
+  std::vector<BaseRenderer*> out;
+  scene->CullScene(p, &AcceptAll, &out, nullptr);
+  EXPECT_EQ(out.size(), 2u);
+  first->Render(1, ChannelAssignments());
+  scene->ClearIntermediateRenderers();
 }
 
 TEST_F(SceneTest, RendererWithNaNPlacementAmongAThousandIsHarmless)

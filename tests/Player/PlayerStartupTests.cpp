@@ -237,6 +237,11 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   for (std::size_t found = log.find(report); found != std::string::npos; found = log.find(report, found + 1))
     moved += std::atof(log.c_str() + found + report.size()) > 0.5 ? 1 : 0;
   EXPECT_GE(moved, 1) << log;
+  // The Eye camera converts the Spinner's position; the Photographer's screenshot renders
+  // the cameras once, so the Drifter is seen and then left unseen.
+  EXPECT_TRUE(Contains(log, "Watcher: Spinner on the Eye's screen at (")) << log;
+  EXPECT_TRUE(Contains(log, "Watcher: Drifter came into view at (")) << log;
+  EXPECT_TRUE(Contains(log, "Watcher: Drifter left the view at (")) << log;
   // The script reads the game time around its one-second wait.
   const std::string waited = "Greeter: coroutine resumed after one second, waited ";
   double seconds = std::atof(log.c_str() + log.find(waited) + waited.size());

@@ -1,0 +1,63 @@
+using System;
+using System.Reflection;
+using ZentuEngine;
+
+// Probes of the Camera binding on a camera the test made: each returns what the
+// script saw, or the exception a binding raised, as text.
+public static class CameraProbe
+{
+    public static string Run(string probe, Camera camera)
+    {
+        MethodInfo method = typeof(CameraProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
+        if (method == null)
+            return "no probe " + probe;
+        try
+        {
+            return (string)method.Invoke(null, new object[] { camera });
+        }
+        catch (TargetInvocationException e)
+        {
+            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
+        }
+    }
+
+    static string ThirtyOneDistances(Camera camera)
+    {
+        camera.layerCullDistances = new float[31];
+        return "set";
+    }
+
+    static string ThirtyTwoDistances(Camera camera)
+    {
+        float[] distances = new float[32];
+        distances[4] = 25.0f;
+        camera.layerCullDistances = distances;
+        return camera.layerCullDistances.Length + " " + camera.layerCullDistances[4];
+    }
+
+    static string NullDistances(Camera camera)
+    {
+        camera.layerCullDistances = null;
+        return "set";
+    }
+
+    static string ScreenPointOfTheOrigin(Camera camera)
+    {
+        Vector3 p = camera.WorldToScreenPoint(new Vector3(0, 0, 0));
+        return string.Format("{0:0.#} {1:0.#} {2:0.#} {3}", p.x, p.y, p.z, camera.pixelWidth);
+    }
+}
+
+// Probes of the Renderer binding on a renderer the test made.
+public static class RendererProbe
+{
+    public static string Run(Renderer renderer)
+    {
+        renderer.lightmapIndex = -1;
+        int none = renderer.lightmapIndex;
+        renderer.lightmapIndex = 254;
+        Bounds b = renderer.bounds;
+        renderer.enabled = false;
+        return string.Format("{0} {1} {2:0.#} {3:0.#} {4} {5}", none, renderer.lightmapIndex, b.center.x, b.extents.y, renderer.enabled, renderer.isVisible);
+    }
+}
