@@ -74,7 +74,8 @@ TEST_F(TexturesGL, UncompressedFormatsShowTheirColour)
     SCOPED_TRACE(c.format);
     const TextureID id = NewTexture();
     m_Device->UploadTexture2D(id, kTexDim2D, c.texel.data(), int(c.texel.size()), 1, 1, c.format, 1, 1, 0, 0, 0);
-    const uint8_t* p = PixelAt(Show(id), 64, 32, 32);
+    const std::vector<uint8_t> pixels = Show(id);
+    const uint8_t* p = PixelAt(pixels, 64, 32, 32);
     EXPECT_NEAR(p[0], c.r, 1);
     EXPECT_NEAR(p[1], c.g, 1);
     EXPECT_NEAR(p[2], c.b, 1);
@@ -319,10 +320,11 @@ TEST_F(TexturesGL, CubeFacesAndUsageModeTwo)
   GLCallRecorder recorder;
   m_Device->UploadTexture2D(id, kTexDim2D, block, 16, 4, 4, kTexFormatDXT5, 1, 1, 0, 2, 0);
   EXPECT_EQ(recorder.Count("glCompressedTexImage2DARB"), 0u);
-  gGL.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  uint8_t image[16 * 4] = {};   // the whole 4x4 level
+  gGL.glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image);
   // Colour x alpha x 4 / 255, at most 255; alpha 255.
-  EXPECT_NEAR(texel[0], 200, 4);
-  EXPECT_NEAR(texel[1], 100, 4);
-  EXPECT_EQ(texel[3], 255);
+  EXPECT_NEAR(image[0], 200, 4);
+  EXPECT_NEAR(image[1], 100, 4);
+  EXPECT_EQ(image[3], 255);
 }
 }

@@ -251,7 +251,8 @@ TEST_F(VertexBuffersGL, ReuploadsAreDynamicAndMappingWritesTheBuffer)
   vbo.UnmapVertexStream();
   EXPECT_FALSE(vbo.IsMapped());
   vbo.DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
-  const uint8_t* center = PixelAt(ReadPixels(), 64, 32, 32);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* center = PixelAt(pixels, 64, 32, 32);
   EXPECT_EQ(center[0], 0);
   EXPECT_EQ(center[1], 255);
 }

@@ -760,8 +760,8 @@ public:
   }
   void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
   {
-    TraceGfxDevice::DeleteTextureCombiners(combiners);
     delete reinterpret_cast<int*>(combiners);
+    TraceGfxDevice::DeleteTextureCombiners(combiners);
     combiners = nullptr;
     --live;
   }
