@@ -45,12 +45,14 @@
 #include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -266,6 +268,12 @@ void StartAudioOutput()
 // Cameras for webcam textures: the machine's video capture devices.
 WebcamKit::V4L2WebcamKit s_Webcams;
 
+static void DropMaterialPropertySheet(Object* material)
+{
+  if (material != nullptr && material->GetClassID() == ClassID::Material)
+    static_cast<Material*>(material)->DropPropertySheet();
+}
+
 // All of the shell's wiring into the engine, in one place: installed before the
 // scripting runtime loads, removed once the last of the engine is gone. Input's
 // hooks follow the window (StartWindowInput, StopWindowInput).
@@ -281,8 +289,10 @@ void InstallPlayerShellHooks()
   lifecycle.initGUIManager = InitGUIManager;
   lifecycle.cleanupGUIManager = CleanupGUIManager;
   lifecycle.initScreenManager = InitScreenManagerWin;
-  lifecycle.initializeShaderSystem = InitShaderRuntime;
-  lifecycle.cleanupShaderSystem = CleanupShaderRuntime;
+  lifecycle.initializeShaderSystem = InitializeShaderSystem;
+  lifecycle.createDefaultShader = CreateDefaultShader;
+  lifecycle.dropMaterialPropertySheet = DropMaterialPropertySheet;
+  lifecycle.cleanupShaderSystem = CleanupShaderSystem;
   lifecycle.createRenderBufferManager = InitializeRenderBufferManager;
   lifecycle.destroyAllRenderBuffers = DestroyAllRenderBuffers;
   lifecycle.destroyRenderBufferManager = CleanupRenderBufferManager;
@@ -299,6 +309,8 @@ void UninstallPlayerShellHooks()
   SetPlayerLoopStep(kStepRenderBufferGarbageCollect, nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
   lifecycle.cleanupShaderSystem = nullptr;
+  lifecycle.dropMaterialPropertySheet = nullptr;
+  lifecycle.createDefaultShader = nullptr;
   lifecycle.initializeShaderSystem = nullptr;
   lifecycle.destroyRenderBufferManager = nullptr;
   lifecycle.destroyAllRenderBuffers = nullptr;

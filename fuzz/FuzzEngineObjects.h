@@ -15,3 +15,7 @@ const std::vector<int>& AllConcreteClassIDs();
 // A fresh default object of classID (not awoken); null when the class is unknown.
 Object* MakeFuzzObject(int classID);
 void DeleteFuzzObject(Object* object);
+
+// The seed form of a class: a shader with text, a material with saved values of
+// every kind, so that mutations start inside their maps; others stay default.
+Object* MakeFuzzSeedObject(int classID);

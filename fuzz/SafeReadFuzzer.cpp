@@ -21,7 +21,7 @@ void WriteSeeds(FuzzSeeds& seeds)
   const std::vector<int>& ids = FuzzedClassIDs();
   for (size_t i = 0; i < ids.size(); ++i)
   {
-    Object* object = MakeFuzzObject(ids[i]);
+    Object* object = MakeFuzzSeedObject(ids[i]);
     if (object == nullptr)
       continue;
     TypeTree tree;

@@ -101,6 +101,18 @@ public:
   size_t GetVectorCount() const { return m_Vectors.size(); }
   size_t GetTexEnvCount() const { return m_TexEnvs.size(); }
   template<class F> void ForEachTexEnv(F f) const { for (const auto& e : m_TexEnvs) f(e.id, *e.value.texEnv); }
+  template<class F> void ForEachFloat(F f) const { for (const auto& e : m_Floats) f(e.id, e.value); }
+  // Each vector with whether it is a texture's "_ST" or "_TexelSize" companion.
+  template<class F> void ForEachVector(F f) const
+  {
+    for (const auto& e : m_Vectors)
+    {
+      bool companion = false;
+      for (const auto& t : m_TexEnvs)
+        companion = companion || t.value.scaleOffset == e.value || t.value.texelSize == e.value;
+      f(e.id, *e.value, companion);
+    }
+  }
 
   // Bumped by the texture environments when their texture pushes new values, so
   // the owning material sees it.

@@ -89,3 +89,20 @@ void DisableGlobalShaderKeyword(const EngineString& name)
   if (index >= 0 && index < kMaxShaderKeywords)
     s_GlobalKeywordMask &= ~(uint64_t(1) << index);
 }
+
+void EnableGlobalShaderKeyword(int index)
+{
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywordMask |= uint64_t(1) << index;
+}
+
+void DisableGlobalShaderKeyword(int index)
+{
+  if (index >= 0 && index < kMaxShaderKeywords)
+    s_GlobalKeywordMask &= ~(uint64_t(1) << index);
+}
+
+bool IsGlobalShaderKeywordEnabled(int index)
+{
+  return index >= 0 && index < kMaxShaderKeywords && (s_GlobalKeywordMask & (uint64_t(1) << index)) != 0;
+}

@@ -17,5 +17,13 @@ int GetShaderKeywordCount();
 // The keywords switched on for every draw: bit i is keyword index i. Main thread.
 uint64_t GetGlobalShaderKeywordMask();
 void SetGlobalShaderKeywordMask(uint64_t mask);
+// The same set by index; an index outside 0..63 (the answer for a name beyond the
+// 64th) names no bit and leaves the set unchanged.
+typedef uint64_t ShaderKeywordSet;
+inline ShaderKeywordSet GetGlobalShaderKeywords() { return GetGlobalShaderKeywordMask(); }
+inline void SetGlobalShaderKeywords(ShaderKeywordSet keywords) { SetGlobalShaderKeywordMask(keywords); }
+void EnableGlobalShaderKeyword(int index);
+void DisableGlobalShaderKeyword(int index);
+bool IsGlobalShaderKeywordEnabled(int index);
 void EnableGlobalShaderKeyword(const EngineString& name);
 void DisableGlobalShaderKeyword(const EngineString& name);

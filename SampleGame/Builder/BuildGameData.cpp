@@ -59,6 +59,8 @@ int main(int argumentCount, char** arguments)
   std::stringstream text;
   text << file.rdbuf();
   GameDescription game;
+  if (argumentCount == 4)
+    game.shaderFolder = arguments[3];
   if (!ParseGameDescription(text.str(), game, error))
   {
     std::fprintf(stderr, "%s:%s\n", arguments[1], error.c_str());
@@ -72,7 +74,7 @@ int main(int argumentCount, char** arguments)
     return 1;
   }
   // The player looks for its built-in objects in the data folder's "Resources".
-  if (!WriteBuiltinResourcesFile(std::string(arguments[2]) + "/Resources/zentu default resources", error))
+  if (!WriteBuiltinResourcesFile(std::string(arguments[2]) + "/Resources/zentu default resources", game.shaderFolder, error))
   {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -11,18 +13,36 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 
 namespace
 {
   const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // Built-in shaders by their table name, with the shader-folder file that holds their text.
+  const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"}};
+  // Built-in materials by their table name, with the built-in shader they use.
+  const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}};
+
+  bool ReadText(const std::string& path, std::string& text)
+  {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+      return false;
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    text = bytes.str();
+    return true;
+  }
 }
 
-bool WriteBuiltinResourcesFile(const std::string& path, std::string& error)
+bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shaderFolder, std::string& error)
 {
   int rowCount = 0;
   const BuiltinResourceRow* rows = BuiltinResourceManager::GetRows(rowCount);
-  // Shaders, textures, meshes and materials have no code in this player yet; the
-  // built-in script records and the font do. The reader wants ascending local IDs.
+  // Textures and meshes have no code in this player yet; the built-in script records,
+  // the font, the shaders whose text the folder has and their materials do. The reader
+  // wants ascending local IDs.
   std::vector<const BuiltinResourceRow*> scripts;
   for (int i = 0; i < rowCount; ++i)
     if (GetClassIDByName(rows[i].className) == ClassID::MonoScript)
@@ -86,6 +106,37 @@ bool WriteBuiltinResourcesFile(const std::string& path, std::string& error)
     else if (classID == ClassID::Texture2D)
       entries.push_back({rows[i].localIdentifierInFile, fontTexture});
   }
+  std::map<std::string, Shader*> shaders;
+  for (int i = 0; i < rowCount && !shaderFolder.empty(); ++i)
+    if (GetClassIDByName(rows[i].className) == ClassID::Shader && kShaderTexts.count(rows[i].name))
+    {
+      std::string text;
+      const std::string file = shaderFolder + "/" + kShaderTexts.at(rows[i].name);
+      if (!ReadText(file, text))
+      {
+        error = "cannot read " + file;
+        for (Object* object : made)
+          DeleteObject(object);
+        return false;
+      }
+      Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+      shader->SetName(rows[i].name);
+      shader->AssignScriptText(EngineString(text.c_str()));
+      made.push_back(shader);
+      shaders[rows[i].name] = shader;
+      writer.MapInstanceID(shader->GetInstanceID(), 0, rows[i].localIdentifierInFile);
+      entries.push_back({rows[i].localIdentifierInFile, shader});
+    }
+  for (int i = 0; i < rowCount; ++i)
+    if (GetClassIDByName(rows[i].className) == ClassID::Material && kMaterialShaders.count(rows[i].name) &&
+        shaders.count(kMaterialShaders.at(rows[i].name)))
+    {
+      Material* material = static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+      material->SetName(rows[i].name);
+      material->SetShaderReference(shaders.at(kMaterialShaders.at(rows[i].name)));
+      made.push_back(material);
+      entries.push_back({rows[i].localIdentifierInFile, material});
+    }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& entry : entries)
     writer.AddObject(entry.first, *entry.second);

@@ -5,4 +5,7 @@
 
 #include <string>
 
-bool WriteBuiltinResourcesFile(const std::string& path, std::string& error);
+// The script records, the font, shaders of the table whose text the shader folder has ("Normal-Diffuse.shader" from
+// "Diffuse.shader") and the materials over them ("Default-Diffuse.mat"); without the
+// folder no shaders or materials.
+bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shaderFolder, std::string& error);

@@ -29,6 +29,11 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/TextAsset.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include <fstream>
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -374,11 +379,72 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
   return texture;
 }
 
-Object* MakeDescribedAsset(const DescribedAsset& described, Made& made, std::string& problem)
+// A Shader whose text is a file of the shader folder; parsed by the player on load.
+Object* MakeDescribedShader(const DescribedAsset& described, const std::string& shaderFolder, Made& made, std::string& problem)
+{
+  auto file = described.fields.find("file");
+  if (file == described.fields.end())
+    return problem = "a shader needs \"file = <name>.shader\" (in the shader folder)", nullptr;
+  std::ifstream in(shaderFolder + "/" + file->second, std::ios::binary);
+  if (shaderFolder.empty() || !in)
+    return problem = "shader text \"" + file->second + "\" cannot be read from the shader folder", nullptr;
+  std::stringstream text;
+  text << in.rdbuf();
+  Shader* shader = static_cast<Shader*>(made.Make(ClassID::Shader));
+  shader->SetName(described.name.c_str());
+  shader->AssignScriptText(EngineString(text.str().c_str()));
+  return shader;
+}
+
+// A Material naming a Shader asset described before it (or "none": drawn with the
+// default shader), with saved values "_Name = float v" or "_Name = color r g b a".
+Object* MakeDescribedMaterial(const DescribedAsset& described, const std::map<std::string, Object*>& named, Made& made, std::string& problem)
+{
+  auto shaderName = described.fields.find("shader");
+  if (shaderName == described.fields.end())
+    return problem = "a material needs \"shader = <Shader asset>\" or \"shader = none\"", nullptr;
+  Shader* shader = nullptr;
+  if (shaderName->second != "none")
+  {
+    auto found = named.find(shaderName->second);
+    if (found == named.end() || found->second->GetClassID() != ClassID::Shader)
+      return problem = "\"" + shaderName->second + "\" is no Shader asset described before the material", nullptr;
+    shader = static_cast<Shader*>(found->second);
+  }
+  // Not reset, which would save the default shader's values: the player's sheet starts
+  // from the material's own shader's defaults.
+  Material* material = static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(material);
+  material->SetName(described.name.c_str());
+  material->SetShaderReference(shader);
+  ZentuPropertySheet& saved = material->GetSavedProperties();
+  for (const auto& field : described.fields)
+  {
+    if (field.first == "shader" || field.first == "resource")
+      continue;
+    float v[4];
+    char tail = 0;
+    if (field.first[0] == '_' && std::sscanf(field.second.c_str(), "float %f %c", &v[0], &tail) == 1)
+      saved.m_Floats[FastPropertyName(field.first.c_str())] = v[0];
+    else if (field.first[0] == '_' && std::sscanf(field.second.c_str(), "color %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &tail) == 4)
+      saved.m_Colors[FastPropertyName(field.first.c_str())] = ColorRGBAf(v[0], v[1], v[2], v[3]);
+    else
+      return problem = "material values are \"_Name = float v\" or \"_Name = color r g b a\", not \"" + field.first + " = " + field.second + "\"",
+             nullptr;
+  }
+  return material;
+}
+
+Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& shaderFolder, const std::map<std::string, Object*>& named, Made& made,
+                           std::string& problem)
 {
   if (described.className == "Texture2D")
     return MakeDescribedTexture(described, made, problem);
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D)";
+  if (described.className == "Shader")
+    return MakeDescribedShader(described, shaderFolder, made, problem);
+  if (described.className == "Material")
+    return MakeDescribedMaterial(described, named, made, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material)";
   return nullptr;
 }
 
@@ -668,7 +734,8 @@ bool AddScriptField(std::vector<std::pair<std::string, ScriptFieldValue> >& fiel
   return AddScriptField(existing->second.children, path.substr(dot + 1), text, problem);
 }
 
-bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::string& path, std::string& error)
+bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::string& shaderFolder, const std::string& path,
+                std::string& error)
 {
   Made made;
   SerializedFileWriter writer;
@@ -753,13 +820,28 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
     byLocalID[nextLocalID++] = clip;
   }
+  std::map<std::string, Object*> namedAssets;
   for (const DescribedAsset& described : level.assets)
   {
     std::string problem;
-    Object* asset = MakeDescribedAsset(described, made, problem);
+    if (namedAssets.count(described.name))
+      return error = AtLine(described.line, "a second asset named \"" + described.name + "\""), false;
+    Object* asset = MakeDescribedAsset(described, shaderFolder, namedAssets, made, problem);
     if (asset == nullptr)
       return error = AtLine(described.line, problem), false;
+    namedAssets[described.name] = asset;
     byLocalID[nextLocalID++] = asset;
+    // "find = 1": Shader.Find answers the shader by its asset name.
+    if (described.fields.count("find") && described.fields.at("find") == "1" && asset->GetClassID() == ClassID::Shader)
+    {
+      ScriptMapper* mapper = nullptr;
+      for (const auto& entry : byLocalID)
+        if (entry.second->GetClassID() == ClassID::ScriptMapper)
+          mapper = static_cast<ScriptMapper*>(entry.second);
+      if (mapper == nullptr)
+        return error = AtLine(described.line, "a shader found by name needs a ScriptMapper described before it"), false;
+      mapper->AddShader(asset->GetInstanceID(), EngineString(described.name.c_str()));
+    }
     if (described.fields.count("resource"))
     {
       ResourceManager* resources = nullptr;
@@ -941,7 +1023,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
 
 bool ParseGameDescription(const std::string& text, GameDescription& out, std::string& error)
 {
+  const std::string shaderFolder = out.shaderFolder;
   out = GameDescription();
+  out.shaderFolder = shaderFolder;
   std::istringstream in(text);
   std::string raw;
   int line = 0;
@@ -1051,7 +1135,7 @@ bool WriteGameData(const GameDescription& game, const std::string& dataFolder, s
   {
     // The player finds level n (n > 0) in the file "level<n-1>".
     std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index - 1);
-    if (!WriteLevel(level, scriptAssembly, dataFolder + "/" + name, error))
+    if (!WriteLevel(level, scriptAssembly, game.shaderFolder, dataFolder + "/" + name, error))
     {
       error = name + ": " + error;
       return false;

@@ -43,6 +43,13 @@
 //     pattern = checker 8        (squares of 8 pixels; or "gradient", or "solid r g b a", or
 //                                 "banner": the dialog's banner picture, size 480 160)
 //     resource = textures/checker (optional: loadable by that path; needs a ResourceManager)
+//   asset Shader Diffuse         (its text a file of the shader folder)
+//     file = Diffuse.shader
+//     find = 1                   (optional: Shader.Find finds it by the asset's name;
+//                                 needs "manager ScriptMapper" before it)
+//   asset Material Stone         (a Shader asset described before it, or "none")
+//     shader = Diffuse
+//     _Color = color 1 0.5 0 1   (saved values: "float v" or "color r g b a")
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>
@@ -83,6 +90,7 @@ struct DescribedLevel
 struct GameDescription
 {
   std::vector<DescribedLevel> levels;
+  std::string shaderFolder;   // where "asset Shader" files are read from
 };
 
 // False with the reason in error ("<line>: <what>").

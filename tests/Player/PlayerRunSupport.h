@@ -47,6 +47,7 @@ protected:
     std::filesystem::path data = root / "Game_Data";
     std::filesystem::create_directories(data);
     GameDescription game;
+    game.shaderFolder = ENGINE_SAMPLE_SHADERS;
     std::string error;
     EXPECT_TRUE(ParseGameDescription(description, game, error)) << error;
     EXPECT_TRUE(WriteGameData(game, data.string(), error)) << error;

@@ -222,6 +222,12 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   // The cube the build made, read and recoloured by a script.
   EXPECT_TRUE(Contains(log, "MeshPainter: \"Cube\" has 24 vertices, 12 triangles, bounds centre (0.0, 0.0, 0.0) extents (0.5, 0.5, 0.5)")) << log;
   EXPECT_TRUE(Contains(log, "MeshPainter: painted 24 vertices; a top corner (255, 255, 0), a bottom corner (128, 0, 0)")) << log;
+  // A shader found by name, a material's saved colour and queue, and one whose shader is missing.
+  EXPECT_TRUE(Contains(log, "MaterialReporter: Shader.Find(\"Diffuse\") is \"Diffuse\"")) << log;
+  EXPECT_TRUE(Contains(log, "MaterialReporter: material \"Stone\" uses \"Diffuse\", colour 0.80 0.60 0.40 1.00, render queue 2000")) << log;
+  EXPECT_TRUE(Contains(log, "MaterialReporter: its render queue set by the script is 2450")) << log;
+  EXPECT_TRUE(Contains(log, "MaterialReporter: material \"Lost\" has no shader: it draws with the default shader (supported False, 1 pass, magenta)")) << log;
+  EXPECT_TRUE(Contains(log, "MaterialReporter: a material made by the script reads back colour 0.60 in blue")) << log;
   // Script entries name the binding they came through, as every entry does.
   EXPECT_TRUE(Contains(log, "Greeter: Awake\n \n(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug Line: 43)\n\n")) << log;
   EXPECT_FALSE(Contains(log, "(Filename:  Line: 0)")) << log;

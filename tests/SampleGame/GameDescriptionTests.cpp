@@ -54,7 +54,13 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = ,\n", "mainData: 4: bad value for scripts: \",\""},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Greeter.greeting = Hi\n", "mainData: 4: \"Greeter\" is not one of the object's scripts"},
-    {"level 0\nasset Mesh M\n", "mainData: 2: \"Mesh\" is no asset class the description knows (Texture2D)"},
+    {"level 0\nasset Mesh M\n", "mainData: 2: \"Mesh\" is no asset class the description knows (Texture2D, Shader, Material)"},
+    {"level 0\nasset Shader S\n  file = NoSuch.shader\n", "mainData: 2: shader text \"NoSuch.shader\" cannot be read from the shader folder"},
+    {"level 0\nasset Shader Diffuse\n  file = Diffuse.shader\n  find = 1\n", "mainData: 2: a shader found by name needs a ScriptMapper described before it"},
+    {"level 0\nasset Material M\n  shader = Diffuse\n", "mainData: 2: \"Diffuse\" is no Shader asset described before the material"},
+    {"level 0\nasset Material M\n  shader = none\n  _Color = red\n",
+     "mainData: 2: material values are \"_Name = float v\" or \"_Name = color r g b a\", not \"_Color = red\""},
+    {"level 0\nasset Material M\n  shader = none\nasset Material M\n  shader = none\n", "mainData: 4: a second asset named \"M\""},
     {"level 0\nasset Texture2D T\n  size = 0 4\n  format = RGB24\n", "mainData: 2: a texture needs \"size = width height\" (1 to 10000 each)"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = DXT1\n", "mainData: 2: a texture needs \"format = RGB24\", RGBA32, ARGB32 or Alpha8"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  pattern = stripes\n",
@@ -75,6 +81,7 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
   for (const Case& c : cases)
   {
     GameDescription game;
+    game.shaderFolder = ENGINE_SAMPLE_SHADERS;
     std::string error;
     ASSERT_TRUE(ParseGameDescription(c.text, game, error)) << error;
     EXPECT_FALSE(WriteGameData(game, folder.string(), error)) << c.text;

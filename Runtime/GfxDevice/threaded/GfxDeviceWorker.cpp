@@ -295,8 +295,8 @@ GFX_EXECUTE(SetGpuProgramParameters)
   auto [counts, entries, values] = GFX_ITEMS(SetGpuProgramParameters);
   const auto* e = static_cast<const MaterialPropertyBlock::Property*>(entries.Read(counts.entries * sizeof(MaterialPropertyBlock::Property)));
   const float* v = static_cast<const float*>(values.Read(counts.values * 4));
-  MaterialPropertyBlock block;
-  block.Assign(e, counts.entries, v, counts.values);
+  // Read in place: the block borrows the stream's memory for this one call.
+  const MaterialPropertyBlock block(e, e != nullptr ? counts.entries : 0, v, v != nullptr ? counts.values : 0);
   m_Device->SetGpuProgramParameters(block);
 }
 GFX_EXECUTE(CreateGpuProgram)

@@ -1,0 +1,181 @@
+// Script access to materials (ZentuEngine.Material): the constructors, the shader,
+// properties by name, the render queue, setting a pass, tags, blending and copying.
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Loading/KeptObjects.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptBindingSupport.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  Material& Self(MonoObject* self) { return *ResolveScriptObjectOrRaise<Material>(self); }
+
+  int PropertyID(MonoString* name)
+  {
+    EngineString text = MonoStringToEngineString(name);
+    return FastPropertyName(text.c_str()).index;
+  }
+
+  void CreateWithStringCall(MonoObject* self, MonoString* contents)
+  {
+    Material* material = Material::CreateWithShaderText(MonoStringToEngineString(contents), 0);
+    BindScriptWrapper(self, material);
+    MarkDontDestroyOnLoad(material);
+    MarkDontDestroyOnLoad(material->GetShader());
+  }
+  void CreateWithShaderCall(MonoObject* self, MonoObject* shader)
+  {
+    Material* material = Material::CreateWithShader(ResolveScriptObject<Shader>(shader), 0);
+    BindScriptWrapper(self, material);
+    MarkDontDestroyOnLoad(material);
+  }
+  void CreateWithMaterialCall(MonoObject* self, MonoObject* source)
+  {
+    Material* material = Material::CreateWithMaterial(ResolveScriptObject<Material>(source), 0);
+    BindScriptWrapper(self, material);
+    MarkDontDestroyOnLoad(material);
+  }
+
+  MonoObject* GetShaderCall(MonoObject* self) { return GetOrCreateScriptWrapper(Self(self).GetShader()); }
+  void SetShaderCall(MonoObject* self, MonoObject* shader) { Self(self).SetShader(ResolveScriptObject<Shader>(shader)); }
+
+  int GetRenderQueueCall(MonoObject* self) { return Self(self).GetRenderQueue(); }
+  void SetRenderQueueCall(MonoObject* self, int queue) { Self(self).SetCustomRenderQueue(queue); }
+  int GetPassCountCall(MonoObject* self) { return Self(self).GetPassCount(); }
+
+  bool HasPropertyCall(MonoObject* self, MonoString* name)
+  {
+    Material& material = Self(self);
+    return material.HasProperty(PropertyID(name));
+  }
+  float GetFloatCall(MonoObject* self, MonoString* name)
+  {
+    Material& material = Self(self);
+    return material.GetFloat(PropertyID(name));
+  }
+  void SetFloatCall(MonoObject* self, MonoString* name, float value)
+  {
+    Material& material = Self(self);
+    material.SetFloat(PropertyID(name), value);
+  }
+  void GetColorCall(MonoObject* self, MonoString* name, ColorRGBAf* out)
+  {
+    Material& material = Self(self);
+    *out = material.GetColor(PropertyID(name));
+  }
+  void SetColorCall(MonoObject* self, MonoString* name, const ColorRGBAf* color)
+  {
+    Material& material = Self(self);
+    material.SetColor(PropertyID(name), *color);
+  }
+  void GetMatrixCall(MonoObject* self, MonoString* name, Matrix4x4f* out)
+  {
+    Material& material = Self(self);
+    *out = material.GetMatrix(PropertyID(name));
+  }
+  void SetMatrixCall(MonoObject* self, MonoString* name, const Matrix4x4f* matrix)
+  {
+    Material& material = Self(self);
+    material.SetMatrix(PropertyID(name), *matrix);
+  }
+  MonoObject* GetTextureCall(MonoObject* self, MonoString* name)
+  {
+    Material& material = Self(self);
+    return GetOrCreateScriptWrapper(material.GetTexture(PropertyID(name)));
+  }
+  void SetTextureCall(MonoObject* self, MonoString* name, MonoObject* texture)
+  {
+    Material& material = Self(self);
+    material.SetTexture(PropertyID(name), ResolveScriptObject<Texture>(texture));
+  }
+  void GetTextureOffsetCall(MonoObject* self, MonoString* name, Vector2f* out)
+  {
+    Material& material = Self(self);
+    *out = material.GetTextureOffset(PropertyID(name));
+  }
+  void GetTextureScaleCall(MonoObject* self, MonoString* name, Vector2f* out)
+  {
+    Material& material = Self(self);
+    *out = material.GetTextureScale(PropertyID(name));
+  }
+  void SetTextureOffsetCall(MonoObject* self, MonoString* name, const Vector2f* offset)
+  {
+    Material& material = Self(self);
+    material.SetTextureOffset(PropertyID(name), *offset);
+  }
+  void SetTextureScaleCall(MonoObject* self, MonoString* name, const Vector2f* scale)
+  {
+    Material& material = Self(self);
+    material.SetTextureScale(PropertyID(name), *scale);
+  }
+
+  // A pass the first subshader lacks is refused (SetPass logs it); a grab pass
+  // answers no channels but was set.
+  bool SetPassCall(MonoObject* self, int pass)
+  {
+    Material& material = Self(self);
+    const bool valid = pass >= 0 && pass < material.GetPassCount();
+    material.SetPass(pass, 0, true);
+    return valid;
+  }
+
+  MonoString* GetTagCall(MonoObject* self, MonoString* tag, bool searchFallbacks, MonoString* defaultValue)
+  {
+    Material& material = Self(self);
+    return EngineStringToMonoString(material.GetTag(MonoStringToEngineString(tag), !searchFallbacks, MonoStringToEngineString(defaultValue)));
+  }
+
+  void LerpCall(MonoObject* self, MonoObject* start, MonoObject* end, float t)
+  {
+    Material& material = Self(self);
+    Material& from = Self(start);
+    Material& to = Self(end);
+    material.Lerp(from, to, t);
+  }
+
+  void CopyPropertiesFromMaterialCall(MonoObject* self, MonoObject* source)
+  {
+    Material& material = Self(self);
+    Material* from = ResolveScriptObject<Material>(source);
+    if (from == nullptr)
+    {
+      ErrorString("Trying to copy properties from null material.");
+      return;
+    }
+    material.CopyPropertiesFromMaterial(*from);
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_CreateWithString", &CreateWithStringCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_CreateWithShader", &CreateWithShaderCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_CreateWithMaterial", &CreateWithMaterialCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::get_shader", &GetShaderCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::set_shader", &SetShaderCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::get_renderQueue", &GetRenderQueueCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::set_renderQueue", &SetRenderQueueCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::get_passCount", &GetPassCountCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::HasProperty", &HasPropertyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::GetFloat", &GetFloatCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetFloat", &SetFloatCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_GetColor", &GetColorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetColor", &SetColorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_GetMatrix", &GetMatrixCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetMatrix", &SetMatrixCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::GetTexture", &GetTextureCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetTexture", &SetTextureCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTextureOffset", &GetTextureOffsetCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTextureScale", &GetTextureScaleCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetTextureOffset", &SetTextureOffsetCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetTextureScale", &SetTextureScaleCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetPass", &SetPassCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::GetTag", &GetTagCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Lerp", &LerpCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::CopyPropertiesFromMaterial", &CopyPropertiesFromMaterialCall);

@@ -1,0 +1,71 @@
+// Script access to shaders (ZentuEngine.Shader): lookup by name, support, levels of
+// detail, keywords and the global shader properties.
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptBindingSupport.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+
+namespace
+{
+  int PropertyID(MonoString* name)
+  {
+    EngineString text = MonoStringToEngineString(name);
+    return FastPropertyName(text.c_str()).index;
+  }
+
+  // Only the name map is asked: a shader outside it is not found, whatever is loaded.
+  MonoObject* FindCall(MonoString* name)
+  {
+    ScriptMapper* mapper = GetScriptMapper();
+    if (mapper == nullptr)
+      return nullptr;
+    return GetOrCreateScriptWrapper(mapper->FindShaderObject(MonoStringToEngineString(name)));
+  }
+
+  MonoObject* FindBuiltinCall(MonoString* name)
+  {
+    return GetOrCreateScriptWrapper(GetBuiltinResourceManager().GetResource(ClassID::Shader, MonoStringToEngineString(name)));
+  }
+
+  Shader& Self(MonoObject* self) { return *ResolveScriptObjectOrRaise<Shader>(self); }
+  bool GetIsSupportedCall(MonoObject* self) { return Self(self).IsSupported(); }
+  int GetMaximumLODCall(MonoObject* self) { return Self(self).GetMaximumLOD(); }
+  void SetMaximumLODCall(MonoObject* self, int lod) { Self(self).SetMaximumLOD(lod); }
+  int GetGlobalMaximumLODCall() { return Shader::GetGlobalMaximumLOD(); }
+  void SetGlobalMaximumLODCall(int lod) { Shader::SetGlobalMaximumLOD(lod); }
+  int GetRenderQueueCall(MonoObject* self) { return Self(self).GetRenderQueue(); }
+
+  void EnableKeywordCall(MonoString* name) { EnableGlobalShaderKeyword(MonoStringToEngineString(name)); }
+  void DisableKeywordCall(MonoString* name) { DisableGlobalShaderKeyword(MonoStringToEngineString(name)); }
+
+  void SetGlobalFloatCall(MonoString* name, float value) { GetGlobalProperties().SetFloat(PropertyID(name), value); }
+  void SetGlobalColorCall(MonoString* name, const ColorRGBAf* color)
+  {
+    GetGlobalProperties().SetVector(PropertyID(name), Vector4f(color->r, color->g, color->b, color->a));
+  }
+  void SetGlobalMatrixCall(MonoString* name, const Matrix4x4f* matrix) { GetGlobalProperties().SetMatrix(PropertyID(name), *matrix); }
+  int PropertyToIDCall(MonoString* name) { return PropertyID(name); }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::Find", &FindCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::FindBuiltin", &FindBuiltinCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::get_isSupported", &GetIsSupportedCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::get_maximumLOD", &GetMaximumLODCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::set_maximumLOD", &SetMaximumLODCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::get_globalMaximumLOD", &GetGlobalMaximumLODCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::set_globalMaximumLOD", &SetGlobalMaximumLODCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::get_renderQueue", &GetRenderQueueCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::EnableKeyword", &EnableKeywordCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::DisableKeyword", &DisableKeywordCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalFloat", &SetGlobalFloatCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::INTERNAL_CALL_SetGlobalColor", &SetGlobalColorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", &SetGlobalMatrixCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::PropertyToID", &PropertyToIDCall);

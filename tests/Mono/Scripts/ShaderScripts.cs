@@ -1,0 +1,114 @@
+using System;
+using System.Reflection;
+using ZentuEngine;
+
+// Probes of the Shader, Material and MaterialPropertyBlock bindings: each returns what the
+// script saw, or the exception a binding raised, as text.
+public static class ShaderProbe
+{
+    public static string Run(string probe)
+    {
+        MethodInfo method = typeof(ShaderProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
+        if (method == null)
+            return "no probe " + probe;
+        try
+        {
+            return (string)method.Invoke(null, new object[0]);
+        }
+        catch (TargetInvocationException e)
+        {
+            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
+        }
+    }
+
+    static string FindUnknown() { return Shader.Find("No Such Shader") == null ? "null" : "found"; }
+
+    static string FindRenamed()
+    {
+        Shader shader = Shader.Find(" Glossy");
+        return shader == null ? "null" : "found";
+    }
+
+    static string PropertyIDsAreStable()
+    {
+        return (Shader.PropertyToID("_ProbeColor") == Shader.PropertyToID("_ProbeColor")).ToString() + " " +
+               (Shader.PropertyToID("_ProbeColor") != Shader.PropertyToID("_ProbeOther")).ToString();
+    }
+
+    static string KeywordsToggle()
+    {
+        Shader.EnableKeyword("SHADOWS_SOFT");
+        Shader.EnableKeyword("SHADOWS_SOFT");
+        string on = "on";
+        Shader.DisableKeyword("SHADOWS_SOFT");
+        return on;
+    }
+
+    static string GlobalsWritten()
+    {
+        Shader.SetGlobalFloat("_ProbeFloat", 2.5f);
+        Shader.SetGlobalColor("_ProbeColor", new Color(0.5f, 0.25f, 1.0f, 0.75f));
+        Matrix4x4 m = new Matrix4x4();
+        m.m00 = 1; m.m11 = 2; m.m22 = 3; m.m33 = 4;
+        Shader.SetGlobalMatrix("_ProbeMatrix", m);
+        return "done";
+    }
+
+    static string BlockAddsAndClears()
+    {
+        MaterialPropertyBlock block = new MaterialPropertyBlock();
+        block.AddFloat("_A", 1.0f);
+        block.AddVector("_B", new Vector4(1, 2, 3, 4));
+        block.AddColor("_C", new Color(1, 0, 0, 1));
+        block.AddMatrix("_D", new Matrix4x4());
+        block.AddFloat("_A", 2.0f);
+        block.Clear();
+        block.AddFloat("_A", 3.0f);
+        return "done";
+    }
+
+    const string kTintText =
+        "Shader \"Probe/Tint\" { Properties { _Color (\"Color\", Color) = (1,1,1,1) _Gloss (\"Gloss\", Float) = 0.5 }" +
+        " SubShader { Tags { \"Queue\" = \"Transparent\" \"RenderType\" = \"Glass\" } Pass { Color [_Color] } } }";
+
+    static string MaterialFromText()
+    {
+        Material material = new Material(kTintText);
+        material.color = new Color(0.5f, 0.25f, 1.0f, 0.5f);
+        material.SetFloat("_Gloss", 0.75f);
+        Color c = material.color;
+        return material.shader.name + " " + material.shader.isSupported + " " + material.renderQueue + " " +
+               c.r + "," + c.g + "," + c.a + " " + material.GetFloat("_Gloss") + " " + material.passCount + " " +
+               material.GetTag("RenderType", false) + "|" + material.GetTag("Missing", false, "none");
+    }
+
+    static string MaterialQueueFixedAndCopied()
+    {
+        Material source = new Material(kTintText);
+        source.renderQueue = 2500;
+        Material copy = new Material(source);
+        source.shader = null;
+        return source.renderQueue + " " + copy.renderQueue + " " + source.shader.isSupported;
+    }
+
+    static string MaterialFromBrokenText()
+    {
+        Material material = new Material("Shader \"Probe/Broken\" { SubShader { Pass { NoSuchCommand } } }");
+        return material.shader.isSupported + " " + material.passCount + " " + material.SetPass(0) + " " + material.SetPass(3);
+    }
+
+    static string MaterialCopyFromNull()
+    {
+        Material material = new Material(kTintText);
+        material.CopyPropertiesFromMaterial(null);
+        return "done";
+    }
+
+    static string ShaderLevelsOfDetail()
+    {
+        Shader shader = new Material(kTintText).shader;
+        int before = shader.maximumLOD;
+        shader.maximumLOD = 200;
+        return before + " " + shader.maximumLOD + " " + shader.renderQueue;
+    }
+}
