@@ -53,6 +53,8 @@ public:
   virtual PPtr<Material> GetMaterial(int index) const = 0;
   virtual int GetSubsetIndex(int index) const { return index; }
   virtual int GetStaticBatchIndex() const { return 0; }
+  // The combined mesh a statically batched renderer draws from; 0 for the others.
+  virtual int GetStaticBatchMeshID() const { return 0; }
   // The culling scene moved this renderer's node to another handle, or dropped it
   // (-1): renderers that keep their handle take the new one.
   virtual void SetSceneHandle(int) {}

@@ -1,0 +1,69 @@
+#include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
+
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+
+namespace
+{
+  void OnDidAddComponent(Object* receiver, int, MessageArgument&)
+  {
+    static_cast<MeshFilter*>(receiver)->AssignMeshToRenderers();
+  }
+
+  MeshRenderer* ExactMeshRenderer(GameObject* go)
+  {
+    return go != nullptr ? static_cast<MeshRenderer*>(go->FindComponentByExactClass(MeshRenderer::kClassID)) : nullptr;
+  }
+}
+
+IMPLEMENT_ENGINE_CLASS(MeshFilter, &MeshFilter::InitializeClass, nullptr)
+
+MeshFilter::MeshFilter(MemoryLabel label, CreationKind kind) : Component(label, kind) {}
+
+void MeshFilter::InitializeClass()
+{
+  RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponent, 0);
+}
+
+template<class TransferFunction>
+void MeshFilter::Transfer(TransferFunction& transfer)
+{
+  Super::Transfer(transfer);
+  TRANSFER_WITH_FLAGS(m_Mesh, kEditorDisplaysCharacterMap);
+}
+
+IMPLEMENT_OBJECT_SERIALIZE(MeshFilter)
+
+void MeshFilter::Awake(AwakeReason reason)
+{
+  Super::Awake(reason);
+  AssignMeshToRenderers();
+}
+
+void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
+{
+  m_Mesh = mesh;
+  if (MeshRenderer* renderer = ExactMeshRenderer(GetGameObjectPtr()))
+    renderer->SetSharedMesh(mesh);
+}
+
+Mesh* MeshFilter::GetOwnedMesh()
+{
+  Mesh* mesh = m_Mesh.Get();
+  Mesh* owned = GetInstantiatedMesh(mesh, this);
+  if (owned != nullptr && owned->GetInstanceID() != m_Mesh.GetInstanceID())
+    SetSharedMesh(PPtr<Mesh>(owned));
+  return owned;
+}
+
+void MeshFilter::AssignMeshToRenderers()
+{
+  MeshRenderer* renderer = ExactMeshRenderer(GetGameObjectPtr());
+  if (renderer != nullptr && renderer->GetSharedMesh().GetInstanceID() != m_Mesh.GetInstanceID())
+    renderer->SetSharedMesh(m_Mesh);
+}

@@ -1,0 +1,168 @@
+// Mesh renderers drawn on the OpenGL device with a material's pass: the mesh lands
+// where its world matrix puts it, and a batched row reads back as the row drawn
+// one by one.
+#include <gtest/gtest.h>
+#include "BaseClasses/MessageTestSupport.h"
+#include "Filters/Mesh/MeshTestSupport.h"
+#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderChannelAssigns.h"
+#include "Support/GlobalStateGuard.h"
+
+namespace
+{
+class MeshRendererGLPixels : public GLDeviceTest
+{
+protected:
+  void SetUp() override
+  {
+    GLDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_NE(MakeWindowContext(), nullptr);
+    EnsureMessageSystemReady();
+    m_PreviousReal = GetRealGfxDevicePointer();
+    SetRealGfxDevice(m_Device);
+    InitializeShaderSystem();
+    CreateDefaultShader();
+    m_Build = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Build->SetEnableDynamicBatching(true);
+    m_BuildSlot = new ScopedManagerSlot(kBuildSettingsManager, m_Build);
+    m_Active = true;
+  }
+  void TearDown() override
+  {
+    if (m_Active)
+    {
+      for (GameObject* go : m_Objects)
+        DestroyHierarchy(go);
+      for (Mesh* mesh : m_Meshes)
+        DeleteObject(mesh);
+      if (m_Material != nullptr)
+      {
+        Shader* shader = m_Material->GetShader();
+        DeleteObject(m_Material);
+        DeleteObject(shader);
+      }
+      delete m_BuildSlot;
+      DeleteObject(m_Build);
+      CleanupShaderSystem();
+      SetRealGfxDevice(m_PreviousReal);
+    }
+    GLDeviceTest::TearDown();
+  }
+
+  Mesh* MakeCubeMesh()
+  {
+    Mesh* mesh = NewTestMesh();
+    mesh->Reset();
+    MakeCube(*mesh);
+    mesh->Awake(kAwakeInstantiateOrCreate);
+    m_Meshes.push_back(mesh);
+    return mesh;
+  }
+  MeshRenderer* MakeMeshObject(Mesh* mesh)
+  {
+    GameObject* go = MakeTransformObject("Cube");
+    m_Objects.push_back(go);
+    MeshFilter* filter = AddTestComponent<MeshFilter>(*go);
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    return renderer;
+  }
+  // Sets the orange material's pass on a black frame; its channels.
+  ChannelAssignments SetOrangePass()
+  {
+    PrepareFlatFrame(*m_Device);
+    if (m_Material == nullptr)
+      m_Material = Material::CreateWithShaderText(EngineString("Shader \"T\" { SubShader { Pass { Lighting Off Cull Off ZTest Always Color (1, 0.5, 0, 1) } } }"),
+                                                  0);
+    const ShaderChannelAssigns* assigns = m_Material->SetPass(0);
+    EXPECT_NE(assigns, nullptr);
+    return assigns != nullptr ? assigns->ToDeviceChannels() : ChannelAssignments();
+  }
+  static Matrix4x4f Placement(float x, float y, float size)
+  {
+    Matrix4x4f m = Matrix4x4f::Identity();
+    m.m_Data[0] = m.m_Data[5] = m.m_Data[10] = size;
+    m.SetPosition(Vector3f(x, y, 0));
+    return m;
+  }
+  void ExpectPixel(const std::vector<uint8_t>& rgba, int x, int y, int r, int g, int b)
+  {
+    ASSERT_EQ(rgba.size(), size_t(64 * 64 * 4));
+    const uint8_t* p = PixelAt(rgba, 64, x, y);
+    EXPECT_NEAR(p[0], r, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(p[1], g, 2) << "at " << x << "," << y;
+    EXPECT_NEAR(p[2], b, 2) << "at " << x << "," << y;
+  }
+
+  GfxDevice* m_PreviousReal = nullptr;
+  BuildSettings* m_Build = nullptr;
+  ScopedManagerSlot* m_BuildSlot = nullptr;
+  Material* m_Material = nullptr;
+  std::vector<GameObject*> m_Objects;
+  std::vector<Mesh*> m_Meshes;
+  bool m_Active = false;
+};
+}
+
+TEST_F(MeshRendererGLPixels, ARendererDrawsItsFilterMeshWithTheMaterialPass)
+{
+  MeshRenderer* renderer = MakeMeshObject(MakeCubeMesh());
+  const ChannelAssignments channels = SetOrangePass();
+  m_Device->SetWorldMatrixAndType(Placement(0.25f, 0, 0.5f), kUniformScaleTransform);
+  renderer->Render(0, channels);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  ExpectPixel(pixels, 40, 32, 255, 128, 0);
+  ExpectPixel(pixels, 10, 32, 0, 0, 0);
+  ExpectPixel(pixels, 40, 60, 0, 0, 0);
+  ExpectMatchesReference("mesh_renderer_cube", pixels, 64, 64);
+}
+
+TEST_F(MeshRendererGLPixels, ABatchedRowMatchesTheRowDrawnOneByOne)
+{
+  Mesh* cube = MakeCubeMesh();
+  std::vector<DrawBatchItem> items;
+  for (int i = 0; i < 4; ++i)
+  {
+    DrawBatchItem item;
+    item.matrix = Placement(-0.75f + 0.5f * float(i), 0.1f * float(i), 0.15f);
+    item.renderer = MakeMeshObject(cube);
+    item.subsetIndex = 0;
+    item.transformType = kUniformScaleTransform;
+    items.push_back(item);
+  }
+
+  size_t batchedDraws = 0, singleDraws = 0;
+  ChannelAssignments channels = SetOrangePass();
+  {
+    GLCallRecorder batched;
+    MeshRenderer::RenderMultiple(items.data(), int(items.size()), channels);
+    batchedDraws = batched.Count("glDrawElements") + batched.Count("glDrawRangeElements");
+  }
+  const std::vector<uint8_t> joined = ReadPixels();
+
+  channels = SetOrangePass();
+  {
+    GLCallRecorder single;
+    for (const DrawBatchItem& item : items)
+    {
+      m_Device->SetWorldMatrixAndType(item.matrix, item.transformType);
+      item.renderer->Render(0, channels);
+    }
+    singleDraws = single.Count("glDrawElements") + single.Count("glDrawRangeElements");
+  }
+  const std::vector<uint8_t> apart = ReadPixels();
+
+  EXPECT_EQ(singleDraws, 4u);
+  EXPECT_EQ(batchedDraws, 1u);
+  ExpectPixel(joined, 8, 35, 255, 128, 0);
+  EXPECT_EQ(joined, apart);
+  ExpectMatchesReference("mesh_renderer_row", joined, 64, 64);
+}

@@ -1,0 +1,212 @@
+// Drawing a renderer's mesh and joining queued draws into batches, counted on a
+// tracing device: which runs become one draw and where a run is cut.
+#include "MeshRendererTestSupport.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+
+namespace
+{
+// Position, normal and one uv set: k = 3.
+ChannelAssignments PositionNormalUV()
+{
+  ChannelAssignments c;
+  c.channelMask = 0x1 | 0x2 | 0x8;
+  c.texCoordSources[0] = 3;
+  return c;
+}
+
+class MeshRendererTest : public MeshRendererFixture
+{
+protected:
+  DrawBatchItem Item(MeshRenderer* renderer, int subset = 0, int transformType = kNoScaleTransform)
+  {
+    DrawBatchItem item;
+    item.matrix = Matrix4x4f::Identity();
+    item.renderer = renderer;
+    item.subsetIndex = subset;
+    item.transformType = transformType;
+    return item;
+  }
+  // Draws the items and answers {dynamic batches, static batches, single draws}.
+  std::vector<int> Draw(const std::vector<DrawBatchItem>& items)
+  {
+    Device().Clear();
+    Device().counts = DrawCounts();
+    MeshRenderer::RenderMultiple(items.data(), int(items.size()), PositionNormalUV());
+    return {Device().CountOf("EndBatch"), Device().counts.customDraws, Device().counts.vboDraws};
+  }
+};
+}
+
+TEST_F(MeshRendererTest, DynamicRunsSplitAtTheVertexAndIndexLimits)
+{
+  struct Case
+  {
+    const char* what;
+    std::vector<uint32_t> vertexCounts;
+    bool dynamicOn;
+    std::vector<int> expected;   // dynamic batches, static batches, single draws
+  };
+  // A 300-vertex row has 894 indices; 35 of them reach 31290 + 3 * 34 = 31392, a 36th passes 32000.
+  const std::vector<Case> cases = {
+    {"two small meshes", {4, 4}, true, {1, 0, 0}},
+    {"300 vertices batch at k = 3", {300, 300}, true, {1, 0, 0}},
+    {"301 vertices do not", {301, 301}, true, {0, 0, 2}},
+    {"a 301 in the middle cuts the run", {4, 4, 301, 4, 4}, true, {2, 0, 1}},
+    {"the index total cuts before 32000", std::vector<uint32_t>(36, 300), true, {1, 0, 1}},
+    {"dynamic batching off", {4, 4, 4}, false, {0, 0, 3}},
+    {"one item alone is drawn singly", {4}, true, {0, 0, 1}},
+  };
+  for (const Case& c : cases)
+  {
+    m_Build->SetEnableDynamicBatching(c.dynamicOn);
+    std::vector<DrawBatchItem> items;
+    for (uint32_t n : c.vertexCounts)
+      items.push_back(Item(MakeMeshObject("Row", MakeRowMesh(n))));
+    EXPECT_EQ(Draw(items), c.expected) << c.what;
+  }
+}
+
+TEST_F(MeshRendererTest, TransformTypeAndTopologyStartNewDynamicRuns)
+{
+  MeshRenderer* a = MakeMeshObject("A", MakeRowMesh(4));
+  MeshRenderer* b = MakeMeshObject("B", MakeRowMesh(4));
+  MeshRenderer* c = MakeMeshObject("C", MakeRowMesh(4));
+  MeshRenderer* strip = MakeMeshObject("Strip", MakeRowMesh(4, true));
+  EXPECT_EQ(Draw({Item(a), Item(b), Item(c, 0, kUniformScaleTransform)}), (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(Draw({Item(a), Item(strip), Item(b)}), (std::vector<int>{0, 0, 3}));
+}
+
+TEST_F(MeshRendererTest, TangentPassesAreNotDynamicallyBatchedUnderTheDriverWorkaround)
+{
+  MeshRenderer* a = MakeMeshObject("A", MakeRowMesh(4));
+  MeshRenderer* b = MakeMeshObject("B", MakeRowMesh(4));
+  gGraphicsCaps.noTangentBatching = true;
+  DrawBatchItem items[] = {Item(a), Item(b)};
+  ChannelAssignments withTangents = PositionNormalUV();
+  withTangents.channelMask |= 0x20;
+  Device().Clear();
+  MeshRenderer::RenderMultiple(items, 2, withTangents);
+  EXPECT_EQ(Device().CountOf("EndBatch"), 0);
+  Device().Clear();
+  MeshRenderer::RenderMultiple(items, 2, PositionNormalUV());
+  EXPECT_EQ(Device().CountOf("EndBatch"), 1) << "without tangents the same pair batches";
+}
+
+TEST_F(MeshRendererTest, StaticallyBatchedRenderersOnOneMeshDrawOnce)
+{
+  Mesh* combined = MakeRowMesh(12);
+  const uint32_t second[] = {4, 5, 6, 5, 6, 7};
+  const uint32_t third[] = {8, 9, 10};
+  combined->SetSubMeshCount(3);
+  combined->SetTrianglesOrStrip(second, 6, 1, false);
+  combined->SetTrianglesOrStrip(third, 3, 2, false);
+  std::vector<MeshRenderer*> renderers;
+  for (int i = 0; i < 3; ++i)
+  {
+    MeshRenderer* r = MakeMeshObject("Static", combined);
+    r->SetMaterialCount(1);
+    r->SetSubsetIndex(0, i);
+    EXPECT_EQ(r->GetStaticBatchMeshID(), combined->GetInstanceID());
+    renderers.push_back(r);
+  }
+  EXPECT_EQ(Draw({Item(renderers[0], 0), Item(renderers[1], 1)}), (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(Draw({Item(renderers[0], 0), Item(renderers[1], 1), Item(renderers[2], 2, kUniformScaleTransform)}),
+            (std::vector<int>{0, 1, 1}))
+    << "another transform type starts a new run";
+  m_Build->SetEnableDynamicBatching(false);
+  EXPECT_EQ(Draw({Item(renderers[0], 0), Item(renderers[1], 1)}), (std::vector<int>{0, 1, 0})) << "static batches stay on";
+}
+
+TEST_F(MeshRendererTest, AFailedBatchBufferFallsBackToSingleDraws)
+{
+  MeshRenderer* a = MakeMeshObject("A", MakeRowMesh(4));
+  MeshRenderer* b = MakeMeshObject("B", MakeRowMesh(4));
+  Device().Clear();
+  Device().counts = DrawCounts();
+  Device().failBatches = true;
+  DrawBatchItem items[] = {Item(a), Item(b)};
+  MeshRenderer::RenderMultiple(items, 2, PositionNormalUV());
+  EXPECT_EQ(Device().CountOf("AppendMeshToBatch"), 0);
+  EXPECT_EQ(Device().counts.vboDraws, 2);
+}
+
+TEST_F(MeshRendererTest, NonUniformScaleDrawsAPrescaledCopyUntilTheScaleIsUniformAgain)
+{
+  MeshRenderer* renderer = MakeMeshObject("Scaled", MakeRowMesh(4));
+  Mesh* source = renderer->GetCachedMesh();
+  Transform* t = TransformOf(renderer->GetGameObjectPtr());
+  t->SetLocalScale(Vector3f(2, 1, 1));
+  Mesh* copy = renderer->GetMeshForRendering();
+  ASSERT_NE(copy, source);
+  EXPECT_TRUE((copy->GetHideFlags() & kHideInHierarchy) != 0);
+  EXPECT_FLOAT_EQ(copy->GetVertexBegin()[2].x, 2.0f) << "the vertex at x = 1 is drawn at x = 2";
+  EXPECT_EQ(renderer->GetMeshForRendering(), copy) << "the same scale keeps the copy";
+
+  const Vector3f moved(5, 5, 5);
+  source->SetVertices(&moved, 1);
+  source->SetVertices(std::vector<Vector3f>(4, moved).data(), 4);
+  Mesh* rebuilt = renderer->GetMeshForRendering();
+  EXPECT_FLOAT_EQ(rebuilt->GetVertexBegin()[0].x, 10.0f) << "a changed mesh rebuilds the copy";
+
+  t->SetLocalScale(Vector3f(3, 3, 3));
+  EXPECT_EQ(renderer->GetMeshForRendering(), source);
+  EXPECT_FALSE(renderer->HasScaledCopy());
+}
+
+TEST_F(MeshRendererTest, ADestroyedMeshDrawsNothingUntilAnotherIsAssigned)
+{
+  Mesh* mesh = MakeRowMesh(4);
+  MeshRenderer* renderer = MakeMeshObject("Lost", mesh);
+  for (Mesh*& kept : m_Meshes)
+    if (kept == mesh)
+      kept = nullptr;
+  DeleteObject(mesh);
+  EXPECT_EQ(renderer->GetMeshForRendering(), nullptr);
+  Device().counts = DrawCounts();
+  renderer->Render(0, PositionNormalUV());
+  EXPECT_EQ(Device().counts.vboDraws, 0);
+  Mesh* other = MakeRowMesh(4);
+  renderer->GetGameObjectPtr()->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(other));
+  renderer->Render(0, PositionNormalUV());
+  EXPECT_EQ(Device().counts.vboDraws, 1);
+}
+
+TEST_F(MeshRendererTest, ClampedSubMeshOfAnEmptyMeshIsNone)
+{
+  Mesh* mesh = KeepMesh(NewTestMesh());
+  mesh->SetSubMeshCount(0);
+  EXPECT_EQ(GetClampedSubMesh(*mesh, 0), nullptr);
+  EXPECT_EQ(GetClampedSubMesh(*mesh, -1), nullptr);
+  Mesh* two = MakeRowMesh(6);
+  two->SetSubMeshCount(2);
+  EXPECT_EQ(GetClampedSubMesh(*two, 7), &two->GetSubMesh(1));
+  EXPECT_EQ(GetClampedSubMesh(*two, -1), &two->GetSubMesh(1)) << "compared unsigned";
+}
+
+TEST_F(MeshRendererTest, DrawMeshNowDrawsEverySubmeshAndRestoresTheMatrices)
+{
+  Mesh* mesh = MakeRowMesh(6);
+  const uint32_t second[] = {3, 4, 5};
+  mesh->SetSubMeshCount(2);
+  mesh->SetTrianglesOrStrip(second, 3, 1, false);
+  GfxDevice& device = Device();
+  Matrix4x4f view = Matrix4x4f::Identity();
+  view.SetPosition(Vector3f(0, 0, -7));
+  Matrix4x4f world = Matrix4x4f::Identity();
+  world.SetPosition(Vector3f(1, 2, 3));
+  device.SetViewMatrix(view);
+  device.SetWorldMatrix(world);
+  Matrix4x4f placed = Matrix4x4f::Identity();
+  placed.SetPosition(Vector3f(9, 9, 9));
+  Device().counts = DrawCounts();
+  DrawMeshNowMatrix(PositionNormalUV(), *mesh, placed, -1, kNoScaleTransform);
+  EXPECT_EQ(Device().counts.vboDraws, 2);
+  DrawMeshNowMatrix(PositionNormalUV(), *mesh, placed, 1, kNoScaleTransform);
+  EXPECT_EQ(Device().counts.vboDraws, 3);
+  for (int i = 0; i < 16; ++i)
+  {
+    EXPECT_EQ(device.GetViewMatrix().m_Data[i], view.m_Data[i]);
+    EXPECT_EQ(device.GetWorldMatrix().m_Data[i], world.m_Data[i]);
+  }
+}
