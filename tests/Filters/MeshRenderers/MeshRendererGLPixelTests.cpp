@@ -21,11 +21,12 @@ class MeshRendererGLPixels : public GLDeviceTest
 protected:
   void SetUp() override
   {
+    // The classes start before the device, so that no built-in textures are made for it.
+    EnsureMessageSystemReady();
     GLDeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
       return;
     ASSERT_NE(MakeWindowContext(), nullptr);
-    EnsureMessageSystemReady();
     m_PreviousReal = GetRealGfxDevicePointer();
     SetRealGfxDevice(m_Device);
     InitializeShaderSystem();
