@@ -1,5 +1,6 @@
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -216,4 +217,171 @@ bool CombineMeshes(const MeshCombineEntry* entries, int count, Mesh& target, boo
   target.MarkModified(target.GetChannelMask(), true);
   target.RecalculateBounds();
   return true;
+}
+
+namespace
+{
+  Vector3f Normalized(const Vector3f& v)
+  {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return length > 0.0f ? Vector3f(v.x / length, v.y / length, v.z / length) : v;
+  }
+
+  // The transpose of the inverse of the upper 3x3 (the zero matrix when singular):
+  // normals stay perpendicular under non-uniform scale.
+  struct NormalMatrix
+  {
+    float n[3][3] = {};
+    explicit NormalMatrix(const Matrix4x4f& m)
+    {
+      const float* d = m.m_Data;
+      const float a = d[0], b = d[4], c = d[8], e = d[1], f = d[5], g = d[9], h = d[2], i = d[6], j = d[10];
+      const float det = a * (f * j - g * i) - b * (e * j - g * h) + c * (e * i - f * h);
+      if (det == 0.0f)
+        return;
+      const float k = 1.0f / det;
+      // Rows of the transposed inverse are the cofactors over the determinant.
+      n[0][0] = (f * j - g * i) * k; n[0][1] = -(e * j - g * h) * k; n[0][2] = (e * i - f * h) * k;
+      n[1][0] = -(b * j - c * i) * k; n[1][1] = (a * j - c * h) * k; n[1][2] = -(a * i - b * h) * k;
+      n[2][0] = (b * g - c * f) * k; n[2][1] = -(a * g - c * e) * k; n[2][2] = (a * f - b * e) * k;
+    }
+    Vector3f operator()(float x, float y, float z) const
+    {
+      return Vector3f(n[0][0] * x + n[0][1] * y + n[0][2] * z, n[1][0] * x + n[1][1] * y + n[1][2] * z, n[2][0] * x + n[2][1] * y + n[2][2] * z);
+    }
+  };
+}
+
+bool CombineVerticesForBatching(const BatchVertexSource* sources, int count, const char* name, Mesh& target)
+{
+  uint64_t total = 0;
+  bool normals = false, tangents = false, uv0 = false, uv1 = false, colors = false;
+  for (int s = 0; s < count; ++s)
+  {
+    Mesh& mesh = *sources[s].mesh;
+    total += mesh.GetVertexCount();
+    normals |= mesh.HasChannel(kShaderChannelNormal);
+    tangents |= mesh.HasChannel(kShaderChannelTangent);
+    uv0 |= mesh.HasChannel(kShaderChannelTexCoord0);
+    colors |= mesh.HasChannel(kShaderChannelColor);
+    const float* so = sources[s].lightmapScaleOffset;
+    uv1 |= mesh.HasChannel(kShaderChannelTexCoord1) || !(so[0] == 1.0f && so[1] == 1.0f && so[2] == 0.0f && so[3] == 0.0f);
+  }
+  if (total > kMaxCombinedVertices)
+  {
+    ErrorString(FormatToString("Combined mesh would have %llu vertices; 16-bit indices reach %u. The mesh is left unchanged.",
+                               (unsigned long long)total, kMaxCombinedVertices));
+    return false;
+  }
+  std::vector<Vector3f> positions, outNormals;
+  std::vector<Vector4f> outTangents;
+  std::vector<Vector2f> outUV0, outUV1;
+  std::vector<ColorRGBA32> outColors;
+  for (int s = 0; s < count; ++s)
+  {
+    Mesh& mesh = *sources[s].mesh;
+    const Matrix4x4f& m = sources[s].transform;
+    const NormalMatrix turn(m);
+    const uint32_t n = mesh.GetVertexCount();
+    StrideIterator<Vector3f> sp = mesh.GetVertexBegin();
+    StrideIterator<Vector3f> sn = mesh.GetNormalChannel();
+    StrideIterator<Vector4f> st = mesh.GetTangentChannel();
+    StrideIterator<Vector2f> su0 = mesh.GetUVChannel(0);
+    StrideIterator<Vector2f> su1 = mesh.GetUVChannel(1);
+    StrideIterator<ColorRGBA32> sc = mesh.GetColorChannel();
+    const float* so = sources[s].lightmapScaleOffset;
+    const bool identityScaleOffset = so[0] == 1.0f && so[1] == 1.0f && so[2] == 0.0f && so[3] == 0.0f;
+    StrideIterator<Vector2f> lightmapSource = su1.pointer != nullptr ? su1 : su0;
+    if (uv1 && lightmapSource.pointer == nullptr && n != 0)
+      ErrorString("Mesh has no UV (texture coordinates) data.");
+    for (uint32_t k = 0; k < n; ++k)
+    {
+      positions.push_back(sp.pointer != nullptr ? TransformPoint(m, sp[k]) : Vector3f(0, 0, 0));
+      if (normals)
+        outNormals.push_back(sn.pointer != nullptr ? Normalized(turn(sn[k].x, sn[k].y, sn[k].z)) : Vector3f(0, 1, 0));
+      if (tangents)
+      {
+        if (st.pointer == nullptr)
+          outTangents.push_back(Vector4f(0, 0, 1, 0));
+        else
+        {
+          const Vector3f t = Normalized(turn(st[k].x, st[k].y, st[k].z));
+          outTangents.push_back(Vector4f(t.x, t.y, t.z, st[k].w));
+        }
+      }
+      if (uv0)
+        outUV0.push_back(su0.pointer != nullptr ? su0[k] : Vector2f(0, 0));
+      if (uv1)
+      {
+        Vector2f uv = lightmapSource.pointer != nullptr ? lightmapSource[k] : Vector2f(0, 0);
+        if (lightmapSource.pointer != nullptr && !identityScaleOffset)
+          uv = Vector2f(uv.x * so[0] + so[2], uv.y * so[1] + so[3]);
+        outUV1.push_back(uv);
+      }
+      if (colors)
+      {
+        ColorRGBA32 c = sc.pointer != nullptr ? sc[k] : ColorRGBA32(255, 255, 255, 255);
+        if (sc.pointer != nullptr && mesh.AreColorsSwizzled())
+          std::swap(c.r, c.b);
+        outColors.push_back(c);
+      }
+    }
+  }
+  target.Clear();
+  target.SetName(name);
+  const uint32_t n = uint32_t(total);
+  target.SetVertices(positions.data(), n);
+  if (normals)
+    target.SetNormals(outNormals.data(), n);
+  if (tangents)
+    target.SetTangents(outTangents.data(), n);
+  if (colors)
+    target.SetColors32(outColors.data(), n);
+  if (uv0)
+    target.SetUv(0, outUV0.data(), n);
+  if (uv1)
+    target.SetUv(1, outUV1.data(), n);
+  return true;
+}
+
+void CombineIndicesForBatching(const BatchSubMeshSource* sources, int count, bool generateStrips, Mesh& target)
+{
+  bool strips = generateStrips;
+  for (int s = 0; s < count && strips; ++s)
+  {
+    const Mesh& mesh = *sources[s].mesh;
+    const uint32_t sub = uint32_t(sources[s].subMeshIndex);
+    if (sub < mesh.GetSubMeshCount() && mesh.GetSubMesh(sub).isTriStrip == 0)
+      strips = false;
+  }
+  target.SetSubMeshCount(uint32_t(std::max(count, 1)));
+  MeshIndexList work;
+  std::vector<uint16_t> buffer;
+  for (int s = 0; s < count; ++s)
+  {
+    const Mesh& mesh = *sources[s].mesh;
+    const uint32_t sub = uint32_t(sources[s].subMeshIndex);
+    // An invalid submesh gives an empty range (the fetch logs it).
+    if (strips)
+      mesh.GetTriangleStrip(work, sub);
+    else
+      mesh.GetSubMeshTriangles(work, sub);
+    buffer.clear();
+    const uint32_t offset = uint32_t(sources[s].vertexOffset);
+    if (!sources[s].reverseWinding)
+      for (uint32_t index : work)
+        buffer.push_back(uint16_t(index + offset));
+    else if (strips)
+    {
+      // The first index twice turns every triangle of the strip around.
+      if (!work.empty())
+        buffer.push_back(uint16_t(work[0] + offset));
+      for (uint32_t index : work)
+        buffer.push_back(uint16_t(index + offset));
+    }
+    else
+      for (auto it = work.rbegin(); it != work.rend(); ++it)
+        buffer.push_back(uint16_t(*it + offset));
+    target.SetSubMeshIndices(buffer.data(), uint32_t(buffer.size()), uint32_t(s), strips ? (kSubMeshIndices16 | kSubMeshIndicesStrip) : kSubMeshIndices16);
+  }
 }

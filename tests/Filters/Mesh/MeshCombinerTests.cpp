@@ -109,3 +109,28 @@ TEST(MeshCombiner, RefusalsLeaveTheTargetUnchanged)
   EXPECT_EQ(target->GetVertexCount(), 3u);
   EXPECT_EQ(target->GetSubMesh(0).indexCount, 3u);
 }
+
+TEST(MeshCombiner, BatchingHelpersScaleLightmapUVsAndReverseWinding)
+{
+  MeshPtr lit = MakeSource(3, false);
+  const Vector2f uv[3] = {Vector2f(1, 1), Vector2f(0, 0), Vector2f(0, 1)};
+  lit->SetUv(1, uv, 3);
+  MeshPtr bare = MakeSource(10, false);
+  MeshPtr target = MakeMesh();
+  target->Reset();
+  BatchVertexSource vertexSources[] = {{bare.get(), nullptr, Matrix4x4f::Identity(), {1, 1, 0, 0}},
+                                       {lit.get(), nullptr, Matrix4x4f::Identity(), {0.5f, 0.5f, 0.5f, 0}}};
+  LogCapture log;
+  ASSERT_TRUE(CombineVerticesForBatching(vertexSources, 2, "Combined", *target));
+  EXPECT_EQ(log.Count("Mesh has no UV (texture coordinates) data."), 1u) << "the bare source has no uv for the lightmap set";
+  EXPECT_STREQ(target->GetName(), "Combined");
+  ASSERT_EQ(target->GetVertexCount(), 13u);
+  EXPECT_FLOAT_EQ(target->GetUVChannel(1)[10].x, 1.0f);
+  EXPECT_FLOAT_EQ(target->GetUVChannel(1)[10].y, 0.5f);
+
+  BatchSubMeshSource subSources[] = {{bare.get(), 0, nullptr, 0, false}, {lit.get(), 10, nullptr, 0, true}};
+  CombineIndicesForBatching(subSources, 2, false, *target);
+  ASSERT_EQ(target->GetSubMeshCount(), 2u);
+  const uint16_t* p = target->GetSubMeshIndexPointer(1);
+  EXPECT_EQ(std::vector<uint16_t>(p, p + 3), (std::vector<uint16_t>{12, 11, 10}));
+}
