@@ -210,3 +210,22 @@ TEST_F(MeshRendererTest, DrawMeshNowDrawsEverySubmeshAndRestoresTheMatrices)
     EXPECT_EQ(device.GetWorldMatrix().m_Data[i], world.m_Data[i]);
   }
 }
+
+TEST_F(MeshRendererTest, AReplacedMeshNoLongerReachesTheRenderer)
+{
+  Mesh* old = MakeRowMesh(4);
+  Mesh* fresh = MakeRowMesh(4);
+  MeshRenderer* renderer = MakeMeshObject("Swapped", old);
+  renderer->GetGameObjectPtr()->QueryComponent<MeshFilter>()->SetSharedMesh(PPtr<Mesh>(fresh));
+  for (Mesh*& kept : m_Meshes)
+    if (kept == old)
+      kept = nullptr;
+  DeleteObject(old);
+  EXPECT_EQ(renderer->GetMeshForRendering(), fresh) << "the old mesh's deletion is not heard";
+  Transform* t = TransformOf(renderer->GetGameObjectPtr());
+  t->SetLocalScale(Vector3f(2, 1, 1));
+  ASSERT_NE(renderer->GetMeshForRendering(), fresh);
+  const Vector3f moved[4] = {Vector3f(7, 0, 0), Vector3f(7, 0, 0), Vector3f(7, 0, 0), Vector3f(7, 0, 0)};
+  fresh->SetVertices(moved, 4);
+  EXPECT_FLOAT_EQ(renderer->GetMeshForRendering()->GetVertexBegin()[0].x, 14.0f) << "the new mesh's change is";
+}
