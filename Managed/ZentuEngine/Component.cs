@@ -12,6 +12,7 @@ namespace ZentuEngine
         }
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern bool active { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

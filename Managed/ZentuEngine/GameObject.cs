@@ -55,6 +55,7 @@ namespace ZentuEngine
         internal extern bool isStaticBatchable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern int layer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

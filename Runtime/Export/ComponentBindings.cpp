@@ -74,6 +74,11 @@ namespace
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Camera));
   }
 
+  MonoObject* ComponentGetAudio(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::AudioSource));
+  }
+
   // A component attached to nothing is inactive rather than an error.
   bool ComponentGetActive(MonoObject* self)
   {
@@ -105,6 +110,7 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_camera", &ComponentGetCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_audio", &ComponentGetAudio);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_active", &ComponentGetActive);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::set_active", &ComponentSetActive);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_tag", &ComponentGetTag);
