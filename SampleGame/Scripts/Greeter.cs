@@ -2,7 +2,7 @@ using System.Collections;
 using ZentuEngine;
 
 // Shows the script lifecycle on the log: once on Awake and Start, then every 60th frame,
-// and the Horizontal input axis whenever it changes.
+// and the Horizontal input axis whenever it changes; rings its chime once more after the coroutine.
 public class Greeter : MonoBehaviour
 {
     int frames;
@@ -53,5 +53,12 @@ public class Greeter : MonoBehaviour
         float waitedFrom = Time.time;
         yield return new WaitForSeconds(1);
         Debug.Log("Greeter: coroutine resumed after one second, waited " + (Time.time - waitedFrom).ToString("0.00") + " s");
+        // An extra strike of the chime over the looping one, from script.
+        AudioSource source = audio;
+        if (source != null && source.clip != null)
+        {
+            source.PlayOneShot(source.clip, 0.5f);
+            Debug.Log("Greeter: rang '" + source.clip.name + "' once more (" + source.clip.length.ToString("0.00") + " s, " + source.clip.frequency + " Hz)");
+        }
     }
 }
