@@ -56,6 +56,9 @@ namespace ZentuEngine
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUITexture guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUIElement guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern int layer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

@@ -8,7 +8,7 @@ public class Clock : MonoBehaviour
 
     void Start()
     {
-        label = GetComponent<GUIText>();
+        label = guiText;
         if (label == null)
             return;
         label.anchor = TextAnchor.UpperLeft;

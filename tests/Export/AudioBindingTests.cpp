@@ -106,7 +106,7 @@ TEST_F(AudioBindingTest, OneShotsWithoutAClipStayQuietEvenOnADestroyedSource)
 
 TEST_F(AudioBindingTest, SourceSettingsRoundTripAndTheGoneOnesOnlyLog)
 {
-  EXPECT_EQ(Probe("Settings"), "0.25 1.5 True 7 True -0.5 2 40 Linear Fixed False True True");
+  EXPECT_EQ(Probe("Settings"), "0.25 1.5 True 7 True -0.5 2 40 Linear Fixed False True True True True");
   EXPECT_FALSE(source->m_PlayOnAwake);
   LogCapture log;
   EXPECT_EQ(Probe("Deprecated"), "0 0 0");

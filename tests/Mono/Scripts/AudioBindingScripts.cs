@@ -119,7 +119,7 @@ public static class AudioProbe
         source.ignoreListenerVolume = true;
         return source.volume + " " + source.pitch + " " + source.loop + " " + source.priority + " " + source.mute + " " +
             source.pan + " " + source.minDistance + " " + source.maxDistance + " " + source.rolloffMode + " " +
-            source.velocityUpdateMode + " " + source.playOnAwake + " " + source.ignoreListenerVolume + " " + (source.audio == source);
+            source.velocityUpdateMode + " " + source.playOnAwake + " " + source.ignoreListenerVolume + " " + (source.audio == source) + " " + (source.gameObject.audio == source) + " " + (source.guiText == null);
     }
 
     static string Rate(AudioSource source)
