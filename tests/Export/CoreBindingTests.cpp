@@ -31,7 +31,15 @@ protected:
   {
     ScriptBehaviourTest::SetUp();
     RegisterDefaultTagsAndLayers();
+    m_SavedRandom = GetScriptingRandom();
   }
+  // Probes seed and draw the scripts' generator; later tests expect it as start-up left it.
+  void TearDown() override
+  {
+    GetScriptingRandom() = m_SavedRandom;
+    ScriptBehaviourTest::TearDown();
+  }
+  Rand m_SavedRandom;
 
   std::string Text(MonoObject* result)
   {
