@@ -131,3 +131,17 @@ bool CollectGlslAttributesGLES20(const std::string& vertexText, int maxAttribute
   }
   return true;
 }
+
+void GetFogParamsGLES20(int fogMode, float density, float start, float end, float params[4])
+{
+  params[0] = density * 1.2011224f;
+  params[1] = density * 1.442695f;
+  params[2] = params[3] = 0.0f;
+  const float range = end - start;
+  if (fogMode == 1 && (range > 0.0001f || range < -0.0001f))
+  {
+    const float d = 1.0f / range;
+    params[2] = -d;
+    params[3] = end * d;
+  }
+}

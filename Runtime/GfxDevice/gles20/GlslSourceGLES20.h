@@ -46,3 +46,8 @@ struct GlslAttributeBindingGLES20
 // maxAttributes.
 bool CollectGlslAttributesGLES20(const std::string& vertexText, int maxAttributes, uint32_t assignedTargets,
                                  std::vector<GlslAttributeBindingGLES20>& bindings);
+
+// The fog parameter vector of programs and generated shaders: (density / sqrt(ln 2),
+// density / ln 2, -1 / (end - start), end / (end - start)); the last two only for
+// linear fog (mode 1) with end and start apart, else 0.
+void GetFogParamsGLES20(int fogMode, float density, float start, float end, float params[4]);

@@ -121,4 +121,23 @@ TEST(GlslSourceGLES20, TangentTakesTheFirstFreeSlot)
     }
   }
 }
+TEST(GlslSourceGLES20, FogParams)
+{
+  const struct
+  {
+    int mode;
+    float start, end;
+    float z, w;
+  } cases[] = {{1, 10.0f, 30.0f, -0.05f, 1.5f}, {1, 5.0f, 5.0f, 0.0f, 0.0f}, {2, 10.0f, 30.0f, 0.0f, 0.0f}, {3, 0.0f, 1.0f, 0.0f, 0.0f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
+    float params[4];
+    GetFogParamsGLES20(c.mode, 0.5f, c.start, c.end, params);
+    EXPECT_FLOAT_EQ(params[0], 0.5f * 1.2011224f);
+    EXPECT_FLOAT_EQ(params[1], 0.5f * 1.442695f);
+    EXPECT_FLOAT_EQ(params[2], c.z);
+    EXPECT_FLOAT_EQ(params[3], c.w);
+  }
+}
 } // namespace
