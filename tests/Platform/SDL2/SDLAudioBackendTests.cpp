@@ -80,10 +80,14 @@ TEST_F(SDLDiskAudioTest, AMicrophoneFedFromAFileRecordsItsSamples)
   Sound* sound = nullptr;
   ASSERT_EQ(system->createSound(nullptr, kMode2D | kModeSoftware | kModeOpenUser, &exinfo, &sound), kOK);
   ASSERT_EQ(system->recordStart(0, sound, false), kOK);
+  // A slow poll can find the whole sound already recorded: the recording has then
+  // ended and its position reads 0.
   ASSERT_TRUE(WaitFor([&] {
     unsigned position = 0;
+    bool recording = true;
     system->getRecordPosition(0, &position);
-    return position >= 4000;
+    system->isRecording(0, &recording);
+    return position >= 4000 || !recording;
   }));
   system->recordStop(0);
   void *p1 = nullptr, *p2 = nullptr;
@@ -114,19 +118,20 @@ TEST_F(SDLDiskAudioTest, TheMixIsPlayedIntoTheOutputFile)
   ASSERT_EQ(system->createSound(reinterpret_cast<const char*>(level.data()), kModeOpenMemory | kModeOpenRaw | kModeLoopNormal, &exinfo, &sound), kOK);
   Channel* channel = nullptr;
   system->playSound(kChannelFree, sound, false, &channel);
-  ASSERT_TRUE(WaitFor([&] {
-    std::ifstream file(output, std::ios::binary | std::ios::ate);
-    return file.good() && file.tellg() >= std::streamoff(4096 * 2 * sizeof(float));
-  }));
-  system->close();
-  std::ifstream file(output, std::ios::binary);
-  std::vector<float> written(4096 * 2);
-  file.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * sizeof(float)));
-  // Somewhere in the file the voice is heard at its level on both sides.
+  // Somewhere in the file the voice is heard at its level on both sides (under load
+  // the device may write silence for a while before the voice starts).
   std::size_t heard = 0;
-  for (float v : written)
-    heard += v == 0.5f ? 1 : 0;
-  EXPECT_GT(heard, 1000u);
+  ASSERT_TRUE(WaitFor([&] {
+    std::ifstream file(output, std::ios::binary);
+    std::vector<float> written(std::size_t(1) << 20);
+    file.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * sizeof(float)));
+    const std::size_t count = std::size_t(file.gcount()) / sizeof(float);
+    heard = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      heard += written[i] == 0.5f ? 1 : 0;
+    return heard > 1000;
+  })) << heard;
+  system->close();
   system->release();
 }
 }
