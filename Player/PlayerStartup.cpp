@@ -37,7 +37,10 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Mono/ScriptGUIHost.h"
 #include "Runtime/Application/DataFolder.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/EngineInitialization.h"
@@ -286,8 +289,11 @@ void InstallPlayerShellHooks()
   application.shutdownAfterQuit = ShutdownAfterQuit;
   application.openURL = OpenURL;
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
-  lifecycle.initGUIManager = InitGUIManager;
+  lifecycle.initGUIManager = InitGUIManagerWithScripts;
   lifecycle.cleanupGUIManager = CleanupGUIManager;
+  lifecycle.initGUIClipState = InitGUIClipState;
+  lifecycle.clearTextMeshGeneratorCache = ClearTextMeshGeneratorCache;
+  lifecycle.cleanupGUIClipState = CleanupGUIClipState;
   lifecycle.initScreenManager = InitScreenManagerWin;
   lifecycle.initializeShaderSystem = InitializeShaderSystem;
   lifecycle.createDefaultShader = CreateDefaultShader;
@@ -317,6 +323,9 @@ void UninstallPlayerShellHooks()
   lifecycle.createRenderBufferManager = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
+  lifecycle.cleanupGUIClipState = nullptr;
+  lifecycle.clearTextMeshGeneratorCache = nullptr;
+  lifecycle.initGUIClipState = nullptr;
   lifecycle.initGUIManager = nullptr;
   ApplicationHooks& application = GetApplicationHooks();
   application.openURL = nullptr;

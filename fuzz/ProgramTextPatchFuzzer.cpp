@@ -1,9 +1,11 @@
 // The fog patchers of the OpenGL programs on any text: [mode][text]. The GLSL forms,
-// both ARB forms, the #version insertion point and the compile-log line reader.
+// both ARB forms, the #version insertion point, the compile-log line reader, and the
+// ES programs' sections, stage sources and attribute collection.
 #include <string>
 #include "FuzzSupport.h"
 #include "Runtime/GfxDevice/opengl/GlslFogPatcher.h"
 #include "Runtime/GfxDevice/opengl/GpuProgramsGL.h"
+#include "Runtime/GfxDevice/gles20/GlslSourceGLES20.h"
 
 namespace
 {
@@ -16,6 +18,7 @@ void WriteSeeds(FuzzSeeds& seeds)
     "!!ARBvp1.0\nDP4 result.position.z, m[2], v;\nEND\n",
     "!!ARBvp1.0\nMOV result.position, r0;",
     "0:4(2): error: x",
+    "#version 100\n#ifdef VERTEX\n#if A\n_glesVertex TANGENT TANGENT\n#endif\n#endif\n#ifdef FRAGMENT\nx\n#endif",
     "gl_FragColor",
     ";{",
     "",
@@ -43,5 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   (void)PatchArbVertexFog(arbVertex);
   (void)GlslPrologueInsertPoint(text);
   (void)GlslErrorLine(text.c_str());
+  std::string esVertex, esFragment;
+  SplitGlslProgramGLES20(text, esVertex, esFragment);
+  (void)WithFragmentPrecisionGLES20(esFragment);
+  std::vector<GlslAttributeBindingGLES20> bindings;
+  (void)CollectGlslAttributesGLES20(esVertex, 8 + mode * 4, uint32_t(size) << 5, bindings);
   return 0;
 }

@@ -12,6 +12,10 @@ namespace ZentuEngine
         }
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUITexture guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUIElement guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern bool active { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

@@ -37,6 +37,11 @@ namespace ZentuEngine
             get;
         }
 
+        // The pointer in GUI pixels, origin at the window's top-left corner.
+        public Vector2 mousePosition { get { Vector2 value; INTERNAL_get_mousePosition(out value); return value; } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_mousePosition(out Vector2 value);
+
         public void Use() { type = EventType.Used; }
     }
 }

@@ -55,6 +55,10 @@ namespace ZentuEngine
         internal extern bool isStaticBatchable { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUITexture guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern GUIElement guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern int layer { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

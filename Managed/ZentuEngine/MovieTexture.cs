@@ -17,6 +17,8 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Pause(MovieTexture self);
 
+        // The movie's sound, null for a silent movie.
+        public extern AudioClip audioClip { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isPlaying { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool loop
         {

@@ -80,6 +80,7 @@ public:
   void SetRolloffMode(int mode) { rolloffMode = mode; }
   int GetRolloffMode() const { return rolloffMode; }
   void SetVelocityUpdateMode(int mode) { m_VelocityUpdateMode = mode; }
+  int GetVelocityUpdateMode() const { return m_VelocityUpdateMode; }
 
   float GetTime();
   void SetTime(float seconds);

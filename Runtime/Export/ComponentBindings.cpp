@@ -74,6 +74,26 @@ namespace
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Camera));
   }
 
+  MonoObject* ComponentGetAudio(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::AudioSource));
+  }
+
+  MonoObject* ComponentGetGuiText(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::GUIText));
+  }
+
+  MonoObject* ComponentGetGuiTexture(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::GUITexture));
+  }
+
+  MonoObject* ComponentGetGuiElement(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::GUIElement));
+  }
+
   // A component attached to nothing is inactive rather than an error.
   bool ComponentGetActive(MonoObject* self)
   {
@@ -105,6 +125,10 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_camera", &ComponentGetCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_audio", &ComponentGetAudio);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiText", &ComponentGetGuiText);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiTexture", &ComponentGetGuiTexture);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiElement", &ComponentGetGuiElement);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_active", &ComponentGetActive);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::set_active", &ComponentSetActive);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_tag", &ComponentGetTag);

@@ -27,6 +27,7 @@ namespace
   void SetTypeCall(MonoObject* self, int type) { EventOrRaise(self).type = type; }
   int GetButtonCall(MonoObject* self) { return EventOrRaise(self).button; }
   int GetClickCountCall(MonoObject* self) { return EventOrRaise(self).clickCount; }
+  void GetMousePositionCall(MonoObject* self, Vector2f* out) { *out = EventOrRaise(self).mousePosition; }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Event::Cleanup", &CleanupCall);
@@ -34,3 +35,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Event::get_type", &GetTypeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Event::set_type", &SetTypeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Event::get_button", &GetButtonCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Event::get_clickCount", &GetClickCountCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Event::INTERNAL_get_mousePosition", &GetMousePositionCall);

@@ -109,6 +109,26 @@ namespace
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Camera));
   }
 
+  MonoObject* GameObjectGetAudio(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::AudioSource));
+  }
+
+  MonoObject* GameObjectGetGuiText(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::GUIText));
+  }
+
+  MonoObject* GameObjectGetGuiTexture(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::GUITexture));
+  }
+
+  MonoObject* GameObjectGetGuiElement(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::GUIElement));
+  }
+
   int GameObjectGetLayer(MonoObject* self) { return GameObjectOrRaise(self)->GetLayer(); }
   void GameObjectSetLayer(MonoObject* self, int layer) { GameObjectOrRaise(self)->SetLayer(layer); }
   void GameObjectSetActive(MonoObject* self, bool active) { SetGameObjectActive(*GameObjectOrRaise(self), active); }
@@ -219,6 +239,10 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStatic", &GameObjectGetIsS
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_isStatic", &GameObjectSetIsStatic);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStaticBatchable", &GameObjectGetIsStatic);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_camera", &GameObjectGetCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_audio", &GameObjectGetAudio);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiText", &GameObjectGetGuiText);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiTexture", &GameObjectGetGuiTexture);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiElement", &GameObjectGetGuiElement);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_layer", &GameObjectGetLayer);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_layer", &GameObjectSetLayer);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_active", &GameObjectSetActive);

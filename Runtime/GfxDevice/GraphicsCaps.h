@@ -51,6 +51,15 @@ struct GraphicsCaps
     bool hasPackedPixels = false, hasRescaleNormal = false, hasFramebufferBlit = false;
     bool noFullscreenToggle = false, forceColorBufferWithDepthFBO = false;
   } gl;
+  // The OpenGL ES 2.0 back end's part: programs, vertex attributes, extensions the
+  // back end steers by, and the renderer families with their workarounds.
+  struct GLES20Caps
+  {
+    bool hasShaders = false;
+    int maxAttributes = 0;
+    bool hasDepth24 = false, hasMapBuffer = false;
+    bool isPowerVR = false, isAdreno = false, alphaTestWorkaround = false;
+  } gles20;
 };
 
 // The one record; tests that change it put it back.

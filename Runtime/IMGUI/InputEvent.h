@@ -16,7 +16,10 @@ struct InputEvent
     kKeyDown = 4,
     kKeyUp = 5,
     kScrollWheel = 6,
-    kIgnore = 11
+    kRepaint = 7,
+    kLayout = 8,
+    kIgnore = 11,
+    kUsed = 12
   };
   enum Modifiers
   {

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -472,6 +473,9 @@ void MonoBehaviour::AddToUpdateLists()
     GetFixedUpdateBehaviours().Add(m_FixedUpdateNode, order);
   if (GetMethod(kLateUpdate) != nullptr)
     GetLateUpdateBehaviours().Add(m_LateUpdateNode, order);
+  if (GetMethod(kGUI) != nullptr)
+    if (GUIManager* gui = GetGUIManagerPtr())
+      gui->AddGUIScript(GetInstanceID());
   if (GetMethod(kOnEnable) != nullptr)
   {
     CallAwake();
@@ -487,6 +491,8 @@ void MonoBehaviour::RemoveFromUpdateLists()
   BehaviourUpdateList::Remove(m_UpdateNode);
   BehaviourUpdateList::Remove(m_FixedUpdateNode);
   BehaviourUpdateList::Remove(m_LateUpdateNode);
+  if (GUIManager* gui = GetGUIManagerPtr())
+    gui->RemoveGUIScript(GetInstanceID());
   if (IsBound() && GetMethod(kOnDisable) != nullptr && m_AwakeCalled)
     CallMethod(GetMethod(kOnDisable));
   if (IsBound() && GetMethod(kOnDisableInternal) != nullptr && m_AwakeCalled)

@@ -1,14 +1,14 @@
 using ZentuEngine;
 
 // Rides on the Clock object's GUIText at the top left of the screen: shows the game
-// time every frame in the built-in font.
+// time and the sound output's sample rate every frame in the built-in font.
 public class Clock : MonoBehaviour
 {
     GUIText label;
 
     void Start()
     {
-        label = GetComponent<GUIText>();
+        label = guiText;
         if (label == null)
             return;
         label.anchor = TextAnchor.UpperLeft;
@@ -19,6 +19,6 @@ public class Clock : MonoBehaviour
     void Update()
     {
         if (label != null)
-            label.text = "Time " + Time.time.ToString("0.00") + " s";
+            label.text = "Time " + Time.time.ToString("0.00") + " s, sound at " + AudioSettings.outputSampleRate + " Hz";
     }
 }

@@ -1,7 +1,10 @@
 // OnGUI of a script behaviour: Start first, the GUI library's begin and end around
 // it, whether the event was used, and the GUI library's own exit.
 #include "Mono/ScriptBehaviourFixture.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/Mono/ScriptGUIHost.h"
 
 namespace
 {
@@ -72,4 +75,23 @@ TEST_F(ScriptGUITest, ScriptsWithoutABoundOnGUIAreNotCalled)
   EXPECT_FALSE(withParameter->ProcessGUIEvent(MakeEvent(kRepaint), true, true, false, 0));
   EXPECT_FALSE(AddScript("StartOnlyProbe")->ProcessGUIEvent(MakeEvent(kRepaint), true, true, false, 0));
   EXPECT_EQ(Take(), "");
+}
+
+TEST_F(ScriptGUITest, TheGUIManagerHandsQueuedEventsAndTheRepaintToOnGUI)
+{
+  PlayerLoopHooks savedSteps = GetPlayerLoopHooks();
+  InitGUIManagerWithScripts();
+  MonoBehaviour* behaviour = AddScript("GUIProbe");
+  Take();
+  GUIManager& gui = *GetGUIManagerPtr();
+  EXPECT_EQ(gui.GetGUIScripts(), std::vector<int>{behaviour->GetInstanceID()});
+  gui.QueueInputEvent(MakeEvent(InputEvent::kMouseDown));
+  gui.SendQueuedEvents();
+  gui.SendRepaintEvent();
+  EXPECT_EQ(Take(), "Start OnGUI Layout depth 1 owner True id 1 OnGUI MouseDown depth 1 owner True id 1 "
+                    "OnGUI Layout depth 1 owner True id 1 OnGUI Repaint depth 1 owner True id 1");
+  behaviour->SetEnabled(false);
+  EXPECT_TRUE(gui.GetGUIScripts().empty());
+  CleanupGUIManager();
+  GetPlayerLoopHooks() = savedSteps;
 }

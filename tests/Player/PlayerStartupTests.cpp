@@ -191,7 +191,7 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   std::size_t at = 0;
   for (const char* line : {"Initialize engine version: 3.5.1f2", "Greeter: Awake", "Director: run number 1 of this game, level 0 'Courtyard' of 2",
          "Greeter: Start", "Spinner: starts at (0.0, 1.0, 0.0)", "Greeter: coroutine resumed after three frames",
-         "Greeter: coroutine resumed after one second", "Director: loading the level 'Tower'",
+         "Greeter: coroutine resumed after one second", "Greeter: rang 'Chime' once more", "Director: loading the level 'Tower'",
          "Keepsake: Lantern came along into level 1 'Tower'", "Finale: Awake in level 1 'Tower'", "Finale: Beacon raised from (0.0, 12.0, 10.0) to (0.0, 15.0, 10.0) (local (0.0, 15.0, 0.0))", "Finale: quitting after 1 runs", "Finale: OnApplicationQuit"})
   {
     std::size_t found = log.find(line, at);
@@ -218,6 +218,8 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "Texture has out of range widht / height")) << log;
   // The screen GUI: the clock's text and the banner texture the build drew.
   EXPECT_TRUE(Contains(log, "Clock: the game time shows at the top left (viewport (0.0, 1.0, 0.0))")) << log;
+  // No cameras on the test machine.
+  EXPECT_TRUE(Contains(log, "Lens: 0 webcam(s), would open 'no camera available.'")) << log;
   EXPECT_TRUE(Contains(log, "BannerCorner: the banner (480 x 160) shows at 240 x 80 pixels, its left edge 250 pixels from the right")) << log;
   // The cube the build made, read and recoloured by a script.
   EXPECT_TRUE(Contains(log, "MeshPainter: \"Cube\" has 24 vertices, 12 triangles, bounds centre (0.0, 0.0, 0.0) extents (0.5, 0.5, 0.5)")) << log;

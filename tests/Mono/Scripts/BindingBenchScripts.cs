@@ -50,3 +50,14 @@ public static class BindingBench
         return GC.GetTotalMemory(false) - before;
     }
 }
+
+// The audio binding benchmark's loop (bench/audiobindings_bench.cpp): GetData into one array.
+public static class AudioBindingBench
+{
+    public static void GetDataLoop(AudioClip clip, float[] samples, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            clip.GetData(samples, 0);
+    }
+}
+

@@ -178,7 +178,7 @@ TEST_F(GUIInputEventsTest, WindowEventsReachTheGUIInOrderWithTheirModifiers)
   e.wheelY = 1;
   EXPECT_TRUE(send(e)) << "the wheel is taken";
 
-  const std::vector<InputEvent>& q = gui.GetQueuedEvents();
+  const auto& q = gui.GetQueuedEvents();
   ASSERT_EQ(q.size(), 5u);
   EXPECT_EQ(q[0].keyCode, 304);
   EXPECT_EQ(q[0].modifiers, InputEvent::kShift | InputEvent::kFunctionKey) << "VK_LSHIFT lies above 0x70";

@@ -70,7 +70,7 @@ TEST_F(TextInputTest, ClickWhileComposingCommitsAfterTheClickItself)
   EXPECT_FALSE(InputHandleWindowEvent(TestWindow(), click)) << "the click still reaches the window";
   EXPECT_EQ(input->GetInputString(), "ab");
   EXPECT_TRUE(input->GetCompositionString().empty());
-  const std::vector<InputEvent>& q = GetGUIManagerPtr()->GetQueuedEvents();
+  const auto& q = GetGUIManagerPtr()->GetQueuedEvents();
   ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q[0].type, InputEvent::kMouseDown);
   EXPECT_EQ(q[1].character, u'a');

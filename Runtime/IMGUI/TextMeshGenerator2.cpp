@@ -1,0 +1,385 @@
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+  // Insertion order is kept in the array; the hash only finds the one entry of a key.
+  std::vector<std::unique_ptr<TextMeshGenerator2> > s_Cache;
+  std::unordered_multimap<std::uint64_t, TextMeshGenerator2*> s_Lookup;
+
+  float Nearest(float v) { return std::floor(v + 0.5f); }
+
+  int RenderedFrameCount()
+  {
+    TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetRenderedFrameCount() : 0;
+  }
+
+  Font* ResolveFont(int instanceID)
+  {
+    return dynamic_cast<Font*>(FindObjectByInstanceID(instanceID));
+  }
+
+  std::uint64_t HashKey(const UInt16* text, int length, int font, int alignment, float wrapWidth, float tabSize, int size, int style)
+  {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    std::uint32_t wrapBits, tabBits;
+    std::memcpy(&wrapBits, &wrapWidth, 4);
+    std::memcpy(&tabBits, &tabSize, 4);
+    mix(std::uint32_t(font));
+    mix(std::uint32_t(alignment));
+    mix(wrapBits);
+    mix(tabBits);
+    mix(std::uint32_t(size));
+    mix(std::uint32_t(style));
+    mix(std::uint32_t(length));
+    for (int i = 0; i < length; ++i)
+      mix(text[i]);
+    return h;
+  }
+}
+
+struct TextMeshGenerator2::Key
+{
+  static bool Matches(const TextMeshGenerator2& g, const UInt16* text, int length, int font, int alignment, float wrapWidth, float tabSize, int size, int style)
+  {
+    return g.m_FontID == font && g.m_Alignment == alignment && g.m_WrapWidth == wrapWidth && g.m_TabSize == tabSize &&
+           int(g.m_Text.size()) == length && g.m_FontSize == size && g.m_FontStyle == style &&
+           (length == 0 || std::memcmp(g.m_Text.data(), text, size_t(length) * 2) == 0);
+  }
+};
+
+TextMeshGenerator2* TextMeshGenerator2::Get(const UInt16* text, int length, Font* font, int alignment, float wrapWidth, float tabSize, int fontSize, int fontStyle)
+{
+  if (font == nullptr)
+    font = GetBuiltinFont();
+  if (font == nullptr)
+    return nullptr;
+  if (text == nullptr || length < 0)
+    length = 0;
+  bool warn = false;
+  if (!font->IsDynamic())
+  {
+    warn = fontSize != 0 || fontStyle != 0;
+    fontSize = 0;
+    fontStyle = 0;
+  }
+  const int fontID = font->GetInstanceID();
+  const std::uint64_t hash = HashKey(text, length, fontID, alignment, wrapWidth, tabSize, fontSize, fontStyle);
+  auto range = s_Lookup.equal_range(hash);
+  for (auto it = range.first; it != range.second; ++it)
+    if (Key::Matches(*it->second, text, length, fontID, alignment, wrapWidth, tabSize, fontSize, fontStyle))
+    {
+      it->second->m_LastUsed = RenderedFrameCount();
+      return it->second;
+    }
+  if (warn)
+    WarningString("Font size and style overrides are only supported for dynamic fonts.");
+  auto generator = std::make_unique<TextMeshGenerator2>();
+  generator->m_WrapWidth = wrapWidth;
+  generator->m_Alignment = alignment;
+  generator->m_TabSize = tabSize;
+  generator->m_FontID = fontID;
+  generator->m_FontSize = fontSize;
+  generator->m_FontStyle = fontStyle;
+  generator->m_Text.assign(text, text + length);
+  generator->m_LastUsed = RenderedFrameCount();
+  generator->m_Hash = hash;
+  generator->Generate();
+  TextMeshGenerator2* raw = generator.get();
+  s_Cache.push_back(std::move(generator));
+  s_Lookup.emplace(hash, raw);
+  return raw;
+}
+
+void TextMeshGenerator2::GarbageCollect()
+{
+  const int now = RenderedFrameCount();
+  size_t kept = 0;
+  for (size_t i = 0; i < s_Cache.size(); ++i)
+  {
+    TextMeshGenerator2* g = s_Cache[i].get();
+    if (now - g->m_LastUsed > 5)
+    {
+      auto range = s_Lookup.equal_range(g->m_Hash);
+      for (auto it = range.first; it != range.second; ++it)
+        if (it->second == g)
+        {
+          s_Lookup.erase(it);
+          break;
+        }
+      s_Cache[i].reset();
+      continue;
+    }
+    if (kept != i)
+      s_Cache[kept] = std::move(s_Cache[i]);
+    ++kept;
+  }
+  s_Cache.resize(kept);
+}
+
+void TextMeshGenerator2::ClearCache()
+{
+  s_Lookup.clear();
+  while (!s_Cache.empty())
+    s_Cache.pop_back();
+}
+
+size_t TextMeshGenerator2::GetCacheSize()
+{
+  return s_Cache.size();
+}
+
+void ClearTextMeshGeneratorCache()
+{
+  TextMeshGenerator2::ClearCache();
+}
+
+void TextMeshGenerator2::MarkUsed()
+{
+  m_LastUsed = RenderedFrameCount();
+}
+
+Font* TextMeshGenerator2::GetFont() const
+{
+  Font* font = ResolveFont(m_FontID);
+  return font != nullptr ? font : GetBuiltinFont();
+}
+
+void TextMeshGenerator2::Generate()
+{
+  Font* font = GetFont();
+  const int length = int(m_Text.size());
+  if (font != nullptr && length > 0)
+    font->EnsureGlyphsCached(m_Text.data(), length, m_FontSize, UInt32(m_FontStyle));
+  const int n = std::min(length, kMaxCharacters);
+  const float lineHeight = font != nullptr ? Nearest(font->GetLineHeightForSize(m_FontSize)) : 0.0f;
+  const int horizontal = ((m_Alignment % 3) + 3) % 3;
+  const bool wrapping = m_WrapWidth > 0.0f;
+
+  // Zeroed storage: a tab that wraps writes no vertices and must not leave stray ones.
+  m_Vertices.assign(size_t(n) * 4 + 4, TextMeshVertex{0, 0, 0, 0, 0});
+  m_Cursors.assign(size_t(n) + 1, Vector2f(0, 0));
+  m_Indices.clear();
+  m_Indices.reserve(size_t(n) * 6);
+
+  float penX = 0, lineY = 0, lineWidth = 0, pendingSpaces = 0, blockWidth = 0;
+  int lineStart = 0, wordStart = 0;
+  float wordStartPenX = 0, wordX = 0, wordWidth = 0;
+
+  auto placeAt = [&](int i) {
+    for (int v = 0; v < 4; ++v)
+      m_Vertices[size_t(i) * 4 + v] = TextMeshVertex{penX, lineY, 0, 0, 0};
+  };
+  auto shift = [&](int from, int to, float dx, float dy) {
+    for (int i = from; i <= to; ++i)
+    {
+      m_Cursors[size_t(i)].x += dx;
+      m_Cursors[size_t(i)].y += dy;
+      for (int v = 0; v < 4; ++v)
+      {
+        m_Vertices[size_t(i) * 4 + v].x += dx;
+        m_Vertices[size_t(i) * 4 + v].y += dy;
+      }
+    }
+  };
+  auto alignLine = [&](int from, int to, float width) {
+    if (horizontal == 1)
+      shift(from, to, std::floor(0.5f - width * 0.5f), 0);
+    else if (horizontal == 2)
+      shift(from, to, -width, 0);
+  };
+
+  for (int i = 0; i <= n; ++i)
+  {
+    const UInt16 c = i == n ? UInt16(10) : m_Text[size_t(i)];
+    m_Cursors[size_t(i)] = Vector2f(penX, lineY);
+    if (c == 9)
+    {
+      if (pendingSpaces == 0)
+        wordStartPenX = penX;
+      pendingSpaces = 0;
+      wordStart = i + 1;
+      const float stop = m_TabSize > 0 ? (std::floor(penX / m_TabSize) + 1) * m_TabSize : penX;
+      if (wrapping && m_WrapWidth < stop)
+      {
+        alignLine(lineStart, i - 1, lineWidth);
+        lineY += lineHeight;
+        penX = m_TabSize;
+        lineWidth = m_TabSize;
+        blockWidth = std::max(blockWidth, m_TabSize);
+        lineStart = wordStart = i + 1;
+      }
+      else
+      {
+        penX = stop;
+        placeAt(i);
+        lineWidth = penX;
+        wordX = penX;
+        wordWidth = 0;
+      }
+    }
+    else if (c == 10)
+    {
+      placeAt(i);
+      alignLine(lineStart, i, lineWidth);
+      lineY += lineHeight;
+      penX = 0;
+      blockWidth = std::max(blockWidth, lineWidth);
+      lineWidth = 0;
+      pendingSpaces = 0;
+      lineStart = wordStart = i + 1;
+    }
+    else if (c == 32)
+    {
+      placeAt(i);
+      const float a = font != nullptr ? font->GetAdvance(32, m_FontSize, UInt32(m_FontStyle)) : 0.0f;
+      if (pendingSpaces == 0)
+        wordStartPenX = penX;
+      penX += a;
+      pendingSpaces += a;
+      wordStart = i + 1;
+      wordX = penX;
+      wordWidth = 0;
+    }
+    else
+    {
+      Rectf vert, uv;
+      bool flipped = false;
+      float k = 0;
+      if (font != nullptr)
+      {
+        font->GetGlyphQuad(c, m_FontSize, UInt32(m_FontStyle), vert, uv, flipped);
+        k = Nearest(font->GetAdvance(c, m_FontSize, UInt32(m_FontStyle)));
+        float offset = 0;
+        if (i > 0 && font->HasKerningValues() && font->FindKerning(m_Text[size_t(i - 1)], c, offset))
+        {
+          if (m_FontSize != 0 && font->GetFontSize() != 0)
+            offset = Nearest(float(m_FontSize) * offset / float(font->GetFontSize()));
+          penX += offset;
+        }
+      }
+      vert = Rectf(Nearest(vert.x), Nearest(vert.y), Nearest(vert.width), Nearest(vert.height));
+      TextMeshVertex* v = &m_Vertices[size_t(i) * 4];
+      const float left = penX + vert.x, right = penX + vert.x + vert.width;
+      const float top = lineY - vert.y, bottom = lineY - vert.y - vert.height;
+      v[0] = TextMeshVertex{left, top, 0, uv.x, uv.y + uv.height};
+      v[1] = TextMeshVertex{right, top, 0, uv.x + uv.width, uv.y + uv.height};
+      v[2] = TextMeshVertex{right, bottom, 0, uv.x + uv.width, uv.y};
+      v[3] = TextMeshVertex{left, bottom, 0, uv.x, uv.y};
+      if (flipped)
+      {
+        std::swap(v[0].u, v[2].u);
+        std::swap(v[0].v, v[2].v);
+      }
+      const UInt16 b = UInt16(i * 4);
+      for (UInt16 index : {UInt16(b + 1), UInt16(b + 2), b, UInt16(b + 2), UInt16(b + 3), b})
+        m_Indices.push_back(index);
+
+      if (wrapping && m_WrapWidth < penX + k)
+      {
+        if (wordStart == lineStart)
+        {
+          // A word wider than the line breaks before this character.
+          wordStart = i;
+          wordStartPenX = penX;
+          wordX = penX;
+          wordWidth = 0;
+        }
+        alignLine(lineStart, wordStart - 1, wordStartPenX);
+        shift(wordStart, i, -wordX, lineHeight);
+        // The line that stays ends before the moved word's spaces.
+        blockWidth = std::max(blockWidth, wordStartPenX);
+        lineY += lineHeight;
+        lineStart = wordStart;
+        penX -= wordX;
+        lineWidth = wordWidth;
+        pendingSpaces = 0;
+        wordX = 0;
+      }
+      penX += k;
+      lineWidth += k + pendingSpaces;
+      pendingSpaces = 0;
+      wordWidth += k;
+    }
+  }
+
+  const float b = Nearest(blockWidth);
+  const float x = horizontal == 0 ? 0.0f : horizontal == 1 ? -Nearest(blockWidth * 0.5f) : -b;
+  m_Bounds = Rectf(x, 0, b, lineY);
+}
+
+Vector2f TextMeshGenerator2::GetAlignmentOffset(const Rectf& r) const
+{
+  const int a = m_Alignment;
+  const int h = ((a % 3) + 3) % 3;
+  float x = h == 0 ? Nearest(r.x) : h == 1 ? Nearest(r.x + r.width * 0.5f) : Nearest(r.x + r.width);
+  if (a == 7)
+    x = Nearest((r.width + r.x + r.x) * 0.5f);
+  const float H = m_Bounds.height;
+  float y = Nearest(r.y);
+  if (a >= 3 && a <= 5)
+    y = Nearest((r.y + r.height + r.y - H) * 0.5f);
+  else if (a >= 6 && a <= 8)
+    y = Nearest(r.y + r.height - H);
+  return Vector2f(x, y);
+}
+
+Vector2f TextMeshGenerator2::GetCursorPosition(const Rectf& rect, int index) const
+{
+  if (m_Cursors.empty())
+    return GetAlignmentOffset(rect);
+  index = std::clamp(index, 0, int(m_Cursors.size()) - 1);
+  return m_Cursors[size_t(index)] + GetAlignmentOffset(rect);
+}
+
+int TextMeshGenerator2::GetCursorIndexAtPosition(const Rectf& rect, Vector2f point) const
+{
+  if (m_Cursors.empty())
+    return 0;
+  const Vector2f p = point - GetAlignmentOffset(rect);
+  Font* font = GetFont();
+  const float L = font != nullptr ? Nearest(font->GetLineHeightForSize(m_FontSize)) : 0.0f;
+  const int last = int(m_Cursors.size()) - 1;
+  int lo = 0, hi = last;
+  while (lo <= hi)
+  {
+    const int mid = (lo + hi) / 2;
+    const Vector2f& at = m_Cursors[size_t(mid)];
+    if (p.y - L >= at.y)
+    {
+      lo = mid + 1;
+      continue;
+    }
+    if (p.y < at.y)
+    {
+      hi = mid - 1;
+      continue;
+    }
+    const Vector2f& next = m_Cursors[size_t(std::min(mid + 1, last))];
+    const float nextX = next.y == at.y ? next.x : 10000.0f;
+    if (p.x > (at.x + nextX) * 0.5f)
+    {
+      lo = mid + 1;
+      continue;
+    }
+    const Vector2f& previous = m_Cursors[size_t(std::max(mid - 1, 0))];
+    const float previousX = previous.y == at.y ? previous.x : -10000.0f;
+    if (p.x < (previousX + at.x) * 0.5f)
+    {
+      hi = mid - 1;
+      continue;
+    }
+    return mid;
+  }
+  return std::max(hi, 0);
+}

@@ -1,0 +1,97 @@
+#include "Runtime/Mono/ScriptGUIHost.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/EventScripting.h"
+#include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+
+namespace
+{
+  MonoBehaviour* Behaviour(int instanceID)
+  {
+    return dynamic_cast<MonoBehaviour*>(FindObjectByInstanceID(instanceID));
+  }
+
+  MonoMethod* GUIMethod(const char* className, const char* name)
+  {
+    MonoManager* manager = GetMonoManager();
+    return manager != nullptr ? manager->GetOptionalEngineMonoMethod(className, name) : nullptr;
+  }
+
+  class ScriptGUIHost : public GUIDispatchHost
+  {
+  public:
+    bool IsCursorLocked() override
+    {
+      ScreenManager* screen = GetScreenManagerPtr();
+      return screen != nullptr && screen->GetLockCursor();
+    }
+    bool IsAlive(int id) override { return Behaviour(id) != nullptr; }
+    bool UsesGUILayout(int id) override
+    {
+      MonoBehaviour* b = Behaviour(id);
+      return b != nullptr && b->GetUseGUILayout();
+    }
+    bool ProcessGUIEvent(int id, InputEvent& event, bool beginLayout, bool endLayout, bool doWindows, int skinMode) override
+    {
+      MonoBehaviour* b = Behaviour(id);
+      return b != nullptr && b->ProcessGUIEvent(event, beginLayout, endLayout, doWindows, skinMode);
+    }
+    bool DoWindows(const InputEvent& event) override
+    {
+      const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+      MonoMethod* beginWindows = GUIMethod("GUI", "BeginWindows");
+      if (classes.setBeginGUIArguments == nullptr || classes.beginGUI == nullptr || beginWindows == nullptr)
+        return false;
+      MonoObject* eventObject = PrepareScriptEventObject(event);
+      if (eventObject == nullptr)
+        return false;
+      std::int32_t skin = 0, instanceID = 0, zero = 0;
+      bool useLayout = true;
+      void* beginArguments[5] = {eventObject, &skin, &instanceID, &useLayout, nullptr};
+      InvokeStaticMonoMethod(classes.setBeginGUIArguments, beginArguments);
+      InvokeStaticMonoMethod(classes.beginGUI, nullptr);
+      void* windowArguments[3] = {&skin, nullptr, &zero};
+      InvokeStaticMonoMethod(beginWindows, windowArguments);
+      return TakeBackScriptEvent(eventObject) == InputEvent::kUsed;
+    }
+    void BeginTabControlSearch() override
+    {
+      if (MonoMethod* m = GUIMethod("GUIUtility", "BeginTabControlSearch"))
+        InvokeStaticMonoMethod(m, nullptr);
+    }
+    void EndTabControlSearch(int direction) override
+    {
+      if (MonoMethod* m = GUIMethod("GUIUtility", "EndTabControlSearch"))
+      {
+        std::int32_t d = direction;
+        void* arguments[1] = {&d};
+        InvokeStaticMonoMethod(m, arguments);
+      }
+    }
+    void SetKeyboardControl(int controlID) override
+    {
+      if (MonoMethod* m = GUIMethod("GUIUtility", "Internal_SetKeyboardControl"))
+      {
+        std::int32_t id = controlID;
+        void* arguments[1] = {&id};
+        InvokeStaticMonoMethod(m, arguments);
+      }
+    }
+  };
+}
+
+GUIDispatchHost& GetScriptGUIHost()
+{
+  static ScriptGUIHost host;
+  return host;
+}
+
+void InitGUIManagerWithScripts()
+{
+  InitGUIManager();
+  GetGUIManagerPtr()->SetHost(&GetScriptGUIHost());
+}

@@ -1,0 +1,144 @@
+// The audio bindings seen from C#, through the probes of tests/Mono/Scripts/AudioBindingScripts.cs,
+// over an audio manager on the offline output (48 kHz).
+#include <gtest/gtest.h>
+#include <string>
+#include "Audio/AudioTestSupport.h"
+#include "Mono/ScriptBehaviourFixture.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/GameObjects/AddComponent.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+
+namespace
+{
+class AudioBindingTest : public ScriptBehaviourTest
+{
+protected:
+  FakeAudioBackend backend;
+
+  void SetUp() override
+  {
+    ScriptBehaviourTest::SetUp();
+    backend.outputs.push_back(FakeAudioBackend::Driver("Speakers"));
+    m_Backend = std::make_unique<ScopedDefaultAudioBackend>(&backend);
+    audio = static_cast<AudioManager*>(CreateObjectOfClass(AudioManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Slot = std::make_unique<ScopedSlot>(kAudioManager, audio);
+    audio->Awake(kAwakeDidLoad);
+    GameObject* speaker = NewGameObject("Speaker");
+    source = static_cast<AudioSource*>(AddComponentByName(*speaker, "AudioSource", nullptr));
+    speaker->Activate();
+  }
+  void TearDown() override
+  {
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+      if (Object* object = FindObjectByInstanceID(*it))
+        DestroyObjectImmediate(object);
+    objects.clear();
+    // The clips the scripts made.
+    InstanceIDList clips;
+    Object::FindAllDerivedObjects(AudioClip::kClassID, &clips, false);
+    for (int id : clips)
+      if (Object* clip = FindObjectByInstanceID(id))
+        DeleteObject(clip);
+    m_Slot.reset();
+    DeleteObject(audio);
+    m_Backend.reset();
+    ScriptBehaviourTest::TearDown();
+  }
+  std::string Probe(const char* probe, AudioSource* on)
+  {
+    void* arguments[] = {CreateMonoString(probe), on != nullptr ? GetOrCreateScriptWrapper(on) : nullptr};
+    MonoObject* result = InvokeStatic("AudioProbe", "Run", arguments);
+    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+  }
+  std::string Probe(const char* probe) { return Probe(probe, source); }
+
+  AudioManager* audio = nullptr;
+  AudioSource* source = nullptr;
+
+private:
+  std::unique_ptr<ScopedDefaultAudioBackend> m_Backend;
+  std::unique_ptr<ScopedSlot> m_Slot;
+};
+}
+
+TEST_F(AudioBindingTest, ScriptClipsKeepTheirFormatAndCopyWholeFrames)
+{
+  EXPECT_EQ(Probe("Format"), "ramp 2 48000 100 True");
+  // Frame 3 of the stereo ramp starts at sample 6; 11 floats still copy 5 frames.
+  EXPECT_EQ(Probe("StereoFrames"), "6,15,0.1171875 6,15,-1");
+}
+
+TEST_F(AudioBindingTest, AClipWithoutChannelsCopiesNothingAndSaysSo)
+{
+  LogCapture log;
+  EXPECT_EQ(Probe("NoChannels"), "7 0");
+  EXPECT_EQ(log.Count("The AudioClip has no channels"), 2u) << log.Text();
+}
+
+TEST_F(AudioBindingTest, PlayDelaysCountAt44100AndReachTheSourceAtTheOutputRate)
+{
+  ASSERT_EQ(Probe("Rate"), "48000");
+  EXPECT_EQ(Probe("PlayLater"), "played");
+  EXPECT_EQ(source->m_ScheduledDelay, 48000u);
+  EXPECT_EQ(Probe("PlayNow"), "played");
+  EXPECT_EQ(source->m_ScheduledDelay, 0u);
+  EXPECT_EQ(Probe("ClearClip"), "True True");
+  EXPECT_EQ(source->GetAudioClip(), nullptr);
+}
+
+TEST_F(AudioBindingTest, OneShotsWithoutAClipStayQuietEvenOnADestroyedSource)
+{
+  EXPECT_EQ(Probe("OneShotNull"), "quiet");
+  EXPECT_EQ(Probe("OneShotClip"), "played");
+  EXPECT_EQ(source->GetOneShotCount(), 1);
+  MonoObject* wrapper = GetOrCreateScriptWrapper(source);
+  DestroyObjectImmediate(source->GetGameObjectPtr());
+  void* nullArguments[] = {CreateMonoString("OneShotNull"), wrapper};
+  MonoObject* quiet = InvokeStatic("AudioProbe", "Run", nullArguments);
+  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(quiet)).c_str()), "quiet");
+  void* clipArguments[] = {CreateMonoString("OneShotClip"), wrapper};
+  MonoObject* raised = InvokeStatic("AudioProbe", "Run", clipArguments);
+  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(raised)).c_str()).substr(0, 23), "NullReferenceException:");
+}
+
+TEST_F(AudioBindingTest, SourceSettingsRoundTripAndTheGoneOnesOnlyLog)
+{
+  EXPECT_EQ(Probe("Settings"), "0.25 1.5 True 7 True -0.5 2 40 Linear Fixed False True True True True");
+  EXPECT_FALSE(source->m_PlayOnAwake);
+  LogCapture log;
+  EXPECT_EQ(Probe("Deprecated"), "0 0 0");
+  for (const char* name : {"minVolume", "maxVolume", "rolloffFactor"})
+    EXPECT_EQ(log.Count(std::string(name) + " is not supported anymore. Use min-, maxDistance and rolloffMode instead."), 2u) << name;
+}
+
+TEST_F(AudioBindingTest, TheOutputRateRestartsOnlyOnAChangeAndNamesARefusedRate)
+{
+  const std::size_t opened = backend.madeOutputs.size();
+  EXPECT_EQ(Probe("SameRate"), "48000");
+  EXPECT_EQ(backend.madeOutputs.size(), opened) << "the same rate closes nothing";
+  {
+    LogCapture log;
+    EXPECT_EQ(Probe("RefusedRate"), "48000");
+    EXPECT_EQ(log.Count("1234567Hz is an invalid output samplerate for this platform"), 1u) << log.Text();
+  }
+  EXPECT_GT(backend.madeOutputs.size(), opened) << "a refused rate still restarts";
+  EXPECT_EQ(Probe("NewRate"), "44100");
+  EXPECT_EQ(Probe("Buffers"), "512 4");
+}
+
+TEST_F(AudioBindingTest, TheListenerSetsTheMasterVolumeAndPause)
+{
+  EXPECT_EQ(Probe("Listener"), "0.5 True False 0 0");
+  EXPECT_EQ(audio->GetVolume(), 0.5f);
+}
+
+TEST_F(AudioBindingTest, FiltersStoreWhatTheyAreGivenAndZonesClampIt)
+{
+  for (const char* component : {"AudioLowPassFilter", "AudioHighPassFilter", "AudioEchoFilter", "AudioChorusFilter", "AudioReverbZone"})
+    ASSERT_NE(AddComponentByName(*source->GetGameObjectPtr(), component, nullptr), nullptr) << component;
+  EXPECT_EQ(Probe("Filters"), "50000 -3 42 7 500 0 0 4.294967E+09 0 0.05 0.3");
+  EXPECT_EQ(Probe("DestroyedFilter").substr(0, 23), "NullReferenceException:");
+}

@@ -1,0 +1,202 @@
+using System;
+using System.Reflection;
+using ZentuEngine;
+
+// The audio bindings driven from C#: each probe gets the test's source and answers a line.
+public static class AudioProbe
+{
+    public static string Run(string probe, AudioSource source)
+    {
+        MethodInfo method = typeof(AudioProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
+        if (method == null)
+            return "no probe " + probe;
+        try
+        {
+            return (string)method.Invoke(null, new object[] { source });
+        }
+        catch (TargetInvocationException e)
+        {
+            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
+        }
+    }
+
+    static AudioClip Ramp(int channels, int frames)
+    {
+        AudioClip clip = AudioClip.Create("ramp", frames, channels, 48000, false, false);
+        float[] data = new float[frames * channels];
+        for (int i = 0; i < data.Length; ++i)
+            data[i] = (i % 100) / 128.0f;
+        clip.SetData(data, 0);
+        return clip;
+    }
+
+    static string Format(AudioSource source)
+    {
+        AudioClip clip = Ramp(2, 100);
+        return clip.name + " " + clip.channels + " " + clip.frequency + " " + clip.samples + " " + clip.isReadyToPlay;
+    }
+
+    // 10 and 11 floats on a stereo clip both ask for 5 frames: the 11th float stays.
+    static string StereoFrames(AudioSource source)
+    {
+        AudioClip clip = Ramp(2, 100);
+        string seen = "";
+        foreach (int length in new int[] { 10, 11 })
+        {
+            float[] data = new float[length];
+            for (int i = 0; i < length; ++i)
+                data[i] = -1f;
+            clip.GetData(data, 3);
+            seen += (int)Math.Round(data[0] * 128) + "," + (int)Math.Round(data[9] * 128) + "," + data[length - 1] + " ";
+        }
+        return seen.Trim();
+    }
+
+    static string NoChannels(AudioSource source)
+    {
+        AudioClip clip = AudioClip.Create("empty", 10, 0, 48000, false, false);
+        float[] data = new float[4] { 7f, 7f, 7f, 7f };
+        clip.GetData(data, 0);
+        clip.SetData(data, 0);
+        return data[0] + " " + clip.channels;
+    }
+
+    static string PlayLater(AudioSource source)
+    {
+        source.clip = Ramp(1, 4800);
+        source.Play(44100);
+        return "played";
+    }
+
+    static string PlayNow(AudioSource source)
+    {
+        source.Stop();
+        source.Play();
+        return "played";
+    }
+
+    static string ClearClip(AudioSource source)
+    {
+        source.clip = Ramp(1, 480);
+        bool had = source.clip != null;
+        source.clip = null;
+        return had + " " + (source.clip == null);
+    }
+
+    static string OneShotNull(AudioSource source)
+    {
+        source.PlayOneShot(null);
+        return "quiet";
+    }
+
+    static string OneShotClip(AudioSource source)
+    {
+        source.PlayOneShot(Ramp(1, 480), 0.5f);
+        return "played";
+    }
+
+    static string Deprecated(AudioSource source)
+    {
+        source.minVolume = 0.2f;
+        source.maxVolume = 0.9f;
+        source.rolloffFactor = 3f;
+        return source.minVolume + " " + source.maxVolume + " " + source.rolloffFactor;
+    }
+
+    static string Settings(AudioSource source)
+    {
+        source.volume = 0.25f;
+        source.pitch = 1.5f;
+        source.loop = true;
+        source.priority = 7;
+        source.mute = true;
+        source.pan = -0.5f;
+        source.minDistance = 2f;
+        source.maxDistance = 40f;
+        source.rolloffMode = AudioRolloffMode.Linear;
+        source.velocityUpdateMode = AudioVelocityUpdateMode.Fixed;
+        source.playOnAwake = false;
+        source.ignoreListenerVolume = true;
+        return source.volume + " " + source.pitch + " " + source.loop + " " + source.priority + " " + source.mute + " " +
+            source.pan + " " + source.minDistance + " " + source.maxDistance + " " + source.rolloffMode + " " +
+            source.velocityUpdateMode + " " + source.playOnAwake + " " + source.ignoreListenerVolume + " " + (source.audio == source) + " " + (source.gameObject.audio == source) + " " + (source.guiText == null);
+    }
+
+    static string Rate(AudioSource source)
+    {
+        return AudioSettings.outputSampleRate.ToString();
+    }
+
+    static string SameRate(AudioSource source)
+    {
+        AudioSettings.outputSampleRate = AudioSettings.outputSampleRate;
+        return AudioSettings.outputSampleRate.ToString();
+    }
+
+    static string RefusedRate(AudioSource source)
+    {
+        AudioSettings.outputSampleRate = 1234567;
+        return AudioSettings.outputSampleRate.ToString();
+    }
+
+    static string NewRate(AudioSource source)
+    {
+        AudioSettings.outputSampleRate = 44100;
+        return AudioSettings.outputSampleRate.ToString();
+    }
+
+    static string Buffers(AudioSource source)
+    {
+        AudioSettings.SetDSPBufferSize(512, 4);
+        int length, count;
+        AudioSettings.GetDSPBufferSize(out length, out count);
+        return length + " " + count;
+    }
+
+    static string Listener(AudioSource source)
+    {
+        AudioListener.volume = 0.5f;
+        AudioListener.pause = true;
+        bool paused = AudioListener.pause;
+        AudioListener.pause = false;
+        float[] mix = new float[] { 3f, 3f };
+        AudioListener.GetOutputData(mix, 0);
+        return AudioListener.volume + " " + paused + " " + AudioListener.pause + " " + mix[0] + " " + Microphone.devices.Length;
+    }
+
+    // Filters store what they are given; zones clamp; the echo delay is whole milliseconds.
+    static string Filters(AudioSource source)
+    {
+        AudioLowPassFilter low = source.GetComponent<AudioLowPassFilter>();
+        AudioHighPassFilter high = source.GetComponent<AudioHighPassFilter>();
+        AudioEchoFilter echo = source.GetComponent<AudioEchoFilter>();
+        AudioChorusFilter chorus = source.GetComponent<AudioChorusFilter>();
+        AudioReverbZone zone = source.GetComponent<AudioReverbZone>();
+        low.cutoffFrequency = 50000f;
+        low.lowpassResonaceQ = -3f;
+        high.highpassResonaceQ = 42f;
+        chorus.feedback = 7f;
+        string seen = low.cutoffFrequency + " " + low.lowpassResonaceQ + " " + high.highpassResonaceQ + " " + chorus.feedback;
+        foreach (float delay in new float[] { 500.7f, -4f, float.NaN, 1e12f })
+        {
+            echo.delay = delay;
+            seen += " " + echo.delay;
+        }
+        zone.reverbPreset = AudioReverbPreset.User;
+        zone.room = 500;
+        seen += " " + zone.room;
+        zone.reflectionsDelay = 0.05f;
+        seen += " " + zone.reflectionsDelay;
+        zone.reflectionsDelay = 0.5f;
+        seen += " " + zone.reflectionsDelay;
+        return seen;
+    }
+
+    static string DestroyedFilter(AudioSource source)
+    {
+        AudioLowPassFilter low = source.GetComponent<AudioLowPassFilter>();
+        ZentuEngine.Object.DestroyImmediate(low);
+        low.cutoffFrequency = 10f;
+        return "set";
+    }
+}
