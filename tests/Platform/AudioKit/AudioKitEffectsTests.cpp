@@ -180,7 +180,9 @@ TEST(AudioKitEffects, ABuiltInEffectOnAGroupShapesItsChannels)
   float cutoff = 0;
   lowPass->getParameter(0, &cutoff);
   EXPECT_FLOAT_EQ(cutoff, 500.0f);
-  EXPECT_EQ(kit.system->createDSPByType(42, &lowPass), kErrUnsupported);
+  DSP* unknown = nullptr;
+  EXPECT_EQ(kit.system->createDSPByType(42, &unknown), kErrUnsupported);
+  lowPass->release();
 }
 
 int g_RolloffCalls = 0;
