@@ -20,34 +20,64 @@ namespace
   // One row of ARGB32 pixels (bytes A, R, G, B) from luma and per-column chroma with
   // the studio-range coefficients 298 (luma), 409 (V to red), 100 and 208 (U and V to
   // green), 516 (U to blue), in 8-bit fixed point; plain arithmetic rather than lookup
-  // tables, so the compiler vectorises the loop (an AVX2 copy where the processor has it).
-  __attribute__((optimize("O3"), target_clones("avx2", "default"))) void ConvertRow(const uint8_t* __restrict luma, const uint8_t* __restrict u, const uint8_t* __restrict v,
-                                                   uint32_t* __restrict out, int columns)
-  {
-    for (int c = 0; c < columns; ++c)
-    {
-      const int l = (298 * (int(luma[c]) - 16)) >> 8;
-      const int cu = int(u[c]) - 128, cv = int(v[c]) - 128;
-      const int r = std::clamp(l + ((409 * cv + 128) >> 8), 0, 255);
-      const int g = std::clamp(l - ((100 * cu + 128) >> 8) - ((208 * cv + 128) >> 8), 0, 255);
-      const int b = std::clamp(l + ((516 * cu + 128) >> 8), 0, 255);
-      out[c] = 0xFFu | uint32_t(r) << 8 | uint32_t(g) << 16 | uint32_t(b) << 24;
-    }
+  // tables, so the compiler vectorises the loop. An AVX2 copy is picked at run time
+  // by a plain check (no resolver functions: those run before sanitizer runtimes start).
+#define VIDEO_CONVERT_ROW_BODY                                                               \
+  for (int c = 0; c < columns; ++c)                                                          \
+  {                                                                                          \
+    const int l = (298 * (int(luma[c]) - 16)) >> 8;                                          \
+    const int cu = int(u[c]) - 128, cv = int(v[c]) - 128;                                    \
+    const int r = std::clamp(l + ((409 * cv + 128) >> 8), 0, 255);                           \
+    const int g = std::clamp(l - ((100 * cu + 128) >> 8) - ((208 * cv + 128) >> 8), 0, 255); \
+    const int b = std::clamp(l + ((516 * cu + 128) >> 8), 0, 255);                           \
+    out[c] = 0xFFu | uint32_t(r) << 8 | uint32_t(g) << 16 | uint32_t(b) << 24;               \
   }
-
   // Two columns to each chroma sample.
-  __attribute__((optimize("O3"), target_clones("avx2", "default"))) void SpreadChroma(const uint8_t* __restrict from, uint8_t* __restrict to,
-                                                                                       int columns)
+#define VIDEO_SPREAD_CHROMA_BODY        \
+  const int pairs = columns / 2;        \
+  for (int k = 0; k < pairs; ++k)       \
+  {                                     \
+    to[2 * k] = from[k];                \
+    to[2 * k + 1] = from[k];            \
+  }                                     \
+  if (columns & 1)                      \
+    to[columns - 1] = from[pairs];
+
+#if defined(__clang__)
+#define VIDEO_VECTORISE
+#else
+#define VIDEO_VECTORISE __attribute__((optimize("O3")))
+#endif
+
+  VIDEO_VECTORISE void ConvertRowBase(const uint8_t* __restrict luma, const uint8_t* __restrict u, const uint8_t* __restrict v,
+                                      uint32_t* __restrict out, int columns)
   {
-    const int pairs = columns / 2;
-    for (int k = 0; k < pairs; ++k)
-    {
-      to[2 * k] = from[k];
-      to[2 * k + 1] = from[k];
-    }
-    if (columns & 1)
-      to[columns - 1] = from[pairs];
+    VIDEO_CONVERT_ROW_BODY
   }
+  VIDEO_VECTORISE __attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* __restrict luma, const uint8_t* __restrict u,
+                                                                        const uint8_t* __restrict v, uint32_t* __restrict out, int columns)
+  {
+    VIDEO_CONVERT_ROW_BODY
+  }
+  VIDEO_VECTORISE void SpreadChromaBase(const uint8_t* __restrict from, uint8_t* __restrict to, int columns) { VIDEO_SPREAD_CHROMA_BODY }
+  VIDEO_VECTORISE __attribute__((target("avx2"))) void SpreadChromaAvx2(const uint8_t* __restrict from, uint8_t* __restrict to, int columns)
+  {
+    VIDEO_SPREAD_CHROMA_BODY
+  }
+#undef VIDEO_CONVERT_ROW_BODY
+#undef VIDEO_SPREAD_CHROMA_BODY
+#undef VIDEO_VECTORISE
+
+  bool HasAvx2()
+  {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+  }
+  void ConvertRow(const uint8_t* luma, const uint8_t* u, const uint8_t* v, uint32_t* out, int columns)
+  {
+    (HasAvx2() ? ConvertRowAvx2 : ConvertRowBase)(luma, u, v, out, columns);
+  }
+  void SpreadChroma(const uint8_t* from, uint8_t* to, int columns) { (HasAvx2() ? SpreadChromaAvx2 : SpreadChromaBase)(from, to, columns); }
 
   constexpr uint32_t kOpaqueBlack = 0x000000FFu;  // bytes A, R, G, B = 255, 0, 0, 0 (little-endian)
 
