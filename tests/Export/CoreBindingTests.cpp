@@ -170,7 +170,11 @@ TEST_F(CoreBindingTest, BehavioursCheckInvokeRatesAndCoroutineStarts)
     {"CoroutineOnInactiveObject", "True True", "Coroutine couldn't be started because the the game object 'Sleeper' is inactive!"},
     {"CoroutineOfNullRoutine", "NullReferenceException: (null)", nullptr},
     {"CoroutineRunsItsFirstStep", "True 1", nullptr},
+#if !defined(__SANITIZE_THREAD__)
+    // Each raise unwinds past instrumented frames without their exits, so the thread
+    // sanitizer's shadow stack grows by one a call and stops the process at 65536.
     {"ManyCallsOnADestroyedBehaviour", "100000", nullptr},
+#endif
   };
   RunCases(cases, "Sleeper");
 }
