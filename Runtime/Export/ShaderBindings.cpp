@@ -1,6 +1,7 @@
 // Script access to shaders (ZentuEngine.Shader): lookup by name, support, levels of
 // detail, keywords and the global shader properties.
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Export/ScriptPropertyNames.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Math/Color.h"
@@ -15,11 +16,7 @@
 
 namespace
 {
-  int PropertyID(MonoString* name)
-  {
-    EngineString text = MonoStringToEngineString(name);
-    return FastPropertyName(text.c_str()).index;
-  }
+  int PropertyID(MonoString* name) { return ScriptPropertyID(name); }
 
   // Only the name map is asked: a shader outside it is not found, whatever is loaded.
   MonoObject* FindCall(MonoString* name)
