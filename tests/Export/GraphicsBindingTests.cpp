@@ -18,6 +18,7 @@
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Support/LogCapture.h"
@@ -56,7 +57,7 @@ protected:
     DestroyHierarchy(box);
     DestroyHierarchy(eye);
     ClearDontDestroyOnLoad();
-    for (int classID : {int(ClassID::Material), int(ClassID::Mesh), int(ClassID::Shader)})
+    for (int classID : {int(ClassID::Material), int(ClassID::Mesh), int(ClassID::Texture), int(ClassID::Shader)})
     {
       InstanceIDList made;
       Object::FindAllDerivedObjects(classID, &made, false);
@@ -180,4 +181,39 @@ TEST_F(GraphicsBindingTest, PropertyNamesGiveOneIDWhateverTheirLength)
                                std::to_string(FastPropertyName("_Gl\xc3\xb6ss").index) + " " + std::to_string(FastPropertyName("_Short").index);
   EXPECT_EQ(Probe("LongAndWideNamesShareIDs"), expected);
   EXPECT_EQ(Probe("NullPropertyName"), "NullReferenceException: ");
+}
+
+TEST_F(GraphicsBindingTest, TexturePixelsRefuseBadBlocksLevelsAndArrays)
+{
+  LogCapture log;
+  struct Case { const char* probe; const char* expected; };
+  const Case cases[] = {
+    {"HugeAndNegativePixelBlocks", "null null 0"},
+    {"Pixels32MipSizes", "2 1 1 1024"},
+    {"ShortPixels32", "20"},
+    {"UnreadableTexture", "ZentuException: Texture 'Crest' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings."},
+    {"BadTextureSize", "ZentuException: Failed to create texture because of invalid parameters."},
+    {"CubemapFaces", "5 64 1 0 1"},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.probe);
+    EXPECT_EQ(Probe(c.probe), c.expected);
+  }
+  // The short and null arrays, and the negative levels, were logged and wrote nothing.
+  EXPECT_EQ(log.Count("Array size must be at least width*height"), 2u) << log.Text();
+  EXPECT_EQ(log.Count("Invalid mip level"), 2u) << log.Text();
+}
+
+TEST_F(GraphicsBindingTest, QualityAndTextureGlobalsShareTheirValues)
+{
+  EXPECT_EQ(Probe("TextureGlobals"), "1 2 0.5");
+  EXPECT_EQ(Probe("QueuedFrames"), "10 -1");
+  QualitySettings* empty = static_cast<QualitySettings*>(CreateObjectOfClass(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+  empty->GetLevels().clear();
+  {
+    ScopedManagerSlot quality(kQualitySettingsManager, empty);
+    EXPECT_EQ(Probe("QualityWithoutLevels"), "1 0 0") << "no level -1 is read or written";
+  }
+  DeleteObject(empty);
 }

@@ -240,4 +240,82 @@ public static class GraphicsProbe
         material.SetFloat(null, 1.0f);
         return "set";
     }
+
+    static string Null(object o) { return o == null ? "null" : "array"; }
+
+    static string HugeAndNegativePixelBlocks(GameObject target)
+    {
+        Texture2D texture = new Texture2D(4, 4, 5, false);
+        return Null(texture.GetPixels(0, 0, 65536, 65536)) + " " + Null(texture.GetPixels(0, 0, -1, 4)) + " " +
+               texture.GetPixels(0, 0, 0, 4).Length;
+    }
+
+    static string Pixels32MipSizes(GameObject target)
+    {
+        Texture2D texture = new Texture2D(64, 16, 5, true);
+        return texture.GetPixels32(5).Length + " " + texture.GetPixels32(7).Length + " " + texture.GetPixels32(40).Length + " " +
+               texture.GetPixels32(-1).Length;
+    }
+
+    static string ShortPixels32(GameObject target)
+    {
+        Texture2D texture = new Texture2D(4, 4, 5, false);
+        texture.SetPixels32(new Color32[15]);
+        texture.SetPixels32(null);
+        texture.SetPixels32(new Color32[16], -1);
+        Color32[] full = new Color32[16];
+        full[5] = new Color32(10, 20, 30, 40);
+        texture.SetPixels32(full);
+        return texture.GetPixels32(0)[5].g.ToString();
+    }
+
+    static string UnreadableTexture(GameObject target)
+    {
+        Texture2D texture = new Texture2D(4, 4, 5, false);
+        texture.name = "Crest";
+        texture.Apply(false, true);
+        return texture.GetPixel(0, 0).ToString();
+    }
+
+    static string BadTextureSize(GameObject target)
+    {
+        Texture2D texture = new Texture2D(-4, 4, 5, false);
+        return "made";
+    }
+
+    static string CubemapFaces(GameObject target)
+    {
+        Cubemap cubemap = new Cubemap(8, 5, false);
+        cubemap.SetPixel(CubemapFace.NegativeY, 1, 2, new Color(1, 0, 0, 1));
+        Color[] face = cubemap.GetPixels(CubemapFace.NegativeY);
+        return cubemap.format + " " + face.Length + " " + cubemap.GetPixel(CubemapFace.NegativeY, 1, 2).r + " " +
+               cubemap.GetPixel(CubemapFace.PositiveX, 1, 2).r + " " + face[2 * 8 + 1].r;
+    }
+
+    static string TextureGlobals(GameObject target)
+    {
+        Texture.masterTextureLimit = 1;
+        int limit = QualitySettings.masterTextureLimit;
+        Texture.masterTextureLimit = 0;
+        QualitySettings.anisotropicFiltering = 2;
+        int aniso = Texture.anisotropicFiltering;
+        QualitySettings.anisotropicFiltering = 1;
+        Texture2D texture = new Texture2D(4, 4, 5, false);
+        texture.mipMapBias = 0.5f;
+        return limit + " " + aniso + " " + texture.mipMapBias;
+    }
+
+    static string QualityWithoutLevels(GameObject target)
+    {
+        QualitySettings.shadowCascades = 4;
+        return QualitySettings.shadowCascades + " " + QualitySettings.shadowDistance + " " + QualitySettings.names.Length;
+    }
+
+    static string QueuedFrames(GameObject target)
+    {
+        QualitySettings.maxQueuedFrames = 20;
+        int high = QualitySettings.maxQueuedFrames;
+        QualitySettings.maxQueuedFrames = -5;
+        return high + " " + QualitySettings.maxQueuedFrames;
+    }
 }
