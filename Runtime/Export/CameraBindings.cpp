@@ -151,15 +151,24 @@ namespace
       GetGfxDevice().Clear(kGfxClearDepth | kGfxClearStencil, color, 1.0f, 0);
   }
 
-  // Flag 8 leaves the render state as the render left it.
+  // A render now, into the camera's target texture (the screen without one); flag 8
+  // leaves the target and the current camera as the render left them.
   void RenderWithFlags(Camera& camera, int flags)
   {
     RenderManager* manager = GetRenderManagerPtr();
     Camera* previous = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    RenderTexture* previousTarget = RenderTexture::GetActive();
+    RenderTexture* target = dynamic_instanceID_cast<RenderTexture>(camera.GetTargetTextureInstanceID());
     if (manager != nullptr)
       manager->SetCurrentCamera(&camera);
+    RenderTexture::SetActive(target);
+    camera.SetCurrentTargetTexture(target);
     camera.Render(flags);
-    if (manager != nullptr && (flags & 8) == 0)
+    camera.SetCurrentTargetTexture(nullptr);
+    if ((flags & 8) != 0)
+      return;
+    RenderTexture::SetActive(previousTarget);
+    if (manager != nullptr)
       manager->SetCurrentCamera(previous);
   }
   void Render(MonoObject* self) { RenderWithFlags(Self(self), 2); }
