@@ -14,6 +14,7 @@
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -216,4 +217,16 @@ TEST_F(GraphicsBindingTest, QualityAndTextureGlobalsShareTheirValues)
     EXPECT_EQ(Probe("QualityWithoutLevels"), "1 0 0") << "no level -1 is read or written";
   }
   DeleteObject(empty);
+}
+
+TEST_F(GraphicsBindingTest, ScreenRequestsWaitForTheEndOfTheFrame)
+{
+  InitScreenManager();
+  GetScreenManager().SetWidthAndHeight(320, 240);
+  EXPECT_EQ(Probe("ScreenState"), "320x240 320x240 0 False True False -1 0");
+  EXPECT_TRUE(GetScreenManager().GetStateFlag(4));
+  EXPECT_FALSE(GetScreenManager().GetStateFlag(1));
+  // The request is recorded, not applied: the size and the mode stay until the frame ends.
+  EXPECT_EQ(Probe("ScreenResolutionRequest"), "320x240 False");
+  ReleaseScreenManager();
 }

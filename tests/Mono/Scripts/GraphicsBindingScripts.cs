@@ -318,4 +318,23 @@ public static class GraphicsProbe
         QualitySettings.maxQueuedFrames = -5;
         return high + " " + QualitySettings.maxQueuedFrames;
     }
+
+    static string ScreenState(GameObject target)
+    {
+        Screen.autorotateToLandscapeLeft = true;
+        Screen.autorotateToPortrait = true;
+        Screen.autorotateToPortrait = false;
+        Screen.sleepTimeout = 30;
+        Screen.fullScreen = false;
+        Resolution current = Screen.currentResolution;
+        return Screen.width + "x" + Screen.height + " " + current.width + "x" + current.height + " " + Screen.resolutions.Length + " " +
+               Screen.fullScreen + " " + Screen.autorotateToLandscapeLeft + " " + Screen.autorotateToPortrait + " " + Screen.sleepTimeout + " " + Screen.dpi;
+    }
+
+    static string ScreenResolutionRequest(GameObject target)
+    {
+        Screen.SetResolution(640, 480, true, 60);
+        Screen.fullScreen = true;
+        return Screen.width + "x" + Screen.height + " " + Screen.fullScreen;
+    }
 }
