@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Export/ScriptPropertyBlocks.h"
+#include "Runtime/Export/ScriptRenderBuffers.h"
 #include "Runtime/Export/ScriptSetPassState.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
@@ -115,6 +117,53 @@ namespace
   }
 
   void SetRenderTarget(MonoObject* texture) { RenderTexture::SetActive(ResolveScriptObject<RenderTexture>(texture)); }
+
+  // Colour and depth must both come from render textures, or both from the screen.
+  void SetRenderBuffers(int count, const ScriptRenderBuffer* colors, const ScriptRenderBuffer* depth)
+  {
+    RenderTexture* colorTexture = ResolveScriptObject<RenderTexture>(colors[0].renderTexture);
+    RenderTexture* depthTexture = ResolveScriptObject<RenderTexture>(depth->renderTexture);
+    if (colorTexture != nullptr && depthTexture == nullptr)
+    {
+      ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set depth buffer from the screen.");
+      return;
+    }
+    if (colorTexture == nullptr && depthTexture != nullptr)
+    {
+      ErrorString("SetRenderTarget can only mix color & depth buffers from RenderTextures. You're trying to set color buffer from the screen.");
+      return;
+    }
+    if (colorTexture == nullptr)
+    {
+      RenderTexture::SetActive(nullptr);
+      return;
+    }
+    RenderSurfaceHandle surfaces[4];
+    for (int i = 0; i < count; ++i)
+      surfaces[i] = colors[i].surface;
+    SetActiveRenderSurfaces(count, surfaces, depth->surface, colorTexture, colorTexture->GetWidth(), colorTexture->GetHeight(), -1, 0);
+  }
+  void SetRTBuffer(const ScriptRenderBuffer* color, const ScriptRenderBuffer* depth) { SetRenderBuffers(1, color, depth); }
+  void SetRTBuffers(MonoArray* colors, const ScriptRenderBuffer* depth)
+  {
+    const int count = GetMonoArrayLengthOrZero(colors);
+    if (count < 1 || count > 4)
+    {
+      ErrorString("Invalid color buffer count for SetRenderTarget");
+      return;
+    }
+    SetRenderBuffers(count, GetMonoArrayElements<ScriptRenderBuffer>(colors), depth);
+  }
+
+  void GetActiveBuffer(ScriptRenderBuffer* out, bool color)
+  {
+    RenderTexture* active = RenderTexture::GetActive();
+    *out = ScriptRenderBuffer{GetOrCreateScriptWrapper(active), nullptr};
+    if (active != nullptr && HasGfxDevice())
+      out->surface = color ? GetGfxDevice().GetActiveRenderColorSurface(0) : GetGfxDevice().GetActiveRenderDepthSurface();
+  }
+  void GetActiveColorBuffer(ScriptRenderBuffer* out) { GetActiveBuffer(out, true); }
+  void GetActiveDepthBuffer(ScriptRenderBuffer* out) { GetActiveBuffer(out, false); }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_DrawMeshTR", &DrawMeshTR);
@@ -123,3 +172,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2", &DrawMeshNow2);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::DrawTexture", &DrawTexture);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRT", &SetRenderTarget);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRTBuffer", &SetRTBuffer);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRTBuffers", &SetRTBuffers);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::GetActiveColorBuffer", &GetActiveColorBuffer);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::GetActiveDepthBuffer", &GetActiveDepthBuffer);

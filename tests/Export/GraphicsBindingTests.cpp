@@ -230,3 +230,12 @@ TEST_F(GraphicsBindingTest, ScreenRequestsWaitForTheEndOfTheFrame)
   EXPECT_EQ(Probe("ScreenResolutionRequest"), "320x240 False");
   ReleaseScreenManager();
 }
+
+TEST_F(GraphicsBindingTest, RenderTargetsTakeColourAndDepthFromOneKind)
+{
+  LogCapture log;
+  EXPECT_EQ(Probe("RenderTargetMixes"), "null True");
+  EXPECT_EQ(log.Count("You're trying to set depth buffer from the screen."), 1u) << log.Text();
+  EXPECT_EQ(log.Count("You're trying to set color buffer from the screen."), 1u) << log.Text();
+  EXPECT_EQ(log.Count("Invalid color buffer count for SetRenderTarget"), 2u) << "five buffers and a null array";
+}

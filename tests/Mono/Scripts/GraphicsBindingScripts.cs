@@ -337,4 +337,19 @@ public static class GraphicsProbe
         Screen.fullScreen = true;
         return Screen.width + "x" + Screen.height + " " + Screen.fullScreen;
     }
+
+    static string RenderTargetMixes(GameObject target)
+    {
+        RenderTexture texture = new RenderTexture(16, 16, 16);
+        RenderBuffer screen = new RenderBuffer();
+        Graphics.SetRenderTarget(texture.colorBuffer, screen);
+        Graphics.SetRenderTarget(screen, texture.depthBuffer);
+        Graphics.SetRenderTarget(new RenderBuffer[5], screen);
+        Graphics.SetRenderTarget(null, screen);
+        Graphics.SetRenderTarget(screen, screen);
+        RenderBuffer current = Graphics.activeColorBuffer;
+        string active = Name(RenderTexture.active) + " " + current.Equals(screen);
+        Object.DestroyImmediate(texture);
+        return active;
+    }
 }
