@@ -82,6 +82,11 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetTriangleStrip(int[] triangles, int submesh);
 
+        // The sources into this mesh: one submesh, or one per source; matrices applied or not.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
+        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes) { CombineMeshes(combine, mergeSubMeshes, true); }
+        public void CombineMeshes(CombineInstance[] combine) { CombineMeshes(combine, true, true); }
+
         public extern int vertexCount
         {
             [MethodImpl(MethodImplOptions.InternalCall)] get;

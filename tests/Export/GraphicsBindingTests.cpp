@@ -14,6 +14,8 @@
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Loading/KeptObjects.h"
@@ -238,4 +240,16 @@ TEST_F(GraphicsBindingTest, RenderTargetsTakeColourAndDepthFromOneKind)
   EXPECT_EQ(log.Count("You're trying to set depth buffer from the screen."), 1u) << log.Text();
   EXPECT_EQ(log.Count("You're trying to set color buffer from the screen."), 1u) << log.Text();
   EXPECT_EQ(log.Count("Invalid color buffer count for SetRenderTarget"), 2u) << "five buffers and a null array";
+}
+
+TEST_F(GraphicsBindingTest, CombiningAndGlobalTexturesTakeMissingInputs)
+{
+  EXPECT_EQ(Probe("CombineWithNulls"), "6 6") << "a null array combines nothing, null meshes are skipped";
+  EXPECT_EQ(Probe("GlobalTextureSettings"), "refused");
+  EXPECT_EQ(GetGlobalProperties().FindTexEnv(FastPropertyName("_NeverSetProbe").index), nullptr)
+    << "no environment is made for a texture never set";
+  TexEnv* environment = GetGlobalProperties().FindTexEnv(FastPropertyName("_ProbeGlobal").index);
+  ASSERT_NE(environment, nullptr);
+  EXPECT_EQ(environment->GetTexGen(), 3);
+  GetGlobalProperties().Clear();
 }

@@ -352,4 +352,29 @@ public static class GraphicsProbe
         Object.DestroyImmediate(texture);
         return active;
     }
+
+    static string CombineWithNulls(GameObject target)
+    {
+        Mesh part = new Mesh();
+        part.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0) };
+        part.triangles = new int[] { 0, 1, 2 };
+        Mesh whole = new Mesh();
+        whole.CombineMeshes(null);
+        CombineInstance[] parts = new CombineInstance[3];
+        parts[0].mesh = part; parts[0].transform = Matrix4x4.identity;
+        parts[2].mesh = part; parts[2].transform = Matrix4x4.identity;
+        whole.CombineMeshes(parts, true, true);
+        return whole.vertexCount + " " + whole.triangles.Length;
+    }
+
+    static string GlobalTextureSettings(GameObject target)
+    {
+        Shader.SetGlobalTexGenMode("_NeverSetProbe", 2);
+        Shader.SetGlobalTextureMatrixName("_NeverSetProbe", "_ProbeMatrix");
+        Texture2D texture = new Texture2D(4, 4, 5, false);
+        Shader.SetGlobalTexture("_ProbeGlobal", texture);
+        Shader.SetGlobalTexGenMode("_ProbeGlobal", 3);
+        try { Shader.SetGlobalTexture("_ProbeGlobal", null); } catch (NullReferenceException) { return "refused"; }
+        return "taken";
+    }
 }
