@@ -253,3 +253,11 @@ TEST_F(GraphicsBindingTest, CombiningAndGlobalTexturesTakeMissingInputs)
   EXPECT_EQ(environment->GetTexGen(), 3);
   GetGlobalProperties().Clear();
 }
+
+TEST_F(GraphicsBindingTest, DownloadsDropHeadersWithLineBreaksAndRefuseUseAfterDispose)
+{
+  LogCapture log;
+  EXPECT_EQ(Probe("DisposedDownload"), "WWW request was cancelled|WWW class has already been disposed.");
+  EXPECT_EQ(log.Count("WWW header \"X-Split\" holds a line break and is not sent"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("X-Probe"), 0u) << "a clean header is not refused";
+}

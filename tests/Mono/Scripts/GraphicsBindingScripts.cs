@@ -377,4 +377,16 @@ public static class GraphicsProbe
         try { Shader.SetGlobalTexture("_ProbeGlobal", null); } catch (NullReferenceException) { return "refused"; }
         return "taken";
     }
+
+    static string DisposedDownload(GameObject target)
+    {
+        System.Collections.Hashtable headers = new System.Collections.Hashtable();
+        headers["X-Probe"] = "1";
+        headers["X-Split"] = "a\r\nX-Injected: 1";
+        WWW www = new WWW("file:///nonexistent/probe.txt", null, headers);
+        www.Dispose();
+        string error = www.error;
+        try { bool done = www.isDone; return "done " + done; }
+        catch (NullReferenceException e) { return error + "|" + e.Message; }
+    }
 }
