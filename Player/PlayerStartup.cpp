@@ -35,6 +35,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -233,6 +234,8 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   static const GLCapsSources kSources = {PrimaryVideoMemoryMB, nullptr, nullptr, nullptr};
   SetGLCapsSources(&kSources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
+  // Made only when "-force-gles11" asks for it; its library is loaded then.
+  SetGfxBackendCreator(kGfxRendererOpenGLES, CreateGfxDeviceGLESBackend);
   return system;
 }
 
