@@ -576,3 +576,83 @@ TEST(ContextGLES, AFailedStepPrintsItsMessageAndKeepsNothing)
   DestroyContextGLES();
 }
 }
+
+namespace
+{
+TEST_F(GLESDeviceTest, SphereMapCoordinatesIgnoreTheWorldScale)
+{
+  const TextureID id = m_Device->CreateTextureID();
+  const uint8_t texel[4] = {255, 255, 255, 255};
+  m_Device->UploadTexture2D(id, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  m_Device->SetViewMatrix(Matrix4x4f::Identity());
+  m_Device->SetTexture(0, id, kTexDim2D);
+  m_Device->SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, nullptr);
+  EXPECT_TRUE(m_Device->IsNormalRequiredForTexGenUnit(0));
+  EXPECT_FALSE(m_Device->IsPositionRequiredForTexGen());
+  float matrices[2][16];
+  for (int i = 0; i < 2; ++i)
+  {
+    Matrix4x4f world = Matrix4x4f::Identity();
+    const float scale = i == 0 ? 1.0f : 2.0f;
+    world.GetPtr()[0] = world.GetPtr()[5] = world.GetPtr()[10] = scale;
+    m_Device->SetWorldMatrix(world);
+    m_Device->ApplyTextureMatrices();
+    gGLES.glMatrixMode(GL_TEXTURE);
+    gGLES.glGetFloatv(GL_TEXTURE_MATRIX, matrices[i]);
+    gGLES.glMatrixMode(GL_MODELVIEW);
+  }
+  for (int k = 0; k < 16; ++k)
+    EXPECT_NEAR(matrices[0][k], matrices[1][k], 1e-6f) << k;
+  // A normal facing the eye lands in the middle of the map.
+  EXPECT_FLOAT_EQ(matrices[0][12], 0.5f);
+  EXPECT_FLOAT_EQ(matrices[0][0], 0.5f);
+  m_Device->DeleteTexture(id);
+}
+
+TEST_F(GLESDeviceTest, SkippedMipLevelsMakeTheThirdLevelTheFirst)
+{
+  FlatState();
+  // Ten levels from 512x512: level 2 (128x128) red, every other level green.
+  std::vector<uint8_t> data;
+  for (int level = 0, size = 512; level < 10; ++level, size /= 2)
+    for (int p = 0; p < size * size; ++p)
+    {
+      const bool red = level == 2;
+      data.insert(data.end(), {uint8_t(red ? 255 : 0), uint8_t(red ? 0 : 255), 0, 255});
+    }
+  const TextureID id = m_Device->CreateTextureID();
+  m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 512, 512, kTexFormatRGBA32, 10, 0, 2, 0, 0);
+  m_Device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  EXPECT_EQ(gGLES.glGetError(), GLenum(GL_NO_ERROR));
+  PropertySheet sheet;
+  sheet.SetTexture(79, nullptr)->SetTexture(id, kTexDim2D);
+  TexEnvBinding stage;
+  stage.textureName = 79;
+  stage.colorCombiner = stage.alphaCombiner = 0x01010000;
+  TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, &sheet, true, false);
+  ASSERT_NE(combiners, nullptr);
+  ClearTo(0, 0, 1);
+  m_Device->SetTextureCombiners(combiners, &sheet);
+  ImmediateQuad(1, 1, 1);
+  ExpectPixel(Read(), 32, 32, 255, 0, 0);
+  m_Device->DeleteTextureCombiners(combiners);
+  m_Device->DeleteTexture(id);
+}
+
+TEST(ContextGLES, TheCreatorGivesNoDeviceWithoutAContext)
+{
+  if (!LoadGLESLibrary() || !HasGLESEntryPoints())
+    GTEST_SKIP() << "no OpenGL ES 1.x library";
+  const GraphicsCaps saved = gGraphicsCaps;
+  InjectContextGLESFailure(2);
+  testing::internal::CaptureStdout();
+  GfxDevice* device = CreateGfxDeviceGLESBackend(false);
+  const std::string out = testing::internal::GetCapturedStdout();
+  InjectContextGLESFailure(0);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_NE(out.find("eglInitialize failed\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Creating OpenGLES1.x graphics device"), std::string::npos) << out;
+  delete device;
+  gGraphicsCaps = saved;
+}
+}
