@@ -183,6 +183,24 @@ protected:
     m_Device->ImmediateEnd();
   }
 
+  // The middle pixel of a quad showing the texture alone (one replace stage), on blue.
+  std::vector<uint8_t> DrawTexture(TextureID id)
+  {
+    PropertySheet sheet;
+    const int nameID = 78;
+    sheet.SetTexture(nameID, nullptr)->SetTexture(id, kTexDim2D);
+    TexEnvBinding stage;
+    stage.textureName = nameID;
+    stage.colorCombiner = stage.alphaCombiner = 0x01010000;   // the texture
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, &sheet, true, false);
+    EXPECT_NE(combiners, nullptr);
+    ClearTo(0, 0, 1);
+    m_Device->SetTextureCombiners(combiners, &sheet);
+    ImmediateQuad(1, 1, 1);
+    m_Device->DeleteTextureCombiners(combiners);
+    return Read();
+  }
+
   GraphicsCaps m_SavedCaps;
   GfxDeviceGLES* m_Device = nullptr;
   std::string m_Console;
@@ -476,20 +494,7 @@ TEST_F(GLESDeviceTest, DXTTexturesDrawTheirColours)
     EXPECT_NE(out.find("WARNING: DXT texture format is not supported, decompressing texture"), std::string::npos);
   m_Device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
   EXPECT_EQ(gGLES.glGetError(), GLenum(GL_NO_ERROR));
-  PropertySheet sheet;
-  TexEnv* env = sheet.SetTexture(78, nullptr);
-  env->SetTexture(id, kTexDim2D);
-  TexEnvBinding stage;
-  stage.textureName = 78;
-  stage.colorCombiner = 0x01010000;   // texture
-  stage.alphaCombiner = 0x01010000;
-  TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, &sheet, true, false);
-  ASSERT_NE(combiners, nullptr);
-  ClearTo(0, 0, 1);
-  m_Device->SetTextureCombiners(combiners, &sheet);
-  ImmediateQuad(1, 1, 1);
-  ExpectPixel(Read(), 32, 32, 255, 0, 0);
-  m_Device->DeleteTextureCombiners(combiners);
+  ExpectPixel(DrawTexture(id), 32, 32, 255, 0, 0);
   m_Device->DeleteTexture(id);
 }
 
@@ -624,18 +629,7 @@ TEST_F(GLESDeviceTest, SkippedMipLevelsMakeTheThirdLevelTheFirst)
   m_Device->UploadTexture2D(id, kTexDim2D, data.data(), int(data.size()), 512, 512, kTexFormatRGBA32, 10, 0, 2, 0, 0);
   m_Device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
   EXPECT_EQ(gGLES.glGetError(), GLenum(GL_NO_ERROR));
-  PropertySheet sheet;
-  sheet.SetTexture(79, nullptr)->SetTexture(id, kTexDim2D);
-  TexEnvBinding stage;
-  stage.textureName = 79;
-  stage.colorCombiner = stage.alphaCombiner = 0x01010000;
-  TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, &sheet, true, false);
-  ASSERT_NE(combiners, nullptr);
-  ClearTo(0, 0, 1);
-  m_Device->SetTextureCombiners(combiners, &sheet);
-  ImmediateQuad(1, 1, 1);
-  ExpectPixel(Read(), 32, 32, 255, 0, 0);
-  m_Device->DeleteTextureCombiners(combiners);
+  ExpectPixel(DrawTexture(id), 32, 32, 255, 0, 0);
   m_Device->DeleteTexture(id);
 }
 
