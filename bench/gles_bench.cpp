@@ -2,9 +2,9 @@
 // from client memory, on one ES 1.1 pbuffer context, in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/QuietStdout.h"
+
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CapsGLES.h"
@@ -33,27 +33,17 @@ struct GLESBenchDevice
     if (!LoadGLESLibrary() || !HasGLESEntryPoints())
       return;
     saved = gGraphicsCaps;
-    std::fflush(stdout);
-    const int kept = dup(STDOUT_FILENO);
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0)
-      dup2(quiet, STDOUT_FILENO);
-    GLESNativeWindow window;
-    window.width = window.height = 128;
-    if (CreateContextGLES(window))
     {
-      ApplyGLESCaps(gGraphicsCaps, ReadGLESDriverFacts());
-      device = new GfxDeviceGLES();
-      device->SetViewport(0, 0, 128, 128);
+      QuietStdout quiet;
+      GLESNativeWindow window;
+      window.width = window.height = 128;
+      if (CreateContextGLES(window))
+      {
+        ApplyGLESCaps(gGraphicsCaps, ReadGLESDriverFacts());
+        device = new GfxDeviceGLES();
+        device->SetViewport(0, 0, 128, 128);
+      }
     }
-    std::fflush(stdout);
-    if (kept >= 0)
-    {
-      dup2(kept, STDOUT_FILENO);
-      close(kept);
-    }
-    if (quiet >= 0)
-      close(quiet);
   }
   ~GLESBenchDevice()
   {
