@@ -19,6 +19,7 @@
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "BenchClassSetup.h"
 #include "ScriptingBenchSupport.h"
 
 namespace
@@ -43,12 +44,7 @@ namespace
   {
     static Bench made = [] {
       Bench result;
-      if (!GetClassRegistry().IsInitialized())
-      {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        InitializeManagerSlotClassIDs();
-      }
+      EnsureBenchClassesRegistered();
       if (GetGfxDevicePointer() == nullptr)
         SetGfxDevice(new NullGfxDevice());
       InitializeShaderSystem();

@@ -3,7 +3,9 @@ using ZentuEngine;
 // Builds a pyramid by script: its mesh, a gradient texture written with SetPixels32 and a
 // material over them, given to the "Pyramid" object the scene sets in `site` (whose
 // Tinter colours it), and, as the camera's renderers do not draw meshes yet, draws it
-// after the Eye's render with the pyramid renderer's material (SetPass, then DrawMeshNow).
+// after the Eye's render with the pyramid renderer's material: SetPass, then the mesh's
+// triangles through GL immediate mode at the pyramid's place (which every device draws
+// alike; the OpenGL ES 1.x device does not draw Graphics.DrawMeshNow's buffers yet).
 public class Mason : MonoBehaviour
 {
     public Transform site;
@@ -15,10 +17,16 @@ public class Mason : MonoBehaviour
 
     Mesh pyramid;
     Renderer stone;
+    Vector3[] corners;
+    Vector2[] uv;
+    int[] triangles;
 
     void Start()
     {
         pyramid = BuildPyramid();
+        corners = pyramid.vertices;
+        uv = pyramid.uv;
+        triangles = pyramid.triangles;
         Texture2D gradient = BuildGradient();
         if (site == null)
         {
@@ -41,8 +49,18 @@ public class Mason : MonoBehaviour
         if (stone == null)
             return;
         Material material = stone.sharedMaterial;
-        if (material != null && material.SetPass(0))
-            Graphics.DrawMeshNow(pyramid, stone.transform.position, stone.transform.rotation);
+        if (material == null || !material.SetPass(0))
+            return;
+        GL.PushMatrix();
+        GL.MultMatrix(stone.transform.localToWorldMatrix);
+        GL.Begin(GL.TRIANGLES);
+        for (int i = 0; i < triangles.Length; ++i)
+        {
+            GL.TexCoord2(uv[triangles[i]].x, uv[triangles[i]].y);
+            GL.Vertex(corners[triangles[i]]);
+        }
+        GL.End();
+        GL.PopMatrix();
     }
 
     // A square base of side 2 and an apex 1.5 above its centre; each face has its own

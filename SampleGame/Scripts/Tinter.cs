@@ -12,7 +12,8 @@ public class Tinter : MonoBehaviour
         Material material = renderer.material;
         if (material == null)
             return;
-        float t = 0.5f + 0.5f * (float)System.Math.Sin(Time.time * 2.0f);
+        // By frame, so that a screenshot of a given frame always shows the same colour.
+        float t = 0.5f + 0.5f * (float)System.Math.Sin(Time.frameCount * 0.05f);
         material.color = new Color(1.0f, 1.0f - 0.6f * t, 1.0f - 0.8f * t, 1.0f);
         if (!told)
         {
