@@ -294,12 +294,13 @@ public static class GraphicsProbe
 
     static string TextureGlobals(GameObject target)
     {
+        int savedLimit = Texture.masterTextureLimit, savedAniso = Texture.anisotropicFiltering;
         Texture.masterTextureLimit = 1;
         int limit = QualitySettings.masterTextureLimit;
-        Texture.masterTextureLimit = 0;
+        Texture.masterTextureLimit = savedLimit;
         QualitySettings.anisotropicFiltering = 2;
         int aniso = Texture.anisotropicFiltering;
-        QualitySettings.anisotropicFiltering = 1;
+        QualitySettings.anisotropicFiltering = savedAniso;
         Texture2D texture = new Texture2D(4, 4, 5, false);
         texture.mipMapBias = 0.5f;
         return limit + " " + aniso + " " + texture.mipMapBias;
