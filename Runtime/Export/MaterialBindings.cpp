@@ -115,6 +115,12 @@ namespace
     Material& material = Self(self);
     *out = material.GetTextureScale(id);
   }
+  void GetTexturePivotCall(MonoObject* self, MonoString* name, Vector2f* out)
+  {
+    const int id = PropertyID(name);
+    Material& material = Self(self);
+    *out = material.GetTexturePivot(id);
+  }
   void SetTextureOffsetCall(MonoObject* self, MonoString* name, const Vector2f* offset)
   {
     const int id = PropertyID(name);
@@ -201,6 +207,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Material::GetTexture", &GetTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetTexture", &SetTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTextureOffset", &GetTextureOffsetCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTextureScale", &GetTextureScaleCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTexturePivot", &GetTexturePivotCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetTextureOffset", &SetTextureOffsetCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetTextureScale", &SetTextureScaleCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetPass", &SetPassCall);

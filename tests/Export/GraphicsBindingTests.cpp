@@ -184,6 +184,7 @@ TEST_F(GraphicsBindingTest, PropertyNamesGiveOneIDWhateverTheirLength)
                                std::to_string(FastPropertyName("_Gl\xc3\xb6ss").index) + " " + std::to_string(FastPropertyName("_Short").index);
   EXPECT_EQ(Probe("LongAndWideNamesShareIDs"), expected);
   EXPECT_EQ(Probe("NullPropertyName"), "NullReferenceException: ");
+  EXPECT_EQ(Probe("TextureTransformsOfAMissingProperty"), "1,1 0,0 0,0");
 }
 
 TEST_F(GraphicsBindingTest, TexturePixelsRefuseBadBlocksLevelsAndArrays)
@@ -196,7 +197,7 @@ TEST_F(GraphicsBindingTest, TexturePixelsRefuseBadBlocksLevelsAndArrays)
     {"ShortPixels32", "20"},
     {"UnreadableTexture", "ZentuException: Texture 'Crest' is not readable, the texture memory can not be accessed from scripts. You can make the texture readable in the Texture Import Settings."},
     {"BadTextureSize", "ZentuException: Failed to create texture because of invalid parameters."},
-    {"CubemapFaces", "5 64 1 0 1"},
+    {"CubemapFaces", "5 64 0 1 1"},
   };
   for (const Case& c : cases)
   {

@@ -287,9 +287,10 @@ public static class GraphicsProbe
     {
         Cubemap cubemap = new Cubemap(8, 5, false);
         cubemap.SetPixel(CubemapFace.NegativeY, 1, 2, new Color(1, 0, 0, 1));
+        cubemap.SetPixel(CubemapFace.PositiveX, 1, 2, new Color(0, 1, 0, 1));
         Color[] face = cubemap.GetPixels(CubemapFace.NegativeY);
-        return cubemap.format + " " + face.Length + " " + cubemap.GetPixel(CubemapFace.NegativeY, 1, 2).r + " " +
-               cubemap.GetPixel(CubemapFace.PositiveX, 1, 2).r + " " + face[2 * 8 + 1].r;
+        return cubemap.format + " " + face.Length + " " + cubemap.GetPixel(CubemapFace.NegativeY, 1, 2).g + " " +
+               cubemap.GetPixel(CubemapFace.PositiveX, 1, 2).g + " " + face[2 * 8 + 1].r;
     }
 
     static string TextureGlobals(GameObject target)
@@ -389,5 +390,12 @@ public static class GraphicsProbe
         string error = www.error;
         try { bool done = www.isDone; return "done " + done; }
         catch (NullReferenceException e) { return error + "|" + e.Message; }
+    }
+
+    static string TextureTransformsOfAMissingProperty(GameObject target)
+    {
+        Material material = new Material(kTintText);
+        Vector2 scale = material.GetTextureScale("_NoSuchTex"), offset = material.GetTextureOffset("_NoSuchTex"), pivot = material.GetTexturePivot("_NoSuchTex");
+        return scale.x + "," + scale.y + " " + offset.x + "," + offset.y + " " + pivot.x + "," + pivot.y;
     }
 }
