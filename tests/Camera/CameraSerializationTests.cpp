@@ -163,7 +163,7 @@ TEST_F(CameraFixture, CameraStoredFormIsByteExactAndReadsSwapped)
   EXPECT_FLOAT_EQ(read->GetOrthographicSize(), 7.0f);
   EXPECT_FLOAT_EQ(read->GetDepth(), 6.0f);
   EXPECT_EQ(read->GetCullingMask(), 0x00000F00u);
-  EXPECT_EQ(read->GetRenderingPath(), 2);
+  EXPECT_EQ(read->GetRenderingPathSetting(), 2);
   EXPECT_FALSE(read->GetHDR());
 }
 

@@ -1,0 +1,165 @@
+// The lit pictures on the trace device: what the render loop asks of the device
+// (clears, ambient, fixed-function lights, the forward passes' built-in values and
+// draws), so the call log of each picture is checked where pixels cannot be.
+#include <gtest/gtest.h>
+#include "Camera/LitSceneSupport.h"
+#include "Filters/MeshRenderers/MeshRendererTestSupport.h"
+#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Settings/QualitySettings.h"
+
+namespace
+{
+class LightLogDevice : public CountingDevice
+{
+public:
+  void SetLight(int index, const GfxVertexLight& light) override
+  {
+    lights.push_back({index, light});
+    CountingDevice::SetLight(index, light);
+  }
+  void SetAmbient(const float color[4]) override
+  {
+    ambient = Vector4f(color[0], color[1], color[2], color[3]);
+    CountingDevice::SetAmbient(color);
+  }
+  std::vector<std::pair<int, GfxVertexLight> > lights;
+  Vector4f ambient = Vector4f(-1, -1, -1, -1);
+};
+
+Vector4f Builtin(const char* name)
+{
+  int index = -1;
+  FindBuiltinVectorParam(name, &index);
+  return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(index);
+}
+
+class LitPictureTrace : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    EnsureMessageSystemReady();
+    m_Device = std::make_unique<ScopedCurrentDevice<LightLogDevice> >();
+    // Programs make the forward path available (the null caps have none).
+    gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = true;
+    InitializeShaderSystem();
+    CreateDefaultShader();
+    m_Scene = std::make_unique<LitScene>();
+  }
+  void TearDown() override
+  {
+    m_Scene.reset();
+    m_QualitySlot.reset();
+    if (m_Quality != nullptr)
+      DeleteObject(m_Quality);
+    CleanupShaderSystem();
+    m_Device.reset();
+  }
+  LightLogDevice& Device() { return m_Device->device(); }
+  void SetPixelLightCount(int count)
+  {
+    m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Quality->Reset();
+    m_Quality->SetPixelLightCount(count);
+    m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
+  }
+
+  std::unique_ptr<ScopedCurrentDevice<LightLogDevice> > m_Device;
+  std::unique_ptr<LitScene> m_Scene;
+  QualitySettings* m_Quality = nullptr;
+  std::unique_ptr<ScopedManagerSlot> m_QualitySlot;
+};
+}
+
+TEST_F(LitPictureTrace, TheFirstPictureSetsTheSunAsVertexLightZeroAndDrawsOnce)
+{
+  m_Scene->Build(128);
+  Device().Clear();
+  Device().lights.clear();
+  m_Scene->RenderFrame();
+  EXPECT_EQ(Device().counts.vboDraws, 1);
+  ASSERT_EQ(Device().lights.size(), 1u);
+  EXPECT_EQ(Device().lights[0].first, 0);
+  const GfxVertexLight& sun = Device().lights[0].second;
+  EXPECT_EQ(sun.type, 1);
+  EXPECT_EQ(sun.position.w, 0.0f);
+  const Vector3f forward = m_Scene->sun->GetForward();
+  EXPECT_NEAR(sun.position.x, forward.x, 1e-6f);
+  EXPECT_NEAR(sun.position.y, forward.y, 1e-6f);
+  EXPECT_NEAR(sun.color.y, 0.95f, 1e-6f);
+  // The default ambient 0.2 reaches the device halved.
+  EXPECT_NEAR(Device().ambient.x, 0.1f, 1e-6f);
+  const std::vector<std::string> names = Device().Names();
+  const auto clear = std::find(names.begin(), names.end(), "Clear");
+  const auto light = std::find(names.begin(), names.end(), "SetLight");
+  const auto disable = std::find(light, names.end(), "DisableLights");
+  EXPECT_TRUE(clear < light && light < disable && disable != names.end());
+}
+
+TEST_F(LitPictureTrace, ForwardBaseCarriesTheMainLightAndAmbientSH)
+{
+  m_Scene->Build(128, "Shader \"Test/Base\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } } }");
+  m_Scene->RenderFrame();
+  EXPECT_EQ(Device().counts.vboDraws, 1);
+  EXPECT_TRUE(Device().lights.empty());
+  const Vector4f color = Builtin("_LightColor0");
+  EXPECT_NEAR(color.y, 0.95f, 1e-6f);
+  const Vector4f position = Builtin("_WorldSpaceLightPos0");
+  const Vector3f back = -m_Scene->sun->GetForward();
+  EXPECT_NEAR(position.x, back.x, 1e-6f);
+  EXPECT_NEAR(position.z, back.z, 1e-6f);
+  EXPECT_EQ(position.w, 0.0f);
+  EXPECT_NEAR(Builtin("zentu_SHAr").w, 0.2f, 1e-6f);
+  EXPECT_EQ(Builtin("zentu_SHC").w, 1.0f);
+  EXPECT_TRUE(IsGlobalShaderKeywordEnabled(1));   // DIRECTIONAL
+}
+
+TEST_F(LitPictureTrace, ForwardAddDrawsOncePerPixelLight)
+{
+  SetPixelLightCount(2);
+  m_Scene->Build(128, "Shader \"Test/BaseAdd\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } "
+                      "Pass { Tags { \"LightMode\" = \"ForwardAdd\" } Blend One One Color (1, 1, 1, 1) } } }");
+  std::vector<GameObject*> points;
+  for (int i = 0; i < 2; ++i)
+  {
+    GameObject* go = MakeTransformObject(i == 0 ? "Red" : "Blue");
+    TransformOf(go)->SetPosition(Vector3f(i == 0 ? -1.0f : 1.0f, 0.5f, -1.0f));
+    Light* light = AddTestComponent<Light>(*go);
+    light->SetType(kLightPoint);
+    light->SetRange(5.0f);
+    go->Activate();
+    points.push_back(go);
+  }
+  m_Scene->RenderFrame();
+  EXPECT_EQ(Device().counts.vboDraws, 3);
+  const Vector4f last = Builtin("_WorldSpaceLightPos0");
+  EXPECT_EQ(last.w, 1.0f);
+  EXPECT_TRUE(IsGlobalShaderKeywordEnabled(3));   // POINT
+  for (GameObject* go : points)
+    DestroyHierarchy(go);
+}
+
+TEST_F(LitPictureTrace, AThousandEqualCubesShareOnePassSetUp)
+{
+  m_Scene->Build(128);
+  std::vector<GameObject*> cubes;
+  for (int i = 0; i < 999; ++i)
+  {
+    GameObject* go = MakeTransformObject("Cube");
+    TransformOf(go)->SetPosition(Vector3f(float(i % 10) * 0.01f, float(i / 10) * 0.001f, 0.0f));
+    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    go->Activate();
+    cubes.push_back(go);
+  }
+  Device().lights.clear();
+  m_Scene->RenderFrame();
+  EXPECT_EQ(Device().counts.vboDraws, 1000);
+  // The lights are set once: every cube has the same light list and state.
+  EXPECT_EQ(Device().lights.size(), 1u);
+  for (GameObject* go : cubes)
+    DestroyHierarchy(go);
+}
