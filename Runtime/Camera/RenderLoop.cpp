@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -136,6 +137,16 @@ DrawState MakeState(const RenderQueueEntry& e, int subShader, int lightMode, int
   s.lightmapIndex = r.GetLightmapIndex();
   s.tilingOffset = r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset();
   return s;
+}
+
+void SetupLightmap(const RenderQueueEntry& e, bool setMatrix)
+{
+  const BaseRenderer& r = *e.node->renderer;
+  if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+    lightmaps->SetupLightmapForRenderer(r.GetLightmapIndexByte(), r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset(),
+                                        setMatrix);
+  else
+    SetNoLightmapKeywords();
 }
 
 bool RenderTargetWantsSRGB(const Camera& camera, bool linear)
@@ -353,6 +364,8 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   LightManager* lights = GetLightManagerPtr();
   LightManager none;
   LightManager& manager = lights != nullptr ? *lights : none;
+  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+  const bool mode1 = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
 
   m_Passes.clear();
   m_LightOffsets.assign(list.size(), size_t(-1));
@@ -378,10 +391,9 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     SubShader& subShader = runtime->GetSubShader(sub);
     m_SubShaders[k] = sub;
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
-    m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, false, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch);
+    m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch);
     const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
 
-    int qualifying[2] = {-1, -1};
     int count = 0;
     auto qualifies = [&](const Pass& pass) {
       if (!PassOptionsOn(pass, softVeg))
@@ -393,7 +405,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     };
     for (int p = 0; p < subShader.GetPassCount() && count < 2; ++p)
       if (qualifies(*subShader.GetPass(p)))
-        qualifying[count++] = p;
+        ++count;
     const bool multi = count == 2;
     bool first = true;
     for (int p = 0; p < subShader.GetPassCount(); ++p)
@@ -465,18 +477,21 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       case kLightModeAlways:
         device.DisableLights(0);
         SetSHShaderConstants(zeroSH);
+        SetupLightmap(e, false);
         break;
       case kLightModeVertex:
       case kLightModeVertexLM:
       case kLightModeVertexLMRGBM:
       {
         device.SetWorldMatrix(Matrix4x4f::Identity());
+        SetupLightmap(e, true);
         SetupVertexLights(block.vertexLightCount, block.GetLights());
         break;
       }
       case kLightModeForwardBase:
         device.SetWorldMatrix(Matrix4x4f::Identity());
         SetupForwardBaseLights(block);
+        SetupLightmap(e, false);
         break;
       default:
         break;
@@ -516,8 +531,8 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
     IntShader* runtime = e.shader != nullptr ? e.shader->GetRuntimeShader() : nullptr;
     if (runtime == nullptr)
       continue;
-    // No lightmap table yet: every renderer draws unlightmapped here.
-    const bool hasLightmap = false;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool hasLightmap = lightmaps != nullptr && lightmaps->HasLightmap(e.node->renderer->GetLightmapIndexByte());
     const int sub = runtime->GetActiveSubShaderIndex(hasLightmap ? kShaderPathVertexLightmapped : kShaderPathVertexLit);
     if (sub < 0)
       continue;
@@ -573,6 +588,7 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
     if (batchCount == 0)
     {
+      SetupLightmap(e, true);
       SetupVertexLights(int(lightList.count), lightList.GetLights());
       channels = e.material->SetPassWithShader(passIndex, e.shader, sub);
     }
