@@ -105,3 +105,33 @@ TEST_F(LitPictureGL, RepeatedFramesAreIdentical)
   for (int i = 0; i < 2; ++i)
     EXPECT_EQ(Draw(), first);
 }
+
+TEST_F(LitPictureGL, ASixColouredSkyboxMeetsAtItsEdges)
+{
+  m_Scene->Build(kSize);
+  const char* sky = "Shader \"Test/Sky\" { SubShader { Tags { \"Queue\" = \"Background\" } "
+                    "Pass { ZWrite Off Cull Off Color (1, 0, 0, 1) } Pass { ZWrite Off Cull Off Color (0, 1, 0, 1) } "
+                    "Pass { ZWrite Off Cull Off Color (0, 0, 1, 1) } Pass { ZWrite Off Cull Off Color (1, 1, 0, 1) } "
+                    "Pass { ZWrite Off Cull Off Color (0, 1, 1, 1) } Pass { ZWrite Off Cull Off Color (1, 0, 1, 1) } } }";
+  Material* skybox = Material::CreateWithShaderText(EngineString(sky), 0);
+  m_Scene->settings->SetSkyboxMaterial(skybox);
+  m_Scene->camera->SetClearFlags(kCameraClearSkybox);
+  // Looking 45 degrees down: the +z face (red) above the diagonal edge, -y (magenta)
+  // below it; the cube shows at the top.
+  TransformOf(m_Scene->camera->GetGameObject())->SetRotation(LookRotation(Vector3f(0, -1, 1)));
+  const std::vector<uint8_t> pixels = Draw();
+  struct Probe { int x, y, r, g, b; };
+  const Probe probes[] = {{kSize - 3, kSize - 3, 255, 0, 0}, {2, kSize - 3, 255, 0, 0}, {kSize / 2, 2, 255, 0, 255}, {kSize - 3, 2, 255, 0, 255}};
+  for (const Probe& p : probes)
+  {
+    const uint8_t* px = PixelAt(pixels, kSize, p.x, p.y);
+    EXPECT_EQ(px[0], p.r) << p.x << "," << p.y;
+    EXPECT_EQ(px[1], p.g) << p.x << "," << p.y;
+    EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
+  }
+  ExpectMatchesReference("skybox_six_faces", pixels, kSize, kSize);
+  m_Scene->settings->SetSkyboxMaterial(nullptr);
+  Shader* shader = skybox->GetShader();
+  DeleteObject(skybox);
+  DeleteObject(shader);
+}
