@@ -42,13 +42,6 @@ int IdOf(const Object* o)
   return o != nullptr ? o->GetInstanceID() : 0;
 }
 
-// Three-way compare helpers: negative when a goes first.
-template<class T>
-int Cmp(T a, T b)
-{
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 bool SoftVegetation()
 {
   QualitySettings* q = GetQualitySettings();
@@ -176,60 +169,94 @@ void SetObjectScaleAndLODFade(float invScale, float lodFade)
     DisableGlobalShaderKeyword(lodKeyword);
 }
 
+namespace
+{
+// The sort fields of one pass copied next to each other, so the sort reads no entry.
+struct PassSortKey
+{
+  int32_t queue;
+  uint32_t firstPass;
+  int32_t staticBatch;
+  int32_t materialIndex;
+  int32_t shaderID;
+  int32_t materialID;
+  float distance;
+  int32_t pass;
+  RenderPassEntry entry;
+};
+
+std::vector<PassSortKey>& SortScratch()
+{
+  static std::vector<PassSortKey> keys;
+  return keys;
+}
+
+template<class Less>
+void SortPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, uint32_t firstPassBit, Less less)
+{
+  std::vector<PassSortKey>& keys = SortScratch();
+  keys.clear();
+  keys.reserve(passes.size());
+  for (const RenderPassEntry& p : passes)
+  {
+    const RenderQueueEntry& e = entries[size_t(p.entryIndex)];
+    keys.push_back(PassSortKey{e.queue, p.flags & firstPassBit, e.staticBatchIndex, e.materialIndex, IdOf(e.shader), IdOf(e.material),
+                               SortableDistance(e.sortDistance), int32_t(p.flags & 0xFF), p});
+  }
+  std::sort(keys.begin(), keys.end(), less);
+  for (size_t i = 0; i < keys.size(); ++i)
+    passes[i] = keys[i].entry;
+}
+}
+
 void SortForwardPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, bool opaque)
 {
-  auto less = [&](const RenderPassEntry& pa, const RenderPassEntry& pb) {
-    const RenderQueueEntry& a = entries[size_t(pa.entryIndex)];
-    const RenderQueueEntry& b = entries[size_t(pb.entryIndex)];
-    int c = Cmp(a.queue, b.queue);
-    if (c == 0 && !opaque)
-      c = Cmp(SortableDistance(a.sortDistance), SortableDistance(b.sortDistance));
-    if (c == 0)
-      c = -Cmp(pa.flags & kForwardFirstPass, pb.flags & kForwardFirstPass);
-    if (c == 0)
-      c = -Cmp(a.staticBatchIndex, b.staticBatchIndex);
-    if (c == 0 && a.staticBatchIndex == 0 && b.staticBatchIndex == 0)
-      c = Cmp(a.materialIndex, b.materialIndex);
-    if (c == 0)
-      c = Cmp(IdOf(a.shader), IdOf(b.shader));
-    if (c == 0)
-      c = Cmp(IdOf(a.material), IdOf(b.material));
-    if (c == 0)
-      c = Cmp(pa.flags & 0xFF, pb.flags & 0xFF);
-    if (c == 0 && opaque)
-      c = -Cmp(SortableDistance(a.sortDistance), SortableDistance(b.sortDistance));
-    if (c == 0)
-      c = Cmp(pa.entryIndex, pb.entryIndex);
-    return c < 0;
+  auto less = [opaque](const PassSortKey& a, const PassSortKey& b) {
+    if (a.queue != b.queue)
+      return a.queue < b.queue;
+    if (!opaque && a.distance != b.distance)
+      return a.distance < b.distance;
+    if (a.firstPass != b.firstPass)
+      return a.firstPass > b.firstPass;
+    if (a.staticBatch != b.staticBatch)
+      return a.staticBatch > b.staticBatch;
+    if (a.staticBatch == 0 && a.materialIndex != b.materialIndex)
+      return a.materialIndex < b.materialIndex;
+    if (a.shaderID != b.shaderID)
+      return a.shaderID < b.shaderID;
+    if (a.materialID != b.materialID)
+      return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+      return a.pass < b.pass;
+    if (opaque && a.distance != b.distance)
+      return a.distance > b.distance;
+    return a.entry.entryIndex < b.entry.entryIndex;
   };
-  std::sort(passes.begin(), passes.end(), less);
+  SortPasses(passes, entries, kForwardFirstPass, less);
 }
 
 void SortVertexLitPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, bool opaque)
 {
-  auto less = [&](const RenderPassEntry& pa, const RenderPassEntry& pb) {
-    const RenderQueueEntry& a = entries[size_t(pa.entryIndex)];
-    const RenderQueueEntry& b = entries[size_t(pb.entryIndex)];
-    int c = Cmp(a.queue, b.queue);
-    if (c == 0 && !opaque)
-      c = Cmp(SortableDistance(a.sortDistance), SortableDistance(b.sortDistance));
-    if (c == 0)
-      c = -Cmp(pa.flags & kVertexLitFirstPass, pb.flags & kVertexLitFirstPass);
-    if (c == 0)
-      c = Cmp(a.staticBatchIndex, b.staticBatchIndex);
-    if (c == 0 && a.staticBatchIndex == 0 && b.staticBatchIndex == 0)
-      c = Cmp(a.materialIndex, b.materialIndex);
-    if (c == 0)
-      c = Cmp(IdOf(a.material), IdOf(b.material));
-    if (c == 0)
-      c = Cmp(pa.flags & 0xFF, pb.flags & 0xFF);
-    if (c == 0 && opaque)
-      c = -Cmp(SortableDistance(a.sortDistance), SortableDistance(b.sortDistance));
-    if (c == 0)
-      c = Cmp(pa.entryIndex, pb.entryIndex);
-    return c < 0;
+  auto less = [opaque](const PassSortKey& a, const PassSortKey& b) {
+    if (a.queue != b.queue)
+      return a.queue < b.queue;
+    if (!opaque && a.distance != b.distance)
+      return a.distance < b.distance;
+    if (a.firstPass != b.firstPass)
+      return a.firstPass > b.firstPass;
+    if (a.staticBatch != b.staticBatch)
+      return a.staticBatch < b.staticBatch;
+    if (a.staticBatch == 0 && a.materialIndex != b.materialIndex)
+      return a.materialIndex < b.materialIndex;
+    if (a.materialID != b.materialID)
+      return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+      return a.pass < b.pass;
+    if (opaque && a.distance != b.distance)
+      return a.distance > b.distance;
+    return a.entry.entryIndex < b.entry.entryIndex;
   };
-  std::sort(passes.begin(), passes.end(), less);
+  SortPasses(passes, entries, kVertexLitFirstPass, less);
 }
 
 CameraRenderLoop::CameraRenderLoop(Camera& camera) : m_Camera(camera), m_WorldToCamera(Matrix4x4f::Identity()), m_CameraPosition(0, 0, 0) {}
