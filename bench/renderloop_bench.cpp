@@ -19,17 +19,13 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
 void EnsureRegistry()
 {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
-  });
+  EnsureBenchClassesRegistered();
 }
 
 int g_Draws = 0;
