@@ -905,6 +905,64 @@ void Camera::RenderSkybox()
     ::RenderSkybox(material, *this);
 }
 
+bool Camera::RenderToCubemap(RenderTexture* target, int faceMask)
+{
+  if (target == nullptr || !target->GetIsCubemap())
+  {
+    ErrorString("Render texture must be a cubemap");
+    return false;
+  }
+  if (!gGraphicsCaps.hasCubeMaps || !gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap || gGraphicsCaps.noRenderToCubemap)
+    return false;
+  // The face views: rows of the rotation per face; the camera's own rotation does not enter.
+  static const float kFaceRows[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  GfxDevice& device = GetGfxDevice();
+  DeviceMatrixState matrices;
+  matrices.Save();
+  const int savedTarget = m_TargetTexture.GetInstanceID();
+  const float savedFov = m_FieldOfView, savedAspect = m_Aspect;
+  const int savedPath = m_RenderingPath;
+  const bool savedImplicitAspect = m_ImplicitAspect;
+  SetTargetTextureInstanceID(target->GetInstanceID());
+  m_FieldOfView = 90.0f;
+  m_Aspect = 1.0f;
+  m_ImplicitAspect = false;
+  if (GetRenderingPath() == 2)
+    m_RenderingPath = 1;
+  MarkProjection(m_DirtyProjectionMatrix, m_DirtyWorldToClipMatrix);
+  Matrix4x4f translation;
+  translation.MakeTranslation(-GetPosition());
+  for (int face = 0; face < 6; ++face)
+  {
+    if ((faceMask & (1 << face)) == 0)
+      continue;
+    m_TargetCubeFace = face;
+    RenderTexture::SetActive(target, face);
+    device.SetUserBackfaceMode(true);
+    Matrix4x4f rotation = Matrix4x4f::Identity();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        rotation.Get(r, c) = kFaceRows[face][r][c];
+    SetWorldToCameraMatrix(rotation * translation);
+    CustomCull(*this, true, m_OcclusionCulling);
+    Render(1 | 2);
+  }
+  m_FieldOfView = savedFov;
+  m_Aspect = savedAspect;
+  m_RenderingPath = savedPath;
+  m_ImplicitAspect = savedImplicitAspect;
+  m_TargetCubeFace = -1;
+  ResetWorldToCameraMatrix();
+  MarkProjection(m_DirtyProjectionMatrix, m_DirtyWorldToClipMatrix);
+  SetTargetTextureInstanceID(savedTarget);
+  RenderTexture::SetActive(nullptr);
+  matrices.Restore();
+  device.SetUserBackfaceMode(false);
+  return true;
+}
+
 void Camera::Render(int renderFlags)
 {
   Transform* t = GetTransformPtr();

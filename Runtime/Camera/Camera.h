@@ -161,6 +161,10 @@ public:
   Material* GetSkyboxMaterial() const;
   void RenderSkybox();
   CameraRenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+  // Renders the faces set in faceMask (bit i: face i, +X -X +Y -Y +Z -Z) from the
+  // camera's position into a cube map render texture; false without one or where
+  // the device cannot render to cube maps.
+  bool RenderToCubemap(RenderTexture* target, int faceMask);
   Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
   void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
 

@@ -7,6 +7,8 @@
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Support/LogCapture.h"
 
 namespace
 {
@@ -162,4 +164,45 @@ TEST_F(LitPictureTrace, AThousandEqualCubesShareOnePassSetUp)
   EXPECT_EQ(Device().lights.size(), 1u);
   for (GameObject* go : cubes)
     DestroyHierarchy(go);
+}
+
+TEST_F(LitPictureTrace, RenderToCubemapDrawsTheMaskedFacesAndPutsTheCameraBack)
+{
+  m_Scene->Build(128);
+  gGraphicsCaps.hasCubeMaps = gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderToCubemap = true;
+  RenderTexture* flat = static_cast<RenderTexture*>(CreateObjectOfClass(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+  flat->Reset();
+  RenderTexture* cube = static_cast<RenderTexture*>(CreateObjectOfClass(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
+  cube->Reset();
+  cube->SetWidth(16);
+  cube->SetHeight(16);
+  cube->SetIsCubemap(true);
+  m_Scene->RenderFrame();   // the renderers join the culling scene
+  Camera& camera = *m_Scene->camera;
+  const Matrix4x4f view = camera.GetWorldToCameraMatrix();
+  {
+    LogCapture log;
+    EXPECT_FALSE(camera.RenderToCubemap(flat, 63));
+    EXPECT_EQ(log.Count("Render texture must be a cubemap"), 1u);
+  }
+  auto clears = [&] {
+    const std::vector<std::string> names = Device().Names();
+    return std::count(names.begin(), names.end(), std::string("Clear"));
+  };
+  Device().Clear();
+  EXPECT_TRUE(camera.RenderToCubemap(cube, 0));
+  EXPECT_EQ(clears(), 0);
+  Device().Clear();
+  Device().counts.vboDraws = 0;
+  EXPECT_TRUE(camera.RenderToCubemap(cube, (1 << 4) | (1 << 1)));
+  EXPECT_EQ(clears(), 2);
+  // +Z looks at the cube (1.6 in front); -X looks away from it.
+  EXPECT_EQ(Device().counts.vboDraws, 1);
+  EXPECT_EQ(camera.GetFov(), 60.0f);
+  EXPECT_EQ(camera.GetTargetTextureInstanceID(), 0);
+  EXPECT_TRUE(camera.IsImplicitWorldToCameraMatrix());
+  for (int i = 0; i < 16; ++i)
+    EXPECT_FLOAT_EQ(camera.GetWorldToCameraMatrix()[i], view[i]) << i;
+  DeleteObject(cube);
+  DeleteObject(flat);
 }

@@ -32,7 +32,9 @@ class RenderSettingsTest : public testing::Test
 protected:
   void SetUp() override
   {
+    // The classes start before the device, so that no built-in textures are made for it.
     EnsureMessageSystemReady();
+    m_Device = std::make_unique<ScopedCurrentDevice<AmbientDevice> >();
     m_Keywords = GetGlobalShaderKeywords();
     m_Settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
     m_Settings->Reset();
@@ -44,6 +46,7 @@ protected:
       DeleteObject(o);
     SetGlobalShaderKeywords(m_Keywords);
     SetActiveColorSpace(0);
+    m_Device.reset();
   }
   LightmapSettings* MakeLightmaps()
   {
@@ -59,7 +62,7 @@ protected:
     return GetGfxDevice().GetBuiltinParamValues().GetVectorParam(index);
   }
 
-  ScopedCurrentDevice<AmbientDevice> m_Device;
+  std::unique_ptr<ScopedCurrentDevice<AmbientDevice> > m_Device;
   RenderSettings* m_Settings = nullptr;
   std::vector<Object*> m_Made;
   ShaderKeywordSet m_Keywords = 0;
@@ -70,12 +73,12 @@ TEST_F(RenderSettingsTest, AmbientReachesTheDeviceHalvedAndLinearisedInLinearSpa
 {
   m_Settings->SetAmbientLight(ColorRGBAf(0.5f, 0.2f, 1.0f, 1.0f));
   m_Settings->SetupAmbient();
-  EXPECT_EQ(m_Device.device().ambient, Vector4f(0.25f, 0.1f, 0.5f, 0.5f));
+  EXPECT_EQ(m_Device->device().ambient, Vector4f(0.25f, 0.1f, 0.5f, 0.5f));
   SetActiveColorSpace(1);
   if (GetActiveColorSpace() != 1)
     return;   // the device keeps gamma space
   m_Settings->SetupAmbient();
-  EXPECT_NEAR(m_Device.device().ambient.x, 0.5f * std::pow((0.5f + 0.055f) / 1.055f, 2.4f), 1e-6f);
+  EXPECT_NEAR(m_Device->device().ambient.x, 0.5f * std::pow((0.5f + 0.055f) / 1.055f, 2.4f), 1e-6f);
   EXPECT_EQ(m_Settings->GetAmbientLight().r, 0.5f);   // the stored colour stays gamma
 }
 
