@@ -324,3 +324,17 @@ TEST(RenderLoopHelpers, ForwardOrderSortsNaNDistancesAsNearest)
   SortVertexLitPasses(passes, entries, false);
   EXPECT_EQ(entries[size_t(passes.back().entryIndex)].queue, 3000);
 }
+
+TEST_F(LightTest, TheRenderLoopKeepsAtMostEightTemporaryTextures)
+{
+  Camera* camera = static_cast<Camera*>(CreateObjectOfClass(ClassID::Camera, 0, kMemBaseObject, kCreateObjectDefault));
+  CameraRenderLoop& loop = camera->GetRenderLoop();
+  RenderTexture* textures[9] = {};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_TRUE(loop.AddTemporaryTexture(textures[i]));
+  EXPECT_FALSE(loop.AddTemporaryTexture(textures[8]));
+  EXPECT_EQ(loop.GetTemporaryTextureCount(), 8);
+  loop.ReleaseTemporaryTextures();
+  EXPECT_EQ(loop.GetTemporaryTextureCount(), 0);
+  DeleteObject(camera);
+}
