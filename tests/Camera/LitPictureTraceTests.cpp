@@ -206,3 +206,87 @@ TEST_F(LitPictureTrace, RenderToCubemapDrawsTheMaskedFacesAndPutsTheCameraBack)
   DeleteObject(cube);
   DeleteObject(flat);
 }
+
+namespace
+{
+class DrawCountProbe : public CustomRenderObject
+{
+public:
+  explicit DrawCountProbe(const DrawCounts& counts) : m_Counts(counts) {}
+  void Render() override { drawsBefore.push_back(m_Counts.vboDraws); }
+  std::vector<int> drawsBefore;
+
+private:
+  const DrawCounts& m_Counts;
+};
+}
+
+TEST_F(LitPictureTrace, CustomRenderObjectsRunAtTheirQueues)
+{
+  m_Scene->Build(128);
+  // Besides the cube of queue 2000: one of 3000 and one of 6000, drawn in that order.
+  std::vector<GameObject*> cubes;
+  std::vector<Material*> materials;
+  const char* queues[2] = {"Transparent", "Overlay+2000"};
+  for (int i = 0; i < 2; ++i)
+  {
+    const std::string text = std::string("Shader \"Test/Q") + char('0' + i) + "\" { SubShader { Tags { \"Queue\" = \"" + queues[i] +
+                             "\" } Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On } } }";
+    Material* material = Material::CreateWithShaderText(EngineString(text.c_str()), 0);
+    materials.push_back(material);
+    GameObject* go = MakeTransformObject("Queued");
+    TransformOf(go)->SetPosition(Vector3f(0.2f * float(i + 1), 0, 0));
+    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(material), 0);
+    go->Activate();
+    cubes.push_back(go);
+  }
+  struct Case { int queue; std::vector<int> drawsBefore; };
+  const Case cases[] = {{0, {0}}, {2000, {0}}, {2500, {1}}, {2501, {1}}, {4999, {2}}, {6000, {2}}, {7000, {}}};
+  std::vector<std::unique_ptr<DrawCountProbe> > probes;
+  for (const Case& c : cases)
+  {
+    probes.push_back(std::make_unique<DrawCountProbe>(Device().counts));
+    m_Scene->renderManager->AddCustomRenderObject(*probes.back(), c.queue);
+  }
+  Device().counts.vboDraws = 0;
+  m_Scene->RenderFrame();
+  EXPECT_EQ(Device().counts.vboDraws, 3);
+  for (size_t i = 0; i < probes.size(); ++i)
+  {
+    EXPECT_EQ(probes[i]->drawsBefore, cases[i].drawsBefore) << "queue " << cases[i].queue;
+    m_Scene->renderManager->RemoveCustomRenderObject(*probes[i]);
+  }
+  for (GameObject* go : cubes)
+    DestroyHierarchy(go);
+  for (Material* material : materials)
+  {
+    Shader* shader = material->GetShader();
+    DeleteObject(material);
+    DeleteObject(shader);
+  }
+}
+
+TEST_F(LitPictureTrace, RenderingPathsFallBackByTheDeviceCaps)
+{
+  m_Scene->Build(128);
+  Camera& camera = *m_Scene->camera;
+  struct Case { int path; bool programs; bool deferredCaps; int actual; };
+  const Case cases[] = {{2, true, true, 2}, {2, true, false, 1}, {2, false, true, 0}, {1, true, false, 1}, {1, false, false, 0}, {0, true, true, 0}, {7, true, true, 7}};
+  for (const Case& c : cases)
+  {
+    gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = c.programs;
+    gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderTargetStencil = gGraphicsCaps.hasTwoSidedStencil = c.deferredCaps;
+    gGraphicsCaps.supportsRenderTextureFormat[1] = c.deferredCaps;
+    camera.SetRenderingPath(c.path);
+    if (c.actual == 2 && !RenderTexture::IsEnabled())
+      continue;
+    EXPECT_EQ(camera.GetRenderingPath(), c.actual) << c.path << " " << c.programs << " " << c.deferredCaps;
+  }
+  camera.SetOrthographic(true);
+  gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = true;
+  camera.SetRenderingPath(2);
+  EXPECT_EQ(camera.GetRenderingPath(), 1) << "an orthographic camera never lights deferred";
+}
