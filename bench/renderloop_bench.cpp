@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/BenchClassSetup.h"
+#include "bench/QuietStdout.h"
 
 namespace
 {
@@ -47,13 +49,15 @@ struct LoopSetup
 {
   explicit LoopSetup(int count)
   {
+    QuietStdout quiet;   // the device's summary would land among the results
+    device = std::make_unique<NullGfxDevice>();
     EnsureRegistry();
     previous = GetGfxDevicePointer();
     previousReal = GetRealGfxDevicePointer();
     FillNullGraphicsCaps();
     gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = true;
-    SetGfxDevice(&device);
-    SetRealGfxDevice(&device);
+    SetGfxDevice(device.get());
+    SetRealGfxDevice(device.get());
     InitializeShaderSystem();
     CreateDefaultShader();
     material = Material::CreateWithShaderText(
@@ -89,7 +93,7 @@ struct LoopSetup
     SetRealGfxDevice(previousReal);
   }
 
-  NullGfxDevice device;
+  std::unique_ptr<NullGfxDevice> device;
   GfxDevice* previous = nullptr;
   GfxDevice* previousReal = nullptr;
   Material* material = nullptr;
