@@ -1,11 +1,8 @@
 using ZentuEngine;
 
 // Builds a pyramid by script: its mesh, a gradient texture written with SetPixels32 and a
-// material over them, given to the "Pyramid" object the scene sets in `site` (whose
-// Tinter colours it), and, as the camera's renderers do not draw meshes yet, draws it
-// after the Eye's render with the pyramid renderer's material: SetPass, then the mesh's
-// triangles through GL immediate mode at the pyramid's place (which every device draws
-// alike; the OpenGL ES 1.x device does not draw Graphics.DrawMeshNow's buffers yet).
+// material over them, given to the "Pyramid" object the scene sets in `site`, whose mesh
+// renderer draws it (and whose Tinter colours it).
 public class Mason : MonoBehaviour
 {
     public Transform site;
@@ -17,16 +14,10 @@ public class Mason : MonoBehaviour
 
     Mesh pyramid;
     Renderer stone;
-    Vector3[] corners;
-    Vector2[] uv;
-    int[] triangles;
 
     void Start()
     {
         pyramid = BuildPyramid();
-        corners = pyramid.vertices;
-        uv = pyramid.uv;
-        triangles = pyramid.triangles;
         Texture2D gradient = BuildGradient();
         if (site == null)
         {
@@ -42,25 +33,6 @@ public class Mason : MonoBehaviour
         Color32 apex = gradient.GetPixels32(0)[(kTextureSize - 1) * kTextureSize + kTextureSize / 2];
         Debug.Log("Mason: a pyramid of " + pyramid.vertexCount + " vertices and " + (pyramid.triangles.Length / 3) +
                   " triangles, its " + gradient.width + "x" + gradient.height + " gradient " + apex.r + "," + apex.g + "," + apex.b + " at the top");
-    }
-
-    void OnPostRender()
-    {
-        if (stone == null)
-            return;
-        Material material = stone.sharedMaterial;
-        if (material == null || !material.SetPass(0))
-            return;
-        GL.PushMatrix();
-        GL.MultMatrix(stone.transform.localToWorldMatrix);
-        GL.Begin(GL.TRIANGLES);
-        for (int i = 0; i < triangles.Length; ++i)
-        {
-            GL.TexCoord2(uv[triangles[i]].x, uv[triangles[i]].y);
-            GL.Vertex(corners[triangles[i]]);
-        }
-        GL.End();
-        GL.PopMatrix();
     }
 
     // A square base of side 2 and an apex 1.5 above its centre; each face has its own
