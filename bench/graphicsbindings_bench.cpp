@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -33,9 +34,7 @@ namespace
     MonoMethod* verticesSet = nullptr;
     MonoMethod* setColorLoop = nullptr;
     Mesh* mesh = nullptr;
-    Material* material = nullptr;
     MonoObject* meshWrapper = nullptr;
-    MonoObject* materialWrapper = nullptr;
     MonoArray* vertices = nullptr;
     bool ok = false;
   };
@@ -45,10 +44,6 @@ namespace
     static Bench made = [] {
       Bench result;
       EnsureBenchClassesRegistered();
-      if (GetGfxDevicePointer() == nullptr)
-        SetGfxDevice(new NullGfxDevice());
-      InitializeShaderSystem();
-      CreateDefaultShader();
       MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
       if (manager == nullptr)
         return result;
@@ -71,20 +66,53 @@ namespace
       result.mesh->SetVertices(positions.data(), kVertexCount);
       result.mesh->SetNormals(normals.data(), kVertexCount);
       result.mesh->SetUv(0, uv.data(), kVertexCount);
-      result.material = Material::CreateWithShader(GetDefaultShader(), 0);
       result.meshWrapper = GetOrCreateScriptWrapper(result.mesh);
-      result.materialWrapper = GetOrCreateScriptWrapper(result.material);
       result.vertices = gMono.mono_array_new(gMono.mono_domain_get(), GetCommonScriptingClasses().vector3, kVertexCount);
       std::memcpy(GetMonoArrayElements<Vector3f>(result.vertices), positions.data(), positions.size() * sizeof(Vector3f));
       gMono.mono_gchandle_new(result.meshWrapper, true);
-      gMono.mono_gchandle_new(result.materialWrapper, true);
       gMono.mono_gchandle_new(reinterpret_cast<MonoObject*>(result.vertices), true);
       result.ok = result.verticesGet != nullptr && result.verticesSet != nullptr && result.setColorLoop != nullptr &&
-                  result.material != nullptr && result.mesh->GetVertexData().GetChannel(kShaderChannelVertex).stride > sizeof(Vector3f);
+                  result.mesh->GetVertexData().GetChannel(kShaderChannelVertex).stride > sizeof(Vector3f);
       return result;
     }();
     return made;
   }
+
+  // A null device with the shader system and one material over the default shader, for
+  // one benchmark only: the process's other benchmarks find the device as it was.
+  class MaterialScope
+  {
+  public:
+    MaterialScope() : m_Previous(GetGfxDevicePointer()), m_PreviousReal(GetRealGfxDevicePointer())
+    {
+      SetGfxDevice(&m_Device);
+      SetRealGfxDevice(&m_Device);
+      InitializeShaderSystem();
+      CreateDefaultShader();
+      material = Material::CreateWithShader(GetDefaultShader(), 0);
+      wrapper = material != nullptr ? GetOrCreateScriptWrapper(material) : nullptr;
+      if (wrapper != nullptr)
+        m_Handle = gMono.mono_gchandle_new(wrapper, true);
+    }
+    ~MaterialScope()
+    {
+      if (m_Handle != 0)
+        gMono.mono_gchandle_free(m_Handle);
+      if (material != nullptr)
+        DestroyObjectImmediate(material);
+      CleanupShaderSystem();
+      SetGfxDevice(m_Previous);
+      SetRealGfxDevice(m_PreviousReal);
+    }
+    Material* material = nullptr;
+    MonoObject* wrapper = nullptr;
+
+  private:
+    NullGfxDevice m_Device;
+    GfxDevice* m_Previous;
+    GfxDevice* m_PreviousReal;
+    uint32_t m_Handle = 0;
+  };
 
   MonoObject* Invoke(MonoMethod* method, void** arguments)
   {
@@ -159,9 +187,11 @@ namespace
   void BM_graphicsbindings_SetColor1M(benchmark::State& state)
   {
     const Bench& b = Setup();
-    if (!b.ok) { state.SkipWithError("scripts or material did not load"); return; }
+    if (!b.ok) { state.SkipWithError("scripts did not load"); return; }
+    MaterialScope scope;
+    if (scope.wrapper == nullptr) { state.SkipWithError("no material"); return; }
     int count = kSetColorCalls;
-    void* arguments[] = {b.materialWrapper, &count};
+    void* arguments[] = {scope.wrapper, &count};
     double allocated = 0;
     for (auto _ : state)
     {
@@ -177,13 +207,15 @@ namespace
   void BM_graphicsbindings_NativeSetColorCachedID1M(benchmark::State& state)
   {
     const Bench& b = Setup();
-    if (!b.ok) { state.SkipWithError("scripts or material did not load"); return; }
+    if (!b.ok) { state.SkipWithError("scripts did not load"); return; }
+    MaterialScope scope;
+    if (scope.material == nullptr) { state.SkipWithError("no material"); return; }
     const int id = FastPropertyName("_Color").index;
     const ColorRGBAf c(1.0f, 0.5f, 0.25f, 1.0f);
     for (auto _ : state)
     {
       for (int i = 0; i < kSetColorCalls; ++i)
-        b.material->SetColor(id, c);
+        scope.material->SetColor(id, c);
       benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kSetColorCalls);
