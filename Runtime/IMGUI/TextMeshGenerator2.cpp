@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Text/DrawGUITexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -14,6 +15,26 @@ namespace
   // Insertion order is kept in the array; the hash only finds the one entry of a key.
   std::vector<std::unique_ptr<TextMeshGenerator2> > s_Cache;
   std::unordered_multimap<std::uint64_t, TextMeshGenerator2*> s_Lookup;
+
+  // Bumped whenever a dynamic font's glyph texture is emptied.
+  unsigned s_GlyphGeneration = 0;
+  GlyphTextureClearedHook s_PreviousGlyphHook = nullptr;
+
+  void OnGlyphTextureCleared(Font& font)
+  {
+    ++s_GlyphGeneration;
+    if (s_PreviousGlyphHook != nullptr)
+      s_PreviousGlyphHook(font);
+  }
+
+  void InstallGlyphHook()
+  {
+    static bool installed = false;
+    if (installed)
+      return;
+    installed = true;
+    s_PreviousGlyphHook = SetGlyphTextureClearedHook(&OnGlyphTextureCleared);
+  }
 
   float Nearest(float v) { return std::floor(v + 0.5f); }
 
@@ -73,14 +94,21 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UInt16* text, int length, Font
     fontSize = 0;
     fontStyle = 0;
   }
+  InstallGlyphHook();
   const int fontID = font->GetInstanceID();
   const std::uint64_t hash = HashKey(text, length, fontID, alignment, wrapWidth, tabSize, fontSize, fontStyle);
   auto range = s_Lookup.equal_range(hash);
   for (auto it = range.first; it != range.second; ++it)
     if (Key::Matches(*it->second, text, length, fontID, alignment, wrapWidth, tabSize, fontSize, fontStyle))
     {
-      it->second->m_LastUsed = RenderedFrameCount();
-      return it->second;
+      TextMeshGenerator2* found = it->second;
+      found->m_LastUsed = RenderedFrameCount();
+      if (found->m_GlyphGeneration != s_GlyphGeneration)
+      {
+        found->Generate();
+        found->m_GlyphGeneration = s_GlyphGeneration;
+      }
+      return found;
     }
   if (warn)
     WarningString("Font size and style overrides are only supported for dynamic fonts.");
@@ -95,6 +123,9 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UInt16* text, int length, Font
   generator->m_LastUsed = RenderedFrameCount();
   generator->m_Hash = hash;
   generator->Generate();
+  // After the layout: its own glyph requests may have rebuilt the texture, which its
+  // quads already account for.
+  generator->m_GlyphGeneration = s_GlyphGeneration;
   TextMeshGenerator2* raw = generator.get();
   s_Cache.push_back(std::move(generator));
   s_Lookup.emplace(hash, raw);
@@ -142,6 +173,17 @@ size_t TextMeshGenerator2::GetCacheSize()
 void ClearTextMeshGeneratorCache()
 {
   TextMeshGenerator2::ClearCache();
+}
+
+void TextMeshGenerator2::RenderMesh(Object* material, Texture* glyphTexture)
+{
+  MarkUsed();
+  if (m_Indices.empty())
+    return;
+  // Position and first texture coordinates.
+  constexpr unsigned kChannels = (1u << 0) | (1u << 3);
+  DrawGUIGeometry(kChannels, m_Vertices.data(), sizeof(TextMeshVertex), int(m_Vertices.size()), m_Indices.data(),
+                  int(m_Indices.size()), material, glyphTexture, Vector4f(1, 1, 0, 0));
 }
 
 void TextMeshGenerator2::MarkUsed()
