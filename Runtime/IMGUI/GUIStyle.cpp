@@ -156,6 +156,7 @@ GUIContentPlaces GUIStyle::PlaceContent(const Rectf& r, const UInt16* text, int 
     {
       tw = g->GetBounds().width;
       th = g->GetBounds().height;
+      out.generator = g;
     }
   const Vector2f isz = ImageSize(*this, image);
   float iw = 0, ih = 0, W = 0, H = 0;
@@ -366,9 +367,8 @@ void GUIStyle::DrawContent(const Rectf& r, const UInt16* text, int length, Textu
     SetGUIClipRect(clip);
     clipped = true;
   }
-  if (places.text.width > 0 && length > 0 && imagePosition != 2)
-    if (TextMeshGenerator2* generator = GetGenerator(r, text, length, image))
-      RenderText(places.text, *generator, textColor);
+  if (places.text.width > 0 && places.generator != nullptr)
+    RenderText(places.text, *places.generator, textColor);
   if (places.image.width > 0 && image != nullptr)
     DrawGUITexture(places.image, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(imageColor), GetBlendMaterial());
   if (clipped)

@@ -29,6 +29,7 @@ struct GUIContentPlaces
   Rectf image;   // width 0: no image drawn
   Rectf text;    // width 0: no text drawn
   float blockWidth = 0, blockHeight = 0;
+  TextMeshGenerator2* generator = nullptr;   // the text's layout, when there is text to place
 };
 
 class GUIStyle

@@ -49,6 +49,7 @@ public:
 
 private:
   void Generate();
+  static void RebuildLookup(size_t capacity);
 
   float m_WrapWidth = 0;
   int m_Alignment = 0;
