@@ -77,15 +77,34 @@ namespace
     "  }\n"
     "}\n";
 
+  // What a draw without a material of its own gets once the GUI's materials are in use:
+  // the old plain pass, as a material, so that every texture stage a GUI pass left on
+  // is switched off again. Glyph textures hold coverage in alpha only.
+  const char kPlainAlphaShader[] =
+    "Shader \"Hidden/Internal-GUITextureAlpha\" {\n"
+    "  Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n"
+    "  SubShader {\n"
+    "    Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }\n"
+    "    Blend SrcAlpha OneMinusSrcAlpha\n"
+    "    Pass {\n"
+    "      BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color Bind \"TexCoord\", texcoord }\n"
+    "      SetTexture [_MainTex] { combine primary, texture * primary }\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
+
   struct MaterialSlot
   {
-    const char* shaderName;
+    const char* shaderName;   // built-in resource name; null: only ever made from text
+    const char* text;
     int material = 0;
     int madeShader = 0;   // compiled here from the text, so destroyed with the material
   };
-  MaterialSlot s_Blit{"Internal-GUITextureBlit.shader"};
-  MaterialSlot s_Blend{"Internal-GUITextureClip.shader"};
-  MaterialSlot s_Text{"Internal-GUITextureClipText.shader"};
+  MaterialSlot s_Blit{"Internal-GUITextureBlit.shader", kBlitShader};
+  MaterialSlot s_Blend{"Internal-GUITextureClip.shader", kClipShader};
+  MaterialSlot s_Text{"Internal-GUITextureClipText.shader", kClipTextShader};
+  MaterialSlot s_PlainAlpha{nullptr, kPlainAlphaShader};
+  Material* GetMaterial(MaterialSlot& slot);
   int s_ClipTexture = 0;
 
   template<class T>
@@ -100,6 +119,7 @@ namespace
     return name.index;
   }
 
+  // A draw without a material gets one pass of a plain GUI material.
   int GetPassCount(Object* object)
   {
     Material* material = dynamic_cast<Material*>(object);
@@ -111,7 +131,12 @@ namespace
     Material* material = dynamic_cast<Material*>(object);
     if (material == nullptr)
     {
-      // Elements without a material of their own keep the plain textured pass.
+      Texture2D* texture2D = dynamic_cast<Texture2D*>(mainTexture);
+      const bool alphaOnly = texture2D != nullptr && texture2D->GetTextureFormat() == kTexFormatAlpha8;
+      material = GetMaterial(alphaOnly ? s_PlainAlpha : s_Blit);
+    }
+    if (material == nullptr)
+    {
       ApplyGUIFallbackPass(mainTexture, kGUITextureChannels, channels);
       return true;
     }
@@ -132,14 +157,15 @@ namespace
     if (Material* material = Resolve<Material>(slot.material))
       return material;
     Material* material = nullptr;
-    Shader* shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID::Shader, EngineString(slot.shaderName)));
+    Shader* shader = slot.shaderName == nullptr ? nullptr
+      : dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID::Shader, EngineString(slot.shaderName)));
     if (shader != nullptr)
       material = Material::CreateWithShader(shader, kHideRemovedComponent);
     else if (Shader* made = Resolve<Shader>(slot.madeShader))
       material = Material::CreateWithShader(made, kHideRemovedComponent);
     else
     {
-      material = Material::CreateWithShaderText(EngineString(GetBuiltinGUIShaderText(slot.shaderName)), kHideRemovedComponent);
+      material = Material::CreateWithShaderText(EngineString(slot.text), kHideRemovedComponent);
       slot.madeShader = material != nullptr && material->GetShader() != nullptr ? material->GetShader()->GetInstanceID() : 0;
     }
     slot.material = material != nullptr ? material->GetInstanceID() : 0;
@@ -223,6 +249,7 @@ void CleanupGUIMaterials()
   Forget(s_Blit);
   Forget(s_Blend);
   Forget(s_Text);
+  Forget(s_PlainAlpha);
   if (Texture2D* texture = Resolve<Texture2D>(s_ClipTexture))
   {
     static FastPropertyName clipName("_GUIClipTexture");

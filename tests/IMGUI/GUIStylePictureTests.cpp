@@ -14,6 +14,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Text/DrawGUITexture.h"
 #include "Runtime/Text/Font.h"
 
 namespace
@@ -208,4 +209,34 @@ TEST_F(GUIStylePictureTest, LabelInDejaVuWithACursor)
   EXPECT_GT(lit, 60);   // white glyph pixels
   EXPECT_EQ(litOutside, 0);
   ExpectMatchesReference("gui_label_cursor", pixels, kSize, kSize);
+}
+
+// Screen elements draw without a material after the GUI's clipped passes: nothing of
+// the clip stage (the second texture unit) may stay behind and cut them.
+TEST_F(GUIStylePictureTest, PlainDrawAfterAClippedPassIsNotCut)
+{
+  const ColorRGBA32 white(255, 255, 255, 255);
+  Texture2D* texture = MakeTexture(4, 0, white, white);
+  GUIStyle box;
+  box.normal.background = texture->GetInstanceID();
+  m_Event.type = InputEvent::kRepaint;
+  m_Clip.Begin(m_Event, m_Event.type);
+  m_Clip.Push(m_Event, m_Event.type, Rectf(10, 10, 20, 20), Vector2f(0, 0), Vector2f(0, 0), false);
+  box.Draw(Rectf(0, 0, 20, 20), nullptr, 0, nullptr, false, false, false, false);
+  m_Clip.Pop(m_Event, m_Event.type);
+  m_Clip.End(m_Event.type);
+  // An element far outside that area, in the same GUI coordinates.
+  DrawGUITexture(Rectf(60, 60, 40, 40), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(255, 0, 255, 255), nullptr);
+  // A glyph-like texture (coverage in alpha only) takes its colour from the vertices.
+  Texture2D* coverage = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  coverage->Reset();
+  ASSERT_TRUE(coverage->InitTexture(4, 4, kTexFormatAlpha8, 0, 1));
+  std::fill(coverage->GetRawImageData(), coverage->GetRawImageData() + 16, UInt8(255));
+  coverage->UploadTexture(false);
+  DrawGUITexture(Rectf(60, 10, 20, 20), coverage, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(0, 255, 255, 255), nullptr);
+  std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+  ExpectColor(pixels, 20, 20, 255, 255, 255);
+  ExpectColor(pixels, 80, 80, 255, 0, 255);
+  ExpectColor(pixels, 70, 20, 0, 255, 255);
+  ExpectColor(pixels, 40, 40, 0, 0, 0);
 }
