@@ -20,17 +20,13 @@
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/Font.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
 void EnsureClasses()
 {
-  if (!GetClassRegistry().IsInitialized())
-  {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
-  }
+  EnsureBenchClassesRegistered();
 }
 
 Font* MakeTableFont()
