@@ -240,3 +240,43 @@ TEST_F(GUIStylePictureTest, PlainDrawAfterAClippedPassIsNotCut)
   ExpectColor(pixels, 70, 20, 0, 255, 255);
   ExpectColor(pixels, 40, 40, 0, 0, 0);
 }
+
+// Text clipping cuts content only where it overflows the content rect; without it the
+// text runs on past the rect.
+TEST_F(GUIStylePictureTest, OverflowingTextIsCutAtTheContentRectOnlyWithClipping)
+{
+  if (!TestFontConfig::HaveDejaVu())
+    GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  GUIStyle label;
+  label.font = MakeDejaVu()->GetInstanceID();
+  label.normal.textColor = ColorRGBAf(1, 1, 1, 1);
+  label.padding = RectOffset{2, 2, 2, 2};
+  const std::vector<UInt16> text = Text("Overflowing");
+  auto litRightOf = [this](const std::vector<uint8_t>& pixels, int x0, int y0, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < kSize; ++x)
+        lit += At(pixels, x, y)[0] > 100 ? 1 : 0;
+    return lit;
+  };
+  for (int clipping : {0, 1})
+  {
+    PrepareFlatFrame(*m_Device, kSize);
+    label.textClipping = clipping;
+    m_Event.type = InputEvent::kRepaint;
+    m_Clip.Begin(m_Event, m_Event.type);
+    m_Clip.Push(m_Event, m_Event.type, Rectf(0, 0, kSize, kSize), Vector2f(0, 0), Vector2f(0, 0), false);
+    const Rectf before = GetGUIClipRect();
+    // Content rect 12..47 wide: the word is about 90 pixels long.
+    label.Draw(Rectf(10, 20, 40, 30), text.data(), int(text.size()), nullptr, false, false, false, false);
+    EXPECT_EQ(GetGUIClipRect(), before);   // put back after the text
+    m_Clip.Pop(m_Event, m_Event.type);
+    m_Clip.End(m_Event.type);
+    std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+    EXPECT_GT(litRightOf(pixels, 12, 20, 50), 20) << clipping;
+    if (clipping == 1)
+      EXPECT_EQ(litRightOf(pixels, 48, 0, kSize), 0);
+    else
+      EXPECT_GT(litRightOf(pixels, 48, 0, kSize), 20);
+  }
+}
