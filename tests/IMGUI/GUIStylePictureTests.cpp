@@ -280,3 +280,37 @@ TEST_F(GUIStylePictureTest, OverflowingTextIsCutAtTheContentRectOnlyWithClipping
       EXPECT_GT(litRightOf(pixels, 48, 0, kSize), 20);
   }
 }
+
+// A cursor after a text that fills its rect is drawn on the rect's last column, not
+// just outside it; a disabled GUI draws no cursor at all.
+TEST_F(GUIStylePictureTest, CursorAtTheEndOfAFullRectStaysInside)
+{
+  if (!TestFontConfig::HaveDejaVu())
+    GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  GUIStyle field;
+  field.font = MakeDejaVu()->GetInstanceID();
+  field.normal.textColor = ColorRGBAf(0, 0, 0, 0);   // only the cursor shows
+  const std::vector<UInt16> text = Text("Full");
+  const Vector2f size = field.CalcSize(text.data(), int(text.size()), nullptr);
+  const Rectf rect(20, 40, size.x, size.y);
+  for (bool enabled : {true, false})
+  {
+    PrepareFlatFrame(*m_Device, kSize);
+    GetGUIState().enabled = enabled;
+    m_Event.type = InputEvent::kRepaint;
+    m_Clip.Begin(m_Event, m_Event.type);
+    m_Clip.Push(m_Event, m_Event.type, Rectf(0, 0, kSize, kSize), Vector2f(0, 0), Vector2f(0, 0), false);
+    field.DrawWithTextSelection(rect, text.data(), int(text.size()), nullptr, false, false, false, true, false, 4, 4,
+                                ColorRGBAf(1, 1, 0, 1), ColorRGBAf(0, 0, 1, 1));
+    m_Clip.Pop(m_Event, m_Event.type);
+    m_Clip.End(m_Event.type);
+    GetGUIState().enabled = true;
+    std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+    const int last = int(rect.x + rect.width) - 1, y = int(rect.y) + 4;
+    if (enabled)
+      ExpectColor(pixels, last, y, 255, 255, 0);
+    else
+      ExpectColor(pixels, last, y, 0, 0, 0);
+    ExpectColor(pixels, last + 1, y, 0, 0, 0);
+  }
+}
