@@ -287,11 +287,7 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 TEST_F(PlayerWindowTest, UnderForceGles11TheSampleGameDrawsAsThroughOpenGL)
 {
   std::filesystem::remove_all(root / "Game_Data");
-  std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
-  for (const char* field : {"\n  mesh = ", "\n  material = "})
-    for (size_t at = scenes.find(field); at != std::string::npos; at = scenes.find(field))
-      scenes.erase(at, scenes.find('\n', at + 1) - at);
-  std::filesystem::path data = MakeDataFolder(scenes);
+  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);
   DecodedPicture pictures[2];
