@@ -1,11 +1,12 @@
 #include "Runtime/Mono/GUIIDList.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 
 namespace
 {
-  // The record the managed list's first field points at, and the handle holding it.
+  // The managed list points at the GUI state's in-game window list.
   struct GUIStateIDListRecord
   {
     std::uint32_t handle = 0;
@@ -22,7 +23,7 @@ void CreateGUIStateIDList(MonoManager& manager)
   }
   MonoClass* klass = manager.GetCommonClasses().idList;
   if (klass != nullptr)
-    g_Record.handle = CreateBoundManagedObject(&g_Record, klass);
+    g_Record.handle = CreateBoundManagedObject(&GetGUIState().inGameWindows, klass);
 }
 
 MonoObject* GetGUIStateIDList()

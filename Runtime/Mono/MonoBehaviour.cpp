@@ -982,7 +982,7 @@ MonoObject* MonoBehaviour::GetOrCreateGUIIDList()
   MonoClass* klass = GetCommonScriptingClasses().idList;
   if (klass == nullptr)
     return nullptr;
-  m_GUIState->idListHandle = CreateBoundManagedObject(m_GUIState, klass);
+  m_GUIState->idListHandle = CreateBoundManagedObject(&m_GUIState->ids, klass);
   return m_GUIState->idListHandle != 0 ? gMono.mono_gchandle_get_target(m_GUIState->idListHandle) : nullptr;
 }
 

@@ -2,6 +2,7 @@
 // The component through which a game script lives on a GameObject: owns one
 // managed instance of its script's class and drives its callbacks.
 
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeMacros.h"
@@ -126,7 +127,12 @@ private:
   const ScriptMethodMap* m_MethodMap;
   const ScriptCallbackThunks* m_Thunks;
   // Made on the first OnGUI: the handle of the behaviour's managed control-ID list.
-  struct GUIState { std::uint32_t idListHandle = 0; };
+  // The managed IDList's pointer is the list's address: the list comes first.
+  struct GUIState
+  {
+    IDList ids;
+    std::uint32_t idListHandle = 0;
+  };
   GUIState* m_GUIState;
   MonoBehaviourAudioFilter* m_AudioFilter = nullptr;
   IntrusiveList m_Coroutines;
