@@ -2,9 +2,7 @@
 // binding, beside the native GUIStyle::CalcSize on the same style record and text.
 #include <benchmark/benchmark.h>
 #include <vector>
-#include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
+#include "BenchClassSetup.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/GUIScriptLayouts.h"
@@ -51,12 +49,7 @@ namespace
   {
     static Bench made = [] {
       Bench result;
-      if (!GetClassRegistry().IsInitialized())
-      {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        InitializeManagerSlotClassIDs();
-      }
+      EnsureBenchClassesRegistered();
       MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
       if (manager == nullptr)
         return result;
