@@ -106,6 +106,14 @@ namespace ZentuEngine
         // After changing a state's or an offset's fields in place.
         public void Refresh() { Internal_ApplyToCache(); }
 
+        // Called once a style's fields were read from a file.
+        internal void Apply()
+        {
+            if (m_Ptr == IntPtr.Zero)
+                Init();
+            Internal_ApplyToCache();
+        }
+
         public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Draw(position, GUIContent.none, isHover, isActive, on, hasKeyboardFocus);
