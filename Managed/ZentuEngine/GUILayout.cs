@@ -59,7 +59,7 @@ namespace ZentuEngine
             return GUI.Window(id, screenRect, delegate(int windowID)
             {
                 GUIStyle style = GUI.skin.window;
-                GUILayoutUtility.BeginArea(screenRect.width, style.padding.left, style.padding.top, style.padding.right);
+                GUILayoutUtility.BeginArea(screenRect.width - style.padding.horizontal, style.padding.left, style.padding.top, 0f);
                 try { func(windowID); }
                 finally { GUILayoutUtility.EndArea(); }
             }, GUIContent.Temp(text), GUI.skin.window);
@@ -134,7 +134,7 @@ namespace ZentuEngine
 
         static float AvailableWidth(Group g)
         {
-            return g.width > 0f ? Math.Max(0f, g.width - (g.x - (g.left - (g.left > 0f && g.right > 0f ? g.left : 0f))) - g.right) : 0f;
+            return g.width > 0f ? Math.Max(0f, g.left + g.width - g.right - g.x) : 0f;
         }
 
         static void Advance(Group g, float x, float y, float width, float height)

@@ -216,3 +216,18 @@ TEST_F(GUIBindingTest, ASyntheticClickPressesTheButtonOnceAndTypingReachesTheFie
   EXPECT_TRUE(Send(MouseEvent(InputEvent::kMouseUp, 310, 45)));
   EXPECT_EQ(State(), "101 a");
 }
+
+TEST_F(GUIBindingTest, LaidOutControlsStackDownAreasAndAlongHorizontalGroups)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUILayoutProbe");
+  InputEvent repaint;
+  repaint.type = InputEvent::kRepaint;
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  MonoObject* places = CallScript(behaviour, "Places");
+  // Letters 5 wide, lines 10 high, padding 1 and margins 2 all round. The first control
+  // stretches to the area's width less its margins; the horizontal group's two sit side
+  // by side (the second 40 wide as asked); the last, after 10 pixels of space, keeps its
+  // own width.
+  EXPECT_EQ(Text(places), "2,2,296,12 2,18,12,12 18,18,40,12 2,44,7,12");
+}

@@ -171,3 +171,29 @@ public class GUIControlsProbe : MonoBehaviour
     }
     public string State() { return presses + " " + typed; }
 }
+
+// Laid-out controls in an area, a horizontal group and a window: where each one lands.
+public class GUILayoutProbe : MonoBehaviour
+{
+    public string places = "";
+    void OnGUI()
+    {
+        if (Event.current.type != EventType.Repaint)
+            return;
+        places = "";
+        GUILayout.BeginArea(new Rect(0f, 0f, 300f, 300f));
+        GUIStyle plain = new GUIStyle();
+        plain.margin = new RectOffset(2, 2, 2, 2);
+        plain.padding = new RectOffset(1, 1, 1, 1);
+        Record(GUILayoutUtility.GetRect(new GUIContent("abcd"), plain));
+        GUILayout.BeginHorizontal();
+        Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain));
+        Record(GUILayoutUtility.GetRect(new GUIContent("abc"), plain, GUILayout.Width(40f)));
+        GUILayout.EndHorizontal();
+        GUILayout.Space(10f);
+        Record(GUILayoutUtility.GetRect(new GUIContent("a"), plain, GUILayout.ExpandWidth(false)));
+        GUILayout.EndArea();
+    }
+    void Record(Rect r) { places += r.x + "," + r.y + "," + r.width + "," + r.height + " "; }
+    public string Places() { return places.Trim(); }
+}
