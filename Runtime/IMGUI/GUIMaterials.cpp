@@ -51,6 +51,23 @@ namespace
     "    }\n"
     "  }\n"
     "}\n";
+  // Texts in a font (GUI texts, text meshes): the glyphs' coverage as alpha over the colour.
+  const char kFontShader[] =
+    "Shader \"GUI/Text Shader\" {\n"
+    "  Properties {\n"
+    "    _MainTex (\"Font Texture\", 2D) = \"white\" {}\n"
+    "    _Color (\"Text Color\", Color) = (1, 1, 1, 1)\n"
+    "  }\n"
+    "  SubShader {\n"
+    "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n"
+    "    Lighting Off Cull Off ZTest Always ZWrite Off Fog { Mode Off }\n"
+    "    Blend SrcAlpha OneMinusSrcAlpha\n"
+    "    Pass {\n"
+    "      Color [_Color]\n"
+    "      SetTexture [_MainTex] { combine primary, texture * primary }\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
   // Screen-space GUI elements: their colours are half intensity at white.
   const char kElementShader[] =
     "Shader \"Hidden/Internal-GUITexture\" {\n"
@@ -200,6 +217,8 @@ const char* GetBuiltinGUIShaderText(const char* name)
     return kElementShader;
   if (std::strcmp(name, "Internal-GUITextureBlit.shader") == 0)
     return kBlitShader;
+  if (std::strcmp(name, "Font.shader") == 0)
+    return kFontShader;
   return nullptr;
 }
 

@@ -8,8 +8,8 @@
 class Material;
 class Texture2D;
 
-// The text of one of the four GUI shaders by its built-in resource name; null for
-// any other name. The player's resource file holds these; without one they are
+// The text of one of the four GUI shaders or of the built-in font's shader by its
+// built-in resource name; null for any other name. The player's resource file holds these; without one they are
 // compiled from this text.
 const char* GetBuiltinGUIShaderText(const char* resourceName);
 

@@ -2,6 +2,7 @@
 // The component through which a game script lives on a GameObject: owns one
 // managed instance of its script's class and drives its callbacks.
 
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeMacros.h"

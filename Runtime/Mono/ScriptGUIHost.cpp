@@ -58,6 +58,13 @@ namespace
       InvokeStaticMonoMethod(classes.beginGUI, nullptr);
       void* windowArguments[3] = {&skin, windows, &zero};
       InvokeStaticMonoMethod(beginWindows, windowArguments);
+      // Every begin gets its end, or the GUI depth and the clip stack would grow per event.
+      if (classes.endGUI != nullptr)
+      {
+        std::int32_t layout = 0, passOn = 0;
+        void* endArguments[2] = {&layout, &passOn};
+        InvokeStaticMonoMethod(classes.endGUI, endArguments);
+      }
       return TakeBackScriptEvent(eventObject) == InputEvent::kUsed;
     }
     void BeginTabControlSearch() override

@@ -23,7 +23,8 @@ namespace
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"}};
   // Built-in materials by their table name, with the built-in shader they use.
-  const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}};
+  // The built-in font's material ("Arial.ttf") draws GUI texts and text meshes in it.
+  const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};
 
   bool ReadText(const std::string& path, std::string& text)
   {
@@ -140,6 +141,11 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       material->SetName(rows[i].name);
       material->SetShaderReference(shaders.at(kMaterialShaders.at(rows[i].name)));
       made.push_back(material);
+      if (std::string(rows[i].name) == "Arial.ttf")
+      {
+        writer.MapInstanceID(material->GetInstanceID(), 0, rows[i].localIdentifierInFile);
+        font->SetMaterial(PPtr<Object>(material));
+      }
       entries.push_back({rows[i].localIdentifierInFile, material});
     }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
