@@ -83,12 +83,6 @@ struct SerializeTraits<BoneInfluence>
 };
 static_assert(sizeof(BoneInfluence) == 32);
 
-// Two bones per vertex: normalised weights, then the indices.
-struct BoneInfluence2
-{
-  float weight[2];
-  int32_t boneIndex[2];
-};
 
 // {first element, stride}; the pointer is null for an absent channel.
 template<class T>
@@ -219,6 +213,8 @@ public:
   void GetIndexUploadData(IndexUploadData& out) const;
   void ClearSkinCaches();
   int GetMaxBoneIndex();
+  // Below 0 when some influence names a negative bone (script-set skin).
+  int GetMinBoneIndex();
   const void* GetSkinInfluence(int bonesPerVertex);
   const std::vector<MinMaxBox, STLAllocator<MinMaxBox> >& GetCachedBonesBounds();
   void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
@@ -275,6 +271,7 @@ private:
   dynamic_array<BoneInfluence2> m_CachedSkin2;
   dynamic_array<int32_t> m_CachedSkin1;
   int m_MaxBoneIndex;
+  int m_MinBoneIndex;
   AABB m_LocalAABB;
   bool m_CollisionDataStale;
   IntrusiveList m_ObjectUsers;
