@@ -10,6 +10,7 @@
 void Mesh::Awake(AwakeReason reason)
 {
   Super::Awake(reason);
+  m_CollisionMesh.Awake(reason);
   if (m_VBO == nullptr && HasGfxDevice())
     m_VBO = GetGfxDevice().CreateVBO();
   ClearSkinCaches();
