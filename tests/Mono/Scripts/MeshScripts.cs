@@ -101,4 +101,52 @@ public static class MeshProbe
         mesh.subMeshCount = -1;
         return "no exception";
     }
+
+    static string Combined(Mesh target)
+    {
+        return target.vertexCount + " " + target.subMeshCount + " " + string.Join(",", Array.ConvertAll(target.triangles, x => x.ToString()))
+            + " " + V(target.vertices[target.vertexCount - 1]);
+    }
+
+    static string CombineMovedTriangles()
+    {
+        CombineInstance[] parts = new CombineInstance[2];
+        parts[0].mesh = Triangle();
+        parts[0].transform = Matrix4x4.identity;
+        parts[1].mesh = Triangle();
+        parts[1].transform = Matrix4x4.identity;
+        parts[1].transform.m03 = 10;
+        Mesh target = new Mesh();
+        target.CombineMeshes(parts);
+        return Combined(target);
+    }
+
+    static string CombineKeepsSubmeshesAndSkipsNullMeshes()
+    {
+        CombineInstance[] parts = new CombineInstance[3];
+        parts[0].mesh = Triangle();
+        parts[2].mesh = Triangle();
+        parts[2].transform.m03 = 10;   // not used without matrices
+        Mesh target = new Mesh();
+        target.CombineMeshes(parts, false, false);
+        return Combined(target);
+    }
+
+    static string CombineIntoASource()
+    {
+        Mesh source = Triangle();
+        CombineInstance[] parts = new CombineInstance[1];
+        parts[0].mesh = source;
+        parts[0].transform = Matrix4x4.identity;
+        source.CombineMeshes(parts);
+        return Combined(source);
+    }
+
+    static string CombineIntoADestroyedMesh()
+    {
+        Mesh target = new Mesh();
+        ZentuEngine.Object.DestroyImmediate(target);
+        target.CombineMeshes(new CombineInstance[0]);
+        return "combined";
+    }
 }
