@@ -149,4 +149,35 @@ public static class MeshProbe
         target.CombineMeshes(new CombineInstance[0]);
         return "combined";
     }
+
+    static string FilterGivesItsOwnCopy()
+    {
+        GameObject go = new GameObject("Holder");
+        MeshFilter filter = (MeshFilter)go.AddComponent(typeof(MeshFilter));
+        Mesh shared = Triangle();
+        shared.name = "Tri";
+        filter.sharedMesh = shared;
+        Mesh own = filter.mesh;
+        string text = (filter.sharedMesh == own) + " " + own.name + " " + (filter.mesh == own) + " " + own.vertexCount;
+        ZentuEngine.Object.DestroyImmediate(go);
+        return text;
+    }
+
+    static string SkinnedRendererSettings()
+    {
+        GameObject go = new GameObject("Skinned");
+        SkinnedMeshRenderer r = (SkinnedMeshRenderer)go.AddComponent(typeof(SkinnedMeshRenderer));
+        GameObject bone = new GameObject("Bone");
+        r.bones = new Transform[] { bone.transform, null };
+        r.quality = SkinQuality.Bone2;
+        r.sharedMesh = Triangle();
+        r.updateWhenOffscreen = false;
+        r.localBounds = new Bounds(new Vector3(1, 2, 3), new Vector3(2, 2, 2));
+        Transform[] bones = r.bones;
+        string text = bones.Length + " " + (bones[0] == bone.transform) + " " + (bones[1] == null) + " " + r.quality + " "
+            + r.sharedMesh.vertexCount + " " + V(r.localBounds.center) + " " + V(r.localBounds.extents);
+        ZentuEngine.Object.DestroyImmediate(go);
+        ZentuEngine.Object.DestroyImmediate(bone);
+        return text;
+    }
 }
