@@ -1,15 +1,24 @@
 // Skinning a frame's renderers through the device's jobs beside a memcpy of the same
-// output, and vertex welding beside meshoptimizer's remap, in the same run.
+// output, vertex welding beside meshoptimizer's remap, and dynamic batching of small
+// cubes beside the same cubes drawn singly and copied by hand, in the same run.
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 #include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
+#include "bench/BenchClassSetup.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/NullVBO.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Geometry/VertexWelding.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Threads/JobScheduler.h"
 
@@ -195,4 +204,187 @@ namespace
     state.counters["unique"] = double(unique);
   }
   BENCHMARK(BM_meshrenderers_MeshoptVertexRemap)->Unit(benchmark::kMicrosecond);
+}
+
+// Dynamic batching of 500 small cubes (24 vertices: position, normal, uv) through
+// MeshRenderer::RenderMultiple onto the null device, beside the same cubes drawn one
+// by one and the same vertices transformed into one buffer by hand.
+
+namespace
+{
+  constexpr int kCubes = 500;
+
+  class DrawCountingDevice : public NullGfxDevice
+  {
+  public:
+    class CountingVBO : public NullVBO
+    {
+    public:
+      explicit CountingVBO(int& draws) : m_Draws(draws) {}
+      void DrawVBO(const ChannelAssignments& c, uint32_t a, uint32_t b, GfxPrimitiveType t, uint32_t d, uint32_t e, uint32_t f, uint32_t g,
+                   uint32_t h) override
+      {
+        ++m_Draws;
+        NullVBO::DrawVBO(c, a, b, t, d, e, f, g, h);
+      }
+
+    private:
+      int& m_Draws;
+    };
+    VBO* CreateVBO() override
+    {
+      VBO* vbo = new CountingVBO(draws);
+      RegisterVBO(*vbo);
+      return vbo;
+    }
+    int EndBatch(int transformType, uint32_t drawArgument) override
+    {
+      ++draws;
+      return NullGfxDevice::EndBatch(transformType, drawArgument);
+    }
+    int draws = 0;
+  };
+
+  struct CubeRow
+  {
+    DrawCountingDevice device;
+    GfxDevice* previous;
+    BuildSettings* build;
+    Mesh* cube;
+    std::vector<MeshRenderer*> renderers;
+    std::vector<DrawBatchItem> items;
+    ChannelAssignments channels;
+
+    CubeRow()
+    {
+      EnsureBenchClassesRegistered();
+      previous = GetGfxDevicePointer();
+      SetGfxDevice(&device);
+      build = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+      build->SetEnableDynamicBatching(true);
+      SetManagerInSlot(kBuildSettingsManager, build);
+      cube = static_cast<Mesh*>(CreateObjectOfClass(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+      cube->Reset();
+      std::vector<Vector3f> v, n;
+      std::vector<Vector2f> uv;
+      std::vector<uint32_t> t;
+      for (int face = 0; face < 6; ++face)
+      {
+        const int axis = face / 2;
+        const float side = face % 2 ? 1.0f : -1.0f;
+        for (int corner = 0; corner < 4; ++corner)
+        {
+          float p[3];
+          p[axis] = side;
+          p[(axis + 1) % 3] = corner & 1 ? 1.0f : -1.0f;
+          p[(axis + 2) % 3] = corner & 2 ? 1.0f : -1.0f;
+          v.push_back(Vector3f(p[0], p[1], p[2]));
+          float nn[3] = {0, 0, 0};
+          nn[axis] = side;
+          n.push_back(Vector3f(nn[0], nn[1], nn[2]));
+          uv.push_back(Vector2f(float(corner & 1), float(corner >> 1)));
+        }
+        const uint32_t b = uint32_t(face * 4);
+        t.insert(t.end(), {b, b + 1, b + 3, b, b + 3, b + 2});
+      }
+      cube->SetVertices(v.data(), 24);
+      cube->SetNormals(n.data(), 24);
+      cube->SetUv(0, uv.data(), 24);
+      cube->SetTrianglesOrStrip(t.data(), 36, 0, false);
+      cube->Awake(kAwakeInstantiateOrCreate);
+      for (int i = 0; i < kCubes; ++i)
+      {
+        MeshRenderer* r = static_cast<MeshRenderer*>(CreateObjectOfClass(ClassID::MeshRenderer, 0, kMemBaseObject, kCreateObjectDefault));
+        r->SetSharedMesh(PPtr<Mesh>(cube));
+        renderers.push_back(r);
+        DrawBatchItem item;
+        item.matrix.MakeTranslation(Vector3f(float(i % 25), float(i / 25), 0.0f));
+        item.renderer = r;
+        item.subsetIndex = 0;
+        item.transformType = kNoScaleTransform;
+        items.push_back(item);
+      }
+      channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+      channels.texCoordSources[0] = 3;
+    }
+    ~CubeRow()
+    {
+      for (MeshRenderer* r : renderers)
+        DeleteObjectInternal(r);
+      DeleteObjectInternal(cube);
+      SetManagerInSlot(kBuildSettingsManager, nullptr);
+      DeleteObjectInternal(build);
+      SetGfxDevice(previous);
+    }
+  };
+
+  void BM_meshrenderers_DynamicBatch500Cubes(benchmark::State& state)
+  {
+    CubeRow row;
+    const bool batched = state.range(0) != 0;
+    for (auto _ : state)
+    {
+      row.device.draws = 0;
+      if (batched)
+        MeshRenderer::RenderMultiple(row.items.data(), kCubes, row.channels);
+      else
+        for (const DrawBatchItem& item : row.items)
+        {
+          row.device.SetWorldMatrixAndType(item.matrix, item.transformType);
+          item.renderer->Render(0, row.channels);
+        }
+    }
+    state.counters["draw_calls"] = double(row.device.draws);
+    state.counters["bytes_per_s"] = benchmark::Counter(double(kCubes) * 24 * 32, benchmark::Counter::kIsIterationInvariantRate);
+  }
+  BENCHMARK(BM_meshrenderers_DynamicBatch500Cubes)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+  // The peer: the same 500 cubes transformed and copied into one buffer by hand.
+  void BM_meshrenderers_HandCopy500Cubes(benchmark::State& state)
+  {
+    CubeRow row;
+    const uint8_t* source = row.cube->GetVertexData().GetDataPtr();
+    const size_t stride = size_t(row.cube->GetVertexData().GetVertexSize());
+    std::vector<float> out(size_t(kCubes) * 24 * 8);
+    std::vector<uint16_t> indices(size_t(kCubes) * 36);
+    IndexUploadData upload;
+    row.cube->GetIndexUploadData(upload);
+    const uint16_t* cubeIndices = static_cast<const uint16_t*>(upload.indices);
+    for (auto _ : state)
+    {
+      float* o = out.data();
+      uint16_t* oi = indices.data();
+      for (int c = 0; c < kCubes; ++c)
+      {
+        const Matrix4x4f& m = row.items[size_t(c)].matrix;
+        for (int k = 0; k < 36; ++k)
+          *oi++ = uint16_t(cubeIndices[k] + c * 24);
+        for (int v = 0; v < 24; ++v, o += 8)
+        {
+          float in[8];
+          std::memcpy(in, source + size_t(v) * stride, sizeof(in));
+          const Vector3f p = m.MultiplyPoint3(Vector3f(in[0], in[1], in[2]));
+          const Vector3f n = m.MultiplyVector3(Vector3f(in[3], in[4], in[5]));
+          o[0] = p.x; o[1] = p.y; o[2] = p.z; o[3] = n.x; o[4] = n.y; o[5] = n.z; o[6] = in[6]; o[7] = in[7];
+        }
+      }
+      benchmark::DoNotOptimize(out.data());
+      benchmark::DoNotOptimize(indices.data());
+    }
+    state.counters["bytes_per_s"] = benchmark::Counter(double(kCubes) * 24 * 32, benchmark::Counter::kIsIterationInvariantRate);
+  }
+  BENCHMARK(BM_meshrenderers_HandCopy500Cubes)->Unit(benchmark::kMicrosecond);
+
+  // The same bytes copied flat.
+  void BM_meshrenderers_Memcpy500Cubes(benchmark::State& state)
+  {
+    std::vector<uint8_t> from(size_t(kCubes) * 24 * 32, 1), to(from.size());
+    for (auto _ : state)
+    {
+      std::memcpy(to.data(), from.data(), from.size());
+      benchmark::DoNotOptimize(to.data());
+    }
+    state.counters["bytes_per_s"] = benchmark::Counter(double(from.size()), benchmark::Counter::kIsIterationInvariantRate);
+  }
+  BENCHMARK(BM_meshrenderers_Memcpy500Cubes)->Unit(benchmark::kMicrosecond);
 }
