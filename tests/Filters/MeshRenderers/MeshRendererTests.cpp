@@ -2,6 +2,7 @@
 // tracing device: which runs become one draw and where a run is cut.
 #include "MeshRendererTestSupport.h"
 #include "Runtime/Filters/MeshRenderers/DrawBatcher.h"
+#include "Runtime/Filters/MeshRenderers/StaticBatching.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
@@ -282,4 +283,55 @@ TEST_F(MeshRendererTest, TheDrawBatcherQueuesMeshRenderersOfOnePassAndFlushesOnA
   batcher.Add(a, 0, &batchable, identity, kNoScaleTransform);
   batcher.Add(skinned, 0, &batchable, identity, kNoScaleTransform);
   EXPECT_EQ(batcher.GetQueuedCount(), 1u);
+}
+
+TEST_F(MeshRendererTest, StaticBatchingARowOfRenderersMakesOneCombinedMeshDrawnOnce)
+{
+  std::vector<MeshRenderer*> row;
+  for (int i = 0; i < 3; ++i)
+  {
+    MeshRenderer* r = MakeMeshObject("Static", MakeRowMesh(4), Vector3f(float(10 * i), 0, 0));
+    r->SetMaterialCount(1);
+    row.push_back(r);
+  }
+  MeshRenderer* bare = MakeMeshObject("NoMaterial", MakeRowMesh(4));
+  row.push_back(bare);
+  AABB before[3];
+  for (int i = 0; i < 3; ++i)
+    row[size_t(i)]->GetWorldAABB(before[i]);
+
+  const std::vector<Mesh*> made = CombineRenderersForStaticBatching(row, nullptr);
+  ASSERT_EQ(made.size(), 1u);
+  KeepMesh(made[0]);
+  EXPECT_EQ(made[0]->GetVertexCount(), 12u);
+  EXPECT_EQ(made[0]->GetSubMeshCount(), 3u);
+  EXPECT_EQ(bare->GetStaticBatchMeshID(), 0) << "a renderer without materials is left alone";
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(row[size_t(i)]->GetStaticBatchMeshID(), made[0]->GetInstanceID());
+    EXPECT_EQ(row[size_t(i)]->GetSubsetIndex(0), i);
+    AABB after;
+    row[size_t(i)]->GetWorldAABB(after);
+    EXPECT_NEAR(after.center.x, before[i].center.x, 1e-4f) << "a batched renderer is culled where it was";
+    EXPECT_NEAR(after.extent.y, before[i].extent.y, 1e-4f);
+  }
+  EXPECT_EQ(Draw({Item(row[0]), Item(row[1]), Item(row[2])}), (std::vector<int>{0, 1, 0}));
+  EXPECT_TRUE(CombineRenderersForStaticBatching(row, nullptr).empty()) << "batched renderers are not batched again";
+}
+
+TEST_F(MeshRendererTest, StaticBatchingStartsAnotherMeshBeyond65536Vertices)
+{
+  std::vector<MeshRenderer*> row;
+  for (int i = 0; i < 4; ++i)
+  {
+    MeshRenderer* r = MakeMeshObject("Big", MakeRowMesh(30000), Vector3f(0, float(i), 0));
+    r->SetMaterialCount(1);
+    row.push_back(r);
+  }
+  const std::vector<Mesh*> made = CombineRenderersForStaticBatching(row, nullptr);
+  for (Mesh* m : made)
+    KeepMesh(m);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->GetVertexCount(), 60000u);
+  EXPECT_EQ(made[1]->GetVertexCount(), 60000u);
 }
