@@ -462,6 +462,13 @@ bool SkinnedMeshRenderer::PrepareSkin(SkinMeshInfo& info, uint32_t requestedChan
     mesh.UploadToVBO(m_SkinnedChannels, m_MissingChannels, *m_DestinationVBO);
     m_MeshChanged = false;
   }
+  // A bones-per-vertex value without influences skins nothing: mapping the buffer for
+  // a job that writes nothing would leave it undefined (a write-only map discards it).
+  if (info.compactSkin == nullptr)
+  {
+    info.Release();
+    return false;
+  }
 
   int offsets[6];
   int running = 0;
@@ -501,6 +508,10 @@ void SkinnedMeshRenderer::SkinAll(bool nonClothPass)
   {
     SkinnedMeshRenderer* r = node->GetData<SkinnedMeshRenderer>();
     if ((r->m_Cloth == nullptr) != nonClothPass)
+      continue;
+    // Disabling does not pass through the pending update: check here too.
+    GameObject* go = r->GetGameObjectPtr();
+    if (!r->GetEnabled() || go == nullptr || !go->IsActive())
       continue;
     infos[k] = SkinMeshInfo();
     const int options = nonClothPass ? kPrepareNone : (kPrepareToCPUBuffer | kPrepareRootTranslationOnly);

@@ -98,6 +98,12 @@ TEST_F(SkinnedMeshRendererTest, InvisibleRenderersAreSkinnedAtTheirFirstDrawOnly
   EXPECT_EQ(Skinned(r, 3).y, 11.0f);
   EXPECT_EQ(Skinned(r, 0).y, 0.0f) << "bone 0 did not move";
 
+  r->SetEnabled(false);
+  m_Bones[1]->SetPosition(Vector3f(0, 15, 0));
+  SkinnedMeshRenderer::SkinAll(true);
+  EXPECT_EQ(Skinned(r, 3).y, 11.0f) << "a disabled renderer is not skinned";
+  r->SetEnabled(true);
+
   r->BecameInvisible();
   EXPECT_FALSE(r->IsInSkinList());
   m_Bones[1]->SetPosition(Vector3f(0, 20, 0));
