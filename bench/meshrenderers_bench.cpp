@@ -99,6 +99,12 @@ namespace
   {
     const int threads = int(state.range(0));
     SkinWorkload& w = Workload();
+    // The thread counts hold only when this benchmark makes the scheduler itself.
+    if (GetJobSchedulerInstance() != nullptr)
+    {
+      state.SkipWithError("a job scheduler runs already");
+      return;
+    }
     if (threads > 1)
       CreateJobScheduler(threads - 1);
     NullGfxDevice device;
