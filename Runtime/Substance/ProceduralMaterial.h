@@ -91,6 +91,7 @@ public:
   void RebuildTexturesImmediately();
   void CloneTexturesForInstance();
   ProceduralMaterial* Clone();
+  Material* MakeInstanceCopy() override { return Clone(); }
   void UpdateAnimation(float time);
 
   // Linking.

@@ -1,7 +1,10 @@
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 
 IMPLEMENT_ENGINE_CLASS(SubstanceArchive, &SubstanceArchive::InitializeClass, &SubstanceArchive::CleanupClass)
@@ -15,8 +18,30 @@ SubstanceArchive::~SubstanceArchive()
     system->RemoveArchive(this);
 }
 
-void SubstanceArchive::InitializeClass() { CreateSubstanceSystem(); }
-void SubstanceArchive::CleanupClass() { DestroySubstanceSystem(); }
+namespace
+{
+  // The frame's first step: what the worker finished is uploaded.
+  void SubstanceUpdateStep()
+  {
+    if (SubstanceSystem* system = GetSubstanceSystem())
+      system->Update(false);
+  }
+}
+
+void SubstanceArchive::InitializeClass()
+{
+  CreateSubstanceSystem();
+  SetPlayerLoopStep(kStepSubstanceUpdate, &SubstanceUpdateStep);
+  SetProceduralMaterialRefresh(&RefreshAllProceduralMaterials);
+}
+
+void SubstanceArchive::CleanupClass()
+{
+  if (GetPlayerLoopHooks().steps[kStepSubstanceUpdate] == &SubstanceUpdateStep)
+    SetPlayerLoopStep(kStepSubstanceUpdate, nullptr);
+  SetProceduralMaterialRefresh(nullptr);
+  DestroySubstanceSystem();
+}
 
 template<class TransferFunction>
 void SubstanceArchive::Transfer(TransferFunction& transfer)
