@@ -93,7 +93,12 @@ void ProceduralMaterial::Awake(AwakeReason reason)
 {
   Super::Awake(reason);
   if (SubstanceSystem* system = GetSubstanceSystem())
+  {
     system->RegisterMaterial(this);
+    // Loaded on the main thread without a loading thread's awake: queued here instead.
+    if ((reason & kAwakeDidLoad) && !m_Textures.empty() && GetEngineHandle() == nullptr)
+      system->QueueForLinking(this);
+  }
 }
 
 void ProceduralMaterial::ThreadAwake()
