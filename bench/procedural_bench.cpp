@@ -17,6 +17,7 @@
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Substance/SubstanceSystem.h"
+#include "bench/BenchClassSetup.h"
 #include "tests/Substance/SubstanceTestPackage.h"
 
 namespace
@@ -27,9 +28,7 @@ constexpr uint32_t kSizeLog2 = 9;
 void EnsureEngine()
 {
   static bool ready = [] {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
+    EnsureBenchClassesRegistered();
     SetGfxDevice(new NullGfxDevice());
     return true;
   }();
