@@ -5,6 +5,8 @@
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
+#include "Input/InputTestSupport.h"
+#include "Serialize/SerializeTestUtilities.h"
 
 namespace
 {
@@ -125,6 +127,36 @@ TEST_F(SubstanceTest, SerializationRoundTripMarksInputsToPush)
   ReadObject(*archiveCopy, WriteObject(*archive));
   ASSERT_EQ(archiveCopy->GetBufferSize(), archive->GetBufferSize());
   EXPECT_EQ(std::memcmp(archiveCopy->GetBufferData(), archive->GetBufferData(), archive->GetBufferSize()), 0);
+}
+
+namespace
+{
+  // A material stored before the two sizes: one "m_MaximumSize".
+  struct OldProceduralMaterial
+  {
+    EngineString name = EngineString("Old");
+    int maximumSize = 10;
+    unsigned flags = kProceduralAnimated;
+    static const char* GetTypeString() { return "ProceduralMaterial"; }
+    template<class T> void Transfer(T& t)
+    {
+      t.DeclareVersion(2);
+      t.Transfer(name, "m_Name");
+      t.Transfer(maximumSize, "m_MaximumSize");
+      t.Transfer(flags, "m_Flags");
+    }
+  };
+}
+
+TEST_F(SubstanceTest, OldMaximumSizeGivesBothSizes)
+{
+  OldProceduralMaterial stored;
+  ProceduralMaterial* loaded = Make<ProceduralMaterial>();
+  ReadObjectSafely(*loaded, GenerateTree(stored), WriteDirect(stored));
+  EXPECT_EQ(loaded->GetWidth(), 10);
+  EXPECT_EQ(loaded->GetHeight(), 10);
+  EXPECT_EQ(loaded->GetSubstanceFlags(), unsigned(kProceduralAnimated));
+  EXPECT_STREQ(loaded->GetName(), "Old");
 }
 
 TEST_F(SubstanceTest, TextureFormatOutsideTheTwoReadsAsCompressed)
