@@ -228,22 +228,28 @@ void ProceduralMaterial::SetInputTexture(const EngineString& name, Texture2D* te
   }
 }
 
+// Under the input lock too: the worker's hint pass rewrites the same flags.
 bool ProceduralMaterial::IsInputCached(const EngineString& name)
 {
+  Mutex::AutoLock lock(s_InputLock);
   SubstanceInput* input = FindInput(name);
   return input != nullptr && (input->flags & kSubstanceInputCached);
 }
 
 void ProceduralMaterial::CacheInput(const EngineString& name, bool cached)
 {
+  Mutex::AutoLock lock(s_InputLock);
   if (SubstanceInput* input = FindInput(name))
     input->flags = cached ? (input->flags | kSubstanceInputCached) : (input->flags & ~unsigned(kSubstanceInputCached));
 }
 
 void ProceduralMaterial::ClearCache()
 {
-  for (SubstanceInput& input : m_Inputs)
-    input.flags &= ~unsigned(kSubstanceInputCached);
+  {
+    Mutex::AutoLock lock(s_InputLock);
+    for (SubstanceInput& input : m_Inputs)
+      input.flags &= ~unsigned(kSubstanceInputCached);
+  }
   if (SubstanceSystem* system = GetSubstanceSystem())
     system->QueueForGenerationNow(this);
 }
