@@ -492,3 +492,31 @@ TEST_F(SubstanceWorkerTest, WorkerGeneratesWhileTheMainThreadQueuesAndWaits)
   ticker.join();
   EXPECT_EQ(substanceContextGetHeldTextureCount(m_System->GetContext()), 0u);
 }
+
+TEST_F(SubstanceTest, AnimationQueuesTheTimeAtItsRate)
+{
+  ProceduralMaterial* material = MakeMaterial(MakeArchive(substance_test::TestPackage()), kProceduralAnimated);
+  SubstanceInput time;
+  time.name = "$time";
+  time.internalType = 0;
+  material->GetInputs().push_back(time);
+  m_System->QueueForLinking(material);
+  StepUntilIdle();
+  ASSERT_NE(material->GetEngineHandle(), nullptr);
+  material->SetAnimationUpdateRate(100);
+  material->UpdateAnimation(0.05f);
+  EXPECT_EQ(m_System->FindWaitingItem(material), nullptr) << "within the update rate";
+  material->UpdateAnimation(0.2f);
+  const SubstanceWorkItem* item = m_System->FindWaitingItem(material);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(item->values.count(EngineString("$time")), 1u);
+  EXPECT_FLOAT_EQ(item->values.at(EngineString("$time")).scalar[0], 0.2f);
+  m_System->ProcessNext();
+  EXPECT_FLOAT_EQ(material->GetInputFloat(EngineString("$time")), 0.2f);
+  material->UpdateAnimation(0.1f);
+  EXPECT_NE(m_System->FindWaitingItem(material), nullptr) << "time going back regenerates";
+  m_System->StopRebuilds();
+  material->SetAnimationUpdateRate(0);
+  material->UpdateAnimation(5.0f);
+  EXPECT_EQ(m_System->FindWaitingItem(material), nullptr) << "a rate of 0 stops the animation";
+}
