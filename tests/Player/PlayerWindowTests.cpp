@@ -282,7 +282,8 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 
 // The sample game's screenshot through OpenGL ES 1.1 matches the one through OpenGL:
 // its passes are fixed-function, which both devices draw the same (the clock's text may
-// tick differently, so a few pixels may differ).
+// tick differently, so a few pixels may differ). The courtyard's meshes are left out:
+// the ES 1.x device draws no mesh renderer yet.
 TEST_F(PlayerWindowTest, UnderForceGles11TheSampleGameDrawsAsThroughOpenGL)
 {
   std::filesystem::remove_all(root / "Game_Data");
