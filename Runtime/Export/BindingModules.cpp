@@ -1002,8 +1002,40 @@ namespace
     {"ZentuEngine.WWW", 21, nullptr},
     {"ZentuEngine.Caching", 18, nullptr},
     {"ZentuEngine.ZentuLogWriter", 1, kZentuLogWriterMembers}};
+  const char* const kProceduralMaterialMembers[] = {
+    "ZentuEngine.ProceduralMaterial::GetProceduralPropertyDescriptions",
+    "ZentuEngine.ProceduralMaterial::HasProceduralProperty",
+    "ZentuEngine.ProceduralMaterial::GetProceduralBoolean",
+    "ZentuEngine.ProceduralMaterial::SetProceduralBoolean",
+    "ZentuEngine.ProceduralMaterial::GetProceduralFloat",
+    "ZentuEngine.ProceduralMaterial::SetProceduralFloat",
+    "ZentuEngine.ProceduralMaterial::GetProceduralVector",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralVector",
+    "ZentuEngine.ProceduralMaterial::GetProceduralColor",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralColor",
+    "ZentuEngine.ProceduralMaterial::GetProceduralEnum",
+    "ZentuEngine.ProceduralMaterial::SetProceduralEnum",
+    "ZentuEngine.ProceduralMaterial::GetProceduralTexture",
+    "ZentuEngine.ProceduralMaterial::SetProceduralTexture",
+    "ZentuEngine.ProceduralMaterial::IsProceduralPropertyCached",
+    "ZentuEngine.ProceduralMaterial::CacheProceduralProperty",
+    "ZentuEngine.ProceduralMaterial::ClearCache",
+    "ZentuEngine.ProceduralMaterial::get_cacheSize",
+    "ZentuEngine.ProceduralMaterial::set_cacheSize",
+    "ZentuEngine.ProceduralMaterial::get_animationUpdateRate",
+    "ZentuEngine.ProceduralMaterial::set_animationUpdateRate",
+    "ZentuEngine.ProceduralMaterial::RebuildTextures",
+    "ZentuEngine.ProceduralMaterial::RebuildTexturesImmediately",
+    "ZentuEngine.ProceduralMaterial::get_isProcessing",
+    "ZentuEngine.ProceduralMaterial::StopRebuilds",
+    "ZentuEngine.ProceduralMaterial::get_isLoadTimeGenerated",
+    "ZentuEngine.ProceduralMaterial::set_isLoadTimeGenerated",
+    "ZentuEngine.ProceduralMaterial::get_isSupported",
+    "ZentuEngine.ProceduralMaterial::get_substanceProcessorUsage",
+    "ZentuEngine.ProceduralMaterial::set_substanceProcessorUsage",
+    nullptr};
   const BindingClassEntries kModule34Classes[] = {
-    {"ZentuEngine.ProceduralMaterial", 30, nullptr}};
+    {"ZentuEngine.ProceduralMaterial", 30, kProceduralMaterialMembers}};
 
   const BindingModule kBindingModules[] = {
     {"BaseClass", "Runtime/ExportGenerated/StandalonePlayer/BaseClass", 253, kModule1Classes, 22},
