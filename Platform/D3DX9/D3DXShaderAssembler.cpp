@@ -700,8 +700,9 @@ void AssembleLine(Assembler& as, Cursor cursor)
     EmitOperand(as, operands[i]);
   if (valueCount > 0)
   {
-    for (float value : values)
+    for (int i = 0; i < valueCount; ++i)
     {
+      float value = values[i];
       uint32_t bits;
       if (opcode->extra == kDef)
         memcpy(&bits, &value, 4);

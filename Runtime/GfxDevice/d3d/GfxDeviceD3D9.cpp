@@ -39,7 +39,7 @@ uint32_t ColorToD3DColor(const float color[4])
 {
   auto channel = [](float value) {
     value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-    return uint32_t(value * 255.0f + 0.5f);
+    return uint32_t(int(value * 255.0f + 0.5f));   // a signed conversion is one instruction
   };
   return channel(color[3]) << 24 | channel(color[0]) << 16 | channel(color[1]) << 8 | channel(color[2]);
 }
@@ -826,7 +826,9 @@ void GfxDeviceD3D9::BeforeDrawCall(bool)
   UpdateWorldView();
   const BuiltinStateMatrixTable* tables[2] = {m_VertexBuiltins, m_PixelBuiltins};
   ShaderConstantCacheD3D9* caches[2] = {&m_VertexConstants, &m_PixelConstants};
-  for (int matrix = 0; matrix < 15; ++matrix)
+  // Without programs no built-in matrix is asked for.
+  const int matrices = m_VertexBuiltins != nullptr || m_PixelBuiltins != nullptr ? 15 : 0;
+  for (int matrix = 0; matrix < matrices; ++matrix)
   {
     bool wanted = false;
     for (const BuiltinStateMatrixTable* table : tables)
