@@ -96,6 +96,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
   SetGpuProgramFactory(kGpuProgramD3D9Vertex, m_PreviousFactories[0]);
   SetGpuProgramFactory(kGpuProgramD3D9Pixel, m_PreviousFactories[1]);
   ReleaseFrameQueries();
+  m_Textures.ReleaseAll();
   CleanupD3DDevice();
   CleanupD3D9();
 }
@@ -121,6 +122,8 @@ void GfxDeviceD3D9::InvalidateState()
   m_PixelShader = nullptr;
   m_VertexBuiltins = m_PixelBuiltins = nullptr;
   m_VertexParams = m_PixelParams = nullptr;
+  for (TextureUnit& unit : m_TextureUnits)
+    unit = TextureUnit{-1, 1000000.0f};
   if (Dev() != nullptr && !m_DeviceLost)
   {
     Dev()->SetVertexShader(nullptr);
@@ -532,6 +535,51 @@ void GfxDeviceD3D9::DisableScissor()
 void GfxDeviceD3D9::GetScissorRect(int out[4])
 {
   memcpy(out, m_Scissor, sizeof(m_Scissor));
+}
+
+void GfxDeviceD3D9::SetTexture(int unit, TextureID texture, int)
+{
+  if (unit < 0 || unit >= 20)
+    return;
+  if (m_TextureUnits[unit].texture == int64_t(texture))
+    return;
+  // An id the table does not hold binds nothing and is tried again next time.
+  if (m_Textures.SetTexture(unit, texture))
+    m_TextureUnits[unit].texture = int64_t(texture);
+}
+
+void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int colorSpace)
+{
+  m_Textures.SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMap, colorSpace);
+  for (TextureUnit& unit : m_TextureUnits)
+    if (unit.texture == int64_t(texture))
+      unit = TextureUnit{-1, 1000000.0f};
+}
+
+void GfxDeviceD3D9::SetTextureBias(int unit, float mipBias)
+{
+  if (unit < 0 || unit >= 20 || !gGraphicsCaps.hasMipLevelBias || m_TextureUnits[unit].bias == mipBias || Dev() == nullptr)
+    return;
+  Dev()->SetSamplerState(GetD3D9SamplerOfUnit(unit), D3DSAMP_MIPMAPLODBIAS, FloatBits(mipBias));
+  m_TextureUnits[unit].bias = mipBias;
+}
+
+void GfxDeviceD3D9::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
+                                    uint8_t, int skipMipLevels, int usageMode, int colorSpace)
+{
+  m_Textures.UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, skipMipLevels, usageMode, colorSpace);
+  // A texture made again is another object: the units holding the id bind it anew.
+  for (TextureUnit& unit : m_TextureUnits)
+    if (unit.texture == int64_t(texture))
+      unit.texture = -1;
+}
+
+void GfxDeviceD3D9::DeleteTexture(TextureID texture)
+{
+  m_Textures.DeleteTexture(texture);
+  for (TextureUnit& unit : m_TextureUnits)
+    if (unit.texture == int64_t(texture))
+      unit = TextureUnit{-1, 1000000.0f};
 }
 
 void GfxDeviceD3D9::SetGpuProgramParameters(const MaterialPropertyBlock& block)

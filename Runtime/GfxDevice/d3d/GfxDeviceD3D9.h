@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/ShaderConstantCacheD3D9.h"
+#include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
 struct DeviceBlendStateD3D9 : DeviceBlendState
@@ -75,6 +76,13 @@ public:
   bool IsScissorEnabled() override { return m_ScissorState == 1; }
   void GetScissorRect(int out[4]) override;
   void SetGpuProgramParameters(const MaterialPropertyBlock& block) override;
+  void SetTexture(int unit, TextureID texture, int dimension) override;
+  void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int colorSpace) override;
+  void SetTextureBias(int unit, float mipBias) override;
+  void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
+                       uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
+  void DeleteTexture(TextureID texture) override;
+  TexturesD3D9& GetTextures() { return m_Textures; }
   bool IsShaderActive(int stage) override;
   void SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props) override;
   void SetShadersOnRenderThread(const SubProgram* vertex, const SubProgram* fragment, const uint8_t* vertexValues, const uint8_t* fragmentValues) override;
@@ -163,6 +171,13 @@ private:
   RenderSurfaceD3D9* m_ActiveDepth = nullptr;
   std::vector<IDirect3DQuery9*> m_FrameQueries;
 
+  struct TextureUnit
+  {
+    int64_t texture = 0;   // -1 unknown
+    float bias = 0.0f;
+  };
+  TextureUnit m_TextureUnits[20];
+  TexturesD3D9 m_Textures;
   ShaderConstantCacheD3D9 m_VertexConstants, m_PixelConstants;
   const BuiltinStateMatrixTable* m_VertexBuiltins = nullptr;
   const BuiltinStateMatrixTable* m_PixelBuiltins = nullptr;
