@@ -36,6 +36,8 @@
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -217,6 +219,20 @@ int PrimaryVideoMemoryMB(const char** method)
   return DetectVideoMemoryMB(nullptr, method);
 }
 
+// The main window for the OpenGL ES 1.x device: its X11 handles when it has them, and
+// always its client size (the pbuffer's when there is no X11 window).
+bool MainWindowForGLES(GLESNativeWindow& out)
+{
+  ScreenManagerWin* screen = GetScreenManagerWinPtr();
+  PlatformWindow* window = screen != nullptr ? screen->GetDisplayModes().GetWindow() : nullptr;
+  if (window == nullptr)
+    return false;
+  window->GetClientSize(out.width, out.height);
+  if (window->GetNativeHandle() != 0 && GetWindowBackend() != nullptr)
+    GetX11HandlesOfSDL2Window(window->GetNativeHandle(), &out.x11Display, &out.x11Window);
+  return true;
+}
+
 // The OpenGL back end over the context system that goes with the window back end:
 // SDL's own GL support for SDL windows (their contexts cannot share with EGL's), EGL
 // without a window system otherwise. Null when neither can start.
@@ -235,6 +251,10 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   SetGLCapsSources(&kSources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
   SetGfxBackendCreator(kGfxRendererD3D9, CreateGfxDeviceD3D9);
+  // Made only when "-force-gles11" asks for it; its library is loaded then. It draws
+  // on the main window's X11 window, else into a pbuffer of the window's size.
+  SetGfxBackendCreator(kGfxRendererOpenGLES, CreateGfxDeviceGLESBackend);
+  SetGLESNativeWindowQuery(MainWindowForGLES);
   return system;
 }
 
@@ -399,9 +419,37 @@ int PlayerMain(int argumentCount, char** arguments)
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
     ShowFatalErrorAndExit("Failed to initialize player");
 
+  PlayerSettings* settings = GetPlayerSettings();
+  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
+  std::unique_ptr<GLContextSystem> glSystem;
+  // The screen selector, then the main window; false when the player quit in the dialog.
+  bool mainWindowMade = false;
+  auto openMainWindow = [&]() {
+    if (!RunPlayerScreenSelector(dataFolder))
+      return false;
+    CreateMainWindow(*windowBackend, title);
+    StartWindowInput(gMainWindow);
+    mainWindowMade = true;
+    return true;
+  };
+  auto quitBeforeTheGame = [&]() {
+    ShutdownAfterQuit();
+    ShutdownPlayerGraphics();
+    StopOpenGLBackend();
+    glSystem.reset();
+    SetWindowBackend(nullptr);
+    windowBackend.reset();
+    UninstallPlayerShellHooks();
+    CloseLogFile();
+    return 0;
+  };
+  // An OpenGL ES device draws on the main window's surface, so the window comes first.
+  const int forcedKind = GetForcedGfxDeviceKind();
+  if (!gBatchMode && (forcedKind == kGfxRendererOpenGLES || forcedKind == kGfxRendererOpenGLES20) && !openMainWindow())
+    return quitBeforeTheGame();
+
   // Batch mode renders nothing: the null device. Otherwise the device is chosen as
   // the options and the machine allow (Direct3D 9 is not built: OpenGL follows).
-  std::unique_ptr<GLContextSystem> glSystem;
   if (gBatchMode)
     SetForcedGfxDeviceKind(kNullGfxDevice);
   else
@@ -412,8 +460,6 @@ int PlayerMain(int argumentCount, char** arguments)
   if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
     loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
 
-  PlayerSettings* settings = GetPlayerSettings();
-  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
   BatchModeWindowHolder* batchWindow = nullptr;
   if (gBatchMode)
   {
@@ -421,24 +467,8 @@ int PlayerMain(int argumentCount, char** arguments)
     if (batchWindow == nullptr)
       ShowFatalErrorAndExit("Failed to create batch mode window.");
   }
-  else
-  {
-    if (!RunPlayerScreenSelector(dataFolder))
-    {
-      // Quit in the dialog: the game never starts.
-      ShutdownAfterQuit();
-      ShutdownPlayerGraphics();
-      StopOpenGLBackend();
-      glSystem.reset();
-      SetWindowBackend(nullptr);
-      windowBackend.reset();
-      UninstallPlayerShellHooks();
-      CloseLogFile();
-      return 0;
-    }
-    CreateMainWindow(*windowBackend, title);
-    StartWindowInput(gMainWindow);
-  }
+  else if (!mainWindowMade && !openMainWindow())
+    return quitBeforeTheGame();   // quit in the dialog: the game never starts
   // In batch mode the screen has no window: nothing switches and no size is stored.
   if (!ApplyScreenPrefs())
     ShowFatalErrorAndExit("Failed to switch resolution");

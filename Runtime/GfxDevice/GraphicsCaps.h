@@ -63,6 +63,11 @@ struct GraphicsCaps
     bool hasDF16 = false, hasDF24 = false, hasINTZ = false, hasRAWZ = false;
     bool hasNULLRenderTarget = false, hasRESZ = false, hasNativeINTZ = false;
   } d3d;
+  // The OpenGL ES 1.x back end's part.
+  struct GLESCaps
+  {
+    bool hasVertexArrayObject = false, hasDepth24 = false, isPowerVR = false;
+  } gles;
   // The OpenGL ES 2.0 back end's part: programs, vertex attributes, extensions the
   // back end steers by, and the renderer families with their workarounds.
   struct GLES20Caps
