@@ -19,6 +19,9 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -241,6 +244,68 @@ struct Made
   }
 };
 
+// What an object draws and lights it with:
+//   mesh = cube | plane             (a MeshFilter with that primitive mesh, stored in the level)
+//   material = <Material asset>     (the object's MeshRenderer draws with it)
+//   light = directional|point|spot <r> <g> <b> <intensity> [range <m>]   (a Light)
+bool MakeDrawingComponents(const DescribedObject& described, const std::map<std::string, Object*>& named, Made& made, GameObject& gameObject,
+                           std::vector<Component*>& components, std::map<std::int64_t, Object*>& byLocalID, std::int64_t& nextLocalID,
+                           std::string& problem)
+{
+  auto field = described.fields.find("mesh");
+  if (field != described.fields.end())
+  {
+    Mesh* mesh = static_cast<Mesh*>(made.Make(Mesh::kClassID));
+    if (mesh == nullptr || !MakePrimitiveMesh(*mesh, field->second))
+      return problem = "mesh takes cube or plane, not \"" + field->second + "\"", false;
+    mesh->SetName((described.name + " " + field->second).c_str());
+    byLocalID[nextLocalID++] = mesh;
+    MeshFilter* filter = static_cast<MeshFilter*>(made.Make(ClassID::MeshFilter));
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    gameObject.AddComponentInternal(filter);
+    components.insert(components.begin(), filter);
+  }
+  field = described.fields.find("material");
+  if (field != described.fields.end())
+  {
+    auto material = named.find(field->second);
+    if (material == named.end() || material->second->GetClassID() != ClassID::Material)
+      return problem = "material: \"" + field->second + "\" is no Material asset of this level", false;
+    Renderer* renderer = nullptr;
+    for (Component* component : components)
+      if (component->GetClassID() == ClassID::MeshRenderer)
+        renderer = static_cast<Renderer*>(component);
+    if (renderer == nullptr)
+      return problem = "material needs \"components = MeshRenderer\"", false;
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(static_cast<Material*>(material->second)), 0);
+  }
+  field = described.fields.find("light");
+  if (field != described.fields.end())
+  {
+    std::istringstream words(field->second);
+    std::string type, word;
+    float rgb[3] = {1, 1, 1}, intensity = 1, range = 10;
+    words >> type >> rgb[0] >> rgb[1] >> rgb[2] >> intensity;
+    const int lightType = type == "directional" ? kLightDirectional : type == "point" ? kLightPoint : type == "spot" ? kLightSpot : -1;
+    if (lightType < 0 || words.fail())
+      return problem = "light takes directional, point or spot, then <r> <g> <b> <intensity> [range <m>]", false;
+    if (words >> word)
+    {
+      if (word != "range" || !(words >> range))
+        return problem = "light takes directional, point or spot, then <r> <g> <b> <intensity> [range <m>]", false;
+    }
+    Light* light = static_cast<Light*>(made.Make(ClassID::Light));
+    light->SetType(lightType);
+    light->SetColor(ColorRGBAf(rgb[0], rgb[1], rgb[2], 1));
+    light->SetIntensity(intensity);
+    light->SetRange(range);
+    gameObject.AddComponentInternal(light);
+    components.push_back(light);
+  }
+  return true;
+}
+
 // The sound components an object's description asks for, in the order
 // source, low pass, listener, reverb zone:
 //   source = <sound> [loop] [min <m>] [max <m>] [rolloff <0-2>] [volume <v>]
@@ -428,8 +493,15 @@ Object* MakeDescribedMaterial(const DescribedAsset& described, const std::map<st
       saved.m_Floats[FastPropertyName(field.first.c_str())] = v[0];
     else if (field.first[0] == '_' && std::sscanf(field.second.c_str(), "color %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &tail) == 4)
       saved.m_Colors[FastPropertyName(field.first.c_str())] = ColorRGBAf(v[0], v[1], v[2], v[3]);
+    else if (field.first[0] == '_' && field.second.compare(0, 8, "texture ") == 0)
+    {
+      auto texture = named.find(field.second.substr(8));
+      if (texture == named.end() || texture->second->GetClassID() != ClassID::Texture2D)
+        return problem = "\"" + field.second.substr(8) + "\" is no Texture2D asset described before the material", nullptr;
+      saved.m_TexEnvs[FastPropertyName(field.first.c_str())].m_Texture = static_cast<Texture2D*>(texture->second);
+    }
     else
-      return problem = "material values are \"_Name = float v\" or \"_Name = color r g b a\", not \"" + field.first + " = " + field.second + "\"",
+      return problem = "material values are \"_Name = float v\", \"_Name = color r g b a\" or \"_Name = texture <asset>\", not \"" + field.first + " = " + field.second + "\"",
              nullptr;
   }
   return material;
@@ -943,6 +1015,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       }
       else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone")
         continue;   // added after the scripts, in that order
+      else if (key == "mesh" || key == "material" || key == "light")
+        continue;   // made after the engine components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
       else
@@ -962,6 +1036,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       if (!found)
         return error = AtLine(described.line, "\"" + fields.first + "\" is not one of the object's scripts"), false;
     }
+    std::string drawProblem;
+    if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
+      return error = AtLine(described.line, drawProblem), false;
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;
