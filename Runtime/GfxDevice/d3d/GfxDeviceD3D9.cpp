@@ -214,6 +214,13 @@ DeviceBlendState* GfxDeviceD3D9::CreateBlendState(const GfxBlendState& state)
     mask |= 8;
   made.colorWriteMask = mask;
   made.alphaFunc = CompareValue(state.alphaTest);
+  made.src = int(BlendValue(state.srcBlend));
+  made.dst = int(BlendValue(state.dstBlend));
+  made.srcAlpha = int(BlendValue(state.srcBlendAlpha));
+  made.dstAlpha = int(BlendValue(state.dstBlendAlpha));
+  made.op = int(BlendOpValue(state.blendOp));
+  made.opAlpha = int(BlendOpValue(state.blendOpAlpha));
+  made.off = made.src == 2 && made.dst == 1 && made.srcAlpha == made.src && made.dstAlpha == made.dst;
   return &m_BlendStates.emplace(state, made).first->second;
 }
 
@@ -261,7 +268,8 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
   if (state == m_CurrentBlend && alphaRef == m_AlphaRef)
     return;
   m_CurrentBlend = state;
-  if (state == nullptr || Dev() == nullptr)
+  IDirect3DDevice9* dev = Dev();
+  if (state == nullptr || dev == nullptr)
     return;
   const DeviceBlendStateD3D9& blend = *static_cast<const DeviceBlendStateD3D9*>(state);
   const GfxBlendState& desc = blend.sourceState;
@@ -269,18 +277,15 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
   int mask = hasColor ? int(blend.colorWriteMask) : 0;
   if (mask != m_ColorWriteMask)
   {
-    Dev()->SetRenderState(D3DRS_COLORWRITEENABLE, uint32_t(mask));
+    dev->SetRenderState(D3DRS_COLORWRITEENABLE, uint32_t(mask));
     m_ColorWriteMask = mask;
   }
-  int src = int(BlendValue(desc.srcBlend)), dst = int(BlendValue(desc.dstBlend));
-  int srcAlpha = int(BlendValue(desc.srcBlendAlpha)), dstAlpha = int(BlendValue(desc.dstBlendAlpha));
-  int op = int(BlendOpValue(desc.blendOp)), opAlpha = int(BlendOpValue(desc.blendOpAlpha));
-  bool off = src == 2 && dst == 1 && srcAlpha == src && dstAlpha == dst;
-  if (off)
+  const int src = blend.src, dst = blend.dst, srcAlpha = blend.srcAlpha, dstAlpha = blend.dstAlpha, op = blend.op, opAlpha = blend.opAlpha;
+  if (blend.off)
   {
     if (m_BlendEnable != 0)
     {
-      Dev()->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
       m_BlendEnable = 0;
     }
   }
@@ -288,31 +293,31 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
   {
     if (src != m_SrcBlend || dst != m_DstBlend)
     {
-      Dev()->SetRenderState(D3DRS_SRCBLEND, uint32_t(src));
-      Dev()->SetRenderState(D3DRS_DESTBLEND, uint32_t(dst));
+      dev->SetRenderState(D3DRS_SRCBLEND, uint32_t(src));
+      dev->SetRenderState(D3DRS_DESTBLEND, uint32_t(dst));
       m_SrcBlend = src;
       m_DstBlend = dst;
     }
     if (gGraphicsCaps.hasBlendOps && op != m_BlendOp)
     {
-      Dev()->SetRenderState(D3DRS_BLENDOP, uint32_t(op));
+      dev->SetRenderState(D3DRS_BLENDOP, uint32_t(op));
       m_BlendOp = op;
     }
     if (gGraphicsCaps.hasSeparateAlphaBlend && (srcAlpha != m_SrcBlendAlpha || dstAlpha != m_DstBlendAlpha || opAlpha != m_BlendOpAlpha))
     {
       bool separate = !(srcAlpha == src && dstAlpha == dst && opAlpha == op);
-      Dev()->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, separate ? 1 : 0);
-      Dev()->SetRenderState(D3DRS_SRCBLENDALPHA, uint32_t(srcAlpha));
-      Dev()->SetRenderState(D3DRS_DESTBLENDALPHA, uint32_t(dstAlpha));
+      dev->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, separate ? 1 : 0);
+      dev->SetRenderState(D3DRS_SRCBLENDALPHA, uint32_t(srcAlpha));
+      dev->SetRenderState(D3DRS_DESTBLENDALPHA, uint32_t(dstAlpha));
       if (gGraphicsCaps.hasBlendOps)
-        Dev()->SetRenderState(D3DRS_BLENDOPALPHA, uint32_t(opAlpha));
+        dev->SetRenderState(D3DRS_BLENDOPALPHA, uint32_t(opAlpha));
       m_SrcBlendAlpha = srcAlpha;
       m_DstBlendAlpha = dstAlpha;
       m_BlendOpAlpha = opAlpha;
     }
     if (m_BlendEnable != 1)
     {
-      Dev()->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
       m_BlendEnable = 1;
     }
   }

@@ -20,6 +20,9 @@ struct DeviceBlendStateD3D9 : DeviceBlendState
 {
   uint32_t colorWriteMask = 0;
   uint32_t alphaFunc = 0;
+  // The six blend values as Direct3D 9 takes them, and whether they turn blending off.
+  int src = 0, dst = 0, srcAlpha = 0, dstAlpha = 0, op = 0, opAlpha = 0;
+  bool off = false;
 };
 struct DeviceDepthStateD3D9 : DeviceDepthState
 {
