@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Caps.h"
+#include "Runtime/GfxDevice/d3d/D3D9DynamicVBO.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D9.h"
 #include "Runtime/GfxDevice/SubProgram.h"
@@ -96,6 +97,8 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
   SetGpuProgramFactory(kGpuProgramD3D9Vertex, m_PreviousFactories[0]);
   SetGpuProgramFactory(kGpuProgramD3D9Pixel, m_PreviousFactories[1]);
   ReleaseFrameQueries();
+  delete m_DynamicVBOD3D9;
+  m_DynamicVBOD3D9 = nullptr;
   m_Textures.ReleaseAll();
   CleanupD3DDevice();
   CleanupD3D9();
@@ -862,8 +865,18 @@ bool GfxDeviceD3D9::HandleInvalidState()
   return usable;
 }
 
+DynamicVBO& GfxDeviceD3D9::GetDynamicVBO()
+{
+  if (m_DynamicVBOD3D9 == nullptr)
+    m_DynamicVBOD3D9 = new D3D9DynamicVBO();
+  return *m_DynamicVBOD3D9;
+}
+
 void GfxDeviceD3D9::ResetDynamicResources()
 {
+  // Its buffers live in the default pool, which must be empty before a reset.
+  delete m_DynamicVBOD3D9;
+  m_DynamicVBOD3D9 = nullptr;
   ReleaseFrameQueries();
   ReleaseVBODeviceResources();
 }

@@ -85,6 +85,7 @@ public:
   void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
                        uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
   void DeleteTexture(TextureID texture) override;
+  DynamicVBO& GetDynamicVBO() override;
   TexturesD3D9& GetTextures() { return m_Textures; }
   bool IsShaderActive(int stage) override;
   void SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props) override;
@@ -181,6 +182,7 @@ private:
   };
   TextureUnit m_TextureUnits[20];
   TexturesD3D9 m_Textures;
+  DynamicVBO* m_DynamicVBOD3D9 = nullptr;
   ShaderConstantCacheD3D9 m_VertexConstants, m_PixelConstants;
   const BuiltinStateMatrixTable* m_VertexBuiltins = nullptr;
   const BuiltinStateMatrixTable* m_PixelBuiltins = nullptr;
