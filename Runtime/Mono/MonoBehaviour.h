@@ -125,8 +125,9 @@ private:
   const ScriptMethodTable* m_Methods;
   const ScriptMethodMap* m_MethodMap;
   const ScriptCallbackThunks* m_Thunks;
-  // Made on the first OnGUI: the handle of the behaviour's managed control-ID list.
-  struct GUIState { std::uint32_t idListHandle = 0; };
+  // Made on the first OnGUI: the behaviour's control-ID list and the handle of the
+  // managed list bound to it.
+  struct GUIState;
   GUIState* m_GUIState;
   MonoBehaviourAudioFilter* m_AudioFilter = nullptr;
   IntrusiveList m_Coroutines;

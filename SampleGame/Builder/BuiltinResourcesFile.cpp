@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -107,12 +108,16 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       entries.push_back({rows[i].localIdentifierInFile, fontTexture});
   }
   std::map<std::string, Shader*> shaders;
-  for (int i = 0; i < rowCount && !shaderFolder.empty(); ++i)
-    if (GetClassIDByName(rows[i].className) == ClassID::Shader && kShaderTexts.count(rows[i].name))
+  for (int i = 0; i < rowCount; ++i)
+    if (GetClassIDByName(rows[i].className) == ClassID::Shader &&
+        (GetBuiltinGUIShaderText(rows[i].name) != nullptr || (!shaderFolder.empty() && kShaderTexts.count(rows[i].name))))
     {
+      // The GUI's own shaders come with the engine; the rest from the shader folder.
       std::string text;
-      const std::string file = shaderFolder + "/" + kShaderTexts.at(rows[i].name);
-      if (!ReadText(file, text))
+      const std::string file = kShaderTexts.count(rows[i].name) ? shaderFolder + "/" + kShaderTexts.at(rows[i].name) : "";
+      if (const char* builtin = GetBuiltinGUIShaderText(rows[i].name))
+        text = builtin;
+      else if (!ReadText(file, text))
       {
         error = "cannot read " + file;
         for (Object* object : made)

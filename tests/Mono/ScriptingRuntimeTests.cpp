@@ -11,6 +11,7 @@
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Loading/PreloadTestSupport.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -531,4 +532,6 @@ TEST_F(ScriptingRuntime, AReloadFinishesAndStopsTheLoadingThreadAndMakesTheGUIID
   MonoObject* idList = GetGUIStateIDList();
   ASSERT_NE(idList, nullptr);
   EXPECT_EQ(gMono.mono_object_get_class(idList), manager->GetCommonClasses().idList);
+  // The scripting face of the in-game windows' control ids, not of some other record.
+  EXPECT_EQ(*static_cast<void**>(BoxedValueAddress(idList)), &GetGUIState().inGameWindows);
 }

@@ -287,10 +287,12 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 TEST_F(PlayerWindowTest, UnderForceGles11TheSampleGameDrawsAsThroughOpenGL)
 {
   std::filesystem::remove_all(root / "Game_Data");
+  // The spinning cube stands still: where it turns to by the screenshot's frame
+  // depends on how fast the frames came.
   std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
-  for (const char* field : {"\n  mesh = ", "\n  material = "})
-    for (size_t at = scenes.find(field); at != std::string::npos; at = scenes.find(field))
-      scenes.erase(at, scenes.find('\n', at + 1) - at);
+  const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
+  ASSERT_NE(scenes.find(spinning), std::string::npos);
+  scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
   std::filesystem::path data = MakeDataFolder(scenes);
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);
