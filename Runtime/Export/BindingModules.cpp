@@ -184,6 +184,24 @@ namespace
     "ZentuEngine.WebCamTexture::GetPixels32",
     "ZentuEngine.WebCamTexture::get_didUpdateThisFrame",
     nullptr};
+  const char* const kMeshFilterMembers[] = {
+    "ZentuEngine.MeshFilter::get_mesh",
+    "ZentuEngine.MeshFilter::set_mesh",
+    "ZentuEngine.MeshFilter::get_sharedMesh",
+    "ZentuEngine.MeshFilter::set_sharedMesh",
+    nullptr};
+  const char* const kSkinnedMeshRendererMembers[] = {
+    "ZentuEngine.SkinnedMeshRenderer::get_bones",
+    "ZentuEngine.SkinnedMeshRenderer::set_bones",
+    "ZentuEngine.SkinnedMeshRenderer::get_quality",
+    "ZentuEngine.SkinnedMeshRenderer::set_quality",
+    "ZentuEngine.SkinnedMeshRenderer::get_sharedMesh",
+    "ZentuEngine.SkinnedMeshRenderer::set_sharedMesh",
+    "ZentuEngine.SkinnedMeshRenderer::get_updateWhenOffscreen",
+    "ZentuEngine.SkinnedMeshRenderer::set_updateWhenOffscreen",
+    "ZentuEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds",
+    "ZentuEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds",
+    nullptr};
   const char* const kMovieTextureMembers[] = {
     "ZentuEngine.MovieTexture::INTERNAL_CALL_Play",
     "ZentuEngine.MovieTexture::INTERNAL_CALL_Stop",
@@ -413,9 +431,9 @@ namespace
     {"ZentuEngine.Texture", 16, nullptr},
     {"ZentuEngine.Texture2D", 18, nullptr},
     {"ZentuEngine.Cubemap", 7, nullptr},
-    {"ZentuEngine.MeshFilter", 4, nullptr},
+    {"ZentuEngine.MeshFilter", 4, kMeshFilterMembers},
     {"ZentuEngine.Mesh", 34, nullptr},
-    {"ZentuEngine.SkinnedMeshRenderer", 10, nullptr},
+    {"ZentuEngine.SkinnedMeshRenderer", 10, kSkinnedMeshRendererMembers},
     {"ZentuEngine.Material", 26, nullptr},
     {"ZentuEngine.LensFlare", 6, nullptr},
     {"ZentuEngine.Renderer", 33, nullptr},
@@ -984,8 +1002,40 @@ namespace
     {"ZentuEngine.WWW", 21, nullptr},
     {"ZentuEngine.Caching", 18, nullptr},
     {"ZentuEngine.ZentuLogWriter", 1, kZentuLogWriterMembers}};
+  const char* const kProceduralMaterialMembers[] = {
+    "ZentuEngine.ProceduralMaterial::GetProceduralPropertyDescriptions",
+    "ZentuEngine.ProceduralMaterial::HasProceduralProperty",
+    "ZentuEngine.ProceduralMaterial::GetProceduralBoolean",
+    "ZentuEngine.ProceduralMaterial::SetProceduralBoolean",
+    "ZentuEngine.ProceduralMaterial::GetProceduralFloat",
+    "ZentuEngine.ProceduralMaterial::SetProceduralFloat",
+    "ZentuEngine.ProceduralMaterial::GetProceduralVector",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralVector",
+    "ZentuEngine.ProceduralMaterial::GetProceduralColor",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralColor",
+    "ZentuEngine.ProceduralMaterial::GetProceduralEnum",
+    "ZentuEngine.ProceduralMaterial::SetProceduralEnum",
+    "ZentuEngine.ProceduralMaterial::GetProceduralTexture",
+    "ZentuEngine.ProceduralMaterial::SetProceduralTexture",
+    "ZentuEngine.ProceduralMaterial::IsProceduralPropertyCached",
+    "ZentuEngine.ProceduralMaterial::CacheProceduralProperty",
+    "ZentuEngine.ProceduralMaterial::ClearCache",
+    "ZentuEngine.ProceduralMaterial::get_cacheSize",
+    "ZentuEngine.ProceduralMaterial::set_cacheSize",
+    "ZentuEngine.ProceduralMaterial::get_animationUpdateRate",
+    "ZentuEngine.ProceduralMaterial::set_animationUpdateRate",
+    "ZentuEngine.ProceduralMaterial::RebuildTextures",
+    "ZentuEngine.ProceduralMaterial::RebuildTexturesImmediately",
+    "ZentuEngine.ProceduralMaterial::get_isProcessing",
+    "ZentuEngine.ProceduralMaterial::StopRebuilds",
+    "ZentuEngine.ProceduralMaterial::get_isLoadTimeGenerated",
+    "ZentuEngine.ProceduralMaterial::set_isLoadTimeGenerated",
+    "ZentuEngine.ProceduralMaterial::get_isSupported",
+    "ZentuEngine.ProceduralMaterial::get_substanceProcessorUsage",
+    "ZentuEngine.ProceduralMaterial::set_substanceProcessorUsage",
+    nullptr};
   const BindingClassEntries kModule34Classes[] = {
-    {"ZentuEngine.ProceduralMaterial", 30, nullptr}};
+    {"ZentuEngine.ProceduralMaterial", 30, kProceduralMaterialMembers}};
 
   const BindingModule kBindingModules[] = {
     {"BaseClass", "Runtime/ExportGenerated/StandalonePlayer/BaseClass", 253, kModule1Classes, 22},

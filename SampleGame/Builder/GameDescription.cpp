@@ -34,6 +34,10 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Platform/ProceduralEngine/ProceduralEngine.h"
+#include "Runtime/Substance/ProceduralMaterial.h"
+#include "Runtime/Substance/ProceduralTexture.h"
+#include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include <fstream>
@@ -227,6 +231,9 @@ bool MakePrimitiveMesh(Mesh& mesh, const std::string& shape)
 struct Made
 {
   std::vector<Object*> objects;
+  // Objects an asset brings along (a procedural material's package and textures),
+  // stored in the level's file beside it.
+  std::vector<Object*> companions;
   ~Made()
   {
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
@@ -507,6 +514,71 @@ Object* MakeDescribedMaterial(const DescribedAsset& described, const std::map<st
   return material;
 }
 
+// A procedural material of our package format: a colour input "Color" tinting value
+// noise seeded by "$randomseed", at 2^size texels a side, shown by one raw texture that
+// the material's saved "_MainTex" names. "color = r g b a", "seed = n", "size = n".
+Object* MakeDescribedProceduralMaterial(const DescribedAsset& described, Made& made, std::string& problem)
+{
+  float color[4] = {1, 1, 1, 1};
+  int seed = 1, size = 6;
+  for (const auto& field : described.fields)
+  {
+    char tail = 0;
+    if (field.first == "resource")
+      continue;
+    if (field.first == "color" && std::sscanf(field.second.c_str(), "%f %f %f %f %c", &color[0], &color[1], &color[2], &color[3], &tail) == 4)
+      continue;
+    if (field.first == "seed" && std::sscanf(field.second.c_str(), "%d %c", &seed, &tail) == 1)
+      continue;
+    if (field.first == "size" && std::sscanf(field.second.c_str(), "%d %c", &size, &tail) == 1 && size >= 0 && size <= 11)
+      continue;
+    return problem = "procedural materials take color r g b a, seed n and size 0-11, not \"" + field.first + " = " + field.second + "\"", nullptr;
+  }
+  enum : uint32_t { kColorUID = 1, kSeedUID = 2, kSizeUID = 3, kNoiseUID = 10 };
+  const SubstancePackageInput inputs[] = {
+    {kColorUID, kSubstanceFloat4, "Color", {color[0], color[1], color[2], color[3]}},
+    {kSeedUID, kSubstanceInt1, "$randomseed", {float(seed), 0, 0, 0}},
+    {kSizeUID, kSubstanceInt2, "$outputsize", {float(size), float(size), 0, 0}}};
+  const SubstancePackageOutput outputs[] = {{kNoiseUID, kSubstanceNoise, uint32_t(size), uint32_t(size), kColorUID, 0, {1, 1, 1, 1}}};
+  std::vector<uint8_t> package(substanceWritePackage(inputs, 3, outputs, 1, nullptr));
+  substanceWritePackage(inputs, 3, outputs, 1, package.data());
+
+  SubstanceArchive* archive = static_cast<SubstanceArchive*>(CreateObjectOfClass(SubstanceArchive::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(archive);
+  made.companions.push_back(archive);
+  archive->SetName((described.name + " package").c_str());
+  archive->SetPackageData(package.data(), package.size());
+  ProceduralTexture* texture = static_cast<ProceduralTexture*>(CreateObjectOfClass(ProceduralTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(texture);
+  made.companions.push_back(texture);
+  texture->SetName((described.name + "_Noise").c_str());
+  texture->SetFormat(1);
+  texture->SetSubstanceTextureUID(UInt64(kNoiseUID) << 32);
+  ProceduralMaterial* material = static_cast<ProceduralMaterial*>(CreateObjectOfClass(ProceduralMaterial::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(material);
+  material->SetName(described.name.c_str());
+  material->SetShaderReference(nullptr);
+  material->SetSubstancePackage(archive);
+  material->SetSize(size, size);
+  material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
+  texture->SetSubstanceMaterial(material);
+  material->GetSavedProperties().GetOrAddTexEnv(FastPropertyName("_MainTex")).m_Texture = PPtr<Texture>(texture);
+  auto input = [](const char* name, int type, int internalType, unsigned uid, const float value[4]) {
+    SubstanceInput in;
+    in.name = name;
+    in.type = type;
+    in.internalType = internalType;
+    in.internalIdentifier = uid;
+    std::copy(value, value + 4, in.value.scalar);
+    in.alteredTexturesUID = {kNoiseUID};
+    return in;
+  };
+  const float seedValue[4] = {float(seed), 0, 0, 0}, sizeValue[4] = {float(size), float(size), 0, 0};
+  material->GetInputs() = {input("Color", 5, kSubstanceFloat4, kColorUID, color), input("$randomseed", 1, kSubstanceInt1, kSeedUID, seedValue),
+                           input("$outputsize", 1, kSubstanceInt2, kSizeUID, sizeValue)};
+  return material;
+}
+
 Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& shaderFolder, const std::map<std::string, Object*>& named, Made& made,
                            std::string& problem)
 {
@@ -516,7 +588,9 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
     return MakeDescribedShader(described, shaderFolder, made, problem);
   if (described.className == "Material")
     return MakeDescribedMaterial(described, named, made, problem);
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material)";
+  if (described.className == "ProceduralMaterial")
+    return MakeDescribedProceduralMaterial(described, made, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial)";
   return nullptr;
 }
 
@@ -902,6 +976,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     if (asset == nullptr)
       return error = AtLine(described.line, problem), false;
     namedAssets[described.name] = asset;
+    for (Object* companion : made.companions)
+      byLocalID[nextLocalID++] = companion;
+    made.companions.clear();
     byLocalID[nextLocalID++] = asset;
     // "find = 1": Shader.Find answers the shader by its asset name.
     if (described.fields.count("find") && described.fields.at("find") == "1" && asset->GetClassID() == ClassID::Shader)

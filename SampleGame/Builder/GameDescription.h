@@ -55,6 +55,10 @@
 //     shader = Diffuse
 //     _Color = color 1 0.5 0 1   (saved values: "float v", "color r g b a" or
 //     _MainTex = texture Checker  "texture <Texture2D asset described before it>")
+//   asset ProceduralMaterial Swatch  (with its package and one raw texture, "_MainTex")
+//     color = 1 0.5 0 1          (the "Color" input tinting seeded value noise)
+//     seed = 7                   ("$randomseed")
+//     size = 6                   (2^size texels a side)
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>

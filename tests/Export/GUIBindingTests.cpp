@@ -7,6 +7,8 @@
 #include "Runtime/Export/GUISettingsBindings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
@@ -30,6 +32,9 @@ protected:
     GUIStyle::SetDefaultFont(nullptr);
     TextMeshGenerator2::ClearCache();
     CleanupGUIClipState();
+    // Repaints make the GUI's materials and clip texture: they go with the test.
+    CleanupGUIMaterials();
+    CleanupDefaultShader();
     for (auto it = made.rbegin(); it != made.rend(); ++it)
       DeleteObject(*it);
     made.clear();
