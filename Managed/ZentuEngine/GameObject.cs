@@ -56,6 +56,7 @@ namespace ZentuEngine
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Renderer renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUITexture guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUIElement guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -90,6 +90,14 @@ namespace ZentuEngine
             return value;
         }
 
+        // (0, 0) for a property without a texture.
+        public Vector2 GetTexturePivot(string propertyName)
+        {
+            Vector2 value;
+            Internal_GetTexturePivot(this, propertyName, out value);
+            return value;
+        }
+
         public Vector2 GetTextureScale(string propertyName)
         {
             Vector2 value;
@@ -133,6 +141,8 @@ namespace ZentuEngine
         static extern void Internal_GetTextureOffset(Material self, string propertyName, out Vector2 output);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_GetTextureScale(Material self, string propertyName, out Vector2 output);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_GetTexturePivot(Material self, string propertyName, out Vector2 output);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetTextureOffset(Material self, string propertyName, ref Vector2 offset);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -22,6 +22,13 @@ namespace ZentuEngine
             [MethodImpl(MethodImplOptions.InternalCall)] get;
             [MethodImpl(MethodImplOptions.InternalCall)] set;
         }
+        public static extern int masterTextureLimit { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public static extern int anisotropicFiltering { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // Frames the device may run ahead, -1..10 (-1: the driver's choice).
+        public static extern int maxQueuedFrames { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // 0 gamma, 1 linear: what the player settings ask for, and what the device gives.
+        public static extern int desiredColorSpace { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static extern int activeColorSpace { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern int pixelLightCount { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern ShadowProjection shadowProjection { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern int shadowCascades { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -22,6 +22,16 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_CreateRenderTexture(RenderTexture self);
 
+        // Made on first use when the texture has no surfaces yet.
+        public RenderBuffer colorBuffer { get { RenderBuffer value; GetColorBuffer(out value); return value; } }
+        public RenderBuffer depthBuffer { get { RenderBuffer value; GetDepthBuffer(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetColorBuffer(out RenderBuffer value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void GetDepthBuffer(out RenderBuffer value);
+        // The texture becomes the global shader texture of that name.
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetGlobalShaderProperty(string propertyName);
+        public Vector2 GetTexelOffset() { Vector2 value; Internal_GetTexelOffset(this, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_GetTexelOffset(RenderTexture self, out Vector2 value);
+
         public new int width { get { return Internal_GetWidth(this); } set { Internal_SetWidth(value); } }
         public new int height { get { return Internal_GetHeight(this); } set { Internal_SetHeight(value); } }
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -6,7 +6,8 @@ namespace ZentuEngine
     [StructLayout(LayoutKind.Sequential)]
     public struct Resolution
     {
-        int m_Width, m_Height, m_RefreshRate;
+        // The fourth value is written as 0 by the player.
+        int m_Width, m_Height, m_RefreshRate, m_Reserved;
         public int width { get { return m_Width; } set { m_Width = value; } }
         public int height { get { return m_Height; } set { m_Height = value; } }
         public int refreshRate { get { return m_RefreshRate; } set { m_RefreshRate = value; } }

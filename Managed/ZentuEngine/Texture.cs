@@ -5,6 +5,12 @@ namespace ZentuEngine
     // The base of every texture: its size and how it is sampled.
     public class Texture : Object
     {
+        public static extern int masterTextureLimit { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        // 0 off, 1 per texture, 2 forced on.
+        public static extern int anisotropicFiltering { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern float mipMapBias { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern int GetNativeTextureID();
+
         public int width { get { return Internal_GetWidth(this); } }
         public int height { get { return Internal_GetHeight(this); } }
 

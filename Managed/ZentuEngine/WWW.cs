@@ -10,7 +10,24 @@ namespace ZentuEngine
     {
         internal IntPtr m_Ptr;
 
-        public WWW(string url) { InitWWW(url); }
+        public WWW(string url) { InitWWW(url, null, null); }
+        // A POST of the bytes (null: a GET).
+        public WWW(string url, byte[] postData) { InitWWW(url, postData, null); }
+        public WWW(string url, byte[] postData, System.Collections.Hashtable headers) { InitWWW(url, postData, FlattenHeaders(headers)); }
+
+        static string[] FlattenHeaders(System.Collections.Hashtable headers)
+        {
+            if (headers == null)
+                return null;
+            string[] flat = new string[headers.Count * 2];
+            int i = 0;
+            foreach (System.Collections.DictionaryEntry entry in headers)
+            {
+                flat[i++] = entry.Key.ToString();
+                flat[i++] = entry.Value == null ? "" : entry.Value.ToString();
+            }
+            return flat;
+        }
 
         // A request for an asset bundle through the download cache: loaded from the
         // cache when it holds this URL in this version, else downloaded into it.
@@ -20,7 +37,7 @@ namespace ZentuEngine
         public static WWW LoadFromCacheOrDownload(string url, int version) { return new WWW(url, version); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern void InitWWW(string url);
+        extern void InitWWW(string url, byte[] postData, string[] headers);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void DestroyWWW();
@@ -31,7 +48,15 @@ namespace ZentuEngine
         public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern string error { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern string text { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        // The bytes read as UTF-8 ("" until the download is done).
+        public string text
+        {
+            get
+            {
+                byte[] data = bytes;
+                return data == null || data.Length == 0 ? "" : System.Text.Encoding.UTF8.GetString(data);
+            }
+        }
         public extern byte[] bytes { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern string url { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AssetBundle assetBundle { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -77,6 +77,8 @@ public:
   void SetRenderingPath(int path) { m_RenderingPath = path; }
   bool GetHDR() const { return m_HDR; }
   void SetHDR(bool v) { m_HDR = v; }
+  // Set and found usable by the last render setup.
+  bool IsHDRInUse() const { return m_HDR && m_HDRPossible; }
   int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
   Texture* GetTargetTexture() const;
   void SetTargetTexture(Texture* texture);

@@ -3,7 +3,15 @@
 // Rect as x, y, width, height.
 #include <cstring>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GameObjects/GameObjectQueries.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -73,6 +81,149 @@ namespace
   bool GetLayerCullSpherical(MonoObject* self) { return Self(self).GetLayerCullSpherical(); }
   void SetLayerCullSpherical(MonoObject* self, bool v) { Self(self).SetLayerCullSpherical(v); }
 
+  int GetRenderingPath(MonoObject* self) { return Self(self).GetRenderingPath(); }
+  void SetRenderingPath(MonoObject* self, int v) { Self(self).SetRenderingPath(v); }
+  // The path the player settings and the device leave: deferred needs what this device lacks.
+  int GetActualRenderingPath(MonoObject* self)
+  {
+    int path = Self(self).GetRenderingPath();
+    if (path == -1)
+    {
+      PlayerSettings* settings = GetPlayerSettings();
+      path = settings != nullptr ? settings->GetRenderingPath() : 1;
+    }
+    return path == 2 ? 1 : path;
+  }
+  bool GetHDR(MonoObject* self) { return Self(self).IsHDRInUse(); }
+  void SetHDR(MonoObject* self, bool v) { Self(self).SetHDR(v); }
+  bool GetUseOcclusionCulling(MonoObject* self) { return Self(self).GetUseOcclusionCulling(); }
+  void SetUseOcclusionCulling(MonoObject* self, bool v) { Self(self).SetUseOcclusionCulling(v); }
+  int GetDepthTextureMode(MonoObject* self) { return Self(self).GetDepthTextureMode(); }
+  void SetDepthTextureMode(MonoObject* self, int v) { Self(self).SetDepthTextureMode(v); }
+
+  MonoObject* GetTargetTexture(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(dynamic_instanceID_cast<RenderTexture>(Self(self).GetTargetTextureInstanceID()));
+  }
+  void SetTargetTexture(MonoObject* self, MonoObject* texture)
+  {
+    RenderTexture* target = ResolveScriptObject<RenderTexture>(texture);
+    Self(self).SetTargetTexture(target);
+  }
+
+  void GetCameraToWorld(MonoObject* self, Matrix4x4f* out) { *out = Self(self).GetCameraToWorldMatrix(); }
+  void GetWorldToCamera(MonoObject* self, Matrix4x4f* out) { *out = Self(self).GetWorldToCameraMatrix(); }
+  void SetWorldToCamera(MonoObject* self, const Matrix4x4f* v) { Self(self).SetWorldToCameraMatrix(*v); }
+  void ResetWorldToCamera(MonoObject* self) { Self(self).ResetWorldToCameraMatrix(); }
+  void GetProjection(MonoObject* self, Matrix4x4f* out) { *out = Self(self).GetProjectionMatrix(); }
+  void SetProjection(MonoObject* self, const Matrix4x4f* v) { Self(self).SetProjectionMatrix(*v); }
+  void ResetProjection(MonoObject* self) { Self(self).ResetProjectionMatrix(); }
+
+  void ViewportPointToRay(MonoObject* self, const Vector3f* p, Ray* out) { *out = Self(self).ViewportPointToRay(Vector2f(p->x, p->y)); }
+  void ScreenPointToRay(MonoObject* self, const Vector3f* p, Ray* out) { *out = Self(self).ScreenPointToRay(Vector2f(p->x, p->y)); }
+
+  MonoObject* GetMain() { return GetOrCreateScriptWrapper(FindMainCamera()); }
+  MonoArray* GetAllCameras()
+  {
+    RenderManager* manager = GetRenderManagerPtr();
+    std::vector<Camera*> cameras;
+    if (manager != nullptr)
+      cameras = manager->GetAllCameras();
+    MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), GetCommonScriptingClasses().camera, cameras.size());
+    for (size_t i = 0; i < cameras.size(); ++i)
+      GetMonoArrayElements<MonoObject*>(array)[i] = GetOrCreateScriptWrapper(cameras[i]);
+    return array;
+  }
+  float GetScreenWidth() { ScreenManager* screen = GetScreenManagerPtr(); return screen != nullptr ? float(screen->GetWidth()) : 0.0f; }
+  float GetScreenHeight() { ScreenManager* screen = GetScreenManagerPtr(); return screen != nullptr ? float(screen->GetHeight()) : 0.0f; }
+
+  void DoClear(MonoObject* self)
+  {
+    Camera& camera = Self(self);
+    if (!HasGfxDevice())
+      return;
+    const ColorRGBAf& c = camera.GetBackgroundColor();
+    const float color[4] = {c.r, c.g, c.b, c.a};
+    const int flags = camera.GetClearFlags();
+    if (flags == kCameraClearSkybox || flags == kCameraClearSolidColor)
+      GetGfxDevice().Clear(kGfxClearAll, color, 1.0f, 0);
+    else if (flags == kCameraClearDepthOnly)
+      GetGfxDevice().Clear(kGfxClearDepth | kGfxClearStencil, color, 1.0f, 0);
+  }
+
+  // A render now, into the camera's target texture (the screen without one); flag 8
+  // leaves the target and the current camera as the render left them.
+  void RenderWithFlags(Camera& camera, int flags)
+  {
+    RenderManager* manager = GetRenderManagerPtr();
+    Camera* previous = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+    RenderTexture* previousTarget = RenderTexture::GetActive();
+    RenderTexture* target = dynamic_instanceID_cast<RenderTexture>(camera.GetTargetTextureInstanceID());
+    if (manager != nullptr)
+      manager->SetCurrentCamera(&camera);
+    RenderTexture::SetActive(target);
+    camera.SetCurrentTargetTexture(target);
+    camera.Render(flags);
+    camera.SetCurrentTargetTexture(nullptr);
+    if ((flags & 8) != 0)
+      return;
+    RenderTexture::SetActive(previousTarget);
+    if (manager != nullptr)
+      manager->SetCurrentCamera(previous);
+  }
+  void Render(MonoObject* self) { RenderWithFlags(Self(self), 2); }
+  void RenderDontRestore(MonoObject* self) { RenderWithFlags(Self(self), 10); }
+  void RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* tag)
+  {
+    Shader* replacement = ResolveScriptObject<Shader>(shader);
+    Camera& camera = Self(self);
+    const int oldShader = camera.GetReplacementShader();
+    const EngineString oldTag = camera.GetReplacementTag();
+    camera.SetReplacementShader(replacement != nullptr ? replacement->GetInstanceID() : 0, MonoStringToEngineString(tag).c_str());
+    RenderWithFlags(camera, 2);
+    camera.SetReplacementShader(oldShader, oldTag.c_str());
+  }
+  void SetReplacementShader(MonoObject* self, MonoObject* shader, MonoString* tag)
+  {
+    Camera& camera = Self(self);
+    camera.SetReplacementShader(GetWrapperInstanceID(shader), MonoStringToEngineString(tag).c_str());
+  }
+  void ResetReplacementShader(MonoObject* self) { Self(self).SetReplacementShader(0, ""); }
+
+  // A null or destroyed camera targets the back buffer with no current camera.
+  void SetupCurrent(MonoObject* cam)
+  {
+    Camera* camera = ResolveScriptObject<Camera>(cam);
+    RenderManager* manager = GetRenderManagerPtr();
+    if (manager != nullptr)
+      manager->SetCurrentCamera(camera);
+    if (camera == nullptr)
+    {
+      RenderTexture::SetActive(nullptr);
+      return;
+    }
+    RenderTexture::SetActive(dynamic_instanceID_cast<RenderTexture>(camera->GetTargetTextureInstanceID()));
+    if (HasGfxDevice())
+    {
+      SetGLViewport(camera->GetRenderRect());
+      GetGfxDevice().SetProjectionMatrix(camera->GetProjectionMatrix(), true);
+      GetGfxDevice().SetViewMatrix(camera->GetWorldToCameraMatrix());
+    }
+  }
+
+  void CopyFrom(MonoObject* self, MonoObject* other)
+  {
+    Camera* source = ResolveScriptObject<Camera>(other);
+    if (source == nullptr)
+    {
+      ErrorString("Camera to copy from must not be null");
+      return;
+    }
+    Self(self).CopyFrom(*source);
+  }
+
+  bool IsFiltered(MonoObject*) { return true; }
+
   MonoObject* GetCurrent()
   {
     RenderManager* manager = GetRenderManagerPtr();
@@ -120,3 +271,36 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_layerCullDistances", &GetLayerCu
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_layerCullDistances", &SetLayerCullDistances);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_layerCullSpherical", &GetLayerCullSpherical);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_layerCullSpherical", &SetLayerCullSpherical);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_renderingPath", &GetRenderingPath);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_renderingPath", &SetRenderingPath);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_actualRenderingPath", &GetActualRenderingPath);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_hdr", &GetHDR);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_hdr", &SetHDR);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_useOcclusionCulling", &GetUseOcclusionCulling);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_useOcclusionCulling", &SetUseOcclusionCulling);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_depthTextureMode", &GetDepthTextureMode);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_depthTextureMode", &SetDepthTextureMode);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_targetTexture", &GetTargetTexture);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::set_targetTexture", &SetTargetTexture);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_get_cameraToWorldMatrix", &GetCameraToWorld);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_get_worldToCameraMatrix", &GetWorldToCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_set_worldToCameraMatrix", &SetWorldToCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ResetWorldToCameraMatrix", &ResetWorldToCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_get_projectionMatrix", &GetProjection);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_set_projectionMatrix", &SetProjection);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ResetProjectionMatrix", &ResetProjection);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ViewportPointToRay", &ViewportPointToRay);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ScreenPointToRay", &ScreenPointToRay);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_main", &GetMain);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::get_allCameras", &GetAllCameras);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::GetScreenWidth", &GetScreenWidth);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::GetScreenHeight", &GetScreenHeight);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::DoClear", &DoClear);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::Render", &Render);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::RenderDontRestore", &RenderDontRestore);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::RenderWithShader", &RenderWithShader);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::SetReplacementShader", &SetReplacementShader);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ResetReplacementShader", &ResetReplacementShader);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::SetupCurrent", &SetupCurrent);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::CopyFrom", &CopyFrom);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::IsFiltered", &IsFiltered);

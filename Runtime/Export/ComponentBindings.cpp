@@ -74,6 +74,11 @@ namespace
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Camera));
   }
 
+  MonoObject* ComponentGetRenderer(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Renderer));
+  }
+
   MonoObject* ComponentGetAudio(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::AudioSource));
@@ -126,6 +131,7 @@ namespace
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_camera", &ComponentGetCamera);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_audio", &ComponentGetAudio);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_renderer", &ComponentGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiText", &ComponentGetGuiText);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiTexture", &ComponentGetGuiTexture);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiElement", &ComponentGetGuiElement);

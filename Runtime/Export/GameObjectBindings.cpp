@@ -109,6 +109,11 @@ namespace
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Camera));
   }
 
+  MonoObject* GameObjectGetRenderer(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Renderer));
+  }
+
   MonoObject* GameObjectGetAudio(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::AudioSource));
@@ -240,6 +245,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_isStatic", &GameObjectSetIsS
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStaticBatchable", &GameObjectGetIsStatic);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_camera", &GameObjectGetCamera);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_audio", &GameObjectGetAudio);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_renderer", &GameObjectGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiText", &GameObjectGetGuiText);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiTexture", &GameObjectGetGuiTexture);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiElement", &GameObjectGetGuiElement);

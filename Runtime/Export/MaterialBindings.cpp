@@ -1,5 +1,7 @@
 // Script access to materials (ZentuEngine.Material): the constructors, the shader,
 // properties by name, the render queue, setting a pass, tags, blending and copying.
+#include "Runtime/Export/ScriptPropertyNames.h"
+#include "Runtime/Export/ScriptSetPassState.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Loading/KeptObjects.h"
@@ -18,11 +20,7 @@ namespace
 {
   Material& Self(MonoObject* self) { return *ResolveScriptObjectOrRaise<Material>(self); }
 
-  int PropertyID(MonoString* name)
-  {
-    EngineString text = MonoStringToEngineString(name);
-    return FastPropertyName(text.c_str()).index;
-  }
+  int PropertyID(MonoString* name) { return ScriptPropertyID(name); }
 
   void CreateWithStringCall(MonoObject* self, MonoString* contents)
   {
@@ -53,78 +51,100 @@ namespace
 
   bool HasPropertyCall(MonoObject* self, MonoString* name)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    return material.HasProperty(PropertyID(name));
+    return material.HasProperty(id);
   }
   float GetFloatCall(MonoObject* self, MonoString* name)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    return material.GetFloat(PropertyID(name));
+    return material.GetFloat(id);
   }
   void SetFloatCall(MonoObject* self, MonoString* name, float value)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    material.SetFloat(PropertyID(name), value);
+    material.SetFloat(id, value);
   }
   void GetColorCall(MonoObject* self, MonoString* name, ColorRGBAf* out)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    *out = material.GetColor(PropertyID(name));
+    *out = material.GetColor(id);
   }
   void SetColorCall(MonoObject* self, MonoString* name, const ColorRGBAf* color)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    material.SetColor(PropertyID(name), *color);
+    material.SetColor(id, *color);
   }
   void GetMatrixCall(MonoObject* self, MonoString* name, Matrix4x4f* out)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    *out = material.GetMatrix(PropertyID(name));
+    *out = material.GetMatrix(id);
   }
   void SetMatrixCall(MonoObject* self, MonoString* name, const Matrix4x4f* matrix)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    material.SetMatrix(PropertyID(name), *matrix);
+    material.SetMatrix(id, *matrix);
   }
   MonoObject* GetTextureCall(MonoObject* self, MonoString* name)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    return GetOrCreateScriptWrapper(material.GetTexture(PropertyID(name)));
+    return GetOrCreateScriptWrapper(material.GetTexture(id));
   }
   void SetTextureCall(MonoObject* self, MonoString* name, MonoObject* texture)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    material.SetTexture(PropertyID(name), ResolveScriptObject<Texture>(texture));
+    material.SetTexture(id, ResolveScriptObject<Texture>(texture));
   }
   void GetTextureOffsetCall(MonoObject* self, MonoString* name, Vector2f* out)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    *out = material.GetTextureOffset(PropertyID(name));
+    *out = material.GetTextureOffset(id);
   }
   void GetTextureScaleCall(MonoObject* self, MonoString* name, Vector2f* out)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    *out = material.GetTextureScale(PropertyID(name));
+    *out = material.GetTextureScale(id);
+  }
+  void GetTexturePivotCall(MonoObject* self, MonoString* name, Vector2f* out)
+  {
+    const int id = PropertyID(name);
+    Material& material = Self(self);
+    *out = material.GetTexturePivot(id);
   }
   void SetTextureOffsetCall(MonoObject* self, MonoString* name, const Vector2f* offset)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    material.SetTextureOffset(PropertyID(name), *offset);
+    material.SetTextureOffset(id, *offset);
   }
   void SetTextureScaleCall(MonoObject* self, MonoString* name, const Vector2f* scale)
   {
+    const int id = PropertyID(name);
     Material& material = Self(self);
-    material.SetTextureScale(PropertyID(name), *scale);
+    material.SetTextureScale(id, *scale);
   }
 
-  // A pass the first subshader lacks is refused (SetPass logs it); a grab pass
-  // answers no channels but was set.
+  // A pass the first subshader lacks is refused (SetPass logs it) and changes nothing.
   bool SetPassCall(MonoObject* self, int pass)
   {
     Material& material = Self(self);
-    const bool valid = pass >= 0 && pass < material.GetPassCount();
-    material.SetPass(pass, 0, true);
-    return valid;
+    const ShaderChannelAssigns* channels = material.SetPass(pass, 0, true);
+    if (pass < 0 || pass >= material.GetPassCount())
+      return false;
+    ScriptSetPassState& state = GetScriptSetPassState();
+    state.materialInstanceID = material.GetInstanceID();
+    state.channels = channels;
+    return channels != nullptr;
   }
 
   MonoString* GetTagCall(MonoObject* self, MonoString* tag, bool searchFallbacks, MonoString* defaultValue)
@@ -154,6 +174,20 @@ namespace
   }
 }
 
+ScriptSetPassState& GetScriptSetPassState()
+{
+  static ScriptSetPassState state;
+  return state;
+}
+
+const ShaderChannelAssigns* GetLiveScriptSetPassChannels()
+{
+  const ScriptSetPassState& state = GetScriptSetPassState();
+  if (state.materialInstanceID == 0 || dynamic_instanceID_cast<Material>(state.materialInstanceID) == nullptr)
+    return nullptr;
+  return state.channels;
+}
+
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_CreateWithString", &CreateWithStringCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_CreateWithShader", &CreateWithShaderCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_CreateWithMaterial", &CreateWithMaterialCall);
@@ -173,6 +207,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Material::GetTexture", &GetTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetTexture", &SetTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTextureOffset", &GetTextureOffsetCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTextureScale", &GetTextureScaleCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Material::Internal_GetTexturePivot", &GetTexturePivotCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetTextureOffset", &SetTextureOffsetCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetTextureScale", &SetTextureScaleCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetPass", &SetPassCall);

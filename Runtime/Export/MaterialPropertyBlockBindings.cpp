@@ -2,6 +2,8 @@
 // object keeps a native holder in its first field; the holder's count is guarded by
 // its own lock because the finaliser runs on another thread.
 #include <mutex>
+#include "Runtime/Export/ScriptPropertyBlocks.h"
+#include "Runtime/Export/ScriptPropertyNames.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Mono/Binding/MonoTypes.h"
@@ -28,11 +30,7 @@ namespace
     return holder->block;
   }
 
-  int PropertyID(MonoString* name)
-  {
-    EngineString text = MonoStringToEngineString(name);
-    return FastPropertyName(text.c_str()).index;
-  }
+  int PropertyID(MonoString* name) { return ScriptPropertyID(name); }
 
   void InitBlockCall(MonoObject* self)
   {
@@ -64,6 +62,12 @@ namespace
   void AddColorCall(MonoObject* self, MonoString* name, const float* rgba) { BlockOrRaise(self).AddPropertyVector(PropertyID(name), rgba); }
   void AddMatrixCall(MonoObject* self, MonoString* name, const Matrix4x4f* value) { BlockOrRaise(self).AddPropertyMatrix(PropertyID(name), *value); }
   void ClearCall(MonoObject* self) { BlockOrRaise(self).Clear(); }
+}
+
+MaterialPropertyBlock* GetScriptPropertyBlock(MonoObject* block)
+{
+  ScriptPropertyBlock* holder = block != nullptr ? HolderOf(block) : nullptr;
+  return holder != nullptr ? &holder->block : nullptr;
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.MaterialPropertyBlock::InitBlock", &InitBlockCall);

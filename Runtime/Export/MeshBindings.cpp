@@ -3,8 +3,10 @@
 // the native element layouts (Vector3 = 3 floats, Color = 4 floats, BoneWeight = 4
 // floats then 4 ints, Matrix4x4 = 16 column-major floats); a null array has length 0.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
+#include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -38,13 +40,9 @@ namespace
   {
     const VertexData& data = mesh.GetVertexData();
     if (!data.HasChannel(channel))
-      return MakeArray(klass, nullptr, 0, sizeof(T));
-    std::vector<T> values(mesh.GetVertexCount());
-    const uint8_t* p = data.GetChannelPointer(channel);
-    const uint32_t stride = data.GetChannel(channel).stride;
-    for (size_t i = 0; i < values.size(); ++i)
-      std::memcpy(&values[i], p + i * stride, sizeof(T));
-    return MakeArray(klass, values.data(), values.size(), sizeof(T));
+      return CreateMonoArrayFromStridedChannel(nullptr, 0, klass, sizeof(T), sizeof(T));
+    return CreateMonoArrayFromStridedChannel(data.GetChannelPointer(channel), mesh.GetVertexCount(), klass, sizeof(T),
+                                             data.GetChannel(channel).stride);
   }
 
   MonoArray* IndexArray(const MeshIndexList& indices)

@@ -1,7 +1,11 @@
 // Script access to the quality levels (ZentuEngine.QualitySettings): the current
-// level's index and fields. Without the manager reads are 0 and writes are dropped.
+// level's index and fields. Without the manager reads are 0 and writes are dropped;
+// with no levels at all reads give a new level's defaults and writes are dropped.
+#include <algorithm>
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 
 namespace
@@ -10,15 +14,33 @@ namespace
   Value ReadCurrent()
   {
     QualitySettings* quality = GetQualitySettings();
-    return quality != nullptr ? quality->GetCurrent().*Field : Value();
+    if (quality == nullptr)
+      return Value();
+    if (quality->GetLevels().empty())
+      return QualitySetting().*Field;
+    return quality->GetCurrent().*Field;
   }
 
   template<class Value, void (QualitySettings::*Write)(Value)>
   void WriteCurrent(Value value)
   {
-    if (QualitySettings* quality = GetQualitySettings())
+    QualitySettings* quality = GetQualitySettings();
+    if (quality != nullptr && !quality->GetLevels().empty())
       (quality->*Write)(value);
   }
+
+  int GetMaxQueuedFrames() { return HasGfxDevice() ? GetGfxDevice().GetMaxBufferedFrames() : 0; }
+  void SetMaxQueuedFrames(int frames)
+  {
+    if (HasGfxDevice())
+      GetGfxDevice().SetMaxBufferedFrames(std::clamp(frames, -1, 10));
+  }
+  int GetDesiredColorSpace()
+  {
+    PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? settings->GetDesiredColorSpace() : 0;
+  }
+  int GetActiveColorSpaceCall() { return GetActiveColorSpace(); }
 
   MonoArray* GetNames()
   {
@@ -79,3 +101,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::get_vSyncCount", (&ReadCurr
 REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::set_vSyncCount", (&WriteCurrent<int, &QualitySettings::SetVSyncCount>));
 REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::get_antiAliasing", (&ReadCurrent<int, &QualitySetting::antiAliasing>));
 REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::set_antiAliasing", (&WriteCurrent<int, &QualitySettings::SetAntiAliasing>));
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::get_maxQueuedFrames", &GetMaxQueuedFrames);
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::set_maxQueuedFrames", &SetMaxQueuedFrames);
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::get_desiredColorSpace", &GetDesiredColorSpace);
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::get_activeColorSpace", &GetActiveColorSpaceCall);

@@ -1,6 +1,12 @@
 // The script side of RenderTexture: its description, creation and release, the
 // active target, the global switch and the temporary pool.
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Export/ScriptPropertyNames.h"
+#include "Runtime/Export/ScriptRenderBuffers.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Shaders/ZentuPropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -85,6 +91,47 @@ namespace
   }
 }
 
+namespace
+{
+  // A texture without surfaces gets them first; a missing self gives the null buffer.
+  void GetBuffer(MonoObject* self, ScriptRenderBuffer* out, bool color)
+  {
+    *out = ScriptRenderBuffer{nullptr, nullptr};
+    RenderTexture* texture = OrNull(self);
+    if (texture == nullptr)
+      return;
+    if (!texture->IsCreated())
+      texture->Create();
+    out->renderTexture = self;
+    out->surface = color ? texture->GetColorSurfaceHandle() : texture->GetDepthSurfaceHandle();
+  }
+  void GetColorBufferCall(MonoObject* self, ScriptRenderBuffer* out) { GetBuffer(self, out, true); }
+  void GetDepthBufferCall(MonoObject* self, ScriptRenderBuffer* out) { GetBuffer(self, out, false); }
+
+  void SetGlobalShaderPropertyCall(MonoObject* self, MonoString* name)
+  {
+    const int id = ScriptPropertyID(name);
+    RenderTexture& texture = Self(self);
+    TexEnvTextureInfo info;
+    MakeTexEnvTextureInfo(texture, info);
+    GetGlobalProperties().SetTexture(id, &info);
+  }
+
+  // Half a texel only where the device samples at texel corners; self is not needed otherwise.
+  void GetTexelOffsetCall(MonoObject* self, Vector2f* out)
+  {
+    *out = Vector2f(0.0f, 0.0f);
+    if (!HasGfxDevice() || !GetGfxDevice().UsesHalfTexelOffset())
+      return;
+    RenderTexture& texture = Self(self);
+    *out = Vector2f(0.5f * texture.GetTexelSizeX(), 0.5f * texture.GetTexelSizeY());
+  }
+}
+
+REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::GetColorBuffer", &GetColorBufferCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::GetDepthBuffer", &GetDepthBufferCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::SetGlobalShaderProperty", &SetGlobalShaderPropertyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::Internal_GetTexelOffset", &GetTexelOffsetCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::Internal_CreateRenderTexture", &CreateRenderTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::INTERNAL_CALL_Create", &CreateCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::INTERNAL_CALL_Release", &ReleaseCall);

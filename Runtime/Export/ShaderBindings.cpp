@@ -1,8 +1,12 @@
 // Script access to shaders (ZentuEngine.Shader): lookup by name, support, levels of
 // detail, keywords and the global shader properties.
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Export/ScriptPropertyNames.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Shaders/ZentuPropertySheet.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -15,11 +19,7 @@
 
 namespace
 {
-  int PropertyID(MonoString* name)
-  {
-    EngineString text = MonoStringToEngineString(name);
-    return FastPropertyName(text.c_str()).index;
-  }
+  int PropertyID(MonoString* name) { return ScriptPropertyID(name); }
 
   // Only the name map is asked: a shader outside it is not found, whatever is loaded.
   MonoObject* FindCall(MonoString* name)
@@ -53,6 +53,32 @@ namespace
   }
   void SetGlobalMatrixCall(MonoString* name, const Matrix4x4f* matrix) { GetGlobalProperties().SetMatrix(PropertyID(name), *matrix); }
   int PropertyToIDCall(MonoString* name) { return PropertyID(name); }
+
+  // The texture is required; the name is converted first (it owns nothing by then).
+  void SetGlobalTextureCall(MonoString* name, MonoObject* texture)
+  {
+    const int id = PropertyID(name);
+    Texture* native = ResolveScriptObject<Texture>(texture);
+    if (native == nullptr)
+      RaiseNullReferenceException();
+    TexEnvTextureInfo info;
+    MakeTexEnvTextureInfo(*native, info);
+    GetGlobalProperties().SetTexture(id, &info);
+  }
+  // Both change a global texture environment, and do nothing before a global texture
+  // of that name exists.
+  void SetGlobalTexGenModeCall(MonoString* name, int mode)
+  {
+    if (TexEnv* environment = GetGlobalProperties().FindTexEnv(PropertyID(name)))
+      environment->SetTexGenMode(mode);
+  }
+  void SetGlobalTextureMatrixNameCall(MonoString* name, MonoString* matrixName)
+  {
+    const int id = PropertyID(name);
+    const int matrixID = PropertyID(matrixName);
+    if (TexEnv* environment = GetGlobalProperties().FindTexEnv(id))
+      environment->SetMatrixPropertyID(matrixID);
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::Find", &FindCall);
@@ -69,3 +95,6 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalFloat", &SetGlobalFloatCall
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::INTERNAL_CALL_SetGlobalColor", &SetGlobalColorCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", &SetGlobalMatrixCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::PropertyToID", &PropertyToIDCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalTexture", &SetGlobalTextureCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalTexGenMode", &SetGlobalTexGenModeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalTextureMatrixName", &SetGlobalTextureMatrixNameCall);

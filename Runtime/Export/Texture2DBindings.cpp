@@ -76,32 +76,53 @@ namespace
     texture.SetPixels(x, y, width, height, count, count > 0 ? GetMonoArrayElements<ColorRGBAf>(colors) : nullptr, mip, 0);
   }
 
+  // A negative block, or one whose pixel count overflows an int, gives null.
   MonoArray* GetPixelsCall(MonoObject* self, int x, int y, int width, int height, int mip)
   {
     Texture2D& texture = Readable(self);
-    int64_t count = int64_t(std::max(width, 0)) * std::max(height, 0);
+    if (width < 0 || height < 0)
+      return nullptr;
+    const int64_t count = int64_t(width) * height;
     if (count > int64_t(INT32_MAX))
-      RaiseArgumentException("Width and height are too large");
+      return nullptr;
     MonoArray* array = NewArray(GetCommonScriptingClasses().color, size_t(count));
     if (array != nullptr && count > 0)
       texture.GetPixels(x, y, width, height, mip, GetMonoArrayElements<ColorRGBAf>(array), 0);
     return array;
   }
 
+  // The mip level's size; levels from 32 up are 1 x 1 rather than a shift out of range.
+  int64_t LevelPixelCount(const Texture2D& texture, int mip)
+  {
+    const int shift = std::clamp(mip, 0, 31);
+    return int64_t(std::max(1, texture.GetDataWidth() >> shift)) * int64_t(std::max(1, texture.GetDataHeight() >> shift));
+  }
+
   void SetPixels32Call(MonoObject* self, MonoArray* colors, int mip)
   {
     Texture2D& texture = Readable(self);
-    int count = ArrayLength(colors);
-    texture.SetPixels32(mip, count > 0 ? GetMonoArrayElements<ColorRGBA32>(colors) : nullptr, count);
+    if (mip < 0)
+    {
+      ErrorStringWithInstanceID("Invalid mip level", texture.GetInstanceID());
+      return;
+    }
+    const int count = ArrayLength(colors);
+    if (int64_t(count) < LevelPixelCount(texture, mip))
+    {
+      ErrorStringWithInstanceID("Array size must be at least width*height", texture.GetInstanceID());
+      return;
+    }
+    texture.SetPixels32(mip, GetMonoArrayElements<ColorRGBA32>(colors), count);
   }
 
   MonoArray* GetPixels32Call(MonoObject* self, int mip)
   {
     Texture2D& texture = Readable(self);
-    int shift = std::clamp(mip, 0, 31);
-    size_t count = size_t(std::max(1, texture.GetDataWidth() >> shift)) * size_t(std::max(1, texture.GetDataHeight() >> shift));
+    if (mip < 0)
+      ErrorStringWithInstanceID("Invalid mip level", texture.GetInstanceID());
+    const size_t count = size_t(LevelPixelCount(texture, mip));
     MonoArray* array = NewArray(GetCommonScriptingClasses().color32, count);
-    if (array != nullptr)
+    if (array != nullptr && mip >= 0)
       texture.GetPixels32(mip, GetMonoArrayElements<ColorRGBA32>(array), int(count));
     return array;
   }

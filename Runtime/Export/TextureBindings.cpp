@@ -30,6 +30,15 @@ namespace
   void SetAnisoLevelCall(MonoObject* self, int level) { NativeOrRaise<Texture>(self)->SetAnisoLevel(level); }
   int GetWrapModeCall(MonoObject* self) { return NativeOrRaise<Texture>(self)->GetWrapMode(); }
   void SetWrapModeCall(MonoObject* self, int mode) { NativeOrRaise<Texture>(self)->SetWrapMode(mode); }
+  float GetMipMapBiasCall(MonoObject* self) { return NativeOrRaise<Texture>(self)->GetMipMapBias(); }
+  void SetMipMapBiasCall(MonoObject* self, float bias) { NativeOrRaise<Texture>(self)->SetMipMapBias(bias); }
+  int GetNativeTextureIDCall(MonoObject* self) { return int(NativeOrRaise<Texture>(self)->GetTextureID()); }
+
+  // Process-wide values, the same for Texture and QualitySettings.
+  int GetMasterTextureLimitCall() { return Texture::GetMasterTextureLimit(); }
+  void SetMasterTextureLimitCall(int limit) { Texture::SetMasterTextureLimit(limit, true); }
+  int GetAnisotropicFilteringCall() { return Texture::GetAnisotropicFilteringMode(); }
+  void SetAnisotropicFilteringCall(int mode) { Texture::SetAnisotropicFilteringMode(mode); }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture::Internal_GetWidth", &GetWidthCall);
@@ -41,3 +50,14 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Texture::get_anisoLevel", &GetAnisoLevelCall
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture::set_anisoLevel", &SetAnisoLevelCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture::get_wrapMode", &GetWrapModeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture::set_wrapMode", &SetWrapModeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture::get_mipMapBias", &GetMipMapBiasCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture::set_mipMapBias", &SetMipMapBiasCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture::GetNativeTextureID", &GetNativeTextureIDCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture::get_masterTextureLimit", &GetMasterTextureLimitCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture::set_masterTextureLimit", &SetMasterTextureLimitCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture::get_anisotropicFiltering", &GetAnisotropicFilteringCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture::set_anisotropicFiltering", &SetAnisotropicFilteringCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::get_masterTextureLimit", &GetMasterTextureLimitCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::set_masterTextureLimit", &SetMasterTextureLimitCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::get_anisotropicFiltering", &GetAnisotropicFilteringCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.QualitySettings::set_anisotropicFiltering", &SetAnisotropicFilteringCall);

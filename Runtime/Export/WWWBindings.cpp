@@ -12,6 +12,8 @@
 #include "Runtime/Resources/WWWCached.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "Runtime/WebStream/WWW.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/FormatToString.h"
 
 namespace
 {
@@ -25,19 +27,38 @@ namespace
   {
     WWW* download = self != nullptr ? NativeOf(self) : nullptr;
     if (download == nullptr)
-      RaiseNullReferenceExceptionFormat("The WWW object has been disposed.");
+      RaiseNullReferenceExceptionFormat("WWW class has already been disposed.");
     return download;
   }
 
-  void InitWWWCall(MonoObject* self, MonoString* url)
+  bool HoldsLineBreak(const EngineString& text) { return text.find_first_of("\r\n") != EngineString::npos; }
+
+  // Headers come in pairs (an odd last element is ignored); a pair holding CR or LF
+  // could add lines of its own to the request and is dropped. A null body is a GET.
+  void InitWWWCall(MonoObject* self, MonoString* url, MonoArray* postData, MonoArray* headers)
   {
     WWW* download;
     {
       EngineString text = MonoStringToEngineString(url);
-      download = NewWWW(text.c_str(), nullptr, -1, WWWHeaders(), false, 0);
+      WWWHeaders pairs;
+      const int count = GetMonoArrayLengthOrZero(headers);
+      for (int i = 0; i + 1 < count; i += 2)
+      {
+        EngineString key = MonoStringToEngineString(GetMonoArrayElements<MonoString*>(headers)[i]);
+        EngineString value = MonoStringToEngineString(GetMonoArrayElements<MonoString*>(headers)[i + 1]);
+        if (HoldsLineBreak(key) || HoldsLineBreak(value))
+        {
+          ErrorString(FormatToString("WWW header \"%s\" holds a line break and is not sent", key.c_str()));
+          continue;
+        }
+        pairs[key] = value;
+      }
+      const UInt8* body = postData != nullptr ? GetMonoArrayElements<UInt8>(postData) : nullptr;
+      const int length = postData != nullptr ? GetMonoArrayLength(postData) : -1;
+      download = NewWWW(text.c_str(), body, length, pairs, false, 0);
     }
     if (download == nullptr)
-      RaiseNullReferenceExceptionFormat("The download could not be started.");
+      return;
     download->AddRef();
     NativeOf(self) = download;
   }
@@ -68,21 +89,10 @@ namespace
 
   MonoString* GetErrorCall(MonoObject* self)
   {
-    EngineString error = DownloadOrRaise(self)->GetError();
+    if (self == nullptr || NativeOf(self) == nullptr)
+      return CreateMonoString("WWW request was cancelled");
+    EngineString error = NativeOf(self)->GetError();
     return error.empty() ? nullptr : CreateMonoStringFromEngineString(error);
-  }
-
-  MonoString* GetTextCall(MonoObject* self)
-  {
-    WWW* download = DownloadOrRaise(self);
-    if (download->GetKind() == 2)
-    {
-      download->GetData();   // logs that only the bundle is served
-      return CreateMonoString("");
-    }
-    if (!download->IsDone())
-      return CreateMonoString("");
-    return CreateMonoStringFromBytes(reinterpret_cast<const char*>(download->GetData()), std::size_t(download->GetSize()));
   }
 
   MonoArray* GetBytesCall(MonoObject* self)
@@ -141,7 +151,6 @@ REGISTER_INTERNAL_CALL("ZentuEngine.WWW::DestroyWWW", &DestroyWWWCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_isDone", &GetIsDoneCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_progress", &GetProgressCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_error", &GetErrorCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_text", &GetTextCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_bytes", &GetBytesCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_url", &GetUrlCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::.ctor", &InitCachedWWWCall);

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@ struct PropertyNameTable
 
 std::mutex s_TableLock;
 PropertyNameTable* s_Table = nullptr;
+std::atomic<unsigned> s_Generation{1};
 
 // Made on first use. Built-in names never enter it: they keep their group index.
 PropertyNameTable& GetTableLocked()
@@ -64,6 +66,7 @@ void ReleasePropertyNames()
   std::lock_guard<std::mutex> lock(s_TableLock);
   ENGINE_DELETE(s_Table, kMemRenderer);
   s_Table = nullptr;
+  s_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(FastPropertyNames, kRuntimeInitializeShaderNameTables, nullptr, ReleasePropertyNames);
 }
@@ -109,4 +112,9 @@ int GetFastPropertyNameCount()
 {
   std::lock_guard<std::mutex> lock(s_TableLock);
   return s_Table != nullptr ? static_cast<int>(s_Table->names.size()) : 0;
+}
+
+unsigned GetFastPropertyNameGeneration()
+{
+  return s_Generation.load(std::memory_order_relaxed);
 }

@@ -33,3 +33,5 @@ public:
 
 // Number of ids handed out to names that are not built in.
 int GetFastPropertyNameCount();
+// Changes whenever the name table is released: ids remembered from before are void.
+unsigned GetFastPropertyNameGeneration();

@@ -5,7 +5,7 @@ using ZentuEngine;
 // wrote (none in batch mode: the null device has no pixels to give).
 public class Photographer : MonoBehaviour
 {
-    const string kFileName = "SampleGame.png";
+    const string kFileName = "Courtyard.png";
     const int kFrameOfShot = 30;
     const float kSecondsToWrite = 1.0f;
     int frames;

@@ -300,9 +300,9 @@ TEST_F(PlayerWindowTest, UnderForceGles11TheSampleGameDrawsAsThroughOpenGL)
   const std::vector<std::string> options[2] = {{}, {"-force-gles11"}};
   for (int i = 0; i < 2; ++i)
   {
-    std::filesystem::remove(data / "SampleGame.png");
+    std::filesystem::remove(data / "Courtyard.png");
     EXPECT_EQ(Run(options[i], 40.0, "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
-    ASSERT_TRUE(DecodePicture(ReadText(data / "SampleGame.png"), pictures[i])) << Log();
+    ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
   }
   EXPECT_NE(Log().find("Creating OpenGLES1.x graphics device"), std::string::npos) << Log();
   ASSERT_EQ(pictures[0].width, pictures[1].width);

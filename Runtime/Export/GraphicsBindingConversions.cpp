@@ -1,0 +1,60 @@
+#include "Runtime/Export/GraphicsBindingConversions.h"
+#include <cstring>
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+
+MonoArray* CreateMonoArrayFromStridedChannel(const void* source, size_t count, MonoClass* klass, size_t elementSize, size_t stride)
+{
+  if (klass == nullptr)
+    return nullptr;
+  if (source == nullptr)
+    count = 0;
+  MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), klass, count);
+  if (array == nullptr || count == 0)
+    return array;
+  uint8_t* out = GetMonoArrayElements<uint8_t>(array);
+  const uint8_t* in = static_cast<const uint8_t*>(source);
+  if (stride == elementSize)
+  {
+    std::memcpy(out, in, count * elementSize);
+    return array;
+  }
+  for (size_t i = 0; i < count; ++i, out += elementSize, in += stride)
+    std::memcpy(out, in, elementSize);
+  return array;
+}
+
+MonoArray* CreateMonoByteArray(const void* bytes, size_t count, MonoClass* klass)
+{
+  return CreateMonoArrayFromStridedChannel(bytes, count, klass, 1, 1);
+}
+
+MonoArray* CreateMonoVector3Array(const void* vectors, size_t count, MonoClass* klass)
+{
+  return CreateMonoArrayFromStridedChannel(vectors, count, klass, 12, 12);
+}
+
+MonoArray* CreateScriptWrapperArrayFromInstanceIDs(const std::vector<int>& instanceIDs, int classID)
+{
+  MonoClass* klass = GetMonoClassForClassIDFromManager(classID);
+  if (klass == nullptr)
+    return nullptr;
+  MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), klass, instanceIDs.size());
+  if (array == nullptr)
+    return nullptr;
+  for (size_t i = 0; i < instanceIDs.size(); ++i)
+  {
+    Object* object = nullptr;
+    if (instanceIDs[i] != 0)
+    {
+      object = FindObjectByInstanceID(instanceIDs[i]);
+      if (object == nullptr)
+        object = LoadObjectByInstanceID(instanceIDs[i]);
+    }
+    GetMonoArrayElements<MonoObject*>(array)[i] = object != nullptr ? GetOrCreateScriptWrapper(object) : nullptr;
+  }
+  return array;
+}

@@ -1,0 +1,109 @@
+// Scripts drawing on the OpenGL device (llvmpipe over EGL): a script-made mesh and
+// texture drawn with SetPass and DrawMeshNow under a GL.LINES frame, compared with a
+// reference picture; and a camera's render into a render texture read back by script.
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include "BaseClasses/MessageTestSupport.h"
+#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Mono/MonoTestSupport.h"
+#include "Support/GlobalStateGuard.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Export/ScriptSetPassState.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+// The scripting host of MonoManagerFixture, held by a device test.
+class ScriptHost : public MonoManagerFixture
+{
+public:
+  using MonoManagerFixture::InvokeStatic;
+  void Start() { SetUp(); }
+  void Stop() { TearDown(); }
+
+private:
+  void TestBody() override {}
+};
+
+class GraphicsBindingGLPixels : public GLDeviceTest
+{
+protected:
+  void SetUp() override
+  {
+    EnsureMessageSystemReady();
+    GLDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_NE(MakeWindowContext(), nullptr);
+    m_PreviousReal = GetRealGfxDevicePointer();
+    SetRealGfxDevice(m_Device);
+    InitializeShaderSystem();
+    CreateDefaultShader();
+    m_Host = std::make_unique<ScriptHost>();
+    m_Host->Start();
+    GetScriptSetPassState() = ScriptSetPassState();
+    m_Active = true;
+  }
+  void TearDown() override
+  {
+    if (m_Active)
+    {
+      m_Host->Stop();
+      m_Host.reset();
+      InstanceIDList made;
+      Object::FindAllDerivedObjects(ClassID::Shader, &made, false);
+      for (int id : made)
+        if (Shader* shader = dynamic_cast<Shader*>(FindObjectByInstanceID(id)); shader != nullptr && !IsDefaultShader(shader))
+          DestroyObjectImmediate(shader);
+      CleanupShaderSystem();
+      SetRealGfxDevice(m_PreviousReal);
+    }
+    GLDeviceTest::TearDown();
+  }
+  std::string Run(const char* method, void** arguments)
+  {
+    MonoObject* result = m_Host->InvokeStatic("GraphicsPixelProbe", method, arguments);
+    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+  }
+
+  std::unique_ptr<ScriptHost> m_Host;
+  GfxDevice* m_PreviousReal = nullptr;
+  bool m_Active = false;
+};
+}
+
+TEST_F(GraphicsBindingGLPixels, AScriptMeshAndTextureUnderAFrameOfLines)
+{
+  PrepareFlatFrame(*m_Device);
+  EXPECT_EQ(Run("DrawPicture", nullptr), "drawn");
+  std::vector<uint8_t> pixels = ReadPixels();
+  // Quadrants of the texture where the quad lands, the frame's yellow on its lines.
+  EXPECT_EQ(PixelAt(pixels, 64, 20, 20)[0], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 44, 44)[1], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 0, 32)[0], 0) << "outside the quad and the frame the clear shows";
+  ExpectMatchesReference("script_mesh_texture_and_lines", pixels, 64, 64);
+}
+
+TEST_F(GraphicsBindingGLPixels, ACameraFillsARenderTextureThatReadPixelsReads)
+{
+  RenderManager* renderManager = static_cast<RenderManager*>(CreateObjectOfClass(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
+  {
+    ScopedManagerSlot slot(kRenderManager, renderManager);
+    renderManager->SetWindowRect(Rectf(0, 0, 64, 64));
+    GameObject* eye = MakeTransformObject("eye");
+    Camera* camera = AddTestComponent<Camera>(*eye);
+    eye->Activate();
+    void* arguments[] = {GetOrCreateScriptWrapper(camera)};
+    EXPECT_EQ(Run("FillRenderTexture", arguments), "True 51,153,255");
+    EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "the screen is the target again";
+    DestroyHierarchy(eye);
+  }
+  DeleteObject(renderManager);
+}

@@ -1,0 +1,83 @@
+using ZentuEngine;
+
+// What the pixel tests have a script draw on the OpenGL device: a textured quad drawn
+// with SetPass and DrawMeshNow under a frame of GL lines, and a camera's render into a
+// render texture read back with ReadPixels.
+public static class GraphicsPixelProbe
+{
+    const string kTexturedText =
+        "Shader \"Probe/Textured\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }" +
+        " SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off SetTexture [_MainTex] { combine texture } } } }";
+    const string kLinesText =
+        "Shader \"Probe/Lines\" { SubShader { Pass { BindChannels { Bind \"vertex\", vertex Bind \"color\", color }" +
+        " Lighting Off ZWrite Off ZTest Always Cull Off } } }";
+
+    public static string DrawPicture()
+    {
+        Mesh quad = new Mesh();
+        quad.vertices = new Vector3[] { new Vector3(-0.75f, -0.75f, 0), new Vector3(0.75f, -0.75f, 0), new Vector3(0.75f, 0.75f, 0), new Vector3(-0.75f, 0.75f, 0) };
+        quad.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+        quad.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+
+        // Four quadrants: red, green, blue and white, with a darker column on the left.
+        Texture2D texture = new Texture2D(64, 64, 5, false);
+        texture.filterMode = FilterMode.Point;
+        Color32[] pixels = new Color32[64 * 64];
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+            {
+                byte shade = (byte)(x < 8 ? 128 : 255);
+                Color32 c = y < 32 ? (x < 32 ? new Color32(shade, 0, 0, 255) : new Color32(0, shade, 0, 255))
+                                   : (x < 32 ? new Color32(0, 0, shade, 255) : new Color32(shade, shade, shade, 255));
+                pixels[y * 64 + x] = c;
+            }
+        texture.SetPixels32(pixels);
+        texture.Apply(false);
+
+        Material textured = new Material(kTexturedText);
+        textured.mainTexture = texture;
+        if (!textured.SetPass(0))
+            return "no textured pass";
+        Graphics.DrawMeshNow(quad, Matrix4x4.identity);
+
+        Material lines = new Material(kLinesText);
+        if (!lines.SetPass(0))
+            return "no lines pass";
+        GL.PushMatrix();
+        GL.LoadOrtho();
+        GL.Begin(GL.LINES);
+        GL.Color(new Color(1, 1, 0, 1));
+        float a = 2.5f / 64, b = 61.5f / 64;
+        GL.Vertex3(a, a, 0); GL.Vertex3(b, a, 0);
+        GL.Vertex3(b, a, 0); GL.Vertex3(b, b, 0);
+        GL.Vertex3(b, b, 0); GL.Vertex3(a, b, 0);
+        GL.Vertex3(a, b, 0); GL.Vertex3(a, a, 0);
+        GL.End();
+        GL.PopMatrix();
+        Object.DestroyImmediate(quad);
+        Object.DestroyImmediate(texture);
+        Object.DestroyImmediate(textured);
+        Object.DestroyImmediate(lines);
+        return "drawn";
+    }
+
+    // The camera clears its target texture to its background; ReadPixels copies it back.
+    public static string FillRenderTexture(Camera camera)
+    {
+        RenderTexture target = new RenderTexture(32, 32, 16);
+        camera.targetTexture = target;
+        camera.backgroundColor = new Color(0.2f, 0.6f, 1.0f, 1.0f);
+        camera.clearFlags = 2;
+        camera.Render();
+        RenderTexture.active = target;
+        Texture2D copy = new Texture2D(32, 32, 5, false);
+        copy.ReadPixels(new Rect(0, 0, 32, 32), 0, 0);
+        RenderTexture.active = null;
+        camera.targetTexture = null;
+        Color32 c = copy.GetPixels32(0)[16 * 32 + 16];
+        string seen = (camera.targetTexture == null) + " " + c.r + "," + c.g + "," + c.b;
+        Object.DestroyImmediate(copy);
+        Object.DestroyImmediate(target);
+        return seen;
+    }
+}
