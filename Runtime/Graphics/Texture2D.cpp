@@ -187,6 +187,9 @@ bool Texture2D::InitTexture(int width, int height, int format, int flags, int im
   m_CompleteImageSize = int(imageSize);
   m_TextureDimension = kTexDim2D;
   m_ImageData = AllocateImageData(total, format);
+  // A new texture's pixels start cleared: scripts can read them before writing any,
+  // and they must not see what the heap held before.
+  std::memset(m_ImageData, 0, size_t(total));
   m_TextureFormat = format;
   m_MipMap = mipMap;
   m_ImageCount = imageCount;

@@ -1,3 +1,4 @@
+#include <cstring>
 #include "TextureTestSupport.h"
 #include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/Image.h"
@@ -33,6 +34,25 @@ TEST_F(Texture2DTest, InitTextureRefusesBadSizesFormatsAndTotals)
   EXPECT_EQ(texture->GetRawImageData(), before);
   EXPECT_EQ(texture->GetDataWidth(), 4);
   EXPECT_EQ(texture->GetCompleteImageSize(), 64);
+}
+
+TEST_F(Texture2DTest, ANewTextureStartsCleared)
+{
+  // Heap bytes a freed texture left behind must not show in the next one made.
+  for (int round = 0; round < 2; ++round)
+  {
+    Texture2D* texture = Make();
+    ASSERT_TRUE(texture->InitTexture(64, 64, kTexFormatRGBA32, kTexInitMipMap, 1));
+    uint8_t* data = texture->GetRawImageData();
+    const int size = texture->GetCompleteImageSize();
+    for (int i = 0; i < size; ++i)
+      ASSERT_EQ(data[i], 0) << "byte " << i << " in round " << round;
+    std::memset(data, 0xAB, size_t(size));
+    ASSERT_TRUE(texture->InitTexture(32, 32, kTexFormatARGB32, 0, 1));
+    data = texture->GetRawImageData();
+    for (int i = 0; i < texture->GetCompleteImageSize(); ++i)
+      ASSERT_EQ(data[i], 0) << "byte " << i << " after a re-init";
+  }
 }
 
 TEST_F(Texture2DTest, PowerOfTwoTextureUploadsItsOwnDataOnce)
