@@ -1,0 +1,597 @@
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "GfxDevice/gles20/GLES20TestSupport.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include <functional>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// The ES 2.0 device on Mesa's ES context through EGL: creation, render states,
+// programs and the generated fixed-function programs, read back as pixels.
+namespace
+{
+// A few entry points counted while a test runs, then passed on.
+struct CallCounts
+{
+  int blendFuncSeparate = 0, blendEquationSeparate = 0, enable = 0, disable = 0, colorMask = 0, depthFunc = 0;
+  int createProgram = 0;
+  std::vector<GLenum> enabled, disabled, depthFuncs;
+};
+CallCounts s_Counts;
+GLESEntryPoints s_Real;
+
+void CountBlendFuncSeparate(GLenum a, GLenum b, GLenum c, GLenum d) { ++s_Counts.blendFuncSeparate; s_Real.glBlendFuncSeparate(a, b, c, d); }
+void CountBlendEquationSeparate(GLenum a, GLenum b) { ++s_Counts.blendEquationSeparate; s_Real.glBlendEquationSeparate(a, b); }
+void CountEnable(GLenum cap) { ++s_Counts.enable; s_Counts.enabled.push_back(cap); s_Real.glEnable(cap); }
+void CountDisable(GLenum cap) { ++s_Counts.disable; s_Counts.disabled.push_back(cap); s_Real.glDisable(cap); }
+void CountColorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a) { ++s_Counts.colorMask; s_Real.glColorMask(r, g, b, a); }
+void CountDepthFunc(GLenum f) { ++s_Counts.depthFunc; s_Counts.depthFuncs.push_back(f); s_Real.glDepthFunc(f); }
+GLuint CountCreateProgram() { ++s_Counts.createProgram; return s_Real.glCreateProgram(); }
+
+class ScopedCallCounts
+{
+public:
+  ScopedCallCounts()
+  {
+    s_Real = gGLES;
+    s_Counts = CallCounts();
+    gGLES.glBlendFuncSeparate = CountBlendFuncSeparate;
+    gGLES.glBlendEquationSeparate = CountBlendEquationSeparate;
+    gGLES.glEnable = CountEnable;
+    gGLES.glDisable = CountDisable;
+    gGLES.glColorMask = CountColorMask;
+    gGLES.glDepthFunc = CountDepthFunc;
+    gGLES.glCreateProgram = CountCreateProgram;
+  }
+  ~ScopedCallCounts() { gGLES = s_Real; }
+};
+
+std::string Capture(const std::function<void()>& run)
+{
+  testing::internal::CaptureStdout();
+  run();
+  return testing::internal::GetCapturedStdout();
+}
+
+// A "!!GLES" program with the header already taken off, owned by a sub program.
+struct TestProgram
+{
+  SubProgram owner;
+  GlslProgramGLES20* program = nullptr;
+  std::string output;
+  explicit TestProgram(const std::string& text)
+  {
+    output = Capture([&] {
+      program = new GlslProgramGLES20(owner, EngineString(text.c_str()));
+      owner.SetGpuProgram(program);
+    });
+  }
+};
+
+const char kFlatProgram[] =
+  "#version 100\n"
+  "#ifdef VERTEX\n"
+  "attribute vec4 _glesVertex;\n"
+  "uniform mat4 glstate_matrix_mvp;\n"
+  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+  "#endif\n"
+  "#ifdef FRAGMENT\n"
+  "uniform vec4 _Color;\n"
+  "void main() { gl_FragColor = _Color; }\n"
+  "#endif\n";
+
+TEST_F(GLES20DeviceTest, CreatesTheDeviceWithItsCapabilities)
+{
+  EXPECT_NE(m_CreationOutput.find("Creating OpenGLES2.0 graphics device\n"), std::string::npos);
+  EXPECT_NE(m_CreationOutput.find("Renderer: "), std::string::npos);
+  EXPECT_EQ(m_Device->GetRenderer(), kGfxRendererOpenGLES20);
+  EXPECT_TRUE(m_Device->UsesOpenGLConventions());
+  EXPECT_EQ(gGraphicsCaps.shaderLevel, 30);
+  EXPECT_EQ(gGraphicsCaps.maxLights, 4);
+  // Mesa reports far more combined units than ES 2.0 has: the record keeps 8.
+  EXPECT_EQ(gGraphicsCaps.maxTexUnits, 8);
+  EXPECT_EQ(gGraphicsCaps.maxTexImageUnits, 8);
+  EXPECT_EQ(gGraphicsCaps.gles20.maxAttributes, 16);
+  EXPECT_TRUE(gGraphicsCaps.hasBlendOps);
+  EXPECT_FALSE(gGraphicsCaps.gles20.isPowerVR);
+  EXPECT_FALSE(gGraphicsCaps.gles20.isAdreno);
+  EXPECT_NE(GetEGLContextGLES20().context, nullptr);
+}
+
+TEST_F(GLES20DeviceTest, ClearsAndPresentsTheWindowSurface)
+{
+  m_Device->SetViewport(0, 0, 64, 64);
+  const float color[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+  m_Device->Clear(kGfxClearAll, color, 1.0f, 0);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* p = PixelAt(pixels, 64, 10, 50);
+  EXPECT_NEAR(p[0], 51, 1);
+  EXPECT_NEAR(p[1], 102, 1);
+  EXPECT_NEAR(p[2], 153, 1);
+  m_Device->PresentFrame();
+}
+
+TEST_F(GLES20DeviceTest, SameBlendObjectTwiceSendsNothing)
+{
+  GfxBlendState alpha;
+  alpha.srcBlend = alpha.srcBlendAlpha = kBlendSrcAlpha;
+  alpha.dstBlend = alpha.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+  DeviceBlendState* object = m_Device->CreateBlendState(alpha);
+  EXPECT_EQ(object, m_Device->CreateBlendState(alpha));
+  ScopedCallCounts counts;
+  m_Device->SetBlendState(object, 0.5f);
+  EXPECT_EQ(s_Counts.blendFuncSeparate, 1);
+  EXPECT_EQ(s_Counts.enable, 1);
+  const CallCounts afterFirst = s_Counts;
+  m_Device->SetBlendState(object, 0.5f);
+  EXPECT_EQ(s_Counts.blendFuncSeparate, afterFirst.blendFuncSeparate);
+  EXPECT_EQ(s_Counts.enable, afterFirst.enable);
+  EXPECT_EQ(s_Counts.colorMask, afterFirst.colorMask);
+  // A new reference only updates what the generated programs read.
+  m_Device->SetBlendState(object, 0.25f);
+  EXPECT_EQ(s_Counts.blendFuncSeparate, afterFirst.blendFuncSeparate);
+  EXPECT_FLOAT_EQ(m_Device->GetState().alphaValue, 0.25f);
+}
+
+TEST_F(GLES20DeviceTest, OneZeroBlendTurnsBlendingOffAndKeepsTheMask)
+{
+  GfxBlendState blend;
+  blend.srcBlend = kBlendSrcAlpha;
+  blend.dstBlend = kBlendOneMinusSrcAlpha;
+  m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.0f);
+  GfxBlendState opaque;
+  opaque.renderTargetWriteMask = kColorWriteR | kColorWriteA;
+  ScopedCallCounts counts;
+  m_Device->SetBlendState(m_Device->CreateBlendState(opaque), 0.0f);
+  ASSERT_EQ(s_Counts.disabled.size(), 1u);
+  EXPECT_EQ(s_Counts.disabled[0], GLenum(GL_BLEND));
+  EXPECT_EQ(s_Counts.colorMask, 1);
+  EXPECT_EQ(s_Counts.blendFuncSeparate, 0);
+}
+
+TEST_F(GLES20DeviceTest, BlendEquationsNeedTheMinMaxExtension)
+{
+  GfxBlendState add;
+  add.srcBlend = add.dstBlend = add.srcBlendAlpha = add.dstBlendAlpha = kBlendOne;
+  GfxBlendState sub = add;
+  sub.blendOp = sub.blendOpAlpha = kBlendOpRevSub;
+  for (bool minmax : {true, false})
+  {
+    SCOPED_TRACE(minmax);
+    m_Device->InvalidateState();
+    gGraphicsCaps.hasBlendOps = minmax;
+    ScopedCallCounts counts;
+    m_Device->SetBlendState(m_Device->CreateBlendState(add), 0.0f);
+    m_Device->SetBlendState(m_Device->CreateBlendState(sub), 0.0f);
+    EXPECT_EQ(s_Counts.blendEquationSeparate, minmax ? 2 : 0);
+  }
+}
+
+TEST_F(GLES20DeviceTest, InvalidateStateGivesNeutralUniformsAndKeepsStateObjects)
+{
+  DeviceBlendState* blend = m_Device->CreateBlendState(GfxBlendState());
+  m_Device->SetBlendState(blend, 0.0f);
+  const float red[4] = {1, 0, 0, 1};
+  m_Device->SetColor(red);
+  m_Device->BeforeDrawCall(false);   // writes the colour into _glesFFColor
+  m_Device->InvalidateState();
+  int ffColor = -1, fogParams = -1, shininess = -1;
+  ASSERT_TRUE(FindBuiltinVectorParam("_glesFFColor", &ffColor));
+  ASSERT_TRUE(FindBuiltinVectorParam("_glesFogParams", &fogParams));
+  ASSERT_TRUE(FindBuiltinVectorParam("_glesFrontMaterial.shininess", &shininess));
+  const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+  EXPECT_EQ(values.GetVectorParam(ffColor).y, 1.0f);
+  EXPECT_EQ(values.GetVectorParam(fogParams).x, 0.0f);
+  EXPECT_EQ(values.GetVectorParam(shininess).w, 1.0f);
+  EXPECT_EQ(m_Device->GetState().currentBlend, blend);
+  EXPECT_EQ(m_Device->GetFogParams().mode, -1);
+}
+
+// Compare function 1 ("never") must reject every fragment, not switch the test off.
+TEST_F(GLES20DeviceTest, DepthNeverRejectsAndDepthOffPasses)
+{
+  const struct
+  {
+    int function;
+    bool drawn;
+  } cases[] = {{kFuncNever, false}, {kFuncDisabled, true}, {kFuncLess, true}, {kFuncGreater, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.function);
+    PrepareFlatFrame();
+    GfxDepthState depth;
+    depth.depthFunc = c.function;
+    m_Device->SetDepthState(m_Device->CreateDepthState(depth));
+    const float white[4] = {1, 1, 1, 1};
+    m_Device->SetColor(white);
+    SetHasVertexColorsGLES20(false);
+    DrawQuad(-0.5f, -0.5f, 0.5f, 0.5f, 0.0f);
+    const std::vector<uint8_t> pixels = ReadPixels();
+    EXPECT_EQ(PixelAt(pixels, 64, 32, 32)[0], c.drawn ? 255 : 0);
+  }
+}
+
+TEST_F(GLES20DeviceTest, DepthOnlyClearResendsTheDepthState)
+{
+  GfxDepthState depth;
+  depth.depthWrite = false;
+  DeviceDepthState* object = m_Device->CreateDepthState(depth);
+  m_Device->SetDepthState(object);
+  const float black[4] = {0, 0, 0, 0};
+  m_Device->Clear(kGfxClearDepth, black, 1.0f, 0);
+  EXPECT_EQ(m_Device->GetState().depthWrite, 1);
+  m_Device->SetDepthState(object);
+  EXPECT_EQ(m_Device->GetState().depthWrite, 0);
+}
+
+TEST_F(GLES20DeviceTest, AlphaTestWorkaroundDropsTinyGreaterReferences)
+{
+  GfxBlendState blend;
+  blend.alphaTest = kFuncGreater;
+  DeviceBlendState* object = m_Device->CreateBlendState(blend);
+  const struct
+  {
+    bool workaround;
+    float reference;
+    int key;
+  } cases[] = {{true, 0.01f, 0}, {true, 0.02f, kFuncGreater}, {false, 0.01f, kFuncGreater}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.reference);
+    gGraphicsCaps.gles20.alphaTestWorkaround = c.workaround;
+    m_Device->InvalidateState();
+    m_Device->SetBlendState(object, c.reference);
+    FixedFunctionStateGLES20 key;
+    m_Device->BuildFixedFunctionState(key);
+    EXPECT_EQ(key.alphaTestFunction, c.key);
+  }
+}
+
+TEST_F(GLES20DeviceTest, LightsInEyeSpaceAndTheirKey)
+{
+  Matrix4x4f view = Matrix4x4f::Identity();
+  view.Get(0, 3) = 2.0f;   // eye = world moved by +2 in x
+  m_Device->SetViewMatrix(view);
+  GfxVertexLight point = {};
+  point.position = Vector4f(1, 0, 0, 1);
+  point.color = Vector4f(1, 1, 1, 1);
+  point.quadraticAttenuation = 0.5f;
+  point.spotAngle = -1.0f;
+  point.type = 2;
+  m_Device->SetLight(0, point);
+  m_Device->DisableLights(1);
+  m_Device->SetFixedFunctionLighting(true, false, 0);
+  const BuiltinShaderParamValues& values = m_Device->GetBuiltinParamValues();
+  EXPECT_FLOAT_EQ(values.GetVectorParam(kBuiltinVectorLightPosition0).x, 3.0f);
+  EXPECT_FLOAT_EQ(values.GetVectorParam(kBuiltinVectorLightPosition0).w, 1.0f);
+  const Vector4f atten = values.GetVectorParam(kBuiltinVectorLightAtten0);
+  EXPECT_EQ(atten.x, -1.0f);
+  EXPECT_EQ(atten.y, 1.0f);
+  EXPECT_EQ(atten.z, 0.5f);
+  const Vector4f spot = values.GetVectorParam(kBuiltinVectorLightSpotDirection0);
+  EXPECT_EQ(spot.z, 1.0f);
+  FixedFunctionStateGLES20 key;
+  m_Device->BuildFixedFunctionState(key);
+  EXPECT_EQ(key.lightCount, 4);
+  EXPECT_EQ(key.onlyDirectionalLights, 0);
+
+  GfxVertexLight sun = point;
+  sun.type = 1;
+  m_Device->SetLight(0, sun);
+  m_Device->SetLight(1, sun);
+  m_Device->DisableLights(2);
+  FixedFunctionStateGLES20 directional;
+  m_Device->BuildFixedFunctionState(directional);
+  EXPECT_EQ(directional.lightCount, 2);
+  EXPECT_EQ(directional.onlyDirectionalLights, 1);
+  // More than the device has stays at four and clears no slot.
+  m_Device->DisableLights(6);
+  EXPECT_EQ(m_Device->GetState().vertexLightCount, 4);
+}
+
+TEST_F(GLES20DeviceTest, GeneratedProgramDrawsTheConstantColour)
+{
+  PrepareFlatFrame();
+  const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  m_Device->SetColor(orange);
+  SetHasVertexColorsGLES20(false);
+  DrawQuad(-0.5f, -0.5f, 0.5f, 0.25f);
+  const FixedFunctionCacheSizesGLES20 sizes = GetFixedFunctionCacheSizesGLES20();
+  EXPECT_EQ(sizes.programs, 1u);
+  ExpectMatchesGLES20Reference("constant_colour_quad", ReadPixels(), 64, 64);
+}
+
+TEST_F(GLES20DeviceTest, KeysShareTheShadersOfTheirUnchangedPart)
+{
+  PrepareFlatFrame();
+  const float white[4] = {1, 1, 1, 1};
+  m_Device->SetColor(white);
+  SetHasVertexColorsGLES20(false);
+  DrawQuad(-1, -1, 1, 1);
+  // An alpha test changes only the fragment part of the key.
+  GfxBlendState blend;
+  blend.alphaTest = kFuncGreater;
+  m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.5f);
+  DrawQuad(-1, -1, 1, 1);
+  const FixedFunctionCacheSizesGLES20 sizes = GetFixedFunctionCacheSizesGLES20();
+  EXPECT_EQ(sizes.programs, 2u);
+  EXPECT_EQ(sizes.vertexShaders, 1u);
+  EXPECT_EQ(sizes.fragmentShaders, 2u);
+  // The second key's program is current, and a redraw with it makes nothing new.
+  DrawQuad(-1, -1, 1, 1);
+  EXPECT_EQ(GetFixedFunctionCacheSizesGLES20().programs, 2u);
+}
+
+TEST_F(GLES20DeviceTest, VersionFirstProgramCompilesAndDraws)
+{
+  TestProgram p(kFlatProgram);
+  ASSERT_TRUE(p.program->IsSupported()) << p.output;
+  PrepareFlatFrame();
+  PropertySheet sheet;
+  const int color = FastPropertyName("_Color").index;
+  sheet.SetVector(color, Vector4f(0.0f, 1.0f, 0.0f, 1.0f));
+  m_Device->SetShaders(&p.owner, nullptr, &sheet);
+  EXPECT_TRUE(m_Device->IsShaderActive(kShaderVertex));
+  DrawQuad(-1.0f, -1.0f, 0.0f, 0.0f);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  EXPECT_EQ(PixelAt(pixels, 64, 10, 10)[1], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 50, 50)[1], 0);
+  EXPECT_EQ(m_Device->GetState().currentProgram, int(p.program->GetProgramName(0)));
+}
+
+TEST_F(GLES20DeviceTest, UniformArraysGiveOneParameterPerElement)
+{
+  TestProgram p("#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform vec4 c[4];\n"
+                "void main() { gl_Position = _glesVertex + c[0] + c[1] + c[2] + c[3]; }\n#endif\n"
+                "#ifdef FRAGMENT\nuniform vec4 single[1];\nvoid main() { gl_FragColor = single[0]; }\n#endif\n");
+  ASSERT_TRUE(p.program->IsSupported()) << p.output;
+  GpuProgramParamList& params = p.owner.GetParams();
+  const GLuint program = p.program->GetProgramName(0);
+  for (int k = 0; k < 4; ++k)
+  {
+    SCOPED_TRACE(k);
+    const GpuProgramParamList::ValueParameter* param = params.FindVectorParam(FastPropertyName(("c" + std::to_string(k)).c_str()).index);
+    ASSERT_NE(param, nullptr);
+    EXPECT_EQ(param->index, gGLES.glGetUniformLocation(program, ("c[" + std::to_string(k) + "]").c_str()));
+    EXPECT_EQ(param->colCount, 4);
+  }
+  EXPECT_NE(params.FindVectorParam(FastPropertyName("single0").index), nullptr);
+  EXPECT_EQ(params.FindVectorParam(FastPropertyName("single1").index), nullptr);
+}
+
+TEST_F(GLES20DeviceTest, MoreSamplersThanUnitsIsNotSupported)
+{
+  auto text = [](int samplers) {
+    std::string fragment = "#ifdef FRAGMENT\n";
+    std::string sum = "vec4(0.0)";
+    for (int i = 0; i < samplers; ++i)
+    {
+      fragment += "uniform sampler2D t" + std::to_string(i) + ";\n";
+      sum += " + texture2D(t" + std::to_string(i) + ", vec2(0.5))";
+    }
+    fragment += "void main() { gl_FragColor = " + sum + "; }\n#endif\n";
+    return "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n" + fragment;
+  };
+  TestProgram eight(text(8));
+  EXPECT_TRUE(eight.program->IsSupported()) << eight.output;
+  EXPECT_EQ(eight.owner.GetParams().GetTextureParams().size(), 8u);
+  TestProgram nine(text(9));
+  EXPECT_FALSE(nine.program->IsSupported());
+}
+
+TEST_F(GLES20DeviceTest, CompileErrorsAreReportedAndRefused)
+{
+  TestProgram bad("#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = nonsense; }\n#endif\n"
+                  "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n");
+  EXPECT_FALSE(bad.program->IsSupported());
+  EXPECT_NE(bad.output.find("-------- GLSL error: "), std::string::npos);
+  EXPECT_NE(bad.output.find("GLES20: failed to compile vertex shader:\n"), std::string::npos);
+  // Every attribute location must exist on the device.
+  gGraphicsCaps.gles20.maxAttributes = 3;
+  TestProgram wide("#ifdef VERTEX\nattribute vec4 _glesVertex;\nattribute vec4 _glesMultiTexCoord0;\n"
+                   "void main() { gl_Position = _glesVertex + _glesMultiTexCoord0; }\n#endif\n"
+                   "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n");
+  EXPECT_FALSE(wide.program->IsSupported());
+}
+
+TEST_F(GLES20DeviceTest, FogVariantDrawsFoggedThroughTheDevice)
+{
+  TestProgram p(kFlatProgram);
+  ASSERT_TRUE(p.program->IsSupported()) << p.output;
+  PrepareFlatFrame();
+  PropertySheet sheet;
+  sheet.SetVector(FastPropertyName("_Color").index, Vector4f(0.0f, 0.0f, 1.0f, 1.0f));
+  GfxFogParams fog = {};
+  fog.mode = kFogLinear;
+  fog.color = Vector4f(1.0f, 0.0f, 0.0f, 1.0f);
+  fog.start = -10.0f;   // clip z 0 lies halfway: half fog colour
+  fog.end = 10.0f;
+  m_Device->EnableFog(fog);
+  m_Device->SetShaders(&p.owner, nullptr, &sheet);
+  DrawQuad(-1, -1, 1, 1);
+  EXPECT_NE(p.program->GetProgramName(kFogLinear), 0u);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* centre = PixelAt(pixels, 64, 32, 32);
+  EXPECT_NEAR(centre[0], 128, 2);
+  EXPECT_NEAR(centre[2], 128, 2);
+}
+
+// A variant that cannot be made draws with the program as written, and is not tried again.
+TEST_F(GLES20DeviceTest, FailedFogVariantUsesTheUnfoggedProgram)
+{
+  TestProgram p("#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n#endif\n"
+                "#ifdef FRAGMENT\nuniform vec3 _zentu_FogColor;\nvoid main() { gl_FragColor = vec4(_zentu_FogColor, 1.0); }\n#endif\n");
+  ASSERT_TRUE(p.program->IsSupported()) << p.output;
+  PrepareFlatFrame();
+  PropertySheet sheet;
+  GfxFogParams fog = {};
+  fog.mode = kFogExp;
+  fog.density = 0.1f;
+  m_Device->EnableFog(fog);
+  m_Device->SetShaders(&p.owner, nullptr, &sheet);
+  ScopedCallCounts counts;
+  Capture([&] { DrawQuad(-1, -1, 1, 1); });
+  EXPECT_EQ(s_Counts.createProgram, 1);   // the one attempt
+  EXPECT_EQ(m_Device->GetState().currentProgram, int(p.program->GetProgramName(0)));
+  DrawQuad(-1, -1, 1, 1);
+  EXPECT_EQ(s_Counts.createProgram, 1);
+  EXPECT_EQ(m_Device->GetState().currentProgram, int(p.program->GetProgramName(0)));
+  const std::vector<uint8_t> pixels = ReadPixels();
+  EXPECT_EQ(PixelAt(pixels, 64, 32, 32)[3], 255);   // drawn, not lost
+}
+
+TEST_F(GLES20DeviceTest, PropertyBlockReachesTheNextDrawOnly)
+{
+  TestProgram p(kFlatProgram);
+  ASSERT_TRUE(p.program->IsSupported()) << p.output;
+  PrepareFlatFrame();
+  PropertySheet sheet;
+  const int color = FastPropertyName("_Color").index;
+  sheet.SetVector(color, Vector4f(0.0f, 0.0f, 1.0f, 1.0f));
+  m_Device->SetShaders(&p.owner, nullptr, &sheet);
+  MaterialPropertyBlock block;
+  block.AddPropertyVector(color, Vector4f(1.0f, 1.0f, 0.0f, 1.0f));
+  m_Device->SetGpuProgramParameters(block);
+  DrawQuad(-1, -1, 0, 1);
+  DrawQuad(0, -1, 1, 1);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  EXPECT_EQ(PixelAt(pixels, 64, 10, 32)[0], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 10, 32)[2], 0);
+  EXPECT_EQ(PixelAt(pixels, 64, 50, 32)[0], 0);
+  EXPECT_EQ(PixelAt(pixels, 64, 50, 32)[2], 255);
+}
+
+// ---------------------------------------------------------------- creation failures
+
+class GLES20CreationTest : public GLES20DeviceTest
+{
+protected:
+  void SetUp() override {}
+};
+
+TEST_F(GLES20CreationTest, NoWindowGivesNoDevice)
+{
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(LoadGLES20Libraries());
+  testing::internal::GetCapturedStdout();
+  static const GLES20WindowSources kNoWindow = {MainWindow, GetClosing, SetClosing};
+  s_Window = nullptr;
+  m_PreviousSources = SetGLES20WindowSources(&kNoWindow);
+  std::string logged;
+  const std::string output = Capture([&] { EXPECT_EQ(CreateGfxDeviceGLES20Backend(false), nullptr); });
+  (void)output;
+  EXPECT_EQ(GetEGLContextGLES20().display, nullptr);
+}
+
+EGLBoolean ChooseNothing(EGLDisplay, const EGLint*, EGLConfig*, EGLint, EGLint* count)
+{
+  *count = 0;
+  return EGL_TRUE;
+}
+
+// A config list that matches nothing is a failure even when the call succeeds, and
+// the shell's closing flag is back afterwards.
+TEST_F(GLES20CreationTest, NoMatchingConfigFailsAndRestoresTheClosingFlag)
+{
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(LoadGLES20Libraries());
+  testing::internal::GetCapturedStdout();
+  WindowCreateParams params;
+  m_Window = m_Windows.CreateWindow(params);
+  s_Window = m_Window.get();
+  s_Closing = false;
+  static const GLES20WindowSources kSources = {MainWindow, GetClosing, SetClosing};
+  m_PreviousSources = SetGLES20WindowSources(&kSources);
+  const auto real = gGLES.eglChooseConfig;
+  gGLES.eglChooseConfig = ChooseNothing;
+  const std::string output = Capture([&] { EXPECT_EQ(CreateGfxDeviceGLES20Backend(false), nullptr); });
+  gGLES.eglChooseConfig = real;
+  EXPECT_NE(output.find("eglChooseConfig failed\n"), std::string::npos) << output;
+  EXPECT_FALSE(s_Closing);
+  EXPECT_EQ(GetEGLContextGLES20().context, nullptr);
+}
+
+TEST(GLESEntryPoints, MissingLibraryIsReported)
+{
+  SetGLES20LibraryFiles("libEGL.so.1", "libNoSuchGLES.so.9");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(LoadGLES20Libraries());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't find libGLESv2.dll\n");
+  SetGLES20LibraryFiles("libNoSuchEGL.so.9", "libGLESv2.so.2");
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(LoadGLES20Libraries());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't find libEGL.dll\n");
+  SetGLES20LibraryFiles(nullptr, nullptr);
+}
+
+TEST(GLESEntryPoints, EglFirstThenTheESLibrary)
+{
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(LoadGLES20Libraries());
+  const std::string output = testing::internal::GetCapturedStdout();
+  const size_t egl = output.find("  loaded EGL: eglGetError\n");
+  const size_t gles = output.find("  loaded GLES2: glActiveTexture\n");
+  ASSERT_NE(egl, std::string::npos);
+  ASSERT_NE(gles, std::string::npos);
+  EXPECT_LT(egl, gles);
+  EXPECT_NE(gGLES.glUseProgram, nullptr);
+  EXPECT_NE(gGLES.eglSwapBuffers, nullptr);
+  // The ES 1.x names are not in the ES 2.0 library.
+  EXPECT_EQ(gGLES.glAlphaFunc, nullptr);
+  EXPECT_STREQ(GetGLESEntryPointName(kGLESEntryPointCount - 1), "glGetBufferPointervOES");
+}
+
+// ---------------------------------------------------------------- the crash printer
+
+TEST(ContextGLES20, CrashPrintsTheStackAndEndsWithAFailure)
+{
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    if (!LoadGLES20Libraries())
+      _exit(90);
+    HeadlessWindowBackend windows;
+    WindowCreateParams params;
+    std::unique_ptr<PlatformWindow> window = windows.CreateWindow(params);
+    CreateContextGLES20(window.get());   // installs the printer, whatever the context does
+    fflush(stdout);
+    std::raise(SIGSEGV);
+    _exit(91);
+  }
+  close(pipeFds[1]);
+  std::string output;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+    output.append(buffer, size_t(n));
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  EXPECT_NE(WEXITSTATUS(status), 91);
+  const size_t crash = output.find("Crash!!!\n");
+  const size_t begin = output.find("\n========== Outputing stack ==================\n\n");
+  const size_t end = output.find("\n========== End of Outputing stack ===========\n\n");
+  ASSERT_NE(crash, std::string::npos) << output;
+  ASSERT_NE(begin, std::string::npos) << output;
+  ASSERT_NE(end, std::string::npos) << output;
+  EXPECT_LT(crash, begin);
+  // At least the raising frame lies between the banners.
+  EXPECT_NE(output.substr(begin, end - begin).find(" 0: 0x"), std::string::npos) << output;
+}
+} // namespace
