@@ -35,6 +35,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/gles20/ContextGLES20.h"
+#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -247,8 +250,25 @@ void ClearScreenWithoutCameras()
   GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
 }
 
+// "-force-gles20": the ES 2.0 device draws on the main window through EGL; the window
+// is made before the device, and frames wait while its surface is being made.
+PlatformWindow* GLES20MainWindow() { return gMainWindow; }
+bool GetMainWindowClosing() { return gMainWindowClosing; }
+void SetMainWindowClosing(bool closing) { gMainWindowClosing = closing; }
+const GLES20WindowSources kGLES20WindowSources = {GLES20MainWindow, GetMainWindowClosing, SetMainWindowClosing};
+
+bool IsGLES20Forced() { return GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20; }
+
+void StartGLES20Backend()
+{
+  SetGLES20WindowSources(&kGLES20WindowSources);
+  SetGfxBackendCreator(kGfxRendererOpenGLES20, CreateGfxDeviceGLES20Backend);
+}
+
 void StopOpenGLBackend()
 {
+  SetGfxBackendCreator(kGfxRendererOpenGLES20, nullptr);
+  SetGLES20WindowSources(nullptr);
   SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);
   SetGLCapsSources(nullptr);
   SetGLContextSystem(nullptr);
@@ -358,6 +378,9 @@ int PlayerMain(int argumentCount, char** arguments)
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
   ReadGraphicsOptions();
+  // The ES libraries are loaded once the options say so, before any window or device.
+  if (IsGLES20Forced())
+    LoadGLES20Libraries();
 
   EngineString dataFolder = GetDataFolderPath();
   if (dataFolder.empty())
@@ -402,15 +425,38 @@ int PlayerMain(int argumentCount, char** arguments)
   if (gBatchMode)
     SetForcedGfxDeviceKind(kNullGfxDevice);
   else
+  {
     glSystem = StartOpenGLBackend(windowBackend.get());
+    StartGLES20Backend();
+  }
+  PlayerSettings* settings = GetPlayerSettings();
+  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
+  // The ES context is made on the main window: it (and the screen selector before it)
+  // comes first.
+  const bool windowFirst = !gBatchMode && IsGLES20Forced();
+  if (windowFirst)
+  {
+    if (!RunPlayerScreenSelector(dataFolder))
+    {
+      ShutdownAfterQuit();
+      StopOpenGLBackend();
+      glSystem.reset();
+      SetWindowBackend(nullptr);
+      windowBackend.reset();
+      UninstallPlayerShellHooks();
+      CloseLogFile();
+      return 0;
+    }
+    CreateMainWindow(*windowBackend, title);
+    StartWindowInput(gMainWindow);
+  }
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
   PlayerLoopHooks& loopHooks = GetPlayerLoopHooks();
-  if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
+  const int renderer = GetGfxDevice().GetRenderer();
+  if ((renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20) && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
     loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
 
-  PlayerSettings* settings = GetPlayerSettings();
-  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
   BatchModeWindowHolder* batchWindow = nullptr;
   if (gBatchMode)
   {
@@ -418,7 +464,7 @@ int PlayerMain(int argumentCount, char** arguments)
     if (batchWindow == nullptr)
       ShowFatalErrorAndExit("Failed to create batch mode window.");
   }
-  else
+  else if (!windowFirst)
   {
     if (!RunPlayerScreenSelector(dataFolder))
     {
