@@ -1,0 +1,169 @@
+// The ES 2.0 device's draw set-up over the GL calls it stands for: draws that switch
+// between two cached generated programs (the key built, looked up and its uniforms and
+// matrices sent every draw) beside glUseProgram and the same draw issued directly, on
+// the same EGL context in the same run; and the first use of a key (compile and link).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+#include "Platform/Window/HeadlessWindowBackend.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/gles20/ContextGLES20.h"
+#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
+
+namespace
+{
+constexpr int kDrawsPerFrame = 1000;
+const float kTriangle[] = {-0.1f, -0.1f, 0.0f, 0.1f, -0.1f, 0.0f, 0.0f, 0.1f, 0.0f};
+
+PlatformWindow* s_BenchWindow = nullptr;
+PlatformWindow* BenchWindow() { return s_BenchWindow; }
+
+// The device on a headless 32x32 window; its console lines go to /dev/null.
+struct GLES20BenchDevice
+{
+  GLES20BenchDevice()
+  {
+    WindowCreateParams params;
+    params.width = params.height = 32;
+    window = windows.CreateWindow(params);
+    s_BenchWindow = window.get();
+    static const GLES20WindowSources kSources = {BenchWindow, nullptr, nullptr};
+    previous = SetGLES20WindowSources(&kSources);
+    savedCaps = gGraphicsCaps;
+    std::fflush(stdout);
+    const int kept = dup(STDOUT_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0)
+      dup2(quiet, STDOUT_FILENO);
+    if (LoadGLES20Libraries())
+      device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20Backend(false));
+    std::fflush(stdout);
+    if (kept >= 0)
+    {
+      dup2(kept, STDOUT_FILENO);
+      close(kept);
+    }
+    if (quiet >= 0)
+      close(quiet);
+    if (device == nullptr)
+      return;
+    SetGfxDevice(device);
+    device->SetViewport(0, 0, 32, 32);
+    GfxBlendState opaque, tested;
+    tested.alphaTest = kFuncGreater;
+    blends[0] = device->CreateBlendState(opaque);
+    blends[1] = device->CreateBlendState(tested);
+    const float white[4] = {1, 1, 1, 1};
+    device->SetColor(white);
+    SetHasVertexColorsGLES20(false);
+    gGLES.glEnableVertexAttribArray(0);
+    gGLES.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, kTriangle);
+  }
+  ~GLES20BenchDevice()
+  {
+    if (device != nullptr)
+    {
+      ClearFixedFunctionCachesGLES20();
+      SetGfxDevice(nullptr);
+      delete device;
+    }
+    gGraphicsCaps = savedCaps;
+    SetGLES20WindowSources(previous);
+    s_BenchWindow = nullptr;
+  }
+  HeadlessWindowBackend windows;
+  std::unique_ptr<PlatformWindow> window;
+  const GLES20WindowSources* previous = nullptr;
+  GraphicsCaps savedCaps;
+  GfxDeviceGLES20* device = nullptr;
+  DeviceBlendState* blends[2] = {};
+};
+
+void gfxdevice_gles20_KeySwitchDraws(benchmark::State& state)
+{
+  GLES20BenchDevice bench;
+  if (bench.device == nullptr)
+  {
+    state.SkipWithError("no ES 2.0 context");
+    return;
+  }
+  for (int i = 0; i < 2; ++i)   // both programs made before timing
+  {
+    bench.device->SetBlendState(bench.blends[i], 0.5f);
+    bench.device->BeforeDrawCall(false);
+  }
+  for (auto _ : state)
+  {
+    for (int d = 0; d < kDrawsPerFrame; ++d)
+    {
+      bench.device->SetBlendState(bench.blends[d & 1], 0.5f);
+      bench.device->BeforeDrawCall(false);
+      gGLES.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    gGLES.glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(gfxdevice_gles20_KeySwitchDraws)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same two programs made current directly, and the same draw.
+void gfxdevice_gles20_DirectUseProgramDraws(benchmark::State& state)
+{
+  GLES20BenchDevice bench;
+  if (bench.device == nullptr)
+  {
+    state.SkipWithError("no ES 2.0 context");
+    return;
+  }
+  GLuint programs[2] = {};
+  for (int i = 0; i < 2; ++i)
+  {
+    bench.device->SetBlendState(bench.blends[i], 0.5f);
+    FixedFunctionStateGLES20 key;
+    bench.device->BuildFixedFunctionState(key);
+    programs[i] = GetFixedFunctionProgramGLES20(key)->GetProgramName();
+  }
+  for (auto _ : state)
+  {
+    for (int d = 0; d < kDrawsPerFrame; ++d)
+    {
+      gGLES.glUseProgram(programs[d & 1]);
+      gGLES.glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    gGLES.glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
+}
+BENCHMARK(gfxdevice_gles20_DirectUseProgramDraws)->Unit(benchmark::kMicrosecond);
+
+// A key's first use: both shaders generated and compiled, the program linked.
+void gfxdevice_gles20_FirstUseOfKey(benchmark::State& state)
+{
+  // Mesa would answer a repeated compile from its disk cache; every use is to be a first.
+  setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+  GLES20BenchDevice bench;
+  if (bench.device == nullptr)
+  {
+    state.SkipWithError("no ES 2.0 context");
+    return;
+  }
+  for (auto _ : state)
+  {
+    ClearFixedFunctionCachesGLES20();
+    bench.device->InvalidateState();
+    // llvmpipe finishes its code generation at the first draw with the program.
+    bench.device->BeforeDrawCall(false);
+    gGLES.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gGLES.glFinish();
+  }
+  unsetenv("MESA_SHADER_CACHE_DISABLE");
+}
+BENCHMARK(gfxdevice_gles20_FirstUseOfKey)->Unit(benchmark::kMillisecond);
+} // namespace
