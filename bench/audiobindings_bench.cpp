@@ -15,6 +15,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "ScriptingBenchSupport.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -41,12 +42,7 @@ namespace
   {
     static Bench made = [] {
       Bench result;
-      if (!GetClassRegistry().IsInitialized())
-      {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        InitializeManagerSlotClassIDs();
-      }
+      EnsureBenchClassesRegistered();
       MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
       if (manager == nullptr)
         return result;

@@ -16,6 +16,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "ScriptingBenchSupport.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -32,12 +33,7 @@ namespace
   {
     static Behaviours made = [] {
       Behaviours result;
-      if (!GetClassRegistry().IsInitialized())
-      {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        InitializeManagerSlotClassIDs();
-      }
+      EnsureBenchClassesRegistered();
       MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
       if (manager == nullptr)
         return result;

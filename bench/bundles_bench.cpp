@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/HighResTimer.h"
 #include "Runtime/Utilities/TimerStart.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -48,12 +49,7 @@ const BundleInput& Input()
   static BundleInput input;
   static std::once_flag once;
   std::call_once(once, [] {
-    if (!GetClassRegistry().IsInitialized())
-    {
-      RegisterAllClasses();
-      InitializeClassRegistry();
-      InitializeManagerSlotClassIDs();
-    }
+    EnsureBenchClassesRegistered();
     PersistentManager* made = GetPersistentManagerInstance() == nullptr ? new PersistentManager(2) : nullptr;
     SerializedFileWriter writer(9);
     AssetBundle* bundle = static_cast<AssetBundle*>(CreateObjectOfClass(AssetBundle::kClassID, 0, kMemBaseObject, kCreateObjectDefault));

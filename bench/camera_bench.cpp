@@ -13,16 +13,13 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/ZentuScene.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
   void EnsureRegistry()
   {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      RegisterAllClasses();
-      InitializeClassRegistry();
-    });
+    EnsureBenchClassesRegistered();
   }
 
   class BenchRenderer : public BaseRenderer

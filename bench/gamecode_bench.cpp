@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -16,11 +17,7 @@ namespace
 
   void EnsureRegistry()
   {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      RegisterAllClasses();
-      InitializeClassRegistry();
-    });
+    EnsureBenchClassesRegistered();
   }
 
   int g_Sink = 0;

@@ -8,17 +8,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Text/Font.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
 void EnsureClasses()
 {
-  if (!GetClassRegistry().IsInitialized())
-  {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
-  }
+  EnsureBenchClassesRegistered();
 }
 
 Font* MakeTableFont()

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "tests/Graphics/ImageFileFixtures.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -64,8 +65,7 @@ namespace
   void EnsureTextureEngine()
   {
     static bool ready = [] {
-      RegisterAllClasses();
-      InitializeClassRegistry();
+      EnsureBenchClassesRegistered();
       FillNullGraphicsCaps();
       gGraphicsCaps.maxTextureSize = 4096;
       if (!HasGfxDevice())

@@ -20,17 +20,13 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
 void EnsureRegistry()
 {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
-  });
+  EnsureBenchClassesRegistered();
 }
 
 const char* kPassText = R"(Shader "Bench/Lit" {

@@ -16,16 +16,13 @@
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
   void EnsureRegistry()
   {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      RegisterAllClasses();
-      InitializeClassRegistry();
-    });
+    EnsureBenchClassesRegistered();
   }
 
   struct MeshDeleter { void operator()(Mesh* m) const { DeleteObjectInternal(m); } };

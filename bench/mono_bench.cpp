@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "ScriptingBenchSupport.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -26,14 +27,7 @@ namespace
   {
     static Scripts scripts = [] {
       Scripts made;
-      static bool registered = false;
-      if (!registered)
-      {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-        InitializeManagerSlotClassIDs();
-        registered = true;
-      }
+      EnsureBenchClassesRegistered();
       MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
       if (manager == nullptr)
         return made;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -17,11 +18,7 @@ namespace
 
   void EnsureRegistry()
   {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      RegisterAllClasses();
-      InitializeClassRegistry();
-    });
+    EnsureBenchClassesRegistered();
   }
 
   // 100k live engine objects, the same IDs in an unordered_map, and one random

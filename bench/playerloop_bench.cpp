@@ -19,6 +19,7 @@
 #include "Runtime/Application/FrameRateLimiter.h"
 #include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Utilities/TimerStart.h"
+#include "bench/BenchClassSetup.h"
 
 class EmptyUpdateBehaviour : public Behaviour
 {
@@ -38,12 +39,7 @@ constexpr int kBehaviours = 100;
 
 void EnsureRegistry()
 {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
-  });
+  EnsureBenchClassesRegistered();
 }
 
 std::vector<EmptyUpdateBehaviour*> MakeBehaviours()

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Threads/Thread.h"
+#include "bench/BenchClassSetup.h"
 
 // A component-sized scene object: a reference to its neighbour, a pose and a flag.
 class BenchLevelObject : public EditorExtension
@@ -54,9 +55,7 @@ const std::string& LevelFilePath()
   static std::string path;
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
+    EnsureBenchClassesRegistered();
     path = (std::filesystem::temp_directory_path() / "engine-preload-bench-level").string();
     std::vector<BenchLevelObject*> objects;
     for (int i = 1; i <= kLevelObjectCount; ++i)

@@ -24,6 +24,7 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "ScriptingBenchSupport.h"
+#include "bench/BenchClassSetup.h"
 
 // The native peer: MonoBehaviour's own stored fields, then the script's twenty.
 class BenchTwentyFields : public Object
@@ -109,9 +110,7 @@ BenchFiles& Files()
 {
   static BenchFiles files = [] {
     BenchFiles made;
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
+    EnsureBenchClassesRegistered();
     MonoManager* manager = StartBenchScripting({"TestScripts.dll", "FieldScripts.dll"});
     if (manager == nullptr)
       return made;

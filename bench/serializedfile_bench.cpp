@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
+#include "bench/BenchClassSetup.h"
 
 // A small component-like object: a reference, a rotation, a position and a flag (36 bytes).
 class BenchStoredObject : public EditorExtension
@@ -60,9 +61,7 @@ const std::string& BenchFilePath()
   static std::string path;
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
+    EnsureBenchClassesRegistered();
     path = (std::filesystem::temp_directory_path() / "engine-serializedfile-bench.asset").string();
     BenchStoredObject* sample = static_cast<BenchStoredObject*>(CreateObjectOfClass(1200, 0, kMemBaseObject, kCreateObjectDefault));
     SerializedFileWriter writer(9);

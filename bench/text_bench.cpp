@@ -24,6 +24,7 @@
 #include "Runtime/Text/DrawGUITexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshBuilder.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -31,12 +32,7 @@ const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 void EnsureClasses()
 {
-  if (!GetClassRegistry().IsInitialized())
-  {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
-  }
+  EnsureBenchClassesRegistered();
 }
 
 std::vector<char> ReadFont()

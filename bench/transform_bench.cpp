@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "bench/BenchClassSetup.h"
 
 class BenchReceiver : public Component
 {
@@ -38,11 +39,7 @@ namespace
   {
     static std::once_flag once;
     std::call_once(once, [] {
-      if (!GetClassRegistry().IsInitialized())
-      {
-        RegisterAllClasses();
-        InitializeClassRegistry();
-      }
+      EnsureBenchClassesRegistered();
       GetMessageHandler().InitializeMessageIdentifiers();
       RunClassInitCallbacks();
       BuildMessageHandlerTables();

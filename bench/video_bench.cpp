@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
+#include "bench/BenchClassSetup.h"
 
 namespace
 {
@@ -44,9 +45,7 @@ public:
 void EnsureEngine()
 {
   static bool ready = [] {
-    RegisterAllClasses();
-    InitializeClassRegistry();
-    InitializeManagerSlotClassIDs();
+    EnsureBenchClassesRegistered();
     SetGfxDevice(new NullGfxDevice());
     return true;
   }();

@@ -215,7 +215,9 @@ void BaseVideoTexture::YuvToRGBA(const YuvPicture& picture)
   const int sx = picture.chromaShiftX, sy = picture.chromaShiftY;
   const int step = sx != 0 ? picture.chromaStep : 1;
   // Subsampled chroma is spread to one sample per column first.
-  std::vector<uint8_t> spread(sx != 0 ? size_t(columns) * 2 : 0);
+  std::vector<uint8_t>& spread = m_ChromaSpread;
+  if (sx != 0)
+    spread.resize(size_t(columns) * 2);
   size_t spreadRow = ~size_t(0);
   for (int row = 0; row < rows; ++row)
   {

@@ -5,6 +5,7 @@
 // sampling at the picture's right and top edges sees the picture's own edge pixels.
 // Every live video texture is on one list that the frame updates. Main thread only.
 #include <cstdint>
+#include <vector>
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -72,6 +73,8 @@ private:
   int m_BufferWidth = 0, m_BufferHeight = 0;
   uint32_t* m_FrameBuffer = nullptr;
   void* m_Allocation = nullptr;
+  // Subsampled chroma spread to a sample per column; kept between frames.
+  std::vector<uint8_t> m_ChromaSpread;
   bool m_Playing = false;
   bool m_UpdatedThisFrame = false;
   // Live video textures in construction order.

@@ -133,3 +133,13 @@ END" } } } } })");
   ExpectPixel(pixels, 4, 4, 0, 0, 255);
   ExpectMatchesReference("pass_program", pixels, 64, 64);
 }
+
+// A stage naming a texture nobody set still runs its combiner (the default shader's
+// magenta pass is built this way).
+TEST_F(PassGLPixels, StageWithoutItsTextureStillCombines)
+{
+  const std::vector<uint8_t> pixels = DrawWithFirstPass(
+    "Shader \"T\" { SubShader { Pass { Cull Off SetTexture [_Dummy] { constantColor (1,0,1,1) combine constant } } } }");
+  ExpectPixel(pixels, 32, 32, 255, 0, 255);
+  ExpectPixel(pixels, 4, 4, 0, 0, 255);
+}

@@ -753,6 +753,10 @@ void GfxDeviceGL::SetTexture(int unit, TextureID texture, int dimension)
   ActiveUnit(unit);
   TextureUnitStateGL& u = m_State.units[unit];
   const GLenum target = TextureTarget(dimension);
+  // GL skips the combiner of a unit whose texture is incomplete; a stage without any
+  // texture modulates by white instead.
+  if (texture == 0 && dimension == kTexDim2D)
+    texture = FallbackWhiteTexture();
   if (IsShaderActive(kShaderFragment))
     u.enabledDimension = -1;   // a fragment program ignores the enables; sort them out later
   else if (u.enabledDimension != dimension)
@@ -773,6 +777,21 @@ void GfxDeviceGL::SetTexture(int unit, TextureID texture, int dimension)
     gGL.glBindTexture(target, texture);
     u.boundTexture = texture;
   }
+}
+
+TextureID GfxDeviceGL::FallbackWhiteTexture()
+{
+  if (m_FallbackWhite != 0)
+    return m_FallbackWhite;
+  // Names come from the engine's counter, as every other texture's: a name made by
+  // glGenTextures could later meet an engine id.
+  m_FallbackWhite = CreateTextureID();
+  static const uint8_t kWhite[4] = {255, 255, 255, 255};
+  gGL.glBindTexture(GL_TEXTURE_2D, m_FallbackWhite);
+  gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gGL.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kWhite);
+  return m_FallbackWhite;
 }
 
 void DeviceStateGL::DisableTextureUnit(int unit)

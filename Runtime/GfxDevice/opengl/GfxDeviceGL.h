@@ -158,6 +158,7 @@ public:
 
 private:
   void BindProgramForStage(int fog, int stage, const SubProgram* program);
+  TextureID FallbackWhiteTexture();
 
   DeviceStateGL m_State;
   GpuProgramFactory m_PreviousFactories[3] = {};
@@ -167,6 +168,8 @@ private:
   // Bytes of uploaded 2D textures, by texture.
   std::unordered_map<TextureID, int64_t> m_TextureSizes;
   int64_t m_TextureBytes = 0;
+  // Bound where a 2D stage has no texture at all, so its combiner still runs.
+  TextureID m_FallbackWhite = 0;
   Matrix4x4f m_ProjectionReadback;
   GLDrawable* m_HandedDrawable = nullptr;
   GLNativeContext m_HandedContext = nullptr;
