@@ -4,10 +4,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/GfxDevice/gles20/CapsGLES20.h"
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cmath>
@@ -159,6 +162,22 @@ void SetHasVertexColorsGLES20(bool present)
 GfxDeviceGLES20::GfxDeviceGLES20()
 {
   ConsolePrintf("Creating OpenGLES2.0 graphics device\n");
+  ImmediateModeGLES20& im = m_State.immediate;
+  im.quadIndices.resize(2048 * 6);
+  for (int q = 0; q < 2048; ++q)
+  {
+    const uint16_t v = uint16_t(q * 4);
+    const uint16_t quad[6] = {uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3), v};
+    std::copy(quad, quad + 6, &im.quadIndices[size_t(q) * 6]);
+  }
+  if (gGLES.glGenBuffers != nullptr)
+  {
+    gGLES.glGenBuffers(1, &im.quadIndexBuffer);
+    gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.quadIndexBuffer);
+    gGLES.glBufferData(GL_ELEMENT_ARRAY_BUFFER, 12288, im.quadIndices.data(), GL_STATIC_DRAW);
+    gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gGLES.glGenBuffers(3, m_ImmediateBuffers);
+  }
   InvalidateState();
   m_Renderer = kGfxRendererOpenGLES20;
   m_UsesOpenGLConventions = true;
@@ -167,6 +186,11 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+  if (gGLES.glDeleteBuffers != nullptr && m_State.immediate.quadIndexBuffer != 0)
+  {
+    gGLES.glDeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
+    gGLES.glDeleteBuffers(3, m_ImmediateBuffers);
+  }
   ReleaseContextGLES20();
 }
 
@@ -189,7 +213,11 @@ void GfxDeviceGLES20::ResetDeviceState()
   s.offsetFactor = s.offsetUnits = -1000.0f;
   s.colorWriteMask = -1;
   s.color = unset;
+  for (TextureUnitStateGLES20& unit : s.units)
+    unit.Reset();
   s.textureStageCount = 0;
+  s.activeTextureUnit = -1;
+  s.positionTexGenMask = s.normalTexGenMask = 0;
   s.vertexLightCount = 0;
   for (int& type : s.lightType)
     type = 1;
@@ -536,6 +564,218 @@ void GfxDeviceGLES20::GetScissorRect(int out[4])
   std::copy(m_State.scissorRect, m_State.scissorRect + 4, out);
 }
 
+// ---------------------------------------------------------------- texture units and combiners
+
+void TextureUnitStateGLES20::Reset()
+{
+  texture = -1;
+  dimension = 0;
+  colorCombiner = alphaCombiner = -1;
+  constantColor = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
+  texGen = -1;
+  matrix.ResetToIdentity();
+  bias = 1000000.0f;
+  identityMatrix = true;
+  positionTexGen = normalTexGen = false;
+}
+
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet*, bool, bool)
+{
+  // The coordinates of unit i come in at attribute 3 + i.
+  if (count < 0 || count + 3 >= gGraphicsCaps.gles20.maxAttributes)
+    return nullptr;
+  return reinterpret_cast<TextureCombinersHandle>(new TextureCombinersGLES20{count, stages});
+}
+
+void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+  delete reinterpret_cast<TextureCombinersGLES20*>(combiners);
+  combiners = nullptr;
+}
+
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
+{
+  const TextureCombinersGLES20* c = reinterpret_cast<const TextureCombinersGLES20*>(combiners);
+  if (c == nullptr)
+    return;
+  DeviceStateGLES20& s = m_State;
+  const int count = std::min(std::min(c->count, gGraphicsCaps.maxTexUnits), 8);
+  s.textureStageCount = count;
+  for (int j = 0; j < count; ++j)
+  {
+    const TexEnvBinding& stage = c->stages[j];
+    TexEnvDeviceData data = {};
+    data.flags = kTexDim2D | 0x100;
+    data.matrix.ResetToIdentity();
+    if (TexEnv* env = stage.GetTexEnv(props))
+      env->PrepareDeviceData(j, props, data);
+    ApplyTexEnvDeviceData(j, data);
+    s.units[j].constantColor = stage.constantColor.Resolve(props);
+    s.units[j].colorCombiner = int(stage.colorCombiner);
+    s.units[j].alphaCombiner = int(stage.alphaCombiner);
+  }
+  for (int unit = count; unit < gGraphicsCaps.maxTexUnits && unit < 8; ++unit)
+  {
+    s.positionTexGenMask &= ~(1u << unit);
+    s.normalTexGenMask &= ~(1u << unit);
+  }
+  s.userProgram = nullptr;
+  if (s.activeTextureUnit != 0)
+  {
+    gGLES.glActiveTexture(GL_TEXTURE0);
+    s.activeTextureUnit = 0;
+  }
+}
+
+void GfxDeviceGLES20::UpdateTexGenMasks(int unit)
+{
+  const TextureUnitStateGLES20& u = m_State.units[unit];
+  const uint32_t bit = 1u << unit;
+  m_State.positionTexGenMask = u.positionTexGen ? (m_State.positionTexGenMask | bit) : (m_State.positionTexGenMask & ~bit);
+  m_State.normalTexGenMask = u.normalTexGen ? (m_State.normalTexGenMask | bit) : (m_State.normalTexGenMask & ~bit);
+}
+
+void GfxDeviceGLES20::SetTexture(int unit, TextureID texture, int dimension)
+{
+  if (unit < 0 || unit >= 8)
+    return;
+  DeviceStateGLES20& s = m_State;
+  if (unit != s.activeTextureUnit)
+  {
+    gGLES.glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    s.activeTextureUnit = unit;
+  }
+  TextureUnitStateGLES20& u = s.units[unit];
+  if (unit < s.textureStageCount && int(texture) == u.texture)
+    return;
+  if (dimension == kTexDim2D)
+    gGLES.glBindTexture(GL_TEXTURE_2D, texture);
+  else if (dimension == kTexDimCUBE)
+    gGLES.glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+  if (unit >= s.textureStageCount)
+    s.textureStageCount = unit + 1;
+  u.texture = int(texture);
+  u.dimension = dimension;
+  if (u.texGen == -1)
+    u.texGen = 0;
+  UpdateTexGenMasks(unit);
+}
+
+void GfxDeviceGLES20::SetTextureTransform(int unit, int, int texGen, bool identity, const float matrix[16])
+{
+  if (unit < 0 || unit >= 8)
+    return;
+  TextureUnitStateGLES20& u = m_State.units[unit];
+  u.positionTexGen = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
+  u.normalTexGen = texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
+  u.texGen = texGen;
+  if (identity || matrix == nullptr)
+    u.matrix.ResetToIdentity();
+  else
+    u.matrix = Matrix4x4f(matrix);
+  u.identityMatrix = identity;
+  UpdateTexGenMasks(unit);
+}
+
+void GfxDeviceGLES20::SetTextureBias(int unit, float mipBias)
+{
+  if (unit >= 0 && unit < 8 && m_State.units[unit].bias != mipBias)
+    m_State.units[unit].bias = mipBias;
+}
+
+void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int)
+{
+  const GLenum target = dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+  SetTexture(0, texture, dimension);
+  if (gGraphicsCaps.hasAnisoFilter)
+    gGLES.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, gGraphicsCaps.maxAnisoLevel));
+  const GLint wrap = wrapMode == kTexWrapClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+  gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+  gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  if (!hasMipMap && filterMode == kTexFilterTrilinear)
+    filterMode = kTexFilterBilinear;
+  const GLint mag = filterMode == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+  gGLES.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
+  static const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+  gGLES.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMap ? kMipFilters[std::clamp(filterMode, 0, 2)] : mag);
+}
+
+void GfxDeviceGLES20::DeleteTexture(TextureID texture)
+{
+  const GLuint name = texture;
+  gGLES.glDeleteTextures(1, &name);
+  for (int unit = 0; unit < gGraphicsCaps.maxTexUnits && unit < 8; ++unit)
+    if (m_State.units[unit].texture == int(texture))
+      m_State.units[unit].Reset();
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGen()
+{
+  return m_State.userProgram == nullptr && m_State.positionTexGenMask != 0;
+}
+
+bool GfxDeviceGLES20::IsPositionRequiredForTexGenUnit(int unit)
+{
+  if (m_State.userProgram != nullptr || unit < 0 || unit >= m_State.textureStageCount || unit >= 8)
+    return false;
+  const int mode = m_State.units[unit].texGen;
+  return mode == kTexGenObject || mode == kTexGenEyeLinear;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGen()
+{
+  return m_State.userProgram == nullptr && m_State.normalTexGenMask != 0;
+}
+
+bool GfxDeviceGLES20::IsNormalRequiredForTexGenUnit(int unit)
+{
+  if (m_State.userProgram != nullptr || unit < 0 || unit >= m_State.textureStageCount || unit >= 8)
+    return false;
+  const int mode = m_State.units[unit].texGen;
+  return mode == kTexGenSphereMap || mode == kTexGenCubeReflect || mode == kTexGenCubeNormal;
+}
+
+Matrix4x4f GfxDeviceGLES20::ComputeTextureMatrix(int unit, const Matrix4x4f& worldView, const Matrix4x4f& world) const
+{
+  const TextureUnitStateGLES20& u = m_State.units[unit];
+  auto columnLength = [](const Matrix4x4f& m) {
+    return std::sqrt(m.m_Data[0] * m.m_Data[0] + m.m_Data[1] * m.m_Data[1] + m.m_Data[2] * m.m_Data[2]);
+  };
+  auto withoutTranslation = [](Matrix4x4f m) {
+    m.m_Data[12] = m.m_Data[13] = m.m_Data[14] = 0.0f;
+    return m;
+  };
+  switch (u.texGen)
+  {
+  case kTexGenDisabled:
+  case kTexGenObject: return u.identityMatrix ? Identity() : u.matrix;
+  case kTexGenSphereMap:
+  {
+    const float length = columnLength(worldView);
+    const float scale = length != 0.0f ? 0.5f / length : 0.0f;
+    Matrix4x4f t = Identity();
+    t.m_Data[0] = t.m_Data[5] = scale;
+    t.m_Data[10] = 0.0f;
+    t.m_Data[12] = t.m_Data[13] = 0.5f;
+    return u.matrix * (t * withoutTranslation(worldView));
+  }
+  case kTexGenEyeLinear: return u.matrix * worldView;
+  case kTexGenCubeReflect:
+  case kTexGenCubeNormal:
+  {
+    const float length = columnLength(world);
+    const float inverse = length != 0.0f ? 1.0f / length : 0.0f;
+    Matrix4x4f m = withoutTranslation(worldView);
+    for (int i = 0; i < 12; ++i)
+      m.m_Data[i] *= inverse;
+    return m;
+  }
+  default:
+    ErrorString(FormatToString("Unknown TexGen mode %d", u.texGen).c_str());
+    return Identity();
+  }
+}
+
 // ---------------------------------------------------------------- transforms, lights, material
 
 void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
@@ -701,6 +941,13 @@ void GfxDeviceGLES20::BuildFixedFunctionState(FixedFunctionStateGLES20& key) con
   }
   key.useUniformColor = s.vertexColorsPresent ? 0 : 1;
   key.textureCount = s.textureStageCount;
+  for (int i = 0; i < s.textureStageCount && i < kMaxFixedFunctionStagesGLES20; ++i)
+  {
+    key.texCoordIsCube[i] = s.units[i].dimension == kTexDimCUBE ? 1 : 0;
+    key.colorCombiners[i] = s.units[i].colorCombiner;
+    key.alphaCombiners[i] = s.units[i].alphaCombiner;
+    key.texGenModes[i] = s.units[i].texGen;
+  }
   key.fogMode = int8_t(m_FogParams.mode > 0 ? m_FogParams.mode : 0);
   const int alpha = s.alphaFunc;
   key.alphaTestFunction = int8_t(alpha == -1 || alpha == kFuncDisabled || alpha == kFuncNever || alpha == kFuncAlways ? 0 : alpha);
@@ -741,6 +988,8 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
   else
   {
     m_BuiltinParamValues.SetVectorParam(v.ffColor, s.color);
+    for (int i = 0; i < s.textureStageCount && i < 8; ++i)
+      m_BuiltinParamValues.SetVectorParam(v.envColor0 + i, s.units[i].constantColor);
     FixedFunctionStateGLES20 key;
     BuildFixedFunctionState(key);
     FixedFunctionProgramGLES20* program = GetFixedFunctionProgramGLES20(key);
@@ -771,10 +1020,10 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     const float m3[9] = {n.m_Data[0], n.m_Data[1], n.m_Data[2], n.m_Data[4], n.m_Data[5], n.m_Data[6], n.m_Data[8], n.m_Data[9], n.m_Data[10]};
     gGLES.glUniformMatrix3fv(normalLocation, 1, GL_FALSE, m3);
   }
-  // Texture stages are not built yet: every texture matrix is the identity.
   const Matrix4x4f identity = Identity();
   for (int unit = 0; unit < 8; ++unit)
-    send(kBuiltinStateMatrixTexture0 + unit, identity);
+    if (table.entries[kBuiltinStateMatrixTexture0 + unit].gpuIndex != -1)
+      send(kBuiltinStateMatrixTexture0 + unit, unit < s.textureStageCount ? ComputeTextureMatrix(unit, worldView, s.world) : identity);
 
   if (s.userProgram != nullptr && !s.propertyBlock.IsEmpty())
   {
@@ -799,6 +1048,114 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
     }
   }
   s.propertyBlock.Clear();
+}
+
+// ---------------------------------------------------------------- immediate mode
+
+void DisableAllVertexAttributesGLES20()
+{
+  for (int i = 0; i < gGraphicsCaps.gles20.maxAttributes && i < 16; ++i)
+    gGLES.glDisableVertexAttribArray(GLuint(i));
+}
+
+void GfxDeviceGLES20::ImmediateBegin(int primitiveType)
+{
+  m_State.immediate.mode = primitiveType;
+  m_State.immediate.vertices.clear();
+}
+
+void GfxDeviceGLES20::ImmediateVertex(float x, float y, float z)
+{
+  ImmediateModeGLES20& im = m_State.immediate;
+  const size_t n = im.vertices.size();
+  if (n >= 2044 && (im.mode == kPrimitiveTriangles ? n % 3 == 0 : n % 4 == 0))
+  {
+    const int mode = im.mode;
+    ImmediateEnd();
+    ImmediateBegin(mode);
+  }
+  im.current.position[0] = x;
+  im.current.position[1] = y;
+  im.current.position[2] = z;
+  im.vertices.push_back(im.current);
+}
+
+void GfxDeviceGLES20::ImmediateNormal(float x, float y, float z)
+{
+  float* n = m_State.immediate.current.normal;
+  n[0] = x, n[1] = y, n[2] = z;
+}
+
+void GfxDeviceGLES20::ImmediateColor(float r, float g, float b, float a)
+{
+  uint8_t* c = m_State.immediate.current.color;
+  const float values[4] = {r, g, b, a};
+  for (int i = 0; i < 4; ++i)
+    c[i] = uint8_t(std::clamp(values[i], 0.0f, 1.0f) * 255.0f);
+}
+
+void GfxDeviceGLES20::ImmediateTexCoordAll(float x, float y, float z)
+{
+  for (int unit = 0; unit < gGraphicsCaps.maxTexCoords && unit < 8; ++unit)
+    ImmediateTexCoord(unit, x, y, z);
+}
+
+void GfxDeviceGLES20::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+  if (unit < 0 || unit >= 8)
+  {
+    ErrorString("Invalid unit for texcoord");
+    return;
+  }
+  float* t = m_State.immediate.current.texCoords[unit];
+  t[0] = x, t[1] = y, t[2] = z;
+}
+
+void GfxDeviceGLES20::ImmediateEnd()
+{
+  ImmediateModeGLES20& im = m_State.immediate;
+  const GLsizei n = GLsizei(im.vertices.size());
+  if (n == 0)
+    return;
+  DisableAllVertexAttributesGLES20();
+  const GLuint buffer = m_ImmediateBuffers[m_NextImmediateBuffer];
+  m_NextImmediateBuffer = (m_NextImmediateBuffer + 1) % 3;
+  gGLES.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  gGLES.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * 124, im.vertices.data(), GL_STREAM_DRAW);
+  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.mode == kPrimitiveQuads ? im.quadIndexBuffer : 0);
+  // The arrays read from the bound buffer; Adreno's drivers get them from client memory.
+  const bool client = gGraphicsCaps.gles20.isAdreno;
+  if (client)
+    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  const uint8_t* base = client ? reinterpret_cast<const uint8_t*>(im.vertices.data()) : nullptr;
+  gGLES.glEnableVertexAttribArray(0);
+  gGLES.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 124, base + 0);
+  gGLES.glEnableVertexAttribArray(2);
+  gGLES.glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 124, base + 12);
+  gGLES.glEnableVertexAttribArray(1);
+  gGLES.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 124, base + 24);
+  for (int unit = 0; unit < gGraphicsCaps.maxTexCoords && unit < 8; ++unit)
+    if (3 + unit < gGraphicsCaps.gles20.maxAttributes)
+    {
+      gGLES.glEnableVertexAttribArray(GLuint(3 + unit));
+      gGLES.glVertexAttribPointer(GLuint(3 + unit), 3, GL_FLOAT, GL_FALSE, 124, base + 28 + 12 * unit);
+    }
+  // Immediate vertices always carry their colour: the generated program must read it
+  // rather than the constant colour a colourless buffer draw left behind.
+  m_State.vertexColorsPresent = true;
+  BeforeDrawCall(true);
+  switch (im.mode)
+  {
+  case kPrimitiveTriangles: gGLES.glDrawArrays(GL_TRIANGLES, 0, n); break;
+  case kPrimitiveTriangleStripDeprecated: gGLES.glDrawArrays(GL_TRIANGLE_STRIP, 0, n); break;
+  case kPrimitiveQuads: gGLES.glDrawElements(GL_TRIANGLES, (n / 2) * 3, GL_UNSIGNED_SHORT, nullptr); break;
+  case kPrimitiveLines: gGLES.glDrawArrays(GL_LINES, 0, n); break;
+  default: break;
+  }
+  gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  DisableAllVertexAttributesGLES20();
+  im.vertices.clear();
 }
 
 // ---------------------------------------------------------------- frames

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/gles20/ShaderGeneratorGLES20.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -33,6 +34,48 @@ struct CompareRawBytes
   bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
 };
 
+struct TextureUnitStateGLES20
+{
+  int texture;
+  int dimension;
+  int colorCombiner, alphaCombiner;
+  Vector4f constantColor;
+  int texGen;
+  Matrix4x4f matrix;
+  float bias;
+  bool identityMatrix, positionTexGen, normalTexGen;
+  void Reset();
+};
+
+struct TexEnvBinding;
+// A pass's stages as the device keeps them (the bindings belong to the pass).
+struct TextureCombinersGLES20
+{
+  int count;
+  const TexEnvBinding* stages;
+};
+
+// One immediate-mode vertex as the arrays read it (stride 124).
+struct ImmediateVertexGLES20
+{
+  float position[3];
+  float normal[3];
+  uint8_t color[4];
+  float texCoords[8][3];
+};
+static_assert(sizeof(ImmediateVertexGLES20) == 124);
+
+// Vertices collected between ImmediateBegin and ImmediateEnd, and the quad indices
+// (v+1, v+2, v, v+2, v+3, v per quad) in a buffer made once.
+struct ImmediateModeGLES20
+{
+  std::vector<ImmediateVertexGLES20> vertices;
+  ImmediateVertexGLES20 current = {};
+  int mode = 0;
+  std::vector<uint16_t> quadIndices;
+  unsigned quadIndexBuffer = 0;
+};
+
 // The cached values of everything the device has sent; -1 (or -1000 for the polygon
 // offset) means "unknown", so the next setter reaches the driver.
 struct DeviceStateGLES20
@@ -53,7 +96,10 @@ struct DeviceStateGLES20
   float offsetFactor, offsetUnits;
   int colorWriteMask;
   Vector4f color;
+  TextureUnitStateGLES20 units[8];
   int textureStageCount;
+  int activeTextureUnit;
+  uint32_t positionTexGenMask, normalTexGenMask;
   int vertexLightCount;
   int lightType[8];
   Matrix4x4f world, view, projection, deviceProjection, worldView;
@@ -74,6 +120,7 @@ struct DeviceStateGLES20
   int stencilRef = -1;
   const DeviceRasterStateGLES20* currentRaster = nullptr;
   MaterialPropertyBlock propertyBlock;
+  ImmediateModeGLES20 immediate;
 };
 
 class GfxDeviceGLES20 : public NullGfxDevice
@@ -118,6 +165,23 @@ public:
   bool IsScissorEnabled() override { return m_State.scissor == 1; }
   void GetScissorRect(int out[4]) override;
 
+  TextureCombinersHandle CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet* props,
+                                                bool hasVertexColorOrLighting, bool usesAddSpecular) override;
+  void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+  void SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props) override;
+  void SetTexture(int unit, TextureID texture, int dimension) override;
+  void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap,
+                        int colorSpace) override;
+  void SetTextureBias(int unit, float mipBias) override;
+  void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+  void DeleteTexture(TextureID texture) override;
+  bool IsPositionRequiredForTexGen() override;
+  bool IsPositionRequiredForTexGenUnit(int unit) override;
+  bool IsNormalRequiredForTexGen() override;
+  bool IsNormalRequiredForTexGenUnit(int unit) override;
+  // The texture matrix unit contributes as a uniform, by its texgen mode.
+  Matrix4x4f ComputeTextureMatrix(int unit, const Matrix4x4f& worldView, const Matrix4x4f& world) const;
+
   void SetGpuProgramParameters(const MaterialPropertyBlock& block) override { m_State.propertyBlock.CopyFrom(block); }
   void SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props) override;
   bool IsShaderActive(int) override { return m_State.userProgram != nullptr; }
@@ -128,6 +192,14 @@ public:
   void SetAmbient(const float color[4]) override;
   void EnableFog(const GfxFogParams& fog) override;
   void DisableFog() override;
+
+  void ImmediateVertex(float x, float y, float z) override;
+  void ImmediateNormal(float x, float y, float z) override;
+  void ImmediateColor(float r, float g, float b, float a) override;
+  void ImmediateTexCoordAll(float x, float y, float z) override;
+  void ImmediateTexCoord(int unit, float x, float y, float z) override;
+  void ImmediateBegin(int primitiveType) override;
+  void ImmediateEnd() override;
 
   void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint8_t) override;
   bool IsReadyToBeginFrame() override { return true; }
@@ -149,9 +221,16 @@ public:
 private:
   void ResetDeviceState();
   void ApplyFrontFace();
+  void UpdateTexGenMasks(int unit);
 
   DeviceStateGLES20 m_State;
+  // The immediate vertices' buffers, used in turn so a draw never waits on the last.
+  unsigned m_ImmediateBuffers[3] = {};
+  int m_NextImmediateBuffer = 0;
 };
+
+// Every vertex attribute array off (the draws enable what they point).
+void DisableAllVertexAttributesGLES20();
 
 // The device GetGfxDevice's back end is, when it is the ES 2.0 one; else null.
 GfxDeviceGLES20* GetGfxDeviceGLES20();

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -593,5 +594,128 @@ TEST(ContextGLES20, CrashPrintsTheStackAndEndsWithAFailure)
   EXPECT_LT(crash, begin);
   // At least the raising frame lies between the banners.
   EXPECT_NE(output.substr(begin, end - begin).find(" 0: 0x"), std::string::npos) << output;
+}
+} // namespace
+
+// ---------------------------------------------------------------- texture units and immediate mode
+
+namespace
+{
+struct DrawCounts
+{
+  std::vector<int> arrays, elements;
+};
+DrawCounts s_Draws;
+GLESEntryPoints s_RealDraws;
+void CountDrawArrays(GLenum mode, GLint first, GLsizei count) { s_Draws.arrays.push_back(count); s_RealDraws.glDrawArrays(mode, first, count); }
+void CountDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+  s_Draws.elements.push_back(count);
+  s_RealDraws.glDrawElements(mode, count, type, indices);
+}
+
+class ScopedDrawCounts
+{
+public:
+  ScopedDrawCounts()
+  {
+    s_RealDraws = gGLES;
+    s_Draws = DrawCounts();
+    gGLES.glDrawArrays = CountDrawArrays;
+    gGLES.glDrawElements = CountDrawElements;
+  }
+  ~ScopedDrawCounts() { gGLES = s_RealDraws; }
+};
+
+TEST_F(GLES20DeviceTest, CombinersNeedAnAttributePerStage)
+{
+  std::vector<TexEnvBinding> stages(13);
+  TextureCombinersHandle thirteen = m_Device->CreateTextureCombiners(13, stages.data(), nullptr, false, false);
+  EXPECT_EQ(thirteen, nullptr);
+  TextureCombinersHandle twelve = m_Device->CreateTextureCombiners(12, stages.data(), nullptr, false, false);
+  EXPECT_NE(twelve, nullptr);
+  m_Device->DeleteTextureCombiners(twelve);
+  EXPECT_EQ(twelve, nullptr);
+}
+
+TEST_F(GLES20DeviceTest, TextureUnitsCacheTheirBindings)
+{
+  GLuint textures[2];
+  gGLES.glGenTextures(2, textures);
+  m_Device->SetTexture(0, textures[0], kTexDim2D);
+  EXPECT_EQ(m_Device->GetState().textureStageCount, 1);
+  m_Device->SetTexture(3, textures[1], kTexDim2D);
+  EXPECT_EQ(m_Device->GetState().textureStageCount, 4);
+  EXPECT_EQ(m_Device->GetState().activeTextureUnit, 3);
+  GLint bound = 0;
+  gGLES.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(GLuint(bound), textures[1]);
+  // Eye-linear texgen on unit 3 needs positions; a sphere map on unit 0 normals.
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  m_Device->SetTextureTransform(3, kTexDim2D, kTexGenEyeLinear, true, identity);
+  m_Device->SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, identity);
+  EXPECT_TRUE(m_Device->IsPositionRequiredForTexGenUnit(3));
+  EXPECT_FALSE(m_Device->IsPositionRequiredForTexGenUnit(0));
+  EXPECT_TRUE(m_Device->IsNormalRequiredForTexGen());
+  // Deleting a texture bound on a unit resets that unit, so the next bind is sent.
+  m_Device->DeleteTexture(textures[1]);
+  EXPECT_EQ(m_Device->GetState().units[3].texture, -1);
+  EXPECT_FALSE(m_Device->IsPositionRequiredForTexGenUnit(3));
+  gGLES.glDeleteTextures(1, &textures[0]);
+}
+
+TEST_F(GLES20DeviceTest, ImmediateTrianglesAndQuadsAreSplitIntoWholePrimitives)
+{
+  PrepareFlatFrame();
+  ScopedDrawCounts counts;
+  m_Device->ImmediateBegin(kPrimitiveTriangles);
+  for (int i = 0; i < 6000; ++i)
+    m_Device->ImmediateVertex(0.0f, 0.0f, 0.0f);
+  m_Device->ImmediateEnd();
+  EXPECT_EQ(s_Draws.arrays, (std::vector<int>{2046, 2046, 1908}));
+  m_Device->ImmediateBegin(kPrimitiveQuads);
+  for (int i = 0; i < 3000; ++i)
+    m_Device->ImmediateVertex(0.0f, 0.0f, 0.0f);
+  m_Device->ImmediateEnd();
+  EXPECT_EQ(s_Draws.elements, (std::vector<int>{2044 / 2 * 3, 956 / 2 * 3}));
+  // Nothing collected: nothing sent.
+  m_Device->ImmediateBegin(kPrimitiveQuads);
+  m_Device->ImmediateEnd();
+  EXPECT_EQ(s_Draws.elements.size(), 2u);
+}
+
+// A buffer draw without colours leaves the constant colour in charge; the immediate
+// vertices that follow must still show their own colours.
+TEST_F(GLES20DeviceTest, ImmediateColoursAfterAColourlessDraw)
+{
+  PrepareFlatFrame();
+  const float blue[4] = {0, 0, 1, 1};
+  m_Device->SetColor(blue);
+  SetHasVertexColorsGLES20(false);
+  DrawQuad(-1, -1, 1, 1);
+  m_Device->ImmediateBegin(kPrimitiveQuads);
+  const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  const float colors[4][3] = {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}};
+  for (int i = 0; i < 4; ++i)
+  {
+    m_Device->ImmediateColor(colors[i][0], colors[i][1], colors[i][2], 1.0f);
+    m_Device->ImmediateVertex(corners[i][0], corners[i][1], 0.0f);
+  }
+  m_Device->ImmediateEnd();
+  const std::vector<uint8_t> pixels = ReadPixels();
+  EXPECT_EQ(PixelAt(pixels, 64, 4, 4)[2], 255);     // the blue background quad
+  EXPECT_GT(PixelAt(pixels, 64, 32, 18)[0], 200);   // red at the bottom edge
+  EXPECT_GT(PixelAt(pixels, 64, 32, 46)[1], 200);   // green at the top edge
+  EXPECT_EQ(PixelAt(pixels, 64, 32, 32)[2], 0);
+  ExpectMatchesGLES20Reference("immediate_colours_after_colourless_draw", pixels, 64, 64);
+}
+
+TEST_F(GLES20DeviceTest, ImmediateTexCoordOfAnInvalidUnitChangesNothing)
+{
+  m_Device->ImmediateTexCoord(2, 0.25f, 0.5f, 0.0f);
+  m_Device->ImmediateTexCoord(8, 9.0f, 9.0f, 9.0f);
+  m_Device->ImmediateTexCoord(-1, 9.0f, 9.0f, 9.0f);
+  EXPECT_EQ(m_Device->GetState().immediate.current.texCoords[2][0], 0.25f);
+  EXPECT_EQ(m_Device->GetState().immediate.current.texCoords[7][0], 0.0f);
 }
 } // namespace
