@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
+#include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
@@ -1159,6 +1160,29 @@ void GfxDeviceGLES20::ImmediateEnd()
 }
 
 // ---------------------------------------------------------------- frames
+
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int, int width, int height, int format,
+                                      int mipCount, uint8_t, int skipMipLevels, int, int)
+{
+  UploadTexture2DGLES20(*this, texture, dimension, data, width, height, format, mipCount, skipMipLevels);
+}
+
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y, int width, int height,
+                                             int format, int)
+{
+  UploadTextureSubData2DGLES20(*this, texture, data, mipLevel, x, y, width, height, format);
+}
+
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int, int faceDataSize, int size, int format, int mipCount,
+                                        uint8_t, int)
+{
+  UploadTextureCubeGLES20(*this, texture, data, faceDataSize, size, format, mipCount);
+}
+
+bool GfxDeviceGLES20::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+  return ReadbackImageGLES20(image, left, bottom, width, height, destX, destY);
+}
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint8_t)
 {

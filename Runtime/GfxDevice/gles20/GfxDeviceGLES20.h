@@ -201,6 +201,13 @@ public:
   void ImmediateBegin(int primitiveType) override;
   void ImmediateEnd() override;
 
+  void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format,
+                       int mipCount, uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
+  void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width, int height,
+                              int format, int colorSpace) override;
+  void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format, int mipCount,
+                         uint8_t uploadFlags, int colorSpace) override;
+  bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
   void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint8_t) override;
   bool IsReadyToBeginFrame() override { return true; }
   void PresentFrame() override;

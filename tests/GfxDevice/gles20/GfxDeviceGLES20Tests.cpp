@@ -13,6 +13,8 @@
 #include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
+#include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 // The ES 2.0 device on Mesa's ES context through EGL: creation, render states,
@@ -717,5 +719,127 @@ TEST_F(GLES20DeviceTest, ImmediateTexCoordOfAnInvalidUnitChangesNothing)
   m_Device->ImmediateTexCoord(-1, 9.0f, 9.0f, 9.0f);
   EXPECT_EQ(m_Device->GetState().immediate.current.texCoords[2][0], 0.25f);
   EXPECT_EQ(m_Device->GetState().immediate.current.texCoords[7][0], 0.0f);
+}
+} // namespace
+
+// ---------------------------------------------------------------- textures and combiners
+
+namespace
+{
+enum { kPrevious = 0, kTexture = 1, kConstant = 2, kPrimary = 3 };
+enum { kReplace = 0, kModulate = 1, kAdd = 2 };
+uint32_t Word(int op, int sourceA, int sourceB)
+{
+  return (1u << 24) | (uint32_t(sourceA) << 16) | (uint32_t(op) << 8) | uint32_t(sourceB);
+}
+
+ShaderVectorValue Constant(float r, float g, float b, float a)
+{
+  ShaderVectorValue value;
+  const float v[4] = {r, g, b, a};
+  for (int i = 0; i < 4; ++i)
+    value.components[i].value = v[i];
+  return value;
+}
+
+// The desktop device's combiner picture, drawn by the generated program: the texel
+// (0.8, 0.6, 0.4) times the vertex colour 0.5, plus the second stage's constant.
+TEST_F(GLES20DeviceTest, ModulateThenAddConstant)
+{
+  PrepareFlatFrame();
+  const TextureID texture = m_Device->CreateTextureID();
+  const uint8_t texel[4] = {204, 153, 102, 255};
+  m_Device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  m_Device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  TexEnvBinding stages[2];
+  stages[0].colorCombiner = Word(kModulate, kTexture, kPrimary);
+  stages[0].alphaCombiner = Word(kReplace, kPrimary, kPrimary);
+  stages[1].colorCombiner = Word(kAdd, kPrevious, kConstant);
+  stages[1].alphaCombiner = Word(kReplace, kPrevious, kPrevious);
+  stages[1].constantColor = Constant(0.19f, 0.1f, 0.1f, 0.0f);
+  TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(2, stages, nullptr, true, false);
+  ASSERT_NE(combiners, nullptr);
+  m_Device->SetTextureCombiners(combiners, nullptr);
+  m_Device->SetTexture(0, texture, kTexDim2D);
+  m_Device->SetTexture(1, texture, kTexDim2D);
+  m_Device->ImmediateColor(0.5f, 0.5f, 0.5f, 1.0f);
+  m_Device->ImmediateBegin(kPrimitiveQuads);
+  const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const auto& c : corners)
+  {
+    m_Device->ImmediateTexCoordAll(0.5f, 0.5f, 0);
+    m_Device->ImmediateVertex(c[0], c[1], 0);
+  }
+  m_Device->ImmediateEnd();
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* p = PixelAt(pixels, 64, 32, 32);
+  EXPECT_NEAR(p[0], 151, 2);
+  EXPECT_NEAR(p[1], 101, 2);
+  EXPECT_NEAR(p[2], 76, 2);
+  m_Device->DeleteTextureCombiners(combiners);
+  m_Device->DeleteTexture(texture);
+}
+
+// Formats the driver cannot take arrive converted: ARGB32 as RGBA32, DXT decoded
+// when the compressed formats are hidden (with the warning, once per upload).
+TEST_F(GLES20DeviceTest, UnsupportedFormatsAreConvertedOnUpload)
+{
+  const struct
+  {
+    int format;
+    std::vector<uint8_t> data;
+    const char* warning;
+    int r, g, b;
+  } cases[] = {
+    {kTexFormatARGB32, {255, 204, 153, 102}, nullptr, 204, 153, 102},
+    // One DXT1 block of a single colour: 565 (25, 36, 12).
+    {kTexFormatDXT1, {0x8C, 0xCC, 0x8C, 0xCC, 0, 0, 0, 0}, "WARNING: DXT texture format is not supported, decompressing texture\n",
+     206, 146, 99},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.format);
+    gGraphicsCaps.supportsTextureFormat[kTexFormatDXT1] = false;
+    PrepareFlatFrame();
+    const TextureID texture = m_Device->CreateTextureID();
+    const std::string output = Capture([&] {
+      m_Device->UploadTexture2D(texture, kTexDim2D, c.data.data(), int(c.data.size()), c.format == kTexFormatDXT1 ? 4 : 1,
+                                c.format == kTexFormatDXT1 ? 4 : 1, c.format, 1, 0, 0, 0, 0);
+    });
+    EXPECT_EQ(output, c.warning != nullptr ? c.warning : "");
+    m_Device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+    TexEnvBinding stage;
+    stage.colorCombiner = Word(kReplace, kTexture, kTexture);
+    stage.alphaCombiner = Word(kReplace, kTexture, kTexture);
+    TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, nullptr, false, false);
+    m_Device->SetTextureCombiners(combiners, nullptr);
+    m_Device->SetTexture(0, texture, kTexDim2D);
+    m_Device->ImmediateBegin(kPrimitiveQuads);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& corner : corners)
+    {
+      m_Device->ImmediateTexCoordAll(0.5f, 0.5f, 0);
+      m_Device->ImmediateVertex(corner[0], corner[1], 0);
+    }
+    m_Device->ImmediateEnd();
+    const std::vector<uint8_t> pixels = ReadPixels();
+    const uint8_t* p = PixelAt(pixels, 64, 32, 32);
+    EXPECT_NEAR(p[0], c.r, 2);
+    EXPECT_NEAR(p[1], c.g, 2);
+    EXPECT_NEAR(p[2], c.b, 2);
+    m_Device->DeleteTextureCombiners(combiners);
+    m_Device->DeleteTexture(texture);
+  }
+}
+
+TEST(TexturesGLES20, CompressedImageSizes)
+{
+  const struct
+  {
+    int format, width, height, bytes;
+  } cases[] = {{kTexFormatDXT1, 8, 8, 32}, {kTexFormatDXT3, 8, 8, 64}, {kTexFormatDXT5, 1, 1, 16},
+               {kTexFormatPVRTC2_RGB, 4, 4, 32}, {kTexFormatPVRTC4_RGBA, 4, 4, 32}, {kTexFormatETC1_RGB, 4, 8, 16}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CompressedImageSizeGLES20(c.format, c.width, c.height), c.bytes) << c.format;
 }
 } // namespace
