@@ -11,10 +11,12 @@
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
+#include "Runtime/GfxDevice/gles20/VertexBuffersGLES20.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -177,7 +179,6 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.quadIndexBuffer);
     gGLES.glBufferData(GL_ELEMENT_ARRAY_BUFFER, 12288, im.quadIndices.data(), GL_STATIC_DRAW);
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    gGLES.glGenBuffers(3, m_ImmediateBuffers);
   }
   InvalidateState();
   m_Renderer = kGfxRendererOpenGLES20;
@@ -187,11 +188,12 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+  // The generated programs belong to the context that goes with the device: a device
+  // made later over a new context must not find their names.
+  ClearFixedFunctionCachesGLES20();
+  delete m_DynamicVBO;
   if (gGLES.glDeleteBuffers != nullptr && m_State.immediate.quadIndexBuffer != 0)
-  {
     gGLES.glDeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
-    gGLES.glDeleteBuffers(3, m_ImmediateBuffers);
-  }
   ReleaseContextGLES20();
 }
 
@@ -242,6 +244,8 @@ void GfxDeviceGLES20::InvalidateState()
   m_FogParams.color = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
   m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
   ResetDeviceState();
+  if (gGLES.glDisableVertexAttribArray != nullptr)
+    DisableAllVertexAttributesGLES20();
   const Matrix4x4f identity = Identity();
   m_State.world = m_State.view = m_State.projection = m_State.deviceProjection = m_State.worldView = identity;
   m_State.matrixDirty = 3;
@@ -1053,10 +1057,18 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
 
 // ---------------------------------------------------------------- immediate mode
 
-void DisableAllVertexAttributesGLES20()
+VBO* GfxDeviceGLES20::CreateVBO()
 {
-  for (int i = 0; i < gGraphicsCaps.gles20.maxAttributes && i < 16; ++i)
-    gGLES.glDisableVertexAttribArray(GLuint(i));
+  VBO* vbo = new VBOGLES20();
+  RegisterVBO(*vbo);
+  return vbo;
+}
+
+DynamicVBO& GfxDeviceGLES20::GetDynamicVBO()
+{
+  if (m_DynamicVBO == nullptr)
+    m_DynamicVBO = new DynamicVBOGLES20();
+  return *m_DynamicVBO;
 }
 
 void GfxDeviceGLES20::ImmediateBegin(int primitiveType)
@@ -1119,16 +1131,18 @@ void GfxDeviceGLES20::ImmediateEnd()
   if (n == 0)
     return;
   DisableAllVertexAttributesGLES20();
-  const GLuint buffer = m_ImmediateBuffers[m_NextImmediateBuffer];
-  m_NextImmediateBuffer = (m_NextImmediateBuffer + 1) % 3;
+  DynamicVBOGLES20& dynamic = static_cast<DynamicVBOGLES20&>(GetDynamicVBO());
+  const int bytes = int(n) * 124;
+  void* memory = dynamic.Reserve(GL_ARRAY_BUFFER, bytes);
+  if (memory == nullptr)
+    return;
+  std::memcpy(memory, im.vertices.data(), size_t(bytes));
+  const GLuint buffer = dynamic.Commit(bytes);
   gGLES.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  gGLES.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n) * 124, im.vertices.data(), GL_STREAM_DRAW);
   gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.mode == kPrimitiveQuads ? im.quadIndexBuffer : 0);
-  // The arrays read from the bound buffer; Adreno's drivers get them from client memory.
+  // Adreno's drivers read the arrays from the dynamic buffer's client block.
   const bool client = gGraphicsCaps.gles20.isAdreno;
-  if (client)
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
-  const uint8_t* base = client ? reinterpret_cast<const uint8_t*>(im.vertices.data()) : nullptr;
+  const uint8_t* base = client ? static_cast<const uint8_t*>(memory) : nullptr;
   gGLES.glEnableVertexAttribArray(0);
   gGLES.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 124, base + 0);
   gGLES.glEnableVertexAttribArray(2);

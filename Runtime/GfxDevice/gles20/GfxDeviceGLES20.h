@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+class DynamicVBOGLES20;
 class FixedFunctionProgramGLES20;
 class GlslProgramGLES20;
 
@@ -201,6 +202,9 @@ public:
   void ImmediateBegin(int primitiveType) override;
   void ImmediateEnd() override;
 
+  VBO* CreateVBO() override;
+  DynamicVBO& GetDynamicVBO() override;
+
   void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format,
                        int mipCount, uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
   void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width, int height,
@@ -231,13 +235,8 @@ private:
   void UpdateTexGenMasks(int unit);
 
   DeviceStateGLES20 m_State;
-  // The immediate vertices' buffers, used in turn so a draw never waits on the last.
-  unsigned m_ImmediateBuffers[3] = {};
-  int m_NextImmediateBuffer = 0;
+  DynamicVBOGLES20* m_DynamicVBO = nullptr;
 };
-
-// Every vertex attribute array off (the draws enable what they point).
-void DisableAllVertexAttributesGLES20();
 
 // The device GetGfxDevice's back end is, when it is the ES 2.0 one; else null.
 GfxDeviceGLES20* GetGfxDeviceGLES20();

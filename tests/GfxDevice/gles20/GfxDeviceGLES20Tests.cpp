@@ -14,6 +14,9 @@
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
+#include "Runtime/GfxDevice/gles20/VertexBuffersGLES20.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include <cstring>
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -841,5 +844,178 @@ TEST(TexturesGLES20, CompressedImageSizes)
                {kTexFormatPVRTC2_RGB, 4, 4, 32}, {kTexFormatPVRTC4_RGBA, 4, 4, 32}, {kTexFormatETC1_RGB, 4, 8, 16}};
   for (const auto& c : cases)
     EXPECT_EQ(CompressedImageSizeGLES20(c.format, c.width, c.height), c.bytes) << c.format;
+}
+} // namespace
+
+// ---------------------------------------------------------------- vertex buffers and the dynamic buffer
+
+namespace
+{
+struct QuadMesh
+{
+  float positions[4][3] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+  float normals[4][3] = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+  uint8_t colors[4][4] = {{255, 0, 0, 255}, {255, 0, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}};
+  float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+
+  VertexUploadData Upload(bool withColors, bool withNormals, bool withUVs)
+  {
+    VertexUploadData data;
+    data.vertexCount = 4;
+    data.channelData[kShaderChannelVertex] = positions;
+    if (withNormals)
+      data.channelData[kShaderChannelNormal] = normals;
+    if (withColors)
+      data.channelData[kShaderChannelColor] = colors;
+    if (withUVs)
+      data.channelData[kShaderChannelTexCoord0] = uvs;
+    return data;
+  }
+};
+
+ChannelAssignments Channels(uint32_t mask)
+{
+  ChannelAssignments channels;
+  channels.channelMask = mask;
+  return channels;
+}
+
+TEST_F(GLES20DeviceTest, VertexDataStartsAtByte32)
+{
+  QuadMesh mesh;
+  std::unique_ptr<VBO> vbo(m_Device->CreateVBO());
+  VBOGLES20& es = static_cast<VBOGLES20&>(*vbo);
+  es.UpdateVertexData(mesh.Upload(false, true, true));
+  EXPECT_EQ(es.GetVertexStride(), 32);
+  EXPECT_EQ(es.GetChannelOffset(kShaderChannelVertex), 32);
+  EXPECT_EQ(es.GetChannelOffset(kShaderChannelNormal), 44);
+  EXPECT_EQ(es.GetChannelOffset(kShaderChannelTexCoord0), 56);
+  EXPECT_EQ(es.GetChannelOffset(kShaderChannelColor), -1);
+  EXPECT_EQ(es.GetVertexDataSize(), 32u + 32u * 4u);
+  // Dynamic mode rotates three buffers; back to static drops the two extra ones.
+  vbo->SetVertexStreamMode(1);
+  es.UpdateVertexData(mesh.Upload(false, true, true));
+  EXPECT_NE(es.GetVertexBuffer(2), 0u);
+  vbo->SetVertexStreamMode(0);
+  es.UpdateVertexData(mesh.Upload(false, true, true));
+  EXPECT_EQ(es.GetVertexBuffer(1), 0u);
+  EXPECT_EQ(es.GetVertexBuffer(2), 0u);
+  m_Device->UnregisterVBO(*vbo);
+}
+
+TEST_F(GLES20DeviceTest, DynamicRingsByRequestSize)
+{
+  DynamicVBOGLES20& dynamic = static_cast<DynamicVBOGLES20&>(m_Device->GetDynamicVBO());
+  EXPECT_EQ(dynamic.ChooseRing(&dynamic.m_SmallVertices, &dynamic.m_LargeVertices, 16192), &dynamic.m_SmallVertices);
+  EXPECT_EQ(dynamic.ChooseRing(&dynamic.m_SmallVertices, &dynamic.m_LargeVertices, 16193), &dynamic.m_LargeVertices);
+  EXPECT_EQ(dynamic.ChooseRing(&dynamic.m_SmallIndices, &dynamic.m_LargeIndices, 100), &dynamic.m_LargeIndices);
+  // 33 small chunks: the 33rd lands in the first buffer again.
+  for (int chunk = 0; chunk < 33; ++chunk)
+  {
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 3, 0, kDrawTriangleStrip, &vertices, &indices));
+    EXPECT_EQ(indices, nullptr);
+    std::memset(vertices, 0, 36);
+    dynamic.ReleaseChunk(3, 0);
+    EXPECT_EQ(dynamic.m_SmallVertices.inUse, chunk % 32);
+  }
+  EXPECT_EQ(dynamic.m_SmallVertices.inUse, 0);
+}
+
+TEST_F(GLES20DeviceTest, QuadChunksDrawFromTheSharedIndexBuffer)
+{
+  PrepareFlatFrame();
+  DynamicVBOGLES20& dynamic = static_cast<DynamicVBOGLES20&>(m_Device->GetDynamicVBO());
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 400, 0, kDrawQuads, &vertices, &indices));
+  std::memset(vertices, 0, 400 * 12);
+  dynamic.ReleaseChunk(400, 0);
+  ScopedDrawCounts counts;
+  dynamic.DrawChunk(Channels(1u << kShaderChannelVertex), 200);
+  EXPECT_EQ(s_Draws.elements, std::vector<int>{600});
+  EXPECT_NE(dynamic.m_QuadIndexBuffer, 0u);
+}
+
+// The same frame through the three buffer set-ups the renderer string chooses.
+std::vector<uint8_t> DrawBufferScene(GLES20DeviceTest& test, GfxDeviceGLES20& device, std::function<void()> prepare,
+                                     std::function<std::vector<uint8_t>()> read)
+{
+  prepare();
+  QuadMesh mesh;
+  const uint32_t colored = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  std::unique_ptr<VBO> vbo(device.CreateVBO());
+  vbo->UpdateVertexData(mesh.Upload(true, false, false));
+  IndexUploadData index;
+  index.indices = mesh.indices;
+  index.indexCount = 6;
+  vbo->UpdateIndexData(index);
+  Matrix4x4f left = Matrix4x4f::Identity();
+  left.Get(0, 3) = -0.5f;
+  left.Get(1, 3) = 0.5f;
+  device.SetWorldMatrix(left);
+  vbo->DrawVBO(Channels(colored), 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+  Matrix4x4f right = left;
+  right.Get(0, 3) = 0.5f;
+  device.SetWorldMatrix(right);
+  vbo->DrawCustomIndexed(Channels(colored), mesh.indices, 6, kPrimitiveTriangles, 0, 4, 4, 0, 0, 0);
+  device.SetWorldMatrix(Matrix4x4f::Identity());
+  DynamicVBO& dynamic = device.GetDynamicVBO();
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  if (dynamic.GetChunk(colored, 4, 6, kDrawIndexedTriangles, &vertices, &indices))
+  {
+    uint8_t* v = static_cast<uint8_t*>(vertices);
+    for (int i = 0; i < 4; ++i)
+    {
+      const float p[3] = {mesh.positions[i][0] * 0.5f, mesh.positions[i][1] * 0.5f - 0.5f, 0.0f};
+      std::memcpy(v + i * 16, p, 12);
+      const uint8_t blue[4] = {0, 0, 255, 255};
+      std::memcpy(v + i * 16 + 12, blue, 4);
+    }
+    std::memcpy(indices, mesh.indices, 12);
+    dynamic.ReleaseChunk(4, 6);
+    dynamic.DrawChunk(Channels(colored), 2);
+  }
+  device.UnregisterVBO(*vbo);
+  (void)test;
+  return read();
+}
+
+TEST_F(GLES20DeviceTest, RendererFamiliesDrawTheSamePixels)
+{
+  const struct
+  {
+    const char* family;
+    bool powerVR, adreno;
+  } families[] = {{"default", false, false}, {"PowerVR", true, false}, {"Adreno", false, true}};
+  std::vector<uint8_t> first;
+  for (const auto& f : families)
+  {
+    SCOPED_TRACE(f.family);
+    // A new device per family: the dynamic buffer picks its set-up when it is made.
+    SetGfxDevice(nullptr);
+    delete m_Device;
+    gGraphicsCaps.gles20.isPowerVR = f.powerVR;
+    gGraphicsCaps.gles20.isAdreno = f.adreno;
+    gGraphicsCaps.gles20.alphaTestWorkaround = f.powerVR || f.adreno;
+    testing::internal::CaptureStdout();
+    m_Device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20Backend(false));
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(m_Device, nullptr);
+    gGraphicsCaps.gles20.isPowerVR = f.powerVR;
+    gGraphicsCaps.gles20.isAdreno = f.adreno;
+    SetGfxDevice(m_Device);
+    const std::vector<uint8_t> pixels = DrawBufferScene(*this, *m_Device, [&] { PrepareFlatFrame(); }, [&] { return ReadPixels(); });
+    if (first.empty())
+    {
+      first = pixels;
+      ExpectMatchesGLES20Reference("buffer_draws", pixels, 64, 64);
+    }
+    else
+      EXPECT_EQ(pixels, first);
+  }
 }
 } // namespace
