@@ -140,6 +140,15 @@ FixedFunctionCacheSizesGLES20 GetFixedFunctionCacheSizesGLES20()
 
 // ---------------------------------------------------------------- device
 
+namespace
+{
+// Alpha8, or Alpha16 (sent as Alpha8).
+int ChooseUploadFormatQuiet(int format)
+{
+  return format == 1 || format == 9 ? 1 : format;
+}
+} // namespace
+
 GfxDeviceGLES20* GetGfxDeviceGLES20()
 {
   GfxDevice* device = GetRealGfxDevicePointer();
@@ -216,6 +225,7 @@ void GfxDeviceGLES20::ResetDeviceState()
   s.offsetFactor = s.offsetUnits = -1000.0f;
   s.colorWriteMask = -1;
   s.color = unset;
+  s.colorSet = false;
   for (TextureUnitStateGLES20& unit : s.units)
     unit.Reset();
   s.textureStageCount = 0;
@@ -707,6 +717,7 @@ void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int fil
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
+  m_AlphaTextures.erase(texture);
   const GLuint name = texture;
   gGLES.glDeleteTextures(1, &name);
   for (int unit = 0; unit < gGraphicsCaps.maxTexUnits && unit < 8; ++unit)
@@ -831,6 +842,7 @@ void GfxDeviceGLES20::SetFixedFunctionMaterial(const float ambient[4], const flo
 void GfxDeviceGLES20::SetColor(const float color[4])
 {
   m_State.color = Vector4f(color[0], color[1], color[2], color[3]);
+  m_State.colorSet = true;
   ImmediateColor(color[0], color[1], color[2], color[3]);
 }
 
@@ -949,8 +961,13 @@ void GfxDeviceGLES20::BuildFixedFunctionState(FixedFunctionStateGLES20& key) con
   for (int i = 0; i < s.textureStageCount && i < kMaxFixedFunctionStagesGLES20; ++i)
   {
     key.texCoordIsCube[i] = s.units[i].dimension == kTexDimCUBE ? 1 : 0;
-    key.colorCombiners[i] = s.units[i].colorCombiner;
-    key.alphaCombiners[i] = s.units[i].alphaCombiner;
+    // A unit bound without combiners of its own (SetTexture alone) takes the default
+    // environment of desktop GL: texture times the incoming colour, and for a texture of
+    // alpha only the incoming colour with the alpha multiplied.
+    const int32_t modulate = 0x01010103, incomingColor = 0x01030000;
+    const bool alphaOnly = m_AlphaTextures.count(TextureID(s.units[i].texture)) != 0;
+    key.colorCombiners[i] = s.units[i].colorCombiner != -1 ? s.units[i].colorCombiner : alphaOnly ? incomingColor : modulate;
+    key.alphaCombiners[i] = s.units[i].alphaCombiner != -1 ? s.units[i].alphaCombiner : modulate;
     key.texGenModes[i] = s.units[i].texGen;
   }
   key.fogMode = int8_t(m_FogParams.mode > 0 ? m_FogParams.mode : 0);
@@ -992,7 +1009,10 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
   }
   else
   {
-    m_BuiltinParamValues.SetVectorParam(v.ffColor, s.color);
+    // Until a colour is set the neutral white of InvalidateState stays: the cache's
+    // "unknown" value is no colour to draw with.
+    if (s.colorSet)
+      m_BuiltinParamValues.SetVectorParam(v.ffColor, s.color);
     for (int i = 0; i < s.textureStageCount && i < 8; ++i)
       m_BuiltinParamValues.SetVectorParam(v.envColor0 + i, s.units[i].constantColor);
     FixedFunctionStateGLES20 key;
@@ -1179,6 +1199,10 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const ui
                                       int mipCount, uint8_t, int skipMipLevels, int, int)
 {
   UploadTexture2DGLES20(*this, texture, dimension, data, width, height, format, mipCount, skipMipLevels);
+  if (ChooseUploadFormatQuiet(format) == 1)
+    m_AlphaTextures.insert(texture);
+  else
+    m_AlphaTextures.erase(texture);
 }
 
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int, int mipLevel, int x, int y, int width, int height,

@@ -6,6 +6,7 @@
 // the null device does.
 
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
@@ -97,6 +98,7 @@ struct DeviceStateGLES20
   float offsetFactor, offsetUnits;
   int colorWriteMask;
   Vector4f color;
+  bool colorSet;   // SetColor since the last reset
   TextureUnitStateGLES20 units[8];
   int textureStageCount;
   int activeTextureUnit;
@@ -236,6 +238,8 @@ private:
 
   DeviceStateGLES20 m_State;
   DynamicVBOGLES20* m_DynamicVBO = nullptr;
+  // Textures holding alpha only (GL_ALPHA): without combiners they keep the incoming colour.
+  std::set<TextureID> m_AlphaTextures;
 };
 
 // The device GetGfxDevice's back end is, when it is the ES 2.0 one; else null.

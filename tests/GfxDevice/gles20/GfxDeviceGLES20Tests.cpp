@@ -315,6 +315,22 @@ TEST_F(GLES20DeviceTest, GeneratedProgramDrawsTheConstantColour)
   ExpectMatchesGLES20Reference("constant_colour_quad", ReadPixels(), 64, 64);
 }
 
+// Without SetColor since the reset, a colourless draw is white, not the cache's
+// "unknown" value (which would be transparent black).
+TEST_F(GLES20DeviceTest, ColourlessDrawBeforeAnySetColorIsWhite)
+{
+  PrepareFlatFrame();
+  m_Device->InvalidateState();
+  PrepareFlatFrame();
+  SetHasVertexColorsGLES20(false);
+  DrawQuad(-1, -1, 1, 1);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* p = PixelAt(pixels, 64, 32, 32);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_EQ(p[1], 255);
+  EXPECT_EQ(p[2], 255);
+}
+
 TEST_F(GLES20DeviceTest, KeysShareTheShadersOfTheirUnchangedPart)
 {
   PrepareFlatFrame();
@@ -1017,5 +1033,52 @@ TEST_F(GLES20DeviceTest, RendererFamiliesDrawTheSamePixels)
     else
       EXPECT_EQ(pixels, first);
   }
+}
+} // namespace
+
+namespace
+{
+// GUI text without a material of its own: an alpha-only glyph texture bound alone
+// keeps the vertices' colour and takes the glyphs' alpha, as on desktop GL.
+TEST_F(GLES20DeviceTest, AlphaOnlyTextureBoundAloneKeepsTheVertexColour)
+{
+  PrepareFlatFrame();
+  const TextureID texture = m_Device->CreateTextureID();
+  std::vector<uint8_t> empty(16 * 16, 0);
+  m_Device->UploadTexture2D(texture, kTexDim2D, empty.data(), int(empty.size()), 16, 16, kTexFormatAlpha8, 1, 0, 0, 0, 0);
+  m_Device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  std::vector<uint8_t> glyph(8 * 16, 255);   // the left half covered
+  m_Device->UploadTextureSubData2D(texture, glyph.data(), int(glyph.size()), 0, 0, 0, 8, 16, kTexFormatAlpha8, 0);
+  GfxBlendState blend;
+  blend.srcBlend = blend.srcBlendAlpha = kBlendSrcAlpha;
+  blend.dstBlend = blend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+  m_Device->SetBlendState(m_Device->CreateBlendState(blend), 0.0f);
+  m_Device->SetTexture(0, texture, kTexDim2D);
+  struct Vertex
+  {
+    float position[3];
+    uint8_t color[4];
+    float uv[2];
+  } vertices[4] = {{{-1, -1, 0}, {255, 255, 0, 255}, {0, 0}}, {{1, -1, 0}, {255, 255, 0, 255}, {1, 0}},
+                   {{1, 1, 0}, {255, 255, 0, 255}, {1, 1}}, {{-1, 1, 0}, {255, 255, 0, 255}, {0, 1}}};
+  const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+  const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+  DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+  void* v = nullptr;
+  void* i = nullptr;
+  ASSERT_TRUE(dynamic.GetChunk(mask, 4, 6, kDrawIndexedTriangles, &v, &i));
+  std::memcpy(v, vertices, sizeof(vertices));
+  std::memcpy(i, indices, sizeof(indices));
+  dynamic.ReleaseChunk(4, 6);
+  ChannelAssignments channels = Channels(mask);
+  channels.texCoordSources[0] = kShaderChannelTexCoord0;
+  dynamic.DrawChunk(channels, 2);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* covered = PixelAt(pixels, 64, 16, 32);
+  const uint8_t* clear = PixelAt(pixels, 64, 48, 32);
+  EXPECT_EQ(covered[0], 255);
+  EXPECT_EQ(covered[1], 255);
+  EXPECT_EQ(covered[2], 0);
+  EXPECT_EQ(clear[0], 0);
 }
 } // namespace
