@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
+#include "Runtime/GfxDevice/gles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
 #include "Runtime/GfxDevice/gles20/VertexBuffersGLES20.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -200,6 +201,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
   // The generated programs belong to the context that goes with the device: a device
   // made later over a new context must not find their names.
   ClearFixedFunctionCachesGLES20();
+  ResetRenderSurfacesGLES20();
   delete m_DynamicVBO;
   if (gGLES.glDeleteBuffers != nullptr && m_State.immediate.quadIndexBuffer != 0)
     gGLES.glDeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
@@ -209,6 +211,7 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
 void GfxDeviceGLES20::ResetDeviceState()
 {
   DeviceStateGLES20& s = m_State;
+  s.sharedFramebuffer = 0;
   s.depthFunc = s.depthWrite = s.blendEnabled = -1;
   s.srcBlend = s.dstBlend = -1;
   s.blendEquation = s.blendEquationAlpha = -1;
@@ -346,8 +349,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
   const int srcAlpha = int(Lookup(kBlendFactors, d.srcBlendAlpha)), dstAlpha = int(Lookup(kBlendFactors, d.dstBlendAlpha));
   const int equation = int(Lookup(kBlendEquations, d.blendOp)), equationAlpha = int(Lookup(kBlendEquations, d.blendOpAlpha));
 
-  // Render surfaces are not built yet: the active colour surface always takes colour.
-  const int mask = d.renderTargetWriteMask;
+  const int mask = ActiveColorSurfaceTakesColor() ? d.renderTargetWriteMask : 0;
   if (mask != s.colorWriteMask)
   {
     gGLES.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
@@ -492,6 +494,8 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
 {
   DeviceStateGLES20& s = m_State;
   GLbitfield bits = 0;
+  if (!ActiveColorSurfaceTakesColor())
+    clearFlags &= ~uint32_t(kGfxClearColor);
   if (clearFlags & kGfxClearColor)
   {
     if (s.colorWriteMask != 15)
@@ -1076,6 +1080,71 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
 }
 
 // ---------------------------------------------------------------- immediate mode
+
+// ---------------------------------------------------------------- render surfaces
+
+namespace
+{
+RenderSurfaceGLES20* SurfaceOf(RenderSurfaceHandle handle) { return reinterpret_cast<RenderSurfaceGLES20*>(handle); }
+RenderSurfaceHandle HandleOf(RenderSurfaceGLES20* surface) { return reinterpret_cast<RenderSurfaceHandle>(surface); }
+} // namespace
+
+unsigned GfxDeviceGLES20::GetSharedFramebuffer()
+{
+  if (m_State.sharedFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
+    gGLES.glGenFramebuffers(1, &m_State.sharedFramebuffer);
+  return m_State.sharedFramebuffer;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags)
+{
+  GetSharedFramebuffer();
+  return HandleOf(CreateRenderColorSurfaceGLES20(*this, texture, width, height, createFlags, colorFormat));
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat, uint32_t)
+{
+  GetSharedFramebuffer();
+  return HandleOf(CreateRenderDepthSurfaceGLES20(*this, texture, width, height, depthFormat));
+}
+
+void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+  if (surface == nullptr)
+    return;
+  DestroyRenderSurfaceGLES20(*this, SurfaceOf(surface));
+  surface = nullptr;
+  InvalidateState();
+}
+
+bool GfxDeviceGLES20::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip)
+{
+  const unsigned framebuffer = GetSharedFramebuffer();
+  RenderSurfaceGLES20* color = count > 0 && colors != nullptr ? SurfaceOf(colors[0]) : nullptr;
+  const bool changed = BindRenderSurfacesGLES20(*this, color, SurfaceOf(depth), faceAndMip, framebuffer);
+  if (changed)
+  {
+    // The next blend state sends its colour mask again (a depth surface takes none).
+    m_State.currentBlend = nullptr;
+    m_ActiveRenderSurface = HandleOf(color);
+  }
+  return changed;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface(int index)
+{
+  return index == 0 ? HandleOf(GetActiveColorSurfaceGLES20()) : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface()
+{
+  return HandleOf(GetActiveDepthSurfaceGLES20());
+}
+
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height)
+{
+  GrabIntoRenderTextureGLES20(*this, SurfaceOf(color), x, y, width, height);
+}
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {

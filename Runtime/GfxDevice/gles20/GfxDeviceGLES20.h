@@ -82,6 +82,7 @@ struct ImmediateModeGLES20
 // offset) means "unknown", so the next setter reaches the driver.
 struct DeviceStateGLES20
 {
+  unsigned sharedFramebuffer;   // made on first need; forgotten by a reset
   int depthFunc, depthWrite, blendEnabled;
   int srcBlend, dstBlend, srcBlendAlpha, dstBlendAlpha;
   int blendEquation, blendEquationAlpha;
@@ -203,6 +204,15 @@ public:
   void ImmediateTexCoord(int unit, float x, float y, float z) override;
   void ImmediateBegin(int primitiveType) override;
   void ImmediateEnd() override;
+
+  RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags) override;
+  RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat, uint32_t createFlags) override;
+  void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+  bool SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip) override;
+  RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+  RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+  void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
+  unsigned GetSharedFramebuffer();
 
   VBO* CreateVBO() override;
   DynamicVBO& GetDynamicVBO() override;

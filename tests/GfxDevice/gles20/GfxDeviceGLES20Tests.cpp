@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
+#include "Runtime/GfxDevice/gles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/gles20/VertexBuffersGLES20.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include <cstring>
@@ -1080,5 +1081,99 @@ TEST_F(GLES20DeviceTest, AlphaOnlyTextureBoundAloneKeepsTheVertexColour)
   EXPECT_EQ(covered[1], 255);
   EXPECT_EQ(covered[2], 0);
   EXPECT_EQ(clear[0], 0);
+}
+} // namespace
+
+// ---------------------------------------------------------------- render surfaces
+
+namespace
+{
+void DrawTexturedScreen(GfxDeviceGLES20& device, TextureID texture)
+{
+  TexEnvBinding stage;
+  stage.colorCombiner = Word(kReplace, kTexture, kTexture);
+  stage.alphaCombiner = Word(kReplace, kTexture, kTexture);
+  TextureCombinersHandle combiners = device.CreateTextureCombiners(1, &stage, nullptr, false, false);
+  device.SetTextureCombiners(combiners, nullptr);
+  device.SetTexture(0, texture, kTexDim2D);
+  device.ImmediateBegin(kPrimitiveQuads);
+  const float corners[4][4] = {{-1, -1, 0, 0}, {1, -1, 1, 0}, {1, 1, 1, 1}, {-1, 1, 0, 1}};
+  for (const auto& c : corners)
+  {
+    device.ImmediateTexCoordAll(c[2], c[3], 0);
+    device.ImmediateVertex(c[0], c[1], 0);
+  }
+  device.ImmediateEnd();
+  device.DeleteTextureCombiners(combiners);
+}
+
+TEST_F(GLES20DeviceTest, DrawsIntoARenderTextureAndBack)
+{
+  PrepareFlatFrame();
+  const TextureID texture = m_Device->CreateTextureID();
+  RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(texture, 32, 32, 0, 0);
+  RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 32, 32, 2, 0);
+  ASSERT_NE(color, nullptr);
+  ASSERT_NE(depth, nullptr);
+  EXPECT_TRUE(m_Device->SetRenderTargets(1, &color, depth, 0));
+  EXPECT_FALSE(m_Device->SetRenderTargets(1, &color, depth, 0));   // the same again: nothing
+  EXPECT_EQ(m_Device->GetActiveRenderColorSurface(0), color);
+  m_Device->SetViewport(0, 0, 32, 32);
+  const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  m_Device->Clear(kGfxClearAll, orange, 1.0f, 0);
+  RenderSurfaceHandle none = nullptr;
+  EXPECT_TRUE(m_Device->SetRenderTargets(1, &none, nullptr, 0));
+  m_Device->SetViewport(0, 0, 64, 64);
+  DrawTexturedScreen(*m_Device, texture);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* p = PixelAt(pixels, 64, 32, 32);
+  EXPECT_EQ(p[0], 255);
+  EXPECT_NEAR(p[1], 128, 1);
+  EXPECT_EQ(p[2], 0);
+
+  // Destroying a surface invalidates the whole state: the next surface has a new framebuffer.
+  const unsigned framebuffer = m_Device->GetState().sharedFramebuffer;
+  EXPECT_NE(framebuffer, 0u);
+  m_Device->DestroyRenderSurface(color);
+  EXPECT_EQ(color, nullptr);
+  EXPECT_EQ(m_Device->GetState().sharedFramebuffer, 0u);
+  EXPECT_EQ(m_Device->GetState().depthFunc, -1);
+  RenderSurfaceHandle next = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 16, 16, 0, 0);
+  EXPECT_NE(m_Device->GetState().sharedFramebuffer, 0u);
+  EXPECT_NE(m_Device->GetState().sharedFramebuffer, framebuffer);
+  m_Device->DestroyRenderSurface(next);
+  m_Device->DestroyRenderSurface(depth);
+}
+
+TEST_F(GLES20DeviceTest, MipChainedTargetWarnsAndNPOTGrabsAreRespecified)
+{
+  const TextureID mipped = m_Device->CreateTextureID();
+  RenderSurfaceHandle chain = nullptr;
+  const std::string output = Capture([&] { chain = m_Device->CreateRenderColorSurface(mipped, 32, 32, 0, kRenderSurfaceMipmappedGLES20); });
+  EXPECT_EQ(output, "WARNING: Render target created with mip-map chain - potential performance penalty!\n");
+  m_Device->DestroyRenderSurface(chain);
+
+  // The window's left half green, right half blue; a 48 x 40 target grabs 40 x 32 of it.
+  PrepareFlatFrame();
+  const float green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+  m_Device->SetScissorRect(0, 0, 32, 64);
+  m_Device->Clear(kGfxClearColor, green, 1.0f, 0);
+  m_Device->SetScissorRect(32, 0, 32, 64);
+  m_Device->Clear(kGfxClearColor, blue, 1.0f, 0);
+  m_Device->DisableScissor();
+  const TextureID texture = m_Device->CreateTextureID();
+  RenderSurfaceHandle target = m_Device->CreateRenderColorSurface(texture, 48, 40, 0, 0);
+  ASSERT_NE(target, nullptr);
+  m_Device->GrabIntoRenderTexture(target, nullptr, 12, 0, 40, 32);   // x 12-52: 20 green, 20 blue
+  PrepareFlatFrame();
+  m_Device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  DrawTexturedScreen(*m_Device, texture);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  // Re-specified at the grabbed size, its two halves fill the screen's halves (a copy
+  // into the 48 x 40 storage would put blue at 44 % and leave the right edge empty).
+  EXPECT_EQ(PixelAt(pixels, 64, 28, 32)[1], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 28, 32)[2], 0);
+  EXPECT_EQ(PixelAt(pixels, 64, 60, 32)[2], 255);
+  m_Device->DestroyRenderSurface(target);
 }
 } // namespace
