@@ -172,6 +172,23 @@ TEST_F(PlayerWindowTest, WithAWindowThePlayerDrawsThroughOpenGLAndBatchModeKeeps
   EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
 }
 
+// "-force-gles20": the window first, then the ES 2.0 device on its X11 surface, which
+// presents frames until the window is closed.
+TEST_F(PlayerWindowTest, ForcedES2DeviceDrawsOnTheWindow)
+{
+  RunAndClose({"-force-gles20"}, "Creating OpenGLES2.0 graphics device");
+  const std::string log = Log();
+  const size_t forced = log.find("Forcing GfxDevice: 8\n");
+  ASSERT_NE(forced, std::string::npos) << log;
+  const size_t renderer = log.find("Renderer: ", forced);
+  const size_t created = log.find("Creating OpenGLES2.0 graphics device\n", forced);
+  ASSERT_NE(renderer, std::string::npos) << log;
+  ASSERT_NE(created, std::string::npos) << log;
+  EXPECT_LT(renderer, created);
+  EXPECT_EQ(log.find("eglChooseConfig failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
+}
+
 // A window is what a later copy hands over to: it comes to the front, the copy ends.
 TEST_F(PlayerWindowTest, UnderSingleInstanceASecondCopyHandsOverToTheWindowAndEnds)
 {
