@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 #include "Platform/Window/HeadlessWindowBackend.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 
 namespace
 {
@@ -166,4 +168,148 @@ void gfxdevice_gles20_FirstUseOfKey(benchmark::State& state)
   unsetenv("MESA_SHADER_CACHE_DISABLE");
 }
 BENCHMARK(gfxdevice_gles20_FirstUseOfKey)->Unit(benchmark::kMillisecond);
+
+// 10,000 small mesh draws a frame with fixed-function state through the device: the
+// key built and looked up, every uniform and matrix sent, the attribute set-up, the
+// indexed draw of a 24-vertex mesh from its buffer objects.
+constexpr int kMeshDrawsPerFrame = 10000;
+
+struct BenchMesh
+{
+  std::unique_ptr<VBO> vbo;
+  uint16_t indices[36];
+  explicit BenchMesh(GfxDeviceGLES20& device) : vbo(device.CreateVBO())
+  {
+    float positions[24][3];
+    uint8_t colors[24][4];
+    for (int i = 0; i < 24; ++i)
+    {
+      positions[i][0] = 0.01f * float(i % 4);
+      positions[i][1] = 0.01f * float(i / 4 % 2);
+      positions[i][2] = 0.0f;
+      colors[i][0] = colors[i][1] = colors[i][2] = colors[i][3] = 255;
+    }
+    for (int i = 0; i < 36; ++i)
+      indices[i] = uint16_t(i % 24);
+    VertexUploadData data;
+    data.vertexCount = 24;
+    data.channelData[kShaderChannelVertex] = positions;
+    data.channelData[kShaderChannelColor] = colors;
+    vbo->UpdateVertexData(data);
+    IndexUploadData index;
+    index.indices = indices;
+    index.indexCount = 36;
+    vbo->UpdateIndexData(index);
+  }
+};
+
+void gfxdevice_gles20_MeshDraws(benchmark::State& state)
+{
+  GLES20BenchDevice bench;
+  if (bench.device == nullptr)
+  {
+    state.SkipWithError("no ES 2.0 context");
+    return;
+  }
+  BenchMesh mesh(*bench.device);
+  ChannelAssignments channels;
+  channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  Matrix4x4f world = Matrix4x4f::Identity();
+  for (auto _ : state)
+  {
+    for (int d = 0; d < kMeshDrawsPerFrame; ++d)
+    {
+      world.Get(0, 3) = 0.0001f * float(d % 100);
+      bench.device->SetWorldMatrix(world);
+      mesh.vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0);
+    }
+    gGLES.glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kMeshDrawsPerFrame);
+  bench.device->UnregisterVBO(*mesh.vbo);
+}
+BENCHMARK(gfxdevice_gles20_MeshDraws)->Unit(benchmark::kMillisecond);
+
+// The peer: the same program, its uniforms (the colour and the matrix that changes)
+// and the same glDrawElements, issued directly.
+void gfxdevice_gles20_DirectMeshDraws(benchmark::State& state)
+{
+  GLES20BenchDevice bench;
+  if (bench.device == nullptr)
+  {
+    state.SkipWithError("no ES 2.0 context");
+    return;
+  }
+  BenchMesh mesh(*bench.device);
+  ChannelAssignments channels;
+  channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  // One device draw makes the program and leaves the arrays and buffers bound.
+  mesh.vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0);
+  const GLuint program = GLuint(bench.device->GetState().currentProgram);
+  const GLint mvp = gGLES.glGetUniformLocation(program, "glstate_matrix_mvp");
+  const GLint color = gGLES.glGetUniformLocation(program, "_glesFFColor");
+  Matrix4x4f world = Matrix4x4f::Identity();
+  const float white[4] = {1, 1, 1, 1};
+  for (auto _ : state)
+  {
+    for (int d = 0; d < kMeshDrawsPerFrame; ++d)
+    {
+      world.Get(0, 3) = 0.0001f * float(d % 100);
+      gGLES.glUseProgram(program);
+      gGLES.glUniform4fv(color, 1, white);
+      gGLES.glUniformMatrix4fv(mvp, 1, GL_FALSE, world.m_Data);
+      gGLES.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+    }
+    gGLES.glFinish();
+  }
+  state.SetItemsProcessed(state.iterations() * kMeshDrawsPerFrame);
+  bench.device->UnregisterVBO(*mesh.vbo);
+}
+BENCHMARK(gfxdevice_gles20_DirectMeshDraws)->Unit(benchmark::kMillisecond);
+
+// The peer again, now re-sending every uniform and built-in matrix of the program at
+// every draw as the device does: its distance to the plain peer is that re-send's cost.
+void gfxdevice_gles20_DirectMeshDrawsAllUniforms(benchmark::State& state)
+{
+  GLES20BenchDevice bench;
+  if (bench.device == nullptr)
+  {
+    state.SkipWithError("no ES 2.0 context");
+    return;
+  }
+  BenchMesh mesh(*bench.device);
+  ChannelAssignments channels;
+  channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  mesh.vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0);
+  FixedFunctionStateGLES20 key;
+  bench.device->BuildFixedFunctionState(key);
+  FixedFunctionProgramGLES20* program = GetFixedFunctionProgramGLES20(key);
+  const GpuProgramParamList& params = program->GetParams();
+  std::vector<GLint> vectors, matrices;
+  for (const GpuProgramParamList::ValueParameter& p : params.GetValueParams())
+    (p.rowCount == 1 ? vectors : matrices).push_back(p.index);
+  for (const BuiltinStateMatrixTable::Entry& e : params.GetBuiltinMatrixParams().entries)
+    if (e.gpuIndex != -1 && e.rows == 4)
+      matrices.push_back(e.gpuIndex);
+  Matrix4x4f world = Matrix4x4f::Identity();
+  const float white[4] = {1, 1, 1, 1};
+  for (auto _ : state)
+  {
+    for (int d = 0; d < kMeshDrawsPerFrame; ++d)
+    {
+      world.Get(0, 3) = 0.0001f * float(d % 100);
+      gGLES.glUseProgram(program->GetProgramName());
+      for (GLint location : vectors)
+        gGLES.glUniform4fv(location, 1, white);
+      for (GLint location : matrices)
+        gGLES.glUniformMatrix4fv(location, 1, GL_FALSE, world.m_Data);
+      gGLES.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+    }
+    gGLES.glFinish();
+  }
+  state.counters["uniforms_per_draw"] = double(vectors.size() + matrices.size());
+  state.SetItemsProcessed(state.iterations() * kMeshDrawsPerFrame);
+  bench.device->UnregisterVBO(*mesh.vbo);
+}
+BENCHMARK(gfxdevice_gles20_DirectMeshDrawsAllUniforms)->Unit(benchmark::kMillisecond);
 } // namespace
