@@ -1177,3 +1177,40 @@ TEST_F(GLES20DeviceTest, MipChainedTargetWarnsAndNPOTGrabsAreRespecified)
   m_Device->DestroyRenderSurface(target);
 }
 } // namespace
+
+namespace
+{
+struct LevelRecord
+{
+  int level, width, height;
+};
+std::vector<LevelRecord> s_Levels;
+GLESEntryPoints s_RealUploads;
+void RecordTexImage2D(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type,
+                      const void* pixels)
+{
+  s_Levels.push_back({level, width, height});
+  s_RealUploads.glTexImage2D(target, level, internal, width, height, border, format, type, pixels);
+}
+
+// Skipped mips: the chain starts at the first kept level, renumbered from 0.
+TEST_F(GLES20DeviceTest, SkippedMipsStartTheChainAtTheFirstKeptLevel)
+{
+  const int mips = 10;
+  std::vector<uint8_t> data(CalculateMipMapOffset(512, 512, kTexFormatRGBA32, mips), 7);
+  const TextureID texture = m_Device->CreateTextureID();
+  s_RealUploads = gGLES;
+  s_Levels.clear();
+  gGLES.glTexImage2D = RecordTexImage2D;
+  m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), int(data.size()), 512, 512, kTexFormatRGBA32, mips, 0, 2, 0, 0);
+  gGLES = s_RealUploads;
+  ASSERT_EQ(s_Levels.size(), 8u);
+  for (int i = 0; i < 8; ++i)
+  {
+    EXPECT_EQ(s_Levels[size_t(i)].level, i);
+    EXPECT_EQ(s_Levels[size_t(i)].width, 128 >> i);
+    EXPECT_EQ(s_Levels[size_t(i)].height, 128 >> i);
+  }
+  m_Device->DeleteTexture(texture);
+}
+} // namespace
