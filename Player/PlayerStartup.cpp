@@ -35,8 +35,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
@@ -219,6 +221,20 @@ int PrimaryVideoMemoryMB(const char** method)
   return DetectVideoMemoryMB(nullptr, method);
 }
 
+// The main window for the OpenGL ES 1.x device: its X11 handles when it has them, and
+// always its client size (the pbuffer's when there is no X11 window).
+bool MainWindowForGLES(GLESNativeWindow& out)
+{
+  ScreenManagerWin* screen = GetScreenManagerWinPtr();
+  PlatformWindow* window = screen != nullptr ? screen->GetDisplayModes().GetWindow() : nullptr;
+  if (window == nullptr)
+    return false;
+  window->GetClientSize(out.width, out.height);
+  if (window->GetNativeHandle() != 0 && GetWindowBackend() != nullptr)
+    GetX11HandlesOfSDL2Window(window->GetNativeHandle(), &out.x11Display, &out.x11Window);
+  return true;
+}
+
 // The OpenGL back end over the context system that goes with the window back end:
 // SDL's own GL support for SDL windows (their contexts cannot share with EGL's), EGL
 // without a window system otherwise. Null when neither can start.
@@ -236,6 +252,10 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   static const GLCapsSources kSources = {PrimaryVideoMemoryMB, nullptr, nullptr, nullptr};
   SetGLCapsSources(&kSources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
+  // Made only when "-force-gles11" asks for it; its library is loaded then. It draws
+  // on the main window's X11 window, else into a pbuffer of the window's size.
+  SetGfxBackendCreator(kGfxRendererOpenGLES, CreateGfxDeviceGLESBackend);
+  SetGLESNativeWindowQuery(MainWindowForGLES);
   return system;
 }
 
@@ -256,8 +276,6 @@ PlatformWindow* GLES20MainWindow() { return gMainWindow; }
 bool GetMainWindowClosing() { return gMainWindowClosing; }
 void SetMainWindowClosing(bool closing) { gMainWindowClosing = closing; }
 const GLES20WindowSources kGLES20WindowSources = {GLES20MainWindow, GetMainWindowClosing, SetMainWindowClosing};
-
-bool IsGLES20Forced() { return GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20; }
 
 void StartGLES20Backend()
 {
@@ -378,8 +396,8 @@ int PlayerMain(int argumentCount, char** arguments)
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
   ReadGraphicsOptions();
-  // The ES libraries are loaded once the options say so, before any window or device.
-  if (IsGLES20Forced())
+  // The ES 2.0 libraries are loaded once the options say so, before any window or device.
+  if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20)
     LoadGLES20Libraries();
 
   EngineString dataFolder = GetDataFolderPath();
@@ -419,36 +437,43 @@ int PlayerMain(int argumentCount, char** arguments)
   if (!PlayerInitEngineNoGraphics(dataFolder, dataFolder))
     ShowFatalErrorAndExit("Failed to initialize player");
 
+  PlayerSettings* settings = GetPlayerSettings();
+  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
+  std::unique_ptr<GLContextSystem> glSystem;
+  // The screen selector, then the main window; false when the player quit in the dialog.
+  bool mainWindowMade = false;
+  auto openMainWindow = [&]() {
+    if (!RunPlayerScreenSelector(dataFolder))
+      return false;
+    CreateMainWindow(*windowBackend, title);
+    StartWindowInput(gMainWindow);
+    mainWindowMade = true;
+    return true;
+  };
+  auto quitBeforeTheGame = [&]() {
+    ShutdownAfterQuit();
+    ShutdownPlayerGraphics();
+    StopOpenGLBackend();
+    glSystem.reset();
+    SetWindowBackend(nullptr);
+    windowBackend.reset();
+    UninstallPlayerShellHooks();
+    CloseLogFile();
+    return 0;
+  };
+  // An OpenGL ES device draws on the main window's surface, so the window comes first.
+  const int forcedKind = GetForcedGfxDeviceKind();
+  if (!gBatchMode && (forcedKind == kGfxRendererOpenGLES || forcedKind == kGfxRendererOpenGLES20) && !openMainWindow())
+    return quitBeforeTheGame();
+
   // Batch mode renders nothing: the null device. Otherwise the device is chosen as
   // the options and the machine allow (Direct3D 9 is not built: OpenGL follows).
-  std::unique_ptr<GLContextSystem> glSystem;
   if (gBatchMode)
     SetForcedGfxDeviceKind(kNullGfxDevice);
   else
   {
     glSystem = StartOpenGLBackend(windowBackend.get());
     StartGLES20Backend();
-  }
-  PlayerSettings* settings = GetPlayerSettings();
-  const char* title = settings != nullptr ? settings->GetProductName().c_str() : "";
-  // The ES context is made on the main window: it (and the screen selector before it)
-  // comes first.
-  const bool windowFirst = !gBatchMode && IsGLES20Forced();
-  if (windowFirst)
-  {
-    if (!RunPlayerScreenSelector(dataFolder))
-    {
-      ShutdownAfterQuit();
-      StopOpenGLBackend();
-      glSystem.reset();
-      SetWindowBackend(nullptr);
-      windowBackend.reset();
-      UninstallPlayerShellHooks();
-      CloseLogFile();
-      return 0;
-    }
-    CreateMainWindow(*windowBackend, title);
-    StartWindowInput(gMainWindow);
   }
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
@@ -464,24 +489,8 @@ int PlayerMain(int argumentCount, char** arguments)
     if (batchWindow == nullptr)
       ShowFatalErrorAndExit("Failed to create batch mode window.");
   }
-  else if (!windowFirst)
-  {
-    if (!RunPlayerScreenSelector(dataFolder))
-    {
-      // Quit in the dialog: the game never starts.
-      ShutdownAfterQuit();
-      ShutdownPlayerGraphics();
-      StopOpenGLBackend();
-      glSystem.reset();
-      SetWindowBackend(nullptr);
-      windowBackend.reset();
-      UninstallPlayerShellHooks();
-      CloseLogFile();
-      return 0;
-    }
-    CreateMainWindow(*windowBackend, title);
-    StartWindowInput(gMainWindow);
-  }
+  else if (!mainWindowMade && !openMainWindow())
+    return quitBeforeTheGame();   // quit in the dialog: the game never starts
   // In batch mode the screen has no window: nothing switches and no size is stored.
   if (!ApplyScreenPrefs())
     ShowFatalErrorAndExit("Failed to switch resolution");

@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
 # and the sample game, and runs the game in batch mode with its log file shown on the terminal.
-# Usage: bash SampleGame/run.sh [--window [--gles20]] [seconds]   (the game quits by itself after
+# Usage: bash SampleGame/run.sh [--window] [seconds] [player options]   (the game quits by itself after
 # about four seconds; should it still run after that many seconds, it is closed as a
 # session closes a window; default 30)
 # --window: the player opens its window on $DISPLAY (hidden at 320x240, then the stored
 # resolution; Alt+Enter switches between full screen and a window). Without a display
 # it runs on a private Xvfb server, where nothing is seen but the log tells the modes.
-# --gles20 (after --window): the OpenGL ES 2.0 device draws instead ("-force-gles20").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,16 +28,15 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j "$(nproc)" --target SampleGame
 
 window=0
-device=()
-if [ "${1:-}" = "--window" ]; then
-  window=1
-  shift
-  if [ "${1:-}" = "--gles20" ]; then
-    device=(-force-gles20)
-    shift
-  fi
-fi
-seconds=${1:-30}
+seconds=30
+options=()
+for arg in "$@"; do
+  case "$arg" in
+    --window) window=1 ;;
+    ''|*[!0-9]*) options+=("$arg") ;;   # anything else goes to the player (-force-gles11, ...)
+    *) seconds=$arg ;;
+  esac
+done
 cd build/sample
 # The game writes its log into SampleGame_Data/output_log.txt (or the file "-logfile"
 # names); it is shown here as it grows, and the player's exit status is kept.
@@ -58,15 +56,15 @@ if [ "$window" = 1 ]; then
   # SIGTERM reaches the player as its window's close: OnApplicationQuit, then exit 0.
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     echo "Running the sample game in its window (closed after ${seconds} s if it has not quit by then)"
-    run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame "${device[@]}"
+    run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame ${options[@]+"${options[@]}"}
     exit
   fi
   echo "No display: running the sample game in its window on a private Xvfb (closed after ${seconds} s if it has not quit by then)"
-  run_showing_log xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame "${device[@]}"
+  run_showing_log xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame ${options[@]+"${options[@]}"}
   exit
 fi
 echo "Running the sample game in batch mode (closed after ${seconds} s if it has not quit by then)"
 # SIGTERM closes the batch-mode window: the game gets OnApplicationQuit and exits 0.
 # The sound plays on SDL's "dummy" driver in batch mode (SDL_AUDIODRIVER=disk with
 # SDL_DISKAUDIOFILE=<file> records it instead).
-run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode
+run_showing_log timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode ${options[@]+"${options[@]}"}

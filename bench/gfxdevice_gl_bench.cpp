@@ -2,6 +2,8 @@
 // the device and as plain calls on the same EGL context, in the same run.
 #include <benchmark/benchmark.h>
 
+#include "bench/QuietStdout.h"
+
 #include "Platform/EGL/EGLContextSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
@@ -36,20 +38,10 @@ struct GLBenchDevice
       return;
     previous = SetGLContextSystem(system.get());
     savedCaps = gGraphicsCaps;
-    std::fflush(stdout);
-    const int kept = dup(STDOUT_FILENO);
-    const int quiet = open("/dev/null", O_WRONLY);
-    if (quiet >= 0)
-      dup2(quiet, STDOUT_FILENO);
-    device = static_cast<GfxDeviceGL*>(CreateGfxDeviceGL());
-    std::fflush(stdout);
-    if (kept >= 0)
     {
-      dup2(kept, STDOUT_FILENO);
-      close(kept);
+      QuietStdout quiet;
+      device = static_cast<GfxDeviceGL*>(CreateGfxDeviceGL());
     }
-    if (quiet >= 0)
-      close(quiet);
     if (device != nullptr)
       device->SetViewport(0, 0, 32, 32);
   }

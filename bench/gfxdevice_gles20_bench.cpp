@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
@@ -65,8 +65,8 @@ struct GLES20BenchDevice
     const float white[4] = {1, 1, 1, 1};
     device->SetColor(white);
     SetHasVertexColorsGLES20(false);
-    gGLES.glEnableVertexAttribArray(0);
-    gGLES.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, kTriangle);
+    gGLES20.glEnableVertexAttribArray(0);
+    gGLES20.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, kTriangle);
   }
   ~GLES20BenchDevice()
   {
@@ -107,9 +107,9 @@ void gfxdevice_gles20_KeySwitchDraws(benchmark::State& state)
     {
       bench.device->SetBlendState(bench.blends[d & 1], 0.5f);
       bench.device->BeforeDrawCall(false);
-      gGLES.glDrawArrays(GL_TRIANGLES, 0, 3);
+      gGLES20.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
-    gGLES.glFinish();
+    gGLES20.glFinish();
   }
   state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
 }
@@ -136,10 +136,10 @@ void gfxdevice_gles20_DirectUseProgramDraws(benchmark::State& state)
   {
     for (int d = 0; d < kDrawsPerFrame; ++d)
     {
-      gGLES.glUseProgram(programs[d & 1]);
-      gGLES.glDrawArrays(GL_TRIANGLES, 0, 3);
+      gGLES20.glUseProgram(programs[d & 1]);
+      gGLES20.glDrawArrays(GL_TRIANGLES, 0, 3);
     }
-    gGLES.glFinish();
+    gGLES20.glFinish();
   }
   state.SetItemsProcessed(state.iterations() * kDrawsPerFrame);
 }
@@ -162,8 +162,8 @@ void gfxdevice_gles20_FirstUseOfKey(benchmark::State& state)
     bench.device->InvalidateState();
     // llvmpipe finishes its code generation at the first draw with the program.
     bench.device->BeforeDrawCall(false);
-    gGLES.glDrawArrays(GL_TRIANGLES, 0, 3);
-    gGLES.glFinish();
+    gGLES20.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gGLES20.glFinish();
   }
   unsetenv("MESA_SHADER_CACHE_DISABLE");
 }
@@ -223,7 +223,7 @@ void gfxdevice_gles20_MeshDraws(benchmark::State& state)
       bench.device->SetWorldMatrix(world);
       mesh.vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0);
     }
-    gGLES.glFinish();
+    gGLES20.glFinish();
   }
   state.SetItemsProcessed(state.iterations() * kMeshDrawsPerFrame);
   bench.device->UnregisterVBO(*mesh.vbo);
@@ -246,8 +246,8 @@ void gfxdevice_gles20_DirectMeshDraws(benchmark::State& state)
   // One device draw makes the program and leaves the arrays and buffers bound.
   mesh.vbo->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0);
   const GLuint program = GLuint(bench.device->GetState().currentProgram);
-  const GLint mvp = gGLES.glGetUniformLocation(program, "glstate_matrix_mvp");
-  const GLint color = gGLES.glGetUniformLocation(program, "_glesFFColor");
+  const GLint mvp = gGLES20.glGetUniformLocation(program, "glstate_matrix_mvp");
+  const GLint color = gGLES20.glGetUniformLocation(program, "_glesFFColor");
   Matrix4x4f world = Matrix4x4f::Identity();
   const float white[4] = {1, 1, 1, 1};
   for (auto _ : state)
@@ -255,12 +255,12 @@ void gfxdevice_gles20_DirectMeshDraws(benchmark::State& state)
     for (int d = 0; d < kMeshDrawsPerFrame; ++d)
     {
       world.Get(0, 3) = 0.0001f * float(d % 100);
-      gGLES.glUseProgram(program);
-      gGLES.glUniform4fv(color, 1, white);
-      gGLES.glUniformMatrix4fv(mvp, 1, GL_FALSE, world.m_Data);
-      gGLES.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+      gGLES20.glUseProgram(program);
+      gGLES20.glUniform4fv(color, 1, white);
+      gGLES20.glUniformMatrix4fv(mvp, 1, GL_FALSE, world.m_Data);
+      gGLES20.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
     }
-    gGLES.glFinish();
+    gGLES20.glFinish();
   }
   state.SetItemsProcessed(state.iterations() * kMeshDrawsPerFrame);
   bench.device->UnregisterVBO(*mesh.vbo);
@@ -298,14 +298,14 @@ void gfxdevice_gles20_DirectMeshDrawsAllUniforms(benchmark::State& state)
     for (int d = 0; d < kMeshDrawsPerFrame; ++d)
     {
       world.Get(0, 3) = 0.0001f * float(d % 100);
-      gGLES.glUseProgram(program->GetProgramName());
+      gGLES20.glUseProgram(program->GetProgramName());
       for (GLint location : vectors)
-        gGLES.glUniform4fv(location, 1, white);
+        gGLES20.glUniform4fv(location, 1, white);
       for (GLint location : matrices)
-        gGLES.glUniformMatrix4fv(location, 1, GL_FALSE, world.m_Data);
-      gGLES.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+        gGLES20.glUniformMatrix4fv(location, 1, GL_FALSE, world.m_Data);
+      gGLES20.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
     }
-    gGLES.glFinish();
+    gGLES20.glFinish();
   }
   state.counters["uniforms_per_draw"] = double(vectors.size() + matrices.size());
   state.SetItemsProcessed(state.iterations() * kMeshDrawsPerFrame);

@@ -845,3 +845,17 @@ std::unique_ptr<WindowBackend> CreateSDL2WindowBackend(std::string& error)
   std::unique_ptr<SDL2WindowBackend> backend = std::make_unique<SDL2WindowBackend>();
   return backend;
 }
+
+bool GetX11HandlesOfSDL2Window(uintptr_t nativeHandle, void** display, unsigned long* window)
+{
+  SDL_Window* sdlWindow = reinterpret_cast<SDL_Window*>(nativeHandle);
+  if (sdlWindow == nullptr)
+    return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(sdlWindow, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+    return false;
+  *display = info.info.x11.display;
+  *window = static_cast<unsigned long>(info.info.x11.window);
+  return true;
+}

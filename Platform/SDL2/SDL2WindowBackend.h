@@ -13,3 +13,7 @@
 
 // Null when SDL's video cannot start (no display), with SDL's reason in error.
 std::unique_ptr<WindowBackend> CreateSDL2WindowBackend(std::string& error);
+
+// The X11 display and window of a window of this back end (its native handle), for an
+// EGL surface on it; false when the window is not on X11.
+bool GetX11HandlesOfSDL2Window(uintptr_t nativeHandle, void** display, unsigned long* window);

@@ -51,6 +51,11 @@ struct GraphicsCaps
     bool hasPackedPixels = false, hasRescaleNormal = false, hasFramebufferBlit = false;
     bool noFullscreenToggle = false, forceColorBufferWithDepthFBO = false;
   } gl;
+  // The OpenGL ES 1.x back end's part.
+  struct GLESCaps
+  {
+    bool hasVertexArrayObject = false, hasDepth24 = false, isPowerVR = false;
+  } gles;
   // The OpenGL ES 2.0 back end's part: programs, vertex attributes, extensions the
   // back end steers by, and the renderer families with their workarounds.
   struct GLES20Caps

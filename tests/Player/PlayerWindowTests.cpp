@@ -1,6 +1,7 @@
 #include "Player/PlayerRunSupport.h"
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
+#include "Platform/PNG/PNGDecoder.h"
 #include "Support/XvfbDisplay.h"
 #include <X11/Xlib.h>
 
@@ -272,4 +273,58 @@ TEST_F(PlayerWindowTest, AWindowDestroyedByAnotherClientEndsTheRunCleanly)
     EXPECT_EQ(std::string::npos, (Errors(tag) + Log()).find("X Error")) << Errors(tag) << Log();
     EXPECT_EQ(std::string::npos, Log().find("CancelQuitOnce: cancelled")) << "no quit message for a destroyed window";
   }
+}
+
+namespace
+{
+struct DecodedPicture : PNGDecodeTarget
+{
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+  std::uint8_t* Prepare(int w, int h, int& rowBytes) override
+  {
+    width = w;
+    height = h;
+    rgba.assign(size_t(w) * size_t(h) * 4, 0);
+    rowBytes = w * 4;
+    return rgba.data();
+  }
+};
+
+bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
+{
+  return DecodePNG(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), kPNGDecodeRGBA, picture);
+}
+}
+
+// The sample game's screenshot through OpenGL ES 1.1 matches the one through OpenGL:
+// its passes are fixed-function, which both devices draw the same (the clock's text may
+// tick differently, so a few pixels may differ).
+TEST_F(PlayerWindowTest, UnderForceGles11TheSampleGameDrawsAsThroughOpenGL)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                        std::filesystem::copy_options::recursive);
+  DecodedPicture pictures[2];
+  const std::vector<std::string> options[2] = {{}, {"-force-gles11"}};
+  for (int i = 0; i < 2; ++i)
+  {
+    std::filesystem::remove(data / "SampleGame.png");
+    EXPECT_EQ(Run(options[i], 40.0, "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
+    ASSERT_TRUE(DecodePicture(ReadText(data / "SampleGame.png"), pictures[i])) << Log();
+  }
+  EXPECT_NE(Log().find("Creating OpenGLES1.x graphics device"), std::string::npos) << Log();
+  ASSERT_EQ(pictures[0].width, pictures[1].width);
+  ASSERT_EQ(pictures[0].height, pictures[1].height);
+  size_t differing = 0;
+  for (size_t i = 0; i < pictures[0].rgba.size(); i += 4)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(pictures[0].rgba[i + c]) - int(pictures[1].rgba[i + c])) > 2)
+      {
+        ++differing;
+        break;
+      }
+  const size_t pixels = pictures[0].rgba.size() / 4;
+  EXPECT_LE(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
 }

@@ -4,7 +4,7 @@
 #include "Platform/StackWalk/StackUnwinder.h"
 #include "Platform/StackWalk/SymbolLookup.h"
 #include "Platform/Window/WindowBackend.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ServiceSlot.h"
 #include <EGL/eglext.h>
@@ -120,7 +120,7 @@ bool CreateContextGLES20(PlatformWindow* window)
 {
   DestroyContextGLES20();
   InstallCrashSignalHandlers(PrintCrashStackGLES20);
-  if (gGLES.eglInitialize == nullptr)
+  if (gGLES20.eglInitialize == nullptr)
     return Fail("eglGetDisplay failed");
 
   void* x11Display = nullptr;
@@ -134,10 +134,10 @@ bool CreateContextGLES20(PlatformWindow* window)
 
   ClosingFlagScope closing(s_Sources.Get());
   EGLint major = 0, minor = 0;
-  if (!gGLES.eglInitialize(display, &major, &minor))
+  if (!gGLES20.eglInitialize(display, &major, &minor))
     return Fail("eglInitialize failed");
   // The API is per thread: another back end on this thread may have chosen desktop GL.
-  gGLES.eglBindAPI(EGL_OPENGL_ES_API);
+  gGLES20.eglBindAPI(EGL_OPENGL_ES_API);
 
   // Colour bits are asked for and the native-renderable entry left out: without them
   // no config of Mesa's matches, and the count decides, not the call's result alone.
@@ -149,47 +149,47 @@ bool CreateContextGLES20(PlatformWindow* window)
                                      EGL_NONE};
   EGLConfig config = nullptr;
   EGLint count = 0;
-  if (!gGLES.eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
+  if (!gGLES20.eglChooseConfig(display, configAttributes, &config, 1, &count) || count < 1)
     return Fail("eglChooseConfig failed");
   s_Handles.config = config;
 
   EGLSurface surface = EGL_NO_SURFACE;
   if (onX11)
-    surface = gGLES.eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(x11Window), nullptr);
+    surface = gGLES20.eglCreateWindowSurface(display, config, static_cast<EGLNativeWindowType>(x11Window), nullptr);
   else
   {
     int width = 1, height = 1;
     if (window != nullptr)
       window->GetClientSize(width, height);
     const EGLint pbufferAttributes[] = {EGL_WIDTH, width > 0 ? width : 1, EGL_HEIGHT, height > 0 ? height : 1, EGL_NONE};
-    surface = gGLES.eglCreatePbufferSurface(display, config, pbufferAttributes);
+    surface = gGLES20.eglCreatePbufferSurface(display, config, pbufferAttributes);
   }
   if (surface == EGL_NO_SURFACE)
     return Fail("eglCreateWindowSurface failed");
   s_Handles.surface = surface;
 
   const EGLint contextAttributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-  EGLContext context = gGLES.eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+  EGLContext context = gGLES20.eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
   if (context == EGL_NO_CONTEXT)
     return Fail("eglCreateContext failed");
   s_Handles.context = context;
 
-  if (!gGLES.eglMakeCurrent(display, surface, surface, context))
+  if (!gGLES20.eglMakeCurrent(display, surface, surface, context))
     return Fail("eglMakeCurrent failed");
   return true;
 }
 
 void DestroyContextGLES20()
 {
-  if (s_Handles.display != nullptr && gGLES.eglMakeCurrent != nullptr)
+  if (s_Handles.display != nullptr && gGLES20.eglMakeCurrent != nullptr)
   {
     EGLDisplay display = s_Handles.display;
-    gGLES.eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    gGLES20.eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (s_Handles.context != nullptr)
-      gGLES.eglDestroyContext(display, s_Handles.context);
+      gGLES20.eglDestroyContext(display, s_Handles.context);
     if (s_Handles.surface != nullptr)
-      gGLES.eglDestroySurface(display, s_Handles.surface);
-    gGLES.eglTerminate(display);
+      gGLES20.eglDestroySurface(display, s_Handles.surface);
+    gGLES20.eglTerminate(display);
   }
   s_Handles = EGLContextGLES20();
 }
@@ -202,7 +202,7 @@ void ReleaseContextGLES20()
 void PresentContextGLES20()
 {
   if (s_Handles.display != nullptr && s_Handles.surface != nullptr)
-    gGLES.eglSwapBuffers(s_Handles.display, s_Handles.surface);
+    gGLES20.eglSwapBuffers(s_Handles.display, s_Handles.surface);
 }
 
 void PrintCrashStackGLES20(const CrashContext& context)

@@ -2,7 +2,7 @@
 // The ES 2.0 device's rendering context: one EGL display, config, surface and context
 // on the player's main window, current on the creating thread; presenting, tearing
 // down, and the crash stack printer that replaces the player's crash report while a
-// context was ever made. Every EGL call goes through gGLES (LoadGLES20Libraries).
+// context was ever made. Every EGL call goes through gGLES20 (LoadGLES20Libraries).
 
 class PlatformWindow;
 struct CrashContext;

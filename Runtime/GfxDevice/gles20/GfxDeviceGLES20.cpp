@@ -8,7 +8,7 @@
 #include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/GfxDevice/gles20/CapsGLES20.h"
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/gles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
@@ -103,7 +103,7 @@ FixedFunctionProgramGLES20* GetFixedFunctionProgramGLES20(const FixedFunctionSta
   auto vertex = s_VertexShaders.find(key);
   if (vertex == s_VertexShaders.end())
   {
-    const GLuint shader = gGLES.glCreateShader(GL_VERTEX_SHADER);
+    const GLuint shader = gGLES20.glCreateShader(GL_VERTEX_SHADER);
     const EngineString text = GenerateVertexShaderGLES20(key);
     CompileGlslShader(shader, std::string(text.c_str(), text.size()));
     vertex = s_VertexShaders.emplace(key, shader).first;
@@ -111,7 +111,7 @@ FixedFunctionProgramGLES20* GetFixedFunctionProgramGLES20(const FixedFunctionSta
   auto fragment = s_FragmentShaders.find(key);
   if (fragment == s_FragmentShaders.end())
   {
-    const GLuint shader = gGLES.glCreateShader(GL_FRAGMENT_SHADER);
+    const GLuint shader = gGLES20.glCreateShader(GL_FRAGMENT_SHADER);
     const EngineString text = GenerateFragmentShaderGLES20(key);
     CompileGlslShader(shader, std::string(text.c_str(), text.size()));
     fragment = s_FragmentShaders.emplace(key, shader).first;
@@ -124,10 +124,10 @@ FixedFunctionProgramGLES20* GetFixedFunctionProgramGLES20(const FixedFunctionSta
 void ClearFixedFunctionCachesGLES20()
 {
   for (auto& entry : s_VertexShaders)
-    gGLES.glDeleteShader(entry.second);
+    gGLES20.glDeleteShader(entry.second);
   s_VertexShaders.clear();
   for (auto& entry : s_FragmentShaders)
-    gGLES.glDeleteShader(entry.second);
+    gGLES20.glDeleteShader(entry.second);
   s_FragmentShaders.clear();
   for (auto& entry : s_Programs)
     delete entry.second;
@@ -163,7 +163,7 @@ void UseProgramGLES20(unsigned program)
   if (GfxDeviceGLES20* device = GetGfxDeviceGLES20())
     device->UseProgram(program);
   else
-    gGLES.glUseProgram(program);
+    gGLES20.glUseProgram(program);
 }
 
 void SetHasVertexColorsGLES20(bool present)
@@ -183,12 +183,12 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     const uint16_t quad[6] = {uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3), v};
     std::copy(quad, quad + 6, &im.quadIndices[size_t(q) * 6]);
   }
-  if (gGLES.glGenBuffers != nullptr)
+  if (gGLES20.glGenBuffers != nullptr)
   {
-    gGLES.glGenBuffers(1, &im.quadIndexBuffer);
-    gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.quadIndexBuffer);
-    gGLES.glBufferData(GL_ELEMENT_ARRAY_BUFFER, 12288, im.quadIndices.data(), GL_STATIC_DRAW);
-    gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gGLES20.glGenBuffers(1, &im.quadIndexBuffer);
+    gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.quadIndexBuffer);
+    gGLES20.glBufferData(GL_ELEMENT_ARRAY_BUFFER, 12288, im.quadIndices.data(), GL_STATIC_DRAW);
+    gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
   InvalidateState();
   m_Renderer = kGfxRendererOpenGLES20;
@@ -203,8 +203,8 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
   ClearFixedFunctionCachesGLES20();
   ResetRenderSurfacesGLES20();
   delete m_DynamicVBO;
-  if (gGLES.glDeleteBuffers != nullptr && m_State.immediate.quadIndexBuffer != 0)
-    gGLES.glDeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
+  if (gGLES20.glDeleteBuffers != nullptr && m_State.immediate.quadIndexBuffer != 0)
+    gGLES20.glDeleteBuffers(1, &m_State.immediate.quadIndexBuffer);
   ReleaseContextGLES20();
 }
 
@@ -247,8 +247,8 @@ void GfxDeviceGLES20::ResetDeviceState()
   s.stencilRef = -1;
   // The front-face inputs start equal: clockwise.
   s.mirrorWorld = s.userBackface = false;
-  if (gGLES.glFrontFace != nullptr)
-    gGLES.glFrontFace(GL_CW);
+  if (gGLES20.glFrontFace != nullptr)
+    gGLES20.glFrontFace(GL_CW);
 }
 
 void GfxDeviceGLES20::InvalidateState()
@@ -257,7 +257,7 @@ void GfxDeviceGLES20::InvalidateState()
   m_FogParams.color = Vector4f(-1.0f, -1.0f, -1.0f, -1.0f);
   m_FogParams.start = m_FogParams.end = m_FogParams.density = -1.0f;
   ResetDeviceState();
-  if (gGLES.glDisableVertexAttribArray != nullptr)
+  if (gGLES20.glDisableVertexAttribArray != nullptr)
     DisableAllVertexAttributesGLES20();
   const Matrix4x4f identity = Identity();
   m_State.world = m_State.view = m_State.projection = m_State.deviceProjection = m_State.worldView = identity;
@@ -284,7 +284,7 @@ void GfxDeviceGLES20::UseProgram(unsigned program)
 {
   if (m_State.currentProgram == int(program))
     return;
-  gGLES.glUseProgram(program);
+  gGLES20.glUseProgram(program);
   m_State.currentProgram = int(program);
 }
 
@@ -352,14 +352,14 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
   const int mask = ActiveColorSurfaceTakesColor() ? d.renderTargetWriteMask : 0;
   if (mask != s.colorWriteMask)
   {
-    gGLES.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
+    gGLES20.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
     s.colorWriteMask = mask;
   }
   if (src == GL_ONE && dst == GL_ZERO && srcAlpha == GL_ONE && dstAlpha == GL_ZERO)
   {
     if (s.blendEnabled != 0)
     {
-      gGLES.glDisable(GL_BLEND);
+      gGLES20.glDisable(GL_BLEND);
       s.blendEnabled = 0;
     }
   }
@@ -367,7 +367,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
   {
     if (src != s.srcBlend || dst != s.dstBlend || srcAlpha != s.srcBlendAlpha || dstAlpha != s.dstBlendAlpha)
     {
-      gGLES.glBlendFuncSeparate(GLenum(src), GLenum(dst), GLenum(srcAlpha), GLenum(dstAlpha));
+      gGLES20.glBlendFuncSeparate(GLenum(src), GLenum(dst), GLenum(srcAlpha), GLenum(dstAlpha));
       s.srcBlend = src;
       s.dstBlend = dst;
       s.srcBlendAlpha = srcAlpha;
@@ -375,13 +375,13 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     }
     if (gGraphicsCaps.hasBlendOps && (equation != s.blendEquation || equationAlpha != s.blendEquationAlpha))
     {
-      gGLES.glBlendEquationSeparate(GLenum(equation), GLenum(equationAlpha));
+      gGLES20.glBlendEquationSeparate(GLenum(equation), GLenum(equationAlpha));
       s.blendEquation = equation;
       s.blendEquationAlpha = equationAlpha;
     }
     if (s.blendEnabled != 1)
     {
-      gGLES.glEnable(GL_BLEND);
+      gGLES20.glEnable(GL_BLEND);
       s.blendEnabled = 1;
     }
   }
@@ -407,18 +407,18 @@ void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
   if (wanted != s.depthFunc)
   {
     if (off)
-      gGLES.glDisable(GL_DEPTH_TEST);
+      gGLES20.glDisable(GL_DEPTH_TEST);
     else
     {
-      gGLES.glDepthFunc(GLenum(object->glFunc));
-      gGLES.glEnable(GL_DEPTH_TEST);
+      gGLES20.glDepthFunc(GLenum(object->glFunc));
+      gGLES20.glEnable(GL_DEPTH_TEST);
     }
     s.depthFunc = wanted;
   }
   const int write = object->sourceState.depthWrite ? 1 : 0;
   if (write != s.depthWrite)
   {
-    gGLES.glDepthMask(GLboolean(write));
+    gGLES20.glDepthMask(GLboolean(write));
     s.depthWrite = write;
   }
 }
@@ -434,22 +434,22 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
     return;
   const GfxStencilState& d = o->sourceState;
   if (d.stencilEnable)
-    gGLES.glEnable(GL_STENCIL_TEST);
+    gGLES20.glEnable(GL_STENCIL_TEST);
   else
-    gGLES.glDisable(GL_STENCIL_TEST);
+    gGLES20.glDisable(GL_STENCIL_TEST);
   if (gGraphicsCaps.hasTwoSidedStencil)
   {
-    gGLES.glStencilFuncSeparate(GL_FRONT, GLenum(o->glFuncFront), stencilRef, d.readMask);
-    gGLES.glStencilOpSeparate(GL_FRONT, GLenum(o->glFailFront), GLenum(o->glZFailFront), GLenum(o->glPassFront));
-    gGLES.glStencilFuncSeparate(GL_BACK, GLenum(o->glFuncBack), stencilRef, d.readMask);
-    gGLES.glStencilOpSeparate(GL_BACK, GLenum(o->glFailBack), GLenum(o->glZFailBack), GLenum(o->glPassBack));
+    gGLES20.glStencilFuncSeparate(GL_FRONT, GLenum(o->glFuncFront), stencilRef, d.readMask);
+    gGLES20.glStencilOpSeparate(GL_FRONT, GLenum(o->glFailFront), GLenum(o->glZFailFront), GLenum(o->glPassFront));
+    gGLES20.glStencilFuncSeparate(GL_BACK, GLenum(o->glFuncBack), stencilRef, d.readMask);
+    gGLES20.glStencilOpSeparate(GL_BACK, GLenum(o->glFailBack), GLenum(o->glZFailBack), GLenum(o->glPassBack));
   }
   else
   {
-    gGLES.glStencilFunc(GLenum(o->glFuncFront), stencilRef, d.readMask);
-    gGLES.glStencilOp(GLenum(o->glFailFront), GLenum(o->glZFailFront), GLenum(o->glPassFront));
+    gGLES20.glStencilFunc(GLenum(o->glFuncFront), stencilRef, d.readMask);
+    gGLES20.glStencilOp(GLenum(o->glFailFront), GLenum(o->glZFailFront), GLenum(o->glPassFront));
   }
-  gGLES.glStencilMask(d.writeMask);
+  gGLES20.glStencilMask(d.writeMask);
   s.stencilRef = stencilRef;
 }
 
@@ -465,14 +465,14 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
   {
     switch (d.cullMode)
     {
-    case kCullOff: gGLES.glDisable(GL_CULL_FACE); break;
+    case kCullOff: gGLES20.glDisable(GL_CULL_FACE); break;
     case kCullFront:
-      gGLES.glCullFace(GL_FRONT);
-      gGLES.glEnable(GL_CULL_FACE);
+      gGLES20.glCullFace(GL_FRONT);
+      gGLES20.glEnable(GL_CULL_FACE);
       break;
     case kCullBack:
-      gGLES.glCullFace(GL_BACK);
-      gGLES.glEnable(GL_CULL_FACE);
+      gGLES20.glCullFace(GL_BACK);
+      gGLES20.glEnable(GL_CULL_FACE);
       break;
     default: break;
     }
@@ -481,11 +481,11 @@ void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
   const float factor = d.slopeScaledDepthBias, units = float(d.depthBias);
   if (factor == s.offsetFactor && units == s.offsetUnits)
     return;
-  gGLES.glPolygonOffset(factor, units);
+  gGLES20.glPolygonOffset(factor, units);
   if (factor == 0.0f && units == 0.0f)
-    gGLES.glDisable(GL_POLYGON_OFFSET_FILL);
+    gGLES20.glDisable(GL_POLYGON_OFFSET_FILL);
   else
-    gGLES.glEnable(GL_POLYGON_OFFSET_FILL);
+    gGLES20.glEnable(GL_POLYGON_OFFSET_FILL);
   s.offsetFactor = factor;
   s.offsetUnits = units;
 }
@@ -500,32 +500,32 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
   {
     if (s.colorWriteMask != 15)
     {
-      gGLES.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gGLES20.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       s.colorWriteMask = 15;
       s.currentBlend = nullptr;
     }
-    gGLES.glClearColor(color[0], color[1], color[2], color[3]);
+    gGLES20.glClearColor(color[0], color[1], color[2], color[3]);
     bits |= GL_COLOR_BUFFER_BIT;
   }
   if (clearFlags & kGfxClearDepth)
   {
-    gGLES.glDepthMask(GL_TRUE);
+    gGLES20.glDepthMask(GL_TRUE);
     s.depthWrite = 1;
     s.currentDepth = nullptr;
-    gGLES.glClearDepthf(depth);
+    gGLES20.glClearDepthf(depth);
     bits |= GL_DEPTH_BUFFER_BIT;
   }
   if (clearFlags & kGfxClearStencil)
   {
-    gGLES.glClearStencil(stencil);
+    gGLES20.glClearStencil(stencil);
     bits |= GL_STENCIL_BUFFER_BIT;
   }
-  gGLES.glClear(bits);
+  gGLES20.glClear(bits);
 }
 
 void GfxDeviceGLES20::ApplyFrontFace()
 {
-  gGLES.glFrontFace(m_State.userBackface == m_State.mirrorWorld ? GL_CW : GL_CCW);
+  gGLES20.glFrontFace(m_State.userBackface == m_State.mirrorWorld ? GL_CW : GL_CCW);
 }
 
 void GfxDeviceGLES20::SetUserBackfaceMode(bool flip)
@@ -549,7 +549,7 @@ void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
 {
   int* v = m_State.viewport;
   v[0] = x, v[1] = y, v[2] = width, v[3] = height;
-  gGLES.glViewport(x, y, width, height);
+  gGLES20.glViewport(x, y, width, height);
 }
 
 void GfxDeviceGLES20::GetViewport(int out[4])
@@ -561,19 +561,19 @@ void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
 {
   if (m_State.scissor != 1)
   {
-    gGLES.glEnable(GL_SCISSOR_TEST);
+    gGLES20.glEnable(GL_SCISSOR_TEST);
     m_State.scissor = 1;
   }
   int* r = m_State.scissorRect;
   r[0] = x, r[1] = y, r[2] = width, r[3] = height;
-  gGLES.glScissor(x, y, width, height);
+  gGLES20.glScissor(x, y, width, height);
 }
 
 void GfxDeviceGLES20::DisableScissor()
 {
   if (m_State.scissor != 0)
   {
-    gGLES.glDisable(GL_SCISSOR_TEST);
+    gGLES20.glDisable(GL_SCISSOR_TEST);
     m_State.scissor = 0;
   }
 }
@@ -641,7 +641,7 @@ void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle combiners, cons
   s.userProgram = nullptr;
   if (s.activeTextureUnit != 0)
   {
-    gGLES.glActiveTexture(GL_TEXTURE0);
+    gGLES20.glActiveTexture(GL_TEXTURE0);
     s.activeTextureUnit = 0;
   }
 }
@@ -661,16 +661,16 @@ void GfxDeviceGLES20::SetTexture(int unit, TextureID texture, int dimension)
   DeviceStateGLES20& s = m_State;
   if (unit != s.activeTextureUnit)
   {
-    gGLES.glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    gGLES20.glActiveTexture(GL_TEXTURE0 + GLenum(unit));
     s.activeTextureUnit = unit;
   }
   TextureUnitStateGLES20& u = s.units[unit];
   if (unit < s.textureStageCount && int(texture) == u.texture)
     return;
   if (dimension == kTexDim2D)
-    gGLES.glBindTexture(GL_TEXTURE_2D, texture);
+    gGLES20.glBindTexture(GL_TEXTURE_2D, texture);
   else if (dimension == kTexDimCUBE)
-    gGLES.glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+    gGLES20.glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
   if (unit >= s.textureStageCount)
     s.textureStageCount = unit + 1;
   u.texture = int(texture);
@@ -707,23 +707,23 @@ void GfxDeviceGLES20::SetTextureParams(TextureID texture, int dimension, int fil
   const GLenum target = dimension == kTexDimCUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
   SetTexture(0, texture, dimension);
   if (gGraphicsCaps.hasAnisoFilter)
-    gGLES.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, gGraphicsCaps.maxAnisoLevel));
+    gGLES20.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisoLevel, gGraphicsCaps.maxAnisoLevel));
   const GLint wrap = wrapMode == kTexWrapClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
-  gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
-  gGLES.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  gGLES20.glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+  gGLES20.glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
   if (!hasMipMap && filterMode == kTexFilterTrilinear)
     filterMode = kTexFilterBilinear;
   const GLint mag = filterMode == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
-  gGLES.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
+  gGLES20.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
   static const GLint kMipFilters[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
-  gGLES.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMap ? kMipFilters[std::clamp(filterMode, 0, 2)] : mag);
+  gGLES20.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, hasMipMap ? kMipFilters[std::clamp(filterMode, 0, 2)] : mag);
 }
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
   m_AlphaTextures.erase(texture);
   const GLuint name = texture;
-  gGLES.glDeleteTextures(1, &name);
+  gGLES20.glDeleteTextures(1, &name);
   for (int unit = 0; unit < gGraphicsCaps.maxTexUnits && unit < 8; ++unit)
     if (m_State.units[unit].texture == int(texture))
       m_State.units[unit].Reset();
@@ -1031,7 +1031,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
   auto send = [&](int entry, const Matrix4x4f& m) {
     const int location = table.entries[entry].gpuIndex;
     if (location != -1)
-      gGLES.glUniformMatrix4fv(location, 1, GL_FALSE, m.m_Data);
+      gGLES20.glUniformMatrix4fv(location, 1, GL_FALSE, m.m_Data);
   };
   const float scale = m_BuiltinParamValues.GetVectorParam(kBuiltinVectorScale).w;
   const bool rescale = s.normalization == kNormalizationScale;
@@ -1047,7 +1047,7 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
   {
     const Matrix4x4f n = rescale ? Rescaled(worldView, scale) : worldView;
     const float m3[9] = {n.m_Data[0], n.m_Data[1], n.m_Data[2], n.m_Data[4], n.m_Data[5], n.m_Data[6], n.m_Data[8], n.m_Data[9], n.m_Data[10]};
-    gGLES.glUniformMatrix3fv(normalLocation, 1, GL_FALSE, m3);
+    gGLES20.glUniformMatrix3fv(normalLocation, 1, GL_FALSE, m3);
   }
   const Matrix4x4f identity = Identity();
   for (int unit = 0; unit < 8; ++unit)
@@ -1065,15 +1065,15 @@ void GfxDeviceGLES20::BeforeDrawCall(bool)
         if (const GpuProgramParamList::ValueParameter* param = list->FindVectorParam(p.nameID))
           switch (param->colCount)
           {
-          case 1: gGLES.glUniform1fv(param->index, 1, data); break;
-          case 2: gGLES.glUniform2fv(param->index, 1, data); break;
-          case 3: gGLES.glUniform3fv(param->index, 1, data); break;
-          case 4: gGLES.glUniform4fv(param->index, 1, data); break;
+          case 1: gGLES20.glUniform1fv(param->index, 1, data); break;
+          case 2: gGLES20.glUniform2fv(param->index, 1, data); break;
+          case 3: gGLES20.glUniform3fv(param->index, 1, data); break;
+          case 4: gGLES20.glUniform4fv(param->index, 1, data); break;
           default: break;
           }
       }
       else if (const GpuProgramParamList::ValueParameter* param = list->FindMatrixParam(p.nameID))
-        gGLES.glUniformMatrix4fv(param->index, 1, GL_FALSE, data);
+        gGLES20.glUniformMatrix4fv(param->index, 1, GL_FALSE, data);
     }
   }
   s.propertyBlock.Clear();
@@ -1092,7 +1092,7 @@ RenderSurfaceHandle HandleOf(RenderSurfaceGLES20* surface) { return reinterpret_
 unsigned GfxDeviceGLES20::GetSharedFramebuffer()
 {
   if (m_State.sharedFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
-    gGLES.glGenFramebuffers(1, &m_State.sharedFramebuffer);
+    gGLES20.glGenFramebuffers(1, &m_State.sharedFramebuffer);
   return m_State.sharedFramebuffer;
 }
 
@@ -1227,22 +1227,22 @@ void GfxDeviceGLES20::ImmediateEnd()
     return;
   std::memcpy(memory, im.vertices.data(), size_t(bytes));
   const GLuint buffer = dynamic.Commit(bytes);
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.mode == kPrimitiveQuads ? im.quadIndexBuffer : 0);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.mode == kPrimitiveQuads ? im.quadIndexBuffer : 0);
   // Adreno's drivers read the arrays from the dynamic buffer's client block.
   const bool client = gGraphicsCaps.gles20.isAdreno;
   const uint8_t* base = client ? static_cast<const uint8_t*>(memory) : nullptr;
-  gGLES.glEnableVertexAttribArray(0);
-  gGLES.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 124, base + 0);
-  gGLES.glEnableVertexAttribArray(2);
-  gGLES.glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 124, base + 12);
-  gGLES.glEnableVertexAttribArray(1);
-  gGLES.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 124, base + 24);
+  gGLES20.glEnableVertexAttribArray(0);
+  gGLES20.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 124, base + 0);
+  gGLES20.glEnableVertexAttribArray(2);
+  gGLES20.glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 124, base + 12);
+  gGLES20.glEnableVertexAttribArray(1);
+  gGLES20.glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 124, base + 24);
   for (int unit = 0; unit < gGraphicsCaps.maxTexCoords && unit < 8; ++unit)
     if (3 + unit < gGraphicsCaps.gles20.maxAttributes)
     {
-      gGLES.glEnableVertexAttribArray(GLuint(3 + unit));
-      gGLES.glVertexAttribPointer(GLuint(3 + unit), 3, GL_FLOAT, GL_FALSE, 124, base + 28 + 12 * unit);
+      gGLES20.glEnableVertexAttribArray(GLuint(3 + unit));
+      gGLES20.glVertexAttribPointer(GLuint(3 + unit), 3, GL_FLOAT, GL_FALSE, 124, base + 28 + 12 * unit);
     }
   // Immediate vertices always carry their colour: the generated program must read it
   // rather than the constant colour a colourless buffer draw left behind.
@@ -1250,14 +1250,14 @@ void GfxDeviceGLES20::ImmediateEnd()
   BeforeDrawCall(true);
   switch (im.mode)
   {
-  case kPrimitiveTriangles: gGLES.glDrawArrays(GL_TRIANGLES, 0, n); break;
-  case kPrimitiveTriangleStripDeprecated: gGLES.glDrawArrays(GL_TRIANGLE_STRIP, 0, n); break;
-  case kPrimitiveQuads: gGLES.glDrawElements(GL_TRIANGLES, (n / 2) * 3, GL_UNSIGNED_SHORT, nullptr); break;
-  case kPrimitiveLines: gGLES.glDrawArrays(GL_LINES, 0, n); break;
+  case kPrimitiveTriangles: gGLES20.glDrawArrays(GL_TRIANGLES, 0, n); break;
+  case kPrimitiveTriangleStripDeprecated: gGLES20.glDrawArrays(GL_TRIANGLE_STRIP, 0, n); break;
+  case kPrimitiveQuads: gGLES20.glDrawElements(GL_TRIANGLES, (n / 2) * 3, GL_UNSIGNED_SHORT, nullptr); break;
+  case kPrimitiveLines: gGLES20.glDrawArrays(GL_LINES, 0, n); break;
   default: break;
   }
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
-  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   DisableAllVertexAttributesGLES20();
   im.vertices.clear();
 }
@@ -1303,14 +1303,14 @@ void GfxDeviceGLES20::PresentFrame()
 
 void GfxDeviceGLES20::FinishRendering()
 {
-  gGLES.glFinish();
+  gGLES20.glFinish();
 }
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
-  gGLES.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  gGLES.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
-  return gGLES.glGetError() == GL_NO_ERROR;
+  gGLES20.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  gGLES20.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
+  return gGLES20.glGetError() == GL_NO_ERROR;
 }
 
 // ---------------------------------------------------------------- creation
@@ -1319,12 +1319,12 @@ namespace
 {
 GLES20Proc LookupEntryPoint(const char* name)
 {
-  return reinterpret_cast<GLES20Proc>(GetGLESEntryPoint(name));
+  return reinterpret_cast<GLES20Proc>(GetGLES20EntryPoint(name));
 }
 
 EngineString StringOrUnknown(GLenum name)
 {
-  const GLubyte* text = gGLES.glGetString(name);
+  const GLubyte* text = gGLES20.glGetString(name);
   return EngineString(text != nullptr ? reinterpret_cast<const char*>(text) : "<unknown>");
 }
 } // namespace
@@ -1340,7 +1340,7 @@ void InitGLES20Caps()
   ConsolePrintf("Renderer: %s\n", caps.rendererString.c_str());
   ConsolePrintf("Vendor:   %s\n", caps.vendorString.c_str());
   ConsolePrintf("Version:  %s\n", caps.driverVersionString.c_str());
-  const GLubyte* extensions = gGLES.glGetString(GL_EXTENSIONS);
+  const GLubyte* extensions = gGLES20.glGetString(GL_EXTENSIONS);
   ConsolePrintf("%s\n", extensions != nullptr ? reinterpret_cast<const char*>(extensions) : "glGetString(GL_EXTENSIONS) - failure");
   caps.videoMemoryMB = 256.0f;
   const GLES20DriverFacts facts = ReadGLES20DriverFacts(LookupEntryPoint);
@@ -1349,10 +1349,10 @@ void InitGLES20Caps()
 
 GfxDevice* CreateGfxDeviceGLES20Backend(bool)
 {
-  if (gGLES.eglInitialize == nullptr)
+  if (gGLES20.eglInitialize == nullptr)
     LoadGLES20Libraries();
   // A context that cannot be made gives no device, so selection falls back.
-  if (!InitContextGLES20ForScreen() || gGLES.glGetString == nullptr)
+  if (!InitContextGLES20ForScreen() || gGLES20.glGetString == nullptr)
   {
     DestroyContextGLES20();
     return nullptr;

@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/SubProgram.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GlslFogPatcher.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cstring>
@@ -98,14 +98,14 @@ void AddParams(GpuProgramParamList& params, GLenum type, int location, const cha
 bool LinkStatus(GLuint program)
 {
   GLint linked = 0;
-  gGLES.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  gGLES20.glGetProgramiv(program, GL_LINK_STATUS, &linked);
   return linked != 0;
 }
 
 void ReportLinkFailure(GLuint program, GLuint vertex, GLuint fragment)
 {
   char log[4096] = {};
-  gGLES.glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
+  gGLES20.glGetProgramInfoLog(program, sizeof(log) - 1, nullptr, log);
   if (log[0] != '\0')
     ConsolePrintf("-------- GLSL error: %s\n\n", log);
   const GLuint shaders[2] = {vertex, fragment};
@@ -113,9 +113,9 @@ void ReportLinkFailure(GLuint program, GLuint vertex, GLuint fragment)
   for (int i = 0; i < 2; ++i)
   {
     GLint length = 0;
-    gGLES.glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+    gGLES20.glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
     std::string source(size_t(length > 0 ? length : 1), '\0');
-    gGLES.glGetShaderSource(shaders[i], GLsizei(source.size()), nullptr, source.data());
+    gGLES20.glGetShaderSource(shaders[i], GLsizei(source.size()), nullptr, source.data());
     // The debugger output of the original is the console here.
     ConsolePrintf(labels[i], source.c_str());
   }
@@ -125,14 +125,14 @@ void ReportLinkFailure(GLuint program, GLuint vertex, GLuint fragment)
 bool CompileGlslShader(unsigned shader, const std::string& text)
 {
   const char* source = text.c_str();
-  gGLES.glShaderSource(shader, 1, &source, nullptr);
-  gGLES.glCompileShader(shader);
+  gGLES20.glShaderSource(shader, 1, &source, nullptr);
+  gGLES20.glCompileShader(shader);
   GLint compiled = 0;
-  gGLES.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  gGLES20.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
   if (compiled)
     return true;
   char log[4096] = {};
-  gGLES.glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
+  gGLES20.glGetShaderInfoLog(shader, sizeof(log) - 1, nullptr, log);
   if (log[0] == '\0')
     return false;
   ConsolePrintf("-------- GLSL source: \n");
@@ -145,21 +145,21 @@ void FillGlslParamsGLES20(unsigned program, GpuProgramParamList& params)
 {
   UseProgramGLES20(program);
   GLint count = 0;
-  gGLES.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  gGLES20.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
   for (GLint i = 0; i < count; ++i)
   {
     char buffer[1024] = {};
     GLsizei length = 0;
     GLint size = 0;
     GLenum type = 0;
-    gGLES.glGetActiveUniform(program, GLuint(i), sizeof(buffer) - 1, &length, &size, &type, buffer);
+    gGLES20.glGetActiveUniform(program, GLuint(i), sizeof(buffer) - 1, &length, &size, &type, buffer);
     const std::string reported(buffer);
     if (reported == "_zentu_FogParams" || reported == "_zentu_FogColor")
       continue;
     std::string name = EngineNameOf(buffer);
     if (reported.compare(0, 3, "gl_") == 0)
       continue;
-    const GLint location = gGLES.glGetUniformLocation(program, buffer);
+    const GLint location = gGLES20.glGetUniformLocation(program, buffer);
     const bool indexed = EndsWith(name, "[0]");
     const bool isArray = indexed || size > 1;
     if (size > 99)
@@ -169,7 +169,7 @@ void FillGlslParamsGLES20(unsigned program, GpuProgramParamList& params)
     }
     if (type == GL_SAMPLER_2D || type == GL_SAMPLER_CUBE)
     {
-      gGLES.glUniform1i(location, GLint(params.GetTextureParams().size()));
+      gGLES20.glUniform1i(location, GLint(params.GetTextureParams().size()));
       params.AddTextureParam(location, name.c_str(), type == GL_SAMPLER_CUBE ? kTexDimCUBE : kTexDim2D);
       continue;
     }
@@ -184,7 +184,7 @@ void FillGlslParamsGLES20(unsigned program, GpuProgramParamList& params)
     for (int k = 0; k < (size > 0 ? size : 1); ++k)
     {
       const std::string element = glslBase + "[" + std::to_string(k) + "]";
-      const GLint elementLocation = gGLES.glGetUniformLocation(program, element.c_str());
+      const GLint elementLocation = gGLES20.glGetUniformLocation(program, element.c_str());
       AddParams(params, type, elementLocation, (base + std::to_string(k)).c_str());
     }
   }
@@ -201,10 +201,10 @@ void UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* va
       std::memcpy(v, at, 16);
       switch (p.colCount)
       {
-      case 1: gGLES.glUniform1fv(p.index, 1, v); break;
-      case 2: gGLES.glUniform2fv(p.index, 1, v); break;
-      case 3: gGLES.glUniform3fv(p.index, 1, v); break;
-      case 4: gGLES.glUniform4fv(p.index, 1, v); break;
+      case 1: gGLES20.glUniform1fv(p.index, 1, v); break;
+      case 2: gGLES20.glUniform2fv(p.index, 1, v); break;
+      case 3: gGLES20.glUniform3fv(p.index, 1, v); break;
+      case 4: gGLES20.glUniform4fv(p.index, 1, v); break;
       default: break;
       }
       at += 16;
@@ -216,10 +216,10 @@ void UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* va
       if (p.rowCount == 3)
       {
         const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        gGLES.glUniformMatrix3fv(p.index, 1, GL_FALSE, m3);
+        gGLES20.glUniformMatrix3fv(p.index, 1, GL_FALSE, m3);
       }
       else
-        gGLES.glUniformMatrix4fv(p.index, 1, GL_FALSE, m);
+        gGLES20.glUniformMatrix4fv(p.index, 1, GL_FALSE, m);
       at += 64;
     }
   }
@@ -251,25 +251,25 @@ GlslProgramGLES20::~GlslProgramGLES20()
 
 void GlslProgramGLES20::DeleteVariant(int index)
 {
-  if (gGLES.glDeleteShader == nullptr)
+  if (gGLES20.glDeleteShader == nullptr)
     return;
   if (m_Vertex[index] != 0)
-    gGLES.glDeleteShader(m_Vertex[index]);
+    gGLES20.glDeleteShader(m_Vertex[index]);
   if (m_Fragment[index] != 0)
-    gGLES.glDeleteShader(m_Fragment[index]);
+    gGLES20.glDeleteShader(m_Fragment[index]);
   if (m_Program[index] != 0)
-    gGLES.glDeleteProgram(m_Program[index]);
+    gGLES20.glDeleteProgram(m_Program[index]);
   m_Vertex[index] = m_Fragment[index] = m_Program[index] = 0;
 }
 
 bool GlslProgramGLES20::CompileVertex(int index, const std::string& text)
 {
-  m_Vertex[index] = gGLES.glCreateShader(GL_VERTEX_SHADER);
+  m_Vertex[index] = gGLES20.glCreateShader(GL_VERTEX_SHADER);
   std::vector<GlslAttributeBindingGLES20> bindings;
   if (!CollectGlslAttributesGLES20(text, gGraphicsCaps.gles20.maxAttributes, 0, bindings))
     return false;
   for (const GlslAttributeBindingGLES20& b : bindings)
-    gGLES.glBindAttribLocation(m_Program[index], GLuint(b.location), b.name.c_str());
+    gGLES20.glBindAttribLocation(m_Program[index], GLuint(b.location), b.name.c_str());
   if (index == 0)
     m_Attributes = bindings;
   if (!CompileGlslShader(m_Vertex[index], text))
@@ -282,7 +282,7 @@ bool GlslProgramGLES20::CompileVertex(int index, const std::string& text)
 
 bool GlslProgramGLES20::CompileFragment(int index, const std::string& text)
 {
-  m_Fragment[index] = gGLES.glCreateShader(GL_FRAGMENT_SHADER);
+  m_Fragment[index] = gGLES20.glCreateShader(GL_FRAGMENT_SHADER);
   const std::string source = WithFragmentPrecisionGLES20(text);
   if (!CompileGlslShader(m_Fragment[index], source))
   {
@@ -294,16 +294,16 @@ bool GlslProgramGLES20::CompileFragment(int index, const std::string& text)
 
 bool GlslProgramGLES20::Build(const std::string& text)
 {
-  if (!gGraphicsCaps.gles20.hasShaders || gGLES.glCreateProgram == nullptr)
+  if (!gGraphicsCaps.gles20.hasShaders || gGLES20.glCreateProgram == nullptr)
     return false;
-  m_Program[0] = gGLES.glCreateProgram();
+  m_Program[0] = gGLES20.glCreateProgram();
   std::string vertex, fragment;
   SplitGlslProgramGLES20(text, vertex, fragment);
   if (!CompileVertex(0, vertex) || !CompileFragment(0, fragment))
     return false;
-  gGLES.glAttachShader(m_Program[0], m_Vertex[0]);
-  gGLES.glAttachShader(m_Program[0], m_Fragment[0]);
-  gGLES.glLinkProgram(m_Program[0]);
+  gGLES20.glAttachShader(m_Program[0], m_Vertex[0]);
+  gGLES20.glAttachShader(m_Program[0], m_Fragment[0]);
+  gGLES20.glLinkProgram(m_Program[0]);
   if (!LinkStatus(m_Program[0]))
   {
     ReportLinkFailure(m_Program[0], m_Vertex[0], m_Fragment[0]);
@@ -335,7 +335,7 @@ int GlslProgramGLES20::GetFogVariant(int fogMode)
     m_Failed[fogMode] = true;
     return 0;
   }
-  m_Program[fogMode] = gGLES.glCreateProgram();
+  m_Program[fogMode] = gGLES20.glCreateProgram();
   if (!CompileVertex(fogMode, vertex) || !CompileFragment(fogMode, fragment))
   {
     DeleteVariant(fogMode);
@@ -343,20 +343,20 @@ int GlslProgramGLES20::GetFogVariant(int fogMode)
     return 0;
   }
   GLint attributes = 0;
-  gGLES.glGetProgramiv(m_Program[0], GL_ACTIVE_ATTRIBUTES, &attributes);
+  gGLES20.glGetProgramiv(m_Program[0], GL_ACTIVE_ATTRIBUTES, &attributes);
   for (GLint i = 0; i < attributes; ++i)
   {
     char name[256] = {};
     GLint size = 0;
     GLenum type = 0;
-    gGLES.glGetActiveAttrib(m_Program[0], GLuint(i), sizeof(name) - 1, nullptr, &size, &type, name);
-    const GLint location = gGLES.glGetAttribLocation(m_Program[0], name);
+    gGLES20.glGetActiveAttrib(m_Program[0], GLuint(i), sizeof(name) - 1, nullptr, &size, &type, name);
+    const GLint location = gGLES20.glGetAttribLocation(m_Program[0], name);
     if (location != -1)
-      gGLES.glBindAttribLocation(m_Program[fogMode], GLuint(location), name);
+      gGLES20.glBindAttribLocation(m_Program[fogMode], GLuint(location), name);
   }
-  gGLES.glAttachShader(m_Program[fogMode], m_Vertex[fogMode]);
-  gGLES.glAttachShader(m_Program[fogMode], m_Fragment[fogMode]);
-  gGLES.glLinkProgram(m_Program[fogMode]);
+  gGLES20.glAttachShader(m_Program[fogMode], m_Vertex[fogMode]);
+  gGLES20.glAttachShader(m_Program[fogMode], m_Fragment[fogMode]);
+  gGLES20.glLinkProgram(m_Program[fogMode]);
   if (!LinkStatus(m_Program[fogMode]))
   {
     DeleteVariant(fogMode);
@@ -365,8 +365,8 @@ int GlslProgramGLES20::GetFogVariant(int fogMode)
   }
   m_VariantParams[fogMode] = GpuProgramParamList();
   FillGlslParamsGLES20(m_Program[fogMode], m_VariantParams[fogMode]);
-  m_FogParamsLocation[fogMode] = gGLES.glGetUniformLocation(m_Program[fogMode], "_zentu_FogParams");
-  m_FogColorLocation[fogMode] = gGLES.glGetUniformLocation(m_Program[fogMode], "_zentu_FogColor");
+  m_FogParamsLocation[fogMode] = gGLES20.glGetUniformLocation(m_Program[fogMode], "_zentu_FogParams");
+  m_FogColorLocation[fogMode] = gGLES20.glGetUniformLocation(m_Program[fogMode], "_zentu_FogColor");
   return fogMode;
 }
 
@@ -380,8 +380,8 @@ int GlslProgramGLES20::Apply(int fogMode, float fogDensity, float fogStart, floa
   {
     float params[4];
     GetFogParamsGLES20(index, fogDensity, fogStart, fogEnd, params);
-    gGLES.glUniform4fv(m_FogParamsLocation[index], 1, params);
-    gGLES.glUniform4fv(m_FogColorLocation[index], 1, fogColor);
+    gGLES20.glUniform4fv(m_FogParamsLocation[index], 1, params);
+    gGLES20.glUniform4fv(m_FogColorLocation[index], 1, fogColor);
   }
   GpuProgramParamList& params = GetParamsForIndex(index);
   params.EnsureSorted();
@@ -399,22 +399,22 @@ int GlslProgramGLES20::Apply(int fogMode, float fogDensity, float fogStart, floa
 
 FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(unsigned vertexShader, unsigned fragmentShader)
 {
-  if (!gGraphicsCaps.gles20.hasShaders || gGLES.glCreateProgram == nullptr)
+  if (!gGraphicsCaps.gles20.hasShaders || gGLES20.glCreateProgram == nullptr)
     return;
-  m_Program = gGLES.glCreateProgram();
+  m_Program = gGLES20.glCreateProgram();
   for (int row = 0; row < kGlslAttributeCountGLES20; ++row)
   {
     const GlslAttributeGLES20& attribute = GetGlslAttributeGLES20(row);
     if (attribute.location >= 0)
-      gGLES.glBindAttribLocation(m_Program, GLuint(attribute.location), attribute.name);
+      gGLES20.glBindAttribLocation(m_Program, GLuint(attribute.location), attribute.name);
   }
-  gGLES.glAttachShader(m_Program, vertexShader);
-  gGLES.glAttachShader(m_Program, fragmentShader);
-  gGLES.glLinkProgram(m_Program);
+  gGLES20.glAttachShader(m_Program, vertexShader);
+  gGLES20.glAttachShader(m_Program, fragmentShader);
+  gGLES20.glLinkProgram(m_Program);
   if (!LinkStatus(m_Program))
   {
     ReportLinkFailure(m_Program, vertexShader, fragmentShader);
-    gGLES.glDeleteProgram(m_Program);
+    gGLES20.glDeleteProgram(m_Program);
     m_Program = 0;
     return;
   }
@@ -425,8 +425,8 @@ FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(unsigned vertexShader, un
 
 FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20()
 {
-  if (m_Program != 0 && gGLES.glDeleteProgram != nullptr)
-    gGLES.glDeleteProgram(m_Program);
+  if (m_Program != 0 && gGLES20.glDeleteProgram != nullptr)
+    gGLES20.glDeleteProgram(m_Program);
 }
 
 void FixedFunctionProgramGLES20::ApplyParams(const PropertySheet* sheet)

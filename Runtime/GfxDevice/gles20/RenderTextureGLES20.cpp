@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/gles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -43,9 +43,9 @@ RenderSurfaceGLES20* CreateRenderColorSurfaceGLES20(GfxDevice& device, TextureID
   surface->flags = flags;
   if (IsDepthRenderTextureFormat(format))
   {
-    gGLES.glGenRenderbuffers(1, &surface->renderbuffer);
-    gGLES.glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
-    gGLES.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, width, height);
+    gGLES20.glGenRenderbuffers(1, &surface->renderbuffer);
+    gGLES20.glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
+    gGLES20.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, width, height);
     return surface;
   }
   GLenum glFormat = 0, type = 0;
@@ -55,18 +55,18 @@ RenderSurfaceGLES20* CreateRenderColorSurfaceGLES20(GfxDevice& device, TextureID
   if (cube)
   {
     for (int face = 0; face < 6; ++face)
-      gGLES.glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(glFormat), width, height, 0, glFormat, type, nullptr);
+      gGLES20.glTexImage2D(GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face), 0, GLint(glFormat), width, height, 0, glFormat, type, nullptr);
     return surface;
   }
-  gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gGLES.glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), width, height, 0, glFormat, type, nullptr);
+  gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gGLES20.glTexImage2D(GL_TEXTURE_2D, 0, GLint(glFormat), width, height, 0, glFormat, type, nullptr);
   if (flags & kRenderSurfaceMipmappedGLES20)
   {
     ConsolePrintf("WARNING: Render target created with mip-map chain - potential performance penalty!\n");
-    gGLES.glGenerateMipmap(GL_TEXTURE_2D);
+    gGLES20.glGenerateMipmap(GL_TEXTURE_2D);
   }
   return surface;
 }
@@ -97,17 +97,17 @@ RenderSurfaceGLES20* CreateRenderDepthSurfaceGLES20(GfxDevice& device, TextureID
   if (texture != 0)
   {
     device.SetTexture(0, texture, kTexDim2D);
-    gGLES.glTexImage2D(GL_TEXTURE_2D, 0, GLint(textureFormat), width, height, 0, textureFormat, type, nullptr);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gGLES20.glTexImage2D(GL_TEXTURE_2D, 0, GLint(textureFormat), width, height, 0, textureFormat, type, nullptr);
+    gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gGLES20.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   else
   {
-    gGLES.glGenRenderbuffers(1, &surface->renderbuffer);
-    gGLES.glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
-    gGLES.glRenderbufferStorage(GL_RENDERBUFFER, renderbufferFormat, width, height);
+    gGLES20.glGenRenderbuffers(1, &surface->renderbuffer);
+    gGLES20.glBindRenderbuffer(GL_RENDERBUFFER, surface->renderbuffer);
+    gGLES20.glRenderbufferStorage(GL_RENDERBUFFER, renderbufferFormat, width, height);
   }
   return surface;
 }
@@ -124,7 +124,7 @@ void DestroyRenderSurfaceGLES20(GfxDevice& device, RenderSurfaceGLES20* surface)
     BindRenderSurfacesGLES20(device, nullptr, nullptr, -1, 0);
   }
   if (surface->renderbuffer != 0)
-    gGLES.glDeleteRenderbuffers(1, &surface->renderbuffer);
+    gGLES20.glDeleteRenderbuffers(1, &surface->renderbuffer);
   delete surface;
 }
 
@@ -133,38 +133,38 @@ bool BindRenderSurfacesGLES20(GfxDevice& device, RenderSurfaceGLES20* color, Ren
   if (color == s_ActiveColor && depth == s_ActiveDepth && face == s_ActiveFace)
     return false;
   if (s_WindowFramebuffer == -1)
-    gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_WindowFramebuffer);
+    gGLES20.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_WindowFramebuffer);
   if (color != nullptr && depth != nullptr)
   {
-    gGLES.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gGLES20.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (!IsDepthRenderTextureFormat(color->format) && color->texture != 0)
     {
       const GLenum target = (color->flags & kRenderSurfaceCubeGLES20) ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + (face > 0 ? face : 0))
                                                                       : GL_TEXTURE_2D;
-      gGLES.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, color->texture, 0);
+      gGLES20.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, color->texture, 0);
     }
     else if (color->renderbuffer != 0)
-      gGLES.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderbuffer);
+      gGLES20.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color->renderbuffer);
     if (depth->texture != 0)
-      gGLES.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth->texture, 0);
+      gGLES20.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth->texture, 0);
     else
-      gGLES.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
+      gGLES20.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth->renderbuffer);
   }
   else
   {
     GLint current = 0;
-    gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
+    gGLES20.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &current);
     if (current != s_WindowFramebuffer)
     {
-      gGLES.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-      gGLES.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+      gGLES20.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+      gGLES20.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
     }
-    gGLES.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s_WindowFramebuffer));
+    gGLES20.glBindFramebuffer(GL_FRAMEBUFFER, GLuint(s_WindowFramebuffer));
   }
   if (s_ActiveColor != nullptr && (s_ActiveColor->flags & kRenderSurfaceMipmappedGLES20) && s_ActiveColor->texture != 0)
   {
     device.SetTexture(0, s_ActiveColor->texture, kTexDim2D);
-    gGLES.glGenerateMipmap(GL_TEXTURE_2D);
+    gGLES20.glGenerateMipmap(GL_TEXTURE_2D);
   }
   s_ActiveColor = color;
   s_ActiveDepth = depth;
@@ -185,10 +185,10 @@ void GrabIntoRenderTextureGLES20(GfxDevice& device, RenderSurfaceGLES20* color, 
   if (color == nullptr)
     return;
   device.SetTexture(0, color->texture, kTexDim2D);
-  gGLES.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gGLES20.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   if (IsPowerOfTwo(color->width) && IsPowerOfTwo(color->height))
   {
-    gGLES.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
+    gGLES20.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
     return;
   }
   if (color->format != 0)
@@ -197,8 +197,8 @@ void GrabIntoRenderTextureGLES20(GfxDevice& device, RenderSurfaceGLES20* color, 
     return;
   }
   std::vector<uint8_t> pixels(size_t(width) * height * 4);
-  gGLES.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  gGLES.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  gGLES20.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  gGLES20.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
 void ResetRenderSurfacesGLES20()

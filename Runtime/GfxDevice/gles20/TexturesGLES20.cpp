@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImageView.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -78,9 +78,9 @@ public:
       const GLenum internal = GLenum(RowOf(m_Format).internalFormat);
       const GLsizei size = GLsizei(CompressedImageSizeGLES20(m_Format, width, height));
       if (sub)
-        gGLES.glCompressedTexSubImage2D(target, level, x, y, width, height, internal, size, data);
+        gGLES20.glCompressedTexSubImage2D(target, level, x, y, width, height, internal, size, data);
       else
-        gGLES.glCompressedTexImage2D(target, level, internal, width, height, 0, size, data);
+        gGLES20.glCompressedTexImage2D(target, level, internal, width, height, 0, size, data);
       return;
     }
     const uint8_t* pixels = data;
@@ -107,9 +107,9 @@ public:
       return;   // a compressed format without a decoder here: nothing can be sent
     const FormatRow row = RowOf(m_Upload.format);
     if (sub)
-      gGLES.glTexSubImage2D(target, level, x, y, width, height, GLenum(row.pixelFormat), GLenum(row.pixelType), pixels);
+      gGLES20.glTexSubImage2D(target, level, x, y, width, height, GLenum(row.pixelFormat), GLenum(row.pixelType), pixels);
     else
-      gGLES.glTexImage2D(target, level, row.internalFormat, width, height, 0, GLenum(row.pixelFormat), GLenum(row.pixelType), pixels);
+      gGLES20.glTexImage2D(target, level, row.internalFormat, width, height, 0, GLenum(row.pixelFormat), GLenum(row.pixelType), pixels);
   }
 
 private:
@@ -121,7 +121,7 @@ private:
 void BindForUpload(GfxDevice& device, unsigned texture, int dimension)
 {
   device.SetTexture(0, texture, dimension);
-  gGLES.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gGLES20.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
 } // namespace
 
@@ -200,9 +200,9 @@ void UploadTextureCubeGLES20(GfxDevice& device, unsigned texture, const uint8_t*
 bool ReadbackImageGLES20(ImageView& image, int x, int y, int width, int height, int destX, int destY)
 {
   std::vector<uint8_t> rgba(size_t(width) * height * 4);
-  gGLES.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  gGLES.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  if (gGLES.glGetError() != GL_NO_ERROR)
+  gGLES20.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  gGLES20.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (gGLES20.glGetError() != GL_NO_ERROR)
     return false;
   ImageView source(width, height, width * 4, kTexFormatRGBA32, rgba.data());
   image.BlitAt(destX, destY, source);

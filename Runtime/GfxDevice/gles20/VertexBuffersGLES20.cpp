@@ -2,7 +2,7 @@
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include <algorithm>
@@ -109,13 +109,13 @@ void SetupVertexAttributesGLES20(const ChannelAssignments& channels, const uint8
     if (wanted & bit)
     {
       if ((s_ActiveAttributeMask & bit) == 0)
-        gGLES.glEnableVertexAttribArray(location);
+        gGLES20.glEnableVertexAttribArray(location);
       const int channel = targets.channelOfTarget[s];
       const ChannelFormat& f = kChannelFormats[channel];
-      gGLES.glVertexAttribPointer(location, f.components, f.type, location == 1 ? GL_TRUE : GL_FALSE, stride, pointers[channel]);
+      gGLES20.glVertexAttribPointer(location, f.components, f.type, location == 1 ? GL_TRUE : GL_FALSE, stride, pointers[channel]);
     }
     else if (s_ActiveAttributeMask & bit)
-      gGLES.glDisableVertexAttribArray(location);
+      gGLES20.glDisableVertexAttribArray(location);
   }
   s_ActiveAttributeMask = wanted;
 
@@ -138,8 +138,8 @@ void SetupVertexAttributesGLES20(const ChannelAssignments& channels, const uint8
     for (int unit = 0; unit < units; ++unit)
       if ((device->*source.unitUses)(unit) && 3 + unit < maxAttributes)
       {
-        gGLES.glEnableVertexAttribArray(GLuint(3 + unit));
-        gGLES.glVertexAttribPointer(GLuint(3 + unit), 3, GL_FLOAT, GL_FALSE, stride, pointers[source.channel]);
+        gGLES20.glEnableVertexAttribArray(GLuint(3 + unit));
+        gGLES20.glVertexAttribPointer(GLuint(3 + unit), 3, GL_FLOAT, GL_FALSE, stride, pointers[source.channel]);
         s_ActiveAttributeMask |= 1u << (5 + unit);
       }
   }
@@ -147,12 +147,12 @@ void SetupVertexAttributesGLES20(const ChannelAssignments& channels, const uint8
 
 void DisableAllVertexAttributesGLES20()
 {
-  gGLES.glDisableVertexAttribArray(0);
-  gGLES.glDisableVertexAttribArray(2);
-  gGLES.glDisableVertexAttribArray(1);
+  gGLES20.glDisableVertexAttribArray(0);
+  gGLES20.glDisableVertexAttribArray(2);
+  gGLES20.glDisableVertexAttribArray(1);
   for (int unit = 0; unit < std::min(gGraphicsCaps.maxTexUnits, 8); ++unit)
     if (3 + unit < gGraphicsCaps.gles20.maxAttributes)
-      gGLES.glDisableVertexAttribArray(GLuint(3 + unit));
+      gGLES20.glDisableVertexAttribArray(GLuint(3 + unit));
   s_ActiveAttributeMask = 0;
 }
 
@@ -170,18 +170,18 @@ VBOGLES20::~VBOGLES20()
 
 void VBOGLES20::ReleaseBuffers()
 {
-  if (gGLES.glDeleteBuffers == nullptr)
+  if (gGLES20.glDeleteBuffers == nullptr)
     return;
   const int count = m_VertexStreamMode == 1 ? 3 : 1;
   for (int i = 0; i < count; ++i)
     if (m_VertexBuffers[i] != 0)
-      gGLES.glDeleteBuffers(1, &m_VertexBuffers[i]);
+      gGLES20.glDeleteBuffers(1, &m_VertexBuffers[i]);
   std::fill(std::begin(m_VertexBuffers), std::end(m_VertexBuffers), 0u);
   if (m_IndexBuffer != 0)
-    gGLES.glDeleteBuffers(1, &m_IndexBuffer);
+    gGLES20.glDeleteBuffers(1, &m_IndexBuffer);
   m_IndexBuffer = 0;
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
-  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void VBOGLES20::UpdateVertexData(const VertexUploadData& data)
@@ -206,51 +206,51 @@ void VBOGLES20::UpdateVertexData(const VertexUploadData& data)
   bool fresh = false;
   if (m_VertexBuffers[0] == 0)
   {
-    gGLES.glGenBuffers(count, m_VertexBuffers);
+    gGLES20.glGenBuffers(count, m_VertexBuffers);
     fresh = true;
   }
   for (int i = 1; i < 3; ++i)
   {
     if (dynamic && m_VertexBuffers[i] == 0)
     {
-      gGLES.glGenBuffers(1, &m_VertexBuffers[i]);
+      gGLES20.glGenBuffers(1, &m_VertexBuffers[i]);
       fresh = true;
     }
     else if (!dynamic && m_VertexBuffers[i] != 0)
     {
-      gGLES.glDeleteBuffers(1, &m_VertexBuffers[i]);
+      gGLES20.glDeleteBuffers(1, &m_VertexBuffers[i]);
       m_VertexBuffers[i] = 0;
     }
   }
   for (int i = 0; i < count; ++i)
   {
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+    gGLES20.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
     if (fresh || size != oldSize)
-      gGLES.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), m_VertexData.data(), usage);
+      gGLES20.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), m_VertexData.data(), usage);
     else
-      gGLES.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size), m_VertexData.data());
+      gGLES20.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size), m_VertexData.data());
   }
   m_CurrentBuffer = 0;
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void VBOGLES20::UpdateIndexData(const IndexUploadData& data)
 {
   if (m_IndexBuffer == 0)
-    gGLES.glGenBuffers(1, &m_IndexBuffer);
-  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    gGLES20.glGenBuffers(1, &m_IndexBuffer);
+  gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
   m_IndexDataSize = data.GetDataSize();
-  gGLES.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, data.indices, GL_STATIC_DRAW);
+  gGLES20.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, data.indices, GL_STATIC_DRAW);
   m_IndexSource = data.indices;
-  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void VBOGLES20::Draw(unsigned indexBuffer, const void* indexPointer, uint32_t indexCount, bool strip, const ChannelAssignments& channels)
 {
   const VertexTargetsGLES20 targets = ResolveVertexTargetsGLES20(channels);
   SetHasVertexColorsGLES20(targets.channelOfTarget[2] == kShaderChannelColor && m_Offsets[kShaderChannelColor] >= 0);
-  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
+  gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentBuffer]);
   const uint8_t* pointers[kShaderChannelCount];
   uint32_t missing = 0;
   for (int c = 0; c < kShaderChannelCount; ++c)
@@ -261,7 +261,7 @@ void VBOGLES20::Draw(unsigned indexBuffer, const void* indexPointer, uint32_t in
   }
   SetupVertexAttributesGLES20(channels, pointers, m_VertexStride, missing);
   Device().BeforeDrawCall(false);
-  gGLES.glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indexPointer);
+  gGLES20.glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indexPointer);
 }
 
 void VBOGLES20::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
@@ -294,21 +294,21 @@ void VBOGLES20::RecreateAfterContextChange()
   const int count = m_VertexStreamMode == 1 ? 3 : 1;
   if (!m_VertexData.empty())
   {
-    gGLES.glGenBuffers(count, m_VertexBuffers);
+    gGLES20.glGenBuffers(count, m_VertexBuffers);
     for (int i = 0; i < count; ++i)
     {
-      gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
-      gGLES.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_VertexData.size()), m_VertexData.data(),
+      gGLES20.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+      gGLES20.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_VertexData.size()), m_VertexData.data(),
                          m_VertexStreamMode == 1 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     }
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
   if (m_IndexDataSize > 0)
   {
-    gGLES.glGenBuffers(1, &m_IndexBuffer);
-    gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-    gGLES.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, m_IndexSource, GL_STATIC_DRAW);
-    gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gGLES20.glGenBuffers(1, &m_IndexBuffer);
+    gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    gGLES20.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, m_IndexSource, GL_STATIC_DRAW);
+    gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
 }
 
@@ -316,7 +316,7 @@ bool VBOGLES20::MapVertexStream(VertexUploadData& out)
 {
   m_CurrentBuffer = (m_CurrentBuffer + 1) % 3;
   const GLuint name = m_VertexBuffers[m_CurrentBuffer];
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, name);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, name);
   out = VertexUploadData();
   out.vertexCount = m_VertexCount;
   out.commonStride = m_VertexStride;
@@ -329,9 +329,9 @@ bool VBOGLES20::MapVertexStream(VertexUploadData& out)
     m_Mapped = true;
     return true;
   }
-  if (gGraphicsCaps.gles20.hasMapBuffer && gGLES.glMapBufferOES != nullptr)
+  if (gGraphicsCaps.gles20.hasMapBuffer && gGLES20.glMapBufferOES != nullptr)
   {
-    base = static_cast<uint8_t*>(gGLES.glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
+    base = static_cast<uint8_t*>(gGLES20.glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
     if (base == nullptr)
       return false;
   }
@@ -349,12 +349,12 @@ void VBOGLES20::UnmapVertexStream()
   const GLuint name = m_VertexBuffers[m_CurrentBuffer];
   if (name == 0)
     return;
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, name);
-  if (gGraphicsCaps.gles20.hasMapBuffer && gGLES.glUnmapBufferOES != nullptr)
-    gGLES.glUnmapBufferOES(GL_ARRAY_BUFFER);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, name);
+  if (gGraphicsCaps.gles20.hasMapBuffer && gGLES20.glUnmapBufferOES != nullptr)
+    gGLES20.glUnmapBufferOES(GL_ARRAY_BUFFER);
   else
-    gGLES.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_VertexData.size()), m_VertexData.data());
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGLES20.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m_VertexData.size()), m_VertexData.data());
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 // ---------------------------------------------------------------- dynamic rings
@@ -365,23 +365,23 @@ void DynamicBufferRingGLES20::Create(unsigned glTarget, int count, int size, boo
   mapped = mappedMode;
   names.assign(size_t(count), 0u);
   allocations.assign(size_t(count), RoundUp(size, 8));
-  gGLES.glGenBuffers(count, names.data());
-  const bool mapping = gGraphicsCaps.gles20.hasMapBuffer && gGLES.glMapBufferOES != nullptr;
+  gGLES20.glGenBuffers(count, names.data());
+  const bool mapping = gGraphicsCaps.gles20.hasMapBuffer && gGLES20.glMapBufferOES != nullptr;
   if (!(mapped && mapping))
     staging.assign(size_t(RoundUp(size, 8)), 0);
   if (!mapped)
     for (GLuint name : names)
     {
-      gGLES.glBindBuffer(target, name);
-      gGLES.glBufferData(target, GLsizeiptr(staging.size()), staging.data(), GL_DYNAMIC_DRAW);
+      gGLES20.glBindBuffer(target, name);
+      gGLES20.glBufferData(target, GLsizeiptr(staging.size()), staging.data(), GL_DYNAMIC_DRAW);
     }
-  gGLES.glBindBuffer(target, 0);
+  gGLES20.glBindBuffer(target, 0);
 }
 
 void DynamicBufferRingGLES20::Destroy()
 {
-  if (!names.empty() && gGLES.glDeleteBuffers != nullptr)
-    gGLES.glDeleteBuffers(GLsizei(names.size()), names.data());
+  if (!names.empty() && gGLES20.glDeleteBuffers != nullptr)
+    gGLES20.glDeleteBuffers(GLsizei(names.size()), names.data());
   names.clear();
   allocations.clear();
   staging.clear();
@@ -390,19 +390,19 @@ void DynamicBufferRingGLES20::Destroy()
 void* DynamicBufferRingGLES20::Reserve(int bytes)
 {
   pending = bytes;
-  const bool mapping = gGraphicsCaps.gles20.hasMapBuffer && gGLES.glMapBufferOES != nullptr;
+  const bool mapping = gGraphicsCaps.gles20.hasMapBuffer && gGLES20.glMapBufferOES != nullptr;
   const bool hasStaging = !(mapped && mapping);
   if (hasStaging && int(staging.size()) < bytes)
     staging.resize(size_t(RoundUp(bytes, 8)), 0);
   if (mapped)
   {
-    gGLES.glBindBuffer(target, names[0]);
+    gGLES20.glBindBuffer(target, names[0]);
     if (mapping)
     {
-      gGLES.glBufferData(target, bytes, nullptr, GL_STREAM_DRAW);
-      return gGLES.glMapBufferOES(target, GL_WRITE_ONLY_OES);
+      gGLES20.glBufferData(target, bytes, nullptr, GL_STREAM_DRAW);
+      return gGLES20.glMapBufferOES(target, GL_WRITE_ONLY_OES);
     }
-    gGLES.glBufferData(target, 0, nullptr, GL_STREAM_DRAW);
+    gGLES20.glBufferData(target, 0, nullptr, GL_STREAM_DRAW);
   }
   return staging.data();
 }
@@ -412,27 +412,27 @@ void DynamicBufferRingGLES20::Commit(int bytes)
   const int n = bytes != 0 ? bytes : pending;
   if (mapped)
   {
-    gGLES.glBindBuffer(target, names[0]);
-    if (gGraphicsCaps.gles20.hasMapBuffer && gGLES.glUnmapBufferOES != nullptr)
-      gGLES.glUnmapBufferOES(target);
+    gGLES20.glBindBuffer(target, names[0]);
+    if (gGraphicsCaps.gles20.hasMapBuffer && gGLES20.glUnmapBufferOES != nullptr)
+      gGLES20.glUnmapBufferOES(target);
     else
-      gGLES.glBufferData(target, n, staging.data(), GL_STREAM_DRAW);
-    gGLES.glBindBuffer(target, 0);
+      gGLES20.glBufferData(target, n, staging.data(), GL_STREAM_DRAW);
+    gGLES20.glBindBuffer(target, 0);
     next = inUse = 0;
   }
   else
   {
     inUse = next;
     next = (next + 1) % int(names.size());
-    gGLES.glBindBuffer(target, names[size_t(inUse)]);
+    gGLES20.glBindBuffer(target, names[size_t(inUse)]);
     if (allocations[size_t(inUse)] < n)
     {
-      gGLES.glBufferData(target, n, staging.data(), GL_DYNAMIC_DRAW);
+      gGLES20.glBufferData(target, n, staging.data(), GL_DYNAMIC_DRAW);
       allocations[size_t(inUse)] = n;
     }
     else
-      gGLES.glBufferSubData(target, 0, n, staging.data());
-    gGLES.glBindBuffer(target, 0);
+      gGLES20.glBufferSubData(target, 0, n, staging.data());
+    gGLES20.glBindBuffer(target, 0);
   }
   pending = 0;
 }
@@ -472,8 +472,8 @@ DynamicVBOGLES20::~DynamicVBOGLES20()
 {
   for (DynamicBufferRingGLES20* ring : {&m_SmallVertices, &m_LargeVertices, &m_SmallIndices, &m_LargeIndices})
     ring->Destroy();
-  if (m_QuadIndexBuffer != 0 && gGLES.glDeleteBuffers != nullptr)
-    gGLES.glDeleteBuffers(1, &m_QuadIndexBuffer);
+  if (m_QuadIndexBuffer != 0 && gGLES20.glDeleteBuffers != nullptr)
+    gGLES20.glDeleteBuffers(1, &m_QuadIndexBuffer);
 }
 
 DynamicBufferRingGLES20* DynamicVBOGLES20::ChooseRing(DynamicBufferRingGLES20* small, DynamicBufferRingGLES20* large, int bytes)
@@ -587,9 +587,9 @@ void DynamicVBOGLES20::DrawChunk(const ChannelAssignments& channels, uint32_t)
   {
     if (m_QuadIndexBuffer == 0)
     {
-      gGLES.glGenBuffers(1, &m_QuadIndexBuffer);
-      gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
-      gGLES.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_QuadIndices.size() * 2), m_QuadIndices.data(), GL_STATIC_DRAW);
+      gGLES20.glGenBuffers(1, &m_QuadIndexBuffer);
+      gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_QuadIndexBuffer);
+      gGLES20.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_QuadIndices.size() * 2), m_QuadIndices.data(), GL_STATIC_DRAW);
     }
     indexBuffer = m_QuadIndexBuffer;
   }
@@ -597,18 +597,18 @@ void DynamicVBOGLES20::DrawChunk(const ChannelAssignments& channels, uint32_t)
     indexPointer = m_PlainIndices.data();
   else if (m_IndexRing != nullptr)
     indexBuffer = m_IndexRing->InUseName();
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-  gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+  gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
   SetHasVertexColorsGLES20((m_LastChunkShaderChannelMask & (1u << kShaderChannelColor)) != 0);
   GetGfxDeviceGLES20()->BeforeDrawCall(false);
   SetupVertexAttributesGLES20(channels, m_ChannelPointers, int(m_LastChunkStride), ~m_LastChunkShaderChannelMask & 63u);
   switch (m_LastRenderMode)
   {
-  case kDrawIndexedTriangles: gGLES.glDrawElements(GL_TRIANGLES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, indexPointer); break;
-  case kDrawTriangleStrip: gGLES.glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(m_LastChunkVertices)); break;
-  case kDrawQuads: gGLES.glDrawElements(GL_TRIANGLES, GLsizei(m_LastChunkVertices / 2 * 3), GL_UNSIGNED_SHORT, nullptr); break;
+  case kDrawIndexedTriangles: gGLES20.glDrawElements(GL_TRIANGLES, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, indexPointer); break;
+  case kDrawTriangleStrip: gGLES20.glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(m_LastChunkVertices)); break;
+  case kDrawQuads: gGLES20.glDrawElements(GL_TRIANGLES, GLsizei(m_LastChunkVertices / 2 * 3), GL_UNSIGNED_SHORT, nullptr); break;
   case kDrawIndexedTriangleStrip:
-    gGLES.glDrawElements(GL_TRIANGLE_STRIP, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, indexPointer);
+    gGLES20.glDrawElements(GL_TRIANGLE_STRIP, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, indexPointer);
     break;
   default: break;
   }
@@ -621,15 +621,15 @@ void DynamicVBOGLES20::RecreateAfterContextChange()
   {
     if (ring->names.empty())
       continue;
-    gGLES.glGenBuffers(GLsizei(ring->names.size()), ring->names.data());
+    gGLES20.glGenBuffers(GLsizei(ring->names.size()), ring->names.data());
     if (ring->mapped)
       continue;
     for (size_t i = 0; i < ring->names.size(); ++i)
     {
-      gGLES.glBindBuffer(ring->target, ring->names[i]);
+      gGLES20.glBindBuffer(ring->target, ring->names[i]);
       ring->staging.resize(std::max(ring->staging.size(), size_t(ring->allocations[i])), 0);
-      gGLES.glBufferData(ring->target, ring->allocations[i], ring->staging.data(), GL_DYNAMIC_DRAW);
+      gGLES20.glBufferData(ring->target, ring->allocations[i], ring->staging.data(), GL_DYNAMIC_DRAW);
     }
-    gGLES.glBindBuffer(ring->target, 0);
+    gGLES20.glBindBuffer(ring->target, 0);
   }
 }

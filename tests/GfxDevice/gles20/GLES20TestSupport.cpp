@@ -147,7 +147,7 @@ bool TestGLES20Context::CompileAndLink(const std::string& vertex, const std::str
 #include <cstdlib>
 #include <filesystem>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 PlatformWindow* GLES20DeviceTest::s_Window = nullptr;
@@ -216,17 +216,17 @@ void GLES20DeviceTest::DrawQuad(float x0, float y0, float x1, float y1, float z)
 {
   const float vertices[] = {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z};
   m_Device->BeforeDrawCall(false);
-  gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
-  gGLES.glEnableVertexAttribArray(0);
-  gGLES.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, vertices);
-  gGLES.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  gGLES.glDisableVertexAttribArray(0);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gGLES20.glEnableVertexAttribArray(0);
+  gGLES20.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, vertices);
+  gGLES20.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  gGLES20.glDisableVertexAttribArray(0);
 }
 
 std::vector<uint8_t> GLES20DeviceTest::ReadPixels()
 {
   std::vector<uint8_t> rgba(64 * 64 * 4);
-  gGLES.glFinish();
+  gGLES20.glFinish();
   m_Device->CaptureScreenshot(0, 0, 64, 64, rgba.data());
   return rgba;
 }

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/TexEnvBinding.h"
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
 #include "Runtime/GfxDevice/gles20/RenderTextureGLES20.h"
@@ -33,7 +33,7 @@ struct CallCounts
   std::vector<GLenum> enabled, disabled, depthFuncs;
 };
 CallCounts s_Counts;
-GLESEntryPoints s_Real;
+GLES20EntryPoints s_Real;
 
 void CountBlendFuncSeparate(GLenum a, GLenum b, GLenum c, GLenum d) { ++s_Counts.blendFuncSeparate; s_Real.glBlendFuncSeparate(a, b, c, d); }
 void CountBlendEquationSeparate(GLenum a, GLenum b) { ++s_Counts.blendEquationSeparate; s_Real.glBlendEquationSeparate(a, b); }
@@ -48,17 +48,17 @@ class ScopedCallCounts
 public:
   ScopedCallCounts()
   {
-    s_Real = gGLES;
+    s_Real = gGLES20;
     s_Counts = CallCounts();
-    gGLES.glBlendFuncSeparate = CountBlendFuncSeparate;
-    gGLES.glBlendEquationSeparate = CountBlendEquationSeparate;
-    gGLES.glEnable = CountEnable;
-    gGLES.glDisable = CountDisable;
-    gGLES.glColorMask = CountColorMask;
-    gGLES.glDepthFunc = CountDepthFunc;
-    gGLES.glCreateProgram = CountCreateProgram;
+    gGLES20.glBlendFuncSeparate = CountBlendFuncSeparate;
+    gGLES20.glBlendEquationSeparate = CountBlendEquationSeparate;
+    gGLES20.glEnable = CountEnable;
+    gGLES20.glDisable = CountDisable;
+    gGLES20.glColorMask = CountColorMask;
+    gGLES20.glDepthFunc = CountDepthFunc;
+    gGLES20.glCreateProgram = CountCreateProgram;
   }
-  ~ScopedCallCounts() { gGLES = s_Real; }
+  ~ScopedCallCounts() { gGLES20 = s_Real; }
 };
 
 std::string Capture(const std::function<void()>& run)
@@ -383,7 +383,7 @@ TEST_F(GLES20DeviceTest, UniformArraysGiveOneParameterPerElement)
     SCOPED_TRACE(k);
     const GpuProgramParamList::ValueParameter* param = params.FindVectorParam(FastPropertyName(("c" + std::to_string(k)).c_str()).index);
     ASSERT_NE(param, nullptr);
-    EXPECT_EQ(param->index, gGLES.glGetUniformLocation(program, ("c[" + std::to_string(k) + "]").c_str()));
+    EXPECT_EQ(param->index, gGLES20.glGetUniformLocation(program, ("c[" + std::to_string(k) + "]").c_str()));
     EXPECT_EQ(param->colCount, 4);
   }
   EXPECT_NE(params.FindVectorParam(FastPropertyName("single0").index), nullptr);
@@ -533,16 +533,16 @@ TEST_F(GLES20CreationTest, NoMatchingConfigFailsAndRestoresTheClosingFlag)
   s_Closing = false;
   static const GLES20WindowSources kSources = {MainWindow, GetClosing, SetClosing};
   m_PreviousSources = SetGLES20WindowSources(&kSources);
-  const auto real = gGLES.eglChooseConfig;
-  gGLES.eglChooseConfig = ChooseNothing;
+  const auto real = gGLES20.eglChooseConfig;
+  gGLES20.eglChooseConfig = ChooseNothing;
   const std::string output = Capture([&] { EXPECT_EQ(CreateGfxDeviceGLES20Backend(false), nullptr); });
-  gGLES.eglChooseConfig = real;
+  gGLES20.eglChooseConfig = real;
   EXPECT_NE(output.find("eglChooseConfig failed\n"), std::string::npos) << output;
   EXPECT_FALSE(s_Closing);
   EXPECT_EQ(GetEGLContextGLES20().context, nullptr);
 }
 
-TEST(GLESEntryPoints, MissingLibraryIsReported)
+TEST(GLES20EntryPoints, MissingLibraryIsReported)
 {
   SetGLES20LibraryFiles("libEGL.so.1", "libNoSuchGLES.so.9");
   testing::internal::CaptureStdout();
@@ -555,7 +555,7 @@ TEST(GLESEntryPoints, MissingLibraryIsReported)
   SetGLES20LibraryFiles(nullptr, nullptr);
 }
 
-TEST(GLESEntryPoints, EglFirstThenTheESLibrary)
+TEST(GLES20EntryPoints, EglFirstThenTheESLibrary)
 {
   testing::internal::CaptureStdout();
   ASSERT_TRUE(LoadGLES20Libraries());
@@ -565,11 +565,11 @@ TEST(GLESEntryPoints, EglFirstThenTheESLibrary)
   ASSERT_NE(egl, std::string::npos);
   ASSERT_NE(gles, std::string::npos);
   EXPECT_LT(egl, gles);
-  EXPECT_NE(gGLES.glUseProgram, nullptr);
-  EXPECT_NE(gGLES.eglSwapBuffers, nullptr);
+  EXPECT_NE(gGLES20.glUseProgram, nullptr);
+  EXPECT_NE(gGLES20.eglSwapBuffers, nullptr);
   // The ES 1.x names are not in the ES 2.0 library.
-  EXPECT_EQ(gGLES.glAlphaFunc, nullptr);
-  EXPECT_STREQ(GetGLESEntryPointName(kGLESEntryPointCount - 1), "glGetBufferPointervOES");
+  EXPECT_EQ(gGLES20.glAlphaFunc, nullptr);
+  EXPECT_STREQ(GetGLES20EntryPointName(kGLES20EntryPointCount - 1), "glGetBufferPointervOES");
 }
 
 // ---------------------------------------------------------------- the crash printer
@@ -628,7 +628,7 @@ struct DrawCounts
   std::vector<int> arrays, elements;
 };
 DrawCounts s_Draws;
-GLESEntryPoints s_RealDraws;
+GLES20EntryPoints s_RealDraws;
 void CountDrawArrays(GLenum mode, GLint first, GLsizei count) { s_Draws.arrays.push_back(count); s_RealDraws.glDrawArrays(mode, first, count); }
 void CountDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
@@ -641,12 +641,12 @@ class ScopedDrawCounts
 public:
   ScopedDrawCounts()
   {
-    s_RealDraws = gGLES;
+    s_RealDraws = gGLES20;
     s_Draws = DrawCounts();
-    gGLES.glDrawArrays = CountDrawArrays;
-    gGLES.glDrawElements = CountDrawElements;
+    gGLES20.glDrawArrays = CountDrawArrays;
+    gGLES20.glDrawElements = CountDrawElements;
   }
-  ~ScopedDrawCounts() { gGLES = s_RealDraws; }
+  ~ScopedDrawCounts() { gGLES20 = s_RealDraws; }
 };
 
 TEST_F(GLES20DeviceTest, CombinersNeedAnAttributePerStage)
@@ -663,14 +663,14 @@ TEST_F(GLES20DeviceTest, CombinersNeedAnAttributePerStage)
 TEST_F(GLES20DeviceTest, TextureUnitsCacheTheirBindings)
 {
   GLuint textures[2];
-  gGLES.glGenTextures(2, textures);
+  gGLES20.glGenTextures(2, textures);
   m_Device->SetTexture(0, textures[0], kTexDim2D);
   EXPECT_EQ(m_Device->GetState().textureStageCount, 1);
   m_Device->SetTexture(3, textures[1], kTexDim2D);
   EXPECT_EQ(m_Device->GetState().textureStageCount, 4);
   EXPECT_EQ(m_Device->GetState().activeTextureUnit, 3);
   GLint bound = 0;
-  gGLES.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  gGLES20.glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
   EXPECT_EQ(GLuint(bound), textures[1]);
   // Eye-linear texgen on unit 3 needs positions; a sphere map on unit 0 normals.
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -683,7 +683,7 @@ TEST_F(GLES20DeviceTest, TextureUnitsCacheTheirBindings)
   m_Device->DeleteTexture(textures[1]);
   EXPECT_EQ(m_Device->GetState().units[3].texture, -1);
   EXPECT_FALSE(m_Device->IsPositionRequiredForTexGenUnit(3));
-  gGLES.glDeleteTextures(1, &textures[0]);
+  gGLES20.glDeleteTextures(1, &textures[0]);
 }
 
 TEST_F(GLES20DeviceTest, ImmediateTrianglesAndQuadsAreSplitIntoWholePrimitives)
@@ -1185,7 +1185,7 @@ struct LevelRecord
   int level, width, height;
 };
 std::vector<LevelRecord> s_Levels;
-GLESEntryPoints s_RealUploads;
+GLES20EntryPoints s_RealUploads;
 void RecordTexImage2D(GLenum target, GLint level, GLint internal, GLsizei width, GLsizei height, GLint border, GLenum format, GLenum type,
                       const void* pixels)
 {
@@ -1199,11 +1199,11 @@ TEST_F(GLES20DeviceTest, SkippedMipsStartTheChainAtTheFirstKeptLevel)
   const int mips = 10;
   std::vector<uint8_t> data(CalculateMipMapOffset(512, 512, kTexFormatRGBA32, mips), 7);
   const TextureID texture = m_Device->CreateTextureID();
-  s_RealUploads = gGLES;
+  s_RealUploads = gGLES20;
   s_Levels.clear();
-  gGLES.glTexImage2D = RecordTexImage2D;
+  gGLES20.glTexImage2D = RecordTexImage2D;
   m_Device->UploadTexture2D(texture, kTexDim2D, data.data(), int(data.size()), 512, 512, kTexFormatRGBA32, mips, 0, 2, 0, 0);
-  gGLES = s_RealUploads;
+  gGLES20 = s_RealUploads;
   ASSERT_EQ(s_Levels.size(), 8u);
   for (int i = 0; i < 8; ++i)
   {

@@ -1,9 +1,9 @@
-#include "Runtime/GfxDevice/gles20/GLESEntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <cstring>
 #include <dlfcn.h>
 
-GLESEntryPoints gGLES;
+GLES20EntryPoints gGLES20;
 
 namespace
 {
@@ -14,15 +14,15 @@ struct EntrySlot
   bool oes;
 };
 
-#define GLES_SLOT(name) {#name, &gGLES.name, false},
-#define GLES_OES_SLOT(name) {#name, &gGLES.name, true},
-const EntrySlot kSlots[] = {GLES_EGL_ENTRY_POINTS(GLES_SLOT) GLES_COMMON_ENTRY_POINTS(GLES_SLOT)
-                              GLES1_FLOAT_ENTRY_POINTS(GLES_SLOT) GLES1_FIXED_ENTRY_POINTS(GLES_SLOT)
-                                GLES2_ENTRY_POINTS(GLES_SLOT) GLES_OES_FRAMEBUFFER_ENTRY_POINTS(GLES_OES_SLOT)
-                                  GLES_OES_BUFFER_ENTRY_POINTS(GLES_OES_SLOT)};
-#undef GLES_SLOT
-#undef GLES_OES_SLOT
-static_assert(sizeof(kSlots) / sizeof(kSlots[0]) == kGLESEntryPointCount);
+#define GLES20_SLOT(name) {#name, &gGLES20.name, false},
+#define GLES20_OES_SLOT(name) {#name, &gGLES20.name, true},
+const EntrySlot kSlots[] = {GLES20_EGL_ENTRY_POINTS(GLES20_SLOT) GLES20_COMMON_ENTRY_POINTS(GLES20_SLOT)
+                              GLES20_ES1_FLOAT_ENTRY_POINTS(GLES20_SLOT) GLES20_ES1_FIXED_ENTRY_POINTS(GLES20_SLOT)
+                                GLES20_ES2_ENTRY_POINTS(GLES20_SLOT) GLES20_OES_FRAMEBUFFER_ENTRY_POINTS(GLES20_OES_SLOT)
+                                  GLES20_OES_BUFFER_ENTRY_POINTS(GLES20_OES_SLOT)};
+#undef GLES20_SLOT
+#undef GLES20_OES_SLOT
+static_assert(sizeof(kSlots) / sizeof(kSlots[0]) == kGLES20EntryPointCount);
 
 const char* s_EglFile = "libEGL.so.1";
 const char* s_GlesFile = "libGLESv2.so.2";
@@ -34,17 +34,17 @@ void Store(const EntrySlot& entry, void* address)
 }
 } // namespace
 
-const char* GetGLESEntryPointName(int index)
+const char* GetGLES20EntryPointName(int index)
 {
-  return index >= 0 && index < kGLESEntryPointCount ? kSlots[index].name : "";
+  return index >= 0 && index < kGLES20EntryPointCount ? kSlots[index].name : "";
 }
 
-GLESUntypedProc GetGLESEntryPoint(const char* name)
+GLES20UntypedProc GetGLES20EntryPoint(const char* name)
 {
   for (const EntrySlot& entry : kSlots)
     if (std::strcmp(entry.name, name) == 0)
     {
-      GLESUntypedProc proc = nullptr;
+      GLES20UntypedProc proc = nullptr;
       std::memcpy(&proc, entry.slot, sizeof(proc));
       return proc;
     }

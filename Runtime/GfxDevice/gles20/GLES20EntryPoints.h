@@ -1,5 +1,5 @@
 #pragma once
-// The EGL and OpenGL ES functions the ES back ends call, as one process-wide table of
+// The EGL and OpenGL ES functions the ES 2.0 back end calls, as one process-wide table of
 // pointers named after the functions they hold, filled by LoadGLES20Libraries from the
 // two emulation libraries the player loads itself (nothing links them). A pointer whose
 // name was not found stays null; the code that needs an optional one tests it or the
@@ -13,7 +13,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
-#define GLES_EGL_ENTRY_POINTS(X) \
+#define GLES20_EGL_ENTRY_POINTS(X) \
   X(eglGetError) X(eglGetDisplay) X(eglInitialize) X(eglTerminate) X(eglQueryString) X(eglGetConfigs) \
   X(eglChooseConfig) X(eglGetConfigAttrib) X(eglCreateWindowSurface) X(eglCreatePbufferSurface) \
   X(eglCreatePixmapSurface) X(eglDestroySurface) X(eglQuerySurface) X(eglBindAPI) X(eglQueryAPI) X(eglWaitClient) \
@@ -22,7 +22,7 @@
   X(eglGetCurrentContext) X(eglGetCurrentSurface) X(eglGetCurrentDisplay) X(eglQueryContext) X(eglWaitGL) \
   X(eglWaitNative) X(eglSwapBuffers) X(eglCopyBuffers)
 
-#define GLES_COMMON_ENTRY_POINTS(X) \
+#define GLES20_COMMON_ENTRY_POINTS(X) \
   X(glActiveTexture) X(glBindBuffer) X(glBindTexture) X(glBlendFunc) X(glBufferData) X(glBufferSubData) \
   X(glClearColor) X(glClear) X(glClearDepthf) X(glClearStencil) X(glColorMask) X(glCompressedTexImage2D) \
   X(glCompressedTexSubImage2D) X(glCopyTexImage2D) X(glCopyTexSubImage2D) X(glCullFace) X(glDeleteBuffers) \
@@ -34,14 +34,14 @@
   X(glStencilOp) X(glTexImage2D) X(glTexParameterf) X(glTexParameteri) X(glTexParameterfv) X(glTexParameteriv) \
   X(glTexSubImage2D) X(glViewport)
 
-#define GLES1_FLOAT_ENTRY_POINTS(X) \
+#define GLES20_ES1_FLOAT_ENTRY_POINTS(X) \
   X(glAlphaFunc) X(glClipPlanef) X(glColor4f) X(glFogf) X(glFogfv) X(glFrustumf) X(glGetClipPlanef) X(glGetLightfv) \
   X(glGetMaterialfv) X(glGetTexEnvfv) X(glLightModelf) X(glLightModelfv) X(glLightf) X(glLightfv) X(glLoadMatrixf) \
   X(glMaterialf) X(glMaterialfv) X(glMultMatrixf) X(glMultiTexCoord4f) X(glNormal3f) X(glOrthof) \
   X(glPointParameterf) X(glPointParameterfv) X(glPointSize) X(glRotatef) X(glScalef) X(glTexEnvf) X(glTexEnvfv) \
   X(glTranslatef)
 
-#define GLES1_FIXED_ENTRY_POINTS(X) \
+#define GLES20_ES1_FIXED_ENTRY_POINTS(X) \
   X(glAlphaFuncx) X(glClearColorx) X(glClearDepthx) X(glClientActiveTexture) X(glClipPlanex) X(glColor4ub) \
   X(glColor4x) X(glColorPointer) X(glDepthRangex) X(glDisableClientState) X(glEnableClientState) X(glFogx) \
   X(glFogxv) X(glFrustumx) X(glGetClipPlanex) X(glGetFixedv) X(glGetLightxv) X(glGetMaterialxv) X(glGetPointerv) \
@@ -52,7 +52,7 @@
   X(glRotatex) X(glSampleCoveragex) X(glScalex) X(glShadeModel) X(glTexCoordPointer) X(glTexEnvi) X(glTexEnvx) \
   X(glTexEnviv) X(glTexEnvxv) X(glTexParameterx) X(glTexParameterxv) X(glTranslatex) X(glVertexPointer)
 
-#define GLES2_ENTRY_POINTS(X) \
+#define GLES20_ES2_ENTRY_POINTS(X) \
   X(glAttachShader) X(glBindAttribLocation) X(glBindFramebuffer) X(glBindRenderbuffer) X(glBlendColor) \
   X(glBlendEquation) X(glBlendEquationSeparate) X(glBlendFuncSeparate) X(glCheckFramebufferStatus) \
   X(glCompileShader) X(glCreateProgram) X(glCreateShader) X(glDeleteFramebuffers) X(glDeleteProgram) \
@@ -72,37 +72,37 @@
   X(glVertexAttrib3f) X(glVertexAttrib3fv) X(glVertexAttrib4f) X(glVertexAttrib4fv) X(glVertexAttribPointer)
 
 // The framebuffer names are the ES 1.x extension's (untyped); the buffer mapping is typed.
-#define GLES_OES_FRAMEBUFFER_ENTRY_POINTS(X) \
+#define GLES20_OES_FRAMEBUFFER_ENTRY_POINTS(X) \
   X(glIsRenderbufferOES) X(glBindRenderbufferOES) X(glDeleteRenderbuffersOES) X(glGenRenderbuffersOES) \
   X(glRenderbufferStorageOES) X(glGetRenderbufferParameterivOES) X(glIsFramebufferOES) X(glBindFramebufferOES) \
   X(glDeleteFramebuffersOES) X(glGenFramebuffersOES) X(glCheckFramebufferStatusOES) X(glFramebufferRenderbufferOES) \
   X(glFramebufferTexture2DOES) X(glGetFramebufferAttachmentParameterivOES) X(glGenerateMipmapOES)
-#define GLES_OES_BUFFER_ENTRY_POINTS(X) X(glMapBufferOES) X(glUnmapBufferOES) X(glGetBufferPointervOES)
+#define GLES20_OES_BUFFER_ENTRY_POINTS(X) X(glMapBufferOES) X(glUnmapBufferOES) X(glGetBufferPointervOES)
 
-typedef void (*GLESUntypedProc)();
+typedef void (*GLES20UntypedProc)();
 
-struct GLESEntryPoints
+struct GLES20EntryPoints
 {
-#define GLES_TYPED_MEMBER(name) decltype(&::name) name = nullptr;
-#define GLES_UNTYPED_MEMBER(name) GLESUntypedProc name = nullptr;
-  GLES_EGL_ENTRY_POINTS(GLES_TYPED_MEMBER)
-  GLES_COMMON_ENTRY_POINTS(GLES_TYPED_MEMBER)
-  GLES1_FLOAT_ENTRY_POINTS(GLES_UNTYPED_MEMBER)
-  GLES1_FIXED_ENTRY_POINTS(GLES_UNTYPED_MEMBER)
-  GLES2_ENTRY_POINTS(GLES_TYPED_MEMBER)
-  GLES_OES_FRAMEBUFFER_ENTRY_POINTS(GLES_UNTYPED_MEMBER)
-  GLES_OES_BUFFER_ENTRY_POINTS(GLES_TYPED_MEMBER)
-#undef GLES_TYPED_MEMBER
-#undef GLES_UNTYPED_MEMBER
+#define GLES20_TYPED_MEMBER(name) decltype(&::name) name = nullptr;
+#define GLES20_UNTYPED_MEMBER(name) GLES20UntypedProc name = nullptr;
+  GLES20_EGL_ENTRY_POINTS(GLES20_TYPED_MEMBER)
+  GLES20_COMMON_ENTRY_POINTS(GLES20_TYPED_MEMBER)
+  GLES20_ES1_FLOAT_ENTRY_POINTS(GLES20_UNTYPED_MEMBER)
+  GLES20_ES1_FIXED_ENTRY_POINTS(GLES20_UNTYPED_MEMBER)
+  GLES20_ES2_ENTRY_POINTS(GLES20_TYPED_MEMBER)
+  GLES20_OES_FRAMEBUFFER_ENTRY_POINTS(GLES20_UNTYPED_MEMBER)
+  GLES20_OES_BUFFER_ENTRY_POINTS(GLES20_TYPED_MEMBER)
+#undef GLES20_TYPED_MEMBER
+#undef GLES20_UNTYPED_MEMBER
 };
 
 // The table; null pointers before loading.
-extern GLESEntryPoints gGLES;
-enum { kGLESEntryPointCount = 279 };
+extern GLES20EntryPoints gGLES20;
+enum { kGLES20EntryPointCount = 279 };
 // Table order: the name of entry i.
-const char* GetGLESEntryPointName(int index);
+const char* GetGLES20EntryPointName(int index);
 // The loaded address of a table name; null when absent or not loaded.
-GLESUntypedProc GetGLESEntryPoint(const char* name);
+GLES20UntypedProc GetGLES20EntryPoint(const char* name);
 
 // "libEGL.dll" and "libGLESv2.dll" stand for libEGL.so.1 and libGLESv2.so.2 here.
 // Tests may point at other files (a missing one gives the "Can't find" line).
