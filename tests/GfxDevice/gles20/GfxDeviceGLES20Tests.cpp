@@ -497,7 +497,8 @@ TEST_F(GLES20DeviceTest, PropertyBlockReachesTheNextDrawOnly)
 class GLES20CreationTest : public GLES20DeviceTest
 {
 protected:
-  void SetUp() override {}
+  // No device of its own; the base's tear-down still puts the record and hooks back.
+  void SetUp() override { m_SavedCaps = gGraphicsCaps; }
 };
 
 TEST_F(GLES20CreationTest, NoWindowGivesNoDevice)
