@@ -189,7 +189,8 @@ void DestroyContextGLES20()
       gGLES20.eglDestroyContext(display, s_Handles.context);
     if (s_Handles.surface != nullptr)
       gGLES20.eglDestroySurface(display, s_Handles.surface);
-    gGLES20.eglTerminate(display);
+    // The display stays initialised: EGL gives every user of the same native display
+    // the same handle, and terminating it would end the other users' contexts too.
   }
   s_Handles = EGLContextGLES20();
 }

@@ -37,6 +37,7 @@ bool InitContextGLES20ForScreen();
 // "eglMakeCurrent failed") and gives false; the window-closing flag is back to its
 // earlier value on every return.
 bool CreateContextGLES20(PlatformWindow* window);
+// Releases the context and surface; the display is left initialised (it is shared).
 void DestroyContextGLES20();
 void ReleaseContextGLES20();
 void PresentContextGLES20();
