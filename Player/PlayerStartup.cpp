@@ -33,6 +33,7 @@
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
@@ -252,6 +253,7 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   static const GLCapsSources kSources = {PrimaryVideoMemoryMB, nullptr, nullptr, nullptr};
   SetGLCapsSources(&kSources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
+  SetGfxBackendCreator(kGfxRendererD3D9, CreateGfxDeviceD3D9);
   // Made only when "-force-gles11" asks for it; its library is loaded then. It draws
   // on the main window's X11 window, else into a pbuffer of the window's size.
   SetGfxBackendCreator(kGfxRendererOpenGLES, CreateGfxDeviceGLESBackend);
@@ -288,6 +290,7 @@ void StopOpenGLBackend()
   SetGfxBackendCreator(kGfxRendererOpenGLES20, nullptr);
   SetGLES20WindowSources(nullptr);
   SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);
+  SetGfxBackendCreator(kGfxRendererD3D9, nullptr);
   SetGLCapsSources(nullptr);
   SetGLContextSystem(nullptr);
 }

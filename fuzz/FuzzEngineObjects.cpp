@@ -12,8 +12,10 @@ const std::vector<int>& FuzzedClassIDs()
   // TagManager, AudioClip, PlayerSettings, BuildSettings, PreloadData, Texture2D,
   // Cubemap, Texture3D, Mesh, RenderTexture, Font, TextMesh, GUITexture, GUIText, MovieTexture,
   // Camera, MeshRenderer, LODGroup, ScriptMapper, CGProgram, Shader, Material, MeshFilter,
-  // SkinnedMeshRenderer (a Renderer until it is built).
-  static const std::vector<int> ids = {1, 4, 5, 11, 13, 47, 78, 83, 129, 141, 150, 28, 89, 117, 43, 84, 128, 102, 131, 132, 152, 20, 23, 205, 94, 109, 48, 21, 33, 137};
+  // SkinnedMeshRenderer, Light, RenderSettings, LightmapSettings, Skybox, SubstanceArchive,
+  // ProceduralMaterial, ProceduralTexture.
+  static const std::vector<int> ids = {1, 4, 5, 11, 13, 47, 78, 83, 129, 141, 150, 28, 89, 117, 43, 84, 128, 102, 131, 132, 152, 20, 23, 205, 94, 109, 48, 21, 33, 137,
+                                       108, 104, 157, 45, 184, 185, 186};
   return ids;
 }
 

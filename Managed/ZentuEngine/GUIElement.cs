@@ -1,7 +1,16 @@
+using System.Runtime.CompilerServices;
+
 namespace ZentuEngine
 {
     // A screen element drawn by every camera with an enabled GUILayer.
     public class GUIElement : Behaviour
     {
+        // Whether the screen point is on the element as that camera shows it (minimum edges in, maximum edges out).
+        public bool HitTest(Vector3 screenPosition, Camera camera) { return INTERNAL_CALL_HitTest(this, ref screenPosition, camera); }
+        public bool HitTest(Vector3 screenPosition) { return INTERNAL_CALL_HitTest(this, ref screenPosition, null); }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Rect GetScreenRect(Camera camera);
+        public Rect GetScreenRect() { return GetScreenRect(null); }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern bool INTERNAL_CALL_HitTest(GUIElement self, ref Vector3 screenPosition, Camera camera);
     }
 }

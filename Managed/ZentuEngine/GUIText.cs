@@ -13,9 +13,12 @@ namespace ZentuEngine
         public extern int fontSize { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public extern FontStyle fontStyle { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        public Vector2 pixelOffset { get { Vector2 value; INTERNAL_get_pixelOffset(out value); return value; } set { INTERNAL_set_pixelOffset(ref value); } }
+        public extern Material material { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern Font font { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_pixelOffset(out Vector2 value);
-        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_pixelOffset(ref Vector2 value);
+        public Vector2 pixelOffset { get { Vector2 value; Internal_GetPixelOffset(out value); return value; } set { INTERNAL_CALL_Internal_SetPixelOffset(this, ref value); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_GetPixelOffset(out Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_SetPixelOffset(GUIText self, ref Vector2 value);
     }
 }

@@ -11,6 +11,8 @@ namespace ZentuEngine
         public Material(Shader shader) { Internal_CreateWithShader(this, shader); }
         // The source's shader and saved values; the render queue is not copied.
         public Material(Material source) { Internal_CreateWithMaterial(this, source); }
+        // Wrappers the engine makes for its own derived materials.
+        internal Material() {}
 
         public extern Shader shader
         {

@@ -1,4 +1,5 @@
 #include "Platform/AudioKit/ChannelGroup.h"
+#include <algorithm>
 #include <cmath>
 #include "Platform/AudioKit/DSP.h"
 #include "Platform/AudioKit/System.h"
@@ -89,5 +90,32 @@ Result ChannelGroup::getDSP(int index, DSP** dsp)
     return kErrInvalidParam;
   *dsp = m_DSPs[std::size_t(index)];
   return kOK;
+}
+}
+
+namespace AudioKit
+{
+Result ChannelGroup::getWaveData(float* data, int count, int channelOffset)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  if (!m_IsMaster)
+  {
+    if (data != nullptr && count > 0)
+      std::fill(data, data + count, 0.0f);
+    return kErrUnsupported;
+  }
+  return m_Capture.Read(data, count, channelOffset);
+}
+
+Result ChannelGroup::getSpectrum(float* data, int count, int channelOffset, int window)
+{
+  std::lock_guard<std::recursive_mutex> hold(m_System->DSPLock());
+  if (!m_IsMaster)
+  {
+    if (data != nullptr && count > 0)
+      std::fill(data, data + count, 0.0f);
+    return kErrUnsupported;
+  }
+  return m_Capture.ReadSpectrum(data, count, channelOffset, window);
 }
 }

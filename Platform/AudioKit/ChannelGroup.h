@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Platform/AudioKit/AudioKitTypes.h"
+#include "Platform/AudioKit/WaveCapture.h"
 
 namespace AudioKit
 {
@@ -26,6 +27,10 @@ public:
   Result getNumDSPs(int* count) { *count = int(m_DSPs.size()); return kOK; }
   Result getDSP(int index, DSP** dsp);
   const std::string& GetName() const { return m_Name; }
+  // The newest frames the group produced: the master group keeps the output mix
+  // (after its chain); other groups fill silence and answer kErrUnsupported.
+  Result getWaveData(float* data, int count, int channelOffset);
+  Result getSpectrum(float* data, int count, int channelOffset, int window);
 
   // Under the mixer's lock.
   float EffectiveVolume() const;
@@ -48,5 +53,6 @@ private:
   ChannelGroup* m_Target = nullptr;
   int m_Depth = 0;
   std::vector<float> m_Buffer;
+  WaveCapture m_Capture;
 };
 }

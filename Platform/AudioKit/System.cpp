@@ -957,6 +957,7 @@ void System::Mix(float* out, std::uint32_t frames)
   }
   for (DSP* dsp : m_Master->m_DSPs)
     dsp->Process(out, frames, outChannels, m_Rate);
+  m_Master->m_Capture.Record(out, frames, outChannels);
   m_Clock += frames;
   PumpRecording();
 }

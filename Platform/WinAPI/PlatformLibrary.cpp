@@ -20,3 +20,10 @@ void* PlatformGetProcAddress(PlatformLibraryHandle handle, const char* exportNam
     return nullptr;
   return dlsym(handle.library, exportName);
 }
+
+void PlatformFreeLibrary(PlatformLibraryHandle& handle)
+{
+  if (handle.IsValid())
+    dlclose(handle.library);
+  handle.library = nullptr;
+}

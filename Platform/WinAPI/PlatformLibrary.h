@@ -12,3 +12,5 @@ struct PlatformLibraryHandle
 // An empty path loads nothing: it never hands the process's own image out as a library.
 PlatformLibraryHandle PlatformLoadLibrary(const char16_t* widePath);
 void* PlatformGetProcAddress(PlatformLibraryHandle handle, const char* exportName);
+// FreeLibrary: the handle is invalid afterwards; an invalid one is ignored.
+void PlatformFreeLibrary(PlatformLibraryHandle& handle);

@@ -8,6 +8,13 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ZentuPropertySheet.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/ZentuScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -104,6 +111,7 @@ Camera::Camera(MemoryLabel label, CreationKind kind)
     m_DepthTextureMode(0), m_LastProjectionNear(0.3f), m_LastProjectionFar(1000.0f)
 {
   m_VisibleNodes.reserve(200);
+  m_RenderLoop = std::make_unique<CameraRenderLoop>(*this);
   std::memset(m_LayerFarCullDistances, 0, sizeof(m_LayerFarCullDistances));
   m_WorldToCameraMatrix.ResetToIdentity();
   m_ProjectionMatrix.ResetToIdentity();
@@ -819,18 +827,157 @@ void Camera::CalculateFarCullDistances(float distances[32], float baseDistance) 
 
 // ---- Rendering ----
 
+int Camera::GetRenderingPath() const
+{
+  int path = m_RenderingPath;
+  if (path == -1)
+  {
+    PlayerSettings* settings = GetPlayerSettings();
+    path = settings != nullptr ? settings->GetRenderingPath() : 1;
+  }
+  // The caps have no shader model; vertex and fragment programs stand for model 2.0.
+  const bool shaderModel2 = gGraphicsCaps.hasVertexPrograms && gGraphicsCaps.hasFragmentPrograms;
+  if (path == 2 && !(!m_Orthographic && shaderModel2 && gGraphicsCaps.hasRenderToTexture && RenderTexture::IsEnabled() &&
+                     gGraphicsCaps.supportsRenderTextureFormat[1] && gGraphicsCaps.hasRenderTargetStencil && gGraphicsCaps.hasTwoSidedStencil))
+    path = 1;
+  if (path == 1 && !shaderModel2)
+    path = 0;
+  return path;
+}
+
+void Camera::SetCameraShaderProperties()
+{
+  GfxDevice& device = GetGfxDevice();
+  BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+  auto vec = [&](const char* name, const Vector4f& v) {
+    int index = -1;
+    if (FindBuiltinVectorParam(name, &index))
+      values.SetVectorParam(index, v);
+  };
+  auto mat = [&](const char* name, const Matrix4x4f& m) {
+    int index = -1;
+    if (FindBuiltinMatrixParam(name, &index))
+      values.SetMatrixParam(index, m);
+  };
+  Transform* t = GetTransformPtr();
+  const Vector3f position = t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
+  vec("_WorldSpaceCameraPos", Vector4f(position.x, position.y, position.z, 0));
+  Matrix4x4f worldToCamera = Matrix4x4f::Identity(), cameraToWorld = Matrix4x4f::Identity();
+  if (t != nullptr)
+  {
+    t->GetWorldToLocalMatrixNoScale(worldToCamera);
+    t->GetLocalToWorldMatrixNoScale(cameraToWorld);
+  }
+  mat("_WorldToCamera", worldToCamera);
+  mat("_CameraToWorld", cameraToWorld);
+  TimeManager* time = GetTimeManagerPtr();
+  const float s = time != nullptr ? float(time->GetTimeSinceLevelLoad()) : 0.0f;
+  const float pi = 3.14159265f;
+  vec("_Time", Vector4f(s / 20.0f, s, 2 * s, 3 * s));
+  vec("_SinTime", Vector4f(std::sin(s / 8), std::sin(s / 4), std::sin(s / 2), std::sin(s)));
+  vec("_CosTime", Vector4f(std::cos(s / 8), std::cos(s / 4), std::cos(s / 2), std::cos(s)));
+  vec("_PiTime", Vector4f(std::fmod(s, pi), std::fmod(2 * s, pi), std::fmod(3 * s, pi), std::fmod(4 * s, pi)));
+  const float n = GetProjectionNear(), f = GetProjectionFar();
+  vec("_ProjectionParams", Vector4f(device.GetInvertProjectionMatrix() ? -1.0f : 1.0f, n, f, 1.0f / f));
+  const Rectf pixels = GetPixelRect();
+  vec("_ScreenParams", Vector4f(pixels.width, pixels.height, 1.0f + 1.0f / pixels.width, 1.0f + 1.0f / pixels.height));
+  vec("_ZBufferParams", Vector4f(1.0f - f / n, f / n, (1.0f - f / n) / f, (f / n) / f));
+  const float grey = GetActiveColorSpace() == 1 ? std::pow((0.5f + 0.055f) / 1.055f, 2.4f) : 0.5f;
+  vec("zentu_ColorSpaceGrey", Vector4f(grey, grey, grey, 0.5f));
+}
+
+Material* Camera::GetSkyboxMaterial() const
+{
+  GameObject* go = GetGameObjectPtr();
+  if (Skybox* skybox = go != nullptr ? go->QueryComponent<Skybox>() : nullptr)
+    if (skybox->GetEnabled())
+      if (Material* material = skybox->GetMaterial())
+        return material;
+  RenderSettings* settings = GetRenderSettingsPtr();
+  return settings != nullptr ? settings->GetSkyboxMaterial() : nullptr;
+}
+
+void Camera::RenderSkybox()
+{
+  if (m_ClearFlags != kCameraClearSkybox)
+    return;
+  if (Material* material = GetSkyboxMaterial())
+    ::RenderSkybox(material, *this);
+}
+
+bool Camera::RenderToCubemap(RenderTexture* target, int faceMask)
+{
+  if (target == nullptr || !target->GetIsCubemap())
+  {
+    ErrorString("Render texture must be a cubemap");
+    return false;
+  }
+  if (!gGraphicsCaps.hasCubeMaps || !gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap || gGraphicsCaps.noRenderToCubemap)
+    return false;
+  // The face views: rows of the rotation per face; the camera's own rotation does not enter.
+  static const float kFaceRows[6][3][3] = {
+    {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},   {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}};
+  GfxDevice& device = GetGfxDevice();
+  DeviceMatrixState matrices;
+  matrices.Save();
+  const int savedTarget = m_TargetTexture.GetInstanceID();
+  const float savedFov = m_FieldOfView, savedAspect = m_Aspect;
+  const int savedPath = m_RenderingPath;
+  const bool savedImplicitAspect = m_ImplicitAspect;
+  SetTargetTextureInstanceID(target->GetInstanceID());
+  m_FieldOfView = 90.0f;
+  m_Aspect = 1.0f;
+  m_ImplicitAspect = false;
+  if (GetRenderingPath() == 2)
+    m_RenderingPath = 1;
+  MarkProjection(m_DirtyProjectionMatrix, m_DirtyWorldToClipMatrix);
+  Matrix4x4f translation;
+  translation.MakeTranslation(-GetPosition());
+  for (int face = 0; face < 6; ++face)
+  {
+    if ((faceMask & (1 << face)) == 0)
+      continue;
+    m_TargetCubeFace = face;
+    RenderTexture::SetActive(target, face);
+    device.SetUserBackfaceMode(true);
+    Matrix4x4f rotation = Matrix4x4f::Identity();
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c)
+        rotation.Get(r, c) = kFaceRows[face][r][c];
+    SetWorldToCameraMatrix(rotation * translation);
+    CustomCull(*this, true, m_OcclusionCulling);
+    Render(1 | 2);
+  }
+  m_FieldOfView = savedFov;
+  m_Aspect = savedAspect;
+  m_RenderingPath = savedPath;
+  m_ImplicitAspect = savedImplicitAspect;
+  m_TargetCubeFace = -1;
+  ResetWorldToCameraMatrix();
+  MarkProjection(m_DirtyProjectionMatrix, m_DirtyWorldToClipMatrix);
+  SetTargetTextureInstanceID(savedTarget);
+  RenderTexture::SetActive(nullptr);
+  matrices.Restore();
+  device.SetUserBackfaceMode(false);
+  return true;
+}
+
 void Camera::Render(int renderFlags)
 {
   Transform* t = GetTransformPtr();
   Vector3f position = t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
   TimeManager* time = GetTimeManagerPtr();
-  m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+  // A frame of no length moves nothing: no division by a zero delta time.
+  const float invDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+  m_Velocity = std::isfinite(invDelta) ? (position - m_LastPosition) * invDelta : Vector3f(0, 0, 0);
   m_LastPosition = position;
 
   RenderManager* manager = GetRenderManagerPtr();
-  if (HasGfxDevice())
+  const bool device = HasGfxDevice();
+  if (device)
   {
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& gfx = GetGfxDevice();
     if ((renderFlags & 2) != 0)
     {
       Rectf rect = GetRenderRect();
@@ -838,29 +985,40 @@ void Camera::Render(int renderFlags)
       if (manager != nullptr)
         manager->SetCurrentViewport(RoundRectToPixels(rect));
     }
-    device.SetProjectionMatrix(GetProjectionMatrix(), true);
-    device.SetViewMatrix(GetWorldToCameraMatrix());
-    if (m_ClearFlags == kCameraClearSkybox || m_ClearFlags == kCameraClearSolidColor)
-    {
-      const float color[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
-      device.Clear(kGfxClearAll, color, 1.0f, 0);
-    }
+    gfx.SetProjectionMatrix(GetProjectionMatrix(), true);
+    gfx.SetViewMatrix(GetWorldToCameraMatrix());
+    SetCameraShaderProperties();
+    const bool linear = GetActiveColorSpace() == 1;
+    const ColorRGBAf background = linear ? GammaToLinearSpaceColor(m_BackGroundColor) : m_BackGroundColor;
+    const bool skybox = GetSkyboxMaterial() != nullptr;
+    int clear = kGfxClearAll;
+    if (m_ClearFlags == kCameraClearSkybox && skybox)
+      clear = kGfxClearDepth | kGfxClearStencil;
     else if (m_ClearFlags == kCameraClearDepthOnly)
+      clear = kGfxClearDepth | kGfxClearStencil;
+    else if (m_ClearFlags == kCameraClearDontClear)
+      clear = 0;
+    if (clear != 0)
     {
-      const float color[4] = {0, 0, 0, 0};
-      device.Clear(kGfxClearDepth | kGfxClearStencil, color, 1.0f, 0);
+      const float color[4] = {background.r, background.g, background.b, background.a};
+      gfx.Clear(clear, color, 1.0f, 0);
     }
   }
   AdjustCameraRenderDepth(1);
   MessageArgument none;
   SendEngineMessage(kPreRender, none);
-  // The render loop draws the visible list here once the loops are built; a
-  // renderer destroyed by a script above is a voided record by now.
+  // A renderer destroyed by a script above is a voided record by now.
+  if (device)
+  {
+    m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false);
+    GetGfxDevice().SetNormalizationMode(0, false);
+  }
   if (void (*callback)(Camera&) = g_RenderEndCallback.Get())
     callback(*this);
   SendEngineMessage(kPostRender, none);
   AdjustCameraRenderDepth(-1);
   IntermediateRenderers::Clear(m_IntermediateRenderers, 0);
+  m_RenderLoop->ReleaseTemporaryTextures();
 }
 
 // ---- Stored form ----

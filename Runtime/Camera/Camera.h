@@ -15,7 +15,10 @@
 #include "Runtime/Utilities/BitField.h"
 #include "Runtime/Utilities/EngineString.h"
 
+class CameraRenderLoop;
 class Culler;
+class Material;
+class RenderTexture;
 class Texture;
 class Transform;
 
@@ -66,7 +69,11 @@ public:
   void SetDepth(float depth);
   UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }
   void SetCullingMask(UInt32 mask) { m_CullingMask.m_Bits = mask; }
-  int GetRenderingPath() const { return m_RenderingPath; }
+  // The stored path (-1: the player setting's).
+  int GetRenderingPathSetting() const { return m_RenderingPath; }
+  // The path the camera draws with: deferred falls back to forward and forward to
+  // vertex lit where the device lacks what they need.
+  int GetRenderingPath() const;
   void SetRenderingPath(int path) { m_RenderingPath = path; }
   bool GetHDR() const { return m_HDR; }
   void SetHDR(bool v) { m_HDR = v; }
@@ -148,6 +155,16 @@ public:
   // clear, OnPreRender, the end-of-render hook, OnPostRender; the camera's one-frame
   // renderers are freed at the end.
   void Render(int renderFlags);
+  // The built-in camera values of the shaders (_Time, _ProjectionParams, ...).
+  void SetCameraShaderProperties();
+  // The skybox material of the camera's enabled Skybox, else the scene's; or null.
+  Material* GetSkyboxMaterial() const;
+  void RenderSkybox();
+  CameraRenderLoop& GetRenderLoop() { return *m_RenderLoop; }
+  // Renders the faces set in faceMask (bit i: face i, +X -X +Y -Y +Z -Z) from the
+  // camera's position into a cube map render texture; false without one or where
+  // the device cannot render to cube maps.
+  bool RenderToCubemap(RenderTexture* target, int faceMask);
   Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
   void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
 
@@ -192,6 +209,7 @@ private:
   bool m_LayerCullSpherical;
   float m_Aspect;
   std::unique_ptr<Culler> m_Culler;
+  std::unique_ptr<CameraRenderLoop> m_RenderLoop;
   mutable Matrix4x4f m_WorldToCameraMatrix;
   mutable Matrix4x4f m_ProjectionMatrix;
   mutable Matrix4x4f m_WorldToClipMatrix;

@@ -1,6 +1,5 @@
 // Script access to the listener: the master volume and pause (static), its velocity
 // mode, and the mix it hears.
-#include <algorithm>
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -18,16 +17,24 @@ namespace
   int GetVelocityUpdateMode(MonoObject* self) { return Self(self).GetVelocityUpdateMode(); }
   void SetVelocityUpdateMode(MonoObject* self, int mode) { Self(self).SetVelocityUpdateMode(mode); }
 
-  // The master group keeps no wave or spectrum capture in this kit: the script
-  // gets silence rather than whatever its array held.
-  void Silence(MonoArray* samples)
+  // What the output heard last, from the master group's capture; nothing without a
+  // sound system.
+  void GetOutputDataHelper(MonoArray* samples, int channel)
   {
     int count = GetMonoArrayLengthOrZero(samples);
-    if (count > 0)
-      std::fill_n(GetMonoArrayElements<float>(samples), count, 0.0f);
+    AudioKit::ChannelGroup* master = GetAudioManager().GetMasterGroup();
+    if (master == nullptr || count == 0)
+      return;
+    master->getWaveData(GetMonoArrayElements<float>(samples), count, channel);
   }
-  void GetOutputDataHelper(MonoArray* samples, int) { Silence(samples); }
-  void GetSpectrumDataHelper(MonoArray* samples, int, int) { Silence(samples); }
+  void GetSpectrumDataHelper(MonoArray* samples, int channel, int window)
+  {
+    int count = GetMonoArrayLengthOrZero(samples);
+    AudioKit::ChannelGroup* master = GetAudioManager().GetMasterGroup();
+    if (master == nullptr || count == 0)
+      return;
+    master->getSpectrum(GetMonoArrayElements<float>(samples), count, channel, window);
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.AudioListener::get_volume", &GetVolume);

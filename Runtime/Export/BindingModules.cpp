@@ -184,6 +184,24 @@ namespace
     "ZentuEngine.WebCamTexture::GetPixels32",
     "ZentuEngine.WebCamTexture::get_didUpdateThisFrame",
     nullptr};
+  const char* const kMeshFilterMembers[] = {
+    "ZentuEngine.MeshFilter::get_mesh",
+    "ZentuEngine.MeshFilter::set_mesh",
+    "ZentuEngine.MeshFilter::get_sharedMesh",
+    "ZentuEngine.MeshFilter::set_sharedMesh",
+    nullptr};
+  const char* const kSkinnedMeshRendererMembers[] = {
+    "ZentuEngine.SkinnedMeshRenderer::get_bones",
+    "ZentuEngine.SkinnedMeshRenderer::set_bones",
+    "ZentuEngine.SkinnedMeshRenderer::get_quality",
+    "ZentuEngine.SkinnedMeshRenderer::set_quality",
+    "ZentuEngine.SkinnedMeshRenderer::get_sharedMesh",
+    "ZentuEngine.SkinnedMeshRenderer::set_sharedMesh",
+    "ZentuEngine.SkinnedMeshRenderer::get_updateWhenOffscreen",
+    "ZentuEngine.SkinnedMeshRenderer::set_updateWhenOffscreen",
+    "ZentuEngine.SkinnedMeshRenderer::INTERNAL_get_localBounds",
+    "ZentuEngine.SkinnedMeshRenderer::INTERNAL_set_localBounds",
+    nullptr};
   const char* const kMovieTextureMembers[] = {
     "ZentuEngine.MovieTexture::INTERNAL_CALL_Play",
     "ZentuEngine.MovieTexture::INTERNAL_CALL_Stop",
@@ -338,6 +356,72 @@ namespace
     {"ZentuEngine.AnimationCurve", 16, nullptr},
     {"ZentuEngine.Animation", 35, nullptr},
     {"ZentuEngine.AnimationState", 24, nullptr}};
+  const char* const kTextMeshMembers[] = {
+    "ZentuEngine.TextMesh::get_text",
+    "ZentuEngine.TextMesh::set_text",
+    "ZentuEngine.TextMesh::get_font",
+    "ZentuEngine.TextMesh::set_font",
+    "ZentuEngine.TextMesh::get_fontSize",
+    "ZentuEngine.TextMesh::set_fontSize",
+    "ZentuEngine.TextMesh::get_fontStyle",
+    "ZentuEngine.TextMesh::set_fontStyle",
+    "ZentuEngine.TextMesh::get_offsetZ",
+    "ZentuEngine.TextMesh::set_offsetZ",
+    "ZentuEngine.TextMesh::get_alignment",
+    "ZentuEngine.TextMesh::set_alignment",
+    "ZentuEngine.TextMesh::get_anchor",
+    "ZentuEngine.TextMesh::set_anchor",
+    "ZentuEngine.TextMesh::get_characterSize",
+    "ZentuEngine.TextMesh::set_characterSize",
+    "ZentuEngine.TextMesh::get_lineSpacing",
+    "ZentuEngine.TextMesh::set_lineSpacing",
+    "ZentuEngine.TextMesh::get_tabSize",
+    "ZentuEngine.TextMesh::set_tabSize",
+    nullptr};
+  const char* const kGUIElementMembers[] = {
+    "ZentuEngine.GUIElement::INTERNAL_CALL_HitTest",
+    "ZentuEngine.GUIElement::GetScreenRect",
+    nullptr};
+  const char* const kGUITextureMembers[] = {
+    "ZentuEngine.GUITexture::get_texture",
+    "ZentuEngine.GUITexture::set_texture",
+    "ZentuEngine.GUITexture::INTERNAL_get_color",
+    "ZentuEngine.GUITexture::INTERNAL_set_color",
+    "ZentuEngine.GUITexture::INTERNAL_get_pixelInset",
+    "ZentuEngine.GUITexture::INTERNAL_set_pixelInset",
+    nullptr};
+  const char* const kGUITextMembers[] = {
+    "ZentuEngine.GUIText::get_text",
+    "ZentuEngine.GUIText::set_text",
+    "ZentuEngine.GUIText::get_material",
+    "ZentuEngine.GUIText::set_material",
+    "ZentuEngine.GUIText::Internal_GetPixelOffset",
+    "ZentuEngine.GUIText::INTERNAL_CALL_Internal_SetPixelOffset",
+    "ZentuEngine.GUIText::get_font",
+    "ZentuEngine.GUIText::set_font",
+    "ZentuEngine.GUIText::get_anchor",
+    "ZentuEngine.GUIText::set_anchor",
+    "ZentuEngine.GUIText::get_alignment",
+    "ZentuEngine.GUIText::set_alignment",
+    "ZentuEngine.GUIText::get_lineSpacing",
+    "ZentuEngine.GUIText::set_lineSpacing",
+    "ZentuEngine.GUIText::get_tabSize",
+    "ZentuEngine.GUIText::set_tabSize",
+    "ZentuEngine.GUIText::get_fontSize",
+    "ZentuEngine.GUIText::set_fontSize",
+    "ZentuEngine.GUIText::get_fontStyle",
+    "ZentuEngine.GUIText::set_fontStyle",
+    nullptr};
+  const char* const kFontMembers[] = {
+    "ZentuEngine.Font::get_material",
+    "ZentuEngine.Font::set_material",
+    "ZentuEngine.Font::HasCharacter",
+    "ZentuEngine.Font::get_fontNames",
+    "ZentuEngine.Font::set_fontNames",
+    nullptr};
+  const char* const kGUILayerMembers[] = {
+    "ZentuEngine.GUILayer::INTERNAL_CALL_HitTest",
+    nullptr};
   const BindingClassEntries kModule3Classes[] = {
     {"ZentuEngine.OcclusionArea", 4, nullptr},
     {"ZentuEngine.OcclusionPortal", 2, nullptr},
@@ -347,15 +431,15 @@ namespace
     {"ZentuEngine.Texture", 16, nullptr},
     {"ZentuEngine.Texture2D", 18, nullptr},
     {"ZentuEngine.Cubemap", 7, nullptr},
-    {"ZentuEngine.MeshFilter", 4, nullptr},
+    {"ZentuEngine.MeshFilter", 4, kMeshFilterMembers},
     {"ZentuEngine.Mesh", 34, nullptr},
-    {"ZentuEngine.SkinnedMeshRenderer", 10, nullptr},
+    {"ZentuEngine.SkinnedMeshRenderer", 10, kSkinnedMeshRendererMembers},
     {"ZentuEngine.Material", 26, nullptr},
     {"ZentuEngine.LensFlare", 6, nullptr},
     {"ZentuEngine.Renderer", 33, nullptr},
     {"ZentuEngine.Projector", 16, nullptr},
     {"ZentuEngine.Skybox", 2, nullptr},
-    {"ZentuEngine.TextMesh", 20, nullptr},
+    {"ZentuEngine.TextMesh", 20, kTextMeshMembers},
     {"ZentuEngine.ParticleEmitter", 39, nullptr},
     {"ZentuEngine.ParticleAnimator", 18, nullptr},
     {"ZentuEngine.TrailRenderer", 8, nullptr},
@@ -370,23 +454,118 @@ namespace
     {"ZentuEngine.RenderTexture", 31, nullptr},
     {"ZentuEngine.MovieTexture", 9, kMovieTextureMembers},
     {"ZentuEngine.GL", 28, nullptr},
-    {"ZentuEngine.GUIElement", 2, nullptr},
-    {"ZentuEngine.GUITexture", 6, nullptr},
-    {"ZentuEngine.GUIText", 20, nullptr},
-    {"ZentuEngine.Font", 5, nullptr},
-    {"ZentuEngine.GUILayer", 1, nullptr},
+    {"ZentuEngine.GUIElement", 2, kGUIElementMembers},
+    {"ZentuEngine.GUITexture", 6, kGUITextureMembers},
+    {"ZentuEngine.GUIText", 20, kGUITextMembers},
+    {"ZentuEngine.Font", 5, kFontMembers},
+    {"ZentuEngine.GUILayer", 1, kGUILayerMembers},
     {"ZentuEngine.StaticBatchingUtility", 2, nullptr}};
+  const char* const kGUIMembers[] = {
+    "ZentuEngine.GUI::INTERNAL_CALL_Internal_UpdateColors",
+    "ZentuEngine.GUI::Internal_SetEnabled",
+    "ZentuEngine.GUI::get_depth",
+    "ZentuEngine.GUI::set_depth",
+    "ZentuEngine.GUI::InitializeGUIClipTexture",
+    "ZentuEngine.GUI::get_blendMaterial",
+    "ZentuEngine.GUI::get_blitMaterial",
+    "ZentuEngine.GUI::get_usePageScrollbars",
+    "ZentuEngine.GUI::InternalRepaintEditorWindow",
+    nullptr};
+  const char* const kIDListMembers[] = {
+    "ZentuEngine.IDList::Internal_SkipToControlID",
+    "ZentuEngine.IDList::CalculateNextFromHintList",
+    "ZentuEngine.IDList::ResetIdx",
+    nullptr};
+  const char* const kGUIUtilityMembers[] = {
+    "ZentuEngine.GUIUtility::UpdateUndoName",
+    "ZentuEngine.GUIUtility::SetDidGUIWindowsEatLastEvent",
+    "ZentuEngine.GUIUtility::get_systemCopyBuffer",
+    "ZentuEngine.GUIUtility::set_systemCopyBuffer",
+    "ZentuEngine.GUIUtility::Internal_LoadSkin",
+    "ZentuEngine.GUIUtility::Internal_ExitGUI",
+    "ZentuEngine.GUIUtility::GetInGameWindowsIDList",
+    "ZentuEngine.GUIUtility::SetHasKeyboardControl",
+    "ZentuEngine.GUIUtility::SetKeyboardDirection",
+    "ZentuEngine.GUIUtility::GetKeyboardDirection",
+    "ZentuEngine.GUIUtility::CurrentScriptHasKeyboardFocus",
+    "ZentuEngine.GUIUtility::GetMouseUsed",
+    "ZentuEngine.GUIUtility::SetMouseUsed",
+    "ZentuEngine.GUIUtility::SetKeyboardScriptInstanceID",
+    "ZentuEngine.GUIUtility::get_textFieldInput",
+    "ZentuEngine.GUIUtility::set_textFieldInput",
+    nullptr};
+  const char* const kGUIStyleMembers[] = {
+    "ZentuEngine.GUIStyle::Init",
+    "ZentuEngine.GUIStyle::Cleanup",
+    "ZentuEngine.GUIStyle::Internal_GetLineHeight",
+    "ZentuEngine.GUIStyle::Internal_ApplyToCache",
+    "ZentuEngine.GUIStyle::Internal_Draw",
+    "ZentuEngine.GUIStyle::Internal_AnyTouchesOnScreen",
+    "ZentuEngine.GUIStyle::Internal_GetCursorFlashOffset",
+    "ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor",
+    "ZentuEngine.GUIStyle::Internal_DrawWithTextSelection",
+    "ZentuEngine.GUIStyle::SetDefaultFont",
+    "ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition",
+    "ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex",
+    "ZentuEngine.GUIStyle::Internal_CalcSize",
+    "ZentuEngine.GUIStyle::Internal_CalcHeight",
+    "ZentuEngine.GUIStyle::Internal_CalcMinMaxWidth",
+    nullptr};
+  const char* const kGUISettingsMembers[] = {
+    "ZentuEngine.GUISettings::Internal_GetCursorFlashSpeed",
+    nullptr};
+  const char* const kGUIClipMembers[] = {
+    "ZentuEngine.GUIClip::INTERNAL_CALL_Push",
+    "ZentuEngine.GUIClip::Pop",
+    "ZentuEngine.GUIClip::get_enabled",
+    "ZentuEngine.GUIClip::set_enabled",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_Unclip_Vector2_icall",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_Clip_Vector2_icall",
+    "ZentuEngine.GUIClip::get_topmostRect",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_Unclip_Rect_icall",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_Clip_Rect_icall",
+    "ZentuEngine.GUIClip::Reapply",
+    "ZentuEngine.GUIClip::GetMatrix",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_SetMatrix",
+    "ZentuEngine.GUIClip::get_visibleRect",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_SetGUIClipRect",
+    "ZentuEngine.GUIClip::Begin",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_SetAbsoluteGUIScroll",
+    "ZentuEngine.GUIClip::INTERNAL_CALL_SetAbsoluteMousePosition",
+    "ZentuEngine.GUIClip::INTERNAL_GetAbsoluteMousePosition",
+    "ZentuEngine.GUIClip::End",
+    "ZentuEngine.GUIClip::EndThroughException",
+    nullptr};
+  const char* const kGizmosMembers[] = {
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawLine",
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawWireSphere",
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawSphere",
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawWireCube",
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawCube",
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawIcon",
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawGUITexture",
+    "ZentuEngine.Gizmos::INTERNAL_set_color",
+    "ZentuEngine.Gizmos::INTERNAL_set_matrix",
+    "ZentuEngine.Gizmos::INTERNAL_CALL_DrawFrustum",
+    "ZentuEngine.Gizmos::INTERNAL_get_color",
+    "ZentuEngine.Gizmos::INTERNAL_get_matrix",
+    nullptr};
+  const char* const kEventMembers[] = {
+    "ZentuEngine.Event::CopyInternal",
+    "ZentuEngine.Event::ConvertCStringToString",
+    "ZentuEngine.Event::ConvertStringToCString",
+    nullptr};
   const BindingClassEntries kModule4Classes[] = {
-    {"ZentuEngine.GUI", 9, nullptr}};
+    {"ZentuEngine.GUI", 9, kGUIMembers}};
   const BindingClassEntries kModule5Classes[] = {
-    {"ZentuEngine.IDList", 3, nullptr},
-    {"ZentuEngine.GUIUtility", 16, nullptr},
-    {"ZentuEngine.GUIStyle", 15, nullptr},
-    {"ZentuEngine.GUISettings", 1, nullptr},
-    {"ZentuEngine.GUIClip", 20, nullptr}};
+    {"ZentuEngine.IDList", 3, kIDListMembers},
+    {"ZentuEngine.GUIUtility", 16, kGUIUtilityMembers},
+    {"ZentuEngine.GUIStyle", 15, kGUIStyleMembers},
+    {"ZentuEngine.GUISettings", 1, kGUISettingsMembers},
+    {"ZentuEngine.GUIClip", 20, kGUIClipMembers}};
   const BindingClassEntries kModule6Classes[] = {
-    {"ZentuEngine.Gizmos", 12, nullptr},
-    {"ZentuEngine.Event", 3, nullptr}};
+    {"ZentuEngine.Gizmos", 12, kGizmosMembers},
+    {"ZentuEngine.Event", 3, kEventMembers}};
   const char* const kVector3Members[] = {
     "ZentuEngine.Vector3::INTERNAL_CALL_Slerp",
     "ZentuEngine.Vector3::INTERNAL_CALL_Internal_OrthoNormalize2",
@@ -823,8 +1002,40 @@ namespace
     {"ZentuEngine.WWW", 21, nullptr},
     {"ZentuEngine.Caching", 18, nullptr},
     {"ZentuEngine.ZentuLogWriter", 1, kZentuLogWriterMembers}};
+  const char* const kProceduralMaterialMembers[] = {
+    "ZentuEngine.ProceduralMaterial::GetProceduralPropertyDescriptions",
+    "ZentuEngine.ProceduralMaterial::HasProceduralProperty",
+    "ZentuEngine.ProceduralMaterial::GetProceduralBoolean",
+    "ZentuEngine.ProceduralMaterial::SetProceduralBoolean",
+    "ZentuEngine.ProceduralMaterial::GetProceduralFloat",
+    "ZentuEngine.ProceduralMaterial::SetProceduralFloat",
+    "ZentuEngine.ProceduralMaterial::GetProceduralVector",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralVector",
+    "ZentuEngine.ProceduralMaterial::GetProceduralColor",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralColor",
+    "ZentuEngine.ProceduralMaterial::GetProceduralEnum",
+    "ZentuEngine.ProceduralMaterial::SetProceduralEnum",
+    "ZentuEngine.ProceduralMaterial::GetProceduralTexture",
+    "ZentuEngine.ProceduralMaterial::SetProceduralTexture",
+    "ZentuEngine.ProceduralMaterial::IsProceduralPropertyCached",
+    "ZentuEngine.ProceduralMaterial::CacheProceduralProperty",
+    "ZentuEngine.ProceduralMaterial::ClearCache",
+    "ZentuEngine.ProceduralMaterial::get_cacheSize",
+    "ZentuEngine.ProceduralMaterial::set_cacheSize",
+    "ZentuEngine.ProceduralMaterial::get_animationUpdateRate",
+    "ZentuEngine.ProceduralMaterial::set_animationUpdateRate",
+    "ZentuEngine.ProceduralMaterial::RebuildTextures",
+    "ZentuEngine.ProceduralMaterial::RebuildTexturesImmediately",
+    "ZentuEngine.ProceduralMaterial::get_isProcessing",
+    "ZentuEngine.ProceduralMaterial::StopRebuilds",
+    "ZentuEngine.ProceduralMaterial::get_isLoadTimeGenerated",
+    "ZentuEngine.ProceduralMaterial::set_isLoadTimeGenerated",
+    "ZentuEngine.ProceduralMaterial::get_isSupported",
+    "ZentuEngine.ProceduralMaterial::get_substanceProcessorUsage",
+    "ZentuEngine.ProceduralMaterial::set_substanceProcessorUsage",
+    nullptr};
   const BindingClassEntries kModule34Classes[] = {
-    {"ZentuEngine.ProceduralMaterial", 30, nullptr}};
+    {"ZentuEngine.ProceduralMaterial", 30, kProceduralMaterialMembers}};
 
   const BindingModule kBindingModules[] = {
     {"BaseClass", "Runtime/ExportGenerated/StandalonePlayer/BaseClass", 253, kModule1Classes, 22},

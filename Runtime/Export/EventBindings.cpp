@@ -1,38 +1,33 @@
-// Script access to GUI events (ZentuEngine.Event): the fields of the native copy a
-// managed Event holds, and its release by the finaliser.
-#include "Runtime/IMGUI/InputEvent.h"
-#include "Runtime/Mono/EventScripting.h"
+// Script access to GUI events (ZentuEngine.Event): the event data lives inline in the
+// managed object; these copy it and convert its command name.
+#include <cstdlib>
+#include "Runtime/Mono/GUIScriptLayouts.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
+#include "Runtime/Mono/MonoUtility.h"
 
 namespace
 {
-  InputEvent& EventOrRaise(MonoObject* self)
+  void CopyInternal(MonoObject* a, MonoObject* b)
   {
-    InputEvent* event = self != nullptr ? ScriptEventNative(self) : nullptr;
-    if (event == nullptr)
+    if (a == nullptr || b == nullptr)
       RaiseNullReferenceException();
-    return *event;
+    CopyScriptEventData(ScriptEventFields(a), ScriptEventFields(b));
   }
 
-  // The finaliser: a copy the dispatcher did not take back belongs to this object alone.
-  void CleanupCall(MonoObject* self)
+  MonoString* ConvertCStringToString(const char* text) { return CreateMonoString(text != nullptr ? text : ""); }
+
+  // A null string frees the old text and gives none.
+  char* ConvertStringToCString(char* old, MonoString* text)
   {
-    InputEvent* event = ScriptEventNative(self);
-    ScriptEventNative(self) = nullptr;
-    delete event;
+    std::free(old);
+    if (text == nullptr)
+      return nullptr;
+    EngineString utf8 = ConvertMonoStringToUTF8(text);
+    return CopyCommandName(utf8.c_str());
   }
-
-  int GetTypeCall(MonoObject* self) { return EventOrRaise(self).type; }
-  void SetTypeCall(MonoObject* self, int type) { EventOrRaise(self).type = type; }
-  int GetButtonCall(MonoObject* self) { return EventOrRaise(self).button; }
-  int GetClickCountCall(MonoObject* self) { return EventOrRaise(self).clickCount; }
-  void GetMousePositionCall(MonoObject* self, Vector2f* out) { *out = EventOrRaise(self).mousePosition; }
 }
 
-REGISTER_INTERNAL_CALL("ZentuEngine.Event::Cleanup", &CleanupCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Event::get_type", &GetTypeCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Event::set_type", &SetTypeCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Event::get_button", &GetButtonCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Event::get_clickCount", &GetClickCountCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Event::INTERNAL_get_mousePosition", &GetMousePositionCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Event::CopyInternal", &CopyInternal);
+REGISTER_INTERNAL_CALL("ZentuEngine.Event::ConvertCStringToString", &ConvertCStringToString);
+REGISTER_INTERNAL_CALL("ZentuEngine.Event::ConvertStringToCString", &ConvertStringToCString);

@@ -2,8 +2,11 @@
 // per submesh, bone weights, bind poses, bounds, normals and strips. Arrays cross as
 // the native element layouts (Vector3 = 3 floats, Color = 4 floats, BoneWeight = 4
 // floats then 4 ints, Matrix4x4 = 16 column-major floats); a null array has length 0.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -157,6 +160,23 @@ namespace
     const MatrixArray& poses = Self(self).GetBindposes();
     return MakeArray(GetCommonScriptingClasses().matrix4x4, poses.data(), poses.size(), sizeof(Matrix4x4f));
   }
+  // Entries whose mesh is null (or destroyed) reach the combiner as null and are skipped.
+  void CombineMeshesBinding(MonoObject* self, MonoArray* meshes, MonoArray* subMeshes, MonoArray* transforms, bool merge, bool useMatrices)
+  {
+    Mesh& target = Self(self);
+    const uint32_t count = std::min({Length(meshes), Length(subMeshes), Length(transforms)});
+    std::vector<MeshCombineEntry> entries(count);
+    MonoObject* const* wrappers = count != 0 ? GetMonoArrayElements<MonoObject*>(meshes) : nullptr;
+    const int32_t* indices = Elements<int32_t>(subMeshes);
+    const Matrix4x4f* matrices = Elements<Matrix4x4f>(transforms);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+      entries[i].mesh = ResolveScriptObject<Mesh>(wrappers[i]);
+      entries[i].subMeshIndex = indices[i];
+      std::memcpy(&entries[i].transform, &matrices[i], sizeof(Matrix4x4f));
+    }
+    CombineMeshes(entries.data(), int(count), target, merge, useMatrices);
+  }
   void SetBindposes(MonoObject* self, MonoArray* values) { Self(self).SetBindposes(Elements<Matrix4x4f>(values), Length(values)); }
 }
 
@@ -193,3 +213,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Mesh::get_boneWeights", &GetBoneWeights);
 REGISTER_INTERNAL_CALL("ZentuEngine.Mesh::set_boneWeights", &SetBoneWeights);
 REGISTER_INTERNAL_CALL("ZentuEngine.Mesh::get_bindposes", &GetBindposes);
 REGISTER_INTERNAL_CALL("ZentuEngine.Mesh::set_bindposes", &SetBindposes);
+REGISTER_INTERNAL_CALL("ZentuEngine.Mesh::CombineMeshes", &CombineMeshesBinding);

@@ -1,6 +1,7 @@
 // Script access to TextMesh (ZentuEngine.TextMesh): its text and layout settings;
 // each setter rebuilds the mesh only on a change.
 #include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Text/Font.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Text/TextMesh.h"
@@ -11,6 +12,9 @@ namespace
 
   MonoString* GetText(MonoObject* self) { return CreateMonoStringFromEngineString(Self(self).GetText()); }
   void SetText(MonoObject* self, MonoString* text) { Self(self).SetText(MonoStringToEngineString(text)); }
+  MonoObject* GetFont(MonoObject* self) { return GetOrCreateScriptWrapper(Self(self).GetFont()); }
+  // The managed font's instance ID as it is, alive or not.
+  void SetFont(MonoObject* self, MonoObject* font) { Self(self).SetFontInstanceID(GetWrapperInstanceID(font)); }
   int GetFontSize(MonoObject* self) { return Self(self).GetFontSize(); }
   void SetFontSize(MonoObject* self, int v) { Self(self).SetFontSize(v); }
   int GetFontStyle(MonoObject* self) { return Self(self).GetFontStyle(); }
@@ -31,6 +35,8 @@ namespace
 
 REGISTER_INTERNAL_CALL("ZentuEngine.TextMesh::get_text", &GetText);
 REGISTER_INTERNAL_CALL("ZentuEngine.TextMesh::set_text", &SetText);
+REGISTER_INTERNAL_CALL("ZentuEngine.TextMesh::get_font", &GetFont);
+REGISTER_INTERNAL_CALL("ZentuEngine.TextMesh::set_font", &SetFont);
 REGISTER_INTERNAL_CALL("ZentuEngine.TextMesh::get_fontSize", &GetFontSize);
 REGISTER_INTERNAL_CALL("ZentuEngine.TextMesh::set_fontSize", &SetFontSize);
 REGISTER_INTERNAL_CALL("ZentuEngine.TextMesh::get_fontStyle", &GetFontStyle);

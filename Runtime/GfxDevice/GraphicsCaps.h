@@ -4,6 +4,7 @@
 // conservative defaults below, so code running before any device sees a small one.
 
 #include "Runtime/Utilities/EngineString.h"
+#include "Platform/Direct3D9/D3D9Types.h"
 
 struct GraphicsCaps
 {
@@ -51,6 +52,17 @@ struct GraphicsCaps
     bool hasPackedPixels = false, hasRescaleNormal = false, hasFramebufferBlit = false;
     bool noFullscreenToggle = false, forceColorBufferWithDepthFBO = false;
   } gl;
+  // The Direct3D 9 back end's part: the device caps as read, and what the format
+  // probes found.
+  struct D3D9Caps
+  {
+    D3DCAPS9 d3dCaps;
+    bool hasPixelShader11 = false;
+    // Fixed-function work through generated vertex shaders.
+    bool shadersForFixedFunction = false;
+    bool hasDF16 = false, hasDF24 = false, hasINTZ = false, hasRAWZ = false;
+    bool hasNULLRenderTarget = false, hasRESZ = false, hasNativeINTZ = false;
+  } d3d;
   // The OpenGL ES 1.x back end's part.
   struct GLESCaps
   {

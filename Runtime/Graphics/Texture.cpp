@@ -14,6 +14,7 @@ IMPLEMENT_ABSTRACT_ENGINE_CLASS(Texture, &Texture::InitializeClass, &Texture::Cl
 namespace
 {
   constinit ServiceSlot<int()> s_ColorSpaceQuery;
+  constinit ServiceSlot<void()> s_ProceduralRefresh;
   int s_AnisoMode = kTexAnisoPerTexture;
   int s_MasterTextureLimit = 0;
 
@@ -29,6 +30,9 @@ namespace
       if (object != nullptr)
         static_cast<Texture*>(object)->ReuploadToDevice();
     }
+    // Procedural textures hold no pixels: their materials generate them again.
+    if (void (*refresh)() = s_ProceduralRefresh.Get())
+      refresh();
   }
 }
 
@@ -83,6 +87,8 @@ void Texture::CheckConsistency()
   m_TextureSettings.m_FilterMode = std::clamp(m_TextureSettings.m_FilterMode, 0, 2);
   m_TextureSettings.m_WrapMode = std::clamp(m_TextureSettings.m_WrapMode, 0, 1);
 }
+
+ProceduralRefreshFunction SetProceduralMaterialRefresh(ProceduralRefreshFunction refresh) { return s_ProceduralRefresh.Install(refresh); }
 
 ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query)
 {

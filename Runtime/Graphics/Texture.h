@@ -104,3 +104,7 @@ TextureID CreateTextureIDFromDevice();
 typedef int (*ActiveColorSpaceQuery)();
 bool IsLinearColorSpaceActive();
 ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query);
+// Run after every texture was uploaded again (device reset, new texture limit): the
+// procedural materials' refresh, installed by their class start-up. Returns the previous one.
+typedef void (*ProceduralRefreshFunction)();
+ProceduralRefreshFunction SetProceduralMaterialRefresh(ProceduralRefreshFunction refresh);

@@ -164,6 +164,8 @@ void GUIClipState::Apply(InputEvent& event, int type)
   {
     device->SetProjectionMatrix(projection, false);
     device->SetViewMatrix(Identity());
+    // Whatever the last renderer left must not move the GUI (nor its clip coordinates).
+    device->SetWorldMatrix(Identity());
   }
 }
 

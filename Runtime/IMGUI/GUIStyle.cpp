@@ -2,9 +2,16 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Text/DrawGUITexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshBuilder.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -19,6 +26,43 @@ namespace
   bool Counts(const GUIStyleState& state)
   {
     return state.background != 0 && dynamic_cast<Texture*>(FindObjectByInstanceID(state.background)) != nullptr;
+  }
+
+  Texture* ResolveTexture(int instanceID)
+  {
+    return instanceID != 0 ? dynamic_cast<Texture*>(FindObjectByInstanceID(instanceID)) : nullptr;
+  }
+
+  // Disabled GUIs draw everything at half alpha.
+  ColorRGBAf Faded(ColorRGBAf c)
+  {
+    if (!GetGUIState().enabled)
+      c.a *= 0.5f;
+    return c;
+  }
+
+  void DrawSolid(const Rectf& rect, const ColorRGBAf& color)
+  {
+    if (Texture2D* white = GetBuiltinWhiteTexture())
+      DrawGUITexture(rect, white, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(color), GUIStyle::GetBlendMaterial());
+  }
+
+  // One rectangle for a selection on one line; otherwise the rest of the first line,
+  // the full middle lines as one block and, unless it ends at the line's start, the
+  // start of the last line.
+  std::vector<Rectf> SelectionRectsIn(const Rectf& c, Vector2f a, Vector2f b, float lh)
+  {
+    std::vector<Rectf> out;
+    if (a.y == b.y)
+    {
+      out.push_back(Rectf(a.x, a.y, b.x - a.x + 1, lh));
+      return out;
+    }
+    out.push_back(Rectf(a.x, a.y, c.x + c.width - a.x, lh));
+    out.push_back(Rectf(c.x, a.y + lh, c.width, b.y - a.y - lh));
+    if (b.x != c.x)
+      out.push_back(Rectf(c.x, b.y, b.x - c.x + 1, lh));
+    return out;
   }
 
   Vector2f ImageSize(const GUIStyle& style, Texture* image)
@@ -112,6 +156,7 @@ GUIContentPlaces GUIStyle::PlaceContent(const Rectf& r, const UInt16* text, int 
     {
       tw = g->GetBounds().width;
       th = g->GetBounds().height;
+      out.generator = g;
     }
   const Vector2f isz = ImageSize(*this, image);
   float iw = 0, ih = 0, W = 0, H = 0;
@@ -271,19 +316,196 @@ int GUIStyle::GetCursorStringIndex(const Rectf& r, const UInt16* text, int lengt
 
 std::vector<Rectf> GUIStyle::SelectionRects(const Rectf& r, const UInt16* text, int length, Texture* image, int first, int last) const
 {
-  std::vector<Rectf> out;
-  const float lh = GetLineHeight();
-  const Rectf c = ContentRect(r);
   const Vector2f a = GetCursorPixelPosition(r, text, length, image, std::min(first, last)) - clipOffset;
   const Vector2f b = GetCursorPixelPosition(r, text, length, image, std::max(first, last)) - clipOffset;
-  if (a.y == b.y)
+  return SelectionRectsIn(ContentRect(r), a, b, GetLineHeight());
+}
+
+Material* GUIStyle::GetBlitMaterial() { return GetGUIBlitMaterial(); }
+Material* GUIStyle::GetBlendMaterial() { return GetGUIBlendMaterial(); }
+Material* GUIStyle::GetTextMaterial() { return GetGUITextMaterial(); }
+
+void GUIStyle::Draw(const Rectf& R, const UInt16* text, int length, Texture* image, bool isHover, bool isActive, bool on,
+                    bool hasKeyboardFocus) const
+{
+  const float w = fixedWidth != 0 ? fixedWidth : R.width;
+  const float h = fixedHeight != 0 ? fixedHeight : R.height;
+  const float x0 = Nearest(R.x), y0 = Nearest(R.y);
+  const Rectf r(x0, y0, Nearest(R.x + w) - x0, Nearest(R.y + h) - y0);
+  const GUIStyleState& state = GetStyleState(isHover, isActive, on, hasKeyboardFocus);
+  DrawBackground(r, state);
+  DrawContent(r, text, length, image, state);
+}
+
+void GUIStyle::DrawBackground(const Rectf& r, const GUIStyleState& state) const
+{
+  Texture* background = ResolveTexture(state.background);
+  if (background == nullptr)
+    return;
+  const GUIState& gui = GetGUIState();
+  const ColorRGBAf color = Faded(gui.color * gui.backgroundColor);
+  const Rectf drawn(r.x - float(overflow.left), r.y - float(overflow.top), r.width + float(overflow.left + overflow.right),
+                    r.height + float(overflow.top + overflow.bottom));
+  DrawGUITexture(drawn, background, Rectf(0, 0, 1, 1), border.left, border.right, border.top, border.bottom, ColorRGBA32(color),
+                 GetBlendMaterial());
+}
+
+void GUIStyle::DrawContent(const Rectf& r, const UInt16* text, int length, Texture* image, const GUIStyleState& state) const
+{
+  const GUIContentPlaces places = PlaceContent(r, text, length, image);
+  const Rectf c = ContentRect(r);
+  const GUIState& gui = GetGUIState();
+  const ColorRGBAf textColor = Faded(gui.color * state.textColor * gui.contentColor);
+  const ColorRGBAf imageColor = Faded(gui.contentColor * gui.color);
+  bool clipped = false;
+  Rectf saved;
+  if (textClipping == 1 && (c.width < places.blockWidth || c.height < places.blockHeight))
   {
-    out.push_back(Rectf(a.x, a.y, b.x - a.x + 1, lh));
-    return out;
+    saved = GetGUIClipRect();
+    Rectf clip(c.x + clipOffset.x + contentOffset.x, c.y + clipOffset.y + contentOffset.y, c.width, c.height);
+    clip.IntersectWith(saved);
+    SetGUIClipRect(clip);
+    clipped = true;
   }
-  out.push_back(Rectf(a.x, a.y, c.x + c.width - a.x, lh));
-  out.push_back(Rectf(c.x, a.y + lh, c.width, b.y - a.y - lh));
-  if (b.x != c.x)
-    out.push_back(Rectf(c.x, b.y, b.x - c.x + 1, lh));
-  return out;
+  if (places.text.width > 0 && places.generator != nullptr)
+    RenderText(places.text, *places.generator, textColor);
+  if (places.image.width > 0 && image != nullptr)
+    DrawGUITexture(places.image, image, Rectf(0, 0, 1, 1), 0, 0, 0, 0, ColorRGBA32(imageColor), GetBlendMaterial());
+  if (clipped)
+    SetGUIClipRect(saved);
+}
+
+void GUIStyle::RenderText(const Rectf& place, TextMeshGenerator2& generator, const ColorRGBAf& color) const
+{
+  Font* font = GetFontOrDefault();
+  Material* material = font != nullptr ? GetTextMaterial() : nullptr;
+  if (material == nullptr || !HasGfxDevice())
+    return;
+  static FastPropertyName colorName("_Color");
+  static FastPropertyName mainTexName("_MainTex");
+  material->SetColor(colorName.index, color);
+  Texture* glyphs = font->GetTexture().Get();
+  if (glyphs == nullptr)
+    if (Material* fontMaterial = dynamic_cast<Material*>(font->GetMaterial().Get()))
+      glyphs = fontMaterial->GetTexture(mainTexName.index);
+
+  GfxDevice& device = GetGfxDevice();
+  const Matrix4x4f world = device.GetWorldMatrix();
+  const Matrix4x4f view = device.GetViewMatrix();
+  const Vector2f o = generator.GetAlignmentOffset(place);
+  Font* layoutFont = generator.GetFont();
+  const float pixelScale = layoutFont != nullptr ? layoutFont->GetGridPixelScale() : 1.0f;
+  const float scale = pixelScale != 0 ? 1.0f / pixelScale : 1.0f;
+  Matrix4x4f textView = Matrix4x4f::Identity();
+  textView(0, 0) = scale;
+  textView(1, 1) = scale;
+  textView(0, 3) = o.x;
+  textView(1, 3) = o.y;
+  device.SetViewMatrix(textView);
+  generator.RenderMesh(material, glyphs);
+  device.SetViewMatrix(view);
+  device.SetWorldMatrix(world);
+}
+
+bool GUIStyle::PushContentClip(const Rectf& r, Rectf& saved) const
+{
+  if (textClipping != 1)
+    return false;
+  saved = GetGUIClipRect();
+  Rectf c = ContentRect(r);
+  c.IntersectWith(saved);
+  c.x += clipOffset.x + contentOffset.x;
+  c.y += clipOffset.y + contentOffset.y;
+  SetGUIClipRect(c);
+  return true;
+}
+
+void GUIStyle::DrawCursor(const Rectf& r, const UInt16* text, int length, Texture* image, int index, const ColorRGBAf& cursorColor) const
+{
+  if (!GetGUIState().enabled)
+    return;
+  const float lh = GetLineHeight();
+  const Vector2f p = GetCursorPixelPosition(r, text, length, image, index);
+  DrawSolid(Rectf(p.x - clipOffset.x, p.y - clipOffset.y, 1, lh), GetGUIState().color * cursorColor);
+}
+
+void GUIStyle::DrawCursorAndSelection(const Rectf& r, const UInt16* text, int length, Texture* image, int first, int last,
+                                      const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const
+{
+  if (!GetGUIState().enabled)
+    return;
+  const float lh = GetLineHeight();
+  Rectf saved;
+  const bool clipped = PushContentClip(r, saved);
+  Rectf c = ContentRect(r);
+  if (clipped)
+    c = GetGUIClipRect();
+  const ColorRGBAf guiColor = GetGUIState().color;
+  if (first == last)
+  {
+    Vector2f p = GetCursorPixelPosition(r, text, length, image, first) - clipOffset;
+    // A cursor after a text that fills the rect stays inside it.
+    if (first == length && p.x >= r.x + r.width)
+      p.x -= 1;
+    DrawSolid(Rectf(p.x, p.y, 1, lh), guiColor * cursorColor);
+  }
+  else
+  {
+    const Vector2f a = GetCursorPixelPosition(r, text, length, image, std::min(first, last)) - clipOffset;
+    const Vector2f b = GetCursorPixelPosition(r, text, length, image, std::max(first, last)) - clipOffset;
+    for (const Rectf& part : SelectionRectsIn(c, a, b, lh))
+      DrawSolid(part, guiColor * selectionColor);
+  }
+  if (clipped)
+    SetGUIClipRect(saved);
+}
+
+void GUIStyle::DrawComposition(const Rectf& r, const UInt16* text, int length, Texture* image, int first, int last,
+                               const GUIStyleState& state) const
+{
+  const GUIState& gui = GetGUIState();
+  if (!gui.enabled)
+    return;
+  const ColorRGBAf color = gui.color * state.textColor * gui.contentColor;
+  const float lh = GetLineHeight();
+  const float thickness = std::max(0.03f * lh, 1.0f);
+  const float drop = 0.95f * lh - thickness;
+  Rectf saved;
+  const bool clipped = PushContentClip(r, saved);
+  Rectf c = ContentRect(r);
+  if (clipped)
+    c = GetGUIClipRect();
+  Vector2f a = GetCursorPixelPosition(r, text, length, image, std::min(first, last)) - clipOffset;
+  const Vector2f b = GetCursorPixelPosition(r, text, length, image, std::max(first, last)) - clipOffset;
+  float x = a.x;
+  for (int line = 0; a.y < b.y - 0.01f && line < TextMeshGenerator2::kMaxCharacters; ++line)
+  {
+    DrawSolid(Rectf(x, a.y + drop, c.x + c.width - x + 1, thickness), color);
+    x = c.x;
+    a.y += std::max(std::ceil(lh), 1.0f);
+  }
+  DrawSolid(Rectf(x, a.y + drop, b.x - x + 1, thickness), color);
+  if (clipped)
+    SetGUIClipRect(saved);
+}
+
+void GUIStyle::DrawWithTextSelection(const Rectf& R, const UInt16* text, int length, Texture* image, bool isHover, bool isActive,
+                                     bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition, int first, int last,
+                                     const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const
+{
+  const float w = fixedWidth != 0 ? fixedWidth : R.width;
+  const float h = fixedHeight != 0 ? fixedHeight : R.height;
+  const Rectf r(Nearest(R.x), Nearest(R.y), Nearest(w), Nearest(h));
+  const GUIStyleState& state = GetStyleState(isHover, isActive, on, hasKeyboardFocus);
+  DrawBackground(r, state);
+  if (hasKeyboardFocus)
+  {
+    if (drawSelectionAsComposition)
+    {
+      DrawComposition(r, text, length, image, first, last, state);
+      first = last;
+    }
+    DrawCursorAndSelection(r, text, length, image, first, last, cursorColor, selectionColor);
+  }
+  DrawContent(r, text, length, image, state);
 }

@@ -9,6 +9,7 @@
 #include "Runtime/Serialize/SerializationTypes.h"
 
 class Font;
+class Material;
 class Texture;
 class TextMeshGenerator2;
 
@@ -28,6 +29,7 @@ struct GUIContentPlaces
   Rectf image;   // width 0: no image drawn
   Rectf text;    // width 0: no text drawn
   float blockWidth = 0, blockHeight = 0;
+  TextMeshGenerator2* generator = nullptr;   // the text's layout, when there is text to place
 };
 
 class GUIStyle
@@ -64,8 +66,32 @@ public:
   // of the last line.
   std::vector<Rectf> SelectionRects(const Rectf& r, const UInt16* text, int length, Texture* image, int first, int last) const;
 
+  // Drawing, during repaints inside the GUI clip set-up: the background of the state
+  // the flags pick, then the content (text, then image).
+  void Draw(const Rectf& rect, const UInt16* text, int length, Texture* image, bool isHover, bool isActive, bool on,
+            bool hasKeyboardFocus) const;
+  // A text field: the background, with keyboard focus the composition underline, the
+  // cursor or the selection from first to last, then the text over them.
+  void DrawWithTextSelection(const Rectf& rect, const UInt16* text, int length, Texture* image, bool isHover, bool isActive,
+                             bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition, int first, int last,
+                             const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+  void DrawCursor(const Rectf& rect, const UInt16* text, int length, Texture* image, int index, const ColorRGBAf& cursorColor) const;
+  void DrawBackground(const Rectf& r, const GUIStyleState& state) const;
+  void DrawContent(const Rectf& r, const UInt16* text, int length, Texture* image, const GUIStyleState& state) const;
+  void RenderText(const Rectf& place, TextMeshGenerator2& generator, const ColorRGBAf& color) const;
+  void DrawCursorAndSelection(const Rectf& r, const UInt16* text, int length, Texture* image, int first, int last,
+                              const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor) const;
+  void DrawComposition(const Rectf& r, const UInt16* text, int length, Texture* image, int first, int last,
+                       const GUIStyleState& state) const;
+
+  static Material* GetBlitMaterial();
+  static Material* GetBlendMaterial();
+  static Material* GetTextMaterial();
   static void SetDefaultFont(Font* font);
 
 private:
   bool OwnFontResolves() const;
+  // The content rect cut at the current clip rect, moved by the offsets, made current;
+  // false (and nothing changed) without text clipping.
+  bool PushContentClip(const Rectf& r, Rectf& saved) const;
 };

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Text/DrawGUITexture.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -13,7 +13,46 @@ namespace
 {
   // Insertion order is kept in the array; the hash only finds the one entry of a key.
   std::vector<std::unique_ptr<TextMeshGenerator2> > s_Cache;
-  std::unordered_multimap<std::uint64_t, TextMeshGenerator2*> s_Lookup;
+  // Open addressing over (hash, layout) pairs, a power of two in size and at most half
+  // full: a look-up mostly reads one cache line. Rebuilt when it grows and after a
+  // collection removed entries.
+  struct LookupSlot
+  {
+    std::uint64_t hash;
+    TextMeshGenerator2* layout;
+  };
+  std::vector<LookupSlot> s_Lookup;
+  size_t s_LookupUsed = 0;
+
+  void LookupPlace(std::uint64_t hash, TextMeshGenerator2* layout)
+  {
+    const size_t mask = s_Lookup.size() - 1;
+    size_t i = size_t(hash) & mask;
+    while (s_Lookup[i].layout != nullptr)
+      i = (i + 1) & mask;
+    s_Lookup[i] = LookupSlot{hash, layout};
+    ++s_LookupUsed;
+  }
+
+  // Bumped whenever a dynamic font's glyph texture is emptied.
+  unsigned s_GlyphGeneration = 0;
+  GlyphTextureClearedHook s_PreviousGlyphHook = nullptr;
+
+  void OnGlyphTextureCleared(Font& font)
+  {
+    ++s_GlyphGeneration;
+    if (s_PreviousGlyphHook != nullptr)
+      s_PreviousGlyphHook(font);
+  }
+
+  void InstallGlyphHook()
+  {
+    static bool installed = false;
+    if (installed)
+      return;
+    installed = true;
+    s_PreviousGlyphHook = SetGlyphTextureClearedHook(&OnGlyphTextureCleared);
+  }
 
   float Nearest(float v) { return std::floor(v + 0.5f); }
 
@@ -42,9 +81,17 @@ namespace
     mix(std::uint32_t(size));
     mix(std::uint32_t(style));
     mix(std::uint32_t(length));
-    for (int i = 0; i < length; ++i)
+    // Four characters a step: labels are hashed several times a frame.
+    int i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      mix(word);
+    }
+    for (; i < length; ++i)
       mix(text[i]);
-    return h;
+    return h ^ (h >> 29);
   }
 }
 
@@ -73,14 +120,22 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UInt16* text, int length, Font
     fontSize = 0;
     fontStyle = 0;
   }
+  InstallGlyphHook();
   const int fontID = font->GetInstanceID();
   const std::uint64_t hash = HashKey(text, length, fontID, alignment, wrapWidth, tabSize, fontSize, fontStyle);
-  auto range = s_Lookup.equal_range(hash);
-  for (auto it = range.first; it != range.second; ++it)
-    if (Key::Matches(*it->second, text, length, fontID, alignment, wrapWidth, tabSize, fontSize, fontStyle))
+  const size_t mask = s_Lookup.size() - 1;
+  for (size_t i = size_t(hash) & mask; !s_Lookup.empty() && s_Lookup[i].layout != nullptr; i = (i + 1) & mask)
+    if (s_Lookup[i].hash == hash &&
+        Key::Matches(*s_Lookup[i].layout, text, length, fontID, alignment, wrapWidth, tabSize, fontSize, fontStyle))
     {
-      it->second->m_LastUsed = RenderedFrameCount();
-      return it->second;
+      TextMeshGenerator2* found = s_Lookup[i].layout;
+      found->m_LastUsed = RenderedFrameCount();
+      if (found->m_GlyphGeneration != s_GlyphGeneration)
+      {
+        found->Generate();
+        found->m_GlyphGeneration = s_GlyphGeneration;
+      }
+      return found;
     }
   if (warn)
     WarningString("Font size and style overrides are only supported for dynamic fonts.");
@@ -95,9 +150,15 @@ TextMeshGenerator2* TextMeshGenerator2::Get(const UInt16* text, int length, Font
   generator->m_LastUsed = RenderedFrameCount();
   generator->m_Hash = hash;
   generator->Generate();
+  // After the layout: its own glyph requests may have rebuilt the texture, which its
+  // quads already account for.
+  generator->m_GlyphGeneration = s_GlyphGeneration;
   TextMeshGenerator2* raw = generator.get();
   s_Cache.push_back(std::move(generator));
-  s_Lookup.emplace(hash, raw);
+  if ((s_LookupUsed + 1) * 2 > s_Lookup.size())
+    RebuildLookup(std::max<size_t>(64, s_Lookup.size() * 2));
+  else
+    LookupPlace(hash, raw);
   return raw;
 }
 
@@ -110,13 +171,6 @@ void TextMeshGenerator2::GarbageCollect()
     TextMeshGenerator2* g = s_Cache[i].get();
     if (now - g->m_LastUsed > 5)
     {
-      auto range = s_Lookup.equal_range(g->m_Hash);
-      for (auto it = range.first; it != range.second; ++it)
-        if (it->second == g)
-        {
-          s_Lookup.erase(it);
-          break;
-        }
       s_Cache[i].reset();
       continue;
     }
@@ -124,12 +178,24 @@ void TextMeshGenerator2::GarbageCollect()
       s_Cache[kept] = std::move(s_Cache[i]);
     ++kept;
   }
+  const bool removed = kept != s_Cache.size();
   s_Cache.resize(kept);
+  if (removed)
+    RebuildLookup(s_Lookup.size());
+}
+
+void TextMeshGenerator2::RebuildLookup(size_t capacity)
+{
+  s_Lookup.assign(capacity, LookupSlot{0, nullptr});
+  s_LookupUsed = 0;
+  for (const auto& layout : s_Cache)
+    LookupPlace(layout->m_Hash, layout.get());
 }
 
 void TextMeshGenerator2::ClearCache()
 {
   s_Lookup.clear();
+  s_LookupUsed = 0;
   while (!s_Cache.empty())
     s_Cache.pop_back();
 }
@@ -142,6 +208,17 @@ size_t TextMeshGenerator2::GetCacheSize()
 void ClearTextMeshGeneratorCache()
 {
   TextMeshGenerator2::ClearCache();
+}
+
+void TextMeshGenerator2::RenderMesh(Object* material, Texture* glyphTexture)
+{
+  MarkUsed();
+  if (m_Indices.empty())
+    return;
+  // Position and first texture coordinates.
+  constexpr unsigned kChannels = (1u << 0) | (1u << 3);
+  DrawGUIGeometry(kChannels, m_Vertices.data(), sizeof(TextMeshVertex), int(m_Vertices.size()), m_Indices.data(),
+                  int(m_Indices.size()), material, glyphTexture, Vector4f(1, 1, 0, 0));
 }
 
 void TextMeshGenerator2::MarkUsed()

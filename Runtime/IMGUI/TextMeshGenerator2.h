@@ -11,6 +11,8 @@
 #include "Runtime/Text/TextMeshBuilder.h"
 
 class Font;
+class Object;
+class Texture;
 
 class TextMeshGenerator2
 {
@@ -31,6 +33,9 @@ public:
   int GetCursorIndexAtPosition(const Rectf& rect, Vector2f point) const;
   // Marks the layout as drawn this frame.
   void MarkUsed();
+  // Draws the glyph quads, positioned by the device's current matrices, with every
+  // pass of the material and the glyph texture as "_MainTex".
+  void RenderMesh(Object* material, Texture* glyphTexture);
 
   Font* GetFont() const;
   const Rectf& GetBounds() const { return m_Bounds; }
@@ -44,6 +49,7 @@ public:
 
 private:
   void Generate();
+  static void RebuildLookup(size_t capacity);
 
   float m_WrapWidth = 0;
   int m_Alignment = 0;
@@ -57,9 +63,12 @@ private:
   std::vector<UInt16> m_Indices;
   std::vector<Vector2f> m_Cursors;
   int m_LastUsed = 0;
+  unsigned m_GlyphGeneration = 0;
   std::uint64_t m_Hash = 0;
 };
 
 // Every cached layout points into its font's glyph texture: rebuilding that texture,
-// loading a level and shutting down empty the cache.
+// loading a level and shutting down empty the cache. A rebuild in the middle of a GUI
+// pass may not free layouts the pass still holds, so a layout made before the last
+// rebuild is laid out again, in place, when it is next asked for.
 void ClearTextMeshGeneratorCache();

@@ -2,12 +2,8 @@
 
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/GUIScriptLayouts.h"
 #include "Runtime/Mono/MonoManager.h"
-
-InputEvent*& ScriptEventNative(MonoObject* eventObject)
-{
-  return *static_cast<InputEvent**>(BoxedValueAddress(eventObject));
-}
 
 MonoObject* PrepareScriptEventObject(const InputEvent& event)
 {
@@ -15,17 +11,17 @@ MonoObject* PrepareScriptEventObject(const InputEvent& event)
   MonoClass* klass = GetCommonScriptingClasses().event;
   MonoObject* object = manager != nullptr && klass != nullptr ? manager->NewMonoObject(klass) : nullptr;
   if (object != nullptr)
-    ScriptEventNative(object) = new InputEvent(event);
+    EventToScriptData(event, ScriptEventFields(object));
   return object;
 }
 
-int TakeBackScriptEvent(MonoObject* eventObject)
+int TakeBackScriptEvent(MonoObject* eventObject, InputEvent* into)
 {
-  InputEvent* event = eventObject != nullptr ? ScriptEventNative(eventObject) : nullptr;
-  if (event == nullptr)
+  if (eventObject == nullptr)
     return -1;
-  ScriptEventNative(eventObject) = nullptr;
-  int type = event->type;
-  delete event;
-  return type;
+  ScriptEventData& data = ScriptEventFields(eventObject);
+  if (into != nullptr)
+    ScriptDataToEvent(data, *into);
+  ClearScriptEventCommandName(data);
+  return data.type;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The script side of GUI events: a managed Event holds its own copy of the native
-// event while the GUI code that got it runs; the dispatcher takes it back after.
+// The script side of GUI events: a managed Event holds the event inline (the layout
+// of GUIScriptLayouts.h) while the GUI code that got it runs.
 
 #include "Runtime/Mono/Binding/MonoTypes.h"
 
@@ -8,8 +8,6 @@ struct InputEvent;
 
 // A new managed Event with the event copied into it; null without the class.
 MonoObject* PrepareScriptEventObject(const InputEvent& event);
-// Frees the managed event's copy and returns its type (12 when a script used it);
-// -1 without a copy. A script that kept the Event finds it empty afterwards.
-int TakeBackScriptEvent(MonoObject* eventObject);
-// The native copy a managed Event holds (null: none).
-InputEvent*& ScriptEventNative(MonoObject* eventObject);
+// The event's type after the GUI code ran (12 when a script used it), its data copied
+// into `into` when given; the command name copy is freed. -1 without an object.
+int TakeBackScriptEvent(MonoObject* eventObject, InputEvent* into = nullptr);

@@ -1,31 +1,26 @@
 #include "Runtime/Mono/GUIIDList.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 
-namespace
-{
-  // The record the managed list's first field points at, and the handle holding it.
-  struct GUIStateIDListRecord
-  {
-    std::uint32_t handle = 0;
-  };
-  GUIStateIDListRecord g_Record;
-}
-
+// The managed list points at the GUI state's in-game windows list; the GUI state
+// keeps the handle.
 void CreateGUIStateIDList(MonoManager& manager)
 {
-  if (g_Record.handle != 0)
+  std::uint32_t& handle = GetGUIState().windowsListHandle;
+  if (handle != 0)
   {
-    gMono.mono_gchandle_free(g_Record.handle);
-    g_Record.handle = 0;
+    gMono.mono_gchandle_free(handle);
+    handle = 0;
   }
   MonoClass* klass = manager.GetCommonClasses().idList;
   if (klass != nullptr)
-    g_Record.handle = CreateBoundManagedObject(&g_Record, klass);
+    handle = CreateBoundManagedObject(&GetGUIState().inGameWindows, klass);
 }
 
 MonoObject* GetGUIStateIDList()
 {
-  return g_Record.handle != 0 ? gMono.mono_gchandle_get_target(g_Record.handle) : nullptr;
+  const std::uint32_t handle = GetGUIState().windowsListHandle;
+  return handle != 0 ? gMono.mono_gchandle_get_target(handle) : nullptr;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/InputEvent.h"
 #include "Runtime/Loading/AsyncOperation.h"
@@ -103,6 +104,12 @@ void MonoBehaviour::InitializeClass()
   InstallMonoManagerHooks(hooks);
   RegisterGeneralMessageHandler(kClassID, &MonoBehaviour::HandleEngineMessage, &MonoBehaviour::CanHandleMessage);
 }
+
+struct MonoBehaviour::GUIState
+{
+  IDList controlIDs;
+  std::uint32_t idListHandle = 0;
+};
 
 MonoBehaviour::MonoBehaviour(MemoryLabel label, CreationKind kind)
   : Behaviour(label, kind), m_ScriptClass(nullptr), m_Methods(nullptr), m_MethodMap(nullptr), m_Thunks(nullptr), m_GUIState(nullptr),
@@ -982,7 +989,8 @@ MonoObject* MonoBehaviour::GetOrCreateGUIIDList()
   MonoClass* klass = GetCommonScriptingClasses().idList;
   if (klass == nullptr)
     return nullptr;
-  m_GUIState->idListHandle = CreateBoundManagedObject(m_GUIState, klass);
+  // The managed list is the scripting face of the native one: it points at it.
+  m_GUIState->idListHandle = CreateBoundManagedObject(&m_GUIState->controlIDs, klass);
   return m_GUIState->idListHandle != 0 ? gMono.mono_gchandle_get_target(m_GUIState->idListHandle) : nullptr;
 }
 

@@ -2,6 +2,7 @@
 // The component through which a game script lives on a GameObject: owns one
 // managed instance of its script's class and drives its callbacks.
 
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeMacros.h"
@@ -125,8 +126,9 @@ private:
   const ScriptMethodTable* m_Methods;
   const ScriptMethodMap* m_MethodMap;
   const ScriptCallbackThunks* m_Thunks;
-  // Made on the first OnGUI: the handle of the behaviour's managed control-ID list.
-  struct GUIState { std::uint32_t idListHandle = 0; };
+  // Made on the first OnGUI: the behaviour's control-ID list and the handle of the
+  // managed list bound to it.
+  struct GUIState;
   GUIState* m_GUIState;
   MonoBehaviourAudioFilter* m_AudioFilter = nullptr;
   IntrusiveList m_Coroutines;

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/GUIScriptLayouts.h"
 #include "Runtime/Mono/MonoAssetBundleScriptLookup.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
@@ -312,6 +313,11 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
 
   RebuildClassIDTables();
   SetupCommonClasses();
+  // Native code reads these objects in place: a field out of place would be read as
+  // another one.
+  if (GetCommonScriptingClasses().event != nullptr)
+    for (const std::string& problem : CheckGUIScriptLayouts())
+      LogManagerError(EngineString(("GUI script layout: " + problem).c_str()));
 
   if (Object::FindAllDerivedObjects(ClassID::MonoBehaviour, nullptr, false) != 0)
     LogManagerError(EngineString("Object::FindAllDerivedObjects (ClassID(MonoBehaviour), NULL) != 0"));

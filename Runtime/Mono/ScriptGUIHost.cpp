@@ -4,6 +4,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/EventScripting.h"
+#include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -51,11 +52,19 @@ namespace
         return false;
       std::int32_t skin = 0, instanceID = 0, zero = 0;
       bool useLayout = true;
-      void* beginArguments[5] = {eventObject, &skin, &instanceID, &useLayout, nullptr};
+      MonoObject* windows = GetGUIStateIDList();
+      void* beginArguments[5] = {eventObject, &skin, &instanceID, &useLayout, windows};
       InvokeStaticMonoMethod(classes.setBeginGUIArguments, beginArguments);
       InvokeStaticMonoMethod(classes.beginGUI, nullptr);
-      void* windowArguments[3] = {&skin, nullptr, &zero};
+      void* windowArguments[3] = {&skin, windows, &zero};
       InvokeStaticMonoMethod(beginWindows, windowArguments);
+      // Every begin gets its end, or the GUI depth and the clip stack would grow per event.
+      if (classes.endGUI != nullptr)
+      {
+        std::int32_t layout = 0, passOn = 0;
+        void* endArguments[2] = {&layout, &passOn};
+        InvokeStaticMonoMethod(classes.endGUI, endArguments);
+      }
       return TakeBackScriptEvent(eventObject) == InputEvent::kUsed;
     }
     void BeginTabControlSearch() override

@@ -561,7 +561,9 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner, bool)
   const int ownerID = owner != nullptr ? owner->GetInstanceID() : 0;
   if (material->m_OwnerInstanceID == ownerID)
     return material;
-  Material* copy = NewMaterial(kAwakeInstantiateOrCreate, kMemBaseObject);
+  Material* copy = material->MakeInstanceCopy();
+  if (copy == nullptr)
+    return nullptr;
   copy->SetName((EngineString(material->GetName()) + " (Instance)").c_str());
   copy->m_Shader = material->m_Shader;
   copy->m_OwnerInstanceID = ownerID;
@@ -577,6 +579,8 @@ Material* Material::InstantiateForOwner(Material* material, Object* owner, bool)
     shader->AddMaterialUser(copy->m_ShaderUsersNode);
   return copy;
 }
+
+Material* Material::MakeInstanceCopy() { return NewMaterial(kAwakeInstantiateOrCreate, kMemBaseObject); }
 
 Material* GetFallbackMaterial()
 {

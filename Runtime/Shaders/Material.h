@@ -49,6 +49,9 @@ public:
   static Material* CreateWithShaderText(const EngineString& text, int hideFlags);
   // A renderer's own copy, named with " (Instance)"; the owner's existing copy comes back.
   static Material* InstantiateForOwner(Material* material, Object* owner, bool allowInEditMode = true);
+  // The object an instance copy starts from: a new plain material; procedural
+  // materials make a copy of their own kind.
+  virtual Material* MakeInstanceCopy();
 
   Shader* GetShader() const;
   int GetShaderID() const { return m_Shader.GetInstanceID(); }

@@ -89,6 +89,31 @@ int BuildGUITextureQuads(const Rectf& rect, const Rectf& source, int textureWidt
   return 16;
 }
 
+void ApplyGUIFallbackPass(Texture* texture, unsigned channelMask, ChannelAssignments& channels)
+{
+  if (!HasGfxDevice())
+    return;
+  // What the GUI shaders ask for: no lighting, depth test or culling, alpha blended.
+  GfxDevice& device = GetGfxDevice();
+  GfxBlendState blend;
+  blend.srcBlend = blend.srcBlendAlpha = kBlendSrcAlpha;
+  blend.dstBlend = blend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+  device.SetBlendState(device.CreateBlendState(blend), 0.0f);
+  GfxDepthState depth;
+  depth.depthFunc = kFuncDisabled;
+  depth.depthWrite = false;
+  device.SetDepthState(device.CreateDepthState(depth));
+  GfxRasterState raster;
+  raster.cullMode = kCullOff;
+  device.SetRasterState(device.CreateRasterState(raster));
+  device.SetFixedFunctionLighting(false, false, kColorMatDisabled);
+  if (texture != nullptr)
+    device.SetTexture(0, texture->GetTextureID(), texture->GetDimension());
+  channels = ChannelAssignments();
+  channels.channelMask = channelMask;
+  channels.texCoordSources[0] = 3;
+}
+
 void DrawGUIGeometry(unsigned channelMask, const void* vertices, size_t stride, int vertexCount, const UInt16* indices,
                      int indexCount, Object* material, Texture* texture, const Vector4f& scaleOffset)
 {
@@ -107,25 +132,8 @@ void DrawGUIGeometry(unsigned channelMask, const void* vertices, size_t stride, 
   const GUIMaterialFunctions* functions = GetGUIMaterialFunctions();
   if (functions == nullptr || functions->GetPassCount == nullptr || functions->SetPass == nullptr)
   {
-    // What the GUI shaders ask for: no lighting, depth test or culling, alpha blended.
-    GfxDevice& device = GetGfxDevice();
-    GfxBlendState blend;
-    blend.srcBlend = blend.srcBlendAlpha = kBlendSrcAlpha;
-    blend.dstBlend = blend.dstBlendAlpha = kBlendOneMinusSrcAlpha;
-    device.SetBlendState(device.CreateBlendState(blend), 0.0f);
-    GfxDepthState depth;
-    depth.depthFunc = kFuncDisabled;
-    depth.depthWrite = false;
-    device.SetDepthState(device.CreateDepthState(depth));
-    GfxRasterState raster;
-    raster.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(raster));
-    device.SetFixedFunctionLighting(false, false, kColorMatDisabled);
-    if (texture != nullptr)
-      GetGfxDevice().SetTexture(0, texture->GetTextureID(), texture->GetDimension());
     ChannelAssignments channels;
-    channels.channelMask = channelMask;
-    channels.texCoordSources[0] = 3;
+    ApplyGUIFallbackPass(texture, channelMask, channels);
     vbo.DrawChunk(channels, 0);
     return;
   }

@@ -34,6 +34,9 @@ struct GUIMaterialFunctions
   bool (*SetPass)(Object* material, int pass, Texture* mainTexture, const Vector4f& scaleOffset, ChannelAssignments& channels);
 };
 const GUIMaterialFunctions* GetGUIMaterialFunctions();
+// The pass used without materials: unlit, alpha blended, no depth test or culling,
+// the texture on unit 0 fed by the first texture coordinates.
+void ApplyGUIFallbackPass(Texture* texture, unsigned channelMask, ChannelAssignments& channels);
 const GUIMaterialFunctions* SetGUIMaterialFunctions(const GUIMaterialFunctions* functions);
 
 // The "_MainTex" scale of a texture drawn on screen: its UV scale, corrected for

@@ -610,10 +610,25 @@ bool Font::PackGlyph(UInt16 c, SInt32 size, UInt32 style)
   return true;
 }
 
+namespace
+{
+  GlyphTextureClearedHook s_GlyphTextureCleared = nullptr;
+}
+
+GlyphTextureClearedHook SetGlyphTextureClearedHook(GlyphTextureClearedHook hook)
+{
+  GlyphTextureClearedHook previous = s_GlyphTextureCleared;
+  s_GlyphTextureCleared = hook;
+  return previous;
+}
+
 bool Font::ClearGlyphTexture()
 {
   m_CharacterRects.clear();
   RebuildGlyphTables();
+  // The glyph places are gone, whether or not the texture can be made again.
+  if (s_GlyphTextureCleared != nullptr)
+    s_GlyphTextureCleared(*this);
   if (m_TexWidth > UInt32(kMaxTextureSize) || m_TexHeight > UInt32(kMaxTextureSize))
   {
     ENGINE_LOG_AT(kTextureTooLargeSite,

@@ -63,6 +63,13 @@ enum FontConvertCase
   kFontDynamic = -2
 };
 
+class Font;
+
+// Called after a dynamic font's glyph texture was emptied: every layout made before
+// points at glyph places that are gone. Returns the hook it replaces.
+typedef void (*GlyphTextureClearedHook)(Font& font);
+GlyphTextureClearedHook SetGlyphTextureClearedHook(GlyphTextureClearedHook hook);
+
 class Font : public NamedObject
 {
   DECLARE_ENGINE_CLASS(Font, NamedObject, 128)

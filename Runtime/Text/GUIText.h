@@ -27,6 +27,8 @@ public:
   void SetText(const EngineString& text) { m_Text = text; }
   Font* GetFont() const;
   void SetFont(Font* font);
+  // By instance ID, alive or not (a dead one falls back to the built-in font).
+  void SetFontInstanceID(int id) { m_Font.SetInstanceID(id); }
   Object* GetMaterial();
   void SetMaterial(Object* material) { m_Material.SetInstanceID(material != nullptr ? material->GetInstanceID() : 0); }
   // The font and material to draw with; false (and logged) when the built-in ones are missing.

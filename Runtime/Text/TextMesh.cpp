@@ -185,9 +185,10 @@ void TextMesh::SetText(const EngineString& text)
   RebuildMesh();
 }
 
-void TextMesh::SetFont(Font* font)
+void TextMesh::SetFont(Font* font) { SetFontInstanceID(font != nullptr ? font->GetInstanceID() : 0); }
+
+void TextMesh::SetFontInstanceID(int id)
 {
-  int id = font != nullptr ? font->GetInstanceID() : 0;
   if (m_Font.GetInstanceID() == id)
     return;
   m_Font.SetInstanceID(id);

@@ -31,6 +31,9 @@ public:
   const EngineString& GetText() const { return m_Text; }
   void SetText(const EngineString& text);
   void SetFont(Font* font);
+  // By instance ID, alive or not (a dead one falls back to the built-in font).
+  void SetFontInstanceID(int id);
+  int GetFontInstanceID() const { return m_Font.GetInstanceID(); }
   SInt32 GetFontSize() const { return m_FontSize; }
   void SetFontSize(SInt32 size);
   SInt32 GetFontStyle() const { return m_FontStyle; }

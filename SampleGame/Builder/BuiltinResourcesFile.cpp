@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
@@ -22,7 +23,8 @@ namespace
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"}};
   // Built-in materials by their table name, with the built-in shader they use.
-  const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}};
+  // The built-in font's material ("Arial.ttf") draws GUI texts and text meshes in it.
+  const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};
 
   bool ReadText(const std::string& path, std::string& text)
   {
@@ -107,12 +109,16 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       entries.push_back({rows[i].localIdentifierInFile, fontTexture});
   }
   std::map<std::string, Shader*> shaders;
-  for (int i = 0; i < rowCount && !shaderFolder.empty(); ++i)
-    if (GetClassIDByName(rows[i].className) == ClassID::Shader && kShaderTexts.count(rows[i].name))
+  for (int i = 0; i < rowCount; ++i)
+    if (GetClassIDByName(rows[i].className) == ClassID::Shader &&
+        (GetBuiltinGUIShaderText(rows[i].name) != nullptr || (!shaderFolder.empty() && kShaderTexts.count(rows[i].name))))
     {
+      // The GUI's own shaders come with the engine; the rest from the shader folder.
       std::string text;
-      const std::string file = shaderFolder + "/" + kShaderTexts.at(rows[i].name);
-      if (!ReadText(file, text))
+      const std::string file = kShaderTexts.count(rows[i].name) ? shaderFolder + "/" + kShaderTexts.at(rows[i].name) : "";
+      if (const char* builtin = GetBuiltinGUIShaderText(rows[i].name))
+        text = builtin;
+      else if (!ReadText(file, text))
       {
         error = "cannot read " + file;
         for (Object* object : made)
@@ -135,6 +141,11 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       material->SetName(rows[i].name);
       material->SetShaderReference(shaders.at(kMaterialShaders.at(rows[i].name)));
       made.push_back(material);
+      if (std::string(rows[i].name) == "Arial.ttf")
+      {
+        writer.MapInstanceID(material->GetInstanceID(), 0, rows[i].localIdentifierInFile);
+        font->SetMaterial(PPtr<Object>(material));
+      }
       entries.push_back({rows[i].localIdentifierInFile, material});
     }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

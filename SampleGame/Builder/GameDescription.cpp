@@ -19,6 +19,9 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -31,6 +34,10 @@
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Platform/ProceduralEngine/ProceduralEngine.h"
+#include "Runtime/Substance/ProceduralMaterial.h"
+#include "Runtime/Substance/ProceduralTexture.h"
+#include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include <fstream>
@@ -224,6 +231,9 @@ bool MakePrimitiveMesh(Mesh& mesh, const std::string& shape)
 struct Made
 {
   std::vector<Object*> objects;
+  // Objects an asset brings along (a procedural material's package and textures),
+  // stored in the level's file beside it.
+  std::vector<Object*> companions;
   ~Made()
   {
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
@@ -240,6 +250,68 @@ struct Made
     return object;
   }
 };
+
+// What an object draws and lights it with:
+//   mesh = cube | plane             (a MeshFilter with that primitive mesh, stored in the level)
+//   material = <Material asset>     (the object's MeshRenderer draws with it)
+//   light = directional|point|spot <r> <g> <b> <intensity> [range <m>]   (a Light)
+bool MakeDrawingComponents(const DescribedObject& described, const std::map<std::string, Object*>& named, Made& made, GameObject& gameObject,
+                           std::vector<Component*>& components, std::map<std::int64_t, Object*>& byLocalID, std::int64_t& nextLocalID,
+                           std::string& problem)
+{
+  auto field = described.fields.find("mesh");
+  if (field != described.fields.end())
+  {
+    Mesh* mesh = static_cast<Mesh*>(made.Make(Mesh::kClassID));
+    if (mesh == nullptr || !MakePrimitiveMesh(*mesh, field->second))
+      return problem = "mesh takes cube or plane, not \"" + field->second + "\"", false;
+    mesh->SetName((described.name + " " + field->second).c_str());
+    byLocalID[nextLocalID++] = mesh;
+    MeshFilter* filter = static_cast<MeshFilter*>(made.Make(ClassID::MeshFilter));
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    gameObject.AddComponentInternal(filter);
+    components.insert(components.begin(), filter);
+  }
+  field = described.fields.find("material");
+  if (field != described.fields.end())
+  {
+    auto material = named.find(field->second);
+    if (material == named.end() || material->second->GetClassID() != ClassID::Material)
+      return problem = "material: \"" + field->second + "\" is no Material asset of this level", false;
+    Renderer* renderer = nullptr;
+    for (Component* component : components)
+      if (component->GetClassID() == ClassID::MeshRenderer)
+        renderer = static_cast<Renderer*>(component);
+    if (renderer == nullptr)
+      return problem = "material needs \"components = MeshRenderer\"", false;
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(static_cast<Material*>(material->second)), 0);
+  }
+  field = described.fields.find("light");
+  if (field != described.fields.end())
+  {
+    std::istringstream words(field->second);
+    std::string type, word;
+    float rgb[3] = {1, 1, 1}, intensity = 1, range = 10;
+    words >> type >> rgb[0] >> rgb[1] >> rgb[2] >> intensity;
+    const int lightType = type == "directional" ? kLightDirectional : type == "point" ? kLightPoint : type == "spot" ? kLightSpot : -1;
+    if (lightType < 0 || words.fail())
+      return problem = "light takes directional, point or spot, then <r> <g> <b> <intensity> [range <m>]", false;
+    if (words >> word)
+    {
+      if (word != "range" || !(words >> range))
+        return problem = "light takes directional, point or spot, then <r> <g> <b> <intensity> [range <m>]", false;
+    }
+    Light* light = static_cast<Light*>(made.Make(ClassID::Light));
+    light->SetType(lightType);
+    light->SetColor(ColorRGBAf(rgb[0], rgb[1], rgb[2], 1));
+    light->SetIntensity(intensity);
+    light->SetRange(range);
+    gameObject.AddComponentInternal(light);
+    components.push_back(light);
+  }
+  return true;
+}
 
 // The sound components an object's description asks for, in the order
 // source, low pass, listener, reverb zone:
@@ -428,10 +500,82 @@ Object* MakeDescribedMaterial(const DescribedAsset& described, const std::map<st
       saved.m_Floats[FastPropertyName(field.first.c_str())] = v[0];
     else if (field.first[0] == '_' && std::sscanf(field.second.c_str(), "color %f %f %f %f %c", &v[0], &v[1], &v[2], &v[3], &tail) == 4)
       saved.m_Colors[FastPropertyName(field.first.c_str())] = ColorRGBAf(v[0], v[1], v[2], v[3]);
+    else if (field.first[0] == '_' && field.second.compare(0, 8, "texture ") == 0)
+    {
+      auto texture = named.find(field.second.substr(8));
+      if (texture == named.end() || texture->second->GetClassID() != ClassID::Texture2D)
+        return problem = "\"" + field.second.substr(8) + "\" is no Texture2D asset described before the material", nullptr;
+      saved.m_TexEnvs[FastPropertyName(field.first.c_str())].m_Texture = static_cast<Texture2D*>(texture->second);
+    }
     else
-      return problem = "material values are \"_Name = float v\" or \"_Name = color r g b a\", not \"" + field.first + " = " + field.second + "\"",
+      return problem = "material values are \"_Name = float v\", \"_Name = color r g b a\" or \"_Name = texture <asset>\", not \"" + field.first + " = " + field.second + "\"",
              nullptr;
   }
+  return material;
+}
+
+// A procedural material of our package format: a colour input "Color" tinting value
+// noise seeded by "$randomseed", at 2^size texels a side, shown by one raw texture that
+// the material's saved "_MainTex" names. "color = r g b a", "seed = n", "size = n".
+Object* MakeDescribedProceduralMaterial(const DescribedAsset& described, Made& made, std::string& problem)
+{
+  float color[4] = {1, 1, 1, 1};
+  int seed = 1, size = 6;
+  for (const auto& field : described.fields)
+  {
+    char tail = 0;
+    if (field.first == "resource")
+      continue;
+    if (field.first == "color" && std::sscanf(field.second.c_str(), "%f %f %f %f %c", &color[0], &color[1], &color[2], &color[3], &tail) == 4)
+      continue;
+    if (field.first == "seed" && std::sscanf(field.second.c_str(), "%d %c", &seed, &tail) == 1)
+      continue;
+    if (field.first == "size" && std::sscanf(field.second.c_str(), "%d %c", &size, &tail) == 1 && size >= 0 && size <= 11)
+      continue;
+    return problem = "procedural materials take color r g b a, seed n and size 0-11, not \"" + field.first + " = " + field.second + "\"", nullptr;
+  }
+  enum : uint32_t { kColorUID = 1, kSeedUID = 2, kSizeUID = 3, kNoiseUID = 10 };
+  const SubstancePackageInput inputs[] = {
+    {kColorUID, kSubstanceFloat4, "Color", {color[0], color[1], color[2], color[3]}},
+    {kSeedUID, kSubstanceInt1, "$randomseed", {float(seed), 0, 0, 0}},
+    {kSizeUID, kSubstanceInt2, "$outputsize", {float(size), float(size), 0, 0}}};
+  const SubstancePackageOutput outputs[] = {{kNoiseUID, kSubstanceNoise, uint32_t(size), uint32_t(size), kColorUID, 0, {1, 1, 1, 1}}};
+  std::vector<uint8_t> package(substanceWritePackage(inputs, 3, outputs, 1, nullptr));
+  substanceWritePackage(inputs, 3, outputs, 1, package.data());
+
+  SubstanceArchive* archive = static_cast<SubstanceArchive*>(CreateObjectOfClass(SubstanceArchive::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(archive);
+  made.companions.push_back(archive);
+  archive->SetName((described.name + " package").c_str());
+  archive->SetPackageData(package.data(), package.size());
+  ProceduralTexture* texture = static_cast<ProceduralTexture*>(CreateObjectOfClass(ProceduralTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(texture);
+  made.companions.push_back(texture);
+  texture->SetName((described.name + "_Noise").c_str());
+  texture->SetFormat(1);
+  texture->SetSubstanceTextureUID(UInt64(kNoiseUID) << 32);
+  ProceduralMaterial* material = static_cast<ProceduralMaterial*>(CreateObjectOfClass(ProceduralMaterial::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  made.objects.push_back(material);
+  material->SetName(described.name.c_str());
+  material->SetShaderReference(nullptr);
+  material->SetSubstancePackage(archive);
+  material->SetSize(size, size);
+  material->GetTextureReferences().push_back(PPtr<ProceduralTexture>(texture));
+  texture->SetSubstanceMaterial(material);
+  material->GetSavedProperties().GetOrAddTexEnv(FastPropertyName("_MainTex")).m_Texture = PPtr<Texture>(texture);
+  auto input = [](const char* name, int type, int internalType, unsigned uid, const float value[4]) {
+    SubstanceInput in;
+    in.name = name;
+    in.type = type;
+    in.internalType = internalType;
+    in.internalIdentifier = uid;
+    std::copy(value, value + 4, in.value.scalar);
+    in.alteredTexturesUID = {kNoiseUID};
+    return in;
+  };
+  const float seedValue[4] = {float(seed), 0, 0, 0}, sizeValue[4] = {float(size), float(size), 0, 0};
+  material->GetInputs() = {input("Color", 5, kSubstanceFloat4, kColorUID, color), input("$randomseed", 1, kSubstanceInt1, kSeedUID, seedValue),
+                           input("$outputsize", 1, kSubstanceInt2, kSizeUID, sizeValue)};
   return material;
 }
 
@@ -444,7 +588,9 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
     return MakeDescribedShader(described, shaderFolder, made, problem);
   if (described.className == "Material")
     return MakeDescribedMaterial(described, named, made, problem);
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material)";
+  if (described.className == "ProceduralMaterial")
+    return MakeDescribedProceduralMaterial(described, made, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial)";
   return nullptr;
 }
 
@@ -830,6 +976,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     if (asset == nullptr)
       return error = AtLine(described.line, problem), false;
     namedAssets[described.name] = asset;
+    for (Object* companion : made.companions)
+      byLocalID[nextLocalID++] = companion;
+    made.companions.clear();
     byLocalID[nextLocalID++] = asset;
     // "find = 1": Shader.Find answers the shader by its asset name.
     if (described.fields.count("find") && described.fields.at("find") == "1" && asset->GetClassID() == ClassID::Shader)
@@ -943,6 +1092,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       }
       else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone")
         continue;   // added after the scripts, in that order
+      else if (key == "mesh" || key == "material" || key == "light")
+        continue;   // made after the engine components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
       else
@@ -962,6 +1113,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       if (!found)
         return error = AtLine(described.line, "\"" + fields.first + "\" is not one of the object's scripts"), false;
     }
+    std::string drawProblem;
+    if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
+      return error = AtLine(described.line, drawProblem), false;
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;

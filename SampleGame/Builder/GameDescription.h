@@ -32,6 +32,10 @@
 //     lowpass = 0 0, 1 1         (an AudioLowPassFilter whose cutoff curve over the
 //                                 normalised distance has these time-value keys)
 //     listener = 1               (an AudioListener)
+//     mesh = cube                (a MeshFilter with a primitive mesh: cube or plane)
+//     material = Stone           (the material its MeshRenderer draws with)
+//     light = directional 1 1 1 1   (a Light: directional, point or spot, colour, intensity,
+//                                 then optionally "range <m>")
 //     reverbzone = 6 10 30       (an AudioReverbZone: preset, min and max distance)
 //   sound Chime                  (an AudioClip the builder makes)
 //     kind = chime               (chime: WAV, ambience: Ogg Vorbis, tune: a MOD it composes)
@@ -49,7 +53,12 @@
 //                                 needs "manager ScriptMapper" before it)
 //   asset Material Stone         (a Shader asset described before it, or "none")
 //     shader = Diffuse
-//     _Color = color 1 0.5 0 1   (saved values: "float v" or "color r g b a")
+//     _Color = color 1 0.5 0 1   (saved values: "float v", "color r g b a" or
+//     _MainTex = texture Checker  "texture <Texture2D asset described before it>")
+//   asset ProceduralMaterial Swatch  (with its package and one raw texture, "_MainTex")
+//     color = 1 0.5 0 1          (the "Color" input tinting seeded value noise)
+//     seed = 7                   ("$randomseed")
+//     size = 6                   (2^size texels a side)
 //
 // Every problem is reported with its line number; nothing is written then.
 #include <map>

@@ -3,13 +3,16 @@ using ZentuEngine;
 
 // Shows the script lifecycle on the log: once on Awake and Start, then every 60th frame,
 // the Horizontal input axis whenever it changes, each mouse down its GUI sees and the
-// GUI repaints per second; rings its chime once more after the coroutine.
+// GUI repaints per second; rings its chime once more after the coroutine. Its GUI is a
+// box with the game's name, a "Chime" button that rings the chime and a slider for the
+// listener's volume.
 public class Greeter : MonoBehaviour
 {
     int frames;
     float horizontal;
     int repaints;
     float repaintsSince;
+    bool shownGUI;
 
     void Awake()
     {
@@ -53,6 +56,29 @@ public class Greeter : MonoBehaviour
         Event e = Event.current;
         if (e == null)
             return;
+        GUI.Box(new Rect(10f, 40f, 180f, 96f), "Sample Game");
+        if (GUI.Button(new Rect(20f, 66f, 160f, 26f), "Chime"))
+        {
+            AudioSource source = audio;
+            if (source != null && source.clip != null)
+            {
+                source.PlayOneShot(source.clip);
+                Debug.Log("Greeter: the Chime button rang '" + source.clip.name + "'");
+            }
+        }
+        float volume = GUI.HorizontalSlider(new Rect(20f, 104f, 160f, 14f), AudioListener.volume, 0f, 1f);
+        if (volume != AudioListener.volume)
+        {
+            AudioListener.volume = volume;
+            Debug.Log("Greeter: listener volume " + volume.ToString("0.00", System.Globalization.CultureInfo.InvariantCulture));
+        }
+        if (!shownGUI && e.type == EventType.Repaint)
+        {
+            shownGUI = true;
+            Vector2 size = GUI.skin.button.CalcSize(new GUIContent("Chime"));
+            Debug.Log("Greeter: GUI box 'Sample Game' with a Chime button (text " + size.x.ToString("0", System.Globalization.CultureInfo.InvariantCulture) + "x" +
+                size.y.ToString("0", System.Globalization.CultureInfo.InvariantCulture) + " px) and a volume slider");
+        }
         if (e.type == EventType.MouseDown)
         {
             Vector2 p = e.mousePosition;

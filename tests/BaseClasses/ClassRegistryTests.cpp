@@ -141,16 +141,16 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  Object* light = CreateObjectOfClass(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault);
-  // Light's nearest built ancestor is Component.
-  Component* asComponent = dynamic_pptr_cast<Component>(light);
+  Object* rigidbody = CreateObjectOfClass(ClassID::Rigidbody, 0, kMemBaseObject, kCreateObjectDefault);
+  // Rigidbody's nearest built ancestor is Component.
+  Component* asComponent = dynamic_pptr_cast<Component>(rigidbody);
   ASSERT_NE(asComponent, nullptr);
   EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::Light)->objectSize, int(sizeof(PlaceholderObject<Component>)));
+  EXPECT_EQ(GetClassInfo(ClassID::Rigidbody)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
   DeleteObject(navMeshLayers);
   DeleteObject(scene);
-  DeleteObject(light);
+  DeleteObject(rigidbody);
 }
 
 TEST_F(ClassRegistryTest, FindObjectsOfClassSortsByInstanceIDRuntimeObjectsFirst)

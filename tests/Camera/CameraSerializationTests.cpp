@@ -1,4 +1,5 @@
 #include "CameraTestSupport.h"
+#include "Runtime/Camera/Light.h"
 #include <cstring>
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -163,7 +164,7 @@ TEST_F(CameraFixture, CameraStoredFormIsByteExactAndReadsSwapped)
   EXPECT_FLOAT_EQ(read->GetOrthographicSize(), 7.0f);
   EXPECT_FLOAT_EQ(read->GetDepth(), 6.0f);
   EXPECT_EQ(read->GetCullingMask(), 0x00000F00u);
-  EXPECT_EQ(read->GetRenderingPath(), 2);
+  EXPECT_EQ(read->GetRenderingPathSetting(), 2);
   EXPECT_FALSE(read->GetHDR());
 }
 
@@ -241,4 +242,83 @@ TEST_F(CameraFixture, RendererSafeReadKeepsFieldsTheDataLacks)
   EXPECT_FALSE(r->GetReceiveShadows());
   EXPECT_TRUE(r->GetCastShadows());
   EXPECT_EQ(r->GetLightmapIndex(), 9);
+}
+
+namespace
+{
+// A version 2 light: no cookie size of its own.
+struct LightVersion2
+{
+  static const char* GetTypeString() { return "Light"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(gameObject, "m_GameObject");
+    transfer.Transfer(enabled, "m_Enabled");
+    transfer.AlignTo4();
+    transfer.DeclareVersion(2);
+    transfer.Transfer(type, "m_Type");
+    transfer.Transfer(color, "m_Color");
+    transfer.Transfer(intensity, "m_Intensity");
+    transfer.Transfer(range, "m_Range");
+    transfer.Transfer(spotAngle, "m_SpotAngle");
+    transfer.Transfer(mask, "m_CullingMask");
+  }
+  PPtr<Object> gameObject;
+  UInt8 enabled = 1;
+  int type = 0;
+  ColorRGBAf color = ColorRGBAf(0.5f, 1, 0, 1);
+  float intensity = 2.0f;
+  float range = 7.0f;
+  float spotAngle = 40.0f;
+  BitField mask = BitField(0x21);
+};
+}
+
+TEST_F(CameraFixture, VersionTwoLightTakesItsCookieSizeFromTheSpotAngle)
+{
+  RegisterSafeBinaryReadConversions();
+  LightVersion2 old;
+  TypeTree tree = GenerateTree(old);
+  MemoryStreamBuffer bytes = WriteDirect(old);
+  Light* light = static_cast<Light*>(CreateObjectOfClass(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault));
+  light->Reset();
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+  reader.InitRead(cacher);
+  light->TransferSafeBinaryRead(reader);
+  reader.EndRead();
+  EXPECT_FALSE(reader.IsCorrupt());
+  EXPECT_EQ(light->GetType(), kLightSpot);
+  EXPECT_FLOAT_EQ(light->GetSpotAngle(), 40.0f);
+  EXPECT_FLOAT_EQ(light->GetCookieSize(), 80.0f);
+  EXPECT_FLOAT_EQ(light->GetRange(), 7.0f);
+  EXPECT_EQ(light->GetShadows(), 0) << "absent from the record: its default";
+  // Version-1 masks with bit 5 set get their upper 16 bits.
+  EXPECT_EQ(light->GetCullingMask() & 0xFFFFu, 0x21u);
+  DeleteObject(light);
+}
+
+TEST_F(CameraFixture, LightStoredFormRoundTrips)
+{
+  Light* light = static_cast<Light*>(CreateObjectOfClass(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault));
+  light->Reset();
+  light->SetType(kLightDirectional);
+  light->SetIntensity(3.0f);
+  light->SetShadows(2);
+  light->SetCullingMask(0x0F0Fu);
+  MemoryStreamBuffer written = WriteObject(*light);
+  Light* read = static_cast<Light*>(CreateObjectOfClass(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault));
+  VectorCacheReader cacher(written);
+  DirectBinaryRead reader(0);
+  reader.GetCachedReader().InitRead(cacher, 0, written.size());
+  read->TransferDirectBinaryRead(reader);
+  EXPECT_EQ(reader.GetCachedReader().EndRead(), written.size());
+  EXPECT_EQ(read->GetType(), kLightDirectional);
+  EXPECT_FLOAT_EQ(read->GetIntensity(), 3.0f);
+  EXPECT_EQ(read->GetShadows(), 2);
+  EXPECT_EQ(read->GetCullingMask(), 0x0F0Fu);
+  EXPECT_FLOAT_EQ(read->GetShadowSettings().m_SoftnessFade, 1.0f);
+  DeleteObject(read);
+  DeleteObject(light);
 }

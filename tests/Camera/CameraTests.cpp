@@ -192,7 +192,7 @@ TEST_F(CameraFixture, DefaultsOfANewCamera)
   EXPECT_FLOAT_EQ(camera->GetOrthographicSize(), 100.0f);
   EXPECT_EQ(camera->GetClearFlags(), 1);
   EXPECT_EQ(camera->GetCullingMask(), 0xFFFFFFFFu);
-  EXPECT_EQ(camera->GetRenderingPath(), -1);
+  EXPECT_EQ(camera->GetRenderingPathSetting(), -1);
   // The aspect follows the window's pixel rectangle.
   EXPECT_FLOAT_EQ(camera->GetAspect(), 640.0f / 480.0f);
   EXPECT_EQ(camera->GetVisibleNodes().capacity(), 200u);

@@ -1,7 +1,11 @@
 // The audio bindings seen from C#, through the probes of tests/Mono/Scripts/AudioBindingScripts.cs,
 // over an audio manager on the offline output (48 kHz).
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
+#include <vector>
 #include "Audio/AudioTestSupport.h"
 #include "Mono/ScriptBehaviourFixture.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -133,6 +137,42 @@ TEST_F(AudioBindingTest, TheListenerSetsTheMasterVolumeAndPause)
 {
   EXPECT_EQ(Probe("Listener"), "0.5 True False 0 0");
   EXPECT_EQ(audio->GetVolume(), 0.5f);
+}
+
+TEST_F(AudioBindingTest, TheListenerHearsWhatTheOutputWasLastGiven)
+{
+  ASSERT_EQ(Probe("PlayTone"), "played");
+  audio->Update();   // hands out the start
+  std::vector<float> mix(std::size_t(4096) * 2);
+  ASSERT_TRUE(backend.LastOutput() != nullptr && backend.LastOutput()->Pull(mix.data(), 4096));
+  std::string heard = Probe("HeardMix");
+  std::vector<std::string> parts;
+  for (std::size_t start = 0, end; start <= heard.size(); start = end + 1)
+  {
+    end = heard.find(';', start);
+    end = end == std::string::npos ? heard.size() : end;
+    parts.push_back(heard.substr(start, end - start));
+  }
+  ASSERT_EQ(parts.size(), 5u) << heard;
+  std::vector<float> left;
+  for (std::size_t start = 0, end; start < parts[0].size(); start = end + 1)
+  {
+    end = parts[0].find(',', start);
+    end = end == std::string::npos ? parts[0].size() : end;
+    left.push_back(std::strtof(parts[0].substr(start, end - start).c_str(), nullptr));
+  }
+  ASSERT_EQ(left.size(), 512u);
+  float loudest = 0;
+  for (std::size_t i = 0; i < 512; ++i)
+  {
+    EXPECT_EQ(left[i], mix[(4096 - 512 + i) * 2]) << "frame " << i;
+    loudest = std::max(loudest, std::fabs(left[i]));
+  }
+  EXPECT_GT(loudest, 0.1f) << "the tone is heard";
+  EXPECT_EQ(std::strtof(parts[1].c_str(), nullptr), mix[4095 * 2 + 1]);
+  EXPECT_EQ(parts[2], "0 0") << "a channel the output lacks is silence";
+  EXPECT_EQ(parts[3], "0 True") << "the part older than the capture is silence, the rest the newest frames";
+  EXPECT_EQ(parts[4], "64") << "the 1500 Hz tone's bin";
 }
 
 TEST_F(AudioBindingTest, FiltersStoreWhatTheyAreGivenAndZonesClampIt)

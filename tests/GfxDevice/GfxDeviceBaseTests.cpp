@@ -324,17 +324,17 @@ TEST(GfxDeviceBase, SkinningJobsWriteIntoMappedDestinations)
   layout.vertexCount = 2;
   destination->UpdateVertexData(layout);
 
-  BoneInfluence bones[2] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{0.5f, 0.5f, 0, 0}, {0, 1, 0, 0}}};
-  Matrix4x4f pose[2];
-  pose[0].MakeTranslation(Vector3f(0, 0, 10));
-  pose[1].MakeTranslation(Vector3f(0, 0, 20));
+  BoneInfluence2 bones[2] = {{{1, 0}, {0, 0}}, {{0.5f, 0.5f}, {0, 1}}};
   SkinMeshInfo info;
   info.inVertices = source;
-  info.bones = bones;
+  info.compactSkin = bones;
   info.vertexCount = 2;
   info.inStride = info.outStride = 12;
   info.bonesPerVertex = 2;
-  info.AllocateBones(pose, 2);
+  info.boneCount = 2;
+  info.AllocateBoneMatrices(2);
+  info.cachedPose[0].MakeTranslation(Vector3f(0, 0, 10));
+  info.cachedPose[1].MakeTranslation(Vector3f(0, 0, 20));
 
   device.BeginSkinning(1);
   EXPECT_TRUE(device.QueueSkinningJob(info, destination));
@@ -360,9 +360,9 @@ TEST(GfxDeviceBase, SkinningDropsAJobWhoseDestinationCannotBeMapped)
   };
   NullGfxDevice device;
   UnmappableVBO destination;
-  Matrix4x4f pose = Matrix4x4f::Identity();
   SkinMeshInfo info;
-  info.AllocateBones(&pose, 1);
+  info.AllocateBoneMatrices(1);
+  info.cachedPose[0] = Matrix4x4f::Identity();
   device.BeginSkinning(1);
   EXPECT_FALSE(device.QueueSkinningJob(info, &destination));
   EXPECT_EQ(info.cachedPose, nullptr) << "the dropped job's bones are released";

@@ -137,3 +137,44 @@ TEST_F(TextLayout, AlignmentOffsetPlacesTheBlockInTheRect)
   EXPECT_EQ(lower->GetAlignmentOffset(Rectf(10, 10, 100, 20)), Vector2f(110, 28));
 }
 }
+
+namespace
+{
+class TextLayoutGlyphRebuild : public FontTest
+{
+protected:
+  void SetUp() override
+  {
+    FontTest::SetUp();
+    TextMeshGenerator2::ClearCache();
+  }
+  void TearDown() override
+  {
+    TextMeshGenerator2::ClearCache();
+    FontTest::TearDown();
+  }
+  ScopedCurrentDevice<SubUploadRecordingDevice> m_Device;
+  BoxFontEngine m_Engine;
+  ScopedFontEngine m_Installed{&m_Engine};
+};
+}
+
+// A rebuilt glyph texture gives glyphs new places: a layout made before must not
+// keep drawing from the old ones, nor may the layout a caller holds be freed.
+TEST_F(TextLayoutGlyphRebuild, LayoutMadeBeforeARebuildIsLaidOutAgainInPlace)
+{
+  Font* dynamic = MakeDynamicFont();
+  const std::vector<UInt16> ab = UTF16("AB"), c = UTF16("C");
+  TextMeshGenerator2* first = TextMeshGenerator2::Get(ab.data(), 2, dynamic, 0, 0, 16, 0, 0);
+  ASSERT_NE(first, nullptr);
+  const float uA = first->GetVertices()[0].u, vA = first->GetVertices()[0].v;
+  ASSERT_TRUE(dynamic->ClearGlyphTexture());
+  // "C" now takes the place "A" had.
+  TextMeshGenerator2* other = TextMeshGenerator2::Get(c.data(), 1, dynamic, 0, 0, 16, 0, 0);
+  EXPECT_EQ(other->GetVertices()[0].u, uA);
+  EXPECT_EQ(other->GetVertices()[0].v, vA);
+  TextMeshGenerator2* again = TextMeshGenerator2::Get(ab.data(), 2, dynamic, 0, 0, 16, 0, 0);
+  EXPECT_EQ(again, first);
+  EXPECT_TRUE(again->GetVertices()[0].u != uA || again->GetVertices()[0].v != vA);
+  EXPECT_TRUE(dynamic->IsGlyphCached(UInt16('A'), 0, 0));
+}

@@ -11,6 +11,7 @@
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Loading/PreloadTestSupport.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/InternalCalls.h"
@@ -78,7 +79,7 @@ TEST_F(ScriptingRuntime, CommonClassTableHasEveryRequiredEntryAndLeavesOptionalO
 {
   const CommonScriptingClasses& table = manager->GetCommonClasses();
   // Optional entries the engine assembly does not define (yet), and the unused slot.
-  const int absent[] = {14, 15, 16, 36, 39, 40, 41, 46, 47, 48, 49, 50, 51, 64, 65, 66, 67, 68, 69, 74, 82, 83, 86, 87, 88};
+  const int absent[] = {14, 15, 16, 36, 39, 40, 41, 46, 47, 48, 49, 50, 51, 64, 65, 66, 67, 68, 69, 74, 82, 83};
   for (int slot = 0; slot < kCommonScriptingClassSlots; ++slot)
   {
     bool expectAbsent = std::find(std::begin(absent), std::end(absent), slot) != std::end(absent);
@@ -531,4 +532,6 @@ TEST_F(ScriptingRuntime, AReloadFinishesAndStopsTheLoadingThreadAndMakesTheGUIID
   MonoObject* idList = GetGUIStateIDList();
   ASSERT_NE(idList, nullptr);
   EXPECT_EQ(gMono.mono_object_get_class(idList), manager->GetCommonClasses().idList);
+  // The scripting face of the in-game windows' control ids, not of some other record.
+  EXPECT_EQ(*static_cast<void**>(BoxedValueAddress(idList)), &GetGUIState().inGameWindows);
 }

@@ -190,7 +190,7 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   std::string log = ReadText(data / "output_log.txt");
   std::size_t at = 0;
   for (const char* line : {"Initialize engine version: 3.5.1f2", "Greeter: Awake", "Director: run number 1 of this game, level 0 'Courtyard' of 2",
-         "Greeter: Start", "Spinner: starts at (0.0, 1.0, 0.0)", "Greeter: coroutine resumed after three frames",
+         "Greeter: Start", "Spinner: starts at (0.0, 1.0, 0.0)", "Greeter: GUI box 'Sample Game' with a Chime button", "Greeter: coroutine resumed after three frames",
          "Greeter: coroutine resumed after one second", "Greeter: rang 'Chime' once more", "Director: loading the level 'Tower'",
          "Keepsake: Lantern came along into level 1 'Tower'", "Finale: Awake in level 1 'Tower'", "Finale: Beacon raised from (0.0, 12.0, 10.0) to (0.0, 15.0, 10.0) (local (0.0, 15.0, 0.0))", "Finale: quitting after 1 runs", "Finale: OnApplicationQuit"})
   {
@@ -199,6 +199,8 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // The drifter's low pass, set from script by its distance to the listener.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Muffler: low-pass cutoff [0-9]+ Hz at [0-9]+\\.[0-9] m from the listener"))) << log;
   // The clock since the level load (about the 1.5 s the script waited) and the quality level.
   EXPECT_TRUE(std::regex_search(log, std::regex("Finale: 1\\.[5-9] s in this level, frame [0-9]+, quality '[A-Za-z]+'"))) << log;
   // A script's public field read from the scene file over the script's default.

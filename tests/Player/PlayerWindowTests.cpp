@@ -300,11 +300,18 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 // The sample game's screenshot through OpenGL ES 1.1 and through OpenGL ES 2.0 matches
 // the one through OpenGL: its passes are fixed-function, which the ES 1.1 device draws as
 // GL does and the ES 2.0 device through generated programs (the clock's text may tick
-// differently, so a few pixels may differ).
+// differently, so a few pixels may differ). The courtyard's meshes are left out: the
+// ES 1.x device draws no mesh renderer yet.
 TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
   std::filesystem::remove_all(root / "Game_Data");
-  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  // The spinning cube stands still: where it turns to by the screenshot's frame
+  // depends on how fast the frames came.
+  std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
+  const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
+  ASSERT_NE(scenes.find(spinning), std::string::npos);
+  scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
+  std::filesystem::path data = MakeDataFolder(scenes);
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);
   const struct

@@ -299,7 +299,7 @@ TEST(ManagerTransferRoots, EveryManagerTreeHasABaseRootOfItsStoredType)
     {52, "GlobalGameManager", 0},    // NotificationManager: no fields
     {5, "TimeManager", 3},           // its own routine
     {11, "AudioManager", 6},         // its own routine
-    {104, "RenderSettings", 0},      // a level manager, not built
+    {104, "RenderSettings", 12},     // a level manager without base fields
   };
   for (const Row& row : rows)
   {

@@ -34,8 +34,8 @@ Mesh::Mesh(MemoryLabel label, CreationKind kind)
   , m_CachedSkin2(kMemGeometry)
   , m_CachedSkin1(kMemGeometry)
   , m_MaxBoneIndex(-1)
+  , m_MinBoneIndex(0)
   , m_LocalAABB(kZeroBox)
-  , m_CollisionDataStale(false)
   , m_CurrentCPUFence(0)
   , m_WaitOnCPUFence(false)
   , m_Owner(0)
@@ -98,7 +98,7 @@ void Mesh::MarkModified(uint32_t changedChannels, bool indicesChanged)
   m_VerticesDirty |= changedChannels != 0;
   if ((changedChannels & kVertexChannelMaskVertex) != 0 || indicesChanged)
   {
-    m_CollisionDataStale = true;
+    m_CollisionMesh.MarkStale();
     m_CachedBonesBounds.clear();
   }
   SendToUsers(kDidModifyMesh);

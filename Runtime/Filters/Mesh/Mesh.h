@@ -8,6 +8,8 @@
 #include <vector>
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/GfxDevice/SkinMeshInfo.h"
+#include "Runtime/Filters/Mesh/CollisionMeshData.h"
+#include "Runtime/Geometry/GeometryArrays.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/MinMaxBox.h"
@@ -83,12 +85,6 @@ struct SerializeTraits<BoneInfluence>
 };
 static_assert(sizeof(BoneInfluence) == 32);
 
-// Two bones per vertex: normalised weights, then the indices.
-struct BoneInfluence2
-{
-  float weight[2];
-  int32_t boneIndex[2];
-};
 
 // {first element, stride}; the pointer is null for an absent channel.
 template<class T>
@@ -185,6 +181,7 @@ public:
   uint8_t GetMeshCompression() const { return m_MeshCompression; }
   void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
   int GetMeshUsageFlags() const { return m_MeshUsageFlags; }
+  void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
 
   // ---- Skin and bind poses ----
   const BoneInfluenceArray& GetSkin() const { return m_Skin; }
@@ -196,7 +193,20 @@ public:
   // The node's data is the user Object; it hears the mesh's messages.
   void AddObjectUser(IntrusiveListNode& node) { m_ObjectUsers.PushBack(node); }
   void AddIntermediateUser(IntrusiveListNode& node) { m_IntermediateUsers.PushBack(node); }
-  bool IsCollisionDataStale() const { return m_CollisionDataStale; }
+  bool IsCollisionDataStale() const { return m_CollisionMesh.isStale; }
+  // ---- Collision data (over the physics layer's cooking) ----
+  // Welded positions, the triangles of every submesh (strips unrolled, degenerate
+  // triangles dropped) and the remap of each original vertex; false without vertices.
+  bool ExtractCollisionData(Vector3fArray& positions, UInt16Array& triangles, UInt16Array& remap) const;
+  bool CookCollisionMesh(bool convex, const Matrix4x4f& scale, UInt8 scaleFlags, PhysicsMemoryStream& out) const;
+  // A new kit mesh the caller owns (a PhysicsConvexMesh or PhysicsTriangleMesh), or null.
+  void* CreateCollisionMesh(bool convex, const Matrix4x4f& scale, UInt8 scaleFlags) const;
+  PhysicsTriangleMesh* GetSharedTriangleMesh();
+  PhysicsConvexMesh* GetSharedConvexMesh();
+  // On the loading thread: cooks what the usage flags ask for (0x4 triangles, 0x2 convex).
+  void PrecookCollisionData();
+  void ThreadAwake() override { PrecookCollisionData(); }
+  CollisionMeshData& GetCollisionMeshData() { return m_CollisionMesh; }
 
   // ---- Script operations ----
   void SetVertices(const Vector3f* data, uint32_t count);
@@ -219,6 +229,8 @@ public:
   void GetIndexUploadData(IndexUploadData& out) const;
   void ClearSkinCaches();
   int GetMaxBoneIndex();
+  // Below 0 when some influence names a negative bone (script-set skin).
+  int GetMinBoneIndex();
   const void* GetSkinInfluence(int bonesPerVertex);
   const std::vector<MinMaxBox, STLAllocator<MinMaxBox> >& GetCachedBonesBounds();
   void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
@@ -275,8 +287,9 @@ private:
   dynamic_array<BoneInfluence2> m_CachedSkin2;
   dynamic_array<int32_t> m_CachedSkin1;
   int m_MaxBoneIndex;
+  int m_MinBoneIndex;
   AABB m_LocalAABB;
-  bool m_CollisionDataStale;
+  CollisionMeshData m_CollisionMesh;
   IntrusiveList m_ObjectUsers;
   IntrusiveList m_IntermediateUsers;
   uint32_t m_CurrentCPUFence;

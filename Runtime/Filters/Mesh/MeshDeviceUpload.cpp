@@ -10,6 +10,7 @@
 void Mesh::Awake(AwakeReason reason)
 {
   Super::Awake(reason);
+  m_CollisionMesh.Awake(reason);
   if (m_VBO == nullptr && HasGfxDevice())
     m_VBO = GetGfxDevice().CreateVBO();
   ClearSkinCaches();
@@ -152,19 +153,30 @@ void Mesh::ClearSkinCaches()
   m_CachedSkin2.clear();
   m_CachedSkin1.clear();
   m_MaxBoneIndex = -1;
+  m_MinBoneIndex = 0;
 }
 
 int Mesh::GetMaxBoneIndex()
 {
   if (m_MaxBoneIndex == -1)
   {
-    int highest = 0;
+    int highest = 0, lowest = 0;
     for (const BoneInfluence& b : m_Skin)
       for (int k = 0; k < 4; ++k)
+      {
         highest = std::max(highest, b.boneIndex[k]);
+        lowest = std::min(lowest, b.boneIndex[k]);
+      }
     m_MaxBoneIndex = highest;
+    m_MinBoneIndex = lowest;
   }
   return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+  GetMaxBoneIndex();
+  return m_MinBoneIndex;
 }
 
 const void* Mesh::GetSkinInfluence(int bonesPerVertex)

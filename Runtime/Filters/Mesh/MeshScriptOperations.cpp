@@ -130,7 +130,7 @@ void Mesh::SetVertices(const Vector3f* data, uint32_t count)
   for (uint32_t i = 0; i < GetVertexCount() && v.pointer != nullptr; ++i)
     v[i] = data[i];
   m_VerticesDirty = true;
-  m_CollisionDataStale = true;
+  m_CollisionMesh.MarkStale();
   m_CachedBonesBounds.clear();
   SendToUsers(kDidModifyMesh);
   if (count != old)
@@ -231,7 +231,7 @@ void Mesh::Optimize()
       SetSubMeshIndices(strip.data(), uint32_t(strip.size()), i, 0x6);
   }
   m_IndicesDirty = true;
-  m_CollisionDataStale = true;
+  m_CollisionMesh.MarkStale();
   m_CachedBonesBounds.clear();
   SendToUsers(kDidModifyMesh);
 }

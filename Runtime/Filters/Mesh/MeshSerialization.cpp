@@ -372,7 +372,7 @@ void Mesh::FinishRead()
   ClearSkinCaches();
   m_VerticesDirty = true;
   m_IndicesDirty = true;
-  m_CollisionDataStale = true;
+  m_CollisionMesh.MarkStale();
 }
 
 void Mesh::ValidateAfterRead()

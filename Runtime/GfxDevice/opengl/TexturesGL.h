@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
+#include "Runtime/Graphics/TextureUploadFit.h"
 
 class GfxDevice;
 class ImageView;
@@ -19,25 +20,10 @@ struct TextureFormatGL
 // Formats 0-12; null for any other.
 const TextureFormatGL* GetTextureFormatGL(int format);
 
-struct TextureFitGL
-{
-  // In: source format, upload format, mips, compressed upload, levels to skip, size.
-  int sourceFormat = 0, uploadFormat = 0, mipCount = 1;
-  bool compressed = false;
-  int skipLevels = 0;
-  int width = 0, height = 0;
-  // Memory: the video memory, what textures and render textures use (KB), the size limit.
-  float videoMemoryMB = 0.0f;
-  int usedKB = 0;
-  int maxTextureSize = 0;
-  // Out: data offset of the first level, the (source) size there, levels, upload size.
-  uint32_t dataOffset = 0;
-  int firstLevel = 0, lastLevel = 0;
-  int uploadWidth = 0, uploadHeight = 0;
-  uint32_t uploadBytes = 0;
-};
-// True when the size was reduced (with the console line saying so).
-bool FitTextureToMemory(TextureFitGL& fit);
+// The fit of an upload to the device's size limit and memory, shared with the
+// Direct3D 9 back end (Runtime/Graphics/TextureUploadFit).
+typedef TextureUploadFit TextureFitGL;
+inline bool FitTextureToMemory(TextureFitGL& fit) { return FitTextureUploadToDevice(fit); }
 
 struct TextureUploadGL
 {

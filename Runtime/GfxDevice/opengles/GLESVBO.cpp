@@ -120,9 +120,10 @@ void SetupVertexArraysGLES(const ChannelAssignments& channels, void* const point
     targets &= ~(1u << kGLESTargetTexCoord0);
   if (missing & (1u << kShaderChannelTexCoord1))
     targets &= ~(1u << (kGLESTargetTexCoord0 + 1));
-  // A channel without data cannot feed its target.
+  // Pointers are byte offsets while a buffer object is bound, so the position at offset
+  // 0 is null: what a draw lacks comes in the missing mask, not as null pointers.
   for (int target = 0; target < 16; ++target)
-    if ((targets & (1u << target)) && (source[target] < 0 || pointers[source[target]] == nullptr))
+    if ((targets & (1u << target)) && source[target] < 0)
       targets &= ~(1u << target);
   const int lastTarget = kGLESTargetTexCoord0 + (UnitCount() > 2 ? UnitCount() : 2);
   const uint32_t newly = targets & ~s_ActiveClientArrays;
@@ -156,7 +157,7 @@ void SetupVertexArraysGLES(const ChannelAssignments& channels, void* const point
   {
     const int channel = pass == 0 ? kShaderChannelVertex : kShaderChannelNormal;
     const bool wanted = pass == 0 ? device->IsPositionRequiredForTexGen() : device->IsNormalRequiredForTexGen();
-    if (!wanted || !(used & (1u << channel)) || pointers[channel] == nullptr)
+    if (!wanted || !(used & (1u << channel)) || (missing & (1u << channel)))
       continue;
     for (int unit = 0; unit < units; ++unit)
     {
@@ -228,6 +229,8 @@ void GLESVBO::UpdateVertexData(const VertexUploadData& data)
     m_CopySize = size;
   }
   m_Layout = data;
+  // The position always has its place in the vertex.
+  m_ChannelMask = data.GetChannelMask() | (1u << kShaderChannelVertex);
   if (size > 0)
     data.CopyInterleaved(m_Copy);
   // Offsets into the buffer object, or addresses in the copy when drawn from memory.
@@ -269,7 +272,7 @@ void GLESVBO::Draw(const ChannelAssignments& channels, const uint16_t* indices, 
 {
   const uint64_t start = ReadHighResTicks();
   gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
-  uint32_t missing = channels.channelMask & ~m_Layout.GetChannelMask();
+  const uint32_t missing = channels.channelMask & ~m_ChannelMask;
   SetupVertexArraysGLES(channels, m_Layout.channelData, m_Layout.commonStride, missing);
   BeforeDraw();
   gGLES.glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indices);

@@ -50,6 +50,7 @@ private:
   void LayOut(uint8_t* base, VertexUploadData& out) const;
 
   VertexUploadData m_Layout;
+  uint32_t m_ChannelMask = 0;
   const uint8_t* m_Indices = nullptr;
   int m_IndexBytes = 0;
   GLuint m_Buffer = 0;

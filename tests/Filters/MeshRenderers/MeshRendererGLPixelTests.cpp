@@ -7,6 +7,9 @@
 #include "GfxDevice/opengl/GLTestSupport.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/Filters/MeshRenderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
@@ -166,4 +169,63 @@ TEST_F(MeshRendererGLPixels, ABatchedRowMatchesTheRowDrawnOneByOne)
   ExpectPixel(joined, 8, 35, 255, 128, 0);
   EXPECT_EQ(joined, apart);
   ExpectMatchesReference("mesh_renderer_row", joined, 64, 64);
+}
+
+TEST_F(MeshRendererGLPixels, ASkinnedFlagBendsWithItsSecondBone)
+{
+  // A flag of 9 columns from x = -0.8 to 0.8, 0.2 high: the columns right of the
+  // middle follow bone 1, the middle one both bones half and half.
+  Mesh* flag = NewTestMesh();
+  flag->Reset();
+  std::vector<Vector3f> v;
+  std::vector<BoneInfluence> skin;
+  for (int c = 0; c < 9; ++c)
+    for (int r = 0; r < 2; ++r)
+    {
+      const float x = -0.8f + 0.2f * float(c);
+      v.push_back(Vector3f(x, r == 0 ? -0.1f : 0.1f, 0));
+      BoneInfluence b = {};
+      b.boneIndex[0] = 0;
+      b.boneIndex[1] = 1;
+      b.weight[0] = c < 4 ? 1.0f : (c == 4 ? 0.5f : 0.0f);
+      b.weight[1] = 1.0f - b.weight[0];
+      skin.push_back(b);
+    }
+  flag->SetVertices(v.data(), uint32_t(v.size()));
+  std::vector<uint32_t> t;
+  for (uint32_t c = 0; c + 1 < 9; ++c)
+  {
+    const uint32_t a = c * 2, b = a + 1, d = a + 2, e = a + 3;
+    t.insert(t.end(), {a, d, b, b, d, e});
+  }
+  flag->SetTrianglesOrStrip(t.data(), uint32_t(t.size()), 0, false);
+  ASSERT_TRUE(flag->SetBoneWeights(skin.data(), uint32_t(skin.size())));
+  const Matrix4x4f poses[2] = {Matrix4x4f::Identity(), Matrix4x4f::Identity()};
+  flag->SetBindposes(poses, 2);
+  flag->Awake(kAwakeInstantiateOrCreate);
+  m_Meshes.push_back(flag);
+
+  GameObject* go = MakeTransformObject("Flag");
+  GameObject* pole = MakeTransformObject("Pole");
+  GameObject* tip = MakeTransformObject("Tip");
+  for (GameObject* o : {go, pole, tip})
+    m_Objects.push_back(o);
+  SkinnedMeshRenderer* renderer = AddTestComponent<SkinnedMeshRenderer>(*go);
+  renderer->SetBones({pole->QueryComponent<Transform>()->GetInstanceID(), tip->QueryComponent<Transform>()->GetInstanceID()});
+  renderer->SetMesh(flag);
+  renderer->SetQuality(2);
+  Quaternionf up;
+  QuaternionFromEulerRad(up, Vector3f(0, 0, 0.6f));
+  tip->QueryComponent<Transform>()->SetRotation(up);
+
+  const ChannelAssignments channels = SetOrangePass();
+  m_Device->SetWorldMatrixAndType(Matrix4x4f::Identity(), kNoScaleTransform);
+  renderer->BecameVisible();
+  renderer->Render(0, channels);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  // The left half stays level; the right half is lifted by the 0.6 rad turn.
+  ExpectPixel(pixels, 12, 32, 255, 128, 0);
+  ExpectPixel(pixels, 52, 32, 0, 0, 0);
+  ExpectPixel(pixels, 50, 43, 255, 128, 0);
+  ExpectMatchesReference("skinned_mesh_renderer_flag", pixels, 64, 64);
 }

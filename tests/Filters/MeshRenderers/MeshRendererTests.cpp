@@ -1,6 +1,8 @@
 // Drawing a renderer's mesh and joining queued draws into batches, counted on a
 // tracing device: which runs become one draw and where a run is cut.
 #include "MeshRendererTestSupport.h"
+#include "Runtime/Filters/MeshRenderers/DrawBatcher.h"
+#include "Runtime/Filters/MeshRenderers/StaticBatching.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
@@ -228,4 +230,108 @@ TEST_F(MeshRendererTest, AReplacedMeshNoLongerReachesTheRenderer)
   const Vector3f moved[4] = {Vector3f(7, 0, 0), Vector3f(7, 0, 0), Vector3f(7, 0, 0), Vector3f(7, 0, 0)};
   fresh->SetVertices(moved, 4);
   EXPECT_FLOAT_EQ(renderer->GetMeshForRendering()->GetVertexBegin()[0].x, 14.0f) << "the new mesh's change is";
+}
+
+TEST_F(MeshRendererTest, TheDrawBatcherQueuesMeshRenderersOfOnePassAndFlushesOnAnother)
+{
+  MeshRenderer* a = MakeMeshObject("A", MakeRowMesh(4));
+  MeshRenderer* b = MakeMeshObject("B", MakeRowMesh(4));
+  MeshRenderer* c = MakeMeshObject("C", MakeRowMesh(4));
+  const ChannelAssignments batchable = PositionNormalUV();   // bit 1 set
+  ChannelAssignments other = batchable;
+  other.texCoordSources[0] = 4;
+  ChannelAssignments unbatchable;
+  unbatchable.channelMask = 0x1 | 0x8;
+  unbatchable.texCoordSources[0] = 3;
+  const Matrix4x4f identity = Matrix4x4f::Identity();
+
+  struct Case
+  {
+    const char* what;
+    std::vector<std::pair<MeshRenderer*, const ChannelAssignments*> > adds;
+    int batchesAtFlush;       // dynamic batches drawn by Flush
+    int singlesBeforeFlush;   // drawn during the Adds
+    int singlesAtFlush;
+  };
+  const std::vector<Case> cases = {
+    {"one pass: one batch at the flush", {{a, &batchable}, {b, &batchable}, {c, &batchable}}, 1, 0, 0},
+    {"one queued item is drawn singly", {{a, &batchable}}, 0, 0, 1},
+    {"another pass flushes the first item before queuing", {{a, &batchable}, {b, &other}, {c, &other}}, 1, 1, 0},
+    {"a pass without the batch bit draws at once", {{a, &unbatchable}, {b, &unbatchable}}, 0, 2, 0},
+  };
+  for (const Case& k : cases)
+  {
+    SCOPED_TRACE(k.what);
+    Device().Clear();
+    Device().counts = DrawCounts();
+    DrawBatcher batcher;
+    for (const auto& [renderer, channels] : k.adds)
+      batcher.Add(renderer, 0, channels, identity, kNoScaleTransform);
+    EXPECT_EQ(Device().counts.vboDraws, k.singlesBeforeFlush);
+    EXPECT_EQ(Device().CountOf("EndBatch"), 0);
+    batcher.Flush();
+    EXPECT_EQ(Device().CountOf("EndBatch"), k.batchesAtFlush);
+    EXPECT_EQ(Device().counts.vboDraws, k.singlesBeforeFlush + k.singlesAtFlush);
+    EXPECT_EQ(batcher.GetQueuedCount(), 0u);
+  }
+
+  // A skinned renderer is not a mesh renderer: drawn at once, whatever the pass.
+  Device().Clear();
+  GameObject* go = MakeObject("Skinned", Vector3f(0, 0, 0));
+  Renderer* skinned = AddTestComponent<Renderer>(*go, ClassID::SkinnedMeshRenderer);
+  DrawBatcher batcher;
+  batcher.Add(a, 0, &batchable, identity, kNoScaleTransform);
+  batcher.Add(skinned, 0, &batchable, identity, kNoScaleTransform);
+  EXPECT_EQ(batcher.GetQueuedCount(), 1u);
+}
+
+TEST_F(MeshRendererTest, StaticBatchingARowOfRenderersMakesOneCombinedMeshDrawnOnce)
+{
+  std::vector<MeshRenderer*> row;
+  for (int i = 0; i < 3; ++i)
+  {
+    MeshRenderer* r = MakeMeshObject("Static", MakeRowMesh(4), Vector3f(float(10 * i), 0, 0));
+    r->SetMaterialCount(1);
+    row.push_back(r);
+  }
+  MeshRenderer* bare = MakeMeshObject("NoMaterial", MakeRowMesh(4));
+  row.push_back(bare);
+  AABB before[3];
+  for (int i = 0; i < 3; ++i)
+    row[size_t(i)]->GetWorldAABB(before[i]);
+
+  const std::vector<Mesh*> made = CombineRenderersForStaticBatching(row, nullptr);
+  ASSERT_EQ(made.size(), 1u);
+  KeepMesh(made[0]);
+  EXPECT_EQ(made[0]->GetVertexCount(), 12u);
+  EXPECT_EQ(made[0]->GetSubMeshCount(), 3u);
+  EXPECT_EQ(bare->GetStaticBatchMeshID(), 0) << "a renderer without materials is left alone";
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(row[size_t(i)]->GetStaticBatchMeshID(), made[0]->GetInstanceID());
+    EXPECT_EQ(row[size_t(i)]->GetSubsetIndex(0), i);
+    AABB after;
+    row[size_t(i)]->GetWorldAABB(after);
+    EXPECT_NEAR(after.center.x, before[i].center.x, 1e-4f) << "a batched renderer is culled where it was";
+    EXPECT_NEAR(after.extent.y, before[i].extent.y, 1e-4f);
+  }
+  EXPECT_EQ(Draw({Item(row[0]), Item(row[1]), Item(row[2])}), (std::vector<int>{0, 1, 0}));
+  EXPECT_TRUE(CombineRenderersForStaticBatching(row, nullptr).empty()) << "batched renderers are not batched again";
+}
+
+TEST_F(MeshRendererTest, StaticBatchingStartsAnotherMeshBeyond65536Vertices)
+{
+  std::vector<MeshRenderer*> row;
+  for (int i = 0; i < 4; ++i)
+  {
+    MeshRenderer* r = MakeMeshObject("Big", MakeRowMesh(30000), Vector3f(0, float(i), 0));
+    r->SetMaterialCount(1);
+    row.push_back(r);
+  }
+  const std::vector<Mesh*> made = CombineRenderersForStaticBatching(row, nullptr);
+  for (Mesh* m : made)
+    KeepMesh(m);
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made[0]->GetVertexCount(), 60000u);
+  EXPECT_EQ(made[1]->GetVertexCount(), 60000u);
 }

@@ -650,3 +650,41 @@ TEST(ContextGLES, TheCreatorGivesNoDeviceWithoutAContext)
   gGraphicsCaps = saved;
 }
 }
+
+namespace
+{
+// A mesh in a buffer object: its position sits at offset 0 of the vertex, which the
+// arrays must still read.
+TEST_F(GLESDeviceTest, AMeshBufferDrawsItsTriangles)
+{
+  FlatState();
+  ClearTo(0, 0, 1);
+  const float positions[9] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+  const uint8_t colors[12] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  const uint16_t indices[3] = {0, 1, 2};
+  VertexUploadData vertices;
+  vertices.channelData[kShaderChannelVertex] = const_cast<float*>(positions);
+  vertices.channelData[kShaderChannelColor] = const_cast<uint8_t*>(colors);
+  vertices.vertexCount = 3;
+  IndexUploadData index;
+  index.indices = indices;
+  index.indexCount = 3;
+  VBO* vbo = m_Device->CreateVBO();
+  vbo->UpdateVertexData(vertices);
+  vbo->UpdateIndexData(index);
+  ChannelAssignments channels;
+  channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3, 0, 0, 0);
+  ExpectPixel(Read(), 32, 32, 0, 255, 0);
+  // A pass that wants normals the mesh lacks still draws, from what the mesh has.
+  ClearTo(0, 0, 1);
+  channels.channelMask |= 1u << kShaderChannelNormal;
+  vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3, 0, 0, 0);
+  ExpectPixel(Read(), 32, 32, 0, 255, 0);
+  // Indices past the stored ones are not drawn.
+  ClearTo(0, 0, 1);
+  vbo->DrawVBO(channels, 2, 3, kPrimitiveTriangles, 0, 3, 0, 0, 0);
+  ExpectPixel(Read(), 32, 32, 0, 0, 255);
+  m_Device->DeleteVBO(vbo);
+}
+}

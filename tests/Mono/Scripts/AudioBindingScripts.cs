@@ -164,6 +164,46 @@ public static class AudioProbe
         return AudioListener.volume + " " + paused + " " + AudioListener.pause + " " + mix[0] + " " + Microphone.devices.Length;
     }
 
+    // A 1500 Hz sine on the left (bin 64 of a 2048-frame window at 48 kHz), a constant on the right.
+    static string PlayTone(AudioSource source)
+    {
+        AudioClip clip = AudioClip.Create("tone", 48000, 2, 48000, false, false);
+        float[] data = new float[48000 * 2];
+        for (int i = 0; i < 48000; ++i)
+        {
+            data[2 * i] = (float)(0.5 * Math.Sin(2.0 * Math.PI * 1500.0 * i / 48000.0));
+            data[2 * i + 1] = -0.25f;
+        }
+        clip.SetData(data, 0);
+        source.clip = clip;
+        source.loop = true;
+        source.panLevel = 0f;
+        source.Play();
+        AudioListener.GetOutputData(new float[16], 0);
+        return "played";
+    }
+
+    // The newest 512 left frames, the newest right frame, a channel the output lacks
+    // (over an array holding 3s), a wave longer than the capture keeps, and the spectrum's peak.
+    static string HeardMix(AudioSource source)
+    {
+        float[] left = AudioListener.GetOutputData(512, 0);
+        float[] right = AudioListener.GetOutputData(512, 1);
+        float[] lacking = new float[] { 3f, 3f, 3f };
+        AudioListener.GetOutputData(lacking, 5);
+        float[] longer = AudioListener.GetOutputData(16384 + 8, 0);
+        float[] spectrum = AudioListener.GetSpectrumData(1024, 0, FFTWindow.BlackmanHarris);
+        int peak = 0;
+        for (int i = 1; i < spectrum.Length; ++i)
+            if (spectrum[i] > spectrum[peak])
+                peak = i;
+        string[] texts = new string[left.Length];
+        for (int i = 0; i < left.Length; ++i)
+            texts[i] = left[i].ToString("R");
+        return string.Join(",", texts) + ";" + right[511].ToString("R") + ";" + lacking[0] + " " + lacking[2] + ";" +
+            longer[7] + " " + (longer[16384 + 7] == left[511]) + ";" + peak;
+    }
+
     // Filters store what they are given; zones clamp; the echo delay is whole milliseconds.
     static string Filters(AudioSource source)
     {

@@ -61,3 +61,22 @@ public static class AudioBindingBench
     }
 }
 
+
+public static class GUIBindingBench
+{
+    public static GUIStyle MakeStyle()
+    {
+        GUIStyle style = new GUIStyle();
+        style.padding = new RectOffset(6, 6, 3, 3);
+        return style;
+    }
+
+    public static float CalcSizeLoop(GUIStyle style, string text, int count)
+    {
+        GUIContent content = new GUIContent(text);
+        float total = 0f;
+        for (int i = 0; i < count; ++i)
+            total += style.CalcSize(content).x;
+        return total;
+    }
+}

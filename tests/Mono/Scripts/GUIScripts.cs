@@ -6,11 +6,17 @@ public class GUIProbe : MonoBehaviour
 {
     public int mode;   // 0 trace, 1 use mouse-down events, 2 leave with ExitGUI, 3 throw
     public void SetMode(int value) { mode = value; }
+    int firstID;
     void Start() { Trace.Add("Start"); }
     void OnGUI()
     {
         Event e = Event.current;
-        Trace.Add("OnGUI " + e.type + " depth " + GUIUtility.guiDepth + " owner " + (GUIUtility.currentOwnerID == GetInstanceID()) + " id " + GUIUtility.GetControlID(FocusType.Passive));
+        // Control IDs come from a counter the whole GUI shares: shown relative to this
+        // behaviour's first, 1 means the same control got the same ID again.
+        int id = GUIUtility.GetControlID(FocusType.Passive);
+        if (firstID == 0)
+            firstID = id;
+        Trace.Add("OnGUI " + e.type + " depth " + GUIUtility.guiDepth + " owner " + (GUIUtility.currentOwnerID == GetInstanceID()) + " id " + (id - firstID + 1));
         if (mode == 1 && e.type == EventType.MouseDown)
             e.Use();
         if (mode == 2)

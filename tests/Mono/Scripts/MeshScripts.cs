@@ -101,4 +101,83 @@ public static class MeshProbe
         mesh.subMeshCount = -1;
         return "no exception";
     }
+
+    static string Combined(Mesh target)
+    {
+        return target.vertexCount + " " + target.subMeshCount + " " + string.Join(",", Array.ConvertAll(target.triangles, x => x.ToString()))
+            + " " + V(target.vertices[target.vertexCount - 1]);
+    }
+
+    static string CombineMovedTriangles()
+    {
+        CombineInstance[] parts = new CombineInstance[2];
+        parts[0].mesh = Triangle();
+        parts[0].transform = Matrix4x4.identity;
+        parts[1].mesh = Triangle();
+        parts[1].transform = Matrix4x4.identity;
+        parts[1].transform.m03 = 10;
+        Mesh target = new Mesh();
+        target.CombineMeshes(parts);
+        return Combined(target);
+    }
+
+    static string CombineKeepsSubmeshesAndSkipsNullMeshes()
+    {
+        CombineInstance[] parts = new CombineInstance[3];
+        parts[0].mesh = Triangle();
+        parts[2].mesh = Triangle();
+        parts[2].transform.m03 = 10;   // not used without matrices
+        Mesh target = new Mesh();
+        target.CombineMeshes(parts, false, false);
+        return Combined(target);
+    }
+
+    static string CombineIntoASource()
+    {
+        Mesh source = Triangle();
+        CombineInstance[] parts = new CombineInstance[1];
+        parts[0].mesh = source;
+        parts[0].transform = Matrix4x4.identity;
+        source.CombineMeshes(parts);
+        return Combined(source);
+    }
+
+    static string CombineIntoADestroyedMesh()
+    {
+        Mesh target = new Mesh();
+        ZentuEngine.Object.DestroyImmediate(target);
+        target.CombineMeshes(new CombineInstance[0]);
+        return "combined";
+    }
+
+    static string FilterGivesItsOwnCopy()
+    {
+        GameObject go = new GameObject("Holder");
+        MeshFilter filter = (MeshFilter)go.AddComponent(typeof(MeshFilter));
+        Mesh shared = Triangle();
+        shared.name = "Tri";
+        filter.sharedMesh = shared;
+        Mesh own = filter.mesh;
+        string text = (filter.sharedMesh == own) + " " + own.name + " " + (filter.mesh == own) + " " + own.vertexCount;
+        ZentuEngine.Object.DestroyImmediate(go);
+        return text;
+    }
+
+    static string SkinnedRendererSettings()
+    {
+        GameObject go = new GameObject("Skinned");
+        SkinnedMeshRenderer r = (SkinnedMeshRenderer)go.AddComponent(typeof(SkinnedMeshRenderer));
+        GameObject bone = new GameObject("Bone");
+        r.bones = new Transform[] { bone.transform, null };
+        r.quality = SkinQuality.Bone2;
+        r.sharedMesh = Triangle();
+        r.updateWhenOffscreen = false;
+        r.localBounds = new Bounds(new Vector3(1, 2, 3), new Vector3(2, 2, 2));
+        Transform[] bones = r.bones;
+        string text = bones.Length + " " + (bones[0] == bone.transform) + " " + (bones[1] == null) + " " + r.quality + " "
+            + r.sharedMesh.vertexCount + " " + V(r.localBounds.center) + " " + V(r.localBounds.extents);
+        ZentuEngine.Object.DestroyImmediate(go);
+        ZentuEngine.Object.DestroyImmediate(bone);
+        return text;
+    }
 }

@@ -1,0 +1,29 @@
+using System;
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    // Text field settings of a skin: the cursor and selection colours and how fast the cursor flashes.
+    [Serializable]
+    public sealed class GUISettings
+    {
+        bool m_DoubleClickSelectsWord = true;
+        bool m_TripleClickSelectsLine = true;
+        Color m_CursorColor = Color.white;
+        float m_CursorFlashSpeed = -1f;
+        Color m_SelectionColor = new Color(0.5f, 0.5f, 1f);
+
+        public bool doubleClickSelectsWord { get { return m_DoubleClickSelectsWord; } set { m_DoubleClickSelectsWord = value; } }
+        public bool tripleClickSelectsLine { get { return m_TripleClickSelectsLine; } set { m_TripleClickSelectsLine = value; } }
+        public Color cursorColor { get { return m_CursorColor; } set { m_CursorColor = value; } }
+        // Flashes per second; a negative setting follows the system's caret blink time.
+        public float cursorFlashSpeed
+        {
+            get { return m_CursorFlashSpeed >= 0f ? m_CursorFlashSpeed : Internal_GetCursorFlashSpeed(); }
+            set { m_CursorFlashSpeed = value; }
+        }
+        public Color selectionColor { get { return m_SelectionColor; } set { m_SelectionColor = value; } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashSpeed();
+    }
+}

@@ -1,0 +1,79 @@
+using System;
+
+namespace ZentuEngine
+{
+    // The styles of the GUI controls. The game's skin comes from the built-in resources
+    // when they hold one; otherwise a plain skin made here is used.
+    [Serializable]
+    public sealed class GUISkin
+    {
+        Font m_Font;
+        GUIStyle m_Box, m_Button, m_Toggle, m_Label, m_TextField, m_TextArea, m_Window;
+        GUIStyle m_HorizontalSlider, m_HorizontalSliderThumb, m_VerticalSlider, m_VerticalSliderThumb;
+        GUIStyle m_HorizontalScrollbar, m_VerticalScrollbar, m_ScrollView;
+        GUISettings m_Settings = new GUISettings();
+
+        public Font font { get { return m_Font; } set { m_Font = value; GUIStyle.SetDefaultFont(value); } }
+        public GUIStyle box { get { return m_Box; } set { m_Box = value; } }
+        public GUIStyle button { get { return m_Button; } set { m_Button = value; } }
+        public GUIStyle toggle { get { return m_Toggle; } set { m_Toggle = value; } }
+        public GUIStyle label { get { return m_Label; } set { m_Label = value; } }
+        public GUIStyle textField { get { return m_TextField; } set { m_TextField = value; } }
+        public GUIStyle textArea { get { return m_TextArea; } set { m_TextArea = value; } }
+        public GUIStyle window { get { return m_Window; } set { m_Window = value; } }
+        public GUIStyle horizontalSlider { get { return m_HorizontalSlider; } set { m_HorizontalSlider = value; } }
+        public GUIStyle horizontalSliderThumb { get { return m_HorizontalSliderThumb; } set { m_HorizontalSliderThumb = value; } }
+        public GUIStyle verticalSlider { get { return m_VerticalSlider; } set { m_VerticalSlider = value; } }
+        public GUIStyle verticalSliderThumb { get { return m_VerticalSliderThumb; } set { m_VerticalSliderThumb = value; } }
+        public GUIStyle horizontalScrollbar { get { return m_HorizontalScrollbar; } set { m_HorizontalScrollbar = value; } }
+        public GUIStyle verticalScrollbar { get { return m_VerticalScrollbar; } set { m_VerticalScrollbar = value; } }
+        public GUIStyle scrollView { get { return m_ScrollView; } set { m_ScrollView = value; } }
+        public GUISettings settings { get { return m_Settings; } }
+
+        static GUIStyle Make(string name, Color text, int pad, TextAnchor alignment, bool wrap)
+        {
+            GUIStyle style = new GUIStyle();
+            style.name = name;
+            foreach (GUIStyleState state in new GUIStyleState[] { style.normal, style.hover, style.active, style.focused, style.onNormal, style.onHover, style.onActive, style.onFocused })
+                state.textColor = text;
+            style.padding = new RectOffset(pad, pad, pad / 2 + 1, pad / 2 + 1);
+            style.margin = new RectOffset(4, 4, 4, 4);
+            style.border = new RectOffset(6, 6, 6, 6);
+            style.alignment = alignment;
+            style.wordWrap = wrap;
+            return style;
+        }
+
+        internal static GUISkin MakeDefault()
+        {
+            GUISkin skin = new GUISkin();
+            Color light = new Color(0.9f, 0.9f, 0.9f, 1f);
+            skin.m_Box = Make("box", light, 4, TextAnchor.UpperCenter, false);
+            skin.m_Button = Make("button", light, 6, TextAnchor.MiddleCenter, false);
+            skin.m_Toggle = Make("toggle", light, 4, TextAnchor.UpperLeft, false);
+            skin.m_Toggle.padding = new RectOffset(15, 0, 3, 0);
+            skin.m_Label = Make("label", light, 2, TextAnchor.UpperLeft, true);
+            skin.m_TextField = Make("textfield", light, 3, TextAnchor.UpperLeft, false);
+            skin.m_TextField.clipping = TextClipping.Clip;
+            skin.m_TextArea = Make("textarea", light, 3, TextAnchor.UpperLeft, true);
+            skin.m_Window = Make("window", light, 8, TextAnchor.UpperCenter, false);
+            skin.m_Window.padding = new RectOffset(8, 8, 20, 8);
+            skin.m_HorizontalSlider = Make("horizontalslider", light, 0, TextAnchor.MiddleLeft, false);
+            skin.m_HorizontalSlider.fixedHeight = 12f;
+            skin.m_HorizontalSliderThumb = Make("horizontalsliderthumb", light, 0, TextAnchor.MiddleLeft, false);
+            skin.m_HorizontalSliderThumb.fixedWidth = 10f;
+            skin.m_HorizontalSliderThumb.fixedHeight = 12f;
+            skin.m_VerticalSlider = Make("verticalslider", light, 0, TextAnchor.MiddleLeft, false);
+            skin.m_VerticalSlider.fixedWidth = 12f;
+            skin.m_VerticalSliderThumb = Make("verticalsliderthumb", light, 0, TextAnchor.MiddleLeft, false);
+            skin.m_VerticalSliderThumb.fixedWidth = 12f;
+            skin.m_VerticalSliderThumb.fixedHeight = 10f;
+            skin.m_HorizontalScrollbar = Make("horizontalscrollbar", light, 0, TextAnchor.MiddleLeft, false);
+            skin.m_HorizontalScrollbar.fixedHeight = 15f;
+            skin.m_VerticalScrollbar = Make("verticalscrollbar", light, 0, TextAnchor.MiddleLeft, false);
+            skin.m_VerticalScrollbar.fixedWidth = 15f;
+            skin.m_ScrollView = Make("scrollview", light, 0, TextAnchor.UpperLeft, false);
+            return skin;
+        }
+    }
+}

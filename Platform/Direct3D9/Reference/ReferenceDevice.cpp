@@ -1,0 +1,1092 @@
+// The in-memory reference device: every resource keeps its bytes, state is
+// remembered as set, nothing is rasterized, and calls the API forbids are refused
+// with D3DERR_INVALIDCALL and a message.
+#include "Platform/Direct3D9/Reference/ReferenceDevice.h"
+#include <algorithm>
+#include <cstring>
+#include <thread>
+#include <vector>
+#include "Platform/Direct3D9/D3D9ShaderTokens.h"
+
+namespace d3d9ref
+{
+namespace
+{
+class Device;
+
+// Entered by every device call: a second thread inside the device is refused.
+class CallGuard
+{
+public:
+  explicit CallGuard(std::atomic<std::thread::id>& owner) : m_Owner(owner)
+  {
+    std::thread::id expected;
+    std::thread::id self = std::this_thread::get_id();
+    if (m_Owner.compare_exchange_strong(expected, self))
+      m_Entered = m_Owned = true;
+    else
+      m_Entered = expected == self;   // re-entry from the same thread
+  }
+  ~CallGuard()
+  {
+    if (m_Owned)
+      m_Owner.store(std::thread::id());
+  }
+  bool Entered() const { return m_Entered; }
+
+private:
+  std::atomic<std::thread::id>& m_Owner;
+  bool m_Entered = false;
+  bool m_Owned = false;
+};
+
+#define GUARD(name)                                                                             \
+  CallGuard guard(m_Owner);                                                                     \
+  if (!guard.Entered())                                                                         \
+    return GetState().Refuse(name ": called from a second thread while another is inside");
+
+// Resources know their device without holding it: the device's last release
+// drops its bindings and orphans what the caller still holds.
+struct ResourceLink
+{
+  ResourceLink(Device* device, uint32_t pool, bool counted);
+  virtual ~ResourceLink();
+  Device* device;
+  uint32_t pool;
+  bool counted;   // against Reset while in the default pool
+};
+
+template <class Interface>
+class Resource : public Counted<Interface>, public ResourceLink
+{
+public:
+  Resource(Device* owner, uint32_t pool, bool counted = true) : ResourceLink(owner, pool, counted) {}
+  HRESULT GetDevice(IDirect3DDevice9** out) override;
+  uint32_t Pool() const { return pool; }
+};
+
+class Surface;
+
+class Device final : public Counted<IDirect3DDevice9>
+{
+public:
+  Device(const Profile& profile, const D3DCAPS9& caps, uint32_t behaviorFlags, const D3DPRESENT_PARAMETERS& params);
+  ~Device() override;
+
+  int defaultPoolLive = 0;
+  std::vector<ResourceLink*> resources;
+
+  HRESULT TestCooperativeLevel() override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+  HRESULT Present(const void*, const void*, void*, const void*) override;
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override;
+  HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface) override;
+  HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
+  HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample, uint32_t quality, int32_t lockable, IDirect3DSurface9** surface, void* shared) override;
+  HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample, uint32_t quality, int32_t discard, IDirect3DSurface9** surface, void* shared) override;
+  HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t pool, IDirect3DSurface9** surface, void* shared) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination) override;
+  HRESULT StretchRect(IDirect3DSurface9* source, const D3DRECT* sourceRect, IDirect3DSurface9* dest, const D3DRECT* destRect, uint32_t filter) override;
+  HRESULT CreateQuery(uint32_t type, IDirect3DQuery9** query) override;
+  HRESULT SetRenderState(uint32_t state, uint32_t value) override;
+  HRESULT GetRenderState(uint32_t state, uint32_t* value) override;
+  HRESULT SetTransform(uint32_t state, const float* matrix) override;
+  HRESULT SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value) override;
+  HRESULT SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value) override;
+  HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT SetScissorRect(const D3DRECT* rect) override;
+  HRESULT SetSoftwareVertexProcessing(int32_t software) override;
+  int32_t GetSoftwareVertexProcessing() override { return m_SoftwareProcessing; }
+  HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, IDirect3DVertexBuffer9** buffer, void* shared) override;
+  HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DIndexBuffer9** buffer, void* shared) override;
+  HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DTexture9** texture, void* shared) override;
+  HRESULT SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture) override;
+  HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) override;
+  HRESULT CreateVertexShader(const uint32_t* tokens, IDirect3DVertexShader9** shader) override;
+  HRESULT CreatePixelShader(const uint32_t* tokens, IDirect3DPixelShader9** shader) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+  HRESULT SetVertexShaderConstantF(uint32_t start, const float* values, uint32_t count) override;
+  HRESULT SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count) override;
+  HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) override;
+
+private:
+  void MakeBackBuffer();
+  void ReleaseBindings();
+  HRESULT CheckDrawState(const char* name);
+  uint32_t PixelConstantCount() const;
+  uint32_t VertexConstantCount() const { return m_Caps.MaxVertexShaderConst; }
+
+  const Profile& m_Profile;
+  D3DCAPS9 m_Caps;
+  uint32_t m_BehaviorFlags;
+  D3DPRESENT_PARAMETERS m_Params;
+  std::atomic<std::thread::id> m_Owner{};
+  bool m_InScene = false;
+  int m_SoftwareProcessing = 0;
+  enum LossState { kNotLost, kLost, kNeedsReset } m_Loss = kNotLost;
+  int m_LostChecksLeft = 0;
+
+  Surface* m_BackBuffer = nullptr;
+  IDirect3DSurface9* m_RenderTargets[4] = {};
+  IDirect3DSurface9* m_DepthStencil = nullptr;
+  IDirect3DBaseTexture9* m_Textures[kD3DPixelSamplerCount + kD3DVertexSamplerCount] = {};
+  IDirect3DVertexBuffer9* m_Streams[16] = {};
+  uint32_t m_StreamOffsets[16] = {}, m_StreamStrides[16] = {};
+  IDirect3DIndexBuffer9* m_Indices = nullptr;
+  IDirect3DVertexDeclaration9* m_Declaration = nullptr;
+  IDirect3DVertexShader9* m_VertexShader = nullptr;
+  IDirect3DPixelShader9* m_PixelShader = nullptr;
+  uint32_t m_RenderStates[kD3DRenderStateCount] = {};
+  std::vector<float> m_VertexConstants, m_PixelConstants;
+};
+
+// Surfaces: free-standing (render targets, depth, offscreen) or a level of a texture,
+// whose reference count is its texture's.
+class Surface final : public Resource<IDirect3DSurface9>
+{
+public:
+  Surface(Device* owner, const D3DSURFACE_DESC& surfaceDesc, IUnknownD3D* levelOf, bool countedAgainstReset = true)
+    : Resource(owner, surfaceDesc.Pool, countedAgainstReset && levelOf == nullptr), desc(surfaceDesc), container(levelOf)
+  {
+    bytes.resize(SurfaceBytes(desc.Format, desc.Width, desc.Height, &pitch));
+  }
+  uint32_t AddRef() override { return container != nullptr ? container->AddRef() : Resource::AddRef(); }
+  uint32_t Release() override { return container != nullptr ? container->Release() : Resource::Release(); }
+  void Destroy() { Resource::Release(); }
+
+  HRESULT GetDesc(D3DSURFACE_DESC* out) override
+  {
+    if (out == nullptr)
+      return GetState().Refuse("Surface::GetDesc: no output");
+    *out = desc;
+    return D3D_OK;
+  }
+  HRESULT LockRect(D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override
+  {
+    if (locked == nullptr)
+      return GetState().Refuse("Surface::LockRect: no output");
+    if (this->locked)
+      return GetState().Refuse("Surface::LockRect: the surface is locked already");
+    if (desc.Pool == D3DPOOL_DEFAULT && !(desc.Usage & D3DUSAGE_DYNAMIC) && !lockable)
+      return GetState().Refuse("Surface::LockRect: a default-pool surface that is not lockable");
+    uint32_t x = 0, y = 0;
+    if (rect != nullptr)
+    {
+      if (rect->x1 < 0 || rect->y1 < 0 || rect->x2 > int32_t(desc.Width) || rect->y2 > int32_t(desc.Height) || rect->x1 >= rect->x2 || rect->y1 >= rect->y2)
+        return GetState().Refuse("Surface::LockRect: rectangle outside the surface");
+      x = rect->x1;
+      y = rect->y1;
+      if (IsBlockFormat(desc.Format))
+      {
+        x /= 4;
+        y /= 4;
+      }
+    }
+    uint32_t pixelBytes = IsBlockFormat(desc.Format) ? (desc.Format == D3DFMT_DXT1 ? 8 : 16) : FormatBits(desc.Format) / 8;
+    locked->Pitch = int32_t(pitch);
+    locked->pBits = bytes.data() + y * pitch + x * pixelBytes;
+    this->locked = true;
+    return D3D_OK;
+  }
+  HRESULT UnlockRect() override
+  {
+    if (!locked)
+      return GetState().Refuse("Surface::UnlockRect: the surface is not locked");
+    locked = false;
+    return D3D_OK;
+  }
+
+  void Fill(D3DCOLOR color)
+  {
+    uint32_t bits = FormatBits(desc.Format);
+    if (bits == 32)
+    {
+      for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
+        memcpy(&bytes[i], &color, 4);
+    }
+    else if (bits == 16)
+    {
+      uint16_t packed = uint16_t(((color >> 8) & 0xF800) | ((color >> 5) & 0x07E0) | ((color >> 3) & 0x001F));
+      for (size_t i = 0; i + 2 <= bytes.size(); i += 2)
+        memcpy(&bytes[i], &packed, 2);
+    }
+    else
+      memset(bytes.data(), int(color & 0xFF), bytes.size());
+  }
+
+  D3DSURFACE_DESC desc;
+  IUnknownD3D* container;
+  std::vector<uint8_t> bytes;
+  uint32_t pitch = 0;
+  bool locked = false;
+  bool lockable = false;
+  std::vector<float> depth;
+  std::vector<uint8_t> stencil;
+};
+
+class Texture final : public Resource<IDirect3DTexture9>
+{
+public:
+  Texture(Device* owner, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t texturePool)
+    : Resource(owner, texturePool)
+  {
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+      D3DSURFACE_DESC desc;
+      desc.Format = format;
+      desc.Type = D3DRTYPE_SURFACE;
+      desc.Usage = usage;
+      desc.Pool = texturePool;
+      desc.Width = std::max(1u, width >> level);
+      desc.Height = std::max(1u, height >> level);
+      m_Levels.push_back(new Surface(owner, desc, this));
+    }
+  }
+  ~Texture() override
+  {
+    for (Surface* surface : m_Levels)
+      surface->Destroy();
+  }
+  uint32_t GetLevelCount() override { return uint32_t(m_Levels.size()); }
+  HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+  {
+    if (level >= m_Levels.size())
+      return GetState().Refuse("Texture::GetLevelDesc: level %u of %zu", level, m_Levels.size());
+    return m_Levels[level]->GetDesc(desc);
+  }
+  HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override
+  {
+    if (surface == nullptr || level >= m_Levels.size())
+      return GetState().Refuse("Texture::GetSurfaceLevel: level %u of %zu", level, m_Levels.size());
+    AddRef();
+    *surface = m_Levels[level];
+    return D3D_OK;
+  }
+  HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override
+  {
+    if (level >= m_Levels.size())
+      return GetState().Refuse("Texture::LockRect: level %u of %zu", level, m_Levels.size());
+    if (Pool() == D3DPOOL_DEFAULT && !(m_Levels[level]->desc.Usage & D3DUSAGE_DYNAMIC))
+      return GetState().Refuse("Texture::LockRect: a default-pool texture that is not dynamic");
+    return m_Levels[level]->LockRect(locked, rect, flags);
+  }
+  HRESULT UnlockRect(uint32_t level) override
+  {
+    if (level >= m_Levels.size())
+      return GetState().Refuse("Texture::UnlockRect: level %u of %zu", level, m_Levels.size());
+    return m_Levels[level]->UnlockRect();
+  }
+  Surface* Level(uint32_t level) { return m_Levels[level]; }
+
+private:
+  std::vector<Surface*> m_Levels;
+};
+
+template <class Interface>
+class Buffer final : public Resource<Interface>
+{
+public:
+  Buffer(Device* owner, uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t bufferPool, const char* kind)
+    : Resource<Interface>(owner, bufferPool), bytes(length), m_Kind(kind)
+  {
+    m_Desc.Format = format;
+    m_Desc.Usage = usage;
+    m_Desc.Pool = bufferPool;
+    m_Desc.Size = length;
+  }
+  HRESULT Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override
+  {
+    if (data == nullptr)
+      return GetState().Refuse("%s::Lock: no output", m_Kind);
+    *data = nullptr;
+    if (locked)
+      return GetState().Refuse("%s::Lock: the buffer is locked already", m_Kind);
+    if ((flags & (D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE)) && !(m_Desc.Usage & D3DUSAGE_DYNAMIC))
+      return GetState().Refuse("%s::Lock: DISCARD or NOOVERWRITE on a static buffer", m_Kind);
+    if (size == 0 && offset == 0)
+      size = m_Desc.Size;
+    if (uint64_t(offset) + size > m_Desc.Size)
+      return GetState().Refuse("%s::Lock: bytes %u-%u of %u", m_Kind, offset, offset + size, m_Desc.Size);
+    GetState().Log("%s::Lock(%u, %u, %x)", m_Kind, offset, size, flags);
+    *data = bytes.data() + offset;
+    locked = true;
+    return D3D_OK;
+  }
+  HRESULT Unlock() override
+  {
+    if (!locked)
+      return GetState().Refuse("%s::Unlock: the buffer is not locked", m_Kind);
+    locked = false;
+    return D3D_OK;
+  }
+  HRESULT GetDesc(D3DBUFFER_DESC* desc) override
+  {
+    if (desc == nullptr)
+      return GetState().Refuse("%s::GetDesc: no output", m_Kind);
+    *desc = m_Desc;
+    return D3D_OK;
+  }
+  uint32_t Size() const { return m_Desc.Size; }
+  D3DFORMAT Format() const { return m_Desc.Format; }
+
+  std::vector<uint8_t> bytes;
+  bool locked = false;
+
+private:
+  D3DBUFFER_DESC m_Desc;
+  const char* m_Kind;
+};
+typedef Buffer<IDirect3DVertexBuffer9> VertexBuffer;
+typedef Buffer<IDirect3DIndexBuffer9> IndexBuffer;
+
+class Declaration final : public Counted<IDirect3DVertexDeclaration9>
+{
+public:
+  std::vector<D3DVERTEXELEMENT9> elements;
+};
+
+template <class Interface>
+class Shader final : public Counted<Interface>
+{
+public:
+  std::vector<uint32_t> tokens;
+};
+
+class Query final : public Counted<IDirect3DQuery9>
+{
+public:
+  explicit Query(uint32_t type) : m_Type(type) {}
+  HRESULT Issue(uint32_t) override { return D3D_OK; }
+  HRESULT GetData(void* data, uint32_t size, uint32_t) override
+  {
+    if (data != nullptr && size > 0)
+      memset(data, m_Type == D3DQUERYTYPE_EVENT ? 1 : 0, size);
+    return D3D_OK;
+  }
+
+private:
+  uint32_t m_Type;
+};
+
+ResourceLink::ResourceLink(Device* owner, uint32_t resourcePool, bool isCounted) : device(owner), pool(resourcePool), counted(isCounted)
+{
+  device->resources.push_back(this);
+  if (counted && pool == D3DPOOL_DEFAULT)
+    ++device->defaultPoolLive;
+}
+
+ResourceLink::~ResourceLink()
+{
+  if (device == nullptr)
+    return;
+  if (counted && pool == D3DPOOL_DEFAULT)
+    --device->defaultPoolLive;
+  std::erase(device->resources, this);
+}
+
+template <class Interface>
+HRESULT Resource<Interface>::GetDevice(IDirect3DDevice9** out)
+{
+  if (out == nullptr || device == nullptr)
+    return GetState().Refuse("GetDevice: no output, or the device is gone");
+  device->AddRef();
+  *out = device;
+  return D3D_OK;
+}
+
+template <class T>
+void Assign(T*& slot, T* value)
+{
+  if (value != nullptr)
+    value->AddRef();
+  if (slot != nullptr)
+    slot->Release();
+  slot = value;
+}
+
+uint32_t VerticesOfPrimitives(uint32_t type, uint32_t count)
+{
+  switch (type)
+  {
+  case D3DPT_POINTLIST: return count;
+  case D3DPT_LINELIST: return count * 2;
+  case D3DPT_LINESTRIP: return count + 1;
+  case D3DPT_TRIANGLELIST: return count * 3;
+  case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return count + 2;
+  default: return 0;
+  }
+}
+
+Device::Device(const Profile& profile, const D3DCAPS9& caps, uint32_t behaviorFlags, const D3DPRESENT_PARAMETERS& params)
+  : m_Profile(profile), m_Caps(caps), m_BehaviorFlags(behaviorFlags), m_Params(params)
+{
+  m_SoftwareProcessing = (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? 1 : 0;
+  m_VertexConstants.assign(size_t(VertexConstantCount()) * 4, 0.0f);
+  m_PixelConstants.assign(size_t(PixelConstantCount()) * 4, 0.0f);
+  MakeBackBuffer();
+}
+
+Device::~Device()
+{
+  ReleaseBindings();
+  Surface* backBuffer = m_BackBuffer;
+  m_BackBuffer = nullptr;
+  if (backBuffer != nullptr)
+    backBuffer->Release();
+  for (ResourceLink* resource : resources)
+    resource->device = nullptr;
+}
+
+uint32_t Device::PixelConstantCount() const
+{
+  uint32_t version = m_Caps.PixelShaderVersion & 0xFFFF;
+  return version >= 0x300 ? 224 : version >= 0x200 ? 32 : 8;
+}
+
+void Device::MakeBackBuffer()
+{
+  D3DSURFACE_DESC desc;
+  desc.Format = m_Params.BackBufferFormat != 0 ? m_Params.BackBufferFormat : D3DFMT_X8R8G8B8;
+  desc.Type = D3DRTYPE_SURFACE;
+  desc.Usage = D3DUSAGE_RENDERTARGET;
+  desc.Pool = D3DPOOL_DEFAULT;
+  desc.MultiSampleType = m_Params.MultiSampleType;
+  desc.Width = m_Params.BackBufferWidth;
+  desc.Height = m_Params.BackBufferHeight;
+  // The device's own back buffer is not one of the caller's default-pool objects.
+  m_BackBuffer = new Surface(this, desc, nullptr, false);
+  Assign(m_RenderTargets[0], static_cast<IDirect3DSurface9*>(m_BackBuffer));
+}
+
+// Called with the device's last reference gone or at Reset: the bindings hold
+// references that must go first.
+void Device::ReleaseBindings()
+{
+  for (IDirect3DSurface9*& target : m_RenderTargets)
+    Assign(target, static_cast<IDirect3DSurface9*>(nullptr));
+  Assign(m_DepthStencil, static_cast<IDirect3DSurface9*>(nullptr));
+  for (IDirect3DBaseTexture9*& texture : m_Textures)
+    Assign(texture, static_cast<IDirect3DBaseTexture9*>(nullptr));
+  for (IDirect3DVertexBuffer9*& stream : m_Streams)
+    Assign(stream, static_cast<IDirect3DVertexBuffer9*>(nullptr));
+  Assign(m_Indices, static_cast<IDirect3DIndexBuffer9*>(nullptr));
+  Assign(m_Declaration, static_cast<IDirect3DVertexDeclaration9*>(nullptr));
+  Assign(m_VertexShader, static_cast<IDirect3DVertexShader9*>(nullptr));
+  Assign(m_PixelShader, static_cast<IDirect3DPixelShader9*>(nullptr));
+}
+
+HRESULT Device::TestCooperativeLevel()
+{
+  GUARD("TestCooperativeLevel");
+  GetState().Log("TestCooperativeLevel()");
+  if (m_Loss == kLost)
+  {
+    if (m_LostChecksLeft > 0)
+    {
+      --m_LostChecksLeft;
+      return D3DERR_DEVICELOST;
+    }
+    m_Loss = kNeedsReset;
+  }
+  return m_Loss == kNeedsReset ? D3DERR_DEVICENOTRESET : D3D_OK;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
+{
+  GUARD("Reset");
+  if (params == nullptr)
+    return GetState().Refuse("Reset: no parameters");
+  GetState().Log("Reset(%ux%u, format %u, depth %u, samples %u)", params->BackBufferWidth, params->BackBufferHeight, params->BackBufferFormat, params->AutoDepthStencilFormat, params->MultiSampleType);
+  if (m_Loss == kLost)
+    return D3DERR_DEVICELOST;
+  if (params->BackBufferWidth == 0 || params->BackBufferHeight == 0)
+    return GetState().Refuse("Reset: back buffer %ux%u", params->BackBufferWidth, params->BackBufferHeight);
+  // The device's own references go first (a reset drops every binding); what is
+  // left alive in the default pool is the caller's.
+  ReleaseBindings();
+  if (defaultPoolLive > 0 || m_BackBuffer->RefCount() > 1)
+  {
+    Assign(m_RenderTargets[0], static_cast<IDirect3DSurface9*>(m_BackBuffer));
+    if (defaultPoolLive > 0)
+      return GetState().Refuse("Reset: %d default-pool resources are still alive", defaultPoolLive);
+    return GetState().Refuse("Reset: the back buffer is still referenced");
+  }
+  m_BackBuffer->Release();
+  m_Params = *params;
+  m_Loss = kNotLost;
+  m_InScene = false;
+  memset(m_RenderStates, 0, sizeof(m_RenderStates));
+  MakeBackBuffer();
+  return D3D_OK;
+}
+
+HRESULT Device::Present(const void*, const void*, void*, const void*)
+{
+  GUARD("Present");
+  GetState().Log("Present()");
+  if (m_InScene)
+    return GetState().Refuse("Present: inside BeginScene/EndScene");
+  State& state = GetState();
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    if (state.losePresent > 0 && --state.losePresent == 0)
+    {
+      m_Loss = kLost;
+      m_LostChecksLeft = state.lostChecks;
+    }
+  }
+  return m_Loss != kNotLost ? D3DERR_DEVICELOST : D3D_OK;
+}
+
+HRESULT Device::BeginScene()
+{
+  GUARD("BeginScene");
+  GetState().Log("BeginScene()");
+  if (m_InScene)
+    return GetState().Refuse("BeginScene: a scene is open already");
+  m_InScene = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene()
+{
+  GUARD("EndScene");
+  GetState().Log("EndScene()");
+  if (!m_InScene)
+    return GetState().Refuse("EndScene: no scene is open");
+  m_InScene = false;
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil)
+{
+  GUARD("Clear");
+  GetState().Log("Clear(%u, %x, %08x, %g, %u)", count, flags, color, z, stencil);
+  if (count > 0 && rects == nullptr)
+    return GetState().Refuse("Clear: %u rectangles without a list", count);
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_DepthStencil == nullptr)
+    return GetState().Refuse("Clear: depth or stencil without a depth surface");
+  if (flags & D3DCLEAR_TARGET)
+  {
+    for (IDirect3DSurface9* target : m_RenderTargets)
+      if (target != nullptr)
+        static_cast<Surface*>(target)->Fill(color);
+  }
+  if (m_DepthStencil != nullptr)
+  {
+    Surface* depth = static_cast<Surface*>(m_DepthStencil);
+    size_t pixels = size_t(depth->desc.Width) * depth->desc.Height;
+    if (flags & D3DCLEAR_ZBUFFER)
+      depth->depth.assign(pixels, z);
+    if (flags & D3DCLEAR_STENCIL)
+      depth->stencil.assign(pixels, uint8_t(stencil));
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface)
+{
+  GUARD("GetRenderTarget");
+  if (surface == nullptr || index >= 4)
+    return GetState().Refuse("GetRenderTarget: index %u or no output", index);
+  *surface = m_RenderTargets[index];
+  if (*surface == nullptr)
+    return D3DERR_NOTFOUND;
+  (*surface)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT Device::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface)
+{
+  GUARD("SetRenderTarget");
+  GetState().Log("SetRenderTarget(%u, %p)", index, static_cast<void*>(surface));
+  if (index >= m_Caps.NumSimultaneousRTs)
+    return GetState().Refuse("SetRenderTarget: index %u of %u", index, m_Caps.NumSimultaneousRTs);
+  if (index == 0 && surface == nullptr)
+    return GetState().Refuse("SetRenderTarget: render target 0 cannot be null");
+  if (surface != nullptr && !(static_cast<Surface*>(surface)->desc.Usage & D3DUSAGE_RENDERTARGET))
+    return GetState().Refuse("SetRenderTarget: the surface is not a render target");
+  Assign(m_RenderTargets[index], surface);
+  return D3D_OK;
+}
+
+HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+  GUARD("SetDepthStencilSurface");
+  GetState().Log("SetDepthStencilSurface(%p)", static_cast<void*>(surface));
+  if (surface != nullptr && !(static_cast<Surface*>(surface)->desc.Usage & D3DUSAGE_DEPTHSTENCIL))
+    return GetState().Refuse("SetDepthStencilSurface: the surface is not a depth surface");
+  Assign(m_DepthStencil, surface);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample, uint32_t quality, int32_t lockable, IDirect3DSurface9** surface, void*)
+{
+  GUARD("CreateRenderTarget");
+  if (surface == nullptr || width == 0 || height == 0)
+    return GetState().Refuse("CreateRenderTarget: %ux%u or no output", width, height);
+  if (!FormatSupported(m_Profile, D3DUSAGE_RENDERTARGET, D3DRTYPE_SURFACE, format))
+    return GetState().Refuse("CreateRenderTarget: format %u is no render target format", format);
+  D3DSURFACE_DESC desc;
+  desc.Format = format;
+  desc.Type = D3DRTYPE_SURFACE;
+  desc.Usage = D3DUSAGE_RENDERTARGET;
+  desc.Pool = D3DPOOL_DEFAULT;
+  desc.MultiSampleType = multiSample;
+  desc.MultiSampleQuality = quality;
+  desc.Width = width;
+  desc.Height = height;
+  Surface* made = new Surface(this, desc, nullptr);
+  made->lockable = lockable != 0;
+  *surface = made;
+  return D3D_OK;
+}
+
+HRESULT Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t multiSample, uint32_t quality, int32_t, IDirect3DSurface9** surface, void*)
+{
+  GUARD("CreateDepthStencilSurface");
+  if (surface == nullptr || width == 0 || height == 0)
+    return GetState().Refuse("CreateDepthStencilSurface: %ux%u or no output", width, height);
+  *surface = nullptr;
+  if (!FormatSupported(m_Profile, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, format))
+    return GetState().Refuse("CreateDepthStencilSurface: format %u is no depth format", format);
+  D3DSURFACE_DESC desc;
+  desc.Format = format;
+  desc.Type = D3DRTYPE_SURFACE;
+  desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+  desc.Pool = D3DPOOL_DEFAULT;
+  desc.MultiSampleType = multiSample;
+  desc.MultiSampleQuality = quality;
+  desc.Width = width;
+  desc.Height = height;
+  *surface = new Surface(this, desc, nullptr);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, uint32_t pool, IDirect3DSurface9** surface, void*)
+{
+  GUARD("CreateOffscreenPlainSurface");
+  if (surface == nullptr || width == 0 || height == 0 || pool == D3DPOOL_MANAGED)
+    return GetState().Refuse("CreateOffscreenPlainSurface: %ux%u in pool %u or no output", width, height, pool);
+  D3DSURFACE_DESC desc;
+  desc.Format = format;
+  desc.Type = D3DRTYPE_SURFACE;
+  desc.Pool = pool;
+  desc.Width = width;
+  desc.Height = height;
+  Surface* made = new Surface(this, desc, nullptr);
+  made->lockable = true;
+  *surface = made;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
+{
+  GUARD("GetRenderTargetData");
+  GetState().Log("GetRenderTargetData()");
+  Surface* source = static_cast<Surface*>(renderTarget);
+  Surface* dest = static_cast<Surface*>(destination);
+  if (source == nullptr || dest == nullptr)
+    return GetState().Refuse("GetRenderTargetData: a null surface");
+  if (!(source->desc.Usage & D3DUSAGE_RENDERTARGET) || dest->desc.Pool != D3DPOOL_SYSTEMMEM)
+    return GetState().Refuse("GetRenderTargetData: needs a render target and a system-memory surface");
+  if (source->desc.Width != dest->desc.Width || source->desc.Height != dest->desc.Height || source->desc.Format != dest->desc.Format)
+    return GetState().Refuse("GetRenderTargetData: sizes or formats differ");
+  if (source->desc.MultiSampleType != 0)
+    return GetState().Refuse("GetRenderTargetData: a multisampled render target");
+  dest->bytes = source->bytes;
+  return D3D_OK;
+}
+
+HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const D3DRECT* sourceRect, IDirect3DSurface9* destSurface, const D3DRECT* destRect, uint32_t)
+{
+  GUARD("StretchRect");
+  GetState().Log("StretchRect()");
+  Surface* source = static_cast<Surface*>(sourceSurface);
+  Surface* dest = static_cast<Surface*>(destSurface);
+  if (source == nullptr || dest == nullptr || source == dest)
+    return GetState().Refuse("StretchRect: a null or the same surface");
+  if (source->desc.Pool != D3DPOOL_DEFAULT || dest->desc.Pool != D3DPOOL_DEFAULT)
+    return GetState().Refuse("StretchRect: both surfaces must be in the default pool");
+  if (source->desc.Format != dest->desc.Format || IsBlockFormat(source->desc.Format))
+    return GetState().Refuse("StretchRect: formats %u and %u", source->desc.Format, dest->desc.Format);
+  D3DRECT s = sourceRect != nullptr ? *sourceRect : D3DRECT{0, 0, int32_t(source->desc.Width), int32_t(source->desc.Height)};
+  D3DRECT d = destRect != nullptr ? *destRect : D3DRECT{0, 0, int32_t(dest->desc.Width), int32_t(dest->desc.Height)};
+  auto inside = [](const D3DRECT& r, const Surface* surface) {
+    return r.x1 >= 0 && r.y1 >= 0 && r.x1 < r.x2 && r.y1 < r.y2 && r.x2 <= int32_t(surface->desc.Width) && r.y2 <= int32_t(surface->desc.Height);
+  };
+  if (!inside(s, source) || !inside(d, dest))
+    return GetState().Refuse("StretchRect: a rectangle outside its surface");
+  uint32_t pixel = FormatBits(source->desc.Format) / 8;
+  int sw = s.x2 - s.x1, sh = s.y2 - s.y1, dw = d.x2 - d.x1, dh = d.y2 - d.y1;
+  for (int y = 0; y < dh; ++y)
+  {
+    int sy = s.y1 + y * sh / dh;
+    for (int x = 0; x < dw; ++x)
+    {
+      int sx = s.x1 + x * sw / dw;
+      memcpy(&dest->bytes[(d.y1 + y) * dest->pitch + (d.x1 + x) * pixel], &source->bytes[sy * source->pitch + sx * pixel], pixel);
+    }
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::CreateQuery(uint32_t type, IDirect3DQuery9** query)
+{
+  GUARD("CreateQuery");
+  if (type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_TIMESTAMP && type != D3DQUERYTYPE_TIMESTAMPFREQ)
+    return D3DERR_NOTAVAILABLE;
+  // A null output asks whether the type is supported.
+  if (query != nullptr)
+    *query = new Query(type);
+  return D3D_OK;
+}
+
+HRESULT Device::SetRenderState(uint32_t state, uint32_t value)
+{
+  GUARD("SetRenderState");
+  GetState().Log("SetRenderState(%u, %u)", state, value);
+  if (state >= kD3DRenderStateCount)
+    return GetState().Refuse("SetRenderState: state %u", state);
+  m_RenderStates[state] = value;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderState(uint32_t state, uint32_t* value)
+{
+  GUARD("GetRenderState");
+  if (state >= kD3DRenderStateCount || value == nullptr)
+    return GetState().Refuse("GetRenderState: state %u or no output", state);
+  *value = m_RenderStates[state];
+  return D3D_OK;
+}
+
+HRESULT Device::SetTransform(uint32_t state, const float* matrix)
+{
+  GUARD("SetTransform");
+  if (matrix == nullptr)
+    return GetState().Refuse("SetTransform: no matrix");
+  GetState().Log("SetTransform(%u, %g %g %g %g / %g %g %g %g / %g %g %g %g / %g %g %g %g)", state, matrix[0], matrix[1], matrix[2], matrix[3],
+                 matrix[4], matrix[5], matrix[6], matrix[7], matrix[8], matrix[9], matrix[10], matrix[11], matrix[12], matrix[13], matrix[14], matrix[15]);
+  bool known = state == D3DTS_VIEW || state == D3DTS_PROJECTION || state == D3DTS_WORLD || (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + 8);
+  if (!known)
+    return GetState().Refuse("SetTransform: state %u", state);
+  return D3D_OK;
+}
+
+HRESULT Device::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value)
+{
+  GUARD("SetSamplerState");
+  GetState().Log("SetSamplerState(%u, %u, %u)", sampler, state, value);
+  bool pixel = sampler < kD3DPixelSamplerCount;
+  bool vertex = sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler < D3DVERTEXTEXTURESAMPLER0 + kD3DVertexSamplerCount;
+  if ((!pixel && !vertex) || state == 0 || state >= kD3DSamplerStateCount)
+    return GetState().Refuse("SetSamplerState: sampler %u state %u", sampler, state);
+  return D3D_OK;
+}
+
+HRESULT Device::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t value)
+{
+  GUARD("SetTextureStageState");
+  GetState().Log("SetTextureStageState(%u, %u, %u)", stage, state, value);
+  if (stage >= kD3DTextureStageCount || state == 0 || state >= kD3DTextureStageStateCount)
+    return GetState().Refuse("SetTextureStageState: stage %u state %u", stage, state);
+  return D3D_OK;
+}
+
+HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport)
+{
+  GUARD("SetViewport");
+  if (viewport == nullptr)
+    return GetState().Refuse("SetViewport: no viewport");
+  GetState().Log("SetViewport(%u, %u, %u, %u)", viewport->X, viewport->Y, viewport->Width, viewport->Height);
+  return D3D_OK;
+}
+
+HRESULT Device::SetScissorRect(const D3DRECT* rect)
+{
+  GUARD("SetScissorRect");
+  if (rect == nullptr)
+    return GetState().Refuse("SetScissorRect: no rectangle");
+  GetState().Log("SetScissorRect(%d, %d, %d, %d)", rect->x1, rect->y1, rect->x2, rect->y2);
+  return D3D_OK;
+}
+
+HRESULT Device::SetSoftwareVertexProcessing(int32_t software)
+{
+  GUARD("SetSoftwareVertexProcessing");
+  GetState().Log("SetSoftwareVertexProcessing(%d)", software);
+  if (!(m_BehaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING))
+    return GetState().Refuse("SetSoftwareVertexProcessing: the device does not mix vertex processing");
+  m_SoftwareProcessing = software != 0;
+  return D3D_OK;
+}
+
+HRESULT Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, uint32_t pool, IDirect3DVertexBuffer9** buffer, void*)
+{
+  GUARD("CreateVertexBuffer");
+  if (buffer == nullptr || length == 0)
+    return GetState().Refuse("CreateVertexBuffer: %u bytes or no output", length);
+  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
+    return GetState().Refuse("CreateVertexBuffer: a dynamic buffer in the managed pool");
+  GetState().Log("CreateVertexBuffer(%u, %x, %u)", length, usage, pool);
+  *buffer = new VertexBuffer(this, length, usage, 0, pool, "VertexBuffer");
+  return D3D_OK;
+}
+
+HRESULT Device::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DIndexBuffer9** buffer, void*)
+{
+  GUARD("CreateIndexBuffer");
+  if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+    return GetState().Refuse("CreateIndexBuffer: %u bytes of format %u or no output", length, format);
+  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPOOL_MANAGED)
+    return GetState().Refuse("CreateIndexBuffer: a dynamic buffer in the managed pool");
+  GetState().Log("CreateIndexBuffer(%u, %x, %u)", length, usage, pool);
+  *buffer = new IndexBuffer(this, length, usage, format, pool, "IndexBuffer");
+  return D3D_OK;
+}
+
+HRESULT Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DTexture9** texture, void*)
+{
+  GUARD("CreateTexture");
+  if (texture == nullptr || width == 0 || height == 0)
+    return GetState().Refuse("CreateTexture: %ux%u or no output", width, height);
+  *texture = nullptr;
+  if (width > m_Caps.MaxTextureWidth || height > m_Caps.MaxTextureHeight)
+    return GetState().Refuse("CreateTexture: %ux%u is above %ux%u", width, height, m_Caps.MaxTextureWidth, m_Caps.MaxTextureHeight);
+  uint32_t checkUsage = usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL);
+  if (!FormatSupported(m_Profile, checkUsage, D3DRTYPE_TEXTURE, format))
+    return D3DERR_NOTAVAILABLE;
+  if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT)
+    return GetState().Refuse("CreateTexture: render and depth textures live in the default pool");
+  uint32_t fullChain = 1;
+  for (uint32_t size = std::max(width, height); size > 1; size >>= 1)
+    ++fullChain;
+  if (levels == 0)
+    levels = fullChain;
+  if (levels > fullChain)
+    return GetState().Refuse("CreateTexture: %u levels for %ux%u", levels, width, height);
+  GetState().Log("CreateTexture(%u, %u, %u, %x, %u, %u)", width, height, levels, usage, format, pool);
+  *texture = new Texture(this, width, height, levels, usage, format, pool);
+  return D3D_OK;
+}
+
+HRESULT Device::SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture)
+{
+  GUARD("SetTexture");
+  GetState().Log("SetTexture(%u, %p)", sampler, static_cast<void*>(texture));
+  uint32_t slot;
+  if (sampler < kD3DPixelSamplerCount)
+    slot = sampler;
+  else if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler < D3DVERTEXTEXTURESAMPLER0 + kD3DVertexSamplerCount)
+    slot = kD3DPixelSamplerCount + sampler - D3DVERTEXTEXTURESAMPLER0;
+  else
+    return GetState().Refuse("SetTexture: sampler %u", sampler);
+  Assign(m_Textures[slot], texture);
+  return D3D_OK;
+}
+
+HRESULT Device::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride)
+{
+  GUARD("SetStreamSource");
+  GetState().Log("SetStreamSource(%u, %p, %u, %u)", stream, static_cast<void*>(buffer), offset, stride);
+  if (stream >= m_Caps.MaxStreams)
+    return GetState().Refuse("SetStreamSource: stream %u of %u", stream, m_Caps.MaxStreams);
+  if (buffer != nullptr && offset >= static_cast<VertexBuffer*>(buffer)->Size())
+    return GetState().Refuse("SetStreamSource: offset %u past the buffer", offset);
+  Assign(m_Streams[stream], buffer);
+  m_StreamOffsets[stream] = offset;
+  m_StreamStrides[stream] = stride;
+  return D3D_OK;
+}
+
+HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer)
+{
+  GUARD("SetIndices");
+  GetState().Log("SetIndices(%p)", static_cast<void*>(buffer));
+  Assign(m_Indices, buffer);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration)
+{
+  GUARD("CreateVertexDeclaration");
+  if (elements == nullptr || declaration == nullptr)
+    return GetState().Refuse("CreateVertexDeclaration: no elements or output");
+  Declaration* made = new Declaration();
+  for (const D3DVERTEXELEMENT9* element = elements; element->Stream != kD3DDeclEndStream; ++element)
+  {
+    if (element->Stream >= m_Caps.MaxStreams || made->elements.size() >= 64)
+    {
+      made->Release();
+      return GetState().Refuse("CreateVertexDeclaration: element of stream %u", element->Stream);
+    }
+    made->elements.push_back(*element);
+  }
+  *declaration = made;
+  return D3D_OK;
+}
+
+HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+  GUARD("SetVertexDeclaration");
+  GetState().Log("SetVertexDeclaration(%p)", static_cast<void*>(declaration));
+  Assign(m_Declaration, declaration);
+  return D3D_OK;
+}
+
+template <class ShaderType>
+HRESULT MakeShader(const uint32_t* tokens, bool pixel, uint32_t maxVersion, ShaderType** out, const char* name)
+{
+  if (tokens == nullptr || out == nullptr)
+    return GetState().Refuse("%s: no instructions or output", name);
+  bool kindMatches = pixel ? D3DShaderTokensArePixel(tokens) : D3DShaderTokensAreVertex(tokens);
+  if (!kindMatches || tokens[1] < kD3DShaderHeaderWords)
+    return GetState().Refuse("%s: not a %s shader", name, pixel ? "pixel" : "vertex");
+  if ((tokens[0] & 0xFFFF) > (maxVersion & 0xFFFF))
+    return GetState().Refuse("%s: version %x is above the device's %x", name, tokens[0] & 0xFFFF, maxVersion & 0xFFFF);
+  auto* made = new Shader<ShaderType>();
+  made->tokens.assign(tokens, tokens + tokens[1]);
+  *out = made;
+  return D3D_OK;
+}
+
+HRESULT Device::CreateVertexShader(const uint32_t* tokens, IDirect3DVertexShader9** shader)
+{
+  GUARD("CreateVertexShader");
+  return MakeShader(tokens, false, m_Caps.VertexShaderVersion, shader, "CreateVertexShader");
+}
+
+HRESULT Device::CreatePixelShader(const uint32_t* tokens, IDirect3DPixelShader9** shader)
+{
+  GUARD("CreatePixelShader");
+  return MakeShader(tokens, true, m_Caps.PixelShaderVersion, shader, "CreatePixelShader");
+}
+
+HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader)
+{
+  GUARD("SetVertexShader");
+  GetState().Log("SetVertexShader(%p)", static_cast<void*>(shader));
+  Assign(m_VertexShader, shader);
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader)
+{
+  GUARD("SetPixelShader");
+  GetState().Log("SetPixelShader(%p)", static_cast<void*>(shader));
+  Assign(m_PixelShader, shader);
+  return D3D_OK;
+}
+
+HRESULT Device::SetVertexShaderConstantF(uint32_t start, const float* values, uint32_t count)
+{
+  GUARD("SetVertexShaderConstantF");
+  GetState().Log("SetVertexShaderConstantF(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > VertexConstantCount())
+    return GetState().Refuse("SetVertexShaderConstantF: registers %u-%u of %u", start, start + count, VertexConstantCount());
+  memcpy(&m_VertexConstants[size_t(start) * 4], values, size_t(count) * 16);
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count)
+{
+  GUARD("SetPixelShaderConstantF");
+  GetState().Log("SetPixelShaderConstantF(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > PixelConstantCount())
+    return GetState().Refuse("SetPixelShaderConstantF: registers %u-%u of %u", start, start + count, PixelConstantCount());
+  memcpy(&m_PixelConstants[size_t(start) * 4], values, size_t(count) * 16);
+  return D3D_OK;
+}
+
+HRESULT Device::CheckDrawState(const char* name)
+{
+  if (!m_InScene)
+    return GetState().Refuse("%s: outside BeginScene/EndScene", name);
+  if (m_Declaration == nullptr)
+    return GetState().Refuse("%s: no vertex declaration", name);
+  for (const D3DVERTEXELEMENT9& element : static_cast<Declaration*>(m_Declaration)->elements)
+    if (m_Streams[element.Stream] == nullptr)
+      return GetState().Refuse("%s: the declaration reads stream %u, which has no buffer", name, element.Stream);
+  return D3D_OK;
+}
+
+HRESULT Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount)
+{
+  GUARD("DrawPrimitive");
+  GetState().Log("DrawPrimitive(%u, %u, %u)", type, startVertex, primitiveCount);
+  HRESULT state = CheckDrawState("DrawPrimitive");
+  if (state != D3D_OK)
+    return state;
+  uint32_t vertices = VerticesOfPrimitives(type, primitiveCount);
+  if (vertices == 0 || primitiveCount > m_Caps.MaxPrimitiveCount)
+    return GetState().Refuse("DrawPrimitive: %u primitives of type %u", primitiveCount, type);
+  for (const D3DVERTEXELEMENT9& element : static_cast<Declaration*>(m_Declaration)->elements)
+  {
+    uint32_t stream = element.Stream;
+    uint64_t end = m_StreamOffsets[stream] + uint64_t(startVertex + vertices) * m_StreamStrides[stream];
+    if (end > static_cast<VertexBuffer*>(m_Streams[stream])->Size())
+      return GetState().Refuse("DrawPrimitive: vertices %u-%u run past stream %u", startVertex, startVertex + vertices, stream);
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount)
+{
+  GUARD("DrawIndexedPrimitive");
+  GetState().Log("DrawIndexedPrimitive(%u, %d, %u, %u, %u, %u)", type, baseVertex, minIndex, numVertices, startIndex, primitiveCount);
+  HRESULT state = CheckDrawState("DrawIndexedPrimitive");
+  if (state != D3D_OK)
+    return state;
+  if (m_Indices == nullptr)
+    return GetState().Refuse("DrawIndexedPrimitive: no index buffer");
+  uint32_t indices = VerticesOfPrimitives(type, primitiveCount);
+  if (indices == 0 || primitiveCount > m_Caps.MaxPrimitiveCount)
+    return GetState().Refuse("DrawIndexedPrimitive: %u primitives of type %u", primitiveCount, type);
+  IndexBuffer* indexBuffer = static_cast<IndexBuffer*>(m_Indices);
+  uint32_t indexSize = indexBuffer->Format() == D3DFMT_INDEX32 ? 4 : 2;
+  if ((uint64_t(startIndex) + indices) * indexSize > indexBuffer->Size())
+    return GetState().Refuse("DrawIndexedPrimitive: indices %u-%u run past the index buffer", startIndex, startIndex + indices);
+  int64_t firstVertex = int64_t(baseVertex) + minIndex;
+  if (firstVertex < 0)
+    return GetState().Refuse("DrawIndexedPrimitive: base vertex %d below 0", baseVertex);
+  // Every index read must fall inside [minIndex, minIndex + numVertices).
+  const uint8_t* data = indexBuffer->bytes.data() + size_t(startIndex) * indexSize;
+  for (uint32_t i = 0; i < indices; ++i)
+  {
+    uint32_t index;
+    if (indexSize == 2)
+    {
+      uint16_t value;
+      memcpy(&value, data + i * 2, 2);
+      index = value;
+    }
+    else
+      memcpy(&index, data + i * 4, 4);
+    if (index < minIndex || index >= uint64_t(minIndex) + numVertices)
+      return GetState().Refuse("DrawIndexedPrimitive: index %u outside vertices %u-%u", index, minIndex, minIndex + numVertices);
+  }
+  for (const D3DVERTEXELEMENT9& element : static_cast<Declaration*>(m_Declaration)->elements)
+  {
+    uint32_t stream = element.Stream;
+    uint64_t end = m_StreamOffsets[stream] + uint64_t(firstVertex + numVertices) * m_StreamStrides[stream];
+    if (end > static_cast<VertexBuffer*>(m_Streams[stream])->Size())
+      return GetState().Refuse("DrawIndexedPrimitive: vertices up to %lld run past stream %u", static_cast<long long>(firstVertex + numVertices), stream);
+  }
+  return D3D_OK;
+}
+}
+
+IDirect3DDevice9* CreateReferenceDevice(const Profile& profile, const D3DCAPS9& caps, uint32_t behaviorFlags, const D3DPRESENT_PARAMETERS& params)
+{
+  return new Device(profile, caps, behaviorFlags, params);
+}
+}

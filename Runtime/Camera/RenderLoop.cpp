@@ -1,0 +1,631 @@
+#include "Runtime/Camera/RenderLoop.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderChannelAssigns.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/SubShader.h"
+#include "Runtime/Shaders/ZentuPropertySheet.h"
+
+namespace
+{
+// IntShader's render path slots.
+enum { kShaderPathVertexLit = 0, kShaderPathVertexLightmapped = 1, kShaderPathForward = 2 };
+
+float SortableDistance(float d)
+{
+  return std::isnan(d) ? std::numeric_limits<float>::infinity() : d;
+}
+
+int IdOf(const Object* o)
+{
+  return o != nullptr ? o->GetInstanceID() : 0;
+}
+
+bool SoftVegetation()
+{
+  QualitySettings* q = GetQualitySettings();
+  return q != nullptr && q->GetCurrent().softVegetation;
+}
+
+bool PassOptionsOn(const Pass& pass, bool softVeg)
+{
+  return (pass.GetLightModeWord() & 1) == 0 || softVeg;
+}
+
+int PassLightMode(const Pass& pass)
+{
+  return pass.GetLightModeWord() >> 16;
+}
+
+bool VertexPassQualifies(int mode, bool lightmapped, bool rgbm)
+{
+  return mode == kLightModeAlways || (mode == kLightModeVertex && !lightmapped) || (mode == kLightModeVertexLM && lightmapped && !rgbm) ||
+         (mode == kLightModeVertexLMRGBM && lightmapped && rgbm);
+}
+
+void SetDeviceWorldMatrix(const TransformInfo& info)
+{
+  GetGfxDevice().SetWorldMatrixAndType(info.worldMatrix, info.transformType);
+}
+
+bool BlocksEqual(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+{
+  if (a == nullptr || b == nullptr)
+    return false;
+  if (a->mainLight != b->mainLight || a->pixelLightCount != b->pixelLightCount || a->vertexLightCount != b->vertexLightCount)
+    return false;
+  const int n = a->pixelLightCount + a->vertexLightCount;
+  if (!std::equal(a->GetLights(), a->GetLights() + n, b->GetLights()))
+    return false;
+  return std::memcmp(a->sh, b->sh, sizeof(a->sh)) == 0 && std::fabs(a->pixelFade - b->pixelFade) < 0.000001f &&
+         std::fabs(a->vertexFade - b->vertexFade) < 0.000001f;
+}
+
+struct DrawState
+{
+  int rendererType = -1, transformType = -1, subShader = -1, lightMode = -1, pass = -1;
+  float invScale = 0, lodFade = 0;
+  const Material* material = nullptr;
+  const Shader* shader = nullptr;
+  const void* lights = nullptr;
+  int lightmapIndex = -1;
+  Vector4f tilingOffset = Vector4f(0, 0, 0, 0);
+};
+
+bool VertexListsEqual(const void* a, const void* b)
+{
+  if (a == nullptr || b == nullptr)
+    return false;
+  const VertexLitLightList* x = static_cast<const VertexLitLightList*>(a);
+  const VertexLitLightList* y = static_cast<const VertexLitLightList*>(b);
+  return x->count == y->count && std::equal(x->GetLights(), x->GetLights() + x->count, y->GetLights());
+}
+
+bool StatesEqual(const DrawState& a, const DrawState& b, bool forward)
+{
+  const bool lightsEqual = forward ? BlocksEqual(static_cast<const ForwardLightsBlock*>(a.lights), static_cast<const ForwardLightsBlock*>(b.lights))
+                                   : VertexListsEqual(a.lights, b.lights);
+  return a.rendererType == b.rendererType && a.transformType == b.transformType && a.material == b.material && a.shader == b.shader &&
+         lightsEqual && a.subShader == b.subShader && a.lightMode == b.lightMode && a.pass == b.pass &&
+         std::fabs(a.invScale - b.invScale) < 0.000001f && std::fabs(a.lodFade - b.lodFade) < 0.0625f && a.lightmapIndex == b.lightmapIndex &&
+         a.tilingOffset.x == b.tilingOffset.x && a.tilingOffset.y == b.tilingOffset.y && a.tilingOffset.z == b.tilingOffset.z &&
+         a.tilingOffset.w == b.tilingOffset.w;
+}
+
+DrawState MakeState(const RenderQueueEntry& e, int subShader, int lightMode, int pass, const void* lights)
+{
+  DrawState s;
+  const BaseRenderer& r = *e.node->renderer;
+  s.rendererType = r.GetRendererType();
+  s.transformType = e.node->transformInfo.transformType;
+  s.invScale = e.node->transformInfo.invScale;
+  s.lodFade = e.node->lodFade;
+  s.material = e.material;
+  s.shader = e.shader;
+  s.subShader = subShader;
+  s.lightMode = lightMode;
+  s.pass = pass;
+  s.lights = lights;
+  s.lightmapIndex = r.GetLightmapIndex();
+  s.tilingOffset = r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset();
+  return s;
+}
+
+void SetupLightmap(const RenderQueueEntry& e, bool setMatrix)
+{
+  const BaseRenderer& r = *e.node->renderer;
+  if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+    lightmaps->SetupLightmapForRenderer(r.GetLightmapIndexByte(), r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset(),
+                                        setMatrix);
+  else
+    SetNoLightmapKeywords();
+}
+
+bool RenderTargetWantsSRGB(const Camera& camera, bool linear)
+{
+  return linear && camera.GetCurrentTargetTexture() == nullptr;
+}
+}
+
+int16_t ClampRenderQueue(int queue)
+{
+  return int16_t(std::clamp(queue, -32768, 32767));
+}
+
+ColorRGBAf GammaToLinearSpaceColorForLoops(const ColorRGBAf& color)
+{
+  return GammaToLinearSpaceColor(color);
+}
+
+void SetObjectScaleAndLODFade(float invScale, float lodFade)
+{
+  static const int lodKeyword = GetShaderKeywordIndex(EngineString("ENABLE_LOD_FADE"));
+  GfxDevice& device = GetGfxDevice();
+  device.GetBuiltinParamValues().SetVectorParam(kBuiltinVectorScale, Vector4f(0, 0, lodFade, invScale));
+  if (lodFade != 0.999f)
+    EnableGlobalShaderKeyword(lodKeyword);
+  else
+    DisableGlobalShaderKeyword(lodKeyword);
+}
+
+namespace
+{
+// The sort fields of one pass copied next to each other, so the sort reads no entry.
+struct PassSortKey
+{
+  int32_t queue;
+  uint32_t firstPass;
+  int32_t staticBatch;
+  int32_t materialIndex;
+  int32_t shaderID;
+  int32_t materialID;
+  float distance;
+  int32_t pass;
+  RenderPassEntry entry;
+};
+
+std::vector<PassSortKey>& SortScratch()
+{
+  static std::vector<PassSortKey> keys;
+  return keys;
+}
+
+template<class Less>
+void SortPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, uint32_t firstPassBit, Less less)
+{
+  std::vector<PassSortKey>& keys = SortScratch();
+  keys.clear();
+  keys.reserve(passes.size());
+  for (const RenderPassEntry& p : passes)
+  {
+    const RenderQueueEntry& e = entries[size_t(p.entryIndex)];
+    keys.push_back(PassSortKey{e.queue, p.flags & firstPassBit, e.staticBatchIndex, e.materialIndex, IdOf(e.shader), IdOf(e.material),
+                               SortableDistance(e.sortDistance), int32_t(p.flags & 0xFF), p});
+  }
+  std::sort(keys.begin(), keys.end(), less);
+  for (size_t i = 0; i < keys.size(); ++i)
+    passes[i] = keys[i].entry;
+}
+}
+
+void SortForwardPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, bool opaque)
+{
+  auto less = [opaque](const PassSortKey& a, const PassSortKey& b) {
+    if (a.queue != b.queue)
+      return a.queue < b.queue;
+    if (!opaque && a.distance != b.distance)
+      return a.distance < b.distance;
+    if (a.firstPass != b.firstPass)
+      return a.firstPass > b.firstPass;
+    if (a.staticBatch != b.staticBatch)
+      return a.staticBatch > b.staticBatch;
+    if (a.staticBatch == 0 && a.materialIndex != b.materialIndex)
+      return a.materialIndex < b.materialIndex;
+    if (a.shaderID != b.shaderID)
+      return a.shaderID < b.shaderID;
+    if (a.materialID != b.materialID)
+      return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+      return a.pass < b.pass;
+    if (opaque && a.distance != b.distance)
+      return a.distance > b.distance;
+    return a.entry.entryIndex < b.entry.entryIndex;
+  };
+  SortPasses(passes, entries, kForwardFirstPass, less);
+}
+
+void SortVertexLitPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, bool opaque)
+{
+  auto less = [opaque](const PassSortKey& a, const PassSortKey& b) {
+    if (a.queue != b.queue)
+      return a.queue < b.queue;
+    if (!opaque && a.distance != b.distance)
+      return a.distance < b.distance;
+    if (a.firstPass != b.firstPass)
+      return a.firstPass > b.firstPass;
+    if (a.staticBatch != b.staticBatch)
+      return a.staticBatch < b.staticBatch;
+    if (a.staticBatch == 0 && a.materialIndex != b.materialIndex)
+      return a.materialIndex < b.materialIndex;
+    if (a.materialID != b.materialID)
+      return a.materialID < b.materialID;
+    if (a.pass != b.pass)
+      return a.pass < b.pass;
+    if (opaque && a.distance != b.distance)
+      return a.distance > b.distance;
+    return a.entry.entryIndex < b.entry.entryIndex;
+  };
+  SortPasses(passes, entries, kVertexLitFirstPass, less);
+}
+
+CameraRenderLoop::CameraRenderLoop(Camera& camera) : m_Camera(camera), m_WorldToCamera(Matrix4x4f::Identity()), m_CameraPosition(0, 0, 0) {}
+
+CameraRenderLoop::~CameraRenderLoop() = default;
+
+bool CameraRenderLoop::AddTemporaryTexture(RenderTexture* texture)
+{
+  if (m_TemporaryTextureCount >= 8)
+    return false;
+  m_TemporaryTextures[m_TemporaryTextureCount++] = texture;
+  return true;
+}
+
+void CameraRenderLoop::ReleaseTemporaryTextures()
+{
+  // Only the light pre-pass takes temporary textures; it is not built, so nothing is pooled yet.
+  std::fill(m_TemporaryTextures, m_TemporaryTextures + 8, nullptr);
+  m_TemporaryTextureCount = 0;
+}
+
+void CameraRenderLoop::Begin(bool skip)
+{
+  m_WorldToCamera = m_Camera.GetWorldToCameraMatrix();
+  m_CameraPosition = m_Camera.GetPosition();
+  m_Orthographic = m_Camera.GetOrthographic();
+  m_SkipCustom = skip;
+  ShadowCullData& d = m_ShadowCullData;
+  d.camera = &m_Camera;
+  d.eyePosition = m_CameraPosition;
+  const Matrix4x4f cameraToWorld = m_Camera.GetCameraToWorldMatrix();
+  d.viewDirection = -NormalizeSafe(cameraToWorld.GetAxisZ());
+  float baseDistance = 0.0f;
+  m_Camera.CalculateFrustumPlanes(d.planes, m_Camera.GetWorldToClipMatrix(), m_Camera.GetFar(), baseDistance, true);
+  d.farDistance = m_Camera.GetFar();
+  QualitySettings* q = GetQualitySettings();
+  d.shadowDistance = std::min(m_Camera.GetFar(), q != nullptr ? q->GetCurrent().shadowDistance : 0.0f);
+  m_Opaque.clear();
+  m_Transparent.clear();
+  m_TemporaryTextureCount = 0;
+}
+
+void CameraRenderLoop::BuildEntries(const VisibleNodes& visible)
+{
+  const Matrix4x4f& m = m_WorldToCamera;
+  for (const VisibleNode& node : visible)
+  {
+    BaseRenderer* renderer = node.renderer;
+    if (renderer == nullptr)
+      continue;
+    const Vector3f c = node.transformInfo.worldAABB.center;
+    const float v = m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14];
+    float distance = m_Orthographic ? v : -SqrMagnitude(c - m_CameraPosition);
+    distance -= renderer->GetSortingFudge();
+    const int n = renderer->GetMaterialCount();
+    const int staticBatch = renderer->GetStaticBatchIndex();
+    for (int i = 0; i < n; ++i)
+    {
+      Material* material = renderer->GetMaterial(i).Get();
+      if (material == nullptr)
+        material = GetFallbackMaterial();
+      if (material == nullptr)
+        continue;
+      Shader* shader = material->GetShader();
+      const int queue = material->GetRenderQueue();
+      RenderQueueEntry e{material, ClampRenderQueue(queue), int16_t(renderer->GetSubsetIndex(i)), i, staticBatch, distance, -v, &node, shader};
+      (queue <= 2500 ? m_Opaque : m_Transparent).push_back(e);
+    }
+  }
+}
+
+void CameraRenderLoop::BeginCustomObjects()
+{
+  m_CustomCursor = 0;
+  RenderManager* manager = GetRenderManagerPtr();
+  if (manager == nullptr)
+    return;
+  const auto& objects = manager->GetCustomRenderObjects();
+  for (auto it = objects.begin(); it != objects.end() && it->first < m_FirstQueue; ++it)
+    ++m_CustomCursor;
+}
+
+void CameraRenderLoop::RunCustomObjectsUpTo(int queue, bool inclusive)
+{
+  RenderManager* manager = GetRenderManagerPtr();
+  if (manager == nullptr || m_SkipCustom)
+    return;
+  const auto& objects = manager->GetCustomRenderObjects();
+  auto it = objects.begin();
+  std::advance(it, std::min<size_t>(size_t(m_CustomCursor), objects.size()));
+  for (; it != objects.end() && (inclusive ? it->first <= queue : it->first < queue); ++it)
+  {
+    ++m_CustomCursor;
+    it->second->Render();
+  }
+}
+
+void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
+{
+  Begin(skip);
+  LightManager* lights = GetLightManagerPtr();
+  if (lights != nullptr)
+    lights->StartLightCulling(m_ShadowCullData, path == 2);
+  BuildEntries(visible);
+  m_FirstQueue = 0;
+  m_LastQueue = 2501;
+  if (path == 0)
+    RunVertexLit(m_Opaque, true);
+  else
+    RunForward(m_Opaque, true);
+  m_Camera.RenderSkybox();
+  m_FirstQueue = 2501;
+  m_LastQueue = 5000;
+  if (path == 0)
+    RunVertexLit(m_Transparent, false);
+  else
+    RunForward(m_Transparent, false);
+  if (lights != nullptr)
+    lights->ClearCulledLights();
+}
+
+void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, bool opaque)
+{
+  GfxDevice& device = GetGfxDevice();
+  // The caps do not report RGBM lightmaps yet: lightmaps are taken as plain.
+  const bool rgbm = false;
+  const bool softVeg = SoftVegetation();
+  QualitySettings* quality = GetQualitySettings();
+  const int pixelCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
+  RenderSettings* settings = GetRenderSettingsPtr();
+  const ColorRGBAf ambient = settings != nullptr ? settings->GetAmbientForLighting() : ColorRGBAf(0, 0, 0, 0);
+  LightManager* lights = GetLightManagerPtr();
+  LightManager none;
+  LightManager& manager = lights != nullptr ? *lights : none;
+  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+  const bool mode1 = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+
+  m_Passes.clear();
+  m_LightOffsets.assign(list.size(), size_t(-1));
+  m_SubShaders.assign(list.size(), -1);
+  m_LightBlocks.Release(0);
+  m_Scratch.Release(0);
+
+  for (size_t k = 0; k < list.size(); ++k)
+  {
+    const RenderQueueEntry& e = list[k];
+    IntShader* runtime = e.shader != nullptr ? e.shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+      continue;
+    const bool lightmapped = e.node->renderer->IsLightmapped();
+    int sub = runtime->GetActiveSubShaderIndex(kShaderPathForward);
+    const bool vertexOnly = sub < 0;
+    if (vertexOnly)
+      sub = runtime->GetActiveSubShaderIndex(lightmapped ? kShaderPathVertexLightmapped : kShaderPathVertexLit);
+    if (vertexOnly && sub < 0 && lightmapped)
+      sub = runtime->GetActiveSubShaderIndex(kShaderPathVertexLit);
+    if (sub < 0)
+      continue;
+    SubShader& subShader = runtime->GetSubShader(sub);
+    m_SubShaders[k] = sub;
+    const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
+    m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch);
+    const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
+
+    int count = 0;
+    auto qualifies = [&](const Pass& pass) {
+      if (!PassOptionsOn(pass, softVeg))
+        return false;
+      const int mode = PassLightMode(pass);
+      if (vertexOnly)
+        return VertexPassQualifies(mode, lightmapped, rgbm);
+      return mode == kLightModeAlways || mode == kLightModeForwardBase || (mode == kLightModeForwardAdd && hasPixelLights);
+    };
+    for (int p = 0; p < subShader.GetPassCount() && count < 2; ++p)
+      if (qualifies(*subShader.GetPass(p)))
+        ++count;
+    const bool multi = count == 2;
+    bool first = true;
+    for (int p = 0; p < subShader.GetPassCount(); ++p)
+    {
+      const Pass& pass = *subShader.GetPass(p);
+      if (!qualifies(pass))
+        continue;
+      uint32_t flags = uint32_t(p) | (uint32_t(PassLightMode(pass)) << 8) | (multi ? kForwardMultiPass : 0) | (first ? kForwardFirstPass : 0);
+      first = false;
+      m_Passes.push_back(RenderPassEntry{int32_t(k), flags});
+    }
+  }
+  SortForwardPasses(m_Passes, list, opaque);
+
+  BeginCustomObjects();
+  device.SetViewMatrix(m_WorldToCamera);
+  device.SetSRGBWrite(RenderTargetWantsSRGB(m_Camera, GetActiveColorSpace() == 1));
+  DrawState previous;
+  int batchCount = 0;
+  int currentQueue = m_FirstQueue;
+  const ShaderChannelAssigns* channels = nullptr;
+  for (const RenderPassEntry& p : m_Passes)
+  {
+    const RenderQueueEntry& e = list[size_t(p.entryIndex)];
+    if (e.queue > currentQueue)
+    {
+      batchCount = 0;
+      RunCustomObjectsUpTo(e.queue, true);
+      currentQueue = e.queue;
+    }
+    const int sub = m_SubShaders[size_t(p.entryIndex)];
+    const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[size_t(p.entryIndex)]));
+    const int passIndex = int(p.flags & 0xFF);
+    const int mode = int((p.flags >> 8) & 0xFF);
+    const DrawState s = MakeState(e, sub, mode, passIndex, &block);
+    const bool newBatch = (e.staticBatchIndex == 0 && (p.flags & kForwardMultiPass) != 0) || mode == kLightModeForwardAdd || !StatesEqual(s, previous, true);
+    if (newBatch)
+    {
+      previous = s;
+      batchCount = 0;
+    }
+    else
+      ++batchCount;
+    if (settings != nullptr)
+      settings->SetupAmbient();
+    SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
+
+    if (mode == kLightModeForwardAdd)
+    {
+      // The block's own count: important lights may exceed the quality's pixel light count.
+      for (int i = 0; i < block.pixelLightCount; ++i)
+      {
+        const Light& light = *block.GetLights()[i];
+        light.SetupPixelLight(i == block.pixelLightCount - 1 ? block.pixelFade : 1.0f);
+        const ShaderChannelAssigns* add = e.material->SetPassWithShader(passIndex, e.shader, sub);
+        if (add != nullptr)
+        {
+          SetDeviceWorldMatrix(e.node->transformInfo);
+          e.node->renderer->Render(e.subsetIndex, add->ToDeviceChannels());
+        }
+      }
+      continue;
+    }
+    if (batchCount == 0)
+    {
+      static const float zeroSH[27] = {};
+      switch (mode)
+      {
+      case kLightModeAlways:
+        device.DisableLights(0);
+        SetSHShaderConstants(zeroSH);
+        SetupLightmap(e, false);
+        break;
+      case kLightModeVertex:
+      case kLightModeVertexLM:
+      case kLightModeVertexLMRGBM:
+      {
+        device.SetWorldMatrix(Matrix4x4f::Identity());
+        SetupLightmap(e, true);
+        SetupVertexLights(block.vertexLightCount, block.GetLights());
+        break;
+      }
+      case kLightModeForwardBase:
+        device.SetWorldMatrix(Matrix4x4f::Identity());
+        SetupForwardBaseLights(block);
+        SetupLightmap(e, false);
+        break;
+      default:
+        break;
+      }
+      channels = e.material->SetPassWithShader(passIndex, e.shader, sub);
+    }
+    if (channels != nullptr)
+    {
+      SetDeviceWorldMatrix(e.node->transformInfo);
+      e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
+    }
+  }
+  RunCustomObjectsUpTo(m_LastQueue, false);
+  device.SetSRGBWrite(false);
+  device.SetViewMatrix(m_WorldToCamera);
+}
+
+void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, bool opaque)
+{
+  GfxDevice& device = GetGfxDevice();
+  // The caps do not report RGBM lightmaps yet: lightmaps are taken as plain.
+  const bool rgbm = false;
+  const bool softVeg = SoftVegetation();
+  RenderSettings* settings = GetRenderSettingsPtr();
+  LightManager* lights = GetLightManagerPtr();
+  LightManager none;
+  LightManager& manager = lights != nullptr ? *lights : none;
+
+  m_Passes.clear();
+  m_LightOffsets.assign(list.size(), size_t(-1));
+  m_SubShaders.assign(list.size(), -1);
+  m_LightBlocks.Release(0);
+  m_Scratch.Release(0);
+  for (size_t k = 0; k < list.size(); ++k)
+  {
+    const RenderQueueEntry& e = list[k];
+    IntShader* runtime = e.shader != nullptr ? e.shader->GetRuntimeShader() : nullptr;
+    if (runtime == nullptr)
+      continue;
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const bool hasLightmap = lightmaps != nullptr && lightmaps->HasLightmap(e.node->renderer->GetLightmapIndexByte());
+    const int sub = runtime->GetActiveSubShaderIndex(hasLightmap ? kShaderPathVertexLightmapped : kShaderPathVertexLit);
+    if (sub < 0)
+      continue;
+    m_SubShaders[k] = sub;
+    m_LightOffsets[k] = manager.GetVertexLitObjectLights(*e.node, hasLightmap, m_LightBlocks, m_Scratch);
+    SubShader& subShader = runtime->GetSubShader(sub);
+    int count = 0;
+    for (int p = 0; p < subShader.GetPassCount() && count < 2; ++p)
+      if (PassOptionsOn(*subShader.GetPass(p), softVeg) && VertexPassQualifies(PassLightMode(*subShader.GetPass(p)), hasLightmap, rgbm))
+        ++count;
+    bool first = true;
+    for (int p = 0; p < subShader.GetPassCount(); ++p)
+    {
+      const Pass& pass = *subShader.GetPass(p);
+      if (!PassOptionsOn(pass, softVeg) || !VertexPassQualifies(PassLightMode(pass), hasLightmap, rgbm))
+        continue;
+      m_Passes.push_back(RenderPassEntry{int32_t(k), uint32_t(p) | (count == 2 ? kVertexLitMultiPass : 0) | (first ? kVertexLitFirstPass : 0)});
+      first = false;
+    }
+  }
+  SortVertexLitPasses(m_Passes, list, opaque);
+
+  BeginCustomObjects();
+  device.SetViewMatrix(m_WorldToCamera);
+  device.SetSRGBWrite(RenderTargetWantsSRGB(m_Camera, GetActiveColorSpace() == 1));
+  DrawState previous;
+  int batchCount = 0;
+  int currentQueue = m_FirstQueue;
+  const ShaderChannelAssigns* channels = nullptr;
+  for (const RenderPassEntry& p : m_Passes)
+  {
+    const RenderQueueEntry& e = list[size_t(p.entryIndex)];
+    if (e.queue > currentQueue)
+    {
+      batchCount = 0;
+      RunCustomObjectsUpTo(e.queue, true);
+      currentQueue = e.queue;
+    }
+    const int sub = m_SubShaders[size_t(p.entryIndex)];
+    const VertexLitLightList& lightList = *reinterpret_cast<const VertexLitLightList*>(m_LightBlocks.At(m_LightOffsets[size_t(p.entryIndex)]));
+    const int passIndex = int(p.flags & 0xFF);
+    const DrawState s = MakeState(e, sub, 0, passIndex, &lightList);
+    if ((e.staticBatchIndex == 0 && (p.flags & kVertexLitMultiPass) != 0) || !StatesEqual(s, previous, false))
+    {
+      previous = s;
+      batchCount = 0;
+    }
+    else
+      ++batchCount;
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+    if (settings != nullptr)
+      settings->SetupAmbient();
+    SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
+    if (batchCount == 0)
+    {
+      SetupLightmap(e, true);
+      SetupVertexLights(int(lightList.count), lightList.GetLights());
+      channels = e.material->SetPassWithShader(passIndex, e.shader, sub);
+    }
+    if (channels != nullptr)
+    {
+      SetDeviceWorldMatrix(e.node->transformInfo);
+      e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
+    }
+  }
+  device.SetSRGBWrite(false);
+  device.SetViewMatrix(m_WorldToCamera);
+  RunCustomObjectsUpTo(m_LastQueue, false);
+}

@@ -1,0 +1,978 @@
+#include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/D3D9Caps.h"
+#include "Runtime/GfxDevice/d3d/D3D9DynamicVBO.h"
+#include "Runtime/GfxDevice/d3d/D3D9Utils.h"
+#include "Runtime/GfxDevice/d3d/GpuProgramsD3D9.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/MainThreadID.h"
+
+namespace
+{
+const uint32_t kBlendTable[] = {1, 2, 9, 3, 10, 5, 4, 7, 8, 11, 6};
+const uint32_t kBlendOpTable[] = {1, 2, 3, 4, 5};
+const uint32_t kCompareTable[] = {8, 1, 2, 3, 4, 5, 6, 7, 8};
+const uint32_t kStencilOpTable[] = {1, 2, 3, 4, 5, 6, 7, 8};
+
+uint32_t Translate(const uint32_t* table, int count, int value, uint32_t fallback)
+{
+  return value >= 0 && value < count ? table[value] : fallback;
+}
+uint32_t BlendValue(int value) { return Translate(kBlendTable, 11, value, 2); }
+uint32_t BlendOpValue(int value) { return Translate(kBlendOpTable, 5, value, 1); }
+uint32_t CompareValue(int value) { return Translate(kCompareTable, 9, value, 8); }
+uint32_t StencilOpValue(int value) { return Translate(kStencilOpTable, 8, value, 1); }
+
+uint32_t FloatBits(float value)
+{
+  uint32_t bits;
+  memcpy(&bits, &value, 4);
+  return bits;
+}
+
+uint32_t ColorToD3DColor(const float color[4])
+{
+  auto channel = [](float value) {
+    value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
+    return uint32_t(int(value * 255.0f + 0.5f));   // a signed conversion is one instruction
+  };
+  return channel(color[3]) << 24 | channel(color[0]) << 16 | channel(color[1]) << 8 | channel(color[2]);
+}
+
+IDirect3DDevice9* Dev() { return GetD3DDevice(); }
+
+Matrix4x4f Transposed(const Matrix4x4f& matrix)
+{
+  Matrix4x4f result = matrix;
+  result.TransposeInPlace();
+  return result;
+}
+}
+
+GfxDeviceD3D9* GetRealGfxDeviceD3D9()
+{
+  GfxDevice* real = GetRealGfxDevicePointer();
+  if (real == nullptr)
+    real = GetGfxDevicePointer();
+  if (real == nullptr || real->GetRenderer() != kGfxRendererD3D9)
+    return nullptr;
+  return static_cast<GfxDeviceD3D9*>(real);
+}
+
+GfxDevice* CreateGfxDeviceD3D9(bool forceReference)
+{
+  if (!InitializeD3D9(forceReference ? D3DDEVTYPE_REF : D3DDEVTYPE_HAL))
+    return nullptr;
+  FillGraphicsCapsD3D9();
+  return new GfxDeviceD3D9();
+}
+
+GfxDeviceD3D9::GfxDeviceD3D9()
+{
+  m_Renderer = kGfxRendererD3D9;
+  m_UsesOpenGLConventions = false;
+  m_UsesHalfTexelOffset = true;
+  m_MaxBufferedFrames = 1;
+  m_World.ResetToIdentity();
+  m_View.ResetToIdentity();
+  m_Projection.ResetToIdentity();
+  m_DeviceProjection.ResetToIdentity();
+  m_WorldView.ResetToIdentity();
+  m_PreviousFactories[0] = SetGpuProgramFactory(kGpuProgramD3D9Vertex, CreateVertexProgramD3D9);
+  m_PreviousFactories[1] = SetGpuProgramFactory(kGpuProgramD3D9Pixel, CreatePixelProgramD3D9);
+  InvalidateState();
+}
+
+GfxDeviceD3D9::~GfxDeviceD3D9()
+{
+  const GfxDeviceListeners& listeners = GetGfxDeviceListeners();
+  if (listeners.deviceEvent != nullptr)
+    listeners.deviceEvent(GetD3DDevice(), 1, 1);
+  SetGpuProgramFactory(kGpuProgramD3D9Vertex, m_PreviousFactories[0]);
+  SetGpuProgramFactory(kGpuProgramD3D9Pixel, m_PreviousFactories[1]);
+  ReleaseFrameQueries();
+  delete m_DynamicVBOD3D9;
+  m_DynamicVBOD3D9 = nullptr;
+  m_Textures.ReleaseAll();
+  CleanupD3DDevice();
+  CleanupD3D9();
+}
+
+void GfxDeviceD3D9::InvalidateState()
+{
+  m_FogMode = -1;
+  for (float& channel : m_FogColor)
+    channel = -1.0f;
+  m_FogStart = m_FogEnd = m_FogDensity = -1.0f;
+  m_DepthFunc = m_DepthWrite = -1;
+  m_BlendEnable = m_SrcBlend = m_DstBlend = m_SrcBlendAlpha = m_DstBlendAlpha = m_BlendOp = m_BlendOpAlpha = -1;
+  m_AlphaFunc = -1;
+  m_AlphaRef = -1.0f;
+  m_CullMode = -1;
+  m_CullValue = 0x7FFFFFFF;
+  m_DepthBias = m_SlopeDepthBias = -1000.0f;
+  m_ColorWriteMask = -1;
+  m_StencilRef = -1;
+  m_ScissorState = -1;
+  m_PixelShaderBound = false;
+  m_VertexShader = nullptr;
+  m_PixelShader = nullptr;
+  m_VertexBuiltins = m_PixelBuiltins = nullptr;
+  m_VertexParams = m_PixelParams = nullptr;
+  for (TextureUnit& unit : m_TextureUnits)
+    unit = TextureUnit{-1, 1000000.0f};
+  if (Dev() != nullptr && !m_DeviceLost)
+  {
+    Dev()->SetVertexShader(nullptr);
+    Dev()->SetPixelShader(nullptr);
+    UpdateCullTable();
+    if (IsD3D9MixedVertexProcessing())
+      Dev()->SetSoftwareVertexProcessing(0);
+    Dev()->SetRenderState(D3DRS_LOCALVIEWER, 1);
+  }
+  m_VertexConstants.Invalidate();
+  m_PixelConstants.Invalidate();
+  m_CurrentBlend = nullptr;
+  m_CurrentDepth = nullptr;
+  m_CurrentStencil = nullptr;
+  m_CurrentRaster = nullptr;
+}
+
+void GfxDeviceD3D9::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+  if (Dev() == nullptr)
+    return;
+  if (!IsD3D9CurrentTargetWithDepth())
+    clearFlags &= ~6u;
+  if (m_ActiveColor != nullptr && !m_ActiveColor->color)
+    clearFlags &= ~1u;
+  uint32_t flags = 0;
+  if (clearFlags & 1)
+    flags |= D3DCLEAR_TARGET;
+  if (clearFlags & 2)
+    flags |= D3DCLEAR_ZBUFFER;
+  if ((clearFlags & 4) && GetD3D9StencilBits(GetD3D9CurrentDepthFormat()) > 0)
+    flags |= D3DCLEAR_STENCIL;
+  Dev()->Clear(0, nullptr, flags, ColorToD3DColor(color), depth, uint32_t(stencil));
+}
+
+void GfxDeviceD3D9::UpdateCullTable()
+{
+  int flips = int(m_OddNegativeScale) + int(m_UserBackface) + int(m_InvertProjection);
+  bool odd = (flips & 1) != 0;
+  m_CullTable[1] = odd ? D3DCULL_CCW : D3DCULL_CW;
+  m_CullTable[2] = odd ? D3DCULL_CW : D3DCULL_CCW;
+  if (m_CullMode >= 0 && m_CullMode < 3 && m_CullTable[m_CullMode] != m_CullValue && Dev() != nullptr)
+  {
+    m_CullValue = m_CullTable[m_CullMode];
+    Dev()->SetRenderState(D3DRS_CULLMODE, m_CullValue);
+  }
+}
+
+void GfxDeviceD3D9::SendProjection()
+{
+  if (Dev() == nullptr)
+    return;
+  Matrix4x4f sent = m_DeviceProjection;
+  for (int i = 8; i < 12; ++i)
+    sent[i] = -sent[i];
+  Dev()->SetTransform(D3DTS_PROJECTION, sent.GetPtr());
+}
+
+void GfxDeviceD3D9::SetInvertProjectionMatrix(bool invert)
+{
+  if (invert == m_InvertProjection)
+    return;
+  m_InvertProjection = invert;
+  UpdateCullTable();
+  // The flip is of the whole second row: an off-centre projection has y terms in
+  // elements 9 and 13 too, and a partial flip would move its image.
+  for (int i = 1; i < 16; i += 4)
+    m_DeviceProjection[i] = -m_DeviceProjection[i];
+  m_MatrixDirty |= 4;
+  SendProjection();
+}
+
+DeviceBlendState* GfxDeviceD3D9::CreateBlendState(const GfxBlendState& state)
+{
+  auto found = m_BlendStates.find(state);
+  if (found != m_BlendStates.end())
+    return &found->second;
+  DeviceBlendStateD3D9 made;
+  made.sourceState = state;
+  uint32_t mask = 0;
+  if (state.renderTargetWriteMask & 8)
+    mask |= 1;
+  if (state.renderTargetWriteMask & 4)
+    mask |= 2;
+  if (state.renderTargetWriteMask & 2)
+    mask |= 4;
+  if (state.renderTargetWriteMask & 1)
+    mask |= 8;
+  made.colorWriteMask = mask;
+  made.alphaFunc = CompareValue(state.alphaTest);
+  made.src = int(BlendValue(state.srcBlend));
+  made.dst = int(BlendValue(state.dstBlend));
+  made.srcAlpha = int(BlendValue(state.srcBlendAlpha));
+  made.dstAlpha = int(BlendValue(state.dstBlendAlpha));
+  made.op = int(BlendOpValue(state.blendOp));
+  made.opAlpha = int(BlendOpValue(state.blendOpAlpha));
+  made.off = made.src == 2 && made.dst == 1 && made.srcAlpha == made.src && made.dstAlpha == made.dst;
+  return &m_BlendStates.emplace(state, made).first->second;
+}
+
+DeviceDepthState* GfxDeviceD3D9::CreateDepthState(const GfxDepthState& state)
+{
+  auto found = m_DepthStates.find(state);
+  if (found != m_DepthStates.end())
+    return &found->second;
+  DeviceDepthStateD3D9 made;
+  made.sourceState = state;
+  made.depthFunc = CompareValue(state.depthFunc);
+  return &m_DepthStates.emplace(state, made).first->second;
+}
+
+DeviceStencilState* GfxDeviceD3D9::CreateStencilState(const GfxStencilState& state)
+{
+  auto found = m_StencilStates.find(state);
+  if (found != m_StencilStates.end())
+    return &found->second;
+  DeviceStencilStateD3D9 made;
+  made.sourceState = state;
+  made.stencilFuncFront = CompareValue(state.stencilFuncFront);
+  made.stencilFailOpFront = StencilOpValue(state.stencilFailOpFront);
+  made.depthFailOpFront = StencilOpValue(state.stencilZFailOpFront);
+  made.depthPassOpFront = StencilOpValue(state.stencilPassOpFront);
+  made.stencilFuncBack = CompareValue(state.stencilFuncBack);
+  made.stencilFailOpBack = StencilOpValue(state.stencilFailOpBack);
+  made.depthFailOpBack = StencilOpValue(state.stencilZFailOpBack);
+  made.depthPassOpBack = StencilOpValue(state.stencilPassOpBack);
+  return &m_StencilStates.emplace(state, made).first->second;
+}
+
+DeviceRasterState* GfxDeviceD3D9::CreateRasterState(const GfxRasterState& state)
+{
+  auto found = m_RasterStates.find(state);
+  if (found != m_RasterStates.end())
+    return &found->second;
+  DeviceRasterStateD3D9 made;
+  made.sourceState = state;
+  return &m_RasterStates.emplace(state, made).first->second;
+}
+
+void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+  if (state == m_CurrentBlend && alphaRef == m_AlphaRef)
+    return;
+  m_CurrentBlend = state;
+  IDirect3DDevice9* dev = Dev();
+  if (state == nullptr || dev == nullptr)
+    return;
+  const DeviceBlendStateD3D9& blend = *static_cast<const DeviceBlendStateD3D9*>(state);
+  const GfxBlendState& desc = blend.sourceState;
+  bool hasColor = m_ActiveColor == nullptr || m_ActiveColor->color;
+  int mask = hasColor ? int(blend.colorWriteMask) : 0;
+  if (mask != m_ColorWriteMask)
+  {
+    dev->SetRenderState(D3DRS_COLORWRITEENABLE, uint32_t(mask));
+    m_ColorWriteMask = mask;
+  }
+  const int src = blend.src, dst = blend.dst, srcAlpha = blend.srcAlpha, dstAlpha = blend.dstAlpha, op = blend.op, opAlpha = blend.opAlpha;
+  if (blend.off)
+  {
+    if (m_BlendEnable != 0)
+    {
+      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+      m_BlendEnable = 0;
+    }
+  }
+  else
+  {
+    if (src != m_SrcBlend || dst != m_DstBlend)
+    {
+      dev->SetRenderState(D3DRS_SRCBLEND, uint32_t(src));
+      dev->SetRenderState(D3DRS_DESTBLEND, uint32_t(dst));
+      m_SrcBlend = src;
+      m_DstBlend = dst;
+    }
+    if (gGraphicsCaps.hasBlendOps && op != m_BlendOp)
+    {
+      dev->SetRenderState(D3DRS_BLENDOP, uint32_t(op));
+      m_BlendOp = op;
+    }
+    if (gGraphicsCaps.hasSeparateAlphaBlend && (srcAlpha != m_SrcBlendAlpha || dstAlpha != m_DstBlendAlpha || opAlpha != m_BlendOpAlpha))
+    {
+      bool separate = !(srcAlpha == src && dstAlpha == dst && opAlpha == op);
+      dev->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, separate ? 1 : 0);
+      dev->SetRenderState(D3DRS_SRCBLENDALPHA, uint32_t(srcAlpha));
+      dev->SetRenderState(D3DRS_DESTBLENDALPHA, uint32_t(dstAlpha));
+      if (gGraphicsCaps.hasBlendOps)
+        dev->SetRenderState(D3DRS_BLENDOPALPHA, uint32_t(opAlpha));
+      m_SrcBlendAlpha = srcAlpha;
+      m_DstBlendAlpha = dstAlpha;
+      m_BlendOpAlpha = opAlpha;
+    }
+    if (m_BlendEnable != 1)
+    {
+      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+      m_BlendEnable = 1;
+    }
+  }
+  if (desc.alphaTest == m_AlphaFunc && alphaRef == m_AlphaRef)
+    return;
+  if (desc.alphaTest == 0)
+    Dev()->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+  else
+  {
+    Dev()->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    Dev()->SetRenderState(D3DRS_ALPHAFUNC, blend.alphaFunc);
+    Dev()->SetRenderState(D3DRS_ALPHAREF, uint32_t(int(alphaRef * 255.0f)));
+  }
+  m_AlphaFunc = desc.alphaTest;
+  m_AlphaRef = alphaRef;
+}
+
+void GfxDeviceD3D9::SetDepthState(const DeviceDepthState* state)
+{
+  if (state == m_CurrentDepth)
+    return;
+  m_CurrentDepth = state;
+  if (state == nullptr || Dev() == nullptr)
+    return;
+  const DeviceDepthStateD3D9& depth = *static_cast<const DeviceDepthStateD3D9*>(state);
+  if (depth.sourceState.depthFunc != m_DepthFunc)
+  {
+    Dev()->SetRenderState(D3DRS_ZFUNC, depth.depthFunc);
+    m_DepthFunc = depth.sourceState.depthFunc;
+  }
+  int write = depth.sourceState.depthWrite ? 1 : 0;
+  if (write != m_DepthWrite)
+  {
+    Dev()->SetRenderState(D3DRS_ZWRITEENABLE, uint32_t(write));
+    m_DepthWrite = write;
+  }
+}
+
+void GfxDeviceD3D9::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+  if (state == m_CurrentStencil && stencilRef == m_StencilRef)
+    return;
+  m_CurrentStencil = state;
+  if (state == nullptr || Dev() == nullptr)
+    return;
+  const DeviceStencilStateD3D9& stencil = *static_cast<const DeviceStencilStateD3D9*>(state);
+  const GfxStencilState& desc = stencil.sourceState;
+  IDirect3DDevice9* dev = Dev();
+  dev->SetRenderState(D3DRS_STENCILENABLE, desc.stencilEnable ? 1 : 0);
+  dev->SetRenderState(D3DRS_TWOSIDEDSTENCILMODE, 1);
+  dev->SetRenderState(D3DRS_STENCILMASK, desc.readMask);
+  dev->SetRenderState(D3DRS_STENCILWRITEMASK, desc.writeMask);
+  dev->SetRenderState(D3DRS_STENCILFUNC, stencil.stencilFuncFront);
+  dev->SetRenderState(D3DRS_STENCILFAIL, stencil.stencilFailOpFront);
+  dev->SetRenderState(D3DRS_STENCILZFAIL, stencil.depthFailOpFront);
+  dev->SetRenderState(D3DRS_STENCILPASS, stencil.depthPassOpFront);
+  dev->SetRenderState(D3DRS_CCW_STENCILFUNC, stencil.stencilFuncBack);
+  dev->SetRenderState(D3DRS_CCW_STENCILFAIL, stencil.stencilFailOpBack);
+  dev->SetRenderState(D3DRS_CCW_STENCILZFAIL, stencil.depthFailOpBack);
+  dev->SetRenderState(D3DRS_CCW_STENCILPASS, stencil.depthPassOpBack);
+  dev->SetRenderState(D3DRS_STENCILREF, uint32_t(stencilRef));
+  m_StencilRef = stencilRef;
+}
+
+void GfxDeviceD3D9::SetRasterState(const DeviceRasterState* state)
+{
+  m_CurrentRaster = state;
+  if (state == nullptr || Dev() == nullptr)
+    return;
+  const GfxRasterState& desc = state->sourceState;
+  int cull = desc.cullMode >= 0 && desc.cullMode < 3 ? desc.cullMode : 0;
+  if (m_CullTable[cull] != m_CullValue)
+  {
+    m_CullValue = m_CullTable[cull];
+    Dev()->SetRenderState(D3DRS_CULLMODE, m_CullValue);
+  }
+  m_CullMode = cull;
+  float bias = float(desc.depthBias);
+  if (bias != m_DepthBias || desc.slopeScaledDepthBias != m_SlopeDepthBias)
+  {
+    m_DepthBias = bias;
+    m_SlopeDepthBias = desc.slopeScaledDepthBias;
+    uint32_t rasterCaps = gGraphicsCaps.d3d.d3dCaps.RasterCaps;
+    if (rasterCaps & D3DPRASTERCAPS_DEPTHBIAS)
+      Dev()->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(bias * 0.00000144f));
+    if (rasterCaps & D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS)
+      Dev()->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(desc.slopeScaledDepthBias));
+  }
+}
+
+void GfxDeviceD3D9::SetSRGBWrite(bool enable)
+{
+  if (Dev() != nullptr)
+    Dev()->SetRenderState(D3DRS_SRGBWRITEENABLE, enable ? 1 : 0);
+}
+
+bool GfxDeviceD3D9::GetSRGBWrite()
+{
+  uint32_t value = 0;
+  if (Dev() != nullptr)
+    Dev()->GetRenderState(D3DRS_SRGBWRITEENABLE, &value);
+  return value == 1;
+}
+
+void GfxDeviceD3D9::SetUserBackfaceMode(bool flip)
+{
+  if (flip == m_UserBackface)
+    return;
+  m_UserBackface = flip;
+  UpdateCullTable();
+}
+
+void GfxDeviceD3D9::SetNormalizationMode(int normalization, bool oddNegativeScale)
+{
+  m_NormalizationMode = normalization;
+  if (oddNegativeScale != m_OddNegativeScale)
+  {
+    m_OddNegativeScale = oddNegativeScale;
+    UpdateCullTable();
+  }
+}
+
+void GfxDeviceD3D9::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+  m_World = matrix;
+  m_MatrixDirty |= 1;
+}
+
+void GfxDeviceD3D9::SetViewMatrix(const Matrix4x4f& matrix)
+{
+  m_View = matrix;
+  m_MatrixDirty |= 2;
+  Matrix4x4f identity;
+  identity.ResetToIdentity();
+  SetWorldMatrix(identity);
+}
+
+void GfxDeviceD3D9::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
+{
+  m_Projection = matrix;
+  m_DeviceProjection = matrix;
+  MakeGPUProjectionMatrix(m_DeviceProjection, m_UsesOpenGLConventions, m_InvertProjection);
+  SendProjection();
+  m_MatrixDirty |= 4;
+}
+
+void GfxDeviceD3D9::UpdateWorldView()
+{
+  if (m_MatrixDirty & 3)
+  {
+    m_WorldView = m_View;
+    m_WorldView.MultiplyInPlace(m_World);
+    m_MatrixDirty &= ~3u;
+  }
+}
+
+void GfxDeviceD3D9::GetWorldViewMatrix(Matrix4x4f& out)
+{
+  UpdateWorldView();
+  out = m_WorldView;
+}
+
+void GfxDeviceD3D9::SetColor(const float color[4])
+{
+  if (m_PixelShaderBound || Dev() == nullptr)
+    return;
+  Dev()->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(color));
+  if (gGraphicsCaps.d3d.hasPixelShader11)
+    m_PixelConstants.SetValues(4, color, 1);
+}
+
+void GfxDeviceD3D9::SetViewport(int x, int y, int width, int height)
+{
+  m_Viewport[0] = x;
+  m_Viewport[1] = y;
+  m_Viewport[2] = width;
+  m_Viewport[3] = height;
+  if (Dev() == nullptr)
+    return;
+  D3DVIEWPORT9 viewport;
+  viewport.X = uint32_t(x);
+  viewport.Y = uint32_t(y);
+  viewport.Width = uint32_t(width);
+  viewport.Height = uint32_t(height);
+  Dev()->SetViewport(&viewport);
+}
+
+void GfxDeviceD3D9::GetViewport(int out[4])
+{
+  memcpy(out, m_Viewport, sizeof(m_Viewport));
+}
+
+void GfxDeviceD3D9::SetScissorRect(int x, int y, int width, int height)
+{
+  if (Dev() == nullptr)
+    return;
+  if (m_ScissorState != 1)
+  {
+    if (gGraphicsCaps.d3d.d3dCaps.RasterCaps & D3DPRASTERCAPS_SCISSORTEST)
+      Dev()->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    m_ScissorState = 1;
+  }
+  m_Scissor[0] = x;
+  m_Scissor[1] = y;
+  m_Scissor[2] = width;
+  m_Scissor[3] = height;
+  D3DRECT rect{x, y, x + width, y + height};
+  Dev()->SetScissorRect(&rect);
+}
+
+void GfxDeviceD3D9::DisableScissor()
+{
+  if (m_ScissorState == 0 || Dev() == nullptr)
+    return;
+  if (gGraphicsCaps.d3d.d3dCaps.RasterCaps & D3DPRASTERCAPS_SCISSORTEST)
+    Dev()->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+  m_ScissorState = 0;
+}
+
+void GfxDeviceD3D9::GetScissorRect(int out[4])
+{
+  memcpy(out, m_Scissor, sizeof(m_Scissor));
+}
+
+void GfxDeviceD3D9::SetTexture(int unit, TextureID texture, int)
+{
+  if (unit < 0 || unit >= 20)
+    return;
+  if (m_TextureUnits[unit].texture == int64_t(texture))
+    return;
+  // An id the table does not hold binds nothing and is tried again next time.
+  if (m_Textures.SetTexture(unit, texture))
+    m_TextureUnits[unit].texture = int64_t(texture);
+}
+
+void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int colorSpace)
+{
+  m_Textures.SetTextureParams(texture, dimension, filterMode, wrapMode, anisoLevel, hasMipMap, colorSpace);
+  for (TextureUnit& unit : m_TextureUnits)
+    if (unit.texture == int64_t(texture))
+      unit = TextureUnit{-1, 1000000.0f};
+}
+
+void GfxDeviceD3D9::SetTextureBias(int unit, float mipBias)
+{
+  if (unit < 0 || unit >= 20 || !gGraphicsCaps.hasMipLevelBias || m_TextureUnits[unit].bias == mipBias || Dev() == nullptr)
+    return;
+  Dev()->SetSamplerState(GetD3D9SamplerOfUnit(unit), D3DSAMP_MIPMAPLODBIAS, FloatBits(mipBias));
+  m_TextureUnits[unit].bias = mipBias;
+}
+
+void GfxDeviceD3D9::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
+                                    uint8_t, int skipMipLevels, int usageMode, int colorSpace)
+{
+  m_Textures.UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount, skipMipLevels, usageMode, colorSpace);
+  // A texture made again is another object: the units holding the id bind it anew.
+  for (TextureUnit& unit : m_TextureUnits)
+    if (unit.texture == int64_t(texture))
+      unit.texture = -1;
+}
+
+void GfxDeviceD3D9::DeleteTexture(TextureID texture)
+{
+  m_Textures.DeleteTexture(texture);
+  for (TextureUnit& unit : m_TextureUnits)
+    if (unit.texture == int64_t(texture))
+      unit = TextureUnit{-1, 1000000.0f};
+}
+
+void GfxDeviceD3D9::SetGpuProgramParameters(const MaterialPropertyBlock& block)
+{
+  m_PerDrawProperties.CopyFrom(block);
+}
+
+bool GfxDeviceD3D9::IsShaderActive(int stage)
+{
+  if (stage == 1)
+    return m_VertexShader != nullptr;
+  if (stage == 2)
+    return m_PixelShaderBound;
+  return false;
+}
+
+void GfxDeviceD3D9::SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props)
+{
+  // Small value buffers stay on the stack.
+  constexpr int kStackBytes = 1992;
+  alignas(16) uint8_t stackBuffers[2][kStackBytes];
+  std::vector<uint8_t> heapBuffers[2];
+  const SubProgram* programs[2] = {vertex, fragment};
+  uint8_t* values[2] = {nullptr, nullptr};
+  int fogMode = m_FogMode < 0 ? 0 : m_FogMode;
+  for (int stage = 0; stage < 2; ++stage)
+  {
+    if (programs[stage] == nullptr)
+      continue;
+    GpuProgramParamList& params = const_cast<SubProgram*>(programs[stage])->GetParamsForFog(fogMode);
+    int size = params.GetValueBufferSize();
+    if (size <= kStackBytes)
+      values[stage] = stackBuffers[stage];
+    else
+    {
+      heapBuffers[stage].resize(size_t(size));
+      values[stage] = heapBuffers[stage].data();
+    }
+    bool missing = false;
+    params.WriteValues(props, values[stage], values[stage], nullptr, &missing);
+  }
+  SetShadersOnRenderThread(vertex, fragment, values[0], values[1]);
+}
+
+void GfxDeviceD3D9::SetShadersOnRenderThread(const SubProgram* vertex, const SubProgram* fragment, const uint8_t* vertexValues, const uint8_t* fragmentValues)
+{
+  int fogMode = m_FogMode < 0 ? 0 : m_FogMode;
+  GpuProgram* vertexProgram = vertex != nullptr ? vertex->GetGpuProgram() : nullptr;
+  if (vertexProgram != nullptr && vertexProgram->m_Kind == GpuProgram::kKindVertex && vertexProgram->IsSupported())
+  {
+    IDirect3DVertexShader9* shader = static_cast<D3D9VertexProgram*>(vertexProgram)->GetVertexFogVariant(fogMode);
+    if (shader != m_VertexShader && Dev() != nullptr)
+    {
+      Dev()->SetVertexShader(shader);
+      if (m_VertexShader == nullptr)
+      {
+        for (uint32_t unit = 0; unit < 8; ++unit)
+        {
+          Dev()->SetTextureStageState(unit, D3DTSS_TEXCOORDINDEX, unit);
+          Dev()->SetTextureStageState(unit, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+        }
+      }
+      m_VertexShader = shader;
+    }
+    GpuProgramParamList& params = const_cast<SubProgram*>(vertex)->GetParamsForFog(fogMode);
+    m_VertexParams = &params;
+    m_VertexBuiltins = &params.GetBuiltinMatrixParams();
+  }
+  else
+  {
+    if (m_VertexShader != nullptr && Dev() != nullptr)
+      Dev()->SetVertexShader(nullptr);
+    m_VertexShader = nullptr;
+    m_VertexParams = nullptr;
+    m_VertexBuiltins = nullptr;
+    vertexProgram = nullptr;
+  }
+  GpuProgram* pixelProgram = fragment != nullptr ? fragment->GetGpuProgram() : nullptr;
+  if (pixelProgram != nullptr && pixelProgram->m_Kind == GpuProgram::kKindFragment && pixelProgram->IsSupported())
+  {
+    GpuProgramParamList& params = const_cast<SubProgram*>(fragment)->GetParamsForFog(fogMode);
+    IDirect3DPixelShader9* shader = static_cast<D3D9PixelProgram*>(pixelProgram)->GetPixelFogVariant(fogMode, params);
+    if (shader != m_PixelShader && Dev() != nullptr)
+    {
+      Dev()->SetPixelShader(shader);
+      m_PixelShader = shader;
+    }
+    m_PixelShaderBound = true;
+    m_PixelParams = &params;
+    m_PixelBuiltins = &params.GetBuiltinMatrixParams();
+  }
+  else
+  {
+    if (m_PixelShader != nullptr && Dev() != nullptr)
+      Dev()->SetPixelShader(nullptr);
+    m_PixelShader = nullptr;
+    m_PixelShaderBound = false;
+    m_PixelParams = nullptr;
+    m_PixelBuiltins = nullptr;
+    pixelProgram = nullptr;
+  }
+  if (vertexProgram != nullptr)
+    vertexProgram->ApplyGpuProgram(*m_VertexParams, vertexValues);
+  if (pixelProgram != nullptr)
+    pixelProgram->ApplyGpuProgram(*m_PixelParams, fragmentValues);
+}
+
+void GfxDeviceD3D9::DestroySubProgram(SubProgram* subProgram)
+{
+  if (subProgram == nullptr)
+    return;
+  // A bound variant of the program goes with it: forgotten, no device call.
+  GpuProgram* program = subProgram->GetGpuProgram();
+  if (program != nullptr && program->m_Kind == GpuProgram::kKindVertex && static_cast<D3D9VertexProgram*>(program)->HasVariant(m_VertexShader))
+    m_VertexShader = nullptr;
+  else if (program != nullptr && program->m_Kind == GpuProgram::kKindFragment && static_cast<D3D9PixelProgram*>(program)->HasVariant(m_PixelShader))
+    m_PixelShader = nullptr;
+  if (m_VertexParams == &subProgram->GetParams())
+    m_VertexParams = nullptr;
+  if (m_PixelParams == &subProgram->GetParams())
+    m_PixelParams = nullptr;
+  delete subProgram;
+}
+
+void GfxDeviceD3D9::EnableFog(const GfxFogParams& fog)
+{
+  m_FogParams = fog;
+  if (Dev() == nullptr)
+    return;
+  static const uint32_t kFogModes[] = {0, 3, 1, 2};
+  if (fog.mode != m_FogMode && fog.mode >= 0 && fog.mode < 4)
+  {
+    Dev()->SetRenderState(D3DRS_FOGTABLEMODE, kFogModes[fog.mode]);
+    Dev()->SetRenderState(D3DRS_FOGENABLE, 1);
+    m_FogMode = fog.mode;
+  }
+  if (fog.start != m_FogStart)
+  {
+    Dev()->SetRenderState(D3DRS_FOGSTART, FloatBits(fog.start));
+    m_FogStart = fog.start;
+  }
+  if (fog.end != m_FogEnd)
+  {
+    Dev()->SetRenderState(D3DRS_FOGEND, FloatBits(fog.end));
+    m_FogEnd = fog.end;
+  }
+  if (fog.density != m_FogDensity)
+  {
+    Dev()->SetRenderState(D3DRS_FOGDENSITY, FloatBits(fog.density));
+    m_FogDensity = fog.density;
+  }
+  const float color[4] = {fog.color.x, fog.color.y, fog.color.z, fog.color.w};
+  if (memcmp(color, m_FogColor, sizeof(color)) != 0)
+  {
+    Dev()->SetRenderState(D3DRS_FOGCOLOR, ColorToD3DColor(color));
+    memcpy(m_FogColor, color, sizeof(color));
+  }
+}
+
+void GfxDeviceD3D9::DisableFog()
+{
+  m_FogParams.mode = 0;
+  if (m_FogMode != 0 && Dev() != nullptr)
+  {
+    Dev()->SetRenderState(D3DRS_FOGENABLE, 0);
+    m_FogMode = 0;
+  }
+}
+
+bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int)
+{
+  m_CurrentTargetHeight = m_BackBufferHeight;
+  RenderSurfaceD3D9* color = count > 0 && colors != nullptr ? reinterpret_cast<RenderSurfaceD3D9*>(colors[0]) : nullptr;
+  RenderSurfaceD3D9* depthSurface = reinterpret_cast<RenderSurfaceD3D9*>(depth);
+  if (color == nullptr)
+    color = &GetD3D9BackBufferColorSurface();
+  if (color == m_ActiveColor && depthSurface == m_ActiveDepth)
+  {
+    // Unchanged targets still report the bound target's height: a render texture
+    // that stays bound must not be taken for the back buffer.
+    if (m_ActiveColor != nullptr && m_ActiveColor->height > 0)
+      m_CurrentTargetHeight = m_ActiveColor->height;
+    return false;
+  }
+  if (Dev() != nullptr)
+  {
+    if (color->surface != nullptr)
+      Dev()->SetRenderTarget(0, color->surface);
+    Dev()->SetDepthStencilSurface(depthSurface != nullptr ? depthSurface->surface : nullptr);
+  }
+  m_ActiveColor = color;
+  m_ActiveDepth = depthSurface;
+  SetD3D9CurrentTargetWithDepth(depthSurface != nullptr && depthSurface->surface != nullptr);
+  if (color->height > 0)
+    m_CurrentTargetHeight = color->height;
+  m_CurrentBlend = nullptr;
+  return true;
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderColorSurface(int index)
+{
+  return index == 0 ? reinterpret_cast<RenderSurfaceHandle>(m_ActiveColor) : nullptr;
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderDepthSurface()
+{
+  return reinterpret_cast<RenderSurfaceHandle>(m_ActiveDepth);
+}
+
+void GfxDeviceD3D9::BeginFrame()
+{
+  if (m_DeviceLost || Dev() == nullptr)
+    return;
+  Dev()->BeginScene();
+  m_InsideScene = true;
+}
+
+void GfxDeviceD3D9::EndFrame()
+{
+  if (m_DeviceLost || Dev() == nullptr)
+    return;
+  Dev()->EndScene();
+  m_InsideScene = false;
+}
+
+void GfxDeviceD3D9::PresentFrame()
+{
+  if (m_DeviceLost || Dev() == nullptr)
+    return;
+  HRESULT hr = Dev()->Present(nullptr, nullptr, nullptr, nullptr);
+  Throttle();
+  if (hr == D3DERR_DEVICELOST || hr == D3DERR_DRIVERINTERNALERROR)
+    m_DeviceLost = true;
+}
+
+void GfxDeviceD3D9::Throttle()
+{
+  if (m_MaxBufferedFrames < 0)
+    return;
+  IDirect3DQuery9* query = nullptr;
+  if (D3DSucceeded(Dev()->CreateQuery(D3DQUERYTYPE_EVENT, &query)) && query != nullptr)
+  {
+    if (D3DSucceeded(query->Issue(D3DISSUE_END)))
+      m_FrameQueries.push_back(query);
+    else
+      query->Release();
+  }
+  while (m_FrameQueries.size() > size_t(m_MaxBufferedFrames))
+  {
+    IDirect3DQuery9* oldest = m_FrameQueries.front();
+    while (oldest->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    oldest->Release();
+    m_FrameQueries.erase(m_FrameQueries.begin());
+  }
+}
+
+void GfxDeviceD3D9::ReleaseFrameQueries()
+{
+  for (IDirect3DQuery9* query : m_FrameQueries)
+    query->Release();
+  m_FrameQueries.clear();
+}
+
+bool GfxDeviceD3D9::HandleInvalidState()
+{
+  if (CurrentThreadIsMainThread())
+    RecreateGfxResources(kRecreateReleaseRenderTextures);
+  {
+    ScopedGfxThreadOwnership ownership;
+    GetRealGfxDevice().ResetDynamicResources();
+  }
+  bool usable = HandleD3DDeviceLost();
+  InvalidateState();
+  return usable;
+}
+
+DynamicVBO& GfxDeviceD3D9::GetDynamicVBO()
+{
+  if (m_DynamicVBOD3D9 == nullptr)
+    m_DynamicVBOD3D9 = new D3D9DynamicVBO();
+  return *m_DynamicVBOD3D9;
+}
+
+void GfxDeviceD3D9::ResetDynamicResources()
+{
+  // Its buffers live in the default pool, which must be empty before a reset.
+  delete m_DynamicVBOD3D9;
+  m_DynamicVBOD3D9 = nullptr;
+  ReleaseFrameQueries();
+  ReleaseVBODeviceResources();
+}
+
+void GfxDeviceD3D9::SetBuiltinMatrixTables(const BuiltinStateMatrixTable* vertex, const BuiltinStateMatrixTable* pixel)
+{
+  m_VertexBuiltins = vertex;
+  m_PixelBuiltins = pixel;
+}
+
+void GfxDeviceD3D9::BeforeDrawCall(bool)
+{
+  UpdateWorldView();
+  const BuiltinStateMatrixTable* tables[2] = {m_VertexBuiltins, m_PixelBuiltins};
+  ShaderConstantCacheD3D9* caches[2] = {&m_VertexConstants, &m_PixelConstants};
+  // Without programs no built-in matrix is asked for.
+  const int matrices = m_VertexBuiltins != nullptr || m_PixelBuiltins != nullptr ? 15 : 0;
+  for (int matrix = 0; matrix < matrices; ++matrix)
+  {
+    bool wanted = false;
+    for (const BuiltinStateMatrixTable* table : tables)
+      wanted = wanted || (table != nullptr && table->entries[matrix].gpuIndex >= 0);
+    if (!wanted)
+      continue;
+    Matrix4x4f value;
+    switch (matrix)
+    {
+    case kBuiltinStateMatrixMVP:
+      value = m_DeviceProjection;
+      value.MultiplyInPlace(m_WorldView);
+      value = Transposed(value);
+      break;
+    case kBuiltinStateMatrixMV: value = Transposed(m_WorldView); break;
+    case kBuiltinStateMatrixProjection: value = Transposed(m_DeviceProjection); break;
+    case kBuiltinStateMatrixTransposeMV: value = m_WorldView; break;
+    case kBuiltinStateMatrixInvTransMV:
+      InvertGeneralMatrix(m_WorldView, value);
+      break;
+    case kBuiltinStateMatrixObject2World: value = Transposed(m_World); break;
+    case kBuiltinStateMatrixWorld2Object:
+    {
+      Matrix4x4f inverse;
+      InvertAffineMatrix(m_World, inverse);
+      value = Transposed(inverse);
+      break;
+    }
+    default:
+      value.ResetToIdentity();   // texture matrices are the fixed-function state's
+      break;
+    }
+    for (int stage = 0; stage < 2; ++stage)
+    {
+      if (tables[stage] == nullptr || tables[stage]->entries[matrix].gpuIndex < 0)
+        continue;
+      if (matrix >= 7 && stage == 1)
+        continue;
+      caches[stage]->SetValues(tables[stage]->entries[matrix].gpuIndex, value.GetPtr(), 4);
+    }
+  }
+  GpuProgramParamList* lists[2] = {m_VertexParams, m_PixelParams};
+  const float* buffer = m_PerDrawProperties.GetBuffer();
+  for (const MaterialPropertyBlock::Property& property : m_PerDrawProperties.GetProperties())
+  {
+    const float* data = buffer + property.offset;
+    for (int stage = 0; stage < 2; ++stage)
+    {
+      if (lists[stage] == nullptr)
+        continue;
+      if (property.rows == 1)
+      {
+        const GpuProgramParamList::ValueParameter* param = lists[stage]->FindVectorParam(property.nameID);
+        if (param == nullptr)
+          continue;
+        // Every column given is sent; the rest of the register is 0.
+        float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        int columns = property.cols < 4 ? property.cols : 4;
+        memcpy(value, data, size_t(columns) * sizeof(float));
+        caches[stage]->SetValues(param->index, value, 1);
+      }
+      else if (property.rows == 4)
+      {
+        const GpuProgramParamList::ValueParameter* param = lists[stage]->FindMatrixParam(property.nameID);
+        if (param == nullptr)
+          continue;
+        Matrix4x4f value = Transposed(Matrix4x4f(data));
+        caches[stage]->SetValues(param->index, value.GetPtr(), 4);
+      }
+    }
+  }
+  m_VertexConstants.CommitVertexConstants(Dev());
+  m_PixelConstants.CommitPixelConstants(Dev());
+  m_PerDrawProperties.Clear();
+}
+
+bool GfxDeviceD3D9::InitializeOrResetD3DDevice(void* window, int width, int height, int refreshRate, bool fullscreen, int vSyncCount, int antiAliasing,
+                                               int& colorBytes, int& desktopBytes, int& depthBytes, int& sampleCount)
+{
+  return InitializeOrResetD3DDeviceContext(window, width, height, refreshRate, fullscreen, vSyncCount, antiAliasing, colorBytes, desktopBytes, depthBytes, sampleCount);
+}

@@ -1,0 +1,204 @@
+#pragma once
+// The Direct3D 9 device: keeps a shadow of what it told Direct3D 9 so that requests
+// that change nothing never reach the driver. Render state, matrices, viewport and
+// scissor, clears, the back buffer's targets, frames and device loss, shader
+// constants and draw preparation are carried to Direct3D 9 here; the operations not
+// carried yet (textures, buffers, programs, render textures, immediate mode) keep
+// the null device's answers.
+
+#include <map>
+#include <vector>
+#include "Platform/Direct3D9/D3D9Interfaces.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/ShaderConstantCacheD3D9.h"
+#include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
+
+struct DeviceBlendStateD3D9 : DeviceBlendState
+{
+  uint32_t colorWriteMask = 0;
+  uint32_t alphaFunc = 0;
+  // The six blend values as Direct3D 9 takes them, and whether they turn blending off.
+  int src = 0, dst = 0, srcAlpha = 0, dstAlpha = 0, op = 0, opAlpha = 0;
+  bool off = false;
+};
+struct DeviceDepthStateD3D9 : DeviceDepthState
+{
+  uint32_t depthFunc = 0;
+};
+struct DeviceStencilStateD3D9 : DeviceStencilState
+{
+  uint32_t stencilFuncFront = 0, stencilFailOpFront = 0, depthFailOpFront = 0, depthPassOpFront = 0;
+  uint32_t stencilFuncBack = 0, stencilFailOpBack = 0, depthFailOpBack = 0, depthPassOpBack = 0;
+};
+struct DeviceRasterStateD3D9 : DeviceRasterState {};
+
+class GfxDeviceD3D9 : public NullGfxDevice
+{
+public:
+  GfxDeviceD3D9();
+  ~GfxDeviceD3D9() override;
+
+  // The screen manager's resolution switch: creates the Direct3D 9 device the first
+  // time and resets it afterwards (outputs are 4, 4, 4, 0 on failure).
+  bool InitializeOrResetD3DDevice(void* window, int width, int height, int refreshRate, bool fullscreen, int vSyncCount,
+                                  int antiAliasing, int& colorBytes, int& desktopBytes, int& depthBytes, int& sampleCount);
+
+  void InvalidateState() override;
+  void ResetTextureCombinerCache() override {}
+  void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+  void SetInvertProjectionMatrix(bool invert) override;
+  bool GetInvertProjectionMatrix() override { return m_InvertProjection; }
+  DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+  DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+  DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+  DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+  void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+  void SetRasterState(const DeviceRasterState* state) override;
+  void SetDepthState(const DeviceDepthState* state) override;
+  void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+  void SetSRGBWrite(bool enable) override;
+  bool GetSRGBWrite() override;
+  void SetUserBackfaceMode(bool flip) override;
+  void SetWorldMatrix(const Matrix4x4f& matrix) override;
+  void SetViewMatrix(const Matrix4x4f& matrix) override;
+  void SetProjectionMatrix(const Matrix4x4f& matrix, bool flag) override;
+  void GetWorldViewMatrix(Matrix4x4f& out) override;
+  const Matrix4x4f& GetWorldMatrix() override { return m_World; }
+  const Matrix4x4f& GetViewMatrix() override { return m_View; }
+  const Matrix4x4f& GetProjectionMatrix() override { return m_Projection; }
+  const Matrix4x4f& GetDeviceProjectionMatrix() override { return m_DeviceProjection; }
+  void SetNormalizationMode(int normalization, bool oddNegativeScale) override;
+  void SetColor(const float color[4]) override;
+  void SetViewport(int x, int y, int width, int height) override;
+  void GetViewport(int out[4]) override;
+  void SetScissorRect(int x, int y, int width, int height) override;
+  void DisableScissor() override;
+  bool IsScissorEnabled() override { return m_ScissorState == 1; }
+  void GetScissorRect(int out[4]) override;
+  void SetGpuProgramParameters(const MaterialPropertyBlock& block) override;
+  void SetTexture(int unit, TextureID texture, int dimension) override;
+  void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int colorSpace) override;
+  void SetTextureBias(int unit, float mipBias) override;
+  void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
+                       uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
+  void DeleteTexture(TextureID texture) override;
+  DynamicVBO& GetDynamicVBO() override;
+  TexturesD3D9& GetTextures() { return m_Textures; }
+  bool IsShaderActive(int stage) override;
+  void SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props) override;
+  void SetShadersOnRenderThread(const SubProgram* vertex, const SubProgram* fragment, const uint8_t* vertexValues, const uint8_t* fragmentValues) override;
+  void DestroySubProgram(SubProgram* subProgram) override;
+  void EnableFog(const GfxFogParams& fog) override;
+  void DisableFog() override;
+  bool SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip) override;
+  RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
+  RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+  void BeginFrame() override;
+  void EndFrame() override;
+  bool IsReadyToBeginFrame() override { return !m_InsideScene; }
+  void PresentFrame() override;
+  bool IsValidState() override { return !m_DeviceLost; }
+  bool HandleInvalidState() override;
+  void ResetDynamicResources() override;
+  void BeforeDrawCall(bool immediateMode) override;
+  int GetCurrentTargetHeight() override { return m_CurrentTargetHeight; }
+  void SetCurrentTargetHeight(int height) override { m_CurrentTargetHeight = height; }
+  void SetBackBufferHeight(int height) override { m_BackBufferHeight = height; m_CurrentTargetHeight = height; }
+  void* GetNativeDevicePointer() override { return GetD3DDevice(); }
+
+  // Set and cleared by the context.
+  void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
+  bool IsDeviceLost() const { return m_DeviceLost; }
+  bool IsInsideScene() const { return m_InsideScene; }
+  void SetInsideScene(bool inside) { m_InsideScene = inside; }
+  ShaderConstantCacheD3D9& GetVertexConstantCache() { return m_VertexConstants; }
+  ShaderConstantCacheD3D9& GetPixelConstantCache() { return m_PixelConstants; }
+  // The vertex and pixel built-in matrix tables the next draw serves (the bound
+  // programs'; null: none of that stage).
+  void SetBuiltinMatrixTables(const BuiltinStateMatrixTable* vertex, const BuiltinStateMatrixTable* pixel);
+  // The bound programs' parameter lists, for the per-draw properties (null: none).
+  void SetCurrentParamLists(GpuProgramParamList* vertex, GpuProgramParamList* pixel)
+  {
+    m_VertexParams = vertex;
+    m_PixelParams = pixel;
+  }
+  void SetPixelShaderBound(bool bound) { m_PixelShaderBound = bound; }
+  void SetMaxBufferedFramesForThrottle(int frames) { m_MaxBufferedFrames = frames; }
+  size_t GetThrottleQueueLength() const { return m_FrameQueries.size(); }
+  uint32_t GetCullTableEntry(int cull) const { return m_CullTable[cull]; }
+  // The fog mode last sent (-1 unknown); it also picks the programs' fog variants.
+  int GetCachedFogMode() const { return m_FogMode; }
+
+private:
+  void UpdateCullTable();
+  void SendProjection();
+  void Throttle();
+  void ReleaseFrameQueries();
+  void UpdateWorldView();
+
+  // Render-state cache (invalid values as written by InvalidateState).
+  int m_DepthFunc, m_DepthWrite;
+  int m_BlendEnable, m_SrcBlend, m_DstBlend, m_SrcBlendAlpha, m_DstBlendAlpha, m_BlendOp, m_BlendOpAlpha;
+  int m_AlphaFunc;
+  float m_AlphaRef;
+  int m_CullMode;
+  uint32_t m_CullValue;
+  float m_DepthBias, m_SlopeDepthBias;
+  int m_ColorWriteMask;
+  int m_StencilRef;
+  int m_ScissorState;
+  const DeviceBlendState* m_CurrentBlend = nullptr;
+  const DeviceDepthState* m_CurrentDepth = nullptr;
+  const DeviceStencilState* m_CurrentStencil = nullptr;
+  const DeviceRasterState* m_CurrentRaster = nullptr;
+  bool m_OddNegativeScale = false, m_UserBackface = false, m_InvertProjection = false;
+  uint32_t m_CullTable[3] = {D3DCULL_NONE, D3DCULL_CW, D3DCULL_CCW};
+  int m_NormalizationMode = 0;
+
+  std::map<GfxBlendState, DeviceBlendStateD3D9> m_BlendStates;
+  std::map<GfxDepthState, DeviceDepthStateD3D9> m_DepthStates;
+  std::map<GfxStencilState, DeviceStencilStateD3D9> m_StencilStates;
+  std::map<GfxRasterState, DeviceRasterStateD3D9> m_RasterStates;
+
+  int m_Viewport[4] = {};
+  int m_Scissor[4] = {};
+  Matrix4x4f m_World, m_View, m_Projection, m_DeviceProjection, m_WorldView;
+  uint32_t m_MatrixDirty = 0;
+
+  bool m_DeviceLost = false;
+  bool m_InsideScene = false;
+  int m_CurrentTargetHeight = 0, m_BackBufferHeight = 0;
+  RenderSurfaceD3D9* m_ActiveColor = nullptr;
+  RenderSurfaceD3D9* m_ActiveDepth = nullptr;
+  std::vector<IDirect3DQuery9*> m_FrameQueries;
+
+  struct TextureUnit
+  {
+    int64_t texture = 0;   // -1 unknown
+    float bias = 0.0f;
+  };
+  TextureUnit m_TextureUnits[20];
+  TexturesD3D9 m_Textures;
+  DynamicVBO* m_DynamicVBOD3D9 = nullptr;
+  ShaderConstantCacheD3D9 m_VertexConstants, m_PixelConstants;
+  const BuiltinStateMatrixTable* m_VertexBuiltins = nullptr;
+  const BuiltinStateMatrixTable* m_PixelBuiltins = nullptr;
+  bool m_PixelShaderBound = false;
+  IDirect3DVertexShader9* m_VertexShader = nullptr;
+  IDirect3DPixelShader9* m_PixelShader = nullptr;
+  GpuProgramFactory m_PreviousFactories[2] = {};
+  MaterialPropertyBlock m_PerDrawProperties;
+  GpuProgramParamList* m_VertexParams = nullptr;
+  GpuProgramParamList* m_PixelParams = nullptr;
+  int m_FogMode = -1;
+  float m_FogColor[4] = {-1, -1, -1, -1};
+  float m_FogStart = -1, m_FogEnd = -1, m_FogDensity = -1;
+};
+
+// The creator the device selection calls for kind 1: null when Direct3D 9 cannot start.
+GfxDevice* CreateGfxDeviceD3D9(bool forceReference);
+// The real device when it is a Direct3D 9 device, else null.
+GfxDeviceD3D9* GetRealGfxDeviceD3D9();

@@ -1,0 +1,223 @@
+#include "Runtime/GfxDevice/d3d/GpuProgramsD3D9.h"
+#include <cstring>
+#include <string>
+#include "Platform/D3DX9/D3DXShaderAssembler.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/D3D9FogPatch.h"
+#include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+constexpr LogSite kAssemblySite = {"Runtime/GfxDevice/d3d/GpuProgramsD3D", 0};
+
+bool StartsWith(const EngineString& text, const char* prefix)
+{
+  return strncmp(text.c_str(), prefix, strlen(prefix)) == 0;
+}
+
+// Vector parameters one register each, matrices transposed over four.
+void QueueConstants(ShaderConstantCacheD3D9& cache, const GpuProgramParamList& params, const uint8_t* values)
+{
+  if (values == nullptr)
+    return;
+  const uint8_t* at = values;
+  for (const GpuProgramParamList::ValueParameter& param : params.GetValueParams())
+  {
+    if (param.rowCount == 4)
+    {
+      Matrix4x4f matrix;
+      memcpy(matrix.GetPtr(), at, 64);
+      matrix.TransposeInPlace();
+      cache.SetValues(param.index, matrix.GetPtr(), 4);
+      at += 64;
+    }
+    else
+    {
+      float value[4];
+      memcpy(value, at, 16);
+      cache.SetValues(param.index, value, 1);
+      at += 16;
+    }
+  }
+}
+}
+
+ID3DXBuffer* AssembleShaderText(const char* text)
+{
+  ID3DXBuffer* shader = nullptr;
+  ID3DXBuffer* errors = nullptr;
+  HRESULT hr = D3DXAssembleShader(text, strlen(text), nullptr, nullptr, D3DXSHADER_SKIPVALIDATION, &shader, &errors);
+  if (D3DSucceeded(hr))
+  {
+    if (errors != nullptr)
+      errors->Release();
+    return shader;
+  }
+  if (errors != nullptr && errors->GetBufferSize() > 0)
+    ENGINE_LOG_AT(kAssemblySite,
+                  FormatToString("Shader error in '%s': D3D shader assembly failed with: %s\nShader Assembly: %s", "", static_cast<const char*>(errors->GetBufferPointer()), text),
+                  kLogModeError, 0);
+  if (errors != nullptr)
+    errors->Release();
+  if (shader != nullptr)
+    shader->Release();
+  return nullptr;
+}
+
+D3D9VertexProgram::D3D9VertexProgram(const EngineString& text)
+{
+  m_Kind = kKindVertex;
+  IDirect3DDevice9* device = GetD3DDevice();
+  bool sm3 = StartsWith(text, "vs_3_0");
+  if (!gGraphicsCaps.hasVertexPrograms || device == nullptr || (sm3 && gGraphicsCaps.shaderLevel < 30))
+  {
+    m_NotSupported = true;
+    return;
+  }
+  ID3DXBuffer* code = AssembleShaderText(text.c_str());
+  if (code == nullptr || !D3DSucceeded(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[0])))
+  {
+    if (code != nullptr)
+      ConsolePrintf("D3D shader create error for shader %s\n", text.c_str());
+    m_NotSupported = true;
+    m_Variants[0] = nullptr;
+  }
+  if (code != nullptr)
+    code->Release();
+  if (!m_NotSupported && sm3)
+    m_Source = text;
+}
+
+D3D9VertexProgram::~D3D9VertexProgram()
+{
+  for (IDirect3DVertexShader9* variant : m_Variants)
+    if (variant != nullptr)
+      variant->Release();
+}
+
+IDirect3DVertexShader9* D3D9VertexProgram::GetVertexFogVariant(int fogMode)
+{
+  if (fogMode < 1 || fogMode > 3 || m_Source.empty())
+    return m_Variants[0];
+  if (m_Variants[fogMode] != nullptr)
+    return m_Variants[fogMode];
+  // A variant that could not be made is not tried again every draw.
+  if (m_Failed[fogMode])
+    return m_Variants[0];
+  std::string text(m_Source.c_str());
+  if (!PatchVertexShaderFogD3D9(text))
+  {
+    m_Failed[fogMode] = true;
+    return m_Variants[0];
+  }
+  ID3DXBuffer* code = AssembleShaderText(text.c_str());
+  IDirect3DDevice9* device = GetD3DDevice();
+  if (code == nullptr || device == nullptr || !D3DSucceeded(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[fogMode])))
+  {
+    if (code != nullptr)
+      ConsolePrintf("D3D vertex shader create error for patched fog mode %d shader %s\n", fogMode, text.c_str());
+    m_Variants[fogMode] = nullptr;
+    m_Failed[fogMode] = true;
+  }
+  if (code != nullptr)
+    code->Release();
+  return m_Variants[fogMode] != nullptr ? m_Variants[fogMode] : m_Variants[0];
+}
+
+void D3D9VertexProgram::ApplyGpuProgram(const GpuProgramParamList& params, const uint8_t* values)
+{
+  GfxDeviceD3D9* device = GetRealGfxDeviceD3D9();
+  if (device != nullptr)
+    QueueConstants(device->GetVertexConstantCache(), params, values);
+}
+
+D3D9PixelProgram::D3D9PixelProgram(const EngineString& text)
+{
+  m_Kind = kKindFragment;
+  IDirect3DDevice9* device = GetD3DDevice();
+  bool sm3 = StartsWith(text, "ps_3_0");
+  if (!gGraphicsCaps.hasFragmentPrograms || device == nullptr || (sm3 && gGraphicsCaps.shaderLevel < 30))
+  {
+    m_NotSupported = true;
+    return;
+  }
+  ID3DXBuffer* code = AssembleShaderText(text.c_str());
+  if (code == nullptr || !D3DSucceeded(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[0])))
+  {
+    if (code != nullptr)
+      ConsolePrintf("D3D shader create error for shader %s\n", text.c_str());
+    m_NotSupported = true;
+    m_Variants[0] = nullptr;
+  }
+  if (code != nullptr)
+    code->Release();
+  if (!m_NotSupported && sm3)
+    m_Source = text;
+}
+
+D3D9PixelProgram::~D3D9PixelProgram()
+{
+  for (IDirect3DPixelShader9* variant : m_Variants)
+    if (variant != nullptr)
+      variant->Release();
+}
+
+IDirect3DPixelShader9* D3D9PixelProgram::GetPixelFogVariant(int fogMode, GpuProgramParamList& params)
+{
+  if (fogMode < 1 || fogMode > 3 || m_Source.empty())
+    return m_Variants[0];
+  if (m_Variants[fogMode] != nullptr)
+    return m_Variants[fogMode];
+  if (m_Failed[fogMode])
+    return m_Variants[0];
+  std::string text(m_Source.c_str());
+  m_FogRegisters[fogMode] = FindFirstFreeConstantRegisterD3D9(params, text);
+  if (!PatchPixelShaderFogD3D9(text, fogMode, m_FogRegisters[fogMode]))
+  {
+    m_Failed[fogMode] = true;
+    return m_Variants[0];
+  }
+  ID3DXBuffer* code = AssembleShaderText(text.c_str());
+  IDirect3DDevice9* device = GetD3DDevice();
+  if (code == nullptr || device == nullptr || !D3DSucceeded(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[fogMode])))
+  {
+    if (code != nullptr)
+      ConsolePrintf("D3D pixel shader create error for patched fog mode %d shader %s\n", fogMode, text.c_str());
+    m_Variants[fogMode] = nullptr;
+    m_Failed[fogMode] = true;
+  }
+  if (code != nullptr)
+    code->Release();
+  return m_Variants[fogMode] != nullptr ? m_Variants[fogMode] : m_Variants[0];
+}
+
+void D3D9PixelProgram::ApplyGpuProgram(const GpuProgramParamList& params, const uint8_t* values)
+{
+  GfxDeviceD3D9* device = GetRealGfxDeviceD3D9();
+  if (device == nullptr)
+    return;
+  QueueConstants(device->GetPixelConstantCache(), params, values);
+  const GfxFogParams& fog = device->GetFogParams();
+  int mode = device->GetCachedFogMode();
+  if (m_Source.empty() || mode < 1 || mode > 3 || m_FogRegisters[mode] < 0)
+    return;
+  const float color[4] = {fog.color.x, fog.color.y, fog.color.z, fog.color.w};
+  float fogParams[4];
+  ComputeFogParamsD3D9(fog.density, fog.start, fog.end, fogParams);
+  device->GetPixelConstantCache().SetValues(m_FogRegisters[mode], color, 1);
+  device->GetPixelConstantCache().SetValues(m_FogRegisters[mode] + 1, fogParams, 1);
+}
+
+GpuProgram* CreateVertexProgramD3D9(SubProgram&, const EngineString& body, ShaderErrors&)
+{
+  return new D3D9VertexProgram(body);
+}
+
+GpuProgram* CreatePixelProgramD3D9(SubProgram&, const EngineString& body, ShaderErrors&)
+{
+  return new D3D9PixelProgram(body);
+}

@@ -1,0 +1,45 @@
+#include "Runtime/GfxDevice/d3d/ShaderConstantCacheD3D9.h"
+#include <cstring>
+#include "Platform/Direct3D9/D3D9Interfaces.h"
+
+void ShaderConstantCacheD3D9::SetValues(int first, const float* values, int count)
+{
+  if (first < 0 || count <= 0 || first + count > kRegisters)
+    return;
+  uint8_t all = 0xFF;
+  for (int reg = first; reg < first + count; ++reg)
+    all &= m_Flags[reg];
+  if (all == kValid && count == 1 && memcmp(m_Values[first], values, 16) == 0)
+    return;
+  memcpy(m_Values[first], values, size_t(count) * 16);
+  if (all & kQueued)
+    return;
+  for (int reg = first; reg < first + count; ++reg)
+    m_Flags[reg] = kValid | kQueued;
+  if (!m_Ranges.empty() && m_Ranges.back().end == first)
+    m_Ranges.back().end += count;
+  else
+    m_Ranges.push_back({first, first + count});
+}
+
+void ShaderConstantCacheD3D9::Commit(IDirect3DDevice9* device, bool pixel)
+{
+  for (const Range& range : m_Ranges)
+  {
+    if (device != nullptr)
+    {
+      if (pixel)
+        device->SetPixelShaderConstantF(range.first, m_Values[range.first], range.end - range.first);
+      else
+        device->SetVertexShaderConstantF(range.first, m_Values[range.first], range.end - range.first);
+    }
+    for (int reg = range.first; reg < range.end; ++reg)
+      m_Flags[reg] = kValid;
+  }
+  m_Ranges.clear();
+}
+
+void ShaderConstantCacheD3D9::Invalidate()
+{
+  memset(m_Flags, 0, sizeof(m_Flags));
+}

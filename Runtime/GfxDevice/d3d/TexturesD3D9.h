@@ -1,0 +1,47 @@
+#pragma once
+// The Direct3D 9 device's textures: engine texture ids to managed-pool textures with
+// their sampler settings. 2D uploads convert the engine's pixel layouts to the
+// Direct3D formats, keep block-compressed data as it is where the device takes it,
+// and shrink what does not fit the size limit or the memory left.
+
+#include <cstdint>
+#include <map>
+#include "Platform/Direct3D9/D3D9Interfaces.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+struct D3D9TextureEntry
+{
+  IDirect3DBaseTexture9* texture = nullptr;
+  uint32_t address = 3;                 // D3DTADDRESS_CLAMP
+  uint32_t minFilter = 1, magFilter = 1, mipFilter = 0;
+  uint32_t anisotropy = 1;
+  bool sRGB = false;
+  // What the texture was made with: an upload of another shape makes it again.
+  uint32_t width = 0, height = 0, levels = 0;
+  D3DFORMAT format = 0;
+  int64_t bytes = 0;
+};
+
+class TexturesD3D9
+{
+public:
+  ~TexturesD3D9();
+  // False when the id has no entry. Units 16-19 are the vertex samplers 257-260.
+  bool SetTexture(int unit, TextureID texture);
+  void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int colorSpace);
+  void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
+                       int skipMipLevels, int usageMode, int colorSpace);
+  void DeleteTexture(TextureID texture);
+  const D3D9TextureEntry* Find(TextureID texture) const;
+  int64_t GetUsedBytes() const { return m_UsedBytes; }
+  void ReleaseAll();
+
+private:
+  std::map<TextureID, D3D9TextureEntry> m_Entries;
+  int64_t m_UsedBytes = 0;
+};
+
+// The sampler of a texture unit: 0-15 themselves, 16-19 the vertex samplers 257-260.
+uint32_t GetD3D9SamplerOfUnit(int unit);
+// The Direct3D format an engine 2D texture format is uploaded as (0: none here).
+D3DFORMAT GetD3D9UploadFormat(int format);

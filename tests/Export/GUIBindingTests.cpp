@@ -1,0 +1,238 @@
+// The immediate-mode GUI bindings seen from C# (tests/Mono/Scripts/GUIBindingScripts.cs):
+// styles against their native records, control-id hints, events held inline, the clip
+// stack's end, and OnGUI controls driven by synthetic events.
+#include <gtest/gtest.h>
+#include <string>
+#include "Mono/ScriptBehaviourFixture.h"
+#include "Runtime/Export/GUISettingsBindings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/InputEvent.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Mono/GUIScriptLayouts.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Text/Font.h"
+
+namespace
+{
+class GUIBindingTest : public ScriptBehaviourTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptBehaviourTest::SetUp();
+    InitGUIClipState();
+  }
+  void TearDown() override
+  {
+    GUIStyle::SetDefaultFont(nullptr);
+    TextMeshGenerator2::ClearCache();
+    CleanupGUIClipState();
+    // Repaints make the GUI's materials and clip texture: they go with the test.
+    CleanupGUIMaterials();
+    CleanupDefaultShader();
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+      DeleteObject(*it);
+    made.clear();
+    ScriptBehaviourTest::TearDown();
+  }
+  template <class T>
+  T* Make()
+  {
+    T* object = static_cast<T*>(CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    object->Reset();
+    made.push_back(object);
+    return object;
+  }
+  // Every letter 5 wide, line height 10.
+  Font* TableFont()
+  {
+    Font* font = Make<Font>();
+    font->SetGrid(false, 16, 16);
+    font->SetLineSpacing(10.0f);
+    for (int c = 32; c < 127; ++c)
+    {
+      CharacterInfo record;
+      record.index = c;
+      record.vert = Rectf(0.0f, 0.0f, 5.0f, -1.0f);
+      record.uv = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
+      record.width = 5.0f;
+      font->GetCharacterRects().push_back(record);
+    }
+    font->Awake(kAwakeDidLoad);
+    return font;
+  }
+  std::string Text(MonoObject* result)
+  {
+    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+  }
+  std::string Probe(const char* name) { return Text(InvokeStatic("GUIBindingProbe", name, nullptr)); }
+  const GUIStyle& RecordOf(MonoObject* style) { return *static_cast<const GUIStyle*>(ScriptFields<ScriptStyleData>(style).record); }
+  InputEvent MouseEvent(int type, float x, float y)
+  {
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    return event;
+  }
+
+  std::vector<Object*> made;
+};
+}
+
+TEST_F(GUIBindingTest, TheManagedLayoutsMatchWhatNativeCodeReads)
+{
+  std::vector<std::string> problems = CheckGUIScriptLayouts();
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
+TEST_F(GUIBindingTest, AStyleRecordHoldsEveryFieldTheManagedStyleWasGiven)
+{
+  Texture2D* texture = Make<Texture2D>();
+  Font* font = Make<Font>();
+  void* arguments[] = {GetOrCreateScriptWrapper(texture), GetOrCreateScriptWrapper(font)};
+  MonoObject* style = InvokeStatic("GUIBindingProbe", "DistinctStyle", arguments);
+  ASSERT_NE(style, nullptr);
+  const GUIStyle& record = RecordOf(style);
+  const GUIStyleState* states[8] = {&record.normal, &record.hover, &record.active, &record.focused,
+                                    &record.onNormal, &record.onHover, &record.onActive, &record.onFocused};
+  for (int i = 0; i < 8; ++i)
+  {
+    EXPECT_FLOAT_EQ(states[i]->textColor.r, i * 0.1f) << i;
+    EXPECT_FLOAT_EQ(states[i]->textColor.g, 0.5f + i * 0.01f) << i;
+    EXPECT_FLOAT_EQ(states[i]->textColor.b, 1.0f - i * 0.1f) << i;
+    EXPECT_FLOAT_EQ(states[i]->textColor.a, 0.25f + i * 0.05f) << i;
+    EXPECT_EQ(states[i]->background, i == 3 ? texture->GetInstanceID() : 0) << i;
+  }
+  const RectOffset* offsets[4] = {&record.border, &record.padding, &record.margin, &record.overflow};
+  for (int i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(offsets[i]->left, 4 * i + 1) << i;
+    EXPECT_EQ(offsets[i]->right, 4 * i + 2) << i;
+    EXPECT_EQ(offsets[i]->top, 4 * i + 3) << i;
+    EXPECT_EQ(offsets[i]->bottom, 4 * i + 4) << i;
+  }
+  EXPECT_EQ(record.font, font->GetInstanceID());
+  EXPECT_EQ(record.imagePosition, 1);
+  EXPECT_EQ(record.alignment, 8);
+  EXPECT_TRUE(record.wordWrap);
+  EXPECT_EQ(record.textClipping, 1);
+  EXPECT_EQ(record.contentOffset, Vector2f(17, 18));
+  EXPECT_EQ(record.clipOffset, Vector2f(19, 20));
+  EXPECT_EQ(record.fixedWidth, 21.0f);
+  EXPECT_EQ(record.fixedHeight, 22.0f);
+  EXPECT_EQ(record.fontSize, 23);
+  EXPECT_EQ(record.fontStyle, 2);
+
+  MonoObject* stripped = InvokeStatic("GUIBindingProbe", "StrippedStyle", nullptr);
+  ASSERT_NE(stripped, nullptr);
+  const GUIStyle& bare = RecordOf(stripped);
+  EXPECT_EQ(bare.font, 0) << "a null font is the default font";
+  EXPECT_EQ(bare.hover.background, 0);
+  EXPECT_EQ(bare.hover.textColor, ColorRGBAf(0, 0, 0, 1)) << "a null state reads as a new record's";
+  EXPECT_EQ(bare.padding.left, 0);
+  EXPECT_EQ(bare.padding.bottom, 0);
+  EXPECT_EQ(bare.border.left, 1) << "the offsets that are there still arrive";
+}
+
+TEST_F(GUIBindingTest, AFreedStyleIsFreedOnceAndRefusesToMeasure)
+{
+  EXPECT_EQ(Probe("CleanupTwice"), "refused");
+}
+
+TEST_F(GUIBindingTest, StylesMeasureThroughTheirRecord)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  // Padding 7 wide, 11 high; 20 letters of 5; a fixed width replaces the measured one.
+  EXPECT_EQ(Probe("Measure"), "7 True True 50 True");
+}
+
+TEST_F(GUIBindingTest, HintsGiveStableIDsAndANullListRaisesItsOwnMessage)
+{
+  EXPECT_EQ(Probe("Hints"), "True True True True|"
+                            "NullReferenceException:SkipToControlID accessing GUI state from destroyed monobehaviour|"
+                            "NullReferenceException:CalculateNextFromHintList accessing GUI state from destroyed monobehaviour|"
+                            "NullReferenceException:ResetIDx accessing GUI state from destroyed monobehaviour");
+}
+
+TEST_F(GUIBindingTest, CursorFlashSpeedAndGizmoReads)
+{
+  EXPECT_EQ(Probe("Settings"), "2 1,1,1,1 True");
+  EXPECT_EQ(GUICursorFlashSpeedForBlinkTime(500), 2.0f);
+  EXPECT_EQ(GUICursorFlashSpeedForBlinkTime(0), 0.0f) << "a caret that does not blink";
+  EXPECT_EQ(GUICursorFlashSpeedForBlinkTime(-3), 0.0f);
+}
+
+TEST_F(GUIBindingTest, EventsCopyTheirDataAndOwnTheirCommandNames)
+{
+  EXPECT_EQ(Probe("Events"), "KeyDown q Backspace (3.0, 4.0) Copy Paste []");
+}
+
+TEST_F(GUIBindingTest, EndingAUsedEventPopsWithoutComplaint)
+{
+  LogCapture log;
+  // The group left open is popped; the pass's own area stays.
+  EXPECT_EQ(Probe("ClipEnd"), "(x:10, y:20, width:100, height:50) (11.0, 22.0) (x:-10000, y:-10000, width:40000, height:40000)");
+  EXPECT_EQ(log.Text(), "");
+  EXPECT_EQ(GetGUIClipStatePtr()->GetStack().size(), 1u);
+}
+
+TEST_F(GUIBindingTest, ASyntheticClickPressesTheButtonOnceAndTypingReachesTheField)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUIControlsProbe");
+  auto Send = [&](const InputEvent& event) { return behaviour->ProcessGUIEvent(event, true, true, false, 0); };
+  auto State = [&]() { return Text(CallScript(behaviour, "State")); };
+  InputEvent layout;
+  layout.type = InputEvent::kLayout;
+  Send(layout);
+  EXPECT_TRUE(Send(MouseEvent(InputEvent::kMouseDown, 30, 50))) << "the button takes the press";
+  EXPECT_EQ(State(), "0 ab");
+  EXPECT_TRUE(Send(MouseEvent(InputEvent::kMouseUp, 31, 51)));
+  EXPECT_EQ(State(), "1 ab");
+  EXPECT_FALSE(Send(MouseEvent(InputEvent::kMouseUp, 31, 51))) << "a release without a press is nobody's";
+  EXPECT_EQ(State(), "1 ab");
+  // A press inside that ends outside is no click.
+  EXPECT_TRUE(Send(MouseEvent(InputEvent::kMouseDown, 30, 50)));
+  Send(MouseEvent(InputEvent::kMouseUp, 150, 50));
+  EXPECT_EQ(State(), "1 ab");
+
+  EXPECT_TRUE(Send(MouseEvent(InputEvent::kMouseDown, 40, 90))) << "the field takes focus";
+  Send(MouseEvent(InputEvent::kMouseUp, 40, 90));
+  InputEvent key;
+  key.type = InputEvent::kKeyDown;
+  key.character = u'c';
+  EXPECT_TRUE(Send(key));
+  key.character = 0;
+  key.keyCode = 8;   // backspace
+  EXPECT_TRUE(Send(key));
+  EXPECT_TRUE(Send(key));
+  EXPECT_EQ(State(), "1 a");
+
+  // The laid-out button sits under its label in the area at (300, 10).
+  InputEvent repaint;
+  repaint.type = InputEvent::kRepaint;
+  EXPECT_FALSE(Send(repaint));
+  EXPECT_TRUE(Send(MouseEvent(InputEvent::kMouseDown, 310, 45)));
+  EXPECT_TRUE(Send(MouseEvent(InputEvent::kMouseUp, 310, 45)));
+  EXPECT_EQ(State(), "101 a");
+}
+
+TEST_F(GUIBindingTest, LaidOutControlsStackDownAreasAndAlongHorizontalGroups)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUILayoutProbe");
+  InputEvent repaint;
+  repaint.type = InputEvent::kRepaint;
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  MonoObject* places = CallScript(behaviour, "Places");
+  // Letters 5 wide, lines 10 high, padding 1 and margins 2 all round. The first control
+  // stretches to the area's width less its margins; the horizontal group's two sit side
+  // by side (the second 40 wide as asked); the last, after 10 pixels of space, keeps its
+  // own width.
+  EXPECT_EQ(Text(places), "2,2,296,12 2,18,12,12 18,18,40,12 2,44,7,12");
+}

@@ -1,0 +1,199 @@
+using System;
+using System.Reflection;
+using ZentuEngine;
+
+// The immediate-mode GUI bindings driven from C#. Engine-internal members are reached
+// by reflection, as the engine's own GUI code calls them.
+public static class GUIBindingProbe
+{
+    static Type EngineType(string name) { return typeof(GUI).Assembly.GetType("ZentuEngine." + name); }
+
+    static object CallInternal(string type, string method, params object[] arguments)
+    {
+        MethodInfo m = null;
+        foreach (MethodInfo candidate in EngineType(type).GetMethods(BindingFlags.NonPublic | BindingFlags.Public | BindingFlags.Static))
+            if (candidate.Name == method && candidate.GetParameters().Length == arguments.Length)
+                m = candidate;
+        try
+        {
+            return m.Invoke(null, arguments);
+        }
+        catch (TargetInvocationException e)
+        {
+            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
+        }
+    }
+
+    // Every field a distinct value; the test reads the native record behind it.
+    public static GUIStyle DistinctStyle(Texture2D texture, Font font)
+    {
+        GUIStyle style = new GUIStyle();
+        GUIStyleState[] states = { style.normal, style.hover, style.active, style.focused, style.onNormal, style.onHover, style.onActive, style.onFocused };
+        for (int i = 0; i < states.Length; ++i)
+        {
+            states[i].textColor = new Color(i * 0.1f, 0.5f + i * 0.01f, 1f - i * 0.1f, 0.25f + i * 0.05f);
+            states[i].background = i == 3 ? texture : null;
+        }
+        style.border = new RectOffset(1, 2, 3, 4);
+        style.padding = new RectOffset(5, 6, 7, 8);
+        style.margin = new RectOffset(9, 10, 11, 12);
+        style.overflow = new RectOffset(13, 14, 15, 16);
+        style.font = font;
+        style.imagePosition = ImagePosition.ImageAbove;
+        style.alignment = TextAnchor.LowerRight;
+        style.wordWrap = true;
+        style.clipping = TextClipping.Clip;
+        style.contentOffset = new Vector2(17f, 18f);
+        style.clipOffset = new Vector2(19f, 20f);
+        style.fixedWidth = 21f;
+        style.fixedHeight = 22f;
+        style.fontSize = 23;
+        style.fontStyle = FontStyle.Italic;
+        return style;
+    }
+
+    // A style whose states and offsets were taken away: the record gets the defaults.
+    public static GUIStyle StrippedStyle()
+    {
+        GUIStyle style = DistinctStyle(null, null);
+        style.hover = null;
+        style.padding = null;
+        return style;
+    }
+
+    public static string CleanupTwice()
+    {
+        GUIStyle style = new GUIStyle();
+        MethodInfo cleanup = typeof(GUIStyle).GetMethod("Cleanup", BindingFlags.NonPublic | BindingFlags.Instance);
+        cleanup.Invoke(style, null);
+        cleanup.Invoke(style, null);
+        try
+        {
+            style.CalcSize(new GUIContent("x"));
+            return "measured a freed style";
+        }
+        catch (NullReferenceException)
+        {
+            return "refused";
+        }
+    }
+
+    public static string Measure()
+    {
+        GUIStyle style = new GUIStyle();
+        style.padding = new RectOffset(3, 4, 5, 6);
+        Vector2 empty = style.CalcSize(new GUIContent(""));
+        Vector2 text = style.CalcSize(new GUIContent("Twenty characters ok"));
+        style.fixedWidth = 50f;
+        Vector2 fixedSize = style.CalcSize(new GUIContent("Twenty characters ok"));
+        return empty.x + " " + (text.x > empty.x + 20f) + " " + (text.y > 6f) + " " + fixedSize.x + " " + (style.lineHeight > 0f);
+    }
+
+    // The hint table on one list: repeated hints in one pass get new IDs, a rewound
+    // pass gets the same ones back; a null list raises with its own message.
+    public static string Hints()
+    {
+        FieldInfo ptr = EngineType("IDList").GetField("m_Ptr", BindingFlags.NonPublic | BindingFlags.Instance);
+        object native = CallInternal("GUIUtility", "GetInGameWindowsIDList");
+        IntPtr address = (IntPtr)ptr.GetValue(native);
+        int a = (int)CallInternal("IDList", "CalculateNextFromHintList", address, 7);
+        int b = (int)CallInternal("IDList", "CalculateNextFromHintList", address, 7);
+        int c = (int)CallInternal("IDList", "CalculateNextFromHintList", address, 9);
+        CallInternal("IDList", "ResetIdx", address);
+        int a2 = (int)CallInternal("IDList", "CalculateNextFromHintList", address, 7);
+        int b2 = (int)CallInternal("IDList", "CalculateNextFromHintList", address, 7);
+        int c2 = (int)CallInternal("IDList", "CalculateNextFromHintList", address, 9);
+        CallInternal("IDList", "ResetIdx", address);
+        CallInternal("IDList", "Internal_SkipToControlID", address, c);
+        int c3 = (int)CallInternal("IDList", "CalculateNextFromHintList", address, 9);
+        return (a != b) + " " + (b != c) + " " + (a == a2 && b == b2 && c == c2) + " " + (c3 == c) + "|" +
+            CallInternal("IDList", "Internal_SkipToControlID", IntPtr.Zero, 1) + "|" +
+            CallInternal("IDList", "CalculateNextFromHintList", IntPtr.Zero, 1) + "|" +
+            CallInternal("IDList", "ResetIdx", IntPtr.Zero);
+    }
+
+    public static string Settings()
+    {
+        Gizmos.color = Color.red;
+        Color gizmo = Gizmos.color;
+        GUISettings settings = new GUISettings();
+        return settings.cursorFlashSpeed + " " + gizmo.r + "," + gizmo.g + "," + gizmo.b + "," + gizmo.a + " " + Gizmos.matrix.Equals(Matrix4x4.identity);
+    }
+
+    // Copies keep their own command names; a null name frees the old one.
+    public static string Events()
+    {
+        Event e = new Event();
+        e.type = EventType.KeyDown;
+        e.character = 'q';
+        e.keyCode = KeyCode.Backspace;
+        e.mousePosition = new Vector2(3f, 4f);
+        e.commandName = "Copy";
+        Event copy = new Event(e);
+        e.commandName = "Paste";
+        string seen = copy.type + " " + copy.character + " " + copy.keyCode + " " + copy.mousePosition + " " + copy.commandName + " " + e.commandName;
+        e.commandName = null;
+        return seen + " [" + e.commandName + "]";
+    }
+
+    // With the clip stack open twice and closed once, the end of a used event pops quietly.
+    public static string ClipEnd()
+    {
+        Event e = new Event();
+        e.type = EventType.Used;
+        Event.current = e;
+        CallInternal("GUIClip", "Begin");
+        CallInternal("GUIClip", "Push", new Rect(10f, 20f, 100f, 50f), new Vector2(0f, 0f), new Vector2(0f, 0f), false);
+        Rect top = (Rect)EngineType("GUIClip").GetProperty("topmostRect", BindingFlags.Public | BindingFlags.Static).GetValue(null, null);
+        Vector2 screen = GUIUtility.GUIToScreenPoint(new Vector2(1f, 2f));
+        CallInternal("GUIClip", "End", (int)EventType.Used);
+        Rect after = (Rect)EngineType("GUIClip").GetProperty("topmostRect", BindingFlags.Public | BindingFlags.Static).GetValue(null, null);
+        return top + " " + screen + " " + after;
+    }
+}
+
+// Box, Button and TextField in one OnGUI; counts the button's presses and keeps the text.
+public class GUIControlsProbe : MonoBehaviour
+{
+    public int presses;
+    public string typed = "ab";
+    void OnGUI()
+    {
+        GUI.Box(new Rect(10f, 10f, 200f, 120f), "Panel");
+        if (GUI.Button(new Rect(20f, 40f, 80f, 24f), "Press"))
+            presses++;
+        typed = GUI.TextField(new Rect(20f, 80f, 150f, 20f), typed);
+        GUILayout.BeginArea(new Rect(300f, 10f, 200f, 200f));
+        GUILayout.Label("Laid out");
+        if (GUILayout.Button("Below"))
+            presses += 100;
+        GUILayout.EndArea();
+    }
+    public string State() { return presses + " " + typed; }
+}
+
+// Laid-out controls in an area, a horizontal group and a window: where each one lands.
+public class GUILayoutProbe : MonoBehaviour
+{
+    public string places = "";
+    void OnGUI()
+    {
+        if (Event.current.type != EventType.Repaint)
+            return;
+        places = "";
+        GUILayout.BeginArea(new Rect(0f, 0f, 300f, 300f));
+        GUIStyle plain = new GUIStyle();
+        plain.margin = new RectOffset(2, 2, 2, 2);
+        plain.padding = new RectOffset(1, 1, 1, 1);
+        Record(GUILayoutUtility.GetRect(new GUIContent("abcd"), plain));
+        GUILayout.BeginHorizontal();
+        Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain));
+        Record(GUILayoutUtility.GetRect(new GUIContent("abc"), plain, GUILayout.Width(40f)));
+        GUILayout.EndHorizontal();
+        GUILayout.Space(10f);
+        Record(GUILayoutUtility.GetRect(new GUIContent("a"), plain, GUILayout.ExpandWidth(false)));
+        GUILayout.EndArea();
+    }
+    void Record(Rect r) { places += r.x + "," + r.y + "," + r.width + "," + r.height + " "; }
+    public string Places() { return places.Trim(); }
+}
