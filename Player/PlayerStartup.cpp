@@ -38,6 +38,9 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/gles20/ContextGLES20.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
+#include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/IMGUI/GUIClip.h"
@@ -269,8 +272,23 @@ void ClearScreenWithoutCameras()
   GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
 }
 
+// "-force-gles20": the ES 2.0 device draws on the main window through EGL; the window
+// is made before the device, and frames wait while its surface is being made.
+PlatformWindow* GLES20MainWindow() { return gMainWindow; }
+bool GetMainWindowClosing() { return gMainWindowClosing; }
+void SetMainWindowClosing(bool closing) { gMainWindowClosing = closing; }
+const GLES20WindowSources kGLES20WindowSources = {GLES20MainWindow, GetMainWindowClosing, SetMainWindowClosing};
+
+void StartGLES20Backend()
+{
+  SetGLES20WindowSources(&kGLES20WindowSources);
+  SetGfxBackendCreator(kGfxRendererOpenGLES20, CreateGfxDeviceGLES20Backend);
+}
+
 void StopOpenGLBackend()
 {
+  SetGfxBackendCreator(kGfxRendererOpenGLES20, nullptr);
+  SetGLES20WindowSources(nullptr);
   SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);
   SetGfxBackendCreator(kGfxRendererD3D9, nullptr);
   SetGLCapsSources(nullptr);
@@ -381,6 +399,9 @@ int PlayerMain(int argumentCount, char** arguments)
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
   ReadGraphicsOptions();
+  // The ES 2.0 libraries are loaded once the options say so, before any window or device.
+  if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20)
+    LoadGLES20Libraries();
 
   EngineString dataFolder = GetDataFolderPath();
   if (dataFolder.empty())
@@ -453,11 +474,15 @@ int PlayerMain(int argumentCount, char** arguments)
   if (gBatchMode)
     SetForcedGfxDeviceKind(kNullGfxDevice);
   else
+  {
     glSystem = StartOpenGLBackend(windowBackend.get());
+    StartGLES20Backend();
+  }
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
   PlayerLoopHooks& loopHooks = GetPlayerLoopHooks();
-  if (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
+  const int renderer = GetGfxDevice().GetRenderer();
+  if ((renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20) && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
     loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
 
   BatchModeWindowHolder* batchWindow = nullptr;

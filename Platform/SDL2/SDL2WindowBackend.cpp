@@ -244,6 +244,16 @@ public:
 
   // The SDL window itself: what a graphics context over SDL needs.
   uintptr_t GetNativeHandle() const override { return reinterpret_cast<uintptr_t>(m_Window); }
+  bool GetX11Handles(void*& display, unsigned long& window) const override
+  {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(m_Window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+      return false;
+    display = info.info.x11.display;
+    window = static_cast<unsigned long>(info.info.x11.window);
+    return true;
+  }
 
 private:
   SDL_Window* m_Window;

@@ -98,6 +98,9 @@ public:
 
   // The system's handle (X11 window id, ...) for graphics contexts; 0 headless.
   virtual uintptr_t GetNativeHandle() const = 0;
+  // The X11 display connection and window id of a window on X11, for an EGL surface on
+  // it; false elsewhere (headless, Wayland).
+  virtual bool GetX11Handles(void*& display, unsigned long& window) const { return false; }
   // Destroyed by someone else (another client of the display); asks the system.
   virtual bool IsDestroyed() const { return false; }
 };

@@ -336,7 +336,7 @@ int RunMessageLoop(WindowBackend& backend)
 
 void RunPlayerFrame()
 {
-  if (gQuitPending)
+  if (gQuitPending || gMainWindowClosing)
     return;
   GfxDevice* device = GetGfxDevicePointer();
   if (device != nullptr && device->GetRenderer() == kGfxRendererD3D9 && !device->IsValidState())

@@ -8,6 +8,7 @@ bool gAppActive = true;
 bool gQuitPending = false;
 bool gPlayerRunning = false;
 bool gGraphicsShutDown = false;
+bool gMainWindowClosing = false;
 PlatformWindow* gMainWindow = nullptr;
 
 void ResetShellStateForTesting()
@@ -20,5 +21,6 @@ void ResetShellStateForTesting()
   gQuitPending = false;
   gPlayerRunning = false;
   gGraphicsShutDown = false;
+  gMainWindowClosing = false;
   gMainWindow = nullptr;
 }

@@ -13,6 +13,7 @@ extern bool gAppActive;          // the player window is the active one
 extern bool gQuitPending;        // a quit was accepted; no more frames run
 extern bool gPlayerRunning;      // start-up finished; frames may run
 extern bool gGraphicsShutDown;   // the graphics device is gone
+extern bool gMainWindowClosing;   // a graphics context is being made on the window: no frames run
 extern PlatformWindow* gMainWindow;   // the player window while it exists (owned by MainWindow)
 
 // Puts every flag back to its start-up value (tests).

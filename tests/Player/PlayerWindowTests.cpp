@@ -173,6 +173,23 @@ TEST_F(PlayerWindowTest, WithAWindowThePlayerDrawsThroughOpenGLAndBatchModeKeeps
   EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
 }
 
+// "-force-gles20": the window first, then the ES 2.0 device on its X11 surface, which
+// presents frames until the window is closed.
+TEST_F(PlayerWindowTest, ForcedES2DeviceDrawsOnTheWindow)
+{
+  RunAndClose({"-force-gles20"}, "Creating OpenGLES2.0 graphics device");
+  const std::string log = Log();
+  const size_t forced = log.find("Forcing GfxDevice: 8\n");
+  ASSERT_NE(forced, std::string::npos) << log;
+  const size_t renderer = log.find("Renderer: ", forced);
+  const size_t created = log.find("Creating OpenGLES2.0 graphics device\n", forced);
+  ASSERT_NE(renderer, std::string::npos) << log;
+  ASSERT_NE(created, std::string::npos) << log;
+  EXPECT_LT(renderer, created);
+  EXPECT_EQ(log.find("eglChooseConfig failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
+}
+
 // A window is what a later copy hands over to: it comes to the front, the copy ends.
 TEST_F(PlayerWindowTest, UnderSingleInstanceASecondCopyHandsOverToTheWindowAndEnds)
 {
@@ -280,11 +297,12 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 }
 }
 
-// The sample game's screenshot through OpenGL ES 1.1 matches the one through OpenGL:
-// its passes are fixed-function, which both devices draw the same (the clock's text may
-// tick differently, so a few pixels may differ). The courtyard's meshes are left out:
-// the ES 1.x device draws no mesh renderer yet.
-TEST_F(PlayerWindowTest, UnderForceGles11TheSampleGameDrawsAsThroughOpenGL)
+// The sample game's screenshot through OpenGL ES 1.1 and through OpenGL ES 2.0 matches
+// the one through OpenGL: its passes are fixed-function, which the ES 1.1 device draws as
+// GL does and the ES 2.0 device through generated programs (the clock's text may tick
+// differently, so a few pixels may differ). The courtyard's meshes are left out: the
+// ES 1.x device draws no mesh renderer yet.
+TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
   std::filesystem::remove_all(root / "Game_Data");
   // The spinning cube stands still: where it turns to by the screenshot's frame
@@ -296,25 +314,36 @@ TEST_F(PlayerWindowTest, UnderForceGles11TheSampleGameDrawsAsThroughOpenGL)
   std::filesystem::path data = MakeDataFolder(scenes);
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);
-  DecodedPicture pictures[2];
-  const std::vector<std::string> options[2] = {{}, {"-force-gles11"}};
-  for (int i = 0; i < 2; ++i)
+  const struct
+  {
+    std::vector<std::string> options;
+    const char* created;
+  } runs[3] = {{{}, nullptr},
+               {{"-force-gles11"}, "Creating OpenGLES1.x graphics device"},
+               {{"-force-gles20"}, "Creating OpenGLES2.0 graphics device"}};
+  DecodedPicture pictures[3];
+  for (int i = 0; i < 3; ++i)
   {
     std::filesystem::remove(data / "Courtyard.png");
-    EXPECT_EQ(Run(options[i], 40.0, "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
+    EXPECT_EQ(Run(runs[i].options, 40.0, "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
+    if (runs[i].created != nullptr)
+      EXPECT_NE(Log().find(runs[i].created), std::string::npos) << Log();
   }
-  EXPECT_NE(Log().find("Creating OpenGLES1.x graphics device"), std::string::npos) << Log();
-  ASSERT_EQ(pictures[0].width, pictures[1].width);
-  ASSERT_EQ(pictures[0].height, pictures[1].height);
-  size_t differing = 0;
-  for (size_t i = 0; i < pictures[0].rgba.size(); i += 4)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(pictures[0].rgba[i + c]) - int(pictures[1].rgba[i + c])) > 2)
-      {
-        ++differing;
-        break;
-      }
-  const size_t pixels = pictures[0].rgba.size() / 4;
-  EXPECT_LE(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
+  for (int i = 1; i < 3; ++i)
+  {
+    SCOPED_TRACE(runs[i].created);
+    ASSERT_EQ(pictures[0].width, pictures[i].width);
+    ASSERT_EQ(pictures[0].height, pictures[i].height);
+    size_t differing = 0;
+    for (size_t p = 0; p < pictures[0].rgba.size(); p += 4)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(pictures[0].rgba[p + c]) - int(pictures[i].rgba[p + c])) > 2)
+        {
+          ++differing;
+          break;
+        }
+    const size_t pixels = pictures[0].rgba.size() / 4;
+    EXPECT_LE(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
+  }
 }

@@ -103,8 +103,9 @@ bool PatchGlslFogGL(std::string& text, int fogMode)
 
 bool PatchGlslFogGLES(std::string& vertex, std::string& fragment, int fogMode)
 {
-  vertex.insert(0, "uniform highp vec4 _zentu_FogParams;\nvarying lowp float _zentu_FogVar;\n");
-  fragment.insert(0, "uniform lowp vec4 _zentu_FogColor;\nvarying lowp float _zentu_FogVar;\n");
+  // Behind a leading "#version" line, which must stay first.
+  vertex.insert(GlslPrologueInsertPoint(vertex), "uniform highp vec4 _zentu_FogParams;\nvarying lowp float _zentu_FogVar;\n");
+  fragment.insert(GlslPrologueInsertPoint(fragment), "uniform lowp vec4 _zentu_FogColor;\nvarying lowp float _zentu_FogVar;\n");
   size_t position = vertex.find("gl_Position");
   if (position == npos)
     return false;

@@ -140,3 +140,135 @@ bool TestGLES20Context::CompileAndLink(const std::string& vertex, const std::str
   gES.deleteShader(fs);
   return ok != 0;
 }
+
+// ---------------------------------------------------------------- the device fixture
+
+#include <png.h>
+#include <cstdlib>
+#include <filesystem>
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
+#include "Runtime/Math/Matrix4x4.h"
+
+PlatformWindow* GLES20DeviceTest::s_Window = nullptr;
+bool GLES20DeviceTest::s_Closing = false;
+PlatformWindow* GLES20DeviceTest::MainWindow() { return s_Window; }
+bool GLES20DeviceTest::GetClosing() { return s_Closing; }
+void GLES20DeviceTest::SetClosing(bool closing) { s_Closing = closing; }
+
+void GLES20DeviceTest::SetUp()
+{
+  testing::internal::CaptureStdout();
+  const bool loaded = LoadGLES20Libraries();
+  testing::internal::GetCapturedStdout();
+  if (!loaded)
+    GTEST_SKIP() << "no ES 2.0 libraries";
+  WindowCreateParams params;
+  params.width = params.height = 64;
+  m_Window = m_Windows.CreateWindow(params);
+  s_Window = m_Window.get();
+  s_Closing = false;
+  static const GLES20WindowSources kSources = {MainWindow, GetClosing, SetClosing};
+  m_PreviousSources = SetGLES20WindowSources(&kSources);
+  m_SavedCaps = gGraphicsCaps;
+  testing::internal::CaptureStdout();
+  GfxDevice* device = CreateGfxDeviceGLES20Backend(false);
+  m_CreationOutput = testing::internal::GetCapturedStdout();
+  if (device == nullptr)
+    GTEST_SKIP() << "no ES 2.0 context: " << m_CreationOutput;
+  m_Device = static_cast<GfxDeviceGLES20*>(device);
+  SetGfxDevice(m_Device);
+}
+
+void GLES20DeviceTest::TearDown()
+{
+  if (m_Device != nullptr)
+  {
+    ClearFixedFunctionCachesGLES20();
+    SetGfxDevice(nullptr);
+    delete m_Device;
+    m_Device = nullptr;
+  }
+  SetGLES20WindowSources(m_PreviousSources);
+  s_Window = nullptr;
+  m_Window.reset();
+  gGraphicsCaps = m_SavedCaps;
+}
+
+void GLES20DeviceTest::PrepareFlatFrame()
+{
+  m_Device->SetViewport(0, 0, 64, 64);
+  const float black[4] = {0, 0, 0, 1};
+  m_Device->Clear(kGfxClearAll, black, 1.0f, 0);
+  m_Device->SetViewMatrix(Matrix4x4f::Identity());
+  m_Device->SetProjectionMatrix(Matrix4x4f::Identity(), false);
+  GfxDepthState noDepth;
+  noDepth.depthFunc = kFuncDisabled;
+  noDepth.depthWrite = false;
+  m_Device->SetDepthState(m_Device->CreateDepthState(noDepth));
+  GfxRasterState noCull;
+  noCull.cullMode = kCullOff;
+  m_Device->SetRasterState(m_Device->CreateRasterState(noCull));
+  m_Device->SetBlendState(m_Device->CreateBlendState(GfxBlendState()), 0.0f);
+}
+
+void GLES20DeviceTest::DrawQuad(float x0, float y0, float x1, float y1, float z)
+{
+  const float vertices[] = {x0, y0, z, x1, y0, z, x0, y1, z, x1, y1, z};
+  m_Device->BeforeDrawCall(false);
+  gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
+  gGLES20.glEnableVertexAttribArray(0);
+  gGLES20.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, vertices);
+  gGLES20.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  gGLES20.glDisableVertexAttribArray(0);
+}
+
+std::vector<uint8_t> GLES20DeviceTest::ReadPixels()
+{
+  std::vector<uint8_t> rgba(64 * 64 * 4);
+  gGLES20.glFinish();
+  m_Device->CaptureScreenshot(0, 0, 64, 64, rgba.data());
+  return rgba;
+}
+
+void ExpectMatchesGLES20Reference(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance)
+{
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(ENGINE_TEST_SOURCE_DIR) / "GfxDevice/gles20/references";
+  const fs::path file = folder / (name + ".png");
+  std::vector<uint8_t> topDown(rgba.size());
+  const size_t rowBytes = size_t(width) * 4;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(&topDown[size_t(height - 1 - y) * rowBytes], &rgba[size_t(y) * rowBytes], rowBytes);
+  const char* write = std::getenv("ZENTU_WRITE_GLES20_REFERENCES");
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  if (write != nullptr && std::strcmp(write, "1") == 0)
+  {
+    fs::create_directories(folder);
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, file.c_str(), 0, topDown.data(), png_int_32(rowBytes), nullptr)) << file;
+    return;
+  }
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << file;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_EQ(int(image.width), width);
+  ASSERT_EQ(int(image.height), height);
+  std::vector<uint8_t> expected(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr)) << file;
+  int worst = 0, worstIndex = 0;
+  for (size_t i = 0; i < expected.size(); ++i)
+  {
+    const int difference = std::abs(int(expected[i]) - int(topDown[i]));
+    if (difference > worst)
+    {
+      worst = difference;
+      worstIndex = int(i);
+    }
+  }
+  EXPECT_LE(worst, tolerance) << name << ": channel " << worstIndex % 4 << " of pixel (" << (worstIndex / 4) % width << ", "
+                              << (worstIndex / 4) / width << " from the top) differs by " << worst;
+}
