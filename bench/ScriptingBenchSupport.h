@@ -8,6 +8,7 @@
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/BenchClassSetup.h"
 
 inline MonoManager* StartBenchScripting(std::initializer_list<const char*> scriptAssemblies)
 {
@@ -30,4 +31,13 @@ inline MonoManager* StartBenchScripting(std::initializer_list<const char*> scrip
   manager->SetAssemblyNames(names);
   manager->ReloadAssembly(manager->FindAvailableAssemblies());
   return manager;
+}
+
+// The engine classes, the runtime with the tests' script assembly, and one class of it;
+// null when any of them is missing.
+inline MonoClass* FindBenchTestScriptClass(const char* className)
+{
+  EnsureBenchClassesRegistered();
+  MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
+  return manager != nullptr ? gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", className) : nullptr;
 }

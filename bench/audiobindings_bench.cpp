@@ -42,11 +42,7 @@ namespace
   {
     static Bench made = [] {
       Bench result;
-      EnsureBenchClassesRegistered();
-      MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
-      if (manager == nullptr)
-        return result;
-      MonoClass* klass = gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", "AudioBindingBench");
+      MonoClass* klass = FindBenchTestScriptClass("AudioBindingBench");
       if (klass == nullptr)
         return result;
       result.getDataLoop = gMono.mono_class_get_method_from_name(klass, "GetDataLoop", 3);

@@ -33,11 +33,7 @@ namespace
   {
     static Behaviours made = [] {
       Behaviours result;
-      EnsureBenchClassesRegistered();
-      MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
-      if (manager == nullptr)
-        return result;
-      MonoClass* klass = gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", "EmptyUpdateProbe");
+      MonoClass* klass = FindBenchTestScriptClass("EmptyUpdateProbe");
       if (klass == nullptr)
         return result;
       MonoScript* script = CreateMonoScriptForClass(klass);

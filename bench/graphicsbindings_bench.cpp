@@ -43,11 +43,7 @@ namespace
   {
     static Bench made = [] {
       Bench result;
-      EnsureBenchClassesRegistered();
-      MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
-      if (manager == nullptr)
-        return result;
-      MonoClass* klass = gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", "GraphicsBindingBench");
+      MonoClass* klass = FindBenchTestScriptClass("GraphicsBindingBench");
       if (klass == nullptr)
         return result;
       result.verticesGet = gMono.mono_class_get_method_from_name(klass, "VerticesGet", 2);

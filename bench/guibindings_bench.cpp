@@ -49,11 +49,7 @@ namespace
   {
     static Bench made = [] {
       Bench result;
-      EnsureBenchClassesRegistered();
-      MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
-      if (manager == nullptr)
-        return result;
-      MonoClass* klass = gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", "GUIBindingBench");
+      MonoClass* klass = FindBenchTestScriptClass("GUIBindingBench");
       if (klass == nullptr)
         return result;
       GUIStyle::SetDefaultFont(TableFont());

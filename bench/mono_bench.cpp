@@ -27,11 +27,9 @@ namespace
   {
     static Scripts scripts = [] {
       Scripts made;
-      EnsureBenchClassesRegistered();
-      MonoManager* manager = StartBenchScripting({"TestScripts.dll"});
-      if (manager == nullptr)
+      MonoClass* klass = FindBenchTestScriptClass("InvocationTarget");
+      if (klass == nullptr)
         return made;
-      MonoClass* klass = gMono.mono_class_from_name(manager->GetAssemblyImage(2), "", "InvocationTarget");
       made.empty = gMono.mono_class_get_method_from_name(klass, "Nothing", 0);
       made.instance = gMono.mono_object_new(gMono.mono_domain_get(), klass);
       gMono.mono_gchandle_new(made.instance, true);
