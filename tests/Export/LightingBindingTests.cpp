@@ -174,3 +174,10 @@ TEST_F(LightingBindingTest, LightmapsRoundTripAndNullsAreRefused)
   }
   EXPECT_EQ(lightmaps->GetLightmaps().size(), 2u) << "a refused table leaves the old one";
 }
+
+TEST_F(LightingBindingTest, FrustumPlanesCullABoxBehindTheEyeAndShortArraysStayInBounds)
+{
+  // Camera space looks down -z: the box at z = -10 is ahead, z = +10 behind.
+  EXPECT_EQ(Probe("FrustumPlanes", nullptr), "6 True False 1 True True");
+  EXPECT_EQ(Probe("ManyPlanes", nullptr), "True False");
+}

@@ -134,4 +134,36 @@ public static class LightingProbe
         LightmapSettings.lightmaps = new LightmapData[] { new LightmapData(), null };
         return "set";
     }
+
+    // A camera at the origin looking down +z: planes of its perspective projection.
+    static string FrustumPlanes(Object target, Object other)
+    {
+        Plane[] planes = GeometryUtility.CalculateFrustumPlanes(Matrix4x4.Perspective(90.0f, 1.0f, 1.0f, 100.0f));
+        bool ahead = GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0, 0, -10), new Vector3(1, 1, 1)));
+        bool behind = GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0, 0, 10), new Vector3(1, 1, 1)));
+        Plane[] three = new Plane[3];
+        three[2].distance = 7.0f;
+        GeometryUtility_ExtractInto(three);
+        return string.Format("{0} {1} {2} {3:0.###} {4}", planes.Length, ahead, behind, planes[0].normal.magnitude,
+            GeometryUtility.TestPlanesAABB(null, new Bounds()) && GeometryUtility.TestPlanesAABB(new Plane[0], new Bounds()))
+            + " " + (three[2].distance != 7.0f);
+    }
+
+    static void GeometryUtility_ExtractInto(Plane[] planes)
+    {
+        MethodInfo extract = typeof(GeometryUtility).GetMethod("Internal_ExtractPlanes", BindingFlags.NonPublic | BindingFlags.Static);
+        extract.Invoke(null, new object[] { planes, Matrix4x4.Perspective(90.0f, 1.0f, 1.0f, 100.0f) });
+    }
+
+    // 40 planes, all but the 33rd facing the box: the test ends after the 32nd.
+    static string ManyPlanes(Object target, Object other)
+    {
+        Plane[] planes = new Plane[40];
+        for (int i = 0; i < planes.Length; ++i)
+            planes[i] = new Plane(new Vector3(0, 1, 0), 10.0f);
+        planes[32] = new Plane(new Vector3(0, 1, 0), -10.0f);
+        bool many = GeometryUtility.TestPlanesAABB(planes, new Bounds());
+        planes[31] = planes[32];
+        return many + " " + GeometryUtility.TestPlanesAABB(planes, new Bounds());
+    }
 }
