@@ -1256,6 +1256,17 @@ void GfxDeviceGLES20::ImmediateEnd()
   case kPrimitiveLines: gGLES20.glDrawArrays(GL_LINES, 0, n); break;
   default: break;
   }
+  const int primitives = im.mode == kPrimitiveTriangles                 ? n / 3
+                         : im.mode == kPrimitiveTriangleStripDeprecated ? n - 2
+                         : im.mode == kPrimitiveQuads || im.mode == kPrimitiveLines ? n / 2
+                                                                                    : -1;
+  if (primitives >= 0 && m_Stats.collecting)
+  {
+    ++m_Stats.drawCalls;
+    m_Stats.triangles += primitives;
+    m_Stats.primitives += primitives;
+    m_Stats.vertices += n;
+  }
   gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
   gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   DisableAllVertexAttributesGLES20();

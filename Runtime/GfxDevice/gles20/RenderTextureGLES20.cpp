@@ -134,6 +134,9 @@ bool BindRenderSurfacesGLES20(GfxDevice& device, RenderSurfaceGLES20* color, Ren
     return false;
   if (s_WindowFramebuffer == -1)
     gGLES20.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s_WindowFramebuffer);
+  GfxFrameStats& stats = device.GetFrameStats();
+  if (stats.collecting)
+    ++stats.renderTextureSwitches;
   if (color != nullptr && depth != nullptr)
   {
     gGLES20.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -199,6 +202,32 @@ void GrabIntoRenderTextureGLES20(GfxDevice& device, RenderSurfaceGLES20* color, 
   std::vector<uint8_t> pixels(size_t(width) * height * 4);
   gGLES20.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   gGLES20.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+int GetRenderTargetFormatGLES20()
+{
+  if (s_ActiveColor != nullptr)
+    return s_ActiveColor->format;
+  GLint renderbuffer = 0;
+  gGLES20.glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+  if (renderbuffer != 0)
+  {
+    GLint internal = 0;
+    gGLES20.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &internal);
+    return internal == GL_RGBA4 ? 5 : internal == GL_RGB5_A1 ? 6 : internal == GL_RGB565 ? 4 : 0;
+  }
+  GLint r = 0, g = 0, b = 0, a = 0;
+  gGLES20.glGetIntegerv(GL_RED_BITS, &r);
+  gGLES20.glGetIntegerv(GL_GREEN_BITS, &g);
+  gGLES20.glGetIntegerv(GL_BLUE_BITS, &b);
+  gGLES20.glGetIntegerv(GL_ALPHA_BITS, &a);
+  if (r == 4 && g == 4 && b == 4 && a == 4)
+    return 5;
+  if (r == 5 && g == 5 && b == 5 && a == 1)
+    return 6;
+  if (r == 5 && g == 6 && b == 5 && a == 0)
+    return 4;
+  return 0;
 }
 
 void ResetRenderSurfacesGLES20()

@@ -27,6 +27,9 @@ void DestroyRenderSurfaceGLES20(GfxDevice& device, RenderSurfaceGLES20* surface)
 bool BindRenderSurfacesGLES20(GfxDevice& device, RenderSurfaceGLES20* color, RenderSurfaceGLES20* depth, int face, unsigned framebuffer);
 RenderSurfaceGLES20* GetActiveColorSurfaceGLES20();
 RenderSurfaceGLES20* GetActiveDepthSurfaceGLES20();
+// Render texture format of what is being drawn into: the active colour surface's, else
+// the bound renderbuffer's or the window's as GL reports them.
+int GetRenderTargetFormatGLES20();
 // False when the active colour surface has a depth format.
 bool ActiveColorSurfaceTakesColor();
 void GrabIntoRenderTextureGLES20(GfxDevice& device, RenderSurfaceGLES20* color, int x, int y, int width, int height);

@@ -199,12 +199,39 @@ void UploadTextureCubeGLES20(GfxDevice& device, unsigned texture, const uint8_t*
 
 bool ReadbackImageGLES20(ImageView& image, int x, int y, int width, int height, int destX, int destY)
 {
-  std::vector<uint8_t> rgba(size_t(width) * height * 4);
-  gGLES20.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  gGLES20.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  if (gGLES20.glGetError() != GL_NO_ERROR)
+  const int format = image.GetFormat();
+  if ((format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 && format != kTexFormatARGB32) ||
+      !image.HasData())
     return false;
-  ImageView source(width, height, width * 4, kTexFormatRGBA32, rgba.data());
-  image.BlitAt(destX, destY, source);
+  // The rectangle is cut to the image so a wrong size cannot write past it.
+  width = std::min(width, image.GetWidth() - destX);
+  height = std::min(height, image.GetHeight() - destY);
+  if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    return false;
+  gGLES20.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  const int bpp = format == kTexFormatAlpha8 ? 1 : format == kTexFormatRGB24 ? 3 : 4;
+  uint8_t* destination = image.GetImageData() + intptr_t(destY) * image.GetRowBytes() + intptr_t(destX) * bpp;
+  bool direct = format == kTexFormatRGBA32;
+  if (!direct)
+  {
+    const FormatRow row = RowOf(format);
+    GLint readFormat = 0, readType = 0;
+    gGLES20.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &readFormat);
+    gGLES20.glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &readType);
+    direct = readFormat == row.pixelFormat && readType == row.pixelType;
+  }
+  // ES has no pack row length: a direct read packs its rows, so it needs an image whose
+  // rows are exactly the rectangle's.
+  if (direct && (height == 1 || image.GetRowBytes() == width * bpp))
+  {
+    const FormatRow row = RowOf(format);
+    gGLES20.glReadPixels(x, y, width, height, GLenum(row.pixelFormat), GLenum(row.pixelType), destination);
+    return true;
+  }
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  gGLES20.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  ImageView from(width, height, width * 4, kTexFormatRGBA32, rgba.data());
+  ImageView to(width, height, image.GetRowBytes(), format, destination);
+  to.BlitFrom(from);
   return true;
 }

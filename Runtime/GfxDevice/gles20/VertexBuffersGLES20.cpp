@@ -10,6 +10,32 @@
 
 namespace
 {
+GfxFrameStats* CollectingStats()
+{
+  GfxDeviceGLES20* device = GetGfxDeviceGLES20();
+  return device != nullptr && device->GetFrameStats().collecting ? &device->GetFrameStats() : nullptr;
+}
+
+void CountUpload(bool index, size_t bytes)
+{
+  GfxFrameStats* stats = CollectingStats();
+  if (stats == nullptr)
+    return;
+  ++(index ? stats->indexUploads : stats->vertexUploads);
+  (index ? stats->indexUploadBytes : stats->vertexUploadBytes) += int32_t(bytes);
+}
+
+void CountDraw(int triangles, int primitives, uint32_t vertices)
+{
+  GfxFrameStats* stats = CollectingStats();
+  if (stats == nullptr)
+    return;
+  ++stats->drawCalls;
+  stats->triangles += triangles;
+  stats->primitives += primitives;
+  stats->vertices += int32_t(vertices);
+}
+
 struct ChannelFormat
 {
   int components;
@@ -229,6 +255,7 @@ void VBOGLES20::UpdateVertexData(const VertexUploadData& data)
       gGLES20.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size), m_VertexData.data(), usage);
     else
       gGLES20.glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(size), m_VertexData.data());
+    CountUpload(false, size);
   }
   m_CurrentBuffer = 0;
   gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -241,11 +268,13 @@ void VBOGLES20::UpdateIndexData(const IndexUploadData& data)
   gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
   m_IndexDataSize = data.GetDataSize();
   gGLES20.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, data.indices, GL_STATIC_DRAW);
+  CountUpload(true, size_t(m_IndexDataSize));
   m_IndexSource = data.indices;
   gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void VBOGLES20::Draw(unsigned indexBuffer, const void* indexPointer, uint32_t indexCount, bool strip, const ChannelAssignments& channels)
+void VBOGLES20::Draw(unsigned indexBuffer, const void* indexPointer, uint32_t indexCount, bool strip, const ChannelAssignments& channels,
+                     uint32_t triangles, uint32_t vertices)
 {
   const VertexTargetsGLES20 targets = ResolveVertexTargetsGLES20(channels);
   SetHasVertexColorsGLES20(targets.channelOfTarget[2] == kShaderChannelColor && m_Offsets[kShaderChannelColor] >= 0);
@@ -262,22 +291,24 @@ void VBOGLES20::Draw(unsigned indexBuffer, const void* indexPointer, uint32_t in
   SetupVertexAttributesGLES20(channels, pointers, m_VertexStride, missing);
   Device().BeforeDrawCall(false);
   gGLES20.glDrawElements(strip ? GL_TRIANGLE_STRIP : GL_TRIANGLES, GLsizei(indexCount), GL_UNSIGNED_SHORT, indexPointer);
+  const int computed = strip ? int(indexCount) - 2 : int(indexCount / 3);
+  CountDraw(int(triangles), computed > 0 ? computed : int(triangles), vertices);
 }
 
 void VBOGLES20::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,
-                        uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)
+                        uint32_t, uint32_t vertexCount, uint32_t triangleCount, uint32_t, uint32_t)
 {
   Draw(m_IndexBuffer, static_cast<const uint8_t*>(nullptr) + firstIndexByte, indexCount, topology == kPrimitiveTriangleStripDeprecated,
-       channels);
+       channels, triangleCount, vertexCount);
 }
 
 void VBOGLES20::DrawCustomIndexed(const ChannelAssignments& channels, const uint16_t* indices, uint32_t indexCount, GfxPrimitiveType topology,
-                                  uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t)
+                                  uint32_t, uint32_t, uint32_t vertexCount, uint32_t triangleCount, uint32_t, uint32_t)
 {
   const bool strip = topology == kPrimitiveTriangleStripDeprecated;
   if (gGraphicsCaps.gles20.isAdreno)
   {
-    Draw(0, indices, indexCount, strip, channels);
+    Draw(0, indices, indexCount, strip, channels, triangleCount, vertexCount);
     return;
   }
   DynamicVBOGLES20& dynamic = static_cast<DynamicVBOGLES20&>(Device().GetDynamicVBO());
@@ -286,7 +317,7 @@ void VBOGLES20::DrawCustomIndexed(const ChannelAssignments& channels, const uint
     return;
   std::memcpy(memory, indices, size_t(indexCount) * 2);
   const unsigned buffer = dynamic.Commit(int(indexCount) * 2);
-  Draw(buffer, nullptr, indexCount, strip, channels);
+  Draw(buffer, nullptr, indexCount, strip, channels, triangleCount, vertexCount);
 }
 
 void VBOGLES20::RecreateAfterContextChange()
@@ -300,6 +331,7 @@ void VBOGLES20::RecreateAfterContextChange()
       gGLES20.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
       gGLES20.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_VertexData.size()), m_VertexData.data(),
                          m_VertexStreamMode == 1 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+      CountUpload(false, m_VertexData.size());
     }
     gGLES20.glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
@@ -308,6 +340,7 @@ void VBOGLES20::RecreateAfterContextChange()
     gGLES20.glGenBuffers(1, &m_IndexBuffer);
     gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
     gGLES20.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexDataSize, m_IndexSource, GL_STATIC_DRAW);
+    CountUpload(true, size_t(m_IndexDataSize));
     gGLES20.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   }
 }
@@ -576,7 +609,7 @@ void DynamicVBOGLES20::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndi
       m_ChannelPointers[c] = nullptr;
 }
 
-void DynamicVBOGLES20::DrawChunk(const ChannelAssignments& channels, uint32_t)
+void DynamicVBOGLES20::DrawChunk(const ChannelAssignments& channels, uint32_t triangles)
 {
   if (m_LastChunkShaderChannelMask == 0)
     return;
@@ -610,8 +643,9 @@ void DynamicVBOGLES20::DrawChunk(const ChannelAssignments& channels, uint32_t)
   case kDrawIndexedTriangleStrip:
     gGLES20.glDrawElements(GL_TRIANGLE_STRIP, GLsizei(m_LastChunkIndices), GL_UNSIGNED_SHORT, indexPointer);
     break;
-  default: break;
+  default: return;
   }
+  CountDraw(int(triangles), int(triangles), m_LastChunkVertices);
 }
 
 void DynamicVBOGLES20::RecreateAfterContextChange()

@@ -54,7 +54,8 @@ public:
   size_t GetVertexDataSize() const { return m_VertexData.size(); }
 
 private:
-  void Draw(unsigned indexBuffer, const void* indexPointer, uint32_t indexCount, bool strip, const ChannelAssignments& channels);
+  void Draw(unsigned indexBuffer, const void* indexPointer, uint32_t indexCount, bool strip, const ChannelAssignments& channels,
+            uint32_t triangles, uint32_t vertices);
 
   int m_Offsets[kShaderChannelCount] = {-1, -1, -1, -1, -1, -1};
   uint32_t m_ChannelMask = 0;

@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
+#include "Runtime/GfxDevice/gles20/CapsGLES20.h"
+#include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/gles20/GpuProgramsGLES20.h"
 #include "Runtime/GfxDevice/gles20/TexturesGLES20.h"
 #include "Runtime/GfxDevice/gles20/RenderTextureGLES20.h"
@@ -1213,5 +1215,272 @@ TEST_F(GLES20DeviceTest, SkippedMipsStartTheChainAtTheFirstKeptLevel)
     EXPECT_EQ(s_Levels[size_t(i)].height, 128 >> i);
   }
   m_Device->DeleteTexture(texture);
+}
+} // namespace
+
+namespace
+{
+TEST_F(GLES20DeviceTest, FrameStatisticsCountDrawsUploadsAndTargetChanges)
+{
+  PrepareFlatFrame();
+  GfxFrameStats& stats = m_Device->GetFrameStats();
+  stats.ResetCounters();
+  stats.collecting = true;
+  QuadMesh mesh;
+  const uint32_t colored = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  std::unique_ptr<VBO> vbo(m_Device->CreateVBO());
+  vbo->SetVertexStreamMode(1);   // three rotating buffers: three uploads
+  vbo->UpdateVertexData(mesh.Upload(true, false, false));
+  IndexUploadData index;
+  index.indices = mesh.indices;
+  index.indexCount = 6;
+  vbo->UpdateIndexData(index);
+  EXPECT_EQ(stats.vertexUploads, 3);
+  EXPECT_EQ(stats.vertexUploadBytes, 3 * (32 + 4 * 16));
+  EXPECT_EQ(stats.indexUploads, 1);
+  EXPECT_EQ(stats.indexUploadBytes, 12);
+
+  // Triangles come from the caller; primitives from the indices, or the caller's count
+  // when the indices give none.
+  vbo->DrawVBO(Channels(colored), 0, 6, kPrimitiveTriangles, 0, 4, 2, 0, 0);
+  EXPECT_EQ(stats.drawCalls, 1);
+  EXPECT_EQ(stats.triangles, 2);
+  EXPECT_EQ(stats.primitives, 2);
+  EXPECT_EQ(stats.vertices, 4);
+  vbo->DrawVBO(Channels(colored), 0, 2, kPrimitiveTriangleStripDeprecated, 0, 4, 3, 0, 0);
+  EXPECT_EQ(stats.drawCalls, 2);
+  EXPECT_EQ(stats.triangles, 5);
+  EXPECT_EQ(stats.primitives, 5);
+  vbo->DrawCustomIndexed(Channels(colored), mesh.indices, 6, kPrimitiveTriangleStripDeprecated, 0, 4, 4, 1, 0, 0);
+  EXPECT_EQ(stats.drawCalls, 3);
+  EXPECT_EQ(stats.triangles, 6);
+  EXPECT_EQ(stats.primitives, 9);
+  EXPECT_EQ(stats.vertices, 12);
+
+  DynamicVBO& dynamic = m_Device->GetDynamicVBO();
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  ASSERT_TRUE(dynamic.GetChunk(colored, 4, 6, kDrawIndexedTriangles, &vertices, &indices));
+  std::memset(vertices, 0, 4 * 16);
+  std::memcpy(indices, mesh.indices, 12);
+  dynamic.ReleaseChunk(4, 6);
+  dynamic.DrawChunk(Channels(colored), 2);
+  EXPECT_EQ(stats.drawCalls, 4);
+  EXPECT_EQ(stats.triangles, 8);
+  EXPECT_EQ(stats.vertices, 16);
+
+  // Immediate quads: two triangles each; a mode the device cannot draw counts nothing.
+  m_Device->ImmediateBegin(kPrimitiveQuads);
+  for (int i = 0; i < 8; ++i)
+    m_Device->ImmediateVertex(0.0f, 0.0f, 0.0f);
+  m_Device->ImmediateEnd();
+  EXPECT_EQ(stats.drawCalls, 5);
+  EXPECT_EQ(stats.triangles, 12);
+  EXPECT_EQ(stats.vertices, 24);
+  m_Device->ImmediateBegin(kPrimitiveLineStrip);
+  for (int i = 0; i < 5; ++i)
+    m_Device->ImmediateVertex(0.0f, 0.0f, 0.0f);
+  m_Device->ImmediateEnd();
+  EXPECT_EQ(stats.drawCalls, 5);
+
+  // Render target changes: the same binding twice counts once.
+  RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 16, 16, 0, 0);
+  RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 16, 16, 1, 0);
+  ASSERT_NE(color, nullptr);
+  m_Device->SetRenderTargets(1, &color, depth, 0);
+  m_Device->SetRenderTargets(1, &color, depth, 0);
+  RenderSurfaceHandle none = nullptr;
+  m_Device->SetRenderTargets(1, &none, nullptr, 0);
+  EXPECT_EQ(stats.renderTextureSwitches, 2);
+
+  // Not gathering: nothing moves.
+  stats.collecting = false;
+  vbo->DrawVBO(Channels(colored), 0, 6, kPrimitiveTriangles, 0, 4, 2, 0, 0);
+  m_Device->SetRenderTargets(1, &color, depth, 0);
+  EXPECT_EQ(stats.drawCalls, 5);
+  EXPECT_EQ(stats.renderTextureSwitches, 2);
+  m_Device->SetRenderTargets(1, &none, nullptr, 0);
+  m_Device->DestroyRenderSurface(color);
+  m_Device->DestroyRenderSurface(depth);
+  m_Device->UnregisterVBO(*vbo);
+}
+
+struct ReadCall
+{
+  GLenum format, type;
+  const void* destination;
+};
+std::vector<ReadCall> s_Reads;
+GLint s_PreferredFormat = 0, s_PreferredType = 0;
+GLES20EntryPoints s_RealReads;
+void RecordReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* pixels)
+{
+  s_Reads.push_back({format, type, pixels});
+  if (format == GL_RGBA && type == GL_UNSIGNED_BYTE)
+    s_RealReads.glReadPixels(x, y, w, h, format, type, pixels);
+}
+void PreferredReadFormat(GLenum name, GLint* value)
+{
+  if (name == GL_IMPLEMENTATION_COLOR_READ_FORMAT && s_PreferredFormat != 0)
+    *value = s_PreferredFormat;
+  else if (name == GL_IMPLEMENTATION_COLOR_READ_TYPE && s_PreferredType != 0)
+    *value = s_PreferredType;
+  else
+    s_RealReads.glGetIntegerv(name, value);
+}
+
+class ScopedReadRecorder
+{
+public:
+  ScopedReadRecorder(GLint format, GLint type)
+  {
+    s_RealReads = gGLES20;
+    s_Reads.clear();
+    s_PreferredFormat = format;
+    s_PreferredType = type;
+    gGLES20.glReadPixels = RecordReadPixels;
+    gGLES20.glGetIntegerv = PreferredReadFormat;
+  }
+  ~ScopedReadRecorder() { gGLES20 = s_RealReads; }
+};
+
+TEST_F(GLES20DeviceTest, ReadBackGoesDirectOnlyInTheDriversPreferredFormat)
+{
+  PrepareFlatFrame();
+  const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+  m_Device->Clear(kGfxClearColor, orange, 1.0f, 0);
+
+  // The driver's own preference (BGRA on Mesa) matches no row: RGB24 goes through RGBA.
+  {
+    std::vector<uint8_t> rgb(8 * 8 * 3, 0);
+    ImageView image(8, 8, 24, kTexFormatRGB24, rgb.data());
+    ScopedReadRecorder reads(0, 0);
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 8, 8, 0, 0));
+    ASSERT_EQ(s_Reads.size(), 1u);
+    EXPECT_EQ(s_Reads[0].format, GLenum(GL_RGBA));
+    EXPECT_EQ(rgb[0], 255);
+    EXPECT_NEAR(rgb[1], 128, 1);
+    EXPECT_EQ(rgb[2], 0);
+  }
+  // A driver preferring RGB bytes gets the read straight into the image.
+  {
+    std::vector<uint8_t> rgb(8 * 8 * 3, 0);
+    ImageView image(8, 8, 24, kTexFormatRGB24, rgb.data());
+    ScopedReadRecorder reads(GL_RGB, GL_UNSIGNED_BYTE);
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 4, 8, 4, 0));
+    ASSERT_EQ(s_Reads.size(), 1u);
+    // Rows of 12 bytes read into rows of 24 would be misplaced: through the buffer.
+    EXPECT_EQ(s_Reads[0].format, GLenum(GL_RGBA));
+    EXPECT_EQ(rgb[0], 0);
+    EXPECT_EQ(rgb[4 * 3], 255);
+    EXPECT_EQ(rgb[24 * 7 + 7 * 3], 255);
+    s_Reads.clear();
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 8, 8, 0, 0));
+    ASSERT_EQ(s_Reads.size(), 1u);
+    EXPECT_EQ(s_Reads[0].format, GLenum(GL_RGB));
+    EXPECT_EQ(s_Reads[0].destination, rgb.data());
+  }
+  // RGBA32 is read straight in at the destination; a format with no read-back is refused
+  // without reading.
+  {
+    std::vector<uint8_t> rgba(4 * 4 * 4, 0);
+    ImageView image(4, 4, 16, kTexFormatRGBA32, rgba.data());
+    ScopedReadRecorder reads(0, 0);
+    ASSERT_TRUE(m_Device->ReadbackImage(image, 0, 0, 4, 2, 0, 2));
+    ASSERT_EQ(s_Reads.size(), 1u);
+    EXPECT_EQ(s_Reads[0].destination, rgba.data() + 2 * 16);
+    EXPECT_EQ(rgba[0], 0);
+    EXPECT_EQ(rgba[2 * 16], 255);
+    std::vector<uint8_t> rgb565(4 * 4 * 2, 0);
+    ImageView other(4, 4, 8, kTexFormatRGB565, rgb565.data());
+    EXPECT_FALSE(m_Device->ReadbackImage(other, 0, 0, 4, 4, 0, 0));
+    EXPECT_EQ(s_Reads.size(), 1u);
+  }
+}
+
+TEST_F(GLES20DeviceTest, RenderTargetFormatOfSurfacesRenderbuffersAndTheWindow)
+{
+  EXPECT_EQ(GetRenderTargetFormatGLES20(), 0);   // the 8-bit window
+  GLuint renderbuffer = 0;
+  gGLES20.glGenRenderbuffers(1, &renderbuffer);
+  gGLES20.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+  const struct
+  {
+    GLenum internal;
+    int format;
+  } rows[] = {{GL_RGBA4, 5}, {GL_RGB5_A1, 6}, {GL_RGB565, 4}, {GL_DEPTH_COMPONENT16, 0}};
+  for (const auto& row : rows)
+  {
+    gGLES20.glRenderbufferStorage(GL_RENDERBUFFER, row.internal, 8, 8);
+    EXPECT_EQ(GetRenderTargetFormatGLES20(), row.format) << std::hex << row.internal;
+  }
+  gGLES20.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+  gGLES20.glDeleteRenderbuffers(1, &renderbuffer);
+  if (!gGraphicsCaps.supportsRenderTextureFormat[4])
+    GTEST_SKIP() << "no 565 render textures";
+  RenderSurfaceHandle color = m_Device->CreateRenderColorSurface(m_Device->CreateTextureID(), 16, 16, 4, 0);
+  RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 16, 16, 0, 0);
+  ASSERT_NE(color, nullptr);
+  m_Device->SetRenderTargets(1, &color, depth, 0);
+  EXPECT_EQ(GetRenderTargetFormatGLES20(), 4);
+  RenderSurfaceHandle none = nullptr;
+  m_Device->SetRenderTargets(1, &none, nullptr, 0);
+  EXPECT_EQ(GetRenderTargetFormatGLES20(), 0);
+  m_Device->DestroyRenderSurface(color);
+  m_Device->DestroyRenderSurface(depth);
+}
+
+std::vector<GLenum> s_Storage;
+struct DepthTexture
+{
+  GLint internal;
+  GLenum format, type;
+};
+std::vector<DepthTexture> s_DepthTextures;
+GLES20EntryPoints s_RealStorage;
+void RecordStorage(GLenum, GLenum internal, GLsizei, GLsizei) { s_Storage.push_back(internal); }
+void RecordDepthTexture(GLenum, GLint, GLint internal, GLsizei, GLsizei, GLint, GLenum format, GLenum type, const void*)
+{
+  s_DepthTextures.push_back({internal, format, type});
+}
+
+// The driver facts decide the 24-bit depth storage; only the packed form exists on Mesa,
+// so the storage calls are recorded, not sent.
+TEST_F(GLES20DeviceTest, DepthStorageFollowsTheDriversDepthExtensions)
+{
+  const struct
+  {
+    const char* extensions;
+    GLenum renderbuffer, textureFormat, textureType;
+  } rows[] = {
+    {"GL_OES_packed_depth_stencil GL_OES_depth24", GL_DEPTH24_STENCIL8_OES, GL_DEPTH_STENCIL_OES, GL_UNSIGNED_INT_24_8_OES},
+    {"GL_OES_depth24", GL_DEPTH_COMPONENT24_OES, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE},
+    {"GL_OES_depth_texture", GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT},
+  };
+  for (const auto& row : rows)
+  {
+    GLES20DriverFacts facts;
+    facts.renderer = "Test";
+    facts.extensions = row.extensions;
+    facts.maxTextureSize = facts.maxCubeMapSize = facts.maxRenderbufferSize = 2048;
+    ApplyGLES20Caps(gGraphicsCaps, facts);
+    s_RealStorage = gGLES20;
+    s_Storage.clear();
+    s_DepthTextures.clear();
+    gGLES20.glRenderbufferStorage = RecordStorage;
+    gGLES20.glTexImage2D = RecordDepthTexture;
+    RenderSurfaceHandle buffer = m_Device->CreateRenderDepthSurface(0, 16, 16, 2, 0);
+    const TextureID id = m_Device->CreateTextureID();
+    RenderSurfaceHandle texture = m_Device->CreateRenderDepthSurface(id, 16, 16, 2, 0);
+    gGLES20 = s_RealStorage;
+    ASSERT_EQ(s_Storage.size(), 1u) << row.extensions;
+    EXPECT_EQ(s_Storage[0], row.renderbuffer) << row.extensions;
+    ASSERT_EQ(s_DepthTextures.size(), 1u) << row.extensions;
+    EXPECT_EQ(GLenum(s_DepthTextures[0].internal), row.textureFormat) << row.extensions;
+    EXPECT_EQ(s_DepthTextures[0].format, row.textureFormat) << row.extensions;
+    EXPECT_EQ(s_DepthTextures[0].type, row.textureType) << row.extensions;
+    m_Device->DestroyRenderSurface(buffer);
+    m_Device->DestroyRenderSurface(texture);
+  }
 }
 } // namespace
