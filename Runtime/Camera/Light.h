@@ -89,6 +89,11 @@ public:
   int GetShadows() const { return m_Shadows.m_Type; }
   void SetShadows(int type);
   const ShadowSettings& GetShadowSettings() const { return m_Shadows; }
+  // Read by the shadow passes as they stand: nothing derived to refresh.
+  void SetShadowStrength(float v) { m_Shadows.m_Strength = v; }
+  void SetShadowBias(float v) { m_Shadows.m_Bias = v; }
+  void SetShadowSoftness(float v) { m_Shadows.m_Softness = v; }
+  void SetShadowSoftnessFade(float v) { m_Shadows.m_SoftnessFade = v; }
   int GetRenderMode() const { return m_RenderMode; }
   void SetRenderMode(int mode) { m_RenderMode = mode; m_VertexLightValid = false; }
   UInt32 GetCullingMask() const { return m_CullingMask.m_Bits; }

@@ -74,6 +74,11 @@ namespace
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Camera));
   }
 
+  MonoObject* ComponentGetLight(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Light));
+  }
+
   MonoObject* ComponentGetRenderer(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Renderer));
@@ -130,6 +135,7 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_camera", &ComponentGetCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_light", &ComponentGetLight);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_audio", &ComponentGetAudio);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_renderer", &ComponentGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiText", &ComponentGetGuiText);

@@ -109,6 +109,11 @@ namespace
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Camera));
   }
 
+  MonoObject* GameObjectGetLight(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Light));
+  }
+
   MonoObject* GameObjectGetRenderer(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Renderer));
@@ -244,6 +249,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStatic", &GameObjectGetIsS
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_isStatic", &GameObjectSetIsStatic);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStaticBatchable", &GameObjectGetIsStatic);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_camera", &GameObjectGetCamera);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_light", &GameObjectGetLight);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_audio", &GameObjectGetAudio);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_renderer", &GameObjectGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiText", &GameObjectGetGuiText);

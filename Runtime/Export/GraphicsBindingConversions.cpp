@@ -46,15 +46,16 @@ MonoArray* CreateScriptWrapperArrayFromInstanceIDs(const std::vector<int>& insta
   if (array == nullptr)
     return nullptr;
   for (size_t i = 0; i < instanceIDs.size(); ++i)
-  {
-    Object* object = nullptr;
-    if (instanceIDs[i] != 0)
-    {
-      object = FindObjectByInstanceID(instanceIDs[i]);
-      if (object == nullptr)
-        object = LoadObjectByInstanceID(instanceIDs[i]);
-    }
-    GetMonoArrayElements<MonoObject*>(array)[i] = object != nullptr ? GetOrCreateScriptWrapper(object) : nullptr;
-  }
+    GetMonoArrayElements<MonoObject*>(array)[i] = ScriptWrapperOfInstanceID(instanceIDs[i]);
   return array;
+}
+
+MonoObject* ScriptWrapperOfInstanceID(int instanceID)
+{
+  if (instanceID == 0)
+    return nullptr;
+  Object* object = FindObjectByInstanceID(instanceID);
+  if (object == nullptr)
+    object = LoadObjectByInstanceID(instanceID);
+  return object != nullptr ? GetOrCreateScriptWrapper(object) : nullptr;
 }

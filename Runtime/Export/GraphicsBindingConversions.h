@@ -16,3 +16,5 @@ MonoArray* CreateMonoVector3Array(const void* vectors, size_t count, MonoClass* 
 // Element i is the wrapper of the i-th object (found, else loaded); 0 or a missing object
 // is a null element, so the array keeps the list's length.
 MonoArray* CreateScriptWrapperArrayFromInstanceIDs(const std::vector<int>& instanceIDs, int classID);
+// The wrapper of the object (found, else loaded), or null for 0 or a missing object.
+MonoObject* ScriptWrapperOfInstanceID(int instanceID);

@@ -2,13 +2,34 @@
 // through the camera's render loop, on the forward and the vertex-lit path, and
 // the same frame again and again.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include "Camera/LitSceneSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Settings/QualitySettings.h"
+
+extern char** environ;
 
 namespace
 {
 constexpr int kSize = 128;
+
+uint64_t FrameHash(const std::vector<uint8_t>& pixels)
+{
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : pixels)
+    h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+const char* const kHashFileVariable = "LIT_PICTURE_HASH_FILE";
 
 class LitPictureGL : public GLDeviceTest
 {
@@ -32,6 +53,9 @@ protected:
     if (m_Scene)
     {
       m_Scene.reset();
+      m_QualitySlot.reset();
+      if (m_Quality != nullptr)
+        DeleteObject(m_Quality);
       CleanupShaderSystem();
       SetRealGfxDevice(m_PreviousReal);
     }
@@ -48,8 +72,18 @@ protected:
     return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
   }
 
+  void SetPixelLightCount(int count)
+  {
+    m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Quality->Reset();
+    m_Quality->SetPixelLightCount(count);
+    m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
+  }
+
   GfxDevice* m_PreviousReal = nullptr;
   std::unique_ptr<LitScene> m_Scene;
+  QualitySettings* m_Quality = nullptr;
+  std::unique_ptr<ScopedManagerSlot> m_QualitySlot;
 };
 }
 
@@ -83,6 +117,55 @@ TEST_F(LitPictureGL, TheVertexLitPathGivesTheSamePixels)
   m_Scene->camera->SetRenderingPath(0);
   const std::vector<uint8_t> vertexLit = Draw();
   EXPECT_EQ(forward, vertexLit);
+}
+
+// Run only as the child of the test below: draws the first picture in a fresh process,
+// whose rasteriser thread count was set before any context existed, and writes its hash.
+TEST_F(LitPictureGL, DISABLED_WriteTheFirstPictureHash)
+{
+  const char* path = std::getenv(kHashFileVariable);
+  ASSERT_NE(path, nullptr);
+  m_Scene->Build(kSize);
+  std::ofstream(path) << FrameHash(Draw()) << "\n";
+}
+
+TEST_F(LitPictureGL, TheFirstPictureDoesNotDependOnTheRasteriserThreads)
+{
+  m_Scene->Build(kSize);
+  const uint64_t here = FrameHash(Draw());
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(FrameHash(Draw()), here);
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  ASSERT_GT(length, 0);
+  self[length] = 0;
+  for (const char* threads : {"1", "8"})
+  {
+    const std::string path = testing::TempDir() + "lit_picture_hash_" + threads + "_" + std::to_string(getpid());
+    std::remove(path.c_str());
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+      if (std::strncmp(*e, "LP_NUM_THREADS=", 15) != 0 && std::strncmp(*e, "GTEST_", 6) != 0)
+        env.push_back(*e);
+    env.push_back(std::string("LP_NUM_THREADS=") + threads);
+    env.push_back(std::string(kHashFileVariable) + "=" + path);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=LitPictureGL.DISABLED_WriteTheFirstPictureHash";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self, filter.data(), disabled.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "threads " << threads;
+    uint64_t there = 0;
+    std::ifstream(path) >> there;
+    std::remove(path.c_str());
+    EXPECT_EQ(there, here) << "threads " << threads;
+  }
 }
 
 TEST_F(LitPictureGL, WithoutTheSunOnlyTheAmbientLightsTheCube)
@@ -134,4 +217,43 @@ TEST_F(LitPictureGL, ASixColouredSkyboxMeetsAtItsEdges)
   Shader* shader = skybox->GetShader();
   DeleteObject(skybox);
   DeleteObject(shader);
+}
+
+TEST_F(LitPictureGL, TwoPointLightsAddOnTopOfTheBasePass)
+{
+  // The base pass lays down grey; each add pass adds its light's colour (half intensity,
+  // so each light's share is visible and nothing clips) through a fragment program.
+  SetPixelLightCount(2);
+  m_Scene->Build(kSize, R"(Shader "Test/BaseAdd" { SubShader {
+    Pass { Tags { "LightMode" = "ForwardBase" } Lighting Off Color (0.2, 0.2, 0.2, 1) }
+    Pass { Tags { "LightMode" = "ForwardAdd" } Lighting Off ZWrite Off Blend One One
+      Program "fp" { SubProgram "opengl " { Vector 0 [_LightColor0] "!!ARBfp1.0
+MOV result.color, program.local[0];
+END" } } } } })");
+  m_Scene->sun->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+  std::vector<GameObject*> points;
+  const ColorRGBAf colors[2] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1)};
+  for (int i = 0; i < 2; ++i)
+  {
+    GameObject* go = MakeTransformObject(i == 0 ? "Red" : "Blue");
+    TransformOf(go)->SetPosition(Vector3f(i == 0 ? -1.0f : 1.0f, 0.5f, -1.0f));
+    Light* light = AddTestComponent<Light>(*go);
+    light->SetType(kLightPoint);
+    light->SetRange(5.0f);
+    light->SetColor(colors[i]);
+    light->SetIntensity(0.5f);
+    go->Activate();
+    points.push_back(go);
+  }
+  const std::vector<uint8_t> pixels = Draw();
+  const uint8_t* corner = PixelAt(pixels, kSize, 2, 2);
+  EXPECT_NEAR(corner[0], 26, 1);
+  EXPECT_NEAR(corner[2], 77, 1);
+  const uint8_t* centre = PixelAt(pixels, kSize, kSize / 2, kSize / 2);
+  EXPECT_NEAR(centre[0], 51 + 128, 1);
+  EXPECT_NEAR(centre[1], 51, 1);
+  EXPECT_NEAR(centre[2], 51 + 128, 1);
+  ExpectMatchesReference("forward_two_point_lights", pixels, kSize, kSize);
+  for (GameObject* go : points)
+    DestroyHierarchy(go);
 }
