@@ -125,7 +125,13 @@ namespace
   {
     return GetOrCreateScriptWrapper(dynamic_instanceID_cast<Transform>(Self(self).GetStaticBatchRootInstanceID()));
   }
-  void SetStaticBatchRoot(MonoObject* self, MonoObject* root) { Self(self).SetStaticBatchRootInstanceID(GetWrapperInstanceID(root)); }
+  // A batched renderer is drawn with its root's transform: the cached one goes stale.
+  void SetStaticBatchRoot(MonoObject* self, MonoObject* root)
+  {
+    Renderer& renderer = Self(self);
+    renderer.SetStaticBatchRootInstanceID(GetWrapperInstanceID(root));
+    renderer.MarkTransformAndBoundsDirty();
+  }
   MonoObject* GetLightProbeAnchor(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(dynamic_instanceID_cast<Transform>(Self(self).GetLightProbeAnchorInstanceID()));

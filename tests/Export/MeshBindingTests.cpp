@@ -50,6 +50,13 @@ TEST_F(MeshBindingTest, ScriptsBuildAndReadMeshes)
     {"CombineIntoADestroyedMesh", "NullReferenceException: ", nullptr},
     {"FilterGivesItsOwnCopy", "True Tri Instance True 3", nullptr},
     {"SkinnedRendererSettings", "2 True True Bone2 3 (1 2 3) (1 1 1)", nullptr},
+    {"BatchTwoRenderers", "True Combined Mesh 6 2 | True Combined Mesh 6 2 | 5,4,3 (8 0 0) True 3", nullptr},
+    {"BatchUnderARoot", "True Combined Mesh 6 2 (1 0 0) (3 0 0) True True", nullptr},
+    {"BatchOneRendererAlone", "False  3 1", nullptr},
+    {"BatchVerticesWithLightmapTiling", "Joined 3 1 0.5", nullptr},
+    {"BatchIndicesPastSixteenBits", "ArgumentException: Vertex offset 65534 of batching source 0 does not fit a 16-bit index buffer.", nullptr},
+    {"BatchIndicesWithAMissingSubmesh", "ArgumentException: Submesh index 1 of batching source 0 is out of range.", nullptr},
+    {"BatchVerticesOfANullMesh", "NullReferenceException: The mesh of batching source 1 is missing.", nullptr},
   };
   for (const Case& c : cases)
   {

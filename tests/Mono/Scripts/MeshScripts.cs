@@ -180,4 +180,111 @@ public static class MeshProbe
         ZentuEngine.Object.DestroyImmediate(bone);
         return text;
     }
+
+    static MeshRenderer Shown(string name, Mesh mesh, Vector3 position, Vector3 scale, GameObject parent)
+    {
+        GameObject go = new GameObject(name);
+        if (parent != null)
+            go.transform.parent = parent.transform;
+        go.transform.position = position;
+        go.transform.localScale = scale;
+        ((MeshFilter)go.AddComponent(typeof(MeshFilter))).sharedMesh = mesh;
+        MeshRenderer r = (MeshRenderer)go.AddComponent(typeof(MeshRenderer));
+        r.sharedMaterials = new Material[1];
+        return r;
+    }
+
+    static string Batched(MeshRenderer r)
+    {
+        Mesh m = ((MeshFilter)r.GetComponent(typeof(MeshFilter))).sharedMesh;
+        return r.isPartOfStaticBatch + " " + m.name + " " + m.vertexCount + " " + m.subMeshCount;
+    }
+
+    // Two renderers in world space, the second mirrored: its submesh turns around.
+    static string BatchTwoRenderers()
+    {
+        Mesh shared = Triangle();
+        MeshRenderer a = Shown("A", shared, new Vector3(0, 0, 0), new Vector3(1, 1, 1), null);
+        MeshRenderer b = Shown("B", shared, new Vector3(10, 0, 0), new Vector3(-1, 1, 1), null);
+        StaticBatchingUtility.Combine(new GameObject[] { a.gameObject, b.gameObject }, null);
+        Mesh combined = ((MeshFilter)b.GetComponent(typeof(MeshFilter))).sharedMesh;
+        string text = Batched(a) + " | " + Batched(b) + " | " + string.Join(",", Array.ConvertAll(combined.GetTriangles(1), x => x.ToString()))
+            + " " + V(combined.vertices[4]) + " " + (a.staticBatchRootTransform == null) + " " + shared.vertexCount;
+        ZentuEngine.Object.DestroyImmediate(a.gameObject);
+        ZentuEngine.Object.DestroyImmediate(b.gameObject);
+        return text;
+    }
+
+    // Under a moved root: the children's vertices land in the root's space, the root is
+    // their batch root, and a second combine leaves batched renderers alone.
+    static string BatchUnderARoot()
+    {
+        GameObject root = new GameObject("Root");
+        root.transform.position = new Vector3(0, 5, 0);
+        MeshRenderer a = Shown("A", Triangle(), new Vector3(1, 5, 0), new Vector3(1, 1, 1), root);
+        MeshRenderer b = Shown("B", Triangle(), new Vector3(3, 5, 0), new Vector3(1, 1, 1), root);
+        StaticBatchingUtility.Combine(root);
+        Mesh combined = ((MeshFilter)a.GetComponent(typeof(MeshFilter))).sharedMesh;
+        StaticBatchingUtility.Combine(root);
+        Mesh again = ((MeshFilter)b.GetComponent(typeof(MeshFilter))).sharedMesh;
+        string text = Batched(b) + " " + V(combined.vertices[0]) + " " + V(combined.vertices[3]) + " "
+            + (b.staticBatchRootTransform == root.transform) + " " + (again == combined);
+        ZentuEngine.Object.DestroyImmediate(root);
+        return text;
+    }
+
+    static string BatchOneRendererAlone()
+    {
+        MeshRenderer a = Shown("A", Triangle(), new Vector3(0, 0, 0), new Vector3(1, 1, 1), null);
+        StaticBatchingUtility.Combine(new GameObject[] { a.gameObject, null }, null);
+        string text = Batched(a);
+        ZentuEngine.Object.DestroyImmediate(a.gameObject);
+        return text;
+    }
+
+    static object CallBatchingHalf(string name, object[] arguments)
+    {
+        MethodInfo method = typeof(StaticBatchingUtility).GetMethod(name, BindingFlags.NonPublic | BindingFlags.Static);
+        try
+        {
+            return method.Invoke(null, arguments);
+        }
+        catch (TargetInvocationException e)
+        {
+            throw e.InnerException;
+        }
+    }
+
+    // An offset that would carry indices past 16 bits is refused, the target kept.
+    static string BatchIndicesPastSixteenBits()
+    {
+        Mesh target = Triangle();
+        CallBatchingHalf("InternalCombineIndices", new object[] {
+            new Mesh[] { Triangle() }, new int[] { 65534 }, new int[] { 0 }, new bool[] { false }, false, target });
+        return "combined";
+    }
+
+    static string BatchIndicesWithAMissingSubmesh()
+    {
+        CallBatchingHalf("InternalCombineIndices", new object[] {
+            new Mesh[] { Triangle() }, new int[] { 0 }, new int[] { 1 }, new bool[] { false }, false, Triangle() });
+        return "combined";
+    }
+
+    static string BatchVerticesOfANullMesh()
+    {
+        CallBatchingHalf("InternalCombineVertices", new object[] {
+            new Mesh[] { Triangle(), null }, new Matrix4x4[2], new Vector4[2], "Combined Mesh" });
+        return "combined";
+    }
+
+    static string BatchVerticesWithLightmapTiling()
+    {
+        Mesh source = Triangle();
+        source.uv2 = new Vector2[] { new Vector2(1, 1), new Vector2(0, 0), new Vector2(0, 0) };
+        Mesh combined = (Mesh)CallBatchingHalf("InternalCombineVertices", new object[] {
+            new Mesh[] { source }, new Matrix4x4[] { Matrix4x4.identity }, new Vector4[] { new Vector4(0.5f, 0.5f, 0.5f, 0) }, "Joined" });
+        Vector2 uv = combined.uv2[0];
+        return combined.name + " " + combined.vertexCount + " " + uv.x + " " + uv.y;
+    }
 }
