@@ -579,6 +579,9 @@ TEST(GLES20EntryPoints, EglFirstThenTheESLibrary)
 
 TEST(ContextGLES20, CrashPrintsTheStackAndEndsWithAFailure)
 {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer's own signal handling does not let the printer run inside a crash handler";
+#endif
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   const pid_t child = fork();
