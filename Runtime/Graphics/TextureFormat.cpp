@@ -169,3 +169,14 @@ bool IsDepthRenderTextureFormat(int renderTextureFormat)
 {
   return renderTextureFormat == 1 || renderTextureFormat == 3;
 }
+
+int RenderTextureFormatFromColorBits(int red, int green, int blue, int alpha)
+{
+  if (red == 4 && green == 4 && blue == 4 && alpha == 4)
+    return 5;
+  if (red == 5 && green == 5 && blue == 5 && alpha == 1)
+    return 6;
+  if (red == 5 && green == 6 && blue == 5 && alpha == 0)
+    return 4;
+  return 0;
+}

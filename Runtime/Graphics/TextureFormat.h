@@ -62,6 +62,9 @@ uint32_t CalculateImageMipMapSize(int width, int height, int format);
 
 // Render-texture formats 1 and 3 are the depth formats.
 bool IsDepthRenderTextureFormat(int renderTextureFormat);
+// The render texture format of a colour buffer with these bits per channel: 4/4/4/4
+// ARGB4444 (5), 5/5/5/1 ARGB1555 (6), 5/6/5/0 RGB565 (4), anything else 0.
+int RenderTextureFormatFromColorBits(int red, int green, int blue, int alpha);
 
 inline bool IsPowerOfTwoSize(int value) { return value > 0 && (value & (value - 1)) == 0; }
 // The next power of two at or above value (1 for values below 1; capped at 2^30).

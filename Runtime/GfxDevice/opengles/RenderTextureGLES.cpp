@@ -187,13 +187,7 @@ int GetCurrentRenderFormatGLES(GfxDeviceGLES& device)
   gGLES.glGetIntegerv(GL_GREEN_BITS, &g);
   gGLES.glGetIntegerv(GL_BLUE_BITS, &b);
   gGLES.glGetIntegerv(GL_ALPHA_BITS, &a);
-  if (r == 4 && g == 4 && b == 4 && a == 4)
-    return 5;
-  if (r == 5 && g == 5 && b == 5 && a == 1)
-    return 6;
-  if (r == 5 && g == 6 && b == 5 && a == 0)
-    return 4;
-  return 0;
+  return RenderTextureFormatFromColorBits(r, g, b, a);
 }
 
 void GrabIntoTextureGLES(GfxDeviceGLES& device, RenderSurfaceGLES* surface, int x, int y, int width, int height)
