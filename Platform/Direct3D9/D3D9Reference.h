@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class GLContextSystem;
+class IDirect3DDevice9;
+
 class D3D9ReferenceControl
 {
 public:
@@ -38,8 +41,15 @@ public:
   // Objects alive: Direct3D objects, devices, resources, declarations, shaders, queries.
   virtual int GetLiveObjectCount() const = 0;
 
-  // Back to the default profile, no loss, empty logs, logging off.
+  // Back to the default profile, no loss, empty logs, logging off, no executor.
   virtual void Restore() = 0;
+
+  // Devices made afterwards draw on GL: through the given context system, or a
+  // headless EGL context of their own when it is null. Off: nothing is rasterized.
+  // A device whose executor cannot start leaves a message and draws nothing.
+  virtual void UseGLExecutor(bool on, GLContextSystem* system) = 0;
+  // GL programs the device's executor made so far (0 without one).
+  virtual size_t GetGLProgramCount(IDirect3DDevice9* device) const = 0;
 
 protected:
   virtual ~D3D9ReferenceControl() = default;

@@ -1,12 +1,15 @@
 // The in-memory reference device: every resource keeps its bytes, state is
-// remembered as set, nothing is rasterized, and calls the API forbids are refused
-// with D3DERR_INVALIDCALL and a message.
+// remembered as set, and calls the API forbids are refused with D3DERR_INVALIDCALL
+// and a message. With the GL executor on, draws and clears also run on GL: a
+// resource's bytes and its GL copy each say when they are the newer one, and are
+// brought across only when the other side reads them.
 #include "Platform/Direct3D9/Reference/ReferenceDevice.h"
 #include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
 #include "Platform/Direct3D9/D3D9ShaderTokens.h"
+#include "Platform/Direct3D9GL/D3D9GLExecutor.h"
 
 namespace d3d9ref
 {
@@ -124,6 +127,25 @@ private:
   uint32_t PixelConstantCount() const;
   uint32_t VertexConstantCount() const { return m_Caps.MaxVertexShaderConst; }
 
+public:
+  // The GL side; null when the executor is off.
+  std::unique_ptr<D3D9GLExecutor> executor;
+  void PushSurface(Surface* surface);
+  void PullSurface(Surface* surface);
+  void EnsureImage(Surface* surface);
+  // Lets the GL context go when no scene is open (see D3D9GLExecutor::Leave).
+  void ExecutorDone()
+  {
+    if (executor != nullptr && !m_InScene)
+      executor->Leave();
+  }
+
+private:
+  void SetDefaultStates();
+  void FillDrawState(D3D9GLDrawState& state);
+  void TargetsWritten();
+  void DrawOnGL(uint32_t type, uint32_t startVertex, uint32_t vertexCount, int32_t baseVertex, uint32_t startIndex, uint32_t indexCount);
+
   const Profile& m_Profile;
   D3DCAPS9 m_Caps;
   uint32_t m_BehaviorFlags;
@@ -145,6 +167,11 @@ private:
   IDirect3DVertexShader9* m_VertexShader = nullptr;
   IDirect3DPixelShader9* m_PixelShader = nullptr;
   uint32_t m_RenderStates[kD3DRenderStateCount] = {};
+  uint32_t m_SamplerStates[kD3DPixelSamplerCount + kD3DVertexSamplerCount][kD3DSamplerStateCount] = {};
+  uint32_t m_StageStates[kD3DTextureStageCount][kD3DTextureStageStateCount] = {};
+  float m_Transforms[11][16] = {};
+  D3DVIEWPORT9 m_Viewport;
+  D3DRECT m_Scissor;
   std::vector<float> m_VertexConstants, m_PixelConstants;
 };
 
@@ -157,7 +184,19 @@ public:
     : Resource(owner, surfaceDesc.Pool, countedAgainstReset && levelOf == nullptr), desc(surfaceDesc), container(levelOf)
   {
     bytes.resize(SurfaceBytes(desc.Format, desc.Width, desc.Height, &pitch));
+    image = &ownImage;
+    baseWidth = desc.Width;
+    baseHeight = desc.Height;
   }
+  ~Surface() override
+  {
+    if (levelOf() == nullptr && ownImage != 0 && device != nullptr && device->executor != nullptr)
+    {
+      device->executor->DestroyImage(ownImage);
+      device->ExecutorDone();
+    }
+  }
+  IUnknownD3D* levelOf() const { return container; }
   uint32_t AddRef() override { return container != nullptr ? container->AddRef() : Resource::AddRef(); }
   uint32_t Release() override { return container != nullptr ? container->Release() : Resource::Release(); }
   void Destroy() { Resource::Release(); }
@@ -191,6 +230,13 @@ public:
       }
     }
     uint32_t pixelBytes = IsBlockFormat(desc.Format) ? (desc.Format == D3DFMT_DXT1 ? 8 : 16) : FormatBits(desc.Format) / 8;
+    if (device != nullptr)
+    {
+      device->PullSurface(this);
+      device->ExecutorDone();
+    }
+    if (!(flags & D3DLOCK_READONLY))
+      cpuNewer = true;
     locked->Pitch = int32_t(pitch);
     locked->pBits = bytes.data() + y * pitch + x * pixelBytes;
     this->locked = true;
@@ -228,6 +274,11 @@ public:
   uint32_t pitch = 0;
   bool locked = false;
   bool lockable = false;
+  // The GL texture (a texture's levels share their texture's) and which copy is newer.
+  uint32_t ownImage = 0;
+  uint32_t* image = nullptr;
+  uint32_t level = 0, levelCount = 1, baseWidth = 0, baseHeight = 0;
+  bool cpuNewer = true, gpuNewer = false;
   std::vector<float> depth;
   std::vector<uint8_t> stencil;
 };
@@ -247,13 +298,24 @@ public:
       desc.Pool = texturePool;
       desc.Width = std::max(1u, width >> level);
       desc.Height = std::max(1u, height >> level);
-      m_Levels.push_back(new Surface(owner, desc, this));
+      Surface* surface = new Surface(owner, desc, this);
+      surface->image = &m_Image;
+      surface->level = level;
+      surface->levelCount = levels;
+      surface->baseWidth = width;
+      surface->baseHeight = height;
+      m_Levels.push_back(surface);
     }
   }
   ~Texture() override
   {
     for (Surface* surface : m_Levels)
       surface->Destroy();
+    if (m_Image != 0 && device != nullptr && device->executor != nullptr)
+    {
+      device->executor->DestroyImage(m_Image);
+      device->ExecutorDone();
+    }
   }
   uint32_t GetLevelCount() override { return uint32_t(m_Levels.size()); }
   HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
@@ -288,6 +350,7 @@ public:
 
 private:
   std::vector<Surface*> m_Levels;
+  uint32_t m_Image = 0;
 };
 
 template <class Interface>
@@ -318,6 +381,8 @@ public:
     GetState().Log("%s::Lock(%u, %u, %x)", m_Kind, offset, size, flags);
     *data = bytes.data() + offset;
     locked = true;
+    m_LockOffset = offset;
+    m_LockSize = (flags & D3DLOCK_READONLY) ? 0 : size;
     return D3D_OK;
   }
   HRESULT Unlock() override
@@ -325,7 +390,37 @@ public:
     if (!locked)
       return GetState().Refuse("%s::Unlock: the buffer is not locked", m_Kind);
     locked = false;
+    // The written range goes to GL at once: later locks may overwrite other parts.
+    if (m_LockSize > 0 && this->device != nullptr && this->device->executor != nullptr)
+    {
+      if (glBuffer == 0)
+      {
+        glBuffer = this->device->executor->CreateBuffer(m_Desc.Size);
+        this->device->executor->UploadBuffer(glBuffer, 0, m_Desc.Size, bytes.data());
+      }
+      else
+        this->device->executor->UploadBuffer(glBuffer, m_LockOffset, m_LockSize, bytes.data() + m_LockOffset);
+      this->device->ExecutorDone();
+    }
     return D3D_OK;
+  }
+  ~Buffer() override
+  {
+    if (glBuffer != 0 && this->device != nullptr && this->device->executor != nullptr)
+    {
+      this->device->executor->DestroyBuffer(glBuffer);
+      this->device->ExecutorDone();
+    }
+  }
+  // The GL buffer, made on first use.
+  uint32_t GLBuffer()
+  {
+    if (glBuffer == 0 && this->device != nullptr && this->device->executor != nullptr)
+    {
+      glBuffer = this->device->executor->CreateBuffer(m_Desc.Size);
+      this->device->executor->UploadBuffer(glBuffer, 0, m_Desc.Size, bytes.data());
+    }
+    return glBuffer;
   }
   HRESULT GetDesc(D3DBUFFER_DESC* desc) override
   {
@@ -339,8 +434,10 @@ public:
 
   std::vector<uint8_t> bytes;
   bool locked = false;
+  uint32_t glBuffer = 0;
 
 private:
+  uint32_t m_LockOffset = 0, m_LockSize = 0;
   D3DBUFFER_DESC m_Desc;
   const char* m_Kind;
 };
@@ -353,11 +450,15 @@ public:
   std::vector<D3DVERTEXELEMENT9> elements;
 };
 
+inline std::atomic<uint64_t> s_ShaderSerial{0};
+
 template <class Interface>
 class Shader final : public Counted<Interface>
 {
 public:
   std::vector<uint32_t> tokens;
+  // The GL program cache's key: never reused, unlike the object's address.
+  uint64_t serial = ++s_ShaderSerial;
 };
 
 class Query final : public Counted<IDirect3DQuery9>
@@ -431,7 +532,208 @@ Device::Device(const Profile& profile, const D3DCAPS9& caps, uint32_t behaviorFl
   m_SoftwareProcessing = (behaviorFlags & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? 1 : 0;
   m_VertexConstants.assign(size_t(VertexConstantCount()) * 4, 0.0f);
   m_PixelConstants.assign(size_t(PixelConstantCount()) * 4, 0.0f);
+  State& state = GetState();
+  bool useExecutor;
+  GLContextSystem* system;
+  {
+    std::lock_guard<std::mutex> lock(state.mutex);
+    useExecutor = state.executor;
+    system = state.executorSystem;
+  }
+  if (useExecutor)
+  {
+    std::string error;
+    executor = D3D9GLExecutor::Create(system, error);
+    if (executor == nullptr)
+      state.Refuse("CreateDevice: no GL executor (%s); nothing will be drawn", error.c_str());
+  }
+  SetDefaultStates();
   MakeBackBuffer();
+}
+
+// Direct3D's initial states; the back end sets most of them again.
+void Device::SetDefaultStates()
+{
+  memset(m_RenderStates, 0, sizeof(m_RenderStates));
+  const float one = 1.0f;
+  uint32_t oneBits;
+  memcpy(&oneBits, &one, 4);
+  uint32_t* rs = m_RenderStates;
+  rs[D3DRS_ZENABLE] = m_Params.EnableAutoDepthStencil ? 1 : 0;
+  rs[D3DRS_FILLMODE] = 3;
+  rs[D3DRS_ZWRITEENABLE] = 1;
+  rs[D3DRS_SRCBLEND] = 2;
+  rs[D3DRS_DESTBLEND] = 1;
+  rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+  rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+  rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_FOGEND] = oneBits;
+  rs[D3DRS_FOGDENSITY] = oneBits;
+  rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = 1;
+  rs[D3DRS_CCW_STENCILFAIL] = rs[D3DRS_CCW_STENCILZFAIL] = rs[D3DRS_CCW_STENCILPASS] = 1;
+  rs[D3DRS_STENCILFUNC] = rs[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
+  rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+  rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+  rs[D3DRS_CLIPPING] = 1;
+  rs[D3DRS_LIGHTING] = 1;
+  rs[D3DRS_COLORWRITEENABLE] = 0xF;
+  rs[D3DRS_BLENDOP] = rs[D3DRS_BLENDOPALPHA] = 1;
+  rs[D3DRS_SRCBLENDALPHA] = 2;
+  rs[D3DRS_DESTBLENDALPHA] = 1;
+  for (auto& sampler : m_SamplerStates)
+  {
+    memset(sampler, 0, sizeof(sampler));
+    sampler[D3DSAMP_ADDRESSU] = sampler[D3DSAMP_ADDRESSV] = sampler[D3DSAMP_ADDRESSW] = 1;
+    sampler[D3DSAMP_MAGFILTER] = sampler[D3DSAMP_MINFILTER] = 1;
+    sampler[D3DSAMP_MAXANISOTROPY] = 1;
+  }
+  for (uint32_t stage = 0; stage < kD3DTextureStageCount; ++stage)
+  {
+    uint32_t* ss = m_StageStates[stage];
+    memset(ss, 0, sizeof(m_StageStates[stage]));
+    ss[D3DTSS_COLOROP] = stage == 0 ? 4 : 1;
+    ss[D3DTSS_ALPHAOP] = stage == 0 ? 2 : 1;
+    ss[D3DTSS_COLORARG1] = ss[D3DTSS_ALPHAARG1] = 2;
+    ss[D3DTSS_COLORARG2] = ss[D3DTSS_ALPHAARG2] = 1;
+    ss[D3DTSS_TEXCOORDINDEX] = stage;
+    ss[28] = 1;   // result to current
+  }
+  memset(m_Transforms, 0, sizeof(m_Transforms));
+  for (auto& matrix : m_Transforms)
+    matrix[0] = matrix[5] = matrix[10] = matrix[15] = 1.0f;
+  m_Scissor = D3DRECT{0, 0, int32_t(m_Params.BackBufferWidth), int32_t(m_Params.BackBufferHeight)};
+}
+
+void Device::EnsureImage(Surface* surface)
+{
+  if (executor == nullptr || *surface->image != 0)
+    return;
+  *surface->image = executor->CreateImage(surface->desc.Format, surface->baseWidth, surface->baseHeight, surface->levelCount);
+}
+
+void Device::PushSurface(Surface* surface)
+{
+  if (executor == nullptr)
+    return;
+  EnsureImage(surface);
+  if (surface->cpuNewer)
+    executor->UploadImage(*surface->image, surface->level, surface->desc.Format, surface->desc.Width, surface->desc.Height, surface->bytes.data(),
+                          surface->pitch);
+  surface->cpuNewer = false;
+}
+
+void Device::PullSurface(Surface* surface)
+{
+  if (executor == nullptr || !surface->gpuNewer)
+    return;
+  executor->DownloadImage(*surface->image, surface->level, surface->desc.Format, surface->desc.Width, surface->desc.Height, surface->bytes.data(),
+                          surface->pitch);
+  surface->gpuNewer = false;
+}
+
+void Device::FillDrawState(D3D9GLDrawState& state)
+{
+  state.renderStates = m_RenderStates;
+  state.viewport = m_Viewport;
+  state.scissor = m_Scissor;
+  for (int i = 0; i < 4; ++i)
+  {
+    Surface* target = static_cast<Surface*>(m_RenderTargets[i]);
+    if (target == nullptr)
+      continue;
+    PushSurface(target);
+    state.targets[i] = *target->image;
+    state.targetLevels[i] = target->level;
+    state.targetFormats[i] = target->desc.Format;
+    if (i == 0)
+    {
+      state.targetWidth = target->desc.Width;
+      state.targetHeight = target->desc.Height;
+    }
+  }
+  if (Surface* depth = static_cast<Surface*>(m_DepthStencil))
+  {
+    PushSurface(depth);
+    state.depth = *depth->image;
+    state.depthFormat = depth->desc.Format;
+  }
+  for (uint32_t unit = 0; unit < kD3DPixelSamplerCount + kD3DVertexSamplerCount; ++unit)
+  {
+    Texture* texture = static_cast<Texture*>(m_Textures[unit]);
+    if (texture == nullptr)
+      continue;
+    for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+      PushSurface(texture->Level(level));
+    state.textures[unit] = *texture->Level(0)->image;
+    state.textureFormats[unit] = texture->Level(0)->desc.Format;
+  }
+  state.samplerStates = m_SamplerStates;
+  state.stageStates = m_StageStates;
+  state.transforms = &m_Transforms[0][0];
+  for (uint32_t stream = 0; stream < 16; ++stream)
+  {
+    if (m_Streams[stream] == nullptr)
+      continue;
+    state.streamBuffers[stream] = static_cast<VertexBuffer*>(m_Streams[stream])->GLBuffer();
+    state.streamOffsets[stream] = m_StreamOffsets[stream];
+    state.streamStrides[stream] = m_StreamStrides[stream];
+  }
+  const auto& elements = static_cast<Declaration*>(m_Declaration)->elements;
+  state.elements = elements.data();
+  state.elementCount = elements.size();
+  if (auto* shader = static_cast<Shader<IDirect3DVertexShader9>*>(m_VertexShader))
+  {
+    state.vertexTokens = shader->tokens.data();
+    state.vertexShader = reinterpret_cast<const void*>(uintptr_t(shader->serial));
+  }
+  if (auto* shader = static_cast<Shader<IDirect3DPixelShader9>*>(m_PixelShader))
+  {
+    state.pixelTokens = shader->tokens.data();
+    state.pixelShader = reinterpret_cast<const void*>(uintptr_t(shader->serial));
+  }
+  state.vertexConstants = m_VertexConstants.data();
+  state.vertexConstantCount = uint32_t(m_VertexConstants.size() / 4);
+  state.pixelConstants = m_PixelConstants.data();
+  state.pixelConstantCount = uint32_t(m_PixelConstants.size() / 4);
+}
+
+void Device::TargetsWritten()
+{
+  for (IDirect3DSurface9* target : m_RenderTargets)
+    if (target != nullptr)
+    {
+      static_cast<Surface*>(target)->gpuNewer = true;
+      static_cast<Surface*>(target)->cpuNewer = false;
+    }
+}
+
+void Device::DrawOnGL(uint32_t type, uint32_t startVertex, uint32_t vertexCount, int32_t baseVertex, uint32_t startIndex, uint32_t indexCount)
+{
+  if (executor == nullptr)
+    return;
+  D3D9GLDrawState state;
+  FillDrawState(state);
+  if (indexCount > 0)
+  {
+    IndexBuffer* indices = static_cast<IndexBuffer*>(m_Indices);
+    state.indexBuffer = indices->GLBuffer();
+    state.indices32 = indices->Format() == D3DFMT_INDEX32;
+  }
+  std::string error;
+  if (!executor->Draw(state, type, startVertex, vertexCount, baseVertex, startIndex, indexCount, error))
+  {
+    GetState().Refuse("Draw: the GL executor cannot draw it (%s)", error.c_str());
+    ExecutorDone();
+    return;
+  }
+  TargetsWritten();
+  ExecutorDone();
+}
+
+size_t ReferenceDeviceProgramCountOf(IDirect3DDevice9* device)
+{
+  Device* reference = static_cast<Device*>(device);
+  return reference->executor != nullptr ? reference->executor->GetProgramCount() : 0;
 }
 
 Device::~Device()
@@ -464,6 +766,7 @@ void Device::MakeBackBuffer()
   // The device's own back buffer is not one of the caller's default-pool objects.
   m_BackBuffer = new Surface(this, desc, nullptr, false);
   Assign(m_RenderTargets[0], static_cast<IDirect3DSurface9*>(m_BackBuffer));
+  m_Viewport = D3DVIEWPORT9{0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
 }
 
 // Called with the device's last reference gone or at Reset: the bindings hold
@@ -523,7 +826,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
   m_Params = *params;
   m_Loss = kNotLost;
   m_InScene = false;
-  memset(m_RenderStates, 0, sizeof(m_RenderStates));
+  SetDefaultStates();
   MakeBackBuffer();
   return D3D_OK;
 }
@@ -563,6 +866,7 @@ HRESULT Device::EndScene()
   if (!m_InScene)
     return GetState().Refuse("EndScene: no scene is open");
   m_InScene = false;
+  ExecutorDone();
   return D3D_OK;
 }
 
@@ -574,7 +878,32 @@ HRESULT Device::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DC
     return GetState().Refuse("Clear: %u rectangles without a list", count);
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_DepthStencil == nullptr)
     return GetState().Refuse("Clear: depth or stencil without a depth surface");
-  if (flags & D3DCLEAR_TARGET)
+  if (executor != nullptr)
+  {
+    D3D9GLDrawState state;
+    state.renderStates = m_RenderStates;
+    state.viewport = m_Viewport;
+    state.scissor = m_Scissor;
+    for (int i = 0; i < 4; ++i)
+      if (Surface* target = static_cast<Surface*>(m_RenderTargets[i]))
+      {
+        PushSurface(target);
+        state.targets[i] = *target->image;
+        state.targetLevels[i] = target->level;
+        state.targetFormats[i] = target->desc.Format;
+      }
+    if (Surface* depth = static_cast<Surface*>(m_DepthStencil))
+    {
+      PushSurface(depth);
+      state.depth = *depth->image;
+      state.depthFormat = depth->desc.Format;
+    }
+    executor->Clear(state, count, rects, flags, color, z, stencil);
+    if (flags & D3DCLEAR_TARGET)
+      TargetsWritten();
+    ExecutorDone();
+  }
+  else if (flags & D3DCLEAR_TARGET)
   {
     for (IDirect3DSurface9* target : m_RenderTargets)
       if (target != nullptr)
@@ -615,6 +944,13 @@ HRESULT Device::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface)
   if (surface != nullptr && !(static_cast<Surface*>(surface)->desc.Usage & D3DUSAGE_RENDERTARGET))
     return GetState().Refuse("SetRenderTarget: the surface is not a render target");
   Assign(m_RenderTargets[index], surface);
+  // Setting the first target sets the viewport to all of it.
+  if (index == 0)
+  {
+    const D3DSURFACE_DESC& desc = static_cast<Surface*>(surface)->desc;
+    m_Viewport = D3DVIEWPORT9{0, 0, desc.Width, desc.Height, 0.0f, 1.0f};
+    m_Scissor = D3DRECT{0, 0, int32_t(desc.Width), int32_t(desc.Height)};
+  }
   return D3D_OK;
 }
 
@@ -702,7 +1038,11 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSu
     return GetState().Refuse("GetRenderTargetData: sizes or formats differ");
   if (source->desc.MultiSampleType != 0)
     return GetState().Refuse("GetRenderTargetData: a multisampled render target");
+  PullSurface(source);
+  ExecutorDone();
   dest->bytes = source->bytes;
+  dest->cpuNewer = true;
+  dest->gpuNewer = false;
   return D3D_OK;
 }
 
@@ -725,6 +1065,10 @@ HRESULT Device::StretchRect(IDirect3DSurface9* sourceSurface, const D3DRECT* sou
   };
   if (!inside(s, source) || !inside(d, dest))
     return GetState().Refuse("StretchRect: a rectangle outside its surface");
+  PullSurface(source);
+  PullSurface(dest);
+  ExecutorDone();
+  dest->cpuNewer = true;
   uint32_t pixel = FormatBits(source->desc.Format) / 8;
   int sw = s.x2 - s.x1, sh = s.y2 - s.y1, dw = d.x2 - d.x1, dh = d.y2 - d.y1;
   for (int y = 0; y < dh; ++y)
@@ -779,6 +1123,8 @@ HRESULT Device::SetTransform(uint32_t state, const float* matrix)
   bool known = state == D3DTS_VIEW || state == D3DTS_PROJECTION || state == D3DTS_WORLD || (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + 8);
   if (!known)
     return GetState().Refuse("SetTransform: state %u", state);
+  uint32_t slot = state == D3DTS_WORLD ? 0 : state == D3DTS_VIEW ? 1 : state == D3DTS_PROJECTION ? 2 : 3 + state - D3DTS_TEXTURE0;
+  memcpy(m_Transforms[slot], matrix, sizeof(m_Transforms[slot]));
   return D3D_OK;
 }
 
@@ -790,6 +1136,7 @@ HRESULT Device::SetSamplerState(uint32_t sampler, uint32_t state, uint32_t value
   bool vertex = sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler < D3DVERTEXTEXTURESAMPLER0 + kD3DVertexSamplerCount;
   if ((!pixel && !vertex) || state == 0 || state >= kD3DSamplerStateCount)
     return GetState().Refuse("SetSamplerState: sampler %u state %u", sampler, state);
+  m_SamplerStates[pixel ? sampler : kD3DPixelSamplerCount + sampler - D3DVERTEXTEXTURESAMPLER0][state] = value;
   return D3D_OK;
 }
 
@@ -799,6 +1146,7 @@ HRESULT Device::SetTextureStageState(uint32_t stage, uint32_t state, uint32_t va
   GetState().Log("SetTextureStageState(%u, %u, %u)", stage, state, value);
   if (stage >= kD3DTextureStageCount || state == 0 || state >= kD3DTextureStageStateCount)
     return GetState().Refuse("SetTextureStageState: stage %u state %u", stage, state);
+  m_StageStates[stage][state] = value;
   return D3D_OK;
 }
 
@@ -808,6 +1156,7 @@ HRESULT Device::SetViewport(const D3DVIEWPORT9* viewport)
   if (viewport == nullptr)
     return GetState().Refuse("SetViewport: no viewport");
   GetState().Log("SetViewport(%u, %u, %u, %u)", viewport->X, viewport->Y, viewport->Width, viewport->Height);
+  m_Viewport = *viewport;
   return D3D_OK;
 }
 
@@ -817,6 +1166,7 @@ HRESULT Device::SetScissorRect(const D3DRECT* rect)
   if (rect == nullptr)
     return GetState().Refuse("SetScissorRect: no rectangle");
   GetState().Log("SetScissorRect(%d, %d, %d, %d)", rect->x1, rect->y1, rect->x2, rect->y2);
+  m_Scissor = *rect;
   return D3D_OK;
 }
 
@@ -1036,6 +1386,7 @@ HRESULT Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t prim
     if (end > static_cast<VertexBuffer*>(m_Streams[stream])->Size())
       return GetState().Refuse("DrawPrimitive: vertices %u-%u run past stream %u", startVertex, startVertex + vertices, stream);
   }
+  DrawOnGL(type, startVertex, vertices, 0, 0, 0);
   return D3D_OK;
 }
 
@@ -1081,6 +1432,7 @@ HRESULT Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
     if (end > static_cast<VertexBuffer*>(m_Streams[stream])->Size())
       return GetState().Refuse("DrawIndexedPrimitive: vertices up to %lld run past stream %u", static_cast<long long>(firstVertex + numVertices), stream);
   }
+  DrawOnGL(type, 0, 0, baseVertex, startIndex, indices);
   return D3D_OK;
 }
 }
@@ -1089,4 +1441,6 @@ IDirect3DDevice9* CreateReferenceDevice(const Profile& profile, const D3DCAPS9& 
 {
   return new Device(profile, caps, behaviorFlags, params);
 }
+
+size_t ReferenceDeviceProgramCount(IDirect3DDevice9* device) { return ReferenceDeviceProgramCountOf(device); }
 }

@@ -1,4 +1,5 @@
 #include "Platform/Direct3D9/Reference/ReferenceState.h"
+#include "Platform/Direct3D9/Reference/ReferenceDevice.h"
 #include <cstdio>
 #include <cstring>
 
@@ -108,6 +109,8 @@ void State::Restore()
   losePresent = 0;
   lostChecks = 0;
   logging = false;
+  executor = false;
+  executorSystem = nullptr;
   calls.clear();
   messages.clear();
 }
@@ -177,8 +180,10 @@ bool FormatSupported(const Profile& profile, uint32_t usage, uint32_t resourceTy
       return true;
     case D3DFMT_DF16: case D3DFMT_DF24:
       return resourceType == D3DRTYPE_TEXTURE && profile.vendorId == 0x1002;
-    case D3DFMT_INTZ: case D3DFMT_RAWZ:
+    case D3DFMT_INTZ:
       return resourceType == D3DRTYPE_TEXTURE && sm3;
+    case D3DFMT_RAWZ:
+      return false;   // the GL executor has no raw depth-bits view
     default:
       return false;
     }
@@ -250,4 +255,16 @@ uint32_t SurfaceBytes(D3DFORMAT format, uint32_t width, uint32_t height, uint32_
     *pitch = rowBytes;
   return rowBytes * height;
 }
+}
+
+namespace d3d9ref
+{
+void State::UseGLExecutor(bool on, GLContextSystem* system)
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  executor = on;
+  executorSystem = system;
+}
+
+size_t State::GetGLProgramCount(IDirect3DDevice9* device) const { return device != nullptr ? ReferenceDeviceProgramCount(device) : 0; }
 }

@@ -47,6 +47,8 @@ public:
   void ClearMessages() override;
   int GetLiveObjectCount() const override { return live.load(); }
   void Restore() override;
+  void UseGLExecutor(bool on, GLContextSystem* system) override;
+  size_t GetGLProgramCount(IDirect3DDevice9* device) const override;
 
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
   HRESULT Refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -54,6 +56,8 @@ public:
   const Profile* profile = nullptr;
   std::atomic<bool> logging{false};
   std::atomic<int> live{0};
+  bool executor = false;
+  GLContextSystem* executorSystem = nullptr;
   int losePresent = 0;   // 0: no loss scheduled
   int lostChecks = 0;
   mutable std::mutex mutex;

@@ -1,0 +1,1074 @@
+#include "Platform/Direct3D9GL/D3D9GLExecutor.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <thread>
+#include "Platform/Direct3D9GL/D3D9ShaderGLSL.h"
+#include "Platform/EGL/EGLContextSystem.h"
+#include "Platform/GLContext/GLContextSystem.h"
+
+namespace
+{
+#define D3D9GL_FUNCTIONS(X)                                                                                          \
+  X(glGetString) X(glGetError) X(glEnable) X(glDisable) X(glClear) X(glClearColor) X(glClearDepth) X(glClearStencil) \
+  X(glViewport) X(glScissor) X(glDepthRange) X(glDepthFunc) X(glDepthMask) X(glColorMask) X(glBlendFuncSeparate)    \
+  X(glBlendEquationSeparate) X(glCullFace) X(glFrontFace) X(glPolygonMode) X(glStencilFuncSeparate)                 \
+  X(glStencilOpSeparate) X(glStencilMask) X(glPolygonOffset) X(glPixelStorei) X(glClipControl) X(glCreateTextures)  \
+  X(glDeleteTextures) X(glTextureStorage2D) X(glTextureSubImage2D) X(glCompressedTextureSubImage2D)                 \
+  X(glGetTextureImage) X(glGetCompressedTextureImage) X(glTextureParameteri) X(glBindTextureUnit)                   \
+  X(glCreateBuffers) X(glDeleteBuffers) X(glNamedBufferData) X(glNamedBufferSubData) X(glBindBuffer)               \
+  X(glCreateFramebuffers) X(glDeleteFramebuffers) X(glNamedFramebufferTexture) X(glNamedFramebufferDrawBuffers)     \
+  X(glCheckNamedFramebufferStatus) X(glBindFramebuffer) X(glGenVertexArrays) X(glBindVertexArray)                    \
+  X(glEnableVertexAttribArray) X(glDisableVertexAttribArray) X(glVertexAttribPointer) X(glVertexAttrib4f)           \
+  X(glCreateShader) X(glShaderSource) X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) X(glCreateProgram)   \
+  X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)               \
+  X(glDeleteShader) X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform4fv) X(glUniform1i)       \
+  X(glUniformMatrix4fv) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glFinish) X(glCreateSamplers)                 \
+  X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)
+
+struct GLFunctions
+{
+#define D3D9GL_DECLARE(name) decltype(&::name) name = nullptr;
+  D3D9GL_FUNCTIONS(D3D9GL_DECLARE)
+#undef D3D9GL_DECLARE
+};
+
+struct FormatGL
+{
+  GLenum internal, format, type;
+  bool compressed, depth;
+  GLint swizzle[4];
+  uint32_t bytesPerPixel;   // 0 for block formats
+};
+
+FormatGL FormatOf(D3DFORMAT format)
+{
+  const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+  FormatGL f{GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 4};
+  auto swizzle = [&f](GLint r, GLint g, GLint b, GLint a) {
+    f.swizzle[0] = r;
+    f.swizzle[1] = g;
+    f.swizzle[2] = b;
+    f.swizzle[3] = a;
+  };
+  switch (format)
+  {
+  case D3DFMT_A8R8G8B8: break;
+  // No alpha channel: sampling and reading back both give 1.
+  case D3DFMT_X8R8G8B8: f.internal = GL_RGB8; break;
+  case D3DFMT_A8B8G8R8: f.format = GL_RGBA; f.type = GL_UNSIGNED_BYTE; break;
+  case D3DFMT_R8G8B8: f = {GL_RGB8, GL_BGR, GL_UNSIGNED_BYTE, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 3}; break;
+  case D3DFMT_R5G6B5: f = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 2}; break;
+  case D3DFMT_X1R5G5B5: f = {GL_RGB5, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 2}; break;
+  case D3DFMT_A1R5G5B5: f = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 2}; break;
+  case D3DFMT_A4R4G4B4: f = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 2}; break;
+  case D3DFMT_X4R4G4B4: f = {GL_RGB4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 2}; break;
+  case D3DFMT_A2R10G10B10: f = {GL_RGB10_A2, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 4}; break;
+  case D3DFMT_A2B10G10R10: f = {GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 4}; break;
+  case D3DFMT_A8: f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, false, false, {}, 1}; swizzle(GL_ZERO, GL_ZERO, GL_ZERO, GL_RED); break;
+  case D3DFMT_L8: f = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, false, false, {}, 1}; swizzle(GL_RED, GL_RED, GL_RED, GL_ONE); break;
+  case D3DFMT_A8L8: f = {GL_RG8, GL_RG, GL_UNSIGNED_BYTE, false, false, {}, 2}; swizzle(GL_RED, GL_RED, GL_RED, GL_GREEN); break;
+  case D3DFMT_L16: f = {GL_R16, GL_RED, GL_UNSIGNED_SHORT, false, false, {}, 2}; swizzle(GL_RED, GL_RED, GL_RED, GL_ONE); break;
+  // Direct3D reads the missing channels of one-channel float formats as 1.
+  case D3DFMT_R16F: f = {GL_R16F, GL_RED, GL_HALF_FLOAT, false, false, {}, 2}; swizzle(GL_RED, GL_ONE, GL_ONE, GL_ONE); break;
+  case D3DFMT_R32F: f = {GL_R32F, GL_RED, GL_FLOAT, false, false, {}, 4}; swizzle(GL_RED, GL_ONE, GL_ONE, GL_ONE); break;
+  case D3DFMT_A16B16G16R16F: f = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 8}; break;
+  case D3DFMT_A32B32G32R32F: f = {GL_RGBA32F, GL_RGBA, GL_FLOAT, false, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 16}; break;
+  case D3DFMT_DXT1: f = {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, true, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 0}; break;
+  case D3DFMT_DXT3: f = {GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, true, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 0}; break;
+  case D3DFMT_DXT5: f = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true, false, {rgba[0], rgba[1], rgba[2], rgba[3]}, 0}; break;
+  case D3DFMT_D16: case D3DFMT_D16_LOCKABLE: case D3DFMT_DF16:
+    f = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, false, true, {rgba[0], rgba[1], rgba[2], rgba[3]}, 2}; break;
+  case D3DFMT_D32:
+    f = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, false, true, {rgba[0], rgba[1], rgba[2], rgba[3]}, 4}; break;
+  case D3DFMT_D24S8: case D3DFMT_D24X8: case D3DFMT_D24X4S4: case D3DFMT_D15S1: case D3DFMT_INTZ: case D3DFMT_DF24:
+    f = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, false, true, {rgba[0], rgba[1], rgba[2], rgba[3]}, 4}; break;
+  default: break;
+  }
+  return f;
+}
+bool HasStencil(D3DFORMAT format) { return FormatOf(format).format == GL_DEPTH_STENCIL; }
+
+GLenum CompareGL(uint32_t func)
+{
+  static const GLenum kFuncs[] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+  return func <= 8 ? kFuncs[func] : GL_ALWAYS;
+}
+GLenum BlendGL(uint32_t factor)
+{
+  switch (factor)
+  {
+  case 1: return GL_ZERO;
+  case 2: return GL_ONE;
+  case 3: return GL_SRC_COLOR;
+  case 4: return GL_ONE_MINUS_SRC_COLOR;
+  case 5: return GL_SRC_ALPHA;
+  case 6: return GL_ONE_MINUS_SRC_ALPHA;
+  case 7: return GL_DST_ALPHA;
+  case 8: return GL_ONE_MINUS_DST_ALPHA;
+  case 9: return GL_DST_COLOR;
+  case 10: return GL_ONE_MINUS_DST_COLOR;
+  case 11: return GL_SRC_ALPHA_SATURATE;
+  case 14: return GL_CONSTANT_COLOR;
+  case 15: return GL_ONE_MINUS_CONSTANT_COLOR;
+  default: return GL_ONE;
+  }
+}
+GLenum BlendOpGL(uint32_t op)
+{
+  switch (op)
+  {
+  case 2: return GL_FUNC_SUBTRACT;
+  case 3: return GL_FUNC_REVERSE_SUBTRACT;
+  case 4: return GL_MIN;
+  case 5: return GL_MAX;
+  default: return GL_FUNC_ADD;
+  }
+}
+GLenum StencilOpGL(uint32_t op)
+{
+  static const GLenum kOps[] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+  return op <= 8 ? kOps[op] : GL_KEEP;
+}
+GLenum AddressGL(uint32_t mode)
+{
+  switch (mode)
+  {
+  case 2: return GL_MIRRORED_REPEAT;
+  case 3: return GL_CLAMP_TO_EDGE;
+  case 4: return GL_CLAMP_TO_BORDER;
+  case 5: return GL_MIRROR_CLAMP_TO_EDGE;
+  default: return GL_REPEAT;
+  }
+}
+GLenum PrimitiveGL(uint32_t type)
+{
+  switch (type)
+  {
+  case D3DPT_POINTLIST: return GL_POINTS;
+  case D3DPT_LINELIST: return GL_LINES;
+  case D3DPT_LINESTRIP: return GL_LINE_STRIP;
+  case D3DPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+  case D3DPT_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+  default: return GL_TRIANGLES;
+  }
+}
+
+// Attribute size, type and normalisation of a declaration type.
+bool AttributeGL(uint8_t type, GLint& size, GLenum& glType, GLboolean& normalized)
+{
+  normalized = GL_FALSE;
+  switch (type)
+  {
+  case 0: case 1: case 2: case 3: size = type + 1; glType = GL_FLOAT; return true;
+  case 4: size = GL_BGRA; glType = GL_UNSIGNED_BYTE; normalized = GL_TRUE; return true;
+  case 5: size = 4; glType = GL_UNSIGNED_BYTE; return true;
+  case 6: size = 2; glType = GL_SHORT; return true;
+  case 7: size = 4; glType = GL_SHORT; return true;
+  case 8: size = 4; glType = GL_UNSIGNED_BYTE; normalized = GL_TRUE; return true;
+  case 9: size = 2; glType = GL_SHORT; normalized = GL_TRUE; return true;
+  case 10: size = 4; glType = GL_SHORT; normalized = GL_TRUE; return true;
+  case 11: size = 2; glType = GL_UNSIGNED_SHORT; normalized = GL_TRUE; return true;
+  case 12: size = 4; glType = GL_UNSIGNED_SHORT; normalized = GL_TRUE; return true;
+  case 15: size = 2; glType = GL_HALF_FLOAT; return true;
+  case 16: size = 4; glType = GL_HALF_FLOAT; return true;
+  default: return false;
+  }
+}
+
+// Fixed-function attribute locations by declaration usage.
+int FixedLocation(uint8_t usage, uint8_t index)
+{
+  switch (usage)
+  {
+  case 0: case 9: return index == 0 ? 0 : -1;   // position, pre-transformed position
+  case 3: return index == 0 ? 1 : -1;           // normal
+  case 10: return index < 2 ? 2 + index : -1;   // colours
+  case 5: return index < 8 ? 4 + index : -1;    // texture coordinates
+  default: return -1;
+  }
+}
+
+std::string StageArgument(uint32_t arg, int stage, const std::string& texture)
+{
+  std::string value;
+  switch (arg & 0xF)
+  {
+  case 0: value = "dx_c0"; break;                         // diffuse
+  case 1: value = "cur"; break;                           // current
+  case 2: value = texture; break;                         // texture
+  case 3: value = "dx_tfactor"; break;                    // texture factor
+  case 4: value = "dx_c1"; break;                         // specular
+  case 5: value = "tmp"; break;                           // temporary
+  case 6: value = "dx_tfactor"; break;                    // per-stage constant (not kept)
+  default: value = "cur"; break;
+  }
+  if (arg & 0x20)
+    value = "vec4((" + value + ").a)";
+  if (arg & 0x10)
+    value = "(1.0 - " + value + ")";
+  (void)stage;
+  return value;
+}
+
+std::string StageOperation(uint32_t op, const std::string& a1, const std::string& a2, const std::string& a0)
+{
+  switch (op)
+  {
+  case 2: return a1;
+  case 3: return a2;
+  case 4: return a1 + " * " + a2;
+  case 5: return a1 + " * " + a2 + " * 2.0";
+  case 6: return a1 + " * " + a2 + " * 4.0";
+  case 7: return a1 + " + " + a2;
+  case 8: return a1 + " + " + a2 + " - 0.5";
+  case 9: return "(" + a1 + " + " + a2 + " - 0.5) * 2.0";
+  case 10: return a1 + " - " + a2;
+  case 11: return a1 + " + " + a2 + " - " + a1 + " * " + a2;
+  case 12: return "mix(" + a2 + ", " + a1 + ", dx_c0.a)";
+  case 13: return "mix(" + a2 + ", " + a1 + ", tex.a)";
+  case 14: return "mix(" + a2 + ", " + a1 + ", dx_tfactor.a)";
+  case 15: return a1 + " + " + a2 + " * (1.0 - tex.a)";
+  case 16: return "mix(" + a2 + ", " + a1 + ", cur.a)";
+  case 24: return "vec4(clamp(4.0 * dot((" + a1 + ").rgb - 0.5, (" + a2 + ").rgb - 0.5), 0.0, 1.0))";
+  case 25: return a0 + " + " + a1 + " * " + a2;
+  case 26: return "mix(" + a2 + ", " + a1 + ", " + a0 + ")";
+  default: return a1 + " * " + a2;
+  }
+}
+
+struct Program
+{
+  GLuint program = 0;
+  GLint vc = -1, pc = -1, pixel = -1, fogColor = -1, fogParams = -1, alphaTest = -1, bump = -1, bumpl = -1;
+  GLint world = -1, view = -1, projection = -1, textureMatrices = -1, tfactor = -1, pretransformed = -1, targetSize = -1;
+  std::vector<std::pair<uint32_t, uint32_t>> attributes;   // shader programs: register -> usage
+  std::vector<std::pair<uint32_t, std::array<float, 4>>> vsDefined, psDefined;
+  uint32_t vsConstants = 0, psConstants = 0;
+  bool fixedVertex = false, vertexFog = false, pixelSM3 = false;
+};
+
+class Executor final : public D3D9GLExecutor
+{
+public:
+  ~Executor() override
+  {
+    if (m_System == nullptr || m_Context == nullptr)
+      return;
+    Enter();
+    for (auto& [key, program] : m_Programs)
+      if (program.program != 0)
+        gl.glDeleteProgram(program.program);
+    for (auto& [key, framebuffer] : m_Framebuffers)
+      gl.glDeleteFramebuffers(1, &framebuffer);
+    gl.glDeleteSamplers(20, m_Samplers);
+    m_System->MakeCurrent(nullptr, nullptr);
+    m_System->DeleteContext(m_Context);
+    m_System->ReleaseDrawable(m_Drawable);
+  }
+
+  bool Start(GLContextSystem* system, std::string& error)
+  {
+    if (system == nullptr)
+    {
+      m_OwnSystem = CreateEGLContextSystem(error);
+      if (m_OwnSystem == nullptr)
+        return false;
+      system = m_OwnSystem.get();
+    }
+    m_System = system;
+    m_Drawable = system->CreateHiddenDrawable(16, 16);
+    if (m_Drawable == nullptr)
+    {
+      error = "no hidden surface: " + system->GetLastError();
+      return false;
+    }
+    GLNativeContext previous = system->GetCurrentContext();
+    GLDrawable* previousDrawable = system->GetCurrentDrawable();
+    m_Context = system->CreateContext(*m_Drawable, nullptr);
+    if (m_Context == nullptr || !system->MakeCurrent(m_Drawable, m_Context))
+    {
+      error = "no GL context: " + system->GetLastError();
+      return false;
+    }
+    m_Thread = std::this_thread::get_id();
+#define D3D9GL_LOAD(name) gl.name = reinterpret_cast<decltype(gl.name)>(system->GetProcAddress(#name));
+    D3D9GL_FUNCTIONS(D3D9GL_LOAD)
+#undef D3D9GL_LOAD
+    const char* version = gl.glGetString != nullptr ? reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)) : nullptr;
+    int major = 0, minor = 0;
+    if (version == nullptr || sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 45)
+    {
+      error = std::string("GL 4.5 is needed, the context has ") + (version != nullptr ? version : "none");
+      return false;
+    }
+    gl.glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    gl.glGenVertexArrays(1, &m_VertexArray);
+    gl.glBindVertexArray(m_VertexArray);
+    gl.glCreateSamplers(20, m_Samplers);
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.glEnable(GL_PROGRAM_POINT_SIZE);
+    gl.glFrontFace(GL_CCW);
+    if (previous != nullptr && previous != m_Context)
+    {
+      system->MakeCurrent(previousDrawable, previous);
+      m_Thread = std::thread::id();
+    }
+    return true;
+  }
+
+  // Makes the context current on the calling thread when it is not.
+  void Enter()
+  {
+    std::thread::id self = std::this_thread::get_id();
+    if (self != m_Thread || m_System->GetCurrentContext() != m_Context)
+    {
+      m_System->MakeCurrent(m_Drawable, m_Context);
+      m_Thread = self;
+    }
+  }
+
+  uint32_t CreateImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t levels) override
+  {
+    Enter();
+    FormatGL f = FormatOf(format);
+    GLuint name = 0;
+    gl.glCreateTextures(GL_TEXTURE_2D, 1, &name);
+    gl.glTextureStorage2D(name, GLsizei(std::max(1u, levels)), f.internal, GLsizei(width), GLsizei(height));
+    gl.glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, GLint(std::max(1u, levels) - 1));
+    if (!f.depth)
+    {
+      gl.glTextureParameteri(name, GL_TEXTURE_SWIZZLE_R, f.swizzle[0]);
+      gl.glTextureParameteri(name, GL_TEXTURE_SWIZZLE_G, f.swizzle[1]);
+      gl.glTextureParameteri(name, GL_TEXTURE_SWIZZLE_B, f.swizzle[2]);
+      gl.glTextureParameteri(name, GL_TEXTURE_SWIZZLE_A, f.swizzle[3]);
+    }
+    return name;
+  }
+  void DestroyImage(uint32_t image) override
+  {
+    if (image == 0)
+      return;
+    Enter();
+    for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
+    {
+      if (it->first.find("|" + std::to_string(image) + ":") != std::string::npos)
+      {
+        gl.glDeleteFramebuffers(1, &it->second);
+        it = m_Framebuffers.erase(it);
+      }
+      else
+        ++it;
+    }
+    GLuint name = image;
+    gl.glDeleteTextures(1, &name);
+  }
+  void UploadImage(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, const uint8_t* bytes, uint32_t pitch) override
+  {
+    Enter();
+    FormatGL f = FormatOf(format);
+    if (f.depth)
+      return;
+    if (f.compressed)
+    {
+      uint32_t blocks = ((width + 3) / 4) * ((height + 3) / 4);
+      uint32_t size = blocks * (format == D3DFMT_DXT1 ? 8 : 16);
+      gl.glCompressedTextureSubImage2D(image, GLint(level), 0, 0, GLsizei(width), GLsizei(height), f.internal, GLsizei(size), bytes);
+      return;
+    }
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / f.bytesPerPixel));
+    gl.glTextureSubImage2D(image, GLint(level), 0, 0, GLsizei(width), GLsizei(height), f.format, f.type, bytes);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  void DownloadImage(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint8_t* bytes, uint32_t pitch) override
+  {
+    Enter();
+    FormatGL f = FormatOf(format);
+    if (f.depth)
+      return;
+    if (f.compressed)
+    {
+      uint32_t size = ((width + 3) / 4) * ((height + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+      gl.glGetCompressedTextureImage(image, GLint(level), GLsizei(size), bytes);
+      return;
+    }
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / f.bytesPerPixel));
+    // Swizzles apply to sampling only, so the stored channels come back as they are.
+    gl.glGetTextureImage(image, GLint(level), f.format, f.type, GLsizei(pitch * height), bytes);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  }
+  uint32_t CreateBuffer(uint32_t size) override
+  {
+    Enter();
+    GLuint name = 0;
+    gl.glCreateBuffers(1, &name);
+    gl.glNamedBufferData(name, GLsizeiptr(size), nullptr, GL_DYNAMIC_DRAW);
+    return name;
+  }
+  void DestroyBuffer(uint32_t buffer) override
+  {
+    if (buffer == 0)
+      return;
+    Enter();
+    GLuint name = buffer;
+    gl.glDeleteBuffers(1, &name);
+  }
+  void UploadBuffer(uint32_t buffer, uint32_t offset, uint32_t size, const uint8_t* bytes) override
+  {
+    if (size == 0)
+      return;
+    Enter();
+    gl.glNamedBufferSubData(buffer, GLintptr(offset), GLsizeiptr(size), bytes);
+  }
+
+  void Clear(const D3D9GLDrawState& state, uint32_t rectCount, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) override
+  {
+    Enter();
+    BindTargets(state);
+    const uint32_t* rs = state.renderStates;
+    GLbitfield mask = 0;
+    if (flags & D3DCLEAR_TARGET)
+    {
+      mask |= GL_COLOR_BUFFER_BIT;
+      uint32_t write = rs[D3DRS_COLORWRITEENABLE];
+      gl.glColorMask(write & 1, write >> 1 & 1, write >> 2 & 1, write >> 3 & 1);
+      gl.glClearColor(float(color >> 16 & 0xFF) / 255.0f, float(color >> 8 & 0xFF) / 255.0f, float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) && state.depth != 0)
+    {
+      mask |= GL_DEPTH_BUFFER_BIT;
+      gl.glDepthMask(GL_TRUE);
+      gl.glClearDepth(z);
+    }
+    if ((flags & D3DCLEAR_STENCIL) && state.depth != 0 && HasStencil(state.depthFormat))
+    {
+      mask |= GL_STENCIL_BUFFER_BIT;
+      gl.glStencilMask(0xFF);
+      gl.glClearStencil(GLint(stencil));
+    }
+    if (mask == 0)
+      return;
+    // Direct3D clears inside the viewport, and the scissor rectangle when it is on.
+    D3DRECT area{int32_t(state.viewport.X), int32_t(state.viewport.Y), int32_t(state.viewport.X + state.viewport.Width),
+                 int32_t(state.viewport.Y + state.viewport.Height)};
+    if (rs[D3DRS_SCISSORTESTENABLE])
+      area = Intersect(area, state.scissor);
+    gl.glEnable(GL_SCISSOR_TEST);
+    if (rectCount == 0)
+      ClearRect(area, mask);
+    for (uint32_t i = 0; i < rectCount; ++i)
+      ClearRect(Intersect(area, rects[i]), mask);
+    gl.glDisable(GL_SCISSOR_TEST);
+  }
+
+  bool Draw(const D3D9GLDrawState& state, uint32_t primitive, uint32_t startVertex, uint32_t vertexCount, int32_t baseVertex,
+            uint32_t startIndex, uint32_t indexCount, std::string& error) override
+  {
+    Enter();
+    Program* program = ProgramFor(state, error);
+    if (program == nullptr)
+      return false;
+    BindTargets(state);
+    ApplyRenderStates(state);
+    gl.glUseProgram(program->program);
+    LoadUniforms(state, *program);
+    BindSamplers(state);
+    BindAttributes(state, *program);
+    if (state.indexBuffer != 0)
+    {
+      gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer);
+      size_t indexSize = state.indices32 ? 4 : 2;
+      gl.glDrawElementsBaseVertex(PrimitiveGL(primitive), GLsizei(indexCount), state.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                  reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), baseVertex);
+    }
+    else
+      gl.glDrawArrays(PrimitiveGL(primitive), GLint(startVertex), GLsizei(vertexCount));
+    return true;
+  }
+
+  void Leave() override
+  {
+    if (m_Thread != std::this_thread::get_id() || m_System->GetCurrentContext() != m_Context)
+      return;
+    m_System->MakeCurrent(nullptr, nullptr);
+    m_Thread = std::thread::id();
+  }
+  size_t GetProgramCount() const override { return m_Programs.size(); }
+  void ForgetShader(const void* shader) override
+  {
+    if (shader == nullptr)
+      return;
+    char tag[32];
+    snprintf(tag, sizeof(tag), "%p", shader);
+    for (auto it = m_Programs.begin(); it != m_Programs.end();)
+    {
+      if (it->first.first == tag || it->first.second == tag)
+      {
+        Enter();
+        if (it->second.program != 0)
+          gl.glDeleteProgram(it->second.program);
+        it = m_Programs.erase(it);
+      }
+      else
+        ++it;
+    }
+  }
+
+private:
+  static D3DRECT Intersect(const D3DRECT& a, const D3DRECT& b)
+  {
+    D3DRECT r{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+    if (r.x2 < r.x1)
+      r.x2 = r.x1;
+    if (r.y2 < r.y1)
+      r.y2 = r.y1;
+    return r;
+  }
+  void ClearRect(const D3DRECT& r, GLbitfield mask)
+  {
+    if (r.x2 <= r.x1 || r.y2 <= r.y1)
+      return;
+    gl.glScissor(r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1);
+    gl.glClear(mask);
+  }
+
+  void BindTargets(const D3D9GLDrawState& state)
+  {
+    std::string key;
+    for (int i = 0; i < 4; ++i)
+      key += "|" + std::to_string(state.targets[i]) + ":" + std::to_string(state.targetLevels[i]);
+    key += "|" + std::to_string(state.depth) + ":d";
+    auto found = m_Framebuffers.find(key);
+    GLuint framebuffer;
+    if (found == m_Framebuffers.end())
+    {
+      gl.glCreateFramebuffers(1, &framebuffer);
+      GLenum buffers[4];
+      int count = 0;
+      for (int i = 0; i < 4; ++i)
+      {
+        if (state.targets[i] == 0)
+          continue;
+        gl.glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0 + i, state.targets[i], GLint(state.targetLevels[i]));
+        buffers[count++] = GL_COLOR_ATTACHMENT0 + GLenum(i);
+      }
+      if (state.depth != 0)
+        gl.glNamedFramebufferTexture(framebuffer, HasStencil(state.depthFormat) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, state.depth, 0);
+      gl.glNamedFramebufferDrawBuffers(framebuffer, count, buffers);
+      m_Framebuffers[key] = framebuffer;
+    }
+    else
+      framebuffer = found->second;
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const D3DVIEWPORT9& v = state.viewport;
+    gl.glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    gl.glDepthRange(v.MinZ, v.MaxZ);
+  }
+
+  void ApplyRenderStates(const D3D9GLDrawState& state)
+  {
+    const uint32_t* rs = state.renderStates;
+    bool depth = state.depth != 0 && rs[D3DRS_ZENABLE] != 0;
+    if (depth)
+    {
+      gl.glEnable(GL_DEPTH_TEST);
+      gl.glDepthFunc(CompareGL(rs[D3DRS_ZFUNC]));
+    }
+    else
+      gl.glDisable(GL_DEPTH_TEST);
+    gl.glDepthMask(depth && rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+    uint32_t write = rs[D3DRS_COLORWRITEENABLE];
+    gl.glColorMask(write & 1, write >> 1 & 1, write >> 2 & 1, write >> 3 & 1);
+    if (rs[D3DRS_ALPHABLENDENABLE])
+    {
+      gl.glEnable(GL_BLEND);
+      bool separate = rs[D3DRS_SEPARATEALPHABLENDENABLE] != 0;
+      gl.glBlendFuncSeparate(BlendGL(rs[D3DRS_SRCBLEND]), BlendGL(rs[D3DRS_DESTBLEND]), BlendGL(separate ? rs[D3DRS_SRCBLENDALPHA] : rs[D3DRS_SRCBLEND]),
+                             BlendGL(separate ? rs[D3DRS_DESTBLENDALPHA] : rs[D3DRS_DESTBLEND]));
+      gl.glBlendEquationSeparate(BlendOpGL(rs[D3DRS_BLENDOP]), BlendOpGL(separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP]));
+    }
+    else
+      gl.glDisable(GL_BLEND);
+    // Direct3D's front faces wind clockwise on screen; with the upper-left origin GL
+    // sees them as counter-clockwise ones turned over, so its back faces are
+    // Direct3D's clockwise ones.
+    switch (rs[D3DRS_CULLMODE])
+    {
+    case D3DCULL_CW: gl.glEnable(GL_CULL_FACE); gl.glCullFace(GL_BACK); break;
+    case D3DCULL_CCW: gl.glEnable(GL_CULL_FACE); gl.glCullFace(GL_FRONT); break;
+    default: gl.glDisable(GL_CULL_FACE); break;
+    }
+    gl.glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == 1 ? GL_POINT : rs[D3DRS_FILLMODE] == 2 ? GL_LINE : GL_FILL);
+    if (rs[D3DRS_SCISSORTESTENABLE])
+    {
+      gl.glEnable(GL_SCISSOR_TEST);
+      const D3DRECT& s = state.scissor;
+      gl.glScissor(s.x1, s.y1, std::max(0, s.x2 - s.x1), std::max(0, s.y2 - s.y1));
+    }
+    else
+      gl.glDisable(GL_SCISSOR_TEST);
+    if (rs[D3DRS_STENCILENABLE] && state.depth != 0)
+    {
+      gl.glEnable(GL_STENCIL_TEST);
+      GLint ref = GLint(rs[D3DRS_STENCILREF]);
+      GLuint readMask = rs[D3DRS_STENCILMASK];
+      gl.glStencilFuncSeparate(GL_FRONT, CompareGL(rs[D3DRS_STENCILFUNC]), ref, readMask);
+      gl.glStencilOpSeparate(GL_FRONT, StencilOpGL(rs[D3DRS_STENCILFAIL]), StencilOpGL(rs[D3DRS_STENCILZFAIL]), StencilOpGL(rs[D3DRS_STENCILPASS]));
+      bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+      gl.glStencilFuncSeparate(GL_BACK, CompareGL(rs[twoSided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, readMask);
+      gl.glStencilOpSeparate(GL_BACK, StencilOpGL(rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
+                             StencilOpGL(rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
+                             StencilOpGL(rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
+      gl.glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+    }
+    else
+      gl.glDisable(GL_STENCIL_TEST);
+    float slope, bias;
+    memcpy(&slope, &rs[D3DRS_SLOPESCALEDEPTHBIAS], 4);
+    memcpy(&bias, &rs[D3DRS_DEPTHBIAS], 4);
+    if (slope != 0.0f || bias != 0.0f)
+    {
+      gl.glEnable(GL_POLYGON_OFFSET_FILL);
+      // Direct3D's bias is in depth units; 24-bit depth has 2^24 of them.
+      gl.glPolygonOffset(slope, bias * 16777215.0f);
+    }
+    else
+      gl.glDisable(GL_POLYGON_OFFSET_FILL);
+  }
+
+  void BindSamplers(const D3D9GLDrawState& state)
+  {
+    for (uint32_t unit = 0; unit < 20; ++unit)
+    {
+      uint32_t texture = state.textures[unit];
+      if (texture == 0 && m_Bound[unit] == 0)
+        continue;
+      gl.glBindTextureUnit(unit, texture);
+      m_Bound[unit] = texture;
+      if (texture == 0)
+        continue;
+      const uint32_t* s = state.samplerStates[unit];
+      GLuint sampler = m_Samplers[unit];
+      gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressGL(s[D3DSAMP_ADDRESSU])));
+      gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressGL(s[D3DSAMP_ADDRESSV])));
+      gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressGL(s[D3DSAMP_ADDRESSW])));
+      bool linearMin = s[D3DSAMP_MINFILTER] >= 2, linearMag = s[D3DSAMP_MAGFILTER] >= 2;
+      uint32_t mip = s[D3DSAMP_MIPFILTER];
+      GLenum minFilter = mip == 0 ? (linearMin ? GL_LINEAR : GL_NEAREST)
+                         : mip == 1 ? (linearMin ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST)
+                                    : (linearMin ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR);
+      gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
+      gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, linearMag ? GL_LINEAR : GL_NEAREST);
+      float lodBias;
+      memcpy(&lodBias, &s[D3DSAMP_MIPMAPLODBIAS], 4);
+      gl.glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, lodBias);
+      gl.glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, s[D3DSAMP_MINFILTER] == 3 ? float(std::max(1u, s[D3DSAMP_MAXANISOTROPY])) : 1.0f);
+      gl.glBindSampler(unit, sampler);
+    }
+  }
+
+  void BindAttributes(const D3D9GLDrawState& state, const Program& program)
+  {
+    bool used[16] = {};
+    for (size_t i = 0; i < state.elementCount; ++i)
+    {
+      const D3DVERTEXELEMENT9& e = state.elements[i];
+      int location = -1;
+      if (program.fixedVertex)
+        location = FixedLocation(e.Usage, e.UsageIndex);
+      else
+        for (auto& [reg, usage] : program.attributes)
+          if ((usage & 0xFFFF) == e.Usage && (usage >> 16) == e.UsageIndex)
+            location = int(reg);
+      GLint size;
+      GLenum type;
+      GLboolean normalized;
+      if (location < 0 || location >= 16 || !AttributeGL(e.Type, size, type, normalized))
+        continue;
+      gl.glBindBuffer(GL_ARRAY_BUFFER, state.streamBuffers[e.Stream]);
+      gl.glVertexAttribPointer(GLuint(location), size, type, normalized, GLsizei(state.streamStrides[e.Stream]),
+                               reinterpret_cast<const void*>(uintptr_t(state.streamOffsets[e.Stream]) + e.Offset));
+      gl.glEnableVertexAttribArray(GLuint(location));
+      used[location] = true;
+    }
+    for (GLuint location = 0; location < 16; ++location)
+    {
+      if (used[location])
+        continue;
+      gl.glDisableVertexAttribArray(location);
+      // Missing colours read as white in the fixed-function pipeline.
+      bool white = program.fixedVertex && location == 2;
+      gl.glVertexAttrib4f(location, white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, white ? 1.0f : 0.0f, 1.0f);
+    }
+  }
+
+  void LoadUniforms(const D3D9GLDrawState& state, const Program& program)
+  {
+    const uint32_t* rs = state.renderStates;
+    if (program.vc >= 0)
+      LoadConstants(program.vc, state.vertexConstants, state.vertexConstantCount, program.vsConstants, program.vsDefined);
+    if (program.pc >= 0)
+      LoadConstants(program.pc, state.pixelConstants, state.pixelConstantCount, program.psConstants, program.psDefined);
+    if (program.pixel >= 0)
+    {
+      // Direct3D samples pixels at whole coordinates, GL at half ones: geometry moves
+      // half a pixel right and down.
+      float pixel[4] = {1.0f / float(std::max(1u, state.viewport.Width)), -1.0f / float(std::max(1u, state.viewport.Height)), 0, 0};
+      gl.glUniform4fv(program.pixel, 1, pixel);
+    }
+    if (program.fogParams >= 0)
+    {
+      float params[4] = {0, 0, 0, 0};
+      if (rs[D3DRS_FOGENABLE] && !program.pixelSM3)
+      {
+        uint32_t table = rs[D3DRS_FOGTABLEMODE];
+        params[0] = table == 1 ? 2.0f : table == 2 ? 3.0f : table == 3 ? 4.0f : program.vertexFog ? 1.0f : 0.0f;
+        memcpy(&params[1], &rs[D3DRS_FOGSTART], 4);
+        memcpy(&params[2], &rs[D3DRS_FOGEND], 4);
+        memcpy(&params[3], &rs[D3DRS_FOGDENSITY], 4);
+      }
+      gl.glUniform4fv(program.fogParams, 1, params);
+      float color[4];
+      Color(rs[D3DRS_FOGCOLOR], color);
+      gl.glUniform4fv(program.fogColor, 1, color);
+    }
+    if (program.alphaTest >= 0)
+    {
+      float alpha[4] = {rs[D3DRS_ALPHATESTENABLE] ? float(rs[D3DRS_ALPHAFUNC]) : 0.0f, float(rs[D3DRS_ALPHAREF] & 0xFF), 0, 0};
+      gl.glUniform4fv(program.alphaTest, 1, alpha);
+    }
+    if (program.bump >= 0 && state.stageStates != nullptr)
+    {
+      float bump[32], luminance[32] = {};
+      for (int stage = 0; stage < 8; ++stage)
+      {
+        for (int i = 0; i < 4; ++i)
+          memcpy(&bump[stage * 4 + i], &state.stageStates[stage][7 + i], 4);
+        memcpy(&luminance[stage * 4], &state.stageStates[stage][22], 4);
+        memcpy(&luminance[stage * 4 + 1], &state.stageStates[stage][23], 4);
+      }
+      gl.glUniform4fv(program.bump, 8, bump);
+      if (program.bumpl >= 0)
+        gl.glUniform4fv(program.bumpl, 8, luminance);
+    }
+    if (program.fixedVertex && state.transforms != nullptr)
+    {
+      gl.glUniformMatrix4fv(program.world, 1, GL_FALSE, state.transforms);
+      gl.glUniformMatrix4fv(program.view, 1, GL_FALSE, state.transforms + 16);
+      gl.glUniformMatrix4fv(program.projection, 1, GL_FALSE, state.transforms + 32);
+      if (program.textureMatrices >= 0)
+        gl.glUniformMatrix4fv(program.textureMatrices, 8, GL_FALSE, state.transforms + 48);
+      if (program.targetSize >= 0)
+      {
+        float size[4] = {float(state.viewport.X), float(state.viewport.Y), float(std::max(1u, state.viewport.Width)), float(std::max(1u, state.viewport.Height))};
+        gl.glUniform4fv(program.targetSize, 1, size);
+      }
+    }
+    if (program.tfactor >= 0)
+    {
+      float factor[4];
+      Color(rs[D3DRS_TEXTUREFACTOR], factor);
+      gl.glUniform4fv(program.tfactor, 1, factor);
+    }
+  }
+  static void Color(uint32_t argb, float* out)
+  {
+    out[0] = float(argb >> 16 & 0xFF) / 255.0f;
+    out[1] = float(argb >> 8 & 0xFF) / 255.0f;
+    out[2] = float(argb & 0xFF) / 255.0f;
+    out[3] = float(argb >> 24) / 255.0f;
+  }
+  void LoadConstants(GLint location, const float* values, uint32_t count, uint32_t size, const std::vector<std::pair<uint32_t, std::array<float, 4>>>& defined)
+  {
+    m_Constants.assign(size_t(size) * 4, 0.0f);
+    if (values != nullptr)
+      memcpy(m_Constants.data(), values, size_t(std::min(count, size)) * 16);
+    for (auto& [reg, value] : defined)
+      if (reg < size)
+        memcpy(&m_Constants[reg * 4], value.data(), 16);
+    gl.glUniform4fv(location, GLsizei(size), m_Constants.data());
+  }
+
+  // Fixed-function stages: the vertex side transforms and passes colours and
+  // coordinates; the pixel side runs the texture stage states.
+  std::string FixedVertexText(const D3D9GLDrawState& state, std::string& key)
+  {
+    bool pretransformed = false;
+    bool hasColor[2] = {}, hasTexcoord[8] = {};
+    for (size_t i = 0; i < state.elementCount; ++i)
+    {
+      const D3DVERTEXELEMENT9& e = state.elements[i];
+      if (e.Usage == 9)
+        pretransformed = true;
+      if (e.Usage == 10 && e.UsageIndex < 2)
+        hasColor[e.UsageIndex] = true;
+      if (e.Usage == 5 && e.UsageIndex < 8)
+        hasTexcoord[e.UsageIndex] = true;
+    }
+    std::string text = "#version 130\nin vec4 dx_position;\nin vec4 dx_color0;\nin vec4 dx_color1;\n";
+    for (int i = 0; i < 8; ++i)
+      text += "in vec4 dx_texcoord" + std::to_string(i) + ";\n";
+    text += "out vec4 dx_c0, dx_c1, dx_fog;\n";
+    for (int i = 0; i < 8; ++i)
+      text += "out vec4 dx_t" + std::to_string(i) + ";\n";
+    text += "uniform mat4 dx_world, dx_view, dx_projection;\nuniform mat4 dx_textureMatrix[8];\nuniform vec4 dx_pixel;\nuniform vec4 dx_viewport;\n"
+            "void main() {\n";
+    if (pretransformed)
+      text += "  vec4 p = vec4((dx_position.x - dx_viewport.x) / dx_viewport.z * 2.0 - 1.0, 1.0 - (dx_position.y - dx_viewport.y) / dx_viewport.w * 2.0,"
+              " dx_position.z, 1.0) / dx_position.w;\n  gl_Position = p + vec4(dx_pixel.xy * p.w, 0.0, 0.0);\n";
+    else
+      text += "  vec4 p = dx_projection * (dx_view * (dx_world * vec4(dx_position.xyz, 1.0)));\n  gl_Position = p + vec4(dx_pixel.xy * p.w, 0.0, 0.0);\n";
+    text += hasColor[0] ? "  dx_c0 = dx_color0;\n" : "  dx_c0 = vec4(1.0);\n";
+    text += hasColor[1] ? "  dx_c1 = dx_color1;\n" : "  dx_c1 = vec4(0.0);\n";
+    text += "  dx_fog = vec4(1.0);\n";
+    for (int stage = 0; stage < 8; ++stage)
+    {
+      uint32_t index = state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
+      uint32_t flags = state.stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS];
+      std::string source = index < 8 && hasTexcoord[index] ? "dx_texcoord" + std::to_string(index) : "vec4(0.0, 0.0, 0.0, 1.0)";
+      std::string s = std::to_string(stage);
+      if ((flags & 0xFF) != 0)
+        text += "  dx_t" + s + " = dx_textureMatrix[" + s + "] * " + source + ";\n";
+      else
+        text += "  dx_t" + s + " = " + source + ";\n";
+      key += std::to_string(index) + "/" + std::to_string(flags) + ",";
+    }
+    text += "}\n";
+    key += pretransformed ? "T" : "W";
+    key += hasColor[0] ? "C" : "-";
+    key += hasColor[1] ? "S" : "-";
+    for (bool has : hasTexcoord)
+      key += has ? "1" : "0";
+    return text;
+  }
+
+  std::string FixedPixelText(const D3D9GLDrawState& state, std::string& key)
+  {
+    std::string text = "#version 130\nin vec4 dx_c0, dx_c1, dx_fog;\n";
+    for (int i = 0; i < 8; ++i)
+      text += "in vec4 dx_t" + std::to_string(i) + ";\nuniform sampler2D s" + std::to_string(i) + ";\n";
+    text += "uniform vec4 dx_tfactor;\nuniform vec4 dx_fogColor;\nuniform vec4 dx_fogParams;\nuniform vec4 dx_alphaTest;\n"
+            "void main() {\n  vec4 cur = dx_c0, tmp = vec4(0.0), tex;\n";
+    for (int stage = 0; stage < 8; ++stage)
+    {
+      const uint32_t* ss = state.stageStates[stage];
+      uint32_t colorOp = ss[D3DTSS_COLOROP];
+      if (colorOp == 1)
+        break;
+      std::string s = std::to_string(stage);
+      std::string texture = "tex";
+      // A stage without a texture reads its texture argument as white.
+      bool textured = state.textures[stage] != 0;
+      text += textured ? "  tex = texture(s" + s + ", dx_t" + s + ".xy);\n" : "  tex = vec4(1.0);\n";
+      key += textured ? "T" : "-";
+      std::string c1 = StageArgument(ss[D3DTSS_COLORARG1], stage, texture), c2 = StageArgument(ss[D3DTSS_COLORARG2], stage, texture),
+                  c0 = StageArgument(ss[D3DTSS_COLORARG0], stage, texture);
+      std::string a1 = StageArgument(ss[D3DTSS_ALPHAARG1], stage, texture), a2 = StageArgument(ss[D3DTSS_ALPHAARG2], stage, texture),
+                  a0 = StageArgument(ss[D3DTSS_ALPHAARG0], stage, texture);
+      uint32_t alphaOp = ss[D3DTSS_ALPHAOP];
+      text += "  { vec3 rgb = clamp((" + StageOperation(colorOp, c1, c2, c0) + ").rgb, 0.0, 1.0);\n";
+      text += alphaOp == 1 ? "    float a = cur.a;\n" : "    float a = clamp((" + StageOperation(alphaOp, a1, a2, a0) + ").a, 0.0, 1.0);\n";
+      // Result argument: temporary when asked for, else current.
+      text += (ss[28] & 0xF) == 5 ? "    tmp = vec4(rgb, a); }\n" : "    cur = vec4(rgb, a); }\n";
+      for (uint32_t value : {colorOp, ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], ss[D3DTSS_COLORARG0], alphaOp, ss[D3DTSS_ALPHAARG1],
+                             ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0], ss[28]})
+        key += std::to_string(value) + ",";
+      key += ";";
+    }
+    text += "  vec4 dx_out = cur;\n"
+            "  if (dx_fogParams.x > 0.0) {\n"
+            "    float z = 1.0 / gl_FragCoord.w;\n"
+            "    float f = dx_fogParams.x == 1.0 ? dx_fog.x\n"
+            "            : dx_fogParams.x == 2.0 ? exp(-dx_fogParams.w * z)\n"
+            "            : dx_fogParams.x == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
+            "            : (dx_fogParams.z - z) / (dx_fogParams.z - dx_fogParams.y);\n"
+            "    dx_out.rgb = mix(dx_fogColor.rgb, dx_out.rgb, clamp(f, 0.0, 1.0));\n"
+            "  }\n"
+            "  if (dx_alphaTest.x > 0.0) {\n"
+            "    float a = floor(clamp(dx_out.a, 0.0, 1.0) * 255.0 + 0.5), ref = dx_alphaTest.y; int func = int(dx_alphaTest.x);\n"
+            "    bool pass = func == 1 ? false : func == 2 ? a < ref : func == 3 ? a == ref : func == 4 ? a <= ref\n"
+            "              : func == 5 ? a > ref : func == 6 ? a != ref : func == 7 ? a >= ref : true;\n"
+            "    if (!pass) discard;\n"
+            "  }\n"
+            "  gl_FragData[0] = dx_out;\n}\n";
+    return text;
+  }
+
+  GLuint Compile(GLenum kind, const std::string& text, std::string& error)
+  {
+    GLuint shader = gl.glCreateShader(kind);
+    const char* source = text.c_str();
+    gl.glShaderSource(shader, 1, &source, nullptr);
+    gl.glCompileShader(shader);
+    GLint ok = 0;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok)
+    {
+      char log[2048] = {};
+      gl.glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+      error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "pixel") + " shader does not compile: " + log;
+      gl.glDeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  }
+
+  Program* ProgramFor(const D3D9GLDrawState& state, std::string& error)
+  {
+    char vsTag[32], psTag[32];
+    snprintf(vsTag, sizeof(vsTag), "%p", state.vertexShader);
+    snprintf(psTag, sizeof(psTag), "%p", state.pixelShader);
+    std::string vsKey = state.vertexTokens != nullptr ? std::string(vsTag) : std::string();
+    std::string psKey = state.pixelTokens != nullptr ? std::string(psTag) : std::string();
+    std::string vsText, psText;
+    D3D9GLSLStage vs, ps;
+    if (state.vertexTokens == nullptr)
+    {
+      std::string key = "ff:";
+      vsText = FixedVertexText(state, key);
+      vsKey = key;
+    }
+    if (state.pixelTokens == nullptr)
+    {
+      std::string key = "ff:";
+      psText = FixedPixelText(state, key);
+      psKey = key;
+    }
+    auto found = m_Programs.find({vsKey, psKey});
+    if (found != m_Programs.end())
+      return found->second.program != 0 ? &found->second : (error = "the program did not link before", nullptr);
+
+    Program program;
+    std::set<std::string> vsOut = {"dx_c0", "dx_c1", "dx_fog", "dx_t0", "dx_t1", "dx_t2", "dx_t3", "dx_t4", "dx_t5", "dx_t6", "dx_t7"};
+    std::set<std::string> psIn = vsOut;
+    if (state.vertexTokens != nullptr)
+    {
+      if (!TranslateD3D9Shader(state.vertexTokens, vs, error))
+        return nullptr;
+      vsOut = vs.varyingsOut;
+      program.attributes = vs.attributes;
+      program.vsDefined = vs.defined;
+      program.vsConstants = vs.constantCount;
+      program.vertexFog = vs.writesFog;
+    }
+    else
+      program.fixedVertex = true;
+    if (state.pixelTokens != nullptr)
+    {
+      if (!TranslateD3D9Shader(state.pixelTokens, ps, error))
+        return nullptr;
+      psIn = ps.varyingsIn;
+      program.psDefined = ps.defined;
+      program.psConstants = ps.constantCount;
+      program.pixelSM3 = ps.major >= 3;
+    }
+    if (state.vertexTokens != nullptr)
+      vsText = D3D9GLSLSource(vs, psIn);
+    if (state.pixelTokens != nullptr)
+      psText = D3D9GLSLSource(ps, vsOut);
+    else if (state.vertexTokens != nullptr)
+    {
+      // The fixed-function pixel side reads the generic set; declare any the shader lacks.
+      std::set<std::string> all = vsOut;
+      all.insert(psIn.begin(), psIn.end());
+      vsText = D3D9GLSLSource(vs, all);
+    }
+    GLuint vertex = Compile(GL_VERTEX_SHADER, vsText, error);
+    GLuint pixel = vertex != 0 ? Compile(GL_FRAGMENT_SHADER, psText, error) : 0;
+    if (vertex == 0 || pixel == 0)
+    {
+      if (vertex != 0)
+        gl.glDeleteShader(vertex);
+      m_Programs[{vsKey, psKey}] = Program();
+      return nullptr;
+    }
+    GLuint linked = gl.glCreateProgram();
+    gl.glAttachShader(linked, vertex);
+    gl.glAttachShader(linked, pixel);
+    if (program.fixedVertex)
+    {
+      gl.glBindAttribLocation(linked, 0, "dx_position");
+      gl.glBindAttribLocation(linked, 2, "dx_color0");
+      gl.glBindAttribLocation(linked, 3, "dx_color1");
+      for (int i = 0; i < 8; ++i)
+        gl.glBindAttribLocation(linked, GLuint(4 + i), ("dx_texcoord" + std::to_string(i)).c_str());
+    }
+    else
+      for (auto& [reg, usage] : program.attributes)
+        gl.glBindAttribLocation(linked, reg, ("v" + std::to_string(reg)).c_str());
+    gl.glLinkProgram(linked);
+    gl.glDeleteShader(vertex);
+    gl.glDeleteShader(pixel);
+    GLint ok = 0;
+    gl.glGetProgramiv(linked, GL_LINK_STATUS, &ok);
+    if (!ok)
+    {
+      char log[2048] = {};
+      gl.glGetProgramInfoLog(linked, sizeof(log), nullptr, log);
+      error = std::string("the program does not link: ") + log;
+      gl.glDeleteProgram(linked);
+      m_Programs[{vsKey, psKey}] = Program();
+      return nullptr;
+    }
+    program.program = linked;
+    gl.glUseProgram(linked);
+    program.vc = gl.glGetUniformLocation(linked, "vc");
+    program.pc = gl.glGetUniformLocation(linked, "pc");
+    program.pixel = gl.glGetUniformLocation(linked, "dx_pixel");
+    program.fogColor = gl.glGetUniformLocation(linked, "dx_fogColor");
+    program.fogParams = gl.glGetUniformLocation(linked, "dx_fogParams");
+    program.alphaTest = gl.glGetUniformLocation(linked, "dx_alphaTest");
+    program.bump = gl.glGetUniformLocation(linked, "dx_bump");
+    program.bumpl = gl.glGetUniformLocation(linked, "dx_bumpl");
+    program.world = gl.glGetUniformLocation(linked, "dx_world");
+    program.view = gl.glGetUniformLocation(linked, "dx_view");
+    program.projection = gl.glGetUniformLocation(linked, "dx_projection");
+    program.textureMatrices = gl.glGetUniformLocation(linked, "dx_textureMatrix");
+    program.tfactor = gl.glGetUniformLocation(linked, "dx_tfactor");
+    program.targetSize = gl.glGetUniformLocation(linked, "dx_viewport");
+    for (int unit = 0; unit < 16; ++unit)
+    {
+      GLint location = gl.glGetUniformLocation(linked, ("s" + std::to_string(unit)).c_str());
+      if (location >= 0)
+        gl.glUniform1i(location, unit);
+    }
+    for (int unit = 0; unit < 4; ++unit)
+    {
+      GLint location = gl.glGetUniformLocation(linked, ("vs" + std::to_string(unit)).c_str());
+      if (location >= 0)
+        gl.glUniform1i(location, 16 + unit);
+    }
+    auto& stored = m_Programs[{vsKey, psKey}];
+    stored = program;
+    return &stored;
+  }
+
+  GLFunctions gl;
+  std::unique_ptr<GLContextSystem> m_OwnSystem;
+  GLContextSystem* m_System = nullptr;
+  GLDrawable* m_Drawable = nullptr;
+  GLNativeContext m_Context = nullptr;
+  std::thread::id m_Thread;
+  GLuint m_VertexArray = 0;
+  GLuint m_Samplers[20] = {};
+  uint32_t m_Bound[20] = {};
+  std::map<std::string, GLuint> m_Framebuffers;
+  std::map<std::pair<std::string, std::string>, Program> m_Programs;
+  std::vector<float> m_Constants;
+};
+}
+
+std::unique_ptr<D3D9GLExecutor> D3D9GLExecutor::Create(GLContextSystem* system, std::string& error)
+{
+  auto executor = std::make_unique<Executor>();
+  if (!executor->Start(system, error))
+    return nullptr;
+  return executor;
+}

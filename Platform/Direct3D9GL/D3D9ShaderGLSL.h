@@ -1,0 +1,39 @@
+#pragma once
+// Shader instructions of the layer's form (vs_1_1-3_0, ps_1_1-3_0) as GLSL 1.30 text
+// for a desktop GL compatibility context. Registers become arrays and locals, the
+// address and loop registers integers, subroutines functions; ps_1_x keeps its
+// [-1, 1] register range and runs co-issued pairs on the values before either.
+// Stages talk through varyings named by semantic (dx_c0, dx_t3, dx_fog, ...), so a
+// vertex and a pixel text are joined by declaring the union of both sides' names.
+
+#include <array>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+struct D3D9GLSLStage
+{
+  bool pixel = false;
+  int major = 0, minor = 0;
+  // Without main's head and tail: globals, functions and main's statements.
+  std::string globals, functions, body;
+  std::set<std::string> varyingsIn, varyingsOut;
+  // Vertex shaders: input register -> declaration usage (usage | index << 16).
+  std::vector<std::pair<uint32_t, uint32_t>> attributes;
+  // def registers, loaded over the device's constants at draw time.
+  std::vector<std::pair<uint32_t, std::array<float, 4>>> defined;
+  uint8_t samplerKinds[20] = {};   // 0 unused, 2 2d, 3 cube, 4 volume
+  uint32_t constantCount = 0;      // size of the c array
+  bool writesFog = false;
+};
+
+// False with the reason for instruction words that cannot be read or hold an
+// instruction without a GLSL form.
+bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error);
+
+// The complete text of one stage, declaring also the varyings the other stage names.
+std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::string>& otherVaryings);
+
+// The varying a vs_3_0 output or ps_3_0 input of a declaration usage carries.
+std::string D3D9VaryingName(uint32_t usageWord);
