@@ -97,6 +97,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
   SetGpuProgramFactory(kGpuProgramD3D9Vertex, m_PreviousFactories[0]);
   SetGpuProgramFactory(kGpuProgramD3D9Pixel, m_PreviousFactories[1]);
   ReleaseFrameQueries();
+  ReleaseImmediateMode();
   delete m_DynamicVBOD3D9;
   m_DynamicVBOD3D9 = nullptr;
   m_Textures.ReleaseAll();

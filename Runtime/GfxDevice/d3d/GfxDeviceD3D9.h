@@ -16,6 +16,10 @@
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
+struct ImmediateModeD3D9;
+// One pixel of a surface row as RGBA bytes (X8R8G8B8 and R5G6B5 read alpha 255).
+void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4]);
+
 struct DeviceBlendStateD3D9 : DeviceBlendState
 {
   uint32_t colorWriteMask = 0;
@@ -108,6 +112,15 @@ public:
   void SetCurrentTargetHeight(int height) override { m_CurrentTargetHeight = height; }
   void SetBackBufferHeight(int height) override { m_BackBufferHeight = height; m_CurrentTargetHeight = height; }
   void* GetNativeDevicePointer() override { return GetD3DDevice(); }
+  // Immediate mode and read-back (ImmediateModeD3D9.cpp).
+  void ImmediateBegin(int primitiveType) override;
+  void ImmediateVertex(float x, float y, float z) override;
+  void ImmediateNormal(float x, float y, float z) override;
+  void ImmediateColor(float r, float g, float b, float a) override;
+  void ImmediateTexCoordAll(float x, float y, float z) override;
+  void ImmediateTexCoord(int unit, float x, float y, float z) override;
+  void ImmediateEnd() override;
+  bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
 
   // Set and cleared by the context.
   void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
@@ -133,6 +146,8 @@ public:
   int GetCachedFogMode() const { return m_FogMode; }
 
 private:
+  void ReleaseImmediateMode();
+  ImmediateModeD3D9* m_Immediate = nullptr;
   void UpdateCullTable();
   void SendProjection();
   void Throttle();

@@ -1,0 +1,150 @@
+#include <cstring>
+#include <vector>
+#include <gtest/gtest.h>
+#include "D3D9TestSupport.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/Graphics/TextureFormat.h"
+
+namespace
+{
+// The back end on the reference device drawing through its GL executor.
+class D3D9ImmediatePixels : public D3D9BackEndTest
+{
+protected:
+  void SetUp() override
+  {
+    D3D9BackEndTest::SetUp();
+    if (HasFatalFailure())
+      return;
+    control->UseGLExecutor(true, nullptr);
+    ConsoleCapture console;
+    MakeBackEnd("sm3", 64, 32);
+    console.Text();
+    ASSERT_NE(device, nullptr);
+    for (size_t i = 0; i < control->GetMessageCount(); ++i)
+      if (std::string(control->GetMessage(i)).find("no GL executor") != std::string::npos)
+        GTEST_SKIP() << control->GetMessage(i);
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(1 | 2 | 4, black, 1.0f, 0);
+    // Drawn as given: no culling, no depth test.
+    GetD3DDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    GetD3DDevice()->SetRenderState(D3DRS_ZENABLE, 0);
+    GetD3DDevice()->SetRenderState(D3DRS_LIGHTING, 0);
+  }
+
+  // The back buffer read back as ARGB32, bottom row first.
+  std::vector<uint8_t> Capture()
+  {
+    std::vector<uint8_t> pixels(64 * 32 * 4);
+    ImageView image(64, 32, 64 * 4, kTexFormatARGB32, pixels.data());
+    EXPECT_TRUE(device->ReadbackImage(image, 0, 0, 64, 32, 0, 0));
+    return pixels;
+  }
+  static const uint8_t* At(const std::vector<uint8_t>& pixels, int x, int yFromBottom) { return &pixels[(size_t(yFromBottom) * 64 + x) * 4]; }
+};
+
+TEST_F(D3D9ImmediatePixels, QuadsAndTrianglesLandWithTheirColours)
+{
+  device->ImmediateBegin(kPrimitiveQuads);
+  device->ImmediateColor(1, 0, 0, 1);
+  device->ImmediateVertex(-1, -1, 0.5f);
+  device->ImmediateVertex(-1, 1, 0.5f);
+  device->ImmediateVertex(0, 1, 0.5f);
+  device->ImmediateVertex(0, -1, 0.5f);
+  device->ImmediateEnd();
+  device->ImmediateBegin(kPrimitiveTriangles);
+  device->ImmediateColor(0, 0, 1, 1);
+  device->ImmediateVertex(0, -1, 0.5f);
+  device->ImmediateVertex(0, 1, 0.5f);
+  device->ImmediateVertex(1, 1, 0.5f);
+  device->ImmediateEnd();
+  std::vector<uint8_t> pixels = Capture();
+  // ARGB32 bytes: alpha, red, green, blue.
+  EXPECT_EQ(std::vector<uint8_t>(At(pixels, 10, 16), At(pixels, 10, 16) + 4), (std::vector<uint8_t>{255, 255, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(At(pixels, 40, 28), At(pixels, 40, 28) + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
+  EXPECT_EQ(std::vector<uint8_t>(At(pixels, 62, 2), At(pixels, 62, 2) + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
+}
+
+// A strip longer than one batch: the batch after the cut starts from the last two
+// vertices, so the triangles joining the two batches are drawn.
+TEST_F(D3D9ImmediatePixels, AStripCutAtTheBatchLimitKeepsItsJoiningTriangles)
+{
+  device->ImmediateBegin(kPrimitiveTriangleStripDeprecated);
+  device->ImmediateColor(0, 1, 0, 1);
+  const int degenerate = 8184;
+  for (int i = 0; i < degenerate; ++i)
+    device->ImmediateVertex(-1, -1, 0.5f);
+  // Eight columns of a band; the cut at 8190 vertices falls between columns 2 and 3.
+  for (int column = 0; column < 8; ++column)
+  {
+    float x = -1.0f + float(column) * 2.0f / 7.0f;
+    device->ImmediateVertex(x, 0.5f, 0.5f);
+    device->ImmediateVertex(x, -0.5f, 0.5f);
+  }
+  device->ImmediateEnd();
+  std::vector<uint8_t> pixels = Capture();
+  for (int x : {4, 16, 23, 32, 60})
+  {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(At(pixels, x, 16)[2], 255) << "the band has a hole";
+  }
+}
+
+TEST_F(D3D9ImmediatePixels, AStripOfFewerThanThreeVerticesDrawsNothing)
+{
+  for (int count : {1, 2})
+  {
+    device->ImmediateBegin(kPrimitiveTriangleStripDeprecated);
+    for (int i = 0; i < count; ++i)
+      device->ImmediateVertex(float(i), 0, 0.5f);
+    device->ImmediateEnd();
+  }
+  EXPECT_EQ(control->GetMessageCount(), 0u);
+  std::vector<uint8_t> pixels = Capture();
+  EXPECT_EQ(At(pixels, 32, 16)[1], 0);
+}
+
+TEST_F(D3D9ImmediatePixels, ReadingOutsideTheTargetIsRefused)
+{
+  std::vector<uint8_t> pixels(16 * 16 * 4, 7);
+  ImageView image(16, 16, 16 * 4, kTexFormatARGB32, pixels.data());
+  LogCapture log;
+  EXPECT_FALSE(device->ReadbackImage(image, 56, 0, 16, 16, 0, 0));
+  EXPECT_EQ(log.Count("Trying to read pixel out of bounds"), 1u);
+  EXPECT_EQ(pixels[0], 7);
+}
+
+struct PixelCase
+{
+  D3DFORMAT format;
+  uint32_t bits;
+  uint8_t rgba[4];
+};
+
+// The surface formats read-back converts: the ones without alpha read 255.
+TEST(D3D9Readback, SurfacePixelsBecomeRGBA)
+{
+  const PixelCase cases[] = {
+    {D3DFMT_A8R8G8B8, 0x80112233u, {0x11, 0x22, 0x33, 0x80}},
+    {D3DFMT_X8R8G8B8, 0x00112233u, {0x11, 0x22, 0x33, 255}},
+    {D3DFMT_X8R8G8B8, 0x7F112233u, {0x11, 0x22, 0x33, 255}},
+    {D3DFMT_R5G6B5, 0xF800u, {255, 0, 0, 255}},
+    {D3DFMT_R5G6B5, 0x07E0u, {0, 255, 0, 255}},
+    {D3DFMT_A1R5G5B5, 0x801Fu, {0, 0, 255, 255}},
+    {D3DFMT_A1R5G5B5, 0x7C00u, {255, 0, 0, 0}},
+    {D3DFMT_X1R5G5B5, 0x03E0u, {0, 255, 0, 255}},
+  };
+  for (const PixelCase& test : cases)
+  {
+    SCOPED_TRACE(test.format);
+    uint8_t row[8] = {};
+    memcpy(row + (test.format == D3DFMT_A8R8G8B8 || test.format == D3DFMT_X8R8G8B8 ? 4 : 2), &test.bits,
+           test.format == D3DFMT_A8R8G8B8 || test.format == D3DFMT_X8R8G8B8 ? 4 : 2);
+    uint8_t rgba[4];
+    ReadD3D9Pixel(test.format, row, 1, rgba);
+    EXPECT_EQ(std::vector<uint8_t>(rgba, rgba + 4), std::vector<uint8_t>(test.rgba, test.rgba + 4));
+  }
+}
+}
