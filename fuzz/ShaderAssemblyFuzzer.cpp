@@ -1,5 +1,5 @@
-// The Direct3D 9 shader assembler on any text, then the words it gives read back,
-// and the fog patches of both stages on the same text (each mode), assembled again.
+// The Direct3D 9 shader assembler on any text, then the words it gives read back
+// and translated to GLSL (the GL executor's form), and the fog patches of both stages on the same text (each mode), assembled again.
 // Input: [mode byte][assembly text]. Seeds: the tests' assembly texts.
 #include <filesystem>
 #include <fstream>
@@ -8,6 +8,7 @@
 #include <vector>
 #include "FuzzSupport.h"
 #include "Platform/D3DX9/D3DXShaderAssembler.h"
+#include "Platform/Direct3D9GL/D3D9ShaderGLSL.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/d3d/D3D9FogPatch.h"
 
@@ -37,6 +38,10 @@ void AssembleAndRead(const std::string& text)
     size_t read = 0;
     if (!D3DXReadInstructions(words, shader->GetBufferSize() / 4, out.data(), out.size(), &read))
       __builtin_trap();   // the assembler's own words must read back
+    D3D9GLSLStage stage;
+    std::string reason;
+    if (TranslateD3D9Shader(words, stage, reason))
+      D3D9GLSLSource(stage, {"dx_c0"});
   }
   if (errors != nullptr)
   {
