@@ -35,6 +35,7 @@ struct RenderSurfaceD3D9
   int format = 0;            // depth surfaces: 1 depth
   bool backBuffer = false;
   bool color = true;
+  uint32_t textureID = 0;    // render textures: the engine id it is sampled by
 };
 
 // Where "d3d9.dll" is looked for: the folder of the running executable unless a

@@ -19,6 +19,8 @@
 struct ImmediateModeD3D9;
 // One pixel of a surface row as RGBA bytes (X8R8G8B8 and R5G6B5 read alpha 255).
 void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4]);
+// The render texture format's Direct3D format (0: none).
+D3DFORMAT GetD3D9RenderTextureFormat(int colorFormat);
 
 struct DeviceBlendStateD3D9 : DeviceBlendState
 {
@@ -121,6 +123,10 @@ public:
   void ImmediateTexCoord(int unit, float x, float y, float z) override;
   void ImmediateEnd() override;
   bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
+  // Render textures (RenderTextureD3D9.cpp).
+  RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags) override;
+  RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat, uint32_t createFlags) override;
+  void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
 
   // Set and cleared by the context.
   void SetDeviceLost(bool lost) { m_DeviceLost = lost; }

@@ -264,3 +264,16 @@ void TexturesD3D9::DeleteTexture(TextureID texture)
   m_UsedBytes -= found->second.bytes;
   m_Entries.erase(found);
 }
+
+void TexturesD3D9::AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height)
+{
+  DeleteTexture(texture);
+  D3D9TextureEntry entry;
+  object->AddRef();
+  entry.texture = object;
+  entry.format = format;
+  entry.width = width;
+  entry.height = height;
+  entry.levels = 1;
+  m_Entries[texture] = entry;
+}

@@ -32,6 +32,8 @@ public:
   void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
                        int skipMipLevels, int usageMode, int colorSpace);
   void DeleteTexture(TextureID texture);
+  // A render texture sampled by the id; the entry holds its own reference.
+  void AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height);
   const D3D9TextureEntry* Find(TextureID texture) const;
   int64_t GetUsedBytes() const { return m_UsedBytes; }
   void ReleaseAll();

@@ -148,3 +148,103 @@ TEST(D3D9Readback, SurfacePixelsBecomeRGBA)
   }
 }
 }
+
+namespace
+{
+struct RenderTextureCase
+{
+  int format;
+  float clear[4];
+  uint8_t argb[4];   // as read back
+};
+
+// A render texture cleared, then sampled onto the back buffer by its texture id.
+TEST_F(D3D9ImmediatePixels, RenderTexturesRoundTripThroughTheirFormats)
+{
+  const RenderTextureCase cases[] = {
+    {0, {0.2f, 0.4f, 0.8f, 1.0f}, {255, 51, 102, 204}},
+    {2, {0.2f, 0.4f, 0.8f, 1.0f}, {255, 51, 102, 204}},
+    {4, {0.2f, 0.4f, 0.8f, 1.0f}, {255, 49, 101, 206}},
+    {6, {0.2f, 0.4f, 0.8f, 1.0f}, {255, 49, 99, 206}},
+    {1, {0.2f, 0.4f, 0.8f, 1.0f}, {255, 51, 255, 255}},
+  };
+  const TextureID id = 4711;
+  for (const RenderTextureCase& test : cases)
+  {
+    SCOPED_TRACE(test.format);
+    RenderSurfaceHandle color = device->CreateRenderColorSurface(id, 16, 16, test.format, 0);
+    RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 16, 16, 0, 0);
+    ASSERT_NE(color, nullptr);
+    device->SetRenderTargets(1, &color, depth, 0);
+    EXPECT_EQ(device->GetCurrentTargetHeight(), 16);
+    device->Clear(1, test.clear, 1.0f, 0);
+    RenderSurfaceHandle backBuffer = nullptr;
+    device->SetRenderTargets(1, &backBuffer, nullptr, 0);
+    device->SetTexture(0, id, 2);
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateColor(1, 1, 1, 1);
+    device->ImmediateTexCoordAll(0.5f, 0.5f, 0);
+    device->ImmediateVertex(-1, -1, 0.5f);
+    device->ImmediateVertex(-1, 1, 0.5f);
+    device->ImmediateVertex(1, 1, 0.5f);
+    device->ImmediateVertex(1, -1, 0.5f);
+    device->ImmediateEnd();
+    std::vector<uint8_t> pixels = Capture();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(At(pixels, 32, 16)[i], test.argb[i], 2) << "byte " << i;
+    device->SetTexture(0, 0, 2);
+    device->DestroyRenderSurface(color);
+    device->DestroyRenderSurface(depth);
+    EXPECT_EQ(color, nullptr);
+  }
+  EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+}
+
+TEST_F(D3D9ImmediatePixels, DestroyingTheActiveRenderTextureGoesBackToTheBackBuffer)
+{
+  RenderSurfaceHandle color = device->CreateRenderColorSurface(99, 8, 8, 0, 0);
+  RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 8, 8, 16, 0);
+  ASSERT_NE(color, nullptr);
+  ASSERT_NE(depth, nullptr);
+  device->SetRenderTargets(1, &color, depth, 0);
+  LogCapture log;
+  device->DestroyRenderSurface(color);
+  EXPECT_EQ(log.Count("RenderTexture warning: Destroying active render texture. Switching to main context."), 1u);
+  EXPECT_EQ(device->GetCurrentTargetHeight(), 32);
+  device->DestroyRenderSurface(depth);
+  EXPECT_EQ(log.Count("RenderTexture warning"), 1u);
+  // The back buffer is drawn into again.
+  const float red[4] = {1, 0, 0, 1};
+  device->Clear(1, red, 1.0f, 0);
+  EXPECT_EQ(Capture()[4 * (16 * 64 + 32) + 1], 255);
+}
+
+// A depth render texture is an INTZ texture on a shader model 3 device: its depth
+// is what sampling it gives.
+TEST_F(D3D9ImmediatePixels, ADepthRenderTextureIsSampledAsItsDepth)
+{
+  ASSERT_TRUE(gGraphicsCaps.d3d.hasINTZ);
+  RenderSurfaceHandle color = device->CreateRenderColorSurface(0, 16, 16, 0, 0);
+  RenderSurfaceHandle depth = device->CreateRenderDepthSurface(812, 16, 16, 24, 0);
+  ASSERT_NE(depth, nullptr);
+  device->SetRenderTargets(1, &color, depth, 0);
+  const float black[4] = {0, 0, 0, 1};
+  device->Clear(1 | 2, black, 0.25f, 0);
+  RenderSurfaceHandle backBuffer = nullptr;
+  device->SetRenderTargets(1, &backBuffer, nullptr, 0);
+  device->SetTexture(0, 812, 2);
+  device->ImmediateBegin(kPrimitiveQuads);
+  device->ImmediateColor(1, 1, 1, 1);
+  device->ImmediateTexCoordAll(0.5f, 0.5f, 0);
+  device->ImmediateVertex(-1, -1, 0.5f);
+  device->ImmediateVertex(-1, 1, 0.5f);
+  device->ImmediateVertex(1, 1, 0.5f);
+  device->ImmediateVertex(1, -1, 0.5f);
+  device->ImmediateEnd();
+  std::vector<uint8_t> pixels = Capture();
+  EXPECT_NEAR(At(pixels, 32, 16)[1], 64, 2);
+  device->SetTexture(0, 0, 2);
+  device->DestroyRenderSurface(color);
+  device->DestroyRenderSurface(depth);
+}
+}

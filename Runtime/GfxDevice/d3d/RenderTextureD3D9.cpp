@@ -1,0 +1,116 @@
+// Render textures of the Direct3D 9 device: colour and depth surfaces made as
+// default-pool render-target or depth textures, registered under the engine's
+// texture id so they can be sampled.
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/D3D9Utils.h"
+#include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+D3DFORMAT GetD3D9RenderTextureFormat(int colorFormat)
+{
+  switch (colorFormat)
+  {
+  case 0: return D3DFMT_A8R8G8B8;
+  case 1: return D3DFMT_R32F;   // depth written as colour
+  case 2: return D3DFMT_A16B16G16R16F;
+  case 4: return D3DFMT_R5G6B5;
+  case 5: return D3DFMT_A4R4G4B4;
+  case 6: return D3DFMT_A1R5G5B5;
+  default: return 0;
+  }
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t)
+{
+  IDirect3DDevice9* device = GetD3DDevice();
+  D3DFORMAT format = GetD3D9RenderTextureFormat(colorFormat);
+  if (device == nullptr || format == 0 || width <= 0 || height <= 0)
+    return nullptr;
+  auto* surface = new RenderSurfaceD3D9();
+  surface->width = width;
+  surface->height = height;
+  surface->format = colorFormat;
+  HRESULT hr = device->CreateTexture(uint32_t(width), uint32_t(height), 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &surface->texture, nullptr);
+  if (D3DSucceeded(hr))
+    hr = surface->texture->GetSurfaceLevel(0, &surface->surface);
+  if (!D3DSucceeded(hr))
+  {
+    ConsolePrintf("d3d: failed to create render texture %dx%d [%s]\n", width, height, D3D9ErrorString(hr));
+    if (surface->texture != nullptr)
+      surface->texture->Release();
+    delete surface;
+    return nullptr;
+  }
+  if (texture != 0)
+    m_Textures.AddRenderTexture(texture, surface->texture, format, uint32_t(width), uint32_t(height));
+  surface->textureID = texture;
+  return reinterpret_cast<RenderSurfaceHandle>(surface);
+}
+
+RenderSurfaceHandle GfxDeviceD3D9::CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat, uint32_t)
+{
+  IDirect3DDevice9* device = GetD3DDevice();
+  if (device == nullptr || width <= 0 || height <= 0)
+    return nullptr;
+  auto* surface = new RenderSurfaceD3D9();
+  surface->width = width;
+  surface->height = height;
+  surface->color = false;
+  surface->format = 1;
+  if (depthFormat == 0)
+    return reinterpret_cast<RenderSurfaceHandle>(surface);   // no depth buffer
+  // A depth texture is sampled: INTZ where the device has it, else DF16; a plain
+  // depth buffer is D16 or D24S8.
+  D3DFORMAT textureFormat = gGraphicsCaps.d3d.hasINTZ ? D3DFMT_INTZ : gGraphicsCaps.d3d.hasDF16 ? D3DFMT_DF16 : 0;
+  HRESULT hr = E_FAIL;
+  if (texture != 0 && textureFormat != 0)
+  {
+    hr = device->CreateTexture(uint32_t(width), uint32_t(height), 1, D3DUSAGE_DEPTHSTENCIL, textureFormat, D3DPOOL_DEFAULT, &surface->texture, nullptr);
+    if (D3DSucceeded(hr))
+      hr = surface->texture->GetSurfaceLevel(0, &surface->surface);
+    if (D3DSucceeded(hr))
+      m_Textures.AddRenderTexture(texture, surface->texture, textureFormat, uint32_t(width), uint32_t(height));
+  }
+  if (!D3DSucceeded(hr))
+  {
+    if (surface->texture != nullptr)
+      surface->texture->Release();
+    surface->texture = nullptr;
+    hr = device->CreateDepthStencilSurface(uint32_t(width), uint32_t(height), depthFormat >= 24 ? D3DFMT_D24S8 : D3DFMT_D16, 0, 0, 1, &surface->surface, nullptr);
+  }
+  if (!D3DSucceeded(hr))
+  {
+    ConsolePrintf("d3d: failed to create depth surface %dx%d [%s]\n", width, height, D3D9ErrorString(hr));
+    delete surface;
+    return nullptr;
+  }
+  surface->textureID = surface->texture != nullptr ? texture : 0;
+  return reinterpret_cast<RenderSurfaceHandle>(surface);
+}
+
+void GfxDeviceD3D9::DestroyRenderSurface(RenderSurfaceHandle& handle)
+{
+  auto* surface = reinterpret_cast<RenderSurfaceD3D9*>(handle);
+  if (surface == nullptr || surface->backBuffer)
+    return;
+  if (surface == m_ActiveColor || surface == m_ActiveDepth)
+  {
+    ErrorString("RenderTexture warning: Destroying active render texture. Switching to main context.");
+    RenderSurfaceHandle none = nullptr;
+    SetRenderTargets(1, &none, reinterpret_cast<RenderSurfaceHandle>(&GetD3D9BackBufferDepthSurface()), 0);
+  }
+  if (surface->textureID != 0)
+  {
+    for (auto& unit : m_TextureUnits)
+      if (unit.texture == int64_t(surface->textureID))
+        unit.texture = -1;
+    m_Textures.DeleteTexture(surface->textureID);
+  }
+  if (surface->surface != nullptr)
+    surface->surface->Release();
+  if (surface->texture != nullptr)
+    surface->texture->Release();
+  delete surface;
+  handle = nullptr;
+}
