@@ -316,11 +316,9 @@ public:
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
     gl.glEnable(GL_PROGRAM_POINT_SIZE);
     gl.glFrontFace(GL_CCW);
-    if (previous != nullptr && previous != m_Context)
-    {
-      system->MakeCurrent(previousDrawable, previous);
-      m_Thread = std::thread::id();
-    }
+    // Let go of the context: the first call may come from another thread.
+    system->MakeCurrent(previous != nullptr ? previousDrawable : nullptr, previous);
+    m_Thread = std::thread::id();
     return true;
   }
 
