@@ -310,3 +310,32 @@ public class SlideThenQuit : MonoBehaviour
             Application.Quit();
     }
 }
+
+// A box and a button in the game's skin; one screenshot ("GUI.png") of a later frame, then quits.
+public class SkinnedGUISnapshot : MonoBehaviour
+{
+    int frames;
+    float askedAt = -1.0f;
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 10)
+        {
+            Application.CaptureScreenshot("GUI.png");
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Debug.Log("SkinnedGUISnapshot: quitting");
+            Application.Quit();
+        }
+    }
+
+    void OnGUI()
+    {
+        GUI.Box(new Rect(10f, 10f, 200f, 90f), "Box");
+        GUI.Button(new Rect(30f, 46f, 120f, 30f), "Button");
+    }
+}
