@@ -103,3 +103,21 @@ void RenderSkybox(Material* material, const Camera& camera)
   }
   saved.Restore();
 }
+
+void ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+  if (camera == nullptr)
+    return;
+  Material* material = camera->GetSkyboxMaterial();
+  if (material == nullptr)
+    return;
+  GfxDevice& device = GetGfxDevice();
+  device.SetProjectionMatrix(camera->GetProjectionMatrix(), camera->GetOrthographic());
+  device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+  if (clearDepth)
+  {
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+  }
+  RenderSkybox(material, *camera);
+}
