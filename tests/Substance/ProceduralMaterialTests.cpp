@@ -1,5 +1,6 @@
 #include "SubstanceTestSupport.h"
 #include <cstring>
+#include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Serialize/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
@@ -287,7 +288,7 @@ TEST_F(SubstanceTest, MaterialsQueuedTogetherLinkInOneBatchAndShareTheHandle)
   m_System->QueueForLinking(b);
   substance_test::ClockNow() = 20.0;
   m_System->Update(false);
-  EXPECT_FLOAT_EQ(m_System->GetLinkTimer(), 10.0f) << "the frame's elapsed time, not the time since start";
+  EXPECT_FLOAT_EQ(m_System->GetLinkTimer(), 20.0f) << "the time since the system was made, not since the last update";
   m_System->ProcessNext();
   EXPECT_EQ(a->GetEngineHandle(), nullptr) << "the queue grew: wait for a stable pass";
   substance_test::ClockNow() = 30.0;
@@ -491,6 +492,38 @@ TEST_F(SubstanceWorkerTest, WorkerGeneratesWhileTheMainThreadQueuesAndWaits)
   stop = true;
   ticker.join();
   EXPECT_EQ(substanceContextGetHeldTextureCount(m_System->GetContext()), 0u);
+}
+
+// A level load waits on its own thread while the main thread's frames run the
+// updates that link, generate and upload; the materials count into the load's progress.
+TEST_F(SubstanceWorkerTest, ALoadWaitsOnItsThreadWhileTheMainThreadsFramesFinishTheMaterials)
+{
+  SubstanceArchive* archive = MakeArchive(substance_test::TestPackage(5));
+  std::vector<ProceduralMaterial*> materials;
+  for (int i = 0; i < 3; ++i)
+    materials.push_back(MakeMaterial(archive, 0, i % 2));
+  for (ProceduralMaterial* m : materials)
+    m_System->QueueForLinking(m);
+  LoadProgress progress;
+  progress.total = 2.0f;   // the load's own objects, already read
+  progress.done = 2.0f;
+  std::atomic<bool> loaded{false};
+  std::thread loading([&] {
+    m_System->WaitForQueuedMaterials(&progress);
+    loaded = true;
+  });
+  while (!loaded)
+  {
+    substance_test::ClockNow() = substance_test::ClockNow() + 1.0;
+    m_System->Update(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  loading.join();
+  EXPECT_TRUE(m_System->IsIdle());
+  EXPECT_FLOAT_EQ(progress.total, 5.0f);
+  EXPECT_FLOAT_EQ(progress.done, 5.0f);
+  for (ProceduralMaterial* m : materials)
+    EXPECT_NE(TextureOf(m)->GetTextureParameters().width, 0);
 }
 
 TEST_F(SubstanceTest, AnimationQueuesTheTimeAtItsRate)
