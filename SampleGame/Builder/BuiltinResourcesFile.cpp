@@ -96,8 +96,8 @@ namespace
       {"GameSkin/textfield.png", 16, 16, kOutline, ColorRGBA32(16, 18, 24, 235), ColorRGBA32(26, 28, 36, 235), 0, false},
       {"GameSkin/textfield hover.png", 16, 16, kOutlineHot, ColorRGBA32(20, 22, 30, 235), ColorRGBA32(32, 34, 44, 235), 0, false},
       {"GameSkin/textfield on.png", 16, 16, kOutlineFocus, ColorRGBA32(20, 22, 30, 245), ColorRGBA32(32, 34, 44, 245), 0, false},
-      {"GameSkin/window.png", 32, 32, kOutline, ColorRGBA32(44, 48, 60, 235), ColorRGBA32(30, 32, 42, 235), 18, false},
-      {"GameSkin/window on.png", 32, 32, kOutlineHot, ColorRGBA32(48, 54, 68, 245), ColorRGBA32(34, 36, 48, 245), 18, false},
+      {"GameSkin/window.png", 32, 32, kOutline, ColorRGBA32(44, 48, 60, 235), ColorRGBA32(30, 32, 42, 235), 21, false},
+      {"GameSkin/window on.png", 32, 32, kOutlineHot, ColorRGBA32(48, 54, 68, 245), ColorRGBA32(34, 36, 48, 245), 21, false},
       {"GameSkin/horizontalslider.png", 16, 8, kOutline, ColorRGBA32(20, 22, 28, 255), ColorRGBA32(36, 38, 48, 255), 0, false},
       {"GameSkin/verticalslider.png", 8, 16, kOutline, ColorRGBA32(20, 22, 28, 255), ColorRGBA32(36, 38, 48, 255), 0, false},
       {"GameSkin/slider thumb.png", 10, 12, kOutlineHot, ColorRGBA32(170, 176, 192, 255), ColorRGBA32(118, 124, 142, 255), 0, false},
@@ -286,9 +286,9 @@ namespace
     textArea.wordWrap = true;
     SkinStyle window = MakeSkinStyle("window", t, "GameSkin/window.png", nullptr, nullptr, "GameSkin/window on.png", nullptr, nullptr, nullptr,
                                      6, 8, 8, kUpperCenter);
-    window.offsets[0][2] = 20;
-    window.offsets[1][2] = 22;
-    window.contentOffset = Vector2f(0, -19);   // the title sits in the band
+    window.offsets[0][2] = 23;
+    window.offsets[1][2] = 26;
+    window.contentOffset = Vector2f(0, -24);   // the title sits in the band
     SkinStyle hSlider = MakeSkinStyle("horizontalslider", t, "GameSkin/horizontalslider.png", nullptr, nullptr, nullptr, nullptr, nullptr,
                                       nullptr, 3, 0, 0, kMiddleLeft);
     hSlider.fixedHeight = 12;
