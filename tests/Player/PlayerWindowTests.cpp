@@ -352,11 +352,11 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   }
 }
 
-// OnGUI through the player: a box and a button drawn by a script in the built-in game
-// skin (their backgrounds are the skin's textures), screenshot compared with
-// tests/Player/references/gui_skin_box_button.png. ZENTU_WRITE_GL_REFERENCES=1 writes
+// OnGUI through the player: a box, a button and a text field drawn by a script in the
+// built-in game skin (their backgrounds are the skin's textures), screenshot compared with
+// tests/Player/references/gui_skin_box_button_field.png. ZENTU_WRITE_GL_REFERENCES=1 writes
 // the reference instead (then look at it and commit it).
-TEST_F(PlayerWindowTest, AScriptsOnGUIBoxAndButtonDrawInTheGameSkin)
+TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
 {
   std::filesystem::remove_all(root / "Game_Data");
   std::string game = WindowGame(256, 128, 0) +
@@ -376,7 +376,7 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxAndButtonDrawInTheGameSkin)
   ASSERT_EQ(picture.width, 256);
   ASSERT_EQ(picture.height, 128);
   EXPECT_EQ(Log().find("GUILayout:"), std::string::npos) << Log();
-  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references/gui_skin_box_button.png";
+  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references/gui_skin_box_button_field.png";
   const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
   if (write != nullptr && std::string(write) == "1")
   {
@@ -398,7 +398,7 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxAndButtonDrawInTheGameSkin)
       }
   EXPECT_LE(differing, expected.rgba.size() / 4 / 500) << differing << " pixels differ from " << reference;
   // The button's face is the skin's opaque grey, not the clear colour of the corner.
-  const std::uint8_t* face = &picture.rgba[(size_t(60) * 256 + 40) * 4];
+  const std::uint8_t* face = &picture.rgba[(size_t(50) * 256 + 24) * 4];
   const std::uint8_t* corner = &picture.rgba[0];
   EXPECT_GT(std::abs(int(face[0]) - int(corner[0])) + std::abs(int(face[2]) - int(corner[2])), 30)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);

@@ -311,10 +311,12 @@ public class SlideThenQuit : MonoBehaviour
     }
 }
 
-// A box and a button in the game's skin; one screenshot ("GUI.png") of a later frame, then quits.
+// A box, a button and a text field in the game's skin; one screenshot ("GUI.png") of a
+// later frame, then quits.
 public class SkinnedGUISnapshot : MonoBehaviour
 {
     int frames;
+    string text = "Field";
     float askedAt = -1.0f;
 
     void Update()
@@ -335,7 +337,9 @@ public class SkinnedGUISnapshot : MonoBehaviour
 
     void OnGUI()
     {
-        GUI.Box(new Rect(10f, 10f, 200f, 90f), "Box");
-        GUI.Button(new Rect(30f, 46f, 120f, 30f), "Button");
+        // Clear of the window's middle, where the pointer may be: no control shows hover.
+        GUI.Box(new Rect(8f, 8f, 110f, 112f), "Box");
+        GUI.Button(new Rect(16f, 36f, 94f, 30f), "Button");
+        text = GUI.TextField(new Rect(16f, 80f, 94f, 24f), text);
     }
 }
