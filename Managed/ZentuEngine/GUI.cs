@@ -426,6 +426,7 @@ namespace ZentuEngine
                 return;   // drawn at the end of the behaviour the dispatcher picks
             if (e.type == EventType.Layout)
             {
+                GUILayoutUtility.ForgetUnusedOwners();
                 // A window that was not asked for since the last Layout is gone.
                 s_Windows.RemoveAll(delegate(WindowRecord w) { return !w.seen; });
                 foreach (WindowRecord w in s_Windows.ToArray())

@@ -243,6 +243,24 @@ namespace ZentuEngine
             public readonly Stack<GUILayoutGroup> groups = new Stack<GUILayoutGroup>();
             public int nextRoot;
             public bool reportedMismatch;
+            public int lastPass;
+        }
+
+        // Counts the dispatcher's Layout passes; an owner not seen for a while (a destroyed
+        // behaviour) loses its groups.
+        static int s_LayoutPass;
+        const int kPassesKept = 100;
+
+        internal static void ForgetUnusedOwners()
+        {
+            ++s_LayoutPass;
+            List<int> gone = null;
+            foreach (KeyValuePair<int, LayoutCache> entry in s_Caches)
+                if (s_LayoutPass - entry.Value.lastPass > kPassesKept)
+                    (gone ?? (gone = new List<int>())).Add(entry.Key);
+            if (gone != null)
+                foreach (int owner in gone)
+                    s_Caches.Remove(owner);
         }
 
         static readonly Rect s_DummyRect = new Rect(0f, 0f, 1f, 1f);
@@ -260,6 +278,7 @@ namespace ZentuEngine
                 cache = new LayoutCache();
                 s_Caches[ownerID] = cache;
             }
+            cache.lastPass = s_LayoutPass;
             Select(cache, new Rect(0f, 0f, Screen.width, Screen.height));
         }
 
