@@ -17,7 +17,8 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
 struct ImmediateModeD3D9;
-// One pixel of a surface row as RGBA bytes (X8R8G8B8 and R5G6B5 read alpha 255).
+// One pixel of a surface row as RGBA bytes, channels in the top bits (X8R8G8B8 and
+// R5G6B5 read alpha 255, A1R5G5B5 0 or 128).
 void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4]);
 // The render texture format's Direct3D format (0: none).
 D3DFORMAT GetD3D9RenderTextureFormat(int colorFormat);

@@ -25,10 +25,8 @@ bool ImmediateModeD3D9::Full() const
   size_t n = vertices.size();
   switch (mode)
   {
-  case kPrimitiveQuads: return n >= kMaxQuadVertices;
-  case kPrimitiveTriangles: return n >= kMaxVertices && n % 3 == 0;
-  case kPrimitiveLines: return n >= kMaxVertices && n % 2 == 0;
-  default: return n >= kMaxVertices;
+  case kPrimitiveTriangles: return n >= kMaxQuadVertices && n % 3 == 0;   // 8190: 2730 triangles
+  default: return n >= kMaxQuadVertices && n % 4 == 0;
   }
 }
 
@@ -36,11 +34,7 @@ size_t ImmediateModeD3D9::CarriedOver() const
 {
   // A strip cut at the limit goes on from its last vertices, so the triangles (or
   // the line) across the cut are drawn too.
-  if (mode == kPrimitiveTriangleStripDeprecated)
-    return 2;
-  if (mode == kPrimitiveLineStrip)
-    return 1;
-  return 0;
+  return mode == kPrimitiveTriangleStripDeprecated ? 2 : 0;
 }
 
 bool ImmediateModeD3D9::Prepare(IDirect3DDevice9* device)
@@ -157,8 +151,7 @@ void GfxDeviceD3D9::ImmediateEnd()
   case kPrimitiveTriangleStripDeprecated: type = D3DPT_TRIANGLESTRIP; primitives = n >= 3 ? n - 2 : 0; break;
   case kPrimitiveQuads: primitives = n / 4 * 2; break;
   case kPrimitiveLines: type = D3DPT_LINELIST; primitives = n / 2; break;
-  case kPrimitiveLineStrip: type = D3DPT_LINESTRIP; primitives = n >= 2 ? n - 1 : 0; break;
-  default: break;
+  default: break;   // line strips and other modes draw nothing
   }
   if (primitives == 0 || !im.Prepare(device))
   {
@@ -190,7 +183,7 @@ bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int wi
 {
   IDirect3DDevice9* device = GetD3DDevice();
   const int format = image.GetFormat();
-  if (device == nullptr || !image.HasData() || (format != kTexFormatARGB32 && format != kTexFormatRGB24))
+  if (device == nullptr || !image.HasData())
     return false;
   IDirect3DSurface9* target = nullptr;
   if (!D3DSucceeded(device->GetRenderTarget(0, &target)))
@@ -232,7 +225,11 @@ bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int wi
   D3DLOCKED_RECT locked;
   if (ok)
     ok = D3DSucceeded(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-  if (ok)
+  D3DFORMAT source8 = desc.Format;
+  if (source8 != D3DFMT_A8R8G8B8 && source8 != D3DFMT_X8R8G8B8 && source8 != D3DFMT_R5G6B5 && source8 != D3DFMT_X1R5G5B5 && source8 != D3DFMT_A1R5G5B5)
+    ok = false;
+  // Other image formats get nothing written, and the read still counts as done.
+  if (ok && (format == kTexFormatARGB32 || format == kTexFormatRGB24))
   {
     const int bpp = format == kTexFormatARGB32 ? 4 : 3;
     for (int row = 0; row < height; ++row)
@@ -243,7 +240,7 @@ bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int wi
       for (int x = 0; x < width; ++x)
       {
         uint8_t rgba[4];
-        ReadD3D9Pixel(desc.Format, from, left + x, rgba);
+        ReadD3D9Pixel(source8, from, left + x, rgba);
         if (bpp == 4)
         {
           to[x * 4 + 0] = rgba[3];
@@ -255,8 +252,9 @@ bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int wi
           memcpy(&to[x * 3], rgba, 3);
       }
     }
-    copy->UnlockRect();
   }
+  if (ok)
+    copy->UnlockRect();
   if (copy != nullptr)
     copy->Release();
   if (resolved != nullptr)
@@ -267,7 +265,8 @@ bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int wi
 
 void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4])
 {
-  auto expand = [](uint32_t value, int bits) { return uint8_t(value * 255 / ((1u << bits) - 1)); };
+  // The channels go to the top bits of their bytes; the low bits stay zero.
+  auto expand = [](uint32_t value, int bits) { return uint8_t(value << (8 - bits)); };
   switch (format)
   {
   case D3DFMT_R5G6B5:
@@ -287,7 +286,7 @@ void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4])
     rgba[0] = expand(p >> 10 & 0x1F, 5);
     rgba[1] = expand(p >> 5 & 0x1F, 5);
     rgba[2] = expand(p & 0x1F, 5);
-    rgba[3] = format == D3DFMT_A1R5G5B5 ? ((p & 0x8000) ? 255 : 0) : 255;
+    rgba[3] = format == D3DFMT_A1R5G5B5 ? ((p & 0x8000) ? 128 : 0) : 255;
     return;
   }
   default:

@@ -1,7 +1,8 @@
 #pragma once
 // Immediate-mode geometry of the Direct3D 9 device: 124-byte vertices (position,
-// normal, colour, eight coordinate sets) gathered and drawn in batches of at most
-// 8190 (quads 8188) from a buffer of their own.
+// normal, colour, eight coordinate sets) gathered and drawn from a buffer of their
+// own, a batch ending at the first whole primitive from 8188 vertices on (triangles
+// 8190, the rest 8188).
 
 #include <cstddef>
 #include <cstdint>

@@ -62,7 +62,7 @@ RenderSurfaceHandle GfxDeviceD3D9::CreateRenderDepthSurface(TextureID texture, i
     return reinterpret_cast<RenderSurfaceHandle>(surface);   // no depth buffer
   // A depth texture is sampled: INTZ where the device has it, else DF16; a plain
   // depth buffer is D16 or D24S8.
-  D3DFORMAT textureFormat = gGraphicsCaps.d3d.hasINTZ ? D3DFMT_INTZ : gGraphicsCaps.d3d.hasDF16 ? D3DFMT_DF16 : 0;
+  D3DFORMAT textureFormat = gGraphicsCaps.d3d.hasINTZ ? D3DFORMAT(D3DFMT_INTZ) : gGraphicsCaps.d3d.hasDF16 ? D3DFORMAT(D3DFMT_DF16) : D3DFORMAT(D3DFMT_UNKNOWN);
   HRESULT hr = E_FAIL;
   if (texture != 0 && textureFormat != 0)
   {

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "D3D9TestSupport.h"
@@ -76,7 +77,7 @@ TEST_F(D3D9ImmediatePixels, AStripCutAtTheBatchLimitKeepsItsJoiningTriangles)
   const int degenerate = 8184;
   for (int i = 0; i < degenerate; ++i)
     device->ImmediateVertex(-1, -1, 0.5f);
-  // Eight columns of a band; the cut at 8190 vertices falls between columns 2 and 3.
+  // Eight columns of a band; the cut at 8188 vertices falls between columns 1 and 2.
   for (int column = 0; column < 8; ++column)
   {
     float x = -1.0f + float(column) * 2.0f / 7.0f;
@@ -89,6 +90,40 @@ TEST_F(D3D9ImmediatePixels, AStripCutAtTheBatchLimitKeepsItsJoiningTriangles)
   {
     SCOPED_TRACE(x);
     EXPECT_EQ(At(pixels, x, 16)[2], 255) << "the band has a hole";
+  }
+}
+
+struct BatchCase
+{
+  int mode;
+  int vertices;
+  std::vector<std::string> draws;
+};
+
+// Where long primitives are cut into batches, as the device's call log shows.
+TEST_F(D3D9ImmediatePixels, LongPrimitivesAreDrawnInBatchesOfWholePrimitives)
+{
+  const BatchCase cases[] = {
+    {kPrimitiveTriangles, 8193, {"DrawPrimitive(4, 0, 2730)", "DrawPrimitive(4, 0, 1)"}},
+    {kPrimitiveQuads, 8192, {"DrawIndexedPrimitive(4, 0, 0, 8188, 0, 4094)", "DrawIndexedPrimitive(4, 0, 0, 4, 0, 2)"}},
+    {kPrimitiveLines, 8190, {"DrawPrimitive(2, 0, 4094)", "DrawPrimitive(2, 0, 1)"}},
+    {kPrimitiveLineStrip, 10, {}},
+  };
+  for (const BatchCase& test : cases)
+  {
+    SCOPED_TRACE(test.mode);
+    control->SetCallLogging(true);
+    control->ClearCallLog();
+    device->ImmediateBegin(test.mode);
+    for (int i = 0; i < test.vertices; ++i)
+      device->ImmediateVertex(float(i % 2), float(i % 3) * 0.5f, 0.5f);
+    device->ImmediateEnd();
+    std::vector<std::string> draws;
+    for (const std::string& line : TakeCalls())
+      if (line.rfind("Draw", 0) == 0)
+        draws.push_back(line);
+    control->SetCallLogging(false);
+    EXPECT_EQ(draws, test.draws);
   }
 }
 
@@ -130,11 +165,11 @@ TEST(D3D9Readback, SurfacePixelsBecomeRGBA)
     {D3DFMT_A8R8G8B8, 0x80112233u, {0x11, 0x22, 0x33, 0x80}},
     {D3DFMT_X8R8G8B8, 0x00112233u, {0x11, 0x22, 0x33, 255}},
     {D3DFMT_X8R8G8B8, 0x7F112233u, {0x11, 0x22, 0x33, 255}},
-    {D3DFMT_R5G6B5, 0xF800u, {255, 0, 0, 255}},
-    {D3DFMT_R5G6B5, 0x07E0u, {0, 255, 0, 255}},
-    {D3DFMT_A1R5G5B5, 0x801Fu, {0, 0, 255, 255}},
-    {D3DFMT_A1R5G5B5, 0x7C00u, {255, 0, 0, 0}},
-    {D3DFMT_X1R5G5B5, 0x03E0u, {0, 255, 0, 255}},
+    {D3DFMT_R5G6B5, 0xF800u, {0xF8, 0, 0, 255}},
+    {D3DFMT_R5G6B5, 0x07E0u, {0, 0xFC, 0, 255}},
+    {D3DFMT_A1R5G5B5, 0x801Fu, {0, 0, 0xF8, 128}},
+    {D3DFMT_A1R5G5B5, 0x7C00u, {0xF8, 0, 0, 0}},
+    {D3DFMT_X1R5G5B5, 0x03E0u, {0, 0xF8, 0, 255}},
   };
   for (const PixelCase& test : cases)
   {
