@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -368,6 +369,7 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
   else
     RunForward(m_Opaque, true);
   m_Camera.RenderSkybox();
+  RunImageEffects(dynamic_cast<RenderTexture*>(m_Camera.GetTargetTexture()), true);
   m_FirstQueue = 2501;
   m_LastQueue = 5000;
   if (path == 0)
