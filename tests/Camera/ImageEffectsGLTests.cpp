@@ -9,9 +9,13 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/ReplacementRendering.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Vector2.h"
 #include "Support/LogCapture.h"
 
 namespace
@@ -387,4 +391,55 @@ TEST_F(ImageEffectsGL, TheBuiltinShadersAreTheEnginesOwnAndRunHere)
                            "Internal-CombineDepthNormals.shader"})
     EXPECT_NE(GetCameraBuiltinShaderText(name), nullptr) << name;
   EXPECT_EQ(GetCameraBuiltinShaderText("Internal-Halo.shader"), nullptr);
+}
+
+TEST_F(ImageEffectsGL, MultiTapOffsetsMoveEachTapByTexels)
+{
+  // Two texels, red then green, sampled without filtering and wrapped.
+  Texture2D* source = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  source->Reset();
+  ASSERT_TRUE(source->InitTexture(2, 1, kTexFormatRGBA32, 0, 1));
+  source->SetPixel(0, 0, 0, ColorRGBAf(1, 0, 0, 1));
+  source->SetPixel(0, 1, 0, ColorRGBAf(0, 1, 0, 1));
+  source->SetFilterMode(0);
+  source->Apply(false, false);
+  Material* copy = MakeMaterial(kCopyShader);
+  struct Case { float offset; int leftRed, leftGreen; };
+  const Case cases[] = {{0.0f, 255, 0}, {1.0f, 0, 255}, {2.0f, 255, 0}};
+  for (const Case& c : cases)
+  {
+    const Vector2f offsets[1] = {Vector2f(c.offset, 0)};
+    ImageFilters::BlitMultiTap(source, nullptr, copy, 1, offsets);
+    const std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+    EXPECT_EQ(At(pixels, kSize / 4, kSize / 2)[0], c.leftRed) << c.offset;
+    EXPECT_EQ(At(pixels, kSize / 4, kSize / 2)[1], c.leftGreen) << c.offset;
+    EXPECT_EQ(At(pixels, 3 * kSize / 4, kSize / 2)[1], 255 - c.leftGreen) << c.offset;
+  }
+  // The first offset reaches the material as "_BlurOffsets".
+  EXPECT_EQ(copy->GetColor(FastPropertyName("_BlurOffsets").index).r, 2.0f);
+  DeleteObject(source);
+}
+
+TEST_F(ImageEffectsGL, AnEffectThatTransformsToLDRHandsLaterEffectsLDRTextures)
+{
+  if (!gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf])
+    GTEST_SKIP() << "no half-float render textures";
+  m_Scene->camera->SetHDR(true);
+  Draw();   // the render setup finds HDR possible
+  ImageFilter toLDR = AddEffect();
+  m_Scene->camera->RemoveImageFilter(toLDR);
+  toLDR.transformsToLDR = true;
+  m_Scene->camera->AddImageFilter(toLDR);
+  AddEffect();
+  AddEffect();
+  Draw();
+  ASSERT_EQ(Runs().size(), 3u);
+  ASSERT_NE(Runs()[0].source, nullptr);
+  EXPECT_EQ(Runs()[0].source->GetColorFormat(), kRTFormatARGBHalf);
+  for (size_t i : {1u, 2u})
+  {
+    ASSERT_NE(Runs()[i].source, nullptr) << i;
+    EXPECT_EQ(Runs()[i].source->GetColorFormat(), GetGfxDevice().GetDefaultRTFormat()) << i;
+  }
+  EXPECT_EQ(Pool().GetTakenCount(), 0);
 }

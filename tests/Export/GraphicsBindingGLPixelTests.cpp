@@ -136,6 +136,7 @@ TEST_F(GraphicsBindingGLPixels, AScriptImageEffectInvertsTheCamerasPicture)
     // The background (51, 153, 255) inverted, by one effect call in the opaque stage.
     EXPECT_EQ(Run("InvertRenderTexture", arguments), "1 204,102,0");
     EXPECT_EQ(log.Count("Graphics.Blit: material is null"), 1u);
+    EXPECT_EQ(log.Count("Graphics.BlitMultiTap: material is null"), 1u);
     // The destroyed behaviour left the camera's effects.
     EXPECT_FALSE(camera->GetRenderLoop().GetImageFilters().HasAny());
     DestroyHierarchy(eye);

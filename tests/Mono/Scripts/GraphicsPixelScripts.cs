@@ -82,7 +82,7 @@ public static class GraphicsPixelProbe
     }
 
     // An inverting image effect on the camera's object, then the camera's render
-    // into a render texture read back; the log tells of a blit without a material.
+    // into a render texture read back; the log tells of blits without a material.
     public static string InvertRenderTexture(Camera camera, InvertEffect effect)
     {
         RenderTexture target = new RenderTexture(32, 32, 16);
@@ -95,6 +95,7 @@ public static class GraphicsPixelProbe
         copy.ReadPixels(new Rect(0, 0, 32, 32), 0, 0);
         RenderTexture.active = null;
         Graphics.Blit(target, (RenderTexture)null, (Material)null);
+        Graphics.BlitMultiTap(target, null, null, new Vector2(1, 0));
         camera.targetTexture = null;
         Color32 c = copy.GetPixels32(0)[16 * 32 + 16];
         string seen = effect.calls + " " + c.r + "," + c.g + "," + c.b;
