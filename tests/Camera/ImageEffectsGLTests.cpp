@@ -298,7 +298,9 @@ TEST_F(ImageEffectsGL, ReplacementPicksSubShadersByTheFirstSubShadersTag)
   for (const Case& c : cases)
     EXPECT_EQ(FindReplacementSubShader(*c.material, replacement, c.tag), c.expected) << c.tag;
 
-  // The whole camera with the replacement: the cube in the Opaque subshader's green.
+  // The whole camera with the replacement: the cube in the Opaque subshader's green, and
+  // no image effect runs for a render with an explicit shader.
+  AddEffect();
   m_Scene->renderer->SetMaterial(PPtr<Material>(opaque), 0);
   m_Scene->scene->EndVisibilityFrame();
   UpdateAllRenderersOnUpdateList();
@@ -315,6 +317,18 @@ TEST_F(ImageEffectsGL, ReplacementPicksSubShadersByTheFirstSubShadersTag)
   pixels = ReadPixels(kSize, kSize);
   EXPECT_NEAR(At(pixels, kSize / 2, kSize / 2)[2], 77, 1);
   EXPECT_NEAR(At(pixels, kSize / 2, kSize / 2)[1], 38, 1);
+  EXPECT_TRUE(Runs().empty());
+  // The camera's own replacement shader draws in the camera loop, effects and all.
+  m_Scene->renderer->SetMaterial(PPtr<Material>(opaque), 0);
+  m_Scene->camera->SetReplacementShader(replacement.GetInstanceID(), "RenderType");
+  Material* copy = MakeMaterial(kCopyShader);
+  EffectBody() = [&](RenderTexture* source, RenderTexture* destination) { ImageFilters::Blit(source, destination, copy, -1, true); };
+  pixels = Draw();
+  m_Scene->camera->SetReplacementShader(0, "");
+  EXPECT_EQ(At(pixels, kSize / 2, kSize / 2)[0], 0);
+  EXPECT_EQ(At(pixels, kSize / 2, kSize / 2)[1], 255);
+  EXPECT_NEAR(At(pixels, 2, 2)[2], 77, 1);
+  EXPECT_EQ(Runs().size(), 1u);
   m_Scene->renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
 }
 
