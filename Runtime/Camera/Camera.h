@@ -18,6 +18,7 @@
 #include <vector>
 
 class CameraRenderLoop;
+class Cubemap;
 class Culler;
 class Material;
 class RenderTexture;
@@ -174,6 +175,8 @@ public:
   // camera's position into a cube map render texture; false without one or where
   // the device cannot render to cube maps.
   bool RenderToCubemap(RenderTexture* target, int faceMask);
+  // Renders the faces into a flat temporary and reads each into the cube map's face.
+  bool RenderToCubemapTexture(Cubemap* cubemap, int faceMask);
   Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
   void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
 
@@ -206,6 +209,7 @@ public:
 
 private:
   void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor, const char* property);
+  void RenderCubemapFaces(RenderTexture* target, Cubemap* readInto, int faceMask);
   Transform* GetTransformPtr() const;
   void UpdateImplicitAspect();
   Rectf GetTargetRect(bool screenViewport) const;
