@@ -6,12 +6,15 @@
 #include "Camera/LitSceneSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
 #include "Runtime/Camera/CameraBuiltinShaders.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/ReplacementRendering.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -456,4 +459,48 @@ TEST_F(ImageEffectsGL, AnEffectThatTransformsToLDRHandsLaterEffectsLDRTextures)
     EXPECT_EQ(Runs()[i].source->GetColorFormat(), GetGfxDevice().GetDefaultRTFormat()) << i;
   }
   EXPECT_EQ(Pool().GetTakenCount(), 0);
+}
+
+TEST_F(ImageEffectsGL, TheLightPrePassBuffersCombineIntoTheDepthNormalsEncoding)
+{
+  // Depth 0.6235 (159) with near 1 and far 5 is 2 units away, 0.4 of far; the normal
+  // buffer's (0.5, 0.5, 1) faces the camera.
+  m_Scene->camera->SetNear(1.0f);
+  m_Scene->camera->SetFar(5.0f);
+  m_Scene->renderManager->SetCurrentCamera(m_Scene->camera);
+  m_Scene->camera->SetCameraShaderProperties();
+  auto flat = [](const ColorRGBAf& c) {
+    Texture2D* t = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    t->Reset();
+    t->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        t->SetPixel(0, x, y, c);
+    t->Apply(false, false);
+    return t;
+  };
+  Texture2D* depth = flat(ColorRGBAf(159 / 255.0f, 159 / 255.0f, 159 / 255.0f, 1));
+  Texture2D* normals = flat(ColorRGBAf(0.5f, 0.5f, 1, 1));
+  const int depthID = FastPropertyName("_CameraDepthTexture").index, normalsID = FastPropertyName("_CameraNormalsTexture").index;
+  SetSheetTexture(GetGlobalProperties(), depthID, depth);
+  SetSheetTexture(GetGlobalProperties(), normalsID, normals);
+  CameraRenderLoop& loop = m_Scene->camera->GetRenderLoop();
+  RenderTexture* combined = CombineDepthNormalsTexture(loop);
+  ASSERT_NE(combined, nullptr);
+  EXPECT_EQ(loop.GetTemporaryTextureCount(), 1);
+  EXPECT_EQ(combined->GetWidth(), kSize);
+  RenderTexture::SetActive(combined);
+  const std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+  RenderTexture::SetActive(nullptr);
+  const uint8_t* centre = At(pixels, kSize / 2, kSize / 2);
+  EXPECT_NEAR(centre[0], 128, 2);
+  EXPECT_NEAR(centre[1], 128, 2);
+  EXPECT_NEAR(centre[2], 102, 2);
+  // The loop gives it back at the end of the render.
+  loop.ReleaseTemporaryTextures();
+  EXPECT_EQ(Pool().GetTakenCount(), 0);
+  SetSheetTexture(GetGlobalProperties(), depthID, nullptr);
+  SetSheetTexture(GetGlobalProperties(), normalsID, nullptr);
+  DeleteObject(depth);
+  DeleteObject(normals);
 }
