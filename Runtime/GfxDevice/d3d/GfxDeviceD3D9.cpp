@@ -107,6 +107,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
 
 void GfxDeviceD3D9::InvalidateState()
 {
+  ResetImmediateMode();
   m_FogMode = -1;
   for (float& channel : m_FogColor)
     channel = -1.0f;

@@ -154,6 +154,7 @@ public:
 
 private:
   void ReleaseImmediateMode();
+  void ResetImmediateMode();
   ImmediateModeD3D9* m_Immediate = nullptr;
   void UpdateCullTable();
   void SendProjection();

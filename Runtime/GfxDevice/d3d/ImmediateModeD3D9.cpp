@@ -176,7 +176,22 @@ void GfxDeviceD3D9::ImmediateEnd()
   }
   else
     device->DrawPrimitive(type, 0, primitives);
+  if (m_Stats.collecting)
+  {
+    ++m_Stats.drawCalls;
+    m_Stats.triangles += int32_t(primitives);
+    m_Stats.primitives += int32_t(primitives);
+    m_Stats.vertices += int32_t(n);
+  }
   im.vertices.clear();
+}
+
+void GfxDeviceD3D9::ResetImmediateMode()
+{
+  if (m_Immediate == nullptr)
+    return;
+  m_Immediate->vertices.clear();
+  m_Immediate->current = ImmediateVertexD3D9{};
 }
 
 bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)

@@ -127,6 +127,21 @@ TEST_F(D3D9ImmediatePixels, LongPrimitivesAreDrawnInBatchesOfWholePrimitives)
   }
 }
 
+TEST_F(D3D9ImmediatePixels, AnImmediateQuadCountsOneDrawTwoTrianglesFourVertices)
+{
+  GfxFrameStats& stats = device->GetFrameStats();
+  stats.ResetCounters();
+  stats.collecting = true;
+  device->ImmediateBegin(kPrimitiveQuads);
+  for (int i = 0; i < 4; ++i)
+    device->ImmediateVertex(float(i & 1), float(i >> 1), 0.5f);
+  device->ImmediateEnd();
+  stats.collecting = false;
+  EXPECT_EQ(stats.drawCalls, 1);
+  EXPECT_EQ(stats.triangles, 2);
+  EXPECT_EQ(stats.vertices, 4);
+}
+
 TEST_F(D3D9ImmediatePixels, AStripOfFewerThanThreeVerticesDrawsNothing)
 {
   for (int count : {1, 2})
