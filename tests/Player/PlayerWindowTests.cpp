@@ -311,6 +311,10 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
   ASSERT_NE(scenes.find(spinning), std::string::npos);
   scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
+  // The ES devices draw the courtyard without shadows: the Sun casts none here either.
+  const std::string shadows = "  shadows = soft strength 0.8\n";
+  ASSERT_NE(scenes.find(shadows), std::string::npos);
+  scenes.erase(scenes.find(shadows), shadows.size());
   std::filesystem::path data = MakeDataFolder(scenes);
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);
