@@ -133,7 +133,7 @@ struct ShadowBench
     for (int i = 0; i < kCasters; ++i)
     {
       casters.emplace_back(new CasterRenderer(material, Vector3f(-24.0f + 2.0f * float(i % 25), 0.5f, 2.0f + 2.5f * float(i / 25))));
-      scene->AddNode(casters.back().get(), 0, casters.back()->GetTransformInfo().worldAABB);
+      handles.push_back(scene->AddNode(casters.back().get(), 0, casters.back()->GetTransformInfo().worldAABB));
     }
     eye = CreateGameObjectWithComponents(EngineString("Eye"), "Transform", "Camera", nullptr);
     Transform* t = eye->QueryComponent<Transform>();
@@ -160,6 +160,8 @@ struct ShadowBench
       SetManagerInSlot(kQualitySettingsManager, nullptr);
       SetManagerInSlot(kRenderManager, nullptr);
       SetManagerInSlot(kSceneManager, nullptr);
+      for (size_t i = handles.size(); i-- > 0;)
+        scene->RemoveRenderer(handles[i]);
       DeleteObject(quality);
       DeleteObject(renderManager);
       DeleteObject(scene);
@@ -205,6 +207,7 @@ struct ShadowBench
   Camera* camera = nullptr;
   Light* sun = nullptr;
   std::vector<std::unique_ptr<CasterRenderer>> casters;
+  std::vector<SceneHandle> handles;
   ShadowCullData data;
   MinMaxBox receivers;
   bool ready = false;
