@@ -10,6 +10,8 @@ Shader "Hidden/Shadow-ScreenBlur" {
       Fog { Mode Off }
       Program "vp" {
         SubProgram "opengl " {
+          Bind "vertex" Vertex
+          Bind "texcoord" TexCoord0
           "!!GLSL
 #version 120
 uniform sampler2D _MainTex;
@@ -45,6 +47,14 @@ void main() {
 "
         }
       }
+    }
+  }
+  // Without programs: the collected shadows copied as they are.
+  SubShader {
+    Pass {
+      ZTest Always Cull Off ZWrite Off
+      Fog { Mode Off }
+      SetTexture [_MainTex] { combine texture }
     }
   }
   Fallback Off

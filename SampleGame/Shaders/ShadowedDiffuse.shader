@@ -14,6 +14,9 @@ Shader "Shadowed Diffuse" {
       Program "vp" {
         SubProgram "opengl " {
           Keywords { "SHADOWS_OFF" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
           "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -42,6 +45,9 @@ void main() {
         }
         SubProgram "opengl " {
           Keywords { "SHADOWS_SCREEN" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
           "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -94,6 +100,7 @@ void main() {
       ZWrite On ZTest LEqual
       Program "vp" {
         SubProgram "opengl " {
+          Bind "vertex" Vertex
           "!!GLSL
 #version 120
 uniform mat4 _Object2World;

@@ -242,7 +242,7 @@ TEST_F(ShadowSetup, TheBudgetHalvesTheMapUntilItFits)
 TEST_F(ShadowSetup, SpotAndPointProjectionRanges)
 {
   static const FastPropertyName params("_ShadowProjectionParams");
-  Light* spot = MakeLight(kLightSpot, Vector3f(0, 3, 0), Vector3f(0, -1, 0), 10.0f);
+  Light* spot = MakeLight(kLightSpot, Vector3f(0, 3, 0), Vector3f(0, 0, 1), 10.0f);
   ShadowCullData data;
   Matrix4x4f matrix;
   EXPECT_TRUE(SetupSpotShadowMatrices(data, *spot, matrix));
@@ -250,7 +250,7 @@ TEST_F(ShadowSetup, SpotAndPointProjectionRanges)
   EXPECT_FLOAT_EQ(p.y, 0.4f);
   EXPECT_FLOAT_EQ(p.z, 10.0f);
   // The spot's own axis lands in the middle of its map.
-  const Vector4f centre = matrix.MultiplyVector4(Vector4f(0, -2, 0, 1));
+  const Vector4f centre = matrix.MultiplyVector4(Vector4f(0, 3, 5, 1));
   EXPECT_NEAR(centre.x / centre.w, 0.5f, 1e-5f);
   EXPECT_NEAR(centre.y / centre.w, 0.5f, 1e-5f);
 
