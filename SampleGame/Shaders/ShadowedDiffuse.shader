@@ -82,7 +82,8 @@ void main() {
         }
       }
     }
-    // Depth from the light; the offset keeps lit surfaces from shadowing themselves.
+    // Depth from the light, pushed away from it by the light's bias (zentu_LightShadowBias
+    // holds it in clip units) and by the slope offset, so lit surfaces do not shadow themselves.
     Pass {
       Name "SHADOWCASTER"
       Tags { "LightMode" = "ShadowCaster" }
@@ -90,6 +91,27 @@ void main() {
       ZWrite On ZTest LEqual Cull Off
       Offset 1, 1
       ColorMask 0
+      Program "vp" {
+        SubProgram "opengl " {
+          Bind "vertex" Vertex
+          "!!GLSL
+#version 120
+uniform vec4 zentu_LightShadowBias;
+#ifdef VERTEX
+void main() {
+  vec4 p = gl_ModelViewProjectionMatrix * gl_Vertex;
+  p.z += zentu_LightShadowBias.x * p.w;
+  gl_Position = p;
+}
+#endif
+#ifdef FRAGMENT
+void main() {
+  gl_FragColor = vec4(0.0);
+}
+#endif
+"
+        }
+      }
     }
     // The main light's shadow at each pixel of the view (1 lit, the shadow strength's
     // complement in shadow), picked from the cascade the pixel's view depth falls in.

@@ -144,3 +144,14 @@ TEST_F(ShadowPictureGL, ALightWithoutShadowsOrAFarCameraLeavesTheGroundLit)
   Quality().shadowDistance = 0.2f;
   EXPECT_EQ(Draw(), unshadowed) << "nothing within the shadow distance";
 }
+
+TEST_F(ShadowPictureGL, WithoutShadowsTheShaderLightsAsItsVertexLitSubShader)
+{
+  Quality().shadows = 0;
+  const std::vector<uint8_t> forward = Draw();
+  m_Scene->camera->SetRenderingPath(0);
+  const std::vector<uint8_t> vertexLit = Draw();
+  for (const auto& p : {std::pair<int, int>{kShadowX, kShadowY}, {kLitX, kLitY}, {90, 60}, {40, 60}, {64, 64}})
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(PixelAt(forward, kSize, p.first, p.second)[c], PixelAt(vertexLit, kSize, p.first, p.second)[c], 2) << p.first << "," << p.second << " channel " << c;
+}
