@@ -174,7 +174,8 @@ int CalculateShadowMapBudgetKB()
   const uint64_t bytes = (g_MemoryCounters.textureBytes != nullptr ? g_MemoryCounters.textureBytes() : 0) +
                          (g_MemoryCounters.renderTextureBytes != nullptr ? g_MemoryCounters.renderTextureBytes() : 0);
   const int64_t used = int64_t(bytes / 1024);
-  return int(double(int64_t(gGraphicsCaps.videoMemoryMB * 1024.0f) - used) * 0.3);
+  const double budget = (double(gGraphicsCaps.videoMemoryMB) * 1024.0 >= 9.2e18 ? 9.2e18 : double(int64_t(gGraphicsCaps.videoMemoryMB * 1024.0f))) - double(used);
+  return int(std::clamp(budget * 0.3, -2147483648.0, 2147483647.0));
 }
 
 bool FitShadowMapToBudget(int& width, int& height, int colorFormat, bool cube, int budgetKB)

@@ -267,7 +267,8 @@ void CalculateCascadeSplits(float zNear, float zFar, int count, float distances[
 void PrepareShadowCascades(ShadowCullData& data, const Light& light, Matrix4x4f shadowMatrices[4])
 {
   const int level = light.GetShadowSettings().m_Resolution == -1 ? GetQualityShadowResolution() : light.GetShadowSettings().m_Resolution;
-  data.resolutionShift = 3 - level;
+  // Levels come from data: far-off ones must not overflow the subtraction.
+  data.resolutionShift = int(std::clamp<int64_t>(3 - int64_t(level), -31, 31));
   const float zNear = data.camera != nullptr ? data.camera->GetNear() : 0.0f;
   if (light.GetType() == kLightDirectional && data.camera != nullptr && !data.camera->GetOrthographic())
   {
