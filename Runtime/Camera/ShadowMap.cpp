@@ -517,6 +517,12 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
   return rt;
 }
 
+float ShadowBlurScreenFactor(float windowWidth, float windowHeight)
+{
+  const float s = (windowWidth / 640.0f) * (windowHeight / 480.0f);
+  return s >= 1.0f ? std::min(s, 2.0f) : 1.0f;
+}
+
 RenderTexture* BlurScreenSpaceShadows(RenderTexture* collected, int, float cameraFar, float softness, float softnessFade)
 {
   static const FastPropertyName blurParams("zentu_ShadowBlurParams");
@@ -537,10 +543,7 @@ RenderTexture* BlurScreenSpaceShadows(RenderTexture* collected, int, float camer
 
   float s = 1.0f;
   if (RenderManager* manager = GetRenderManagerPtr())
-  {
-    const Rectf window = manager->GetWindowRect();
-    s = std::clamp((window.width / 640.0f) * (window.height / 480.0f), 1.0f, 2.0f);
-  }
+    s = ShadowBlurScreenFactor(manager->GetWindowRect().width, manager->GetWindowRect().height);
   const int fill = LookupGpuPixelFillrate(gGraphicsCaps.vendorID, gGraphicsCaps.rendererID);
   const bool fast = fill >= 4000 || fill == -1;
   Material* material = plain;

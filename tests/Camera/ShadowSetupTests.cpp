@@ -375,3 +375,14 @@ TEST_F(ShadowSetup, KeywordsForMapsAndReceivers)
   for (const char* k : all)
     EXPECT_EQ(KeywordOn(k), std::string_view(k) == "SHADOWS_OFF") << k;
 }
+
+TEST_F(ShadowSetup, TheBlurReachGrowsWithTheWindowUpToTwice)
+{
+  struct Case
+  {
+    float width, height, expected;
+  };
+  for (const Case& c : {Case{640, 480, 1.0f}, Case{800, 600, 1.5625f}, Case{1920, 1080, 2.0f}, Case{320, 240, 1.0f}, Case{0, 0, 1.0f},
+                        Case{std::nanf(""), 480, 1.0f}})
+    EXPECT_FLOAT_EQ(ShadowBlurScreenFactor(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
