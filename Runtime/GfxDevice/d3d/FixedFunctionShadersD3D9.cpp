@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 #include "Platform/D3DX9/D3DXShaderAssembler.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D9.h"
 
 namespace
@@ -392,4 +393,55 @@ void ReleaseFixedFunctionShaders()
     if (entry.shader != nullptr)
       entry.shader->Release();
   Cache().clear();
+}
+
+namespace
+{
+std::map<uint32_t, IDirect3DVertexDeclaration9*>& Declarations()
+{
+  static std::map<uint32_t, IDirect3DVertexDeclaration9*> declarations;
+  return declarations;
+}
+}
+
+IDirect3DVertexDeclaration9* GetVertexDeclaration(uint32_t channelMask)
+{
+  auto found = Declarations().find(channelMask);
+  if (found != Declarations().end())
+    return found->second;
+  IDirect3DDevice9* device = GetD3DDevice();
+  if (device == nullptr)
+    return nullptr;
+  struct Element
+  {
+    uint8_t type, usage, usageIndex, bytes;
+  };
+  enum : uint8_t { kUsagePosition = 0, kUsageNormal = 3, kUsageTexcoord = 5, kUsageTangent = 6, kUsageColor = 10, kTypeUnused = 17 };
+  const Element channels[6] = {{D3DDECLTYPE_FLOAT3, kUsagePosition, 0, 12}, {D3DDECLTYPE_FLOAT3, kUsageNormal, 0, 12},
+                               {D3DDECLTYPE_D3DCOLOR, kUsageColor, 0, 4},   {D3DDECLTYPE_FLOAT2, kUsageTexcoord, 0, 8},
+                               {D3DDECLTYPE_FLOAT2, kUsageTexcoord, 1, 8},  {D3DDECLTYPE_FLOAT4, kUsageTangent, 0, 16}};
+  std::vector<D3DVERTEXELEMENT9> elements;
+  uint16_t offset = 0;
+  for (int channel = 0; channel < 6; ++channel)
+  {
+    if (!(channelMask & (1u << channel)))
+      continue;
+    const Element& element = channels[channel];
+    elements.push_back({0, offset, element.type, 0, element.usage, element.usageIndex});
+    offset = uint16_t(offset + element.bytes);
+  }
+  elements.push_back({kD3DDeclEndStream, 0, kTypeUnused, 0, 0, 0});
+  IDirect3DVertexDeclaration9* declaration = nullptr;
+  if (!D3DSucceeded(device->CreateVertexDeclaration(elements.data(), &declaration)))
+    declaration = nullptr;
+  Declarations()[channelMask] = declaration;
+  return declaration;
+}
+
+void ReleaseVertexDeclarations()
+{
+  for (auto& [mask, declaration] : Declarations())
+    if (declaration != nullptr)
+      declaration->Release();
+  Declarations().clear();
 }

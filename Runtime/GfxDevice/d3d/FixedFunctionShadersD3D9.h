@@ -83,3 +83,9 @@ IDirect3DVertexShader9* GetFixedFunctionVertexShader(FixedFunctionKeyD3D9 key, I
 const std::string* GetFixedFunctionShaderText(FixedFunctionKeyD3D9 key);
 size_t GetFixedFunctionShaderCacheSize();
 void ReleaseFixedFunctionShaders();
+
+// The device's vertex declarations by vertex channel mask (position, normal, colour,
+// first and second UV set, tangent, interleaved on stream 0 in that order), made on
+// first use; a failed creation is remembered as null.
+IDirect3DVertexDeclaration9* GetVertexDeclaration(uint32_t channelMask);
+void ReleaseVertexDeclarations();

@@ -96,6 +96,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
   m_DynamicVBOD3D9 = nullptr;
   ReleaseFixedFunctionShaders();
   ReleaseCombinerShaderCache();
+  ReleaseVertexDeclarations();
   m_Textures.ReleaseAll();
   CleanupD3DDevice();
   CleanupD3D9();

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
+#include "Platform/D3DX9/D3DXShaderAssembler.h"
 #include "Runtime/GfxDevice/TexEnvBinding.h"
 #include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 
@@ -79,7 +80,21 @@ TEST(CombinerD3D, InstructionForms)
     {"scale 3 is no scale", {Stage(Word(1, kTexture, kPrevious, 3), select)}, true, false, "(none)"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Text(c.stages, c.vertexColor, c.specular), c.text) << c.what;
+  {
+    const std::string text = Text(c.stages, c.vertexColor, c.specular);
+    EXPECT_EQ(text, c.text) << c.what;
+    if (text == "(none)")
+      continue;
+    // Every generated form is one the assembler takes as ps_1_1.
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXAssembleShader(text.c_str(), text.size(), nullptr, nullptr, 0, &code, &errors);
+    EXPECT_TRUE(D3DSucceeded(hr)) << c.what << ": " << (errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "");
+    if (code != nullptr)
+      code->Release();
+    if (errors != nullptr)
+      errors->Release();
+  }
 }
 
 class CombinerStageStatesD3D : public ::testing::Test

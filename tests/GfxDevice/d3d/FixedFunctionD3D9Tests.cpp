@@ -184,6 +184,62 @@ TEST_F(FixedFunctionD3D9, GeneratedShaderPathFeedsConstants)
   EXPECT_EQ(With(Draw(false), "SetVertexShader(").size(), 1u);
 }
 
+// Lights sort by kind (spot, directional, point, then kind 3, each in the device's
+// order); kind 3 takes registers and counts into i3 though no fragment reads it.
+TEST(FixedFunctionLightRegistersD3D9, SortedByKind)
+{
+  FixedFunctionStateD3D9 state;
+  const int kinds[5] = {2, 0, 3, 1, 0};
+  for (int i = 0; i < 5; ++i)
+  {
+    state.lights[i].type = kinds[i];
+    state.lights[i].position = Vector4f(float(i), 0, 0, 1);
+    state.lights[i].spotAngle = 90.0f;
+    state.lights[i].range = 2.0f;
+  }
+  state.lightCount = 5;
+  float registers[8 * 16];
+  int32_t counts[4][4];
+  float firsts[4];
+  ASSERT_EQ(BuildLightRegisters(state, registers, counts, firsts), 20);
+  std::vector<float> order;
+  for (int k = 0; k < 5; ++k)
+    order.push_back(registers[16 * k]);
+  EXPECT_EQ(order, (std::vector<float>{1, 4, 3, 0, 2}));
+  EXPECT_EQ(std::vector<int>({counts[0][0], counts[1][0], counts[2][0], counts[3][0]}), (std::vector<int>{2, 1, 1, 1}));
+  EXPECT_EQ(std::vector<float>(firsts, firsts + 4), (std::vector<float>{0, 8, 12, 0}));
+  // A 90 degree spot: 1 / (cos 22.5 - cos 45), cos 45, r squared.
+  EXPECT_NEAR(registers[12], 1.0f / (0.9238795f - 0.7071068f), 1e-3f);
+  EXPECT_NEAR(registers[13], 0.7071068f, 1e-6f);
+  EXPECT_EQ(registers[14], 4.0f);
+  EXPECT_EQ(registers[16 * 2 + 12], 0.0f);   // not a spot light
+}
+
+// Uniform scale keeps the normals' length by scaling the normal matrix with the world's
+// x axis; without the normal-matrix flag c8-c11 are not written at all.
+TEST_F(FixedFunctionD3D9, NormalMatrixForUniformScale)
+{
+  Matrix4x4f world;
+  world.MakeScale(Vector3f(2, 2, 2));
+  device->SetWorldMatrix(world);
+  device->SetFixedFunctionLighting(true, false, 0);
+  device->SetLight(0, Light(1));
+  device->DisableLights(1);
+  device->SetNormalizationMode(2, false);
+  Draw(false);
+  const float* c8 = device->GetVertexConstantCache().GetValues(8);
+  EXPECT_NEAR(c8[0], 1.0f, 1e-6f);   // the inverse's 0.5 times the length 2
+  device->SetNormalizationMode(0, false);
+  Draw(false);
+  EXPECT_NEAR(device->GetVertexConstantCache().GetValues(8)[0], 0.5f, 1e-6f);
+
+  device->SetFixedFunctionLighting(false, false, 0);
+  device->GetVertexConstantCache().Invalidate();
+  std::vector<std::string> unlit = Draw(false);
+  for (const std::string& line : With(unlit, "SetVertexShaderConstantF("))
+    EXPECT_EQ(line.find("SetVertexShaderConstantF(8,"), std::string::npos) << line;
+}
+
 TEST_F(FixedFunctionD3D9, DirectionalLightPixels)
 {
   GTEST_SKIP() << "the Direct3D 9 layer does not rasterize yet: N.L 0.707 giving 0,180,0 waits for its GL executor";

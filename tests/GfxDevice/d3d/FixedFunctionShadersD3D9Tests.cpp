@@ -190,3 +190,23 @@ TEST_F(FixedFunctionShaderCacheD3D9, OneShaderPerKey)
   EXPECT_EQ(*GetFixedFunctionShaderText(0), Linked(0));
 }
 }
+
+namespace
+{
+// One declaration per channel mask for the device's life (until it is destroyed).
+TEST_F(FixedFunctionShaderCacheD3D9, OneDeclarationPerChannelMask)
+{
+  ASSERT_NE(MakeBackEnd("sm3", 64, 32), nullptr);
+  ReleaseVertexDeclarations();
+  const int liveBefore = control->GetLiveObjectCount();
+  IDirect3DVertexDeclaration9* positionColor = GetVertexDeclaration(1u | 4u);
+  IDirect3DVertexDeclaration9* everything = GetVertexDeclaration(0x3Fu);
+  ASSERT_NE(positionColor, nullptr);
+  ASSERT_NE(everything, nullptr);
+  EXPECT_NE(positionColor, everything);
+  EXPECT_EQ(GetVertexDeclaration(1u | 4u), positionColor);
+  EXPECT_EQ(control->GetLiveObjectCount(), liveBefore + 2);
+  ReleaseVertexDeclarations();
+  EXPECT_EQ(control->GetLiveObjectCount(), liveBefore);
+}
+}
