@@ -285,8 +285,4 @@ TEST_F(CombinerDeviceD3D, CreationFailureIsLoggedOncePerKey)
   delete again;
 }
 
-TEST_F(CombinerDeviceD3D, ModulateThenAddConstantPixels)
-{
-  GTEST_SKIP() << "the Direct3D 9 layer does not rasterize yet: 151,101,76 through ps_1_1 and through stage states waits for its GL executor";
-}
 }

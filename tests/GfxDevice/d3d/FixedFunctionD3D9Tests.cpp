@@ -240,8 +240,4 @@ TEST_F(FixedFunctionD3D9, NormalMatrixForUniformScale)
     EXPECT_EQ(line.find("SetVertexShaderConstantF(8,"), std::string::npos) << line;
 }
 
-TEST_F(FixedFunctionD3D9, DirectionalLightPixels)
-{
-  GTEST_SKIP() << "the Direct3D 9 layer does not rasterize yet: N.L 0.707 giving 0,180,0 waits for its GL executor";
-}
 }
