@@ -251,18 +251,27 @@ void ApplyFixedFunctionShaderPath(IDirect3DDevice9* device, const FixedFunctionM
         key |= kSpotLights << kind;
     }
   }
-  uint32_t flags = 0;
-  IDirect3DVertexShader9* shader = GetFixedFunctionVertexShader(key, device, flags);
-  if (shader != applied.vertexShader)
+  uint32_t flags = applied.shaderFlags;
+  // The common draw repeats the last key: no cache lookup then.
+  if (key != applied.key || applied.vertexShader == nullptr)
   {
-    device->SetVertexShader(shader);
-    applied.vertexShader = shader;
+    IDirect3DVertexShader9* shader = GetFixedFunctionVertexShader(key, device, flags);
+    if (shader != applied.vertexShader)
+    {
+      device->SetVertexShader(shader);
+      applied.vertexShader = shader;
+    }
+    applied.shaderFlags = flags;
   }
 
+  // Unchanged transforms cost nothing: several registers at once would always be queued.
+  float transforms[32];
   Matrix4x4f mvp = matrices.deviceProjection * matrices.modelView;
   mvp.TransposeInPlace();
-  constants.SetValues(0, mvp.GetPtr(), 4);
-  constants.SetValues(4, matrices.modelView.GetPtr(), 4);
+  memcpy(transforms, mvp.GetPtr(), 64);
+  memcpy(transforms + 16, matrices.modelView.GetPtr(), 64);
+  if (!constants.Holds(0, transforms, 8))
+    constants.SetValues(0, transforms, 8);
   if (flags & kVFFlagNormalMatrix)
   {
     Matrix4x4f inverse;
@@ -275,7 +284,8 @@ void ApplyFixedFunctionShaderPath(IDirect3DDevice9* device, const FixedFunctionM
         for (int row = 0; row < 3; ++row)
           inverse(row, column) *= scale;
     }
-    constants.SetValues(8, inverse.GetPtr(), 4);
+    if (!constants.Holds(8, inverse.GetPtr(), 4))
+      constants.SetValues(8, inverse.GetPtr(), 4);
   }
   const float c45[4] = {0.0f, 4.0f, 1.0f, 0.5f};
   constants.SetValues(45, c45, 1);

@@ -33,6 +33,7 @@ struct AppliedFixedFunctionState
   float ambient[4] = {-1, -1, -1, -1};
   int lightCount = 0;
   IDirect3DVertexShader9* vertexShader = nullptr;
+  uint32_t shaderFlags = 0;   // the generated shader's, while vertexShader is one
   void Invalidate() { *this = AppliedFixedFunctionState(); }
 };
 

@@ -913,14 +913,20 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
   UpdateWorldView();
   if (Dev() != nullptr && !m_DeviceLost)
   {
-    Matrix4x4f sent = m_DeviceProjection;
-    for (int i = 8; i < 12; ++i)
-      sent[i] = -sent[i];
-    const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent};
     if (shaderPath)
+    {
+      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, m_DeviceProjection};
       ApplyFixedFunctionShaderPath(Dev(), matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
+    }
     else
+    {
+      // Direct3D 9's projection transform as SendProjection gives it.
+      Matrix4x4f sent = m_DeviceProjection;
+      for (int i = 8; i < 12; ++i)
+        sent[i] = -sent[i];
+      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent};
       ApplyFixedFunctionDirect3D(Dev(), matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexShader != nullptr, immediateMode);
+    }
   }
   const BuiltinStateMatrixTable* tables[2] = {m_VertexBuiltins, m_PixelBuiltins};
   ShaderConstantCacheD3D9* caches[2] = {&m_VertexConstants, &m_PixelConstants};

@@ -230,6 +230,15 @@ TEST_F(CombinerDeviceD3D, PixelShaderPathCachesAndBindsOnce)
   device->DeleteTextureCombiners(first);
   device->DeleteTextureCombiners(second);
   EXPECT_EQ(first, nullptr);
+
+  // Five stages have no ps_1_1 form; the device's sixteen textures take them as stage states.
+  TexEnvBinding five[5] = {stages[0], stages[0], stages[0], stages[0], stages[0]};
+  TextureCombinersHandle many = device->CreateTextureCombiners(5, five, nullptr, true, false);
+  ASSERT_NE(many, nullptr);
+  EXPECT_EQ(reinterpret_cast<D3D9TextureCombiners*>(many)->pixelShader, nullptr);
+  EXPECT_EQ(reinterpret_cast<D3D9TextureCombiners*>(many)->stages[5][0], 1);
+  EXPECT_EQ(GetCombinerShaderCacheSize(), 1u);
+  device->DeleteTextureCombiners(many);
 }
 
 TEST_F(CombinerDeviceD3D, StageStatePathWithoutPixelShaders)
