@@ -175,7 +175,13 @@ TEST_F(FixedFunctionD3D9, GeneratedShaderPathFeedsConstants)
   EXPECT_EQ(std::vector<float>(c48, c48 + 4), (std::vector<float>{0, 0, 4, 0}));   // directional first, then the point light
   const float* c63 = device->GetVertexConstantCache().GetValues(67);   // second light's attenuation register
   EXPECT_EQ(std::vector<float>(c63, c63 + 4), (std::vector<float>{0, 0, 100, 0.5f}));
-  EXPECT_TRUE(With(Draw(false), "SetVertexShader(").empty());
+  std::vector<std::string> repeated = Draw(false);
+  EXPECT_TRUE(With(repeated, "SetVertexShader(").empty());
+  EXPECT_TRUE(With(repeated, "SetVertexShaderConstantF(0,").empty());   // the transforms are held already
+  Matrix4x4f moved = Matrix4x4f::Identity();
+  moved.SetPosition(Vector3f(1, 0, 0));
+  device->SetWorldMatrix(moved);
+  EXPECT_EQ(With(Draw(false), "SetVertexShaderConstantF(0,"), (std::vector<std::string>{"SetVertexShaderConstantF(0, 12)"}));   // with the normal matrix
 
   // Immediate draws go through Direct3D 9's pipeline, which unbinds the shader.
   std::vector<std::string> immediate = Draw(true);
