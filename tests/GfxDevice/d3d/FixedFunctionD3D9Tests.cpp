@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 #include <vector>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
@@ -153,6 +154,57 @@ TEST_F(FixedFunctionD3D9, TextureCoordinateSourcesPerUnit)
   EXPECT_EQ(With(calls, "SetTextureStageState(2, 11,").back(), "SetTextureStageState(2, 11, 196608)");
   gGraphicsCaps.d3d.shadersForFixedFunction = false;
   EXPECT_EQ(With(Draw(false), "SetTextureStageState(3, 11,").back(), "SetTextureStageState(3, 11, 0)");   // the buffer's first set
+}
+
+TEST_F(FixedFunctionD3D9, TextureTransformKinds)
+{
+  struct Case
+  {
+    const char* what;
+    int dimension, texGen;
+    bool identity, shaders, projectedTextures;
+    float m[16];
+    int kind;
+    bool projected;
+  };
+  const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0.25f, 0, 1};
+  const float project[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0};
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  auto make = [](const char* what, int dimension, int texGen, bool isIdentity, bool shaders, bool projectedTextures, const float* m, int kind, bool projected) {
+    Case c{what, dimension, texGen, isIdentity, shaders, projectedTextures, {}, kind, projected};
+    memcpy(c.m, m, 64);
+    return c;
+  };
+  const Case cases[] = {
+    make("identity", kTexDim2D, kTexGenDisabled, true, true, true, translate, 0, false),
+    make("affine 2D", kTexDim2D, kTexGenDisabled, false, true, true, translate, 1, false),
+    make("projective", kTexDim2D, kTexGenDisabled, false, true, true, project, 3, true),
+    make("projective without projected textures", kTexDim2D, kTexGenDisabled, false, true, false, project, 2, true),
+    make("cube", kTexDimCUBE, kTexGenCubeReflect, false, true, true, translate, 2, false),
+    make("eye linear needs three components", kTexDim2D, kTexGenEyeLinear, false, true, true, translate, 2, false),
+    make("eye linear identity on the own pipeline", kTexDim2D, kTexGenEyeLinear, true, false, true, identity, 2, false),
+  };
+  for (const Case& c : cases)
+  {
+    gGraphicsCaps.d3d.shadersForFixedFunction = c.shaders;
+    gGraphicsCaps.hasProjectedTextures = c.projectedTextures;
+    gGraphicsCaps.noProjectiveTextureMatrices = false;
+    device->SetTextureTransform(1, c.dimension, c.texGen, c.identity, c.m);
+    const FixedFunctionKeyD3D9 key = device->GetFixedFunctionKey();
+    EXPECT_EQ(MatrixMode(key, 1), c.kind) << c.what;
+    EXPECT_EQ(TexCoordSource(key, 1), c.texGen == kTexGenDisabled ? 0 : c.texGen + 1) << c.what;
+    EXPECT_EQ((device->GetFixedFunctionState().projectedTextures >> 1) & 1, c.projected ? 1u : 0u) << c.what;
+  }
+  // The two-component transform takes the translation in its third column; the own
+  // pipeline's eye-space generation negates the third row.
+  gGraphicsCaps.d3d.shadersForFixedFunction = true;
+  device->SetTextureTransform(1, kTexDim2D, kTexGenDisabled, false, translate);
+  const Matrix4x4f& affine = device->GetFixedFunctionState().textureMatrices[1];
+  EXPECT_EQ(affine(0, 2), 0.5f);
+  EXPECT_EQ(affine(1, 2), 0.25f);
+  gGraphicsCaps.d3d.shadersForFixedFunction = false;
+  device->SetTextureTransform(1, kTexDim2D, kTexGenEyeLinear, true, identity);
+  EXPECT_EQ(device->GetFixedFunctionState().textureMatrices[1](2, 2), -1.0f);
 }
 
 // The generated-shader path: the shader is set once per key, the lights' counts go to
