@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderWarmup.h"
+#include "Runtime/Camera/ShaderWarmup.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderWarmup.h"
+#include "Runtime/Camera/ShaderWarmup.h"
 #include <algorithm>
 #include <chrono>
 #include <vector>

@@ -1,13 +1,13 @@
 // Shader warm-up: every pass of every loaded shader is set up and draws once, and the
 // device matrices and global keywords are as they were afterwards.
 #include <gtest/gtest.h>
-#include "ShaderMaterialTestSupport.h"
+#include "Shaders/ShaderMaterialTestSupport.h"
 #include "GfxDevice/GfxDeviceTestSupport.h"
 #include "GfxDevice/threaded/TraceGfxDevice.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderWarmup.h"
+#include "Runtime/Camera/ShaderWarmup.h"
 
 namespace
 {
