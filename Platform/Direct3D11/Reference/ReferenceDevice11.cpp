@@ -221,7 +221,8 @@ public:
     if ((flags & (D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL)) == 0 || (flags & ~3u) != 0)
       return void(Message("ClearDepthStencilView with flags 0x%X", flags));
     ReferenceTexture* texture = static_cast<ReferenceDepthStencilView*>(view)->texture;
-    const uint32_t depthBits = uint32_t(std::clamp(depth, 0.0f, 1.0f) * 16777215.0f + 0.5f);
+    // In double: a float has no room for the half at 2^24 and would carry into stencil.
+    const uint32_t depthBits = uint32_t(std::clamp(double(depth), 0.0, 1.0) * 16777215.0 + 0.5);
     for (size_t at = 0; at + 4 <= texture->bytes.size(); at += 4)
     {
       uint32_t texel;
@@ -579,7 +580,9 @@ public:
     }
     if (FormatBytes(desc->Format) == 0 || desc->MipLevels > 1 || desc->ArraySize != 1 || desc->SampleDesc.Count < 1)
       return Refuse("CreateTexture2D of a format, level count, array size or sample count this device does not keep");
-    if ((desc->Format == DXGI_FORMAT_D24_UNORM_S8_UINT) != ((desc->BindFlags & D3D11_BIND_DEPTH_STENCIL) != 0))
+    // A depth format is only for depth-stencil binding (or a staging copy of one).
+    const bool depthFormat = desc->Format == DXGI_FORMAT_D24_UNORM_S8_UINT, depthBound = (desc->BindFlags & D3D11_BIND_DEPTH_STENCIL) != 0;
+    if (depthBound != depthFormat && !(depthFormat && desc->Usage == D3D11_USAGE_STAGING))
       return Refuse("CreateTexture2D: depth-stencil binding needs the depth format and the other way round");
     if (HRESULT hr = CheckUsage(desc->Usage, desc->BindFlags, desc->CPUAccessFlags, initial != nullptr); hr != S_OK)
       return hr;

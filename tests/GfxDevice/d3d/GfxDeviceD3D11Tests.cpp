@@ -352,7 +352,9 @@ TEST_F(D3D11BackEnd, MeshDrawsAreValidatedCountedAndGetTheBuiltinMatrices)
   for (int i = 0; i < 4; ++i)
     EXPECT_NEAR(clip[i], expectedClip[i], 1e-4f) << i;
   EXPECT_EQ((std::vector<float>{eye.x, eye.y, eye.z, eye.w}), (std::vector<float>{1, 2, -2, 1}));
-  EXPECT_EQ(draw.constants[1000 - 1], 0xCD);   // the discard pattern: nothing written near the end
+  // The discard pattern stays where the out-of-range register would have gone.
+  EXPECT_EQ(draw.constants[1000], 0xCD);
+  EXPECT_EQ(draw.constants[1023], 0xCD);
 
   // The layout cache: another mesh with the same channels and program reuses it.
   VBO* second = device->CreateVBO();
