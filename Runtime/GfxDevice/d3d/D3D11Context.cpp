@@ -245,6 +245,8 @@ bool CreateD3D11SwapChain(void* window, int width, int height, int refreshRate, 
 void FillGraphicsCapsD3D11()
 {
   GraphicsCaps& caps = gGraphicsCaps;
+  // From the defaults: nothing another device claimed stays claimed.
+  caps = GraphicsCaps();
   const DXGI_ADAPTER_DESC& adapter = s_Context.adapter;
   caps.rendererString = Utf16ToUtf8(adapter.Description, sizeof(adapter.Description) / sizeof(adapter.Description[0]), 1024).c_str();
   caps.vendorString = FormatToString("Unknown (ID=%x)", adapter.VendorId);
