@@ -1,4 +1,6 @@
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/d3d/VBOD3D11.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Support/D3D11ReferenceLibrary.h"
+#include "Support/D3D9ReferenceLibrary.h"
 
 namespace
 {
@@ -133,32 +136,39 @@ private:
 
 TEST_F(D3D11BackEnd, CreatorGivesNoDeviceWhenDirect3D11CannotStart)
 {
+  // A library of that name without the entry point: the Direct3D 9 one, copied.
+  namespace fs = std::filesystem;
+  const fs::path wrongFolder = fs::temp_directory_path() / ("d3d11-wrong-" + std::to_string(getpid()));
+  fs::create_directories(wrongFolder);
+  fs::copy_file(GetD3D9ReferenceLibraryPath(), wrongFolder / "libd3d11.so", fs::copy_options::overwrite_existing);
+  const std::string path = GetD3D11ReferenceLibraryPath();
+  const std::string rightFolder = path.substr(0, path.rfind('/'));
   struct Case
   {
     const char* name;
-    bool libraryPresent;
+    std::string folder;
     bool creationFails;
     const char* message;
   };
   const Case cases[] = {
-    {"no library", false, false, "d3d: no D3D11 installed\n"},
-    {"no device", true, true, "d3d: no d3d11 available\n"},
+    {"no library", "/nonexistent", false, "d3d: no D3D11 installed\n"},
+    {"no entry point", wrongFolder.string(), false, "d3d: D3D11CreateDevice not found\n"},
+    {"no device", rightFolder, true, "d3d: no d3d11 available\n"},
   };
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
-    if (!c.libraryPresent)
-      SetD3D11LibraryFolder("/nonexistent");
+    SetD3D11LibraryFolder(c.folder.c_str());
     control->SetDeviceCreationFails(c.creationFails);
     D3D11ConsoleCapture console;
     EXPECT_EQ(MakeBackEnd(), nullptr);
     EXPECT_EQ(console.Text(), c.message);
     EXPECT_EQ(GetD3D11Device(), nullptr);
     EXPECT_EQ(control->GetLiveObjectCount(), liveAtStart);
-    std::string path = GetD3D11ReferenceLibraryPath();
-    SetD3D11LibraryFolder(path.substr(0, path.rfind('/')).c_str());
     control->Restore();
   }
+  SetD3D11LibraryFolder(rightFolder.c_str());
+  fs::remove_all(wrongFolder);
 }
 
 TEST_F(D3D11BackEnd, CapabilitiesFollowTheFeatureLevelAndTheAdapter)
