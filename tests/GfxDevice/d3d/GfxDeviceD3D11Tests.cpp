@@ -268,20 +268,23 @@ TEST_F(D3D11BackEnd, ModeSwitchReleasesThePreviousSwapChain)
 {
   ASSERT_NE(MakeBackEnd(8, 8), nullptr);
   const int liveAfterFirst = control->GetLiveObjectCount();
-  IDXGISwapChain* first = GetD3D11SwapChain();
   int colorBytes = 0, desktopBytes = 0, depthBytes = 0, samples = -1;
   for (int size : {16, 32, 8})
   {
-    ASSERT_TRUE(CreateD3D11SwapChain(kWindow, size, size / 2, 60, false, 0, 0, colorBytes, desktopBytes, depthBytes, samples)) << LastMessage();
+    const bool fullscreen = size == 32;
+    ASSERT_TRUE(CreateD3D11SwapChain(kWindow, size, size / 2, 75, fullscreen, 0, 0, colorBytes, desktopBytes, depthBytes, samples)) << LastMessage();
     EXPECT_EQ(control->GetLiveObjectCount(), liveAfterFirst) << "size " << size;
     DXGI_SWAP_CHAIN_DESC desc;
     ASSERT_EQ(GetD3D11SwapChain()->GetDesc(&desc), S_OK);
     EXPECT_EQ(desc.BufferDesc.Width, uint32_t(size));
     EXPECT_EQ(desc.BufferDesc.Height, uint32_t(size / 2));
+    EXPECT_EQ(desc.BufferDesc.RefreshRate.Numerator, 75u);
+    EXPECT_EQ(desc.BufferDesc.RefreshRate.Denominator, 1u);
+    EXPECT_EQ(desc.Windowed, fullscreen ? 0 : 1);
+    EXPECT_EQ(desc.OutputWindow, kWindow);
     EXPECT_EQ(Texel(GetD3D11DepthView(), 0), 0u);
   }
   EXPECT_NE(GetD3D11SwapChain(), nullptr);
-  (void)first;
   EXPECT_EQ((std::vector<int>{colorBytes, desktopBytes, depthBytes, samples}), (std::vector<int>{4, 4, 4, 0}));
   device->PresentFrame();
   EXPECT_EQ(control->GetPresentCount(), 1);
