@@ -499,3 +499,43 @@ TEST_F(D3D11BackEnd, StateObjectsAreMadeOncePerDescription)
   EXPECT_EQ(control->GetMessageCount(), 0u) << LastMessage();
 }
 }
+
+namespace
+{
+TEST_F(D3D11BackEnd, InputLayoutPacksEveryPresentChannelInOrder)
+{
+  ASSERT_NE(MakeBackEnd(8, 8), nullptr);
+  ShaderErrors errors;
+  SubProgram vertex;
+  vertex.SetGpuProgram(CreateVertexProgramD3D11(vertex, EngineString("vs_dx11\nab"), errors));
+  device->SetShaders(&vertex, nullptr, nullptr);
+  // Position, normal, colour (4 bytes), uv0, uv1, tangent: 60 bytes a vertex; an
+  // element placed past its neighbours would make the layout wider than the stride.
+  std::vector<uint8_t> channelBytes[kShaderChannelCount];
+  VertexUploadData data;
+  data.vertexCount = 4;
+  for (int channel = 0; channel < kShaderChannelCount; ++channel)
+  {
+    channelBytes[channel].assign(size_t(GetVertexChannelSize(channel)) * 4, uint8_t(channel));
+    data.channelData[channel] = channelBytes[channel].data();
+  }
+  const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+  VBO* vbo = device->CreateVBO();
+  vbo->UpdateVertexData(data);
+  vbo->UpdateIndexData(IndexUploadData{indices, 0, 6, 2});
+  ChannelAssignments channels;
+  vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+  EXPECT_EQ(control->GetMessageCount(), 0u) << LastMessage();
+  ASSERT_EQ(control->GetDrawCount(), 1u);
+  EXPECT_EQ(control->GetLastDraw()->stride, 60u);
+  EXPECT_EQ(control->GetLastDraw()->layoutElements, 6u);
+  EXPECT_EQ(control->GetLastDraw()->topology, uint32_t(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST));
+
+  // Without a vertex program there is no signature to make a layout for: refused.
+  device->SetShaders(nullptr, nullptr, nullptr);
+  vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+  EXPECT_EQ(control->GetDrawCount(), 1u);
+  EXPECT_NE(LastMessage().find("without a vertex shader or an input layout"), std::string::npos) << LastMessage();
+  device->DeleteVBO(vbo);
+}
+}
