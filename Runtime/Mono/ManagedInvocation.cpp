@@ -104,7 +104,10 @@ namespace
     info.isInstance = gMono.mono_signature_is_instance(info.signature);
     info.parameterCount = gMono.mono_signature_get_param_count(info.signature);
     bool reference = false;
-    if (info.isInstance && info.parameterCount == 0 && ReturnsNothingOrReference(info.signature, reference))
+    // Value-type methods take their instance unboxed: they stay on the invoke path.
+    MonoClass* owner = gMono.mono_method_get_class(method);
+    const bool valueType = owner != nullptr && gMono.mono_class_is_valuetype(owner);
+    if (info.isInstance && !valueType && info.parameterCount == 0 && ReturnsNothingOrReference(info.signature, reference))
     {
       info.returnsReference = reference;
       info.thunk = reinterpret_cast<InstanceThunk>(GetManagedMethodThunk(method));
