@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -273,7 +275,11 @@ bool CameraRenderLoop::AddTemporaryTexture(RenderTexture* texture)
 
 void CameraRenderLoop::ReleaseTemporaryTextures()
 {
-  // Only the light pre-pass takes temporary textures; it is not built, so nothing is pooled yet.
+  // The light pre-pass's textures (the combined depth-normals one among them) go back to the pool.
+  RenderBufferManager* pool = GetRenderBufferManagerPointer();
+  for (int i = 0; i < m_TemporaryTextureCount && pool != nullptr; ++i)
+    if (m_TemporaryTextures[i] != nullptr)
+      pool->ReleaseTempBuffer(m_TemporaryTextures[i]);
   std::fill(m_TemporaryTextures, m_TemporaryTextures + 8, nullptr);
   m_TemporaryTextureCount = 0;
 }
@@ -368,6 +374,7 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
   else
     RunForward(m_Opaque, true);
   m_Camera.RenderSkybox();
+  RunImageEffects(dynamic_cast<RenderTexture*>(m_Camera.GetTargetTexture()), true);
   m_FirstQueue = 2501;
   m_LastQueue = 5000;
   if (path == 0)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -65,6 +66,11 @@ public:
   bool AddTemporaryTexture(RenderTexture* texture);
   int GetTemporaryTextureCount() const { return m_TemporaryTextureCount; }
 
+  ImageFilters& GetImageFilters() { return m_ImageFilters; }
+  // One image-effect stage (CameraImageEffects.cpp): after the opaque queues, or the
+  // final one at the end of the camera's render.
+  void RunImageEffects(RenderTexture* target, bool afterOpaque);
+
   Camera& GetCamera() const { return m_Camera; }
   const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
   int GetFirstQueue() const { return m_FirstQueue; }
@@ -92,6 +98,7 @@ private:
   ShadowCullData m_ShadowCullData;
   std::vector<RenderQueueEntry> m_Opaque;
   std::vector<RenderQueueEntry> m_Transparent;
+  ImageFilters m_ImageFilters;
   RenderTexture* m_TemporaryTextures[8] = {};
   int m_TemporaryTextureCount = 0;
 

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Camera/CameraBuiltinShaders.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
@@ -27,6 +28,13 @@ namespace
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"}};
   // Built-in materials by their table name, with the built-in shader they use.
   // The built-in font's material ("Arial.ttf") draws GUI texts and text meshes in it.
+  // The engine's own text of a built-in shader (GUI and camera shaders), or null.
+  const char* EngineShaderText(const char* name)
+  {
+    if (const char* gui = GetBuiltinGUIShaderText(name))
+      return gui;
+    return GetCameraBuiltinShaderText(name);
+  }
   const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};
 
   bool ReadText(const std::string& path, std::string& text)
@@ -433,12 +441,12 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
   std::map<std::string, Shader*> shaders;
   for (int i = 0; i < rowCount; ++i)
     if (GetClassIDByName(rows[i].className) == ClassID::Shader &&
-        (GetBuiltinGUIShaderText(rows[i].name) != nullptr || (!shaderFolder.empty() && kShaderTexts.count(rows[i].name))))
+        (EngineShaderText(rows[i].name) != nullptr || (!shaderFolder.empty() && kShaderTexts.count(rows[i].name))))
     {
-      // The GUI's own shaders come with the engine; the rest from the shader folder.
+      // The GUI's and the camera's own shaders come with the engine; the rest from the shader folder.
       std::string text;
       const std::string file = kShaderTexts.count(rows[i].name) ? shaderFolder + "/" + kShaderTexts.at(rows[i].name) : "";
-      if (const char* builtin = GetBuiltinGUIShaderText(rows[i].name))
+      if (const char* builtin = EngineShaderText(rows[i].name))
         text = builtin;
       else if (!ReadText(file, text))
       {
