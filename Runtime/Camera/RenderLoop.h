@@ -15,6 +15,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 class Camera;
+class ForwardShadows;
 class Material;
 class RenderTexture;
 class Shader;
@@ -110,6 +111,7 @@ private:
   MemoryBlock m_Scratch;
   // Custom render object walk.
   int m_CustomCursor = 0;   // objects of the map walked so far in this pass
+  std::unique_ptr<ForwardShadows> m_ForwardShadows;
 };
 
 ColorRGBAf GammaToLinearSpaceColorForLoops(const ColorRGBAf& color);

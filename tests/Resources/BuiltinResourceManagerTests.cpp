@@ -1,4 +1,5 @@
 // The built-in resource table: exact names and classes, lazy loads, messages.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include "../Serialize/SerializedFileTestSupport.h"
@@ -111,6 +112,23 @@ TEST_F(BuiltinResourceManagerTest, AnEntryMissingFromTheFileIsReportedEveryTime)
 // texture of the game skin, readable and not empty, and the skin object itself.
 TEST_F(BuiltinResourceManagerTest, TheBuiltFileHoldsTheGameSkinAndItsTextures)
 {
+  // With the scripting runtime up (an earlier test in the same process), reading the
+  // skin makes its script object: that one goes with the test.
+  InstanceIDList scriptsBefore;
+  Object::FindAllDerivedObjects(115, &scriptsBefore, false);
+  struct ScriptCleanup
+  {
+    const InstanceIDList& before;
+    ~ScriptCleanup()
+    {
+      InstanceIDList after;
+      Object::FindAllDerivedObjects(115, &after, false);
+      for (int id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end())
+          if (Object* script = FindObjectByInstanceID(id))
+            DeleteObject(script);
+    }
+  } cleanup{scriptsBefore};
   const std::string built = std::string(ZENTU_STAGED_RUNTIME_DATA) + "/Resources/zentu default resources";
   manager->SetPathRemap(EngineString(kBuiltinResourcesPathName), EngineString(built.c_str()));
   resources.InitializeResources();
