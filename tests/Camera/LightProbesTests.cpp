@@ -486,7 +486,7 @@ TEST_F(LightProbesTest, StoredDataRoundTripsAndIsCheckedWhenRead)
   EXPECT_NE(log.Text().find("names neighbour 2147483392"), std::string::npos) << log.Text();
 }
 
-TEST(LightProbeGroup, IsAComponentWithNothingOfItsOwn)
+TEST_F(LightProbesTest, AGroupIsAComponentWithNothingOfItsOwn)
 {
   LightProbeGroup* group = static_cast<LightProbeGroup*>(CreateObjectOfClass(ClassID::LightProbeGroup, 0, kMemBaseObject, kCreateObjectDefault));
   ASSERT_NE(group, nullptr);

@@ -320,7 +320,7 @@ TEST_F(OcclusionTest, TheStoredDataRoundTripsAndTheLayoutWaitsForACamera)
   DeleteObject(copy);
 }
 
-TEST(OcclusionArea, DefaultsAndThePortalsEffectiveState)
+TEST_F(OcclusionTest, AreaDefaultsAndAPortalWithoutAnObjectCountsAsOpen)
 {
   OcclusionArea* area = static_cast<OcclusionArea*>(CreateObjectOfClass(ClassID::OcclusionArea, 0, kMemBaseObject, kCreateObjectDefault));
   EXPECT_EQ(area->GetSize(), Vector3f(1, 1, 1));
