@@ -4,6 +4,10 @@
 #include "Camera/ProjectorSupport.h"
 #include "Filters/MeshRenderers/MeshRendererTestSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
+#include "Serialize/SerializeTestUtilities.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
 {
@@ -243,4 +247,82 @@ TEST_F(ProjectorGL, AGroundThatIgnoresProjectorsShowsNoSquare)
 {
   m_Projector->Build(true);
   EXPECT_EQ(DarkGroundPixels(Draw()), 0);
+}
+
+namespace
+{
+// Older projectors: version 1 kept the projection in one "Viewport" record (which very
+// old data lacks altogether).
+template<bool kWithViewport>
+struct ProjectorVersion1
+{
+  static const char* GetTypeString() { return "Projector"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(gameObject, "m_GameObject");
+    transfer.Transfer(enabled, "m_Enabled");
+    transfer.AlignTo4();
+    transfer.DeclareVersion(1);
+    if constexpr (kWithViewport)
+      transfer.Transfer(viewport, "m_Viewport");
+    transfer.Transfer(material, "m_Material");
+    transfer.Transfer(ignore, "m_IgnoreLayers");
+  }
+  struct Viewport
+  {
+    static const char* GetTypeString() { return "Viewport"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+      transfer.Transfer(nearClip, "nearClip");
+      transfer.Transfer(fov, "fov");
+      transfer.Transfer(orthographic, "is ortho graphic");
+      transfer.AlignTo4();
+    }
+    float nearClip = 2.0f;
+    float fov = 33.0f;
+    bool orthographic = true;
+  };
+  PPtr<Object> gameObject;
+  UInt8 enabled = 1;
+  Viewport viewport;
+  PPtr<Object> material;
+  BitField ignore = BitField(0x30);
+};
+
+template<class Old>
+void ReadOld(Projector& projector)
+{
+  RegisterSafeBinaryReadConversions();
+  Old old;
+  TypeTree tree = GenerateTree(old);
+  MemoryStreamBuffer bytes = WriteDirect(old);
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+  reader.InitRead(cacher);
+  projector.TransferSafeBinaryRead(reader);
+  reader.EndRead();
+  EXPECT_FALSE(reader.IsCorrupt());
+}
+}
+
+TEST_F(ProjectorTest, VersionOneDataIsReadThroughItsViewport)
+{
+  Projector* bare = AddTestComponent<Projector>(*MakeObject("bare", Vector3f(0, 0, 0)));
+  ReadOld<ProjectorVersion1<false> >(*bare);
+  EXPECT_FLOAT_EQ(bare->GetNearClipPlane(), 0.1f);
+  EXPECT_FLOAT_EQ(bare->GetFarClipPlane(), 1000.0f);
+  EXPECT_FLOAT_EQ(bare->GetFieldOfView(), 47.0f);
+  EXPECT_FLOAT_EQ(bare->GetAspectRatio(), 1.0f);
+  EXPECT_FALSE(bare->GetOrthographic());
+  EXPECT_FLOAT_EQ(bare->GetOrthographicSize(), 100.0f);
+  EXPECT_EQ(bare->GetIgnoreLayers(), 0x30u);
+  Projector* partial = AddTestComponent<Projector>(*MakeObject("partial", Vector3f(0, 0, 0)));
+  ReadOld<ProjectorVersion1<true> >(*partial);
+  EXPECT_FLOAT_EQ(partial->GetNearClipPlane(), 2.0f);
+  EXPECT_FLOAT_EQ(partial->GetFieldOfView(), 33.0f);
+  EXPECT_TRUE(partial->GetOrthographic());
+  EXPECT_FLOAT_EQ(partial->GetFarClipPlane(), 1000.0f) << "absent from the record: its default";
+  EXPECT_FLOAT_EQ(partial->GetOrthographicSize(), 100.0f);
 }
