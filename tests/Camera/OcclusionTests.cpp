@@ -4,6 +4,10 @@
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionRuntime.h"
 #include "Runtime/Camera/ZentuScene.h"
+#include "../Serialize/SerializeTestUtilities.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
@@ -335,4 +339,50 @@ TEST_F(OcclusionTest, AreaDefaultsAndAPortalWithoutAnObjectCountsAsOpen)
   EXPECT_TRUE(portal->GetEffectiveOpen()) << "a portal without an active object counts as open";
   DeleteObject(portal);
 }
+}
+
+namespace
+{
+// An area as older data stored it: the resolution under its former name.
+struct OldOcclusionArea
+{
+  static const char* GetTypeString() { return "OcclusionArea"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(gameObject, "m_GameObject");
+    transfer.DeclareVersion(2);
+    transfer.Transfer(size, "m_Size");
+    transfer.Transfer(center, "m_Center");
+    transfer.Transfer(view, "m_IsViewVolume");
+    transfer.Transfer(target, "m_IsTargetVolume");
+    transfer.AlignTo4();
+    transfer.Transfer(resolution, "m_Resolution");
+  }
+  PPtr<Object> gameObject;
+  Vector3f size = Vector3f(2, 3, 4);
+  Vector3f center = Vector3f(1, 0, 0);
+  bool view = false;
+  bool target = true;
+  int resolution = 48;
+};
+}
+
+TEST_F(OcclusionTest, AnAreasOldResolutionFieldIsReadUnderItsNewName)
+{
+  RegisterSafeBinaryReadConversions();
+  OldOcclusionArea old;
+  TypeTree tree = GenerateTree(old);
+  MemoryStreamBuffer bytes = WriteDirect(old);
+  OcclusionArea* area = static_cast<OcclusionArea*>(CreateObjectOfClass(ClassID::OcclusionArea, 0, kMemBaseObject, kCreateObjectDefault));
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+  reader.InitRead(cacher);
+  area->TransferSafeBinaryRead(reader);
+  reader.EndRead();
+  EXPECT_FALSE(reader.IsCorrupt());
+  EXPECT_EQ(area->GetTargetResolution(), 48);
+  EXPECT_EQ(area->GetSize(), Vector3f(2, 3, 4));
+  EXPECT_FALSE(area->GetIsViewVolume());
+  DeleteObject(area);
 }
