@@ -21,7 +21,8 @@ namespace
 {
   const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
-  const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"}};
+  const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"},
+                                                            {"Internal-PrePassLighting.shader", "Internal-PrePassLighting.shader"}};
   // Built-in materials by their table name, with the built-in shader they use.
   // The built-in font's material ("Arial.ttf") draws GUI texts and text meshes in it.
   const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};
