@@ -289,6 +289,7 @@ struct LightsScene
     GfxDevice& gfx = GetGfxDevice();
     gfx.SetProjectionMatrix(camera->GetProjectionMatrix(), true);
     gfx.SetViewMatrix(camera->GetWorldToCameraMatrix());
+    camera->SetCameraShaderProperties();
     const float black[4] = {0, 0, 0, 1};
     gfx.Clear(kGfxClearAll, black, 1.0f, 0);
     camera->GetRenderLoop().Run(camera->GetRenderingPath(), visible, true);

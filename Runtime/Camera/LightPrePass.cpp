@@ -527,6 +527,19 @@ void LightPrePassLoop::RenderLight(const CulledLight& culled, RenderTexture* tar
     s.writeMask = 255;
     s.stencilFuncFront = s.stencilFuncBack = kFuncEqual;
     device.SetStencilState(device.CreateStencilState(s), passes.reference[i]);
+    if (shape != kPrePassShapeQuad)
+    {
+      // Both sides, passing where the scene lies in front of the surface: whatever the
+      // shape's winding, every point inside it is reached; points outside get none of
+      // the light (its attenuation is 0 beyond the range).
+      GfxDepthState behind;
+      behind.depthWrite = false;
+      behind.depthFunc = kFuncGEqual;
+      GfxRasterState bothSides;
+      bothSides.cullMode = kCullOff;
+      device.SetDepthState(device.CreateDepthState(behind));
+      device.SetRasterState(device.CreateRasterState(bothSides));
+    }
     if (shape == kPrePassShapeSphere)
     {
       device.ImmediateShape(p.x, p.y, p.z, range, kImmediateShapeDodecahedron);

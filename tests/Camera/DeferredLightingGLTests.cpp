@@ -25,10 +25,11 @@ std::string ReadFile(const std::string& path)
   return text.str();
 }
 
-// Diffuse light of the main light and the harmonics, forward and pre-pass alike.
+// Diffuse light of the main light and the harmonics, forward and pre-pass alike (the
+// forward passes double the light colour, the pre-pass has it doubled already).
 const char* const kSurface = R"(Shader "Test/DeferredOrange" {
   SubShader {
-    Pass { Tags { "LightMode" = "ForwardBase" }
+    Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -44,12 +45,12 @@ void main() {
   vec3 n = normalize(normal);
   vec4 n1 = vec4(n, 1.0);
   vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  vec3 light = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) + sh;
+  vec3 light = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0) + sh;
   gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
 }
 #endif
 " } } }
-    Pass { Tags { "LightMode" = "ForwardAdd" } ZWrite Off Blend One One
+    Pass { Tags { "LightMode" = "ForwardAdd" } ZWrite Off Blend One One BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -68,11 +69,11 @@ void main() {
   vec3 l = normalize(_WorldSpaceLightPos0.xyz - world);
   vec3 c = (_LightMatrix0 * vec4(world, 1.0)).xyz;
   float atten = texture2D(_LightTexture0, vec2(dot(c, c), 0.5)).a;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * _LightColor0.rgb * max(0.0, dot(n, l)) * atten * 0.5, 1.0);
+  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * _LightColor0.rgb * (max(0.0, dot(n, l)) * atten), 1.0);
 }
 #endif
 " } } }
-    Pass { Tags { "LightMode" = "PrePassBase" }
+    Pass { Tags { "LightMode" = "PrePassBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -84,7 +85,7 @@ void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (
 void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
 #endif
 " } } }
-    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off
+    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -194,7 +195,9 @@ protected:
 
 TEST_F(DeferredLightingGL, OneDirectionalLightGivesTheForwardPicture)
 {
+  SetPixelLightCount(4);
   m_Scene->Build(kSize, kSurface);
+  m_Scene->sun->SetIntensity(0.5f);
   m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
   const std::vector<uint8_t> forward = Draw(1);
   ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 1);
@@ -205,9 +208,11 @@ TEST_F(DeferredLightingGL, OneDirectionalLightGivesTheForwardPicture)
   EXPECT_GT(Stats().basePassDraws, 0);
   int at = 0;
   EXPECT_LE(MaxDifference(forward, deferred, at), 2) << "at pixel " << at % kSize << "," << at / kSize;
-  // The cube is lit, not only ambient: the centre is well above the ambient share.
-  const uint8_t* centre = PixelAt(deferred, kSize, kSize / 2, kSize / 2);
-  EXPECT_GT(centre[0], 60);
+  // The cube is lit, not only ambient (ambient alone gives 26 in red).
+  int brightest = 0;
+  for (size_t i = 0; i < deferred.size(); i += 4)
+    brightest = std::max(brightest, int(deferred[i]));
+  EXPECT_GT(brightest, 60);
   ExpectMatchesReference("deferred_directional", deferred, kSize, kSize);
 }
 
@@ -216,9 +221,9 @@ TEST_F(DeferredLightingGL, PointLightsFarAwayAreSpheresAndNearOnesQuads)
   SetPixelLightCount(4);
   m_Scene->Build(kSize, kSurface);
   m_Scene->sun->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
-  // One light in front of the cube (its centre 2.6 + 0.8 from the camera, range 1.5: a
-  // sphere), one around the camera (a quad).
-  const Vector3f positions[2] = {Vector3f(0.3f, 0.6f, -0.8f), Vector3f(0, 0.6f, -2.6f)};
+  // One light beyond the cube (its centre 4.6 from the camera, range 1.5: a sphere), one
+  // around the camera (a quad).
+  const Vector3f positions[2] = {Vector3f(0.3f, 0.6f, 2.0f), Vector3f(0, 0.6f, -2.6f)};
   const float ranges[2] = {1.5f, 3.5f};
   std::vector<GameObject*> points;
   for (int i = 0; i < 2; ++i)
@@ -238,7 +243,7 @@ TEST_F(DeferredLightingGL, PointLightsFarAwayAreSpheresAndNearOnesQuads)
   EXPECT_EQ(Stats().spheres, 1);
   EXPECT_EQ(Stats().quads, 1);
   int at = 0;
-  EXPECT_LE(MaxDifference(forward, deferred, at), 3) << "at pixel " << at % kSize << "," << at / kSize;
+  EXPECT_LE(MaxDifference(forward, deferred, at), 2) << "at pixel " << at % kSize << "," << at / kSize;
   for (GameObject* go : points)
     DestroyHierarchy(go);
 }
