@@ -259,6 +259,7 @@ struct LightsScene
       return;
     }
     renderers.clear();
+    RenderTexture::SetActive(nullptr);
     for (GameObject* go : objects)
       DestroyObjectImmediate(go);
     DeleteObject(target);

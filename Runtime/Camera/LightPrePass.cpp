@@ -529,16 +529,13 @@ void LightPrePassLoop::RenderLight(const CulledLight& culled, RenderTexture* tar
     device.SetStencilState(device.CreateStencilState(s), passes.reference[i]);
     if (shape != kPrePassShapeQuad)
     {
-      // Both sides, passing where the scene lies in front of the surface: whatever the
-      // shape's winding, every point inside it is reached; points outside get none of
-      // the light (its attenuation is 0 beyond the range).
+      // The shape's far side (its faces wind inwards as the device culls), passing where
+      // the scene lies in front of it: every point inside the shape is reached once.
       GfxDepthState behind;
       behind.depthWrite = false;
       behind.depthFunc = kFuncGEqual;
-      GfxRasterState bothSides;
-      bothSides.cullMode = kCullOff;
       device.SetDepthState(device.CreateDepthState(behind));
-      device.SetRasterState(device.CreateRasterState(bothSides));
+      device.SetRasterState(device.CreateRasterState(GfxRasterState()));
     }
     if (shape == kPrePassShapeSphere)
     {
