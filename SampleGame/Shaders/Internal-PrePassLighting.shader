@@ -376,5 +376,11 @@ void main() {
     }
     }
   }
+  // Devices without programs have no deferred path: this one draws nothing, so the
+  // shader still builds there.
+  SubShader {
+    Pass { ZWrite Off ColorMask 0 }
+    Pass { ZWrite Off ColorMask 0 }
+  }
   Fallback Off
 }
