@@ -47,6 +47,13 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void RenderWithShader(Shader shader, string replacementTag);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void SetReplacementShader(Shader shader, string replacementTag);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetupCurrent(Camera cur);
+        // Renders the six views from the camera's position (the faces whose bit is set).
+        public bool RenderToCubemap(Cubemap cubemap) { return Internal_RenderToCubemapTexture(cubemap, 63); }
+        public bool RenderToCubemap(Cubemap cubemap, int faceMask) { return Internal_RenderToCubemapTexture(cubemap, faceMask); }
+        public bool RenderToCubemap(RenderTexture cubemap) { return Internal_RenderToCubemapRT(cubemap, 63); }
+        public bool RenderToCubemap(RenderTexture cubemap, int faceMask) { return Internal_RenderToCubemapRT(cubemap, faceMask); }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_RenderToCubemapTexture(Cubemap cubemap, int faceMask);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern bool Internal_RenderToCubemapRT(RenderTexture cubemap, int faceMask);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void CopyFrom(Camera other);
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern bool IsFiltered(Object go);
 

@@ -35,6 +35,8 @@ namespace ZentuEngine
         }
         public static void MultMatrix(Matrix4x4 mat) { INTERNAL_CALL_MultMatrix(ref mat); }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void PushMatrix();
+        // The camera's matrices, a depth clear when asked, then its skybox.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ClearWithSkybox(bool clearDepth, Camera camera);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void PopMatrix();
         public static Matrix4x4 GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
         {

@@ -12,6 +12,12 @@ namespace ZentuEngine
             return planes;
         }
 
+        // The planes of the camera's view: its projection times its world-to-camera matrix.
+        public static Plane[] CalculateFrustumPlanes(Camera camera)
+        {
+            return CalculateFrustumPlanes(camera.projectionMatrix * camera.worldToCameraMatrix);
+        }
+
         static void Internal_ExtractPlanes(Plane[] planes, Matrix4x4 worldToProjectionMatrix) { INTERNAL_CALL_Internal_ExtractPlanes(planes, ref worldToProjectionMatrix); }
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Internal_ExtractPlanes(Plane[] planes, ref Matrix4x4 worldToProjectionMatrix);
 

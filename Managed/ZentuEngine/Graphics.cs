@@ -72,6 +72,9 @@ namespace ZentuEngine
         public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix) { INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, -1); }
         public static void DrawMeshNow(Mesh mesh, Matrix4x4 matrix, int materialIndex) { INTERNAL_CALL_Internal_DrawMeshNow2(mesh, ref matrix, materialIndex); }
 
+        // The render settings' ambient and these lights as the device's vertex lights.
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetupVertexLights(Light[] lights);
+
         public static void DrawTexture(Rect screenRect, Texture texture) { DrawTexture(screenRect, texture, null); }
         public static void DrawTexture(Rect screenRect, Texture texture, Material mat)
         {

@@ -51,5 +51,9 @@ namespace ZentuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int PropertyToID(string name);
+
+        // Prepares every loaded shader's passes on the device now rather than mid-game.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void WarmupAllShaders();
     }
 }

@@ -9,6 +9,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -25,6 +26,9 @@ std::mutex g_DestroyedLock;
 std::set<unsigned long> g_OurXWindows;
 std::set<unsigned long> g_DestroyedXWindows;
 std::set<unsigned long> g_FoundDeadXWindows;   // not yet handed out
+// Set with an insertion into g_FoundDeadXWindows, so that the poll of every event
+// need not take the lock to see that there is none.
+std::atomic<bool> g_AnyFoundDead{false};
 int (*g_PreviousXErrorHandler)(Display*, XErrorEvent*) = nullptr;
 bool g_GoneWindowKept = false;
 bool g_XErrorHandlerInstalled = false;
@@ -43,6 +47,7 @@ int IgnoreErrorsOfDestroyedWindows(Display* display, XErrorEvent* error)
     {
       g_DestroyedXWindows.insert(error->resourceid);
       g_FoundDeadXWindows.insert(error->resourceid);
+      g_AnyFoundDead.store(true, std::memory_order_release);
       return 0;
     }
   }
@@ -517,10 +522,13 @@ private:
 
   void TakeWindowsFoundDead()
   {
+    if (!g_AnyFoundDead.load(std::memory_order_acquire))
+      return;
     std::set<unsigned long> dead;
     {
       std::lock_guard<std::mutex> lock(g_DestroyedLock);
       dead.swap(g_FoundDeadXWindows);
+      g_AnyFoundDead.store(false, std::memory_order_relaxed);
     }
     for (unsigned long xWindow : dead)
     {

@@ -10,8 +10,12 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ZentuPropertySheet.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -914,6 +918,45 @@ bool Camera::RenderToCubemap(RenderTexture* target, int faceMask)
   }
   if (!gGraphicsCaps.hasCubeMaps || !gGraphicsCaps.hasRenderToTexture || !gGraphicsCaps.hasRenderToCubemap || gGraphicsCaps.noRenderToCubemap)
     return false;
+  RenderCubemapFaces(target, nullptr, faceMask);
+  return true;
+}
+
+bool Camera::RenderToCubemapTexture(Cubemap* cubemap, int faceMask)
+{
+  if (cubemap == nullptr)
+  {
+    ErrorString("Cubemap is null");
+    return false;
+  }
+  if (cubemap->GetTextureFormat() != kTexFormatARGB32 && cubemap->GetTextureFormat() != kTexFormatRGB24)
+  {
+    ErrorString("Unsupported cubemap format - needs to be ARGB32 or RGB24");
+    return false;
+  }
+  if (!gGraphicsCaps.hasCubeMaps || !gGraphicsCaps.hasRenderToTexture)
+    return false;
+  UpdateAllRenderersOnUpdateList();
+  const int size = cubemap->GetDataWidth();
+  RenderBufferManager* pool = GetRenderBufferManagerPointer();
+  RenderTexture* buffer = pool != nullptr ? pool->GetTempBuffer(size, size, 1, kRTFormatARGB32, false, true, 0) : nullptr;
+  if (buffer == nullptr)
+  {
+    ErrorString("Error while rendering to cubemap - failed to get temporary render texture");
+    return false;
+  }
+  RenderCubemapFaces(buffer, cubemap, faceMask);
+  pool->ReleaseTempBuffer(buffer);
+  cubemap->SetStoredColorSpace(1);
+  cubemap->RebuildMipsAndUpload();
+  return true;
+}
+
+// The six face views from the camera's position. With `readInto` every face is drawn
+// into the one flat `target` and read back into that face of the cube map; otherwise
+// `target` is a cube render texture and each face is drawn into its own face.
+void Camera::RenderCubemapFaces(RenderTexture* target, Cubemap* readInto, int faceMask)
+{
   // The face views: rows of the rotation per face; the camera's own rotation does not enter.
   static const float kFaceRows[6][3][3] = {
     {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}}, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
@@ -934,13 +977,22 @@ bool Camera::RenderToCubemap(RenderTexture* target, int faceMask)
   MarkProjection(m_DirtyProjectionMatrix, m_DirtyWorldToClipMatrix);
   Matrix4x4f translation;
   translation.MakeTranslation(-GetPosition());
+  if (readInto != nullptr)
+  {
+    RenderTexture::SetActive(target, -1);
+    device.SetUserBackfaceMode(true);
+  }
+  const int size = readInto != nullptr ? readInto->GetDataWidth() : 0;
   for (int face = 0; face < 6; ++face)
   {
     if ((faceMask & (1 << face)) == 0)
       continue;
-    m_TargetCubeFace = face;
-    RenderTexture::SetActive(target, face);
-    device.SetUserBackfaceMode(true);
+    if (readInto == nullptr)
+    {
+      m_TargetCubeFace = face;
+      RenderTexture::SetActive(target, face);
+      device.SetUserBackfaceMode(true);
+    }
     Matrix4x4f rotation = Matrix4x4f::Identity();
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c)
@@ -948,6 +1000,8 @@ bool Camera::RenderToCubemap(RenderTexture* target, int faceMask)
     SetWorldToCameraMatrix(rotation * translation);
     CustomCull(*this, true, m_OcclusionCulling);
     Render(1 | 2);
+    if (readInto != nullptr)
+      readInto->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
   }
   m_FieldOfView = savedFov;
   m_Aspect = savedAspect;
@@ -960,7 +1014,6 @@ bool Camera::RenderToCubemap(RenderTexture* target, int faceMask)
   RenderTexture::SetActive(nullptr);
   matrices.Restore();
   device.SetUserBackfaceMode(false);
-  return true;
 }
 
 void Camera::Render(int renderFlags)

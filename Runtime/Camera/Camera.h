@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 class CameraRenderLoop;
+class Cubemap;
 class Culler;
 class Material;
 class RenderTexture;
@@ -167,6 +168,8 @@ public:
   // camera's position into a cube map render texture; false without one or where
   // the device cannot render to cube maps.
   bool RenderToCubemap(RenderTexture* target, int faceMask);
+  // Renders the faces into a flat temporary and reads each into the cube map's face.
+  bool RenderToCubemapTexture(Cubemap* cubemap, int faceMask);
   Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
   void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
 
@@ -178,6 +181,7 @@ public:
   void MarkTransformDirty();
 
 private:
+  void RenderCubemapFaces(RenderTexture* target, Cubemap* readInto, int faceMask);
   Transform* GetTransformPtr() const;
   void UpdateImplicitAspect();
   Rectf GetTargetRect(bool screenViewport) const;

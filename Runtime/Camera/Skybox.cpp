@@ -1,9 +1,11 @@
 #include "Runtime/Camera/Skybox.h"
+#include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/PPtrTypeNames.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
@@ -67,17 +69,20 @@ void RenderSkybox(Material* material, const Camera& camera)
   const int passCount = runtime->GetSubShader(0).GetPassCount();
   if (passCount == 6)
   {
+    // A quad a face from the dynamic buffer: position and uv0, 20 bytes a vertex.
+    DynamicVBO& vbo = device.GetDynamicVBO();
     for (int face = 0; face < 6; ++face)
     {
-      if (material->SetPassWithShader(face, shader, 0) == nullptr)
+      void* vertices = nullptr;
+      void* indices = nullptr;
+      if (!vbo.GetChunk((1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0), 4, 0, kDrawQuads, &vertices, &indices))
         continue;
-      device.ImmediateBegin(kPrimitiveQuads);
-      for (const float* v : kSkyboxFaces[face])
-      {
-        device.ImmediateTexCoordAll(v[3], v[4], 0.0f);
-        device.ImmediateVertex(v[0], v[1], v[2]);
-      }
-      device.ImmediateEnd();
+      std::memcpy(vertices, kSkyboxFaces[face], sizeof(kSkyboxFaces[face]));
+      vbo.ReleaseChunk(4, 0);
+      const ShaderChannelAssigns* channels = material->SetPassWithShader(face, shader, 0);
+      if (channels == nullptr)
+        continue;
+      vbo.DrawChunk(channels->ToDeviceChannels(), 0);
     }
   }
   else
@@ -97,4 +102,22 @@ void RenderSkybox(Material* material, const Camera& camera)
     }
   }
   saved.Restore();
+}
+
+void ClearWithSkybox(bool clearDepth, Camera* camera)
+{
+  if (camera == nullptr)
+    return;
+  Material* material = camera->GetSkyboxMaterial();
+  if (material == nullptr)
+    return;
+  GfxDevice& device = GetGfxDevice();
+  device.SetProjectionMatrix(camera->GetProjectionMatrix(), camera->GetOrthographic());
+  device.SetViewMatrix(camera->GetWorldToCameraMatrix());
+  if (clearDepth)
+  {
+    const float black[4] = {0, 0, 0, 0};
+    device.Clear(kGfxClearDepth | kGfxClearStencil, black, 1.0f, 0);
+  }
+  RenderSkybox(material, *camera);
 }

@@ -28,3 +28,6 @@ private:
 extern const float kSkyboxFaces[6][4][5];
 
 void RenderSkybox(Material* material, const Camera& camera);
+// Sets the camera's matrices, clears depth and stencil when asked and draws its skybox;
+// nothing without a camera or a skybox material for it.
+void ClearWithSkybox(bool clearDepth, Camera* camera);

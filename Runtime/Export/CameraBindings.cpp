@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameObjects/GameObjectQueries.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -172,6 +173,14 @@ namespace
       manager->SetCurrentCamera(previous);
   }
   void Render(MonoObject* self) { RenderWithFlags(Self(self), 2); }
+  bool RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int faceMask)
+  {
+    return Self(self).RenderToCubemapTexture(ResolveScriptObject<Cubemap>(cubemap), faceMask);
+  }
+  bool RenderToCubemapRT(MonoObject* self, MonoObject* cubemap, int faceMask)
+  {
+    return Self(self).RenderToCubemap(ResolveScriptObject<RenderTexture>(cubemap), faceMask);
+  }
   void RenderDontRestore(MonoObject* self) { RenderWithFlags(Self(self), 10); }
   void RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* tag)
   {
@@ -298,6 +307,8 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Camera::GetScreenHeight", &GetScreenHeight);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::DoClear", &DoClear);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::Render", &Render);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::RenderDontRestore", &RenderDontRestore);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::Internal_RenderToCubemapTexture", &RenderToCubemapTexture);
+REGISTER_INTERNAL_CALL("ZentuEngine.Camera::Internal_RenderToCubemapRT", &RenderToCubemapRT);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::RenderWithShader", &RenderWithShader);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::SetReplacementShader", &SetReplacementShader);
 REGISTER_INTERNAL_CALL("ZentuEngine.Camera::INTERNAL_CALL_ResetReplacementShader", &ResetReplacementShader);

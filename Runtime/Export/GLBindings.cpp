@@ -3,6 +3,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
@@ -108,6 +109,11 @@ namespace
     PopDeviceMatrices();
   }
   void IssuePluginEvent(int eventID) { if (HasGfxDevice()) GetGfxDevice().IssuePluginEvent(eventID); }
+  void ClearWithSkyboxCall(bool clearDepth, MonoObject* camera)
+  {
+    if (HasGfxDevice())
+      ClearWithSkybox(clearDepth, ResolveScriptObject<Camera>(camera));
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.GL::Vertex3", &Vertex3);
@@ -137,3 +143,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GL::SetRevertBackfacing", &SetRevertBackfaci
 REGISTER_INTERNAL_CALL("ZentuEngine.GL::INTERNAL_CALL_Clear", &Clear);
 REGISTER_INTERNAL_CALL("ZentuEngine.GL::InvalidateState", &InvalidateState);
 REGISTER_INTERNAL_CALL("ZentuEngine.GL::IssuePluginEvent", &IssuePluginEvent);
+REGISTER_INTERNAL_CALL("ZentuEngine.GL::ClearWithSkybox", &ClearWithSkyboxCall);

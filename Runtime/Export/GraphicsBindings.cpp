@@ -2,8 +2,11 @@
 // cameras, meshes drawn at once with the pass the script set last, screen-space
 // textures and the render target. Argument records cross by address in the field
 // order of their managed structs.
+#include <vector>
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Export/ScriptPropertyBlocks.h"
 #include "Runtime/Export/ScriptRenderBuffers.h"
 #include "Runtime/Export/ScriptSetPassState.h"
@@ -163,6 +166,21 @@ namespace
       out->surface = color ? GetGfxDevice().GetActiveRenderColorSurface(0) : GetGfxDevice().GetActiveRenderDepthSurface();
   }
   void GetActiveColorBuffer(ScriptRenderBuffer* out) { GetActiveBuffer(out, true); }
+
+  // Elements that are no Light are left out; the device lights past the count go off.
+  void SetupVertexLightsCall(MonoArray* lights)
+  {
+    if (!HasGfxDevice())
+      return;
+    if (RenderSettings* settings = GetRenderSettingsPtr())
+      settings->SetupAmbient();
+    std::vector<Light*> resolved;
+    const int count = lights != nullptr ? int(GetMonoArrayLength(lights)) : 0;
+    for (int i = 0; i < count; ++i)
+      if (Light* light = ResolveScriptObject<Light>(GetMonoArrayElements<MonoObject*>(lights)[i]))
+        resolved.push_back(light);
+    SetupVertexLights(int(resolved.size()), resolved.data());
+  }
   void GetActiveDepthBuffer(ScriptRenderBuffer* out) { GetActiveBuffer(out, false); }
 }
 
@@ -176,3 +194,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRTBuffer", &SetRTBuffe
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRTBuffers", &SetRTBuffers);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::GetActiveColorBuffer", &GetActiveColorBuffer);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::GetActiveDepthBuffer", &GetActiveDepthBuffer);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::SetupVertexLights", &SetupVertexLightsCall);

@@ -16,6 +16,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Camera/ShaderWarmup.h"
 
 namespace
 {
@@ -95,6 +96,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalFloat", &SetGlobalFloatCall
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::INTERNAL_CALL_SetGlobalColor", &SetGlobalColorCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::INTERNAL_CALL_SetGlobalMatrix", &SetGlobalMatrixCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::PropertyToID", &PropertyToIDCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Shader::WarmupAllShaders", &WarmupAllShaders);
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalTexture", &SetGlobalTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalTexGenMode", &SetGlobalTexGenModeCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Shader::SetGlobalTextureMatrixName", &SetGlobalTextureMatrixNameCall);

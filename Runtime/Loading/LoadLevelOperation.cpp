@@ -86,6 +86,17 @@ void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
   persistent->UnlockStreams();
 }
 
+namespace
+{
+// The procedural textures the load queued are made before the level counts as loaded.
+void WaitForQueuedProceduralMaterials(LoadProgress& progress)
+{
+  const LoadingProceduralMaterials& procedural = GetLoadingProceduralMaterials();
+  if (procedural.waitForQueuedMaterials != nullptr)
+    procedural.waitForQueuedMaterials(&progress);
+}
+}
+
 void LoadLevelOperation::Perform()
 {
   PersistentManager* persistent = GetPersistentManagerInstance();
@@ -134,6 +145,7 @@ void LoadLevelOperation::Perform()
 
     m_LevelObjectIDs.assign(localIDs.size(), 0);
     persistent->LoadWholeFile(m_LevelPath, localIDs.data(), m_LevelObjectIDs.data(), int(localIDs.size()), true, &progress);
+    WaitForQueuedProceduralMaterials(progress);
 
     m_LevelManagerIDs.clear();
     for (int index : managerIndices)
@@ -143,6 +155,7 @@ void LoadLevelOperation::Perform()
   else
   {
     persistent->WaitForIntegration();
+    WaitForQueuedProceduralMaterials(progress);
     SetDone();
   }
 }

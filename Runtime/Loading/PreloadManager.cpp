@@ -6,6 +6,8 @@ namespace
 {
   constinit ServiceSlot<const LoadingThreadScripting> g_LoadingThreadScripting;
   constinit const LoadingThreadScripting kNoLoadingThreadScripting;
+  constinit ServiceSlot<const LoadingProceduralMaterials> g_LoadingProceduralMaterials;
+  constinit const LoadingProceduralMaterials kNoLoadingProceduralMaterials;
   PreloadManager* g_PreloadManager = nullptr;
 
   // How long the idle thread and the main thread's waits sleep at most; a wake-up
@@ -25,6 +27,17 @@ const LoadingThreadScripting& GetLoadingThreadScripting()
 {
   const LoadingThreadScripting* functions = g_LoadingThreadScripting.Get();
   return functions != nullptr ? *functions : kNoLoadingThreadScripting;
+}
+
+const LoadingProceduralMaterials* SetLoadingProceduralMaterials(const LoadingProceduralMaterials* functions)
+{
+  return g_LoadingProceduralMaterials.Install(functions);
+}
+
+const LoadingProceduralMaterials& GetLoadingProceduralMaterials()
+{
+  const LoadingProceduralMaterials* functions = g_LoadingProceduralMaterials.Get();
+  return functions != nullptr ? *functions : kNoLoadingProceduralMaterials;
 }
 
 PreloadManager::PreloadManager()
@@ -104,6 +117,10 @@ void PreloadManager::UpdatePreloading(bool flag, bool holdUnactivated)
       m_Thread.SetStoredPriority(kBelowNormalPriority);
     }
   }
+
+  const LoadingProceduralMaterials& procedural = GetLoadingProceduralMaterials();
+  if (procedural.hasQueuedWork != nullptr && procedural.update != nullptr && procedural.hasQueuedWork())
+    procedural.update(flag);
 
   if (PersistentManager* persistent = GetPersistentManagerInstance())
     persistent->IntegrateWithinBudget(IntegrationBudgetMilliseconds(m_Thread.GetPriority()) / 1000.0);

@@ -43,6 +43,21 @@ const LoadingThreadScripting* SetLoadingThreadScripting(const LoadingThreadScrip
 // The installed table, or one of null entries.
 const LoadingThreadScripting& GetLoadingThreadScripting();
 
+struct LoadProgress;
+
+// How loads meet the procedural materials: the frame step runs their main-thread
+// update while they have work, and a level load waits on its thread until the
+// textures it queued are made. The procedural materials install these.
+struct LoadingProceduralMaterials
+{
+  bool (*hasQueuedWork)() = nullptr;
+  void (*update)(bool all) = nullptr;
+  // Counts the queued materials into the progress as they finish.
+  void (*waitForQueuedMaterials)(LoadProgress* progress) = nullptr;
+};
+const LoadingProceduralMaterials* SetLoadingProceduralMaterials(const LoadingProceduralMaterials* functions);
+const LoadingProceduralMaterials& GetLoadingProceduralMaterials();
+
 class PreloadManager
 {
 public:

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ManagedInvocation.h"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
+#include "Runtime/Mono/Binding/RuntimeLibrary.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
@@ -52,6 +55,78 @@ namespace
     int kind = gMono.mono_type_get_type(parameterType);
     return (kind >= MONO_TYPE_BOOLEAN && kind <= MONO_TYPE_R8) || kind == MONO_TYPE_VALUETYPE;
   }
+
+  // What a call needs to know of a method, kept per thread in a small direct-mapped
+  // table: the engine calls the same few methods over and over, and each lookup in
+  // the runtime costs more than the call itself. An instance method without
+  // parameters whose result is nothing or a reference is called through the
+  // runtime's unmanaged thunk, which skips the boxing invoke path.
+  typedef MonoObject* (*InstanceThunk)(MonoObject* instance, MonoObject** exception);
+  struct CallInfo
+  {
+    MonoMethod* method = nullptr;
+    void* module = nullptr;
+    unsigned generation = 0;
+    MonoMethodSignature* signature = nullptr;
+    const char* name = nullptr;
+    std::uint32_t parameterCount = 0;
+    bool isInstance = false;
+    bool returnsReference = false;
+    InstanceThunk thunk = nullptr;
+  };
+  constexpr std::size_t kCallCacheSize = 256;
+  thread_local CallInfo t_CallCache[kCallCacheSize];
+  // Bumped whenever methods may die (assembly reloads): entries of an older
+  // generation are looked up again, so a reused method address is never trusted.
+  std::atomic<unsigned> g_CallCacheGeneration{1};
+
+  bool ReturnsNothingOrReference(MonoMethodSignature* signature, bool& reference)
+  {
+    MonoType* type = gMono.mono_signature_get_return_type(signature);
+    const int kind = type != nullptr ? gMono.mono_type_get_type(type) : MONO_TYPE_VOID;
+    reference = kind == MONO_TYPE_CLASS || kind == MONO_TYPE_OBJECT || kind == MONO_TYPE_STRING || kind == MONO_TYPE_SZARRAY ||
+                kind == MONO_TYPE_ARRAY;
+    return kind == MONO_TYPE_VOID || reference;
+  }
+
+  const CallInfo& LookUpCallInfo(MonoMethod* method)
+  {
+    CallInfo& info = t_CallCache[(reinterpret_cast<std::uintptr_t>(method) >> 4) & (kCallCacheSize - 1)];
+    const unsigned generation = g_CallCacheGeneration.load(std::memory_order_acquire);
+    if (info.method == method && info.generation == generation && info.module == gMono.module)
+      return info;
+    info = CallInfo();
+    info.method = method;
+    info.module = gMono.module;
+    info.generation = generation;
+    info.name = gMono.mono_method_get_name(method);
+    info.signature = gMono.mono_method_signature(method);
+    info.isInstance = gMono.mono_signature_is_instance(info.signature);
+    info.parameterCount = gMono.mono_signature_get_param_count(info.signature);
+    bool reference = false;
+    // Value-type methods take their instance unboxed: they stay on the invoke path.
+    MonoClass* owner = gMono.mono_method_get_class(method);
+    const bool valueType = owner != nullptr && gMono.mono_class_is_valuetype(owner);
+    if (info.isInstance && !valueType && info.parameterCount == 0 && ReturnsNothingOrReference(info.signature, reference))
+    {
+      info.returnsReference = reference;
+      info.thunk = reinterpret_cast<InstanceThunk>(GetManagedMethodThunk(method));
+    }
+    return info;
+  }
+}
+
+void* GetManagedMethodThunk(MonoMethod* method)
+{
+  typedef void* GetThunk(MonoMethod*);
+  // Not among the bound entry points, and absent in some runtimes.
+  GetThunk* getThunk = gMono.module != nullptr ? reinterpret_cast<GetThunk*>(FindRuntimeLibrarySymbol(gMono.module, "mono_method_get_unmanaged_thunk")) : nullptr;
+  return getThunk != nullptr && method != nullptr ? getThunk(method) : nullptr;
+}
+
+void ForgetManagedCallInfo()
+{
+  g_CallCacheGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
 MonoObject* CallManagedMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument, Object* context)
@@ -61,15 +136,27 @@ MonoObject* CallManagedMethod(MonoClass* klass, MonoObject* instance, MonoMethod
     LogCallError(EngineString("Failed to call function because it was null"), context);
     return nullptr;
   }
-  const char* name = gMono.mono_method_get_name(method);
-  MonoMethodSignature* signature = gMono.mono_method_signature(method);
-  bool isInstance = gMono.mono_signature_is_instance(signature);
+  const CallInfo& info = LookUpCallInfo(method);
+  const char* name = info.name;
+  MonoMethodSignature* signature = info.signature;
+  const bool isInstance = info.isInstance;
   if (isInstance)
   {
     if (instance == nullptr)
     {
       LogCallError(FormatToString("Failed to call function %s because the instance was null", name), context);
       return nullptr;
+    }
+    if (info.thunk != nullptr)
+    {
+      MonoObject* exception = nullptr;
+      MonoObject* result = info.thunk(instance, &exception);
+      if (exception != nullptr)
+      {
+        LogManagedException(exception, GetWrapperInstanceID(instance));
+        return nullptr;
+      }
+      return info.returnsReference ? result : nullptr;
     }
     klass = gMono.mono_object_get_class(instance);
   }
@@ -85,7 +172,7 @@ MonoObject* CallManagedMethod(MonoClass* klass, MonoObject* instance, MonoMethod
 
   MonoObject* exception = nullptr;
   MonoObject* result = nullptr;
-  std::uint32_t count = gMono.mono_signature_get_param_count(signature);
+  const std::uint32_t count = info.parameterCount;
   if (count == 0)
     result = gMono.mono_runtime_invoke(method, instance, nullptr, &exception);
   else if (count == 1 && argument != nullptr)

@@ -9,6 +9,11 @@ class Object;
 
 // Zero or one argument; a result of null when the call failed or threw (logged).
 MonoObject* CallManagedMethod(MonoClass* klass, MonoObject* instance, MonoMethod* method, MonoObject* argument, Object* context);
+// The runtime's direct entry of a method (instance, exception output), or null.
+void* GetManagedMethodThunk(MonoMethod* method);
+// Drops what the calls remember of methods: after assemblies reload, old method
+// addresses may name new methods.
+void ForgetManagedCallInfo();
 MonoObject* CallManagedMethodByName(MonoObject* instance, const char* methodName, MonoObject* argument, Object* context);
 MonoObject* InvokeStaticMonoMethod(MonoMethod* method, void** arguments);
 void InvokeDefaultConstructor(MonoObject* object, MonoObject** exception);

@@ -263,6 +263,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
     StopPreloadManager();
   }
   ClearScriptClassPlans();
+  ForgetManagedCallInfo();
   std::uint64_t start = ReadHighResTicks();
 
   if (!m_ScriptImages.empty())

@@ -174,24 +174,6 @@ MonoMethod* MonoScript::FindMethodByName(const char* name) const
   return it != m_MethodMap.end() ? it->second : nullptr;
 }
 
-namespace
-{
-  typedef void* GetUnmanagedThunkFunction(MonoMethod* method);
-
-  // Not among the bound entry points: looked up once, absent in some runtimes.
-  GetUnmanagedThunkFunction* UnmanagedThunkGetter()
-  {
-    static GetUnmanagedThunkFunction* getter = nullptr;
-    static void* module = nullptr;
-    if (module != gMono.module)
-    {
-      module = gMono.module;
-      getter = module != nullptr ? reinterpret_cast<GetUnmanagedThunkFunction*>(FindRuntimeLibrarySymbol(module, "mono_method_get_unmanaged_thunk")) : nullptr;
-    }
-    return getter;
-  }
-}
-
 bool MonoScript::Rebuild(MonoClass* klass)
 {
   m_ScriptClass = nullptr;
@@ -287,10 +269,9 @@ bool MonoScript::Rebuild(MonoClass* klass)
     }
     m_Methods[slot] = method;
   }
-  if (GetUnmanagedThunkFunction* getThunk = UnmanagedThunkGetter())
-    for (int slot = kUpdate; slot <= kFixedUpdate; ++slot)
-      if (m_Methods[std::size_t(slot)] != nullptr)
-        m_Thunks.slots[slot] = reinterpret_cast<ScriptCallbackThunk>(getThunk(m_Methods[std::size_t(slot)]));
+  for (int slot = kUpdate; slot <= kFixedUpdate; ++slot)
+    if (m_Methods[std::size_t(slot)] != nullptr)
+      m_Thunks.slots[slot] = reinterpret_cast<ScriptCallbackThunk>(GetManagedMethodThunk(m_Methods[std::size_t(slot)]));
   for (int id = 0; id < messageCount; ++id)
   {
     MessageIdentifier message = messages.GetMessageForID(id);

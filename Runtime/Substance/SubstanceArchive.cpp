@@ -4,6 +4,8 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Serialize/LoadProgress.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 
@@ -28,9 +30,34 @@ namespace
   }
 }
 
+namespace
+{
+bool SubstanceHasQueuedWork()
+{
+  SubstanceSystem* system = GetSubstanceSystem();
+  return system != nullptr && !system->IsIdle();
+}
+
+void SubstanceUpdate(bool all)
+{
+  if (SubstanceSystem* system = GetSubstanceSystem())
+    system->Update(all);
+}
+
+void SubstanceWaitForQueuedMaterials(LoadProgress* progress)
+{
+  if (SubstanceSystem* system = GetSubstanceSystem())
+    system->WaitForQueuedMaterials(progress);
+}
+
+constinit const LoadingProceduralMaterials kLoadingProceduralMaterials{&SubstanceHasQueuedWork, &SubstanceUpdate,
+                                                                      &SubstanceWaitForQueuedMaterials};
+}
+
 void SubstanceArchive::InitializeClass()
 {
   CreateSubstanceSystem();
+  SetLoadingProceduralMaterials(&kLoadingProceduralMaterials);
   SetPlayerLoopStep(kStepSubstanceUpdate, &SubstanceUpdateStep);
   SetProceduralMaterialRefresh(&RefreshAllProceduralMaterials);
 }
@@ -40,6 +67,8 @@ void SubstanceArchive::CleanupClass()
   if (GetPlayerLoopHooks().steps[kStepSubstanceUpdate] == &SubstanceUpdateStep)
     SetPlayerLoopStep(kStepSubstanceUpdate, nullptr);
   SetProceduralMaterialRefresh(nullptr);
+  if (&GetLoadingProceduralMaterials() == &kLoadingProceduralMaterials)
+    SetLoadingProceduralMaterials(nullptr);
   DestroySubstanceSystem();
 }
 

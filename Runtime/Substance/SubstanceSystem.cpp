@@ -1,4 +1,5 @@
 #include "Runtime/Substance/SubstanceSystem.h"
+#include "Runtime/Serialize/LoadProgress.h"
 #include <algorithm>
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/Input/TimeManager.h"
@@ -99,7 +100,7 @@ SubstanceSystem::SubstanceSystem(bool startWorker, Clock clock) : m_Clock(clock 
     m_Worker.ChangePriority(kLowestPriority);
   }
   m_ProcessorUsage = 1;
-  m_LastUpdateTime = m_Clock();
+  m_StartTime = m_Clock();
 }
 
 SubstanceSystem::~SubstanceSystem()
@@ -286,10 +287,9 @@ void SubstanceSystem::Update(bool all)
     for (ProceduralMaterial* material : copy)
       material->ResolveReferences();
   }
-  // The frame's elapsed time: linking waits for the interval of frames, not of the process.
-  const double now = m_Clock();
-  AddLinkTimer(float(now - m_LastUpdateTime));
-  m_LastUpdateTime = now;
+  // The time since the system was made, added on every update: right after start-up a
+  // batch waits a few frames for its materials to gather, later the next pass links.
+  AddLinkTimer(float(m_Clock() - m_StartTime));
   if (!all)
   {
     Mutex::AutoLock list(m_MaterialListLock);
@@ -589,6 +589,17 @@ void SubstanceSystem::WaitUntilIdle(SubstanceProgress* progress)
     n = now;
     Thread::SleepSeconds(0.001);
   }
+}
+
+void SubstanceSystem::WaitForQueuedMaterials(LoadProgress* progress)
+{
+  SubstanceProgress counted;
+  WaitUntilIdle(progress != nullptr ? &counted : nullptr);
+  if (progress == nullptr)
+    return;
+  progress->total += counted.total;
+  for (int i = 0; i < int(counted.total); ++i)
+    progress->Step();
 }
 
 bool SubstanceSystem::WaitForMaterial(ProceduralMaterial* material)

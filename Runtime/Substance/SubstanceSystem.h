@@ -20,6 +20,7 @@
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/EngineString.h"
 
+struct LoadProgress;
 class ProceduralMaterial;
 class ProceduralTexture;
 class SubstanceArchive;
@@ -78,6 +79,8 @@ public:
   bool IsIdle() const;
   bool IsProcessing(ProceduralMaterial* material);
   void WaitUntilIdle(SubstanceProgress* progress);
+  // The level loads' wait: WaitUntilIdle counting the queued materials into a load's progress.
+  void WaitForQueuedMaterials(LoadProgress* progress);
   bool WaitForMaterial(ProceduralMaterial* material);
 
   void SetProcessorUsage(int usage);
@@ -127,7 +130,7 @@ private:
   std::atomic<float> m_LinkTimer{0.0f};
   std::atomic<int> m_LinkPassCounter{0};
   float m_LinkInterval = 10.0f;
-  double m_LastUpdateTime = 0.0;
+  double m_StartTime = 0.0;
   size_t m_PreviousLinkQueueSize = 0;
 };
 

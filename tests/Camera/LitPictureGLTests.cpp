@@ -13,7 +13,11 @@
 #include "Camera/LitSceneSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Support/LogCapture.h"
 
 extern char** environ;
 
@@ -256,4 +260,58 @@ END" } } } } })");
   ExpectMatchesReference("forward_two_point_lights", pixels, kSize, kSize);
   for (GameObject* go : points)
     DestroyHierarchy(go);
+}
+
+// A cube map texture filled from the camera's position: each face drawn into a flat
+// temporary and read back into that face; faces left out of the mask keep their texels.
+TEST_F(LitPictureGL, RenderToCubemapTextureReadsEachFaceIntoTheCubemap)
+{
+  m_Scene->Build(kSize);
+  InitializeRenderBufferManager();
+  m_Scene->RenderFrame();   // the renderers join the culling scene
+  Camera& camera = *m_Scene->camera;
+  const struct
+  {
+    int format;
+    const char* message;
+  } refused[] = {{-1, "Cubemap is null"}, {kTexFormatDXT1, "Unsupported cubemap format - needs to be ARGB32 or RGB24"}};
+  for (const auto& r : refused)
+  {
+    Cubemap* bad = nullptr;
+    if (r.format >= 0)
+    {
+      bad = static_cast<Cubemap*>(CreateObjectOfClass(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+      bad->Reset();
+      ASSERT_TRUE(bad->InitTexture(16, 16, r.format, 0));
+    }
+    LogCapture log;
+    EXPECT_FALSE(camera.RenderToCubemapTexture(bad, 63));
+    EXPECT_EQ(log.Count(r.message), 1u) << r.message;
+    if (bad != nullptr)
+      DeleteObject(bad);
+  }
+  Cubemap* cube = static_cast<Cubemap*>(CreateObjectOfClass(Cubemap::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  cube->Reset();
+  ASSERT_TRUE(cube->InitTexture(32, 32, kTexFormatARGB32, 0));
+  const ColorRGBAf marker(1, 0, 1, 1);
+  for (int face = 0; face < 6; ++face)
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        cube->SetPixel(face, x, y, marker);
+  // +Z looks at the cube in front of the camera, -Z away from it; +X is left out.
+  EXPECT_TRUE(camera.RenderToCubemapTexture(cube, (1 << 4) | (1 << 5)));
+  const ColorRGBAf front = cube->GetPixel(4, 16, 16), back = cube->GetPixel(5, 16, 16), skipped = cube->GetPixel(0, 16, 16);
+  EXPECT_GT(front.r, front.g);   // the orange cube
+  EXPECT_GT(front.g, front.b);
+  EXPECT_NEAR(back.r * 255, 26, 1.5);   // the background colour
+  EXPECT_NEAR(back.g * 255, 38, 1.5);
+  EXPECT_NEAR(back.b * 255, 77, 1.5);
+  EXPECT_EQ(skipped.r, 1.0f);
+  EXPECT_EQ(skipped.g, 0.0f);
+  EXPECT_EQ(camera.GetFov(), 60.0f);
+  EXPECT_EQ(camera.GetTargetTextureInstanceID(), 0);
+  EXPECT_TRUE(camera.IsImplicitWorldToCameraMatrix());
+  EXPECT_EQ(cube->GetStoredColorSpace(), 1);
+  DeleteObject(cube);
+  CleanupRenderBufferManager();
 }

@@ -11,6 +11,8 @@
 #include "Mono/MonoTestSupport.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GlobalManagerTable.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -28,6 +30,34 @@
 
 namespace
 {
+class VertexLightDevice : public TraceGfxDevice
+{
+public:
+  void SetLight(int index, const GfxVertexLight& light) override
+  {
+    lights.push_back(index);
+    TraceGfxDevice::SetLight(index, light);
+  }
+  void DisableLights(int startIndex) override
+  {
+    disabledFrom.push_back(startIndex);
+    TraceGfxDevice::DisableLights(startIndex);
+  }
+  void SetAmbient(const float color[4]) override
+  {
+    ambient = color[0];
+    TraceGfxDevice::SetAmbient(color);
+  }
+  void Clear(uint32_t flags, const float color[4], float depth, int stencil) override
+  {
+    clears.push_back(flags);
+    TraceGfxDevice::Clear(flags, color, depth, stencil);
+  }
+  std::vector<int> lights, disabledFrom;
+  std::vector<uint32_t> clears;
+  float ambient = -1;
+};
+
 class LightingBindingTest : public MonoManagerFixture
 {
 protected:
@@ -180,4 +210,52 @@ TEST_F(LightingBindingTest, FrustumPlanesCullABoxBehindTheEyeAndShortArraysStayI
   // Camera space looks down -z: the box at z = -10 is ahead, z = +10 behind.
   EXPECT_EQ(Probe("FrustumPlanes", nullptr), "6 True False 1 True True");
   EXPECT_EQ(Probe("ManyPlanes", nullptr), "True False");
+}
+
+TEST_F(LightingBindingTest, ACamerasFrustumPlanesComeFromItsProjectionTimesItsView)
+{
+  GameObject* go = MakeTransformObject("eye");
+  objects.push_back(go);
+  Camera* camera = AddTestComponent<Camera>(*go);
+  go->Activate();
+  EXPECT_EQ(Probe("CameraFrustumPlanes", camera), "True False False 2 1 3");
+}
+
+TEST_F(LightingBindingTest, ScriptVertexLightsSkipNullsSetTheAmbientAndSwitchTheRestOff)
+{
+  ScopedCurrentDevice<VertexLightDevice> device;
+  settings->SetAmbientLight(ColorRGBAf(0.5f, 0.5f, 0.5f, 1));
+  Light* first = MakeLight("first", kLightPoint, ~0u);
+  Light* second = MakeLight("second", kLightSpot, ~0u);
+  EXPECT_EQ(Probe("VertexLights", first, second), "done");
+  EXPECT_EQ(device.device().lights, (std::vector<int>{0, 1}));
+  EXPECT_EQ(device.device().disabledFrom, (std::vector<int>{2, 0}));
+  if (GetActiveColorSpace() == 0)
+    EXPECT_FLOAT_EQ(device.device().ambient, 0.25f);
+}
+
+TEST_F(LightingBindingTest, LODGroupFieldsRoundTrip)
+{
+  GameObject* go = MakeTransformObject("group");
+  objects.push_back(go);
+  LODGroup* group = AddTestComponent<LODGroup>(*go);
+  EXPECT_EQ(Probe("LODGroupFields", group), "4.5 (1.0, 2.0, 3.0) 0");
+  EXPECT_EQ(group->GetSize(), 4.5f);
+  EXPECT_EQ(group->GetLocalReferencePoint(), Vector3f(1, 2, 3));
+}
+
+TEST_F(LightingBindingTest, ClearWithSkyboxNeedsACameraWithASkyMaterial)
+{
+  ScopedCurrentDevice<VertexLightDevice> device;
+  GameObject* go = MakeTransformObject("eye");
+  objects.push_back(go);
+  Camera* camera = AddTestComponent<Camera>(*go);
+  go->Activate();
+  // No sky material yet: nothing at all.
+  EXPECT_EQ(Probe("SkyboxClear", camera), "done");
+  EXPECT_TRUE(device.device().clears.empty());
+  settings->SetSkyboxMaterial(Make<Material>(ClassID::Material, "sky"));
+  EXPECT_EQ(Probe("SkyboxClear", camera), "done");
+  EXPECT_EQ(device.device().clears, (std::vector<uint32_t>{kGfxClearDepth | kGfxClearStencil}));
+  settings->SetSkyboxMaterial(nullptr);
 }

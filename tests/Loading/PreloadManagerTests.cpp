@@ -314,3 +314,28 @@ TEST_F(PreloadManagerTest, AHeldSceneActivationWaitsForTheFrameButNotForAWaitFor
   RunUntilIdle();
   EXPECT_EQ(trace.integrated, (std::vector<int>{1, 2}));
 }
+
+namespace
+{
+int g_QueuedWork = 0;
+std::vector<bool> g_Updates;
+}
+
+// The frame step runs the procedural materials' update only while they have work, with
+// the frame's flag.
+TEST_F(PreloadManagerTest, TheFrameStepUpdatesTheProceduralMaterialsWhileTheyHaveWork)
+{
+  static const LoadingProceduralMaterials functions{[] { return g_QueuedWork > 0; }, [](bool all) {
+                                                      g_Updates.push_back(all);
+                                                      --g_QueuedWork;
+                                                    },
+                                                    nullptr};
+  const LoadingProceduralMaterials* previous = SetLoadingProceduralMaterials(&functions);
+  g_QueuedWork = 2;
+  g_Updates.clear();
+  manager.UpdatePreloading(true);
+  manager.UpdatePreloading(false);
+  manager.UpdatePreloading(false);
+  EXPECT_EQ(g_Updates, (std::vector<bool>{true, false}));
+  SetLoadingProceduralMaterials(previous);
+}

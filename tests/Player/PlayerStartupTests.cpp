@@ -207,6 +207,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)\n")) << log;
   EXPECT_TRUE(Contains(log, "Sign: lit True, facing (0.0, 0.0, 1.0), points at Drifter, directions Tower north / Well south, "
                             "lettering size 1.5 in 1.0 0.8 0.0")) << log;
+  // The posts joined into one static batch at the level start; the flag's skinned strip.
+  EXPECT_TRUE(Contains(log, "Paver: 5 posts joined into a static batch")) << log;
+  EXPECT_TRUE(Contains(log, "Flag: a strip of 18 vertices on 2 bones")) << log;
   // A text resource of mainData's ResourceManager, asked for in mixed case.
   EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;

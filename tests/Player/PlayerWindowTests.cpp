@@ -311,6 +311,10 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
   ASSERT_NE(scenes.find(spinning), std::string::npos);
   scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
+  // Nor does the procedural swatch show: when its texture arrives depends on the worker.
+  const std::string swatch = "  scripts = Swatch\n";
+  ASSERT_NE(scenes.find(swatch), std::string::npos);
+  scenes.erase(scenes.find(swatch), swatch.size());
   std::filesystem::path data = MakeDataFolder(scenes);
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);

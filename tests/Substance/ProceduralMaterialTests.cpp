@@ -1,5 +1,9 @@
 #include "SubstanceTestSupport.h"
+#include <cstdio>
 #include <cstring>
+#include "Runtime/Serialize/LoadProgress.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
 #include "Runtime/Serialize/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
@@ -287,7 +291,7 @@ TEST_F(SubstanceTest, MaterialsQueuedTogetherLinkInOneBatchAndShareTheHandle)
   m_System->QueueForLinking(b);
   substance_test::ClockNow() = 20.0;
   m_System->Update(false);
-  EXPECT_FLOAT_EQ(m_System->GetLinkTimer(), 10.0f) << "the frame's elapsed time, not the time since start";
+  EXPECT_FLOAT_EQ(m_System->GetLinkTimer(), 20.0f) << "the time since the system was made, not since the last update";
   m_System->ProcessNext();
   EXPECT_EQ(a->GetEngineHandle(), nullptr) << "the queue grew: wait for a stable pass";
   substance_test::ClockNow() = 30.0;
@@ -491,6 +495,105 @@ TEST_F(SubstanceWorkerTest, WorkerGeneratesWhileTheMainThreadQueuesAndWaits)
   stop = true;
   ticker.join();
   EXPECT_EQ(substanceContextGetHeldTextureCount(m_System->GetContext()), 0u);
+}
+
+// A level load waits on its own thread while the main thread's frames run the
+// updates that link, generate and upload; the materials count into the load's progress.
+TEST_F(SubstanceWorkerTest, ALoadWaitsOnItsThreadWhileTheMainThreadsFramesFinishTheMaterials)
+{
+  SubstanceArchive* archive = MakeArchive(substance_test::TestPackage(5));
+  std::vector<ProceduralMaterial*> materials;
+  for (int i = 0; i < 3; ++i)
+    materials.push_back(MakeMaterial(archive, 0, i % 2));
+  for (ProceduralMaterial* m : materials)
+    m_System->QueueForLinking(m);
+  LoadProgress progress;
+  progress.total = 2.0f;   // the load's own objects, already read
+  progress.done = 2.0f;
+  std::atomic<bool> loaded{false};
+  std::thread loading([&] {
+    m_System->WaitForQueuedMaterials(&progress);
+    loaded = true;
+  });
+  while (!loaded)
+  {
+    substance_test::ClockNow() = substance_test::ClockNow() + 1.0;
+    m_System->Update(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  loading.join();
+  EXPECT_TRUE(m_System->IsIdle());
+  EXPECT_FLOAT_EQ(progress.total, 5.0f);
+  EXPECT_FLOAT_EQ(progress.done, 5.0f);
+  for (ProceduralMaterial* m : materials)
+    EXPECT_NE(TextureOf(m)->GetTextureParameters().width, 0);
+}
+
+// Destroying an archive while the worker generates a material of it blocks until that
+// generation ends: the worker never reads the package bytes after they are gone.
+TEST_F(SubstanceWorkerTest, DestroyingAnArchiveWaitsForTheGenerationThatUsesIt)
+{
+  SubstanceArchive* archive = MakeArchive(substance_test::TestPackage(2));
+  ProceduralMaterial* material = MakeMaterial(archive, 0, 1, substance_test::kNoiseUID);
+  // A large noise output, so the generation lasts long enough to be caught.
+  for (SubstanceInput& input : material->GetInputs())
+    if (input.name == "$outputsize")
+      input.value.scalar[0] = input.value.scalar[1] = 11.0f;
+  m_System->SetLinkInterval(0.0f);
+  m_System->QueueForLinking(material);
+  bool caught = false;
+  for (int i = 0; i < 200000 && !caught; ++i)
+  {
+    m_System->Update(false);
+    caught = m_System->GetCurrentMaterial() == material;
+    if (!caught)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  if (!caught)
+    GTEST_SKIP() << "the generation ended before the test could see it";
+  DeleteObject(archive);
+  EXPECT_NE(m_System->GetCurrentMaterial(), material);
+  EXPECT_FALSE(m_System->IsProcessing(material));
+}
+
+// Package bytes read from a resource image stay in the image: the archive borrows them
+// and its destruction leaves them alone.
+TEST_F(SubstanceTest, AnArchiveReadFromAResourceImageBorrowsItsBytes)
+{
+  const std::vector<uint8_t> package = substance_test::TestPackage();
+  MemoryStreamBuffer image(package.size() + 16, kMemDynamicArray);
+  std::memcpy(image.data() + 16, package.data(), package.size());
+  const std::string path = testing::TempDir() + "substance_archive.resS";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+  }
+  ResourceImage loaded(MakeEngineString(path), false);
+  ResourceImageSet set;
+  set.images[kResourceImageStreamed] = &loaded;
+  // The name, then the array as count and offset into the image.
+  const UInt32 count = UInt32(package.size());
+  MemoryStreamBuffer bytes(kMemDynamicArray);
+  for (UInt32 word : {0u, count, 16u})
+    for (int b = 0; b < 4; ++b)
+      bytes.push_back(UInt8(word >> (8 * b)));
+  VectorCacheReader cacher(bytes);
+  DirectBinaryRead reader;
+  reader.GetCachedReader().InitRead(cacher, 0, bytes.size());
+  reader.SetResourceImageSet(set);
+  SubstanceArchive* archive = static_cast<SubstanceArchive*>(CreateObjectOfClass(SubstanceArchive::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  EngineString name;
+  reader.Transfer(name, "m_Name");
+  reader.SetPendingResourceImage(kResourceImageStreamed);
+  reader.Transfer(const_cast<dynamic_array<UInt8>&>(archive->GetPackageData()), "m_PackageData");
+  EXPECT_FALSE(archive->GetPackageData().owns_data());
+  EXPECT_EQ(archive->GetBufferData(), loaded.GetData() + 16);
+  EXPECT_EQ(archive->GetBufferSize(), count);
+  DeleteObject(archive);   // frees nothing of the image (the sanitizer run would see it)
+  EXPECT_EQ(std::memcmp(loaded.GetData() + 16, package.data(), package.size()), 0);
+  std::remove(path.c_str());
 }
 
 TEST_F(SubstanceTest, AnimationQueuesTheTimeAtItsRate)

@@ -149,6 +149,41 @@ public static class LightingProbe
             + " " + (three[2].distance != 7.0f);
     }
 
+    // The camera's own planes: it looks down +z from the origin, so a box ahead of it is
+    // seen and one behind it is not (a wrong matrix product gives other planes).
+    static string CameraFrustumPlanes(Object target, Object other)
+    {
+        Camera camera = (Camera)target;
+        Plane[] planes = GeometryUtility.CalculateFrustumPlanes(camera);
+        bool ahead = GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0, 0, 10), new Vector3(1, 1, 1)));
+        bool behind = GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(0, 0, -10), new Vector3(1, 1, 1)));
+        bool beside = GeometryUtility.TestPlanesAABB(planes, new Bounds(new Vector3(40, 0, 10), new Vector3(1, 1, 1)));
+        Matrix4x4 moved = Matrix4x4.TRS(new Vector3(1, 2, 3), Quaternion.identity, Vector3.one) * Matrix4x4.TRS(Vector3.zero, Quaternion.identity, new Vector3(2, 2, 2));
+        return string.Format("{0} {1} {2} {3} {4} {5}", ahead, behind, beside, moved.m00, moved.m03, moved[2, 3]);
+    }
+
+    static string VertexLights(Object target, Object other)
+    {
+        Graphics.SetupVertexLights(new Light[] { (Light)target, null, (Light)other });
+        Graphics.SetupVertexLights(null);
+        return "done";
+    }
+
+    static string LODGroupFields(Object target, Object other)
+    {
+        LODGroup group = (LODGroup)target;
+        group.size = 4.5f;
+        group.localReferencePoint = new Vector3(1, 2, 3);
+        return group.size + " " + group.localReferencePoint + " " + group.lodCount;
+    }
+
+    static string SkyboxClear(Object target, Object other)
+    {
+        GL.ClearWithSkybox(true, null);
+        GL.ClearWithSkybox(true, (Camera)target);
+        return "done";
+    }
+
     static void GeometryUtility_ExtractInto(Plane[] planes)
     {
         MethodInfo extract = typeof(GeometryUtility).GetMethod("Internal_ExtractPlanes", BindingFlags.NonPublic | BindingFlags.Static);
