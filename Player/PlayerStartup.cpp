@@ -33,6 +33,7 @@
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/d3d/GfxDeviceD3D11.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -254,6 +255,8 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   SetGLCapsSources(&kSources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
   SetGfxBackendCreator(kGfxRendererD3D9, CreateGfxDeviceD3D9);
+  // Made only when "-force-d3d11" asks for it and its library is beside the player.
+  SetGfxBackendCreator(kGfxRendererD3D11, CreateGfxDeviceD3D11);
   // Made only when "-force-gles11" asks for it; its library is loaded then. It draws
   // on the main window's X11 window, else into a pbuffer of the window's size.
   SetGfxBackendCreator(kGfxRendererOpenGLES, CreateGfxDeviceGLESBackend);
@@ -291,6 +294,7 @@ void StopOpenGLBackend()
   SetGLES20WindowSources(nullptr);
   SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);
   SetGfxBackendCreator(kGfxRendererD3D9, nullptr);
+  SetGfxBackendCreator(kGfxRendererD3D11, nullptr);
   SetGLCapsSources(nullptr);
   SetGLContextSystem(nullptr);
 }

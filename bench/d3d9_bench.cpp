@@ -123,6 +123,9 @@ void BM_D3D9_Direct_10kDrawsChangingState(benchmark::State& state)
   }
   IDirect3DDevice9* d3d = GetD3DDevice();
   const uint32_t cull[3] = {D3DCULL_CCW, D3DCULL_CW, D3DCULL_NONE};
+  // The generated fixed-function shader's per-draw share: the world transform (its
+  // registers are sent once, the matrices do not change).
+  Matrix4x4f identity = Matrix4x4f::Identity();
   for (auto _ : state)
   {
     d3d->BeginScene();
@@ -146,6 +149,7 @@ void BM_D3D9_Direct_10kDrawsChangingState(benchmark::State& state)
       const float color[4] = {float(i & 7) / 7.0f, 0.5f, 0.25f, 1.0f};
       uint32_t factor = uint32_t(255) << 24 | uint32_t(color[0] * 255.0f + 0.5f) << 16 | 128u << 8 | 64u;
       d3d->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+      d3d->SetTransform(D3DTS_WORLD, identity.GetPtr());
       d3d->SetPixelShaderConstantF(4, color, 1);
       d3d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1);
     }

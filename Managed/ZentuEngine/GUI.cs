@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace ZentuEngine
@@ -26,7 +27,7 @@ namespace ZentuEngine
         {
             get
             {
-                if (s_DefaultSkin == null)
+                if (GUISkin.IsMissing(s_DefaultSkin))
                     s_DefaultSkin = GUISkin.MakeDefault();
                 return s_DefaultSkin;
             }
@@ -34,8 +35,21 @@ namespace ZentuEngine
 
         public static GUISkin skin
         {
-            get { if (s_Skin == null) s_Skin = GUIUtility.GetDefaultSkin(); return s_Skin; }
-            set { s_Skin = value; }
+            get
+            {
+                if (GUISkin.IsMissing(s_Skin))
+                {
+                    s_Skin = GUIUtility.GetDefaultSkin();
+                    s_Skin.MakeCurrent();
+                }
+                return s_Skin;
+            }
+            set
+            {
+                s_Skin = value;
+                if (!GUISkin.IsMissing(value))
+                    value.MakeCurrent();
+            }
         }
 
         internal static void ResetState()
@@ -276,32 +290,249 @@ namespace ZentuEngine
         }
         public static void EndScrollView() { GUIClip.Pop(); }
 
-        // The window is drawn where it is called; its contents are laid out inside it.
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return Window(id, clientRect, func, GUIContent.Temp(text), skin.window); }
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return Window(id, clientRect, func, content, skin.window); }
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style)
+        // In-game windows. GUI.Window records the window (it is not drawn where it is
+        // called); the windows pass that the dispatcher runs before the behaviours hands
+        // input events to the windows front to back and lays them out in the Layout
+        // event, and the windows are drawn at the end of the behaviour the dispatcher
+        // picks for the repaint. The last window of the list is the frontmost.
+        sealed class WindowRecord
+        {
+            public int id;
+            public Rect rect;
+            public WindowFunction func;
+            public readonly GUIContent title = new GUIContent();
+            public GUIStyle style;
+            public GUISkin skin;
+            public bool seen, moved, autoLayout, laidOut;
+            public int nextControl;
+            public readonly GUILayoutUtility.LayoutCache layout = new GUILayoutUtility.LayoutCache();
+        }
+
+        static readonly List<WindowRecord> s_Windows = new List<WindowRecord>();
+        static WindowRecord s_CurrentWindow;
+        static readonly int s_DragHint = "WindowDrag".GetHashCode();
+        static Vector2 s_DragStartMouse;
+        static Rect s_DragStartRect;
+
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), skin.window, false); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content) { return DoWindow(id, clientRect, func, content, skin.window, false); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text, GUIStyle style) { return DoWindow(id, clientRect, func, GUIContent.Temp(text), style, false); }
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style) { return DoWindow(id, clientRect, func, content, style, false); }
+
+        // Where the window is now: the rectangle given, unless the window was dragged since.
+        internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent content, GUIStyle style, bool autoLayout)
         {
             GUIUtility.GetControlID(s_WindowHint, FocusType.Passive);
-            if (Event.current.type == EventType.Repaint)
-                style.Draw(clientRect, content, false, false, false, false);
-            GUIClip.Push(clientRect, new Vector2(0f, 0f), new Vector2(0f, 0f), false);
+            WindowRecord w = FindWindow(id);
+            if (w == null)
+            {
+                w = new WindowRecord();
+                w.id = id;
+                w.rect = clientRect;
+                s_Windows.Add(w);
+            }
+            else if (w.moved)
+                w.moved = false;
+            else if (!autoLayout || w.rect.x != clientRect.x || w.rect.y != clientRect.y)
+                w.rect = clientRect;
+            w.func = func;
+            w.title.text = content != null ? content.text : "";
+            w.title.image = content != null ? content.image : null;
+            w.style = style != null ? style : GUIStyle.none;
+            w.skin = skin;
+            w.autoLayout = autoLayout;
+            w.seen = true;
+            return w.rect;
+        }
+
+        static WindowRecord FindWindow(int id)
+        {
+            foreach (WindowRecord w in s_Windows)
+                if (w.id == id)
+                    return w;
+            return null;
+        }
+
+        // Moves the window while a press that began inside position (window space) lasts.
+        public static void DragWindow(Rect position)
+        {
+            WindowRecord w = s_CurrentWindow;
+            if (w == null)
+                return;
+            int id = GUIUtility.GetControlID(s_DragHint, FocusType.Passive);
+            Event e = Event.current;
+            switch (e.type)
+            {
+                case EventType.MouseDown:
+                    if (position.Contains(e.mousePosition))
+                    {
+                        GUIUtility.hotControl = id;
+                        s_DragStartMouse = GUIUtility.GUIToScreenPoint(e.mousePosition);
+                        s_DragStartRect = w.rect;
+                        e.Use();
+                    }
+                    break;
+                case EventType.MouseDrag:
+                    if (GUIUtility.hotControl == id)
+                    {
+                        Vector2 now = GUIUtility.GUIToScreenPoint(e.mousePosition);
+                        w.rect = new Rect(s_DragStartRect.x + now.x - s_DragStartMouse.x, s_DragStartRect.y + now.y - s_DragStartMouse.y,
+                            w.rect.width, w.rect.height);
+                        w.moved = true;
+                        e.Use();
+                    }
+                    break;
+                case EventType.MouseUp:
+                    if (GUIUtility.hotControl == id)
+                    {
+                        GUIUtility.hotControl = 0;
+                        e.Use();
+                    }
+                    break;
+            }
+        }
+        public static void DragWindow() { DragWindow(new Rect(0f, 0f, 10000f, 10000f)); }
+
+        public static void BringWindowToFront(int windowID)
+        {
+            WindowRecord w = FindWindow(windowID);
+            if (w != null)
+            {
+                s_Windows.Remove(w);
+                s_Windows.Add(w);
+            }
+        }
+
+        // Controls inside a window count their own IDs, so the same control has the same
+        // ID whichever order the windows are walked in.
+        internal static bool InWindow { get { return s_CurrentWindow != null; } }
+        internal static int NextWindowControlID()
+        {
+            WindowRecord w = s_CurrentWindow;
+            return unchecked((int)0x40000000 | ((w.id & 0x3fff) << 16) | (++w.nextControl & 0xffff));
+        }
+
+        // The windows pass (the dispatcher's, with its own begin and end of the GUI).
+        internal static void BeginWindows(int skinMode, IDList idList, int layoutType)
+        {
+            // The windows of a destroyed behaviour go with it.
+            s_Windows.RemoveAll(delegate(WindowRecord w)
+            {
+                Object owner = w.func != null ? w.func.Target as Object : null;
+                return !ReferenceEquals(owner, null) && owner == null;
+            });
+            Event e = Event.current;
+            if (e == null || e.type == EventType.Repaint)
+                return;   // drawn at the end of the behaviour the dispatcher picks
+            if (e.type == EventType.Layout)
+            {
+                GUILayoutUtility.ForgetUnusedOwners();
+                // A window that was not asked for since the last Layout is gone.
+                s_Windows.RemoveAll(delegate(WindowRecord w) { return !w.seen; });
+                foreach (WindowRecord w in s_Windows.ToArray())
+                {
+                    w.seen = false;
+                    RunWindow(w);
+                }
+                return;
+            }
+            if (e.type == EventType.MouseDown)
+                for (int i = s_Windows.Count - 1; i >= 0; --i)
+                    if (s_Windows[i].rect.Contains(e.mousePosition))
+                    {
+                        BringWindowToFront(s_Windows[i].id);
+                        break;
+                    }
+            WindowRecord[] frontToBack = s_Windows.ToArray();
+            Array.Reverse(frontToBack);
+            foreach (WindowRecord w in frontToBack)
+            {
+                EventType type = e.type;
+                bool inside = w.rect.Contains(e.mousePosition);
+                RunWindow(w);
+                if (e.type == EventType.Used)
+                    break;
+                // A window's body takes the clicks that land on it.
+                if (inside && (type == EventType.MouseDown || type == EventType.MouseUp || type == EventType.ScrollWheel))
+                {
+                    e.Use();
+                    break;
+                }
+            }
+        }
+        internal static void EndWindows() {}
+
+        // At the end of the behaviour that the dispatcher asks to process the windows:
+        // the repaint draws them back to front above what that behaviour drew.
+        internal static void DrawWindows()
+        {
+            Event e = Event.current;
+            if (e == null || e.type != EventType.Repaint)
+                return;
+            foreach (WindowRecord w in s_Windows.ToArray())
+                RunWindow(w);
+        }
+
+        static void RunWindow(WindowRecord w)
+        {
+            Event e = Event.current;
+            if (e.type != EventType.Layout && !w.laidOut)
+            {
+                // A window asked for after this frame's Layout is laid out first.
+                EventType type = e.type;
+                e.type = EventType.Layout;
+                RunWindowBody(w);
+                e.type = type;
+            }
+            RunWindowBody(w);
+        }
+
+        static void RunWindowBody(WindowRecord w)
+        {
+            Event e = Event.current;
+            bool layout = e.type == EventType.Layout;
+            WindowRecord outer = s_CurrentWindow;
+            GUISkin outerSkin = s_Skin;
+            if (!GUISkin.IsMissing(w.skin))
+                s_Skin = w.skin;
+            s_CurrentWindow = w;
+            w.nextControl = 0;
+            bool front = s_Windows.Count > 0 && s_Windows[s_Windows.Count - 1] == w;
+            if (e.type == EventType.Repaint)
+                w.style.Draw(w.rect, w.title, false, false, front, false);
+            RectOffset pad = w.style.padding;
+            GUIClip.Push(w.rect, new Vector2(0f, 0f), new Vector2(0f, 0f), false);
+            GUILayoutUtility.LayoutCache outerLayout = GUILayoutUtility.Select(w.layout,
+                new Rect(pad.left, pad.top, Math.Max(0f, w.rect.width - pad.horizontal), Math.Max(0f, w.rect.height - pad.vertical)));
             try
             {
-                if (func != null)
-                    func(id);
+                if (w.func != null)
+                    w.func(w.id);
+                if (layout)
+                {
+                    GUILayoutUtility.Layout();
+                    if (w.autoLayout)
+                    {
+                        Vector2 need = GUILayoutUtility.RootMinimum();
+                        float width = Math.Max(w.rect.width, need.x + pad.horizontal), height = Math.Max(w.rect.height, need.y + pad.vertical);
+                        if (width != w.rect.width || height != w.rect.height)
+                        {
+                            w.rect = new Rect(w.rect.x, w.rect.y, width, height);
+                            GUILayoutUtility.SetFirstRootPlace(new Rect(pad.left, pad.top, width - pad.horizontal, height - pad.vertical));
+                            GUILayoutUtility.Layout();
+                        }
+                    }
+                    w.laidOut = true;
+                }
             }
             finally
             {
+                GUILayoutUtility.Restore(outerLayout);
                 GUIClip.Pop();
+                s_CurrentWindow = outer;
+                s_Skin = outerSkin;
             }
-            return clientRect;
         }
-        public static void DragWindow() {}
-        public static void DragWindow(Rect position) {}
-
-        // The in-game windows' pass: windows are drawn where GUI.Window is called.
-        internal static void BeginWindows(int skinMode, IDList idList, int layoutType) {}
-        internal static void EndWindows() {}
 
         public static extern int depth { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -6,7 +6,7 @@ namespace ZentuEngine
     // A size rule for one laid-out control.
     public sealed class GUILayoutOption
     {
-        internal enum Type { FixedWidth, FixedHeight, MinWidth, MinHeight, ExpandWidth, ExpandHeight }
+        internal enum Type { FixedWidth, FixedHeight, MinWidth, MaxWidth, MinHeight, MaxHeight, ExpandWidth, ExpandHeight }
         internal Type type;
         internal float value;
         internal GUILayoutOption(Type type, float value) { this.type = type; this.value = value; }
@@ -20,6 +20,8 @@ namespace ZentuEngine
         public static GUILayoutOption Height(float height) { return new GUILayoutOption(GUILayoutOption.Type.FixedHeight, height); }
         public static GUILayoutOption MinWidth(float width) { return new GUILayoutOption(GUILayoutOption.Type.MinWidth, width); }
         public static GUILayoutOption MinHeight(float height) { return new GUILayoutOption(GUILayoutOption.Type.MinHeight, height); }
+        public static GUILayoutOption MaxWidth(float width) { return new GUILayoutOption(GUILayoutOption.Type.MaxWidth, width); }
+        public static GUILayoutOption MaxHeight(float height) { return new GUILayoutOption(GUILayoutOption.Type.MaxHeight, height); }
         public static GUILayoutOption ExpandWidth(bool expand) { return new GUILayoutOption(GUILayoutOption.Type.ExpandWidth, expand ? 1f : 0f); }
         public static GUILayoutOption ExpandHeight(bool expand) { return new GUILayoutOption(GUILayoutOption.Type.ExpandHeight, expand ? 1f : 0f); }
 
@@ -43,142 +45,465 @@ namespace ZentuEngine
             return GUI.HorizontalSlider(place, value, leftValue, rightValue, slider, GUI.skin.horizontalSliderThumb);
         }
         public static void Space(float pixels) { GUILayoutUtility.Space(pixels); }
-        public static void FlexibleSpace() {}
+        // Takes what is left of the group's length, shared with the group's other stretching entries.
+        public static void FlexibleSpace() { GUILayoutUtility.FlexibleSpace(); }
 
-        public static void BeginHorizontal(params GUILayoutOption[] options) { GUILayoutUtility.BeginGroup(true); }
+        public static void BeginHorizontal(params GUILayoutOption[] options) { GUILayoutUtility.BeginGroup(false, GUIStyle.none, options); }
+        public static void BeginHorizontal(GUIStyle style, params GUILayoutOption[] options) { GUILayoutUtility.BeginGroup(false, style, options); }
         public static void EndHorizontal() { GUILayoutUtility.EndGroup(); }
-        public static void BeginVertical(params GUILayoutOption[] options) { GUILayoutUtility.BeginGroup(false); }
+        public static void BeginVertical(params GUILayoutOption[] options) { GUILayoutUtility.BeginGroup(true, GUIStyle.none, options); }
+        public static void BeginVertical(GUIStyle style, params GUILayoutOption[] options) { GUILayoutUtility.BeginGroup(true, style, options); }
         public static void EndVertical() { GUILayoutUtility.EndGroup(); }
 
-        public static void BeginArea(Rect screenRect) { GUI.BeginGroup(screenRect); GUILayoutUtility.BeginArea(screenRect.width); }
-        public static void BeginArea(Rect screenRect, string text) { GUI.BeginGroup(screenRect, GUIContent.Temp(text), GUI.skin.box); GUILayoutUtility.BeginArea(screenRect.width); }
+        public static void BeginArea(Rect screenRect) { GUI.BeginGroup(screenRect); GUILayoutUtility.BeginArea(screenRect); }
+        public static void BeginArea(Rect screenRect, string text) { GUI.BeginGroup(screenRect, GUIContent.Temp(text), GUI.skin.box); GUILayoutUtility.BeginArea(screenRect); }
         public static void EndArea() { GUILayoutUtility.EndArea(); GUI.EndGroup(); }
 
-        public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, string text)
+        // A window whose contents are laid out; it grows to hold them.
+        public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, string text, params GUILayoutOption[] options)
         {
-            return GUI.Window(id, screenRect, delegate(int windowID)
-            {
-                GUIStyle style = GUI.skin.window;
-                GUILayoutUtility.BeginArea(screenRect.width - style.padding.horizontal, style.padding.left, style.padding.top, 0f);
-                try { func(windowID); }
-                finally { GUILayoutUtility.EndArea(); }
-            }, GUIContent.Temp(text), GUI.skin.window);
+            return GUI.DoWindow(id, screenRect, func, GUIContent.Temp(text), GUI.skin.window, true);
+        }
+        public static Rect Window(int id, Rect screenRect, GUI.WindowFunction func, GUIContent content, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return GUI.DoWindow(id, screenRect, func, content, style, true);
         }
     }
 
+
+    // One laid-out control or space: its size limits and, after the layout, its place.
+    internal class GUILayoutEntry
+    {
+        internal static readonly RectOffset s_NoMargin = new RectOffset();
+        internal const float kInfinite = 1e30f;
+
+        public float minWidth, maxWidth, minHeight, maxHeight;
+        public bool stretchWidth, stretchHeight;
+        public Rect rect = new Rect(0f, 0f, 1f, 1f);
+        public RectOffset margin = s_NoMargin;
+        public GUIStyle style;
+        public GUIContent content;   // kept only when the height follows the width
+
+        internal void ApplyOptions(GUILayoutOption[] options)
+        {
+            if (options == null)
+                return;
+            foreach (GUILayoutOption option in options)
+                switch (option.type)
+                {
+                    case GUILayoutOption.Type.FixedWidth: minWidth = maxWidth = option.value; stretchWidth = false; break;
+                    case GUILayoutOption.Type.FixedHeight: minHeight = maxHeight = option.value; stretchHeight = false; content = null; break;
+                    case GUILayoutOption.Type.MinWidth: minWidth = option.value; maxWidth = Math.Max(maxWidth, minWidth); break;
+                    case GUILayoutOption.Type.MaxWidth: maxWidth = option.value; minWidth = Math.Min(minWidth, maxWidth); stretchWidth = false; break;
+                    case GUILayoutOption.Type.MinHeight: minHeight = option.value; maxHeight = Math.Max(maxHeight, minHeight); break;
+                    case GUILayoutOption.Type.MaxHeight: maxHeight = option.value; minHeight = Math.Min(minHeight, maxHeight); stretchHeight = false; break;
+                    case GUILayoutOption.Type.ExpandWidth: stretchWidth = option.value != 0f; break;
+                    case GUILayoutOption.Type.ExpandHeight: stretchHeight = option.value != 0f; break;
+                }
+        }
+
+        public virtual void CalcWidth() {}
+        public virtual void CalcHeight()
+        {
+            if (content != null)
+                minHeight = maxHeight = style.CalcHeight(content, rect.width);
+        }
+        public virtual void SetHorizontal(float x, float width)
+        {
+            rect.x = x;
+            rect.width = Math.Max(minWidth, stretchWidth ? width : Math.Min(width, maxWidth));
+        }
+        public virtual void SetVertical(float y, float height)
+        {
+            rect.y = y;
+            rect.height = Math.Max(minHeight, stretchHeight ? height : Math.Min(height, maxHeight));
+        }
+    }
+
+    // A row (horizontal) or a column of entries, laid out in four steps: widths from the
+    // leaves up, places across from the top down, then heights, then places down.
+    internal sealed class GUILayoutGroup : GUILayoutEntry
+    {
+        public readonly List<GUILayoutEntry> entries = new List<GUILayoutEntry>();
+        public bool isVertical = true;
+        public int cursor;
+        public RectOffset padding = s_NoMargin;
+
+        public GUILayoutEntry Next()
+        {
+            return cursor < entries.Count ? entries[cursor++] : null;
+        }
+
+        public override void CalcWidth()
+        {
+            float sum = 0f, most = 0f;
+            foreach (GUILayoutEntry e in entries)
+            {
+                e.CalcWidth();
+                float outer = e.minWidth + e.margin.horizontal;
+                sum += outer;
+                most = Math.Max(most, outer);
+            }
+            minWidth = Math.Max(minWidth, (isVertical ? most : sum) + padding.horizontal);
+            maxWidth = Math.Max(maxWidth, minWidth);
+        }
+
+        public override void SetHorizontal(float x, float width)
+        {
+            base.SetHorizontal(x, width);
+            PlaceAcross(true);
+        }
+
+        public override void CalcHeight()
+        {
+            float sum = 0f, most = 0f;
+            foreach (GUILayoutEntry e in entries)
+            {
+                e.CalcHeight();
+                float outer = e.minHeight + e.margin.vertical;
+                sum += outer;
+                most = Math.Max(most, outer);
+            }
+            minHeight = Math.Max(minHeight, (isVertical ? sum : most) + padding.vertical);
+            maxHeight = Math.Max(maxHeight, minHeight);
+        }
+
+        public override void SetVertical(float y, float height)
+        {
+            base.SetVertical(y, height);
+            PlaceAcross(false);
+        }
+
+        // The entries along one axis: side by side when the group runs that way (the
+        // room left over shared by those that stretch), else each given the full span.
+        void PlaceAcross(bool horizontal)
+        {
+            float start = horizontal ? rect.x + padding.left : rect.y + padding.top;
+            float span = horizontal ? rect.width - padding.horizontal : rect.height - padding.vertical;
+            bool along = horizontal != isVertical;
+            if (!along)
+            {
+                foreach (GUILayoutEntry e in entries)
+                    if (horizontal)
+                        e.SetHorizontal(start + e.margin.left, span - e.margin.horizontal);
+                    else
+                        e.SetVertical(start + e.margin.top, span - e.margin.vertical);
+                return;
+            }
+            float used = 0f;
+            int stretching = 0;
+            foreach (GUILayoutEntry e in entries)
+            {
+                used += horizontal ? e.minWidth + e.margin.horizontal : e.minHeight + e.margin.vertical;
+                if (horizontal ? e.stretchWidth : e.stretchHeight)
+                    stretching++;
+            }
+            float share = stretching > 0 && span > used ? (span - used) / stretching : 0f;
+            float at = start;
+            foreach (GUILayoutEntry e in entries)
+                if (horizontal)
+                {
+                    at += e.margin.left;
+                    e.SetHorizontal(at, e.minWidth + (e.stretchWidth ? share : 0f));
+                    at += e.rect.width + e.margin.right;
+                }
+                else
+                {
+                    at += e.margin.top;
+                    e.SetVertical(at, e.minHeight + (e.stretchHeight ? share : 0f));
+                    at += e.rect.height + e.margin.bottom;
+                }
+        }
+
+        // A root: laid out into a place of its own whatever its entries ask.
+        public void LayoutInto(Rect place)
+        {
+            minWidth = maxWidth = minHeight = maxHeight = 0f;
+            CalcWidth();
+            rect.x = place.x;
+            rect.width = place.width;
+            PlaceAcross(true);
+            CalcHeight();
+            rect.y = place.y;
+            rect.height = place.height;
+            PlaceAcross(false);
+        }
+    }
+
+    // Where laid-out controls go. In the Layout event each call records an entry in the
+    // current group; once the behaviour's OnGUI is done the groups are laid out, and in
+    // every later event of the frame the same calls in the same order are handed the
+    // places worked out for them.
     public class GUILayoutUtility
     {
-        sealed class Group
+        internal sealed class LayoutCache
         {
-            public bool horizontal;
-            public float x, y;          // where the next control goes
-            public float left, top;     // the group's origin
-            public float width;         // 0: as wide as its widest control
-            public float right;         // padding kept on the right
-            public float extentX, extentY;
+            public readonly List<GUILayoutGroup> roots = new List<GUILayoutGroup>();
+            public readonly List<Rect> rootPlaces = new List<Rect>();
+            public readonly Stack<GUILayoutGroup> groups = new Stack<GUILayoutGroup>();
+            public int nextRoot;
+            public bool reportedMismatch;
+            public int lastPass;
         }
 
-        static readonly Stack<Group> s_Groups = new Stack<Group>();
+        // Counts the dispatcher's Layout passes; an owner not seen for a while (a destroyed
+        // behaviour) loses its groups.
+        static int s_LayoutPass;
+        const int kPassesKept = 100;
 
-        internal static void Begin()
+        internal static void ForgetUnusedOwners()
         {
-            s_Groups.Clear();
-            s_Groups.Push(new Group());
+            ++s_LayoutPass;
+            List<int> gone = null;
+            foreach (KeyValuePair<int, LayoutCache> entry in s_Caches)
+                if (s_LayoutPass - entry.Value.lastPass > kPassesKept)
+                    (gone ?? (gone = new List<int>())).Add(entry.Key);
+            if (gone != null)
+                foreach (int owner in gone)
+                    s_Caches.Remove(owner);
         }
 
-        static Group Top
+        static readonly Rect s_DummyRect = new Rect(0f, 0f, 1f, 1f);
+        static readonly Dictionary<int, LayoutCache> s_Caches = new Dictionary<int, LayoutCache>();
+        static LayoutCache s_Current = new LayoutCache();
+
+        static bool IsLayout { get { return Event.current != null && Event.current.type == EventType.Layout; } }
+
+        // The start of an OnGUI call: the owner's groups, new in the Layout event.
+        internal static void Begin(int ownerID)
+        {
+            LayoutCache cache;
+            if (!s_Caches.TryGetValue(ownerID, out cache))
+            {
+                cache = new LayoutCache();
+                s_Caches[ownerID] = cache;
+            }
+            cache.lastPass = s_LayoutPass;
+            Select(cache, new Rect(0f, 0f, Screen.width, Screen.height));
+        }
+
+        // Makes cache current; a Layout event starts it again with one root at place.
+        internal static LayoutCache Select(LayoutCache cache, Rect place)
+        {
+            LayoutCache previous = s_Current;
+            s_Current = cache;
+            cache.groups.Clear();
+            cache.nextRoot = 0;
+            if (IsLayout)
+            {
+                cache.roots.Clear();
+                cache.rootPlaces.Clear();
+                cache.reportedMismatch = false;
+                AddRoot(place);
+            }
+            else
+            {
+                // A control met without a recorded root is reported when it asks for its place.
+                GUILayoutGroup main = cache.roots.Count > 0 ? cache.roots[0] : new GUILayoutGroup();
+                main.cursor = 0;
+                cache.groups.Push(main);
+                cache.nextRoot = 1;
+            }
+            return previous;
+        }
+
+        internal static void Restore(LayoutCache previous) { s_Current = previous; }
+
+        // After the Layout event's OnGUI: every root laid out into its place.
+        internal static void Layout()
+        {
+            for (int i = 0; i < s_Current.roots.Count; ++i)
+                s_Current.roots[i].LayoutInto(s_Current.rootPlaces[i]);
+        }
+
+        internal static void SetFirstRootPlace(Rect place)
+        {
+            if (s_Current.rootPlaces.Count > 0)
+                s_Current.rootPlaces[0] = place;
+        }
+
+        // The size the first root's entries need (a window grows to it).
+        internal static Vector2 RootMinimum()
+        {
+            if (s_Current.roots.Count == 0)
+                return new Vector2(0f, 0f);
+            GUILayoutGroup root = s_Current.roots[0];
+            return new Vector2(root.minWidth, root.minHeight);
+        }
+
+        static GUILayoutGroup AddRoot(Rect place)
+        {
+            GUILayoutGroup root = new GUILayoutGroup();
+            root.stretchWidth = root.stretchHeight = true;
+            s_Current.roots.Add(root);
+            s_Current.rootPlaces.Add(place);
+            s_Current.groups.Push(root);
+            return root;
+        }
+
+        static void EnterRoot()
+        {
+            GUILayoutGroup root = s_Current.nextRoot < s_Current.roots.Count ? s_Current.roots[s_Current.nextRoot] : null;
+            s_Current.nextRoot++;
+            if (root == null)
+            {
+                Mismatch();
+                root = new GUILayoutGroup();
+            }
+            root.cursor = 0;
+            s_Current.groups.Push(root);
+        }
+
+        static void Mismatch()
+        {
+            if (s_Current.reportedMismatch)
+                return;
+            s_Current.reportedMismatch = true;
+            Debug.LogError("GUILayout: the " + (Event.current != null ? Event.current.type.ToString() : "") +
+                " event met other laid-out controls than the Layout event recorded; those controls are given no place");
+        }
+
+        static GUILayoutGroup Top
         {
             get
             {
-                if (s_Groups.Count == 0)
-                    Begin();
-                return s_Groups.Peek();
+                if (s_Current.groups.Count == 0)
+                    s_Current.groups.Push(new GUILayoutGroup());
+                return s_Current.groups.Peek();
             }
         }
 
-        internal static void BeginArea(float width) { BeginArea(width, 0f, 0f, 0f); }
-        internal static void BeginArea(float width, float left, float top, float right)
+        // The next recorded entry of the current group, or null after a mismatch.
+        static GUILayoutEntry NextEntry(bool wantGroup)
         {
-            Group g = new Group();
-            g.left = g.x = left;
-            g.top = g.y = top;
-            g.width = width;
-            g.right = right;
-            s_Groups.Push(g);
+            GUILayoutEntry entry = Top.Next();
+            if (entry == null || (entry is GUILayoutGroup) != wantGroup)
+            {
+                Mismatch();
+                return null;
+            }
+            return entry;
+        }
+
+        internal static void BeginArea(Rect screenRect)
+        {
+            if (IsLayout)
+                AddRoot(new Rect(0f, 0f, screenRect.width, screenRect.height));
+            else
+                EnterRoot();
         }
 
         internal static void EndArea()
         {
-            if (s_Groups.Count > 1)
-                s_Groups.Pop();
+            if (s_Current.groups.Count > 1)
+                s_Current.groups.Pop();
         }
 
-        internal static void BeginGroup(bool horizontal)
+        internal static void BeginGroup(bool vertical, GUIStyle style, GUILayoutOption[] options)
         {
-            Group parent = Top;
-            Group g = new Group();
-            g.horizontal = horizontal;
-            g.left = g.x = parent.x;
-            g.top = g.y = parent.y;
-            g.width = parent.horizontal ? 0f : AvailableWidth(parent);
-            s_Groups.Push(g);
+            if (IsLayout)
+            {
+                GUILayoutGroup g = new GUILayoutGroup();
+                g.isVertical = vertical;
+                g.stretchWidth = true;
+                g.maxWidth = g.maxHeight = 0f;
+                g.style = style;
+                if (style != null && style != GUIStyle.none)
+                {
+                    g.margin = style.margin;
+                    g.padding = style.padding;
+                }
+                g.ApplyOptions(options);
+                Top.entries.Add(g);
+                s_Current.groups.Push(g);
+                return;
+            }
+            GUILayoutGroup found = NextEntry(true) as GUILayoutGroup;
+            if (found == null)
+                found = new GUILayoutGroup();
+            found.cursor = 0;
+            s_Current.groups.Push(found);
+            if (found.style != null && found.style != GUIStyle.none && Event.current.type == EventType.Repaint)
+                found.style.Draw(found.rect, GUIContent.none, false, false, false, false);
         }
 
         internal static void EndGroup()
         {
-            if (s_Groups.Count <= 1)
-                return;
-            Group g = s_Groups.Pop();
-            Advance(Top, g.left, g.top, g.extentX - g.left, g.extentY - g.top);
+            if (s_Current.groups.Count > 1)
+                s_Current.groups.Pop();
         }
 
-        static float AvailableWidth(Group g)
+        static void AddEntry(GUILayoutEntry entry)
         {
-            return g.width > 0f ? Math.Max(0f, g.left + g.width - g.right - g.x) : 0f;
-        }
-
-        static void Advance(Group g, float x, float y, float width, float height)
-        {
-            if (g.horizontal)
-                g.x = x + width;
-            else
-                g.y = y + height;
-            g.extentX = Math.Max(g.extentX, x + width);
-            g.extentY = Math.Max(g.extentY, y + height);
+            Top.entries.Add(entry);
         }
 
         internal static void Space(float pixels)
         {
-            Group g = Top;
-            Advance(g, g.x, g.y, g.horizontal ? pixels : 0f, g.horizontal ? 0f : pixels);
+            if (!IsLayout)
+            {
+                NextEntry(false);
+                return;
+            }
+            GUILayoutEntry e = new GUILayoutEntry();
+            if (Top.isVertical)
+                e.minHeight = e.maxHeight = pixels;
+            else
+                e.minWidth = e.maxWidth = pixels;
+            AddEntry(e);
         }
 
-        // The next place in the current group for a control of that content and style.
+        internal static void FlexibleSpace()
+        {
+            if (!IsLayout)
+            {
+                NextEntry(false);
+                return;
+            }
+            GUILayoutEntry e = new GUILayoutEntry();
+            if (Top.isVertical)
+                e.stretchHeight = true;
+            else
+                e.stretchWidth = true;
+            AddEntry(e);
+        }
+
+        // The place of the next control of that content and style.
         public static Rect GetRect(GUIContent content, GUIStyle style, params GUILayoutOption[] options)
         {
-            Group g = Top;
+            if (!IsLayout)
+            {
+                GUILayoutEntry found = NextEntry(false);
+                return found != null ? found.rect : s_DummyRect;
+            }
             Vector2 size = style.CalcSize(content);
-            bool expandWidth = style.stretchWidth && !g.horizontal && style.fixedWidth == 0f;
-            float minWidth = 0f, minHeight = 0f;
-            if (options != null)
-                foreach (GUILayoutOption option in options)
-                    switch (option.type)
-                    {
-                        case GUILayoutOption.Type.FixedWidth: size.x = option.value; expandWidth = false; break;
-                        case GUILayoutOption.Type.FixedHeight: size.y = option.value; break;
-                        case GUILayoutOption.Type.MinWidth: minWidth = option.value; break;
-                        case GUILayoutOption.Type.MinHeight: minHeight = option.value; break;
-                        case GUILayoutOption.Type.ExpandWidth: expandWidth = option.value != 0f && !g.horizontal; break;
-                        case GUILayoutOption.Type.ExpandHeight: break;
-                    }
-            RectOffset margin = style.margin;
-            float x = g.x + margin.left, y = g.y + margin.top;
-            if (expandWidth && g.width > 0f)
-                size.x = Math.Max(size.x, g.left + g.width - g.right - x - margin.right);
-            size.x = Math.Max(size.x, minWidth);
-            size.y = Math.Max(size.y, minHeight);
-            Advance(g, g.x, g.y, margin.left + size.x + margin.right, margin.top + size.y + margin.bottom);
-            return new Rect(x, y, size.x, size.y);
+            GUILayoutEntry e = new GUILayoutEntry();
+            e.style = style;
+            e.margin = style.margin;
+            e.minWidth = e.maxWidth = size.x;
+            e.minHeight = e.maxHeight = size.y;
+            e.stretchWidth = style.stretchWidth && style.fixedWidth == 0f;
+            e.stretchHeight = style.stretchHeight && style.fixedHeight == 0f;
+            if (style.isHeightDependantOnWidth && content != null)
+                e.content = new GUIContent(content);
+            e.ApplyOptions(options);
+            AddEntry(e);
+            return s_DummyRect;
+        }
+
+        public static Rect GetRect(float width, float height, params GUILayoutOption[] options)
+        {
+            if (!IsLayout)
+            {
+                GUILayoutEntry found = NextEntry(false);
+                return found != null ? found.rect : s_DummyRect;
+            }
+            GUILayoutEntry e = new GUILayoutEntry();
+            e.minWidth = e.maxWidth = width;
+            e.minHeight = e.maxHeight = height;
+            e.ApplyOptions(options);
+            AddEntry(e);
+            return s_DummyRect;
         }
     }
 }

@@ -2,16 +2,35 @@ using System;
 
 namespace ZentuEngine
 {
-    // The styles of the GUI controls. The game's skin comes from the built-in resources
-    // when they hold one; otherwise a plain skin made here is used.
+    // The styles of the GUI controls. The game's skin is read from the built-in resources
+    // (its styles' backgrounds are textures there); without them a plain skin made here,
+    // with no native part and no backgrounds, is used.
     [Serializable]
-    public sealed class GUISkin
+    [SerializePrivateVariables]
+    public sealed class GUISkin : ScriptableObject
     {
         Font m_Font;
         GUIStyle m_Box, m_Button, m_Toggle, m_Label, m_TextField, m_TextArea, m_Window;
         GUIStyle m_HorizontalSlider, m_HorizontalSliderThumb, m_VerticalSlider, m_VerticalSliderThumb;
         GUIStyle m_HorizontalScrollbar, m_VerticalScrollbar, m_ScrollView;
-        GUISettings m_Settings = new GUISettings();
+        [NonSerialized] GUISettings m_Settings;
+        [NonSerialized] bool m_ManagedOnly;
+
+        public GUISkin() {}
+        GUISkin(bool managedOnly) : base(managedOnly) { m_ManagedOnly = managedOnly; }
+
+        // Null or destroyed; the plain skin has no native part and is never destroyed.
+        internal static bool IsMissing(GUISkin skin)
+        {
+            return ReferenceEquals(skin, null) || (!skin.m_ManagedOnly && skin == null);
+        }
+
+        // Makes the skin's font, when it has one, the default of styles that name none.
+        internal void MakeCurrent()
+        {
+            if (m_Font != null)
+                GUIStyle.SetDefaultFont(m_Font);
+        }
 
         public Font font { get { return m_Font; } set { m_Font = value; GUIStyle.SetDefaultFont(value); } }
         public GUIStyle box { get { return m_Box; } set { m_Box = value; } }
@@ -28,7 +47,7 @@ namespace ZentuEngine
         public GUIStyle horizontalScrollbar { get { return m_HorizontalScrollbar; } set { m_HorizontalScrollbar = value; } }
         public GUIStyle verticalScrollbar { get { return m_VerticalScrollbar; } set { m_VerticalScrollbar = value; } }
         public GUIStyle scrollView { get { return m_ScrollView; } set { m_ScrollView = value; } }
-        public GUISettings settings { get { return m_Settings; } }
+        public GUISettings settings { get { if (m_Settings == null) m_Settings = new GUISettings(); return m_Settings; } }
 
         static GUIStyle Make(string name, Color text, int pad, TextAnchor alignment, bool wrap)
         {
@@ -46,7 +65,7 @@ namespace ZentuEngine
 
         internal static GUISkin MakeDefault()
         {
-            GUISkin skin = new GUISkin();
+            GUISkin skin = new GUISkin(true);
             Color light = new Color(0.9f, 0.9f, 0.9f, 1f);
             skin.m_Box = Make("box", light, 4, TextAnchor.UpperCenter, false);
             skin.m_Button = Make("button", light, 6, TextAnchor.MiddleCenter, false);

@@ -23,6 +23,7 @@ namespace ZentuEngine
     // call the setters, which refresh the record.
     [StructLayout(LayoutKind.Sequential)]
     [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUIStyle
     {
         [NonSerialized] internal IntPtr m_Ptr;

@@ -6,6 +6,7 @@ namespace ZentuEngine
     // How a style looks in one state: its background and its text colour.
     [StructLayout(LayoutKind.Sequential)]
     [Serializable]
+    [SerializePrivateVariables]
     public sealed class GUIStyleState
     {
         Texture2D m_Background;

@@ -44,6 +44,8 @@ namespace ZentuEngine
         public static int GetControlID(FocusType focus) { return GetControlID(0, focus); }
         public static int GetControlID(int hint, FocusType focus)
         {
+            if (GUI.InWindow)
+                return GUI.NextWindowControlID();
             if (s_IDs == null)
                 return 0;
             int id = s_IDs.Next(hint);
@@ -68,7 +70,7 @@ namespace ZentuEngine
         internal static GUISkin GetDefaultSkin()
         {
             GUISkin loaded = Internal_LoadSkin(s_SkinMode) as GUISkin;
-            return loaded != null ? loaded : GUI.defaultSkin;
+            return !GUISkin.IsMissing(loaded) ? loaded : GUI.defaultSkin;
         }
 
         internal static void SetBeginGUIArguments(Event evt, int skinMode, int instanceID, bool useLayout, IDList idList)
@@ -87,13 +89,20 @@ namespace ZentuEngine
                 s_IDs.Reset();
             GUI.skin = null;
             GUI.ResetState();
-            GUILayoutUtility.Begin();
+            GUILayoutUtility.Begin(s_OwnerID);
             if (s_Depth == 1)
                 GUIClip.Begin();
         }
 
-        internal static void EndGUI(int layoutType, int c)
+        // layoutType: the behaviour uses layout (its groups are laid out after the Layout
+        // event); doWindows: the windows are drawn at the end of this behaviour's repaint.
+        internal static void EndGUI(int layoutType, int doWindows)
         {
+            Event e = Event.current;
+            if (layoutType != 0 && e != null && e.type == EventType.Layout)
+                GUILayoutUtility.Layout();
+            if (doWindows != 0)
+                GUI.DrawWindows();
             if (s_Depth == 1)
                 GUIClip.End(Event.current != null ? (int)Event.current.type : (int)EventType.Ignore);
             s_Depth--;

@@ -5,6 +5,7 @@ using System.Runtime.InteropServices;
 
 namespace ZentuEngine
 {
-    [AttributeUsage(AttributeTargets.Class)]
+    // On OnRenderImage, which is where the engine looks for it.
+    [AttributeUsage(AttributeTargets.Method)]
     public sealed class ImageEffectOpaque : Attribute {}
 }

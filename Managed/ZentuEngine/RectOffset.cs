@@ -6,6 +6,7 @@ namespace ZentuEngine
     // Edge sizes of a rectangle: borders, margins, padding, overflow.
     [StructLayout(LayoutKind.Sequential)]
     [Serializable]
+    [SerializePrivateVariables]
     public sealed class RectOffset
     {
         int m_Left, m_Right, m_Top, m_Bottom;

@@ -11,6 +11,9 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern ScriptableObject();
 
+        // An object of the managed library that lives without a native part.
+        internal ScriptableObject(bool managedOnly) {}
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern ScriptableObject CreateInstance(string className);
 

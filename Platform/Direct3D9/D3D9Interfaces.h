@@ -131,6 +131,12 @@ public:
 
   virtual HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) = 0;
   virtual HRESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) = 0;
+
+  // Fixed-function lighting, and the integer registers of generated vertex shaders.
+  virtual HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) = 0;
+  virtual HRESULT LightEnable(uint32_t index, int32_t enable) = 0;
+  virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
+  virtual HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) = 0;
 };
 
 class IDirect3D9 : public IUnknownD3D

@@ -7,7 +7,11 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/ReplacementRendering.h"
+#include "Runtime/BaseClasses/InstanceIDCast.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
@@ -130,12 +134,18 @@ Camera::~Camera()
   m_Culler.reset();
 }
 
+void InstallCameraImageEffectHooks(bool install);
+
 void Camera::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Camera, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
+  InstallCameraImageEffectHooks(true);
 }
 
-void Camera::CleanupClass() {}
+void Camera::CleanupClass()
+{
+  InstallCameraImageEffectHooks(false);
+}
 
 void Camera::Reset()
 {
@@ -1016,8 +1026,16 @@ void Camera::RenderCubemapFaces(RenderTexture* target, Cubemap* readInto, int fa
   device.SetUserBackfaceMode(false);
 }
 
-void Camera::Render(int renderFlags)
+void Camera::Render(int renderFlags, Shader* replacement, const char* replacementTag)
 {
+  // Without an explicit shader the camera's own replacement shader, if any, draws.
+  const bool explicitShader = replacement != nullptr;
+  EngineString tag = MakeEngineString(replacementTag != nullptr ? replacementTag : "");
+  if (!explicitShader)
+  {
+    replacement = dynamic_instanceID_cast<Shader>(m_ReplacementShader);
+    tag = m_ReplacementTag;
+  }
   Transform* t = GetTransformPtr();
   Vector3f position = t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
   TimeManager* time = GetTimeManagerPtr();
@@ -1028,22 +1046,20 @@ void Camera::Render(int renderFlags)
 
   RenderManager* manager = GetRenderManagerPtr();
   const bool device = HasGfxDevice();
+  if (manager != nullptr)
+    manager->SetCurrentCamera(this);
+  if (device)
+    UpdateDepthTextures();
   if (device)
   {
     GfxDevice& gfx = GetGfxDevice();
-    if ((renderFlags & 2) != 0)
-    {
-      Rectf rect = GetRenderRect();
-      SetGLViewport(rect);
-      if (manager != nullptr)
-        manager->SetCurrentViewport(RoundRectToPixels(rect));
-    }
+    SetupRenderTarget(renderFlags | (explicitShader ? 0 : 4));
     gfx.SetProjectionMatrix(GetProjectionMatrix(), true);
     gfx.SetViewMatrix(GetWorldToCameraMatrix());
     SetCameraShaderProperties();
     const bool linear = GetActiveColorSpace() == 1;
     const ColorRGBAf background = linear ? GammaToLinearSpaceColor(m_BackGroundColor) : m_BackGroundColor;
-    const bool skybox = GetSkyboxMaterial() != nullptr;
+    const bool skybox = replacement == nullptr && GetSkyboxMaterial() != nullptr;
     int clear = kGfxClearAll;
     if (m_ClearFlags == kCameraClearSkybox && skybox)
       clear = kGfxClearDepth | kGfxClearStencil;
@@ -1059,19 +1075,29 @@ void Camera::Render(int renderFlags)
   }
   AdjustCameraRenderDepth(1);
   MessageArgument none;
-  SendEngineMessage(kPreRender, none);
+  if (!explicitShader)
+    SendEngineMessage(kPreRender, none);
   // A renderer destroyed by a script above is a voided record by now.
   if (device)
   {
-    m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false);
+    if (replacement != nullptr)
+      RenderVisibleListWithReplacement(m_VisibleNodes, replacement, tag.c_str());
+    else
+      m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false);
     GetGfxDevice().SetNormalizationMode(0, false);
   }
-  if (void (*callback)(Camera&) = g_RenderEndCallback.Get())
-    callback(*this);
-  SendEngineMessage(kPostRender, none);
+  if (!explicitShader)
+    SendEngineMessage(kPostRender, none);
+  if (device && !explicitShader)
+    m_RenderLoop->RunImageEffects(dynamic_cast<RenderTexture*>(GetTargetTexture()), false);
+  m_CurrentTargetTexture = GetTargetTexture();
+  if (!explicitShader)
+    if (void (*callback)(Camera&) = g_RenderEndCallback.Get())
+      callback(*this);
   AdjustCameraRenderDepth(-1);
   IntermediateRenderers::Clear(m_IntermediateRenderers, 0);
   m_RenderLoop->ReleaseTemporaryTextures();
+  ReleaseDepthTextures();
 }
 
 // ---- Stored form ----

@@ -15,13 +15,18 @@
 #include "Runtime/Utilities/BitField.h"
 #include "Runtime/Utilities/EngineString.h"
 
+#include <vector>
+
 class CameraRenderLoop;
 class Cubemap;
 class Culler;
 class Material;
 class RenderTexture;
+class Shader;
 class Texture;
 class Transform;
+struct ImageFilter;
+struct RenderQueueEntry;
 
 enum CameraClearFlags
 {
@@ -157,7 +162,9 @@ public:
   // The render itself (the loop comes with the render loops): viewport, matrices,
   // clear, OnPreRender, the end-of-render hook, OnPostRender; the camera's one-frame
   // renderers are freed at the end.
-  void Render(int renderFlags);
+  void Render(int renderFlags) { Render(renderFlags, nullptr, ""); }
+  // With a replacement shader given (explicit): no messages, no image effects, no GUI.
+  void Render(int renderFlags, Shader* replacement, const char* replacementTag);
   // The built-in camera values of the shaders (_Time, _ProjectionParams, ...).
   void SetCameraShaderProperties();
   // The skybox material of the camera's enabled Skybox, else the scene's; or null.
@@ -173,6 +180,26 @@ public:
   Texture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
   void SetCurrentTargetTexture(Texture* texture) { m_CurrentTargetTexture = texture; }
 
+  // Image effects (CameraImageEffects.cpp): the script host's entries for the
+  // behaviours on this game object; whether the scene renders into an effect
+  // texture; whether the picture must be grabbed from the screen for the effects.
+  void AddImageFilter(const ImageFilter& filter);
+  void RemoveImageFilter(const ImageFilter& filter);
+  bool UsesImageEffectTexture() const;
+  bool NeedsScreenGrabForImageEffects(bool usesImageEffectTexture) const;
+  // The render's target and viewport (flag 2), the effects' targets (flag 4), the
+  // effects' current target rather than their first (flag 16).
+  void SetupRenderTarget(int renderFlags);
+
+  // Depth textures (CameraDepthTextures.cpp), alive during one render.
+  void UpdateDepthTextures();
+  void ReleaseDepthTextures();
+  RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+  RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
+  // A deferred camera's leftover or transparent objects added to its depth textures.
+  void RenderListIntoDepthTextures(RenderTexture* depth, RenderTexture* depthNormals, const std::vector<RenderQueueEntry>& list,
+                                   bool depthIsComplete, bool afterOpaque);
+
   // The whole stored clear value (old values are converted on awake).
   UInt32 GetRawClearFlags() const { return m_ClearFlags; }
   void ConvertClearFlags();
@@ -181,6 +208,7 @@ public:
   void MarkTransformDirty();
 
 private:
+  void RenderDepthTexture(RenderTexture*& slot, int format, Shader* shader, const ColorRGBAf& clearColor, const char* property);
   void RenderCubemapFaces(RenderTexture* target, Cubemap* readInto, int faceMask);
   Transform* GetTransformPtr() const;
   void UpdateImplicitAspect();
@@ -232,6 +260,8 @@ private:
   int m_ReplacementShader;
   EngineString m_ReplacementTag;
   int m_DepthTextureMode;
+  RenderTexture* m_DepthTexture = nullptr;
+  RenderTexture* m_DepthNormalsTexture = nullptr;
   // Planes last taken from a script-set projection, kept when a new one is degenerate.
   mutable float m_LastProjectionNear;
   mutable float m_LastProjectionFar;

@@ -11,6 +11,8 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 
 class Light;
 struct VisibleNode;
@@ -35,6 +37,26 @@ struct ShadowCullData
   Plane planes[6];
   float farDistance = 0.0f;
   float shadowDistance = 0.0f;
+  // Filled by SetupShadowCullData (Shadows.h); light culling reads only the fields above.
+  Matrix4x4f worldToClip = Matrix4x4f::Identity();
+  Matrix4x4f clipToWorld = Matrix4x4f::Identity();
+  float viewWidth = 0.0f, viewHeight = 0.0f;
+  float layerCullDistances[32] = {};
+  bool layerCullSpherical = false;
+  float farPlaneOffset = 0.0f;
+  Plane shadowPlanes[6];
+  Vector3f shadowSphereCenter = Vector3f(0, 0, 0);
+  float shadowSphereRadius = 1e15f;
+  float shadowSphereRadiusSq = 1e30f;
+  bool useShadowSphere = false;
+  float projectionNear = 0.0f, projectionFar = 0.0f;
+  float shadowDistanceFraction = 0.0f;
+  // The cascade state of the light whose map is being drawn (a working copy's).
+  int cascadeCount = 1;
+  float splitDistances[5] = {};
+  float splitFractions[5] = {};
+  Vector4f splitSpheres[4];
+  int resolutionShift = 0;
 };
 
 // A bump-allocated byte buffer: callers keep the used size and put it back.

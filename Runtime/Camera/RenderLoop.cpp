@@ -7,11 +7,14 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightPrePass.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowMap.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -94,6 +97,7 @@ struct DrawState
   const void* lights = nullptr;
   int lightmapIndex = -1;
   Vector4f tilingOffset = Vector4f(0, 0, 0, 0);
+  int receivesShadow = -1;
 };
 
 bool VertexListsEqual(const void* a, const void* b)
@@ -111,7 +115,7 @@ bool StatesEqual(const DrawState& a, const DrawState& b, bool forward)
                                    : VertexListsEqual(a.lights, b.lights);
   return a.rendererType == b.rendererType && a.transformType == b.transformType && a.material == b.material && a.shader == b.shader &&
          lightsEqual && a.subShader == b.subShader && a.lightMode == b.lightMode && a.pass == b.pass &&
-         std::fabs(a.invScale - b.invScale) < 0.000001f && std::fabs(a.lodFade - b.lodFade) < 0.0625f && a.lightmapIndex == b.lightmapIndex &&
+         std::fabs(a.invScale - b.invScale) < 0.000001f && std::fabs(a.lodFade - b.lodFade) < 0.0625f && a.lightmapIndex == b.lightmapIndex && a.receivesShadow == b.receivesShadow &&
          a.tilingOffset.x == b.tilingOffset.x && a.tilingOffset.y == b.tilingOffset.y && a.tilingOffset.z == b.tilingOffset.z &&
          a.tilingOffset.w == b.tilingOffset.w;
 }
@@ -262,7 +266,10 @@ void SortVertexLitPasses(std::vector<RenderPassEntry>& passes, const std::vector
   SortPasses(passes, entries, kVertexLitFirstPass, less);
 }
 
-CameraRenderLoop::CameraRenderLoop(Camera& camera) : m_Camera(camera), m_WorldToCamera(Matrix4x4f::Identity()), m_CameraPosition(0, 0, 0) {}
+CameraRenderLoop::CameraRenderLoop(Camera& camera)
+  : m_Camera(camera), m_WorldToCamera(Matrix4x4f::Identity()), m_CameraPosition(0, 0, 0), m_ForwardShadows(std::make_unique<ForwardShadows>())
+{
+}
 
 CameraRenderLoop::~CameraRenderLoop() = default;
 
@@ -276,8 +283,10 @@ bool CameraRenderLoop::AddTemporaryTexture(RenderTexture* texture)
 
 void CameraRenderLoop::ReleaseTemporaryTextures()
 {
-  if (RenderBufferManager* pool = GetRenderBufferManagerPointer())
-    for (int i = 0; i < m_TemporaryTextureCount; ++i)
+  // The light pre-pass's textures (the combined depth-normals one among them) go back to the pool.
+  RenderBufferManager* pool = GetRenderBufferManagerPointer();
+  for (int i = 0; i < m_TemporaryTextureCount && pool != nullptr; ++i)
+    if (m_TemporaryTextures[i] != nullptr)
       pool->ReleaseTempBuffer(m_TemporaryTextures[i]);
   std::fill(m_TemporaryTextures, m_TemporaryTextures + 8, nullptr);
   m_TemporaryTextureCount = 0;
@@ -289,16 +298,7 @@ void CameraRenderLoop::Begin(bool skip)
   m_CameraPosition = m_Camera.GetPosition();
   m_Orthographic = m_Camera.GetOrthographic();
   m_SkipCustom = skip;
-  ShadowCullData& d = m_ShadowCullData;
-  d.camera = &m_Camera;
-  d.eyePosition = m_CameraPosition;
-  const Matrix4x4f cameraToWorld = m_Camera.GetCameraToWorldMatrix();
-  d.viewDirection = -NormalizeSafe(cameraToWorld.GetAxisZ());
-  float baseDistance = 0.0f;
-  m_Camera.CalculateFrustumPlanes(d.planes, m_Camera.GetWorldToClipMatrix(), m_Camera.GetFar(), baseDistance, true);
-  d.farDistance = m_Camera.GetFar();
-  QualitySettings* q = GetQualitySettings();
-  d.shadowDistance = std::min(m_Camera.GetFar(), q != nullptr ? q->GetCurrent().shadowDistance : 0.0f);
+  SetupShadowCullData(m_Camera, m_CameraPosition, m_ShadowCullData);
   m_Opaque.clear();
   m_Transparent.clear();
   m_TemporaryTextureCount = 0;
@@ -381,6 +381,7 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
   else
     RunForward(m_Opaque, true);
   m_Camera.RenderSkybox();
+  RunImageEffects(dynamic_cast<RenderTexture*>(m_Camera.GetTargetTexture()), true);
   m_FirstQueue = 2501;
   m_LastQueue = 5000;
   if (path == 0)
@@ -425,6 +426,8 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   m_SubShaders.assign(list.size(), -1);
   m_LightBlocks.Release(0);
   m_Scratch.Release(0);
+  ForwardShadows& shadows = *m_ForwardShadows;
+  shadows.Begin(opaque, list.size());
 
   for (size_t k = 0; k < list.size(); ++k)
   {
@@ -446,6 +449,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
     m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch);
     const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
+    shadows.AddEntry(k, e, *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])), m_ShadowCullData);
 
     int count = 0;
     auto qualifies = [&](const Pass& pass) {
@@ -472,6 +476,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     }
   }
   SortForwardPasses(m_Passes, list, opaque);
+  shadows.RenderMaps(m_Camera, m_ShadowCullData, list);
 
   BeginCustomObjects();
   device.SetViewMatrix(m_WorldToCamera);
@@ -493,8 +498,11 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[size_t(p.entryIndex)]));
     const int passIndex = int(p.flags & 0xFF);
     const int mode = int((p.flags >> 8) & 0xFF);
-    const DrawState s = MakeState(e, sub, mode, passIndex, &block);
-    const bool newBatch = (e.staticBatchIndex == 0 && (p.flags & kForwardMultiPass) != 0) || mode == kLightModeForwardAdd || !StatesEqual(s, previous, true);
+    DrawState s = MakeState(e, sub, mode, passIndex, &block);
+    s.receivesShadow = shadows.ReceivesHere(size_t(p.entryIndex)) ? 1 : 0;
+    const bool shadowCaster = e.staticBatchIndex == 0 && shadows.GetMainShadowLight() != nullptr && e.node->renderer->GetCastShadows();
+    const bool newBatch = (e.staticBatchIndex == 0 && (p.flags & kForwardMultiPass) != 0) || mode == kLightModeForwardAdd || shadowCaster ||
+                          !StatesEqual(s, previous, true);
     if (newBatch)
     {
       previous = s;
@@ -522,6 +530,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       }
       continue;
     }
+    bool shadowedBase = false;
     if (batchCount == 0)
     {
       static const float zeroSH[27] = {};
@@ -545,6 +554,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
         device.SetWorldMatrix(Matrix4x4f::Identity());
         SetupForwardBaseLights(block);
         SetupLightmap(e, false);
+        shadowedBase = shadows.SetupBasePass(m_Camera, block, size_t(p.entryIndex));
         break;
       default:
         break;
@@ -556,7 +566,10 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       SetDeviceWorldMatrix(e.node->transformInfo);
       e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
     }
+    if (shadowedBase)
+      SetNoShadowKeywords();
   }
+  shadows.End();
   RunCustomObjectsUpTo(m_LastQueue, false);
   device.SetSRGBWrite(false);
   device.SetViewMatrix(m_WorldToCamera);

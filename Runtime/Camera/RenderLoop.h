@@ -9,12 +9,14 @@
 #include <memory>
 #include <vector>
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 class Camera;
 class DeferredScreenTarget;
+class ForwardShadows;
 class LightPrePassLoop;
 class Material;
 class RenderTexture;
@@ -67,6 +69,11 @@ public:
   bool AddTemporaryTexture(RenderTexture* texture);
   int GetTemporaryTextureCount() const { return m_TemporaryTextureCount; }
 
+  ImageFilters& GetImageFilters() { return m_ImageFilters; }
+  // One image-effect stage (CameraImageEffects.cpp): after the opaque queues, or the
+  // final one at the end of the camera's render.
+  void RunImageEffects(RenderTexture* target, bool afterOpaque);
+
   Camera& GetCamera() const { return m_Camera; }
   const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
   int GetFirstQueue() const { return m_FirstQueue; }
@@ -97,6 +104,7 @@ private:
   ShadowCullData m_ShadowCullData;
   std::vector<RenderQueueEntry> m_Opaque;
   std::vector<RenderQueueEntry> m_Transparent;
+  ImageFilters m_ImageFilters;
   RenderTexture* m_TemporaryTextures[8] = {};
   int m_TemporaryTextureCount = 0;
 
@@ -112,6 +120,7 @@ private:
   std::vector<RenderQueueEntry> m_Leftovers;
   // Custom render object walk.
   int m_CustomCursor = 0;   // objects of the map walked so far in this pass
+  std::unique_ptr<ForwardShadows> m_ForwardShadows;
 };
 
 ColorRGBAf GammaToLinearSpaceColorForLoops(const ColorRGBAf& color);

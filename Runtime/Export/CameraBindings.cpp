@@ -3,6 +3,7 @@
 // Rect as x, y, width, height.
 #include <cstring>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameObjects/GameObjectQueries.h"
@@ -154,7 +155,7 @@ namespace
 
   // A render now, into the camera's target texture (the screen without one); flag 8
   // leaves the target and the current camera as the render left them.
-  void RenderWithFlags(Camera& camera, int flags)
+  void RenderWithFlags(Camera& camera, int flags, Shader* replacement = nullptr, const char* tag = "")
   {
     RenderManager* manager = GetRenderManagerPtr();
     Camera* previous = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
@@ -164,7 +165,9 @@ namespace
       manager->SetCurrentCamera(&camera);
     RenderTexture::SetActive(target);
     camera.SetCurrentTargetTexture(target);
-    camera.Render(flags);
+    UpdateAllRenderersOnUpdateList();
+    camera.CustomCull(camera, true, camera.GetUseOcclusionCulling());
+    camera.Render(flags, replacement, tag);
     camera.SetCurrentTargetTexture(nullptr);
     if ((flags & 8) != 0)
       return;
@@ -184,13 +187,9 @@ namespace
   void RenderDontRestore(MonoObject* self) { RenderWithFlags(Self(self), 10); }
   void RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* tag)
   {
+    // An explicit shader: no messages, effects or GUI; a null one renders normally.
     Shader* replacement = ResolveScriptObject<Shader>(shader);
-    Camera& camera = Self(self);
-    const int oldShader = camera.GetReplacementShader();
-    const EngineString oldTag = camera.GetReplacementTag();
-    camera.SetReplacementShader(replacement != nullptr ? replacement->GetInstanceID() : 0, MonoStringToEngineString(tag).c_str());
-    RenderWithFlags(camera, 2);
-    camera.SetReplacementShader(oldShader, oldTag.c_str());
+    RenderWithFlags(Self(self), 2, replacement, MonoStringToEngineString(tag).c_str());
   }
   void SetReplacementShader(MonoObject* self, MonoObject* shader, MonoString* tag)
   {

@@ -4,9 +4,11 @@
 // order of their managed structs.
 #include <vector>
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Export/ScriptPropertyBlocks.h"
 #include "Runtime/Export/ScriptRenderBuffers.h"
 #include "Runtime/Export/ScriptSetPassState.h"
@@ -182,6 +184,34 @@ namespace
     SetupVertexLights(int(resolved.size()), resolved.data());
   }
   void GetActiveDepthBuffer(ScriptRenderBuffer* out) { GetActiveBuffer(out, false); }
+
+  // Null destinations are the screen.
+  void BlitCopy(MonoObject* source, MonoObject* destination)
+  {
+    ImageFilters::BlitCopy(ResolveScriptObject<Texture>(source), ResolveScriptObject<RenderTexture>(destination));
+  }
+  void BlitMaterial(MonoObject* source, MonoObject* destination, MonoObject* material, int pass, bool setTarget)
+  {
+    Material* native = ResolveScriptObject<Material>(material);
+    if (native == nullptr)
+    {
+      ErrorString("Graphics.Blit: material is null");
+      return;
+    }
+    ImageFilters::Blit(ResolveScriptObject<Texture>(source), ResolveScriptObject<RenderTexture>(destination), native, pass, setTarget);
+  }
+  void BlitMultiTap(MonoObject* source, MonoObject* destination, MonoObject* material, MonoArray* offsets)
+  {
+    Material* native = ResolveScriptObject<Material>(material);
+    if (native == nullptr)
+    {
+      ErrorString("Graphics.BlitMultiTap: material is null");
+      return;
+    }
+    const int count = GetMonoArrayLengthOrZero(offsets);
+    ImageFilters::BlitMultiTap(ResolveScriptObject<Texture>(source), ResolveScriptObject<RenderTexture>(destination), native, count,
+                               count > 0 ? GetMonoArrayElements<Vector2f>(offsets) : nullptr);
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_DrawMeshTR", &DrawMeshTR);
@@ -189,6 +219,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_DrawMeshMatrix", &DrawMes
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow1", &DrawMeshNow1);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::INTERNAL_CALL_Internal_DrawMeshNow2", &DrawMeshNow2);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::DrawTexture", &DrawTexture);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Blit", &BlitCopy);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_BlitMaterial", &BlitMaterial);
+REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_BlitMultiTap", &BlitMultiTap);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRT", &SetRenderTarget);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRTBuffer", &SetRTBuffer);
 REGISTER_INTERNAL_CALL("ZentuEngine.Graphics::Internal_SetRTBuffers", &SetRTBuffers);

@@ -192,15 +192,20 @@ void RenderTexture::SetSRGBReadWrite(bool srgb)
 
 uint64_t RenderTexture::EstimateMemory() const
 {
-  uint64_t pixels = uint64_t(std::max(m_Width, 0)) * uint64_t(std::max(m_Height, 0));
-  int bpp = (m_ColorFormat >= 0 && m_ColorFormat < kRTFormatCount) ? kColorBytesPerPixel[m_ColorFormat] : 4;
-  uint64_t color = IsNativeDepthTarget(m_ColorFormat) ? 0 : pixels * uint64_t(bpp);
-  if (m_IsCubemap)
+  return EstimateMemory(m_Width, m_Height, m_ColorFormat, m_DepthFormat, m_IsCubemap, m_MipMap);
+}
+
+uint64_t RenderTexture::EstimateMemory(int width, int height, int colorFormat, int depthFormat, bool cube, bool mipMap)
+{
+  uint64_t pixels = uint64_t(std::max(width, 0)) * uint64_t(std::max(height, 0));
+  int bpp = (colorFormat >= 0 && colorFormat < kRTFormatCount) ? kColorBytesPerPixel[colorFormat] : 4;
+  uint64_t color = IsNativeDepthTarget(colorFormat) ? 0 : pixels * uint64_t(bpp);
+  if (cube)
     color *= 6;
-  if (m_MipMap && gGraphicsCaps.hasAutoMipMapGeneration)
+  if (mipMap && gGraphicsCaps.hasAutoMipMapGeneration)
     color += color / 3;
   static constexpr int kDepthBytes[3] = {0, 2, 4};
-  return color + pixels * uint64_t(kDepthBytes[std::clamp(m_DepthFormat, 0, 2)]);
+  return color + pixels * uint64_t(kDepthBytes[std::clamp(depthFormat, 0, 2)]);
 }
 
 void RenderTexture::DestroySurfaces()

@@ -74,6 +74,8 @@ public:
 
   // Bytes the surfaces take by the description (64-bit: a large cube map passes 4 GB).
   uint64_t EstimateMemory() const;
+  // The same estimate for a description (64-bit).
+  static uint64_t EstimateMemory(int width, int height, int colorFormat, int depthFormat, bool cube, bool mipMap);
   void GrabPixels(int x, int y, int width, int height);
   void SetTexelSizeYSign(bool positive);
   void UpdateTexelSize();

@@ -24,6 +24,10 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoManagerHooks.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptImageFilterHost.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Mono/WWWScripting.h"
 #include "Runtime/Mono/Serialization/MonoBehaviourSerialization.h"
@@ -462,6 +466,30 @@ void MonoBehaviour::SetAudioFilter(MonoBehaviourAudioFilter* filter)
   delete old;
 }
 
+namespace
+{
+constinit ServiceSlot<const ScriptImageFilterHost> g_ImageFilterHost;
+}
+
+const ScriptImageFilterHost* SetScriptImageFilterHost(const ScriptImageFilterHost* host) { return g_ImageFilterHost.Install(host); }
+const ScriptImageFilterHost* GetScriptImageFilterHost() { return g_ImageFilterHost.Get(); }
+
+void MonoBehaviour::RenderImageFilter(RenderTexture* source, RenderTexture* destination)
+{
+  if (!IsBound())
+    return;
+  CallStart();
+  MonoObject* instance = GetInstance();
+  MonoMethod* method = GetMethod(kRenderImageFilter);
+  if (instance == nullptr || method == nullptr)
+    return;
+  void* arguments[2] = {GetOrCreateScriptWrapper(source), GetOrCreateScriptWrapper(destination)};
+  MonoObject* exception = nullptr;
+  gMono.mono_runtime_invoke(method, instance, arguments, &exception);
+  if (exception != nullptr)
+    LogManagedException(exception, GetInstanceID());
+}
+
 void MonoBehaviour::AddToUpdateLists()
 {
   if (m_AudioFilter != nullptr)
@@ -483,6 +511,13 @@ void MonoBehaviour::AddToUpdateLists()
   if (GetMethod(kGUI) != nullptr)
     if (GUIManager* gui = GetGUIManagerPtr())
       gui->AddGUIScript(GetInstanceID());
+  if (MonoMethod* renderImage = GetMethod(kRenderImageFilter))
+    if (const ScriptImageFilterHost* host = g_ImageFilterHost.Get(); host != nullptr && host->add != nullptr)
+    {
+      const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+      host->add(*this, classes.imageEffectTransformsToLDR != nullptr && MonoMethodHasAttribute(renderImage, classes.imageEffectTransformsToLDR),
+                classes.imageEffectOpaque != nullptr && MonoMethodHasAttribute(renderImage, classes.imageEffectOpaque));
+    }
   if (GetMethod(kOnEnable) != nullptr)
   {
     CallAwake();
@@ -500,6 +535,8 @@ void MonoBehaviour::RemoveFromUpdateLists()
   BehaviourUpdateList::Remove(m_LateUpdateNode);
   if (GUIManager* gui = GetGUIManagerPtr())
     gui->RemoveGUIScript(GetInstanceID());
+  if (const ScriptImageFilterHost* host = g_ImageFilterHost.Get(); host != nullptr && host->remove != nullptr)
+    host->remove(*this);
   if (IsBound() && GetMethod(kOnDisable) != nullptr && m_AwakeCalled)
     CallMethod(GetMethod(kOnDisable));
   if (IsBound() && GetMethod(kOnDisableInternal) != nullptr && m_AwakeCalled)

@@ -9,6 +9,7 @@
 #include "Runtime/Utilities/IntrusiveList.h"
 
 class Coroutine;
+class RenderTexture;
 struct InputEvent;
 
 // What the audio code hangs on a behaviour whose script filters sound: owned by
@@ -42,6 +43,8 @@ public:
   void AddToUpdateLists() override;
   void RemoveFromUpdateLists() override;
   void RenderObject();
+  // The image effect's callback: OnRenderImage with the two textures' wrappers.
+  void RenderImageFilter(RenderTexture* source, RenderTexture* destination);
 
   void SetScript(PPtr<MonoScript> script, MonoObject* instance = nullptr);
   PPtr<MonoScript> GetScript() const { return m_Script; }

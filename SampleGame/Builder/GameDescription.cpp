@@ -251,10 +251,38 @@ struct Made
   }
 };
 
+// The shadows of the object's light: shadows = hard|soft [strength <0-1>]
+bool MakeLightShadows(const DescribedObject& described, std::vector<Component*>& components, std::string& problem)
+{
+  auto field = described.fields.find("shadows");
+  if (field == described.fields.end())
+    return true;
+  Light* light = nullptr;
+  for (Component* component : components)
+    if (component->GetClassID() == ClassID::Light)
+      light = static_cast<Light*>(component);
+  if (light == nullptr)
+    return problem = "shadows needs a light = ... line", false;
+  std::istringstream words(field->second);
+  std::string type, word;
+  float strength = 1.0f;
+  words >> type;
+  const int shadows = type == "hard" ? 1 : type == "soft" ? 2 : 0;
+  bool good = shadows != 0;
+  if (good && words >> word)
+    good = word == "strength" && (words >> strength) && strength >= 0.0f && strength <= 1.0f;
+  if (!good)
+    return problem = "shadows takes hard or soft, then [strength <0-1>]", false;
+  light->SetShadows(shadows);
+  light->SetShadowStrength(strength);
+  return true;
+}
+
 // What an object draws and lights it with:
 //   mesh = cube | plane             (a MeshFilter with that primitive mesh, stored in the level)
 //   material = <Material asset>     (the object's MeshRenderer draws with it)
 //   light = directional|point|spot <r> <g> <b> <intensity> [range <m>]   (a Light)
+//   shadows = hard|soft [strength <0-1>]   (the light's shadows)
 bool MakeDrawingComponents(const DescribedObject& described, const std::map<std::string, Object*>& named, Made& made, GameObject& gameObject,
                            std::vector<Component*>& components, std::map<std::int64_t, Object*>& byLocalID, std::int64_t& nextLocalID,
                            std::string& problem)
@@ -310,7 +338,7 @@ bool MakeDrawingComponents(const DescribedObject& described, const std::map<std:
     gameObject.AddComponentInternal(light);
     components.push_back(light);
   }
-  return true;
+  return MakeLightShadows(described, components, problem);
 }
 
 // The sound components an object's description asks for, in the order
@@ -1092,7 +1120,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       }
       else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone")
         continue;   // added after the scripts, in that order
-      else if (key == "mesh" || key == "material" || key == "light")
+      else if (key == "mesh" || key == "material" || key == "light" || key == "shadows")
         continue;   // made after the engine components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));

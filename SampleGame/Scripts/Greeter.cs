@@ -5,7 +5,7 @@ using ZentuEngine;
 // the Horizontal input axis whenever it changes, each mouse down its GUI sees and the
 // GUI repaints per second; rings its chime once more after the coroutine. Its GUI is a
 // box with the game's name, a "Chime" button that rings the chime and a slider for the
-// listener's volume.
+// listener's volume, and a laid-out window, dragged by its title, that counts the rings.
 public class Greeter : MonoBehaviour
 {
     int frames;
@@ -13,6 +13,8 @@ public class Greeter : MonoBehaviour
     int repaints;
     float repaintsSince;
     bool shownGUI;
+    int rings;
+    Rect notes = new Rect(-1f, 40f, 190f, 10f);
 
     void Awake()
     {
@@ -63,6 +65,7 @@ public class Greeter : MonoBehaviour
             if (source != null && source.clip != null)
             {
                 source.PlayOneShot(source.clip);
+                ++rings;
                 Debug.Log("Greeter: the Chime button rang '" + source.clip.name + "'");
             }
         }
@@ -72,6 +75,9 @@ public class Greeter : MonoBehaviour
             AudioListener.volume = volume;
             Debug.Log("Greeter: listener volume " + volume.ToString("0.00", System.Globalization.CultureInfo.InvariantCulture));
         }
+        if (notes.x < 0f)
+            notes.x = Screen.width - notes.width - 10f;
+        notes = GUILayout.Window(1, notes, Notes, "Notes");
         if (!shownGUI && e.type == EventType.Repaint)
         {
             shownGUI = true;
@@ -95,6 +101,21 @@ public class Greeter : MonoBehaviour
                 repaintsSince = now;
             }
         }
+    }
+
+    void Notes(int id)
+    {
+        GUILayout.Label("Drag me by my title.");
+        GUILayout.BeginHorizontal();
+        GUILayout.Label("Rings: " + rings, GUILayout.ExpandWidth(false));
+        GUILayout.FlexibleSpace();
+        if (GUILayout.Button("Reset", GUILayout.Width(60f)))
+        {
+            rings = 0;
+            Debug.Log("Greeter: the ring count was reset");
+        }
+        GUILayout.EndHorizontal();
+        GUI.DragWindow(new Rect(0f, 0f, 10000f, 20f));
     }
 
     IEnumerator Countdown()

@@ -6,7 +6,10 @@
 #include "Mono/ScriptBehaviourFixture.h"
 #include "Runtime/Export/GUISettingsBindings.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Mono/ScriptGUIHost.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -222,17 +225,71 @@ TEST_F(GUIBindingTest, ASyntheticClickPressesTheButtonOnceAndTypingReachesTheFie
   EXPECT_EQ(State(), "101 a");
 }
 
-TEST_F(GUIBindingTest, LaidOutControlsStackDownAreasAndAlongHorizontalGroups)
+TEST_F(GUIBindingTest, LaidOutControlsGetThePlacesTheLayoutEventWorkedOut)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUILayoutProbe");
+  InputEvent layout, repaint;
+  layout.type = InputEvent::kLayout;
+  repaint.type = InputEvent::kRepaint;
+  LogCapture log;
+  behaviour->ProcessGUIEvent(layout, true, true, false, 0);
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  // Letters 5 wide, lines 10 high, padding 1 and margins 2 all round. The first control
+  // stretches to the area's width less its margins; in the first row a flexible space
+  // pushes the 40-wide control to the right edge; after 10 pixels of space one keeps its
+  // own width; two stretching controls share a row; in the second area a flexible space
+  // pushes the control to the bottom.
+  EXPECT_EQ(Text(CallScript(behaviour, "Places")), "2,2,296,12 2,18,12,12 258,18,40,12 2,44,7,12 2,60,146,12 152,60,146,12 2,86,96,12");
+  EXPECT_EQ(log.Text(), "");
+}
+
+TEST_F(GUIBindingTest, ARepaintWithoutItsLayoutEventReportsTheMismatchOnce)
 {
   GUIStyle::SetDefaultFont(TableFont());
   MonoBehaviour* behaviour = AddScript("GUILayoutProbe");
   InputEvent repaint;
   repaint.type = InputEvent::kRepaint;
+  LogCapture log;
   behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
-  MonoObject* places = CallScript(behaviour, "Places");
-  // Letters 5 wide, lines 10 high, padding 1 and margins 2 all round. The first control
-  // stretches to the area's width less its margins; the horizontal group's two sit side
-  // by side (the second 40 wide as asked); the last, after 10 pixels of space, keeps its
-  // own width.
-  EXPECT_EQ(Text(places), "2,2,296,12 2,18,12,12 18,18,40,12 2,44,7,12");
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  EXPECT_EQ(log.Count("GUILayout: the Repaint event met other laid-out controls than the Layout event recorded; those controls are given no place"), 1u)
+      << log.Text();
+  EXPECT_EQ(Text(CallScript(behaviour, "Places")), "0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1");
+}
+
+TEST_F(GUIBindingTest, AWindowTakesClicksOnItAndMovesWhileItsTitleIsDragged)
+{
+  PlayerLoopHooks savedSteps = GetPlayerLoopHooks();
+  InitGUIManagerWithScripts();
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUIWindowProbe");
+  GUIManager& gui = *GetGUIManagerPtr();
+  auto State = [&]() { return Text(CallScript(behaviour, "State")); };
+  auto Mouse = [&](int type, float x, float y) {
+    gui.QueueInputEvent(MouseEvent(type, x, y));
+    gui.SendQueuedEvents();
+  };
+  gui.SendRepaintEvent();
+  EXPECT_EQ(State(), "100,100 0 0 True");
+  // The window's button, at (10, 30) inside it, lies over the behaviour's own.
+  Mouse(InputEvent::kMouseDown, 125, 135);
+  Mouse(InputEvent::kMouseUp, 125, 135);
+  EXPECT_EQ(State(), "100,100 1 0 True");
+  // A press on the window's body is the window's too.
+  Mouse(InputEvent::kMouseDown, 200, 170);
+  Mouse(InputEvent::kMouseUp, 200, 170);
+  EXPECT_EQ(State(), "100,100 1 0 True");
+  // Dragged by its title 30 right and 20 down.
+  Mouse(InputEvent::kMouseDown, 150, 105);
+  Mouse(InputEvent::kMouseDrag, 180, 125);
+  Mouse(InputEvent::kMouseUp, 180, 125);
+  gui.SendRepaintEvent();
+  EXPECT_EQ(State(), "130,120 1 0 True");
+  // Where the window was, the behaviour's button is uncovered now.
+  Mouse(InputEvent::kMouseDown, 110, 110);
+  Mouse(InputEvent::kMouseUp, 110, 110);
+  EXPECT_EQ(State(), "130,120 1 1 True");
+  CleanupGUIManager();
+  GetPlayerLoopHooks() = savedSteps;
 }

@@ -12,8 +12,14 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/ScriptSetPassState.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Support/LogCapture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Shaders/Shader.h"
@@ -25,6 +31,7 @@ class ScriptHost : public MonoManagerFixture
 {
 public:
   using MonoManagerFixture::InvokeStatic;
+  using MonoManagerFixture::ScriptClass;
   void Start() { SetUp(); }
   void Stop() { TearDown(); }
 
@@ -105,5 +112,38 @@ TEST_F(GraphicsBindingGLPixels, ACameraFillsARenderTextureThatReadPixelsReads)
     EXPECT_EQ(RenderTexture::GetActive(), nullptr) << "the screen is the target again";
     DestroyHierarchy(eye);
   }
+  DeleteObject(renderManager);
+}
+
+TEST_F(GraphicsBindingGLPixels, AScriptImageEffectInvertsTheCamerasPicture)
+{
+  RenderManager* renderManager = static_cast<RenderManager*>(CreateObjectOfClass(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
+  InitializeRenderBufferManager();
+  {
+    ScopedManagerSlot slot(kRenderManager, renderManager);
+    renderManager->SetWindowRect(Rectf(0, 0, 64, 64));
+    GameObject* eye = MakeTransformObject("eye");
+    Camera* camera = AddTestComponent<Camera>(*eye);
+    MonoScript* script = CreateMonoScriptForClass(m_Host->ScriptClass("InvertEffect"));
+    MonoBehaviour* effect = static_cast<MonoBehaviour*>(CreateObjectOfClass(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    effect->SetScript(PPtr<MonoScript>(script));
+    eye->AddComponentInternal(effect);
+    eye->Activate();
+    // The method's ImageEffectOpaque attribute made it an opaque-stage effect.
+    ASSERT_EQ(camera->GetRenderLoop().GetImageFilters().GetOpaqueFilters().size(), 1u);
+    void* arguments[] = {GetOrCreateScriptWrapper(camera), effect->GetInstance()};
+    LogCapture log;
+    // The background (51, 153, 255) inverted, by one effect call in the opaque stage.
+    EXPECT_EQ(Run("InvertRenderTexture", arguments), "1 204,102,0");
+    EXPECT_EQ(log.Count("Graphics.Blit: material is null"), 1u);
+    EXPECT_EQ(log.Count("Graphics.BlitMultiTap: material is null"), 1u);
+    // The destroyed behaviour left the camera's effects.
+    EXPECT_FALSE(camera->GetRenderLoop().GetImageFilters().HasAny());
+    DestroyHierarchy(eye);
+    DeleteObject(script);
+  }
+  // The opaque stage's picture reaches the target through the built-in copy.
+  CleanupImageFilterMaterials();
+  CleanupRenderBufferManager();
   DeleteObject(renderManager);
 }

@@ -1,9 +1,11 @@
 // The built-in resource table: exact names and classes, lazy loads, messages.
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include "../Serialize/SerializedFileTestSupport.h"
 #include "../Support/LogCapture.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 
 namespace
@@ -104,4 +106,50 @@ TEST_F(BuiltinResourceManagerTest, AnEntryMissingFromTheFileIsReportedEveryTime)
   EXPECT_EQ(Get(kTexture2D, "GameSkin/slidert humb hover.png"), nullptr);
   EXPECT_EQ(Get(kTexture2D, "GameSkin/slidert humb hover.png"), nullptr);
   EXPECT_EQ(log.Count("The resource GameSkin/slidert humb hover.png could not be loaded from the resource file!"), 2u) << log.Text();
+}
+
+// The build's own resources file (written by the sample game's builder) holds every
+// texture of the game skin, readable and not empty, and the skin object itself.
+TEST_F(BuiltinResourceManagerTest, TheBuiltFileHoldsTheGameSkinAndItsTextures)
+{
+  // With the scripting runtime up (an earlier test in the same process), reading the
+  // skin makes its script object: that one goes with the test.
+  InstanceIDList scriptsBefore;
+  Object::FindAllDerivedObjects(115, &scriptsBefore, false);
+  struct ScriptCleanup
+  {
+    const InstanceIDList& before;
+    ~ScriptCleanup()
+    {
+      InstanceIDList after;
+      Object::FindAllDerivedObjects(115, &after, false);
+      for (int id : after)
+        if (std::find(before.begin(), before.end(), id) == before.end())
+          if (Object* script = FindObjectByInstanceID(id))
+            DeleteObject(script);
+    }
+  } cleanup{scriptsBefore};
+  const std::string built = std::string(ZENTU_STAGED_RUNTIME_DATA) + "/Resources/zentu default resources";
+  manager->SetPathRemap(EngineString(kBuiltinResourcesPathName), EngineString(built.c_str()));
+  resources.InitializeResources();
+  int textures = 0;
+  for (const BuiltinResourceEntry& entry : resources.GetEntries())
+  {
+    if (std::strncmp(entry.name, "GameSkin/", 9) != 0 || entry.classID != kTexture2D)
+      continue;
+    ++textures;
+    Texture2D* texture = dynamic_cast<Texture2D*>(Get(kTexture2D, entry.name));
+    ASSERT_NE(texture, nullptr) << entry.name;
+    EXPECT_GE(texture->GetDataWidth(), 8) << entry.name;
+    EXPECT_GE(texture->GetDataHeight(), 8) << entry.name;
+    // The middle of every panel is painted; only the cut corners are clear.
+    const ColorRGBAf middle = texture->GetPixel(0, texture->GetDataWidth() / 2, texture->GetDataHeight() / 2);
+    const ColorRGBAf corner = texture->GetPixel(0, 0, 0);
+    EXPECT_GT(middle.a, 0.8f) << entry.name;
+    EXPECT_EQ(corner.a, 0.0f) << entry.name;
+  }
+  EXPECT_EQ(textures, 26);
+  Object* skin = Get(114, "GameSkin/GameSkin.guiskin");
+  ASSERT_NE(skin, nullptr);
+  EXPECT_EQ(skin->GetClassID(), 114);
 }

@@ -116,6 +116,10 @@ public:
   HRESULT SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count) override;
   HRESULT DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primitiveCount) override;
   HRESULT DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex, uint32_t numVertices, uint32_t startIndex, uint32_t primitiveCount) override;
+  HRESULT SetLight(uint32_t index, const D3DLIGHT9* light) override;
+  HRESULT LightEnable(uint32_t index, int32_t enable) override;
+  HRESULT SetMaterial(const D3DMATERIAL9* material) override;
+  HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) override;
 
 private:
   void MakeBackBuffer();
@@ -146,6 +150,10 @@ private:
   IDirect3DPixelShader9* m_PixelShader = nullptr;
   uint32_t m_RenderStates[kD3DRenderStateCount] = {};
   std::vector<float> m_VertexConstants, m_PixelConstants;
+  D3DLIGHT9 m_Lights[kD3DMaxLights];
+  bool m_LightEnabled[kD3DMaxLights] = {};
+  D3DMATERIAL9 m_Material;
+  int32_t m_VertexIntConstants[16][4] = {};
 };
 
 // Surfaces: free-standing (render targets, depth, offscreen) or a level of a texture,
@@ -1088,5 +1096,49 @@ HRESULT Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
 IDirect3DDevice9* CreateReferenceDevice(const Profile& profile, const D3DCAPS9& caps, uint32_t behaviorFlags, const D3DPRESENT_PARAMETERS& params)
 {
   return new Device(profile, caps, behaviorFlags, params);
+}
+
+HRESULT Device::SetLight(uint32_t index, const D3DLIGHT9* light)
+{
+  GUARD("SetLight");
+  if (light == nullptr || index >= kD3DMaxLights || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+    return GetState().Refuse("SetLight: light %u", index);
+  GetState().Log("SetLight(%u, type %u, colour %g %g %g, position %g %g %g, direction %g %g %g, range %g, attenuation %g %g %g, theta %g, phi %g)",
+                 index, light->Type, light->Diffuse.r, light->Diffuse.g, light->Diffuse.b, light->Position.x, light->Position.y, light->Position.z,
+                 light->Direction.x, light->Direction.y, light->Direction.z, light->Range, light->Attenuation0, light->Attenuation1,
+                 light->Attenuation2, light->Theta, light->Phi);
+  m_Lights[index] = *light;
+  return D3D_OK;
+}
+
+HRESULT Device::LightEnable(uint32_t index, int32_t enable)
+{
+  GUARD("LightEnable");
+  GetState().Log("LightEnable(%u, %d)", index, enable ? 1 : 0);
+  if (index >= kD3DMaxLights)
+    return GetState().Refuse("LightEnable: light %u", index);
+  m_LightEnabled[index] = enable != 0;
+  return D3D_OK;
+}
+
+HRESULT Device::SetMaterial(const D3DMATERIAL9* material)
+{
+  GUARD("SetMaterial");
+  if (material == nullptr)
+    return GetState().Refuse("SetMaterial: no material");
+  GetState().Log("SetMaterial(diffuse %g %g %g %g, power %g)", material->Diffuse.r, material->Diffuse.g, material->Diffuse.b, material->Diffuse.a,
+                 material->Power);
+  m_Material = *material;
+  return D3D_OK;
+}
+
+HRESULT Device::SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count)
+{
+  GUARD("SetVertexShaderConstantI");
+  GetState().Log("SetVertexShaderConstantI(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("SetVertexShaderConstantI: registers %u-%u of 16", start, start + count);
+  memcpy(m_VertexIntConstants[start], values, size_t(count) * 16);
+  return D3D_OK;
 }
 }

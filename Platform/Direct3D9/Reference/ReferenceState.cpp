@@ -151,7 +151,7 @@ void FillCaps(const Profile& profile, uint32_t deviceType, D3DCAPS9& caps)
   caps.MaxTextureWidth = caps.MaxTextureHeight = profile.maxTextureSize;
   caps.MaxAnisotropy = 16;
   caps.StencilCaps = 0x100;
-  caps.TextureOpCaps = 0x800000;
+  caps.TextureOpCaps = 0x3FFFFFF;   // every stage operation
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = profile.maxSimultaneousTextures;
   caps.VertexProcessingCaps = 0x100;

@@ -27,8 +27,6 @@ D3D9DynamicVBO::~D3D9DynamicVBO()
   SafeRelease(m_VertexBuffer);
   SafeRelease(m_IndexBuffer);
   SafeRelease(m_QuadIndices);
-  for (auto& [mask, declaration] : m_Declarations)
-    declaration->Release();
 }
 
 bool D3D9DynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, DynamicVBORenderMode mode, void** outVertices, void** outIndices)
@@ -138,28 +136,7 @@ void D3D9DynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndice
 
 IDirect3DVertexDeclaration9* D3D9DynamicVBO::DeclarationFor(uint32_t channelMask)
 {
-  auto found = m_Declarations.find(channelMask);
-  if (found != m_Declarations.end())
-    return found->second;
-  // Vertex, normal, colour, uv0, uv1, tangent, interleaved in that order.
-  const uint8_t types[6] = {D3DDECLTYPE_FLOAT3, D3DDECLTYPE_FLOAT3, D3DDECLTYPE_D3DCOLOR, D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT2, D3DDECLTYPE_FLOAT4};
-  const uint8_t usages[6] = {0, 3, 10, 5, 5, 6};
-  const uint8_t indices[6] = {0, 0, 0, 0, 1, 0};
-  std::vector<D3DVERTEXELEMENT9> elements;
-  uint16_t offset = 0;
-  for (int channel = 0; channel < 6; ++channel)
-  {
-    if (!(channelMask & (1u << channel)))
-      continue;
-    elements.push_back({0, offset, types[channel], 0, usages[channel], indices[channel]});
-    offset = uint16_t(offset + GetDefaultVertexChannelSize(channel));
-  }
-  elements.push_back({kD3DDeclEndStream, 0, 0, 0, 0, 0});
-  IDirect3DVertexDeclaration9* declaration = nullptr;
-  if (!D3DSucceeded(GetD3DDevice()->CreateVertexDeclaration(elements.data(), &declaration)))
-    return nullptr;
-  m_Declarations[channelMask] = declaration;
-  return declaration;
+  return GetVertexDeclaration(channelMask);
 }
 
 bool D3D9DynamicVBO::MakeQuadIndices()
@@ -203,7 +180,10 @@ void D3D9DynamicVBO::DrawChunk(const ChannelAssignments&, uint32_t)
   device->SetStreamSource(0, m_VertexBuffer, 0, m_LastChunkStride);
   device->SetVertexDeclaration(DeclarationFor(m_LastChunkShaderChannelMask));
   if (GfxDeviceD3D9* gfx = GetRealGfxDeviceD3D9())
+  {
+    gfx->SetVertexColorInKey((m_LastChunkShaderChannelMask & (1u << 2)) != 0);
     gfx->BeforeDrawCall(false);
+  }
   const uint32_t vertices = m_LastChunkVertices;
   switch (m_LastRenderMode)
   {

@@ -3,7 +3,6 @@
 // as rings (chunks appended with no-overwrite locks, a chunk that does not fit
 // discards the buffer and starts at 0), and the shared quads index buffer.
 
-#include <map>
 #include "Platform/Direct3D9/D3D9Interfaces.h"
 #include "Runtime/GfxDevice/VBO.h"
 
@@ -31,5 +30,4 @@ private:
   uint32_t m_VertexCapacity = kInitialVertexBytes, m_IndexCapacity = kInitialIndexBytes;
   uint32_t m_VertexOffset = 0, m_IndexOffset = 0;
   uint32_t m_FirstVertex = 0, m_FirstIndex = 0;
-  std::map<uint32_t, IDirect3DVertexDeclaration9*> m_Declarations;
 };

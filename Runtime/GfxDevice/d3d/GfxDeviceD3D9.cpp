@@ -1,10 +1,14 @@
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/TexEnvBinding.h"
+#include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d/D3D9DynamicVBO.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
@@ -34,15 +38,6 @@ uint32_t FloatBits(float value)
   uint32_t bits;
   memcpy(&bits, &value, 4);
   return bits;
-}
-
-uint32_t ColorToD3DColor(const float color[4])
-{
-  auto channel = [](float value) {
-    value = value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
-    return uint32_t(int(value * 255.0f + 0.5f));   // a signed conversion is one instruction
-  };
-  return channel(color[3]) << 24 | channel(color[0]) << 16 | channel(color[1]) << 8 | channel(color[2]);
 }
 
 IDirect3DDevice9* Dev() { return GetD3DDevice(); }
@@ -99,6 +94,9 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
   ReleaseFrameQueries();
   delete m_DynamicVBOD3D9;
   m_DynamicVBOD3D9 = nullptr;
+  ReleaseFixedFunctionShaders();
+  ReleaseCombinerShaderCache();
+  ReleaseVertexDeclarations();
   m_Textures.ReleaseAll();
   CleanupD3DDevice();
   CleanupD3D9();
@@ -138,6 +136,11 @@ void GfxDeviceD3D9::InvalidateState()
   }
   m_VertexConstants.Invalidate();
   m_PixelConstants.Invalidate();
+  // The key and the block keep what was asked for; the device's side starts over.
+  m_FFApplied.Invalidate();
+  m_FFState.resetPending = true;
+  m_FFModeIsShader = -1;
+  m_LastCombinerId = 0;
   m_CurrentBlend = nullptr;
   m_CurrentDepth = nullptr;
   m_CurrentStencil = nullptr;
@@ -435,7 +438,12 @@ void GfxDeviceD3D9::SetUserBackfaceMode(bool flip)
 
 void GfxDeviceD3D9::SetNormalizationMode(int normalization, bool oddNegativeScale)
 {
-  m_NormalizationMode = normalization;
+  if (normalization != m_NormalizationMode)
+  {
+    m_NormalizationMode = normalization;
+    m_FFState.normalizationMode = normalization;
+    m_FFKey = FixedFunctionKey::WithBit(m_FFKey, FixedFunctionKey::kNormalize, normalization == 4);
+  }
   if (oddNegativeScale != m_OddNegativeScale)
   {
     m_OddNegativeScale = oddNegativeScale;
@@ -554,6 +562,8 @@ void GfxDeviceD3D9::SetTexture(int unit, TextureID texture, int)
   // An id the table does not hold binds nothing and is tried again next time.
   if (m_Textures.SetTexture(unit, texture))
     m_TextureUnits[unit].texture = int64_t(texture);
+  if (unit < 8 && FixedFunctionKey::UnitCount(m_FFKey) < unit + 1)
+    m_FFKey = FixedFunctionKey::WithUnitCount(m_FFKey, unit + 1);
 }
 
 void GfxDeviceD3D9::SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int colorSpace)
@@ -651,6 +661,7 @@ void GfxDeviceD3D9::SetShadersOnRenderThread(const SubProgram* vertex, const Sub
         }
       }
       m_VertexShader = shader;
+      m_FFApplied.Invalidate();
     }
     GpuProgramParamList& params = const_cast<SubProgram*>(vertex)->GetParamsForFog(fogMode);
     m_VertexParams = &params;
@@ -674,6 +685,7 @@ void GfxDeviceD3D9::SetShadersOnRenderThread(const SubProgram* vertex, const Sub
     {
       Dev()->SetPixelShader(shader);
       m_PixelShader = shader;
+      m_LastCombinerId = 0;
     }
     m_PixelShaderBound = true;
     m_PixelParams = &params;
@@ -682,7 +694,10 @@ void GfxDeviceD3D9::SetShadersOnRenderThread(const SubProgram* vertex, const Sub
   else
   {
     if (m_PixelShader != nullptr && Dev() != nullptr)
+    {
       Dev()->SetPixelShader(nullptr);
+      m_LastCombinerId = 0;
+    }
     m_PixelShader = nullptr;
     m_PixelShaderBound = false;
     m_PixelParams = nullptr;
@@ -887,9 +902,32 @@ void GfxDeviceD3D9::SetBuiltinMatrixTables(const BuiltinStateMatrixTable* vertex
   m_PixelBuiltins = pixel;
 }
 
-void GfxDeviceD3D9::BeforeDrawCall(bool)
+void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
 {
+  const int shaderPath = gGraphicsCaps.d3d.shadersForFixedFunction && !immediateMode ? 1 : 0;
+  if (shaderPath != m_FFModeIsShader)
+  {
+    m_FFApplied.Invalidate();
+    m_FFModeIsShader = shaderPath;
+  }
   UpdateWorldView();
+  if (Dev() != nullptr && !m_DeviceLost)
+  {
+    if (shaderPath)
+    {
+      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, m_DeviceProjection};
+      ApplyFixedFunctionShaderPath(Dev(), matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
+    }
+    else
+    {
+      // Direct3D 9's projection transform as SendProjection gives it.
+      Matrix4x4f sent = m_DeviceProjection;
+      for (int i = 8; i < 12; ++i)
+        sent[i] = -sent[i];
+      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent};
+      ApplyFixedFunctionDirect3D(Dev(), matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexShader != nullptr, immediateMode);
+    }
+  }
   const BuiltinStateMatrixTable* tables[2] = {m_VertexBuiltins, m_PixelBuiltins};
   ShaderConstantCacheD3D9* caches[2] = {&m_VertexConstants, &m_PixelConstants};
   // Without programs no built-in matrix is asked for.
@@ -975,4 +1013,177 @@ bool GfxDeviceD3D9::InitializeOrResetD3DDevice(void* window, int width, int heig
                                                int& colorBytes, int& desktopBytes, int& depthBytes, int& sampleCount)
 {
   return InitializeOrResetD3DDeviceContext(window, width, height, refreshRate, fullscreen, vSyncCount, antiAliasing, colorBytes, desktopBytes, depthBytes, sampleCount);
+}
+
+// Fixed-function state. Nothing here calls Direct3D 9: the before-draw step applies it.
+
+void GfxDeviceD3D9::SetFixedFunctionLighting(bool lighting, bool separateSpecular, int colorMaterial)
+{
+  using namespace FixedFunctionKey;
+  m_FFKey = WithBit(WithBit(m_FFKey, kLighting, lighting), kSpecular, separateSpecular);
+  m_FFKey = WithColorMaterial(m_FFKey, colorMaterial);
+}
+
+void GfxDeviceD3D9::SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4], float shininess)
+{
+  memcpy(m_FFState.diffuse, diffuse, 16);
+  memcpy(m_FFState.ambient, ambient, 16);
+  memcpy(m_FFState.specular, specular, 16);
+  memcpy(m_FFState.emissive, emission, 16);
+  m_FFState.power = (shininess < 0.0f ? 0.0f : shininess > 1.0f ? 1.0f : shininess) * 128.0f;
+}
+
+void GfxDeviceD3D9::DisableLights(int startIndex)
+{
+  m_FFState.lightCount = startIndex < 0 ? 0 : startIndex > 8 ? 8 : startIndex;
+}
+
+void GfxDeviceD3D9::SetLight(int index, const GfxVertexLight& light)
+{
+  if (index < 0 || index >= 8)
+    return;
+  GfxVertexLight& slot = m_FFState.lights[index];
+  slot = light;
+  const Vector3f first(light.position.x, light.position.y, light.position.z);
+  if (light.type == 1)
+  {
+    const Vector3f direction = m_View.MultiplyVector3(first);
+    slot.position = Vector4f(0, 0, 0, 0);
+    slot.spotDirection = Vector4f(direction.x, direction.y, direction.z, 0);
+  }
+  else
+  {
+    const Vector3f position = m_View.MultiplyPoint3(first);
+    const Vector3f direction = m_View.MultiplyVector3(Vector3f(light.spotDirection.x, light.spotDirection.y, light.spotDirection.z));
+    slot.position = Vector4f(position.x, position.y, position.z, 1);
+    slot.spotDirection = Vector4f(direction.x, direction.y, direction.z, 0);
+  }
+}
+
+void GfxDeviceD3D9::SetAmbient(const float color[4])
+{
+  if (memcmp(color, m_FFState.ambientColor, 16) == 0)
+    return;
+  memcpy(m_FFState.ambientColor, color, 16);
+  for (int i = 0; i < 4; ++i)
+    m_FFState.ambientClamped[i] = color[i] < 0.0f ? 0.0f : color[i] > 1.0f ? 1.0f : color[i];
+}
+
+void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
+{
+  if (unit < 0 || unit >= 8)
+    return;
+  Matrix4x4f& stored = m_FFState.textureMatrices[unit];
+  stored = Matrix4x4f(matrix);
+  if (!gGraphicsCaps.d3d.shadersForFixedFunction && texGen >= kTexGenEyeLinear && texGen <= kTexGenCubeNormal)
+  {
+    for (int i = 2; i < 16; i += 4)
+      stored[i] = -stored[i];
+    identity = false;
+  }
+  int kind = 0;
+  bool projective = false;
+  if (identity)
+    kind = 0;
+  else if (dimension == kTexDim3D || dimension == kTexDimCUBE)
+    kind = 2;
+  else
+  {
+    projective = stored[3] != 0.0f || stored[7] != 0.0f || stored[11] != 0.0f || stored[15] != 1.0f;
+    const bool threeComponents = texGen != kTexGenDisabled && texGen != kTexGenSphereMap && (gGraphicsCaps.hasProjectedTextures || gGraphicsCaps.hasCubeMaps);
+    if (projective)
+      kind = gGraphicsCaps.hasProjectedTextures && !gGraphicsCaps.noProjectiveTextureMatrices ? 3 : 2;
+    else if (threeComponents)
+      kind = 2;
+    else
+    {
+      // A two-component transform takes its translation from the third row.
+      kind = 1;
+      for (int row = 0; row < 4; ++row)
+        stored(row, 2) = stored(row, 3);
+    }
+  }
+  m_FFKey = FixedFunctionKey::WithMatrixMode(m_FFKey, unit, kind);
+  m_FFState.projectedTextures = projective ? m_FFState.projectedTextures | (1u << unit) : m_FFState.projectedTextures & ~(1u << unit);
+  m_FFKey = FixedFunctionKey::WithTexCoordSource(m_FFKey, unit, texGen == kTexGenDisabled ? 0 : texGen + 1);
+}
+
+TextureCombinersHandle GfxDeviceD3D9::CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet* props, bool hasVertexColorOrLighting,
+                                                             bool usesAddSpecular)
+{
+  return reinterpret_cast<TextureCombinersHandle>(CreateTextureCombinersD3D9(count, stages, props, hasVertexColorOrLighting, usesAddSpecular));
+}
+
+void GfxDeviceD3D9::DeleteTextureCombiners(TextureCombinersHandle& combiners)
+{
+  delete reinterpret_cast<D3D9TextureCombiners*>(combiners);
+  combiners = nullptr;
+}
+
+void GfxDeviceD3D9::SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props)
+{
+  const D3D9TextureCombiners* c = reinterpret_cast<const D3D9TextureCombiners*>(combiners);
+  if (c == nullptr)
+    return;
+  const int n = std::min(gGraphicsCaps.maxTexUnits, c->stageCount);
+  TexEnvDeviceData data[24];
+  Vector4f colors[124];
+  if (c->stageCount > 124 || n > 24)
+    return;
+  for (int i = 0; i < n; ++i)
+  {
+    data[i] = TexEnvDeviceData{};
+    data[i].flags = kTexDim2D | 0x100;
+    data[i].matrix.ResetToIdentity();
+    if (TexEnv* env = c->stageDescs[i].GetTexEnv(props))
+      env->PrepareDeviceData(i, props, data[i]);
+  }
+  for (int i = 0; i < c->stageCount; ++i)
+    colors[i] = c->stageDescs[i].constantColor.Resolve(props);
+  SetTextureCombinersOnRenderThread(combiners, data, colors);
+}
+
+void GfxDeviceD3D9::SetTextureCombinersOnRenderThread(TextureCombinersHandle combiners, const TexEnvDeviceData* stages, const Vector4f* stageColors)
+{
+  const D3D9TextureCombiners* c = reinterpret_cast<const D3D9TextureCombiners*>(combiners);
+  if (c == nullptr || Dev() == nullptr)
+    return;
+  const int n = std::min(gGraphicsCaps.maxTexUnits, c->stageCount);
+  for (int i = 0; i < n; ++i)
+    ApplyTexEnvDeviceData(i, stages[i]);
+  for (int i = n < 0 ? 0 : n; i < gGraphicsCaps.maxTexUnits && i < 20; ++i)
+  {
+    if (i < 8 && FixedFunctionKey::UnitCount(m_FFKey) > i)
+      m_FFKey = FixedFunctionKey::WithUnitCount(m_FFKey, i);
+    if (m_TextureUnits[i].texture != 0)
+    {
+      Dev()->SetTexture(i < 16 ? uint32_t(i) : uint32_t(i - 16) + D3DVERTEXTEXTURESAMPLER0, nullptr);
+      m_TextureUnits[i].texture = 0;
+    }
+  }
+  if (c->pixelShader != nullptr)
+  {
+    for (int i = 0; i < c->usedStages; ++i)
+      m_PixelConstants.SetValues(i, &stageColors[i].x, 1);
+    if (c->uniqueId != m_LastCombinerId)
+    {
+      Dev()->SetPixelShader(c->pixelShader);
+      m_LastCombinerId = c->uniqueId;
+    }
+    return;
+  }
+  if (c->constantColorStage >= 0)
+    Dev()->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(&stageColors[c->constantColorStage].x));
+  static const uint32_t kStates[8] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_COLORARG0,
+                                      D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0};
+  for (int i = 0; i < c->usedStages; ++i)
+    for (int k = 0; k < 8; ++k)
+      Dev()->SetTextureStageState(uint32_t(i), kStates[k], uint32_t(c->stages[i][k]));
+  if (c->usedStages < 8)
+  {
+    Dev()->SetTextureStageState(uint32_t(c->usedStages), D3DTSS_COLOROP, 1);
+    Dev()->SetTextureStageState(uint32_t(c->usedStages), D3DTSS_ALPHAOP, 1);
+  }
+  Dev()->SetPixelShader(nullptr);
+  m_LastCombinerId = 0;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionD3D9.h"
 #include "Runtime/GfxDevice/d3d/ShaderConstantCacheD3D9.h"
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
@@ -109,6 +110,23 @@ public:
   void SetBackBufferHeight(int height) override { m_BackBufferHeight = height; m_CurrentTargetHeight = height; }
   void* GetNativeDevicePointer() override { return GetD3DDevice(); }
 
+  // Fixed-function state: kept in the key and the state block, applied before draws.
+  void SetFixedFunctionLighting(bool lighting, bool separateSpecular, int colorMaterial) override;
+  void SetFixedFunctionMaterial(const float ambient[4], const float diffuse[4], const float specular[4], const float emission[4], float shininess) override;
+  void DisableLights(int startIndex) override;
+  void SetLight(int index, const GfxVertexLight& light) override;
+  void SetAmbient(const float color[4]) override;
+  void SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16]) override;
+  TextureCombinersHandle CreateTextureCombiners(int count, const TexEnvBinding* stages, const PropertySheet* props, bool hasVertexColorOrLighting,
+                                                bool usesAddSpecular) override;
+  void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+  void SetTextureCombiners(TextureCombinersHandle combiners, const PropertySheet* props) override;
+  void SetTextureCombinersOnRenderThread(TextureCombinersHandle combiners, const TexEnvDeviceData* stages, const Vector4f* stageColors) override;
+  FixedFunctionKeyD3D9 GetFixedFunctionKey() const { return m_FFKey; }
+  // Bit 47: the vertices about to be drawn carry a colour (the buffers' draws set it).
+  void SetVertexColorInKey(bool hasColor) { m_FFKey = FixedFunctionKey::WithBit(m_FFKey, FixedFunctionKey::kVertexColor, hasColor); }
+  const FixedFunctionStateD3D9& GetFixedFunctionState() const { return m_FFState; }
+
   // Set and cleared by the context.
   void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
   bool IsDeviceLost() const { return m_DeviceLost; }
@@ -193,6 +211,11 @@ private:
   MaterialPropertyBlock m_PerDrawProperties;
   GpuProgramParamList* m_VertexParams = nullptr;
   GpuProgramParamList* m_PixelParams = nullptr;
+  FixedFunctionKeyD3D9 m_FFKey = 0;
+  FixedFunctionStateD3D9 m_FFState;
+  AppliedFixedFunctionState m_FFApplied;
+  int m_FFModeIsShader = -1;
+  int m_LastCombinerId = 0;
   int m_FogMode = -1;
   float m_FogColor[4] = {-1, -1, -1, -1};
   float m_FogStart = -1, m_FogEnd = -1, m_FogDensity = -1;

@@ -39,6 +39,16 @@ void ShaderConstantCacheD3D9::Commit(IDirect3DDevice9* device, bool pixel)
   m_Ranges.clear();
 }
 
+bool ShaderConstantCacheD3D9::Holds(int first, const float* values, int count) const
+{
+  if (first < 0 || count <= 0 || first + count > kRegisters)
+    return false;
+  for (int reg = first; reg < first + count; ++reg)
+    if (m_Flags[reg] != kValid)
+      return false;
+  return memcmp(m_Values[first], values, size_t(count) * 16) == 0;
+}
+
 void ShaderConstantCacheD3D9::Invalidate()
 {
   memset(m_Flags, 0, sizeof(m_Flags));

@@ -23,6 +23,8 @@ public:
   void CommitVertexConstants(IDirect3DDevice9* device) { Commit(device, false); }
   void CommitPixelConstants(IDirect3DDevice9* device) { Commit(device, true); }
   // Every register unknown again; the queued ranges stay and go out at the next commit.
+  // The device holds exactly these values in these registers (nothing queued).
+  bool Holds(int first, const float* values, int count) const;
   void Invalidate();
 
   const std::vector<Range>& GetQueuedRanges() const { return m_Ranges; }

@@ -16,6 +16,9 @@ protected:
     if (HasFatalFailure())
       return;
     ASSERT_NE(MakeBackEnd("sm3", 64, 32), nullptr);
+    // Draws here go through Direct3D 9's own vertex pipeline: no generated shader's
+    // constants mix with the ones a test queues.
+    gGraphicsCaps.d3d.shadersForFixedFunction = false;
     control->SetCallLogging(true);
     control->ClearCallLog();
   }
@@ -28,6 +31,14 @@ protected:
     uint32_t bits;
     memcpy(&bits, &value, 4);
     return bits;
+  }
+  std::vector<std::string> TakeConstantCalls()
+  {
+    std::vector<std::string> out;
+    for (const std::string& line : TakeCalls())
+      if (line.find("ShaderConstantF(") != std::string::npos)
+        out.push_back(line);
+    return out;
   }
   static bool Has(const std::vector<std::string>& lines, const std::string& line)
   {
@@ -201,20 +212,20 @@ TEST_F(GfxDeviceD3D9State, NeighbouringConstantsGoOutAsOneCall)
   EXPECT_EQ(pixel.GetQueuedRanges()[0].first, 4);
   EXPECT_EQ(pixel.GetQueuedRanges()[0].end, 6);
   device->BeforeDrawCall(false);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SetPixelShaderConstantF(4, 2)"}));
+  EXPECT_EQ(TakeConstantCalls(), (std::vector<std::string>{"SetPixelShaderConstantF(4, 2)"}));
   // The same single value again is not sent; several registers always are.
   pixel.SetValues(5, b, 1);
   device->BeforeDrawCall(false);
-  EXPECT_TRUE(TakeCalls().empty());
+  EXPECT_TRUE(TakeConstantCalls().empty());
   const float two[8] = {5, 6, 7, 8, 1, 2, 3, 4};
   pixel.SetValues(5, two, 2);
   device->BeforeDrawCall(false);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SetPixelShaderConstantF(5, 2)"}));
+  EXPECT_EQ(TakeConstantCalls(), (std::vector<std::string>{"SetPixelShaderConstantF(5, 2)"}));
   device->InvalidateState();
   control->ClearCallLog();
   pixel.SetValues(5, b, 1);
   device->BeforeDrawCall(false);
-  EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"SetPixelShaderConstantF(5, 1)"}));
+  EXPECT_EQ(TakeConstantCalls(), (std::vector<std::string>{"SetPixelShaderConstantF(5, 1)"}));
 }
 
 TEST_F(GfxDeviceD3D9State, PerDrawVectorsSendEveryColumnTheyHave)

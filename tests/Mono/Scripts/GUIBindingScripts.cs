@@ -172,28 +172,66 @@ public class GUIControlsProbe : MonoBehaviour
     public string State() { return presses + " " + typed; }
 }
 
-// Laid-out controls in an area, a horizontal group and a window: where each one lands.
+// Laid-out controls in areas and groups, with spaces: where each one lands in the
+// Repaint after the Layout event recorded them.
 public class GUILayoutProbe : MonoBehaviour
 {
     public string places = "";
+    GUIStyle plain;
     void OnGUI()
     {
-        if (Event.current.type != EventType.Repaint)
-            return;
-        places = "";
+        if (plain == null)
+        {
+            plain = new GUIStyle();
+            plain.margin = new RectOffset(2, 2, 2, 2);
+            plain.padding = new RectOffset(1, 1, 1, 1);
+        }
+        if (Event.current.type == EventType.Repaint)
+            places = "";
         GUILayout.BeginArea(new Rect(0f, 0f, 300f, 300f));
-        GUIStyle plain = new GUIStyle();
-        plain.margin = new RectOffset(2, 2, 2, 2);
-        plain.padding = new RectOffset(1, 1, 1, 1);
         Record(GUILayoutUtility.GetRect(new GUIContent("abcd"), plain));
         GUILayout.BeginHorizontal();
-        Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain));
+        Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain, GUILayout.ExpandWidth(false)));
+        GUILayout.FlexibleSpace();
         Record(GUILayoutUtility.GetRect(new GUIContent("abc"), plain, GUILayout.Width(40f)));
         GUILayout.EndHorizontal();
         GUILayout.Space(10f);
         Record(GUILayoutUtility.GetRect(new GUIContent("a"), plain, GUILayout.ExpandWidth(false)));
+        GUILayout.BeginHorizontal();
+        Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain));
+        Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain));
+        GUILayout.EndHorizontal();
+        GUILayout.EndArea();
+        GUILayout.BeginArea(new Rect(0f, 0f, 100f, 100f));
+        GUILayout.FlexibleSpace();
+        Record(GUILayoutUtility.GetRect(new GUIContent("a"), plain));
         GUILayout.EndArea();
     }
-    void Record(Rect r) { places += r.x + "," + r.y + "," + r.width + "," + r.height + " "; }
+    void Record(Rect r)
+    {
+        if (Event.current.type == EventType.Repaint)
+            places += r.x + "," + r.y + "," + r.width + "," + r.height + " ";
+    }
     public string Places() { return places.Trim(); }
+}
+
+// A window with a button and a title to drag, over a button of the behaviour's own.
+public class GUIWindowProbe : MonoBehaviour
+{
+    public Rect place = new Rect(100f, 100f, 120f, 80f);
+    public int windowPresses, backPresses, windowCalls;
+    void OnGUI()
+    {
+        if (GUI.Button(new Rect(90f, 90f, 200f, 150f), "Back"))
+            backPresses++;
+        place = GUI.Window(7, place, Contents, "Win");
+    }
+    void Contents(int id)
+    {
+        windowCalls++;
+        if (GUI.Button(new Rect(10f, 30f, 60f, 20f), "In"))
+            windowPresses++;
+        GUI.DragWindow(new Rect(0f, 0f, 10000f, 20f));
+    }
+    public string State() { return place.x + "," + place.y + " " + windowPresses + " " + backPresses + " " + (windowCalls > 0); }
 }

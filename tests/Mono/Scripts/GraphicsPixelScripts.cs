@@ -80,4 +80,46 @@ public static class GraphicsPixelProbe
         Object.DestroyImmediate(target);
         return seen;
     }
+
+    // An inverting image effect on the camera's object, then the camera's render
+    // into a render texture read back; the log tells of blits without a material.
+    public static string InvertRenderTexture(Camera camera, InvertEffect effect)
+    {
+        RenderTexture target = new RenderTexture(32, 32, 16);
+        camera.targetTexture = target;
+        camera.backgroundColor = new Color(0.2f, 0.6f, 1.0f, 1.0f);
+        camera.clearFlags = 2;
+        camera.Render();
+        RenderTexture.active = target;
+        Texture2D copy = new Texture2D(32, 32, 5, false);
+        copy.ReadPixels(new Rect(0, 0, 32, 32), 0, 0);
+        RenderTexture.active = null;
+        Graphics.Blit(target, (RenderTexture)null, (Material)null);
+        Graphics.BlitMultiTap(target, null, null, new Vector2(1, 0));
+        camera.targetTexture = null;
+        Color32 c = copy.GetPixels32(0)[16 * 32 + 16];
+        string seen = effect.calls + " " + c.r + "," + c.g + "," + c.b;
+        Object.DestroyImmediate(effect.material);
+        Object.DestroyImmediate(effect);
+        Object.DestroyImmediate(copy);
+        Object.DestroyImmediate(target);
+        return seen;
+    }
+}
+
+// 255 - v through a material, after the opaque queues.
+public class InvertEffect : MonoBehaviour
+{
+    public int calls;
+    public Material material;
+
+    [ImageEffectOpaque]
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        ++calls;
+        if (material == null)
+            material = new Material("Shader \"Probe/Invert\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }" +
+                " SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off SetTexture [_MainTex] { combine one - texture, texture } } } }");
+        Graphics.Blit(source, destination, material);
+    }
 }

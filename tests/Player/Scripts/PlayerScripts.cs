@@ -310,3 +310,36 @@ public class SlideThenQuit : MonoBehaviour
             Application.Quit();
     }
 }
+
+// A box, a button and a text field in the game's skin; one screenshot ("GUI.png") of a
+// later frame, then quits.
+public class SkinnedGUISnapshot : MonoBehaviour
+{
+    int frames;
+    string text = "Field";
+    float askedAt = -1.0f;
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 10)
+        {
+            Application.CaptureScreenshot("GUI.png");
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Debug.Log("SkinnedGUISnapshot: quitting");
+            Application.Quit();
+        }
+    }
+
+    void OnGUI()
+    {
+        // Clear of the window's middle, where the pointer may be: no control shows hover.
+        GUI.Box(new Rect(8f, 8f, 110f, 112f), "Box");
+        GUI.Button(new Rect(16f, 36f, 94f, 30f), "Button");
+        text = GUI.TextField(new Rect(16f, 80f, 94f, 24f), text);
+    }
+}
