@@ -6,6 +6,9 @@
 #include <sstream>
 #include "Camera/LitSceneSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
+#include "Runtime/Camera/CameraBuiltinShaders.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightPrePass.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -139,6 +142,10 @@ protected:
     if (m_Scene)
     {
       m_Scene.reset();
+      // The camera's own shaders and materials, made on first use by the deferred camera.
+      CleanupCameraDepthTextureMaterials();
+      CleanupImageFilterMaterials();
+      CleanupCameraBuiltinShaders();
       m_QualitySlot.reset();
       if (m_Quality != nullptr)
         DeleteObject(m_Quality);
