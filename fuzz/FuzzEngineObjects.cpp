@@ -13,9 +13,11 @@ const std::vector<int>& FuzzedClassIDs()
   // Cubemap, Texture3D, Mesh, RenderTexture, Font, TextMesh, GUITexture, GUIText, MovieTexture,
   // Camera, MeshRenderer, LODGroup, ScriptMapper, CGProgram, Shader, Material, MeshFilter,
   // SkinnedMeshRenderer, Light, RenderSettings, LightmapSettings, Skybox, SubstanceArchive,
-  // ProceduralMaterial, ProceduralTexture.
+  // ProceduralMaterial, ProceduralTexture,
+  // Scene (its visibility data), OcclusionPortal, OcclusionArea, LightProbes, LightProbeGroup, Projector.
   static const std::vector<int> ids = {1, 4, 5, 11, 13, 47, 78, 83, 129, 141, 150, 28, 89, 117, 43, 84, 128, 102, 131, 132, 152, 20, 23, 205, 94, 109, 48, 21, 33, 137,
-                                       108, 104, 157, 45, 184, 185, 186};
+                                       108, 104, 157, 45, 184, 185, 186,
+                                       29, 41, 192, 197, 220, 119};
   return ids;
 }
 

@@ -89,6 +89,9 @@ public:
   void SetUseLightProbes(bool v) { m_UseLightProbes = v; }
   int GetLightProbeAnchorInstanceID() const { return m_LightProbeAnchor.GetInstanceID(); }
   void SetLightProbeAnchorInstanceID(int id) { m_LightProbeAnchor.SetInstanceID(id); }
+  // The light-probe cell found for this renderer last time (-1: none yet).
+  int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
+  void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
   int GetStaticBatchRootInstanceID() const { return m_StaticBatchRoot.GetInstanceID(); }
   void SetStaticBatchRootInstanceID(int id) { m_StaticBatchRoot.SetInstanceID(id); }
 

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/OcclusionRuntime.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -23,12 +24,14 @@ Scene* GetScenePtr()
 Scene::Scene(MemoryLabel label, CreationKind kind)
   : LevelGameManager(label, kind), m_Nodes(kMemDynamicArray), m_Boxes(kMemDynamicArray), m_Visibility(kMemDynamicArray),
     m_DirtyNodes(kMemDynamicArray), m_PendingRemoval(kMemDynamicArray), m_IntermediateRenderers(kMemDynamicArray), m_Guard(0),
-    m_StaticObjectCount(0), m_RebuildStatic(false), m_IndexScratch(kMemDynamicArray), m_VisibleScratch(kMemDynamicArray), m_AcceptedCount(0)
+    m_StaticObjectCount(0), m_RebuildStatic(false), m_IndexScratch(kMemDynamicArray), m_VisibleScratch(kMemDynamicArray), m_AcceptedCount(0),
+    m_PVSData(nullptr), m_OcclusionQuery(nullptr), m_QueryMode(1)
 {
 }
 
 Scene::~Scene()
 {
+  ReleaseVisibilityData();
   IntermediateRenderers::Clear(m_IntermediateRenderers, 0);
   m_Guard = 0;
   bool hadRenderers = false;
@@ -160,8 +163,12 @@ bool IsLayerDistanceCulled(int layer, const AABB& box, const CullingParameters& 
 
 bool Scene::IsBoxVisible(const CullingParameters& p, const AABB& box) const
 {
-  // Occlusion data arrives with the level's visibility data; planes alone until then.
-  return TestAABBAgainstPlanes(box, p.cullingPlanes, p.cullingPlaneCount);
+  if (!TestAABBAgainstPlanes(box, p.cullingPlanes, p.cullingPlaneCount))
+    return false;
+  const OcclusionRuntime* runtime = GetOcclusionRuntime();
+  if (p.occlusionScratch == nullptr || runtime == nullptr || runtime->testBoxAgainstOcclusion == nullptr)
+    return true;
+  return runtime->testBoxAgainstOcclusion(p.occlusionScratch, box.GetMin(), box.GetMax());
 }
 
 bool Scene::PassesMaskAndLOD(const SceneNode& node, const CullingParameters& p) const
@@ -194,7 +201,9 @@ void Scene::CullNodes(CullingParameters& p, CullingCallback callback, void* user
   int* candidates = m_IndexScratch.data();
   int count = 0;
   const AABB* boxes = m_Boxes.data();
-  if (p.cullingPlaneCount == 6)
+  if (m_OcclusionQuery != nullptr && p.useOcclusionCulling)
+    count = CollectOcclusionCandidates(p, candidates);
+  else if (p.cullingPlaneCount == 6)
   {
     // The batch test (vector units) for a camera's six planes, then the survivors.
     m_VisibleScratch.resize_uninitialized(size_t(n));
@@ -312,6 +321,7 @@ void Scene::CullScene(CullingParameters& p, CullingCallback callback, void* user
   CullIntermediateRenderers(m_IntermediateRenderers, p, callback, userData);
   if (cameraRenderers != nullptr)
     CullIntermediateRenderers(*cameraRenderers, p, callback, userData);
+  delete[] static_cast<uint8_t*>(p.occlusionScratch);
   p.occlusionScratch = nullptr;
   p.lodMasks = nullptr;
   p.lodMaskCount = 0;
@@ -321,7 +331,10 @@ void Scene::CullScene(CullingParameters& p, CullingCallback callback, void* user
 void Scene::BeginCameraRender()
 {
   if (m_RebuildStatic)
-    m_RebuildStatic = false;   // the static layout comes with the visibility data
+  {
+    m_RebuildStatic = false;
+    RebuildStaticObjects();
+  }
 }
 
 void Scene::ApplyPendingRemovals()

@@ -8,9 +8,15 @@
 // inside the notifications). Main thread only.
 
 #include "Runtime/BaseClasses/LevelGameManager.h"
+#include <vector>
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Serialize/SerializeMacros.h"
 
 class Renderer;
+class OcclusionPortal;
+class OcclusionQuery;
+class PVSData;
 
 enum SceneVisibilityBits : uint8_t
 {
@@ -22,6 +28,7 @@ enum SceneVisibilityBits : uint8_t
 class Scene : public LevelGameManager
 {
   DECLARE_ENGINE_CLASS(Scene, LevelGameManager, 29)
+  DECLARE_OBJECT_SERIALIZE()
 public:
   Scene(MemoryLabel label, CreationKind kind);
   ~Scene() override;
@@ -51,6 +58,23 @@ public:
   // Handles below it are static slots that never move (none until visibility data loads).
   int GetStaticObjectCount() const { return m_StaticObjectCount; }
 
+  // Precomputed visibility data (untrusted: every index it hands out is checked).
+  // Replaces the data as a load does; the layout follows at the next camera render.
+  void LoadVisibilityData(const uint8_t* bytes, size_t length);
+  void ReleaseVisibilityData();
+  void ResetOcclusionData();
+  // Static objects at handles 0..s-1, the query and the portal state.
+  void RebuildStaticObjects();
+  void SetPortalOpen(int portalIndex, bool open);
+  const PVSData* GetPVSData() const { return m_PVSData; }
+  bool HasOcclusionQuery() const { return m_OcclusionQuery != nullptr; }
+  // Null without bound portals.
+  const uint32_t* GetPortalState() const { return m_PortalState.empty() ? nullptr : m_PortalState.data(); }
+  UInt32 GetQueryMode() const { return m_QueryMode; }
+  void SetQueryMode(UInt32 mode) { m_QueryMode = mode; }
+  void SetPVSObjects(const std::vector<PPtr<Renderer> >& objects) { m_PVSObjectsArray = objects; }
+  void SetPVSPortals(const std::vector<PPtr<OcclusionPortal> >& portals) { m_PVSPortalsArray = portals; }
+
 private:
   void UpdateDirtyNodes();
   void CullNodes(CullingParameters& parameters, CullingCallback callback, void* userData);
@@ -58,6 +82,8 @@ private:
   void NotifyBecameVisible();
   bool PassesNodeTests(const SceneNode& node, const AABB& box, const CullingParameters& parameters) const;
   bool PassesMaskAndLOD(const SceneNode& node, const CullingParameters& parameters) const;
+  int CollectOcclusionCandidates(CullingParameters& parameters, int* candidates);
+  void SwapNodes(SceneHandle a, SceneHandle b);
 
   dynamic_array<SceneNode> m_Nodes;
   dynamic_array<AABB> m_Boxes;
@@ -72,6 +98,14 @@ private:
   dynamic_array<int> m_IndexScratch;
   dynamic_array<uint8_t> m_VisibleScratch;
   int m_AcceptedCount;   // the pass's accepted handles, at the start of m_IndexScratch
+
+  std::vector<uint8_t> m_PVSBytes;   // as stored, loaded or not
+  PVSData* m_PVSData;
+  OcclusionQuery* m_OcclusionQuery;
+  std::vector<uint32_t> m_PortalState;
+  UInt32 m_QueryMode;
+  std::vector<PPtr<Renderer> > m_PVSObjectsArray;
+  std::vector<PPtr<OcclusionPortal> > m_PVSPortalsArray;
 };
 
 Scene* GetScenePtr();

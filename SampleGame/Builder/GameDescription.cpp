@@ -1,5 +1,6 @@
 #include "SampleGame/Builder/GameDescription.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include "SampleGame/Builder/SampleBanner.h"
@@ -21,6 +22,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -282,6 +284,7 @@ bool MakeLightShadows(const DescribedObject& described, std::vector<Component*>&
 //   mesh = cube | plane             (a MeshFilter with that primitive mesh, stored in the level)
 //   material = <Material asset>     (the object's MeshRenderer draws with it)
 //   light = directional|point|spot <r> <g> <b> <intensity> [range <m>]   (a Light)
+//   projector = <Material asset> <orthographic size> <near> <far>   (a Projector looking along the object's z)
 //   shadows = hard|soft [strength <0-1>]   (the light's shadows)
 bool MakeDrawingComponents(const DescribedObject& described, const std::map<std::string, Object*>& named, Made& made, GameObject& gameObject,
                            std::vector<Component*>& components, std::map<std::int64_t, Object*>& byLocalID, std::int64_t& nextLocalID,
@@ -337,6 +340,25 @@ bool MakeDrawingComponents(const DescribedObject& described, const std::map<std:
     light->SetRange(range);
     gameObject.AddComponentInternal(light);
     components.push_back(light);
+  }
+  field = described.fields.find("projector");
+  if (field != described.fields.end())
+  {
+    std::istringstream words(field->second);
+    std::string materialName;
+    float size = 1, nearPlane = 0.1f, farPlane = 10;
+    words >> materialName >> size >> nearPlane >> farPlane;
+    auto material = named.find(materialName);
+    if (words.fail() || material == named.end() || material->second->GetClassID() != ClassID::Material || !(nearPlane < farPlane))
+      return problem = "projector takes a Material asset, then <orthographic size> <near> <far> (near below far)", false;
+    Projector* projector = static_cast<Projector*>(made.Make(ClassID::Projector));
+    projector->SetOrthographic(true);
+    projector->SetOrthographicSize(size);
+    projector->SetNearClipPlane(nearPlane);
+    projector->SetFarClipPlane(farPlane);
+    projector->SetMaterialInstanceID(material->second->GetInstanceID());
+    gameObject.AddComponentInternal(projector);
+    components.push_back(projector);
   }
   return MakeLightShadows(described, components, problem);
 }
@@ -436,10 +458,12 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
   bool checker = std::sscanf(pattern.c_str(), "checker %d", &square) == 1 && square > 0;
   bool isSolid = std::sscanf(pattern.c_str(), "solid %d %d %d %d", &solid[0], &solid[1], &solid[2], &solid[3]) == 4;
   bool banner = pattern == "banner";
+  // A dark soft disc inside a white border, for projectors that multiply it in.
+  bool blob = pattern == "blob";
   if (banner && (width != kBannerWidth || height != kBannerHeight))
     return problem = "the banner is " + std::to_string(kBannerWidth) + " x " + std::to_string(kBannerHeight), nullptr;
-  if (!checker && !isSolid && !banner && pattern != "gradient")
-    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient, solid r g b a or banner)", nullptr;
+  if (!checker && !isSolid && !banner && !blob && pattern != "gradient")
+    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient, solid r g b a, banner or blob)", nullptr;
   Texture2D* texture = static_cast<Texture2D*>(made.Make(ClassID::Texture2D));
   texture->Reset();
   if (!texture->InitTexture(width, height, kFormats.at(format->second), 0, 1))
@@ -462,6 +486,15 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
         p[0] = p[1] = p[2] = v;
         p[3] = 255;
       }
+      else if (blob)
+      {
+        const float dx = (x + 0.5f) / width * 2 - 1, dy = (y + 0.5f) / height * 2 - 1;
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const float shade = std::clamp((r - 0.45f) / 0.4f, 0.0f, 1.0f);
+        const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+        p[0] = p[1] = p[2] = edge ? 255 : uint8_t(90 + shade * 165 + 0.5f);
+        p[3] = 255;
+      }
       else if (isSolid)
         for (int c = 0; c < 4; ++c)
           p[c] = uint8_t(std::clamp(solid[c], 0, 255));
@@ -476,6 +509,8 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
   int textureFormat = texture->GetTextureFormat();
   ImageView level0(width, height, GetTextureFormatRowBytes(width, textureFormat), textureFormat, texture->GetRawImageData());
   level0.BlitFrom(rgba);
+  if (blob)
+    texture->SetWrapMode(kTexWrapClamp);
   return texture;
 }
 
@@ -1120,7 +1155,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       }
       else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone")
         continue;   // added after the scripts, in that order
-      else if (key == "mesh" || key == "material" || key == "light" || key == "shadows")
+      else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector")
         continue;   // made after the engine components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));

@@ -311,6 +311,11 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
   ASSERT_NE(scenes.find(spinning), std::string::npos);
   scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
+  // The drifter's blob shadow stays out as well: its texture coordinates come from the
+  // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
+  const std::string blob = "  projector = BlobShadow 0.9 0.1 6\n";
+  ASSERT_NE(scenes.find(blob), std::string::npos);
+  scenes.erase(scenes.find(blob), blob.size());
   // Nor does the procedural swatch show: when its texture arrives depends on the worker.
   const std::string swatch = "  scripts = Swatch\n";
   ASSERT_NE(scenes.find(swatch), std::string::npos);

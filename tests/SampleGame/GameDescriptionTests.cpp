@@ -74,7 +74,11 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nasset Texture2D T\n  size = 0 4\n  format = RGB24\n", "mainData: 2: a texture needs \"size = width height\" (1 to 10000 each)"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = DXT1\n", "mainData: 2: a texture needs \"format = RGB24\", RGBA32, ARGB32 or Alpha8"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  pattern = stripes\n",
-     "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient, solid r g b a or banner)"},
+     "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient, solid r g b a, banner or blob)"},
+    {"level 0\nasset Material M\n  shader = none\nobject A\n  projector = M 1 5 2\n",
+     "mainData: 4: projector takes a Material asset, then <orthographic size> <near> <far> (near below far)"},
+    {"level 0\nobject A\n  projector = Nothing 1 0.1 2\n",
+     "mainData: 2: projector takes a Material asset, then <orthographic size> <near> <far> (near below far)"},
     {"level 0\nasset Texture2D T\n  size = 240 80\n  format = RGB24\n  pattern = banner\n", "mainData: 2: the banner is 480 x 160"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  resource = t\n", "mainData: 2: a resource asset needs a ResourceManager described before it"},
     // Typed script field values.
