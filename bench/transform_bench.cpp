@@ -37,13 +37,7 @@ namespace
 
   void EnsureEngine()
   {
-    static std::once_flag once;
-    std::call_once(once, [] {
-      EnsureBenchClassesRegistered();
-      GetMessageHandler().InitializeMessageIdentifiers();
-      RunClassInitCallbacks();
-      BuildMessageHandlerTables();
-    });
+    EnsureBenchMessageSystem();
   }
 
   GameObject* MakeObject(bool withReceiver)

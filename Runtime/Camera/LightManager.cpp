@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Threads/JobScheduler.h"
 
 namespace
 {
@@ -146,6 +147,8 @@ size_t MemoryBlock::Allocate(size_t n)
 
 LightManager::~LightManager()
 {
+  // A job still reading the list must end before the links go.
+  WaitForLightCulling();
   for (Light* light = m_Head; light != nullptr;)
   {
     Light* next = light->m_ListNext;
@@ -216,13 +219,59 @@ std::vector<Light*> LightManager::GetLights() const
 
 // ---- Culling ----
 
+namespace
+{
+// Only one camera culls at a time: the job's input and output are process-wide.
+struct LightCullingJob
+{
+  ShadowCullData data;
+  Light* first = nullptr;
+  std::vector<CulledLight> out;
+  int group = -1;
+};
+LightCullingJob g_CullingJob;
+
+void* RunLightCullingJob(void* userData)
+{
+  LightCullingJob& job = *static_cast<LightCullingJob*>(userData);
+  CullLights(job.data, job.first, job.out);
+  return nullptr;
+}
+}
+
 void LightManager::StartLightCulling(const ShadowCullData& data, bool threaded)
 {
-  // Culled inline on every path: the deferred path's overlap with its base pass comes
-  // with that path, and nothing is left running for ClearCulledLights to race with.
+  // A cull left unwaited (a camera that never read it) ends before the slot is reused.
+  WaitForLightCulling();
   m_Started = true;
   m_Threaded = threaded;
+  m_Done = false;
+  g_CullingJob.data = data;
+  JobScheduler* scheduler = threaded ? GetJobSchedulerInstance() : nullptr;
+  const int group = scheduler != nullptr ? scheduler->OpenJobGroup(1) : -1;
+  if (group >= 0)
+  {
+    g_CullingJob.first = m_Head;
+    g_CullingJob.group = group;
+    scheduler->EnqueueJob(group, RunLightCullingJob, &g_CullingJob);
+    return;
+  }
+  m_Threaded = false;
   CullLights(data, m_Head, m_CulledLights);
+  m_Done = true;
+}
+
+void LightManager::WaitForLightCulling()
+{
+  if (!m_Started || m_Done)
+    return;
+  if (g_CullingJob.group >= 0)
+  {
+    if (JobScheduler* scheduler = GetJobSchedulerInstance())
+      scheduler->CompleteJobGroup(g_CullingJob.group);
+    g_CullingJob.group = -1;
+  }
+  m_CulledLights.swap(g_CullingJob.out);
   m_Done = true;
 }
 
@@ -232,6 +281,9 @@ void LightManager::ClearCulledLights()
   m_Threaded = false;
   m_Started = false;
   m_Done = false;
+  g_CullingJob.data = ShadowCullData();
+  g_CullingJob.first = nullptr;
+  g_CullingJob.out.clear();
   m_CulledLights.clear();
 }
 

@@ -2,7 +2,8 @@
 // The scene's light list (in registration order) with the elected main directional
 // light, the lights culled for the camera being drawn, and the per-object light sets
 // the render loops read: the vertex-lit list and the forward lights block.
-// Main thread only.
+// Main thread only, but for the deferred path's culling job, which reads the list and
+// the lights while the main thread changes neither.
 
 #include <cstddef>
 #include <cstdint>
@@ -129,11 +130,14 @@ public:
   std::vector<Light*> GetLights() const;
   Light* GetFirstLight() const { return m_Head; }
 
+  // Threaded: culled by a job on a worker (inline when there is no scheduler); the
+  // results are read only after WaitForLightCulling.
   void StartLightCulling(const ShadowCullData& data, bool threaded);
-  void WaitForLightCulling() { m_Done = true; }
+  void WaitForLightCulling();
   void ClearCulledLights();
   const std::vector<CulledLight>& GetCulledLights() const { return m_CulledLights; }
   bool IsCullingStarted() const { return m_Started; }
+  bool IsCullingThreaded() const { return m_Threaded; }
 
   // The lights touching one object, most important first; count in the scratch block
   // at the offset returned through entriesOffset.

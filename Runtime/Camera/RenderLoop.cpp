@@ -9,6 +9,7 @@
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightPrePass.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -367,8 +368,16 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
   BuildEntries(visible);
   m_FirstQueue = 0;
   m_LastQueue = 2501;
+  if (path == 2)
+  {
+    if (!m_ScreenTarget)
+      m_ScreenTarget = std::make_unique<DeferredScreenTarget>();
+    m_ScreenTarget->Begin(m_Camera);
+  }
   if (path == 0)
     RunVertexLit(m_Opaque, true);
+  else if (path == 2)
+    RunLightPrePass();
   else
     RunForward(m_Opaque, true);
   m_Camera.RenderSkybox();
@@ -379,8 +388,21 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
     RunVertexLit(m_Transparent, false);
   else
     RunForward(m_Transparent, false);
+  if (path == 2)
+    m_ScreenTarget->End(m_Camera);
   if (lights != nullptr)
     lights->ClearCulledLights();
+}
+
+void CameraRenderLoop::RunLightPrePass()
+{
+  if (!m_LightPrePass)
+    m_LightPrePass = std::make_unique<LightPrePassLoop>();
+  m_LightPrePass->Run(*this, m_Opaque, m_Leftovers, GetActiveColorSpace() == 1);
+  // The forward loop reads the culled lights: the culling job must be done.
+  if (LightManager* lights = GetLightManagerPtr())
+    lights->WaitForLightCulling();
+  RunForward(m_Leftovers, true);
 }
 
 void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, bool opaque)

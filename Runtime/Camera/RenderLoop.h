@@ -1,9 +1,9 @@
 #pragma once
 // A camera's render loop: every visible renderer becomes one entry per material,
 // split at queue 2500 into an opaque and a transparent list, each drawn by the loop
-// of the camera's rendering path (vertex lit or forward; deferred falls back to
-// forward until that path exists), with the custom render objects run at their
-// queues. Main thread only.
+// of the camera's rendering path (vertex lit, forward, or the light pre-pass with its
+// leftovers drawn forward), with the custom render objects run at their queues.
+// Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +15,9 @@
 #include "Runtime/Math/Matrix4x4.h"
 
 class Camera;
+class DeferredScreenTarget;
 class ForwardShadows;
+class LightPrePassLoop;
 class Material;
 class RenderTexture;
 class Shader;
@@ -78,6 +80,8 @@ public:
   int GetLastQueue() const { return m_LastQueue; }
   const std::vector<RenderQueueEntry>& GetOpaque() const { return m_Opaque; }
   const std::vector<RenderQueueEntry>& GetTransparent() const { return m_Transparent; }
+  // The light pre-pass of the last deferred run, or null.
+  const LightPrePassLoop* GetLightPrePass() const { return m_LightPrePass.get(); }
 
   // The custom render objects of the pass: due before an entry of queue q, or at the end.
   void BeginCustomObjects();
@@ -88,6 +92,7 @@ private:
   void BuildEntries(const VisibleNodes& visible);
   void RunForward(const std::vector<RenderQueueEntry>& list, bool opaque);
   void RunVertexLit(const std::vector<RenderQueueEntry>& list, bool opaque);
+  void RunLightPrePass();
 
   Camera& m_Camera;
   Matrix4x4f m_WorldToCamera;
@@ -109,6 +114,10 @@ private:
   std::vector<int> m_SubShaders;
   MemoryBlock m_LightBlocks;
   MemoryBlock m_Scratch;
+  // The deferred path's loop, its leftovers and its stand-in screen target.
+  std::unique_ptr<LightPrePassLoop> m_LightPrePass;
+  std::unique_ptr<DeferredScreenTarget> m_ScreenTarget;
+  std::vector<RenderQueueEntry> m_Leftovers;
   // Custom render object walk.
   int m_CustomCursor = 0;   // objects of the map walked so far in this pass
   std::unique_ptr<ForwardShadows> m_ForwardShadows;

@@ -26,8 +26,9 @@ namespace
   const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"},
-                                                           {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlur.shader"},
-                                                           {"Shadow-ScreenBlurRotated.shader", "Shadow-ScreenBlurRotated.shader"}};
+                                                            {"Internal-PrePassLighting.shader", "Internal-PrePassLighting.shader"},
+                                                            {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlur.shader"},
+                                                            {"Shadow-ScreenBlurRotated.shader", "Shadow-ScreenBlurRotated.shader"}};
   // Built-in materials by their table name, with the built-in shader they use.
   // The built-in font's material ("Arial.ttf") draws GUI texts and text meshes in it.
   // The engine's own text of a built-in shader (GUI and camera shaders), or null.

@@ -1,0 +1,268 @@
+// The light pre-pass on the OpenGL device: the lit cube of the forward loop drawn by
+// the deferred path gives the same pixels, lights are drawn as quads or shapes by
+// their distance, and an object without pre-pass passes is drawn forward.
+#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include "Camera/LitSceneSupport.h"
+#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Runtime/Camera/CameraBuiltinShaders.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LightPrePass.h"
+#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Settings/QualitySettings.h"
+
+namespace
+{
+constexpr int kSize = 128;
+
+std::string ReadFile(const std::string& path)
+{
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Diffuse light of the main light and the harmonics, forward and pre-pass alike (the
+// forward passes double the light colour, the pre-pass has it doubled already).
+const char* const kSurface = R"(Shader "Test/DeferredOrange" {
+  SubShader {
+    Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
+      Program "vp" { SubProgram "opengl " { "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
+varying vec3 normal;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
+#endif
+#ifdef FRAGMENT
+void main() {
+  vec3 n = normalize(normal);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
+  vec3 light = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0) + sh;
+  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
+}
+#endif
+" } } }
+    Pass { Tags { "LightMode" = "ForwardAdd" } ZWrite Off Blend One One BindChannels { Bind "vertex", vertex Bind "normal", normal }
+      Program "vp" { SubProgram "opengl " { "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform mat4 _LightMatrix0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform sampler2D _LightTexture0;
+varying vec3 normal;
+varying vec3 world;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; world = (_Object2World * gl_Vertex).xyz; }
+#endif
+#ifdef FRAGMENT
+void main() {
+  vec3 n = normalize(normal);
+  vec3 l = normalize(_WorldSpaceLightPos0.xyz - world);
+  vec3 c = (_LightMatrix0 * vec4(world, 1.0)).xyz;
+  float atten = texture2D(_LightTexture0, vec2(dot(c, c), 0.5)).a;
+  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * _LightColor0.rgb * (max(0.0, dot(n, l)) * atten), 1.0);
+}
+#endif
+" } } }
+    Pass { Tags { "LightMode" = "PrePassBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
+      Program "vp" { SubProgram "opengl " { "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+varying vec3 normal;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
+#endif
+" } } }
+    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off BindChannels { Bind "vertex", vertex Bind "normal", normal }
+      Program "vp" { SubProgram "opengl " { "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform sampler2D _LightBuffer;
+uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
+varying vec3 normal;
+varying vec4 screen;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; screen = gl_Position; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
+#endif
+#ifdef FRAGMENT
+void main() {
+  vec3 n = normalize(normal);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
+  vec3 light = -log2(texture2D(_LightBuffer, screen.xy / screen.w * 0.5 + 0.5).rgb) + sh;
+  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
+}
+#endif
+" } } }
+  }
+})";
+
+class DeferredLightingGL : public GLDeviceTest
+{
+protected:
+  void SetUp() override
+  {
+    EnsureMessageSystemReady();
+    GLDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return;
+    ASSERT_NE(MakeWindowContext(kSize, kSize), nullptr);
+    m_PreviousReal = GetRealGfxDevicePointer();
+    SetRealGfxDevice(m_Device);
+    InitializeShaderSystem();
+    CreateDefaultShader();
+    InitializeRenderBufferManager();
+    m_Mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+    m_MapperSlot = std::make_unique<ScopedManagerSlot>(kScriptMapperManager, m_Mapper);
+    const std::string text = ReadFile(std::string(ENGINE_TEST_SOURCE_DIR) + "/../SampleGame/Shaders/Internal-PrePassLighting.shader");
+    ASSERT_FALSE(text.empty());
+    m_Lighting = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Lighting->AssignScriptText(EngineString(text.c_str()));
+    m_Lighting->Awake(kAwakeInstantiateOrCreate);
+    m_Mapper->AddShader(m_Lighting->GetInstanceID(), EngineString("Hidden/Internal-PrePassLighting"));
+    m_Scene = std::make_unique<LitScene>();
+  }
+  void TearDown() override
+  {
+    if (m_Scene)
+    {
+      m_Scene.reset();
+      // The camera's own shaders and materials, made on first use by the deferred camera.
+      CleanupCameraDepthTextureMaterials();
+      CleanupImageFilterMaterials();
+      CleanupCameraBuiltinShaders();
+      m_QualitySlot.reset();
+      if (m_Quality != nullptr)
+        DeleteObject(m_Quality);
+      m_MapperSlot.reset();
+      DeleteObject(m_Mapper);
+      DeleteObject(m_Lighting);
+      CleanupRenderBufferManager();
+      CleanupShaderSystem();
+      SetRealGfxDevice(m_PreviousReal);
+    }
+    GLDeviceTest::TearDown();
+  }
+  std::vector<uint8_t> Draw(int path)
+  {
+    m_Scene->camera->SetRenderingPath(path);
+    m_Scene->RenderFrame();
+    return ReadPixels(kSize, kSize);
+  }
+  const LightPrePassLoop::Stats& Stats() const
+  {
+    const LightPrePassLoop* loop = m_Scene->camera->GetRenderLoop().GetLightPrePass();
+    static const LightPrePassLoop::Stats none;
+    return loop != nullptr ? loop->GetStats() : none;
+  }
+  static int MaxDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int& at)
+  {
+    int worst = 0;
+    at = -1;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+      if (std::abs(int(a[i]) - int(b[i])) > worst)
+      {
+        worst = std::abs(int(a[i]) - int(b[i]));
+        at = int(i / 4);
+      }
+    return worst;
+  }
+  void SetPixelLightCount(int count)
+  {
+    m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Quality->Reset();
+    m_Quality->SetPixelLightCount(count);
+    m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
+  }
+
+  GfxDevice* m_PreviousReal = nullptr;
+  std::unique_ptr<LitScene> m_Scene;
+  ScriptMapper* m_Mapper = nullptr;
+  std::unique_ptr<ScopedManagerSlot> m_MapperSlot;
+  Shader* m_Lighting = nullptr;
+  QualitySettings* m_Quality = nullptr;
+  std::unique_ptr<ScopedManagerSlot> m_QualitySlot;
+};
+}
+
+TEST_F(DeferredLightingGL, OneDirectionalLightGivesTheForwardPicture)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kSurface);
+  m_Scene->sun->SetIntensity(0.5f);
+  m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
+  const std::vector<uint8_t> forward = Draw(1);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 1);
+  const std::vector<uint8_t> deferred = Draw(2);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+  EXPECT_EQ(Stats().lightsDrawn, 1);
+  EXPECT_EQ(Stats().quads, 1);
+  EXPECT_GT(Stats().basePassDraws, 0);
+  int at = 0;
+  EXPECT_LE(MaxDifference(forward, deferred, at), 2) << "at pixel " << at % kSize << "," << at / kSize;
+  // The cube is lit, not only ambient (ambient alone gives 26 in red).
+  int brightest = 0;
+  for (size_t i = 0; i < deferred.size(); i += 4)
+    brightest = std::max(brightest, int(deferred[i]));
+  EXPECT_GT(brightest, 60);
+  ExpectMatchesReference("deferred_directional", deferred, kSize, kSize);
+}
+
+TEST_F(DeferredLightingGL, PointLightsFarAwayAreSpheresAndNearOnesQuads)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kSurface);
+  m_Scene->sun->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+  // One light beyond the cube (its centre 4.6 from the camera, range 1.5: a sphere), one
+  // around the camera (a quad).
+  const Vector3f positions[2] = {Vector3f(0.3f, 0.6f, 2.0f), Vector3f(0, 0.6f, -2.6f)};
+  const float ranges[2] = {1.5f, 3.5f};
+  std::vector<GameObject*> points;
+  for (int i = 0; i < 2; ++i)
+  {
+    GameObject* go = MakeTransformObject(i == 0 ? "Near" : "Around");
+    TransformOf(go)->SetPosition(positions[i]);
+    Light* light = AddTestComponent<Light>(*go);
+    light->SetType(kLightPoint);
+    light->SetRange(ranges[i]);
+    light->SetIntensity(0.6f);
+    go->Activate();
+    points.push_back(go);
+  }
+  const std::vector<uint8_t> forward = Draw(1);
+  const std::vector<uint8_t> deferred = Draw(2);
+  EXPECT_EQ(Stats().lightsDrawn, 2);
+  EXPECT_EQ(Stats().spheres, 1);
+  EXPECT_EQ(Stats().quads, 1);
+  int at = 0;
+  EXPECT_LE(MaxDifference(forward, deferred, at), 2) << "at pixel " << at % kSize << "," << at / kSize;
+  for (GameObject* go : points)
+    DestroyHierarchy(go);
+}
+
+TEST_F(DeferredLightingGL, AnObjectWithoutPrePassPassesIsDrawnForward)
+{
+  // The vertex-lit cube has no pre-pass subshader: it is a leftover, drawn as before.
+  m_Scene->Build(kSize);
+  const std::vector<uint8_t> forward = Draw(1);
+  const std::vector<uint8_t> deferred = Draw(2);
+  EXPECT_EQ(Stats().basePassDraws, 0);
+  EXPECT_TRUE(Stats().madeNeutralLightBuffer || Stats().lightsDrawn > 0);
+  int at = 0;
+  EXPECT_LE(MaxDifference(forward, deferred, at), 1);
+}
