@@ -178,19 +178,36 @@ void SetObjectScaleAndLODFade(float invScale, float lodFade)
 
 namespace
 {
-// The sort fields of one pass copied next to each other, so the sort reads no entry.
+// A pass's sort fields packed into words that compare as unsigned numbers in the sort's
+// order, most significant first: the sort then compares a few words instead of walking
+// eight fields one by one.
 struct PassSortKey
 {
-  int32_t queue;
-  uint32_t firstPass;
-  int32_t staticBatch;
-  int32_t materialIndex;
-  int32_t shaderID;
-  int32_t materialID;
-  float distance;
-  int32_t pass;
+  uint64_t w[5];
   RenderPassEntry entry;
 };
+
+inline bool operator<(const PassSortKey& a, const PassSortKey& b)
+{
+  for (int i = 0; i < 5; ++i)
+    if (a.w[i] != b.w[i])
+      return a.w[i] < b.w[i];
+  return false;
+}
+
+// Signed values and floats as unsigned numbers of the same order.
+inline uint64_t Ascending(int32_t v) { return uint32_t(v) ^ 0x80000000u; }
+inline uint64_t Descending(int32_t v) { return ~(uint32_t(v) ^ 0x80000000u) & 0xFFFFFFFFu; }
+inline uint64_t Ascending(float d)
+{
+  d = SortableDistance(d);
+  if (d == 0.0f)
+    d = 0.0f;   // -0 and +0 are one distance
+  uint32_t bits;
+  std::memcpy(&bits, &d, sizeof(bits));
+  return (bits & 0x80000000u) != 0 ? ~bits & 0xFFFFFFFFu : bits | 0x80000000u;
+}
+inline uint64_t Descending(float d) { return ~Ascending(d) & 0xFFFFFFFFu; }
 
 std::vector<PassSortKey>& SortScratch()
 {
@@ -198,19 +215,134 @@ std::vector<PassSortKey>& SortScratch()
   return keys;
 }
 
-template<class Less>
-void SortPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, uint32_t firstPassBit, Less less)
+// The opaque order in one 64-bit word a pass: every field before the distance is the
+// same for a whole run of passes (one queue, material, shader...), so those fields are
+// replaced by the rank of their run among the frame's few distinct runs; then come the
+// distance and the pass's own position, which also breaks ties. False when the frame has
+// too many runs or passes for the word; the caller then sorts the wide keys.
+bool SortOpaquePassesByOneWord(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, uint32_t firstPassBit,
+                               bool forward)
 {
+  constexpr int kIndexBits = 20, kRankBits = 12;
+  if (passes.size() >= (size_t(1) << kIndexBits))
+    return false;
+  struct Run
+  {
+    uint64_t w[3];
+    bool operator==(const Run& o) const { return w[0] == o.w[0] && w[1] == o.w[1] && w[2] == o.w[2]; }
+    bool operator<(const Run& o) const
+    {
+      for (int i = 0; i < 3; ++i)
+        if (w[i] != o.w[i])
+          return w[i] < o.w[i];
+      return false;
+    }
+  };
+  static std::vector<Run> runs;
+  static std::vector<uint32_t> runOfPass;
+  static std::vector<uint64_t> words;
+  static std::vector<RenderPassEntry> copy;
+  runs.clear();
+  runOfPass.clear();
+  runOfPass.reserve(passes.size());
+  Run last{};
+  uint32_t lastRun = 0;
+  int32_t previousEntry = std::numeric_limits<int32_t>::min();
+  for (const RenderPassEntry& p : passes)
+  {
+    // A pass's position stands for its entry's index in the last tie-break: that holds
+    // while the passes come in entry order, as the loops make them.
+    if (p.entryIndex < previousEntry)
+      return false;
+    previousEntry = p.entryIndex;
+    const RenderQueueEntry& e = entries[size_t(p.entryIndex)];
+    const uint64_t queue = uint16_t(int32_t(e.queue) + 32768);
+    const uint64_t later = (p.flags & firstPassBit) != 0 ? 0 : 1;
+    const uint64_t batch = forward ? Descending(e.staticBatchIndex) : Ascending(e.staticBatchIndex);
+    const uint64_t materialIndex = e.staticBatchIndex == 0 ? Ascending(e.materialIndex) : 0;
+    const uint64_t shader = forward ? Ascending(IdOf(e.shader)) : 0;
+    Run run{{(queue << 33) | (later << 32) | batch, (materialIndex << 32) | shader,
+             (Ascending(IdOf(e.material)) << 32) | Ascending(int32_t(p.flags & 0xFF))}};
+    if (runs.empty() || !(run == last))
+    {
+      auto found = std::find(runs.begin(), runs.end(), run);
+      if (found == runs.end())
+      {
+        if (runs.size() >= (size_t(1) << kRankBits))
+          return false;
+        runs.push_back(run);
+        found = runs.end() - 1;
+      }
+      last = run;
+      lastRun = uint32_t(found - runs.begin());
+    }
+    runOfPass.push_back(lastRun);
+  }
+  // Ranks in run order.
+  std::vector<uint32_t> order(runs.size()), rank(runs.size());
+  for (uint32_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) { return runs[a] < runs[b]; });
+  for (uint32_t i = 0; i < order.size(); ++i)
+    rank[order[i]] = i;
+  words.clear();
+  words.reserve(passes.size());
+  for (size_t i = 0; i < passes.size(); ++i)
+  {
+    const RenderQueueEntry& e = entries[size_t(passes[i].entryIndex)];
+    words.push_back((uint64_t(rank[runOfPass[i]]) << (64 - kRankBits)) | (Descending(e.sortDistance) << kIndexBits) | uint64_t(i));
+  }
+  std::sort(words.begin(), words.end());
+  copy.assign(passes.begin(), passes.end());
+  for (size_t i = 0; i < words.size(); ++i)
+    passes[i] = copy[size_t(words[i] & ((uint64_t(1) << kIndexBits) - 1))];
+  return true;
+}
+
+// forward: static batches first (descending) and the shader before the material;
+// vertex lit: static batches ascending, no shader key. Opaque passes end on the
+// distance, farthest first; transparent ones sort on it, nearest first, right after
+// the queue. The entry's index breaks every tie.
+void SortPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, uint32_t firstPassBit, bool opaque,
+                bool forward)
+{
+  if (opaque && SortOpaquePassesByOneWord(passes, entries, firstPassBit, forward))
+    return;
   std::vector<PassSortKey>& keys = SortScratch();
   keys.clear();
   keys.reserve(passes.size());
   for (const RenderPassEntry& p : passes)
   {
     const RenderQueueEntry& e = entries[size_t(p.entryIndex)];
-    keys.push_back(PassSortKey{e.queue, p.flags & firstPassBit, e.staticBatchIndex, e.materialIndex, IdOf(e.shader), IdOf(e.material),
-                               SortableDistance(e.sortDistance), int32_t(p.flags & 0xFF), p});
+    const uint64_t queue = uint16_t(int32_t(e.queue) + 32768);
+    const uint64_t later = (p.flags & firstPassBit) != 0 ? 0 : 1;   // the first pass of an object first
+    const uint64_t batch = forward ? Descending(e.staticBatchIndex) : Ascending(e.staticBatchIndex);
+    const uint64_t materialIndex = e.staticBatchIndex == 0 ? Ascending(e.materialIndex) : 0;
+    const uint64_t shader = forward ? Ascending(IdOf(e.shader)) : 0;
+    const uint64_t material = Ascending(IdOf(e.material));
+    const uint64_t pass = Ascending(int32_t(p.flags & 0xFF));
+    const uint64_t index = Ascending(p.entryIndex);
+    PassSortKey k;
+    k.entry = p;
+    if (opaque)
+    {
+      k.w[0] = (queue << 33) | (later << 32) | batch;
+      k.w[1] = (materialIndex << 32) | shader;
+      k.w[2] = (material << 32) | pass;
+      k.w[3] = (Descending(e.sortDistance) << 32) | index;
+      k.w[4] = 0;
+    }
+    else
+    {
+      k.w[0] = (queue << 32) | Ascending(e.sortDistance);
+      k.w[1] = (later << 32) | batch;
+      k.w[2] = (materialIndex << 32) | shader;
+      k.w[3] = (material << 32) | pass;
+      k.w[4] = index;
+    }
+    keys.push_back(k);
   }
-  std::sort(keys.begin(), keys.end(), less);
+  std::sort(keys.begin(), keys.end());
   for (size_t i = 0; i < keys.size(); ++i)
     passes[i] = keys[i].entry;
 }
@@ -218,52 +350,12 @@ void SortPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQu
 
 void SortForwardPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, bool opaque)
 {
-  auto less = [opaque](const PassSortKey& a, const PassSortKey& b) {
-    if (a.queue != b.queue)
-      return a.queue < b.queue;
-    if (!opaque && a.distance != b.distance)
-      return a.distance < b.distance;
-    if (a.firstPass != b.firstPass)
-      return a.firstPass > b.firstPass;
-    if (a.staticBatch != b.staticBatch)
-      return a.staticBatch > b.staticBatch;
-    if (a.staticBatch == 0 && a.materialIndex != b.materialIndex)
-      return a.materialIndex < b.materialIndex;
-    if (a.shaderID != b.shaderID)
-      return a.shaderID < b.shaderID;
-    if (a.materialID != b.materialID)
-      return a.materialID < b.materialID;
-    if (a.pass != b.pass)
-      return a.pass < b.pass;
-    if (opaque && a.distance != b.distance)
-      return a.distance > b.distance;
-    return a.entry.entryIndex < b.entry.entryIndex;
-  };
-  SortPasses(passes, entries, kForwardFirstPass, less);
+  SortPasses(passes, entries, kForwardFirstPass, opaque, true);
 }
 
 void SortVertexLitPasses(std::vector<RenderPassEntry>& passes, const std::vector<RenderQueueEntry>& entries, bool opaque)
 {
-  auto less = [opaque](const PassSortKey& a, const PassSortKey& b) {
-    if (a.queue != b.queue)
-      return a.queue < b.queue;
-    if (!opaque && a.distance != b.distance)
-      return a.distance < b.distance;
-    if (a.firstPass != b.firstPass)
-      return a.firstPass > b.firstPass;
-    if (a.staticBatch != b.staticBatch)
-      return a.staticBatch < b.staticBatch;
-    if (a.staticBatch == 0 && a.materialIndex != b.materialIndex)
-      return a.materialIndex < b.materialIndex;
-    if (a.materialID != b.materialID)
-      return a.materialID < b.materialID;
-    if (a.pass != b.pass)
-      return a.pass < b.pass;
-    if (opaque && a.distance != b.distance)
-      return a.distance > b.distance;
-    return a.entry.entryIndex < b.entry.entryIndex;
-  };
-  SortPasses(passes, entries, kVertexLitFirstPass, less);
+  SortPasses(passes, entries, kVertexLitFirstPass, opaque, false);
 }
 
 CameraRenderLoop::CameraRenderLoop(Camera& camera)

@@ -2,8 +2,13 @@
 // per-object light sets of the two loops, the SH constants, and the small helpers
 // of the render loop (gamma, queue clamping, sorts that meet NaN).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 #include "BaseClasses/MessageTestSupport.h"
 #include "GfxDevice/GfxDeviceTestSupport.h"
 #include "GfxDevice/threaded/TraceGfxDevice.h"
@@ -337,4 +342,62 @@ TEST_F(LightTest, TheRenderLoopKeepsAtMostEightTemporaryTextures)
   loop.ReleaseTemporaryTextures();
   EXPECT_EQ(loop.GetTemporaryTextureCount(), 0);
   DeleteObject(camera);
+}
+
+// The sorts against the order written out field by field, on passes with many ties:
+// in entry order (the loops' own, one word a pass) and shuffled (the wide keys).
+TEST(RenderLoopHelpers, PassSortsFollowTheFieldOrderWhateverTheInputOrder)
+{
+  std::mt19937 random(5);
+  std::vector<RenderQueueEntry> entries;
+  const float distances[] = {-3.0f, -3.0f, 0.0f, -0.0f, -1.5f, std::numeric_limits<float>::quiet_NaN(), -7.25f};
+  for (int i = 0; i < 300; ++i)
+    entries.push_back(RenderQueueEntry{nullptr, int16_t(2000 + 450 * int(random() % 3)), 0, int32_t(random() % 3), int32_t(random() % 3),
+                                       distances[random() % 7], 0, nullptr, nullptr});
+  std::vector<RenderPassEntry> passes;
+  for (int i = 0; i < 300; ++i)
+    for (uint32_t p = 0; p < 1 + uint32_t(i % 3); ++p)
+      passes.push_back(RenderPassEntry{i, p | (p == 0 ? kForwardFirstPass : 0u)});
+  auto key = [&](const RenderPassEntry& p, bool forward, bool opaque) {
+    const RenderQueueEntry& e = entries[size_t(p.entryIndex)];
+    const float d = std::isnan(e.sortDistance) ? std::numeric_limits<float>::infinity() : (e.sortDistance == 0.0f ? 0.0f : e.sortDistance);
+    const int first = (p.flags & kForwardFirstPass) != 0 ? 0 : 1;
+    const int batch = forward ? -e.staticBatchIndex : e.staticBatchIndex;
+    const int materialIndex = e.staticBatchIndex == 0 ? e.materialIndex : 0;
+    return std::make_tuple(int(e.queue), opaque ? 0.0f : d, first, batch, materialIndex, int(p.flags & 0xFF), opaque ? -d : 0.0f, p.entryIndex);
+  };
+  for (bool forward : {true, false})
+    for (bool opaque : {true, false})
+      for (bool shuffled : {false, true})
+      {
+        SCOPED_TRACE(std::string(forward ? "forward" : "vertex lit") + (opaque ? " opaque" : " transparent") + (shuffled ? " shuffled" : ""));
+        std::vector<RenderPassEntry> sorted = passes;
+        if (shuffled)
+          std::shuffle(sorted.begin(), sorted.end(), random);
+        // The vertex-lit sort has no first-pass bit of the forward kind: mark it its own way.
+        if (!forward)
+          for (RenderPassEntry& p : sorted)
+            p.flags = (p.flags & ~kForwardFirstPass) | ((p.flags & 0xFF) == 0 ? kVertexLitFirstPass : 0u);
+        std::vector<RenderPassEntry> expected = sorted;
+        auto reference = [&](const RenderPassEntry& a, const RenderPassEntry& b) {
+          RenderPassEntry x = a, y = b;
+          if (!forward)
+          {
+            x.flags = (x.flags & ~kVertexLitFirstPass) | ((x.flags & kVertexLitFirstPass) != 0 ? kForwardFirstPass : 0u);
+            y.flags = (y.flags & ~kVertexLitFirstPass) | ((y.flags & kVertexLitFirstPass) != 0 ? kForwardFirstPass : 0u);
+          }
+          return key(x, forward, opaque) < key(y, forward, opaque);
+        };
+        std::sort(expected.begin(), expected.end(), reference);
+        if (forward)
+          SortForwardPasses(sorted, entries, opaque);
+        else
+          SortVertexLitPasses(sorted, entries, opaque);
+        ASSERT_EQ(sorted.size(), expected.size());
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+          ASSERT_EQ(sorted[i].entryIndex, expected[i].entryIndex) << i;
+          ASSERT_EQ(sorted[i].flags, expected[i].flags) << i;
+        }
+      }
 }
