@@ -2,6 +2,7 @@
 // the deferred path gives the same pixels, lights are drawn as quads or shapes by
 // their distance, and an object without pre-pass passes is drawn forward.
 #include <gtest/gtest.h>
+#include "Camera/LitSceneGLSupport.h"
 #include <fstream>
 #include <sstream>
 #include "Camera/LitSceneSupport.h"
@@ -112,21 +113,13 @@ void main() {
   }
 })";
 
-class DeferredLightingGL : public GLDeviceTest
+class DeferredLightingGL : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGLScene(kSize, true))
       return;
-    ASSERT_NE(MakeWindowContext(kSize, kSize), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    InitializeRenderBufferManager();
     m_Mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     m_MapperSlot = std::make_unique<ScopedManagerSlot>(kScriptMapperManager, m_Mapper);
     const std::string text = ReadFile(std::string(ENGINE_TEST_SOURCE_DIR) + "/../SampleGame/Shaders/Internal-PrePassLighting.shader");
@@ -152,11 +145,8 @@ protected:
       m_MapperSlot.reset();
       DeleteObject(m_Mapper);
       DeleteObject(m_Lighting);
-      CleanupRenderBufferManager();
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
   std::vector<uint8_t> Draw(int path)
   {
@@ -190,7 +180,6 @@ protected:
     m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
   }
 
-  GfxDevice* m_PreviousReal = nullptr;
   std::unique_ptr<LitScene> m_Scene;
   ScriptMapper* m_Mapper = nullptr;
   std::unique_ptr<ScopedManagerSlot> m_MapperSlot;

@@ -2,6 +2,7 @@
 // device: the lit cube of LitSceneSupport drawn through effects that invert it, the
 // pool's textures counted, the depth texture read back through a blit.
 #include <gtest/gtest.h>
+#include "Camera/LitSceneGLSupport.h"
 #include <functional>
 #include "Camera/LitSceneSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
@@ -58,21 +59,13 @@ void RecordingEffect(Object& behaviour, RenderTexture* source, RenderTexture* de
     EffectBody()(source, destination);
 }
 
-class ImageEffectsGL : public GLDeviceTest
+class ImageEffectsGL : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGLScene(kSize, true))
       return;
-    ASSERT_NE(MakeWindowContext(kSize, kSize), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    InitializeRenderBufferManager();
     m_Scene = std::make_unique<LitScene>();
     m_Scene->Build(kSize);
     Runs().clear();
@@ -93,11 +86,8 @@ protected:
       m_Scene.reset();
       RenderTexture::SetActive(nullptr);
       CleanupImageFilterMaterials();
-      CleanupRenderBufferManager();
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
   Material* MakeMaterial(const char* text)
   {
@@ -122,7 +112,6 @@ protected:
   static const uint8_t* At(const std::vector<uint8_t>& pixels, int x, int y) { return PixelAt(pixels, kSize, x, y); }
   RenderBufferManager& Pool() { return *GetRenderBufferManagerPointer(); }
 
-  GfxDevice* m_PreviousReal = nullptr;
   std::unique_ptr<LitScene> m_Scene;
   std::vector<Material*> m_Materials;
 };

@@ -2,6 +2,7 @@
 // through the camera's render loop, on the forward and the vertex-lit path, and
 // the same frame again and again.
 #include <gtest/gtest.h>
+#include "Camera/LitSceneGLSupport.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,21 +36,13 @@ uint64_t FrameHash(const std::vector<uint8_t>& pixels)
 
 const char* const kHashFileVariable = "LIT_PICTURE_HASH_FILE";
 
-class LitPictureGL : public GLDeviceTest
+class LitPictureGL : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    // The classes start before the device, so that no built-in textures are made for it.
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGLScene(kSize, false))
       return;
-    ASSERT_NE(MakeWindowContext(kSize, kSize), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
     m_Scene = std::make_unique<LitScene>();
   }
   void TearDown() override
@@ -60,10 +53,8 @@ protected:
       m_QualitySlot.reset();
       if (m_Quality != nullptr)
         DeleteObject(m_Quality);
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
   std::vector<uint8_t> Draw()
   {
@@ -84,7 +75,6 @@ protected:
     m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
   }
 
-  GfxDevice* m_PreviousReal = nullptr;
   std::unique_ptr<LitScene> m_Scene;
   QualitySettings* m_Quality = nullptr;
   std::unique_ptr<ScopedManagerSlot> m_QualitySlot;

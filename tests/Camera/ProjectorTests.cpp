@@ -1,6 +1,7 @@
 // Projectors: the queue they register at, their three matrices, which receivers they
 // draw (on the trace device) and, on OpenGL, the square a blob projector throws.
 #include <gtest/gtest.h>
+#include "Camera/LitSceneGLSupport.h"
 #include "Camera/ProjectorSupport.h"
 #include "Filters/MeshRenderers/MeshRendererTestSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
@@ -179,20 +180,13 @@ TEST_F(ProjectorTrace, ASlotWhoseShaderIgnoresProjectorsIsSkippedAlone)
 
 constexpr int kSize = 128;
 
-class ProjectorGL : public GLDeviceTest
+class ProjectorGL : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGLScene(kSize, false))
       return;
-    ASSERT_NE(MakeWindowContext(kSize, kSize), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
     m_Scene = std::make_unique<LitScene>();
     m_Scene->Build(kSize);
     m_Projector = std::make_unique<ProjectorScene>(*m_Scene);
@@ -203,17 +197,14 @@ protected:
     {
       m_Projector.reset();
       m_Scene.reset();
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
   std::vector<uint8_t> Draw()
   {
     m_Scene->RenderFrame();
     return ReadPixels(kSize, kSize);
   }
-  GfxDevice* m_PreviousReal = nullptr;
   std::unique_ptr<LitScene> m_Scene;
   std::unique_ptr<ProjectorScene> m_Projector;
 };

@@ -1,6 +1,7 @@
 // A cube's shadow on the ground on the OpenGL device: the sample's shadowed diffuse
 // shader, the main light's shadow map with one and four cascades, collected on screen.
 #include <gtest/gtest.h>
+#include "Camera/LitSceneGLSupport.h"
 #include <fstream>
 #include <sstream>
 #include "Camera/LitSceneSupport.h"
@@ -24,21 +25,13 @@ std::string ReadShaderFile(const char* name)
   return text.str();
 }
 
-class ShadowPictureGL : public GLDeviceTest
+class ShadowPictureGL : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGLScene(kSize, true))
       return;
-    ASSERT_NE(MakeWindowContext(kSize, kSize), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    InitializeRenderBufferManager();
     m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     m_Quality->Reset();
     m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
@@ -77,12 +70,8 @@ protected:
       m_Scene.reset();
       m_QualitySlot.reset();
       DeleteObject(m_Quality);
-      RenderTexture::SetActive(nullptr);
-      CleanupRenderBufferManager();
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
   QualitySetting& Quality() { return m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())]; }
   std::vector<uint8_t> Draw()
@@ -97,7 +86,6 @@ protected:
     return (p[0] * 3 + p[1] * 6 + p[2]) / 10;
   }
 
-  GfxDevice* m_PreviousReal = nullptr;
   std::unique_ptr<LitScene> m_Scene;
   QualitySettings* m_Quality = nullptr;
   std::unique_ptr<ScopedManagerSlot> m_QualitySlot;

@@ -1,0 +1,59 @@
+#pragma once
+// The GL picture tests' common frame: an EGL window context of the picture's size made
+// the real device, the shader system with its default shader and, when asked, the
+// temporary texture pool; taken down again in the opposite order.
+
+#include "BaseClasses/MessageTestSupport.h"
+#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Shader.h"
+
+class LitSceneGLTest : public GLDeviceTest
+{
+protected:
+  // False when the test is skipped (no EGL) or failed to start: the caller returns.
+  bool StartGLScene(int size, bool withPool)
+  {
+    // The classes start before the device, so that no built-in textures are made for it.
+    EnsureMessageSystemReady();
+    GLDeviceTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+      return false;
+    if (MakeWindowContext(size, size) == nullptr)
+    {
+      ADD_FAILURE() << "no window context of " << size << " x " << size;
+      return false;
+    }
+    m_PreviousReal = GetRealGfxDevicePointer();
+    SetRealGfxDevice(m_Device);
+    InitializeShaderSystem();
+    CreateDefaultShader();
+    if (withPool)
+      InitializeRenderBufferManager();
+    m_WithPool = withPool;
+    m_Started = true;
+    return true;
+  }
+  // After the fixture's own clean-up.
+  void StopGLScene()
+  {
+    if (m_Started)
+    {
+      RenderTexture::SetActive(nullptr);
+      if (m_WithPool)
+        CleanupRenderBufferManager();
+      CleanupShaderSystem();
+      SetRealGfxDevice(m_PreviousReal);
+      m_Started = false;
+    }
+    GLDeviceTest::TearDown();
+  }
+  bool GLSceneStarted() const { return m_Started; }
+
+private:
+  GfxDevice* m_PreviousReal = nullptr;
+  bool m_WithPool = false;
+  bool m_Started = false;
+};
