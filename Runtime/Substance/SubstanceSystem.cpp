@@ -228,7 +228,7 @@ bool SubstanceSystem::PackAlone(ProceduralMaterial* material)
 
 void SubstanceSystem::LinkPending()
 {
-  if (m_LinkTimer.load() < m_LinkInterval)
+  if (m_LinkTimer.load() < m_LinkInterval.load())
     return;
   m_LinkTimer = 0.0f;
   if (m_LinkQueueSize.load() == 0)

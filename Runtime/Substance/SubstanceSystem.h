@@ -129,7 +129,7 @@ private:
   std::atomic<int> m_ProcessorUsage{1};
   std::atomic<float> m_LinkTimer{0.0f};
   std::atomic<int> m_LinkPassCounter{0};
-  float m_LinkInterval = 10.0f;
+  std::atomic<float> m_LinkInterval{10.0f};
   double m_StartTime = 0.0;
   size_t m_PreviousLinkQueueSize = 0;
 };
