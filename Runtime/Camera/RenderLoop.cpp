@@ -541,7 +541,8 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
     m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch);
     const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
-    shadows.AddEntry(k, e, *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])), m_ShadowCullData);
+    shadows.AddEntry(k, e, *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])), m_ShadowCullData,
+                    !vertexOnly && subShader.ForwardAddHasShadows());
 
     int count = 0;
     auto qualifies = [&](const Pass& pass) {
@@ -613,12 +614,15 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       {
         const Light& light = *block.GetLights()[i];
         light.SetupPixelLight(i == block.pixelLightCount - 1 ? block.pixelFade : 1.0f);
+        const bool shadowedAdd = shadows.SetupAdditivePass(m_Camera, light, size_t(p.entryIndex));
         const ShaderChannelAssigns* add = e.material->SetPassWithShader(passIndex, e.shader, sub);
         if (add != nullptr)
         {
           SetDeviceWorldMatrix(e.node->transformInfo);
           e.node->renderer->Render(e.subsetIndex, add->ToDeviceChannels());
         }
+        if (shadowedAdd)
+          SetNoShadowKeywords();
       }
       continue;
     }

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ShadowMap.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Camera/Camera.h"
@@ -474,7 +475,9 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
     {
       infos[i].valid = CalculateDirectionalCascade(data, light, i, tileWidth, tileHeight, casterBounds, receiverBounds, infos[i]);
       outMatrices[i] = infos[i].shadowMatrix;
-      data.splitSpheres[i] = Vector4f(infos[i].splitCenter.x, infos[i].splitCenter.y, infos[i].splitCenter.z, infos[i].splitRadius * infos[i].splitRadius);
+      // An invalid cascade's sphere holds nothing: its radius of -1e9 squared would hold everything.
+      const float sqRadius = infos[i].valid ? infos[i].splitRadius * infos[i].splitRadius : -std::numeric_limits<float>::infinity();
+      data.splitSpheres[i] = Vector4f(infos[i].splitCenter.x, infos[i].splitCenter.y, infos[i].splitCenter.z, sqRadius);
     }
     const Matrix4x4f lightMatrix = GetLightToWorldNoScale(light);
     CullCascadeCasters(casters, infos, n, lightMatrix, data);
@@ -515,6 +518,16 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
   }
   IntermediateRenderers::Clear(oneFrame, oneFrameLength);
   return rt;
+}
+
+void CleanupShadowBlurMaterials()
+{
+  for (int* kept : {&g_BlurMaterial, &g_RotatedBlurMaterial})
+  {
+    if (Material* m = dynamic_instanceID_cast<Material>(*kept))
+      DeleteObject(m);
+    *kept = 0;
+  }
 }
 
 float ShadowBlurScreenFactor(float windowWidth, float windowHeight)
