@@ -370,6 +370,8 @@ void RenderShadowCasters(int cascade, const std::vector<ShadowCaster>& casters, 
   const Matrix4x4f world = device.GetWorldMatrix();
   device.GetBuiltinParamValues().SetVectorParam(kBuiltinVectorScale, Vector4f(0, 0, 0, 1));
   int selected = 0;
+  Material* lastMaterial = nullptr;
+  const ShaderChannelAssigns* lastChannels = nullptr;
   for (const ShadowCaster& caster : casters)
   {
     if ((caster.cascadeMask & (1 << cascade)) == 0)
@@ -381,8 +383,18 @@ void RenderShadowCasters(int cascade, const std::vector<ShadowCaster>& casters, 
     const TransformInfo& info = r->GetTransformInfo();
     device.SetWorldMatrixAndType(info.worldMatrix, info.transformType);
     for (int p = caster.firstPart; p < caster.endPart; ++p)
-      if (const ShaderChannelAssigns* channels = parts[size_t(p)].material->SetShadowCasterPass())
-        r->Render(parts[size_t(p)].subsetIndex, channels->ToDeviceChannels());
+    {
+      // Casters sharing a material draw with the pass already set: the keywords and the
+      // material cannot change between them.
+      Material* material = parts[size_t(p)].material;
+      if (material != lastMaterial)
+      {
+        lastChannels = material->SetShadowCasterPass();
+        lastMaterial = lastChannels != nullptr ? material : nullptr;
+      }
+      if (lastChannels != nullptr)
+        r->Render(parts[size_t(p)].subsetIndex, lastChannels->ToDeviceChannels());
+    }
   }
   GfxFrameStats& stats = device.GetFrameStats();
   if (stats.collecting)
@@ -445,6 +457,9 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
 
   GfxDevice& device = GetGfxDevice();
   const float white[4] = {1, 1, 1, 1};
+  // A depth map's colour is a stand-in buffer the device may add for the framebuffer's
+  // sake; nothing samples it, so only its depth is cleared.
+  const uint32_t mapClear = colorFormat == 0 ? kGfxClearAll : kGfxClearDepth | kGfxClearStencil;
   const Vector3f position = light.GetWorldPosition();
   if (cube)
   {
@@ -466,7 +481,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
   else if (type == kLightDirectional)
   {
     RenderTexture::SetActive(rt, -1, 0);
-    device.Clear(kGfxClearAll, white, 1.0f, 0);
+    device.Clear(mapClear, white, 1.0f, 0);
     const int n = data.cascadeCount;
     const int columns = (n == 2 || n == 4) ? 2 : 1, rows = n == 4 ? 2 : 1;
     const int tileWidth = width / columns, tileHeight = height / rows;
@@ -512,7 +527,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
   else
   {
     RenderTexture::SetActive(rt, -1, 0);
-    device.Clear(kGfxClearAll, white, 1.0f, 0);
+    device.Clear(mapClear, white, 1.0f, 0);
     if (SetupSpotShadowMatrices(data, light, outMatrices[0]))
       RenderShadowCasters(0, casters, parts);
   }
