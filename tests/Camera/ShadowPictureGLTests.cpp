@@ -14,6 +14,10 @@
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ForwardShadows.h"
+#include "Runtime/Shaders/ShaderChannelAssigns.h"
+#include <limits>
 
 namespace
 {
@@ -58,6 +62,7 @@ protected:
     MeshRenderer* ground = AddTestComponent<MeshRenderer>(*m_GroundObject);
     ground->SetMaterialCount(1);
     ground->SetMaterial(PPtr<Material>(m_Ground), 0);
+    m_GroundRenderer = ground;
     m_GroundObject->Activate();
     TransformOf(m_Scene->sun->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(40, -70, 0));
     m_Scene->sun->SetShadows(1);
@@ -93,6 +98,7 @@ protected:
   std::unique_ptr<ScopedManagerSlot> m_QualitySlot;
   Material* m_Ground = nullptr;
   GameObject* m_GroundObject = nullptr;
+  MeshRenderer* m_GroundRenderer = nullptr;
 };
 
 // Where the cube's shadow falls on the ground, and ground the sun reaches.
@@ -144,6 +150,77 @@ TEST_F(ShadowPictureGL, WithoutShadowsTheShaderLightsAsItsVertexLitSubShader)
   for (const auto& p : {std::pair<int, int>{kShadowX, kShadowY}, {kLitX, kLitY}, {90, 60}, {40, 60}, {64, 64}})
     for (int c = 0; c < 3; ++c)
       EXPECT_NEAR(PixelAt(forward, kSize, p.first, p.second)[c], PixelAt(vertexLit, kSize, p.first, p.second)[c], 2) << p.first << "," << p.second << " channel " << c;
+}
+
+// The collector pass alone over the ground, with constants that tell the cascades apart:
+// cascade 0 maps every point to depth 0 (lit against the map's 1), cascade 1 to depth 2
+// (shadowed); the view-depth splits give every pixel cascade 1, while the first split
+// sphere holds a disc of the ground.
+TEST_F(ShadowPictureGL, WithStableFitTheCollectorTakesTheFirstCascadeSphereThatHoldsThePixel)
+{
+  RenderBufferManager& pool = *GetRenderBufferManagerPointer();
+  RenderTexture* map = pool.GetTempBuffer(16, 16, 1, 1, false, false, 1);
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(map->IsCreated() || map->Create());
+  GfxDevice& device = GetGfxDevice();
+  const float white[4] = {1, 1, 1, 1};
+  RenderTexture::SetActive(map, -1, 0);
+  device.Clear(kGfxClearAll, white, 1.0f, 0);
+
+  Matrix4x4f matrices[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    matrices[i].SetZero();
+    matrices[i](0, 3) = matrices[i](1, 3) = 0.5f;
+    matrices[i](2, 3) = i == 0 ? 0.0f : 2.0f;
+    matrices[i](3, 3) = 1.0f;
+  }
+  const Vector3f inDisc(1.2f, -0.75f, 0.8f), outside(-1.4f, -0.75f, 0.2f);
+  const float splits[5] = {1e4f, 0.0f, 1e4f, 1e4f, 1e4f};
+  const float minusInf = -std::numeric_limits<float>::infinity();
+  const Vector4f spheres[4] = {Vector4f(inDisc.x, inDisc.y, inDisc.z, 0.4f * 0.4f), Vector4f(0, 0, 0, 1e6f), Vector4f(0, 0, 0, minusInf),
+                               Vector4f(0, 0, 0, minusInf)};
+  Camera& camera = *m_Scene->camera;
+  auto collect = [&](int projection) {
+    Quality().shadowProjection = projection;
+    RenderTexture::SetActive(nullptr);
+    SetGLViewport(camera.GetRenderRect());
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    device.Clear(kGfxClearAll, grey, 1.0f, 0);
+    device.SetProjectionMatrix(camera.GetProjectionMatrix(), true);
+    device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+    SetupShadowReceiving(camera, map, matrices[0], 1.0f, false);
+    SetBuiltinShadowVector("_LightShadowData", Vector4f(0, 0, 0, 0));
+    SetCascadeShaderConstants(matrices, splits, spheres);
+    SetShadowKeywords(kLightDirectional, 1, false, false);
+    m_GroundRenderer->UpdateTransformInfo();
+    const ShaderChannelAssigns* channels = m_Ground->GetShader()->ApplyShadowCollectorPass(m_Ground->GetProperties());
+    EXPECT_NE(channels, nullptr);
+    if (channels != nullptr)
+    {
+      device.SetWorldMatrixAndType(m_GroundRenderer->GetTransformInfo().worldMatrix, m_GroundRenderer->GetTransformInfo().transformType);
+      m_GroundRenderer->Render(0, channels->ToDeviceChannels());
+    }
+    SetNoShadowKeywords();
+    std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+    // The collector writes its value to alpha too; opaque, the picture shows what was picked.
+    for (size_t i = 3; i < pixels.size(); i += 4)
+      pixels[i] = 255;
+    return pixels;
+  };
+  auto at = [&](const std::vector<uint8_t>& pixels, const Vector3f& world) {
+    const Vector3f p = camera.WorldToScreenPoint(world);
+    return int(PixelAt(pixels, kSize, int(p.x), int(p.y))[0]);
+  };
+  const std::vector<uint8_t> spheresOn = collect(1);
+  EXPECT_EQ(at(spheresOn, inDisc), 255) << "the first sphere's cascade";
+  EXPECT_EQ(at(spheresOn, outside), 0) << "the second sphere's cascade";
+  ExpectMatchesReference("collector_split_spheres", spheresOn, kSize, kSize);
+  // Close fit: no sphere keyword, the view depth picks cascade 1 for the whole ground.
+  const std::vector<uint8_t> depthOnly = collect(0);
+  EXPECT_EQ(at(depthOnly, inDisc), 0);
+  EXPECT_EQ(at(depthOnly, outside), 0);
+  pool.ReleaseTempBuffer(map);
 }
 
 namespace

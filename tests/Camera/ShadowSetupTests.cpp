@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include "Camera/CameraTestSupport.h"
+#include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ShadowMap.h"
 #include "Runtime/Camera/Shadows.h"
@@ -385,4 +386,30 @@ TEST_F(ShadowSetup, TheBlurReachGrowsWithTheWindowUpToTwice)
   for (const Case& c : {Case{640, 480, 1.0f}, Case{800, 600, 1.5625f}, Case{1920, 1080, 2.0f}, Case{320, 240, 1.0f}, Case{0, 0, 1.0f},
                         Case{std::nanf(""), 480, 1.0f}})
     EXPECT_FLOAT_EQ(ShadowBlurScreenFactor(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
+
+TEST_F(ShadowSetup, ALightsShadowIsBeyondTheDistanceOnlyWhenItsWholeSphereIs)
+{
+  // The camera looks down +z from the origin; shadow distance 20 along the view axis.
+  Matrix4x4f worldToCamera;
+  worldToCamera.MakeScale(Vector3f(1, 1, -1));
+  struct Case
+  {
+    int type;
+    Vector3f position;
+    float range;
+    bool beyond;
+  };
+  const Case cases[] = {
+    {kLightPoint, Vector3f(0, 0, 25), 4.0f, true},      // nearest point at 21
+    {kLightPoint, Vector3f(0, 0, 23), 4.0f, false},     // reaches 19
+    {kLightSpot, Vector3f(3, 0, 30), 9.0f, true},       // side offsets do not count
+    {kLightSpot, Vector3f(0, 0, -5), 2.0f, false},      // behind the camera
+    {kLightDirectional, Vector3f(0, 0, 500), 1.0f, false},
+  };
+  for (const Case& c : cases)
+  {
+    Light* light = MakeLight(c.type, c.position, Vector3f(0, 0, 1), c.range);
+    EXPECT_EQ(IsLightShadowBeyondDistance(*light, worldToCamera, 20.0f), c.beyond) << c.type << " at z " << c.position.z;
+  }
 }
