@@ -330,6 +330,130 @@ void main() {
 "
         }
         SubProgram "opengl " {
+          Keywords { "SPOT" "SHADOWS_DEPTH" "SHADOWS_SOFT" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform mat4 _LightMatrix0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform mat4 _World2Shadow;
+uniform vec4 _LightShadowData;
+uniform vec4 _ShadowOffsets0;
+uniform vec4 _ShadowOffsets1;
+uniform vec4 _ShadowOffsets2;
+uniform vec4 _ShadowOffsets3;
+uniform sampler2D _ShadowMapTexture;
+varying vec2 uv;
+varying vec3 normal;
+varying vec4 world;
+varying float depth;
+#ifdef VERTEX
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  world = _Object2World * gl_Vertex;
+  normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+  depth = -(gl_ModelViewMatrix * gl_Vertex).z;
+  uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+// Inside the cone where the projected light coordinate is within 0.5 of its axis.
+float Attenuation() {
+  vec4 lc = _LightMatrix0 * world;
+  float cone = lc.w > 0.0 ? smoothstep(0.5, 0.45, length(lc.xy / lc.w)) : 0.0;
+  return cone * clamp(1.0 - dot(lc.xyz, lc.xyz), 0.0, 1.0);
+}
+float Faded(float lit) {
+  return clamp(lit + clamp(depth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+}
+// Soft: the share of four taps half a texel around the point that see the light.
+float Tap(vec3 p, vec2 offset) {
+  return p.z <= texture2D(_ShadowMapTexture, p.xy + offset).r + 0.0005 ? 1.0 : 0.0;
+}
+float Shadow() {
+  vec4 coord = _World2Shadow * world;
+  vec3 p = coord.xyz / coord.w;
+  float lit = 0.25 * (Tap(p, _ShadowOffsets0.xy) + Tap(p, _ShadowOffsets1.xy) + Tap(p, _ShadowOffsets2.xy) + Tap(p, _ShadowOffsets3.xy));
+  return Faded(mix(_LightShadowData.x, 1.0, lit));
+}
+void main() {
+  vec3 toLight = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+  float diffuse = max(0.0, dot(normalize(normal), normalize(toLight)));
+  vec4 tex = texture2D(_MainTex, uv);
+  vec3 light = _Color.rgb * _LightColor0.rgb * (diffuse * Attenuation() * Shadow());
+  gl_FragColor = vec4(min(tex.rgb * light * 2.0, 1.0), 0.0);
+}
+#endif
+"
+        }
+        SubProgram "opengl " {
+          Keywords { "POINT" "SHADOWS_CUBE" "SHADOWS_SOFT" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform mat4 _LightMatrix0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform vec4 _LightShadowData;
+uniform samplerCube _ShadowMapTexture;
+varying vec2 uv;
+varying vec3 normal;
+varying vec4 world;
+varying float depth;
+#ifdef VERTEX
+void main() {
+  gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;
+  world = _Object2World * gl_Vertex;
+  normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz;
+  depth = -(gl_ModelViewMatrix * gl_Vertex).z;
+  uv = gl_MultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+// Light space divided by the range: 1 at the light, 0 at its range.
+float Attenuation() {
+  vec4 lc = _LightMatrix0 * world;
+  return clamp(1.0 - dot(lc.xyz, lc.xyz), 0.0, 1.0);
+}
+float Faded(float lit) {
+  return clamp(lit + clamp(depth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
+}
+// Soft: the share of four taps around the direction (a tetrahedron's corners, one
+// hundredth of the distance out) that see the light.
+float Tap(vec3 direction, float reach) {
+  float stored = dot(textureCube(_ShadowMapTexture, direction), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+  return reach * 0.94 <= stored ? 1.0 : 0.0;
+}
+float Shadow() {
+  vec3 toPixel = world.xyz - _WorldSpaceLightPos0.xyz;
+  float reach = length((_LightMatrix0 * world).xyz);
+  float spread = length(toPixel) * 0.01;
+  float lit = 0.25 * (Tap(toPixel + vec3(spread, spread, spread), reach) + Tap(toPixel + vec3(-spread, -spread, spread), reach) +
+                      Tap(toPixel + vec3(-spread, spread, -spread), reach) + Tap(toPixel + vec3(spread, -spread, -spread), reach));
+  return Faded(mix(_LightShadowData.x, 1.0, lit));
+}
+void main() {
+  vec3 toLight = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+  float diffuse = max(0.0, dot(normalize(normal), normalize(toLight)));
+  vec4 tex = texture2D(_MainTex, uv);
+  vec3 light = _Color.rgb * _LightColor0.rgb * (diffuse * Attenuation() * Shadow());
+  gl_FragColor = vec4(min(tex.rgb * light * 2.0, 1.0), 0.0);
+}
+#endif
+"
+        }
+        SubProgram "opengl " {
           Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
           Bind "vertex" Vertex
           Bind "normal" Normal

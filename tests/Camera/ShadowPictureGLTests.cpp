@@ -278,17 +278,20 @@ TEST_F(AdditiveShadowPictureGL, SpotAndPointLightsShadowTheGroundFromTheirOwnMap
   struct Case
   {
     bool spot, point;
+    int shadowType;   // 2: soft, a few taps around each point
     const char* reference;
   };
-  for (const Case& c : {Case{true, false, "shadow_spot_light"}, Case{false, true, "shadow_point_light"}, Case{true, true, "shadow_spot_and_point"}})
+  for (const Case& c : {Case{true, false, 1, "shadow_spot_light"}, Case{false, true, 1, "shadow_point_light"}, Case{true, true, 1, "shadow_spot_and_point"},
+                        Case{true, true, 2, "shadow_spot_and_point_soft"}})
   {
+    Quality().shadows = c.shadowType;
     m_Spot->SetEnabled(c.spot);
     m_Point->SetEnabled(c.point);
     m_Spot->SetShadows(0);
     m_Point->SetShadows(0);
     const std::vector<uint8_t> unshadowed = Draw();
-    m_Spot->SetShadows(1);
-    m_Point->SetShadows(1);
+    m_Spot->SetShadows(c.shadowType);
+    m_Point->SetShadows(c.shadowType);
     const std::vector<uint8_t> pixels = Draw();
     for (const int* at : {kSpotShadow, kPointShadow})
     {
