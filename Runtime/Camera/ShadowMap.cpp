@@ -68,6 +68,7 @@ struct ShadowCasterCullData
   Vector3f lightPosition;
   float lightRange;
   Plane spotPlanes[6];
+  Matrix4x4f spotMatrix;   // world to the spot's clip space
 };
 
 bool IsShadowCasterCandidate(const ShadowCasterCullData& ud, const SceneNode& node, const AABB& box)
@@ -126,6 +127,16 @@ bool SpotLightCasterCullCallback(void* user, SceneNode& node, const AABB& box)
 {
   ShadowCasterCullData& ud = *static_cast<ShadowCasterCullData*>(user);
   if (!IsShadowCasterCandidate(ud, node, box) || !TestAABBAgainstFrustum(box, ud.spotPlanes))
+    return false;
+  // The world box of a turned renderer is larger than the renderer: its own box is tested
+  // against the cone brought into its local space.
+  BaseRenderer* r = node.renderer;
+  if (r->IsTransformOrBoundsDirty())
+    r->UpdateTransformInfo();
+  const TransformInfo& info = r->GetTransformInfo();
+  Plane local[6];
+  ExtractPlanesFromMatrix(ud.spotMatrix * info.worldMatrix, local);
+  if (!TestAABBAgainstFrustum(info.localAABB, local))
     return false;
   return AddShadowCaster(node, box, ud, node.isIntermediate == 0);
 }
@@ -293,7 +304,8 @@ void CullShadowCasters(const Light& light, MinMaxBox& casterBounds, std::vector<
   CullingParameters parameters;
   camera.SetupCullingParameters(parameters, false, planes.planes, planes.count);
   parameters.layerCull = kLayerCullNone;   // the candidate test applies the layer distances
-  ShadowCasterCullData ud{&data, &casters, &parts, &casterBounds, excludeLightmapped, layerMask, light.GetWorldPosition(), light.GetRange(), {}};
+  ShadowCasterCullData ud{&data, &casters, &parts, &casterBounds, excludeLightmapped, layerMask, light.GetWorldPosition(), light.GetRange(), {},
+                         Matrix4x4f::Identity()};
   CullingCallback callback = nullptr;
   switch (light.GetType())
   {
@@ -304,7 +316,8 @@ void CullShadowCasters(const Light& light, MinMaxBox& casterBounds, std::vector<
     Matrix4x4f flip, projection;
     flip.MakeScale(Vector3f(1, 1, -1));
     projection.SetPerspectiveCotan(light.GetSpotCotangent() != 0.0f ? light.GetSpotCotangent() : 1.0f, 0.0001f, light.GetRange());
-    ExtractPlanesFromMatrix(projection * flip * light.GetWorldToLocalMatrix(), ud.spotPlanes);
+    ud.spotMatrix = projection * flip * light.GetWorldToLocalMatrix();
+    ExtractPlanesFromMatrix(ud.spotMatrix, ud.spotPlanes);
     callback = &SpotLightCasterCullCallback;
     break;
   }

@@ -491,3 +491,41 @@ TEST_F(ShadowSetup, TheCasterCullKeepsOnlyRenderersThatMayShadowTheView)
   DeleteObject(plain);
   CleanupShaderSystem();
 }
+
+TEST_F(ShadowSetup, ASpotLightsCastersAreTestedByTheirOwnBoxes)
+{
+  ScopedCurrentDevice<CountingDevice> device;
+  InitializeShaderSystem();
+  CreateDefaultShader();
+  Material* caster = Material::CreateWithShaderText(
+    EngineString("Shader \"Test/Caster\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } ZWrite On } } }"), 0);
+  ASSERT_NE(caster, nullptr);
+  Camera* camera = MakeCamera("Eye", Vector3f(0, 20, -12), Vector3f(2, 0, 2));
+  // Straight down from 10 up with a 30 degree cone: a square of half width 2.68 on the ground.
+  Light* spot = MakeLight(kLightSpot, Vector3f(0, 10, 0), Vector3f(0, -1, 0.001f), 20.0f, 30.0f);
+  BoxTestRenderer* under = MakeRenderer("Under", Vector3f(0, 0, 0));
+  // A pole leaning 15 degrees like the cone's side, half a unit outside it: its world box
+  // reaches into the cone, the pole itself stays wholly outside.
+  BoxTestRenderer* plank = MakeRenderer("Pole", Vector3f(1.84f, 5, 0), Vector3f(0.05f, 3, 0.05f));
+  TransformOf(plank->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(0, 0, 15));
+  for (BoxTestRenderer* r : {under, plank})
+  {
+    r->SetMaterialCount(1);
+    r->SetMaterial(PPtr<Material>(caster), 0);
+  }
+  UpdateAllRenderersOnUpdateList();
+  // The world box's upper inner corner lies inside the cone (half width 0.268 per unit below the light).
+  const AABB& world = plank->GetTransformInfo().worldAABB;
+  ASSERT_LT(world.GetMin().x, 0.268f * (10.0f - world.GetMin().y));
+  ShadowCullData data;
+  SetupShadowCullData(*camera, camera->GetPosition(), data);
+  MinMaxBox bounds;
+  std::vector<ShadowCaster> casters;
+  std::vector<ShadowCasterPart> parts;
+  CullShadowCasters(*spot, bounds, casters, parts, data, true);
+  ASSERT_EQ(casters.size(), 1u);
+  EXPECT_EQ(casters[0].node->renderer, under);
+  DeleteObject(caster->GetShader());
+  DeleteObject(caster);
+  CleanupShaderSystem();
+}
