@@ -127,6 +127,7 @@ namespace ZentuEngine
         public RectOffset margin = s_NoMargin;
         public GUIStyle style;
         public GUIContent content;   // kept only when the height follows the width
+        float m_OptionMinHeight, m_OptionMaxHeight;   // height limits asked for, kept for such entries
 
         internal void ApplyOptions(GUILayoutOption[] options)
         {
@@ -139,8 +140,8 @@ namespace ZentuEngine
                     case GUILayoutOption.Type.FixedHeight: minHeight = maxHeight = option.value; stretchHeight = false; content = null; break;
                     case GUILayoutOption.Type.MinWidth: minWidth = option.value; maxWidth = Math.Max(maxWidth, minWidth); break;
                     case GUILayoutOption.Type.MaxWidth: maxWidth = option.value; minWidth = Math.Min(minWidth, maxWidth); stretchWidth = false; break;
-                    case GUILayoutOption.Type.MinHeight: minHeight = option.value; maxHeight = Math.Max(maxHeight, minHeight); break;
-                    case GUILayoutOption.Type.MaxHeight: maxHeight = option.value; minHeight = Math.Min(minHeight, maxHeight); stretchHeight = false; break;
+                    case GUILayoutOption.Type.MinHeight: minHeight = m_OptionMinHeight = option.value; maxHeight = Math.Max(maxHeight, minHeight); break;
+                    case GUILayoutOption.Type.MaxHeight: maxHeight = m_OptionMaxHeight = option.value; minHeight = Math.Min(minHeight, maxHeight); stretchHeight = false; break;
                     case GUILayoutOption.Type.ExpandWidth: stretchWidth = option.value != 0f; break;
                     case GUILayoutOption.Type.ExpandHeight: stretchHeight = option.value != 0f; break;
                 }
@@ -149,8 +150,12 @@ namespace ZentuEngine
         public virtual void CalcWidth() {}
         public virtual void CalcHeight()
         {
-            if (content != null)
-                minHeight = maxHeight = style.CalcHeight(content, rect.width);
+            if (content == null)
+                return;
+            float height = style.CalcHeight(content, rect.width);
+            if (m_OptionMaxHeight > 0f)
+                height = Math.Min(height, m_OptionMaxHeight);
+            minHeight = maxHeight = Math.Max(height, m_OptionMinHeight);
         }
         public virtual void SetHorizontal(float x, float width)
         {
@@ -238,27 +243,34 @@ namespace ZentuEngine
                         e.SetVertical(start + e.margin.top, span - e.margin.vertical);
                 return;
             }
-            float used = 0f;
+            // The room left over goes first to entries that may grow towards their
+            // maximum (wrapped text), then in equal shares to those that stretch.
+            float used = 0f, growRoom = 0f;
             int stretching = 0;
             foreach (GUILayoutEntry e in entries)
             {
                 used += horizontal ? e.minWidth + e.margin.horizontal : e.minHeight + e.margin.vertical;
                 if (horizontal ? e.stretchWidth : e.stretchHeight)
                     stretching++;
+                else
+                    growRoom += Math.Max(0f, horizontal ? e.maxWidth - e.minWidth : e.maxHeight - e.minHeight);
             }
-            float share = stretching > 0 && span > used ? (span - used) / stretching : 0f;
+            float left = Math.Max(0f, span - used);
+            float grown = growRoom > 0f ? Math.Min(1f, left / growRoom) : 0f;
+            left -= growRoom * grown;
+            float share = stretching > 0 ? left / stretching : 0f;
             float at = start;
             foreach (GUILayoutEntry e in entries)
                 if (horizontal)
                 {
                     at += e.margin.left;
-                    e.SetHorizontal(at, e.minWidth + (e.stretchWidth ? share : 0f));
+                    e.SetHorizontal(at, e.minWidth + (e.stretchWidth ? share : Math.Max(0f, e.maxWidth - e.minWidth) * grown));
                     at += e.rect.width + e.margin.right;
                 }
                 else
                 {
                     at += e.margin.top;
-                    e.SetVertical(at, e.minHeight + (e.stretchHeight ? share : 0f));
+                    e.SetVertical(at, e.minHeight + (e.stretchHeight ? share : Math.Max(0f, e.maxHeight - e.minHeight) * grown));
                     at += e.rect.height + e.margin.bottom;
                 }
         }
@@ -637,6 +649,13 @@ namespace ZentuEngine
             e.style = style;
             e.margin = style.margin;
             e.minWidth = e.maxWidth = size.x;
+            // Wrapped text may be as narrow as its longest word.
+            if (style.isHeightDependantOnWidth && content != null && style.fixedWidth == 0f)
+            {
+                float narrowest, widest;
+                style.CalcMinMaxWidth(content, out narrowest, out widest);
+                e.minWidth = Math.Min(narrowest, size.x);
+            }
             e.minHeight = e.maxHeight = size.y;
             e.stretchWidth = style.stretchWidth && style.fixedWidth == 0f;
             e.stretchHeight = style.stretchHeight && style.fixedHeight == 0f;

@@ -454,14 +454,16 @@ TEST_F(GUIBindingTest, ALaidOutScrollViewGivesItsContentTheWidthLeftBesideItsBar
     return Text(CallScript(behaviour, "State"));
   };
   // Five rows of 16 with their margins do not fit in 50: the vertical bar (17 with its
-  // margin) narrows the content to 183, each row 179 inside its margins. The text area,
-  // 60 wide, wraps to two lines (20 high and 4 of padding) inside its margins of 4, so the
-  // row after it starts at 50 + 4 + 24 + 4 + 2.
-  const char* places = "2,2,179,12 2,18,179,12 2,34,179,12 2,50,179,12 2,66,179,12 2,84,196,12";
+  // margin) narrows the content to 183, each row 179 inside its margins. The wrapped line
+  // (185 wide) fitted the full 194 inside its padding, but not the 177 left beside the bar:
+  // two lines, 22 high. The text area, 60 wide, wraps to two lines (20 high and 4 of
+  // padding) inside its margins of 4, so the row after it starts at 50 + 4 + 24 + 4 + 2.
+  const char* places = "2,2,179,12 2,18,179,12 2,34,179,12 2,50,179,12 2,66,179,12 2,82,179,22 2,84,196,12";
   EXPECT_EQ(Frame(), std::string("0 0 | ") + places);
   EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
   EXPECT_EQ(Text(CallScript(behaviour, "State")).substr(0, 4), "0 20");
   EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
-  EXPECT_EQ(Frame(), std::string("0 30 | ") + places) << "the content is 30 taller than the view";
+  EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
+  EXPECT_EQ(Frame(), std::string("0 56 | ") + places) << "the content is 106 high, 56 more than the view";
   EXPECT_EQ(log.Text(), "");
 }

@@ -299,13 +299,13 @@ public class GUIScrollProbe : MonoBehaviour
     public string State() { return scroll.x + " " + scroll.y + " " + presses; }
 }
 
-// A laid-out scroll view 50 high holding five rows, then a text area of fixed width
+// A laid-out scroll view 50 high holding five rows and a wrapped line, then a text area of fixed width
 // whose height follows its wrapped lines.
 public class GUILayoutScrollProbe : MonoBehaviour
 {
     public Vector2 scroll;
     public string places = "";
-    GUIStyle plain;
+    GUIStyle plain, wrapped;
     void OnGUI()
     {
         if (plain == null)
@@ -320,6 +320,12 @@ public class GUILayoutScrollProbe : MonoBehaviour
         scroll = GUILayout.BeginScrollView(scroll, false, false, GUI.skin.horizontalScrollbar, GUI.skin.verticalScrollbar, GUIStyle.none, GUILayout.Height(50f));
         for (int i = 0; i < 5; ++i)
             Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain));
+        if (wrapped == null)
+        {
+            wrapped = new GUIStyle(plain);
+            wrapped.wordWrap = true;
+        }
+        Record(GUILayoutUtility.GetRect(new GUIContent("abcd abcd abcd abcd abcd abcd abcd ab"), wrapped));
         GUILayout.EndScrollView();
         GUILayout.TextArea("one two three four", GUILayout.Width(60f));
         Record(GUILayoutUtility.GetRect(new GUIContent("a"), plain));
