@@ -55,6 +55,9 @@ namespace ZentuEngine
 
         internal static void ResetState()
         {
+            // Scroll views left open by an OnGUI that ended through an exception.
+            if (GUIUtility.guiDepth == 1)
+                s_ScrollViews.Clear();
             if (!s_Enabled)
                 enabled = true;
         }
@@ -191,6 +194,9 @@ namespace ZentuEngine
             TextEditor editor;
             if (!s_Editors.TryGetValue(id, out editor))
             {
+                // Only the focused control's state matters; those of controls long gone are dropped.
+                if (s_Editors.Count >= 16)
+                    s_Editors.Clear();
                 editor = new TextEditor();
                 editor.controlID = id;
                 s_Editors[id] = editor;
