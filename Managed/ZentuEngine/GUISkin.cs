@@ -19,6 +19,7 @@ namespace ZentuEngine
         [NonSerialized] GUISettings m_Settings;
         // Styles by lower-case name, built styles first; made again when a style list changes.
         [NonSerialized] Dictionary<string, GUIStyle> m_Styles;
+        [NonSerialized] HashSet<string> m_Reported;
         [NonSerialized] bool m_ManagedOnly;
 
         public GUISkin() {}
@@ -74,7 +75,11 @@ namespace ZentuEngine
             GUIStyle style = FindStyle(styleName);
             if (style != null)
                 return style;
-            Debug.LogWarning("GUISkin '" + SkinName() + "' has no style named '" + styleName + "'; the control is drawn without a style");
+            // Once a name: controls ask again in every event.
+            if (m_Reported == null)
+                m_Reported = new HashSet<string>();
+            if (m_Reported.Add(styleName ?? ""))
+                Debug.LogWarning("GUISkin '" + SkinName() + "' has no style named '" + styleName + "'; the control is drawn without a style");
             return GUIStyle.none;
         }
 
@@ -157,7 +162,9 @@ namespace ZentuEngine
             skin.m_HorizontalScrollbarThumb.fixedHeight = 13f;
             skin.m_VerticalScrollbarThumb = Make("verticalscrollbarthumb", light, 0, TextAnchor.MiddleLeft, false);
             skin.m_VerticalScrollbarThumb.fixedWidth = 13f;
-            skin.m_CustomStyles = new GUIStyle[0];
+            GUIStyle hint = Make("hint", new Color(0.62f, 0.72f, 0.86f, 1f), 2, TextAnchor.UpperLeft, true);
+            hint.padding = new RectOffset(2, 2, 1, 1);
+            skin.m_CustomStyles = new GUIStyle[] { hint };
             return skin;
         }
     }

@@ -299,8 +299,8 @@ TEST_F(GUIBindingTest, ASkinFindsItsOwnAndItsCustomStylesByNameInAnyCase)
 {
   LogCapture log;
   // Built styles win over custom ones of the same name; null and unnamed entries are
-  // skipped; a new list replaces the old names; GetStyle reports a miss and gives no style.
-  EXPECT_EQ(Text(InvokeStatic("GUISkinProbe", "Lookups", nullptr)), "button custom:Hint/9 box vthumb null null custom:Hint/9 null custom:other none");
+  // skipped; a new list replaces the old names; GetStyle reports a miss once and gives no style.
+  EXPECT_EQ(Text(InvokeStatic("GUISkinProbe", "Lookups", nullptr)), "button custom:Hint/9 box vthumb null null custom:Hint/9 null custom:other none none");
   EXPECT_EQ(log.Count("GUISkin 'plain' has no style named 'nothing'; the control is drawn without a style"), 1u) << log.Text();
   EXPECT_EQ(Text(InvokeStatic("GUISkinProbe", "ByNameInControls", nullptr)), "True True");
   EXPECT_EQ(log.Count("has no style named 'no such style'"), 1u) << log.Text();

@@ -272,7 +272,7 @@ public static class GUISkinProbe
             Which(skin, skin.GetStyle("Hint"));
         skin.customStyles = new GUIStyle[] { Named("other") };
         seen += " " + Which(skin, skin.FindStyle("hint")) + " " + Which(skin, skin.FindStyle("Other"));
-        return seen + " " + Which(skin, skin.GetStyle("nothing"));
+        return seen + " " + Which(skin, skin.GetStyle("nothing")) + " " + Which(skin, skin.GetStyle("nothing"));
     }
 
     // A style named where a control wants one comes from the current skin.
