@@ -222,7 +222,7 @@ namespace ZentuEngine
                     {
                         TextEditor editor = EditorFor(id, text, multiline, position, style);
                         GUIUtility.hotControl = id;
-                        GUIUtility.keyboardControl = id;
+                        GUIUtility.TakeTextFocus(id);
                         editor.MoveCursorToPosition(e.mousePosition, focused && e.shift);
                         if (e.clickCount >= 2)
                             editor.SelectAll();
@@ -284,6 +284,7 @@ namespace ZentuEngine
                 case EventType.Repaint:
                     if (focused)
                     {
+                        GUIUtility.textFieldInput = true;
                         TextEditor editor = EditorFor(id, text, multiline, position, style);
                         style.DrawWithTextSelection(position, GUIContent.Temp(text), id, editor.pos, editor.selectPos);
                     }

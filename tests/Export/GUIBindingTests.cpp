@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 #include "Mono/ScriptBehaviourFixture.h"
+#include "Input/InputTestSupport.h"
+#include "Support/GlobalStateGuard.h"
 #include "Runtime/Export/GUISettingsBindings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -384,6 +386,8 @@ TEST_F(GUIBindingTest, ATextAreaEditsLinesAtItsCursorAndAFieldStaysOnOneLine)
       {KeyEvent(kBackspace), true, "q|acd", "backspace before the cursor"},
       {CharEvent(u'x'), true, "q|axcd", ""},
   };
+  ScopedManager<InputManager> input;
+  ScopedManagerSlot inputSlot(kInputManager, input.get());
   InputEvent layout;
   layout.type = InputEvent::kLayout;
   behaviour->ProcessGUIEvent(layout, true, true, false, 0);
@@ -392,6 +396,18 @@ TEST_F(GUIBindingTest, ATextAreaEditsLinesAtItsCursorAndAFieldStaysOnOneLine)
     EXPECT_EQ(behaviour->ProcessGUIEvent(step.event, true, true, false, 0), step.used) << step.why << " (" << step.state << ")";
     EXPECT_EQ(Text(CallScript(behaviour, "State")), step.state) << step.why;
   }
+  // The game's keys are held back while a text control has the keyboard: the repaint
+  // (whose dispatch clears the flag first) sets it again, and not once the focus is gone.
+  EXPECT_TRUE(input->GetTextFieldInput()) << "set as the field took the keyboard";
+  InputEvent repaint;
+  repaint.type = InputEvent::kRepaint;
+  input->SetTextFieldInput(false);
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  EXPECT_TRUE(input->GetTextFieldInput());
+  InvokeStatic("GUITextFocusProbe", "Drop", nullptr);
+  input->SetTextFieldInput(false);
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  EXPECT_FALSE(input->GetTextFieldInput());
 }
 
 TEST_F(GUIBindingTest, AScrollViewMovesByWheelAndBarsAndKeepsHiddenContentFromPresses)

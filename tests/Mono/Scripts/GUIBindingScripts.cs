@@ -351,3 +351,8 @@ public class GUITextAreaProbe : MonoBehaviour
     }
     public string State() { return area.Replace("\n", "/") + "|" + field; }
 }
+
+public static class GUITextFocusProbe
+{
+    public static void Drop() { GUIUtility.keyboardControl = 0; }
+}
