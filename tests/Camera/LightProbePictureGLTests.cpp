@@ -1,0 +1,154 @@
+// A cube lit only by light probes on the OpenGL device: no light and no ambient, the
+// forward base pass reads the probes' blend from the seven SH vectors per pixel.
+#include <gtest/gtest.h>
+#include <cmath>
+#include "Camera/LightProbeSetSupport.h"
+#include "Camera/LitSceneGLSupport.h"
+#include "Camera/LitSceneSupport.h"
+#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/LightmapSettings.h"
+
+namespace
+{
+constexpr int kSize = 128;
+
+// Evaluates the SH vectors per pixel from the interpolated world normal.
+const char* const kProbeLit = R"(Shader "Test/ProbeLit" { SubShader {
+  Pass { Tags { "LightMode" = "ForwardBase" }
+    Program "vp" { SubProgram "opengl " { "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
+uniform vec4 zentu_SHBr; uniform vec4 zentu_SHBg; uniform vec4 zentu_SHBb;
+uniform vec4 zentu_SHC;
+varying vec3 normal;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
+#endif
+#ifdef FRAGMENT
+void main() {
+  vec4 n = vec4(normalize(normal), 1.0);
+  vec3 a = vec3(dot(zentu_SHAr, n), dot(zentu_SHAg, n), dot(zentu_SHAb, n));
+  vec4 q = n.xyzz * n.yzzx;
+  vec3 b = vec3(dot(zentu_SHBr, q), dot(zentu_SHBg, q), dot(zentu_SHBb, q));
+  vec3 c = zentu_SHC.rgb * (n.x * n.x - n.y * n.y);
+  gl_FragColor = vec4(a + b + c, 1.0);
+}
+#endif
+" } } } } })";
+
+// The shader's sum for a unit normal, from the constants the device is given.
+Vector3f ShadeSH(const float sh[27], const Vector3f& n)
+{
+  float v[7][4];
+  ComputeSHShaderConstants(sh, v);
+  const float a[4] = {n.x, n.y, n.z, 1.0f};
+  const float q[4] = {n.x * n.y, n.y * n.z, n.z * n.z, n.z * n.x};
+  const float c = n.x * n.x - n.y * n.y;
+  float out[3];
+  for (int ch = 0; ch < 3; ++ch)
+  {
+    out[ch] = v[6][ch] * c;
+    for (int i = 0; i < 4; ++i)
+      out[ch] += v[ch][i] * a[i] + v[3 + ch][i] * q[i];
+  }
+  return Vector3f(out[0], out[1], out[2]);
+}
+
+class LightProbePictureGL : public LitSceneGLTest
+{
+protected:
+  void SetUp() override
+  {
+    if (!StartGLScene(kSize, false))
+      return;
+    m_Scene = std::make_unique<LitScene>();
+    m_Lightmaps = static_cast<LightmapSettings*>(CreateObjectOfClass(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Lightmaps->Reset();
+    m_LightmapsSlot = std::make_unique<ScopedManagerSlot>(kLightmapSettingsManager, m_Lightmaps);
+  }
+  void TearDown() override
+  {
+    if (m_Scene)
+    {
+      m_Scene.reset();
+      m_LightmapsSlot.reset();
+      DeleteObject(m_Lightmaps);
+      if (m_Probes != nullptr)
+        DeleteObject(m_Probes);
+    }
+    StopGLScene();
+  }
+  std::unique_ptr<LitScene> m_Scene;
+  LightmapSettings* m_Lightmaps = nullptr;
+  std::unique_ptr<ScopedManagerSlot> m_LightmapsSlot;
+  LightProbes* m_Probes = nullptr;
+};
+}
+
+TEST_F(LightProbePictureGL, ACubeLitOnlyByProbes)
+{
+  if (!m_Scene)
+    return;
+  m_Scene->Build(kSize, kProbeLit);
+  m_Scene->sun->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+  m_Scene->settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
+  m_Scene->renderer->SetUseLightProbes(true);
+  // Every probe holds the same light: warm from above, blue from the right, a little
+  // from everywhere; the blend at the cube is that set.
+  float sh[27] = {};
+  ProjectDirectionalLightToSH(sh, Vector3f(0, 1, 0), ColorRGBAf(0.25f, 0.15f, 0.05f, 1));
+  ProjectDirectionalLightToSH(sh, Vector3f(1, 0, 0), ColorRGBAf(0.02f, 0.1f, 0.3f, 1));
+  sh[0] += 0.3f;
+  sh[1] += 0.3f;
+  sh[2] += 0.3f;
+  ProbeSet set = MakeProbeBlock(2, 0.1f, 5);
+  for (Vector3f& p : set.positions)
+    p = p - Vector3f(1, 1, 1);
+  for (Tetrahedron& cell : set.cells)
+    if (cell.indices[3] < 0)
+      SetOuterMatrix(cell, set);
+  for (LightProbeCoefficients& c : set.coefficients)
+    std::copy(sh, sh + 27, c.sh);
+  m_Probes = static_cast<LightProbes*>(CreateObjectOfClass(ClassID::LightProbes, 0, kMemBaseObject, kCreateObjectDefault));
+  m_Probes->SetData(set.positions, set.coefficients, set.cells, set.rays);
+  ASSERT_TRUE(m_Probes->IsDataUsable()) << m_Probes->CheckData();
+  m_Lightmaps->SetLightProbes(m_Probes);
+
+  m_Scene->RenderFrame();
+  const std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+  ASSERT_EQ(pixels.size(), size_t(kSize * kSize * 4));
+  const uint8_t* corner = PixelAt(pixels, kSize, 2, 2);
+  EXPECT_NEAR(corner[2], 77, 1) << "the background";
+  // The three faces in view show the shader's sum for their world normals exactly.
+  const Matrix4x4f& world = m_Scene->renderer->GetTransformInfo().worldMatrix;
+  const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+  struct Spot
+  {
+    int x, y;
+  };
+  const Spot spots[3] = {{kSize / 2, kSize / 2 + 30}, {kSize / 2 - 20, kSize / 2 - 10}, {kSize / 2 + 20, kSize / 2 - 10}};
+  std::vector<int> faces;
+  for (const Spot& s : spots)
+  {
+    const uint8_t* p = PixelAt(pixels, kSize, s.x, s.y);
+    int best = -1;
+    float bestError = 1e9f;
+    for (int f = 0; f < 6; ++f)
+    {
+      const Vector3f c = ShadeSH(sh, Normalize(world.MultiplyVector3(axes[f])));
+      const float e = std::max(std::fabs(c.x * 255 - p[0]), std::max(std::fabs(c.y * 255 - p[1]), std::fabs(c.z * 255 - p[2])));
+      if (e < bestError)
+      {
+        bestError = e;
+        best = f;
+      }
+    }
+    EXPECT_LE(bestError, 1.0f) << "spot " << s.x << "," << s.y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+    faces.push_back(best);
+  }
+  EXPECT_TRUE(faces[0] != faces[1] && faces[1] != faces[2] && faces[0] != faces[2]) << "three faces in view";
+  EXPECT_EQ(faces[0], 2) << "the top face up";
+  ExpectMatchesReference("probe_lit_cube", pixels, kSize, kSize);
+}
