@@ -15,7 +15,7 @@ constexpr int kSize = 128;
 
 // Evaluates the SH vectors per pixel from the interpolated world normal.
 const char* const kProbeLit = R"(Shader "Test/ProbeLit" { SubShader {
-  Pass { Tags { "LightMode" = "ForwardBase" }
+  Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
     Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -98,8 +98,8 @@ TEST_F(LightProbePictureGL, ACubeLitOnlyByProbes)
   // Every probe holds the same light: warm from above, blue from the right, a little
   // from everywhere; the blend at the cube is that set.
   float sh[27] = {};
-  ProjectDirectionalLightToSH(sh, Vector3f(0, 1, 0), ColorRGBAf(0.25f, 0.15f, 0.05f, 1));
-  ProjectDirectionalLightToSH(sh, Vector3f(1, 0, 0), ColorRGBAf(0.02f, 0.1f, 0.3f, 1));
+  ProjectDirectionalLightToSH(sh, Vector3f(0, 1, 0), ColorRGBAf(0.5f, 0.3f, 0.1f, 1));
+  ProjectDirectionalLightToSH(sh, Vector3f(1, 0, 0), ColorRGBAf(0.05f, 0.2f, 0.6f, 1));
   sh[0] += 0.3f;
   sh[1] += 0.3f;
   sh[2] += 0.3f;
@@ -121,34 +121,26 @@ TEST_F(LightProbePictureGL, ACubeLitOnlyByProbes)
   ASSERT_EQ(pixels.size(), size_t(kSize * kSize * 4));
   const uint8_t* corner = PixelAt(pixels, kSize, 2, 2);
   EXPECT_NEAR(corner[2], 77, 1) << "the background";
-  // The three faces in view show the shader's sum for their world normals exactly.
+  // Each face turned to the eye shows, at its centre, the shader's sum for its world
+  // normal (the probes' set, as the base pass got it) within 1/255.
   const Matrix4x4f& world = m_Scene->renderer->GetTransformInfo().worldMatrix;
+  const Vector3f eye = m_Scene->camera->GetPosition();
   const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
-  struct Spot
+  int inView = 0;
+  for (const Vector3f& axis : axes)
   {
-    int x, y;
-  };
-  const Spot spots[3] = {{kSize / 2, kSize / 2 + 30}, {kSize / 2 - 20, kSize / 2 - 10}, {kSize / 2 + 20, kSize / 2 - 10}};
-  std::vector<int> faces;
-  for (const Spot& s : spots)
-  {
-    const uint8_t* p = PixelAt(pixels, kSize, s.x, s.y);
-    int best = -1;
-    float bestError = 1e9f;
-    for (int f = 0; f < 6; ++f)
-    {
-      const Vector3f c = ShadeSH(sh, Normalize(world.MultiplyVector3(axes[f])));
-      const float e = std::max(std::fabs(c.x * 255 - p[0]), std::max(std::fabs(c.y * 255 - p[1]), std::fabs(c.z * 255 - p[2])));
-      if (e < bestError)
-      {
-        bestError = e;
-        best = f;
-      }
-    }
-    EXPECT_LE(bestError, 1.0f) << "spot " << s.x << "," << s.y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
-    faces.push_back(best);
+    const Vector3f normal = Normalize(world.MultiplyVector3(axis));
+    const Vector3f centre = world.MultiplyPoint3(axis * 0.5f);
+    if (Dot(normal, eye - centre) <= 0.0f)
+      continue;
+    ++inView;
+    const Vector3f screen = m_Scene->camera->WorldToScreenPoint(centre);
+    const uint8_t* p = PixelAt(pixels, kSize, int(screen.x), int(screen.y));
+    const Vector3f c = ShadeSH(sh, normal);
+    for (int ch = 0; ch < 3; ++ch)
+      EXPECT_NEAR(p[ch], std::min(255.0f, c[ch] * 255.0f), 1.0f)
+          << "face " << axis.x << "," << axis.y << "," << axis.z << " channel " << ch << " at " << int(screen.x) << "," << int(screen.y);
   }
-  EXPECT_TRUE(faces[0] != faces[1] && faces[1] != faces[2] && faces[0] != faces[2]) << "three faces in view";
-  EXPECT_EQ(faces[0], 2) << "the top face up";
+  EXPECT_EQ(inView, 3);
   ExpectMatchesReference("probe_lit_cube", pixels, kSize, kSize);
 }
