@@ -301,6 +301,14 @@ void BM_forwardloop_1000Boxes_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_forwardloop_1000Boxes_Engine)->Unit(benchmark::kMillisecond);
 
+// The render texture's pixels (it is the active target after a frame).
+std::vector<uint8_t> ReadFrame()
+{
+  std::vector<uint8_t> pixels(size_t(kSize) * kSize * 4);
+  gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
 GLhandleARB CompileStage(GLenum type, const char* define)
 {
   const std::string text = std::string("#version 120\n") + define + "\n" + kProgram;
@@ -320,6 +328,7 @@ void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
   if (!scene.ready)
     return state.SkipWithError("no OpenGL over EGL");
   scene.Frame();
+  const std::vector<uint8_t> engineFrame = ReadFrame();
   // The light and SH values the engine sent, read back from its built-in values.
   ForwardLightsBlock block{};
   const ColorRGBAf ambient = scene.settings->GetAmbientForLighting();
@@ -394,6 +403,12 @@ void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
     }
     gGL.glFinish();
   }
+  // Both sides draw the same picture (the share of equal pixels, 1 when they agree).
+  const std::vector<uint8_t> handFrame = ReadFrame();
+  size_t same = 0;
+  for (size_t i = 0; i + 3 < handFrame.size(); i += 4)
+    same += std::memcmp(&handFrame[i], &engineFrame[i], 4) == 0;
+  state.counters["same_pixels"] = double(same) / double(kSize * kSize);
   gGL.glDisableClientState(GL_NORMAL_ARRAY);
   gGL.glUseProgramObjectARB(0);
   gGL.glDeleteObjectARB(vs);
