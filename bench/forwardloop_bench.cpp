@@ -403,12 +403,10 @@ void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
     }
     gGL.glFinish();
   }
-  // Both sides draw the same picture (the share of equal pixels, 1 when they agree).
-  const std::vector<uint8_t> handFrame = ReadFrame();
-  size_t same = 0;
-  for (size_t i = 0; i + 3 < handFrame.size(); i += 4)
-    same += std::memcmp(&handFrame[i], &engineFrame[i], 4) == 0;
-  state.counters["same_pixels"] = double(same) / double(kSize * kSize);
+  // Both sides must draw the same picture, or the comparison means nothing.
+  if (ReadFrame() != engineFrame)
+    state.SkipWithError("the hand-made frame differs from the engine's");
+  state.counters["draws"] = double(modelViews.size());
   gGL.glDisableClientState(GL_NORMAL_ARRAY);
   gGL.glUseProgramObjectARB(0);
   gGL.glDeleteObjectARB(vs);
