@@ -724,8 +724,11 @@ private:
     if (program.pixel >= 0)
     {
       // Direct3D samples pixels at whole coordinates, GL at half ones: geometry moves
-      // half a pixel right and down.
-      float pixel[4] = {1.0f / float(std::max(1u, state.viewport.Width)), -1.0f / float(std::max(1u, state.viewport.Height)), 0, 0};
+      // half a pixel right and down. An edge through a pixel's centre is Direct3D's
+      // when it is a top edge and not when a bottom one; Mesa's rule under the
+      // upper-left origin decides the other way on rows, so rows move 1/64 pixel
+      // less, leaving such edges just above the centre.
+      float pixel[4] = {1.0f / float(std::max(1u, state.viewport.Width)), -(1.0f - 1.0f / 32.0f) / float(std::max(1u, state.viewport.Height)), 0, 0};
       gl.glUniform4fv(program.pixel, 1, pixel);
     }
     if (program.fogParams >= 0)
