@@ -32,7 +32,7 @@ namespace
   X(glDeleteShader) X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform4fv) X(glUniform1i)       \
   X(glUniformMatrix4fv) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glFinish) X(glCreateSamplers)                 \
   X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor) X(glUniform4iv)   \
-  X(glUniform1iv) X(glUniformMatrix3fv)
+  X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex)
 
 struct GLFunctions
 {
@@ -486,8 +486,13 @@ public:
     {
       gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer);
       size_t indexSize = state.indices32 ? 4 : 2;
-      gl.glDrawElementsBaseVertex(PrimitiveGL(primitive), GLsizei(indexCount), state.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                  reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), baseVertex);
+      const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize);
+      const GLenum type = state.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+      // With the range of indices known GL transforms only the vertices in it.
+      if (vertexCount > 0)
+        gl.glDrawRangeElementsBaseVertex(PrimitiveGL(primitive), startVertex, startVertex + vertexCount - 1, GLsizei(indexCount), type, first, baseVertex);
+      else
+        gl.glDrawElementsBaseVertex(PrimitiveGL(primitive), GLsizei(indexCount), type, first, baseVertex);
     }
     else
       gl.glDrawArrays(PrimitiveGL(primitive), GLint(startVertex), GLsizei(vertexCount));
@@ -506,6 +511,7 @@ public:
   {
     if (shader == nullptr)
       return;
+    m_ProgramsByInputs.clear();
     char tag[32];
     snprintf(tag, sizeof(tag), "%p", shader);
     for (auto it = m_Programs.begin(); it != m_Programs.end();)
@@ -1055,7 +1061,67 @@ private:
     return shader;
   }
 
+  // Everything the program of a draw depends on, as words: the shader objects, and
+  // for the fixed-function sides the states their generated text reads. Looked up
+  // before any text is made, so a draw with a known program builds no strings.
+  void ProgramInputs(const D3D9GLDrawState& state, std::vector<uint32_t>& inputs)
+  {
+    inputs.clear();
+    const uintptr_t shaders[2] = {uintptr_t(state.vertexTokens != nullptr ? state.vertexShader : nullptr),
+                                  uintptr_t(state.pixelTokens != nullptr ? state.pixelShader : nullptr)};
+    for (uintptr_t shader : shaders)
+    {
+      inputs.push_back(uint32_t(shader));
+      inputs.push_back(uint32_t(uint64_t(shader) >> 32));
+    }
+    const uint32_t* rs = state.renderStates;
+    if (state.vertexTokens == nullptr)
+    {
+      for (size_t i = 0; i < state.elementCount; ++i)
+        inputs.push_back(uint32_t(state.elements[i].Usage) | uint32_t(state.elements[i].UsageIndex) << 8 | 1u << 16);
+      for (int stage = 0; stage < 8; ++stage)
+      {
+        inputs.push_back(state.stageStates[stage][D3DTSS_TEXCOORDINDEX]);
+        inputs.push_back(state.stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS]);
+      }
+      const bool lit = rs[D3DRS_LIGHTING] != 0 && state.lights != nullptr && state.material != nullptr;
+      inputs.push_back(lit ? 1u : 0u);
+      if (lit)
+      {
+        for (uint32_t r : {D3DRS_NORMALIZENORMALS, D3DRS_LOCALVIEWER, D3DRS_SPECULARENABLE, D3DRS_COLORVERTEX, D3DRS_DIFFUSEMATERIALSOURCE,
+                           D3DRS_AMBIENTMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE})
+          inputs.push_back(rs[r]);
+        for (uint32_t k = 0; k < kD3DMaxLights; ++k)
+          inputs.push_back(state.lightEnabled != nullptr && state.lightEnabled[k] ? state.lights[k].Type : 0u);
+      }
+    }
+    if (state.pixelTokens == nullptr)
+    {
+      for (int stage = 0; stage < 8; ++stage)
+      {
+        const uint32_t* ss = state.stageStates[stage];
+        for (uint32_t value : {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], ss[D3DTSS_COLORARG0], ss[D3DTSS_ALPHAOP],
+                               ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0], ss[28], state.textures[stage] != 0 ? 1u : 0u})
+          inputs.push_back(value);
+      }
+      inputs.push_back(rs[D3DRS_SPECULARENABLE]);
+    }
+  }
+
   Program* ProgramFor(const D3D9GLDrawState& state, std::string& error)
+  {
+    ProgramInputs(state, m_Inputs);
+    auto known = m_ProgramsByInputs.find(m_Inputs);
+    if (known != m_ProgramsByInputs.end())
+      return known->second->program != 0 ? known->second : (error = "the program did not link before", nullptr);
+    Program* program = MakeProgramFor(state, error);
+    auto stored = m_Programs.find(m_LastKey);
+    if (stored != m_Programs.end())
+      m_ProgramsByInputs[m_Inputs] = &stored->second;
+    return program;
+  }
+
+  Program* MakeProgramFor(const D3D9GLDrawState& state, std::string& error)
   {
     char vsTag[32], psTag[32];
     snprintf(vsTag, sizeof(vsTag), "%p", state.vertexShader);
@@ -1076,6 +1142,7 @@ private:
       psText = FixedPixelText(state, key);
       psKey = key;
     }
+    m_LastKey = {vsKey, psKey};
     auto found = m_Programs.find({vsKey, psKey});
     if (found != m_Programs.end())
       return found->second.program != 0 ? &found->second : (error = "the program did not link before", nullptr);
@@ -1203,6 +1270,9 @@ private:
   uint32_t m_Bound[20] = {};
   std::map<std::string, GLuint> m_Framebuffers;
   std::map<std::pair<std::string, std::string>, Program> m_Programs;
+  std::map<std::vector<uint32_t>, Program*> m_ProgramsByInputs;
+  std::vector<uint32_t> m_Inputs;
+  std::pair<std::string, std::string> m_LastKey;
   std::vector<float> m_Constants;
 };
 }

@@ -80,6 +80,8 @@ public:
   // limited to the rectangles when some are given.
   virtual void Clear(const D3D9GLDrawState& state, uint32_t rectCount, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) = 0;
   // False with the reason when a shader has no GLSL form or the program does not link.
+  // Indexed draws (an index buffer in the state) give the indices' vertex range as
+  // startVertex and vertexCount (count 0: not known).
   virtual bool Draw(const D3D9GLDrawState& state, uint32_t primitive, uint32_t startVertex, uint32_t vertexCount, int32_t baseVertex,
                     uint32_t startIndex, uint32_t indexCount, std::string& error) = 0;
   // Releases the context from the calling thread, so the next call may come from

@@ -1456,7 +1456,8 @@ HRESULT Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
     if (end > static_cast<VertexBuffer*>(m_Streams[stream])->Size())
       return GetState().Refuse("DrawIndexedPrimitive: vertices up to %lld run past stream %u", static_cast<long long>(firstVertex + numVertices), stream);
   }
-  DrawOnGL(type, 0, 0, baseVertex, startIndex, indices);
+  // The vertex range (checked above) lets GL process only the vertices the indices reach.
+  DrawOnGL(type, minIndex, numVertices, baseVertex, startIndex, indices);
   return D3D_OK;
 }
 }
