@@ -32,7 +32,8 @@ namespace
   X(glDeleteShader) X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform4fv) X(glUniform1i)       \
   X(glUniformMatrix4fv) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glFinish) X(glCreateSamplers)                 \
   X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor) X(glUniform4iv)   \
-  X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex)
+  X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex) \
+  X(glBlitNamedFramebuffer)
 
 struct GLFunctions
 {
@@ -271,6 +272,10 @@ public:
     for (auto& [key, framebuffer] : m_Framebuffers)
       gl.glDeleteFramebuffers(1, &framebuffer);
     gl.glDeleteSamplers(20, m_Samplers);
+    if (m_PresentFramebuffer != 0)
+      gl.glDeleteFramebuffers(1, &m_PresentFramebuffer);
+    for (auto& [window, drawable] : m_WindowDrawables)
+      m_System->ReleaseDrawable(drawable);
     m_System->MakeCurrent(nullptr, nullptr);
     m_System->DeleteContext(m_Context);
     m_System->ReleaseDrawable(m_Drawable);
@@ -497,6 +502,42 @@ public:
     else
       gl.glDrawArrays(PrimitiveGL(primitive), GLint(startVertex), GLsizei(vertexCount));
     return true;
+  }
+
+  bool Present(uint32_t image, uint32_t width, uint32_t height, PlatformWindow& window, std::string& error) override
+  {
+    Enter();
+    GLDrawable*& drawable = m_WindowDrawables[&window];
+    if (drawable == nullptr)
+      drawable = m_System->CreateWindowDrawable(window);
+    if (drawable == nullptr)
+    {
+      m_WindowDrawables.erase(&window);
+      error = "no drawable for the window: " + m_System->GetLastError();
+      return false;
+    }
+    if (m_PresentFramebuffer == 0)
+      gl.glCreateFramebuffers(1, &m_PresentFramebuffer);
+    gl.glNamedFramebufferTexture(m_PresentFramebuffer, GL_COLOR_ATTACHMENT0, image, 0);
+    if (!m_System->MakeCurrent(drawable, m_Context))
+    {
+      error = "the context cannot draw on the window: " + m_System->GetLastError();
+      m_System->MakeCurrent(m_Drawable, m_Context);
+      return false;
+    }
+    int windowWidth = 0, windowHeight = 0;
+    drawable->GetSize(windowWidth, windowHeight);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The image's first row is the top one; the window's framebuffer counts rows
+    // from the bottom, so the copy turns it over.
+    gl.glBlitNamedFramebuffer(m_PresentFramebuffer, 0, 0, 0, GLint(width), GLint(height), 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                              width == uint32_t(windowWidth) && height == uint32_t(windowHeight) ? GL_NEAREST : GL_LINEAR);
+    bool swapped = m_System->SwapBuffers(*drawable);
+    if (!swapped)
+      error = "the window's buffers did not swap: " + m_System->GetLastError();
+    m_System->MakeCurrent(m_Drawable, m_Context);
+    return swapped;
   }
 
   void Leave() override
@@ -1271,6 +1312,9 @@ private:
   std::map<std::string, GLuint> m_Framebuffers;
   std::map<std::pair<std::string, std::string>, Program> m_Programs;
   std::map<std::vector<uint32_t>, Program*> m_ProgramsByInputs;
+  // Present's window drawables, made on first use, and its read framebuffer.
+  std::map<PlatformWindow*, GLDrawable*> m_WindowDrawables;
+  GLuint m_PresentFramebuffer = 0;
   std::vector<uint32_t> m_Inputs;
   std::pair<std::string, std::string> m_LastKey;
   std::vector<float> m_Constants;

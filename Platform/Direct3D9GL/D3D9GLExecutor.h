@@ -15,6 +15,7 @@
 #include "Platform/Direct3D9/D3D9Types.h"
 
 class GLContextSystem;
+class PlatformWindow;
 
 // What one draw reads of the device's state.
 struct D3D9GLDrawState
@@ -87,6 +88,10 @@ public:
   // Releases the context from the calling thread, so the next call may come from
   // another (a GL context is current on one thread at a time).
   virtual void Leave() = 0;
+  // Shows the image (a colour target, top row first as Direct3D keeps it) on the
+  // window, scaled to its client area, and swaps its buffers. False with the reason
+  // when the context system gives the window no drawable or the context cannot use it.
+  virtual bool Present(uint32_t image, uint32_t width, uint32_t height, PlatformWindow& window, std::string& error) = 0;
   // Programs translated and linked so far (for tests and benchmarks).
   virtual size_t GetProgramCount() const = 0;
   virtual void ForgetShader(const void* shader) = 0;

@@ -149,6 +149,8 @@ private:
   void SetDefaultStates();
   void FillDrawState(D3D9GLDrawState& state);
   void FillLightingAndIntegerState(D3D9GLDrawState& state);
+  void PresentOnWindow(void* window);
+  bool m_PresentOnWindows = false;
   void TargetsWritten();
   void DrawOnGL(uint32_t type, uint32_t startVertex, uint32_t vertexCount, int32_t baseVertex, uint32_t startIndex, uint32_t indexCount);
 
@@ -550,6 +552,7 @@ Device::Device(const Profile& profile, const D3DCAPS9& caps, uint32_t behaviorFl
     std::lock_guard<std::mutex> lock(state.mutex);
     useExecutor = state.executor;
     system = state.executorSystem;
+    m_PresentOnWindows = state.presentOnWindows && state.executorSystem != nullptr;
   }
   if (useExecutor)
   {
@@ -855,7 +858,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
   return D3D_OK;
 }
 
-HRESULT Device::Present(const void*, const void*, void*, const void*)
+HRESULT Device::Present(const void*, const void*, void* window, const void*)
 {
   GUARD("Present");
   GetState().Log("Present()");
@@ -870,7 +873,20 @@ HRESULT Device::Present(const void*, const void*, void*, const void*)
       m_LostChecksLeft = state.lostChecks;
     }
   }
+  if (m_Loss == kNotLost)
+    PresentOnWindow(window != nullptr ? window : m_Params.hDeviceWindow);
   return m_Loss != kNotLost ? D3DERR_DEVICELOST : D3D_OK;
+}
+
+void Device::PresentOnWindow(void* window)
+{
+  if (executor == nullptr || !m_PresentOnWindows || window == nullptr || m_BackBuffer == nullptr)
+    return;
+  PushSurface(m_BackBuffer);
+  std::string error;
+  if (!executor->Present(*m_BackBuffer->image, m_BackBuffer->desc.Width, m_BackBuffer->desc.Height, *static_cast<PlatformWindow*>(window), error))
+    GetState().Refuse("Present: %s", error.c_str());
+  ExecutorDone();
 }
 
 HRESULT Device::BeginScene()
