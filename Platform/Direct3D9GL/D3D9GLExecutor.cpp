@@ -1155,6 +1155,8 @@ private:
     auto known = m_ProgramsByInputs.find(m_Inputs);
     if (known != m_ProgramsByInputs.end())
       return known->second->program != 0 ? known->second : (error = "the program did not link before", nullptr);
+    // A shader without a GLSL form leaves no key behind, and is tried again next time.
+    m_LastKey = {};
     Program* program = MakeProgramFor(state, error);
     auto stored = m_Programs.find(m_LastKey);
     if (stored != m_Programs.end())
