@@ -31,14 +31,17 @@ namespace
   X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)               \
   X(glDeleteShader) X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform4fv) X(glUniform1i)       \
   X(glUniformMatrix4fv) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glFinish) X(glCreateSamplers)                 \
-  X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor) X(glUniform4iv)   \
-  X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex) \
-  X(glBlitNamedFramebuffer)
+  X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)
+
+// Integer registers, lighting's normal matrix, ranged draws and Present's copy.
+#define D3D9GL_MORE_FUNCTIONS(X) \
+  X(glUniform4iv) X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex) X(glBlitNamedFramebuffer)
 
 struct GLFunctions
 {
 #define D3D9GL_DECLARE(name) decltype(&::name) name = nullptr;
   D3D9GL_FUNCTIONS(D3D9GL_DECLARE)
+  D3D9GL_MORE_FUNCTIONS(D3D9GL_DECLARE)
 #undef D3D9GL_DECLARE
 };
 
@@ -308,6 +311,7 @@ public:
     m_Thread = std::this_thread::get_id();
 #define D3D9GL_LOAD(name) gl.name = reinterpret_cast<decltype(gl.name)>(system->GetProcAddress(#name));
     D3D9GL_FUNCTIONS(D3D9GL_LOAD)
+    D3D9GL_MORE_FUNCTIONS(D3D9GL_LOAD)
 #undef D3D9GL_LOAD
     const char* version = gl.glGetString != nullptr ? reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)) : nullptr;
     int major = 0, minor = 0;
