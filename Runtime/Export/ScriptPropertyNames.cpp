@@ -8,37 +8,46 @@
 namespace
 {
   // Scripts ask for the same few names every frame; the name table's lookup takes a
-  // lock and several ordered-map searches. An entry remembers the table's generation,
-  // so a table released since never hands out a stale ID.
+  // lock and several ordered-map searches. Entries are keyed by the string's own
+  // units, so a hit neither converts nor copies the text. An entry remembers the
+  // table's generation, so a table released since never hands out a stale ID.
   struct CachedName
   {
-    char text[32];
+    mono_unichar2 units[31];
+    std::uint8_t length;
     int id;
     unsigned generation;
   };
   constexpr size_t kCacheSize = 64;
+  constexpr size_t kCachedUnits = sizeof(CachedName::units) / sizeof(mono_unichar2);
   thread_local CachedName t_Cache[kCacheSize];
 
-  size_t HashUnits(const char* text, size_t length)
+  // Names mostly share their first unit ('_'): the length, the second, middle and
+  // last units tell them apart without a loop over the text.
+  size_t Slot(const mono_unichar2* units, size_t length)
   {
-    size_t hash = 2166136261u;
-    for (size_t i = 0; i < length; ++i)
-      hash = (hash ^ uint8_t(text[i])) * 16777619u;
-    return hash % kCacheSize;
+    std::uint32_t hash = std::uint32_t(length) * 0x9E3779B1u;
+    hash ^= std::uint32_t(units[length > 1 ? 1 : 0]) * 0x85EBCA6Bu;
+    hash ^= std::uint32_t(units[length / 2]) * 0xC2B2AE35u;
+    hash ^= std::uint32_t(units[length - 1]) * 0x27D4EB2Fu;
+    return (hash >> 26) % kCacheSize;
   }
 
-  int CachedPropertyID(const char* text, size_t length)
+  int LookUpName(MonoString* name, size_t length)
   {
-    if (length >= sizeof(CachedName::text))
-      return FastPropertyName(text).index;
-    CachedName& entry = t_Cache[HashUnits(text, length)];
-    const unsigned generation = GetFastPropertyNameGeneration();
-    if (entry.generation == generation && std::memcmp(entry.text, text, length + 1) == 0)
-      return entry.id;
-    const int id = FastPropertyName(text).index;
-    std::memcpy(entry.text, text, length + 1);
-    entry.id = id;
-    entry.generation = generation;
+    if (length < 256)
+    {
+      char buffer[256];
+      if (TryCopyAsciiFromUTF16(buffer, name->chars, length))
+      {
+        buffer[length] = '\0';
+        return FastPropertyName(buffer).index;
+      }
+    }
+    char* utf8 = gMono.mono_string_to_utf8(name);
+    const int id = FastPropertyName(utf8 != nullptr ? utf8 : "").index;
+    if (utf8 != nullptr)
+      gMono.g_free(utf8);
     return id;
   }
 }
@@ -48,18 +57,17 @@ int ScriptPropertyID(MonoString* name)
   if (name == nullptr)
     RaiseNullReferenceException();
   const size_t length = size_t(name->length);
-  if (length < 256)
-  {
-    char buffer[256];
-    if (TryCopyAsciiFromUTF16(buffer, name->chars, length))
-    {
-      buffer[length] = '\0';
-      return CachedPropertyID(buffer, length);
-    }
-  }
-  char* utf8 = gMono.mono_string_to_utf8(name);
-  const int id = FastPropertyName(utf8 != nullptr ? utf8 : "").index;
-  if (utf8 != nullptr)
-    gMono.g_free(utf8);
+  if (length == 0 || length > kCachedUnits)
+    return LookUpName(name, length);
+  CachedName& entry = t_Cache[Slot(name->chars, length)];
+  const unsigned generation = GetFastPropertyNameGeneration();
+  if (entry.generation == generation && entry.length == length && std::memcmp(entry.units, name->chars, length * sizeof(mono_unichar2)) == 0)
+    return entry.id;
+  // Looked up before the entry changes: the lookup may add to the table.
+  const int id = LookUpName(name, length);
+  std::memcpy(entry.units, name->chars, length * sizeof(mono_unichar2));
+  entry.length = std::uint8_t(length);
+  entry.id = id;
+  entry.generation = generation;
   return id;
 }
