@@ -33,6 +33,24 @@ namespace
     return (hash >> 26) % kCacheSize;
   }
 
+  // Short names: a call of memcmp costs more than the comparison.
+  bool SameUnits(const mono_unichar2* a, const mono_unichar2* b, size_t length)
+  {
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, sizeof x);
+      std::memcpy(&y, b + i, sizeof y);
+      if (x != y)
+        return false;
+    }
+    for (; i < length; ++i)
+      if (a[i] != b[i])
+        return false;
+    return true;
+  }
+
   int LookUpName(MonoString* name, size_t length)
   {
     if (length < 256)
@@ -61,7 +79,7 @@ int ScriptPropertyID(MonoString* name)
     return LookUpName(name, length);
   CachedName& entry = t_Cache[Slot(name->chars, length)];
   const unsigned generation = GetFastPropertyNameGeneration();
-  if (entry.generation == generation && entry.length == length && std::memcmp(entry.units, name->chars, length * sizeof(mono_unichar2)) == 0)
+  if (entry.generation == generation && entry.length == length && SameUnits(entry.units, name->chars, length))
     return entry.id;
   // Looked up before the entry changes: the lookup may add to the table.
   const int id = LookUpName(name, length);
