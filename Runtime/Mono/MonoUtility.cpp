@@ -10,24 +10,6 @@ namespace
 
 MonoString* CreateMonoStringUTF8(const char* text)
 {
-  if (text != nullptr)
-  {
-    // Short ASCII text widens on the stack: the runtime's own path decodes UTF-8
-    // into a heap buffer first.
-    mono_unichar2 units[kAsciiFastPathUnits + 1];
-    std::size_t length = 0;
-    while (length < kAsciiFastPathUnits && text[length] != '\0' && static_cast<unsigned char>(text[length]) < 128)
-    {
-      units[length] = mono_unichar2(static_cast<unsigned char>(text[length]));
-      ++length;
-    }
-    if (text[length] == '\0')
-    {
-      units[length] = 0;
-      if (MonoString* string = gMono.mono_string_from_utf16(units))
-        return string;
-    }
-  }
   MonoString* string = text != nullptr ? gMono.mono_string_new_wrapper(text) : nullptr;
   if (string == nullptr)
     string = gMono.mono_string_new_wrapper("");
