@@ -70,22 +70,38 @@ namespace
   }
 }
 
+namespace
+{
+  // The miss: looked up before the entry changes (the lookup may add to the table).
+  __attribute__((noinline)) int LookUpAndRemember(MonoString* name)
+  {
+    if (name == nullptr)
+      RaiseNullReferenceException();
+    const size_t length = size_t(name->length);
+    if (length == 0 || length > kCachedUnits)
+      return LookUpName(name, length);
+    const unsigned generation = GetFastPropertyNameGeneration();
+    const int id = LookUpName(name, length);
+    CachedName& entry = t_Cache[Slot(name->chars, length)];
+    std::memcpy(entry.units, name->chars, length * sizeof(mono_unichar2));
+    entry.length = std::uint8_t(length);
+    entry.id = id;
+    entry.generation = generation;
+    return id;
+  }
+}
+
 int ScriptPropertyID(MonoString* name)
 {
-  if (name == nullptr)
-    RaiseNullReferenceException();
-  const size_t length = size_t(name->length);
-  if (length == 0 || length > kCachedUnits)
-    return LookUpName(name, length);
-  CachedName& entry = t_Cache[Slot(name->chars, length)];
-  const unsigned generation = GetFastPropertyNameGeneration();
-  if (entry.generation == generation && entry.length == length && SameUnits(entry.units, name->chars, length))
-    return entry.id;
-  // Looked up before the entry changes: the lookup may add to the table.
-  const int id = LookUpName(name, length);
-  std::memcpy(entry.units, name->chars, length * sizeof(mono_unichar2));
-  entry.length = std::uint8_t(length);
-  entry.id = id;
-  entry.generation = generation;
-  return id;
+  if (name != nullptr)
+  {
+    const size_t length = size_t(name->length);
+    if (length - 1 < kCachedUnits)
+    {
+      const CachedName& entry = t_Cache[Slot(name->chars, length)];
+      if (entry.length == length && SameUnits(entry.units, name->chars, length) && entry.generation == GetFastPropertyNameGeneration())
+        return entry.id;
+    }
+  }
+  return LookUpAndRemember(name);
 }
