@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Camera/CameraBuiltinShaders.h"
+#include "Runtime/Camera/LightPrePassShaders.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
@@ -26,7 +27,6 @@ namespace
   const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"},
-                                                            {"Internal-PrePassLighting.shader", "Internal-PrePassLighting.shader"},
                                                             {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlur.shader"},
                                                             {"Shadow-ScreenBlurRotated.shader", "Shadow-ScreenBlurRotated.shader"}};
   // Built-in materials by their table name, with the built-in shader they use.
@@ -36,6 +36,8 @@ namespace
   {
     if (const char* gui = GetBuiltinGUIShaderText(name))
       return gui;
+    if (const char* prePass = GetPrePassBuiltinShaderText(name))
+      return prePass;
     return GetCameraBuiltinShaderText(name);
   }
   const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};
