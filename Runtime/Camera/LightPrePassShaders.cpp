@@ -56,8 +56,9 @@ void main() {
   vec3 toLight = offset * inversesqrt(max(distanceSqr, 0.000001));
   float atten = texture2D(_LightTextureB0, vec2(distanceSqr * _LightPos.w, 0.5)).a;
 #ifdef SPOT
+  // The cone's projection has w = -z: points in front of the light have w below 0.
   vec4 cookie = _LightMatrix0 * vec4(world, 1.0);
-  atten *= cookie.w > 0.0 ? texture2DProj(_LightTexture0, cookie).a : 0.0;
+  atten *= cookie.w < 0.0 ? texture2DProj(_LightTexture0, cookie).a : 0.0;
 #endif
 #endif
 #if defined(SHADOWS_SCREEN)

@@ -14,6 +14,8 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Settings/QualitySettings.h"
@@ -293,6 +295,20 @@ protected:
     return m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
   }
 
+  // A flat box under the cube, in the cube's material.
+  GameObject* AddGround()
+  {
+    GameObject* ground = MakeTransformObject("Ground");
+    TransformOf(ground)->SetPosition(Vector3f(0, -0.8f, 0.5f));
+    TransformOf(ground)->SetLocalScale(Vector3f(6, 0.1f, 6));
+    AddTestComponent<MeshFilter>(*ground)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*ground);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    ground->Activate();
+    return ground;
+  }
+
   std::unique_ptr<LitScene> m_Scene;
   ScriptMapper* m_Mapper = nullptr;
   std::unique_ptr<ScopedManagerSlot> m_MapperSlot;
@@ -377,14 +393,7 @@ TEST_F(DeferredLightingGL, TheMainLightsShadowMatchesTheForwardShadow)
   q.shadowProjection = 1;
   q.shadowResolution = 3;
   m_Scene->Build(kSize, kShadowedSurface);
-  GameObject* ground = MakeTransformObject("Ground");
-  TransformOf(ground)->SetPosition(Vector3f(0, -0.8f, 0.5f));
-  TransformOf(ground)->SetLocalScale(Vector3f(6, 0.1f, 6));
-  AddTestComponent<MeshFilter>(*ground)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-  MeshRenderer* groundRenderer = AddTestComponent<MeshRenderer>(*ground);
-  groundRenderer->SetMaterialCount(1);
-  groundRenderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
-  ground->Activate();
+  GameObject* ground = AddGround();
   TransformOf(m_Scene->sun->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(40, -70, 0));
   m_Scene->sun->SetShadows(1);
   m_Scene->sun->SetIntensity(0.5f);
@@ -414,4 +423,46 @@ TEST_F(DeferredLightingGL, TheMainLightsShadowMatchesTheForwardShadow)
   UpdateAllRenderersOnUpdateList();
   m_Scene->RenderFrame();
   EXPECT_EQ(GetRenderBufferManagerPointer()->GetTakenCount(), 0);
+}
+
+TEST_F(DeferredLightingGL, AShadowedSpotLightReadsItsOwnShadowMap)
+{
+  QualitySetting& q = SetPixelLightCount(4);
+  q.shadows = 1;
+  q.shadowDistance = 12.0f;
+  q.shadowResolution = 3;
+  m_Scene->Build(kSize, kShadowedSurface);
+  m_Scene->sun->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+  GameObject* ground = AddGround();
+  GameObject* spotObject = MakeTransformObject("Spot");
+  TransformOf(spotObject)->SetPosition(Vector3f(-1.6f, 1.6f, -0.3f));
+  TransformOf(spotObject)->SetRotation(LookRotation(Vector3f(1.6f, -1.8f, 0.5f)));
+  Light* spot = AddTestComponent<Light>(*spotObject);
+  spot->SetType(kLightSpot);
+  spot->SetRange(8.0f);
+  spot->SetSpotAngle(80.0f);
+  spot->SetShadows(1);
+  // A hard-edged cone: the level has no spot cookie of its own here.
+  spot->SetCookie(GetBuiltinWhiteTexture());
+  spotObject->Activate();
+
+  q.shadows = 0;
+  const std::vector<uint8_t> unshadowed = Draw(2);
+  q.shadows = 1;
+  const std::vector<uint8_t> shadowed = Draw(2);
+  EXPECT_EQ(Stats().shadowMaps, 1);
+  EXPECT_FALSE(Stats().collectedShadows) << "only the main directional light's shadows are collected on screen";
+  // The cube's shadow darkens a patch of ground; nothing gets brighter.
+  int darker = 0, brighter = 0;
+  for (size_t i = 0; i < shadowed.size(); i += 4)
+  {
+    darker += shadowed[i] + 20 < unshadowed[i] ? 1 : 0;
+    brighter += shadowed[i] > unshadowed[i] + 2 ? 1 : 0;
+  }
+  EXPECT_GT(darker, 200);
+  EXPECT_EQ(brighter, 0);
+  ExpectMatchesReference("deferred_spot_shadow", shadowed, kSize, kSize);
+  DestroyHierarchy(spotObject);
+  DestroyHierarchy(ground);
+  UpdateAllRenderersOnUpdateList();
 }
