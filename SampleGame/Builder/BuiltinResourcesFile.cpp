@@ -11,6 +11,7 @@
 #include "Runtime/Camera/CameraBuiltinShaders.h"
 #include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LightPrePassShaders.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
@@ -28,7 +29,6 @@ namespace
   const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"},
-                                                            {"Internal-PrePassLighting.shader", "Internal-PrePassLighting.shader"},
                                                             {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlur.shader"},
                                                             {"Shadow-ScreenBlurRotated.shader", "Shadow-ScreenBlurRotated.shader"}};
   // The lens flares' and halos' shaders: the engine's own texts.
@@ -49,6 +49,8 @@ namespace
       return gui;
     if (const char* effect = EffectShaderText(name))
       return effect;
+    if (const char* prePass = GetPrePassBuiltinShaderText(name))
+      return prePass;
     return GetCameraBuiltinShaderText(name);
   }
   const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};
