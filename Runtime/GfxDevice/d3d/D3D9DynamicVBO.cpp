@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
+#include "Runtime/GfxDevice/d3d/D3DShared.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -11,13 +12,6 @@ namespace
 {
 bool IsIndexedMode(int mode) { return mode == kDrawIndexedTriangles || mode == kDrawIndexedTriangleStrip; }
 
-template <class T>
-void SafeRelease(T*& object)
-{
-  if (object != nullptr)
-    object->Release();
-  object = nullptr;
-}
 }
 
 D3D9DynamicVBO::D3D9DynamicVBO() = default;
