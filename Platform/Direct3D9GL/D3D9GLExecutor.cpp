@@ -30,7 +30,8 @@ namespace
   X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)               \
   X(glDeleteShader) X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform4fv) X(glUniform1i)       \
   X(glUniformMatrix4fv) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glFinish) X(glCreateSamplers)                 \
-  X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)
+  X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)                \
+  X(glTextureStorage3D) X(glTextureSubImage3D) X(glCompressedTextureSubImage3D)
 
 struct GLFunctions
 {
@@ -335,11 +336,26 @@ public:
 
   uint32_t CreateImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t levels) override
   {
+    return MakeTexture(GL_TEXTURE_2D, format, width, height, 1, levels);
+  }
+  uint32_t CreateCubeImage(D3DFORMAT format, uint32_t edge, uint32_t levels) override
+  {
+    return MakeTexture(GL_TEXTURE_CUBE_MAP, format, edge, edge, 1, levels);
+  }
+  uint32_t CreateVolumeImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels) override
+  {
+    return MakeTexture(GL_TEXTURE_3D, format, width, height, depth, levels);
+  }
+  GLuint MakeTexture(GLenum target, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels)
+  {
     Enter();
     FormatGL f = FormatOf(format);
     GLuint name = 0;
-    gl.glCreateTextures(GL_TEXTURE_2D, 1, &name);
-    gl.glTextureStorage2D(name, GLsizei(std::max(1u, levels)), f.internal, GLsizei(width), GLsizei(height));
+    gl.glCreateTextures(target, 1, &name);
+    if (target == GL_TEXTURE_3D)
+      gl.glTextureStorage3D(name, GLsizei(std::max(1u, levels)), f.internal, GLsizei(width), GLsizei(height), GLsizei(depth));
+    else
+      gl.glTextureStorage2D(name, GLsizei(std::max(1u, levels)), f.internal, GLsizei(width), GLsizei(height));
     gl.glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, GLint(std::max(1u, levels) - 1));
     if (!f.depth)
     {
@@ -349,6 +365,37 @@ public:
       gl.glTextureParameteri(name, GL_TEXTURE_SWIZZLE_A, f.swizzle[3]);
     }
     return name;
+  }
+  // Cube faces are the layers 0-5 of a cube texture; a volume's slices its layers.
+  void UploadLayers(uint32_t image, uint32_t level, uint32_t firstLayer, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t layers,
+                    const uint8_t* bytes, uint32_t pitch, uint32_t slicePitch)
+  {
+    Enter();
+    FormatGL f = FormatOf(format);
+    if (f.depth)
+      return;
+    if (f.compressed)
+    {
+      uint32_t size = ((width + 3) / 4) * ((height + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+      for (uint32_t layer = 0; layer < layers; ++layer)
+        gl.glCompressedTextureSubImage3D(image, GLint(level), 0, 0, GLint(firstLayer + layer), GLsizei(width), GLsizei(height), 1, f.internal,
+                                         GLsizei(size), bytes + size_t(layer) * slicePitch);
+      return;
+    }
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / f.bytesPerPixel));
+    for (uint32_t layer = 0; layer < layers; ++layer)
+      gl.glTextureSubImage3D(image, GLint(level), 0, 0, GLint(firstLayer + layer), GLsizei(width), GLsizei(height), 1, f.format, f.type,
+                             bytes + size_t(layer) * slicePitch);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  void UploadCubeFace(uint32_t image, uint32_t face, uint32_t level, D3DFORMAT format, uint32_t edge, const uint8_t* bytes, uint32_t pitch) override
+  {
+    UploadLayers(image, level, face, format, edge, edge, 1, bytes, pitch, 0);
+  }
+  void UploadVolume(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, const uint8_t* bytes,
+                    uint32_t rowPitch, uint32_t slicePitch) override
+  {
+    UploadLayers(image, level, 0, format, width, height, depth, bytes, rowPitch, slicePitch);
   }
   void DestroyImage(uint32_t image) override
   {

@@ -65,6 +65,13 @@ public:
   virtual void DestroyImage(uint32_t image) = 0;
   virtual void UploadImage(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, const uint8_t* bytes, uint32_t pitch) = 0;
   virtual void DownloadImage(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint8_t* bytes, uint32_t pitch) = 0;
+  // Cube textures (faces 0-5 in Direct3D's order) and volume textures, sampled by
+  // programs declaring them as such.
+  virtual uint32_t CreateCubeImage(D3DFORMAT format, uint32_t edge, uint32_t levels) = 0;
+  virtual void UploadCubeFace(uint32_t image, uint32_t face, uint32_t level, D3DFORMAT format, uint32_t edge, const uint8_t* bytes, uint32_t pitch) = 0;
+  virtual uint32_t CreateVolumeImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels) = 0;
+  virtual void UploadVolume(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, const uint8_t* bytes,
+                            uint32_t rowPitch, uint32_t slicePitch) = 0;
   virtual uint32_t CreateBuffer(uint32_t size) = 0;
   virtual void DestroyBuffer(uint32_t buffer) = 0;
   virtual void UploadBuffer(uint32_t buffer, uint32_t offset, uint32_t size, const uint8_t* bytes) = 0;

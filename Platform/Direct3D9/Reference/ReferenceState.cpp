@@ -149,7 +149,7 @@ void FillCaps(const Profile& profile, uint32_t deviceType, D3DCAPS9& caps)
   caps.RasterCaps = 0x20000 | 0x2000 | 0x1000000 | 0x2000000 | 0x4000000;   // anisotropy, LOD bias, scissor, depth biases
   caps.SrcBlendCaps = 0x4;
   caps.DestBlendCaps = 0x100;
-  caps.TextureCaps = 0x800 | 0x2000 | 0x400 | 0x4000;   // cube, volume, projected, mipmaps; no power-of-two limit
+  caps.TextureCaps = 0x800 | 0x2000 | 0x400 | 0x4000 | 0x10000;   // cube, volume, projected, mipmaps, mipmapped cubes; no power-of-two limit
   caps.TextureAddressCaps = 0x4;
   caps.MaxTextureWidth = caps.MaxTextureHeight = profile.maxTextureSize;
   caps.MaxAnisotropy = 16;

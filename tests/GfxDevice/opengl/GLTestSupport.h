@@ -64,6 +64,9 @@ std::string GLReferenceKey();
 // within tolerance per channel. ZENTU_WRITE_GL_REFERENCES=1 writes the file instead
 // (then look at it and commit it). A missing reference for another driver skips.
 void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance = 2);
+// The same under tests/<references>/<key>/<name>.png.
+void ExpectMatchesReferenceIn(const std::string& references, const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba,
+                              int width, int height, int tolerance = 2);
 
 // Viewport of size x size, cleared black, identity matrices, no depth test, no culling,
 // no blending, lighting or fog: what is drawn lands as given.
