@@ -27,6 +27,7 @@ const Profile kProfiles[] = {
   {"unknown-vendor", 0x1234, 0x0001, "Card of an unlisted vendor", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, false, false, false, 4096},
   {"no-modes", 0x0000, 0x0001, "Reference Direct3D 9 device", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, true, false, false, 4096},
   {"no-9.0c", 0x0000, 0x0001, "Reference Direct3D 9 device", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, false, true, false, 4096},
+  {"ref-missing", 0x0000, 0x0001, "Reference Direct3D 9 device", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, false, false, true, 4096, true},
 };
 
 std::string FormatText(const char* format, va_list args)
