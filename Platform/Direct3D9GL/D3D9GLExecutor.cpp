@@ -40,6 +40,11 @@ struct GLFunctions
 #undef D3D9GL_DECLARE
 };
 
+const char* SamplerTypeOf(uint8_t kind)
+{
+  return kind == kD3D9GLTextureCube ? "samplerCube" : kind == kD3D9GLTextureVolume ? "sampler3D" : "sampler2D";
+}
+
 struct FormatGL
 {
   GLenum internal, format, type;
@@ -897,8 +902,9 @@ private:
   std::string FixedPixelText(const D3D9GLDrawState& state, std::string& key)
   {
     std::string text = "#version 130\nin vec4 dx_c0, dx_c1, dx_fog;\n";
+    // Each stage's sampler takes the kind of texture bound to it.
     for (int i = 0; i < 8; ++i)
-      text += "in vec4 dx_t" + std::to_string(i) + ";\nuniform sampler2D s" + std::to_string(i) + ";\n";
+      text += "in vec4 dx_t" + std::to_string(i) + ";\nuniform " + SamplerTypeOf(state.textureKinds[i]) + " s" + std::to_string(i) + ";\n";
     text += "uniform vec4 dx_tfactor;\nuniform vec4 dx_fogColor;\nuniform vec4 dx_fogParams;\nuniform vec4 dx_alphaTest;\n"
             "void main() {\n  vec4 cur = dx_c0, tmp = vec4(0.0), tex;\n";
     for (int stage = 0; stage < 8; ++stage)
@@ -911,8 +917,10 @@ private:
       std::string texture = "tex";
       // A stage without a texture reads its texture argument as white.
       bool textured = state.textures[stage] != 0;
-      text += textured ? "  tex = texture(s" + s + ", dx_t" + s + ".xy);\n" : "  tex = vec4(1.0);\n";
-      key += textured ? "T" : "-";
+      const uint8_t kind = state.textureKinds[stage];
+      text += textured ? "  tex = texture(s" + s + ", dx_t" + s + (kind == kD3D9GLTextureCube || kind == kD3D9GLTextureVolume ? ".xyz);\n" : ".xy);\n")
+                       : "  tex = vec4(1.0);\n";
+      key += !textured ? "-" : kind == kD3D9GLTextureCube ? "C" : kind == kD3D9GLTextureVolume ? "V" : "T";
       std::string c1 = StageArgument(ss[D3DTSS_COLORARG1], stage, texture), c2 = StageArgument(ss[D3DTSS_COLORARG2], stage, texture),
                   c0 = StageArgument(ss[D3DTSS_COLORARG0], stage, texture);
       std::string a1 = StageArgument(ss[D3DTSS_ALPHAARG1], stage, texture), a2 = StageArgument(ss[D3DTSS_ALPHAARG2], stage, texture),

@@ -16,6 +16,9 @@
 
 class GLContextSystem;
 
+// The kinds of texture a sampler may hold (the shader translator's sampler kinds).
+enum : uint8_t { kD3D9GLTexture2D = 0, kD3D9GLTextureCube = 3, kD3D9GLTextureVolume = 4 };
+
 // What one draw reads of the device's state.
 struct D3D9GLDrawState
 {
@@ -31,6 +34,7 @@ struct D3D9GLDrawState
   // Samplers 0-15 then the vertex samplers 257-260 as 16-19.
   uint32_t textures[20] = {};
   D3DFORMAT textureFormats[20] = {};
+  uint8_t textureKinds[20] = {};            // kD3D9GLTexture2D, Cube or Volume
   const uint32_t (*samplerStates)[kD3DSamplerStateCount] = nullptr;   // 20 rows
   const uint32_t (*stageStates)[kD3DTextureStageStateCount] = nullptr;  // 8 rows
   const float* transforms = nullptr;        // world, view, projection, texture 0-7: 11 column-major matrices

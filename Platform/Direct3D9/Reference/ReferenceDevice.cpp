@@ -861,6 +861,7 @@ void Device::FillDrawState(D3D9GLDrawState& state)
         PushSurface(face);
       state.textures[unit] = *cube->Face(0, 0)->image;
       state.textureFormats[unit] = cube->Face(0, 0)->desc.Format;
+      state.textureKinds[unit] = kD3D9GLTextureCube;
       continue;
     }
     if (auto* volume = dynamic_cast<VolumeTexture*>(bound))
@@ -868,6 +869,7 @@ void Device::FillDrawState(D3D9GLDrawState& state)
       PushVolume(volume);
       state.textures[unit] = volume->image;
       state.textureFormats[unit] = volume->format;
+      state.textureKinds[unit] = kD3D9GLTextureVolume;
       continue;
     }
     Texture* texture = static_cast<Texture*>(bound);

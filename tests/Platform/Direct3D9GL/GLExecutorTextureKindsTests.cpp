@@ -202,6 +202,46 @@ TEST_F(GLExecutorTextureKinds, CubeFacesAndVolumeSlicesAreWhatIsSampled)
   volume->Release();
 }
 
+// The fixed-function stages sample the same kinds with three coordinates.
+TEST_F(GLExecutorTextureKinds, FixedFunctionStagesSampleCubeAndVolumeTextures)
+{
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  for (uint32_t face = 0; face < 6; ++face)
+  {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(cube->LockRect(face, 0, &locked, nullptr, 0), D3D_OK);
+    const uint32_t color = face == D3DCUBEMAP_FACE_NEGATIVE_Y ? 0xFF00FF00u : 0xFF400000u;
+    memcpy(locked.pBits, &color, 4);
+    cube->UnlockRect(face, 0);
+  }
+  IDirect3DVolumeTexture9* volume = nullptr;
+  ASSERT_EQ(device->CreateVolumeTexture(1, 1, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
+  D3DLOCKED_BOX box;
+  ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
+  const uint32_t slices[2] = {0xFF000040u, 0xFF0000FFu};
+  memcpy(box.pBits, &slices[0], 4);
+  memcpy(static_cast<uint8_t*>(box.pBits) + box.SlicePitch, &slices[1], 4);
+  volume->UnlockBox(0);
+  // Clip-space positions through identity transforms.
+  device->SetRenderState(D3DRS_LIGHTING, 0);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, 2);     // select argument 1
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, 2);   // the texture
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  device->SetTexture(0, cube);
+  DrawRect(-1.0f, -1.0f, 0.0f, 1.0f, 0.1f, -1.0f, 0.2f);
+  device->SetTexture(0, volume);
+  DrawRect(0.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.75f);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  device->SetTexture(0, nullptr);
+  std::vector<uint8_t> argb = ReadBack();
+  EXPECT_EQ(PixelAt(argb, 16, 16), 0xFF00FF00u) << "the -Y face";
+  EXPECT_EQ(PixelAt(argb, 48, 16), 0xFF0000FFu) << "the far slice";
+  cube->Release();
+  volume->Release();
+}
+
 // What the layer refuses of the two kinds.
 TEST_F(GLExecutorTextureKinds, MisuseOfCubeAndVolumeTexturesIsRefused)
 {
