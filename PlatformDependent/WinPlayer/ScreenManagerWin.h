@@ -24,8 +24,8 @@ public:
   bool SetWindow(PlatformWindow* window);
 
   // True when the switch was made. A switch that cannot be made is logged and leaves
-  // the screen as it was (false); the process goes on, except on Direct3D 9, whose
-  // device no size could make or reset: that ends the process.
+  // the screen as it was (false); the process goes on, except on Direct3D, whose
+  // device or swap chain no size could make: that ends the process.
   bool SetResolution(int width, int height, bool fullScreen, int refreshRate) override;
   std::vector<Resolution> GetResolutions() override;
   // Full screen: the window's size; windowed: the desktop's. The desktop's rate.
@@ -49,6 +49,8 @@ private:
   // Direct3D 9 makes its device at the first switch and resets it at later ones; a
   // switch no size can take ends the process.
   bool SwitchOnD3D9(GfxDevice& device, int width, int height, bool fullScreen, int refreshRate);
+  // Direct3D 11 makes a swap chain for the window at each switch, the same way.
+  bool SwitchOnD3D11(GfxDevice& device, int width, int height, bool fullScreen, int refreshRate);
   // The OpenGL device draws into a context of the window made after each switch.
   bool SetupGLContextForWindow(int width, int height, bool fullScreen, int refreshRate);
 
@@ -58,7 +60,7 @@ private:
   bool m_CursorShown = true;
   bool m_CursorLocked = false;
   bool m_HasGLWindowContext = false;
-  // The back buffer Direct3D 9 made: colour, desktop and depth bytes, samples.
+  // The back buffer Direct3D made: colour, desktop and depth bytes, samples.
   int m_BackBuffer[4] = {4, 4, 4, 0};
 };
 
