@@ -2,6 +2,7 @@
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "Platform/PNG/PNGDecoder.h"
+#include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <X11/Xlib.h>
 
@@ -416,4 +417,17 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
   const std::uint8_t* corner = &picture.rgba[0];
   EXPECT_GT(std::abs(int(face[0]) - int(corner[0])) + std::abs(int(face[2]) - int(corner[2])), 30)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
+}
+
+// With the Direct3D 9 layer's library beside the player, the selection takes Direct3D
+// 9 and the screen manager makes its device for the window: frames run until closed.
+TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9)
+{
+  std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
+  RunAndClose({}, "desktop: 1280x1024");
+  const std::string log = Log();
+  EXPECT_NE(log.find("Direct3D:\n    Version:  Direct3D 9.0c"), std::string::npos) << log;
+  EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Unknown graphics device?"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Couldn't switch to requested monitor resolution"), std::string::npos) << log;
 }

@@ -11,7 +11,8 @@ std::string D3DLibraryLocation::PathOf(const char* file) const
     std::string path;
     for (uint32_t i = 0; i < units; ++i)
       path += char(wide[i] < 0x80 ? wide[i] : '?');
-    size_t slash = path.find_last_of('/');
+    // The module name comes with Windows separators.
+    size_t slash = path.find_last_of("/\\");
     at = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   }
   return at + "/" + file;
