@@ -420,12 +420,19 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
 }
 
 // With the Direct3D 9 layer's library beside the player, the selection takes Direct3D
-// 9 and the screen manager makes its device for the window: frames run until closed.
+// 9 and the screen manager makes its device for the window: the sample game's frames
+// run until closed, and the back end reports no failed call.
 TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9)
 {
+  std::filesystem::remove_all(root / "Game_Data");
+  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                        std::filesystem::copy_options::recursive);
   std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
-  RunAndClose({}, "desktop: 1280x1024");
+  // The spinner's report comes after frames have been drawn.
+  RunAndClose({}, "Spinner: at ");
   const std::string log = Log();
+  EXPECT_EQ(log.find("\nd3d: "), std::string::npos) << log;
   EXPECT_NE(log.find("Direct3D:\n    Version:  Direct3D 9.0c"), std::string::npos) << log;
   EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
   EXPECT_EQ(log.find("Unknown graphics device?"), std::string::npos) << log;
