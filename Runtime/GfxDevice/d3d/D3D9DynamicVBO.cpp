@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/d3d/D3D9DynamicVBO.h"
 #include <vector>
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
@@ -166,7 +167,7 @@ bool D3D9DynamicVBO::MakeQuadIndices()
   return true;
 }
 
-void D3D9DynamicVBO::DrawChunk(const ChannelAssignments&, uint32_t)
+void D3D9DynamicVBO::DrawChunk(const ChannelAssignments& channels, uint32_t)
 {
   IDirect3DDevice9* device = GetD3DDevice();
   if (m_LastChunkShaderChannelMask == 0 || device == nullptr)
@@ -175,6 +176,8 @@ void D3D9DynamicVBO::DrawChunk(const ChannelAssignments&, uint32_t)
   device->SetVertexDeclaration(DeclarationFor(m_LastChunkShaderChannelMask));
   if (GfxDeviceD3D9* gfx = GetRealGfxDeviceD3D9())
   {
+    gfx->UpdateFixedFunctionTexCoordSources(channels);
+    // Callers often pass no assignments: the colour bit follows what the chunk holds.
     gfx->SetVertexColorInKey((m_LastChunkShaderChannelMask & (1u << 2)) != 0);
     gfx->BeforeDrawCall(false);
   }

@@ -240,6 +240,35 @@ TEST_F(D3D9VBOTest, MappingWritesStraightIntoTheBuffer)
   EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
 }
 
+// Units reading a mesh coordinate set take the set the pass assigns them; generated
+// coordinates stay; the colour bit follows the pass's channels.
+TEST_F(D3D9VBOTest, DrawsGiveMeshUnitsTheCoordinateSetsThePassAssigns)
+{
+  namespace Key = FixedFunctionKey;
+  const Matrix4x4f identity = Matrix4x4f::Identity();
+  device->SetTextureTransform(0, kTexDim2D, kTexGenDisabled, true, identity.GetPtr());
+  device->SetTextureTransform(1, kTexDim2D, kTexGenDisabled, true, identity.GetPtr());
+  device->SetTextureTransform(2, kTexDim2D, kTexGenSphereMap, true, identity.GetPtr());
+  const std::vector<ColoredVertex> vertices = Quads({{-1, -1, 0, 1}}, {0xFFFF0000u});
+  D3D9VBO* vbo = Upload(vertices, QuadIndices(1));
+  ChannelAssignments channels = PositionAndColor();
+  channels.texCoordSources[0] = kShaderChannelTexCoord1;
+  channels.texCoordSources[1] = kShaderChannelTexCoord0;
+  channels.texCoordSources[2] = kShaderChannelTexCoord1;
+  vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 2, 0, 0);
+  FixedFunctionKeyD3D9 key = device->GetFixedFunctionKey();
+  EXPECT_EQ(Key::TexCoordSource(key, 0), 1);
+  EXPECT_EQ(Key::TexCoordSource(key, 1), 0);
+  EXPECT_EQ(Key::TexCoordSource(key, 2), kTexGenSphereMap + 1) << "a generated set is left";
+  EXPECT_NE(key & Key::kVertexColor, 0u);
+  channels.channelMask = 1u << kShaderChannelVertex;
+  channels.texCoordSources[0] = kShaderChannelTexCoord0;
+  vbo->DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 2, 0, 0);
+  key = device->GetFixedFunctionKey();
+  EXPECT_EQ(Key::TexCoordSource(key, 0), 0);
+  EXPECT_EQ(key & Key::kVertexColor, 0u);
+}
+
 class D3D9VBOPictures : public D3D9VBOTest
 {
 protected:
