@@ -30,7 +30,21 @@ void ConvertTexel(int format, const uint8_t* source, uint8_t* dest, D3DFORMAT de
   case kTexFormatBGR24: dest[0] = source[0]; dest[1] = source[1]; dest[2] = source[2]; dest[3] = 0xFF; break;
   case kTexFormatRGBA32: dest[0] = source[2]; dest[1] = source[1]; dest[2] = source[0]; dest[3] = source[3]; break;
   case kTexFormatARGB32: dest[0] = source[3]; dest[1] = source[2]; dest[2] = source[1]; dest[3] = source[0]; break;
-  case kTexFormatAlpha8: dest[0] = source[0]; break;
+  case kTexFormatAlpha8:
+    // Where the device has no A8, alpha with black as A8 samples: A8L8 or 32 bits.
+    if (destFormat == D3DFMT_A8L8)
+    {
+      dest[0] = 0;
+      dest[1] = source[0];
+    }
+    else if (destFormat == D3DFMT_A8R8G8B8)
+    {
+      dest[0] = dest[1] = dest[2] = 0;
+      dest[3] = source[0];
+    }
+    else
+      dest[0] = source[0];
+    break;
   case kTexFormatAlpha16:
     if (destFormat == D3DFMT_L8)
       dest[0] = source[1];
@@ -111,6 +125,14 @@ bool DeviceTakesFormat(uint32_t resourceType, D3DFORMAT format)
   IDirect3D9* d3d = GetD3DObject();
   return d3d != nullptr &&
          D3DSucceeded(d3d->CheckDeviceFormat(uint32_t(GetD3DAdapterIndex()), uint32_t(GetD3DDeviceType()), GetD3DAdapterFormat(), 0, resourceType, format));
+}
+
+// The Direct3D format an 8-bit alpha texture is made as: A8, else A8L8, else 32-bit.
+D3DFORMAT AlphaFormat(uint32_t resourceType)
+{
+  if (gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha8])
+    return D3DFMT_A8;
+  return DeviceTakesFormat(resourceType, D3DFMT_A8L8) ? D3DFMT_A8L8 : D3DFMT_A8R8G8B8;
 }
 
 // The Direct3D format a 16-bit single-channel texture is made as: L16, else L8, else 32-bit.
@@ -236,6 +258,8 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const uint8
   D3DFORMAT d3dFormat = GetD3D9UploadFormat(uploadFormat);
   if (uploadFormat == kTexFormatAlpha16)
     d3dFormat = SixteenBitFormat(D3DRTYPE_TEXTURE);
+  else if (uploadFormat == kTexFormatAlpha8)
+    d3dFormat = AlphaFormat(D3DRTYPE_TEXTURE);
   if (d3dFormat == 0)
   {
     ConsolePrintf("d3d: texture format %i is not uploaded by this device\n", format);
@@ -368,7 +392,7 @@ void TexturesD3D9::UploadTextureSubData2D(TextureID texture, const uint8_t* data
   }
   if (block)
     CopyBlocks(data, width, height, format, locked);
-  else if (entry.format == GetD3D9UploadFormat(format) || format == kTexFormatAlpha16)
+  else if (entry.format == GetD3D9UploadFormat(format) || format == kTexFormatAlpha16 || format == kTexFormatAlpha8)
     WriteLevel(format, data, width, height, locked, width, height, entry.format);
   else
   {
@@ -388,7 +412,9 @@ void TexturesD3D9::UploadTextureCube(TextureID texture, const uint8_t* data, int
   const bool block = IsBlock(format);
   const bool convert = block && !gGraphicsCaps.hasS3TCCompression;
   const int uploadFormat = convert ? kTexFormatRGBA32 : format;
-  D3DFORMAT d3dFormat = uploadFormat == kTexFormatAlpha16 ? SixteenBitFormat(D3DRTYPE_CUBETEXTURE) : GetD3D9UploadFormat(uploadFormat);
+  D3DFORMAT d3dFormat = uploadFormat == kTexFormatAlpha16 ? SixteenBitFormat(D3DRTYPE_CUBETEXTURE)
+                        : uploadFormat == kTexFormatAlpha8 ? AlphaFormat(D3DRTYPE_CUBETEXTURE)
+                                                           : GetD3D9UploadFormat(uploadFormat);
   if (d3dFormat == 0)
   {
     ConsolePrintf("d3d: texture format %i is not uploaded by this device\n", format);
@@ -451,7 +477,9 @@ void TexturesD3D9::UploadTexture3D(TextureID texture, const uint8_t* data, int d
   // Volumes take no block formats here: those are expanded.
   const bool convert = IsBlock(format);
   const int uploadFormat = convert ? kTexFormatRGBA32 : format;
-  D3DFORMAT d3dFormat = uploadFormat == kTexFormatAlpha16 ? SixteenBitFormat(D3DRTYPE_VOLUMETEXTURE) : GetD3D9UploadFormat(uploadFormat);
+  D3DFORMAT d3dFormat = uploadFormat == kTexFormatAlpha16 ? SixteenBitFormat(D3DRTYPE_VOLUMETEXTURE)
+                        : uploadFormat == kTexFormatAlpha8 ? AlphaFormat(D3DRTYPE_VOLUMETEXTURE)
+                                                           : GetD3D9UploadFormat(uploadFormat);
   if (d3dFormat == 0)
   {
     ConsolePrintf("d3d: texture format %i is not uploaded by this device\n", format);

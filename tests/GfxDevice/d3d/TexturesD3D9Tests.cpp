@@ -158,14 +158,15 @@ struct UploadCase
   const char* name;
   bool s3tc;
   int usage, colorSpace, format;
-  std::vector<uint8_t> texel;   // one 1 x 1 level, or one 4 x 4 block
+  std::vector<uint8_t> texel;   // one 1 x 1 level, a 2 x 2 Alpha8 one, or one 4 x 4 block
   D3DFORMAT expectedFormat;
   uint32_t expectedTexel;
 };
 
 // Usage 2 premultiplies into 32-bit texels (colour x 4 x alpha, at most 255, alpha
-// 255); block data is expanded where the device cannot take it and for colour space 2.
-TEST_F(TexturesD3D9Test, UsageTwoAndExpandedBlocksGoIn32Bits)
+// 255); block data is expanded where the device cannot take it and for colour space 2;
+// alpha goes to A8L8 on a device without A8.
+TEST_F(TexturesD3D9Test, UploadsTakeALayoutTheDeviceHolds)
 {
   // DXT1: colour 0 pure red (565 0xF800), colour 1 black, every index 0.
   const std::vector<uint8_t> redBlock = {0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0};
@@ -175,6 +176,8 @@ TEST_F(TexturesD3D9Test, UsageTwoAndExpandedBlocksGoIn32Bits)
     {"usage 0 keeps RGB24 opaque", true, 0, 0, kTexFormatRGB24, {100, 0, 70}, D3DFMT_X8R8G8B8, 0xFF640046u},
     {"DXT1 without S3TC", false, 0, 0, kTexFormatDXT1, redBlock, D3DFMT_A8R8G8B8, 0xFFFF0000u},
     {"DXT1 in colour space 2", true, 0, 2, kTexFormatDXT1, redBlock, D3DFMT_A8R8G8B8, 0xFFFF0000u},
+    // Without A8 (a 2 x 2 texture): alpha over black luminance, two texels read at once.
+    {"Alpha8 without A8", true, 0, 0, kTexFormatAlpha8, {0x9C, 0x9C, 0x9C, 0x9C}, D3DFMT_A8L8, 0x9C009C00u},
   };
   const bool s3tc = gGraphicsCaps.hasS3TCCompression;
   TextureID id = 20;
@@ -182,7 +185,8 @@ TEST_F(TexturesD3D9Test, UsageTwoAndExpandedBlocksGoIn32Bits)
   {
     SCOPED_TRACE(test.name);
     gGraphicsCaps.hasS3TCCompression = test.s3tc;
-    const int size = test.format == kTexFormatDXT1 ? 4 : 1;
+    gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha8] = test.format != kTexFormatAlpha8;
+    const int size = test.format == kTexFormatDXT1 ? 4 : test.format == kTexFormatAlpha8 ? 2 : 1;
     device->UploadTexture2D(++id, 2, test.texel.data(), int(test.texel.size()), size, size, test.format, 1, 0, 0, test.usage, test.colorSpace);
     const D3D9TextureEntry* entry = device->GetTextures().Find(id);
     ASSERT_NE(entry, nullptr);
