@@ -20,6 +20,7 @@ namespace ZentuEngine
         static readonly int s_ButtonHint = "Button".GetHashCode();
         static readonly int s_ToggleHint = "Toggle".GetHashCode();
         static readonly int s_TextFieldHint = "TextField".GetHashCode();
+        static readonly int s_TextAreaHint = "TextArea".GetHashCode();
         static readonly int s_SliderHint = "Slider".GetHashCode();
         static readonly int s_WindowHint = "Window".GetHashCode();
 
@@ -54,6 +55,9 @@ namespace ZentuEngine
 
         internal static void ResetState()
         {
+            // Scroll views left open by an OnGUI that ended through an exception.
+            if (GUIUtility.guiDepth == 1)
+                s_ScrollViews.Clear();
             if (!s_Enabled)
                 enabled = true;
         }
@@ -163,21 +167,72 @@ namespace ZentuEngine
         public static string TextField(Rect position, string text) { return TextField(position, text, -1, skin.textField); }
         public static string TextField(Rect position, string text, int maxLength) { return TextField(position, text, maxLength, skin.textField); }
         public static string TextField(Rect position, string text, GUIStyle style) { return TextField(position, text, -1, style); }
-        // A one-line text: a click gives it keyboard focus; typed characters are added at
-        // the end and backspace removes the last one.
+        // One line of text: a click gives it keyboard focus and places the cursor; typed
+        // characters go in at the cursor, over the selection.
         public static string TextField(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            int id = GUIUtility.GetControlID(s_TextFieldHint, FocusType.Keyboard, position);
+            return DoTextField(position, id, text, false, maxLength, style);
+        }
+
+        public static string TextArea(Rect position, string text) { return TextArea(position, text, -1, skin.textArea); }
+        public static string TextArea(Rect position, string text, int maxLength) { return TextArea(position, text, maxLength, skin.textArea); }
+        public static string TextArea(Rect position, string text, GUIStyle style) { return TextArea(position, text, -1, style); }
+        // Several lines: the return key starts a new line, tab inserts a tab, and the
+        // arrows move over laid-out (wrapped) lines.
+        public static string TextArea(Rect position, string text, int maxLength, GUIStyle style)
+        {
+            int id = GUIUtility.GetControlID(s_TextAreaHint, FocusType.Keyboard, position);
+            return DoTextField(position, id, text, true, maxLength, style);
+        }
+
+        static readonly Dictionary<int, TextEditor> s_Editors = new Dictionary<int, TextEditor>();
+
+        // The editing state of a text control, made when it is first focused.
+        static TextEditor EditorFor(int id, string text, bool multiline, Rect position, GUIStyle style)
+        {
+            TextEditor editor;
+            if (!s_Editors.TryGetValue(id, out editor))
+            {
+                // Only the focused control's state matters; those of controls long gone are dropped.
+                if (s_Editors.Count >= 16)
+                    s_Editors.Clear();
+                editor = new TextEditor();
+                editor.controlID = id;
+                s_Editors[id] = editor;
+            }
+            editor.content.text = text;
+            editor.multiline = multiline;
+            editor.position = position;
+            editor.style = style;
+            editor.Clamp();
+            return editor;
+        }
+
+        internal static string DoTextField(Rect position, int id, string text, bool multiline, int maxLength, GUIStyle style)
         {
             if (text == null)
                 text = "";
-            int id = GUIUtility.GetControlID(s_TextFieldHint, FocusType.Keyboard, position);
             Event e = Event.current;
+            bool focused = GUIUtility.keyboardControl == id;
             switch (e.GetTypeForControl(id))
             {
                 case EventType.MouseDown:
                     if (s_Enabled && position.Contains(e.mousePosition))
                     {
+                        TextEditor editor = EditorFor(id, text, multiline, position, style);
                         GUIUtility.hotControl = id;
-                        GUIUtility.keyboardControl = id;
+                        GUIUtility.TakeTextFocus(id);
+                        editor.MoveCursorToPosition(e.mousePosition, focused && e.shift);
+                        if (e.clickCount >= 2)
+                            editor.SelectAll();
+                        e.Use();
+                    }
+                    break;
+                case EventType.MouseDrag:
+                    if (GUIUtility.hotControl == id)
+                    {
+                        EditorFor(id, text, multiline, position, style).MoveCursorToPosition(e.mousePosition, true);
                         e.Use();
                     }
                     break;
@@ -189,27 +244,50 @@ namespace ZentuEngine
                     }
                     break;
                 case EventType.KeyDown:
-                    if (GUIUtility.keyboardControl != id || !s_Enabled)
+                {
+                    if (!focused || !s_Enabled)
                         break;
-                    if (e.keyCode == KeyCode.Backspace)
+                    TextEditor editor = EditorFor(id, text, multiline, position, style);
+                    char c = e.character;
+                    bool room = maxLength < 0 || text.Length < maxLength || editor.hasSelection;
+                    if (editor.HandleKeyEvent(e))
+                        e.Use();
+                    else if (c == '\n' || c == '\t')
                     {
-                        if (text.Length > 0)
-                        {
-                            text = text.Substring(0, text.Length - 1);
-                            changed = true;
-                        }
+                        // A one-line field leaves these to the game (return to submit, tab to move on).
+                        if (!multiline)
+                            break;
+                        if (room)
+                            editor.Insert(c);
                         e.Use();
                     }
-                    else if (e.character >= ' ' && e.character != '\x7f' && (maxLength < 0 || text.Length < maxLength))
+                    else if (c >= ' ' && c != '\x7f')
                     {
-                        text += e.character;
-                        changed = true;
+                        if (room)
+                            editor.Insert(c);
                         e.Use();
+                    }
+                    string edited = editor.content.text;
+                    if (maxLength >= 0 && edited.Length > maxLength)
+                    {
+                        edited = edited.Substring(0, maxLength);
+                        editor.content.text = edited;
+                        editor.Clamp();
+                    }
+                    if (edited != text)
+                    {
+                        text = edited;
+                        changed = true;
                     }
                     break;
+                }
                 case EventType.Repaint:
-                    if (GUIUtility.keyboardControl == id)
-                        style.DrawWithTextSelection(position, GUIContent.Temp(text), id, text.Length, text.Length);
+                    if (focused)
+                    {
+                        GUIUtility.textFieldInput = true;
+                        TextEditor editor = EditorFor(id, text, multiline, position, style);
+                        style.DrawWithTextSelection(position, GUIContent.Temp(text), id, editor.pos, editor.selectPos);
+                    }
                     else
                         style.Draw(position, GUIContent.Temp(text), id);
                     break;
@@ -277,18 +355,217 @@ namespace ZentuEngine
 
         public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect)
         {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+        }
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, skin.horizontalScrollbar, skin.verticalScrollbar, skin.scrollView);
+        }
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, false, false, horizontalScrollbar, verticalScrollbar, skin.scrollView);
+        }
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+            GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar)
+        {
+            return BeginScrollView(position, scrollPosition, viewRect, alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, skin.scrollView);
+        }
+
+        // What EndScrollView undoes: whether the pointer was moved away from the content
+        // because the press landed outside the visible part.
+        struct ScrollViewFrame
+        {
+            public bool movedPointer;
+            public Vector2 pointer;
+        }
+        static readonly Stack<ScrollViewFrame> s_ScrollViews = new Stack<ScrollViewFrame>();
+        static readonly int s_ScrollViewHint = "ScrollView".GetHashCode();
+        static readonly int s_ScrollbarHint = "Scrollbar".GetHashCode();
+
+        internal static float ScrollbarThickness(GUIStyle style, bool horizontal)
+        {
+            if (style == null)
+                style = GUIStyle.none;
+            float size = horizontal ? style.fixedHeight : style.fixedWidth;
+            return (size > 0f ? size : 15f) + (horizontal ? style.margin.vertical : style.margin.horizontal);
+        }
+
+        // Which bars a view of that content in that place shows: a bar takes room from
+        // the other axis, so one bar may bring the other.
+        internal static void ScrollBarsNeeded(Rect position, Rect viewRect, bool alwaysH, bool alwaysV, float hThickness, float vThickness,
+            out bool needH, out bool needV)
+        {
+            needH = alwaysH || viewRect.width > position.width;
+            needV = alwaysV || viewRect.height > position.height - (needH ? hThickness : 0f);
+            if (needV && !needH)
+                needH = viewRect.width > position.width - vThickness;
+        }
+
+        // The content, viewRect in size, is drawn in position less the bars, moved by
+        // scrollPosition; the wheel and the bars change scrollPosition.
+        public static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal, bool alwaysShowVertical,
+            GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background)
+        {
+            // The bars take their IDs whether they show or not, so that the controls
+            // inside keep theirs when a bar comes or goes.
+            int id = GUIUtility.GetControlID(s_ScrollViewHint, FocusType.Passive);
+            int hID = GUIUtility.GetControlID(s_ScrollbarHint, FocusType.Passive);
+            int vID = GUIUtility.GetControlID(s_ScrollbarHint, FocusType.Passive);
             Event e = Event.current;
+            if (horizontalScrollbar == null) horizontalScrollbar = GUIStyle.none;
+            if (verticalScrollbar == null) verticalScrollbar = GUIStyle.none;
+            float hThickness = ScrollbarThickness(horizontalScrollbar, true), vThickness = ScrollbarThickness(verticalScrollbar, false);
+            bool needH, needV;
+            ScrollBarsNeeded(position, viewRect, alwaysShowHorizontal, alwaysShowVertical, hThickness, vThickness, out needH, out needV);
+            Rect clip = new Rect(position.x, position.y, Math.Max(0f, position.width - (needV ? vThickness : 0f)),
+                Math.Max(0f, position.height - (needH ? hThickness : 0f)));
+            float maxX = Math.Max(0f, viewRect.width - clip.width), maxY = Math.Max(0f, viewRect.height - clip.height);
+            // The Layout event of a laid-out view does not know the view's size yet.
+            if (e.type != EventType.Layout)
+            {
+                scrollPosition.x = Math.Min(maxX, Math.Max(0f, scrollPosition.x));
+                scrollPosition.y = Math.Min(maxY, Math.Max(0f, scrollPosition.y));
+            }
+
             if (e.type == EventType.ScrollWheel && position.Contains(e.mousePosition))
             {
-                float maxX = Math.Max(0f, viewRect.width - position.width), maxY = Math.Max(0f, viewRect.height - position.height);
+                // Lines of 20 pixels; a wheel over a view that cannot move that way is left to others.
+                Vector2 before = scrollPosition;
                 scrollPosition.x = Math.Min(maxX, Math.Max(0f, scrollPosition.x + e.delta.x * 20f));
                 scrollPosition.y = Math.Min(maxY, Math.Max(0f, scrollPosition.y + e.delta.y * 20f));
-                e.Use();
+                if (scrollPosition.x != before.x || scrollPosition.y != before.y)
+                    e.Use();
             }
-            GUIClip.Push(position, new Vector2(-scrollPosition.x - viewRect.x, -scrollPosition.y - viewRect.y), new Vector2(0f, 0f), false);
+            if (e.type == EventType.Repaint && background != null && background != GUIStyle.none)
+                background.Draw(position, GUIContent.none, id);
+            if (needH)
+            {
+                Rect bar = new Rect(position.x + horizontalScrollbar.margin.left, clip.yMax + horizontalScrollbar.margin.top,
+                    Math.Max(0f, clip.width - horizontalScrollbar.margin.horizontal), hThickness - horizontalScrollbar.margin.vertical);
+                scrollPosition.x = DoScrollbar(hID, bar, scrollPosition.x, clip.width, 0f, Math.Max(viewRect.width, clip.width), horizontalScrollbar, true);
+            }
+            if (needV)
+            {
+                Rect bar = new Rect(clip.xMax + verticalScrollbar.margin.left, position.y + verticalScrollbar.margin.top,
+                    vThickness - verticalScrollbar.margin.horizontal, Math.Max(0f, clip.height - verticalScrollbar.margin.vertical));
+                scrollPosition.y = DoScrollbar(vID, bar, scrollPosition.y, clip.height, 0f, Math.Max(viewRect.height, clip.height), verticalScrollbar, false);
+            }
+
+            ScrollViewFrame frame = new ScrollViewFrame();
+            // A press or wheel outside the visible part is not for the content scrolled under it.
+            if ((e.type == EventType.MouseDown || e.type == EventType.ScrollWheel) && !clip.Contains(e.mousePosition))
+            {
+                frame.movedPointer = true;
+                frame.pointer = e.mousePosition;
+            }
+            GUIClip.Push(clip, new Vector2(-scrollPosition.x - viewRect.x, -scrollPosition.y - viewRect.y), new Vector2(0f, 0f), false);
+            if (frame.movedPointer)
+                e.mousePosition = new Vector2(-1e6f, -1e6f);
+            s_ScrollViews.Push(frame);
             return scrollPosition;
         }
-        public static void EndScrollView() { GUIClip.Pop(); }
+
+        public static void EndScrollView()
+        {
+            GUIClip.Pop();
+            if (s_ScrollViews.Count == 0)
+                return;
+            ScrollViewFrame frame = s_ScrollViews.Pop();
+            if (frame.movedPointer && Event.current != null && Event.current.type != EventType.Used)
+                Event.current.mousePosition = frame.pointer;
+        }
+
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue)
+        {
+            return HorizontalScrollbar(position, value, size, leftValue, rightValue, skin.horizontalScrollbar);
+        }
+        public static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue, GUIStyle style)
+        {
+            return DoScrollbar(GUIUtility.GetControlID(s_ScrollbarHint, FocusType.Passive), position, value, size, leftValue, rightValue, style, true);
+        }
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
+        {
+            return VerticalScrollbar(position, value, size, topValue, bottomValue, skin.verticalScrollbar);
+        }
+        public static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue, GUIStyle style)
+        {
+            return DoScrollbar(GUIUtility.GetControlID(s_ScrollbarHint, FocusType.Passive), position, value, size, topValue, bottomValue, style, false);
+        }
+
+        // The thumb of a bar style is the skin's style named after it with "thumb".
+        static GUIStyle ThumbOf(GUIStyle bar, bool horizontal)
+        {
+            GUIStyle thumb = !string.IsNullOrEmpty(bar.name) ? skin.FindStyle(bar.name + "thumb") : null;
+            if (thumb == null)
+                thumb = horizontal ? skin.horizontalScrollbarThumb : skin.verticalScrollbarThumb;
+            return thumb ?? GUIStyle.none;
+        }
+
+        // Where the thumb of a bar is grabbed, from the thumb's start, while it is dragged.
+        static float s_ThumbGrab;
+
+        // A bar over the range [low, high] whose thumb covers size of it and starts at
+        // value: the thumb is dragged, a press on the track beside it moves one page.
+        static float DoScrollbar(int id, Rect position, float value, float size, float low, float high, GUIStyle style, bool horizontal)
+        {
+            float range = high - low;
+            float limit = Math.Max(low, high - size);
+            value = Math.Min(limit, Math.Max(low, value));
+            float trackStart = horizontal ? position.x + style.padding.left : position.y + style.padding.top;
+            float track = Math.Max(0f, horizontal ? position.width - style.padding.horizontal : position.height - style.padding.vertical);
+            float thumbLength = range > 0f ? Math.Min(track, Math.Max(Math.Min(10f, track), track * size / range)) : track;
+            float travel = track - thumbLength;
+            float thumbStart = trackStart + (limit > low ? (value - low) / (limit - low) * travel : 0f);
+            Event e = Event.current;
+            float pointer = horizontal ? e.mousePosition.x : e.mousePosition.y;
+            switch (e.GetTypeForControl(id))
+            {
+                case EventType.MouseDown:
+                    if (!s_Enabled || !position.Contains(e.mousePosition))
+                        break;
+                    GUIUtility.hotControl = id;
+                    e.Use();
+                    if (pointer >= thumbStart && pointer < thumbStart + thumbLength)
+                        s_ThumbGrab = pointer - thumbStart;
+                    else
+                    {
+                        // A page towards the press; the thumb then follows the drag from its middle.
+                        float paged = Math.Min(limit, Math.Max(low, value + (pointer < thumbStart ? -size : size)));
+                        if (paged != value)
+                            changed = true;
+                        s_ThumbGrab = thumbLength * 0.5f;
+                        return paged;
+                    }
+                    break;
+                case EventType.MouseDrag:
+                    if (GUIUtility.hotControl != id)
+                        break;
+                    e.Use();
+                    if (travel > 0f)
+                    {
+                        float dragged = low + (pointer - s_ThumbGrab - trackStart) / travel * (limit - low);
+                        dragged = Math.Min(limit, Math.Max(low, dragged));
+                        if (dragged != value)
+                            changed = true;
+                        return dragged;
+                    }
+                    break;
+                case EventType.MouseUp:
+                    if (GUIUtility.hotControl == id)
+                    {
+                        GUIUtility.hotControl = 0;
+                        e.Use();
+                    }
+                    break;
+                case EventType.Repaint:
+                    style.Draw(position, GUIContent.none, id);
+                    Rect thumb = horizontal ? new Rect(thumbStart, position.y + style.padding.top, thumbLength, position.height - style.padding.vertical)
+                                            : new Rect(position.x + style.padding.left, thumbStart, position.width - style.padding.horizontal, thumbLength);
+                    ThumbOf(style, horizontal).Draw(thumb, GUIContent.none, id);
+                    break;
+            }
+            return value;
+        }
 
         // In-game windows. GUI.Window records the window (it is not drawn where it is
         // called); the windows pass that the dispatcher runs before the behaviours hands

@@ -26,10 +26,13 @@ namespace ZentuEngine
         public static GUILayoutOption ExpandHeight(bool expand) { return new GUILayoutOption(GUILayoutOption.Type.ExpandHeight, expand ? 1f : 0f); }
 
         public static void Label(string text, params GUILayoutOption[] options) { Label(GUIContent.Temp(text), GUI.skin.label, options); }
+        public static void Label(string text, GUIStyle style, params GUILayoutOption[] options) { Label(GUIContent.Temp(text), style, options); }
         public static void Label(GUIContent content, GUIStyle style, params GUILayoutOption[] options) { GUI.Label(GUILayoutUtility.GetRect(content, style, options), content, style); }
         public static void Box(string text, params GUILayoutOption[] options) { Box(GUIContent.Temp(text), GUI.skin.box, options); }
+        public static void Box(string text, GUIStyle style, params GUILayoutOption[] options) { Box(GUIContent.Temp(text), style, options); }
         public static void Box(GUIContent content, GUIStyle style, params GUILayoutOption[] options) { GUI.Box(GUILayoutUtility.GetRect(content, style, options), content, style); }
         public static bool Button(string text, params GUILayoutOption[] options) { return Button(GUIContent.Temp(text), GUI.skin.button, options); }
+        public static bool Button(string text, GUIStyle style, params GUILayoutOption[] options) { return Button(GUIContent.Temp(text), style, options); }
         public static bool Button(GUIContent content, GUIStyle style, params GUILayoutOption[] options) { return GUI.Button(GUILayoutUtility.GetRect(content, style, options), content, style); }
         public static bool Toggle(bool value, string text, params GUILayoutOption[] options) { return Toggle(value, GUIContent.Temp(text), GUI.skin.toggle, options); }
         public static bool Toggle(bool value, GUIContent content, GUIStyle style, params GUILayoutOption[] options) { return GUI.Toggle(GUILayoutUtility.GetRect(content, style, options), value, content, style); }
@@ -38,6 +41,47 @@ namespace ZentuEngine
         {
             return GUI.TextField(GUILayoutUtility.GetRect(GUIContent.Temp(text != null && text.Length > 0 ? text : " "), style, options), text, maxLength, style);
         }
+        public static string TextArea(string text, params GUILayoutOption[] options) { return TextArea(text, -1, GUI.skin.textArea, options); }
+        public static string TextArea(string text, int maxLength, params GUILayoutOption[] options) { return TextArea(text, maxLength, GUI.skin.textArea, options); }
+        public static string TextArea(string text, GUIStyle style, params GUILayoutOption[] options) { return TextArea(text, -1, style, options); }
+        // As tall as its wrapped lines at the width it is given.
+        public static string TextArea(string text, int maxLength, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return GUI.TextArea(GUILayoutUtility.GetRect(GUIContent.Temp(text != null && text.Length > 0 ? text : " "), style, options), text, maxLength, style);
+        }
+
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, params GUILayoutOption[] options)
+        {
+            return BeginScrollView(scrollPosition, false, false, GUI.skin.horizontalScrollbar, GUI.skin.verticalScrollbar, GUI.skin.scrollView, options);
+        }
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical, params GUILayoutOption[] options)
+        {
+            return BeginScrollView(scrollPosition, alwaysShowHorizontal, alwaysShowVertical, GUI.skin.horizontalScrollbar, GUI.skin.verticalScrollbar, GUI.skin.scrollView, options);
+        }
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, params GUILayoutOption[] options)
+        {
+            return BeginScrollView(scrollPosition, false, false, horizontalScrollbar, verticalScrollbar, GUI.skin.scrollView, options);
+        }
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, GUIStyle style, params GUILayoutOption[] options)
+        {
+            return BeginScrollView(scrollPosition, false, false, GUI.skin.horizontalScrollbar, GUI.skin.verticalScrollbar, style, options);
+        }
+        // Its content is laid out as a column as wide and tall as it needs; the view takes
+        // the place the layout gives it (it stretches both ways unless told otherwise)
+        // and shows the content through it with bars where it does not fit.
+        public static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+            GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar, GUIStyle background, params GUILayoutOption[] options)
+        {
+            GUIScrollGroup g = GUILayoutUtility.BeginScrollGroup(alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, background, options);
+            return GUI.BeginScrollView(g.rect, scrollPosition, new Rect(0f, 0f, g.contentWidth, g.contentHeight),
+                alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, background);
+        }
+        public static void EndScrollView()
+        {
+            GUILayoutUtility.EndGroup();
+            GUI.EndScrollView();
+        }
+
         public static float HorizontalSlider(float value, float leftValue, float rightValue, params GUILayoutOption[] options)
         {
             GUIStyle slider = GUI.skin.horizontalSlider;
@@ -83,6 +127,7 @@ namespace ZentuEngine
         public RectOffset margin = s_NoMargin;
         public GUIStyle style;
         public GUIContent content;   // kept only when the height follows the width
+        float m_OptionMinHeight, m_OptionMaxHeight;   // height limits asked for, kept for such entries
 
         internal void ApplyOptions(GUILayoutOption[] options)
         {
@@ -95,8 +140,8 @@ namespace ZentuEngine
                     case GUILayoutOption.Type.FixedHeight: minHeight = maxHeight = option.value; stretchHeight = false; content = null; break;
                     case GUILayoutOption.Type.MinWidth: minWidth = option.value; maxWidth = Math.Max(maxWidth, minWidth); break;
                     case GUILayoutOption.Type.MaxWidth: maxWidth = option.value; minWidth = Math.Min(minWidth, maxWidth); stretchWidth = false; break;
-                    case GUILayoutOption.Type.MinHeight: minHeight = option.value; maxHeight = Math.Max(maxHeight, minHeight); break;
-                    case GUILayoutOption.Type.MaxHeight: maxHeight = option.value; minHeight = Math.Min(minHeight, maxHeight); stretchHeight = false; break;
+                    case GUILayoutOption.Type.MinHeight: minHeight = m_OptionMinHeight = option.value; maxHeight = Math.Max(maxHeight, minHeight); break;
+                    case GUILayoutOption.Type.MaxHeight: maxHeight = m_OptionMaxHeight = option.value; minHeight = Math.Min(minHeight, maxHeight); stretchHeight = false; break;
                     case GUILayoutOption.Type.ExpandWidth: stretchWidth = option.value != 0f; break;
                     case GUILayoutOption.Type.ExpandHeight: stretchHeight = option.value != 0f; break;
                 }
@@ -105,8 +150,12 @@ namespace ZentuEngine
         public virtual void CalcWidth() {}
         public virtual void CalcHeight()
         {
-            if (content != null)
-                minHeight = maxHeight = style.CalcHeight(content, rect.width);
+            if (content == null)
+                return;
+            float height = style.CalcHeight(content, rect.width);
+            if (m_OptionMaxHeight > 0f)
+                height = Math.Min(height, m_OptionMaxHeight);
+            minHeight = maxHeight = Math.Max(height, m_OptionMinHeight);
         }
         public virtual void SetHorizontal(float x, float width)
         {
@@ -122,7 +171,7 @@ namespace ZentuEngine
 
     // A row (horizontal) or a column of entries, laid out in four steps: widths from the
     // leaves up, places across from the top down, then heights, then places down.
-    internal sealed class GUILayoutGroup : GUILayoutEntry
+    internal class GUILayoutGroup : GUILayoutEntry
     {
         public readonly List<GUILayoutEntry> entries = new List<GUILayoutEntry>();
         public bool isVertical = true;
@@ -176,10 +225,14 @@ namespace ZentuEngine
 
         // The entries along one axis: side by side when the group runs that way (the
         // room left over shared by those that stretch), else each given the full span.
-        void PlaceAcross(bool horizontal)
+        protected void PlaceAcross(bool horizontal)
         {
-            float start = horizontal ? rect.x + padding.left : rect.y + padding.top;
-            float span = horizontal ? rect.width - padding.horizontal : rect.height - padding.vertical;
+            PlaceAcross(horizontal, horizontal ? rect.x + padding.left : rect.y + padding.top,
+                horizontal ? rect.width - padding.horizontal : rect.height - padding.vertical);
+        }
+
+        protected void PlaceAcross(bool horizontal, float start, float span)
+        {
             bool along = horizontal != isVertical;
             if (!along)
             {
@@ -190,27 +243,34 @@ namespace ZentuEngine
                         e.SetVertical(start + e.margin.top, span - e.margin.vertical);
                 return;
             }
-            float used = 0f;
+            // The room left over goes first to entries that may grow towards their
+            // maximum (wrapped text), then in equal shares to those that stretch.
+            float used = 0f, growRoom = 0f;
             int stretching = 0;
             foreach (GUILayoutEntry e in entries)
             {
                 used += horizontal ? e.minWidth + e.margin.horizontal : e.minHeight + e.margin.vertical;
                 if (horizontal ? e.stretchWidth : e.stretchHeight)
                     stretching++;
+                else
+                    growRoom += Math.Max(0f, horizontal ? e.maxWidth - e.minWidth : e.maxHeight - e.minHeight);
             }
-            float share = stretching > 0 && span > used ? (span - used) / stretching : 0f;
+            float left = Math.Max(0f, span - used);
+            float grown = growRoom > 0f ? Math.Min(1f, left / growRoom) : 0f;
+            left -= growRoom * grown;
+            float share = stretching > 0 ? left / stretching : 0f;
             float at = start;
             foreach (GUILayoutEntry e in entries)
                 if (horizontal)
                 {
                     at += e.margin.left;
-                    e.SetHorizontal(at, e.minWidth + (e.stretchWidth ? share : 0f));
+                    e.SetHorizontal(at, e.minWidth + (e.stretchWidth ? share : Math.Max(0f, e.maxWidth - e.minWidth) * grown));
                     at += e.rect.width + e.margin.right;
                 }
                 else
                 {
                     at += e.margin.top;
-                    e.SetVertical(at, e.minHeight + (e.stretchHeight ? share : 0f));
+                    e.SetVertical(at, e.minHeight + (e.stretchHeight ? share : Math.Max(0f, e.maxHeight - e.minHeight) * grown));
                     at += e.rect.height + e.margin.bottom;
                 }
         }
@@ -227,6 +287,82 @@ namespace ZentuEngine
             rect.y = place.y;
             rect.height = place.height;
             PlaceAcross(false);
+        }
+    }
+
+    // A scroll view's content: a column laid out at the size it needs (at least the view's
+    // inside), inside a view whose own size comes from its options and its parent. The
+    // content's places are in the content's own space, which the view moves.
+    internal sealed class GUIScrollGroup : GUILayoutGroup
+    {
+        public bool alwaysH, alwaysV, needH, needV;
+        public float hThickness, vThickness;
+        public float contentWidth, contentHeight;
+        float m_ContentMinWidth, m_ContentMinHeight;
+        float m_OptionMinWidth, m_OptionMaxWidth, m_OptionMinHeight, m_OptionMaxHeight;
+
+        // After the options are applied: what they asked for, before the content adds to it.
+        public void KeepOptions()
+        {
+            m_OptionMinWidth = minWidth; m_OptionMaxWidth = maxWidth;
+            m_OptionMinHeight = minHeight; m_OptionMaxHeight = maxHeight;
+        }
+
+        public override void CalcWidth()
+        {
+            minWidth = maxWidth = 0f;
+            base.CalcWidth();
+            m_ContentMinWidth = minWidth;
+            minWidth = m_OptionMinWidth;
+            maxWidth = m_OptionMaxWidth > 0f ? m_OptionMaxWidth : Math.Max(minWidth, m_ContentMinWidth + (alwaysV ? vThickness : 0f));
+        }
+
+        public override void SetHorizontal(float x, float width)
+        {
+            rect.x = x;
+            rect.width = Math.Max(minWidth, stretchWidth ? width : Math.Min(width, maxWidth));
+            // The vertical bar is not known before the heights: guessed here, put right in SetVertical.
+            needV = alwaysV;
+            PlaceContentAcross();
+        }
+
+        void PlaceContentAcross()
+        {
+            contentWidth = Math.Max(m_ContentMinWidth, rect.width - (needV ? vThickness : 0f));
+            PlaceAcross(true, padding.left, contentWidth - padding.horizontal);
+        }
+
+        public override void CalcHeight()
+        {
+            float width = rect.width;
+            minHeight = maxHeight = 0f;
+            base.CalcHeight();
+            m_ContentMinHeight = minHeight;
+            needH = alwaysH || m_ContentMinWidth > width - (needV ? vThickness : 0f);
+            minHeight = m_OptionMinHeight;
+            maxHeight = m_OptionMaxHeight > 0f ? m_OptionMaxHeight : Math.Max(minHeight, m_ContentMinHeight + (needH ? hThickness : 0f));
+        }
+
+        public override void SetVertical(float y, float height)
+        {
+            rect.y = y;
+            rect.height = Math.Max(minHeight, stretchHeight ? height : Math.Min(height, maxHeight));
+            bool v = alwaysV || m_ContentMinHeight > rect.height - (needH ? hThickness : 0f);
+            if (v != needV)
+            {
+                // The bar narrows the content: its wrapped entries may grow taller.
+                needV = v;
+                PlaceContentAcross();
+                float savedMin = minHeight, savedMax = maxHeight;
+                minHeight = maxHeight = 0f;
+                base.CalcHeight();
+                m_ContentMinHeight = minHeight;
+                minHeight = savedMin;
+                maxHeight = savedMax;
+            }
+            needH = alwaysH || m_ContentMinWidth > rect.width - (needV ? vThickness : 0f);
+            contentHeight = Math.Max(m_ContentMinHeight, rect.height - (needH ? hThickness : 0f));
+            PlaceAcross(false, padding.top, contentHeight - padding.vertical);
         }
     }
 
@@ -427,6 +563,38 @@ namespace ZentuEngine
                 found.style.Draw(found.rect, GUIContent.none, false, false, false, false);
         }
 
+        internal static GUIScrollGroup BeginScrollGroup(bool alwaysH, bool alwaysV, GUIStyle horizontalScrollbar, GUIStyle verticalScrollbar,
+            GUIStyle background, GUILayoutOption[] options)
+        {
+            if (IsLayout)
+            {
+                GUIScrollGroup g = new GUIScrollGroup();
+                g.isVertical = true;
+                g.stretchWidth = g.stretchHeight = true;
+                g.maxWidth = g.maxHeight = 0f;
+                g.alwaysH = alwaysH;
+                g.alwaysV = alwaysV;
+                g.hThickness = GUI.ScrollbarThickness(horizontalScrollbar, true);
+                g.vThickness = GUI.ScrollbarThickness(verticalScrollbar, false);
+                if (background != null && background != GUIStyle.none)
+                {
+                    g.margin = background.margin;
+                    g.padding = background.padding;
+                }
+                g.ApplyOptions(options);
+                g.KeepOptions();
+                Top.entries.Add(g);
+                s_Current.groups.Push(g);
+                return g;
+            }
+            GUIScrollGroup found = NextEntry(true) as GUIScrollGroup;
+            if (found == null)
+                found = new GUIScrollGroup();
+            found.cursor = 0;
+            s_Current.groups.Push(found);
+            return found;
+        }
+
         internal static void EndGroup()
         {
             if (s_Current.groups.Count > 1)
@@ -481,6 +649,13 @@ namespace ZentuEngine
             e.style = style;
             e.margin = style.margin;
             e.minWidth = e.maxWidth = size.x;
+            // Wrapped text may be as narrow as its longest word.
+            if (style.isHeightDependantOnWidth && content != null && style.fixedWidth == 0f)
+            {
+                float narrowest, widest;
+                style.CalcMinMaxWidth(content, out narrowest, out widest);
+                e.minWidth = Math.Min(narrowest, size.x);
+            }
             e.minHeight = e.maxHeight = size.y;
             e.stretchWidth = style.stretchWidth && style.fixedWidth == 0f;
             e.stretchHeight = style.stretchHeight && style.fixedHeight == 0f;

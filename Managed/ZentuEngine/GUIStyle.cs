@@ -73,6 +73,9 @@ namespace ZentuEngine
         static GUIStyleState Copy(GUIStyleState s) { GUIStyleState c = new GUIStyleState(); if (s != null) { c.background = s.background; c.textColor = s.textColor; } return c; }
         static RectOffset Copy(RectOffset o) { return o != null ? new RectOffset(o.left, o.right, o.top, o.bottom) : new RectOffset(); }
 
+        // A style named in a control call is the current skin's style of that name.
+        public static implicit operator GUIStyle(string styleName) { return GUI.skin.GetStyle(styleName); }
+
         public static GUIStyle none { get { if (s_None == null) s_None = new GUIStyle(); return s_None; } }
 
         public string name { get { return m_Name; } set { m_Name = value; } }

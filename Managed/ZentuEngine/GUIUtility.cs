@@ -17,6 +17,15 @@ namespace ZentuEngine
 
         static void Internal_SetKeyboardControl(int value) { s_KeyboardControl = value; }
 
+        // Keyboard focus to a control that edits text: the game's own key input is held
+        // back from now on (the repaint clears the flag, the focused text control sets it
+        // again in every repaint).
+        internal static void TakeTextFocus(int id)
+        {
+            Internal_SetKeyboardControl(id);
+            textFieldInput = true;
+        }
+
         public static int keyboardControl
         {
             get { return Internal_GetKeyboardControl(); }

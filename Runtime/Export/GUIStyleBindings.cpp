@@ -200,7 +200,7 @@ void ApplyScriptStyleToRecord(MonoObject* managedStyle, GUIStyle& record)
 
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Init", &Init);
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Cleanup", &Cleanup);
-REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_GetLineHeight", &GetLineHeight);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_GetLineHeight", &GetLineHeight);
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_ApplyToCache", &ApplyToCache);
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_Draw", &Draw);
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_AnyTouchesOnScreen", &AnyTouchesOnScreen);
@@ -208,8 +208,8 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_GetCursorFlashOffset", &G
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_DrawCursor", &DrawCursor);
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_DrawWithTextSelection", &DrawWithTextSelection);
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::SetDefaultFont", &SetDefaultFont);
-REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition", &GetCursorPixelPosition);
-REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", &GetCursorStringIndex);
-REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_CalcSize", &CalcSize);
-REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_CalcHeight", &CalcHeight);
-REGISTER_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_CalcMinMaxWidth", &CalcMinMaxWidth);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorPixelPosition", &GetCursorPixelPosition);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.GUIStyle::INTERNAL_CALL_Internal_GetCursorStringIndex", &GetCursorStringIndex);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_CalcSize", &CalcSize);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_CalcHeight", &CalcHeight);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.GUIStyle::Internal_CalcMinMaxWidth", &CalcMinMaxWidth);

@@ -9,8 +9,8 @@ namespace
   InternalCallRecord* g_FirstRecord = nullptr;
 }
 
-InternalCallRecord::InternalCallRecord(const char* callName, const void* callFunction, const char* callFile)
-  : name(callName), function(callFunction), file(callFile), next(g_FirstRecord)
+InternalCallRecord::InternalCallRecord(const char* callName, const void* callFunction, const char* callFile, bool callRaw)
+  : name(callName), function(callFunction), file(callFile), raw(callRaw), next(g_FirstRecord)
 {
   g_FirstRecord = this;
 }
@@ -18,7 +18,10 @@ InternalCallRecord::InternalCallRecord(const char* callName, const void* callFun
 void RegisterAllInternalCalls()
 {
   for (InternalCallRecord* record = g_FirstRecord; record != nullptr; record = record->next)
-    gMono.mono_add_internal_call(record->name, record->function);
+    if (record->raw && gMono.addRawInternalCall != nullptr)
+      gMono.addRawInternalCall(record->name, record->function);
+    else
+      gMono.mono_add_internal_call(record->name, record->function);
 }
 
 const void* FindRegisteredInternalCall(const char* name)

@@ -6,10 +6,13 @@
 
 struct InternalCallRecord
 {
-  InternalCallRecord(const char* name, const void* function, const char* file = "");
+  InternalCallRecord(const char* name, const void* function, const char* file = "", bool raw = false);
   const char* name;
   const void* function;
   const char* file;   // the registering source, from the repository root
+  // Called without the runtime's switch to GC-safe mode and back: only for short calls
+  // that never block, never call managed code and do not allocate managed objects.
+  bool raw;
   InternalCallRecord* next;
 };
 
@@ -24,3 +27,5 @@ const InternalCallRecord* GetFirstInternalCallRecord();
 #define INTERNAL_CALL_CONCAT(a, b) INTERNAL_CALL_CONCAT2(a, b)
 #define REGISTER_INTERNAL_CALL(NAME, FUNCTION) \
   static InternalCallRecord INTERNAL_CALL_CONCAT(s_InternalCall_, __LINE__)(NAME, reinterpret_cast<const void*>(FUNCTION), __FILE__)
+#define REGISTER_RAW_INTERNAL_CALL(NAME, FUNCTION) \
+  static InternalCallRecord INTERNAL_CALL_CONCAT(s_InternalCall_, __LINE__)(NAME, reinterpret_cast<const void*>(FUNCTION), __FILE__, true)

@@ -196,12 +196,12 @@ namespace
   }
 
   template<class T>
-  void TransferSkinStyle(SkinStyle& style, const char* fieldName, T& transfer)
+  void TransferSkinStyle(SkinStyle& style, const char* fieldName, T& transfer, const char* typeName = "GUIStyle")
   {
     static const char* const kStates[8] = {"m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     static const char* const kOffsets[4] = {"m_Border", "m_Padding", "m_Margin", "m_Overflow"};
     static const char* const kSides[4] = {"m_Left", "m_Right", "m_Top", "m_Bottom"};
-    TransferSkinNested(fieldName, "GUIStyle", transfer, [&]() {
+    TransferSkinNested(fieldName, typeName, transfer, [&]() {
       EngineString name(style.name.c_str());
       transfer.Transfer(name, "m_Name", kSkinFieldFlags);
       for (int i = 0; i < 8; ++i)
@@ -236,6 +236,7 @@ namespace
   public:
     SkinReference font;
     std::vector<std::pair<const char*, SkinStyle> > styles;   // field name, style
+    std::vector<SkinStyle> customStyles;   // the skin's list of styles found by name
     void Transfer(TypeTreeGenerator& transfer) override { TransferAll(transfer); }
     void Transfer(DirectBinaryWrite& transfer) override { TransferAll(transfer); }
 
@@ -246,6 +247,30 @@ namespace
       TransferSkinReference(font, "m_Font", "PPtr<$Font>", transfer);
       for (auto& style : styles)
         TransferSkinStyle(style.second, style.first, transfer);
+      TransferCustomStyles(transfer);
+    }
+
+    // An array of a script class, as the script field reader describes one.
+    template<class T>
+    void TransferCustomStyles(T& transfer)
+    {
+      if constexpr (T::kIsTypeTreeGenerator)
+      {
+        SInt32 count = 0;
+        transfer.EnterField("m_CustomStyles", "GUIStyle", nullptr, kSkinFieldFlags);
+        transfer.EnterArray("Array", "Array", &count, kNoTransferFlags);
+        SkinStyle sample;
+        TransferSkinStyle(sample, "data", transfer, "Generic Mono");
+        transfer.LeaveArray();
+        transfer.LeaveField();
+      }
+      else
+      {
+        SInt32 count = SInt32(customStyles.size());
+        transfer.TransferBasicData(count);
+        for (SkinStyle& style : customStyles)
+          TransferSkinStyle(style, "data", transfer, "Generic Mono");
+      }
     }
   };
 
@@ -320,10 +345,27 @@ namespace
                                       nullptr, nullptr, 3, 0, 0, kMiddleLeft);
     vScroll.fixedWidth = 15;
     SkinStyle scrollView = MakeSkinStyle("scrollview", t, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, kUpperLeft);
+    SkinStyle hScrollThumb = MakeSkinStyle("horizontalscrollbarthumb", t, "GameSkin/horizontal scrollbar thumb.png", nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, 3, 0, 0, kMiddleLeft);
+    SkinStyle vScrollThumb = MakeSkinStyle("verticalscrollbarthumb", t, "GameSkin/vertical scrollbar thumb.png", nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, 3, 0, 0, kMiddleLeft);
+    for (SkinStyle* bar : {&hScroll, &vScroll})
+      for (int side = 0; side < 4; ++side)
+        bar->offsets[2][side] = 1;
+    for (SkinStyle* thumb : {&hScrollThumb, &vScrollThumb})
+      for (int side = 0; side < 4; ++side)
+        thumb->offsets[2][side] = 0;
+    // Found by name: a quiet caption for hints.
+    SkinStyle hint = MakeSkinStyle("hint", t, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 2, 1, kUpperLeft);
+    hint.wordWrap = true;
+    for (SkinState& state : hint.states)
+      state.textColor = ColorRGBAf(0.62f, 0.72f, 0.86f, 1.0f);
+    skin.customStyles = {hint};
     skin.styles = {{"m_Box", box}, {"m_Button", button}, {"m_Toggle", toggle}, {"m_Label", label}, {"m_TextField", textField},
                    {"m_TextArea", textArea}, {"m_Window", window}, {"m_HorizontalSlider", hSlider}, {"m_HorizontalSliderThumb", hThumb},
                    {"m_VerticalSlider", vSlider}, {"m_VerticalSliderThumb", vThumb}, {"m_HorizontalScrollbar", hScroll},
-                   {"m_VerticalScrollbar", vScroll}, {"m_ScrollView", scrollView}};
+                   {"m_VerticalScrollbar", vScroll}, {"m_ScrollView", scrollView}, {"m_HorizontalScrollbarThumb", hScrollThumb},
+                   {"m_VerticalScrollbarThumb", vScrollThumb}};
   }
 }
 

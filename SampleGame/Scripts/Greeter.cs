@@ -5,7 +5,8 @@ using ZentuEngine;
 // the Horizontal input axis whenever it changes, each mouse down its GUI sees and the
 // GUI repaints per second; rings its chime once more after the coroutine. Its GUI is a
 // box with the game's name, a "Chime" button that rings the chime and a slider for the
-// listener's volume, and a laid-out window, dragged by its title, that counts the rings.
+// listener's volume, and a laid-out window, dragged by its title, that counts the rings,
+// lists them in a scroll view and holds a note the player types in a text area.
 public class Greeter : MonoBehaviour
 {
     int frames;
@@ -15,6 +16,11 @@ public class Greeter : MonoBehaviour
     bool shownGUI;
     int rings;
     Rect notes = new Rect(-1f, 40f, 190f, 10f);
+    // The Notes window's list of what happened, scrolled in a view, and the player's own note.
+    readonly System.Collections.Generic.List<string> happenings = new System.Collections.Generic.List<string>(new string[] {
+        "Welcome to the courtyard.", "Each chime is listed here.", "Scroll with the wheel or the bar.", "Write a note below." });
+    Vector2 happeningsScroll;
+    string note = "My note:";
 
     void Awake()
     {
@@ -66,6 +72,8 @@ public class Greeter : MonoBehaviour
             {
                 source.PlayOneShot(source.clip);
                 ++rings;
+                happenings.Add("Chime " + rings + " at " + Time.time.ToString("0.0", System.Globalization.CultureInfo.InvariantCulture) + " s");
+                happeningsScroll.y = 1e6f;   // the newest line shows
                 Debug.Log("Greeter: the Chime button rang '" + source.clip.name + "'");
             }
         }
@@ -105,7 +113,8 @@ public class Greeter : MonoBehaviour
 
     void Notes(int id)
     {
-        GUILayout.Label("Drag me by my title.");
+        // "hint" is one of the skin's custom styles, found by name.
+        GUILayout.Label("Drag me by my title.", "hint");
         GUILayout.BeginHorizontal();
         GUILayout.Label("Rings: " + rings, GUILayout.ExpandWidth(false));
         GUILayout.FlexibleSpace();
@@ -115,6 +124,17 @@ public class Greeter : MonoBehaviour
             Debug.Log("Greeter: the ring count was reset");
         }
         GUILayout.EndHorizontal();
+        happeningsScroll = GUILayout.BeginScrollView(happeningsScroll, GUILayout.Height(64f));
+        foreach (string line in happenings)
+            GUILayout.Label(line);
+        GUILayout.EndScrollView();
+        string typed = GUILayout.TextArea(note, 200, GUILayout.MinHeight(40f));
+        if (typed != note)
+        {
+            note = typed;
+            if (note.EndsWith("\n"))
+                Debug.Log("Greeter: the note now reads '" + note.TrimEnd('\n').Replace("\n", " / ") + "'");
+        }
         GUI.DragWindow(new Rect(0f, 0f, 10000f, 20f));
     }
 

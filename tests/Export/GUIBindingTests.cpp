@@ -2,8 +2,11 @@
 // styles against their native records, control-id hints, events held inline, the clip
 // stack's end, and OnGUI controls driven by synthetic events.
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <string>
 #include "Mono/ScriptBehaviourFixture.h"
+#include "Input/InputTestSupport.h"
+#include "Support/GlobalStateGuard.h"
 #include "Runtime/Export/GUISettingsBindings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -292,4 +295,191 @@ TEST_F(GUIBindingTest, AWindowTakesClicksOnItAndMovesWhileItsTitleIsDragged)
   EXPECT_EQ(State(), "130,120 1 1 True");
   CleanupGUIManager();
   GetPlayerLoopHooks() = savedSteps;
+}
+
+TEST_F(GUIBindingTest, ASkinFindsItsOwnAndItsCustomStylesByNameInAnyCase)
+{
+  LogCapture log;
+  // Built styles win over custom ones of the same name; null and unnamed entries are
+  // skipped; a new list replaces the old names; GetStyle reports a miss once and gives no style.
+  EXPECT_EQ(Text(InvokeStatic("GUISkinProbe", "Lookups", nullptr)), "button custom:Hint/9 box vthumb null null custom:Hint/9 null custom:other none none");
+  EXPECT_EQ(log.Count("GUISkin 'plain' has no style named 'nothing'; the control is drawn without a style"), 1u) << log.Text();
+  EXPECT_EQ(Text(InvokeStatic("GUISkinProbe", "ByNameInControls", nullptr)), "True True");
+  EXPECT_EQ(log.Count("has no style named 'no such style'"), 1u) << log.Text();
+}
+
+namespace
+{
+  InputEvent KeyEvent(int keyCode, int modifiers = 0)
+  {
+    InputEvent event;
+    event.type = InputEvent::kKeyDown;
+    event.keyCode = std::uint16_t(keyCode);
+    event.modifiers = modifiers;
+    return event;
+  }
+  InputEvent CharEvent(char16_t c)
+  {
+    InputEvent event;
+    event.type = InputEvent::kKeyDown;
+    event.character = c;
+    return event;
+  }
+  InputEvent WheelEvent(float x, float y, float dy)
+  {
+    InputEvent event;
+    event.type = InputEvent::kScrollWheel;
+    event.mousePosition = Vector2f(x, y);
+    event.delta = Vector2f(0, dy);
+    return event;
+  }
+  struct GUIStep
+  {
+    InputEvent event;
+    bool used;
+    const char* state;
+    const char* why;
+  };
+}
+
+TEST_F(GUIBindingTest, ATextAreaEditsLinesAtItsCursorAndAFieldStaysOnOneLine)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUITextAreaProbe");
+  const int kUp = 273, kDown = 274, kRight = 275, kLeft = 276, kHome = 278, kEnd = 279, kBackspace = 8;
+  const int kA = 97, kC = 99, kV = 118;
+  const int kShift = InputEvent::kShift, kControl = InputEvent::kControl;
+  // Letters 5 wide, lines 10 high; the area's text starts at (13, 12), the field's at (13, 82).
+  const GUIStep steps[] = {
+      {MouseEvent(InputEvent::kMouseDown, 100, 15), true, "ab|", "a click after the text puts the cursor at its end"},
+      {MouseEvent(InputEvent::kMouseUp, 100, 15), true, "ab|", ""},
+      {CharEvent(u'\n'), true, "ab/|", "return starts a line"},
+      {CharEvent(u'c'), true, "ab/c|", ""},
+      {KeyEvent(kBackspace), true, "ab/|", "backspace at the end"},
+      {CharEvent(u'c'), true, "ab/c|", "the cursor stayed at the end"},
+      {KeyEvent(kUp), true, "ab/c|", "up keeps the cursor's x: after the a"},
+      {CharEvent(u'x'), true, "axb/c|", ""},
+      {KeyEvent(kEnd), true, "axb/c|", "end stops before the line's newline"},
+      {CharEvent(u'y'), true, "axby/c|", ""},
+      {KeyEvent(kDown), true, "axby/c|", "down on a shorter line ends at its end"},
+      {CharEvent(u'z'), true, "axby/cz|", ""},
+      {KeyEvent(kHome, kShift), true, "axby/cz|", "shift and home select to the line's start"},
+      {KeyEvent(kBackspace), true, "axby/|", "backspace takes the selection"},
+      {KeyEvent(kA, kControl), true, "axby/|", ""},
+      {CharEvent(u'q'), true, "q|", "typing replaces everything selected"},
+      {KeyEvent(kA, kControl), true, "q|", ""},
+      {KeyEvent(kC, kControl), true, "q|", "copy"},
+      {KeyEvent(kRight), true, "q|", "right ends the selection at its end"},
+      {KeyEvent(kV, kControl), true, "qq|", "paste at the cursor"},
+      {KeyEvent(kLeft), true, "qq|", ""},
+      {KeyEvent(kBackspace), true, "q|", ""},
+      {MouseEvent(InputEvent::kMouseDown, 50, 90), true, "q|", "the field takes focus"},
+      {MouseEvent(InputEvent::kMouseUp, 50, 90), true, "q|", ""},
+      {CharEvent(u'\n'), false, "q|", "a field leaves return to the game"},
+      {CharEvent(u'a'), true, "q|a", ""},
+      {CharEvent(u'b'), true, "q|ab", ""},
+      {CharEvent(u'c'), true, "q|abc", ""},
+      {CharEvent(u'd'), true, "q|abcd", ""},
+      {CharEvent(u'e'), true, "q|abcd", "four at most"},
+      {KeyEvent(kLeft), true, "q|abcd", ""},
+      {KeyEvent(kLeft), true, "q|abcd", ""},
+      {KeyEvent(kBackspace), true, "q|acd", "backspace before the cursor"},
+      {CharEvent(u'x'), true, "q|axcd", ""},
+  };
+  ScopedManager<InputManager> input;
+  ScopedManagerSlot inputSlot(kInputManager, input.get());
+  InputEvent layout;
+  layout.type = InputEvent::kLayout;
+  behaviour->ProcessGUIEvent(layout, true, true, false, 0);
+  for (const GUIStep& step : steps)
+  {
+    EXPECT_EQ(behaviour->ProcessGUIEvent(step.event, true, true, false, 0), step.used) << step.why << " (" << step.state << ")";
+    EXPECT_EQ(Text(CallScript(behaviour, "State")), step.state) << step.why;
+  }
+  // The game's keys are held back while a text control has the keyboard: the repaint
+  // (whose dispatch clears the flag first) sets it again, and not once the focus is gone.
+  EXPECT_TRUE(input->GetTextFieldInput()) << "set as the field took the keyboard";
+  InputEvent repaint;
+  repaint.type = InputEvent::kRepaint;
+  input->SetTextFieldInput(false);
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  EXPECT_TRUE(input->GetTextFieldInput());
+  InvokeStatic("GUITextFocusProbe", "Drop", nullptr);
+  input->SetTextFieldInput(false);
+  behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+  EXPECT_FALSE(input->GetTextFieldInput());
+}
+
+TEST_F(GUIBindingTest, AScrollViewMovesByWheelAndBarsAndKeepsHiddenContentFromPresses)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUIScrollProbe");
+  // The view (10, 10, 100, 60) over 200 x 150: both bars (15 wide, 1 of margin), so 83 x 43
+  // show; the vertical track is 39 long from y 12, its thumb 39 * 43 / 150; the horizontal
+  // one starts at x 11. Scrolling ends at (117, 107).
+  const double thumbTravel = 39.0 * 107.0 / 150.0;
+  const struct
+  {
+    InputEvent event;
+    bool used;
+    double x, y;
+    int presses;
+    const char* why;
+  } steps[] = {
+      {WheelEvent(50, 30, 3), true, 0, 60, 0, "three wheel lines down"},
+      {MouseEvent(InputEvent::kMouseDown, 20, 51), true, 0, 60, 0, "the scrolled-in button takes the press"},
+      {MouseEvent(InputEvent::kMouseUp, 20, 51), true, 0, 60, 1, ""},
+      {MouseEvent(InputEvent::kMouseDown, 100, 60), false, 0, 60, 1, "the corner hides the button beneath: nobody's press"},
+      {MouseEvent(InputEvent::kMouseUp, 100, 60), false, 0, 60, 1, ""},
+      {MouseEvent(InputEvent::kMouseDown, 100, 30), true, 0, 60, 1, "the vertical thumb is grabbed"},
+      {MouseEvent(InputEvent::kMouseDrag, 100, 40), true, 0, 60 + 10 * 107 / thumbTravel, 1, "and dragged 10 pixels"},
+      {MouseEvent(InputEvent::kMouseUp, 100, 40), true, 0, 60 + 10 * 107 / thumbTravel, 1, ""},
+      {MouseEvent(InputEvent::kMouseDown, 100, 50), true, 0, 107, 1, "the track below the thumb pages down, to the end"},
+      {MouseEvent(InputEvent::kMouseUp, 100, 50), true, 0, 107, 1, ""},
+      {MouseEvent(InputEvent::kMouseDown, 80, 60), true, 83, 107, 1, "the horizontal track pages right by what shows"},
+      {MouseEvent(InputEvent::kMouseUp, 80, 60), true, 83, 107, 1, ""},
+      {WheelEvent(50, 30, -10), true, 83, 0, 1, "the wheel stops at the top"},
+      {WheelEvent(150, 30, 3), false, 83, 0, 1, "a wheel beside the view is not the view's"},
+  };
+  InputEvent layout;
+  layout.type = InputEvent::kLayout;
+  behaviour->ProcessGUIEvent(layout, true, true, false, 0);
+  for (const auto& step : steps)
+  {
+    EXPECT_EQ(behaviour->ProcessGUIEvent(step.event, true, true, false, 0), step.used) << step.why;
+    double x = -1, y = -1;
+    int presses = -1;
+    ASSERT_EQ(std::sscanf(Text(CallScript(behaviour, "State")).c_str(), "%lf %lf %d", &x, &y, &presses), 3);
+    EXPECT_NEAR(x, step.x, 0.01) << step.why;
+    EXPECT_NEAR(y, step.y, 0.01) << step.why;
+    EXPECT_EQ(presses, step.presses) << step.why;
+  }
+}
+
+TEST_F(GUIBindingTest, ALaidOutScrollViewGivesItsContentTheWidthLeftBesideItsBar)
+{
+  GUIStyle::SetDefaultFont(TableFont());
+  MonoBehaviour* behaviour = AddScript("GUILayoutScrollProbe");
+  InputEvent layout, repaint;
+  layout.type = InputEvent::kLayout;
+  repaint.type = InputEvent::kRepaint;
+  LogCapture log;
+  auto Frame = [&]() {
+    behaviour->ProcessGUIEvent(layout, true, true, false, 0);
+    behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
+    return Text(CallScript(behaviour, "State"));
+  };
+  // Five rows of 16 with their margins do not fit in 50: the vertical bar (17 with its
+  // margin) narrows the content to 183, each row 179 inside its margins. The wrapped line
+  // (185 wide) fitted the full 194 inside its padding, but not the 177 left beside the bar:
+  // two lines, 22 high. The text area, 60 wide, wraps to two lines (20 high and 4 of
+  // padding) inside its margins of 4, so the row after it starts at 50 + 4 + 24 + 4 + 2.
+  const char* places = "2,2,179,12 2,18,179,12 2,34,179,12 2,50,179,12 2,66,179,12 2,82,179,22 2,84,196,12";
+  EXPECT_EQ(Frame(), std::string("0 0 | ") + places);
+  EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
+  EXPECT_EQ(Text(CallScript(behaviour, "State")).substr(0, 4), "0 20");
+  EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
+  EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
+  EXPECT_EQ(Frame(), std::string("0 56 | ") + places) << "the content is 106 high, 56 more than the view";
+  EXPECT_EQ(log.Text(), "");
 }

@@ -40,7 +40,8 @@ TEST(ScriptingRuntimeLoader, EveryEntryPointHasANameInBindingOrder)
   EXPECT_STREQ(names[0], "mono_thread_suspend_all_other_threads");
   EXPECT_STREQ(names[12], "mono_jit_init_version");
   EXPECT_STREQ(names[kMonoFunctionCount - 1], "mono_trace_set_mask_string");
-  EXPECT_EQ(sizeof(MonoFunctionTable), (kMonoFunctionCount + 1) * sizeof(void*));
+  // The bound entries, the module, and the optional raw internal-call registration.
+  EXPECT_EQ(sizeof(MonoFunctionTable), (kMonoFunctionCount + 2) * sizeof(void*));
 }
 
 TEST(ScriptingRuntimeLoader, MissingLibraryIsReportedWithItsPath)

@@ -5,6 +5,8 @@
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <X11/Xlib.h>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -417,6 +419,67 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
   const std::uint8_t* corner = &picture.rgba[0];
   EXPECT_GT(std::abs(int(face[0]) - int(corner[0])) + std::abs(int(face[2]) - int(corner[2])), 30)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
+}
+
+namespace
+{
+// Pixels of a screenshot against a committed reference under tests/Player/references
+// (within 2 per channel on all but one pixel in 500); ZENTU_WRITE_GL_REFERENCES=1 writes
+// the reference instead (then look at it and commit it).
+void ExpectPictureMatchesReference(const std::filesystem::path& shot, const char* name, const DecodedPicture& picture)
+{
+  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references" / name;
+  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
+  if (write != nullptr && std::string(write) == "1")
+  {
+    std::filesystem::create_directories(reference.parent_path());
+    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  std::ifstream in(reference, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedPicture expected;
+  ASSERT_TRUE(DecodePicture(bytes, expected)) << reference;
+  ASSERT_EQ(expected.width, picture.width);
+  ASSERT_EQ(expected.height, picture.height);
+  size_t differing = 0;
+  for (size_t p = 0; p < expected.rgba.size(); p += 4)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(expected.rgba[p + c]) - int(picture.rgba[p + c])) > 2)
+      {
+        ++differing;
+        break;
+      }
+  EXPECT_LE(differing, expected.rgba.size() / 4 / 500) << differing << " pixels differ from " << reference;
+}
+}
+
+// OnGUI through the player: a laid-out scroll view (its bar and thumb from the game skin,
+// its lines cut at the view) and a text area of wrapped lines, against
+// tests/Player/references/gui_skin_scroll_view_text_area.png.
+TEST_F(PlayerWindowTest, AScrollViewAndATextAreaDrawInTheGameSkin)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string game = WindowGame(256, 128, 0) +
+                     "manager MonoManager\n"
+                     "  assemblies = PlayerTestScripts.dll\n"
+                     "object Eye\n"
+                     "  components = Camera\n"
+                     "object Probe\n"
+                     "  scripts = ScrollAreaGUISnapshot\n";
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  EXPECT_EQ(Run({}, 40.0), 0) << Errors() << Log();
+  // The skin read from the built-in resources brings its custom list and the thumbs.
+  EXPECT_NE(Log().find("ScrollAreaGUISnapshot: custom styles 1, hint True, thumbs True"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("GUILayout:"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("has no style named"), std::string::npos) << Log();
+  const std::filesystem::path shot = data / "GUI.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ASSERT_EQ(picture.width, 256);
+  ASSERT_EQ(picture.height, 128);
+  ExpectPictureMatchesReference(shot, "gui_skin_scroll_view_text_area.png", picture);
 }
 
 // With the Direct3D 9 layer's library beside the player, the selection takes Direct3D

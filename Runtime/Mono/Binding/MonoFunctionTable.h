@@ -11,6 +11,9 @@ struct MonoFunctionTable
 #include "Runtime/Mono/Binding/MonoFunctionList.h"
 #undef MONO_FUNCTION
   void* module;
+  // Not among the bound entries: the library's registration of internal calls that run
+  // without the switch to the runtime's GC-safe mode and back (null when it has none).
+  void (*addRawInternalCall)(const char* name, const void* method);
 };
 
 extern MonoFunctionTable gMono;

@@ -127,6 +127,8 @@ bool LoadScriptingRuntime(const MonoPathList& searchPaths, const EngineString& c
   }
   DiscardSavedMonoAdapters(previous);
   table.module = module;
+  table.addRawInternalCall = reinterpret_cast<void (*)(const char*, const void*)>(
+      FindRuntimeLibrarySymbol(module, "mono_dangerous_add_raw_internal_call"));
   gMono = table;
 
   std::vector<EngineString, STLAllocator<EngineString> > arguments = ReadProcessArguments();

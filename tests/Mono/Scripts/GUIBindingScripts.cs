@@ -235,3 +235,124 @@ public class GUIWindowProbe : MonoBehaviour
     }
     public string State() { return place.x + "," + place.y + " " + windowPresses + " " + backPresses + " " + (windowCalls > 0); }
 }
+
+// Styles found by name through a skin: its own styles and its custom list, any case.
+public static class GUISkinProbe
+{
+    static GUIStyle Named(string name)
+    {
+        GUIStyle style = new GUIStyle();
+        style.name = name;
+        return style;
+    }
+
+    static string Which(GUISkin skin, GUIStyle found)
+    {
+        if (found == null) return "null";
+        if (found == GUIStyle.none) return "none";
+        if (found == skin.button) return "button";
+        if (found == skin.box) return "box";
+        if (found == skin.verticalScrollbarThumb) return "vthumb";
+        return "custom:" + found.name + (found.fontSize != 0 ? "/" + found.fontSize : "");
+    }
+
+    // Each answer of one skin in turn; a custom style of a built style's name loses to it,
+    // and a new list replaces the old one's names.
+    public static string Lookups()
+    {
+        MethodInfo make = typeof(GUISkin).GetMethod("MakeDefault", BindingFlags.NonPublic | BindingFlags.Static);
+        GUISkin skin = (GUISkin)make.Invoke(null, null);
+        GUIStyle hint = Named("Hint");
+        hint.fontSize = 9;
+        GUIStyle fakeBox = Named("box");
+        fakeBox.fontSize = 3;
+        skin.customStyles = new GUIStyle[] { hint, null, fakeBox, Named("") };
+        string seen = Which(skin, skin.FindStyle("BUTTON")) + " " + Which(skin, skin.FindStyle("hint")) + " " + Which(skin, skin.FindStyle("box")) + " " +
+            Which(skin, skin.FindStyle("verticalScrollbarThumb")) + " " + Which(skin, skin.FindStyle("nothing")) + " " + Which(skin, skin.FindStyle(null)) + " " +
+            Which(skin, skin.GetStyle("Hint"));
+        skin.customStyles = new GUIStyle[] { Named("other") };
+        seen += " " + Which(skin, skin.FindStyle("hint")) + " " + Which(skin, skin.FindStyle("Other"));
+        return seen + " " + Which(skin, skin.GetStyle("nothing")) + " " + Which(skin, skin.GetStyle("nothing"));
+    }
+
+    // A style named where a control wants one comes from the current skin.
+    public static string ByNameInControls()
+    {
+        GUIStyle style = "label";
+        GUIStyle missing = "no such style";
+        return (style == GUI.skin.label) + " " + (missing == GUIStyle.none);
+    }
+}
+
+// A scroll view over a content larger than it, with a full-width button deep inside.
+public class GUIScrollProbe : MonoBehaviour
+{
+    public Vector2 scroll;
+    public int presses;
+    void OnGUI()
+    {
+        scroll = GUI.BeginScrollView(new Rect(10f, 10f, 100f, 60f), scroll, new Rect(0f, 0f, 200f, 150f));
+        if (GUI.Button(new Rect(0f, 100f, 200f, 20f), "Deep"))
+            presses++;
+        GUI.EndScrollView();
+    }
+    public string State() { return scroll.x + " " + scroll.y + " " + presses; }
+}
+
+// A laid-out scroll view 50 high holding five rows and a wrapped line, then a text area of fixed width
+// whose height follows its wrapped lines.
+public class GUILayoutScrollProbe : MonoBehaviour
+{
+    public Vector2 scroll;
+    public string places = "";
+    GUIStyle plain, wrapped;
+    void OnGUI()
+    {
+        if (plain == null)
+        {
+            plain = new GUIStyle();
+            plain.margin = new RectOffset(2, 2, 2, 2);
+            plain.padding = new RectOffset(1, 1, 1, 1);
+        }
+        if (Event.current.type == EventType.Repaint)
+            places = "";
+        GUILayout.BeginArea(new Rect(0f, 0f, 200f, 100f));
+        scroll = GUILayout.BeginScrollView(scroll, false, false, GUI.skin.horizontalScrollbar, GUI.skin.verticalScrollbar, GUIStyle.none, GUILayout.Height(50f));
+        for (int i = 0; i < 5; ++i)
+            Record(GUILayoutUtility.GetRect(new GUIContent("ab"), plain));
+        if (wrapped == null)
+        {
+            wrapped = new GUIStyle(plain);
+            wrapped.wordWrap = true;
+        }
+        Record(GUILayoutUtility.GetRect(new GUIContent("abcd abcd abcd abcd abcd abcd abcd ab"), wrapped));
+        GUILayout.EndScrollView();
+        GUILayout.TextArea("one two three four", GUILayout.Width(60f));
+        Record(GUILayoutUtility.GetRect(new GUIContent("a"), plain));
+        GUILayout.EndArea();
+    }
+    void Record(Rect r)
+    {
+        if (Event.current.type == EventType.Repaint)
+            places += r.x + "," + r.y + "," + r.width + "," + r.height + " ";
+    }
+    public string State() { return scroll.x + " " + scroll.y + " | " + places.Trim(); }
+}
+
+// A text area and a one-line field of at most four characters.
+public class GUITextAreaProbe : MonoBehaviour
+{
+    public string area = "ab";
+    public string field = "";
+    void OnGUI()
+    {
+        area = GUI.TextArea(new Rect(10f, 10f, 100f, 60f), area);
+        field = GUI.TextField(new Rect(10f, 80f, 100f, 20f), field, 4);
+    }
+    public string State() { return area.Replace("\n", "/") + "|" + field; }
+}
+
+public static class GUITextFocusProbe
+{
+    public static void Drop() { GUIUtility.keyboardControl = 0; }
+}

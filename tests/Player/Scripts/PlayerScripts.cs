@@ -343,3 +343,47 @@ public class SkinnedGUISnapshot : MonoBehaviour
         text = GUI.TextField(new Rect(16f, 80f, 94f, 24f), text);
     }
 }
+
+// A laid-out scroll view scrolled part way down its lines and a text area of several
+// lines, in the game's skin; one screenshot ("GUI.png") of a later frame, then quits.
+public class ScrollAreaGUISnapshot : MonoBehaviour
+{
+    int frames;
+    float askedAt = -1.0f;
+    Vector2 scroll = new Vector2(0f, 24f);
+    string text = "A text area\nkeeps its lines and wraps the long ones.";
+
+    void Start()
+    {
+        GUIStyle hint = GUI.skin.FindStyle("Hint");
+        Debug.Log("ScrollAreaGUISnapshot: custom styles " + (GUI.skin.customStyles != null ? GUI.skin.customStyles.Length : -1) +
+            ", hint " + (hint != null && hint.wordWrap) + ", thumbs " + (GUI.skin.horizontalScrollbarThumb != null && GUI.skin.verticalScrollbarThumb != null));
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 10)
+        {
+            Application.CaptureScreenshot("GUI.png");
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Application.Quit();
+        }
+    }
+
+    void OnGUI()
+    {
+        GUILayout.BeginArea(new Rect(6f, 6f, 118f, 116f));
+        GUILayout.Label("Lines", "hint");
+        scroll = GUILayout.BeginScrollView(scroll, GUILayout.Height(84f));
+        for (int i = 1; i <= 6; ++i)
+            GUILayout.Label("Line " + i + " of six");
+        GUILayout.EndScrollView();
+        GUILayout.EndArea();
+        text = GUI.TextArea(new Rect(132f, 8f, 116f, 112f), text);
+    }
+}
