@@ -1,5 +1,8 @@
 #include "Player/PlayerStartup.h"
 #include "Platform/EGL/EGLContextSystem.h"
+#include "Platform/Direct3D9/D3D9Reference.h"
+#include "Platform/WinAPI/PlatformFile.h"
+#include "Platform/WinAPI/PlatformLibrary.h"
 #include "Platform/GLContext/GLContextSystem.h"
 #include <filesystem>
 #include <system_error>
@@ -237,6 +240,45 @@ bool MainWindowForGLES(GLESNativeWindow& out)
   return true;
 }
 
+// The Direct3D 9 layer of our own, when its library lies beside the player: its
+// device draws through the GL executor on the player's context system and Present
+// shows the back buffer on the player's windows (the handles the screen manager gives
+// are those windows). The library stays loaded while the back ends are registered.
+PlatformLibraryHandle s_Direct3D9Layer;
+D3D9ReferenceControl* s_Direct3D9LayerControl = nullptr;
+
+void PrepareDirect3D9Layer(GLContextSystem* system)
+{
+  char16_t wide[1024];
+  const uint32_t units = PlatformGetModuleFileName(wide, 1024);
+  std::u16string path(wide, wide + units);
+  const size_t slash = path.find_last_of(u'/');
+  path = (slash == std::u16string::npos ? u"." : path.substr(0, slash)) + u"/libd3d9.so";
+  std::error_code ignored;
+  if (system == nullptr || !std::filesystem::exists(std::filesystem::path(path), ignored))
+    return;
+  s_Direct3D9Layer = PlatformLoadLibrary(path.c_str());
+  auto getControl = s_Direct3D9Layer.IsValid()
+                      ? reinterpret_cast<PFN_D3D9ReferenceGetControl>(PlatformGetProcAddress(s_Direct3D9Layer, "D3D9ReferenceGetControl"))
+                      : nullptr;
+  s_Direct3D9LayerControl = getControl != nullptr ? getControl() : nullptr;
+  if (s_Direct3D9LayerControl == nullptr)
+    return;
+  s_Direct3D9LayerControl->UseGLExecutor(true, system);
+  s_Direct3D9LayerControl->PresentOnWindows(true);
+}
+
+void ReleaseDirect3D9Layer()
+{
+  if (s_Direct3D9LayerControl != nullptr)
+  {
+    s_Direct3D9LayerControl->PresentOnWindows(false);
+    s_Direct3D9LayerControl->UseGLExecutor(false, nullptr);
+  }
+  s_Direct3D9LayerControl = nullptr;
+  PlatformFreeLibrary(s_Direct3D9Layer);
+}
+
 // The OpenGL back end over the context system that goes with the window back end:
 // SDL's own GL support for SDL windows (their contexts cannot share with EGL's), EGL
 // without a window system otherwise. Null when neither can start.
@@ -261,6 +303,7 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   // on the main window's X11 window, else into a pbuffer of the window's size.
   SetGfxBackendCreator(kGfxRendererOpenGLES, CreateGfxDeviceGLESBackend);
   SetGLESNativeWindowQuery(MainWindowForGLES);
+  PrepareDirect3D9Layer(system.get());
   return system;
 }
 
@@ -290,6 +333,7 @@ void StartGLES20Backend()
 
 void StopOpenGLBackend()
 {
+  ReleaseDirect3D9Layer();
   SetGfxBackendCreator(kGfxRendererOpenGLES20, nullptr);
   SetGLES20WindowSources(nullptr);
   SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);

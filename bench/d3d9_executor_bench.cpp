@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Platform/Window/HeadlessWindowBackend.h"
 #include "bench/QuietStdout.h"
 
 namespace
@@ -152,7 +153,19 @@ void BM_GL_ImmediateFrame(benchmark::State& state)
     QuietStdout quiet;
     device = static_cast<GfxDeviceGL*>(CreateGfxDeviceGL());
   }
-  if (device != nullptr)
+  // The frame's own 128x128 surface, as the Direct3D 9 frame has (the master
+  // context's hidden one is smaller, and would leave most pixels undrawn).
+  HeadlessWindowBackend windows;
+  WindowCreateParams params;
+  params.width = kSize;
+  params.height = kSize;
+  params.openGL = true;
+  std::unique_ptr<PlatformWindow> window = device != nullptr ? windows.CreateWindow(params) : nullptr;
+  int samples = -1;
+  GraphicsContextGL* context = window != nullptr ? CreateGraphicsContextForWindow(window.get(), kSize, kSize, 0, samples) : nullptr;
+  if (device != nullptr && context == nullptr)
+    state.SkipWithError("no window context");
+  else if (device != nullptr)
   {
     device->SetViewport(0, 0, kSize, kSize);
     const float black[4] = {0, 0, 0, 1};
@@ -163,6 +176,10 @@ void BM_GL_ImmediateFrame(benchmark::State& state)
       ReadOnePixel(*device);
     }
     state.SetItemsProcessed(state.iterations() * kQuads);
+  }
+  if (device != nullptr)
+  {
+    // Deleting the device ends its contexts, the window's too.
     ResetMainGraphicsContextToMaster();
     delete device;
   }

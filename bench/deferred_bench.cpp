@@ -32,8 +32,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "bench/BenchClassSetup.h"
-#include "bench/QuietStdout.h"
+#include "bench/GLBenchSession.h"
 
 namespace
 {
@@ -169,26 +168,9 @@ struct LightsScene
 {
   LightsScene()
   {
-    EnsureBenchMessageSystem();
-    std::string reason;
-    system = CreateEGLContextSystem(reason);
-    if (system == nullptr)
+    if (!gl.Ready())
       return;
-    previousSystem = SetGLContextSystem(system.get());
-    savedCaps = gGraphicsCaps;
-    {
-      QuietStdout quiet;
-      device = static_cast<GfxDeviceGL*>(CreateGfxDeviceGL());
-    }
-    if (device == nullptr)
-      return;
-    previous = GetGfxDevicePointer();
-    previousReal = GetRealGfxDevicePointer();
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    InitializeRenderBufferManager();
+    device = gl.device;
 
     mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerInSlot(kScriptMapperManager, mapper);
@@ -253,11 +235,7 @@ struct LightsScene
   ~LightsScene()
   {
     if (device == nullptr)
-    {
-      if (system != nullptr)
-        SetGLContextSystem(previousSystem);
       return;
-    }
     renderers.clear();
     RenderTexture::SetActive(nullptr);
     for (GameObject* go : objects)
@@ -273,13 +251,6 @@ struct LightsScene
     SetManagerInSlot(kScriptMapperManager, nullptr);
     DeleteObject(mapper);
     DeleteObject(lighting);
-    CleanupRenderBufferManager();
-    CleanupShaderSystem();
-    SetGfxDevice(previous);
-    SetRealGfxDevice(previousReal);
-    delete device;
-    gGraphicsCaps = savedCaps;
-    SetGLContextSystem(previousSystem);
   }
 
   void Frame(int path)
@@ -298,12 +269,8 @@ struct LightsScene
     gfx.FinishRendering();
   }
 
-  std::unique_ptr<GLContextSystem> system;
-  GLContextSystem* previousSystem = nullptr;
-  GraphicsCaps savedCaps;
+  GLBenchSession gl;
   GfxDeviceGL* device = nullptr;
-  GfxDevice* previous = nullptr;
-  GfxDevice* previousReal = nullptr;
   ScriptMapper* mapper = nullptr;
   Shader* lighting = nullptr;
   RenderSettings* settings = nullptr;

@@ -27,8 +27,7 @@
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "bench/BenchClassSetup.h"
-#include "bench/QuietStdout.h"
+#include "bench/GLBenchSession.h"
 
 namespace
 {
@@ -91,26 +90,9 @@ struct ShadowBench
 {
   ShadowBench()
   {
-    std::string reason;
-    system = CreateEGLContextSystem(reason);
-    if (system == nullptr)
+    if (!gl.Ready() || !DeviceSupportsShadows())
       return;
-    EnsureBenchClassesRegistered();
-    previousSystem = SetGLContextSystem(system.get());
-    savedCaps = gGraphicsCaps;
-    {
-      QuietStdout quiet;
-      device = static_cast<GfxDeviceGL*>(CreateGfxDeviceGL());
-    }
-    if (device == nullptr || !DeviceSupportsShadows())
-      return;
-    previousDevice = GetGfxDevicePointer();
-    previousReal = GetRealGfxDevicePointer();
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    InitializeRenderBufferManager();
+    device = gl.device;
     material = Material::CreateWithShaderText(EngineString("Shader \"Bench/Caster\" { SubShader { "
                                                            "Pass { Tags { \"LightMode\" = \"Vertex\" } } "
                                                            "Pass { Tags { \"LightMode\" = \"ShadowCaster\" } ZWrite On Cull Off Offset 1, 1 ColorMask 0 } } }"),
@@ -169,15 +151,7 @@ struct ShadowBench
       Shader* shader = material->GetShader();
       DeleteObject(material);
       DeleteObject(shader);
-      CleanupRenderBufferManager();
-      CleanupShaderSystem();
-      SetRealGfxDevice(previousReal);
-      SetGfxDevice(previousDevice);
     }
-    delete device;
-    gGraphicsCaps = savedCaps;
-    if (system != nullptr)
-      SetGLContextSystem(previousSystem);
   }
   // One map; the texture goes back to the pool at once.
   int RenderOnce()
@@ -192,12 +166,8 @@ struct ShadowBench
     return width;
   }
 
-  std::unique_ptr<GLContextSystem> system;
-  GLContextSystem* previousSystem = nullptr;
-  GraphicsCaps savedCaps;
+  GLBenchSession gl;
   GfxDeviceGL* device = nullptr;
-  GfxDevice* previousDevice = nullptr;
-  GfxDevice* previousReal = nullptr;
   Material* material = nullptr;
   Scene* scene = nullptr;
   RenderManager* renderManager = nullptr;

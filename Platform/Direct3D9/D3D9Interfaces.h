@@ -156,6 +156,7 @@ public:
   virtual HRESULT LightEnable(uint32_t index, int32_t enable) = 0;
   virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
   virtual HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) = 0;
+  virtual HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) = 0;
 };
 
 class IDirect3D9 : public IUnknownD3D

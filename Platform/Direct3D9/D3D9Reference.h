@@ -51,6 +51,11 @@ public:
   virtual void UseGLExecutor(bool on, GLContextSystem* system) = 0;
   // GL programs the device's executor made so far (0 without one).
   virtual size_t GetGLProgramCount(IDirect3DDevice9* device) const = 0;
+  // With the executor on a context system that serves windows: the window handles
+  // of the presentation parameters (and Present's own) are that system's
+  // PlatformWindow objects, and Present shows the back buffer on them and swaps.
+  // Off (the default): handles are opaque and Present shows nothing.
+  virtual void PresentOnWindows(bool on) = 0;
 
 protected:
   virtual ~D3D9ReferenceControl() = default;

@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -33,10 +34,15 @@ namespace
   X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)                \
   X(glTextureStorage3D) X(glTextureSubImage3D) X(glCompressedTextureSubImage3D)
 
+// Integer registers, lighting's normal matrix, ranged draws and Present's copy.
+#define D3D9GL_MORE_FUNCTIONS(X) \
+  X(glUniform4iv) X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex) X(glBlitNamedFramebuffer)
+
 struct GLFunctions
 {
 #define D3D9GL_DECLARE(name) decltype(&::name) name = nullptr;
   D3D9GL_FUNCTIONS(D3D9GL_DECLARE)
+  D3D9GL_MORE_FUNCTIONS(D3D9GL_DECLARE)
 #undef D3D9GL_DECLARE
 };
 
@@ -254,6 +260,7 @@ struct Program
   GLuint program = 0;
   GLint vc = -1, pc = -1, pixel = -1, fogColor = -1, fogParams = -1, alphaTest = -1, bump = -1, bumpl = -1;
   GLint world = -1, view = -1, projection = -1, textureMatrices = -1, tfactor = -1, pretransformed = -1, targetSize = -1;
+  GLint vi = -1, vb = -1, lights = -1, material = -1, ambient = -1, normalMatrix = -1;
   std::vector<std::pair<uint32_t, uint32_t>> attributes;   // shader programs: register -> usage
   std::vector<std::pair<uint32_t, std::array<float, 4>>> vsDefined, psDefined;
   uint32_t vsConstants = 0, psConstants = 0;
@@ -274,6 +281,10 @@ public:
     for (auto& [key, framebuffer] : m_Framebuffers)
       gl.glDeleteFramebuffers(1, &framebuffer);
     gl.glDeleteSamplers(20, m_Samplers);
+    if (m_PresentFramebuffer != 0)
+      gl.glDeleteFramebuffers(1, &m_PresentFramebuffer);
+    for (auto& [window, drawable] : m_WindowDrawables)
+      m_System->ReleaseDrawable(drawable);
     m_System->MakeCurrent(nullptr, nullptr);
     m_System->DeleteContext(m_Context);
     m_System->ReleaseDrawable(m_Drawable);
@@ -306,6 +317,7 @@ public:
     m_Thread = std::this_thread::get_id();
 #define D3D9GL_LOAD(name) gl.name = reinterpret_cast<decltype(gl.name)>(system->GetProcAddress(#name));
     D3D9GL_FUNCTIONS(D3D9GL_LOAD)
+    D3D9GL_MORE_FUNCTIONS(D3D9GL_LOAD)
 #undef D3D9GL_LOAD
     const char* version = gl.glGetString != nullptr ? reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)) : nullptr;
     int major = 0, minor = 0;
@@ -535,12 +547,53 @@ public:
     {
       gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer);
       size_t indexSize = state.indices32 ? 4 : 2;
-      gl.glDrawElementsBaseVertex(PrimitiveGL(primitive), GLsizei(indexCount), state.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                                  reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize), baseVertex);
+      const void* first = reinterpret_cast<const void*>(uintptr_t(startIndex) * indexSize);
+      const GLenum type = state.indices32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+      // With the range of indices known GL transforms only the vertices in it.
+      if (vertexCount > 0)
+        gl.glDrawRangeElementsBaseVertex(PrimitiveGL(primitive), startVertex, startVertex + vertexCount - 1, GLsizei(indexCount), type, first, baseVertex);
+      else
+        gl.glDrawElementsBaseVertex(PrimitiveGL(primitive), GLsizei(indexCount), type, first, baseVertex);
     }
     else
       gl.glDrawArrays(PrimitiveGL(primitive), GLint(startVertex), GLsizei(vertexCount));
     return true;
+  }
+
+  bool Present(uint32_t image, uint32_t width, uint32_t height, PlatformWindow& window, std::string& error) override
+  {
+    Enter();
+    GLDrawable*& drawable = m_WindowDrawables[&window];
+    if (drawable == nullptr)
+      drawable = m_System->CreateWindowDrawable(window);
+    if (drawable == nullptr)
+    {
+      m_WindowDrawables.erase(&window);
+      error = "no drawable for the window: " + m_System->GetLastError();
+      return false;
+    }
+    if (m_PresentFramebuffer == 0)
+      gl.glCreateFramebuffers(1, &m_PresentFramebuffer);
+    gl.glNamedFramebufferTexture(m_PresentFramebuffer, GL_COLOR_ATTACHMENT0, image, 0);
+    if (!m_System->MakeCurrent(drawable, m_Context))
+    {
+      error = "the context cannot draw on the window: " + m_System->GetLastError();
+      m_System->MakeCurrent(m_Drawable, m_Context);
+      return false;
+    }
+    int windowWidth = 0, windowHeight = 0;
+    drawable->GetSize(windowWidth, windowHeight);
+    gl.glDisable(GL_SCISSOR_TEST);
+    gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // The image's first row is the top one; the window's framebuffer counts rows
+    // from the bottom, so the copy turns it over.
+    gl.glBlitNamedFramebuffer(m_PresentFramebuffer, 0, 0, 0, GLint(width), GLint(height), 0, windowHeight, windowWidth, 0, GL_COLOR_BUFFER_BIT,
+                              width == uint32_t(windowWidth) && height == uint32_t(windowHeight) ? GL_NEAREST : GL_LINEAR);
+    bool swapped = m_System->SwapBuffers(*drawable);
+    if (!swapped)
+      error = "the window's buffers did not swap: " + m_System->GetLastError();
+    m_System->MakeCurrent(m_Drawable, m_Context);
+    return swapped;
   }
 
   void Leave() override
@@ -555,6 +608,7 @@ public:
   {
     if (shader == nullptr)
       return;
+    m_ProgramsByInputs.clear();
     char tag[32];
     snprintf(tag, sizeof(tag), "%p", shader);
     for (auto it = m_Programs.begin(); it != m_Programs.end();)
@@ -766,11 +820,18 @@ private:
       LoadConstants(program.vc, state.vertexConstants, state.vertexConstantCount, program.vsConstants, program.vsDefined);
     if (program.pc >= 0)
       LoadConstants(program.pc, state.pixelConstants, state.pixelConstantCount, program.psConstants, program.psDefined);
+    if (program.vi >= 0 && state.vertexIntConstants != nullptr)
+      gl.glUniform4iv(program.vi, 16, state.vertexIntConstants);
+    if (program.vb >= 0 && state.vertexBoolConstants != nullptr)
+      gl.glUniform1iv(program.vb, 16, state.vertexBoolConstants);
     if (program.pixel >= 0)
     {
       // Direct3D samples pixels at whole coordinates, GL at half ones: geometry moves
-      // half a pixel right and down.
-      float pixel[4] = {1.0f / float(std::max(1u, state.viewport.Width)), -1.0f / float(std::max(1u, state.viewport.Height)), 0, 0};
+      // half a pixel right and down. An edge through a pixel's centre is Direct3D's
+      // when it is a top edge and not when a bottom one; Mesa's rule under the
+      // upper-left origin decides the other way on rows, so rows move 1/64 pixel
+      // less, leaving such edges just above the centre.
+      float pixel[4] = {1.0f / float(std::max(1u, state.viewport.Width)), -(1.0f - 1.0f / 32.0f) / float(std::max(1u, state.viewport.Height)), 0, 0};
       gl.glUniform4fv(program.pixel, 1, pixel);
     }
     if (program.fogParams >= 0)
@@ -821,6 +882,8 @@ private:
         gl.glUniform4fv(program.targetSize, 1, size);
       }
     }
+    if (program.fixedVertex)
+      LoadLighting(state, program);
     if (program.tfactor >= 0)
     {
       float factor[4];
@@ -862,21 +925,27 @@ private:
       if (e.Usage == 5 && e.UsageIndex < 8)
         hasTexcoord[e.UsageIndex] = true;
     }
-    std::string text = "#version 130\nin vec4 dx_position;\nin vec4 dx_color0;\nin vec4 dx_color1;\n";
+    std::string text = "#version 130\nin vec4 dx_position;\nin vec4 dx_normal;\nin vec4 dx_color0;\nin vec4 dx_color1;\n";
     for (int i = 0; i < 8; ++i)
       text += "in vec4 dx_texcoord" + std::to_string(i) + ";\n";
     text += "out vec4 dx_c0, dx_c1, dx_fog;\n";
     for (int i = 0; i < 8; ++i)
       text += "out vec4 dx_t" + std::to_string(i) + ";\n";
     text += "uniform mat4 dx_world, dx_view, dx_projection;\nuniform mat4 dx_textureMatrix[8];\nuniform vec4 dx_pixel;\nuniform vec4 dx_viewport;\n"
+            "uniform mat3 dx_normalMatrix;\nuniform vec4 dx_lights[56];\nuniform vec4 dx_material[5];\nuniform vec4 dx_ambient;\n"
             "void main() {\n";
     if (pretransformed)
       text += "  vec4 p = vec4((dx_position.x - dx_viewport.x) / dx_viewport.z * 2.0 - 1.0, 1.0 - (dx_position.y - dx_viewport.y) / dx_viewport.w * 2.0,"
               " dx_position.z, 1.0) / dx_position.w;\n  gl_Position = p + vec4(dx_pixel.xy * p.w, 0.0, 0.0);\n";
     else
       text += "  vec4 p = dx_projection * (dx_view * (dx_world * vec4(dx_position.xyz, 1.0)));\n  gl_Position = p + vec4(dx_pixel.xy * p.w, 0.0, 0.0);\n";
-    text += hasColor[0] ? "  dx_c0 = dx_color0;\n" : "  dx_c0 = vec4(1.0);\n";
-    text += hasColor[1] ? "  dx_c1 = dx_color1;\n" : "  dx_c1 = vec4(0.0);\n";
+    if (!pretransformed && state.renderStates[D3DRS_LIGHTING] && state.lights != nullptr && state.material != nullptr)
+      text += FixedLightingText(state, hasColor, key);
+    else
+    {
+      text += hasColor[0] ? "  dx_c0 = dx_color0;\n" : "  dx_c0 = vec4(1.0);\n";
+      text += hasColor[1] ? "  dx_c1 = dx_color1;\n" : "  dx_c1 = vec4(0.0);\n";
+    }
     text += "  dx_fog = vec4(1.0);\n";
     for (int stage = 0; stage < 8; ++stage)
     {
@@ -897,6 +966,134 @@ private:
     for (bool has : hasTexcoord)
       key += has ? "1" : "0";
     return text;
+  }
+
+  // Direct3D's own lighting, in camera space: per enabled light its kind's term
+  // (range cut, 1 / (a0 + a1 d + a2 d^2), the spot's falloff between the inner cone's
+  // half angle and the outer one's), the colours from the material or, with
+  // D3DRS_COLORVERTEX, from the vertex colours the sources name.
+  std::string FixedLightingText(const D3D9GLDrawState& state, const bool hasColor[2], std::string& key)
+  {
+    const uint32_t* rs = state.renderStates;
+    auto source = [&](uint32_t renderState, int material) {
+      uint32_t from = rs[D3DRS_COLORVERTEX] ? rs[renderState] : D3DMCS_MATERIAL;
+      if (from == D3DMCS_COLOR1 && hasColor[0])
+        return std::string("dx_color0");
+      if (from == D3DMCS_COLOR2 && hasColor[1])
+        return std::string("dx_color1");
+      return "dx_material[" + std::to_string(material) + "]";
+    };
+    const std::string diffuse = source(D3DRS_DIFFUSEMATERIALSOURCE, 0), ambient = source(D3DRS_AMBIENTMATERIALSOURCE, 1),
+                      specular = source(D3DRS_SPECULARMATERIALSOURCE, 2), emissive = source(D3DRS_EMISSIVEMATERIALSOURCE, 3);
+    const bool withSpecular = rs[D3DRS_SPECULARENABLE] != 0;
+    std::string text = "  vec3 dx_P = (dx_view * (dx_world * vec4(dx_position.xyz, 1.0))).xyz;\n";
+    text += rs[D3DRS_NORMALIZENORMALS] ? "  vec3 dx_N = normalize(dx_normalMatrix * dx_normal.xyz);\n" : "  vec3 dx_N = dx_normalMatrix * dx_normal.xyz;\n";
+    text += rs[D3DRS_LOCALVIEWER] ? "  vec3 dx_V = normalize(-dx_P);\n" : "  vec3 dx_V = vec3(0.0, 0.0, -1.0);\n";
+    text += "  vec3 dx_amb = vec3(0.0), dx_diff = vec3(0.0), dx_spec = vec3(0.0);\n";
+    key += "|L";
+    for (uint32_t k = 0; k < kD3DMaxLights; ++k)
+    {
+      if (state.lightEnabled == nullptr || !state.lightEnabled[k])
+        continue;
+      const uint32_t type = state.lights[k].Type;
+      key += std::to_string(k) + ":" + std::to_string(type) + ",";
+      const std::string at = "dx_lights[" + std::to_string(k * 7), end = "]";
+      text += "  { vec3 L; float att = 1.0;\n";
+      if (type == D3DLIGHT_DIRECTIONAL)
+        text += "    L = -" + at + " + 1" + end + ".xyz;\n";
+      else
+      {
+        text += "    vec3 d = " + at + end + ".xyz - dx_P; float dist = length(d); L = d / max(dist, 1e-20);\n"
+                "    vec4 a = " + at + " + 5" + end + ";\n"
+                "    att = dist > " + at + " + 1" + end + ".w ? 0.0 : 1.0 / (a.x + a.y * dist + a.z * dist * dist);\n";
+        if (type == D3DLIGHT_SPOT)
+          text += "    float rho = dot(" + at + " + 1" + end + ".xyz, -L); vec4 c = " + at + " + 6" + end + ";\n"
+                  "    att *= rho > c.x ? 1.0 : rho <= c.y ? 0.0 : pow((rho - c.y) / (c.x - c.y), a.w);\n";
+      }
+      text += "    float nl = dot(dx_N, L);\n    dx_amb += " + at + " + 4" + end + ".rgb * att;\n"
+              "    if (nl > 0.0) {\n      dx_diff += " + at + " + 2" + end + ".rgb * nl * att;\n";
+      if (withSpecular)
+        text += "      dx_spec += " + at + " + 3" + end + ".rgb * pow(max(dot(dx_N, normalize(L + dx_V)), 0.0), dx_material[4].x) * att;\n";
+      text += "    }\n  }\n";
+    }
+    text += "  dx_c0 = clamp(vec4(" + emissive + ".rgb + " + ambient + ".rgb * (dx_ambient.rgb + dx_amb) + " + diffuse + ".rgb * dx_diff, " + diffuse +
+            ".a), 0.0, 1.0);\n";
+    text += withSpecular ? "  dx_c1 = clamp(vec4(" + specular + ".rgb * dx_spec, " + specular + ".a), 0.0, 1.0);\n" : "  dx_c1 = vec4(0.0);\n";
+    key += rs[D3DRS_NORMALIZENORMALS] ? "n" : "-";
+    key += rs[D3DRS_LOCALVIEWER] ? "l" : "-";
+    key += withSpecular ? "s" : "-";
+    key += diffuse + ambient + specular + emissive;
+    return text;
+  }
+
+  // The lights moved into camera space by the view matrix, the material, the
+  // ambient colour and the normal matrix (inverse transpose of world x view).
+  void LoadLighting(const D3D9GLDrawState& state, const Program& program)
+  {
+    if (program.material < 0 || state.lights == nullptr || state.material == nullptr || state.transforms == nullptr)
+      return;
+    const float* world = state.transforms;
+    const float* view = state.transforms + 16;
+    float wv[16];
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j)
+      {
+        float sum = 0;
+        for (int k = 0; k < 4; ++k)
+          sum += world[i * 4 + k] * view[k * 4 + j];
+        wv[i * 4 + j] = sum;
+      }
+    // Rows of the 3x3 part (row vectors times the matrix), inverted.
+    const float a = wv[0], b = wv[1], c = wv[2], d = wv[4], e = wv[5], f = wv[6], g = wv[8], h = wv[9], i = wv[10];
+    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    const float s = det != 0.0f ? 1.0f / det : 0.0f;
+    const float inverse[9] = {(e * i - f * h) * s, (c * h - b * i) * s, (b * f - c * e) * s, (f * g - d * i) * s, (a * i - c * g) * s,
+                              (c * d - a * f) * s, (d * h - e * g) * s, (b * g - a * h) * s, (a * e - b * d) * s};
+    // n' = n x inverse^T: GL's matrix times the column n is the inverse read row by row.
+    gl.glUniformMatrix3fv(program.normalMatrix, 1, GL_TRUE, inverse);
+    float lights[56 * 4] = {};
+    for (uint32_t k = 0; k < kD3DMaxLights; ++k)
+    {
+      const D3DLIGHT9& l = state.lights[k];
+      float* out = &lights[k * 28];
+      const float p[3] = {l.Position.x, l.Position.y, l.Position.z}, dir[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+      float length = 0;
+      for (int j = 0; j < 3; ++j)
+      {
+        out[j] = p[0] * view[j] + p[1] * view[4 + j] + p[2] * view[8 + j] + view[12 + j];
+        out[4 + j] = dir[0] * view[j] + dir[1] * view[4 + j] + dir[2] * view[8 + j];
+        length += out[4 + j] * out[4 + j];
+      }
+      length = length > 0 ? 1.0f / std::sqrt(length) : 0.0f;
+      for (int j = 0; j < 3; ++j)
+        out[4 + j] *= length;
+      out[3] = float(l.Type);
+      out[7] = l.Range;
+      const D3DCOLORVALUE* colours[3] = {&l.Diffuse, &l.Specular, &l.Ambient};
+      for (int j = 0; j < 3; ++j)
+      {
+        out[8 + j * 4] = colours[j]->r;
+        out[9 + j * 4] = colours[j]->g;
+        out[10 + j * 4] = colours[j]->b;
+        out[11 + j * 4] = colours[j]->a;
+      }
+      out[20] = l.Attenuation0;
+      out[21] = l.Attenuation1;
+      out[22] = l.Attenuation2;
+      out[23] = l.Falloff;
+      out[24] = std::cos(l.Theta * 0.5f);
+      out[25] = std::cos(l.Phi * 0.5f);
+    }
+    if (program.lights >= 0)
+      gl.glUniform4fv(program.lights, 56, lights);
+    const D3DMATERIAL9& m = *state.material;
+    const float material[20] = {m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a, m.Ambient.r, m.Ambient.g, m.Ambient.b, m.Ambient.a,
+                                m.Specular.r, m.Specular.g, m.Specular.b, m.Specular.a, m.Emissive.r, m.Emissive.g, m.Emissive.b, m.Emissive.a,
+                                m.Power, 0, 0, 0};
+    gl.glUniform4fv(program.material, 5, material);
+    float ambient[4];
+    Color(state.renderStates[D3DRS_AMBIENT], ambient);
+    gl.glUniform4fv(program.ambient, 1, ambient);
   }
 
   std::string FixedPixelText(const D3D9GLDrawState& state, std::string& key)
@@ -935,22 +1132,13 @@ private:
         key += std::to_string(value) + ",";
       key += ";";
     }
-    text += "  vec4 dx_out = cur;\n"
-            "  if (dx_fogParams.x > 0.0) {\n"
-            "    float z = 1.0 / gl_FragCoord.w;\n"
-            "    float f = dx_fogParams.x == 1.0 ? dx_fog.x\n"
-            "            : dx_fogParams.x == 2.0 ? exp(-dx_fogParams.w * z)\n"
-            "            : dx_fogParams.x == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
-            "            : (dx_fogParams.z - z) / (dx_fogParams.z - dx_fogParams.y);\n"
-            "    dx_out.rgb = mix(dx_fogColor.rgb, dx_out.rgb, clamp(f, 0.0, 1.0));\n"
-            "  }\n"
-            "  if (dx_alphaTest.x > 0.0) {\n"
-            "    float a = floor(clamp(dx_out.a, 0.0, 1.0) * 255.0 + 0.5), ref = dx_alphaTest.y; int func = int(dx_alphaTest.x);\n"
-            "    bool pass = func == 1 ? false : func == 2 ? a < ref : func == 3 ? a == ref : func == 4 ? a <= ref\n"
-            "              : func == 5 ? a > ref : func == 6 ? a != ref : func == 7 ? a >= ref : true;\n"
-            "    if (!pass) discard;\n"
-            "  }\n"
-            "  gl_FragData[0] = dx_out;\n}\n";
+    text += "  vec4 dx_out = cur;\n";
+    // Direct3D adds the specular colour after the stages.
+    if (state.renderStates[D3DRS_SPECULARENABLE])
+      text += "  dx_out.rgb = clamp(dx_out.rgb + dx_c1.rgb, 0.0, 1.0);\n";
+    key += state.renderStates[D3DRS_SPECULARENABLE] ? "+s" : "";
+    text += D3D9GLSLFogAndAlphaTest();
+    text += "  gl_FragData[0] = dx_out;\n}\n";
     return text;
   }
 
@@ -973,7 +1161,69 @@ private:
     return shader;
   }
 
+  // Everything the program of a draw depends on, as words: the shader objects, and
+  // for the fixed-function sides the states their generated text reads. Looked up
+  // before any text is made, so a draw with a known program builds no strings.
+  void ProgramInputs(const D3D9GLDrawState& state, std::vector<uint32_t>& inputs)
+  {
+    inputs.clear();
+    const uintptr_t shaders[2] = {uintptr_t(state.vertexTokens != nullptr ? state.vertexShader : nullptr),
+                                  uintptr_t(state.pixelTokens != nullptr ? state.pixelShader : nullptr)};
+    for (uintptr_t shader : shaders)
+    {
+      inputs.push_back(uint32_t(shader));
+      inputs.push_back(uint32_t(uint64_t(shader) >> 32));
+    }
+    const uint32_t* rs = state.renderStates;
+    if (state.vertexTokens == nullptr)
+    {
+      for (size_t i = 0; i < state.elementCount; ++i)
+        inputs.push_back(uint32_t(state.elements[i].Usage) | uint32_t(state.elements[i].UsageIndex) << 8 | 1u << 16);
+      for (int stage = 0; stage < 8; ++stage)
+      {
+        inputs.push_back(state.stageStates[stage][D3DTSS_TEXCOORDINDEX]);
+        inputs.push_back(state.stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS]);
+      }
+      const bool lit = rs[D3DRS_LIGHTING] != 0 && state.lights != nullptr && state.material != nullptr;
+      inputs.push_back(lit ? 1u : 0u);
+      if (lit)
+      {
+        for (uint32_t r : {D3DRS_NORMALIZENORMALS, D3DRS_LOCALVIEWER, D3DRS_SPECULARENABLE, D3DRS_COLORVERTEX, D3DRS_DIFFUSEMATERIALSOURCE,
+                           D3DRS_AMBIENTMATERIALSOURCE, D3DRS_SPECULARMATERIALSOURCE, D3DRS_EMISSIVEMATERIALSOURCE})
+          inputs.push_back(rs[r]);
+        for (uint32_t k = 0; k < kD3DMaxLights; ++k)
+          inputs.push_back(state.lightEnabled != nullptr && state.lightEnabled[k] ? state.lights[k].Type : 0u);
+      }
+    }
+    if (state.pixelTokens == nullptr)
+    {
+      for (int stage = 0; stage < 8; ++stage)
+      {
+        const uint32_t* ss = state.stageStates[stage];
+        for (uint32_t value : {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], ss[D3DTSS_COLORARG0], ss[D3DTSS_ALPHAOP],
+                               ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0], ss[28], state.textures[stage] != 0 ? 1u : 0u})
+          inputs.push_back(value);
+      }
+      inputs.push_back(rs[D3DRS_SPECULARENABLE]);
+    }
+  }
+
   Program* ProgramFor(const D3D9GLDrawState& state, std::string& error)
+  {
+    ProgramInputs(state, m_Inputs);
+    auto known = m_ProgramsByInputs.find(m_Inputs);
+    if (known != m_ProgramsByInputs.end())
+      return known->second->program != 0 ? known->second : (error = "the program did not link before", nullptr);
+    // A shader without a GLSL form leaves no key behind, and is tried again next time.
+    m_LastKey = {};
+    Program* program = MakeProgramFor(state, error);
+    auto stored = m_Programs.find(m_LastKey);
+    if (stored != m_Programs.end())
+      m_ProgramsByInputs[m_Inputs] = &stored->second;
+    return program;
+  }
+
+  Program* MakeProgramFor(const D3D9GLDrawState& state, std::string& error)
   {
     char vsTag[32], psTag[32];
     snprintf(vsTag, sizeof(vsTag), "%p", state.vertexShader);
@@ -994,6 +1244,7 @@ private:
       psText = FixedPixelText(state, key);
       psKey = key;
     }
+    m_LastKey = {vsKey, psKey};
     auto found = m_Programs.find({vsKey, psKey});
     if (found != m_Programs.end())
       return found->second.program != 0 ? &found->second : (error = "the program did not link before", nullptr);
@@ -1048,6 +1299,7 @@ private:
     if (program.fixedVertex)
     {
       gl.glBindAttribLocation(linked, 0, "dx_position");
+      gl.glBindAttribLocation(linked, 1, "dx_normal");
       gl.glBindAttribLocation(linked, 2, "dx_color0");
       gl.glBindAttribLocation(linked, 3, "dx_color1");
       for (int i = 0; i < 8; ++i)
@@ -1086,6 +1338,12 @@ private:
     program.textureMatrices = gl.glGetUniformLocation(linked, "dx_textureMatrix");
     program.tfactor = gl.glGetUniformLocation(linked, "dx_tfactor");
     program.targetSize = gl.glGetUniformLocation(linked, "dx_viewport");
+    program.vi = gl.glGetUniformLocation(linked, "dx_vi");
+    program.vb = gl.glGetUniformLocation(linked, "dx_vb");
+    program.lights = gl.glGetUniformLocation(linked, "dx_lights");
+    program.material = gl.glGetUniformLocation(linked, "dx_material");
+    program.ambient = gl.glGetUniformLocation(linked, "dx_ambient");
+    program.normalMatrix = gl.glGetUniformLocation(linked, "dx_normalMatrix");
     for (int unit = 0; unit < 16; ++unit)
     {
       GLint location = gl.glGetUniformLocation(linked, ("s" + std::to_string(unit)).c_str());
@@ -1114,6 +1372,12 @@ private:
   uint32_t m_Bound[20] = {};
   std::map<std::string, GLuint> m_Framebuffers;
   std::map<std::pair<std::string, std::string>, Program> m_Programs;
+  std::map<std::vector<uint32_t>, Program*> m_ProgramsByInputs;
+  // Present's window drawables, made on first use, and its read framebuffer.
+  std::map<PlatformWindow*, GLDrawable*> m_WindowDrawables;
+  GLuint m_PresentFramebuffer = 0;
+  std::vector<uint32_t> m_Inputs;
+  std::pair<std::string, std::string> m_LastKey;
   std::vector<float> m_Constants;
 };
 }

@@ -15,6 +15,7 @@
 #include "Platform/Direct3D9/D3D9Types.h"
 
 class GLContextSystem;
+class PlatformWindow;
 
 // The kinds of texture a sampler may hold (the shader translator's sampler kinds).
 enum : uint8_t { kD3D9GLTexture2D = 0, kD3D9GLTextureCube = 3, kD3D9GLTextureVolume = 4 };
@@ -54,6 +55,13 @@ struct D3D9GLDrawState
   uint32_t vertexConstantCount = 0;
   const float* pixelConstants = nullptr;
   uint32_t pixelConstantCount = 0;
+  // The vertex shaders' integer (16 x 4) and boolean (16) registers.
+  const int32_t* vertexIntConstants = nullptr;
+  const int32_t* vertexBoolConstants = nullptr;
+  // Direct3D's own lighting: lights 0-7 in world space, whether each is on, the material.
+  const D3DLIGHT9* lights = nullptr;
+  const bool* lightEnabled = nullptr;
+  const D3DMATERIAL9* material = nullptr;
 };
 
 class D3D9GLExecutor
@@ -84,11 +92,17 @@ public:
   // limited to the rectangles when some are given.
   virtual void Clear(const D3D9GLDrawState& state, uint32_t rectCount, const D3DRECT* rects, uint32_t flags, D3DCOLOR color, float z, uint32_t stencil) = 0;
   // False with the reason when a shader has no GLSL form or the program does not link.
+  // Indexed draws (an index buffer in the state) give the indices' vertex range as
+  // startVertex and vertexCount (count 0: not known).
   virtual bool Draw(const D3D9GLDrawState& state, uint32_t primitive, uint32_t startVertex, uint32_t vertexCount, int32_t baseVertex,
                     uint32_t startIndex, uint32_t indexCount, std::string& error) = 0;
   // Releases the context from the calling thread, so the next call may come from
   // another (a GL context is current on one thread at a time).
   virtual void Leave() = 0;
+  // Shows the image (a colour target, top row first as Direct3D keeps it) on the
+  // window, scaled to its client area, and swaps its buffers. False with the reason
+  // when the context system gives the window no drawable or the context cannot use it.
+  virtual bool Present(uint32_t image, uint32_t width, uint32_t height, PlatformWindow& window, std::string& error) = 0;
   // Programs translated and linked so far (for tests and benchmarks).
   virtual size_t GetProgramCount() const = 0;
   virtual void ForgetShader(const void* shader) = 0;

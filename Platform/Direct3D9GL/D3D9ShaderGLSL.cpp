@@ -502,6 +502,33 @@ bool IsStatement(const char* name)
       return true;
   return false;
 }
+
+// Integer and boolean registers a shader does not define itself: a vertex shader
+// reads the device's (uniforms copied into the register names as main starts, so
+// subroutines see them too); a pixel shader reads zero, the layer having no such
+// registers for it.
+std::string IntegerRegisters(const std::string& defined, bool pixel, std::string& load)
+{
+  std::string text;
+  if (!pixel)
+    text += "uniform ivec4 dx_vi[16];\nuniform bool dx_vb[16];\n";
+  for (uint32_t i = 0; i < 16; ++i)
+  {
+    if (defined.find(Format("ivec4 i%u ", i)) == std::string::npos)
+    {
+      text += pixel ? Format("const ivec4 i%u = ivec4(0);\n", i) : Format("ivec4 i%u;\n", i);
+      if (!pixel)
+        load += Format("  i%u = dx_vi[%u];\n", i, i);
+    }
+    if (defined.find(Format("bool b%u ", i)) == std::string::npos)
+    {
+      text += pixel ? Format("const bool b%u = false;\n", i) : Format("bool b%u;\n", i);
+      if (!pixel)
+        load += Format("  b%u = dx_vb[%u];\n", i, i);
+    }
+  }
+  return text;
+}
 }
 
 std::string D3D9VaryingName(uint32_t usageWord)
@@ -581,14 +608,9 @@ bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string
     if (in.hasDestination && in.operandCount > 0 && dst.type == kRegRastOut && dst.index == 1)
       out.writesFog = true;
   }
-  // Integer and boolean registers nothing defines read as zero.
-  for (uint32_t i = 0; i < 16; ++i)
-  {
-    if (constants.find(Format("ivec4 i%u ", i)) == std::string::npos)
-      constants += Format("const ivec4 i%u = ivec4(0);\n", i);
-    if (constants.find(Format("bool b%u ", i)) == std::string::npos)
-      constants += Format("const bool b%u = false;\n", i);
-  }
+  std::string integerLoad;
+  constants += IntegerRegisters(constants, t.pixel, integerLoad);
+  out.body += integerLoad;
 
   // Instructions, co-issued pairs together.
   for (size_t i = 0; i < instructions.size() && t.error.empty(); ++i)
@@ -712,6 +734,27 @@ bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string
   return true;
 }
 
+// Direct3D's own fog (dx_fogParams.x: 1 the vertex's fog value, 2 exp, 3 exp2,
+// 4 linear, 0 none) and alpha test (dx_alphaTest: function, reference), after the
+// pixel stage, on dx_out.
+const char* D3D9GLSLFogAndAlphaTest()
+{
+  return "  if (dx_fogParams.x > 0.0) {\n"
+         "    float z = 1.0 / gl_FragCoord.w;\n"
+         "    float f = dx_fogParams.x == 1.0 ? dx_fog.x\n"
+         "            : dx_fogParams.x == 2.0 ? exp(-dx_fogParams.w * z)\n"
+         "            : dx_fogParams.x == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
+         "            : (dx_fogParams.z - z) / (dx_fogParams.z - dx_fogParams.y);\n"
+         "    dx_out.rgb = mix(dx_fogColor.rgb, dx_out.rgb, clamp(f, 0.0, 1.0));\n"
+         "  }\n"
+         "  if (dx_alphaTest.x > 0.0) {\n"
+         "    float a = floor(clamp(dx_out.a, 0.0, 1.0) * 255.0 + 0.5), ref = dx_alphaTest.y; int func = int(dx_alphaTest.x);\n"
+         "    bool pass = func == 1 ? false : func == 2 ? a < ref : func == 3 ? a == ref : func == 4 ? a <= ref\n"
+         "              : func == 5 ? a > ref : func == 6 ? a != ref : func == 7 ? a >= ref : true;\n"
+         "    if (!pass) discard;\n"
+         "  }\n";
+}
+
 std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::string>& otherVaryings)
 {
   std::string text = "#version 130\n";
@@ -750,22 +793,8 @@ std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::strin
   if (stage.pixel)
   {
     text += stage.major < 2 ? "  vec4 dx_out = clamp(r[0], 0.0, 1.0);\n" : "  vec4 dx_out = oC0;\n";
-    // Direct3D's own fog and alpha test, after the shader.
-    text += "  if (dx_fogParams.x > 0.0) {\n"
-            "    float z = 1.0 / gl_FragCoord.w;\n"
-            "    float f = dx_fogParams.x == 1.0 ? dx_fog.x\n"
-            "            : dx_fogParams.x == 2.0 ? exp(-dx_fogParams.w * z)\n"
-            "            : dx_fogParams.x == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
-            "            : (dx_fogParams.z - z) / (dx_fogParams.z - dx_fogParams.y);\n"
-            "    dx_out.rgb = mix(dx_fogColor.rgb, dx_out.rgb, clamp(f, 0.0, 1.0));\n"
-            "  }\n"
-            "  if (dx_alphaTest.x > 0.0) {\n"
-            "    float a = floor(clamp(dx_out.a, 0.0, 1.0) * 255.0 + 0.5), ref = dx_alphaTest.y; int func = int(dx_alphaTest.x);\n"
-            "    bool pass = func == 1 ? false : func == 2 ? a < ref : func == 3 ? a == ref : func == 4 ? a <= ref\n"
-            "              : func == 5 ? a > ref : func == 6 ? a != ref : func == 7 ? a >= ref : true;\n"
-            "    if (!pass) discard;\n"
-            "  }\n"
-            "  gl_FragData[0] = dx_out;\n";
+    text += D3D9GLSLFogAndAlphaTest();
+    text += "  gl_FragData[0] = dx_out;\n";
     if (stage.major >= 2)
       text += "  gl_FragData[1] = oC1; gl_FragData[2] = oC2; gl_FragData[3] = oC3;\n  gl_FragDepth = oDepth.x;\n";
   }

@@ -37,3 +37,7 @@ std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::strin
 
 // The varying a vs_3_0 output or ps_3_0 input of a declaration usage carries.
 std::string D3D9VaryingName(uint32_t usageWord);
+
+// Direct3D's fog and alpha test after a pixel stage, as GLSL statements on dx_out
+// (uniforms dx_fogParams, dx_fogColor, dx_alphaTest, varying dx_fog).
+const char* D3D9GLSLFogAndAlphaTest();

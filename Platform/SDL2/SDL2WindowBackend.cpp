@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -504,10 +505,15 @@ private:
   bool TakeExpanded(WindowEvent& event)
   {
     TakeWindowsFoundDead();
-    if (m_Expanded.empty())
+    if (m_ExpandedNext == m_Expanded.size())
       return false;
-    event = std::move(m_Expanded.front());
-    m_Expanded.pop_front();
+    event = std::move(m_Expanded[m_ExpandedNext++]);
+    // Drained: the storage is kept, so a steady stream of events allocates nothing.
+    if (m_ExpandedNext == m_Expanded.size())
+    {
+      m_Expanded.clear();
+      m_ExpandedNext = 0;
+    }
     return true;
   }
 
@@ -826,7 +832,9 @@ private:
   uint32_t m_PendingWindowId = 0;
   std::map<unsigned long, uint32_t> m_XWindows;   // X window -> SDL window id, while alive
   std::string m_LastError;
-  std::deque<WindowEvent> m_Expanded;   // translated, not yet handed out (main thread)
+  // Translated, not yet handed out (main thread): from m_ExpandedNext on.
+  std::vector<WindowEvent> m_Expanded;
+  size_t m_ExpandedNext = 0;
   std::mutex m_PostedMutex;             // a leaf
   std::deque<WindowEvent> m_Posted;
   bool m_Composing = false;

@@ -62,6 +62,13 @@ void SetupShadowReceiving(const Camera& camera, RenderTexture* map, const Matrix
   SetBuiltinShadowVector("_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
 }
 
+bool IsLightShadowBeyondDistance(const Light& light, const Matrix4x4f& worldToCamera, float shadowDistance)
+{
+  if (light.GetType() == kLightDirectional)
+    return false;
+  return shadowDistance < -worldToCamera.MultiplyPoint3(light.GetWorldPosition()).z - light.GetRange();
+}
+
 void ForwardShadows::Begin(bool opaque, size_t entryCount)
 {
   m_Enabled = opaque && DeviceSupportsShadows() && QualityShadows() != 0 && GetQualityShadowDistance() > 0.0f;
@@ -71,9 +78,10 @@ void ForwardShadows::Begin(bool opaque, size_t entryCount)
   m_Receivers.clear();
   m_ReceivesHere.assign(entryCount, 0);
   m_Screen = nullptr;
+  m_Records.clear();
 }
 
-bool ForwardShadows::AddEntry(size_t k, const RenderQueueEntry& e, const ForwardLightsBlock& block, const ShadowCullData& cameraData)
+bool ForwardShadows::AddEntry(size_t k, const RenderQueueEntry& e, const ForwardLightsBlock& block, const ShadowCullData& cameraData, bool addReceives)
 {
   const AABB& box = e.node->transformInfo.worldAABB;
   const bool inRange = IsObjectInShadowRange(cameraData, box);
@@ -82,7 +90,9 @@ bool ForwardShadows::AddEntry(size_t k, const RenderQueueEntry& e, const Forward
   if (!m_Enabled || !inRange)
     return receives;
   m_Receivers.push_back(int32_t(k));
-  if (receives && block.mainLight != nullptr && block.mainLight->GetShadows() != 0)
+  if (!receives)
+    return receives;
+  if (block.mainLight != nullptr && block.mainLight->GetShadows() != 0)
   {
     if (m_MainLight == nullptr)
       m_MainLight = block.mainLight;
@@ -92,44 +102,83 @@ bool ForwardShadows::AddEntry(size_t k, const RenderQueueEntry& e, const Forward
       m_ReceiverBounds.ExtendToPoint(box.GetMax());
     }
   }
+  if (addReceives && cameraData.camera != nullptr)
+    AddShadowLightReceiver(box, block, cameraData.camera->GetWorldToCameraMatrix(), GetQualityShadowDistance());
   return receives;
+}
+
+void ForwardShadows::AddShadowLightReceiver(const AABB& box, const ForwardLightsBlock& block, const Matrix4x4f& worldToCamera, float shadowDistance)
+{
+  for (int i = 0; i < block.pixelLightCount; ++i)
+  {
+    const Light* light = block.GetLights()[i];
+    if (light->GetShadows() == 0)
+      continue;
+    auto it = std::find_if(m_Records.begin(), m_Records.end(), [&](const ShadowLightRecord& r) { return r.light == light; });
+    if (it != m_Records.end())
+    {
+      it->bounds.ExtendToPoint(box.GetMin());
+      it->bounds.ExtendToPoint(box.GetMax());
+    }
+    else if (!IsLightShadowBeyondDistance(*light, worldToCamera, shadowDistance))
+    {
+      ShadowLightRecord record{Matrix4x4f::Identity(), MinMaxBox(), light, nullptr};
+      record.bounds.Init();
+      record.bounds.ExtendToPoint(box.GetMin());
+      record.bounds.ExtendToPoint(box.GetMax());
+      m_Records.push_back(record);
+    }
+  }
+}
+
+RenderTexture* ForwardShadows::RenderLightShadows(Camera& camera, ShadowCullData& work, const Light& light, Matrix4x4f& outMatrix,
+                                                  const MinMaxBox& bounds, bool dual, const std::vector<RenderQueueEntry>& list)
+{
+  MinMaxBox grown = bounds;
+  grown.min -= Vector3f(0.01f, 0.01f, 0.01f);
+  grown.max += Vector3f(0.01f, 0.01f, 0.01f);
+  SetShadowKeywords(light.GetType(), light.GetShadows(), false, m_Soft);
+  GetGfxDevice().SetViewMatrix(camera.GetWorldToCameraMatrix());
+  Matrix4x4f matrices[4];
+  RenderTexture* map = RenderShadowMap(work, grown, !dual, light, matrices);
+  outMatrix = matrices[0];
+  if (map != nullptr && light.GetType() == kLightDirectional)
+  {
+    SetShadowKeywords(kLightDirectional, light.GetShadows(), false, m_Soft);
+    return CollectScreenSpaceShadows(camera, map, light, matrices, work, dual, list);
+  }
+  // A spot or point light's own map, which its additive passes sample.
+  SetNoShadowKeywords();
+  return map;
 }
 
 void ForwardShadows::RenderMaps(Camera& camera, const ShadowCullData& cameraData, const std::vector<RenderQueueEntry>& list)
 {
   SetNoShadowKeywords();
-  if (m_MainLight == nullptr)
+  if (m_MainLight == nullptr && m_Records.empty())
     return;
   ShadowCullData work = cameraData;
-  MinMaxBox bounds = m_ReceiverBounds;
-  bounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
-  bounds.max += Vector3f(0.01f, 0.01f, 0.01f);
-  const Light& light = *m_MainLight;
-  SetShadowKeywords(light.GetType(), light.GetShadows(), false, m_Soft);
-  GetGfxDevice().SetViewMatrix(camera.GetWorldToCameraMatrix());
-  Matrix4x4f matrices[4];
-  RenderTexture* map = RenderShadowMap(work, bounds, !DualLightmaps(), light, matrices);
-  m_MainMatrix = matrices[0];
-  if (map != nullptr && light.GetType() == kLightDirectional)
+  if (m_MainLight != nullptr)
   {
-    SetShadowKeywords(kLightDirectional, light.GetShadows(), false, m_Soft);
-    m_Screen = CollectScreenSpaceShadows(camera, map, light, matrices, work, list);
+    m_Screen = RenderLightShadows(camera, work, *m_MainLight, m_MainMatrix, m_ReceiverBounds, DualLightmaps(), list);
+    if (m_Screen != nullptr && m_MainLight->GetType() != kLightDirectional)
+    {
+      // Only a directional main light is received from the screen.
+      if (RenderBufferManager* pool = GetRenderBufferManagerPointer())
+        pool->ReleaseTempBuffer(m_Screen);
+      m_Screen = nullptr;
+    }
+    if (m_Screen == nullptr)
+      m_MainLight = nullptr;
   }
-  else if (map != nullptr)
-  {
-    // Spot and point receivers sample their own maps in the additive passes, which are not
-    // drawn with shadows yet: the map goes back.
-    if (RenderBufferManager* pool = GetRenderBufferManagerPointer())
-      pool->ReleaseTempBuffer(map);
-  }
-  if (m_Screen == nullptr)
-    m_MainLight = nullptr;
+  for (ShadowLightRecord& record : m_Records)
+    record.map = RenderLightShadows(camera, work, *record.light, record.worldToShadow, record.bounds, false, list);
   RestoreCameraRenderState(camera);
   SetNoShadowKeywords();
 }
 
 RenderTexture* ForwardShadows::CollectScreenSpaceShadows(Camera& camera, RenderTexture* map, const Light& light, const Matrix4x4f matrices[4],
-                                                         const ShadowCullData& work, const std::vector<RenderQueueEntry>& list)
+                                                         const ShadowCullData& work, bool dual, const std::vector<RenderQueueEntry>& list)
 {
   RenderBufferManager* pool = GetRenderBufferManagerPointer();
   std::sort(m_Receivers.begin(), m_Receivers.end(), [&](int32_t a, int32_t b) { return list[size_t(a)].sortDistance > list[size_t(b)].sortDistance; });
@@ -159,7 +208,7 @@ RenderTexture* ForwardShadows::CollectScreenSpaceShadows(Camera& camera, RenderT
   const float white[4] = {1, 1, 1, 0};
   device.Clear(ownDepth ? kGfxClearAll : kGfxClearColor, white, 1.0f, 0);
   device.SetProjectionMatrix(camera.GetProjectionMatrix(), true);
-  SetupShadowReceiving(camera, map, matrices[0], light.GetShadowSettings().m_Strength, DualLightmaps());
+  SetupShadowReceiving(camera, map, matrices[0], light.GetShadowSettings().m_Strength, dual);
   SetCascadeShaderConstants(matrices, work.splitDistances, work.splitSpheres);
   light.SetupShaderColorAndTexture(1.0f);
   device.SetViewMatrix(camera.GetWorldToCameraMatrix());
@@ -190,14 +239,32 @@ bool ForwardShadows::SetupBasePass(const Camera& camera, const ForwardLightsBloc
   return true;
 }
 
+bool ForwardShadows::SetupAdditivePass(const Camera& camera, const Light& light, size_t k)
+{
+  if (!ReceivesHere(k) || light.GetShadows() == 0)
+    return false;
+  for (const ShadowLightRecord& record : m_Records)
+    if (record.light == &light && record.map != nullptr)
+    {
+      SetupShadowReceiving(camera, record.map, record.worldToShadow, light.GetShadowSettings().m_Strength, false);
+      SetShadowKeywords(light.GetType(), light.GetShadows(), light.GetType() == kLightDirectional, m_Soft);
+      break;
+    }
+  return true;
+}
+
 void ForwardShadows::End()
 {
-  if (!m_Enabled && m_Screen == nullptr)
+  if (!m_Enabled && m_Screen == nullptr && m_Records.empty())
     return;
   SetNoShadowKeywords();
-  if (m_Screen != nullptr)
-    if (RenderBufferManager* pool = GetRenderBufferManagerPointer())
-      pool->ReleaseTempBuffer(m_Screen);
+  RenderBufferManager* pool = GetRenderBufferManagerPointer();
+  if (m_Screen != nullptr && pool != nullptr)
+    pool->ReleaseTempBuffer(m_Screen);
+  for (ShadowLightRecord& record : m_Records)
+    if (record.map != nullptr && pool != nullptr)
+      pool->ReleaseTempBuffer(record.map);
+  m_Records.clear();
   m_Screen = nullptr;
   m_MainLight = nullptr;
 }

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -361,15 +363,38 @@ float ComputeLightFade(const ObjectLightEntry* k, int count, int index)
   return 1.0f;
 }
 
-size_t LightManager::GetForwardObjectLights(const VisibleNode& node, bool lightmapped, bool /*lightmapsMode1*/, bool vertexOnly, int pixelCount,
-                                            bool noPixel, const ColorRGBAf& ambient, MemoryBlock& out, MemoryBlock& scratch) const
+Renderer* GetLightProbeUser(const VisibleNode& node, const LightProbes* probes)
+{
+  if (probes == nullptr || probes->GetCellCount() == 0 || node.renderer == nullptr || node.renderer->GetRendererType() == kRendererIntermediate)
+    return nullptr;
+  Renderer* renderer = dynamic_cast<Renderer*>(node.renderer);
+  return renderer != nullptr && renderer->GetUseLightProbes() ? renderer : nullptr;
+}
+
+void AddLightProbesToSH(const LightProbes& probes, Renderer& renderer, const TransformInfo& info, float sh[27])
+{
+  float blend[kLightProbeCoefficientCount];
+  int cell = -1;
+  Vector4f weights;
+  float t = 0.0f;
+  probes.GetInterpolatedLightProbe(renderer.GetLightProbeInterpolationPosition(&info), &renderer, blend, cell, weights, t);
+  for (int i = 0; i < kLightProbeCoefficientCount; ++i)
+    sh[i] += blend[i];
+}
+
+size_t LightManager::GetForwardObjectLights(const VisibleNode& node, bool lightmapped, bool lightmapsMode1, bool vertexOnly, int pixelCount,
+                                            bool noPixel, const ColorRGBAf& ambient, MemoryBlock& out, MemoryBlock& scratch,
+                                            const LightProbes* probes) const
 {
   const size_t scratchUsed = scratch.GetUsed();
   const int layer = node.renderer != nullptr ? node.renderer->GetLayer() : 0;
   const int mask = 1 << layer;
   size_t entriesOffset = 0;
-  // No light probes yet, so nothing is probe-lit.
-  const int count = GatherObjectLights(node.transformInfo, mask, lightmapped, scratch, entriesOffset);
+  Renderer* probeUser = GetLightProbeUser(node, probes);
+  // Baked auto lights reach a probe-lit object through its probes (under dual
+  // lightmaps they stay real-time near the camera).
+  const bool probeLit = probeUser != nullptr && !lightmapsMode1;
+  const int count = GatherObjectLights(node.transformInfo, mask, lightmapped || probeLit, scratch, entriesOffset);
   // Room for every light plus the one a fade may add, so the block never moves below.
   const size_t offset = out.Allocate(sizeof(ForwardLightsBlock) + sizeof(Light*) * size_t(count + 1));
   ForwardLightsBlock* block = reinterpret_cast<ForwardLightsBlock*>(out.At(offset));
@@ -391,7 +416,8 @@ size_t LightManager::GetForwardObjectLights(const VisibleNode& node, bool lightm
   }
 
   if (Light* main = m_MainLight)
-    if ((main->GetCullingMask() & UInt32(mask)) != 0 && main->GetCookie() == nullptr)
+    if ((main->GetCullingMask() & UInt32(mask)) != 0 && main->GetCookie() == nullptr &&
+        !(probeLit && main->GetEffectiveLightmapping() == kLightmappingAuto))
       block->mainLight = main;
 
   block->sh[0] = ambient.r * 3.5449078f;
@@ -460,6 +486,8 @@ size_t LightManager::GetForwardObjectLights(const VisibleNode& node, bool lightm
   block->vertexLightCount = vertexCount;
   if (vertexCount > 0)
     block->vertexFade = ComputeLightFade(entries, count, v);
+  if (probeUser != nullptr)
+    AddLightProbesToSH(*probes, *probeUser, node.transformInfo, block->sh);
   scratch.Release(scratchUsed);
   return offset;
 }

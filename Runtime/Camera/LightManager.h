@@ -15,6 +15,8 @@
 #include "Runtime/Math/Vector4.h"
 
 class Light;
+class LightProbes;
+class Renderer;
 struct VisibleNode;
 struct TransformInfo;
 class Camera;
@@ -144,9 +146,10 @@ public:
   int GatherObjectLights(const TransformInfo& info, int layerMask, bool skipAutoLights, MemoryBlock& scratch, size_t& entriesOffset) const;
   // Returns the list's offset in out.
   size_t GetVertexLitObjectLights(const VisibleNode& node, bool skipAutoLights, MemoryBlock& out, MemoryBlock& scratch) const;
-  // Returns the block's offset in out.
+  // Returns the block's offset in out. probes: the level's light probes (the loop
+  // looks them up once a run), null when it has none.
   size_t GetForwardObjectLights(const VisibleNode& node, bool lightmapped, bool lightmapsMode1, bool vertexOnly, int pixelCount, bool noPixel,
-                                const ColorRGBAf& ambient, MemoryBlock& out, MemoryBlock& scratch) const;
+                                const ColorRGBAf& ambient, MemoryBlock& out, MemoryBlock& scratch, const LightProbes* probes = nullptr) const;
 
 private:
   void FindMainLight();
@@ -166,6 +169,13 @@ private:
 void SortObjectLights(ObjectLightEntry* entries, int count);
 // The forward fades of the sorted keys (pixel fade at L, vertex fade at V).
 float ComputeLightFade(const ObjectLightEntry* entries, int count, int index);
+
+// The renderer to light from the probes: a component renderer that asks for them, when
+// probes has cells; else null. One-frame renderers never use probes.
+Renderer* GetLightProbeUser(const VisibleNode& node, const LightProbes* probes);
+// Adds the probes' blend at the renderer's probe position into sh (27 floats); the
+// renderer keeps the cell it was found in as the next search's start.
+void AddLightProbesToSH(const LightProbes& probes, Renderer& renderer, const TransformInfo& info, float sh[27]);
 
 // The scene's light list (of the RenderSettings in slot 19), or null.
 LightManager* GetLightManagerPtr();

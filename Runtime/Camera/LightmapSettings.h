@@ -48,6 +48,8 @@ public:
   void SetUseDualLightmapsInForward(bool v) { m_UseDualLightmapsInForward = v; }
   bool IsDualLightmapsInForward() const { return m_LightmapsMode == 1 && m_UseDualLightmapsInForward; }
   int GetLightProbesInstanceID() const { return m_LightProbes.GetInstanceID(); }
+  // The level's light probes (an object of class LightProbes), or none for null.
+  void SetLightProbes(Object* probes) { m_LightProbes = PPtr<Object>(probes); }
 
   // Whether the renderer's index names a row with a first lightmap.
   bool HasLightmap(int lightmapIndex) const;

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightPrePass.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -98,6 +99,7 @@ struct DrawState
   int lightmapIndex = -1;
   Vector4f tilingOffset = Vector4f(0, 0, 0, 0);
   int receivesShadow = -1;
+  const float* probeSH = nullptr;   // the vertex-lit loop's probe lighting (27 floats), or none
 };
 
 bool VertexListsEqual(const void* a, const void* b)
@@ -109,10 +111,21 @@ bool VertexListsEqual(const void* a, const void* b)
   return x->count == y->count && std::equal(x->GetLights(), x->GetLights() + x->count, y->GetLights());
 }
 
+// The vertex-lit loop left an object's probe lighting in the SH vectors (from this
+// frame or an earlier one): the next object without probes clears it.
+bool g_VertexLitProbeSHSet = false;
+
+bool ProbeSHEqual(const float* a, const float* b)
+{
+  if (a == nullptr || b == nullptr)
+    return a == b;
+  return std::memcmp(a, b, sizeof(float) * kLightProbeCoefficientCount) == 0;
+}
+
 bool StatesEqual(const DrawState& a, const DrawState& b, bool forward)
 {
   const bool lightsEqual = forward ? BlocksEqual(static_cast<const ForwardLightsBlock*>(a.lights), static_cast<const ForwardLightsBlock*>(b.lights))
-                                   : VertexListsEqual(a.lights, b.lights);
+                                   : VertexListsEqual(a.lights, b.lights) && ProbeSHEqual(a.probeSH, b.probeSH);
   return a.rendererType == b.rendererType && a.transformType == b.transformType && a.material == b.material && a.shader == b.shader &&
          lightsEqual && a.subShader == b.subShader && a.lightMode == b.lightMode && a.pass == b.pass &&
          std::fabs(a.invScale - b.invScale) < 0.000001f && std::fabs(a.lodFade - b.lodFade) < 0.0625f && a.lightmapIndex == b.lightmapIndex && a.receivesShadow == b.receivesShadow &&
@@ -512,6 +525,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   LightManager& manager = lights != nullptr ? *lights : none;
   const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
   const bool mode1 = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
+  const LightProbes* probes = GetLightProbes();
 
   m_Passes.clear();
   m_LightOffsets.assign(list.size(), size_t(-1));
@@ -539,9 +553,11 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     SubShader& subShader = runtime->GetSubShader(sub);
     m_SubShaders[k] = sub;
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
-    m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch);
+    m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch,
+                                                     probes);
     const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
-    shadows.AddEntry(k, e, *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])), m_ShadowCullData);
+    shadows.AddEntry(k, e, *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])), m_ShadowCullData,
+                    !vertexOnly && subShader.ForwardAddHasShadows());
 
     int count = 0;
     auto qualifies = [&](const Pass& pass) {
@@ -613,12 +629,15 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       {
         const Light& light = *block.GetLights()[i];
         light.SetupPixelLight(i == block.pixelLightCount - 1 ? block.pixelFade : 1.0f);
+        const bool shadowedAdd = shadows.SetupAdditivePass(m_Camera, light, size_t(p.entryIndex));
         const ShaderChannelAssigns* add = e.material->SetPassWithShader(passIndex, e.shader, sub);
         if (add != nullptr)
         {
           SetDeviceWorldMatrix(e.node->transformInfo);
           e.node->renderer->Render(e.subsetIndex, add->ToDeviceChannels());
         }
+        if (shadowedAdd)
+          SetNoShadowKeywords();
       }
       continue;
     }
@@ -677,9 +696,11 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
   LightManager* lights = GetLightManagerPtr();
   LightManager none;
   LightManager& manager = lights != nullptr ? *lights : none;
+  const LightProbes* probes = GetLightProbes();
 
   m_Passes.clear();
   m_LightOffsets.assign(list.size(), size_t(-1));
+  m_ProbeOffsets.assign(list.size(), size_t(-1));
   m_SubShaders.assign(list.size(), -1);
   m_LightBlocks.Release(0);
   m_Scratch.Release(0);
@@ -696,6 +717,13 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
       continue;
     m_SubShaders[k] = sub;
     m_LightOffsets[k] = manager.GetVertexLitObjectLights(*e.node, hasLightmap, m_LightBlocks, m_Scratch);
+    if (Renderer* probeUser = GetLightProbeUser(*e.node, probes))
+    {
+      m_ProbeOffsets[k] = m_LightBlocks.Allocate(sizeof(float) * kLightProbeCoefficientCount);
+      float* sh = reinterpret_cast<float*>(m_LightBlocks.At(m_ProbeOffsets[k]));
+      std::fill(sh, sh + kLightProbeCoefficientCount, 0.0f);
+      AddLightProbesToSH(*probes, *probeUser, e.node->transformInfo, sh);
+    }
     SubShader& subShader = runtime->GetSubShader(sub);
     int count = 0;
     for (int p = 0; p < subShader.GetPassCount() && count < 2; ++p)
@@ -730,9 +758,12 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
       currentQueue = e.queue;
     }
     const int sub = m_SubShaders[size_t(p.entryIndex)];
+    const size_t probeOffset = m_ProbeOffsets[size_t(p.entryIndex)];
+    const float* probeSH = probeOffset != size_t(-1) ? reinterpret_cast<const float*>(m_LightBlocks.At(probeOffset)) : nullptr;
     const VertexLitLightList& lightList = *reinterpret_cast<const VertexLitLightList*>(m_LightBlocks.At(m_LightOffsets[size_t(p.entryIndex)]));
     const int passIndex = int(p.flags & 0xFF);
-    const DrawState s = MakeState(e, sub, 0, passIndex, &lightList);
+    DrawState s = MakeState(e, sub, 0, passIndex, &lightList);
+    s.probeSH = probeSH;
     if ((e.staticBatchIndex == 0 && (p.flags & kVertexLitMultiPass) != 0) || !StatesEqual(s, previous, false))
     {
       previous = s;
@@ -748,6 +779,12 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
     {
       SetupLightmap(e, true);
       SetupVertexLights(int(lightList.count), lightList.GetLights());
+      if (probeSH != nullptr || g_VertexLitProbeSHSet)
+      {
+        static const float zeroSH[kLightProbeCoefficientCount] = {};
+        SetSHShaderConstants(probeSH != nullptr ? probeSH : zeroSH);
+        g_VertexLitProbeSHSet = probeSH != nullptr;
+      }
       channels = e.material->SetPassWithShader(passIndex, e.shader, sub);
     }
     if (channels != nullptr)

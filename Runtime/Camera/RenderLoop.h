@@ -111,6 +111,7 @@ private:
   // The loops' per-run storage, kept between runs.
   std::vector<RenderPassEntry> m_Passes;
   std::vector<size_t> m_LightOffsets;
+  std::vector<size_t> m_ProbeOffsets;   // the vertex-lit loop's probe lighting in m_LightBlocks
   std::vector<int> m_SubShaders;
   MemoryBlock m_LightBlocks;
   MemoryBlock m_Scratch;

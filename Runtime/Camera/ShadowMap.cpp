@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ShadowMap.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Camera/Camera.h"
@@ -67,6 +68,7 @@ struct ShadowCasterCullData
   Vector3f lightPosition;
   float lightRange;
   Plane spotPlanes[6];
+  Matrix4x4f spotMatrix;   // world to the spot's clip space
 };
 
 bool IsShadowCasterCandidate(const ShadowCasterCullData& ud, const SceneNode& node, const AABB& box)
@@ -125,6 +127,16 @@ bool SpotLightCasterCullCallback(void* user, SceneNode& node, const AABB& box)
 {
   ShadowCasterCullData& ud = *static_cast<ShadowCasterCullData*>(user);
   if (!IsShadowCasterCandidate(ud, node, box) || !TestAABBAgainstFrustum(box, ud.spotPlanes))
+    return false;
+  // The world box of a turned renderer is larger than the renderer: its own box is tested
+  // against the cone brought into its local space.
+  BaseRenderer* r = node.renderer;
+  if (r->IsTransformOrBoundsDirty())
+    r->UpdateTransformInfo();
+  const TransformInfo& info = r->GetTransformInfo();
+  Plane local[6];
+  ExtractPlanesFromMatrix(ud.spotMatrix * info.worldMatrix, local);
+  if (!TestAABBAgainstFrustum(info.localAABB, local))
     return false;
   return AddShadowCaster(node, box, ud, node.isIntermediate == 0);
 }
@@ -292,7 +304,8 @@ void CullShadowCasters(const Light& light, MinMaxBox& casterBounds, std::vector<
   CullingParameters parameters;
   camera.SetupCullingParameters(parameters, false, planes.planes, planes.count);
   parameters.layerCull = kLayerCullNone;   // the candidate test applies the layer distances
-  ShadowCasterCullData ud{&data, &casters, &parts, &casterBounds, excludeLightmapped, layerMask, light.GetWorldPosition(), light.GetRange(), {}};
+  ShadowCasterCullData ud{&data, &casters, &parts, &casterBounds, excludeLightmapped, layerMask, light.GetWorldPosition(), light.GetRange(), {},
+                         Matrix4x4f::Identity()};
   CullingCallback callback = nullptr;
   switch (light.GetType())
   {
@@ -303,7 +316,8 @@ void CullShadowCasters(const Light& light, MinMaxBox& casterBounds, std::vector<
     Matrix4x4f flip, projection;
     flip.MakeScale(Vector3f(1, 1, -1));
     projection.SetPerspectiveCotan(light.GetSpotCotangent() != 0.0f ? light.GetSpotCotangent() : 1.0f, 0.0001f, light.GetRange());
-    ExtractPlanesFromMatrix(projection * flip * light.GetWorldToLocalMatrix(), ud.spotPlanes);
+    ud.spotMatrix = projection * flip * light.GetWorldToLocalMatrix();
+    ExtractPlanesFromMatrix(ud.spotMatrix, ud.spotPlanes);
     callback = &SpotLightCasterCullCallback;
     break;
   }
@@ -369,6 +383,8 @@ void RenderShadowCasters(int cascade, const std::vector<ShadowCaster>& casters, 
   const Matrix4x4f world = device.GetWorldMatrix();
   device.GetBuiltinParamValues().SetVectorParam(kBuiltinVectorScale, Vector4f(0, 0, 0, 1));
   int selected = 0;
+  Material* lastMaterial = nullptr;
+  const ShaderChannelAssigns* lastChannels = nullptr;
   for (const ShadowCaster& caster : casters)
   {
     if ((caster.cascadeMask & (1 << cascade)) == 0)
@@ -380,8 +396,18 @@ void RenderShadowCasters(int cascade, const std::vector<ShadowCaster>& casters, 
     const TransformInfo& info = r->GetTransformInfo();
     device.SetWorldMatrixAndType(info.worldMatrix, info.transformType);
     for (int p = caster.firstPart; p < caster.endPart; ++p)
-      if (const ShaderChannelAssigns* channels = parts[size_t(p)].material->SetShadowCasterPass())
-        r->Render(parts[size_t(p)].subsetIndex, channels->ToDeviceChannels());
+    {
+      // Casters sharing a material draw with the pass already set: the keywords and the
+      // material cannot change between them.
+      Material* material = parts[size_t(p)].material;
+      if (material != lastMaterial)
+      {
+        lastChannels = material->SetShadowCasterPass();
+        lastMaterial = lastChannels != nullptr ? material : nullptr;
+      }
+      if (lastChannels != nullptr)
+        r->Render(parts[size_t(p)].subsetIndex, lastChannels->ToDeviceChannels());
+    }
   }
   GfxFrameStats& stats = device.GetFrameStats();
   if (stats.collecting)
@@ -444,6 +470,9 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
 
   GfxDevice& device = GetGfxDevice();
   const float white[4] = {1, 1, 1, 1};
+  // A depth map's colour is a stand-in buffer the device may add for the framebuffer's
+  // sake; nothing samples it, so only its depth is cleared.
+  const uint32_t mapClear = colorFormat == 0 ? kGfxClearAll : kGfxClearDepth | kGfxClearStencil;
   const Vector3f position = light.GetWorldPosition();
   if (cube)
   {
@@ -465,7 +494,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
   else if (type == kLightDirectional)
   {
     RenderTexture::SetActive(rt, -1, 0);
-    device.Clear(kGfxClearAll, white, 1.0f, 0);
+    device.Clear(mapClear, white, 1.0f, 0);
     const int n = data.cascadeCount;
     const int columns = (n == 2 || n == 4) ? 2 : 1, rows = n == 4 ? 2 : 1;
     const int tileWidth = width / columns, tileHeight = height / rows;
@@ -474,7 +503,9 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
     {
       infos[i].valid = CalculateDirectionalCascade(data, light, i, tileWidth, tileHeight, casterBounds, receiverBounds, infos[i]);
       outMatrices[i] = infos[i].shadowMatrix;
-      data.splitSpheres[i] = Vector4f(infos[i].splitCenter.x, infos[i].splitCenter.y, infos[i].splitCenter.z, infos[i].splitRadius * infos[i].splitRadius);
+      // An invalid cascade's sphere holds nothing: its radius of -1e9 squared would hold everything.
+      const float sqRadius = infos[i].valid ? infos[i].splitRadius * infos[i].splitRadius : -std::numeric_limits<float>::infinity();
+      data.splitSpheres[i] = Vector4f(infos[i].splitCenter.x, infos[i].splitCenter.y, infos[i].splitCenter.z, sqRadius);
     }
     const Matrix4x4f lightMatrix = GetLightToWorldNoScale(light);
     CullCascadeCasters(casters, infos, n, lightMatrix, data);
@@ -509,12 +540,22 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
   else
   {
     RenderTexture::SetActive(rt, -1, 0);
-    device.Clear(kGfxClearAll, white, 1.0f, 0);
+    device.Clear(mapClear, white, 1.0f, 0);
     if (SetupSpotShadowMatrices(data, light, outMatrices[0]))
       RenderShadowCasters(0, casters, parts);
   }
   IntermediateRenderers::Clear(oneFrame, oneFrameLength);
   return rt;
+}
+
+void CleanupShadowBlurMaterials()
+{
+  for (int* kept : {&g_BlurMaterial, &g_RotatedBlurMaterial})
+  {
+    if (Material* m = dynamic_instanceID_cast<Material>(*kept))
+      DeleteObject(m);
+    *kept = 0;
+  }
 }
 
 float ShadowBlurScreenFactor(float windowWidth, float windowHeight)

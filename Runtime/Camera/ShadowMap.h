@@ -58,6 +58,8 @@ void SetCascadeShaderConstants(const Matrix4x4f matrices[4], const float splitDi
 // Blurs the collected screen-space shadows into a new temporary texture and gives the
 // collected one back; without the blur shader the collected texture is answered as it is.
 RenderTexture* BlurScreenSpaceShadows(RenderTexture* collected, int ignored, float cameraFar, float softness, float softnessFade);
+// The blur's two materials, made on first use; gone once their shaders are (tests).
+void CleanupShadowBlurMaterials();
 // How far the blur's taps reach on a window of that size, against 640 x 480: 1 to 2.
 float ShadowBlurScreenFactor(float windowWidth, float windowHeight);
 

@@ -67,10 +67,14 @@ void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
   if (SerializedFile* file = persistent->GetSerializedFile(levelPath))
   {
     LevelLocalIDList all;
-    file->ListLoadableObjects(all);
-    for (int localID : all)
+    // With their class IDs from the same walk of the table: a search of the table per
+    // object showed in the loading thread's profile of a large level.
+    std::vector<SInt16> classIDs;
+    file->ListLoadableObjects(all, classIDs);
+    for (size_t i = 0; i < all.size(); ++i)
     {
-      int classID = file->GetClassIDOfObject(localID);
+      const int localID = all[i];
+      const int classID = classIDs[i];
       if (ClassDerivesFrom(classID, kGlobalGameManagerClassID))
         continue;
       if (ClassDerivesFrom(classID, kLevelGameManagerClassID))

@@ -389,6 +389,21 @@ void SerializedFile::ListLoadableObjects(LocalIDList& out) const
   }
 }
 
+void SerializedFile::ListLoadableObjects(LocalIDList& out, std::vector<SInt16>& classIDs) const
+{
+  for (const SerializedObjectRecord& record : m_Objects)
+  {
+    if (record.destroyed != 0)
+      continue;
+    const ClassInfo* info = GetClassInfo(record.classID);
+    if (info != nullptr && info->factory != nullptr)
+    {
+      out.push_back(record.localID);
+      classIDs.push_back(record.classID);
+    }
+  }
+}
+
 namespace
 {
 void ReportMismatchedSize(int classID, SInt64 expected, SInt64 read)

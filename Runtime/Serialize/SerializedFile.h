@@ -58,6 +58,8 @@ public:
   SInt16 GetClassIDOfObject(int localID) const;
   bool MarkObjectDestroyed(int localID);
   void ListLoadableObjects(LocalIDList& out) const;
+  // The same objects, each with its class ID at the same index of classIDs.
+  void ListLoadableObjects(LocalIDList& out, std::vector<SInt16>& classIDs) const;
 
   void AddExternalReference(const ExternalReference& reference) { m_Externals.push_back(reference); }
   size_t GetExternalCount() const { return m_Externals.size(); }

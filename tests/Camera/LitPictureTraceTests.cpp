@@ -166,6 +166,33 @@ TEST_F(LitPictureTrace, AThousandEqualCubesShareOnePassSetUp)
     DestroyHierarchy(go);
 }
 
+// The forward loop's base pass: equal material, lights and SH make one pass set-up for
+// a thousand draws.
+TEST_F(LitPictureTrace, AThousandEqualCubesMakeOneForwardBasePass)
+{
+  m_Scene->Build(128, "Shader \"Test/Base\" { SubShader { Pass { Tags { \"LightMode\" = \"ForwardBase\" } Color (1, 1, 1, 1) } } }");
+  std::vector<GameObject*> cubes;
+  for (int i = 0; i < 999; ++i)
+  {
+    GameObject* go = MakeTransformObject("Cube");
+    TransformOf(go)->SetPosition(Vector3f(float(i % 10) * 0.01f, float(i / 10) * 0.001f, 0.0f));
+    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    go->Activate();
+    cubes.push_back(go);
+  }
+  m_Scene->RenderFrame();
+  Device().Clear();
+  Device().counts.vboDraws = 0;
+  m_Scene->RenderFrame();
+  EXPECT_EQ(Device().counts.vboDraws, 1000);
+  EXPECT_EQ(Device().CountOf("SetShaders"), 1);
+  for (GameObject* go : cubes)
+    DestroyHierarchy(go);
+}
+
 TEST_F(LitPictureTrace, RenderToCubemapDrawsTheMaskedFacesAndPutsTheCameraBack)
 {
   m_Scene->Build(128);

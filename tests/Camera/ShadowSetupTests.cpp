@@ -4,6 +4,9 @@
 #include <cmath>
 #include <memory>
 #include "Camera/CameraTestSupport.h"
+#include "Filters/MeshRenderers/MeshRendererTestSupport.h"
+#include "GfxDevice/GfxDeviceTestSupport.h"
+#include "Runtime/Camera/ForwardShadows.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ShadowMap.h"
 #include "Runtime/Camera/Shadows.h"
@@ -11,6 +14,10 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include <algorithm>
+#include <string>
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -385,4 +392,140 @@ TEST_F(ShadowSetup, TheBlurReachGrowsWithTheWindowUpToTwice)
   for (const Case& c : {Case{640, 480, 1.0f}, Case{800, 600, 1.5625f}, Case{1920, 1080, 2.0f}, Case{320, 240, 1.0f}, Case{0, 0, 1.0f},
                         Case{std::nanf(""), 480, 1.0f}})
     EXPECT_FLOAT_EQ(ShadowBlurScreenFactor(c.width, c.height), c.expected) << c.width << " x " << c.height;
+}
+
+TEST_F(ShadowSetup, ALightsShadowIsBeyondTheDistanceOnlyWhenItsWholeSphereIs)
+{
+  // The camera looks down +z from the origin; shadow distance 20 along the view axis.
+  Matrix4x4f worldToCamera;
+  worldToCamera.MakeScale(Vector3f(1, 1, -1));
+  struct Case
+  {
+    int type;
+    Vector3f position;
+    float range;
+    bool beyond;
+  };
+  const Case cases[] = {
+    {kLightPoint, Vector3f(0, 0, 25), 4.0f, true},      // nearest point at 21
+    {kLightPoint, Vector3f(0, 0, 23), 4.0f, false},     // reaches 19
+    {kLightSpot, Vector3f(3, 0, 30), 9.0f, true},       // side offsets do not count
+    {kLightSpot, Vector3f(0, 0, -5), 2.0f, false},      // behind the camera
+    {kLightDirectional, Vector3f(0, 0, 500), 1.0f, false},
+  };
+  for (const Case& c : cases)
+  {
+    Light* light = MakeLight(c.type, c.position, Vector3f(0, 0, 1), c.range);
+    EXPECT_EQ(IsLightShadowBeyondDistance(*light, worldToCamera, 20.0f), c.beyond) << c.type << " at z " << c.position.z;
+  }
+}
+
+TEST_F(ShadowSetup, TheCasterCullKeepsOnlyRenderersThatMayShadowTheView)
+{
+  ScopedCurrentDevice<CountingDevice> device;
+  InitializeShaderSystem();
+  CreateDefaultShader();
+  Material* caster = Material::CreateWithShaderText(
+    EngineString("Shader \"Test/Caster\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } ZWrite On } } }"), 0);
+  Material* plain = Material::CreateWithShaderText(EngineString("Shader \"Test/Plain\" { SubShader { Pass { } } }"), 0);
+  ASSERT_NE(caster, nullptr);
+  ASSERT_NE(plain, nullptr);
+  // The camera looks down +z from the origin; the sun shines straight down.
+  Camera* camera = MakeCamera("Eye", Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+  Light* sun = MakeLight(kLightDirectional, Vector3f(0, 50, 0), Vector3f(0, -1, 0.001f));
+  sun->SetCullingMask(~(1u << 5));
+  struct Case
+  {
+    const char* name;
+    Vector3f position;
+    int layer;
+    bool castsShadows, lightmapped, casterPass;
+    bool drawn, growsBounds;
+  };
+  const Case cases[] = {
+    {"in view", Vector3f(0, 0, 10), 0, true, false, true, true, true},
+    {"casts none", Vector3f(1, 0, 10), 0, false, false, true, false, false},
+    {"layer the light leaves out", Vector3f(-1, 0, 10), 5, true, false, true, false, false},
+    {"lightmapped", Vector3f(2, 0, 10), 0, true, true, true, false, false},
+    {"no caster pass", Vector3f(-2, 0, 10), 0, true, false, false, false, false},
+    // Above the view, where the sun's shadow of it falls into it.
+    {"above the view", Vector3f(0, 30, 10), 0, true, false, true, true, false},
+  };
+  std::vector<BaseRenderer*> renderers;
+  for (const Case& c : cases)
+  {
+    BoxTestRenderer* r = MakeRenderer(c.name, c.position, Vector3f(0.5f, 0.5f, 0.5f), c.layer);
+    renderers.push_back(r);
+    r->SetMaterialCount(1);
+    r->SetMaterial(PPtr<Material>(c.casterPass ? caster : plain), 0);
+    r->SetCastShadows(c.castsShadows);
+    if (c.lightmapped)
+      r->SetLightmapIndex(0);
+  }
+  UpdateAllRenderersOnUpdateList();
+  ShadowCullData data;
+  SetupShadowCullData(*camera, camera->GetPosition(), data);
+  MinMaxBox bounds;
+  std::vector<ShadowCaster> casters;
+  std::vector<ShadowCasterPart> parts;
+  CullShadowCasters(*sun, bounds, casters, parts, data, true);
+  MinMaxBox expected;
+  for (size_t i = 0; i < std::size(cases); ++i)
+  {
+    const Case& c = cases[i];
+    const auto it = std::find_if(casters.begin(), casters.end(), [&](const ShadowCaster& s) { return s.node->renderer == renderers[i]; });
+    EXPECT_EQ(it != casters.end(), c.drawn) << c.name;
+    if (it != casters.end())
+      EXPECT_EQ(parts[size_t(it->firstPart)].material, caster) << c.name;
+    if (c.growsBounds)
+    {
+      expected.ExtendToPoint(c.position - Vector3f(0.5f, 0.5f, 0.5f));
+      expected.ExtendToPoint(c.position + Vector3f(0.5f, 0.5f, 0.5f));
+    }
+  }
+  EXPECT_TRUE(CompareApproximately(bounds.min, expected.min) && CompareApproximately(bounds.max, expected.max))
+    << bounds.min.x << "," << bounds.min.y << "," << bounds.min.z << " .. " << bounds.max.x << "," << bounds.max.y << "," << bounds.max.z;
+  DeleteObject(caster->GetShader());
+  DeleteObject(caster);
+  DeleteObject(plain->GetShader());
+  DeleteObject(plain);
+  CleanupShaderSystem();
+}
+
+TEST_F(ShadowSetup, ASpotLightsCastersAreTestedByTheirOwnBoxes)
+{
+  ScopedCurrentDevice<CountingDevice> device;
+  InitializeShaderSystem();
+  CreateDefaultShader();
+  Material* caster = Material::CreateWithShaderText(
+    EngineString("Shader \"Test/Caster\" { SubShader { Pass { } Pass { Tags { \"LightMode\" = \"ShadowCaster\" } ZWrite On } } }"), 0);
+  ASSERT_NE(caster, nullptr);
+  Camera* camera = MakeCamera("Eye", Vector3f(0, 20, -12), Vector3f(2, 0, 2));
+  // Straight down from 10 up with a 30 degree cone: a square of half width 2.68 on the ground.
+  Light* spot = MakeLight(kLightSpot, Vector3f(0, 10, 0), Vector3f(0, -1, 0.001f), 20.0f, 30.0f);
+  BoxTestRenderer* under = MakeRenderer("Under", Vector3f(0, 0, 0));
+  // A pole leaning 15 degrees like the cone's side, half a unit outside it: its world box
+  // reaches into the cone, the pole itself stays wholly outside.
+  BoxTestRenderer* plank = MakeRenderer("Pole", Vector3f(1.84f, 5, 0), Vector3f(0.05f, 3, 0.05f));
+  TransformOf(plank->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(0, 0, 15));
+  for (BoxTestRenderer* r : {under, plank})
+  {
+    r->SetMaterialCount(1);
+    r->SetMaterial(PPtr<Material>(caster), 0);
+  }
+  UpdateAllRenderersOnUpdateList();
+  // The world box's upper inner corner lies inside the cone (half width 0.268 per unit below the light).
+  const AABB& world = plank->GetTransformInfo().worldAABB;
+  ASSERT_LT(world.GetMin().x, 0.268f * (10.0f - world.GetMin().y));
+  ShadowCullData data;
+  SetupShadowCullData(*camera, camera->GetPosition(), data);
+  MinMaxBox bounds;
+  std::vector<ShadowCaster> casters;
+  std::vector<ShadowCasterPart> parts;
+  CullShadowCasters(*spot, bounds, casters, parts, data, true);
+  ASSERT_EQ(casters.size(), 1u);
+  EXPECT_EQ(casters[0].node->renderer, under);
+  DeleteObject(caster->GetShader());
+  DeleteObject(caster);
+  CleanupShaderSystem();
 }

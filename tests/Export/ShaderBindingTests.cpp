@@ -124,6 +124,11 @@ TEST_F(MaterialBindingTest, MaterialsMadeFromTextReadBackTheirValues)
   EXPECT_EQ(Probe("ShaderLevelsOfDetail"), "-1 200 3000");
 }
 
+TEST_F(MaterialBindingTest, PropertiesAreFoundByTheirTextAndBadCallsRaise)
+{
+  EXPECT_EQ(Probe("MaterialPropertiesByName"), "0.25,0.5,0.75 0.125 9 2 4 3 True False null name destroyed");
+}
+
 TEST_F(MaterialBindingTest, BrokenShadersBadPassesAndNullSourcesAreRefusedClearly)
 {
   LogCapture log;

@@ -126,6 +126,7 @@ public:
   HRESULT LightEnable(uint32_t index, int32_t enable) override;
   HRESULT SetMaterial(const D3DMATERIAL9* material) override;
   HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) override;
+  HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) override;
 
 private:
   void MakeBackBuffer();
@@ -151,6 +152,9 @@ public:
 private:
   void SetDefaultStates();
   void FillDrawState(D3D9GLDrawState& state);
+  void FillLightingAndIntegerState(D3D9GLDrawState& state);
+  void PresentOnWindow(void* window);
+  bool m_PresentOnWindows = false;
   void TargetsWritten();
   void DrawOnGL(uint32_t type, uint32_t startVertex, uint32_t vertexCount, int32_t baseVertex, uint32_t startIndex, uint32_t indexCount);
 
@@ -185,6 +189,7 @@ private:
   bool m_LightEnabled[kD3DMaxLights] = {};
   D3DMATERIAL9 m_Material;
   int32_t m_VertexIntConstants[16][4] = {};
+  int32_t m_VertexBoolConstants[16] = {};
 };
 
 // Surfaces: free-standing (render targets, depth, offscreen) or a level of a texture,
@@ -712,6 +717,7 @@ Device::Device(const Profile& profile, const D3DCAPS9& caps, uint32_t behaviorFl
     std::lock_guard<std::mutex> lock(state.mutex);
     useExecutor = state.executor;
     system = state.executorSystem;
+    m_PresentOnWindows = state.presentOnWindows && state.executorSystem != nullptr;
   }
   if (useExecutor)
   {
@@ -749,6 +755,9 @@ void Device::SetDefaultStates()
   rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
   rs[D3DRS_CLIPPING] = 1;
   rs[D3DRS_LIGHTING] = 1;
+  rs[D3DRS_COLORVERTEX] = rs[D3DRS_LOCALVIEWER] = 1;
+  rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
+  rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
   rs[D3DRS_COLORWRITEENABLE] = 0xF;
   rs[D3DRS_BLENDOP] = rs[D3DRS_BLENDOPALPHA] = 1;
   rs[D3DRS_SRCBLENDALPHA] = 2;
@@ -906,6 +915,16 @@ void Device::FillDrawState(D3D9GLDrawState& state)
   state.vertexConstantCount = uint32_t(m_VertexConstants.size() / 4);
   state.pixelConstants = m_PixelConstants.data();
   state.pixelConstantCount = uint32_t(m_PixelConstants.size() / 4);
+  FillLightingAndIntegerState(state);
+}
+
+void Device::FillLightingAndIntegerState(D3D9GLDrawState& state)
+{
+  state.vertexIntConstants = &m_VertexIntConstants[0][0];
+  state.vertexBoolConstants = m_VertexBoolConstants;
+  state.lights = m_Lights;
+  state.lightEnabled = m_LightEnabled;
+  state.material = &m_Material;
 }
 
 void Device::TargetsWritten()
@@ -1042,7 +1061,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params)
   return D3D_OK;
 }
 
-HRESULT Device::Present(const void*, const void*, void*, const void*)
+HRESULT Device::Present(const void*, const void*, void* window, const void*)
 {
   GUARD("Present");
   GetState().Log("Present()");
@@ -1057,7 +1076,20 @@ HRESULT Device::Present(const void*, const void*, void*, const void*)
       m_LostChecksLeft = state.lostChecks;
     }
   }
+  if (m_Loss == kNotLost)
+    PresentOnWindow(window != nullptr ? window : m_Params.hDeviceWindow);
   return m_Loss != kNotLost ? D3DERR_DEVICELOST : D3D_OK;
+}
+
+void Device::PresentOnWindow(void* window)
+{
+  if (executor == nullptr || !m_PresentOnWindows || window == nullptr || m_BackBuffer == nullptr)
+    return;
+  PushSurface(m_BackBuffer);
+  std::string error;
+  if (!executor->Present(*m_BackBuffer->image, m_BackBuffer->desc.Width, m_BackBuffer->desc.Height, *static_cast<PlatformWindow*>(window), error))
+    GetState().Refuse("Present: %s", error.c_str());
+  ExecutorDone();
 }
 
 HRESULT Device::BeginScene()
@@ -1694,7 +1726,8 @@ HRESULT Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t
     if (end > static_cast<VertexBuffer*>(m_Streams[stream])->Size())
       return GetState().Refuse("DrawIndexedPrimitive: vertices up to %lld run past stream %u", static_cast<long long>(firstVertex + numVertices), stream);
   }
-  DrawOnGL(type, 0, 0, baseVertex, startIndex, indices);
+  // The vertex range (checked above) lets GL process only the vertices the indices reach.
+  DrawOnGL(type, minIndex, numVertices, baseVertex, startIndex, indices);
   return D3D_OK;
 }
 }
@@ -1747,6 +1780,17 @@ HRESULT Device::SetVertexShaderConstantI(uint32_t start, const int32_t* values, 
   if (values == nullptr || uint64_t(start) + count > 16)
     return GetState().Refuse("SetVertexShaderConstantI: registers %u-%u of 16", start, start + count);
   memcpy(m_VertexIntConstants[start], values, size_t(count) * 16);
+  return D3D_OK;
+}
+
+HRESULT Device::SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
+{
+  GUARD("SetVertexShaderConstantB");
+  GetState().Log("SetVertexShaderConstantB(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("SetVertexShaderConstantB: registers %u-%u of 16", start, start + count);
+  for (uint32_t i = 0; i < count; ++i)
+    m_VertexBoolConstants[start + i] = values[i] != 0 ? 1 : 0;
   return D3D_OK;
 }
 }

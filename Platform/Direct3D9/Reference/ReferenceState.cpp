@@ -112,6 +112,7 @@ void State::Restore()
   logging = false;
   executor = false;
   executorSystem = nullptr;
+  presentOnWindows = false;
   calls.clear();
   messages.clear();
 }
@@ -265,6 +266,12 @@ void State::UseGLExecutor(bool on, GLContextSystem* system)
   std::lock_guard<std::mutex> lock(mutex);
   executor = on;
   executorSystem = system;
+}
+
+void State::PresentOnWindows(bool on)
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  presentOnWindows = on;
 }
 
 size_t State::GetGLProgramCount(IDirect3DDevice9* device) const { return device != nullptr ? ReferenceDeviceProgramCount(device) : 0; }

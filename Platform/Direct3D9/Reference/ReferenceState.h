@@ -49,6 +49,7 @@ public:
   int GetLiveObjectCount() const override { return live.load(); }
   void Restore() override;
   void UseGLExecutor(bool on, GLContextSystem* system) override;
+  void PresentOnWindows(bool on) override;
   size_t GetGLProgramCount(IDirect3DDevice9* device) const override;
 
   void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -59,6 +60,7 @@ public:
   std::atomic<int> live{0};
   bool executor = false;
   GLContextSystem* executorSystem = nullptr;
+  bool presentOnWindows = false;
   int losePresent = 0;   // 0: no loss scheduled
   int lostChecks = 0;
   mutable std::mutex mutex;

@@ -25,6 +25,23 @@ void SelectClientUnit(int set)
     gGL.glClientActiveTextureARB(GL_TEXTURE0 + set);
 }
 
+// What each target's pointer was last set to (its buffer, format and address): a draw
+// of the same layout from the same buffer sets none again (the driver revalidates its
+// arrays on every pointer call, even an unchanged one).
+struct ClientPointerGL
+{
+  GLuint buffer;
+  int components;
+  GLenum type;
+  int stride;
+  const void* pointer;
+  bool set;
+};
+ClientPointerGL s_Pointers[kClientTargetCount] = {};
+// The wanted set the enabled arrays were last brought to (none after a reset).
+uint32_t s_AppliedWanted = 0;
+bool s_AppliedValid = false;
+
 int TexCoordSetCount() { return std::min(gGraphicsCaps.maxTexCoords, 8); }
 int AttribCount() { return gGraphicsCaps.hasVertexPrograms ? std::min(gGraphicsCaps.gl.vertexProgramMaxAttribs, 16) : 0; }
 }
@@ -83,7 +100,13 @@ void UnbindBufferObjectsGL()
   s_ClientArrays.elementBuffer = 0;
 }
 
-void ResetClientArrayStateGL() { std::memset(s_ClientArrays.enabled, 255, sizeof(s_ClientArrays.enabled)); }
+void ResetClientArrayStateGL()
+{
+  std::memset(s_ClientArrays.enabled, 255, sizeof(s_ClientArrays.enabled));
+  s_AppliedValid = false;
+  for (ClientPointerGL& p : s_Pointers)
+    p.set = false;
+}
 void ClearWantedClientArraysGL() { s_ClientArrays.wanted = 0; }
 
 void SetClientArrayGL(int channel, int target, const void* pointer, int stride)
@@ -96,6 +119,15 @@ void SetClientArrayGL(int channel, int target, const void* pointer, int stride)
 
 void SetupClientArrayPointerGL(int target, int components, GLenum type, int stride, const void* pointer)
 {
+  if (target > 0 && target < kClientTargetCount && target != kClientTargetTexCoordUnspecified)
+  {
+    ClientPointerGL& last = s_Pointers[target];
+    const GLuint buffer = s_ClientArrays.arrayBuffer;
+    if (last.set && last.buffer == buffer && last.components == components && last.type == type && last.stride == stride &&
+        last.pointer == pointer)
+      return;
+    last = ClientPointerGL{buffer, components, type, stride, pointer, true};
+  }
   if (target == kClientTargetVertex)
     gGL.glVertexPointer(components, type, stride, pointer);
   else if (target == kClientTargetColor)
@@ -117,6 +149,10 @@ void ApplyClientArraysGL()
 {
   ClientArrayStateGL& s = s_ClientArrays;
   const uint32_t wanted = s.wanted;
+  if (s_AppliedValid && wanted == s_AppliedWanted)
+    return;
+  s_AppliedWanted = wanted;
+  s_AppliedValid = true;
   const GLenum fixedArrays[4] = {0, GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
   const int sets = TexCoordSetCount();
   const int attribs = AttribCount();
@@ -181,6 +217,10 @@ void BindElementBufferGL(GLuint buffer)
 
 void ForgetBufferObjectGL(GLuint buffer)
 {
+  // Deleting a buffer resets the arrays that point into it to no buffer.
+  for (ClientPointerGL& p : s_Pointers)
+    if (p.buffer == buffer)
+      p.set = false;
   if (s_ClientArrays.arrayBuffer == buffer)
     s_ClientArrays.arrayBuffer = 0;
   if (s_ClientArrays.elementBuffer == buffer)

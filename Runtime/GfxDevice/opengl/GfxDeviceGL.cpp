@@ -1198,10 +1198,15 @@ void GfxDeviceGL::BeforeDrawCall(bool)
   const ProgramStageGL* stages[2] = {&m_State.stages[1], &m_State.stages[2]};
   const BuiltinStateMatrixTable* tables[2] = {&GetBuiltinMatrixParams(1), &GetBuiltinMatrixParams(2)};
   const int variant = std::max(m_FogParams.mode, 0);
+  // One GLSL program serves both stages: its uniform is sent once.
+  const bool oneProgram = stages[0]->kind == kProgramKindGLSL && stages[1]->kind == kProgramKindGLSL && stages[0]->name == stages[1]->name;
+  auto sendsAgain = [&](int i, int entry) {
+    return i == 1 && oneProgram && tables[0]->entries[entry].gpuIndex == tables[1]->entries[entry].gpuIndex;
+  };
   for (int i = 0; i < 2; ++i)
   {
     const BuiltinStateMatrixTable::Entry& e = tables[i]->entries[kBuiltinStateMatrixObject2World];
-    if (e.gpuIndex >= 0)
+    if (e.gpuIndex >= 0 && !sendsAgain(i, kBuiltinStateMatrixObject2World))
       SetMatrixParamGL(stages[i]->kind, e.gpuIndex, m_State.worldMatrix.GetPtr());
   }
   const BuiltinStateMatrixTable::Entry* inverse[2] = {&tables[0]->entries[kBuiltinStateMatrixWorld2Object],
@@ -1219,7 +1224,7 @@ void GfxDeviceGL::BeforeDrawCall(bool)
     Matrix4x4f worldToObject;
     InvertAffineMatrix(world, worldToObject);
     for (int i = 0; i < 2; ++i)
-      if (inverse[i]->gpuIndex >= 0)
+      if (inverse[i]->gpuIndex >= 0 && !sendsAgain(i, kBuiltinStateMatrixWorld2Object))
         SetMatrixParamGL(stages[i]->kind, inverse[i]->gpuIndex, worldToObject.GetPtr());
   }
   const MaterialPropertyBlock& pending = m_State.pendingProperties;

@@ -55,6 +55,22 @@ namespace
     }
   }
 
+  // Whether string is what CreateMonoStringUTF8(text) would make, told for ASCII text
+  // only (other text answers false).
+  bool MonoStringHoldsText(MonoString* string, const char* text)
+  {
+    if (string == nullptr || text == nullptr)
+      return false;
+    const std::size_t length = std::size_t(string->length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c == 0 || c >= 128 || string->chars[i] != c)
+        return false;
+    }
+    return text[length] == '\0';
+  }
+
   template<class T>
   void TransferStringField(MonoObject* instance, const ScriptFieldEntry& entry, T& transfer)
   {
@@ -68,7 +84,10 @@ namespace
       transfer.Transfer(text, entry.name, entry.metaFlags);
       if constexpr (T::kIsReading)
       {
-        if (instance != nullptr)
+        // Stored text equal to what the field holds (often its initialiser's) keeps
+        // that string: strings are immutable, and a new one costs an allocation.
+        if (instance != nullptr &&
+            !MonoStringHoldsText(*static_cast<MonoString**>(ScriptFieldAddress(instance, entry.offset)), text.c_str()))
           SetScriptObjectField(instance, entry.field, CreateMonoStringFromEngineString(text));
       }
     }

@@ -1,8 +1,9 @@
 // Pictures through the Direct3D 9 layer: fixed-function lighting by the generated
 // vertex shaders and by Direct3D 9's own pipeline, texture stages as ps_1_1 and as
-// stage states. They need a layer that rasterizes; against one that only keeps state
-// they skip.
+// stage states, drawn by the layer's GL executor (they skip where no GL context can
+// be made).
 #include <cstring>
+#include <string>
 #include <vector>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
@@ -26,9 +27,14 @@ protected:
     D3D9BackEndTest::SetUp();
     if (HasFatalFailure())
       return;
+    control->UseGLExecutor(true, nullptr);
+    ConsoleCapture console;
     ASSERT_NE(MakeBackEnd("sm3", kWidth, kHeight), nullptr);
-    if (!LayerRasterizes())
-      GTEST_SKIP() << "the Direct3D 9 layer keeps state but does not rasterize: these pictures need its GL executor";
+    console.Text();
+    for (size_t i = 0; i < control->GetMessageCount(); ++i)
+      if (std::string(control->GetMessage(i)).find("no GL executor") != std::string::npos)
+        GTEST_SKIP() << control->GetMessage(i);
+    ASSERT_TRUE(LayerRasterizes());
   }
   void TearDown() override
   {
@@ -121,7 +127,7 @@ protected:
       m_Empty = device->CreateTextureCombiners(0, nullptr, nullptr, true, false);
     device->SetTextureCombiners(m_Empty, nullptr);
   }
-  // An unlit white quad over black: a layer that only keeps state leaves it black.
+  // An unlit white quad over black: a layer that draws nothing leaves it black.
   bool LayerRasterizes()
   {
     BeginFlatFrame();

@@ -152,8 +152,11 @@ std::vector<uint8_t> GLDeviceTest::ReadPixels(int width, int height)
 
 std::string GLReferenceKey()
 {
-  const char* renderer = reinterpret_cast<const char*>(gGL.glGetString(GL_RENDERER));
-  const char* version = reinterpret_cast<const char*>(gGL.glGetString(GL_VERSION));
+  return GLReferenceKeyOf(reinterpret_cast<const char*>(gGL.glGetString(GL_RENDERER)), reinterpret_cast<const char*>(gGL.glGetString(GL_VERSION)));
+}
+
+std::string GLReferenceKeyOf(const char* renderer, const char* version)
+{
   std::string name = "unknown";
   if (renderer != nullptr)
   {
@@ -246,3 +249,79 @@ void PrepareFlatFrame(GfxDevice& device, int size)
   device.SetFixedFunctionLighting(false, false, kColorMatDisabled);
   device.DisableFog();
 }
+
+void ExpectNearGLReference(const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance,
+                           double share)
+{
+  namespace fs = std::filesystem;
+  const fs::path file = fs::path(ENGINE_TEST_SOURCE_DIR) / "GfxDevice/opengl/references" / key / (name + ".png");
+  if (!fs::exists(file))
+    GTEST_SKIP() << "no reference image for " << key << ": " << file;
+  png_image image;
+  std::memset(&image, 0, sizeof(image));
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << file;
+  image.format = PNG_FORMAT_RGBA;
+  ASSERT_EQ(int(image.width), width);
+  ASSERT_EQ(int(image.height), height);
+  std::vector<uint8_t> expected(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr)) << file;
+  ASSERT_EQ(rgba.size(), expected.size());
+  int near = 0, worst = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      const uint8_t* got = &rgba[(size_t(y) * width + x) * 4];
+      const uint8_t* want = &expected[(size_t(height - 1 - y) * width + x) * 4];
+      int difference = 0;
+      for (int c = 0; c < 3; ++c)
+        difference = std::max(difference, std::abs(int(got[c]) - int(want[c])));
+      worst = std::max(worst, difference);
+      near += difference <= tolerance ? 1 : 0;
+    }
+  EXPECT_GE(double(near), share * width * height) << name << ": " << near << " of " << width * height << " pixels within " << tolerance
+                                                  << ", the worst differs by " << worst;
+}
+
+// Directional light 0 shining along -z with diffuse (0, 1, 0): a quad facing it and
+// one turned 45 degrees away.
+void DrawLitFrame(GfxDevice& device, int size)
+{
+  device.SetViewport(0, 0, size, size);
+  const float black[4] = {0, 0, 0, 1};
+  device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
+  device.SetViewMatrix(Matrix4x4f::Identity());
+  device.SetProjectionMatrix(Matrix4x4f::Identity(), false);
+  GfxDepthState noDepth;
+  noDepth.depthFunc = kFuncDisabled;
+  device.SetDepthState(device.CreateDepthState(noDepth));
+  GfxRasterState noCull;
+  noCull.cullMode = kCullOff;
+  device.SetRasterState(device.CreateRasterState(noCull));
+  const float none[4] = {0, 0, 0, 0};
+  const float white[4] = {1, 1, 1, 1};
+  device.SetAmbient(none);
+  device.SetFixedFunctionLighting(true, false, kColorMatDisabled);
+  device.SetFixedFunctionMaterial(none, white, none, none, 0.0f);
+  GfxVertexLight light = {};
+  light.position = Vector4f(0, 0, -1, 0);
+  light.color = Vector4f(0, 1, 0, 1);
+  light.spotAngle = -1.0f;
+  light.type = 1;
+  device.SetLight(0, light);
+  device.DisableLights(1);
+  device.ImmediateBegin(kPrimitiveQuads);
+  device.ImmediateNormal(0, 0, 1);
+  device.ImmediateVertex(-1, -1, 0);
+  device.ImmediateVertex(0, -1, 0);
+  device.ImmediateVertex(0, 1, 0);
+  device.ImmediateVertex(-1, 1, 0);
+  device.ImmediateNormal(0, 0.70710678f, 0.70710678f);
+  device.ImmediateVertex(0, -1, 0);
+  device.ImmediateVertex(1, -1, 0);
+  device.ImmediateVertex(1, 1, 0);
+  device.ImmediateVertex(0, 1, 0);
+  device.ImmediateEnd();
+  device.SetFixedFunctionLighting(false, false, kColorMatDisabled);
+}
+

@@ -60,6 +60,7 @@ std::unique_ptr<GLContextSystem> MakeTestGLContextSystem(std::string& reason);
 
 // "llvmpipe-22.3.6" from the current context's renderer and version.
 std::string GLReferenceKey();
+std::string GLReferenceKeyOf(const char* renderer, const char* version);
 // Compares RGBA pixels (bottom row first) with tests/GfxDevice/opengl/references/<key>/<name>.png
 // within tolerance per channel. ZENTU_WRITE_GL_REFERENCES=1 writes the file instead
 // (then look at it and commit it). A missing reference for another driver skips.
@@ -67,6 +68,16 @@ void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>&
 // The same under tests/<references>/<key>/<name>.png.
 void ExpectMatchesReferenceIn(const std::string& references, const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba,
                               int width, int height, int tolerance = 2);
+
+// Another back end's picture (RGBA, bottom row first) against the OpenGL reference of
+// that driver key: at least the given share of pixels within tolerance in red, green
+// and blue (alpha is the back buffer format's own). Never writes the reference.
+void ExpectNearGLReference(const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba, int width, int height,
+                           int tolerance = 2, double share = 0.99);
+
+// Directional light 0 shining along -z with diffuse (0, 1, 0) on a white material:
+// a quad facing it and one turned 45 degrees away, drawn in immediate mode.
+void DrawLitFrame(GfxDevice& device, int size = 64);
 
 // Viewport of size x size, cleared black, identity matrices, no depth test, no culling,
 // no blending, lighting or fog: what is drawn lands as given.

@@ -40,48 +40,6 @@ void Quad(GfxDevice& device, float x0, float y0, float x1, float y1, float z)
   device.ImmediateEnd();
 }
 
-// Directional light 0 shining along -z with diffuse (0, 1, 0): a quad facing it and
-// one turned 45 degrees away.
-void DrawLitFrame(GfxDevice& device, int size = 64)
-{
-  device.SetViewport(0, 0, size, size);
-  const float black[4] = {0, 0, 0, 1};
-  device.Clear(kGfxClearColor | kGfxClearDepth, black, 1.0f, 0);
-  device.SetViewMatrix(Matrix4x4f::Identity());
-  device.SetProjectionMatrix(Matrix4x4f::Identity(), false);
-  GfxDepthState noDepth;
-  noDepth.depthFunc = kFuncDisabled;
-  device.SetDepthState(device.CreateDepthState(noDepth));
-  GfxRasterState noCull;
-  noCull.cullMode = kCullOff;
-  device.SetRasterState(device.CreateRasterState(noCull));
-  const float none[4] = {0, 0, 0, 0};
-  const float white[4] = {1, 1, 1, 1};
-  device.SetAmbient(none);
-  device.SetFixedFunctionLighting(true, false, kColorMatDisabled);
-  device.SetFixedFunctionMaterial(none, white, none, none, 0.0f);
-  GfxVertexLight light = {};
-  light.position = Vector4f(0, 0, -1, 0);
-  light.color = Vector4f(0, 1, 0, 1);
-  light.spotAngle = -1.0f;
-  light.type = 1;
-  device.SetLight(0, light);
-  device.DisableLights(1);
-  device.ImmediateBegin(kPrimitiveQuads);
-  device.ImmediateNormal(0, 0, 1);
-  device.ImmediateVertex(-1, -1, 0);
-  device.ImmediateVertex(0, -1, 0);
-  device.ImmediateVertex(0, 1, 0);
-  device.ImmediateVertex(-1, 1, 0);
-  device.ImmediateNormal(0, 0.70710678f, 0.70710678f);
-  device.ImmediateVertex(0, -1, 0);
-  device.ImmediateVertex(1, -1, 0);
-  device.ImmediateVertex(1, 1, 0);
-  device.ImmediateVertex(0, 1, 0);
-  device.ImmediateEnd();
-  device.SetFixedFunctionLighting(false, false, kColorMatDisabled);
-}
-
 class GfxDeviceGLPixels : public GLDeviceTest
 {
 protected:

@@ -217,6 +217,42 @@ TEST_F(VertexBuffersGL, DeletingTheBoundBufferForgetsTheBinding)
   EXPECT_TRUE(bound);
 }
 
+// Draws of an unchanged layout from the same buffer send no array calls; a draw from
+// another buffer, or from a buffer made again under a freed name, sends them again
+// (the arrays of a deleted buffer point at no buffer any more).
+TEST_F(VertexBuffersGL, ArrayPointersAreSentAgainOnlyWhenTheirBufferOrLayoutChanges)
+{
+  ColoredMesh mesh;
+  auto first = std::make_unique<ArbBufferVBO>();
+  first->UpdateVertexData(mesh.Vertices());
+  first->UpdateIndexData(mesh.Indices());
+  first->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+  {
+    GLCallRecorder recorder;
+    first->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+    EXPECT_EQ(recorder.Count("glVertexPointer") + recorder.Count("glColorPointer") + recorder.Count("glEnableClientState"), 0u);
+    EXPECT_EQ(recorder.Count("glDrawElements"), 1u);
+  }
+  const GLuint name = first->GetArrayBuffer();
+  first.reset();
+  ArbBufferVBO second;
+  // Opposite colours, so a draw through stale arrays would show.
+  std::swap(mesh.colors[0], mesh.colors[2]);
+  second.UpdateVertexData(mesh.Vertices());
+  second.UpdateIndexData(mesh.Indices());
+  PrepareFlatFrame(*m_Device);
+  {
+    GLCallRecorder recorder;
+    second.DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+    EXPECT_EQ(recorder.Count("glVertexPointer"), 1u) << "name reused: " << (second.GetArrayBuffer() == name);
+    EXPECT_EQ(recorder.Count("glColorPointer"), 1u);
+  }
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* corner = PixelAt(pixels, 64, 1, 1);
+  EXPECT_LT(corner[0], 25);
+  EXPECT_GT(corner[2], 230);
+}
+
 TEST_F(VertexBuffersGL, ReuploadsAreDynamicAndMappingWritesTheBuffer)
 {
   ColoredMesh mesh;

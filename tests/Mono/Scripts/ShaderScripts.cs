@@ -82,6 +82,30 @@ public static class ShaderProbe
                material.GetTag("RenderType", false) + "|" + material.GetTag("Missing", false, "none");
     }
 
+    // Names by text, whatever string object carries them; a failed call raises in the script.
+    static string MaterialPropertiesByName()
+    {
+        Material material = new Material(kTintText);
+        material.SetColor("_Color", new Color(0.25f, 0.5f, 0.75f, 1.0f));
+        string built = "_Col" + "or".Trim();
+        Color c = material.GetColor(built);
+        material.SetFloat("_Gloss", 0.125f);
+        material.SetFloat("_Glos", 9.0f);
+        string longName = "_AVeryLongPropertyNameOfMoreThanThirtyOneUnits";
+        material.SetFloat(longName, 2.0f);
+        material.SetFloat(longName + "X", 4.0f);
+        material.SetFloat("_Gl\u00f6ss", 3.0f);
+        string result = c.r + "," + c.g + "," + c.b + " " + material.GetFloat("_Gloss") + " " + material.GetFloat("_Glos") + " " +
+                        material.GetFloat(longName) + " " + material.GetFloat(longName + "X") + " " + material.GetFloat("_Gl\u00f6ss") + " " +
+                        material.HasProperty("_Gloss") + " " + material.HasProperty("_Missing");
+        try { material.SetColor(null, Color.red); result += " no exception"; }
+        catch (NullReferenceException) { result += " null name"; }
+        ZentuEngine.Object.DestroyImmediate(material);
+        try { material.SetFloat("_Gloss", 1.0f); result += " no exception"; }
+        catch (NullReferenceException) { result += " destroyed"; }
+        return result;
+    }
+
     static string MaterialQueueFixedAndCopied()
     {
         Material source = new Material(kTintText);

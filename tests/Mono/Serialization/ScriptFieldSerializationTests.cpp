@@ -66,6 +66,47 @@ TEST_F(ScriptFieldTest, EveryFieldKindRoundTripsThroughEveryReader)
   }
 }
 
+// A stored text equal to the field's keeps the string there; any other text, a
+// prefix or an extension of it included, replaces it.
+TEST_F(ScriptFieldTest, StoredTextReplacesTheFieldsUnlessEqual)
+{
+  struct TextCase
+  {
+    const char* current;   // null: the field holds no string
+    const char* stored;
+  };
+  const TextCase kCases[] = {
+    {"twenty", "twenty"}, {"twenty", "twent"}, {"twent", "twenty"}, {"twenty", "twentY"},
+    {nullptr, ""}, {"", ""}, {"x", ""}, {"", "x"}, {"c\xC3\xA7", "c\xC3\xA7"}, {"c", "c\xC3\xA7"},
+  };
+  MonoClass* klass = FieldClass("AllKinds");
+  MonoClassField* text = gMono.mono_class_get_field_from_name(klass, "text");
+  ASSERT_NE(text, nullptr);
+  for (const TextCase& c : kCases)
+  {
+    MonoObject* stored = New("AllKinds");
+    gMono.mono_field_set_value(stored, text, CreateMonoString(c.stored));
+    TypeTree tree = Tree(stored, klass);
+    MemoryStreamBuffer bytes = Write(stored, klass);
+    for (ScriptArchiveKind kind : kReadKinds)
+    {
+      MonoObject* read = New("AllKinds");
+      MonoString* before = c.current != nullptr ? CreateMonoString(c.current) : nullptr;
+      gMono.mono_field_set_value(read, text, before);
+      Read(kind, tree, bytes, read, klass);
+      MonoObject* after = nullptr;
+      gMono.mono_field_get_value(read, text, &after);
+      ASSERT_NE(after, nullptr) << c.stored << " through the " << ScriptArchiveName(kind) << " reader";
+      EXPECT_EQ(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(after)), EngineString(c.stored)) << ScriptArchiveName(kind);
+      const bool same = c.current != nullptr && std::string(c.current) == c.stored && std::string(c.stored).find('\xC3') == std::string::npos;
+      if (same)
+        EXPECT_EQ(reinterpret_cast<MonoString*>(after), before) << c.stored << " through the " << ScriptArchiveName(kind) << " reader";
+      else if (c.current != nullptr && std::string(c.current) != c.stored)
+        EXPECT_NE(reinterpret_cast<MonoString*>(after), before) << c.stored << " through the " << ScriptArchiveName(kind) << " reader";
+    }
+  }
+}
+
 TEST_F(ScriptFieldTest, ListsReadBackWithExactItemsAndCount)
 {
   MonoClass* klass = FieldClass("AllKinds");

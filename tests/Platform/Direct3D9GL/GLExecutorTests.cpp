@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -290,6 +291,162 @@ TEST_F(GLExecutor, ShaderInstructionsKeepTheirDirect3DMeaning)
     ASSERT_FALSE(pixels.empty());
     EXPECT_TRUE(Near(pixels[16 * 64 + 32], test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
   }
+}
+
+struct RegisterCase
+{
+  const char* name;
+  int32_t repCount;
+  int32_t loop[3];   // count, start, step
+  int32_t branch;
+  uint32_t expected;   // ARGB
+};
+
+// Counters and branches set on the device (not defined in the shader) steer rep,
+// loop and if; new values reuse the translated program.
+TEST_F(GLExecutor, IntegerAndBooleanRegistersFromTheDeviceSteerTheShader)
+{
+  UseShaders("vs_2_0\ndcl_position v0\ndef c0, 0.25, 0, 0, 0\ndef c1, 0, 0, 0, 1\ndef c2, 0, 0.1, 0, 0\ndef c3, 0, 0.2, 0, 0\n"
+             "def c4, 0, 0.3, 0, 0\ndef c5, 0, 0.4, 0, 0\ndef c6, 0, 0, 1, 0\n"
+             "mov oPos, v0\nmov r0, c1\nrep i0\nadd r0, r0, c0\nendrep\nloop aL, i1\nadd r0, r0, c[aL]\nendloop\n"
+             "if b0\nadd r0, r0, c6\nendif\nmov oD0, r0\n",
+             kColorPS20);
+  const RegisterCase cases[] = {
+    {"nothing set", 0, {0, 0, 0}, 0, 0xFF000000u},
+    {"rep runs i0.x times", 3, {0, 0, 0}, 0, 0xFFBF0000u},
+    {"loop starts at i1.y and steps by i1.z", 0, {2, 3, 2}, 0, 0xFF009900u},
+    {"if b0", 0, {0, 0, 0}, 1, 0xFF0000FFu},
+    {"all three", 1, {1, 2, 1}, 7, 0xFF4019FFu},
+  };
+  size_t programs = 0;
+  for (const RegisterCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    const int32_t counters[8] = {test.repCount, 0, 0, 0, test.loop[0], test.loop[1], test.loop[2], 0};
+    ASSERT_EQ(device->SetVertexShaderConstantI(0, counters, 2), D3D_OK);
+    ASSERT_EQ(device->SetVertexShaderConstantB(0, &test.branch, 1), D3D_OK);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    std::vector<uint32_t> pixels = ReadBack();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(Near(pixels[16 * 64 + 32], test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
+    if (programs == 0)
+      programs = control->GetGLProgramCount(device);
+    EXPECT_EQ(control->GetGLProgramCount(device), programs);
+  }
+  const int32_t tooMany[4] = {};
+  EXPECT_EQ(device->SetVertexShaderConstantB(15, tooMany, 2), D3DERR_INVALIDCALL);
+  control->ClearMessages();
+}
+
+struct LightCase
+{
+  const char* name;
+  D3DLIGHT9 light;
+  bool lightOn;
+  D3DMATERIAL9 material;
+  uint32_t ambient, colorVertex, specular, vertexColor;
+  uint32_t expected;   // RGB
+};
+
+D3DLIGHT9 Light(uint32_t type, float r, float g, float b, D3DVECTOR position, D3DVECTOR direction, float range, float a0, float a1, float falloff = 0,
+                float theta = 0, float phi = 0)
+{
+  D3DLIGHT9 light;
+  light.Type = type;
+  light.Diffuse = light.Specular = {r, g, b, 1};
+  light.Position = position;
+  light.Direction = direction;
+  light.Range = range;
+  light.Attenuation0 = a0;
+  light.Attenuation1 = a1;
+  light.Falloff = falloff;
+  light.Theta = theta;
+  light.Phi = phi;
+  return light;
+}
+
+D3DMATERIAL9 Material(D3DCOLORVALUE diffuse, D3DCOLORVALUE ambient = {}, D3DCOLORVALUE specular = {}, D3DCOLORVALUE emissive = {}, float power = 0)
+{
+  D3DMATERIAL9 material;
+  material.Diffuse = diffuse;
+  material.Ambient = ambient;
+  material.Specular = specular;
+  material.Emissive = emissive;
+  material.Power = power;
+  return material;
+}
+
+// Direct3D's own lighting, per vertex, on a quad at z 0.5 facing the viewer at the
+// origin: its corners are 1.5 from the origin, where N.L is 1/3 for a light there.
+TEST_F(GLExecutor, FixedFunctionLightingFollowsDirect3DsTerms)
+{
+  const D3DCOLORVALUE white = {1, 1, 1, 1};
+  const D3DVECTOR origin = {0, 0, 0}, ahead = {0, 0, 1};
+  const float inner = 2 * std::acos(0.6f), outer = 2 * std::acos(0.2f);
+  const LightCase cases[] = {
+    {"directional: N.L 1", Light(D3DLIGHT_DIRECTIONAL, 0.5f, 0, 0, origin, ahead, 0, 0, 0), true, Material(white), 0, 0, 0, 0, 0x800000},
+    {"point: N.L 1/3 times 1 / (a1 d)", Light(D3DLIGHT_POINT, 1, 1, 1, origin, ahead, 100, 0, 1), true, Material(white), 0, 0, 0, 0, 0x393939},
+    {"point beyond its range", Light(D3DLIGHT_POINT, 1, 1, 1, origin, ahead, 1.0f, 1, 0), true, Material(white), 0, 0, 0, 0, 0x000000},
+    {"spot between the cones, falloff 1", Light(D3DLIGHT_SPOT, 3, 3, 3, origin, ahead, 100, 1, 0, 1, inner, outer), true, Material(white), 0, 0, 0, 0,
+     0x555555},
+    {"spot between the cones, falloff 2", Light(D3DLIGHT_SPOT, 3, 3, 3, origin, ahead, 100, 1, 0, 2, inner, outer), true, Material(white), 0, 0, 0, 0,
+     0x1C1C1C},
+    {"spot outside the outer cone", Light(D3DLIGHT_SPOT, 3, 3, 3, origin, ahead, 100, 1, 0, 1, inner, 2 * std::acos(0.5f)), true, Material(white), 0, 0, 0,
+     0, 0x000000},
+    {"ambient times the material's, plus emission", D3DLIGHT9(), false, Material(white, {1, 0.5f, 0, 1}, {}, {0, 0, 0.5f, 1}), 0x00404040u, 0, 0, 0,
+     0x402080},
+    {"vertex colour as diffuse", Light(D3DLIGHT_DIRECTIONAL, 1, 1, 1, origin, ahead, 0, 0, 0), true, Material(white), 0, 1, 0, 0xFF00FF00u, 0x00FF00},
+    {"colour vertex off keeps the material", Light(D3DLIGHT_DIRECTIONAL, 1, 1, 1, origin, ahead, 0, 0, 0), true, Material(white), 0, 0, 0, 0xFF00FF00u,
+     0xFFFFFF},
+    {"specular of the half vector, added after the stages", Light(D3DLIGHT_DIRECTIONAL, 1, 1, 1, origin, ahead, 0, 0, 0), true,
+     Material({0, 0, 0, 1}, {}, {0, 0, 1, 1}, {}, 1), 0, 0, 1, 0, 0x0000D0},
+  };
+  const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, 0, 0},
+                                        {0, 12, D3DDECLTYPE_FLOAT3, 0, 3, 0},
+                                        {0, 24, D3DDECLTYPE_D3DCOLOR, 0, 10, 0},
+                                        {kD3DDeclEndStream, 0, 0, 0, 0, 0}};
+  IDirect3DVertexDeclaration9* lit = nullptr;
+  ASSERT_EQ(device->CreateVertexDeclaration(elements, &lit), D3D_OK);
+  for (const LightCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    struct LitVertex
+    {
+      float x, y, z, nx, ny, nz;
+      uint32_t color;
+    };
+    const LitVertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1, test.vertexColor}, {1, 1, 0.5f, 0, 0, -1, test.vertexColor},
+                               {-1, -1, 0.5f, 0, 0, -1, test.vertexColor}, {1, -1, 0.5f, 0, 0, -1, test.vertexColor}};
+    void* data = nullptr;
+    ASSERT_EQ(vb->Lock(0, sizeof(quad), &data, D3DLOCK_DISCARD), D3D_OK);
+    memcpy(data, quad, sizeof(quad));
+    vb->Unlock();
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->SetRenderState(D3DRS_LIGHTING, 1);
+    device->SetRenderState(D3DRS_AMBIENT, test.ambient);
+    device->SetRenderState(D3DRS_COLORVERTEX, test.colorVertex);
+    device->SetRenderState(D3DRS_SPECULARENABLE, test.specular);
+    device->SetLight(0, &test.light);
+    device->LightEnable(0, test.lightOn);
+    device->SetMaterial(&test.material);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    device->SetVertexDeclaration(lit);
+    device->SetStreamSource(0, vb, 0, sizeof(LitVertex));
+    ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    std::vector<uint32_t> pixels = ReadBack();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(Near(pixels[16 * 64 + 32] & 0xFFFFFF, test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
+  }
+  device->SetVertexDeclaration(nullptr);
+  lit->Release();
 }
 
 struct TargetCase
