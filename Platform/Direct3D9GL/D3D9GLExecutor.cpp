@@ -1201,7 +1201,8 @@ private:
       {
         const uint32_t* ss = state.stageStates[stage];
         for (uint32_t value : {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], ss[D3DTSS_COLORARG0], ss[D3DTSS_ALPHAOP],
-                               ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0], ss[28], state.textures[stage] != 0 ? 1u : 0u})
+                               ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0], ss[28], state.textures[stage] != 0 ? 1u : 0u,
+                               uint32_t(state.textureKinds[stage])})
           inputs.push_back(value);
       }
       inputs.push_back(rs[D3DRS_SPECULARENABLE]);
