@@ -18,6 +18,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightPrePass.h"
+#include "Runtime/Camera/LightPrePassShaders.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -174,11 +175,8 @@ struct LightsScene
 
     mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerInSlot(kScriptMapperManager, mapper);
-    std::ifstream file(std::string(ENGINE_BENCH_SAMPLE_SHADERS) + "/Internal-PrePassLighting.shader");
-    std::stringstream text;
-    text << file.rdbuf();
     lighting = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-    lighting->AssignScriptText(EngineString(text.str().c_str()));
+    lighting->AssignScriptText(EngineString(GetPrePassBuiltinShaderText("Internal-PrePassLighting.shader")));
     lighting->Awake(kAwakeInstantiateOrCreate);
     mapper->AddShader(lighting->GetInstanceID(), EngineString("Hidden/Internal-PrePassLighting"));
 

@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/BenchClassSetup.h"
+#include "bench/GLBenchSession.h"
 #include "bench/QuietStdout.h"
 
 namespace
@@ -135,26 +136,9 @@ struct BoxScene
 {
   BoxScene()
   {
-    EnsureBenchMessageSystem();
-    std::string reason;
-    system = CreateEGLContextSystem(reason);
-    if (system == nullptr)
+    if (!gl.Ready())
       return;
-    previousSystem = SetGLContextSystem(system.get());
-    savedCaps = gGraphicsCaps;
-    {
-      QuietStdout quiet;
-      device = static_cast<GfxDeviceGL*>(CreateGfxDeviceGL());
-    }
-    if (device == nullptr)
-      return;
-    previous = GetGfxDevicePointer();
-    previousReal = GetRealGfxDevicePointer();
-    SetGfxDevice(device);
-    SetRealGfxDevice(device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    InitializeRenderBufferManager();
+    device = gl.device;
 
     settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
     settings->Reset();
@@ -216,11 +200,7 @@ struct BoxScene
   ~BoxScene()
   {
     if (device == nullptr)
-    {
-      if (system != nullptr)
-        SetGLContextSystem(previousSystem);
       return;
-    }
     renderers.clear();
     delete vbo;
     RenderTexture::SetActive(nullptr);
@@ -234,13 +214,6 @@ struct BoxScene
     DeleteObject(quality);
     SetManagerInSlot(kRenderSettingsManager, nullptr);
     DeleteObject(settings);
-    CleanupRenderBufferManager();
-    CleanupShaderSystem();
-    SetGfxDevice(previous);
-    SetRealGfxDevice(previousReal);
-    delete device;
-    gGraphicsCaps = savedCaps;
-    SetGLContextSystem(previousSystem);
   }
 
   void BeginFrame()
@@ -261,12 +234,8 @@ struct BoxScene
     gGL.glFinish();
   }
 
-  std::unique_ptr<GLContextSystem> system;
-  GLContextSystem* previousSystem = nullptr;
-  GraphicsCaps savedCaps;
+  GLBenchSession gl;  // first made, last gone
   GfxDeviceGL* device = nullptr;
-  GfxDevice* previous = nullptr;
-  GfxDevice* previousReal = nullptr;
   RenderSettings* settings = nullptr;
   QualitySettings* quality = nullptr;
   Material* material = nullptr;

@@ -14,10 +14,12 @@ const std::vector<int>& FuzzedClassIDs()
   // Camera, MeshRenderer, LODGroup, ScriptMapper, CGProgram, Shader, Material, MeshFilter,
   // SkinnedMeshRenderer, Light, RenderSettings, LightmapSettings, Skybox, SubstanceArchive,
   // ProceduralMaterial, ProceduralTexture,
-  // Scene (its visibility data), OcclusionPortal, OcclusionArea, LightProbes, LightProbeGroup, Projector.
+  // Scene (its visibility data), OcclusionPortal, OcclusionArea, LightProbes, LightProbeGroup, Projector,
+  // Flare, LensFlare, FlareLayer, Halo, HaloLayer, HaloManager.
   static const std::vector<int> ids = {1, 4, 5, 11, 13, 47, 78, 83, 129, 141, 150, 28, 89, 117, 43, 84, 128, 102, 131, 132, 152, 20, 23, 205, 94, 109, 48, 21, 33, 137,
                                        108, 104, 157, 45, 184, 185, 186,
-                                       29, 41, 192, 197, 220, 119};
+                                       29, 41, 192, 197, 220, 119,
+                                       121, 123, 124, 122, 125, 127};
   return ids;
 }
 

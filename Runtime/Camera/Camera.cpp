@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/Camera/FlareManager.h"
 #include "Runtime/Camera/ReplacementRendering.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Shaders/Shader.h"
@@ -1088,6 +1089,9 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
   }
   if (!explicitShader)
     SendEngineMessage(kPostRender, none);
+  // Lens flares over the scene, before the final image effects.
+  if (device && replacement == nullptr)
+    RenderCameraFlares(*this);
   if (device && !explicitShader)
     m_RenderLoop->RunImageEffects(dynamic_cast<RenderTexture*>(GetTargetTexture()), false);
   m_CurrentTargetTexture = GetTargetTexture();

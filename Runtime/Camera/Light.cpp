@@ -7,6 +7,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Flare.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -126,6 +129,7 @@ Light::Light(MemoryLabel label, CreationKind kind)
 
 Light::~Light()
 {
+  ReleaseFlareAndHalo();
   ForgetPending(this);
   if (IsInLightList())
     if (LightManager* manager = GetLightManagerPtr())
@@ -217,10 +221,13 @@ void Light::AddToUpdateLists()
     manager->AddLight(*this);
   else if (std::find(g_PendingLights.begin(), g_PendingLights.end(), this) == g_PendingLights.end())
     g_PendingLights.push_back(this);
+  SetupHalo();
+  SetupFlare();
 }
 
 void Light::RemoveFromUpdateLists()
 {
+  ReleaseFlareAndHalo();
   ForgetPending(this);
   if (IsInLightList())
     if (LightManager* manager = GetLightManagerPtr())
@@ -338,6 +345,99 @@ void Light::Precalc()
   const float h = m_SpotAngle * 0.5f / 360.0f * 2.0f * 3.14159265f;
   m_SpotCotangent = std::cos(h) / std::sin(h);
   m_SpotInvCosine = 1.0f / std::cos(h);
+  SetupHalo();
+  SetupFlare();
+}
+
+// ---- Flare and halo upkeep ----
+
+void RefreshLightHalosAndFlares()
+{
+  InstanceIDList lights;
+  Object::FindAllDerivedObjects(ClassID::Light, &lights, false);
+  for (int id : lights)
+    if (Light* light = dynamic_instanceID_cast<Light>(id))
+    {
+      light->SetupHalo();
+      light->SetupFlare();
+    }
+}
+
+Flare* Light::GetFlare() const
+{
+  return m_Flare.Get();
+}
+
+void Light::SetFlare(Flare* flare)
+{
+  const int id = flare != nullptr ? flare->GetInstanceID() : 0;
+  if (id == m_Flare.GetInstanceID())
+    return;
+  m_Flare = flare;
+  GameObject* go = GetGameObjectPtr();
+  if (GetEnabled() && go != nullptr && go->IsActive())
+    SetupFlare();
+}
+
+void Light::SetupFlare()
+{
+  Flare* flare = GetFlare();
+  GameObject* go = GetGameObjectPtr();
+  if (flare != nullptr && go != nullptr && go->IsActive() && GetEnabled())
+  {
+    const bool directional = m_Type == kLightDirectional;
+    const Vector3f position = directional ? GetForward() : m_WorldPosition;
+    RenderSettings* settings = GetRenderSettingsPtr();
+    const float brightness = settings != nullptr ? settings->GetFlareStrength() : 1.0f;
+    FlareManager& manager = GetFlareManager();
+    if (m_FlareHandle == -1)
+      m_FlareHandle = manager.AddFlare();
+    manager.UpdateFlare(m_FlareHandle, flare, position, directional, brightness, m_FinalColor, 1 << (go->GetLayer() & 31), 6);
+  }
+  else if (m_FlareHandle != -1)
+  {
+    GetFlareManager().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+  }
+}
+
+void Light::SetupHalo()
+{
+  GameObject* go = GetGameObjectPtr();
+  HaloManager* manager = GetHaloManager();
+  if (!m_DrawHalo || go == nullptr || !go->IsActive() || !GetEnabled())
+  {
+    if (m_HaloHandle != 0 && manager != nullptr)
+      manager->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+    return;
+  }
+  if (manager == nullptr)
+    return;
+  RenderSettings* settings = GetRenderSettingsPtr();
+  const float s = settings != nullptr ? settings->GetHaloStrength() : 0.5f;
+  if (m_HaloHandle == 0)
+    m_HaloHandle = manager->AddHalo();
+  if (m_HaloHandle == 0)
+    return;
+  const float k = s * m_Intensity * m_Color.a;
+  const ColorRGBA32 color(ColorRGBAf(m_Color.r * k, m_Color.g * k, m_Color.b * k, m_Color.a * k));
+  manager->UpdateHalo(m_HaloHandle, m_WorldPosition, color, s * m_Range, 1 << (go->GetLayer() & 31));
+}
+
+void Light::ReleaseFlareAndHalo()
+{
+  if (m_HaloHandle != 0)
+  {
+    if (HaloManager* manager = GetHaloManager())
+      manager->DeleteHalo(m_HaloHandle);
+    m_HaloHandle = 0;
+  }
+  if (m_FlareHandle != -1)
+  {
+    GetFlareManager().DeleteFlare(m_FlareHandle);
+    m_FlareHandle = -1;
+  }
 }
 
 int Light::GetEffectiveLightmapping() const

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/BitField.h"
 
 class Texture;
+class Flare;
 
 enum LightType
 {
@@ -57,6 +58,8 @@ void SetupVertexLights(int count, Light* const* lights);
 class LightManager;
 // Lights switched on while no scene settings were in their slot join the list.
 void TakePendingLights(LightManager& manager);
+// Every live light refreshes its halo and flare (the strengths changed).
+void RefreshLightHalosAndFlares();
 
 class Light : public Behaviour
 {
@@ -131,6 +134,19 @@ public:
   float GetSpotInvCosine() const { return m_SpotInvCosine; }
 
   void TransformChanged();
+
+  // The light's flare slot and halo entry: kept while it has a flare (a halo) and is
+  // enabled on an active object, given back otherwise and when it leaves its lists.
+  Flare* GetFlare() const;
+  int GetFlareInstanceID() const { return m_Flare.GetInstanceID(); }
+  void SetFlare(Flare* flare);
+  bool GetDrawHalo() const { return m_DrawHalo; }
+  void SetDrawHalo(bool v) { m_DrawHalo = v; SetupHalo(); }
+  void SetupFlare();
+  void SetupHalo();
+  void ReleaseFlareAndHalo();
+  int GetFlareHandle() const { return m_FlareHandle; }
+  int GetHaloHandle() const { return m_HaloHandle; }
   bool IsInLightList() const { return m_ListPrev != nullptr || m_ListNext != nullptr || m_InList; }
 
   // The light list's links (LightManager only).
@@ -153,7 +169,7 @@ private:
   PPtr<Texture> m_Cookie;
   bool m_DrawHalo;
   bool m_ActuallyLightmapped;
-  PPtr<Object> m_Flare;
+  PPtr<Flare> m_Flare;
   int m_RenderMode;
   BitField m_CullingMask;
   int m_Lightmapping;
@@ -168,4 +184,6 @@ private:
   float m_SpotInvCosine;
   mutable GfxVertexLight m_VertexLight;
   mutable bool m_VertexLightValid;
+  int m_FlareHandle = -1;
+  int m_HaloHandle = 0;
 };

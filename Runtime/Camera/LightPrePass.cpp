@@ -8,23 +8,24 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightPrePassShaders.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowMap.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Pass.h"
-#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -72,17 +73,6 @@ void SetGlobalTexture(const char* name, Texture* texture)
 int PassLightMode(const Pass& pass)
 {
   return pass.GetLightModeWord() >> 16;
-}
-
-Shader* FindBuiltinShader(const char* name, const char* resourceName)
-{
-  if (ScriptMapper* mapper = GetScriptMapper())
-    if (Shader* shader = mapper->FindShader(EngineString(name)))
-      return shader;
-  BuiltinResourceManager& resources = GetBuiltinResourceManager();
-  if (resources.IsInitialized())
-    return dynamic_cast<Shader*>(resources.GetResource(ClassID::Shader, EngineString(resourceName)));
-  return nullptr;
 }
 
 RenderTexture* TakeTemporary(int width, int height, int depthFormat, int colorFormat)
@@ -262,6 +252,46 @@ LightPrePassLoop::~LightPrePassLoop()
 {
   if (m_LightingMaterial != nullptr)
     DeleteObject(m_LightingMaterial);
+  if (m_CollectorMaterial != nullptr)
+    DeleteObject(m_CollectorMaterial);
+}
+
+template <class Before>
+int LightPrePassLoop::DrawPasses(const RenderQueueEntry& e, int sub, int lightMode, Before&& before)
+{
+  SubShader& subShader = e.shader->GetRuntimeShader()->GetSubShader(sub);
+  int draws = 0;
+  for (int i = 0; i < subShader.GetPassCount(); ++i)
+  {
+    if (PassLightMode(*subShader.GetPass(i)) != lightMode)
+      continue;
+    before(i);
+    if (const ShaderChannelAssigns* channels = e.material->SetPassWithShader(i, e.shader, sub))
+    {
+      SetDeviceWorldMatrix(e.node->transformInfo);
+      e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
+      ++draws;
+    }
+  }
+  return draws;
+}
+
+RenderTexture* LightPrePassLoop::TakeLightBuffer(int width, int height, int colorFormat, RenderTexture* depthSource, bool hdr)
+{
+  RenderTexture* buffer = TakeTemporary(width, height, kDepthNone, colorFormat);
+  if (buffer == nullptr)
+    return nullptr;
+  if (depthSource != nullptr)
+  {
+    RenderSurfaceHandle color = buffer->GetColorSurfaceHandle();
+    SetActiveRenderSurfaces(1, &color, depthSource->GetDepthSurfaceHandle(), buffer, width, height, -1, 2);
+  }
+  else
+    RenderTexture::SetActive(buffer);
+  const float neutral = hdr ? 0.0f : 1.0f;
+  const float clear[4] = {neutral, neutral, neutral, neutral};
+  GetGfxDevice().Clear(kGfxClearColor, clear, 1.0f, 0);
+  return buffer;
 }
 
 void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>& list, std::vector<RenderQueueEntry>& leftovers, bool linear)
@@ -270,13 +300,16 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   m_Loop = &loop;
   m_List = &list;
   m_LightBuffer = nullptr;
+  m_ScreenShadows = nullptr;
   leftovers.clear();
   SortPrePass(list);
   Camera& camera = loop.GetCamera();
   GfxDevice& device = GetGfxDevice();
 
-  // No shadow fade yet: lightmaps show fully, real-time light everywhere.
-  SetBuiltinVector("zentu_LightmapFade", Vector4f(0, 0, 1, 1));
+  Vector4f fade, fadeCenter;
+  CalculateShadowFadeParams(camera, 1.0f, fade, fadeCenter);
+  SetBuiltinVector("zentu_LightmapFade", fade);
+  SetBuiltinVector("zentu_ShadowFadeCenterAndType", fadeCenter);
   const ColorRGBAf ambient = AmbientOf(linear);
   SetBuiltinVector("zentu_Ambient", Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 
@@ -286,19 +319,22 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
 
   RenderSettings* settings = GetRenderSettingsPtr();
   const LayerStencilTable table = BuildLayerStencilTable(settings != nullptr ? settings->GetLightManager().GetLights() : std::vector<Light*>());
-  RenderTexture* normals = RenderBasePass(target, table, leftovers);
+  MinMaxBox receivers;
+  receivers.Init();
+  RenderTexture* normals = RenderBasePass(target, table, leftovers, receivers);
   // The target's depth is bound for the stencil tests while lighting, so GL cannot also
   // sample it: the base passes draw once more into a depth texture of their own.
   RenderTexture* depth = RenderSeparateDepthTexture();
   const bool hdr = camera.IsHDRInUse();
-  RenderLighting(target, depth, normals, table, hdr);
+  RenderLighting(target, depth, normals, table, hdr, fade, receivers);
   RenderFinalPass(target, hdr, linear);
   KeepTemporary(loop, m_LightBuffer);
   device.SetViewMatrix(loop.GetWorldToCamera());
   device.SetNormalizationMode(0, false);
 }
 
-RenderTexture* LightPrePassLoop::RenderBasePass(RenderTexture* target, const LayerStencilTable& table, std::vector<RenderQueueEntry>& leftovers)
+RenderTexture* LightPrePassLoop::RenderBasePass(RenderTexture* target, const LayerStencilTable& table, std::vector<RenderQueueEntry>& leftovers,
+                                                MinMaxBox& receivers)
 {
   Camera& camera = m_Loop->GetCamera();
   GfxDevice& device = GetGfxDevice();
@@ -336,36 +372,34 @@ RenderTexture* LightPrePassLoop::RenderBasePass(RenderTexture* target, const Lay
     const RenderQueueEntry& e = (*m_List)[k];
     IntShader* runtime = e.shader != nullptr ? e.shader->GetRuntimeShader() : nullptr;
     const int sub = runtime != nullptr ? runtime->GetActiveSubShaderIndex(kShaderPathPrePass) : -1;
+    const BaseRenderer& renderer = *e.node->renderer;
+    const AABB& box = e.node->transformInfo.worldAABB;
+    const bool beyond = IsBeyondShadowDistance(worldToCamera, box, e.viewDepth, shadowDistance);
     if (sub < 0)
     {
+      // Leftovers are drawn forward, but the lights' shadow maps must reach them too.
+      if (!beyond && renderer.GetReceiveShadows())
+      {
+        receivers.ExtendToPoint(box.GetMin());
+        receivers.ExtendToPoint(box.GetMax());
+      }
       leftovers.push_back(e);
       continue;
     }
     m_SubShaders[k] = sub;
-    const BaseRenderer& renderer = *e.node->renderer;
-    const bool beyond = IsBeyondShadowDistance(worldToCamera, e.node->transformInfo.worldAABB, e.viewDepth, shadowDistance);
     // Light probes are not built: only lightmaps take an object out of the real-time set.
     const int v = PrePassStencilValue(renderer.IsLightmapped(), beyond, RendererLayer(renderer), table);
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
-    SubShader& subShader = runtime->GetSubShader(sub);
-    for (int i = 0; i < subShader.GetPassCount(); ++i)
-    {
-      if (PassLightMode(*subShader.GetPass(i)) != kLightModePrePassBase)
-        continue;
+    m_Stats.basePassDraws += DrawPasses(e, sub, kLightModePrePassBase, [&](int i) {
       if (i != lastPass || v != lastStencil)
       {
         device.SetStencilState(baseState, v);
         lastPass = i;
         lastStencil = v;
       }
-      const ShaderChannelAssigns* channels = e.material->SetPassWithShader(i, e.shader, sub);
-      if (channels != nullptr)
-      {
-        SetDeviceWorldMatrix(e.node->transformInfo);
-        e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
-        ++m_Stats.basePassDraws;
-      }
-    }
+      receivers.ExtendToPoint(box.GetMin());
+      receivers.ExtendToPoint(box.GetMax());
+    });
   }
   GfxStencilState off;
   device.SetStencilState(device.CreateStencilState(off), 0);
@@ -393,45 +427,52 @@ RenderTexture* LightPrePassLoop::RenderSeparateDepthTexture()
       continue;
     const RenderQueueEntry& e = (*m_List)[k];
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
-    SubShader& subShader = e.shader->GetRuntimeShader()->GetSubShader(sub);
-    for (int i = 0; i < subShader.GetPassCount(); ++i)
-    {
-      if (PassLightMode(*subShader.GetPass(i)) != kLightModePrePassBase)
-        continue;
-      if (const ShaderChannelAssigns* channels = e.material->SetPassWithShader(i, e.shader, sub))
-      {
-        SetDeviceWorldMatrix(e.node->transformInfo);
-        e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
-      }
-    }
+    DrawPasses(e, sub, kLightModePrePassBase, [](int) {});
   }
   return depth;
 }
 
-void LightPrePassLoop::RenderLighting(RenderTexture* target, RenderTexture* depth, RenderTexture* normals, const LayerStencilTable& table, bool hdr)
+void LightPrePassLoop::RenderLighting(RenderTexture* target, RenderTexture* depth, RenderTexture* normals, const LayerStencilTable& table, bool hdr,
+                                      const Vector4f& fade, const MinMaxBox& receivers)
 {
   GfxDevice& device = GetGfxDevice();
   if (m_LightingMaterial == nullptr)
-    if (Shader* shader = FindBuiltinShader("Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader"))
+    if (Shader* shader = GetPrePassBuiltinShader(kPrePassLightingShader))
       m_LightingMaterial = Material::CreateWithShader(shader, kHideAndDontSave);
   SetGlobalTexture("_CameraDepthTexture", depth);
   SetGlobalTexture("_CameraNormalsTexture", normals);
   device.SetNormalizationMode(0, false);
   GfxStencilState offDesc;
   DeviceStencilState* off = device.CreateStencilState(offDesc);
-  DeviceMatrixState saved;
-  saved.Save();
+
+  LightingPass pass;
+  pass.target = target;
+  pass.width = normals != nullptr ? normals->GetWidth() : 0;
+  pass.height = normals != nullptr ? normals->GetHeight() : 0;
+  pass.table = &table;
+  pass.hdr = hdr;
+  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+  pass.lightmapsMode = lightmaps != nullptr ? lightmaps->GetLightmapsMode() : 0;
+  QualitySettings* quality = GetQualitySettings();
+  pass.qualityShadows = quality != nullptr && DeviceSupportsShadows() ? quality->GetCurrent().shadows : 0;
+  pass.softShadows = pass.qualityShadows >= 2 && !gGraphicsCaps.noSoftShadows;
+  pass.work = m_Loop->GetShadowCullData();
+  pass.receiverBounds = receivers;
+  if (pass.receiverBounds.IsValid())
+  {
+    pass.receiverBounds.min -= Vector3f(0.01f, 0.01f, 0.01f);
+    pass.receiverBounds.max += Vector3f(0.01f, 0.01f, 0.01f);
+  }
+  pass.fade = fade;
+  pass.saved.Save();
   device.SetWorldMatrix(Matrix4x4f::Identity());
 
   LightManager* lights = GetLightManagerPtr();
-  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
-  const int lightmapsMode = lightmaps != nullptr ? lightmaps->GetLightmapsMode() : 0;
   if (lights != nullptr && m_LightingMaterial != nullptr && normals != nullptr)
   {
     lights->WaitForLightCulling();
     const Light* main = lights->GetMainLight();
     const CulledLight* mainRecord = nullptr;
-    const int width = normals->GetWidth(), height = normals->GetHeight();
     for (const CulledLight& culled : lights->GetCulledLights())
     {
       if (!culled.visible)
@@ -441,29 +482,27 @@ void LightPrePassLoop::RenderLighting(RenderTexture* target, RenderTexture* dept
         mainRecord = &culled;
         continue;
       }
-      RenderLight(culled, target, width, height, table, hdr, lightmapsMode);
+      RenderLight(pass, culled, false);
     }
     if (mainRecord != nullptr)
-      RenderLight(*mainRecord, target, width, height, table, hdr, lightmapsMode);
+    {
+      m_ScreenShadows = RenderLight(pass, *mainRecord, true);
+      KeepTemporary(*m_Loop, m_ScreenShadows);
+    }
   }
-  SetBuiltinVector("zentu_LightmapFade", Vector4f(0, 0, 1, 1));
+  SetNoShadowKeywords();
+  const bool dual = pass.lightmapsMode == 1;
+  SetBuiltinVector("zentu_LightmapFade", Vector4f(fade.x, fade.y, dual ? fade.z : 1.0f, dual ? fade.w : 1.0f));
   device.SetStencilState(off, 0);
   if (m_LightBuffer == nullptr)
   {
-    m_LightBuffer = TakeTemporary(16, 16, kDepthNone, kColorARGB32);
-    if (m_LightBuffer != nullptr)
-    {
-      RenderTexture::SetActive(m_LightBuffer);
-      const float neutral[4] = {hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f};
-      device.Clear(kGfxClearColor, neutral, 1.0f, 0);
-      m_Stats.madeNeutralLightBuffer = true;
-    }
+    m_LightBuffer = TakeLightBuffer(16, 16, kColorARGB32, nullptr, hdr);
+    m_Stats.madeNeutralLightBuffer = m_LightBuffer != nullptr;
   }
-  saved.Restore();
+  pass.saved.Restore();
 }
 
-void LightPrePassLoop::RenderLight(const CulledLight& culled, RenderTexture* target, int width, int height, const LayerStencilTable& table, bool hdr,
-                                   int lightmapsMode)
+RenderTexture* LightPrePassLoop::RenderLight(LightingPass& lp, const CulledLight& culled, bool isMain)
 {
   Camera& camera = m_Loop->GetCamera();
   GfxDevice& device = GetGfxDevice();
@@ -473,17 +512,17 @@ void LightPrePassLoop::RenderLight(const CulledLight& culled, RenderTexture* tar
   const Vector3f forward = NormalizeSafe(light.GetForward());
   const Rectf r = LightScreenRect(camera, light);
   if (r.width <= 0.00001f || r.height <= 0.00001f)
-    return;
+    return nullptr;
+  // Soft shadows only where the quality level and the device allow them.
+  int shadowType = culled.shadowsInRange && lp.receiverBounds.IsValid() ? light.GetShadows() : 0;
+  if (shadowType == 2 && !lp.softShadows)
+    shadowType = 1;
 
   if (m_LightBuffer == nullptr)
   {
-    m_LightBuffer = TakeTemporary(width, height, kDepthNone, hdr ? kColorARGBHalf : kColorARGB32);
+    m_LightBuffer = TakeLightBuffer(lp.width, lp.height, lp.hdr ? kColorARGBHalf : kColorARGB32, lp.target, lp.hdr);
     if (m_LightBuffer == nullptr)
-      return;
-    RenderSurfaceHandle color = m_LightBuffer->GetColorSurfaceHandle();
-    SetActiveRenderSurfaces(1, &color, target != nullptr ? target->GetDepthSurfaceHandle() : nullptr, m_LightBuffer, width, height, -1, 2);
-    const float clear[4] = {hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f, hdr ? 0.0f : 1.0f};
-    device.Clear(kGfxClearColor, clear, 1.0f, 0);
+      return nullptr;
   }
 
   light.SetLightKeyword();
@@ -515,15 +554,72 @@ void LightPrePassLoop::RenderLight(const CulledLight& culled, RenderTexture* tar
   props.SetVector(FastPropertyName("_LightColor").index, color);
   m_LightingMaterial->SetTexture(FastPropertyName("_LightTextureB0").index, GetBuiltinAttenuationTexture());
 
-  const PrePassLightPasses passes = GetPrePassLightPasses(lmap, lightmapsMode);
-  const int pass = hdr && m_LightingMaterial->GetPassCount() > 1 ? 1 : 0;
+  RenderTexture* shadows = nullptr;
+  const float strength = light.GetShadowSettings().m_Strength;
+  if (shadowType != 0 && lp.qualityShadows != 0)
+  {
+    SetShadowKeywords(light.GetType(), shadowType, false, true);
+    device.SetViewMatrix(m_Loop->GetWorldToCamera());
+    GfxStencilState offDesc;
+    device.SetStencilState(device.CreateStencilState(offDesc), 0);
+    Matrix4x4f matrices[4];
+    RenderTexture* map = RenderShadowMap(lp.work, lp.receiverBounds, false, light, matrices);
+    if (map != nullptr)
+    {
+      SetBuiltinShadowVector("_LightShadowData", Vector4f(1.0f - strength, 0, 0, 0));
+      SetBuiltinShadowMatrix("_World2Shadow", matrices[0]);
+      if (light.GetType() == kLightDirectional)
+      {
+        SetCascadeShaderConstants(matrices, lp.work.splitDistances, lp.work.splitSpheres);
+        map = CollectMainLightShadows(map, light, shadowType == 2);
+      }
+      if (map != nullptr)
+      {
+        const float sw = float(std::max(map->GetWidth(), 1)), sh = float(std::max(map->GetHeight(), 1));
+        SetBuiltinShadowVector("_ShadowOffsets0", Vector4f(-0.5f / sw, -0.5f / sh, 0, 0));
+        SetBuiltinShadowVector("_ShadowOffsets1", Vector4f(0.5f / sw, -0.5f / sh, 0, 0));
+        SetBuiltinShadowVector("_ShadowOffsets2", Vector4f(-0.5f / sw, 0.5f / sh, 0, 0));
+        SetBuiltinShadowVector("_ShadowOffsets3", Vector4f(0.5f / sw, 0.5f / sh, 0, 0));
+        m_LightingMaterial->SetTexture(FastPropertyName("_ShadowMapTexture").index, map);
+        ++m_Stats.shadowMaps;
+      }
+      else
+        SetNoShadowKeywords();
+      shadows = map;
+      RenderTexture* surface = m_LightBuffer != nullptr ? m_LightBuffer : lp.target;
+      RenderSurfaceHandle colorSurface = surface != nullptr ? surface->GetColorSurfaceHandle() : nullptr;
+      SetActiveRenderSurfaces(1, &colorSurface, lp.target != nullptr ? lp.target->GetDepthSurfaceHandle() : nullptr, surface, lp.width, lp.height, -1,
+                              0);
+    }
+    else
+      SetNoShadowKeywords();
+    DeviceViewProjectionState vp;
+    vp.view = lp.saved.view;
+    vp.projection = lp.saved.projection;
+    RestoreViewProjection(vp);
+    device.SetWorldMatrix(Matrix4x4f::Identity());
+    device.SetNormalizationMode(0, false);
+  }
+  else
+    SetNoShadowKeywords();
+
+  const PrePassLightPasses passes = GetPrePassLightPasses(lmap, lp.lightmapsMode);
+  const int pass = lp.hdr && m_LightingMaterial->GetPassCount() > 1 ? 1 : 0;
   const PrePassLightShape shape = ChoosePrePassLightShape(light.GetType(), range, camera.GetProjectionNear(), culled.viewDepth);
   for (int i = 0; i < passes.count; ++i)
   {
+    Vector4f a = lp.fade, b = lp.fade;
+    b.x = 1.0f - strength;
+    if (i == 1 && lmap != kLightmappingRealtimeOnly)
+      b.z = b.w = 0.0f;
+    else
+      a.z = a.w = 0.0f;
+    SetBuiltinVector("zentu_LightmapFade", a);
+    SetBuiltinVector("_LightShadowData", b);
     m_LightingMaterial->SetPass(pass, 0);
     GfxStencilState s;
     s.stencilEnable = true;
-    s.readMask = uint8_t(AddExcludedLayerBits(passes.readMask[i], light.GetCullingMask(), table));
+    s.readMask = uint8_t(AddExcludedLayerBits(passes.readMask[i], light.GetCullingMask(), *lp.table));
     s.writeMask = 255;
     s.stencilFuncFront = s.stencilFuncBack = kFuncEqual;
     device.SetStencilState(device.CreateStencilState(s), passes.reference[i]);
@@ -567,6 +663,58 @@ void LightPrePassLoop::RenderLight(const CulledLight& culled, RenderTexture* tar
     }
   }
   ++m_Stats.lightsDrawn;
+  if (shadows != nullptr && !isMain)
+  {
+    if (RenderBufferManager* pool = GetRenderBufferManagerPointer())
+      pool->ReleaseTempBuffer(shadows);
+    shadows = nullptr;
+  }
+  return shadows;
+}
+
+RenderTexture* LightPrePassLoop::CollectMainLightShadows(RenderTexture* map, const Light& light, bool soft)
+{
+  Camera& camera = m_Loop->GetCamera();
+  GfxDevice& device = GetGfxDevice();
+  RenderBufferManager* pool = GetRenderBufferManagerPointer();
+  if (m_CollectorMaterial == nullptr)
+    if (Shader* shader = GetPrePassBuiltinShader(kPrePassCollectShadowsShader))
+      m_CollectorMaterial = Material::CreateWithShader(shader, kHideAndDontSave);
+  const int shadowType = soft ? 2 : 1;
+  SetShadowKeywords(kLightDirectional, shadowType, false, false);
+  int width = 0, height = 0;
+  PixelSize(camera, width, height);
+  RenderTexture* screen = m_CollectorMaterial != nullptr ? TakeTemporary(width, height, kDepthNone, kColorARGB32) : nullptr;
+  if (screen == nullptr)
+  {
+    if (pool != nullptr)
+      pool->ReleaseTempBuffer(map);
+    return nullptr;
+  }
+  RenderTexture::SetActive(screen);
+  LoadOrtho(-1.0f, 100.0f);
+  device.SetWorldMatrix(Matrix4x4f::Identity());
+  m_CollectorMaterial->SetTexture(FastPropertyName("_ShadowMapTexture").index, map);
+  m_CollectorMaterial->SetPass(0, 0);
+  // Each corner's ray through the near plane: the shader scales it to the stored depth.
+  const float nearPlane = camera.GetProjectionNear();
+  const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  device.ImmediateBegin(kPrimitiveQuads);
+  for (const auto& c : corners)
+  {
+    const Vector3f ray = camera.ViewportToCameraPoint(Vector3f(c[0], c[1], nearPlane));
+    device.ImmediateTexCoordAll(c[0], c[1], 0);
+    device.ImmediateNormal(ray.x, ray.y, ray.z);
+    device.ImmediateVertex(c[0], c[1], 0.1f);
+  }
+  device.ImmediateEnd();
+  pool->ReleaseTempBuffer(map);
+  SetShadowKeywords(kLightDirectional, shadowType, true, true);
+  m_Stats.collectedShadows = true;
+  const ShadowSettings& settings = light.GetShadowSettings();
+  if (soft)
+    return BlurScreenSpaceShadows(screen, 2, camera.GetFar(), settings.m_Softness, settings.m_SoftnessFade);
+  return screen;
 }
 
 void LightPrePassLoop::RenderFinalPass(RenderTexture* target, bool hdr, bool linear)
@@ -592,6 +740,7 @@ void LightPrePassLoop::RenderFinalPass(RenderTexture* target, bool hdr, bool lin
   sh[0] = ambient.r * 3.5449078f;
   sh[1] = ambient.g * 3.5449078f;
   sh[2] = ambient.b * 3.5449078f;
+  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
   for (size_t k = 0; k < m_List->size(); ++k)
   {
     const int sub = m_SubShaders[k];
@@ -599,25 +748,15 @@ void LightPrePassLoop::RenderFinalPass(RenderTexture* target, bool hdr, bool lin
       continue;
     const RenderQueueEntry& e = (*m_List)[k];
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
-    SubShader& subShader = e.shader->GetRuntimeShader()->GetSubShader(sub);
-    for (int j = 0; j < subShader.GetPassCount(); ++j)
-    {
-      if (PassLightMode(*subShader.GetPass(j)) != kLightModePrePassFinal)
-        continue;
-      const BaseRenderer& r = *e.node->renderer;
-      if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+    const BaseRenderer& r = *e.node->renderer;
+    m_Stats.finalPassDraws += DrawPasses(e, sub, kLightModePrePassFinal, [&](int) {
+      if (lightmaps != nullptr)
         lightmaps->SetupLightmapForRenderer(r.GetLightmapIndexByte(), r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset(),
                                             false);
       else
         SetNoLightmapKeywords();
       SetSHShaderConstants(sh);
-      if (const ShaderChannelAssigns* channels = e.material->SetPassWithShader(j, e.shader, sub))
-      {
-        SetDeviceWorldMatrix(e.node->transformInfo);
-        e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
-        ++m_Stats.finalPassDraws;
-      }
-    }
+    });
   }
   device.SetSRGBWrite(false);
 }

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <vector>
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/Math/Rect.h"
 
 class RenderTexture;
@@ -64,22 +66,53 @@ public:
     int spheres = 0, cubes = 0, quads = 0;
     int basePassDraws = 0, finalPassDraws = 0;
     bool madeNeutralLightBuffer = false;
+    int shadowMaps = 0;          // lights drawn with their shadow map
+    bool collectedShadows = false;
   };
   const Stats& GetStats() const { return m_Stats; }
+  // The main directional light's screen-space shadows of the last run (kept by the loop
+  // until the camera ends), or null.
+  RenderTexture* GetScreenSpaceShadows() const { return m_ScreenShadows; }
 
 private:
-  RenderTexture* RenderBasePass(RenderTexture* target, const LayerStencilTable& table, std::vector<RenderQueueEntry>& leftovers);
+  // What every light of one lighting pass shares.
+  struct LightingPass
+  {
+    RenderTexture* target;
+    int width, height;
+    const LayerStencilTable* table;
+    bool hdr;
+    int lightmapsMode;
+    int qualityShadows;
+    bool softShadows;
+    ShadowCullData work;
+    MinMaxBox receiverBounds;
+    DeviceMatrixState saved;
+    Vector4f fade;
+  };
+
+  RenderTexture* RenderBasePass(RenderTexture* target, const LayerStencilTable& table, std::vector<RenderQueueEntry>& leftovers, MinMaxBox& receivers);
   RenderTexture* RenderSeparateDepthTexture();
-  void RenderLighting(RenderTexture* target, RenderTexture* depth, RenderTexture* normals, const LayerStencilTable& table, bool hdr);
-  void RenderLight(const CulledLight& culled, RenderTexture* target, int width, int height, const LayerStencilTable& table, bool hdr,
-                   int lightmapsMode);
+  void RenderLighting(RenderTexture* target, RenderTexture* depth, RenderTexture* normals, const LayerStencilTable& table, bool hdr,
+                      const Vector4f& fade, const MinMaxBox& receivers);
+  // The main light's screen-space shadows, else null.
+  RenderTexture* RenderLight(LightingPass& pass, const CulledLight& culled, bool isMain);
+  RenderTexture* CollectMainLightShadows(RenderTexture* map, const Light& light, bool soft);
   void RenderFinalPass(RenderTexture* target, bool hdr, bool linear);
+  // A light buffer cleared to no light, bound with the depth and stencil of depthSource
+  // when there is one.
+  RenderTexture* TakeLightBuffer(int width, int height, int colorFormat, RenderTexture* depthSource, bool hdr);
+  // Draws the entry's passes of that light mode; before(i) comes before pass i is set.
+  template <class Before>
+  int DrawPasses(const RenderQueueEntry& e, int sub, int lightMode, Before&& before);
 
   CameraRenderLoop* m_Loop = nullptr;
   std::vector<RenderQueueEntry>* m_List = nullptr;
   std::vector<int> m_SubShaders;
   RenderTexture* m_LightBuffer = nullptr;
+  RenderTexture* m_ScreenShadows = nullptr;
   Material* m_LightingMaterial = nullptr;
+  Material* m_CollectorMaterial = nullptr;
   Stats m_Stats;
 };
 

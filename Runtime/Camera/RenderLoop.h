@@ -76,6 +76,7 @@ public:
 
   Camera& GetCamera() const { return m_Camera; }
   const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
+  const ShadowCullData& GetShadowCullData() const { return m_ShadowCullData; }
   int GetFirstQueue() const { return m_FirstQueue; }
   int GetLastQueue() const { return m_LastQueue; }
   const std::vector<RenderQueueEntry>& GetOpaque() const { return m_Opaque; }

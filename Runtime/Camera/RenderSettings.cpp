@@ -117,6 +117,20 @@ void RenderSettings::Awake(AwakeReason reason)
   SetGlobalTexture("_HaloFalloff", halo != nullptr ? static_cast<Texture*>(halo) : GetBuiltinHaloTexture());
   if (HasGfxDevice())
     GetGfxDevice().DisableLights(0);
+  if ((reason & kAwakeDidLoad) == 0)
+    RefreshLightHalosAndFlares();
+}
+
+void RenderSettings::SetHaloStrength(float v)
+{
+  m_HaloStrength = v;
+  RefreshLightHalosAndFlares();
+}
+
+void RenderSettings::SetFlareStrength(float v)
+{
+  m_FlareStrength = v;
+  RefreshLightHalosAndFlares();
 }
 
 ColorRGBAf RenderSettings::GetAmbientForLighting() const

@@ -47,9 +47,10 @@ public:
   const ColorRGBAf& GetAmbientLight() const { return m_AmbientLight; }
   void SetAmbientLight(const ColorRGBAf& c) { m_AmbientLight = c; ApplyFog(); }
   float GetHaloStrength() const { return m_HaloStrength; }
-  void SetHaloStrength(float v) { m_HaloStrength = v; }
+  // Both strengths refresh every light's halo and flare.
+  void SetHaloStrength(float v);
   float GetFlareStrength() const { return m_FlareStrength; }
-  void SetFlareStrength(float v) { m_FlareStrength = v; }
+  void SetFlareStrength(float v);
   Material* GetSkyboxMaterial() const;
   void SetSkyboxMaterial(Material* material);
 

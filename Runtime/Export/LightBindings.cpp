@@ -2,6 +2,7 @@
 // so that its derived drawing state and its place in the light list stay current.
 #include <vector>
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
@@ -44,6 +45,13 @@ namespace
   {
     Light& light = Self(self);
     light.SetCookie(ResolveScriptObject<Texture>(cookie));
+  }
+
+  MonoObject* GetFlare(MonoObject* self) { return ScriptWrapperOfInstanceID(Self(self).GetFlareInstanceID()); }
+  void SetFlare(MonoObject* self, MonoObject* flare)
+  {
+    Light& light = Self(self);
+    light.SetFlare(ResolveScriptObject<Flare>(flare));
   }
 
   int GetPixelLightCount()
@@ -94,6 +102,8 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Light::get_spotAngle", &GetSpotAngle);
 REGISTER_INTERNAL_CALL("ZentuEngine.Light::set_spotAngle", &SetSpotAngle);
 REGISTER_INTERNAL_CALL("ZentuEngine.Light::get_cookie", &GetCookie);
 REGISTER_INTERNAL_CALL("ZentuEngine.Light::set_cookie", &SetCookie);
+REGISTER_INTERNAL_CALL("ZentuEngine.Light::get_flare", &GetFlare);
+REGISTER_INTERNAL_CALL("ZentuEngine.Light::set_flare", &SetFlare);
 REGISTER_INTERNAL_CALL("ZentuEngine.Light::get_renderMode", &GetRenderMode);
 REGISTER_INTERNAL_CALL("ZentuEngine.Light::set_renderMode", &SetRenderMode);
 REGISTER_INTERNAL_CALL("ZentuEngine.Light::get_cullingMask", &GetCullingMask);

@@ -9,6 +9,9 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Camera/CameraBuiltinShaders.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LightPrePassShaders.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
@@ -26,16 +29,28 @@ namespace
   const char* const kBuiltinFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"},
-                                                            {"Internal-PrePassLighting.shader", "Internal-PrePassLighting.shader"},
                                                             {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlur.shader"},
                                                             {"Shadow-ScreenBlurRotated.shader", "Shadow-ScreenBlurRotated.shader"}};
+  // The lens flares' and halos' shaders: the engine's own texts.
+  const char* EffectShaderText(const std::string& name)
+  {
+    if (name == "Internal-Flare.shader")
+      return GetFlareShaderText();
+    if (name == "Internal-Halo.shader")
+      return GetHaloShaderText();
+    return nullptr;
+  }
   // Built-in materials by their table name, with the built-in shader they use.
   // The built-in font's material ("Arial.ttf") draws GUI texts and text meshes in it.
-  // The engine's own text of a built-in shader (GUI and camera shaders), or null.
+  // The engine's own text of a built-in shader (GUI, camera and effect shaders), or null.
   const char* EngineShaderText(const char* name)
   {
     if (const char* gui = GetBuiltinGUIShaderText(name))
       return gui;
+    if (const char* effect = EffectShaderText(name))
+      return effect;
+    if (const char* prePass = GetPrePassBuiltinShaderText(name))
+      return prePass;
     return GetCameraBuiltinShaderText(name);
   }
   const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};

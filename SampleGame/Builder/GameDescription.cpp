@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Camera/Renderer.h"
@@ -280,10 +281,24 @@ bool MakeLightShadows(const DescribedObject& described, std::vector<Component*>&
   return true;
 }
 
+// The lens flare of the object's light: flare = <Flare asset>
+bool SetLightFlare(const DescribedObject& described, const std::map<std::string, Object*>& named, Light& light, std::string& problem)
+{
+  auto field = described.fields.find("flare");
+  if (field == described.fields.end())
+    return true;
+  auto flare = named.find(field->second);
+  if (flare == named.end() || flare->second->GetClassID() != ClassID::Flare)
+    return problem = "flare: \"" + field->second + "\" is no Flare asset of this level", false;
+  light.SetFlare(static_cast<Flare*>(flare->second));
+  return true;
+}
+
 // What an object draws and lights it with:
 //   mesh = cube | plane             (a MeshFilter with that primitive mesh, stored in the level)
 //   material = <Material asset>     (the object's MeshRenderer draws with it)
 //   light = directional|point|spot <r> <g> <b> <intensity> [range <m>]   (a Light)
+//   flare = <Flare asset>           (the light's lens flare)
 //   projector = <Material asset> <orthographic size> <near> <far>   (a Projector looking along the object's z)
 //   shadows = hard|soft [strength <0-1>]   (the light's shadows)
 bool MakeDrawingComponents(const DescribedObject& described, const std::map<std::string, Object*>& named, Made& made, GameObject& gameObject,
@@ -340,6 +355,8 @@ bool MakeDrawingComponents(const DescribedObject& described, const std::map<std:
     light->SetRange(range);
     gameObject.AddComponentInternal(light);
     components.push_back(light);
+    if (!SetLightFlare(described, named, *light, problem))
+      return false;
   }
   field = described.fields.find("projector");
   if (field != described.fields.end())
@@ -440,6 +457,26 @@ bool MakeAudioComponents(const DescribedObject& described, const std::map<std::s
   return true;
 }
 
+// One texel of the "flare" pattern: four images in the quarters of the texture.
+uint8_t FlareImagePixel(int x, int y, int width, int height)
+{
+  const int cellWidth = std::max(width / 2, 1), cellHeight = std::max(height / 2, 1);
+  // Images count from the top of the picture, whose last row is the texture's first.
+  const int image = std::min(x / cellWidth, 1) + 2 * (1 - std::min(y / cellHeight, 1));
+  const float dx = ((x % cellWidth) + 0.5f) / cellWidth * 2 - 1, dy = ((y % cellHeight) + 0.5f) / cellHeight * 2 - 1;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  float value = 0;
+  if (image == 0)
+    value = d < 1 ? (1 - d) * (1 - d) : 0;
+  else if (image == 1)
+    value = std::fabs(d - 0.8f) < 0.12f ? 1 - std::fabs(d - 0.8f) / 0.12f : 0;
+  else if (image == 2)
+    value = d < 0.7f ? 0.8f : 0;
+  else
+    value = std::fabs(dy) < 0.08f ? 1 - std::fabs(dx) : 0;
+  return uint8_t(std::clamp(value, 0.0f, 1.0f) * 255 + 0.5f);
+}
+
 // A Texture2D of the described size and format filled with its pattern; null with the reason.
 Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::string& problem)
 {
@@ -460,10 +497,12 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
   bool banner = pattern == "banner";
   // A dark soft disc inside a white border, for projectors that multiply it in.
   bool blob = pattern == "blob";
+  // Four lens flare images in a 2 x 2 layout: a soft glow, a thin ring, a disc, a streak.
+  bool flareImages = pattern == "flare";
   if (banner && (width != kBannerWidth || height != kBannerHeight))
     return problem = "the banner is " + std::to_string(kBannerWidth) + " x " + std::to_string(kBannerHeight), nullptr;
-  if (!checker && !isSolid && !banner && !blob && pattern != "gradient")
-    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient, solid r g b a, banner or blob)", nullptr;
+  if (!checker && !isSolid && !banner && !blob && !flareImages && pattern != "gradient")
+    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient, solid r g b a, banner, blob or flare)", nullptr;
   Texture2D* texture = static_cast<Texture2D*>(made.Make(ClassID::Texture2D));
   texture->Reset();
   if (!texture->InitTexture(width, height, kFormats.at(format->second), 0, 1))
@@ -495,6 +534,11 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
         p[0] = p[1] = p[2] = edge ? 255 : uint8_t(90 + shade * 165 + 0.5f);
         p[3] = 255;
       }
+      else if (flareImages)
+      {
+        p[0] = p[1] = p[2] = FlareImagePixel(x, y, width, height);
+        p[3] = 255;
+      }
       else if (isSolid)
         for (int c = 0; c < 4; ++c)
           p[c] = uint8_t(std::clamp(solid[c], 0, 255));
@@ -509,9 +553,59 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
   int textureFormat = texture->GetTextureFormat();
   ImageView level0(width, height, GetTextureFormatRowBytes(width, textureFormat), textureFormat, texture->GetRawImageData());
   level0.BlitFrom(rgba);
-  if (blob)
+  if (blob || flareImages)
     texture->SetWrapMode(kTexWrapClamp);
   return texture;
+}
+
+// A Flare over a Texture2D described before it:
+//   texture = <Texture2D asset>   layout = <0-5>   fog = 0|1
+//   elements = <image> <position> <size> <r> <g> <b> [light] [rotate] [zoom] [fade], ...
+Object* MakeDescribedFlare(const DescribedAsset& described, const std::map<std::string, Object*>& named, Made& made, std::string& problem)
+{
+  auto textureName = described.fields.find("texture");
+  auto texture = textureName != described.fields.end() ? named.find(textureName->second) : named.end();
+  if (texture == named.end() || texture->second->GetClassID() != ClassID::Texture2D)
+    return problem = "a flare needs \"texture = <Texture2D asset>\" described before it", nullptr;
+  Flare* flare = static_cast<Flare*>(made.Make(ClassID::Flare));
+  flare->SetName(described.name.c_str());
+  flare->SetTexture(static_cast<Texture*>(texture->second));
+  auto layout = described.fields.find("layout");
+  const int layoutValue = layout != described.fields.end() ? std::atoi(layout->second.c_str()) : 0;
+  if (layoutValue < 0 || layoutValue > 5)
+    return problem = "a flare's layout is 0 to 5", nullptr;
+  flare->SetTextureLayout(layoutValue);
+  auto fog = described.fields.find("fog");
+  flare->SetUseFog(fog == described.fields.end() || fog->second != "0");
+  auto elements = described.fields.find("elements");
+  if (elements == described.fields.end())
+    return flare;
+  flare->GetElements().clear();
+  for (const std::string& text : SplitList(elements->second))
+  {
+    std::istringstream words(text);
+    FlareElement element;
+    float rgb[3];
+    int image = -1;
+    words >> image >> element.m_Position >> element.m_Size >> rgb[0] >> rgb[1] >> rgb[2];
+    if (words.fail() || image < 0)
+      return problem = "a flare element is <image> <position> <size> <r> <g> <b> [light] [rotate] [zoom] [fade]", nullptr;
+    element.m_ImageIndex = UInt32(image);
+    element.m_Color = ColorRGBAf(rgb[0], rgb[1], rgb[2], 1);
+    element.m_UseLightColor = element.m_Rotate = element.m_Zoom = element.m_Fade = false;
+    std::string flag;
+    while (words >> flag)
+    {
+      if (flag == "light") element.m_UseLightColor = true;
+      else if (flag == "rotate") element.m_Rotate = true;
+      else if (flag == "zoom") element.m_Zoom = true;
+      else if (flag == "fade") element.m_Fade = true;
+      else
+        return problem = "a flare element's flags are light, rotate, zoom and fade, not \"" + flag + "\"", nullptr;
+    }
+    flare->GetElements().push_back(element);
+  }
+  return flare;
 }
 
 // A Shader whose text is a file of the shader folder; parsed by the player on load.
@@ -653,7 +747,9 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
     return MakeDescribedMaterial(described, named, made, problem);
   if (described.className == "ProceduralMaterial")
     return MakeDescribedProceduralMaterial(described, made, problem);
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial)";
+  if (described.className == "Flare")
+    return MakeDescribedFlare(described, named, made, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare)";
   return nullptr;
 }
 
@@ -1155,7 +1251,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       }
       else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone")
         continue;   // added after the scripts, in that order
-      else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector")
+      else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
         continue;   // made after the engine components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
