@@ -518,7 +518,8 @@ int PlayerMain(int argumentCount, char** arguments)
     return quitBeforeTheGame();
 
   // Batch mode renders nothing: the null device. Otherwise the device is chosen as
-  // the options and the machine allow (Direct3D 9 is not built: OpenGL follows).
+  // the options and the machine allow (Direct3D 9 only where its library is beside
+  // the player, which it does not ship with: OpenGL follows).
   if (gBatchMode)
     SetForcedGfxDeviceKind(kNullGfxDevice);
   else

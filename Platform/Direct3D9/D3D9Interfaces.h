@@ -48,6 +48,22 @@ public:
   virtual HRESULT UnlockRect(uint32_t level) = 0;
 };
 
+// A cube texture: six faces (D3DCUBEMAP_FACE_POSITIVE_X .. NEGATIVE_Z) of equal levels.
+class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+  virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
+  virtual HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) = 0;
+  virtual HRESULT UnlockRect(uint32_t face, uint32_t level) = 0;
+};
+
+class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9
+{
+public:
+  virtual HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) = 0;
+  virtual HRESULT UnlockBox(uint32_t level) = 0;
+};
+
 struct D3DBUFFER_DESC
 {
   D3DFORMAT Format = 0;
@@ -115,6 +131,9 @@ public:
   virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, IDirect3DVertexBuffer9** buffer, void* shared) = 0;
   virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DIndexBuffer9** buffer, void* shared) = 0;
   virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DTexture9** texture, void* shared) = 0;
+  virtual HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DCubeTexture9** texture, void* shared) = 0;
+  virtual HRESULT CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                      IDirect3DVolumeTexture9** texture, void* shared) = 0;
   virtual HRESULT SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture) = 0;
   virtual HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) = 0;
   virtual HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) = 0;

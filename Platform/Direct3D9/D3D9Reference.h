@@ -18,7 +18,8 @@ public:
   // "sm2", "ref" (only the reference device type), "ps2-nv-9147", "ps2-nv-9148",
   // "nv-ps1", "ati-3tex", "sis-ps2", "intel-ps1-3750", "intel-ps1-3751", "s3-2tex",
   // "no-modes" (no display mode of 512 x 384 or more), "no-9.0c" (Direct3DCreate9
-  // answers null). False for an unknown name (the profile stays).
+  // answers null), "ref-missing" (the reference type is listed but CreateDevice of it
+  // fails). False for an unknown name (the profile stays).
   virtual bool SelectProfile(const char* name) = 0;
   virtual const char* GetProfile() const = 0;
 

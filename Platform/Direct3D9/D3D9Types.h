@@ -187,6 +187,19 @@ struct D3DLOCKED_RECT
 
 struct D3DRECT { int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0; };
 
+// A volume texture level's locked box: rows and slices apart by their pitches.
+struct D3DLOCKED_BOX
+{
+  int32_t RowPitch = 0, SlicePitch = 0;
+  void* pBits = nullptr;
+};
+struct D3DBOX { uint32_t Left = 0, Top = 0, Right = 0, Bottom = 0, Front = 0, Back = 0; };
+enum D3DCUBEMAP_FACES : uint32_t
+{
+  D3DCUBEMAP_FACE_POSITIVE_X = 0, D3DCUBEMAP_FACE_NEGATIVE_X = 1, D3DCUBEMAP_FACE_POSITIVE_Y = 2,
+  D3DCUBEMAP_FACE_NEGATIVE_Y = 3, D3DCUBEMAP_FACE_POSITIVE_Z = 4, D3DCUBEMAP_FACE_NEGATIVE_Z = 5
+};
+
 struct D3DSURFACE_DESC
 {
   D3DFORMAT Format = 0;

@@ -31,7 +31,8 @@ namespace
   X(glAttachShader) X(glBindAttribLocation) X(glLinkProgram) X(glGetProgramiv) X(glGetProgramInfoLog)               \
   X(glDeleteShader) X(glDeleteProgram) X(glUseProgram) X(glGetUniformLocation) X(glUniform4fv) X(glUniform1i)       \
   X(glUniformMatrix4fv) X(glDrawArrays) X(glDrawElementsBaseVertex) X(glFinish) X(glCreateSamplers)                 \
-  X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)
+  X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)                \
+  X(glTextureStorage3D) X(glTextureSubImage3D) X(glCompressedTextureSubImage3D)
 
 // Integer registers, lighting's normal matrix, ranged draws and Present's copy.
 #define D3D9GL_MORE_FUNCTIONS(X) \
@@ -44,6 +45,11 @@ struct GLFunctions
   D3D9GL_MORE_FUNCTIONS(D3D9GL_DECLARE)
 #undef D3D9GL_DECLARE
 };
+
+const char* SamplerTypeOf(uint8_t kind)
+{
+  return kind == kD3D9GLTextureCube ? "samplerCube" : kind == kD3D9GLTextureVolume ? "sampler3D" : "sampler2D";
+}
 
 struct FormatGL
 {
@@ -347,11 +353,26 @@ public:
 
   uint32_t CreateImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t levels) override
   {
+    return MakeTexture(GL_TEXTURE_2D, format, width, height, 1, levels);
+  }
+  uint32_t CreateCubeImage(D3DFORMAT format, uint32_t edge, uint32_t levels) override
+  {
+    return MakeTexture(GL_TEXTURE_CUBE_MAP, format, edge, edge, 1, levels);
+  }
+  uint32_t CreateVolumeImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels) override
+  {
+    return MakeTexture(GL_TEXTURE_3D, format, width, height, depth, levels);
+  }
+  GLuint MakeTexture(GLenum target, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels)
+  {
     Enter();
     FormatGL f = FormatOf(format);
     GLuint name = 0;
-    gl.glCreateTextures(GL_TEXTURE_2D, 1, &name);
-    gl.glTextureStorage2D(name, GLsizei(std::max(1u, levels)), f.internal, GLsizei(width), GLsizei(height));
+    gl.glCreateTextures(target, 1, &name);
+    if (target == GL_TEXTURE_3D)
+      gl.glTextureStorage3D(name, GLsizei(std::max(1u, levels)), f.internal, GLsizei(width), GLsizei(height), GLsizei(depth));
+    else
+      gl.glTextureStorage2D(name, GLsizei(std::max(1u, levels)), f.internal, GLsizei(width), GLsizei(height));
     gl.glTextureParameteri(name, GL_TEXTURE_MAX_LEVEL, GLint(std::max(1u, levels) - 1));
     if (!f.depth)
     {
@@ -361,6 +382,37 @@ public:
       gl.glTextureParameteri(name, GL_TEXTURE_SWIZZLE_A, f.swizzle[3]);
     }
     return name;
+  }
+  // Cube faces are the layers 0-5 of a cube texture; a volume's slices its layers.
+  void UploadLayers(uint32_t image, uint32_t level, uint32_t firstLayer, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t layers,
+                    const uint8_t* bytes, uint32_t pitch, uint32_t slicePitch)
+  {
+    Enter();
+    FormatGL f = FormatOf(format);
+    if (f.depth)
+      return;
+    if (f.compressed)
+    {
+      uint32_t size = ((width + 3) / 4) * ((height + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+      for (uint32_t layer = 0; layer < layers; ++layer)
+        gl.glCompressedTextureSubImage3D(image, GLint(level), 0, 0, GLint(firstLayer + layer), GLsizei(width), GLsizei(height), 1, f.internal,
+                                         GLsizei(size), bytes + size_t(layer) * slicePitch);
+      return;
+    }
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(pitch / f.bytesPerPixel));
+    for (uint32_t layer = 0; layer < layers; ++layer)
+      gl.glTextureSubImage3D(image, GLint(level), 0, 0, GLint(firstLayer + layer), GLsizei(width), GLsizei(height), 1, f.format, f.type,
+                             bytes + size_t(layer) * slicePitch);
+    gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+  void UploadCubeFace(uint32_t image, uint32_t face, uint32_t level, D3DFORMAT format, uint32_t edge, const uint8_t* bytes, uint32_t pitch) override
+  {
+    UploadLayers(image, level, face, format, edge, edge, 1, bytes, pitch, 0);
+  }
+  void UploadVolume(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, const uint8_t* bytes,
+                    uint32_t rowPitch, uint32_t slicePitch) override
+  {
+    UploadLayers(image, level, 0, format, width, height, depth, bytes, rowPitch, slicePitch);
   }
   void DestroyImage(uint32_t image) override
   {
@@ -1047,8 +1099,9 @@ private:
   std::string FixedPixelText(const D3D9GLDrawState& state, std::string& key)
   {
     std::string text = "#version 130\nin vec4 dx_c0, dx_c1, dx_fog;\n";
+    // Each stage's sampler takes the kind of texture bound to it.
     for (int i = 0; i < 8; ++i)
-      text += "in vec4 dx_t" + std::to_string(i) + ";\nuniform sampler2D s" + std::to_string(i) + ";\n";
+      text += "in vec4 dx_t" + std::to_string(i) + ";\nuniform " + SamplerTypeOf(state.textureKinds[i]) + " s" + std::to_string(i) + ";\n";
     text += "uniform vec4 dx_tfactor;\nuniform vec4 dx_fogColor;\nuniform vec4 dx_fogParams;\nuniform vec4 dx_alphaTest;\n"
             "void main() {\n  vec4 cur = dx_c0, tmp = vec4(0.0), tex;\n";
     for (int stage = 0; stage < 8; ++stage)
@@ -1061,8 +1114,10 @@ private:
       std::string texture = "tex";
       // A stage without a texture reads its texture argument as white.
       bool textured = state.textures[stage] != 0;
-      text += textured ? "  tex = texture(s" + s + ", dx_t" + s + ".xy);\n" : "  tex = vec4(1.0);\n";
-      key += textured ? "T" : "-";
+      const uint8_t kind = state.textureKinds[stage];
+      text += textured ? "  tex = texture(s" + s + ", dx_t" + s + (kind == kD3D9GLTextureCube || kind == kD3D9GLTextureVolume ? ".xyz);\n" : ".xy);\n")
+                       : "  tex = vec4(1.0);\n";
+      key += !textured ? "-" : kind == kD3D9GLTextureCube ? "C" : kind == kD3D9GLTextureVolume ? "V" : "T";
       std::string c1 = StageArgument(ss[D3DTSS_COLORARG1], stage, texture), c2 = StageArgument(ss[D3DTSS_COLORARG2], stage, texture),
                   c0 = StageArgument(ss[D3DTSS_COLORARG0], stage, texture);
       std::string a1 = StageArgument(ss[D3DTSS_ALPHAARG1], stage, texture), a2 = StageArgument(ss[D3DTSS_ALPHAARG2], stage, texture),
@@ -1146,7 +1201,8 @@ private:
       {
         const uint32_t* ss = state.stageStates[stage];
         for (uint32_t value : {ss[D3DTSS_COLOROP], ss[D3DTSS_COLORARG1], ss[D3DTSS_COLORARG2], ss[D3DTSS_COLORARG0], ss[D3DTSS_ALPHAOP],
-                               ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0], ss[28], state.textures[stage] != 0 ? 1u : 0u})
+                               ss[D3DTSS_ALPHAARG1], ss[D3DTSS_ALPHAARG2], ss[D3DTSS_ALPHAARG0], ss[28], state.textures[stage] != 0 ? 1u : 0u,
+                               uint32_t(state.textureKinds[stage])})
           inputs.push_back(value);
       }
       inputs.push_back(rs[D3DRS_SPECULARENABLE]);

@@ -17,6 +17,9 @@
 class GLContextSystem;
 class PlatformWindow;
 
+// The kinds of texture a sampler may hold (the shader translator's sampler kinds).
+enum : uint8_t { kD3D9GLTexture2D = 0, kD3D9GLTextureCube = 3, kD3D9GLTextureVolume = 4 };
+
 // What one draw reads of the device's state.
 struct D3D9GLDrawState
 {
@@ -32,6 +35,7 @@ struct D3D9GLDrawState
   // Samplers 0-15 then the vertex samplers 257-260 as 16-19.
   uint32_t textures[20] = {};
   D3DFORMAT textureFormats[20] = {};
+  uint8_t textureKinds[20] = {};            // kD3D9GLTexture2D, Cube or Volume
   const uint32_t (*samplerStates)[kD3DSamplerStateCount] = nullptr;   // 20 rows
   const uint32_t (*stageStates)[kD3DTextureStageStateCount] = nullptr;  // 8 rows
   const float* transforms = nullptr;        // world, view, projection, texture 0-7: 11 column-major matrices
@@ -73,6 +77,13 @@ public:
   virtual void DestroyImage(uint32_t image) = 0;
   virtual void UploadImage(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, const uint8_t* bytes, uint32_t pitch) = 0;
   virtual void DownloadImage(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint8_t* bytes, uint32_t pitch) = 0;
+  // Cube textures (faces 0-5 in Direct3D's order) and volume textures, sampled by
+  // programs declaring them as such.
+  virtual uint32_t CreateCubeImage(D3DFORMAT format, uint32_t edge, uint32_t levels) = 0;
+  virtual void UploadCubeFace(uint32_t image, uint32_t face, uint32_t level, D3DFORMAT format, uint32_t edge, const uint8_t* bytes, uint32_t pitch) = 0;
+  virtual uint32_t CreateVolumeImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels) = 0;
+  virtual void UploadVolume(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, const uint8_t* bytes,
+                            uint32_t rowPitch, uint32_t slicePitch) = 0;
   virtual uint32_t CreateBuffer(uint32_t size) = 0;
   virtual void DestroyBuffer(uint32_t buffer) = 0;
   virtual void UploadBuffer(uint32_t buffer, uint32_t offset, uint32_t size, const uint8_t* bytes) = 0;

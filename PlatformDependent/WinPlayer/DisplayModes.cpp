@@ -288,6 +288,53 @@ bool DisplayModes::SetResolutionGDI(int width, int height, bool fullscreen, int 
   return true;
 }
 
+bool DisplayModes::SetResolutionOnDevice(int width, int height, bool fullscreen, int preferredHz, const DeviceModeSwitch& tryMode, bool exactPopupClamp,
+                                         const char* failedFormat)
+{
+  BuildModeList();
+  const int first = FindClosestMode(width, height, fullscreen);
+  int index = first;
+  if (index < 0)
+    fullscreen = false;
+  for (;;)
+  {
+    int refresh = 0;
+    if (fullscreen)
+    {
+      width = m_Modes[size_t(index)].width;
+      height = m_Modes[size_t(index)].height;
+      refresh = PickRefreshRate(index, preferredHz);
+    }
+    else
+    {
+      const bool exact = exactPopupClamp && gPopupWindow;
+      if (m_VirtualWidth > 0 && width >= m_VirtualWidth)
+        width = exact ? m_VirtualWidth : int(float(m_VirtualWidth) * 0.95f);
+      if (m_VirtualHeight > 0 && height >= m_VirtualHeight)
+        height = exact ? m_VirtualHeight : int(float(m_VirtualHeight) * 0.95f);
+    }
+    if (tryMode(width, height, refresh, fullscreen))
+    {
+      m_IsFullscreen = fullscreen;
+      m_DisplayModeChanged = false;
+      SetWindowStyle(fullscreen, width, height, false);
+      return true;
+    }
+    LogErrorDetailFormatted(failedFormat, width, height);
+    if (!fullscreen)
+    {
+      LogErrorDetailText("All resolution switches have failed");
+      return false;
+    }
+    if (--index < 0)
+    {
+      // No full-screen mode took: the request goes on as a window of the last size tried.
+      fullscreen = false;
+      index = first;
+    }
+  }
+}
+
 bool DisplayModes::ResizeWindowOnly(int width, int height)
 {
   SetWindowStyle(false, width, height, true);

@@ -9,6 +9,7 @@
 // The choice of mode and refresh rate are pure functions below, so they can be
 // checked without a display that switches modes.
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,13 @@ public:
   // requested size (clamped to the screen). Always true.
   bool SetResolutionGDI(int width, int height, bool fullscreen, int preferredHz, bool skipModeSwitch);
   bool ResizeWindowOnly(int width, int height);
+  // The path of a device that owns the display (Direct3D): each size is tried on the
+  // device, full-screen ones from the closest mode down, then the request as a window
+  // clamped to the virtual screen (to it exactly with a pop-up window, else to 0.95 of
+  // it). Each failure is logged; false when the window failed too.
+  typedef std::function<bool(int width, int height, int refreshHz, bool fullscreen)> DeviceModeSwitch;
+  bool SetResolutionOnDevice(int width, int height, bool fullscreen, int preferredHz, const DeviceModeSwitch& tryMode, bool exactPopupClamp,
+                             const char* failedFormat);
   // Takes the window and its client size; null detaches.
   void AttachWindow(PlatformWindow* window);
   PlatformWindow* GetWindow() const { return m_Window; }

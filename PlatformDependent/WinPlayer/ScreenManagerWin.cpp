@@ -4,6 +4,8 @@
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/d3d/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -113,10 +115,62 @@ bool ScreenManagerWin::SwitchOnDevice(int width, int height, bool fullScreen, in
     device->ReleaseThreadOwnership();
     return true;
   }
+  case kGfxRendererD3D9:
+    return SwitchOnD3D9(*device, width, height, fullScreen, refreshRate);
+  case kGfxRendererD3D11:
+    return SwitchOnD3D11(*device, width, height, fullScreen, refreshRate);
   default:
     ErrorString("Unknown graphics device?");
     return true;
   }
+}
+
+bool ScreenManagerWin::SwitchOnD3D11(GfxDevice& device, int width, int height, bool fullScreen, int refreshRate)
+{
+  device.AcquireThreadOwnership();
+  QualitySettings* quality = GetQualitySettings();
+  const int vSyncCount = quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
+  const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+  PlatformWindow* window = m_DisplayModes.GetWindow();
+  auto tryMode = [&](int w, int h, int hz, bool fs) {
+    return CreateD3D11SwapChain(window, w, h, hz, fs, vSyncCount, antiAliasing, m_BackBuffer[0], m_BackBuffer[1], m_BackBuffer[2], m_BackBuffer[3]);
+  };
+  const bool switched = m_DisplayModes.SetResolutionOnDevice(width, height, fullScreen, refreshRate, tryMode, false,
+                                                             "Switching D3D11 to resolution %dx%d failed, trying lower one");
+  device.ReleaseThreadOwnership();
+  if (!switched)
+  {
+    LogErrorDetailFormatted("Screen: DX11 could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullScreen ? 1 : 0, refreshRate);
+    ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
+  }
+  return true;
+}
+
+bool ScreenManagerWin::SwitchOnD3D9(GfxDevice& device, int width, int height, bool fullScreen, int refreshRate)
+{
+  // Render textures live in the default pool, which a reset needs empty.
+  RecreateGfxResources(kRecreateReleaseRenderTextures);
+  device.AcquireThreadOwnership();
+  device.ResetDynamicResources();
+  GfxDeviceD3D9* d3d = GetRealGfxDeviceD3D9();
+  QualitySettings* quality = GetQualitySettings();
+  const int vSyncCount = quality != nullptr ? quality->GetCurrent().vSyncCount : 0;
+  const int antiAliasing = quality != nullptr ? quality->GetCurrent().antiAliasing : 0;
+  PlatformWindow* window = m_DisplayModes.GetWindow();
+  auto tryMode = [&](int w, int h, int hz, bool fs) {
+    return d3d != nullptr && d3d->InitializeOrResetD3DDevice(window, w, h, hz, fs, vSyncCount, antiAliasing, m_BackBuffer[0], m_BackBuffer[1], m_BackBuffer[2],
+                                                             m_BackBuffer[3]);
+  };
+  const bool switched = m_DisplayModes.SetResolutionOnDevice(width, height, fullScreen, refreshRate, tryMode, true,
+                                                             "Switching to resolution %dx%d failed, trying lower one");
+  device.ReleaseThreadOwnership();
+  if (!switched)
+  {
+    // Without a device of any size nothing can be drawn.
+    LogErrorDetailFormatted("Screen: could not switch resolution (%ix%i fs=%i hz=%i)", width, height, fullScreen ? 1 : 0, refreshRate);
+    ShowFatalErrorAndExit("Couldn't switch to requested monitor resolution");
+  }
+  return true;
 }
 
 bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int refreshRate)
@@ -159,9 +213,11 @@ bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int
   if (device != nullptr)
   {
     device->InvalidateState();
-    // The frame statistics show the screen as it now is (4-byte colour, depth and
-    // stencil, no multisampling: the back buffer the window system gives).
-    device->GetFrameStats().SetScreenParams(GetWidth(), GetHeight(), 4, 4, 4, 0);
+    // The frame statistics show the screen as it now is: the back buffer Direct3D made,
+    // else the window system's (4-byte colour, depth and stencil, no multisampling).
+    const bool direct3D = device->GetRenderer() == kGfxRendererD3D9 || device->GetRenderer() == kGfxRendererD3D11;
+    device->GetFrameStats().SetScreenParams(GetWidth(), GetHeight(), direct3D ? m_BackBuffer[0] : 4, direct3D ? m_BackBuffer[1] : 4,
+                                            direct3D ? m_BackBuffer[2] : 4, direct3D ? m_BackBuffer[3] : 0);
     device->SetInvertProjectionMatrix(false);
     device->SetBackBufferHeight(GetHeight());
   }

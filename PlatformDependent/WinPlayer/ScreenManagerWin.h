@@ -8,6 +8,7 @@
 #include "PlatformDependent/WinPlayer/DisplayModes.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
+class GfxDevice;
 class PlatformWindow;
 class WindowBackend;
 
@@ -23,7 +24,8 @@ public:
   bool SetWindow(PlatformWindow* window);
 
   // True when the switch was made. A switch that cannot be made is logged and leaves
-  // the screen as it was (false); the process goes on.
+  // the screen as it was (false); the process goes on, except on Direct3D, whose
+  // device or swap chain no size could make: that ends the process.
   bool SetResolution(int width, int height, bool fullScreen, int refreshRate) override;
   std::vector<Resolution> GetResolutions() override;
   // Full screen: the window's size; windowed: the desktop's. The desktop's rate.
@@ -44,6 +46,11 @@ public:
 
 private:
   bool SwitchOnDevice(int width, int height, bool fullScreen, int refreshRate);
+  // Direct3D 9 makes its device at the first switch and resets it at later ones; a
+  // switch no size can take ends the process.
+  bool SwitchOnD3D9(GfxDevice& device, int width, int height, bool fullScreen, int refreshRate);
+  // Direct3D 11 makes a swap chain for the window at each switch, the same way.
+  bool SwitchOnD3D11(GfxDevice& device, int width, int height, bool fullScreen, int refreshRate);
   // The OpenGL device draws into a context of the window made after each switch.
   bool SetupGLContextForWindow(int width, int height, bool fullScreen, int refreshRate);
 
@@ -53,6 +60,8 @@ private:
   bool m_CursorShown = true;
   bool m_CursorLocked = false;
   bool m_HasGLWindowContext = false;
+  // The back buffer Direct3D made: colour, desktop and depth bytes, samples.
+  int m_BackBuffer[4] = {4, 4, 4, 0};
 };
 
 // The one made last while it exists (the engine's screen in a player), else null.

@@ -2,6 +2,7 @@
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "PlatformDependent/WinPlayer/PlayerPrefsFileStore.h"
 #include "Platform/PNG/PNGDecoder.h"
+#include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <X11/Xlib.h>
 #include <fstream>
@@ -479,4 +480,24 @@ TEST_F(PlayerWindowTest, AScrollViewAndATextAreaDrawInTheGameSkin)
   ASSERT_EQ(picture.width, 256);
   ASSERT_EQ(picture.height, 128);
   ExpectPictureMatchesReference(shot, "gui_skin_scroll_view_text_area.png", picture);
+}
+
+// With the Direct3D 9 layer's library beside the player, the selection takes Direct3D
+// 9 and the screen manager makes its device for the window: the sample game's frames
+// run until closed, and the back end reports no failed call.
+TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
+  // The spinner's report comes after frames have been drawn.
+  RunAndClose({}, "Spinner: at ");
+  const std::string log = Log();
+  EXPECT_EQ(log.find("\nd3d: "), std::string::npos) << log;
+  EXPECT_NE(log.find("Direct3D:\n    Version:  Direct3D 9.0c"), std::string::npos) << log;
+  EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Unknown graphics device?"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Couldn't switch to requested monitor resolution"), std::string::npos) << log;
 }

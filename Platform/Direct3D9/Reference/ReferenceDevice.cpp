@@ -106,6 +106,9 @@ public:
   HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool, IDirect3DVertexBuffer9** buffer, void* shared) override;
   HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DIndexBuffer9** buffer, void* shared) override;
   HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DTexture9** texture, void* shared) override;
+  HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DCubeTexture9** texture, void* shared) override;
+  HRESULT CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool,
+                              IDirect3DVolumeTexture9** texture, void* shared) override;
   HRESULT SetTexture(uint32_t sampler, IDirect3DBaseTexture9* texture) override;
   HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride) override;
   HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
@@ -137,6 +140,7 @@ public:
   std::unique_ptr<D3D9GLExecutor> executor;
   void PushSurface(Surface* surface);
   void PullSurface(Surface* surface);
+  void PushVolume(class VolumeTexture* volume);
   void EnsureImage(Surface* surface);
   // Lets the GL context go when no scene is open (see D3D9GLExecutor::Leave).
   void ExecutorDone()
@@ -291,6 +295,9 @@ public:
   uint32_t ownImage = 0;
   uint32_t* image = nullptr;
   uint32_t level = 0, levelCount = 1, baseWidth = 0, baseHeight = 0;
+  // A face of a cube texture: its GL image is a cube map and face is its layer.
+  bool cubeFace = false;
+  uint32_t face = 0;
   bool cpuNewer = true, gpuNewer = false;
   std::vector<float> depth;
   std::vector<uint8_t> stencil;
@@ -364,6 +371,164 @@ public:
 private:
   std::vector<Surface*> m_Levels;
   uint32_t m_Image = 0;
+};
+
+uint32_t FullChain(uint32_t width, uint32_t height, uint32_t depth = 1)
+{
+  uint32_t chain = 1;
+  for (uint32_t size = std::max({width, height, depth}); size > 1; size >>= 1)
+    ++chain;
+  return chain;
+}
+
+// Six faces of equal levels; every face level is a surface sharing one GL cube map.
+class CubeTexture final : public Resource<IDirect3DCubeTexture9>
+{
+public:
+  CubeTexture(Device* owner, uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t texturePool) : Resource(owner, texturePool)
+  {
+    for (uint32_t face = 0; face < 6; ++face)
+      for (uint32_t level = 0; level < levels; ++level)
+      {
+        D3DSURFACE_DESC desc;
+        desc.Format = format;
+        desc.Type = D3DRTYPE_SURFACE;
+        desc.Usage = usage;
+        desc.Pool = texturePool;
+        desc.Width = desc.Height = std::max(1u, edge >> level);
+        Surface* surface = new Surface(owner, desc, this);
+        surface->image = &m_Image;
+        surface->level = level;
+        surface->levelCount = levels;
+        surface->baseWidth = surface->baseHeight = edge;
+        surface->cubeFace = true;
+        surface->face = face;
+        m_Surfaces.push_back(surface);
+      }
+    m_Levels = levels;
+  }
+  ~CubeTexture() override
+  {
+    for (Surface* surface : m_Surfaces)
+      surface->Destroy();
+    if (m_Image != 0 && device != nullptr && device->executor != nullptr)
+    {
+      device->executor->DestroyImage(m_Image);
+      device->ExecutorDone();
+    }
+  }
+  uint32_t GetLevelCount() override { return m_Levels; }
+  HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override
+  {
+    if (level >= m_Levels)
+      return GetState().Refuse("CubeTexture::GetLevelDesc: level %u of %u", level, m_Levels);
+    return m_Surfaces[level]->GetDesc(desc);
+  }
+  HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override
+  {
+    if (face >= 6 || level >= m_Levels)
+      return GetState().Refuse("CubeTexture::LockRect: face %u level %u of %u", face, level, m_Levels);
+    if (Pool() == D3DPOOL_DEFAULT && !(m_Surfaces[0]->desc.Usage & D3DUSAGE_DYNAMIC))
+      return GetState().Refuse("CubeTexture::LockRect: a default-pool texture that is not dynamic");
+    GetState().Log("CubeTexture::LockRect(%u, %u)", face, level);
+    return Face(face, level)->LockRect(locked, rect, flags);
+  }
+  HRESULT UnlockRect(uint32_t face, uint32_t level) override
+  {
+    if (face >= 6 || level >= m_Levels)
+      return GetState().Refuse("CubeTexture::UnlockRect: face %u level %u of %u", face, level, m_Levels);
+    return Face(face, level)->UnlockRect();
+  }
+  Surface* Face(uint32_t face, uint32_t level) { return m_Surfaces[face * m_Levels + level]; }
+  const std::vector<Surface*>& Surfaces() const { return m_Surfaces; }
+
+private:
+  std::vector<Surface*> m_Surfaces;
+  uint32_t m_Levels = 0;
+  uint32_t m_Image = 0;
+};
+
+// Levels of width x height x depth texels, rows and slices packed.
+class VolumeTexture final : public Resource<IDirect3DVolumeTexture9>
+{
+public:
+  struct Level
+  {
+    uint32_t width, height, depth, rowPitch, slicePitch;
+    std::vector<uint8_t> bytes;
+    bool locked = false;
+    bool cpuNewer = true;
+  };
+  VolumeTexture(Device* owner, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, D3DFORMAT textureFormat, uint32_t texturePool)
+    : Resource(owner, texturePool), format(textureFormat), baseWidth(width), baseHeight(height), baseDepth(depth)
+  {
+    for (uint32_t level = 0; level < levels; ++level)
+    {
+      Level made;
+      made.width = std::max(1u, width >> level);
+      made.height = std::max(1u, height >> level);
+      made.depth = std::max(1u, depth >> level);
+      made.slicePitch = SurfaceBytes(format, made.width, made.height, &made.rowPitch);
+      made.bytes.resize(size_t(made.slicePitch) * made.depth);
+      m_Levels.push_back(std::move(made));
+    }
+  }
+  ~VolumeTexture() override
+  {
+    if (image != 0 && device != nullptr && device->executor != nullptr)
+    {
+      device->executor->DestroyImage(image);
+      device->ExecutorDone();
+    }
+  }
+  uint32_t GetLevelCount() override { return uint32_t(m_Levels.size()); }
+  HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) override
+  {
+    if (locked == nullptr || level >= m_Levels.size())
+      return GetState().Refuse("VolumeTexture::LockBox: level %u of %zu or no output", level, m_Levels.size());
+    Level& at = m_Levels[level];
+    if (at.locked)
+      return GetState().Refuse("VolumeTexture::LockBox: level %u is locked already", level);
+    uint32_t x = 0, y = 0, z = 0;
+    if (box != nullptr)
+    {
+      if (box->Left >= box->Right || box->Top >= box->Bottom || box->Front >= box->Back || box->Right > at.width || box->Bottom > at.height ||
+          box->Back > at.depth)
+        return GetState().Refuse("VolumeTexture::LockBox: box outside level %u", level);
+      x = box->Left;
+      y = box->Top;
+      z = box->Front;
+      if (IsBlockFormat(format))
+      {
+        x /= 4;
+        y /= 4;
+      }
+    }
+    uint32_t pixelBytes = IsBlockFormat(format) ? (format == D3DFMT_DXT1 ? 8 : 16) : FormatBits(format) / 8;
+    GetState().Log("VolumeTexture::LockBox(%u)", level);
+    if (!(flags & D3DLOCK_READONLY))
+      at.cpuNewer = true;
+    locked->RowPitch = int32_t(at.rowPitch);
+    locked->SlicePitch = int32_t(at.slicePitch);
+    locked->pBits = at.bytes.data() + size_t(z) * at.slicePitch + size_t(y) * at.rowPitch + size_t(x) * pixelBytes;
+    at.locked = true;
+    return D3D_OK;
+  }
+  HRESULT UnlockBox(uint32_t level) override
+  {
+    if (level >= m_Levels.size() || !m_Levels[level].locked)
+      return GetState().Refuse("VolumeTexture::UnlockBox: level %u is not locked", level);
+    m_Levels[level].locked = false;
+    return D3D_OK;
+  }
+  std::vector<Level>& Levels() { return m_Levels; }
+
+  D3DFORMAT format;
+  uint32_t baseWidth, baseHeight, baseDepth;
+  uint32_t image = 0;
+
+private:
+  std::vector<Level> m_Levels;
 };
 
 template <class Interface>
@@ -625,7 +790,8 @@ void Device::EnsureImage(Surface* surface)
 {
   if (executor == nullptr || *surface->image != 0)
     return;
-  *surface->image = executor->CreateImage(surface->desc.Format, surface->baseWidth, surface->baseHeight, surface->levelCount);
+  *surface->image = surface->cubeFace ? executor->CreateCubeImage(surface->desc.Format, surface->baseWidth, surface->levelCount)
+                                      : executor->CreateImage(surface->desc.Format, surface->baseWidth, surface->baseHeight, surface->levelCount);
 }
 
 void Device::PushSurface(Surface* surface)
@@ -633,10 +799,29 @@ void Device::PushSurface(Surface* surface)
   if (executor == nullptr)
     return;
   EnsureImage(surface);
-  if (surface->cpuNewer)
+  if (surface->cpuNewer && surface->cubeFace)
+    executor->UploadCubeFace(*surface->image, surface->face, surface->level, surface->desc.Format, surface->desc.Width, surface->bytes.data(),
+                             surface->pitch);
+  else if (surface->cpuNewer)
     executor->UploadImage(*surface->image, surface->level, surface->desc.Format, surface->desc.Width, surface->desc.Height, surface->bytes.data(),
                           surface->pitch);
   surface->cpuNewer = false;
+}
+
+void Device::PushVolume(VolumeTexture* volume)
+{
+  if (executor == nullptr)
+    return;
+  if (volume->image == 0)
+    volume->image = executor->CreateVolumeImage(volume->format, volume->baseWidth, volume->baseHeight, volume->baseDepth, volume->GetLevelCount());
+  uint32_t level = 0;
+  for (VolumeTexture::Level& at : volume->Levels())
+  {
+    if (at.cpuNewer)
+      executor->UploadVolume(volume->image, level, volume->format, at.width, at.height, at.depth, at.bytes.data(), at.rowPitch, at.slicePitch);
+    at.cpuNewer = false;
+    ++level;
+  }
 }
 
 void Device::PullSurface(Surface* surface)
@@ -676,9 +861,27 @@ void Device::FillDrawState(D3D9GLDrawState& state)
   }
   for (uint32_t unit = 0; unit < kD3DPixelSamplerCount + kD3DVertexSamplerCount; ++unit)
   {
-    Texture* texture = static_cast<Texture*>(m_Textures[unit]);
-    if (texture == nullptr)
+    IDirect3DBaseTexture9* bound = m_Textures[unit];
+    if (bound == nullptr)
       continue;
+    if (auto* cube = dynamic_cast<CubeTexture*>(bound))
+    {
+      for (Surface* face : cube->Surfaces())
+        PushSurface(face);
+      state.textures[unit] = *cube->Face(0, 0)->image;
+      state.textureFormats[unit] = cube->Face(0, 0)->desc.Format;
+      state.textureKinds[unit] = kD3D9GLTextureCube;
+      continue;
+    }
+    if (auto* volume = dynamic_cast<VolumeTexture*>(bound))
+    {
+      PushVolume(volume);
+      state.textures[unit] = volume->image;
+      state.textureFormats[unit] = volume->format;
+      state.textureKinds[unit] = kD3D9GLTextureVolume;
+      continue;
+    }
+    Texture* texture = static_cast<Texture*>(bound);
     for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
       PushSurface(texture->Level(level));
     state.textures[unit] = *texture->Level(0)->image;
@@ -1266,6 +1469,57 @@ HRESULT Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, 
     return GetState().Refuse("CreateTexture: %u levels for %ux%u", levels, width, height);
   GetState().Log("CreateTexture(%u, %u, %u, %x, %u, %u)", width, height, levels, usage, format, pool);
   *texture = new Texture(this, width, height, levels, usage, format, pool);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool, IDirect3DCubeTexture9** texture, void*)
+{
+  GUARD("CreateCubeTexture");
+  if (texture == nullptr || edge == 0)
+    return GetState().Refuse("CreateCubeTexture: edge %u or no output", edge);
+  *texture = nullptr;
+  if (!(m_Caps.TextureCaps & 0x800))
+    return GetState().Refuse("CreateCubeTexture: the device has no cube textures");
+  if (edge > m_Caps.MaxTextureWidth)
+    return GetState().Refuse("CreateCubeTexture: edge %u is above %u", edge, m_Caps.MaxTextureWidth);
+  if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+    return GetState().Refuse("CreateCubeTexture: cube render targets are not kept by this device");
+  if (!FormatSupported(m_Profile, 0, D3DRTYPE_CUBETEXTURE, format))
+    return D3DERR_NOTAVAILABLE;
+  const uint32_t chain = FullChain(edge, edge);
+  if (levels == 0)
+    levels = chain;
+  if (levels > chain)
+    return GetState().Refuse("CreateCubeTexture: %u levels for edge %u", levels, edge);
+  if (levels > 1 && !(m_Caps.TextureCaps & 0x10000))
+    return GetState().Refuse("CreateCubeTexture: %u levels without mipmapped cube textures", levels);
+  GetState().Log("CreateCubeTexture(%u, %u, %x, %u, %u)", edge, levels, usage, format, pool);
+  *texture = new CubeTexture(this, edge, levels, usage, format, pool);
+  return D3D_OK;
+}
+
+HRESULT Device::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage, D3DFORMAT format, uint32_t pool,
+                                    IDirect3DVolumeTexture9** texture, void*)
+{
+  GUARD("CreateVolumeTexture");
+  if (texture == nullptr || width == 0 || height == 0 || depth == 0)
+    return GetState().Refuse("CreateVolumeTexture: %ux%ux%u or no output", width, height, depth);
+  *texture = nullptr;
+  if (!(m_Caps.TextureCaps & 0x2000))
+    return GetState().Refuse("CreateVolumeTexture: the device has no volume textures");
+  if (std::max({width, height, depth}) > m_Caps.MaxTextureWidth)
+    return GetState().Refuse("CreateVolumeTexture: %ux%ux%u is above %u", width, height, depth, m_Caps.MaxTextureWidth);
+  if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
+    return GetState().Refuse("CreateVolumeTexture: volumes cannot be render targets");
+  if (IsBlockFormat(format) || !FormatSupported(m_Profile, 0, D3DRTYPE_VOLUMETEXTURE, format))
+    return D3DERR_NOTAVAILABLE;
+  const uint32_t chain = FullChain(width, height, depth);
+  if (levels == 0)
+    levels = chain;
+  if (levels > chain)
+    return GetState().Refuse("CreateVolumeTexture: %u levels for %ux%ux%u", levels, width, height, depth);
+  GetState().Log("CreateVolumeTexture(%u, %u, %u, %u, %x, %u, %u)", width, height, depth, levels, usage, format, pool);
+  *texture = new VolumeTexture(this, width, height, depth, levels, format, pool);
   return D3D_OK;
 }
 

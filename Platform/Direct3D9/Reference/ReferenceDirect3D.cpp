@@ -129,7 +129,7 @@ public:
     if (device == nullptr || params == nullptr)
       return GetState().Refuse("CreateDevice: no parameters or output");
     *device = nullptr;
-    if (adapter != 0 || !DeviceTypeAvailable(deviceType))
+    if (adapter != 0 || !DeviceTypeAvailable(deviceType) || (deviceType == D3DDEVTYPE_REF && m_Profile.refDeviceFails))
       return D3DERR_NOTAVAILABLE;
     uint32_t processing = behaviorFlags & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_MIXED_VERTEXPROCESSING);
     if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING && processing != D3DCREATE_MIXED_VERTEXPROCESSING)

@@ -27,6 +27,7 @@ const Profile kProfiles[] = {
   {"unknown-vendor", 0x1234, 0x0001, "Card of an unlisted vendor", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, false, false, false, 4096},
   {"no-modes", 0x0000, 0x0001, "Reference Direct3D 9 device", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, true, false, false, 4096},
   {"no-9.0c", 0x0000, 0x0001, "Reference Direct3D 9 device", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, false, true, false, 4096},
+  {"ref-missing", 0x0000, 0x0001, "Reference Direct3D 9 device", kDriver6_14, Build(10, 9999), 0xFFFE0300, 0xFFFF0300, 16, true, false, false, false, true, 4096, true},
 };
 
 std::string FormatText(const char* format, va_list args)
@@ -150,7 +151,7 @@ void FillCaps(const Profile& profile, uint32_t deviceType, D3DCAPS9& caps)
   caps.RasterCaps = 0x20000 | 0x2000 | 0x1000000 | 0x2000000 | 0x4000000;   // anisotropy, LOD bias, scissor, depth biases
   caps.SrcBlendCaps = 0x4;
   caps.DestBlendCaps = 0x100;
-  caps.TextureCaps = 0x800 | 0x2000 | 0x400 | 0x4000;   // cube, volume, projected, mipmaps; no power-of-two limit
+  caps.TextureCaps = 0x800 | 0x2000 | 0x400 | 0x4000 | 0x10000;   // cube, volume, projected, mipmaps, mipmapped cubes; no power-of-two limit
   caps.TextureAddressCaps = 0x4;
   caps.MaxTextureWidth = caps.MaxTextureHeight = profile.maxTextureSize;
   caps.MaxAnisotropy = 16;

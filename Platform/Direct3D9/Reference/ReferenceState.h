@@ -26,6 +26,7 @@ struct Profile
   bool noCreate;
   bool hasRESZ;
   uint32_t maxTextureSize;
+  bool refDeviceFails = false;   // the reference type is listed, but no device of it can be made
 };
 
 const Profile& CurrentProfile();

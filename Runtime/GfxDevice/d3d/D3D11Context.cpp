@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/d3d/D3D11Context.h"
 #include <string>
 #include "Platform/WinAPI/PlatformLibrary.h"
-#include "Platform/WinAPI/PlatformFile.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/d3d/D3DShared.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -22,36 +22,9 @@ struct D3D11ContextState
   ID3D11RenderTargetView* backBufferView = nullptr;
   ID3D11Texture2D* depthTexture = nullptr;
   ID3D11DepthStencilView* depthView = nullptr;
-  std::string libraryFolder;
-  bool libraryFolderSet = false;
+  D3DLibraryLocation libraryLocation;
 };
 D3D11ContextState s_Context;
-
-template <class T>
-void SafeRelease(T*& object)
-{
-  if (object != nullptr)
-    object->Release();
-  object = nullptr;
-}
-
-std::string LibraryPath()
-{
-  std::string folder;
-  if (s_Context.libraryFolderSet)
-    folder = s_Context.libraryFolder;
-  else
-  {
-    char16_t wide[1024];
-    uint32_t units = PlatformGetModuleFileName(wide, 1024);
-    std::string path;
-    for (uint32_t i = 0; i < units; ++i)
-      path += char(wide[i] < 0x80 ? wide[i] : '?');
-    size_t slash = path.find_last_of('/');
-    folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  }
-  return folder + "/" + kLibraryFile;
-}
 
 void ReleaseSwapChainObjects()
 {
@@ -125,8 +98,7 @@ int FeatureLevelIndex(uint32_t level)
 
 void SetD3D11LibraryFolder(const char* folder)
 {
-  s_Context.libraryFolderSet = folder != nullptr;
-  s_Context.libraryFolder = folder != nullptr ? folder : "";
+  s_Context.libraryLocation.SetFolder(folder);
 }
 
 ID3D11Device* GetD3D11Device() { return s_Context.device; }
@@ -139,9 +111,7 @@ const DXGI_ADAPTER_DESC& GetD3D11AdapterDesc() { return s_Context.adapter; }
 
 bool InitializeD3D11()
 {
-  std::string path = LibraryPath();
-  std::u16string wide(path.begin(), path.end());
-  s_Context.library = PlatformLoadLibrary(wide.c_str());
+  s_Context.library = s_Context.libraryLocation.Load(kLibraryFile);
   if (!s_Context.library.IsValid())
   {
     ConsolePrintf("d3d: no D3D11 installed\n");

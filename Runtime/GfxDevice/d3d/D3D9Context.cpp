@@ -1,11 +1,11 @@
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include <cstring>
 #include <string>
-#include "Platform/WinAPI/PlatformFile.h"
 #include "Platform/WinAPI/PlatformLibrary.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
+#include "Runtime/GfxDevice/d3d/D3DShared.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/Utilities/ErrorDetails.h"
 #include "Runtime/Utilities/FatalExit.h"
@@ -34,42 +34,13 @@ struct D3D9ContextState
   RenderSurfaceD3D9 backBufferDepth;
   bool currentTargetHasDepth = true;
   D3DFORMAT currentDepthFormat = D3DFMT_D16;
-  std::string libraryFolder;
-  bool libraryFolderSet = false;
+  D3DLibraryLocation libraryLocation;
 };
 D3D9ContextState s_Context;
 
-template <class T>
-void SafeRelease(T*& object)
-{
-  if (object != nullptr)
-    object->Release();
-  object = nullptr;
-}
-
-std::string LibraryPath()
-{
-  std::string folder;
-  if (s_Context.libraryFolderSet)
-    folder = s_Context.libraryFolder;
-  else
-  {
-    char16_t wide[1024];
-    uint32_t units = PlatformGetModuleFileName(wide, 1024);
-    std::string path;
-    for (uint32_t i = 0; i < units; ++i)
-      path += char(wide[i] < 0x80 ? wide[i] : '?');
-    size_t slash = path.find_last_of('/');
-    folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-  }
-  return folder + "/" + kLibraryFile;
-}
-
 PlatformLibraryHandle LoadD3D9Library()
 {
-  std::string path = LibraryPath();
-  std::u16string wide(path.begin(), path.end());
-  return PlatformLoadLibrary(wide.c_str());
+  return s_Context.libraryLocation.Load(kLibraryFile);
 }
 
 void FreeContextObjects()
@@ -144,8 +115,7 @@ void ResetDynamicResourcesOnRealDevice()
 
 void SetD3D9LibraryFolder(const char* folder)
 {
-  s_Context.libraryFolderSet = folder != nullptr;
-  s_Context.libraryFolder = folder != nullptr ? folder : "";
+  s_Context.libraryLocation.SetFolder(folder);
 }
 
 IDirect3D9* GetD3DObject() { return s_Context.d3d; }

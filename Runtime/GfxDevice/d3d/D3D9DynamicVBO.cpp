@@ -1,9 +1,11 @@
 #include "Runtime/GfxDevice/d3d/D3D9DynamicVBO.h"
 #include <vector>
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
+#include "Runtime/GfxDevice/d3d/D3DShared.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -11,13 +13,6 @@ namespace
 {
 bool IsIndexedMode(int mode) { return mode == kDrawIndexedTriangles || mode == kDrawIndexedTriangleStrip; }
 
-template <class T>
-void SafeRelease(T*& object)
-{
-  if (object != nullptr)
-    object->Release();
-  object = nullptr;
-}
 }
 
 D3D9DynamicVBO::D3D9DynamicVBO() = default;
@@ -36,8 +31,10 @@ bool D3D9DynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
     *outIndices = nullptr;
   IDirect3DDevice9* device = GetD3DDevice();
   uint32_t stride = uint32_t(GetVertexStrideForChannels(channelMask));
-  if (device == nullptr || stride == 0 || maxVertices == 0)
+  if (device == nullptr || stride == 0)
     return false;
+  if (maxVertices == 0)
+    maxVertices = 8;
   m_LastChunkShaderChannelMask = channelMask;
   m_LastChunkStride = stride;
   m_LastRenderMode = mode;
@@ -63,13 +60,18 @@ bool D3D9DynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
   if (m_VertexOffset + needed > m_VertexCapacity)
   {
     hr = m_VertexBuffer->Lock(0, 0, outVertices, D3DLOCK_DISCARD);
+    if (!D3DSucceeded(hr))
+      ConsolePrintf("d3d: failed to lock dynamic vertex buffer with discard [%s]\n", D3D9ErrorString(hr));
     m_VertexOffset = 0;
   }
   else
+  {
     hr = m_VertexBuffer->Lock(m_VertexOffset, needed, outVertices, D3DLOCK_NOOVERWRITE);
+    if (!D3DSucceeded(hr))
+      ConsolePrintf("d3d: failed to lock vertex index buffer, offset %i size %i [%s]\n", int(m_VertexOffset), int(needed), D3D9ErrorString(hr));
+  }
   if (!D3DSucceeded(hr))
   {
-    ConsolePrintf("d3d: failed to lock dynamic vertex buffer [%s]\n", D3D9ErrorString(hr));
     *outVertices = nullptr;
     return false;
   }
@@ -97,13 +99,21 @@ bool D3D9DynamicVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
     if (m_IndexOffset + indexBytes > m_IndexCapacity)
     {
       hr = m_IndexBuffer->Lock(0, 0, outIndices, D3DLOCK_DISCARD);
+      if (!D3DSucceeded(hr))
+        ConsolePrintf("d3d: failed to lock dynamic index buffer with discard [%s]\n", D3D9ErrorString(hr));
       m_IndexOffset = 0;
     }
     else
+    {
       hr = m_IndexBuffer->Lock(m_IndexOffset, indexBytes, outIndices, D3DLOCK_NOOVERWRITE);
+      if (!D3DSucceeded(hr))
+        ConsolePrintf("d3d: failed to lock dynamic index buffer, offset %i size %i [%s]\n", int(m_IndexOffset), int(indexBytes), D3D9ErrorString(hr));
+    }
     if (!D3DSucceeded(hr))
     {
-      ConsolePrintf("d3d: failed to lock dynamic index buffer [%s]\n", D3D9ErrorString(hr));
+      if (outIndices != nullptr)
+        *outIndices = nullptr;
+      *outVertices = nullptr;
       m_VertexBuffer->Unlock();
       return false;
     }
@@ -172,7 +182,7 @@ bool D3D9DynamicVBO::MakeQuadIndices()
   return true;
 }
 
-void D3D9DynamicVBO::DrawChunk(const ChannelAssignments&, uint32_t)
+void D3D9DynamicVBO::DrawChunk(const ChannelAssignments& channels, uint32_t)
 {
   IDirect3DDevice9* device = GetD3DDevice();
   if (m_LastChunkShaderChannelMask == 0 || device == nullptr)
@@ -181,6 +191,8 @@ void D3D9DynamicVBO::DrawChunk(const ChannelAssignments&, uint32_t)
   device->SetVertexDeclaration(DeclarationFor(m_LastChunkShaderChannelMask));
   if (GfxDeviceD3D9* gfx = GetRealGfxDeviceD3D9())
   {
+    gfx->UpdateFixedFunctionTexCoordSources(channels);
+    // Callers often pass no assignments: the colour bit follows what the chunk holds.
     gfx->SetVertexColorInKey((m_LastChunkShaderChannelMask & (1u << 2)) != 0);
     gfx->BeforeDrawCall(false);
   }

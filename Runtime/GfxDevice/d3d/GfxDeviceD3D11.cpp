@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/d3d/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d/D3DShared.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D11.h"
 #include "Runtime/GfxDevice/d3d/VBOD3D11.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -47,13 +48,6 @@ const ChannelElement kChannelElements[kShaderChannelCount] = {
   {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT}, {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT}, {"COLOR", 0, DXGI_FORMAT_R8G8B8A8_UNORM},
   {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT},    {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT},  {"TANGENT", 0, DXGI_FORMAT_R32G32B32A32_FLOAT}};
 
-template <class T>
-void SafeRelease(T*& object)
-{
-  if (object != nullptr)
-    object->Release();
-  object = nullptr;
-}
 
 ID3D11DeviceContext* Context() { return GetD3D11Context(); }
 }

@@ -8,11 +8,13 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/TexEnvBinding.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Caps.h"
 #include "Runtime/GfxDevice/d3d/D3D9DynamicVBO.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D9.h"
+#include "Runtime/GfxDevice/d3d/VBOD3D9.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/MainThreadID.h"
@@ -95,6 +97,7 @@ GfxDeviceD3D9::~GfxDeviceD3D9()
   ReleaseImmediateMode();
   delete m_DynamicVBOD3D9;
   m_DynamicVBOD3D9 = nullptr;
+  ReleaseSharedCustomIndexBuffer();
   ReleaseFixedFunctionShaders();
   ReleaseCombinerShaderCache();
   ReleaseVertexDeclarations();
@@ -594,6 +597,32 @@ void GfxDeviceD3D9::UploadTexture2D(TextureID texture, int dimension, const uint
       unit.texture = -1;
 }
 
+void GfxDeviceD3D9::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width, int height, int format,
+                                           int)
+{
+  m_Textures.UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format);
+}
+
+void GfxDeviceD3D9::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format, int mipCount, uint8_t,
+                                      int)
+{
+  m_Textures.UploadTextureCube(texture, data, dataSize, faceDataSize, size, format, mipCount);
+  ForgetUnitsOf(texture);
+}
+
+void GfxDeviceD3D9::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, int format, int mipCount, uint8_t)
+{
+  m_Textures.UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount);
+  ForgetUnitsOf(texture);
+}
+
+void GfxDeviceD3D9::ForgetUnitsOf(TextureID texture)
+{
+  for (TextureUnit& unit : m_TextureUnits)
+    if (unit.texture == int64_t(texture))
+      unit.texture = -1;
+}
+
 void GfxDeviceD3D9::DeleteTexture(TextureID texture)
 {
   m_Textures.DeleteTexture(texture);
@@ -896,6 +925,32 @@ void GfxDeviceD3D9::ResetDynamicResources()
   m_DynamicVBOD3D9 = nullptr;
   ReleaseFrameQueries();
   ReleaseVBODeviceResources();
+  ReleaseSharedCustomIndexBuffer();
+}
+
+VBO* GfxDeviceD3D9::CreateVBO()
+{
+  VBO* vbo = new D3D9VBO();
+  RegisterVBO(*vbo);
+  return vbo;
+}
+
+void GfxDeviceD3D9::UpdateFixedFunctionTexCoordSources(const ChannelAssignments& channels)
+{
+  if (IsShaderActive(kShaderVertex))
+    return;
+  const int units = std::min(gGraphicsCaps.maxTexUnits, 8);
+  for (int unit = 0; unit < units; ++unit)
+  {
+    const int source = FixedFunctionKey::TexCoordSource(m_FFKey, unit);
+    if (source > 1)
+      continue;
+    if (channels.texCoordSources[unit] == kShaderChannelTexCoord0)
+      m_FFKey = FixedFunctionKey::WithTexCoordSource(m_FFKey, unit, 0);
+    else if (channels.texCoordSources[unit] == kShaderChannelTexCoord1)
+      m_FFKey = FixedFunctionKey::WithTexCoordSource(m_FFKey, unit, 1);
+  }
+  SetVertexColorInKey((channels.channelMask & (1u << kShaderChannelColor)) != 0);
 }
 
 void GfxDeviceD3D9::SetBuiltinMatrixTables(const BuiltinStateMatrixTable* vertex, const BuiltinStateMatrixTable* pixel)

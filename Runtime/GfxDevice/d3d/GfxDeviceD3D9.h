@@ -92,8 +92,15 @@ public:
   void SetTextureBias(int unit, float mipBias) override;
   void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
                        uint8_t uploadFlags, int skipMipLevels, int usageMode, int colorSpace) override;
+  void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width, int height, int format,
+                              int colorSpace) override;
+  void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format, int mipCount, uint8_t uploadFlags,
+                         int colorSpace) override;
+  void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, int format, int mipCount,
+                       uint8_t uploadFlags) override;
   void DeleteTexture(TextureID texture) override;
   DynamicVBO& GetDynamicVBO() override;
+  VBO* CreateVBO() override;
   TexturesD3D9& GetTextures() { return m_Textures; }
   bool IsShaderActive(int stage) override;
   void SetShaders(const SubProgram* vertex, const SubProgram* fragment, const PropertySheet* props) override;
@@ -145,6 +152,9 @@ public:
   FixedFunctionKeyD3D9 GetFixedFunctionKey() const { return m_FFKey; }
   // Bit 47: the vertices about to be drawn carry a colour (the buffers' draws set it).
   void SetVertexColorInKey(bool hasColor) { m_FFKey = FixedFunctionKey::WithBit(m_FFKey, FixedFunctionKey::kVertexColor, hasColor); }
+  // Without a vertex program: units reading a mesh coordinate set take the one the
+  // pass assigns (uv0 source 0, uv1 source 1), and bit 47 follows the colour channel.
+  void UpdateFixedFunctionTexCoordSources(const ChannelAssignments& channels);
   const FixedFunctionStateD3D9& GetFixedFunctionState() const { return m_FFState; }
 
   // Set and cleared by the context.
@@ -171,6 +181,8 @@ public:
   int GetCachedFogMode() const { return m_FogMode; }
 
 private:
+  // A texture made again is another object: the units holding the id bind it anew.
+  void ForgetUnitsOf(TextureID texture);
   void ReleaseImmediateMode();
   void ResetImmediateMode();
   ImmediateModeD3D9* m_Immediate = nullptr;

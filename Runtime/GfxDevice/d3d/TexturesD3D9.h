@@ -1,8 +1,9 @@
 #pragma once
-// The Direct3D 9 device's textures: engine texture ids to managed-pool textures with
-// their sampler settings. 2D uploads convert the engine's pixel layouts to the
-// Direct3D formats, keep block-compressed data as it is where the device takes it,
-// and shrink what does not fit the size limit or the memory left.
+// The Direct3D 9 device's textures: engine texture ids to managed-pool 2D, cube and
+// volume textures with their sampler settings. Uploads convert the engine's pixel
+// layouts to the Direct3D formats, keep block-compressed data as it is where the
+// device takes it, and shrink 2D textures that do not fit the size limit or the
+// memory left.
 
 #include <cstdint>
 #include <map>
@@ -17,7 +18,8 @@ struct D3D9TextureEntry
   uint32_t anisotropy = 1;
   bool sRGB = false;
   // What the texture was made with: an upload of another shape makes it again.
-  uint32_t width = 0, height = 0, levels = 0;
+  int dimension = 2;                    // 2 2D, 3 volume, 4 cube
+  uint32_t width = 0, height = 0, depth = 1, levels = 0;
   D3DFORMAT format = 0;
   int64_t bytes = 0;
 };
@@ -31,6 +33,12 @@ public:
   void SetTextureParams(TextureID texture, int dimension, int filterMode, int wrapMode, int anisoLevel, bool hasMipMap, int colorSpace);
   void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height, int format, int mipCount,
                        int skipMipLevels, int usageMode, int colorSpace);
+  // A rectangle of one level, in the texture's own layout; a rectangle outside the
+  // level or larger than the data is ignored.
+  void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y, int width, int height, int format);
+  // Six faces of faceDataSize bytes each, every face with its levels.
+  void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format, int mipCount);
+  void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, int format, int mipCount);
   void DeleteTexture(TextureID texture);
   // A render texture sampled by the id; the entry holds its own reference.
   void AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height);
@@ -39,6 +47,9 @@ public:
   void ReleaseAll();
 
 private:
+  // The id's entry for a texture of this shape; one of another shape is released.
+  D3D9TextureEntry* Prepare(TextureID texture, int dimension, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, D3DFORMAT format);
+  void Made(D3D9TextureEntry& entry, IDirect3DBaseTexture9* made, int64_t firstLevelBytes, uint32_t levels);
   std::map<TextureID, D3D9TextureEntry> m_Entries;
   int64_t m_UsedBytes = 0;
 };

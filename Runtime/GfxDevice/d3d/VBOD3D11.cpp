@@ -2,19 +2,12 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/d3d/D3D11Context.h"
+#include "Runtime/GfxDevice/d3d/D3DShared.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D11.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-template <class T>
-void SafeRelease(T*& object)
-{
-  if (object != nullptr)
-    object->Release();
-  object = nullptr;
-}
-
 ID3D11Buffer* MakeBuffer(uint32_t size, uint32_t usage, uint32_t bind, uint32_t cpu, HRESULT& hr)
 {
   D3D11_BUFFER_DESC desc;

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
@@ -198,4 +199,22 @@ TEST_F(D3D9Context, ShutdownLeavesNoObjectAlive)
   EXPECT_EQ(GetD3DDevice(), nullptr);
   EXPECT_EQ(GetD3DObject(), nullptr);
 }
+}
+
+// A requested reference rasterizer that cannot be made ends the process: there is no
+// other device to fall back to that the user asked for.
+TEST_F(D3D9Context, AMissingReferenceRasterizerEndsTheProcess)
+{
+  testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(
+    {
+      dup2(2, 1);   // the console's lines, where the death test reads them
+      MakeBackEnd("ref-missing", 64, 32, true);
+      std::exit(0);
+    },
+    testing::ExitedWithCode(1), "REFRAST not available");
+  // The hardware type of the same machine is made as usual.
+  ConsoleCapture console;
+  ASSERT_NE(MakeBackEnd("ref-missing", 64, 32, false), nullptr);
+  EXPECT_NE(GetD3DDevice(), nullptr);
 }

@@ -92,6 +92,25 @@ TEST_F(D3D9DynamicVBOTest, LargeQuadChunksAreDrawnInPiecesTheQuadIndicesCover)
   EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
 }
 
+// No maximum vertex count reserves room for 8; a strip or quad chunk locks no index
+// buffer whatever index count it names.
+TEST_F(D3D9DynamicVBOTest, ChunksWithoutAVertexCountOrIndexedModeLockWhatTheyNeed)
+{
+  DynamicVBO& vbo = device->GetDynamicVBO();
+  control->SetCallLogging(true);
+  control->ClearCallLog();
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  ASSERT_TRUE(vbo.GetChunk(1, 0, 0, kDrawTriangleStrip, &vertices, &indices));
+  vbo.ReleaseChunk(0, 0);
+  ASSERT_TRUE(vbo.GetChunk(1, 4, 6, kDrawQuads, &vertices, &indices));
+  EXPECT_EQ(indices, nullptr);
+  vbo.ReleaseChunk(4, 0);
+  EXPECT_EQ(Draws(), (std::vector<std::string>{"VertexBuffer::Lock(0, 96, 1000)", "VertexBuffer::Lock(0, 48, 1000)"}));
+  // Released with no vertices, the first chunk advanced nothing; so the second starts at 0.
+  EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+}
+
 TEST_F(D3D9DynamicVBOTest, ALossDropsTheRingSoTheResetWorks)
 {
   Draw(kDrawTriangleStrip, 4);

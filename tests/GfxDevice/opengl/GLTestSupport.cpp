@@ -178,8 +178,14 @@ std::string GLReferenceKeyOf(const char* renderer, const char* version)
 
 void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance)
 {
+  ExpectMatchesReferenceIn("GfxDevice/opengl/references", GLReferenceKey(), name, rgba, width, height, tolerance);
+}
+
+void ExpectMatchesReferenceIn(const std::string& references, const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba,
+                              int width, int height, int tolerance)
+{
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(ENGINE_TEST_SOURCE_DIR) / "GfxDevice/opengl/references" / GLReferenceKey();
+  const fs::path folder = fs::path(ENGINE_TEST_SOURCE_DIR) / references / key;
   const fs::path file = folder / (name + ".png");
   // PNG rows run top down; the read-back runs bottom up.
   std::vector<uint8_t> topDown(rgba.size());
@@ -201,7 +207,7 @@ void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>&
     return;
   }
   if (!fs::exists(file))
-    GTEST_SKIP() << "no reference image for " << GLReferenceKey() << ": " << file;
+    GTEST_SKIP() << "no reference image for " << key << ": " << file;
   png_image image;
   std::memset(&image, 0, sizeof(image));
   image.version = PNG_IMAGE_VERSION;

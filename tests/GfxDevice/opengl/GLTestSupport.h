@@ -65,6 +65,9 @@ std::string GLReferenceKeyOf(const char* renderer, const char* version);
 // within tolerance per channel. ZENTU_WRITE_GL_REFERENCES=1 writes the file instead
 // (then look at it and commit it). A missing reference for another driver skips.
 void ExpectMatchesReference(const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance = 2);
+// The same under tests/<references>/<key>/<name>.png.
+void ExpectMatchesReferenceIn(const std::string& references, const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba,
+                              int width, int height, int tolerance = 2);
 
 // Another back end's picture (RGBA, bottom row first) against the OpenGL reference of
 // that driver key: at least the given share of pixels within tolerance in red, green

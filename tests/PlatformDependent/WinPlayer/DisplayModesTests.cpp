@@ -226,3 +226,52 @@ TEST_F(DisplayModesTest, PopupWindowOptionDropsTheFrameOfAWindow)
   EXPECT_EQ((1280 - 640) / 2, x);
   EXPECT_EQ((1024 - 480) / 2, y);
 }
+
+struct DeviceSwitchCase
+{
+  const char* name;
+  int width, height;
+  bool fullscreen, popup;
+  int largestThatWorks;   // widths above it fail on the device; 0: every size fails
+  std::vector<std::string> tried;
+  bool result, fullscreenAfter;
+};
+
+// A device that owns the display (Direct3D) is asked size after size: full-screen
+// modes from the closest one down, then the request as a window clamped to the
+// virtual screen; each failure is an error detail.
+TEST_F(DisplayModesTest, DeviceSwitchesFallFromModeToModeThenToAWindow)
+{
+  backend.SetDesktop(Desktop(1280, 1024, 75));
+  backend.SetDisplayModes({{800, 600, 60, 32}, {1024, 768, 75, 32}, {1280, 1024, 60, 32}});
+  const DeviceSwitchCase cases[] = {
+    {"full screen at once", 1024, 768, true, false, 2000, {"1024x768@75 fs"}, true, true},
+    {"down two modes", 1280, 1024, true, false, 800, {"1280x1024@60 fs", "1024x768@75 fs", "800x600@60 fs"}, true, true},
+    {"no mode: a window of the last size", 1024, 768, true, false, 0, {"1024x768@75 fs", "800x600@60 fs", "800x600@0"}, false, false},
+    {"a window as large as the screen", 1280, 1024, false, false, 2000, {"1216x972@0"}, true, false},
+    {"a pop-up window as large as the screen", 1400, 1024, false, true, 2000, {"1280x1024@0"}, true, false},
+  };
+  for (const DeviceSwitchCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    ClearErrorDetails();
+    gPopupWindow = test.popup;
+    DisplayModes modes(&backend);
+    modes.AttachWindow(window.get());
+    std::vector<std::string> tried;
+    auto tryMode = [&](int w, int h, int hz, bool fs) {
+      tried.push_back(std::to_string(w) + "x" + std::to_string(h) + "@" + std::to_string(hz) + (fs ? " fs" : ""));
+      return w <= test.largestThatWorks;
+    };
+    EXPECT_EQ(modes.SetResolutionOnDevice(test.width, test.height, test.fullscreen, 0, tryMode, true, "Switching to resolution %dx%d failed, trying lower one"),
+              test.result);
+    EXPECT_EQ(tried, test.tried);
+    EXPECT_EQ(modes.IsFullscreen(), test.fullscreenAfter);
+    const std::string details = GetErrorDetails().c_str();
+    EXPECT_EQ(details.find("Switching to resolution") != std::string::npos, tried.size() > 1 || !test.result) << details;
+    EXPECT_EQ(details.find("All resolution switches have failed") != std::string::npos, !test.result) << details;
+    // The device owns the mode: the window system's display mode is never switched.
+    EXPECT_FALSE(modes.IsDisplayModeChanged());
+  }
+  gPopupWindow = false;
+}
