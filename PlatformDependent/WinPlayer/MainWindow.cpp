@@ -199,8 +199,9 @@ void CreateMainWindow(WindowBackend& backend, const char* titleUtf8)
   params.width = 320;
   params.height = 240;
   params.hidden = true;
-  // The OpenGL device's window contexts need a window made for OpenGL.
-  params.openGL = HasGfxDevice() && GetGfxDevice().GetRenderer() == kGfxRendererOpenGL;
+  // The OpenGL device's window contexts need a window made for OpenGL; so does the
+  // Direct3D 9 layer here, whose executor presents through GL.
+  params.openGL = HasGfxDevice() && (GetGfxDevice().GetRenderer() == kGfxRendererOpenGL || GetGfxDevice().GetRenderer() == kGfxRendererD3D9);
   std::unique_ptr<PlatformWindow> window = backend.CreateWindow(params);
   if (window == nullptr)
   {

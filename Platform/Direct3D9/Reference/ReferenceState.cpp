@@ -115,6 +115,7 @@ void State::Restore()
   presentOnWindows = false;
   calls.clear();
   messages.clear();
+  shown.clear();
 }
 
 void State::Log(const char* format, ...)
@@ -136,6 +137,10 @@ HRESULT State::Refuse(const char* format, ...)
   std::string line = "d3d9ref: " + FormatText(format, args);
   va_end(args);
   std::lock_guard<std::mutex> lock(mutex);
+  // The host's log gets each refusal once: a frame drawing nothing says why, without
+  // repeating the line every frame.
+  if (shown.insert(line).second)
+    fprintf(stderr, "%s\n", line.c_str());
   messages.push_back(std::move(line));
   return D3DERR_INVALIDCALL;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 #include "Platform/Direct3D9/D3D9Interfaces.h"
@@ -66,6 +67,7 @@ public:
   mutable std::mutex mutex;
   std::vector<std::string> calls;
   std::vector<std::string> messages;
+  std::set<std::string> shown;   // refusals already written to stderr
 };
 
 State& GetState();

@@ -139,6 +139,20 @@ TEST_F(ReferenceDevice, DrawsNeedASceneADeclarationAndItsStreams)
   ReleaseBound();
 }
 
+// A host sees why nothing was drawn: each refusal reaches stderr, once however often it repeats.
+TEST_F(ReferenceDevice, RefusalsReachStderrOnce)
+{
+  control->Restore();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
+  const std::string written = testing::internal::GetCapturedStderr();
+  const size_t first = written.find("outside BeginScene");
+  ASSERT_NE(first, std::string::npos) << written;
+  EXPECT_EQ(written.find("outside BeginScene", first + 1), std::string::npos) << written;
+  EXPECT_EQ(control->GetMessageCount(), 2u);
+}
+
 TEST_F(ReferenceDevice, IndexedDrawsCheckIndexAndVertexRanges)
 {
   BindPositions(4);
