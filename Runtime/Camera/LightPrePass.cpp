@@ -540,6 +540,13 @@ RenderTexture* LightPrePassLoop::RenderLight(LightingPass& lp, const CulledLight
     const Matrix4x4f product = toTexture * projection * scale * light.GetWorldToLocalMatrix();
     SetBuiltinMatrix("_LightMatrix0", product);
   }
+  else if (light.GetType() == kLightPoint)
+  {
+    // Light space over the range: the distance the cube shadow map's casters stored.
+    Matrix4x4f toLight;
+    light.GetLightMatrix(light.GetWorldToLocalMatrix(), toLight);
+    SetBuiltinMatrix("_LightMatrix0", toLight);
+  }
 
   PropertySheet& props = m_LightingMaterial->GetProperties();
   Texture* cookie = light.GetCookie();
