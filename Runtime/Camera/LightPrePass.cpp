@@ -8,7 +8,9 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightPrePassShaders.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowMap.h"
@@ -303,6 +305,8 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   m_ScreenShadows = nullptr;
   leftovers.clear();
   SortPrePass(list);
+  // A base pass that finds no buffer draws nothing: the final pass then skips every entry.
+  m_SubShaders.assign(list.size(), -1);
   Camera& camera = loop.GetCamera();
   GfxDevice& device = GetGfxDevice();
 
@@ -364,6 +368,9 @@ RenderTexture* LightPrePassLoop::RenderBasePass(RenderTexture* target, const Lay
   device.SetViewMatrix(m_Loop->GetWorldToCamera());
 
   const Matrix4x4f& worldToCamera = m_Loop->GetWorldToCamera();
+  // Probe-lit objects join the lightmapped ones, except under dual lightmaps.
+  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+  const LightProbes* probes = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1 ? nullptr : GetLightProbes();
   m_SubShaders.assign(m_List->size(), -1);
   leftovers.reserve(m_List->size() / 16);
   int lastPass = -1, lastStencil = 0;
@@ -387,8 +394,8 @@ RenderTexture* LightPrePassLoop::RenderBasePass(RenderTexture* target, const Lay
       continue;
     }
     m_SubShaders[k] = sub;
-    // Light probes are not built: only lightmaps take an object out of the real-time set.
-    const int v = PrePassStencilValue(renderer.IsLightmapped(), beyond, RendererLayer(renderer), table);
+    const bool probeLit = GetLightProbeUser(*e.node, probes) != nullptr;
+    const int v = PrePassStencilValue(renderer.IsLightmapped() || probeLit, beyond, RendererLayer(renderer), table);
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
     m_Stats.basePassDraws += DrawPasses(e, sub, kLightModePrePassBase, [&](int i) {
       if (i != lastPass || v != lastStencil)
@@ -539,6 +546,13 @@ RenderTexture* LightPrePassLoop::RenderLight(LightingPass& lp, const CulledLight
     scale.MakeScale(Vector3f(-0.5f, -0.5f, 1));
     const Matrix4x4f product = toTexture * projection * scale * light.GetWorldToLocalMatrix();
     SetBuiltinMatrix("_LightMatrix0", product);
+  }
+  else if (light.GetType() == kLightPoint)
+  {
+    // Light space over the range: the distance the cube shadow map's casters stored.
+    Matrix4x4f toLight;
+    light.GetLightMatrix(light.GetWorldToLocalMatrix(), toLight);
+    SetBuiltinMatrix("_LightMatrix0", toLight);
   }
 
   PropertySheet& props = m_LightingMaterial->GetProperties();
@@ -741,6 +755,8 @@ void LightPrePassLoop::RenderFinalPass(RenderTexture* target, bool hdr, bool lin
   sh[1] = ambient.g * 3.5449078f;
   sh[2] = ambient.b * 3.5449078f;
   const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+  const LightProbes* probes = GetLightProbes();
+  float probeSH[27];
   for (size_t k = 0; k < m_List->size(); ++k)
   {
     const int sub = m_SubShaders[k];
@@ -749,13 +765,20 @@ void LightPrePassLoop::RenderFinalPass(RenderTexture* target, bool hdr, bool lin
     const RenderQueueEntry& e = (*m_List)[k];
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
     const BaseRenderer& r = *e.node->renderer;
+    const float* objectSH = sh;
+    if (Renderer* user = GetLightProbeUser(*e.node, probes))
+    {
+      std::copy(sh, sh + 27, probeSH);
+      AddLightProbesToSH(*probes, *user, e.node->transformInfo, probeSH);
+      objectSH = probeSH;
+    }
     m_Stats.finalPassDraws += DrawPasses(e, sub, kLightModePrePassFinal, [&](int) {
       if (lightmaps != nullptr)
         lightmaps->SetupLightmapForRenderer(r.GetLightmapIndexByte(), r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset(),
                                             false);
       else
         SetNoLightmapKeywords();
-      SetSHShaderConstants(sh);
+      SetSHShaderConstants(objectSH);
     });
   }
   device.SetSRGBWrite(false);

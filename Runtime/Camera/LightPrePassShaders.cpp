@@ -15,7 +15,11 @@ const char kLightingProgram[] = R"(uniform sampler2D _CameraNormalsTexture;
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _LightTextureB0;
 uniform sampler2D _LightTexture0;
+#ifdef SHADOWS_CUBE
+uniform samplerCube _ShadowMapTexture;
+#else
 uniform sampler2D _ShadowMapTexture;
+#endif
 uniform vec4 _LightPos;
 uniform vec4 _LightDir;
 uniform vec4 _LightColor;
@@ -67,8 +71,14 @@ void main() {
   vec4 coord = _World2Shadow * vec4(world, 1.0);
   coord.xyz /= coord.w;
   float shadow = coord.z <= texture2D(_ShadowMapTexture, coord.xy).r ? 1.0 : _LightShadowData.x;
+#elif defined(SHADOWS_CUBE)
+  // The casters' distance over the range, packed in the cube map's four bytes; the
+  // pixel's own comes from the light matrix (light space over the range).
+  float stored = dot(textureCube(_ShadowMapTexture, world - _LightPos.xyz), vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+  float reach = length((_LightMatrix0 * vec4(world, 1.0)).xyz);
+  float shadow = reach * 0.94 <= stored ? 1.0 : _LightShadowData.x;
 #endif
-#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH)
+#if defined(SHADOWS_SCREEN) || defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
   // Shadows fade out towards the shadow distance.
   atten *= clamp(shadow + clamp(depth * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0), 0.0, 1.0);
 #endif
@@ -80,7 +90,8 @@ void main() {
 
 // The lights' shader: pass 0 keeps the buffer as exp2(-light) (cleared to white,
 // multiplied in); pass 1 (HDR) adds light. A variant per light type, and per shadow kind
-// the type has here: screen-space shadows for directional lights, the map itself for spots.
+// the type has here: screen-space shadows for directional lights, the map itself for spots and
+// point lights (a cube map).
 std::string MakeLightingShaderText()
 {
   struct Variant
@@ -92,6 +103,7 @@ std::string MakeLightingShaderText()
     {"\"DIRECTIONAL\"", "#define DIRECTIONAL\n"},
     {"\"DIRECTIONAL\" \"SHADOWS_SCREEN\"", "#define DIRECTIONAL\n#define SHADOWS_SCREEN\n"},
     {"\"POINT\"", "#define POINT\n"},
+    {"\"POINT\" \"SHADOWS_CUBE\"", "#define POINT\n#define SHADOWS_CUBE\n"},
     {"\"SPOT\"", "#define SPOT\n"},
     {"\"SPOT\" \"SHADOWS_DEPTH\"", "#define SPOT\n#define SHADOWS_DEPTH\n"},
   };

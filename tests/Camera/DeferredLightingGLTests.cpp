@@ -160,8 +160,8 @@ void main() {
 }
 #endif
 " } } }
-    Pass { Name "SHADOWCASTER" Tags { "LightMode" = "ShadowCaster" } Fog { Mode Off } ZWrite On ZTest LEqual Cull Off Offset 1, 1 ColorMask 0
-      Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex "!!GLSL
+    Pass { Name "SHADOWCASTER" Tags { "LightMode" = "ShadowCaster" } Fog { Mode Off } ZWrite On ZTest LEqual Cull Off Offset 1, 1
+      Program "vp" { SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } Bind "vertex" Vertex "!!GLSL
 #version 120
 uniform vec4 zentu_LightShadowBias;
 #ifdef VERTEX
@@ -169,6 +169,22 @@ void main() { vec4 p = gl_ModelViewProjectionMatrix * gl_Vertex; p.z += zentu_Li
 #endif
 #ifdef FRAGMENT
 void main() { gl_FragColor = vec4(0.0); }
+#endif
+" }
+      SubProgram "opengl " { Keywords { "SHADOWS_CUBE" } Bind "vertex" Vertex "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 fromLight;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; fromLight = (_Object2World * gl_Vertex).xyz - _LightPositionRange.xyz; }
+#endif
+#ifdef FRAGMENT
+void main() {
+  float d = min(length(fromLight) * _LightPositionRange.w, 0.999);
+  vec4 bytes = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * d);
+  gl_FragColor = bytes - bytes.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
 #endif
 " } } }
     Pass { Name "SHADOWCOLLECTOR" Tags { "LightMode" = "ShadowCollector" } Fog { Mode Off } ZWrite On ZTest LEqual
@@ -394,44 +410,62 @@ TEST_F(DeferredLightingGL, TheMainLightsShadowMatchesTheForwardShadow)
   EXPECT_EQ(GetRenderBufferManagerPointer()->GetTakenCount(), 0);
 }
 
-TEST_F(DeferredLightingGL, AShadowedSpotLightReadsItsOwnShadowMap)
+TEST_F(DeferredLightingGL, ShadowedSpotAndPointLightsReadTheirOwnShadowMaps)
 {
+  struct Case
+  {
+    int type;
+    Vector3f position;
+    const char* reference;
+  };
+  const Case cases[] = {
+    {kLightSpot, Vector3f(-1.6f, 1.6f, -0.3f), "deferred_spot_shadow"},
+    // The point light's map is a cube whose faces hold packed distances.
+    {kLightPoint, Vector3f(-1.4f, 1.5f, -0.2f), "deferred_point_shadow"},
+  };
   QualitySetting& q = SetPixelLightCount(4);
-  q.shadows = 1;
   q.shadowDistance = 12.0f;
   q.shadowResolution = 3;
   m_Scene->Build(kSize, kShadowedSurface.c_str());
   m_Scene->sun->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
   GameObject* ground = AddGround();
-  GameObject* spotObject = MakeTransformObject("Spot");
-  TransformOf(spotObject)->SetPosition(Vector3f(-1.6f, 1.6f, -0.3f));
-  TransformOf(spotObject)->SetRotation(LookRotation(Vector3f(1.6f, -1.8f, 0.5f)));
-  Light* spot = AddTestComponent<Light>(*spotObject);
-  spot->SetType(kLightSpot);
-  spot->SetRange(8.0f);
-  spot->SetSpotAngle(80.0f);
-  spot->SetShadows(1);
-  // A hard-edged cone: the level has no spot cookie of its own here.
-  spot->SetCookie(GetBuiltinWhiteTexture());
-  spotObject->Activate();
-
-  q.shadows = 0;
-  const std::vector<uint8_t> unshadowed = Draw(2);
-  q.shadows = 1;
-  const std::vector<uint8_t> shadowed = Draw(2);
-  EXPECT_EQ(Stats().shadowMaps, 1);
-  EXPECT_FALSE(Stats().collectedShadows) << "only the main directional light's shadows are collected on screen";
-  // The cube's shadow darkens a patch of ground; nothing gets brighter.
-  int darker = 0, brighter = 0;
-  for (size_t i = 0; i < shadowed.size(); i += 4)
+  for (const Case& c : cases)
   {
-    darker += shadowed[i] + 20 < unshadowed[i] ? 1 : 0;
-    brighter += shadowed[i] > unshadowed[i] + 2 ? 1 : 0;
+    SCOPED_TRACE(c.reference);
+    GameObject* lightObject = MakeTransformObject("Shadowed light");
+    TransformOf(lightObject)->SetPosition(c.position);
+    TransformOf(lightObject)->SetRotation(LookRotation(Vector3f(1.6f, -1.8f, 0.5f)));
+    Light* light = AddTestComponent<Light>(*lightObject);
+    light->SetType(c.type);
+    light->SetRange(8.0f);
+    light->SetSpotAngle(80.0f);
+    light->SetShadows(1);
+    // A hard-edged cone: the level has no spot cookie of its own here.
+    if (c.type == kLightSpot)
+      light->SetCookie(GetBuiltinWhiteTexture());
+    lightObject->Activate();
+
+    q.shadows = 0;
+    const std::vector<uint8_t> unshadowed = Draw(2);
+    q.shadows = 1;
+    const std::vector<uint8_t> shadowed = Draw(2);
+    EXPECT_EQ(Stats().shadowMaps, 1);
+    EXPECT_FALSE(Stats().collectedShadows) << "only the main directional light's shadows are collected on screen";
+    // The cube's shadow darkens a patch of ground; nothing gets brighter.
+    int darker = 0, brighter = 0;
+    for (size_t i = 0; i < shadowed.size(); i += 4)
+    {
+      darker += shadowed[i] + 20 < unshadowed[i] ? 1 : 0;
+      brighter += shadowed[i] > unshadowed[i] + 2 ? 1 : 0;
+    }
+    EXPECT_GT(darker, 200);
+    EXPECT_EQ(brighter, 0);
+    ExpectMatchesReference(c.reference, shadowed, kSize, kSize);
+    // The map went back to the pool once the light was drawn.
+    EXPECT_EQ(GetRenderBufferManagerPointer()->GetTakenCount(), 0);
+    DestroyHierarchy(lightObject);
+    UpdateAllRenderersOnUpdateList();
   }
-  EXPECT_GT(darker, 200);
-  EXPECT_EQ(brighter, 0);
-  ExpectMatchesReference("deferred_spot_shadow", shadowed, kSize, kSize);
-  DestroyHierarchy(spotObject);
   DestroyHierarchy(ground);
   UpdateAllRenderersOnUpdateList();
 }

@@ -2,11 +2,16 @@
 // forward base pass reads the probes' blend from the seven SH vectors per pixel.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
 #include "Camera/LightProbeSetSupport.h"
 #include "Camera/LitSceneGLSupport.h"
 #include "Camera/LitSceneSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
+#include "Runtime/Camera/CameraBuiltinShaders.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LightPrePassShaders.h"
 #include "Runtime/Camera/LightmapSettings.h"
 
 namespace
@@ -14,8 +19,7 @@ namespace
 constexpr int kSize = 128;
 
 // Evaluates the SH vectors per pixel from the interpolated world normal.
-const char* const kProbeLit = R"(Shader "Test/ProbeLit" { SubShader {
-  Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
+const char* const kSHProgram = R"(
     Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -36,7 +40,27 @@ void main() {
   gl_FragColor = vec4(a + b + c, 1.0);
 }
 #endif
-" } } } } })";
+" } } })";
+
+// The same sum in the forward base pass and in the deferred final pass, after a base
+// pass that writes normals.
+const std::string kProbeLit = std::string(R"(Shader "Test/ProbeLit" { SubShader {
+  Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal })") +
+                              kSHProgram + R"(
+  Pass { Tags { "LightMode" = "PrePassBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
+    Program "vp" { SubProgram "opengl " { "!!GLSL
+#version 120
+uniform mat4 _Object2World;
+varying vec3 normal;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
+#endif
+" } } }
+  Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off BindChannels { Bind "vertex", vertex Bind "normal", normal })" +
+                              kSHProgram + " } }";
 
 // The shader's sum for a unit normal, from the constants the device is given.
 Vector3f ShadeSH(const float sh[27], const Vector3f& n)
@@ -61,7 +85,7 @@ class LightProbePictureGL : public LitSceneGLTest
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, false))
+    if (!StartGLScene(kSize, true))
       return;
     m_Scene = std::make_unique<LitScene>();
     m_Lightmaps = static_cast<LightmapSettings*>(CreateObjectOfClass(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -73,6 +97,11 @@ protected:
     if (m_Scene)
     {
       m_Scene.reset();
+      // The deferred camera's own shaders and materials, made on first use.
+      CleanupCameraDepthTextureMaterials();
+      CleanupImageFilterMaterials();
+      CleanupCameraBuiltinShaders();
+      CleanupPrePassBuiltinShaders();
       m_LightmapsSlot.reset();
       DeleteObject(m_Lightmaps);
       if (m_Probes != nullptr)
@@ -91,7 +120,7 @@ TEST_F(LightProbePictureGL, ACubeLitOnlyByProbes)
 {
   if (!m_Scene)
     return;
-  m_Scene->Build(kSize, kProbeLit);
+  m_Scene->Build(kSize, kProbeLit.c_str());
   m_Scene->sun->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
   m_Scene->settings->SetAmbientLight(ColorRGBAf(0, 0, 0, 1));
   m_Scene->renderer->SetUseLightProbes(true);
@@ -116,31 +145,37 @@ TEST_F(LightProbePictureGL, ACubeLitOnlyByProbes)
   ASSERT_TRUE(m_Probes->IsDataUsable()) << m_Probes->CheckData();
   m_Lightmaps->SetLightProbes(m_Probes);
 
-  m_Scene->RenderFrame();
-  const std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
-  ASSERT_EQ(pixels.size(), size_t(kSize * kSize * 4));
-  const uint8_t* corner = PixelAt(pixels, kSize, 2, 2);
-  EXPECT_NEAR(corner[2], 77, 1) << "the background";
-  // Each face turned to the eye shows, at its centre, the shader's sum for its world
-  // normal (the probes' set, as the base pass got it) within 1/255.
-  const Matrix4x4f& world = m_Scene->renderer->GetTransformInfo().worldMatrix;
-  const Vector3f eye = m_Scene->camera->GetPosition();
-  const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
-  int inView = 0;
-  for (const Vector3f& axis : axes)
+  // Forward and deferred (the probes' set in the final pass) give the same picture.
+  for (int path : {1, 2})
   {
-    const Vector3f normal = Normalize(world.MultiplyVector3(axis));
-    const Vector3f centre = world.MultiplyPoint3(axis * 0.5f);
-    if (Dot(normal, eye - centre) <= 0.0f)
-      continue;
-    ++inView;
-    const Vector3f screen = m_Scene->camera->WorldToScreenPoint(centre);
-    const uint8_t* p = PixelAt(pixels, kSize, int(screen.x), int(screen.y));
-    const Vector3f c = ShadeSH(sh, normal);
-    for (int ch = 0; ch < 3; ++ch)
-      EXPECT_NEAR(p[ch], std::min(255.0f, c[ch] * 255.0f), 1.0f)
-          << "face " << axis.x << "," << axis.y << "," << axis.z << " channel " << ch << " at " << int(screen.x) << "," << int(screen.y);
+    SCOPED_TRACE(path);
+    m_Scene->camera->SetRenderingPath(path);
+    m_Scene->RenderFrame();
+    const std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+    ASSERT_EQ(pixels.size(), size_t(kSize * kSize * 4));
+    const uint8_t* corner = PixelAt(pixels, kSize, 2, 2);
+    EXPECT_NEAR(corner[2], 77, 1) << "the background";
+    // Each face turned to the eye shows, at its centre, the shader's sum for its world
+    // normal (the probes' set, as the base pass got it) within 1/255.
+    const Matrix4x4f& world = m_Scene->renderer->GetTransformInfo().worldMatrix;
+    const Vector3f eye = m_Scene->camera->GetPosition();
+    const Vector3f axes[6] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1)};
+    int inView = 0;
+    for (const Vector3f& axis : axes)
+    {
+      const Vector3f normal = Normalize(world.MultiplyVector3(axis));
+      const Vector3f centre = world.MultiplyPoint3(axis * 0.5f);
+      if (Dot(normal, eye - centre) <= 0.0f)
+        continue;
+      ++inView;
+      const Vector3f screen = m_Scene->camera->WorldToScreenPoint(centre);
+      const uint8_t* p = PixelAt(pixels, kSize, int(screen.x), int(screen.y));
+      const Vector3f c = ShadeSH(sh, normal);
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(p[ch], std::min(255.0f, c[ch] * 255.0f), 1.0f)
+            << "face " << axis.x << "," << axis.y << "," << axis.z << " channel " << ch << " at " << int(screen.x) << "," << int(screen.y);
+    }
+    EXPECT_EQ(inView, 3);
+    ExpectMatchesReference("probe_lit_cube", pixels, kSize, kSize);
   }
-  EXPECT_EQ(inView, 3);
-  ExpectMatchesReference("probe_lit_cube", pixels, kSize, kSize);
 }
