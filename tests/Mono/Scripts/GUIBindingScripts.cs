@@ -266,13 +266,20 @@ public static class GUISkinProbe
         hint.fontSize = 9;
         GUIStyle fakeBox = Named("box");
         fakeBox.fontSize = 3;
-        skin.customStyles = new GUIStyle[] { hint, null, fakeBox, Named("") };
+        GUIStyle unnamed = Named("");
+        skin.customStyles = new GUIStyle[] { hint, null, fakeBox, unnamed };
         string seen = Which(skin, skin.FindStyle("BUTTON")) + " " + Which(skin, skin.FindStyle("hint")) + " " + Which(skin, skin.FindStyle("box")) + " " +
             Which(skin, skin.FindStyle("verticalScrollbarThumb")) + " " + Which(skin, skin.FindStyle("nothing")) + " " + Which(skin, skin.FindStyle(null)) + " " +
             Which(skin, skin.GetStyle("Hint"));
-        skin.customStyles = new GUIStyle[] { Named("other") };
+        GUIStyle other = Named("other");
+        skin.customStyles = new GUIStyle[] { other };
         seen += " " + Which(skin, skin.FindStyle("hint")) + " " + Which(skin, skin.FindStyle("Other"));
-        return seen + " " + Which(skin, skin.GetStyle("nothing")) + " " + Which(skin, skin.GetStyle("nothing"));
+        seen += " " + Which(skin, skin.GetStyle("nothing")) + " " + Which(skin, skin.GetStyle("nothing"));
+        // The process may end before the finalisers run: free the native records now.
+        MethodInfo cleanup = typeof(GUIStyle).GetMethod("Cleanup", BindingFlags.NonPublic | BindingFlags.Instance);
+        foreach (GUIStyle made in new GUIStyle[] { hint, fakeBox, unnamed, other })
+            cleanup.Invoke(made, null);
+        return seen;
     }
 
     // A style named where a control wants one comes from the current skin.
