@@ -5,6 +5,7 @@
 // _Object2World and the indexed draw from one buffer pair. Each frame is finished on
 // the device so that the rasteriser's work counts on both sides.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,8 +219,11 @@ void RunByHand(benchmark::State& state, bool loopOrder)
   scene.drawOrder = &drawn;
   scene.Frame();
   scene.drawOrder = nullptr;
-  if (drawn.size() != scene.visible.size())
-    return state.SkipWithError("the loop did not draw every box once");
+  std::vector<int> each = drawn;
+  std::sort(each.begin(), each.end());
+  for (size_t i = 0; i < scene.visible.size(); ++i)
+    if (each.size() != scene.visible.size() || each[i] != int(i))
+      return state.SkipWithError("the loop did not draw every box once");
   const std::vector<uint8_t> engineFrame = ReadFrame();
   // The light and SH values the engine sent, read back from its built-in values.
   ForwardLightsBlock block{};
