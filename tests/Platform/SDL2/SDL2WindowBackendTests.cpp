@@ -154,7 +154,9 @@ TEST_F(SDL2WindowTest, APollDrainKeepsTheOrderAndEndsAtWhatWasQueuedWhenItBegan)
     if (event.type != WindowEventType::kMouseMove)
       continue;
     if (xs.empty())
+    {
       ASSERT_EQ(1, pushMotion(1000));
+    }
     xs.push_back(event.x);
   }
   ASSERT_EQ(size_t(kCount), xs.size()) << "the event queued during the drain waits for the next one";
