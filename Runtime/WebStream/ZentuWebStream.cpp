@@ -232,12 +232,18 @@ void ZentuWebStream::FeedWholeStream(const UInt8* bytes, size_t count, ReleaseSo
 
 void ZentuWebStream::ReleaseSourceBytes()
 {
-  ReleaseSource* release = m_SourceRelease;
-  void* owner = m_SourceOwner;
-  m_SourceRelease = nullptr;
-  m_SourceOwner = nullptr;
-  m_Source = nullptr;
-  m_SourceSize = 0;
+  ReleaseSource* release;
+  void* owner;
+  {
+    Mutex::AutoLock lock(m_ChunkLock);
+    release = m_SourceRelease;
+    owner = m_SourceOwner;
+    m_SourceRelease = nullptr;
+    m_SourceOwner = nullptr;
+    m_Source = nullptr;
+    m_SourceSize = 0;
+  }
+  // Outside the lock: the owner's release is the owner's business.
   if (release != nullptr)
     release(owner);
 }
@@ -250,10 +256,7 @@ void* ZentuWebStream::DecompressionThread(void* self)
   stream->Decompress();
   // Decoded or given up: only blocks that point into the bytes still need them.
   if (!stream->m_SourceAdopted)
-  {
-    Mutex::AutoLock lock(stream->m_ChunkLock);
     stream->ReleaseSourceBytes();
-  }
   stream->m_DecompressionFinished.store(true, std::memory_order_release);
   return nullptr;
 }
