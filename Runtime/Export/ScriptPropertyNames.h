@@ -1,5 +1,5 @@
 #pragma once
-// A shader property name from a script, as its int ID. Names of up to 31 units are
+// A shader property name from a script, as its int ID. Names of up to 26 units are
 // first looked for in a small per-thread cache of recent names, by their units;
 // short ASCII names are copied onto the stack for the table's lookup; others go through
 // the runtime's UTF-8 copy, freed before anything can raise. A null name raises the
