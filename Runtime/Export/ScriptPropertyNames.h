@@ -75,18 +75,24 @@ namespace ScriptPropertyNameCache
   int LookUpAndRemember(MonoString* name);
 }
 
-inline int ScriptPropertyID(MonoString* name)
+// The hit alone: false leaves id alone and asks for ScriptPropertyID.
+inline bool TryCachedScriptPropertyID(MonoString* name, int& id)
 {
   using namespace ScriptPropertyNameCache;
-  if (name != nullptr)
-  {
-    const std::size_t length = std::size_t(name->length);
-    if (length - 1 < kUnits)
-    {
-      const Entry& entry = t_ByAddress[AddressSlot(name)];
-      if (Matches(entry, name, length, ReadFastPropertyNameGeneration()))
-        return entry.id;
-    }
-  }
-  return LookUpAndRemember(name);
+  if (name == nullptr)
+    return false;
+  const std::size_t length = std::size_t(name->length);
+  if (length - 1 >= kUnits)
+    return false;
+  const Entry& entry = t_ByAddress[AddressSlot(name)];
+  if (!Matches(entry, name, length, ReadFastPropertyNameGeneration()))
+    return false;
+  id = entry.id;
+  return true;
+}
+
+inline int ScriptPropertyID(MonoString* name)
+{
+  int id;
+  return TryCachedScriptPropertyID(name, id) ? id : ScriptPropertyNameCache::LookUpAndRemember(name);
 }
