@@ -260,7 +260,7 @@ struct Program
   GLuint program = 0;
   GLint vc = -1, pc = -1, pixel = -1, fogColor = -1, fogParams = -1, alphaTest = -1, bump = -1, bumpl = -1;
   GLint world = -1, view = -1, projection = -1, textureMatrices = -1, tfactor = -1, pretransformed = -1, targetSize = -1;
-  GLint vi = -1, vb = -1, lights = -1, material = -1, ambient = -1, normalMatrix = -1;
+  GLint vi = -1, vb = -1, pi = -1, pb = -1, lights = -1, material = -1, ambient = -1, normalMatrix = -1;
   std::vector<std::pair<uint32_t, uint32_t>> attributes;   // shader programs: register -> usage
   std::vector<std::pair<uint32_t, std::array<float, 4>>> vsDefined, psDefined;
   uint32_t vsConstants = 0, psConstants = 0;
@@ -824,6 +824,10 @@ private:
       gl.glUniform4iv(program.vi, 16, state.vertexIntConstants);
     if (program.vb >= 0 && state.vertexBoolConstants != nullptr)
       gl.glUniform1iv(program.vb, 16, state.vertexBoolConstants);
+    if (program.pi >= 0 && state.pixelIntConstants != nullptr)
+      gl.glUniform4iv(program.pi, 16, state.pixelIntConstants);
+    if (program.pb >= 0 && state.pixelBoolConstants != nullptr)
+      gl.glUniform1iv(program.pb, 16, state.pixelBoolConstants);
     if (program.pixel >= 0)
     {
       // Direct3D samples pixels at whole coordinates, GL at half ones: geometry moves
@@ -841,6 +845,12 @@ private:
       {
         uint32_t table = rs[D3DRS_FOGTABLEMODE];
         params[0] = table == 1 ? 2.0f : table == 2 ? 3.0f : table == 3 ? 4.0f : program.vertexFog ? 1.0f : 0.0f;
+        // Table fog runs on the eye distance (w), but on depth (z in 0-1) where the
+        // projection leaves w at 1 for every vertex (orthographic). Range fog is a
+        // per-vertex choice and plays no part here.
+        const float* projection = state.transforms != nullptr ? state.transforms + 32 : nullptr;
+        if (table != 0 && (projection == nullptr || (projection[3] == 0.0f && projection[7] == 0.0f && projection[11] == 0.0f && projection[15] == 1.0f)))
+          params[0] = -params[0];
         memcpy(&params[1], &rs[D3DRS_FOGSTART], 4);
         memcpy(&params[2], &rs[D3DRS_FOGEND], 4);
         memcpy(&params[3], &rs[D3DRS_FOGDENSITY], 4);
@@ -1341,6 +1351,8 @@ private:
     program.targetSize = gl.glGetUniformLocation(linked, "dx_viewport");
     program.vi = gl.glGetUniformLocation(linked, "dx_vi");
     program.vb = gl.glGetUniformLocation(linked, "dx_vb");
+    program.pi = gl.glGetUniformLocation(linked, "dx_pi");
+    program.pb = gl.glGetUniformLocation(linked, "dx_pb");
     program.lights = gl.glGetUniformLocation(linked, "dx_lights");
     program.material = gl.glGetUniformLocation(linked, "dx_material");
     program.ambient = gl.glGetUniformLocation(linked, "dx_ambient");
