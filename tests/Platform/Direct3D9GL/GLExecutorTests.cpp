@@ -372,39 +372,54 @@ TEST_F(GLExecutor, IntegerAndBooleanRegistersFromTheDeviceSteerTheShader)
 struct FogCase
 {
   const char* name;
+  bool shaders;       // vs_2_0/ps_2_0, else the fixed-function pipeline
   bool perspective;
-  uint32_t table;   // D3DFOG_EXP 1, D3DFOG_LINEAR 3
+  uint32_t table;     // D3DFOG_EXP 1, D3DFOG_LINEAR 3
+  uint32_t vertex;    // the vertex fog mode (with table mode 0)
+  bool range;
   uint32_t expected;
 };
 
-// Table fog on a white quad at depth 0.5 with w 1, fog black: an orthographic
-// projection (w 1 for every vertex) fogs by depth, a perspective one by w.
-TEST_F(GLExecutor, TableFogTakesDepthUnderAnOrthographicProjection)
+// Fog on a white quad at depth 0.5 with w 1, its corners at x, y = +-1, fog black,
+// linear from 0 to 1 (table) or 2 (vertex), density 2. Table fog runs on depth under
+// an orthographic projection (w 1 for every vertex), on w under a perspective one, and
+// ignores range fog; vertex fog runs on camera-space depth, or with range fog on the
+// distance from the eye (1.5 at every corner).
+TEST_F(GLExecutor, FogTakesDirect3DsDistance)
 {
-  UseShaders(kColorVS20, kColorPS20);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0};
   const FogCase cases[] = {
-    {"linear, orthographic: (1 - 0.5) / 1", false, 3, 0xFF808080u},
-    {"linear, perspective: (1 - 1) / 1", true, 3, 0xFF000000u},
-    {"exp, orthographic: exp(-2 x 0.5)", false, 1, 0xFF5E5E5Eu},
-    {"exp, perspective: exp(-2 x 1)", true, 1, 0xFF222222u},
+    {"table linear, orthographic: (1 - 0.5) / 1", true, false, 3, 0, false, 0xFF808080u},
+    {"table linear, perspective: (1 - 1) / 1", true, true, 3, 0, false, 0xFF000000u},
+    {"table exp, orthographic: exp(-2 x 0.5)", true, false, 1, 0, false, 0xFF5E5E5Eu},
+    {"table exp, perspective: exp(-2 x 1)", true, true, 1, 0, false, 0xFF222222u},
+    {"table linear ignores range fog", false, false, 3, 0, true, 0xFF808080u},
+    {"vertex linear on depth: (2 - 0.5) / 2", false, false, 0, 3, false, 0xFFBFBFBFu},
+    {"vertex linear on range: (2 - 1.5) / 2", false, false, 0, 3, true, 0xFF404040u},
   };
-  const float start = 0.0f, end = 1.0f, density = 2.0f;
-  uint32_t bits;
-  device->SetRenderState(D3DRS_FOGENABLE, 1);
-  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u);
-  memcpy(&bits, &start, 4);
-  device->SetRenderState(D3DRS_FOGSTART, bits);
-  memcpy(&bits, &end, 4);
-  device->SetRenderState(D3DRS_FOGEND, bits);
-  memcpy(&bits, &density, 4);
-  device->SetRenderState(D3DRS_FOGDENSITY, bits);
   for (const FogCase& test : cases)
   {
     SCOPED_TRACE(test.name);
+    if (test.shaders && vs == nullptr)
+      UseShaders(kColorVS20, kColorPS20);
+    device->SetVertexShader(test.shaders ? vs : nullptr);
+    device->SetPixelShader(test.shaders ? ps : nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    const float start = 0.0f, end = test.vertex != 0 ? 2.0f : 1.0f, density = 2.0f;
+    uint32_t bits;
+    device->SetRenderState(D3DRS_FOGENABLE, 1);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u);
+    memcpy(&bits, &start, 4);
+    device->SetRenderState(D3DRS_FOGSTART, bits);
+    memcpy(&bits, &end, 4);
+    device->SetRenderState(D3DRS_FOGEND, bits);
+    memcpy(&bits, &density, 4);
+    device->SetRenderState(D3DRS_FOGDENSITY, bits);
     device->SetTransform(D3DTS_PROJECTION, test.perspective ? perspective : identity);
     device->SetRenderState(D3DRS_FOGTABLEMODE, test.table);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, test.vertex);
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, test.range ? 1 : 0);
     device->SetRenderState(D3DRS_ZENABLE, 0);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
