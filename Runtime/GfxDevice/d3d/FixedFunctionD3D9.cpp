@@ -1,9 +1,6 @@
 #include "Runtime/GfxDevice/d3d/FixedFunctionD3D9.h"
 #include <cmath>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include "Runtime/GfxDevice/d3d/ShaderConstantCacheD3D9.h"
 
 namespace
@@ -49,17 +46,17 @@ FixedFunctionStateD3D9::FixedFunctionStateD3D9()
 
 uint32_t ColorToD3DColor(const float color[4])
 {
-#if defined(__SSE2__)
-  // Four channels at once (called per draw), each clamped to [0, 1] with a NaN
-  // kept as the scalar clamp keeps it: max and min return their second operand then.
-  __m128 v = _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), _mm_loadu_ps(color)));
-  alignas(16) int32_t c[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(c), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
+  // Four channels at once (called per draw), each clamped by the comparisons the
+  // scalar form made.
+  typedef float Float4 __attribute__((vector_size(16)));
+  typedef int32_t Int4 __attribute__((vector_size(16)));
+  Float4 v;
+  memcpy(&v, color, sizeof(v));
+  const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+  v = v < zero ? zero : v;
+  v = v > one ? one : v;
+  const Int4 c = __builtin_convertvector(v * 255.0f + 0.5f, Int4);
   return uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
-#else
-  auto channel = [](float value) { return uint32_t(int((value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value) * 255.0f + 0.5f)); };
-  return channel(color[3]) << 24 | channel(color[0]) << 16 | channel(color[1]) << 8 | channel(color[2]);
-#endif
 }
 
 void ResetFixedFunctionDeviceState(IDirect3DDevice9* device, const FixedFunctionMatricesD3D9& matrices, FixedFunctionStateD3D9& state)
