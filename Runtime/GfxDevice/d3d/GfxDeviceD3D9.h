@@ -191,6 +191,8 @@ private:
   void Throttle();
   void ReleaseFrameQueries();
   void UpdateWorldView();
+  void SendBuiltinMatrices();
+  void SendPerDrawProperties();
 
   // Render-state cache (invalid values as written by InvalidateState).
   int m_DepthFunc, m_DepthWrite;

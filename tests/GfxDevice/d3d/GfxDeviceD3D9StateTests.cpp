@@ -3,6 +3,7 @@
 #include "GfxDevice/d3d/D3D9TestSupport.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionD3D9.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -285,5 +286,57 @@ TEST_F(GfxDeviceD3D9State, ColorGoesToTheTextureFactorAndC4UnlessAPixelShaderIsB
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_TRUE(device->GetPixelConstantCache().GetQueuedRanges().empty());
   device->SetPixelShaderBound(false);
+}
+
+// The generated shader's c0-c7 go out when they differ from what the device holds:
+// after new matrices, after another writer took a register, after an invalidation.
+TEST_F(GfxDeviceD3D9State, ShaderPathTransformsGoOutOnlyWhenTheDeviceLacksThem)
+{
+  gGraphicsCaps.d3d.shadersForFixedFunction = true;
+  const std::string transforms = "SetVertexShaderConstantF(0, 8)";
+  device->BeginFrame();
+  TakeCalls();
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  device->BeforeDrawCall(false);
+  EXPECT_FALSE(Has(TakeConstantCalls(), transforms));
+
+  Matrix4x4f world = Matrix4x4f::Identity();
+  world[12] = 2.0f;
+  device->SetWorldMatrix(world);
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  EXPECT_EQ(device->GetVertexConstantCache().GetValues(7)[0], 2.0f);   // the model-view's last column
+
+  const float other[4] = {9, 9, 9, 9};
+  device->GetVertexConstantCache().SetValues(2, other, 1);
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  device->BeforeDrawCall(false);
+  EXPECT_FALSE(Has(TakeConstantCalls(), transforms));
+
+  device->InvalidateState();
+  TakeCalls();
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  device->EndFrame();
+  gGraphicsCaps.d3d.shadersForFixedFunction = false;
+}
+
+TEST(ColorToD3DColor, ClampsRoundsAndPacksAsARGB)
+{
+  struct Case
+  {
+    float color[4];
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 1}, 0xFFFF0000u},
+      {{0.5f, 0.25f, 0.75f, 0}, 0x008040BFu},
+      {{-1, 2, 1e30f, -0.0f}, 0x0000FFFFu},
+      {{1.0f / 255.0f, 0.499f / 255.0f, 0.501f / 255.0f, 1}, 0xFF010001u},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ColorToD3DColor(c.color), c.expected) << c.color[0] << " " << c.color[1] << " " << c.color[2] << " " << c.color[3];
 }
 }
