@@ -808,6 +808,9 @@ bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
   m_CurrentTargetHeight = m_BackBufferHeight;
   RenderSurfaceD3D9* color = count > 0 && colors != nullptr ? reinterpret_cast<RenderSurfaceD3D9*>(colors[0]) : nullptr;
   RenderSurfaceD3D9* depthSurface = reinterpret_cast<RenderSurfaceD3D9*>(depth);
+  // No colour and no depth is the back buffer with its own depth surface.
+  if (color == nullptr && depthSurface == nullptr)
+    depthSurface = &GetD3D9BackBufferDepthSurface();
   if (color == nullptr)
     color = &GetD3D9BackBufferColorSurface();
   if (color == m_ActiveColor && depthSurface == m_ActiveDepth)
