@@ -4,6 +4,7 @@
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -18,7 +19,7 @@ Transform* GUIElementTransform(const Component& component)
   return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
 }
 
-GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height)
+GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height, bool pixelExact)
 {
   GfxDevice& device = GetGfxDevice();
   std::memcpy(m_World, device.GetWorldMatrix().GetPtr(), sizeof(m_World));
@@ -27,6 +28,8 @@ GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height)
   Matrix4x4f identity, projection;
   identity.ResetToIdentity();
   projection.MakeOrtho(0.0f, width, 0.0f, height, -1.0f, 100.0f);
+  if (pixelExact)
+    ApplyHalfTexelOffset(false, projection);
   device.SetProjectionMatrix(projection, false);
   device.SetViewMatrix(identity);
   device.SetWorldMatrix(identity);
@@ -130,7 +133,7 @@ void GUITexture::RenderInCamera(const Rectf& C)
     m_MipShift = shift;
     SetupProperties();
   }
-  GUIPixelMatrixScope pixels(C.width, C.height);
+  GUIPixelMatrixScope pixels(C.width, C.height, true);
   Rectf r = GetScreenRect(C);
   GUITextureVertex vertices[16];
   UInt16 indices[54];

@@ -5,6 +5,7 @@
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <X11/Xlib.h>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -300,6 +301,53 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 }
 }
 
+namespace
+{
+// The sample game's scenes for comparing devices' screenshots: what depends on frame
+// timing stands still or stays out, and the courtyard is drawn without shadows through
+// the shadowed shader's fixed-function twin (the sample's shaders carry OpenGL programs
+// only; devices without them draw that subshader).
+std::string SampleScenesForDeviceComparison(std::string scenes)
+{
+  // The spinning cube stands still: where it turns to by the screenshot's frame
+  // depends on how fast the frames came.
+  const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
+  EXPECT_NE(scenes.find(spinning), std::string::npos);
+  if (scenes.find(spinning) != std::string::npos)
+    scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
+  // The drifter's blob shadow stays out as well: its texture coordinates come from the
+  // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
+  // Nor does the procedural swatch show: when its texture arrives depends on the worker.
+  // The ES devices draw the courtyard without shadows, through the shadowed shader's
+  // fixed-function subshader: here the Sun casts none and the surfaces take that shader's
+  // fixed-function twin (after the GLSL passes the OpenGL frame's banner comes out darker,
+  // a device state not found yet).
+  for (const char* line : {"  projector = BlobShadow 0.9 0.1 6\n", "  scripts = Swatch\n", "  shadows = soft strength 0.8\n"})
+  {
+    EXPECT_NE(scenes.find(line), std::string::npos) << line;
+    if (scenes.find(line) != std::string::npos)
+      scenes.erase(scenes.find(line), strlen(line));
+  }
+  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
+    scenes.replace(at, 24, "shader = Diffuse\n");
+  return scenes;
+}
+
+// Pixels of b differing from a by more than 2 in a colour channel.
+size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
+{
+  size_t differing = 0;
+  for (size_t p = 0; p + 3 < a.rgba.size() && p + 3 < b.rgba.size(); p += 4)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 2)
+      {
+        ++differing;
+        break;
+      }
+  return differing;
+}
+}
+
 // The sample game's screenshot through OpenGL ES 1.1 and through OpenGL ES 2.0 matches
 // the one through OpenGL: its passes are fixed-function, which the ES 1.1 device draws as
 // GL does and the ES 2.0 device through generated programs (the clock's text may tick
@@ -308,30 +356,7 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
   std::filesystem::remove_all(root / "Game_Data");
-  // The spinning cube stands still: where it turns to by the screenshot's frame
-  // depends on how fast the frames came.
-  std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
-  const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
-  ASSERT_NE(scenes.find(spinning), std::string::npos);
-  scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
-  // The drifter's blob shadow stays out as well: its texture coordinates come from the
-  // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
-  const std::string blob = "  projector = BlobShadow 0.9 0.1 6\n";
-  ASSERT_NE(scenes.find(blob), std::string::npos);
-  scenes.erase(scenes.find(blob), blob.size());
-  // Nor does the procedural swatch show: when its texture arrives depends on the worker.
-  const std::string swatch = "  scripts = Swatch\n";
-  ASSERT_NE(scenes.find(swatch), std::string::npos);
-  scenes.erase(scenes.find(swatch), swatch.size());
-  // The ES devices draw the courtyard without shadows, through the shadowed shader's
-  // fixed-function subshader: here the Sun casts none and the surfaces take that shader's
-  // fixed-function twin (after the GLSL passes the OpenGL frame's banner comes out darker,
-  // a device state not found yet).
-  const std::string shadows = "  shadows = soft strength 0.8\n";
-  ASSERT_NE(scenes.find(shadows), std::string::npos);
-  scenes.erase(scenes.find(shadows), shadows.size());
-  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
-    scenes.replace(at, 24, "shader = Diffuse\n");
+  const std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   std::filesystem::path data = MakeDataFolder(scenes);
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);
@@ -356,14 +381,7 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
     SCOPED_TRACE(runs[i].created);
     ASSERT_EQ(pictures[0].width, pictures[i].width);
     ASSERT_EQ(pictures[0].height, pictures[i].height);
-    size_t differing = 0;
-    for (size_t p = 0; p < pictures[0].rgba.size(); p += 4)
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(int(pictures[0].rgba[p + c]) - int(pictures[i].rgba[p + c])) > 2)
-        {
-          ++differing;
-          break;
-        }
+    const size_t differing = CountDifferingPixels(pictures[0], pictures[i]);
     const size_t pixels = pictures[0].rgba.size() / 4;
     EXPECT_LE(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
   }
@@ -500,4 +518,41 @@ TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9
   EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
   EXPECT_EQ(log.find("Unknown graphics device?"), std::string::npos) << log;
   EXPECT_EQ(log.find("Couldn't switch to requested monitor resolution"), std::string::npos) << log;
+}
+
+// The sample game's screenshot through Direct3D 9 (the layer's library beside the
+// player, drawn by its GL executor) matches the one through OpenGL, on the scenes the ES
+// devices are compared on (the clock's text may tick differently).
+TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::filesystem::path data = MakeDataFolder(SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES)));
+  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                        std::filesystem::copy_options::recursive);
+  // With the built-in resources: the GUI's skin, font and materials are drawn as the game shows them.
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  const char* summaries[2] = {"OpenGL:\n    Version:  OpenGL ", "Direct3D:\n    Version:  Direct3D 9.0c"};
+  DecodedPicture pictures[2];
+  for (int i = 0; i < 2; ++i)
+  {
+    const std::string tag = i == 0 ? "opengl" : "direct3d9";
+    if (i == 1)
+      std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
+    if (i == 1) extraEnvironment.push_back("DBG_D3D9_LOG=/tmp/d3d9s_calls_test.txt");
+    std::filesystem::remove(data / "Courtyard.png");
+    EXPECT_EQ(Run({}, 40.0, tag), 0) << Errors(tag);
+    ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
+    EXPECT_NE(Log().find(summaries[i]), std::string::npos) << Log();
+    if (std::getenv("ZENTU_KEEP_DEVICE_SHOTS") != nullptr)
+      std::filesystem::copy_file(data / "Courtyard.png", std::filesystem::temp_directory_path() / ("Courtyard-" + tag + ".png"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    if (std::getenv("ZENTU_KEEP_DEVICE_SHOTS") != nullptr) { std::ofstream o("/tmp/d3d9s_log_" + tag + ".txt"); o << Log() << Errors(tag); }
+  }
+  EXPECT_EQ(Log().find("\nd3d: "), std::string::npos) << Log();
+  std::filesystem::remove_all("/tmp/d3d9s_root"); std::filesystem::copy(root, "/tmp/d3d9s_root", std::filesystem::copy_options::recursive);
+  ASSERT_EQ(pictures[0].width, pictures[1].width);
+  ASSERT_EQ(pictures[0].height, pictures[1].height);
+  const size_t differing = CountDifferingPixels(pictures[0], pictures[1]);
+  const size_t pixels = pictures[0].rgba.size() / 4;
+  EXPECT_LE(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
 }
