@@ -4,7 +4,6 @@
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -28,8 +27,14 @@ GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height, bool pixelEx
   Matrix4x4f identity, projection;
   identity.ResetToIdentity();
   projection.MakeOrtho(0.0f, width, 0.0f, height, -1.0f, 100.0f);
-  if (pixelExact)
-    ApplyHalfTexelOffset(false, projection);
+  // The pixel matrix's half-texel offset (as the camera utilities' LoadPixelMatrix
+  // makes it): on devices with pixel centres on whole coordinates texels meet pixels.
+  if (pixelExact && device.UsesHalfTexelOffset())
+  {
+    const float v = device.GetActiveRenderSurface() != nullptr ? 0.5f : -0.5f;
+    projection.Get(0, 3) -= 0.5f * projection.Get(0, 0);
+    projection.Get(1, 3) -= v * projection.Get(1, 1);
+  }
   device.SetProjectionMatrix(projection, false);
   device.SetViewMatrix(identity);
   device.SetWorldMatrix(identity);

@@ -32,6 +32,7 @@ struct RenderSurfaceD3D9
 {
   IDirect3DTexture9* texture = nullptr;
   IDirect3DSurface9* surface = nullptr;
+  IDirect3DCubeTexture9* cube = nullptr;   // a cube render texture: its faces are bound one at a time
   int width = 0, height = 0;
   int format = 0;            // depth surfaces: 1 depth
   bool backBuffer = false;

@@ -227,6 +227,7 @@ private:
   int m_CurrentTargetHeight = 0, m_BackBufferHeight = 0;
   RenderSurfaceD3D9* m_ActiveColor = nullptr;
   RenderSurfaceD3D9* m_ActiveDepth = nullptr;
+  int m_ActiveFace = -1;   // the bound cube render texture's face
   std::vector<IDirect3DQuery9*> m_FrameQueries;
 
   struct TextureUnit
