@@ -806,14 +806,19 @@ void GfxDeviceD3D9::DisableFog()
   }
 }
 
-bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int)
+bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip)
 {
   m_CurrentTargetHeight = m_BackBufferHeight;
   RenderSurfaceD3D9* color = count > 0 && colors != nullptr ? reinterpret_cast<RenderSurfaceD3D9*>(colors[0]) : nullptr;
   RenderSurfaceD3D9* depthSurface = reinterpret_cast<RenderSurfaceD3D9*>(depth);
+  // No colour and no depth is the back buffer with its own depth surface.
+  if (color == nullptr && depthSurface == nullptr)
+    depthSurface = &GetD3D9BackBufferDepthSurface();
   if (color == nullptr)
     color = &GetD3D9BackBufferColorSurface();
-  if (color == m_ActiveColor && depthSurface == m_ActiveDepth)
+  // Only a cube render texture has faces (face -1 is its first).
+  const int face = color->cube != nullptr ? std::clamp(faceAndMip, 0, 5) : -1;
+  if (color == m_ActiveColor && depthSurface == m_ActiveDepth && face == m_ActiveFace)
   {
     // Unchanged targets still report the bound target's height: a render texture
     // that stays bound must not be taken for the back buffer.
@@ -823,12 +828,22 @@ bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
   }
   if (Dev() != nullptr)
   {
-    if (color->surface != nullptr)
+    if (color->cube != nullptr)
+    {
+      IDirect3DSurface9* faceSurface = nullptr;
+      if (D3DSucceeded(color->cube->GetCubeMapSurface(uint32_t(face), 0, &faceSurface)) && faceSurface != nullptr)
+      {
+        Dev()->SetRenderTarget(0, faceSurface);
+        faceSurface->Release();
+      }
+    }
+    else if (color->surface != nullptr)
       Dev()->SetRenderTarget(0, color->surface);
     Dev()->SetDepthStencilSurface(depthSurface != nullptr ? depthSurface->surface : nullptr);
   }
   m_ActiveColor = color;
   m_ActiveDepth = depthSurface;
+  m_ActiveFace = face;
   SetD3D9CurrentTargetWithDepth(depthSurface != nullptr && depthSurface->surface != nullptr);
   if (color->height > 0)
     m_CurrentTargetHeight = color->height;

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -171,6 +173,31 @@ TEST_F(GfxDeviceD3D9State, UnchangedTargetsStillReportTheBoundTargetsHeight)
   RenderSurfaceHandle back[1] = {reinterpret_cast<RenderSurfaceHandle>(&GetD3D9BackBufferColorSurface())};
   EXPECT_TRUE(device->SetRenderTargets(1, back, reinterpret_cast<RenderSurfaceHandle>(&GetD3D9BackBufferDepthSurface()), -1));
   EXPECT_EQ(device->GetCurrentTargetHeight(), 32);
+  color.surface->Release();
+}
+
+// What a render texture's SetActive(null) sends: no colour and no depth is the back
+// buffer with its depth surface (a frame drawn without it has no depth test).
+TEST_F(GfxDeviceD3D9State, NoColourAndNoDepthBindTheBackBufferWithItsDepth)
+{
+  IDirect3DDevice9* d3d = GetD3DDevice();
+  RenderSurfaceD3D9 color;
+  ASSERT_EQ(d3d->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, 0, 0, 0, &color.surface, nullptr), D3D_OK);
+  color.width = color.height = 16;
+  RenderSurfaceHandle colors[1] = {reinterpret_cast<RenderSurfaceHandle>(&color)};
+  EXPECT_TRUE(device->SetRenderTargets(1, colors, nullptr, -1));
+  EXPECT_FALSE(IsD3D9CurrentTargetWithDepth());
+  TakeCalls();
+  RenderSurfaceHandle none[1] = {nullptr};
+  EXPECT_TRUE(device->SetRenderTargets(1, none, nullptr, -1));
+  EXPECT_TRUE(IsD3D9CurrentTargetWithDepth());
+  EXPECT_EQ(device->GetActiveRenderDepthSurface(), reinterpret_cast<RenderSurfaceHandle>(&GetD3D9BackBufferDepthSurface()));
+  char depthCall[64];
+  snprintf(depthCall, sizeof(depthCall), "SetDepthStencilSurface(%p)", static_cast<void*>(GetD3D9BackBufferDepthSurface().surface));
+  const std::vector<std::string> calls = TakeCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), depthCall), calls.end());
+  // Asked again, nothing changes.
+  EXPECT_FALSE(device->SetRenderTargets(1, none, nullptr, -1));
   color.surface->Release();
 }
 
