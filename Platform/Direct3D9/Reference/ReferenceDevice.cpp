@@ -127,6 +127,8 @@ public:
   HRESULT SetMaterial(const D3DMATERIAL9* material) override;
   HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) override;
   HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) override;
+  HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) override;
+  HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) override;
 
 private:
   void MakeBackBuffer();
@@ -190,6 +192,8 @@ private:
   D3DMATERIAL9 m_Material;
   int32_t m_VertexIntConstants[16][4] = {};
   int32_t m_VertexBoolConstants[16] = {};
+  int32_t m_PixelIntConstants[16][4] = {};
+  int32_t m_PixelBoolConstants[16] = {};
 };
 
 // Surfaces: free-standing (render targets, depth, offscreen) or a level of a texture,
@@ -438,6 +442,14 @@ public:
     if (face >= 6 || level >= m_Levels)
       return GetState().Refuse("CubeTexture::UnlockRect: face %u level %u of %u", face, level, m_Levels);
     return Face(face, level)->UnlockRect();
+  }
+  HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** surface) override
+  {
+    if (surface == nullptr || face >= 6 || level >= m_Levels)
+      return GetState().Refuse("CubeTexture::GetCubeMapSurface: face %u level %u of %u", face, level, m_Levels);
+    AddRef();
+    *surface = Face(face, level);
+    return D3D_OK;
   }
   Surface* Face(uint32_t face, uint32_t level) { return m_Surfaces[face * m_Levels + level]; }
   const std::vector<Surface*>& Surfaces() const { return m_Surfaces; }
@@ -828,8 +840,13 @@ void Device::PullSurface(Surface* surface)
 {
   if (executor == nullptr || !surface->gpuNewer)
     return;
-  executor->DownloadImage(*surface->image, surface->level, surface->desc.Format, surface->desc.Width, surface->desc.Height, surface->bytes.data(),
-                          surface->pitch);
+  // A cube face comes back alone (the cube's image holds all six).
+  if (surface->cubeFace)
+    executor->DownloadCubeFace(*surface->image, surface->face, surface->level, surface->desc.Format, surface->desc.Width, surface->bytes.data(),
+                               surface->pitch);
+  else
+    executor->DownloadImage(*surface->image, surface->level, surface->desc.Format, surface->desc.Width, surface->desc.Height, surface->bytes.data(),
+                            surface->pitch);
   surface->gpuNewer = false;
 }
 
@@ -846,6 +863,7 @@ void Device::FillDrawState(D3D9GLDrawState& state)
     PushSurface(target);
     state.targets[i] = *target->image;
     state.targetLevels[i] = target->level;
+    state.targetFaces[i] = target->cubeFace ? int32_t(target->face) : -1;
     state.targetFormats[i] = target->desc.Format;
     if (i == 0)
     {
@@ -922,6 +940,8 @@ void Device::FillLightingAndIntegerState(D3D9GLDrawState& state)
 {
   state.vertexIntConstants = &m_VertexIntConstants[0][0];
   state.vertexBoolConstants = m_VertexBoolConstants;
+  state.pixelIntConstants = &m_PixelIntConstants[0][0];
+  state.pixelBoolConstants = m_PixelBoolConstants;
   state.lights = m_Lights;
   state.lightEnabled = m_LightEnabled;
   state.material = &m_Material;
@@ -1133,6 +1153,7 @@ HRESULT Device::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DC
         PushSurface(target);
         state.targets[i] = *target->image;
         state.targetLevels[i] = target->level;
+        state.targetFaces[i] = target->cubeFace ? int32_t(target->face) : -1;
         state.targetFormats[i] = target->desc.Format;
       }
     if (Surface* depth = static_cast<Surface*>(m_DepthStencil))
@@ -1482,8 +1503,10 @@ HRESULT Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
     return GetState().Refuse("CreateCubeTexture: the device has no cube textures");
   if (edge > m_Caps.MaxTextureWidth)
     return GetState().Refuse("CreateCubeTexture: edge %u is above %u", edge, m_Caps.MaxTextureWidth);
-  if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
-    return GetState().Refuse("CreateCubeTexture: cube render targets are not kept by this device");
+  if (usage & D3DUSAGE_DEPTHSTENCIL)
+    return GetState().Refuse("CreateCubeTexture: cube depth textures are not kept by this device");
+  if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT)
+    return GetState().Refuse("CreateCubeTexture: a render target outside the default pool");
   if (!FormatSupported(m_Profile, 0, D3DRTYPE_CUBETEXTURE, format))
     return D3DERR_NOTAVAILABLE;
   const uint32_t chain = FullChain(edge, edge);
@@ -1791,6 +1814,27 @@ HRESULT Device::SetVertexShaderConstantB(uint32_t start, const int32_t* values, 
     return GetState().Refuse("SetVertexShaderConstantB: registers %u-%u of 16", start, start + count);
   for (uint32_t i = 0; i < count; ++i)
     m_VertexBoolConstants[start + i] = values[i] != 0 ? 1 : 0;
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count)
+{
+  GUARD("SetPixelShaderConstantI");
+  GetState().Log("SetPixelShaderConstantI(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("SetPixelShaderConstantI: registers %u-%u of 16", start, start + count);
+  memcpy(m_PixelIntConstants[start], values, size_t(count) * 16);
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
+{
+  GUARD("SetPixelShaderConstantB");
+  GetState().Log("SetPixelShaderConstantB(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("SetPixelShaderConstantB: registers %u-%u of 16", start, start + count);
+  for (uint32_t i = 0; i < count; ++i)
+    m_PixelBoolConstants[start + i] = values[i] != 0 ? 1 : 0;
   return D3D_OK;
 }
 }
