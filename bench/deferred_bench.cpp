@@ -5,122 +5,21 @@
 // forward path (a base pass and one additive pass per light touching a tile), each
 // frame finished on the device so the rasteriser's work counts.
 #include <benchmark/benchmark.h>
-#include <fstream>
 #include <memory>
-#include <sstream>
-#include <string>
 #include <vector>
-#include "Platform/EGL/EGLContextSystem.h"
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightPrePass.h"
 #include "Runtime/Camera/LightPrePassShaders.h"
 #include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengl/GLContext.h"
-#include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/GameObjects/ObjectDestruction.h"
-#include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
-#include "bench/GLBenchSession.h"
+#include "bench/LitSceneBench.h"
+#include "tests/Camera/DeferredOrangeSurface.h"
 
 namespace
 {
 constexpr int kSize = 256;
 constexpr int kTiles = 8;
-
-const char* const kSurface = R"(Shader "Test/DeferredOrange" {
-  SubShader {
-    Pass { Tags { "LightMode" = "ForwardBase" }
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
-varying vec3 normal;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec4 n1 = vec4(n, 1.0);
-  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  vec3 light = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) + sh;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
-}
-#endif
-" } } }
-    Pass { Tags { "LightMode" = "ForwardAdd" } ZWrite Off Blend One One
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform mat4 _LightMatrix0;
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform sampler2D _LightTexture0;
-varying vec3 normal;
-varying vec3 world;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; world = (_Object2World * gl_Vertex).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec3 l = normalize(_WorldSpaceLightPos0.xyz - world);
-  vec3 c = (_LightMatrix0 * vec4(world, 1.0)).xyz;
-  float atten = texture2D(_LightTexture0, vec2(dot(c, c), 0.5)).a;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * _LightColor0.rgb * max(0.0, dot(n, l)) * atten * 0.5, 1.0);
-}
-#endif
-" } } }
-    Pass { Tags { "LightMode" = "PrePassBase" }
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-varying vec3 normal;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
-#endif
-" } } }
-    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform sampler2D _LightBuffer;
-uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
-varying vec3 normal;
-varying vec4 screen;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; screen = gl_Position; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec4 n1 = vec4(n, 1.0);
-  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  vec3 light = -log2(texture2D(_LightBuffer, screen.xy / screen.w * 0.5 + 0.5).rgb) + sh;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
-}
-#endif
-" } } }
-  }
-})";
 
 // A 2x2 tile of the ground, facing up, drawn in immediate mode.
 class TileRenderer : public BaseRenderer
@@ -145,74 +44,30 @@ private:
   Material* m_Material;
 };
 
-GameObject* MakePlacedObject(const Vector3f& position)
+struct LightsScene : LitSceneBench
 {
-  GameObject* go = static_cast<GameObject*>(CreateObjectOfClass(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-  go->Reset();
-  Object* t = CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
-  t->Reset();
-  go->AddComponentInternal(static_cast<Transform*>(t));
-  static_cast<Transform*>(t)->SetPosition(position);
-  return go;
-}
-
-template<class T>
-T* AddComponent(GameObject& go)
-{
-  Object* made = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-  made->Reset();
-  go.AddComponentInternal(static_cast<T*>(made));
-  return static_cast<T*>(made);
-}
-
-struct LightsScene
-{
-  LightsScene()
+  LightsScene() : LitSceneBench(kDeferredOrangeSurface.c_str(), kSize)
   {
-    if (!gl.Ready())
+    if (!Ready())
       return;
-    device = gl.device;
-
     mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
     SetManagerInSlot(kScriptMapperManager, mapper);
     lighting = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
     lighting->AssignScriptText(EngineString(GetPrePassBuiltinShaderText("Internal-PrePassLighting.shader")));
     lighting->Awake(kAwakeInstantiateOrCreate);
     mapper->AddShader(lighting->GetInstanceID(), EngineString("Hidden/Internal-PrePassLighting"));
-
-    settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->Reset();
-    SetManagerInSlot(kRenderSettingsManager, settings);
-    quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    quality->Reset();
     quality->SetPixelLightCount(16);
-    SetManagerInSlot(kQualitySettingsManager, quality);
 
-    material = Material::CreateWithShaderText(EngineString(kSurface), 0);
-    target = static_cast<RenderTexture*>(CreateObjectOfClass(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
-    target->Reset();
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
-    target->SetDepthFormat(2);
-    target->Create();
-
-    GameObject* eye = MakePlacedObject(Vector3f(0, 10, -10));
-    Transform* eyeTransform = eye->QueryComponent<Transform>();
-    eyeTransform->SetLocalEulerAngles(Vector3f(45, 0, 0));
-    camera = AddComponent<Camera>(*eye);
-    camera->SetTargetTexture(target);
-    eye->Activate();
-    objects.push_back(eye);
+    AddCamera(Vector3f(0, 10, -10), Vector3f(45, 0, 0));
     for (int i = 0; i < 16; ++i)
     {
-      GameObject* go = MakePlacedObject(Vector3f(-6.0f + 4.0f * float(i % 4), 1.0f, -6.0f + 4.0f * float(i / 4)));
-      Light* light = AddComponent<Light>(*go);
+      GameObject* go = AddObject(Vector3f(-6.0f + 4.0f * float(i % 4), 1.0f, -6.0f + 4.0f * float(i / 4)), Vector3f(0, 0, 0));
+      Light* light = AddBenchComponent<Light>(*go);
       light->SetType(kLightPoint);
       light->SetRange(4.0f);
       light->SetIntensity(0.4f);
       light->SetColor(ColorRGBAf(i % 3 == 0 ? 1.0f : 0.5f, i % 3 == 1 ? 1.0f : 0.5f, i % 3 == 2 ? 1.0f : 0.5f, 1));
       go->Activate();
-      objects.push_back(go);
     }
     for (int z = 0; z < kTiles; ++z)
       for (int x = 0; x < kTiles; ++x)
@@ -232,20 +87,9 @@ struct LightsScene
   }
   ~LightsScene()
   {
-    if (device == nullptr)
+    if (!Ready())
       return;
     renderers.clear();
-    RenderTexture::SetActive(nullptr);
-    for (GameObject* go : objects)
-      DestroyObjectImmediate(go);
-    DeleteObject(target);
-    Shader* shader = material->GetShader();
-    DeleteObject(material);
-    DeleteObject(shader);
-    SetManagerInSlot(kQualitySettingsManager, nullptr);
-    DeleteObject(quality);
-    SetManagerInSlot(kRenderSettingsManager, nullptr);
-    DeleteObject(settings);
     SetManagerInSlot(kScriptMapperManager, nullptr);
     DeleteObject(mapper);
     DeleteObject(lighting);
@@ -254,29 +98,14 @@ struct LightsScene
   void Frame(int path)
   {
     camera->SetRenderingPath(path);
-    camera->SetCurrentTargetTexture(target);
-    RenderTexture::SetActive(target);
-    GfxDevice& gfx = GetGfxDevice();
-    gfx.SetProjectionMatrix(camera->GetProjectionMatrix(), true);
-    gfx.SetViewMatrix(camera->GetWorldToCameraMatrix());
-    camera->SetCameraShaderProperties();
-    const float black[4] = {0, 0, 0, 1};
-    gfx.Clear(kGfxClearAll, black, 1.0f, 0);
+    BeginFrame();
     camera->GetRenderLoop().Run(camera->GetRenderingPath(), visible, true);
     camera->GetRenderLoop().ReleaseTemporaryTextures();
-    gfx.FinishRendering();
+    GetGfxDevice().FinishRendering();
   }
 
-  GLBenchSession gl;
-  GfxDeviceGL* device = nullptr;
   ScriptMapper* mapper = nullptr;
   Shader* lighting = nullptr;
-  RenderSettings* settings = nullptr;
-  QualitySettings* quality = nullptr;
-  Material* material = nullptr;
-  RenderTexture* target = nullptr;
-  Camera* camera = nullptr;
-  std::vector<GameObject*> objects;
   std::vector<std::unique_ptr<TileRenderer> > renderers;
   VisibleNodes visible = VisibleNodes(kMemDynamicArray);
 };
@@ -284,7 +113,7 @@ struct LightsScene
 void RunPath(benchmark::State& state, int path)
 {
   LightsScene scene;
-  if (scene.device == nullptr)
+  if (!scene.Ready())
   {
     state.SkipWithError("no EGL device");
     return;
@@ -295,8 +124,10 @@ void RunPath(benchmark::State& state, int path)
     state.SkipWithError("the device cannot run this path");
     return;
   }
+  const BenchThreadClock clock;
   for (auto _ : state)
     scene.Frame(path);
+  clock.Report(state);
   if (path == 2)
     if (const LightPrePassLoop* loop = scene.camera->GetRenderLoop().GetLightPrePass())
     {

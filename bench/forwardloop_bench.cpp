@@ -5,38 +5,20 @@
 // _Object2World and the indexed draw from one buffer pair. Each frame is finished on
 // the device so that the rasteriser's work counts on both sides.
 #include <benchmark/benchmark.h>
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
-#include "Platform/EGL/EGLContextSystem.h"
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ForwardLightSetup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoop.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
-#include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Settings/QualitySettings.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "bench/BenchClassSetup.h"
-#include "bench/GLBenchSession.h"
-#include "bench/QuietStdout.h"
+#include "bench/LitSceneBench.h"
 
 namespace
 {
@@ -101,8 +83,14 @@ struct BoxMesh
 class BoxRenderer : public BaseRenderer
 {
 public:
-  BoxRenderer(Material* material, VBO* vbo) : BaseRenderer(kRendererMesh), m_Material(material), m_VBO(vbo) {}
-  void Render(int, const ChannelAssignments& channels) override { m_VBO->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0); }
+  BoxRenderer(Material* material, VBO* vbo, int index, std::vector<int>*& drawOrder)
+    : BaseRenderer(kRendererMesh), m_Material(material), m_VBO(vbo), m_Index(index), m_DrawOrder(drawOrder) {}
+  void Render(int, const ChannelAssignments& channels) override
+  {
+    if (m_DrawOrder != nullptr)
+      m_DrawOrder->push_back(m_Index);
+    m_VBO->DrawVBO(channels, 0, 36, kPrimitiveTriangles, 0, 24, 0, 0, 0);
+  }
   int GetLayer() const override { return 0; }
   int GetMaterialCount() const override { return 1; }
   PPtr<Material> GetMaterial(int) const override { return PPtr<Material>(m_Material); }
@@ -110,64 +98,21 @@ public:
 private:
   Material* m_Material;
   VBO* m_VBO;
+  int m_Index;
+  std::vector<int>*& m_DrawOrder;  // where the boxes note the order they are drawn in, when set
 };
 
-GameObject* MakePlacedObject(const Vector3f& position)
+struct BoxScene : LitSceneBench
 {
-  GameObject* go = static_cast<GameObject*>(CreateObjectOfClass(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
-  go->Reset();
-  Object* t = CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault);
-  t->Reset();
-  go->AddComponentInternal(static_cast<Transform*>(t));
-  static_cast<Transform*>(t)->SetPosition(position);
-  return go;
-}
-
-template<class T>
-T* AddComponent(GameObject& go)
-{
-  Object* made = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-  made->Reset();
-  go.AddComponentInternal(static_cast<T*>(made));
-  return static_cast<T*>(made);
-}
-
-struct BoxScene
-{
-  BoxScene()
+  BoxScene() : LitSceneBench(ShaderText().c_str(), kSize)
   {
-    if (!gl.Ready())
+    if (!Ready())
       return;
-    device = gl.device;
-
-    settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
-    settings->Reset();
-    SetManagerInSlot(kRenderSettingsManager, settings);
-    quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    quality->Reset();
-    SetManagerInSlot(kQualitySettingsManager, quality);
-
-    material = Material::CreateWithShaderText(EngineString(ShaderText().c_str()), 0);
-    target = static_cast<RenderTexture*>(CreateObjectOfClass(ClassID::RenderTexture, 0, kMemBaseObject, kCreateObjectDefault));
-    target->Reset();
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
-    target->SetDepthFormat(2);
-    target->Create();
-
-    GameObject* eye = MakePlacedObject(Vector3f(0, 12, -14));
-    eye->QueryComponent<Transform>()->SetLocalEulerAngles(Vector3f(40, 0, 0));
-    camera = AddComponent<Camera>(*eye);
-    camera->SetTargetTexture(target);
-    camera->SetRenderingPath(1);
-    eye->Activate();
-    objects.push_back(eye);
-    GameObject* sunObject = MakePlacedObject(Vector3f(0, 10, 0));
-    sunObject->QueryComponent<Transform>()->SetLocalEulerAngles(Vector3f(50, 30, 0));
-    sun = AddComponent<Light>(*sunObject);
+    AddCamera(Vector3f(0, 12, -14), Vector3f(40, 0, 0))->SetRenderingPath(1);
+    GameObject* sunObject = AddObject(Vector3f(0, 10, 0), Vector3f(50, 30, 0));
+    sun = AddBenchComponent<Light>(*sunObject);
     sun->SetType(kLightDirectional);
     sunObject->Activate();
-    objects.push_back(sunObject);
 
     VertexUploadData vertices;
     vertices.channelData[kShaderChannelVertex] = mesh.positions;
@@ -183,7 +128,7 @@ struct BoxScene
     // 40 x 25 boxes over the ground in front of the camera.
     for (int i = 0; i < kObjects; ++i)
     {
-      renderers.emplace_back(new BoxRenderer(material, vbo));
+      renderers.emplace_back(new BoxRenderer(material, vbo, i, drawOrder));
       VisibleNode node{};
       const Vector3f centre(-9.75f + 0.5f * float(i % 40), 0.15f, -2.0f + 0.8f * float(i / 40));
       node.transformInfo.worldMatrix = Matrix4x4f::Identity();
@@ -199,34 +144,10 @@ struct BoxScene
   }
   ~BoxScene()
   {
-    if (device == nullptr)
-      return;
     renderers.clear();
     delete vbo;
-    RenderTexture::SetActive(nullptr);
-    for (GameObject* go : objects)
-      DestroyObjectImmediate(go);
-    DeleteObject(target);
-    Shader* shader = material->GetShader();
-    DeleteObject(material);
-    DeleteObject(shader);
-    SetManagerInSlot(kQualitySettingsManager, nullptr);
-    DeleteObject(quality);
-    SetManagerInSlot(kRenderSettingsManager, nullptr);
-    DeleteObject(settings);
   }
 
-  void BeginFrame()
-  {
-    camera->SetCurrentTargetTexture(target);
-    RenderTexture::SetActive(target);
-    GfxDevice& gfx = GetGfxDevice();
-    gfx.SetProjectionMatrix(camera->GetProjectionMatrix(), true);
-    gfx.SetViewMatrix(camera->GetWorldToCameraMatrix());
-    camera->SetCameraShaderProperties();
-    const float black[4] = {0, 0, 0, 1};
-    gfx.Clear(kGfxClearAll, black, 1.0f, 0);
-  }
   void Frame()
   {
     BeginFrame();
@@ -234,18 +155,11 @@ struct BoxScene
     gGL.glFinish();
   }
 
-  GLBenchSession gl;  // first made, last gone
-  GfxDeviceGL* device = nullptr;
-  RenderSettings* settings = nullptr;
-  QualitySettings* quality = nullptr;
-  Material* material = nullptr;
-  RenderTexture* target = nullptr;
-  Camera* camera = nullptr;
   Light* sun = nullptr;
   BoxMesh mesh;
   VBO* vbo = nullptr;
-  std::vector<GameObject*> objects;
   std::vector<std::unique_ptr<BoxRenderer> > renderers;
+  std::vector<int>* drawOrder = nullptr;
   VisibleNodes visible = VisibleNodes(kMemDynamicArray);
   bool ready = false;
 };
@@ -264,8 +178,10 @@ void BM_forwardloop_1000Boxes_Engine(benchmark::State& state)
   scene.Frame();
   state.counters["draws"] = scene.device->GetFrameStats().drawCalls;
   scene.device->GetFrameStats().collecting = false;
+  const BenchThreadClock clock;
   for (auto _ : state)
     scene.Frame();
+  clock.Report(state);
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_forwardloop_1000Boxes_Engine)->Unit(benchmark::kMillisecond);
@@ -290,13 +206,24 @@ GLhandleARB CompileStage(GLenum type, const char* define)
 
 // The same frame without the engine between: the loop's one pass set-up (program,
 // light and SH uniforms, the arrays of the shared buffers) and per box what the device
-// sends for a draw (model-view matrix, _Object2World, the indexed draw).
-void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
+// sends for a draw (model-view matrix, _Object2World, the indexed draw). The boxes go in
+// the order the loop drew them (nearest first, as opaque objects are sorted), or in the
+// scene's array order: llvmpipe bins and rasterises the same triangles at a cost that
+// depends on their order.
+void RunByHand(benchmark::State& state, bool loopOrder)
 {
   BoxScene scene;
   if (!scene.ready)
     return state.SkipWithError("no OpenGL over EGL");
+  std::vector<int> drawn;
+  scene.drawOrder = &drawn;
   scene.Frame();
+  scene.drawOrder = nullptr;
+  std::vector<int> each = drawn;
+  std::sort(each.begin(), each.end());
+  for (size_t i = 0; i < scene.visible.size(); ++i)
+    if (each.size() != scene.visible.size() || each[i] != int(i))
+      return state.SkipWithError("the loop did not draw every box once");
   const std::vector<uint8_t> engineFrame = ReadFrame();
   // The light and SH values the engine sent, read back from its built-in values.
   ForwardLightsBlock block{};
@@ -339,8 +266,14 @@ void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
 
   const Matrix4x4f view = scene.camera->GetWorldToCameraMatrix();
   std::vector<Matrix4x4f> modelViews;
-  for (const VisibleNode& node : scene.visible)
-    modelViews.push_back(view * node.transformInfo.worldMatrix);
+  std::vector<const Matrix4x4f*> worlds;
+  for (size_t i = 0; i < scene.visible.size(); ++i)
+  {
+    const Matrix4x4f& world = scene.visible[loopOrder ? size_t(drawn[i]) : i].transformInfo.worldMatrix;
+    modelViews.push_back(view * world);
+    worlds.push_back(&world);
+  }
+  const BenchThreadClock clock;
   for (auto _ : state)
   {
     scene.BeginFrame();
@@ -367,11 +300,12 @@ void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
     for (size_t i = 0; i < modelViews.size(); ++i)
     {
       gGL.glLoadMatrixf(modelViews[i].GetPtr());
-      gGL.glUniformMatrix4fvARB(object2World, 1, GL_FALSE, scene.visible[i].transformInfo.worldMatrix.GetPtr());
+      gGL.glUniformMatrix4fvARB(object2World, 1, GL_FALSE, worlds[i]->GetPtr());
       gGL.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
     }
     gGL.glFinish();
   }
+  clock.Report(state);
   // Both sides must draw the same picture, or the comparison means nothing.
   if (ReadFrame() != engineFrame)
     state.SkipWithError("the hand-made frame differs from the engine's");
@@ -386,5 +320,16 @@ void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
   scene.device->InvalidateState();
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
+
+void BM_forwardloop_1000Boxes_ByHand(benchmark::State& state)
+{
+  RunByHand(state, true);
+}
 BENCHMARK(BM_forwardloop_1000Boxes_ByHand)->Unit(benchmark::kMillisecond);
+
+void BM_forwardloop_1000Boxes_ByHandArrayOrder(benchmark::State& state)
+{
+  RunByHand(state, false);
+}
+BENCHMARK(BM_forwardloop_1000Boxes_ByHandArrayOrder)->Unit(benchmark::kMillisecond);
 }

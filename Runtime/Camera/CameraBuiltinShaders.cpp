@@ -1,10 +1,6 @@
 #include "Runtime/Camera/CameraBuiltinShaders.h"
 #include <cstring>
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/InstanceIDCast.h"
-#include "Runtime/Resources/BuiltinResourceManager.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/BuiltinShaderLookup.h"
 
 namespace
 {
@@ -112,15 +108,14 @@ END" } }
 
 struct Entry
 {
-  const char* mappedName;     // by the shader name map
-  const char* resourceName;   // in the built-in resources
+  BuiltinShaderSource source;
   const char* text;
 };
 const Entry kEntries[kCameraBuiltinShaderCount] = {
-  {"Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader", kDepthTextureShader},
-  {"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader", kDepthNormalsTextureShader},
-  {nullptr, "Internal-BlitCopy.shader", kBlitCopyShader},
-  {nullptr, "Internal-CombineDepthNormals.shader", kCombineDepthNormalsShader},
+  {{"Hidden/Camera-DepthTexture", "Camera-DepthTexture.shader"}, kDepthTextureShader},
+  {{"Hidden/Camera-DepthNormalTexture", "Camera-DepthNormalTexture.shader"}, kDepthNormalsTextureShader},
+  {{nullptr, "Internal-BlitCopy.shader"}, kBlitCopyShader},
+  {{nullptr, "Internal-CombineDepthNormals.shader"}, kCombineDepthNormalsShader},
 };
 
 // Instance IDs of the shaders made from the texts above.
@@ -131,33 +126,13 @@ Shader* GetCameraBuiltinShader(CameraBuiltinShader which)
 {
   if (which < 0 || which >= kCameraBuiltinShaderCount)
     return nullptr;
-  const Entry& entry = kEntries[which];
-  Shader* shader = nullptr;
-  if (entry.mappedName != nullptr)
-    if (ScriptMapper* mapper = GetScriptMapper())
-      shader = mapper->FindShader(EngineString(entry.mappedName));
-  if (shader == nullptr)
-    shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID::Shader, EngineString(entry.resourceName)));
-  if (shader == nullptr)
-    shader = dynamic_instanceID_cast<Shader>(s_Made[which]);
-  if (shader == nullptr)
-  {
-    shader = static_cast<Shader*>(AssignRuntimeInstanceID(Shader::Produce(kMemBaseObject, kCreateObjectDefault)));
-    if (shader == nullptr)
-      return nullptr;
-    shader->Reset();
-    shader->SetHideFlags(kHideRemovedComponent);
-    shader->SetScript(EngineString(entry.text));
-    shader->Awake(kAwakeInstantiateOrCreate);
-    s_Made[which] = shader->GetInstanceID();
-  }
-  return shader->IsSupported() ? shader : nullptr;
+  return FindOrMakeBuiltinShader(kEntries[which].source, kEntries[which].text, s_Made[which]);
 }
 
 const char* GetCameraBuiltinShaderText(const char* resourceName)
 {
   for (const Entry& entry : kEntries)
-    if (resourceName != nullptr && std::strcmp(entry.resourceName, resourceName) == 0)
+    if (resourceName != nullptr && std::strcmp(entry.source.resourceName, resourceName) == 0)
       return entry.text;
   return nullptr;
 }
@@ -165,9 +140,5 @@ const char* GetCameraBuiltinShaderText(const char* resourceName)
 void CleanupCameraBuiltinShaders()
 {
   for (int& id : s_Made)
-  {
-    if (Shader* shader = dynamic_instanceID_cast<Shader>(id))
-      DeleteObject(shader);
-    id = 0;
-  }
+    DeleteMadeBuiltinShader(id);
 }

@@ -1,11 +1,7 @@
 #include "Runtime/Camera/LightPrePassShaders.h"
 #include <cstring>
 #include <string>
-#include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/InstanceIDCast.h"
-#include "Runtime/Resources/BuiltinResourceManager.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/BuiltinShaderLookup.h"
 
 namespace
 {
@@ -205,12 +201,7 @@ const char* TextOf(PrePassBuiltinShader which)
   return kCollectShadowsShader;
 }
 
-struct Entry
-{
-  const char* mappedName;     // by the shader name map
-  const char* resourceName;   // in the built-in resources
-};
-const Entry kEntries[kPrePassBuiltinShaderCount] = {
+const BuiltinShaderSource kSources[kPrePassBuiltinShaderCount] = {
   {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting.shader"},
   {"Hidden/Internal-PrePassCollectShadows", "Internal-PrePassCollectShadows.shader"},
 };
@@ -223,32 +214,13 @@ Shader* GetPrePassBuiltinShader(PrePassBuiltinShader which)
 {
   if (which < 0 || which >= kPrePassBuiltinShaderCount)
     return nullptr;
-  const Entry& entry = kEntries[which];
-  Shader* shader = nullptr;
-  if (ScriptMapper* mapper = GetScriptMapper())
-    shader = mapper->FindShader(EngineString(entry.mappedName));
-  if (shader == nullptr && GetBuiltinResourceManager().IsInitialized())
-    shader = dynamic_cast<Shader*>(GetBuiltinResourceManager().GetResource(ClassID::Shader, EngineString(entry.resourceName)));
-  if (shader == nullptr)
-    shader = dynamic_instanceID_cast<Shader>(s_Made[which]);
-  if (shader == nullptr)
-  {
-    shader = static_cast<Shader*>(AssignRuntimeInstanceID(Shader::Produce(kMemBaseObject, kCreateObjectDefault)));
-    if (shader == nullptr)
-      return nullptr;
-    shader->Reset();
-    shader->SetHideFlags(kHideRemovedComponent);
-    shader->SetScript(EngineString(TextOf(which)));
-    shader->Awake(kAwakeInstantiateOrCreate);
-    s_Made[which] = shader->GetInstanceID();
-  }
-  return shader->IsSupported() ? shader : nullptr;
+  return FindOrMakeBuiltinShader(kSources[which], TextOf(which), s_Made[which]);
 }
 
 const char* GetPrePassBuiltinShaderText(const char* resourceName)
 {
   for (int i = 0; i < kPrePassBuiltinShaderCount; ++i)
-    if (resourceName != nullptr && std::strcmp(kEntries[i].resourceName, resourceName) == 0)
+    if (resourceName != nullptr && std::strcmp(kSources[i].resourceName, resourceName) == 0)
       return TextOf(PrePassBuiltinShader(i));
   return nullptr;
 }
@@ -256,9 +228,5 @@ const char* GetPrePassBuiltinShaderText(const char* resourceName)
 void CleanupPrePassBuiltinShaders()
 {
   for (int& id : s_Made)
-  {
-    if (Shader* shader = dynamic_instanceID_cast<Shader>(id))
-      DeleteObject(shader);
-    id = 0;
-  }
+    DeleteMadeBuiltinShader(id);
 }
