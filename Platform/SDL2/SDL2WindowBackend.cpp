@@ -37,6 +37,11 @@ bool g_XErrorHandlerInstalled = false;
 // there is no back end).
 void (*g_TranslateQueuedEvents)(void*) = nullptr;
 void* g_QueuedEventsOwner = nullptr;
+// SDL's input method is one switch for the process. What this layer last set it to (-1:
+// not known, so SDL is asked): the front sets it on every message, and SDL's own check
+// costs more than the rest of the switch. Forgotten whenever SDL's video starts or stops,
+// as SDL turns text input on at its start.
+int g_TextInputOn = -1;
 
 int IgnoreErrorsOfDestroyedWindows(Display* display, XErrorEvent* error)
 {
@@ -229,7 +234,9 @@ public:
   // (a start resets a composition). Typed text goes on without it: see WatchKeyPresses.
   void SetTextInput(bool enabled) override
   {
-    if ((SDL_IsTextInputActive() == SDL_TRUE) == enabled)
+    if (g_TextInputOn < 0)
+      g_TextInputOn = SDL_IsTextInputActive() == SDL_TRUE ? 1 : 0;
+    if ((g_TextInputOn != 0) == enabled)
       return;
     if (enabled)
       SDL_StartTextInput();
@@ -240,6 +247,7 @@ public:
         g_TranslateQueuedEvents(g_QueuedEventsOwner);
       SDL_StopTextInput();
     }
+    g_TextInputOn = enabled ? 1 : 0;
   }
 
   void SetTextInputRect(int x, int y, int width, int height) override
@@ -298,6 +306,7 @@ public:
     // shows only there.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     SDL_AddEventWatch(WatchKeyPresses, this);
+    g_TextInputOn = -1;
     g_TranslateQueuedEvents = TranslateQueuedEvents;
     g_QueuedEventsOwner = this;
     if (!g_XErrorHandlerInstalled)
@@ -326,6 +335,7 @@ public:
     }
     if (!g_GoneWindowKept)
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    g_TextInputOn = -1;
   }
 
   const char* GetName() const override { return "SDL2"; }

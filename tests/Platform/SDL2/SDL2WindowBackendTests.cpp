@@ -402,3 +402,33 @@ TEST_F(SDL2WindowTest, KeysTypeTheirLayoutsTextWhileTheInputMethodIsOff)
   window->SetTextInput(true);
   XCloseDisplay(connection);
 }
+
+// The layer remembers what it set SDL's input method to; the switch is SDL's one for
+// every window, and SDL turns it on again when its video starts anew.
+TEST_F(SDL2WindowTest, TheInputMethodSwitchIsOneForAllWindowsAndIsAskedAgainAfterARestart)
+{
+  std::unique_ptr<PlatformWindow> first = backend->CreateWindow(WindowCreateParams());
+  std::unique_ptr<PlatformWindow> second = backend->CreateWindow(WindowCreateParams());
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  const struct { PlatformWindow* window; bool on; } steps[] = {
+    {first.get(), false}, {second.get(), true}, {first.get(), false}, {first.get(), true}, {second.get(), false}};
+  for (const auto& step : steps)
+  {
+    step.window->SetTextInput(step.on);
+    EXPECT_EQ(step.on, SDL_IsTextInputActive() == SDL_TRUE) << (step.window == first.get() ? "first" : "second") << " window";
+  }
+  first.reset();
+  second.reset();
+  backend.reset();
+  std::string reason;
+  backend = OpenTestSDL2Backend(reason);
+  ASSERT_NE(nullptr, backend) << reason;
+  std::unique_ptr<PlatformWindow> window = backend->CreateWindow(WindowCreateParams());
+  ASSERT_NE(nullptr, window);
+  SDL_StartTextInput();   // as SDL's video start does
+  window->SetTextInput(false);
+  EXPECT_FALSE(SDL_IsTextInputActive() == SDL_TRUE) << "after a restart the layer asks SDL again";
+  window->SetTextInput(true);
+  EXPECT_TRUE(SDL_IsTextInputActive() == SDL_TRUE);
+}
