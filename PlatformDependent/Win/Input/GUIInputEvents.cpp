@@ -159,7 +159,8 @@ void SendInputEventToGUI(InputWindowHandle, const InputMessage& message)
   GUIManager* gui = GetGUIManagerPtr();
   if (gui == nullptr)
     return;
-  InputEvent event;
+  // One event made over again (main thread): no string made and freed a message.
+  static InputEvent event;
   MakeGUIEvent(event, message);
   gui->QueueInputEvent(event);
 }
