@@ -645,6 +645,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   int batchCount = 0;
   int currentQueue = m_FirstQueue;
   const ShaderChannelAssigns* channels = nullptr;
+  ChannelAssignments deviceChannels;   // the pass's channels as the device takes them, made once a batch
   const size_t drawCount = m_ForwardDraws.size();
   for (size_t i = 0; i < drawCount; ++i)
   {
@@ -728,11 +729,13 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
         break;
       }
       channels = d.material->SetPassWithShader(passIndex, d.shader, sub);
+      if (channels != nullptr)
+        deviceChannels = channels->ToDeviceChannels();
     }
     if (channels != nullptr)
     {
       device.SetWorldMatrixAndType(d.worldMatrix, d.transformType);
-      d.renderer->Render(d.subsetIndex, channels->ToDeviceChannels());
+      d.renderer->Render(d.subsetIndex, deviceChannels);
     }
     if (shadowedBase)
       SetNoShadowKeywords();
