@@ -14,93 +14,12 @@
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "bench/LitSceneBench.h"
+#include "tests/Camera/DeferredOrangeSurface.h"
 
 namespace
 {
 constexpr int kSize = 256;
 constexpr int kTiles = 8;
-
-const char* const kSurface = R"(Shader "Test/DeferredOrange" {
-  SubShader {
-    Pass { Tags { "LightMode" = "ForwardBase" }
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
-varying vec3 normal;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec4 n1 = vec4(n, 1.0);
-  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  vec3 light = _LightColor0.rgb * max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) + sh;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
-}
-#endif
-" } } }
-    Pass { Tags { "LightMode" = "ForwardAdd" } ZWrite Off Blend One One
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform mat4 _LightMatrix0;
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform sampler2D _LightTexture0;
-varying vec3 normal;
-varying vec3 world;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; world = (_Object2World * gl_Vertex).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec3 l = normalize(_WorldSpaceLightPos0.xyz - world);
-  vec3 c = (_LightMatrix0 * vec4(world, 1.0)).xyz;
-  float atten = texture2D(_LightTexture0, vec2(dot(c, c), 0.5)).a;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * _LightColor0.rgb * max(0.0, dot(n, l)) * atten * 0.5, 1.0);
-}
-#endif
-" } } }
-    Pass { Tags { "LightMode" = "PrePassBase" }
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-varying vec3 normal;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
-#endif
-" } } }
-    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform sampler2D _LightBuffer;
-uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
-varying vec3 normal;
-varying vec4 screen;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; screen = gl_Position; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec4 n1 = vec4(n, 1.0);
-  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  vec3 light = -log2(texture2D(_LightBuffer, screen.xy / screen.w * 0.5 + 0.5).rgb) + sh;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
-}
-#endif
-" } } }
-  }
-})";
 
 // A 2x2 tile of the ground, facing up, drawn in immediate mode.
 class TileRenderer : public BaseRenderer
@@ -127,7 +46,7 @@ private:
 
 struct LightsScene : LitSceneBench
 {
-  LightsScene() : LitSceneBench(kSurface, kSize)
+  LightsScene() : LitSceneBench(kDeferredOrangeSurface.c_str(), kSize)
   {
     if (!Ready())
       return;

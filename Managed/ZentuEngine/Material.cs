@@ -51,6 +51,9 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetFloat(string propertyName, float value);
 
+        // The by-value forms are inlined into the caller: the runtime's JIT inlines no method
+        // that makes a call unless asked, and these only forward to the internal call.
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public Color GetColor(string propertyName)
         {
             Color value;
@@ -58,6 +61,7 @@ namespace ZentuEngine
             return value;
         }
 
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetColor(string propertyName, Color color) { INTERNAL_CALL_SetColor(this, propertyName, ref color); }
 
         public Vector4 GetVector(string propertyName)

@@ -157,6 +157,8 @@ public:
   virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
   virtual HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) = 0;
   virtual HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) = 0;
+  virtual HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) = 0;
+  virtual HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) = 0;
 };
 
 class IDirect3D9 : public IUnknownD3D

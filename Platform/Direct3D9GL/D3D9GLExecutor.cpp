@@ -260,7 +260,7 @@ struct Program
   GLuint program = 0;
   GLint vc = -1, pc = -1, pixel = -1, fogColor = -1, fogParams = -1, alphaTest = -1, bump = -1, bumpl = -1;
   GLint world = -1, view = -1, projection = -1, textureMatrices = -1, tfactor = -1, pretransformed = -1, targetSize = -1;
-  GLint vi = -1, vb = -1, lights = -1, material = -1, ambient = -1, normalMatrix = -1;
+  GLint vi = -1, vb = -1, pi = -1, pb = -1, fixedFog = -1, lights = -1, material = -1, ambient = -1, normalMatrix = -1;
   std::vector<std::pair<uint32_t, uint32_t>> attributes;   // shader programs: register -> usage
   std::vector<std::pair<uint32_t, std::array<float, 4>>> vsDefined, psDefined;
   uint32_t vsConstants = 0, psConstants = 0;
@@ -824,6 +824,10 @@ private:
       gl.glUniform4iv(program.vi, 16, state.vertexIntConstants);
     if (program.vb >= 0 && state.vertexBoolConstants != nullptr)
       gl.glUniform1iv(program.vb, 16, state.vertexBoolConstants);
+    if (program.pi >= 0 && state.pixelIntConstants != nullptr)
+      gl.glUniform4iv(program.pi, 16, state.pixelIntConstants);
+    if (program.pb >= 0 && state.pixelBoolConstants != nullptr)
+      gl.glUniform1iv(program.pb, 16, state.pixelBoolConstants);
     if (program.pixel >= 0)
     {
       // Direct3D samples pixels at whole coordinates, GL at half ones: geometry moves
@@ -840,7 +844,16 @@ private:
       if (rs[D3DRS_FOGENABLE] && !program.pixelSM3)
       {
         uint32_t table = rs[D3DRS_FOGTABLEMODE];
-        params[0] = table == 1 ? 2.0f : table == 2 ? 3.0f : table == 3 ? 4.0f : program.vertexFog ? 1.0f : 0.0f;
+        // Without a table mode the vertex's fog value: a shader's oFog, or the
+        // fixed-function vertex fog (none for pre-transformed vertices).
+        const bool fixedFog = program.fixedVertex && rs[D3DRS_FOGVERTEXMODE] != 0;
+        params[0] = table == 1 ? 2.0f : table == 2 ? 3.0f : table == 3 ? 4.0f : program.vertexFog || fixedFog ? 1.0f : 0.0f;
+        // Table fog runs on the eye distance (w), but on depth (z in 0-1) where the
+        // projection leaves w at 1 for every vertex (orthographic). Range fog is a
+        // per-vertex choice and plays no part here.
+        const float* projection = state.transforms != nullptr ? state.transforms + 32 : nullptr;
+        if (table != 0 && (projection == nullptr || (projection[3] == 0.0f && projection[7] == 0.0f && projection[11] == 0.0f && projection[15] == 1.0f)))
+          params[0] = -params[0];
         memcpy(&params[1], &rs[D3DRS_FOGSTART], 4);
         memcpy(&params[2], &rs[D3DRS_FOGEND], 4);
         memcpy(&params[3], &rs[D3DRS_FOGDENSITY], 4);
@@ -849,6 +862,17 @@ private:
       float color[4];
       Color(rs[D3DRS_FOGCOLOR], color);
       gl.glUniform4fv(program.fogColor, 1, color);
+    }
+    if (program.fixedFog >= 0)
+    {
+      // Vertex fog: mode (D3DFOG_EXP 1, EXP2 2, LINEAR 3), start, end, density, and
+      // whether it runs on the range (distance from the eye) rather than camera-space depth.
+      float fog[8] = {float(rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == 0 ? rs[D3DRS_FOGVERTEXMODE] : 0), 0, 0, 0,
+                      rs[D3DRS_RANGEFOGENABLE] ? 1.0f : 0.0f, 0, 0, 0};
+      memcpy(&fog[1], &rs[D3DRS_FOGSTART], 4);
+      memcpy(&fog[2], &rs[D3DRS_FOGEND], 4);
+      memcpy(&fog[3], &rs[D3DRS_FOGDENSITY], 4);
+      gl.glUniform4fv(program.fixedFog, 2, fog);
     }
     if (program.alphaTest >= 0)
     {
@@ -933,6 +957,7 @@ private:
       text += "out vec4 dx_t" + std::to_string(i) + ";\n";
     text += "uniform mat4 dx_world, dx_view, dx_projection;\nuniform mat4 dx_textureMatrix[8];\nuniform vec4 dx_pixel;\nuniform vec4 dx_viewport;\n"
             "uniform mat3 dx_normalMatrix;\nuniform vec4 dx_lights[56];\nuniform vec4 dx_material[5];\nuniform vec4 dx_ambient;\n"
+            "uniform vec4 dx_vertexFog[2];\n"
             "void main() {\n";
     if (pretransformed)
       text += "  vec4 p = vec4((dx_position.x - dx_viewport.x) / dx_viewport.z * 2.0 - 1.0, 1.0 - (dx_position.y - dx_viewport.y) / dx_viewport.w * 2.0,"
@@ -946,7 +971,10 @@ private:
       text += hasColor[0] ? "  dx_c0 = dx_color0;\n" : "  dx_c0 = vec4(1.0);\n";
       text += hasColor[1] ? "  dx_c1 = dx_color1;\n" : "  dx_c1 = vec4(0.0);\n";
     }
-    text += "  dx_fog = vec4(1.0);\n";
+    if (pretransformed)
+      text += "  dx_fog = vec4(1.0);\n";
+    else
+      text += VertexFogText();
     for (int stage = 0; stage < 8; ++stage)
     {
       uint32_t index = state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
@@ -966,6 +994,19 @@ private:
     for (bool has : hasTexcoord)
       key += has ? "1" : "0";
     return text;
+  }
+
+  // Direct3D's vertex fog: on camera-space depth, or with range fog on the distance
+  // from the eye; the factor goes to the pixel side as dx_fog.
+  static const char* VertexFogText()
+  {
+    return "  vec3 dx_eye = (dx_view * (dx_world * vec4(dx_position.xyz, 1.0))).xyz;\n"
+           "  float dx_d = dx_vertexFog[1].x > 0.0 ? length(dx_eye) : dx_eye.z;\n"
+           "  int dx_fogMode = int(dx_vertexFog[0].x);\n"
+           "  vec4 dx_fp = dx_vertexFog[0];\n"
+           "  float dx_f = dx_fogMode == 1 ? exp(-dx_fp.w * dx_d) : dx_fogMode == 2 ? exp(-(dx_fp.w * dx_d) * (dx_fp.w * dx_d))\n"
+           "             : dx_fogMode == 3 && dx_fp.z != dx_fp.y ? (dx_fp.z - dx_d) / (dx_fp.z - dx_fp.y) : 1.0;\n"
+           "  dx_fog = vec4(clamp(dx_f, 0.0, 1.0));\n";
   }
 
   // Direct3D's own lighting, in camera space: per enabled light its kind's term
@@ -1341,6 +1382,9 @@ private:
     program.targetSize = gl.glGetUniformLocation(linked, "dx_viewport");
     program.vi = gl.glGetUniformLocation(linked, "dx_vi");
     program.vb = gl.glGetUniformLocation(linked, "dx_vb");
+    program.pi = gl.glGetUniformLocation(linked, "dx_pi");
+    program.fixedFog = gl.glGetUniformLocation(linked, "dx_vertexFog");
+    program.pb = gl.glGetUniformLocation(linked, "dx_pb");
     program.lights = gl.glGetUniformLocation(linked, "dx_lights");
     program.material = gl.glGetUniformLocation(linked, "dx_material");
     program.ambient = gl.glGetUniformLocation(linked, "dx_ambient");

@@ -55,9 +55,11 @@ struct D3D9GLDrawState
   uint32_t vertexConstantCount = 0;
   const float* pixelConstants = nullptr;
   uint32_t pixelConstantCount = 0;
-  // The vertex shaders' integer (16 x 4) and boolean (16) registers.
+  // The vertex and pixel shaders' integer (16 x 4) and boolean (16) registers.
   const int32_t* vertexIntConstants = nullptr;
   const int32_t* vertexBoolConstants = nullptr;
+  const int32_t* pixelIntConstants = nullptr;
+  const int32_t* pixelBoolConstants = nullptr;
   // Direct3D's own lighting: lights 0-7 in world space, whether each is on, the material.
   const D3DLIGHT9* lights = nullptr;
   const bool* lightEnabled = nullptr;

@@ -503,28 +503,25 @@ bool IsStatement(const char* name)
   return false;
 }
 
-// Integer and boolean registers a shader does not define itself: a vertex shader
-// reads the device's (uniforms copied into the register names as main starts, so
-// subroutines see them too); a pixel shader reads zero, the layer having no such
-// registers for it.
+// Integer and boolean registers a shader does not define itself read the device's
+// (uniforms of each stage, copied into the register names as main starts, so
+// subroutines see them too).
 std::string IntegerRegisters(const std::string& defined, bool pixel, std::string& load)
 {
-  std::string text;
-  if (!pixel)
-    text += "uniform ivec4 dx_vi[16];\nuniform bool dx_vb[16];\n";
+  const char* ints = pixel ? "dx_pi" : "dx_vi";
+  const char* bools = pixel ? "dx_pb" : "dx_vb";
+  std::string text = Format("uniform ivec4 %s[16];\nuniform bool %s[16];\n", ints, bools);
   for (uint32_t i = 0; i < 16; ++i)
   {
     if (defined.find(Format("ivec4 i%u ", i)) == std::string::npos)
     {
-      text += pixel ? Format("const ivec4 i%u = ivec4(0);\n", i) : Format("ivec4 i%u;\n", i);
-      if (!pixel)
-        load += Format("  i%u = dx_vi[%u];\n", i, i);
+      text += Format("ivec4 i%u;\n", i);
+      load += Format("  i%u = %s[%u];\n", i, ints, i);
     }
     if (defined.find(Format("bool b%u ", i)) == std::string::npos)
     {
-      text += pixel ? Format("const bool b%u = false;\n", i) : Format("bool b%u;\n", i);
-      if (!pixel)
-        load += Format("  b%u = dx_vb[%u];\n", i, i);
+      text += Format("bool b%u;\n", i);
+      load += Format("  b%u = %s[%u];\n", i, bools, i);
     }
   }
   return text;
@@ -735,15 +732,15 @@ bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string
 }
 
 // Direct3D's own fog (dx_fogParams.x: 1 the vertex's fog value, 2 exp, 3 exp2,
-// 4 linear, 0 none) and alpha test (dx_alphaTest: function, reference), after the
-// pixel stage, on dx_out.
+// 4 linear, 0 none; negative: the table modes on depth) and alpha test
+// (dx_alphaTest: function, reference), after the pixel stage, on dx_out.
 const char* D3D9GLSLFogAndAlphaTest()
 {
-  return "  if (dx_fogParams.x > 0.0) {\n"
-         "    float z = 1.0 / gl_FragCoord.w;\n"
-         "    float f = dx_fogParams.x == 1.0 ? dx_fog.x\n"
-         "            : dx_fogParams.x == 2.0 ? exp(-dx_fogParams.w * z)\n"
-         "            : dx_fogParams.x == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
+  return "  if (dx_fogParams.x != 0.0) {\n"
+         "    float z = dx_fogParams.x < 0.0 ? gl_FragCoord.z : 1.0 / gl_FragCoord.w, mode = abs(dx_fogParams.x);\n"
+         "    float f = mode == 1.0 ? dx_fog.x\n"
+         "            : mode == 2.0 ? exp(-dx_fogParams.w * z)\n"
+         "            : mode == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
          "            : (dx_fogParams.z - z) / (dx_fogParams.z - dx_fogParams.y);\n"
          "    dx_out.rgb = mix(dx_fogColor.rgb, dx_out.rgb, clamp(f, 0.0, 1.0));\n"
          "  }\n"

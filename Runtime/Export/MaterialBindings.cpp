@@ -73,11 +73,21 @@ namespace
     Material& material = Self(self);
     *out = material.GetColor(id);
   }
-  void SetColorCall(MonoObject* self, MonoString* name, const ColorRGBAf* color)
+  __attribute__((noinline)) void SetColorFully(MonoObject* self, MonoString* name, const ColorRGBAf* color)
   {
     const int id = PropertyID(name);
     Material& material = Self(self);
     material.SetColor(id, *color);
+  }
+  // Scripts set colours every frame: a remembered name on a wrapper that holds its
+  // material ends in a jump into the material, with no frame of its own.
+  void SetColorCall(MonoObject* self, MonoString* name, const ColorRGBAf* color)
+  {
+    Object* cached = self != nullptr ? WrapperFields(self)->cachedPtr : nullptr;
+    int id;
+    if (cached != nullptr && TryCachedScriptPropertyID(name, id))
+      return static_cast<Material*>(cached)->SetColor(id, *color);
+    SetColorFully(self, name, color);
   }
   void GetMatrixCall(MonoObject* self, MonoString* name, Matrix4x4f* out)
   {

@@ -1,54 +1,28 @@
 #include "Runtime/Export/ScriptPropertyNames.h"
 #include <cstring>
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyNameGeneration.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace
 {
+  using namespace ScriptPropertyNameCache;
+
   // Scripts ask for the same few names every frame; the name table's lookup takes a
   // lock and several ordered-map searches. Entries are keyed by the string's own
-  // units, so a hit neither converts nor copies the text. An entry remembers the
-  // table's generation, so a table released since never hands out a stale ID.
-  struct CachedName
-  {
-    mono_unichar2 units[31];
-    std::uint8_t length;
-    int id;
-    unsigned generation;
-  };
-  constexpr size_t kCacheSize = 64;
-  constexpr size_t kCachedUnits = sizeof(CachedName::units) / sizeof(mono_unichar2);
-  thread_local CachedName t_Cache[kCacheSize];
+  // units, so a hit neither converts nor copies the text. Names built at run time are
+  // new objects each time: this table finds them by a hash of their text.
+  thread_local Entry t_ByText[kSize];
 
   // Names mostly share their first unit ('_'): the length, the second, middle and
-  // last units tell them apart without a loop over the text.
-  size_t Slot(const mono_unichar2* units, size_t length)
+  // last units tell them apart without a loop over the text; one multiply mixes them.
+  inline size_t TextSlot(const mono_unichar2* units, size_t length)
   {
-    std::uint32_t hash = std::uint32_t(length) * 0x9E3779B1u;
-    hash ^= std::uint32_t(units[length > 1 ? 1 : 0]) * 0x85EBCA6Bu;
-    hash ^= std::uint32_t(units[length / 2]) * 0xC2B2AE35u;
-    hash ^= std::uint32_t(units[length - 1]) * 0x27D4EB2Fu;
-    return (hash >> 26) % kCacheSize;
-  }
-
-  // Short names: a call of memcmp costs more than the comparison.
-  bool SameUnits(const mono_unichar2* a, const mono_unichar2* b, size_t length)
-  {
-    size_t i = 0;
-    for (; i + 4 <= length; i += 4)
-    {
-      std::uint64_t x, y;
-      std::memcpy(&x, a + i, sizeof x);
-      std::memcpy(&y, b + i, sizeof y);
-      if (x != y)
-        return false;
-    }
-    for (; i < length; ++i)
-      if (a[i] != b[i])
-        return false;
-    return true;
+    const std::uint64_t key = std::uint64_t(length) | std::uint64_t(units[length > 1 ? 1 : 0]) << 16 |
+                              std::uint64_t(units[length / 2]) << 32 | std::uint64_t(units[length - 1]) << 48;
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 58);
   }
 
   int LookUpName(MonoString* name, size_t length)
@@ -70,38 +44,27 @@ namespace
   }
 }
 
-namespace
+// The miss by address: the text table, else the name table, looked up before any
+// entry changes (the lookup may add to the table).
+int ScriptPropertyNameCache::LookUpAndRemember(MonoString* name)
 {
-  // The miss: looked up before the entry changes (the lookup may add to the table).
-  __attribute__((noinline)) int LookUpAndRemember(MonoString* name)
+  if (name == nullptr)
+    RaiseNullReferenceException();
+  const size_t length = size_t(name->length);
+  if (length == 0 || length > kUnits)
+    return LookUpName(name, length);
+  const unsigned generation = ReadFastPropertyNameGeneration();
+  Entry& byText = t_ByText[TextSlot(name->chars, length)];
+  Entry& byAddress = t_ByAddress[AddressSlot(name)];
+  if (Matches(byText, name, length, generation))
   {
-    if (name == nullptr)
-      RaiseNullReferenceException();
-    const size_t length = size_t(name->length);
-    if (length == 0 || length > kCachedUnits)
-      return LookUpName(name, length);
-    const unsigned generation = GetFastPropertyNameGeneration();
-    const int id = LookUpName(name, length);
-    CachedName& entry = t_Cache[Slot(name->chars, length)];
-    std::memcpy(entry.units, name->chars, length * sizeof(mono_unichar2));
-    entry.length = std::uint8_t(length);
-    entry.id = id;
-    entry.generation = generation;
-    return id;
+    byAddress = byText;
+    return byText.id;
   }
-}
-
-int ScriptPropertyID(MonoString* name)
-{
-  if (name != nullptr)
-  {
-    const size_t length = size_t(name->length);
-    if (length - 1 < kCachedUnits)
-    {
-      const CachedName& entry = t_Cache[Slot(name->chars, length)];
-      if (entry.length == length && SameUnits(entry.units, name->chars, length) && entry.generation == GetFastPropertyNameGeneration())
-        return entry.id;
-    }
-  }
-  return LookUpAndRemember(name);
+  const int id = LookUpName(name, length);
+  std::memcpy(byText.units, name->chars, length * sizeof(mono_unichar2));
+  byText.key = Key(length, generation);
+  byText.id = id;
+  byAddress = byText;
+  return id;
 }

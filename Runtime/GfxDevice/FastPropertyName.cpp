@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/FastPropertyNameGeneration.h"
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,8 @@
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
+
+std::atomic<unsigned> gFastPropertyNameGeneration{1};
 
 namespace
 {
@@ -23,7 +26,6 @@ struct PropertyNameTable
 
 std::mutex s_TableLock;
 PropertyNameTable* s_Table = nullptr;
-std::atomic<unsigned> s_Generation{1};
 
 // Made on first use. Built-in names never enter it: they keep their group index.
 PropertyNameTable& GetTableLocked()
@@ -66,7 +68,7 @@ void ReleasePropertyNames()
   std::lock_guard<std::mutex> lock(s_TableLock);
   ENGINE_DELETE(s_Table, kMemRenderer);
   s_Table = nullptr;
-  s_Generation.fetch_add(1, std::memory_order_relaxed);
+  gFastPropertyNameGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(FastPropertyNames, kRuntimeInitializeShaderNameTables, nullptr, ReleasePropertyNames);
 }
@@ -116,5 +118,5 @@ int GetFastPropertyNameCount()
 
 unsigned GetFastPropertyNameGeneration()
 {
-  return s_Generation.load(std::memory_order_relaxed);
+  return ReadFastPropertyNameGeneration();
 }

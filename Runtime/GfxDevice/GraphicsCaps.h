@@ -26,6 +26,9 @@ struct GraphicsCaps
   bool hasSRGBReadWrite = false, hasRenderToTexture = false, hasRenderToCubemap = false, hasRenderTargetStencil = false;
   bool hasNativeDepthTexture = false, hasDepthBufferTexture = false, hasNativeShadowMaps = false;
   bool hasTwoSidedStencil = false, hasTimerQuery = false;
+  // Usage-2 (lightmap) texels may go up as stored when more than two texture units
+  // can decode them while drawing; no back end sets it yet.
+  bool hasUnconvertedUsage2Textures = false;
 
   // By texture format 0..40 (formats 0..12 assumed until the device says otherwise)
   // and by render texture format 0..10 (7 and 9 assumed).

@@ -7,6 +7,7 @@
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/DXTCompression.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -77,6 +78,17 @@ namespace
   }
 
   size_t DXTBlockBytes(int format) { return format == kTexFormatDXT1 ? 8 : 16; }
+
+  // PVRTC, ETC1 and ATC texels are read from their whole level decoded (PVRTC blends
+  // neighbouring blocks). False for other formats.
+  bool DecodeLevel(const uint8_t* data, int width, int height, int format, std::vector<uint32_t>& texels)
+  {
+    if (IsDXTTextureFormat(format) || !CanDecompressTextureFormat(format))
+      return false;
+    texels.assign(size_t(width) * size_t(height), 0xFFFFFFFFu);
+    DecompressTextureImage(format, width, height, data, CalculateTextureImageSize64(width, height, format), width, height, texels.data());
+    return true;
+  }
 }
 
 // ---- ImageView ----
@@ -428,6 +440,13 @@ ColorRGBA32 GetImagePixel32(const uint8_t* data, int width, int height, int form
     c.SetUInt32(pixels[(y % 4) * 4 + (x % 4)]);
     return c;
   }
+  std::vector<uint32_t> texels;
+  if (DecodeLevel(data, width, height, format, texels))
+  {
+    ColorRGBA32 c;
+    c.SetUInt32(texels[size_t(y) * size_t(width) + size_t(x)]);
+    return c;
+  }
   ErrorString(kUnsupportedRead);
   return ColorRGBA32(255, 255, 255, 255);
 }
@@ -488,6 +507,18 @@ bool GetImagePixels(const uint8_t* data, int width, int height, int format, int 
       ENGINE_FREE(kMemRendererTemp, buffer);
     return true;
   }
+  std::vector<uint32_t> texels;
+  if (DecodeLevel(data, width, height, format, texels))
+  {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+      {
+        ColorRGBA32 c;
+        c.SetUInt32(texels[size_t(y + j) * size_t(width) + size_t(x + i)]);
+        *colors++ = ToFloat(c);
+      }
+    return true;
+  }
   if (!IsReadableByteFormat(format))
   {
     ErrorString(kUnsupportedRead);
@@ -505,7 +536,7 @@ bool GetImagePixels(const uint8_t* data, int width, int height, int format, int 
 
 ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int width, int height, int format, bool clamp, float u, float v)
 {
-  bool dxt = IsDXTTextureFormat(format);
+  bool dxt = CanDecompressTextureFormat(format);
   if (!dxt && !IsReadableByteFormat(format))
   {
     ErrorString(kUnsupportedRead);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/DXTCompression.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -239,13 +240,14 @@ bool Texture2D::GetLevelView(int image, int level, ImageBuffer& scratch, ImageVi
     view = ImageView(lw, lh, GetTextureFormatRowBytes(lw, m_TextureFormat), m_TextureFormat, data);
     return true;
   }
-  if (!IsDXTTextureFormat(m_TextureFormat))
+  if (!CanDecompressTextureFormat(m_TextureFormat))
     return false;
   int bw = (lw + 3) / 4 * 4, bh = (lh + 3) / 4 * 4;
   scratch.Reformat(bw, bh, kTexFormatRGBA32);
-  if (!scratch.HasData())
+  if (!scratch.HasData() ||
+      !DecompressTextureImage(m_TextureFormat, lw, lh, data, CalculateTextureImageSize64(lw, lh, m_TextureFormat), bw, bh,
+                              reinterpret_cast<uint32_t*>(scratch.GetImageData())))
     return false;
-  DecompressDXTImage(m_TextureFormat, lw, lh, data, bw, bh, reinterpret_cast<uint32_t*>(scratch.GetImageData()));
   view = ImageView(lw, lh, scratch.GetRowBytes(), kTexFormatRGBA32, scratch.GetImageData());
   return true;
 }

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DXTCompression.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -162,16 +163,16 @@ bool Texture2D::GetPixels32(int mip, ColorRGBA32* out, int colorCount) const
     destination.BlitFrom(level, 0);
     return true;
   }
-  if (!IsDXTTextureFormat(m_TextureFormat))
+  if (!CanDecompressTextureFormat(m_TextureFormat))
     return false;
   const uint8_t* data = m_ImageData + CalculateMipMapOffset64(m_Width, m_Height, m_TextureFormat, mip);
-  int block = GetTextureFormatMinimumMipSize(m_TextureFormat);
-  if (w % block == 0 && h % block == 0)
-    return DecompressDXTImage(m_TextureFormat, w, h, data, w, h, reinterpret_cast<uint32_t*>(out));
-  // The decoder writes whole blocks: decode into a block-aligned image first.
-  int bw = (w + block - 1) / block * block, bh = (h + block - 1) / block * block;
+  const size_t size = CalculateTextureImageSize64(w, h, m_TextureFormat);
+  if ((w % 4 == 0 && h % 4 == 0) || !IsDXTTextureFormat(m_TextureFormat))
+    return DecompressTextureImage(m_TextureFormat, w, h, data, size, w, h, reinterpret_cast<uint32_t*>(out));
+  // The DXT decoder writes whole blocks: decode into a block-aligned image first.
+  int bw = (w + 3) / 4 * 4, bh = (h + 3) / 4 * 4;
   ImageBuffer aligned(bw, bh, kTexFormatRGBA32);
-  if (!aligned.HasData() || !DecompressDXTImage(m_TextureFormat, w, h, data, bw, bh, reinterpret_cast<uint32_t*>(aligned.GetImageData())))
+  if (!aligned.HasData() || !DecompressTextureImage(m_TextureFormat, w, h, data, size, bw, bh, reinterpret_cast<uint32_t*>(aligned.GetImageData())))
     return false;
   destination.BlitFrom(aligned.GetSubView(0, 0, w, h), 0);
   return true;
@@ -314,12 +315,13 @@ bool Texture2D::ExtractImageScaled(ImageBuffer* destination, bool scale, int ima
   ImageBuffer decoded;
   if (IsCompressedTextureFormat(m_TextureFormat))
   {
-    if (!IsDXTTextureFormat(m_TextureFormat) || image < 0 || image >= m_ImageCount)
+    if (!CanDecompressTextureFormat(m_TextureFormat) || image < 0 || image >= m_ImageCount)
       return false;
     int bw = (sw + 3) / 4 * 4, bh = (sh + 3) / 4 * 4;
     decoded.Reformat(bw, bh, kTexFormatRGBA32);
     const uint8_t* data = GetRawImageData(image) + CalculateMipMapOffset64(m_Width, m_Height, m_TextureFormat, level);
-    if (!decoded.HasData() || !DecompressDXTImage(m_TextureFormat, sw, sh, data, bw, bh, reinterpret_cast<uint32_t*>(decoded.GetImageData())))
+    if (!decoded.HasData() || !DecompressTextureImage(m_TextureFormat, sw, sh, data, CalculateTextureImageSize64(sw, sh, m_TextureFormat), bw, bh,
+                                                      reinterpret_cast<uint32_t*>(decoded.GetImageData())))
       return false;
     source = decoded.GetSubView(0, 0, sw, sh);
   }

@@ -5,11 +5,15 @@
 #include "Runtime/WebStream/WebStreamHeader.h"
 #include "Runtime/WebStream/ZentuWebStream.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include <cstring>
 
 namespace
 {
   constexpr LogSite kIncompleteSite = {"AssetBundleUtility", 240};
   constexpr LogSite kParseErrorSite = {"AssetBundleUtility", 244};
+
+  void FreeCopiedBytes(void* copy) { FreeWithLabel(copy, kMemFile); }
 }
 
 AssetBundleCreateOperation::AssetBundleCreateOperation(const UInt8* bytes, size_t length, ReleaseBytes* release, void* owner)
@@ -30,8 +34,12 @@ AssetBundleCreateOperation::AssetBundleCreateOperation(const UInt8* bytes, size_
   }
   if (m_Release == nullptr)
   {
-    m_Copy.assign(bytes, bytes + length);
-    m_Bytes = m_Copy.data();
+    // Without a first zero-fill: every byte is written by the copy.
+    UInt8* copy = static_cast<UInt8*>(ENGINE_MALLOC(kMemFile, length));
+    std::memcpy(copy, bytes, length);
+    m_Bytes = copy;
+    m_Release = &FreeCopiedBytes;
+    m_Owner = copy;
   }
   m_Stream = new ZentuWebStream(nullptr, 0);
   m_Stream->SetDecompressionPriority(GetPreloadManager()->GetThreadPriority());
@@ -53,17 +61,19 @@ void AssetBundleCreateOperation::ReleaseSource()
   m_Owner = nullptr;
   m_Bytes = nullptr;
   m_Length = 0;
-  m_Copy.clear();
-  m_Copy.shrink_to_fit();
 }
 
 void AssetBundleCreateOperation::Perform()
 {
   if (m_Stream == nullptr)
     return;
-  // Fed here, not on the main thread: the stream holds back a producer that runs
-  // ahead of its decompression.
-  m_Stream->FeedData(m_Bytes, m_Length, true);
+  // The stream reads the bytes where they lie and from now on owns their release:
+  // a stored bundle's member files are read from them for as long as it is loaded.
+  m_Stream->FeedWholeStream(m_Bytes, m_Length, m_Release, m_Owner);
+  m_Release = nullptr;
+  m_Owner = nullptr;
+  m_Bytes = nullptr;
+  m_Length = 0;
   m_Stream->WaitForDecompression();
 }
 
@@ -73,8 +83,6 @@ void AssetBundleCreateOperation::IntegrateMainThread()
     m_Stream->UpdateProgress();
   AssetBundle* bundle = m_Stream != nullptr ? ExtractAssetBundle(m_Stream, MakeEngineString("<unknown>")) : nullptr;
   m_AssetBundleInstanceID = bundle != nullptr ? bundle->GetInstanceID() : 0;
-  // The stream holds the decoded data; the bytes it was fed from are not needed now.
-  ReleaseSource();
   // The bundle holds the stream as long as it needs it. Were the operation to keep
   // it, a refused stream's blocks would be freed by whoever drops the operation
   // last: often the preload queue, in the middle of a later frame.

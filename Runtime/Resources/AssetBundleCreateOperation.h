@@ -3,12 +3,12 @@
 // bytes are fed to a web stream and decoded on the loading thread (so the main
 // thread never waits for them), then the main thread extracts the bundle.
 //
-// The bytes must stay valid until the operation releases them: either the
-// operation copies them, or the caller passes an owner whose release function
-// runs once the operation no longer needs them (on whichever thread drops it).
+// The bytes must stay valid until they are released: either the operation copies
+// them, or the caller passes an owner whose release function runs once nothing
+// needs them (on whichever thread drops them). The loading thread hands them to the
+// web stream, which reads them in place; a stored bundle's stream keeps them as its
+// data until the bundle lets the stream go, a compressed one once it is decoded.
 
-#include <vector>
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Loading/PreloadOperation.h"
 #include "Runtime/Serialize/SerializationTypes.h"
 
@@ -43,7 +43,6 @@ private:
   size_t m_Length;
   ReleaseBytes* m_Release;
   void* m_Owner;
-  std::vector<UInt8, STLAllocator<UInt8, kMemFile> > m_Copy;
 };
 
 // Makes the operation and queues it when its header was accepted; with the

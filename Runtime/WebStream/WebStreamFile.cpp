@@ -110,7 +110,7 @@ WebStreamMemoryBlocks::~WebStreamMemoryBlocks()
 {
   if (m_Blocks == nullptr)
     return;
-  for (size_t i = 0; i < m_BlockCount; ++i)
+  for (size_t i = m_AdoptedCount; i < m_BlockCount; ++i)
     if (m_Blocks[i] != nullptr)
       FreeWithLabel(m_Blocks[i], kMemFile);
   FreeWithLabel(m_Blocks, kMemFile);
@@ -128,6 +128,15 @@ bool WebStreamMemoryBlocks::Reserve(UInt64 size)
   std::memset(m_Blocks, 0, count * sizeof(UInt8*));
   m_BlockCount = count;
   return true;
+}
+
+void WebStreamMemoryBlocks::Adopt(const UInt8* data, UInt64 length)
+{
+  size_t count = size_t(std::min<UInt64>(m_BlockCount, (length + WebStreamFile::kBlockSize - 1) / WebStreamFile::kBlockSize));
+  // Only ever read through: the persistent manager's readers take non-const blocks.
+  for (size_t i = 0; i < count; ++i)
+    m_Blocks[i] = const_cast<UInt8*>(data + i * size_t(WebStreamFile::kBlockSize));
+  m_AdoptedCount = count;
 }
 
 bool WebStreamMemoryBlocks::Write(UInt64 offset, const UInt8* bytes, size_t count)
@@ -194,6 +203,8 @@ void UncompressedFileStreamMemory::FeedData(const UInt8* bytes, size_t count)
       SetError("Could not allocate decompress buffer blocks array");
       return;
     }
+    if (m_Adopted != nullptr)
+      m_Blocks.Adopt(m_Adopted, std::min<UInt64>(m_AdoptedLength, m_ExpectedSize));
   }
   UInt64 previous = m_ProcessedSize.load(std::memory_order_relaxed);
   UInt64 processed = previous + count;
@@ -204,7 +215,15 @@ void UncompressedFileStreamMemory::FeedData(const UInt8* bytes, size_t count)
     m_ProcessedSize.store(processed, std::memory_order_release);
     return;
   }
-  if (!m_Blocks.Write(previous, bytes, count))
+  // Bytes fed from where the adopted blocks already point are in place.
+  const bool inPlace = m_Adopted != nullptr && bytes == m_Adopted + previous && processed <= m_AdoptedLength;
+  if (m_Adopted != nullptr && !inPlace)
+  {
+    // The adopted blocks are another's bytes: nothing may be written into them.
+    SetError("Could not allocate small decompress buffer block");
+    return;
+  }
+  if (!inPlace && !m_Blocks.Write(previous, bytes, count))
   {
     SetError("Could not allocate small decompress buffer block");
     return;

@@ -105,6 +105,9 @@ public:
   bool Reserve(UInt64 size);
   // False when a block cannot be made (message printed); the bytes are dropped.
   bool Write(UInt64 offset, const UInt8* bytes, size_t count);
+  // After Reserve: the blocks covering [0, length) point into data (not owned, never
+  // written); the rest stay to be made by Write.
+  void Adopt(const UInt8* data, UInt64 length);
   UInt8* const* GetBlocks() const { return m_Blocks; }
   size_t GetBlockCount() const { return m_BlockCount; }
   const UInt8* GetFirstBlock() const { return m_Blocks != nullptr ? m_Blocks[0] : nullptr; }
@@ -112,6 +115,7 @@ public:
 private:
   UInt8** m_Blocks = nullptr;
   size_t m_BlockCount = 0;
+  size_t m_AdoptedCount = 0;   // leading blocks that point into another's bytes
 };
 
 class UncompressedFileStreamMemory : public WebStreamFile
@@ -123,9 +127,14 @@ public:
   UInt64 GetExpectedSize() const override { return m_ExpectedSize; }
   UInt64 GetProcessedSize() const override { return m_ProcessedSize.load(std::memory_order_acquire); }
   void SetExpectedSize(UInt64 size) { m_ExpectedSize = size; }
+  // Before the first data: the data will be fed from these bytes, in order from their
+  // start, and they outlive this stream; the blocks then point into them, no copy.
+  void AdoptData(const UInt8* data, size_t length) { m_Adopted = data; m_AdoptedLength = length; }
   bool ReadDirectoryFromBlocks(bool clearNewError) override;
 
 private:
+  const UInt8* m_Adopted = nullptr;
+  size_t m_AdoptedLength = 0;
   UInt64 m_ExpectedSize = 0;
   std::atomic<UInt64> m_ProcessedSize{0};
   bool m_Reserved = false;

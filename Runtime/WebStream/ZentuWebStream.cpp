@@ -75,6 +75,8 @@ ZentuWebStream::~ZentuWebStream()
   if (m_Thread.HasHandle())
     m_Thread.JoinAndClose(true);
   delete m_FileStream.load(std::memory_order_relaxed);
+  // After the file stream: its blocks may point into these bytes.
+  ReleaseSourceBytes();
   for (WebStreamChunk& chunk : m_Chunks)
     ReleaseChunk(chunk.data);
   m_Chunks.clear();
@@ -215,12 +217,46 @@ void ZentuWebStream::FeedData(const UInt8* bytes, size_t count, bool finished)
   }
 }
 
+void ZentuWebStream::FeedWholeStream(const UInt8* bytes, size_t count, ReleaseSource* release, void* owner)
+{
+  {
+    Mutex::AutoLock lock(m_ChunkLock);
+    m_Source = bytes;
+    m_SourceSize = bytes != nullptr ? count : 0;
+    m_SourceRelease = release;
+    m_SourceOwner = owner;
+  }
+  m_AllDataReceived.store(true, std::memory_order_release);
+  m_ChunkQueued.Set();
+}
+
+void ZentuWebStream::ReleaseSourceBytes()
+{
+  ReleaseSource* release;
+  void* owner;
+  {
+    Mutex::AutoLock lock(m_ChunkLock);
+    release = m_SourceRelease;
+    owner = m_SourceOwner;
+    m_SourceRelease = nullptr;
+    m_SourceOwner = nullptr;
+    m_Source = nullptr;
+    m_SourceSize = 0;
+  }
+  // Outside the lock: the owner's release is the owner's business.
+  if (release != nullptr)
+    release(owner);
+}
+
 // ---------------------------------------------------------------- decompression thread
 
 void* ZentuWebStream::DecompressionThread(void* self)
 {
   ZentuWebStream* stream = static_cast<ZentuWebStream*>(self);
   stream->Decompress();
+  // Decoded or given up: only blocks that point into the bytes still need them.
+  if (!stream->m_SourceAdopted)
+    stream->ReleaseSourceBytes();
   stream->m_DecompressionFinished.store(true, std::memory_order_release);
   return nullptr;
 }
@@ -261,6 +297,12 @@ bool ZentuWebStream::ProcessChunk(WebStreamChunk& chunk)
     {
       UncompressedFileStreamMemory* stored = new UncompressedFileStreamMemory();
       stored->SetExpectedSize(expected);
+      // Read in place: the data part of the bytes becomes the blocks, not a copy of it.
+      if (m_SourceTaken && data >= m_Source && data <= m_Source + m_SourceSize)
+      {
+        stored->AdoptData(data, size_t(m_Source + m_SourceSize - data));
+        m_SourceAdopted = true;
+      }
       file = stored;
     }
     Mutex::AutoLock lock(GetActiveStreams().lock);
@@ -280,11 +322,39 @@ bool ZentuWebStream::ProcessChunk(WebStreamChunk& chunk)
   return true;
 }
 
+bool ZentuWebStream::ProcessSource()
+{
+  // The same pieces FeedData would have queued: the header is parsed from the first.
+  for (size_t at = 0; at < m_SourceSize; at += kChunkSize)
+  {
+    WebStreamChunk piece = {std::min(m_SourceSize - at, size_t(kChunkSize)), const_cast<UInt8*>(m_Source + at)};
+    if (!ProcessChunk(piece) || m_StopRequested.load(std::memory_order_acquire))
+      return false;
+  }
+  return true;
+}
+
 void ZentuWebStream::Decompress()
 {
   while (!m_StopRequested.load(std::memory_order_acquire))
   {
     bool allReceived = m_AllDataReceived.load(std::memory_order_acquire);
+    if (allReceived && !m_SourceTaken)
+    {
+      bool fedInPlace;
+      {
+        Mutex::AutoLock lock(m_ChunkLock);
+        fedInPlace = m_Source != nullptr;
+      }
+      if (fedInPlace)
+      {
+        // Fields set before all data was said to have arrived; only this thread and the
+        // destructor (after joining it) touch them from here on.
+        m_SourceTaken = true;
+        if (!ProcessSource())
+          return;
+      }
+    }
     for (;;)
     {
       WebStreamChunk chunk = {0, nullptr};

@@ -44,6 +44,13 @@ public:
 
   // Producer side. finished: nothing more will come (also after a failed transfer).
   void FeedData(const UInt8* bytes, size_t count, bool finished);
+  // The whole stream at once, instead of FeedData: the bytes are read where they lie,
+  // in the same 131072-byte pieces FeedData would queue, and a stored stream kept in
+  // memory takes them as its blocks. They must stay valid until release(owner) runs:
+  // once decoding ends, or for a stored memory stream when the stream is destroyed
+  // (on whichever thread that happens). release may be null.
+  typedef void ReleaseSource(void* owner);
+  void FeedWholeStream(const UInt8* bytes, size_t count, ReleaseSource* release, void* owner);
 
   // Main thread.
   void UpdateProgress();
@@ -80,6 +87,9 @@ private:
   static void* DecompressionThread(void* self);
   void Decompress();
   bool ProcessChunk(WebStreamChunk& chunk);
+  // Decompression thread: walks the whole stream fed in place; false on failure or stop.
+  bool ProcessSource();
+  void ReleaseSourceBytes();
   void Fail(const EngineString& error);
   // Null when the stream failed or stops while waiting for room.
   UInt8* AcquireChunk();
@@ -109,6 +119,14 @@ private:
   Mutex m_ChunkLock;
   Event m_ChunkQueued;     // producer -> decompression thread
   Event m_ChunkReleased;   // decompression thread -> producer
+  // The whole stream fed in place (set under m_ChunkLock before all data is said to
+  // have arrived); released by the decompression thread or the destructor.
+  const UInt8* m_Source = nullptr;
+  size_t m_SourceSize = 0;
+  ReleaseSource* m_SourceRelease = nullptr;
+  void* m_SourceOwner = nullptr;
+  bool m_SourceTaken = false;     // decompression thread only
+  bool m_SourceAdopted = false;   // the file stream's blocks point into it
 };
 
 // Once per frame: UpdateProgress of every active stream.

@@ -129,6 +129,11 @@ TEST_F(MaterialBindingTest, PropertiesAreFoundByTheirTextAndBadCallsRaise)
   EXPECT_EQ(Probe("MaterialPropertiesByName"), "0.25,0.5,0.75 0.125 9 2 4 3 True False null name destroyed");
 }
 
+TEST_F(MaterialBindingTest, NamesThatDifferInOneUnitKeepTheirOwnProperties)
+{
+  EXPECT_EQ(Probe("MaterialNamesDifferingInOneUnit"), "236 names");
+}
+
 TEST_F(MaterialBindingTest, BrokenShadersBadPassesAndNullSourcesAreRefusedClearly)
 {
   LogCapture log;

@@ -1,4 +1,5 @@
 #include "TextureTestSupport.h"
+#include <cstring>
 #include <functional>
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/DXTCompression.h"
@@ -158,9 +159,18 @@ TEST_F(Texture2DPixelsTest, GetPixels32ReadsCompressedLevelsThroughWholeBlocks)
       EXPECT_EQ(out[i], inside ? ColorRGBA32(255, 0, 0, 255) : untouched) << "mip " << c.mip << " colour " << i;
     }
   }
+  // PVRTC levels decode whole: every block colour A opaque red (5:5:4), modulation 0.
   Texture2D* pvrtc = Make(16, 16, kTexFormatPVRTC2_RGB);
+  uint8_t* blocks = pvrtc->GetRawImageData();
+  for (int i = 0; i < 8; ++i)
+  {
+    const uint8_t block[8] = {0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80};
+    memcpy(blocks + i * 8, block, 8);
+  }
   std::vector<ColorRGBA32> out(256);
-  EXPECT_FALSE(pvrtc->GetPixels32(0, out.data(), 256));
+  ASSERT_TRUE(pvrtc->GetPixels32(0, out.data(), 256));
+  EXPECT_EQ(out[0], ColorRGBA32(255, 0, 0, 255));
+  EXPECT_EQ(out[255], ColorRGBA32(255, 0, 0, 255));
 }
 
 TEST_F(Texture2DPixelsTest, Pixels32BeyondTheChainReadAndWriteNothing)

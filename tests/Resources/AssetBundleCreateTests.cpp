@@ -63,6 +63,38 @@ TEST_F(AssetBundleCreateTest, ALargeCompressedBundleFromMemoryOpensAndLoads)
   EXPECT_FALSE(manager->IsStreamLoaded(EngineString("CustomAssetBundle-mem")));
 }
 
+// A stored bundle's members are read from the bytes it was made from: copied ones
+// outlive the caller's buffer, lent ones are released only when the bundle goes.
+TEST_F(AssetBundleCreateTest, AStoredBundleReadsItsBytesInPlaceUntilItIsUnloaded)
+{
+  struct Lent
+  {
+    int released = 0;
+    static void Release(void* self) { ++static_cast<Lent*>(self)->released; }
+  };
+  for (bool lend : {false, true})
+  {
+    SCOPED_TRACE(lend ? "lent" : "copied");
+    StreamBytes file = MakeWebBundle({{"CustomAssetBundle-stored", StandardMember()}}, false);
+    Lent lent;
+    AssetBundleCreateOperation* op = lend ? CreateAssetBundleFromMemory(file.data(), file.size(), &Lent::Release, &lent)
+                                          : CreateAssetBundleFromMemory(file.data(), file.size());
+    ASSERT_TRUE(op->HasStream());
+    Run(*op);
+    AssetBundle* bundle = dynamic_instanceID_cast<AssetBundle>(op->GetAssetBundleInstanceID());
+    op->RemoveReference();
+    ASSERT_NE(bundle, nullptr);
+    EXPECT_EQ(lent.released, 0);
+    if (!lend)
+      std::fill(file.begin(), file.end(), UInt8(0xEE));   // the operation's copy is what is read
+    BundleTestAsset* crate = Asset(LoadAssetFromBundle(*bundle, EngineString("crate"), ExactClassFilter(BundleTestAsset::kClassID)));
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->m_Value, 100);
+    UnloadAssetBundle(bundle, true);
+    EXPECT_EQ(lent.released, lend ? 1 : 0);
+  }
+}
+
 TEST_F(AssetBundleCreateTest, BytesThatAreNoWholeHeaderCompleteAtOnce)
 {
   StreamBytes file = MakeWebBundle({{"CustomAssetBundle-x", StandardMember()}}, false);

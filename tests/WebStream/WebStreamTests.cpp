@@ -2,6 +2,7 @@
 // per-level progress, the errors of broken files, and the stream's release while
 // its thread runs.
 #include <gtest/gtest.h>
+#include <atomic>
 #include <random>
 #include "WebStreamTestSupport.h"
 #include "../Serialize/SerializedFileTestSupport.h"
@@ -180,6 +181,72 @@ TEST(WebStream, DecodesPiecesOfAnySizeToTheSameBytesWithProgressPerLevel)
       EXPECT_TRUE(ReadMember(*file, file->GetDirectory()[i]) == s.members[i].bytes) << "member " << i;
     }
     stream->Release();
+  }
+}
+
+// The whole stream fed in place decodes as when fed in pieces; a stored memory
+// stream reads the caller's bytes as its blocks and lets them go only with itself,
+// every other stream once it is decoded; broken files fail with the same texts.
+struct SourceRelease
+{
+  std::atomic<int> count{0};
+  static void Release(void* self) { static_cast<SourceRelease*>(self)->count.fetch_add(1); }
+};
+
+TEST(WebStream, AWholeStreamFedInPlaceDecodesAndKeepsItsBytesOnlyAsLongAsNeeded)
+{
+  StreamFile stored = MakeStream(false, 300000, 450000);
+  StreamFile compressed = MakeStream(true, 300000, 450000);
+  StreamBytes surplus = stored.file;
+  surplus.insert(surplus.end(), 10, 1);
+  StreamBytes truncated(stored.file.begin(), stored.file.end() - 100);
+  StreamBytes junk = Pattern(2000, 4);
+  junk[100] = 0;
+  struct Case { const char* name; const StreamBytes* bytes; const StreamFile* decoded; bool inPlace; const char* error; };
+  const Case cases[] = {
+    {"stored", &stored.file, &stored, true, nullptr},
+    {"compressed", &compressed.file, &compressed, false, nullptr},
+    {"stored data longer than announced", &surplus, nullptr, true, "Bad file length."},
+    {"truncated", &truncated, nullptr, true, "Bad file length."},
+    {"not a web stream", &junk, nullptr, false, "Invalid Zentu Web File (Can't parse header)."},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    SourceRelease released;
+    ZentuWebStream* stream = new ZentuWebStream(nullptr, 0);
+    stream->AddRef();
+    stream->FeedWholeStream(c.bytes->data(), c.bytes->size(), &SourceRelease::Release, &released);
+    stream->WaitForCompletion();
+    EXPECT_EQ(stream->GetChunksInFlight(), 0);
+    if (c.error != nullptr)
+    {
+      EXPECT_TRUE(stream->IsFailed());
+      EXPECT_EQ(stream->GetError(), c.error);
+      EXPECT_FALSE(stream->IsReady());
+    }
+    else
+    {
+      ASSERT_FALSE(stream->IsFailed()) << stream->GetError();
+      EXPECT_EQ(stream->GetLevelsComplete(), 2);
+      EXPECT_TRUE(stream->IsReady());
+      WebStreamFile* file = stream->GetFileStream();
+      ASSERT_NE(file, nullptr);
+      EXPECT_EQ(file->GetProcessedSize(), c.decoded->data.size());
+      ASSERT_EQ(file->GetDirectory().size(), 2u);
+      for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(ReadMember(*file, file->GetDirectory()[i]) == c.decoded->members[i].bytes) << "member " << i;
+      WebStreamHeader header;
+      ASSERT_EQ(ParseWebStreamHeader(header, c.bytes->data(), c.bytes->data() + c.bytes->size()), 0);
+      const UInt8* firstBlock = file->GetDirectory()[0].blocks[0];
+      EXPECT_EQ(firstBlock == c.bytes->data() + header.headerSize, c.inPlace);
+    }
+    // A stream that reads the bytes in place holds them until it goes.
+    bool holds = c.inPlace && stream->GetFileStream() != nullptr;
+    EXPECT_EQ(released.count.load(), holds ? 0 : 1);
+    stream->Release();
+    EXPECT_EQ(released.count.load(), 1);
   }
 }
 

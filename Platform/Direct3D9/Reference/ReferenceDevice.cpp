@@ -127,6 +127,8 @@ public:
   HRESULT SetMaterial(const D3DMATERIAL9* material) override;
   HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) override;
   HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) override;
+  HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count) override;
+  HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count) override;
 
 private:
   void MakeBackBuffer();
@@ -190,6 +192,8 @@ private:
   D3DMATERIAL9 m_Material;
   int32_t m_VertexIntConstants[16][4] = {};
   int32_t m_VertexBoolConstants[16] = {};
+  int32_t m_PixelIntConstants[16][4] = {};
+  int32_t m_PixelBoolConstants[16] = {};
 };
 
 // Surfaces: free-standing (render targets, depth, offscreen) or a level of a texture,
@@ -922,6 +926,8 @@ void Device::FillLightingAndIntegerState(D3D9GLDrawState& state)
 {
   state.vertexIntConstants = &m_VertexIntConstants[0][0];
   state.vertexBoolConstants = m_VertexBoolConstants;
+  state.pixelIntConstants = &m_PixelIntConstants[0][0];
+  state.pixelBoolConstants = m_PixelBoolConstants;
   state.lights = m_Lights;
   state.lightEnabled = m_LightEnabled;
   state.material = &m_Material;
@@ -1791,6 +1797,27 @@ HRESULT Device::SetVertexShaderConstantB(uint32_t start, const int32_t* values, 
     return GetState().Refuse("SetVertexShaderConstantB: registers %u-%u of 16", start, start + count);
   for (uint32_t i = 0; i < count; ++i)
     m_VertexBoolConstants[start + i] = values[i] != 0 ? 1 : 0;
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count)
+{
+  GUARD("SetPixelShaderConstantI");
+  GetState().Log("SetPixelShaderConstantI(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("SetPixelShaderConstantI: registers %u-%u of 16", start, start + count);
+  memcpy(m_PixelIntConstants[start], values, size_t(count) * 16);
+  return D3D_OK;
+}
+
+HRESULT Device::SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
+{
+  GUARD("SetPixelShaderConstantB");
+  GetState().Log("SetPixelShaderConstantB(%u, %u)", start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("SetPixelShaderConstantB: registers %u-%u of 16", start, start + count);
+  for (uint32_t i = 0; i < count; ++i)
+    m_PixelBoolConstants[start + i] = values[i] != 0 ? 1 : 0;
   return D3D_OK;
 }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
 #include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureUploadFit.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -99,11 +100,13 @@ void WriteLevel(int format, const uint8_t* source, int sourceWidth, int sourceHe
 const uint8_t* ToRGBA32(int format, const uint8_t* source, int width, int height, bool usage2, std::vector<uint8_t>& scratch)
 {
   scratch.assign(size_t(std::max(width, 4)) * std::max(height, 4) * 4, 0);
-  if (IsBlock(format))
+  if (CanDecompressTextureFormat(format))
   {
-    // The decoders write whole blocks, so rows are the padded width apart; then packed.
+    // The DXT decoder writes whole blocks, so rows are the padded width apart; then packed.
+    // Callers have checked that the source holds the level.
     const int paddedWidth = std::max(width, 4);
-    if (!DecompressDXTImage(format, width, height, source, paddedWidth, std::max(height, 4), reinterpret_cast<uint32_t*>(scratch.data())))
+    if (!DecompressTextureImage(format, width, height, source, CalculateTextureImageSize(width, height, format), paddedWidth, std::max(height, 4),
+                                reinterpret_cast<uint32_t*>(scratch.data())))
       return nullptr;
     if (paddedWidth != width)
       for (int y = 1; y < height; ++y)
@@ -249,11 +252,18 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const uint8
   IDirect3DDevice9* device = GetD3DDevice();
   if (width <= 0 || height <= 0 || device == nullptr || data == nullptr)
     return;
-  // Usage 2 (lightmaps) is premultiplied into 32-bit texels; block data is expanded
-  // where the device cannot take it, for usage 2 and for colour space 2.
-  const bool usage2 = usageMode == 2;
+  // Usage 2 (lightmaps) is premultiplied into 32-bit texels, unless more than two
+  // units decode it while drawing; DXT data is expanded where the device cannot take
+  // it, for usage 2 and for colour space 2; the other block formats always are.
+  const bool usage2 = usageMode == 2 && !(gGraphicsCaps.maxTexUnits > 2 && gGraphicsCaps.hasUnconvertedUsage2Textures);
   const bool block = IsBlock(format);
-  const bool convert = usage2 || (block && (!gGraphicsCaps.hasS3TCCompression || colorSpace == 2));
+  const bool otherBlocks = !block && IsCompressedTextureFormat(format);
+  if (otherBlocks && !CanDecompressTextureFormat(format))
+  {
+    ConsolePrintf("d3d: texture format %i is not uploaded by this device\n", format);
+    return;
+  }
+  const bool convert = usage2 || otherBlocks || (block && (!gGraphicsCaps.hasS3TCCompression || colorSpace == 2));
   const int uploadFormat = convert ? kTexFormatRGBA32 : format;
   D3DFORMAT d3dFormat = GetD3D9UploadFormat(uploadFormat);
   if (uploadFormat == kTexFormatAlpha16)

@@ -3,8 +3,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
-#include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -97,8 +97,11 @@ int DecompressToRGBA32(int format, int width, int height, const uint8_t* data, u
   }
   if (buffer == nullptr)
     return 0;
-  // The decoders write whole blocks, so rows are the buffer's width apart.
-  DecompressDXTImage(format, width, height, data, bufferWidth, bufferHeight, reinterpret_cast<uint32_t*>(buffer));
+  // The DXT decoder writes whole blocks, so rows are the buffer's width apart. Callers
+  // have checked that the data holds the level; a format without a decoder gives black.
+  if (!DecompressTextureImage(format, width, height, data, CalculateTextureImageSize(width, height, format), bufferWidth, bufferHeight,
+                              reinterpret_cast<uint32_t*>(buffer)))
+    memset(buffer, 0, bytes);
   if (usageMode == 2)
     ConvertUsage2(buffer, width, height, bufferWidth * 4, kTexFormatRGBA32);
   return bufferWidth * 4;

@@ -103,8 +103,8 @@ protected:
       gfx.ImmediateVertex(corner[0], corner[1], 0.5f);
     }
     gfx.ImmediateEnd();
-    // Linear table fog from 0 to 2: at w = 1 every pixel is half fog. The triangle
-    // samples the white texel.
+    // Linear table fog from 0 to 2. The projection leaves w at 1, so Direct3D fogs by
+    // depth: at z = 0.5 every pixel is a quarter fog. The triangle samples the white texel.
     GfxFogParams fog = {1, Vector4f(0, 0, 1, 1), 0, 2, 0.01f};
     gfx.EnableFog(fog);
     gfx.ImmediateBegin(kPrimitiveTriangles);
@@ -138,8 +138,8 @@ TEST_F(GfxDeviceD3D9ThreadedPixels, AFoggedTexturedFrameHasTheSamePixelsDirectAn
   EXPECT_EQ(At(direct, 8, 28), (std::vector<uint8_t>{255, 0, 0, 255}));
   EXPECT_EQ(At(direct, 24, 28), (std::vector<uint8_t>{255, 255, 255, 255}));
   std::vector<uint8_t> fogged = At(direct, 40, 28);
-  EXPECT_NEAR(fogged[1], 128, 2);
-  EXPECT_NEAR(fogged[3], 128, 2);
+  EXPECT_NEAR(fogged[1], 191, 2);
+  EXPECT_NEAR(fogged[3], 64, 2);
 
   ASSERT_NE(MakeBackEnd("sm3", 64, 32), nullptr);
   GfxDeviceD3D9* real = device;

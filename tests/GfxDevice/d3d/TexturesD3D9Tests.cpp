@@ -1,6 +1,7 @@
 #include <cstring>
 #include <vector>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/d3d/TexturesD3D9.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
@@ -178,6 +179,14 @@ TEST_F(TexturesD3D9Test, UploadsTakeALayoutTheDeviceHolds)
     {"DXT1 in colour space 2", true, 0, 2, kTexFormatDXT1, redBlock, D3DFMT_A8R8G8B8, 0xFFFF0000u},
     // Without A8 (a 2 x 2 texture): alpha over black luminance, two texels read at once.
     {"Alpha8 without A8", true, 0, 0, kTexFormatAlpha8, {0x9C, 0x9C, 0x9C, 0x9C}, D3DFMT_A8L8, 0x9C009C00u},
+    // Block formats the device never takes are decoded: ETC1 (first half (15, 0, 8) in
+    // 4 bits, table 0, index 0: +2), ATC (colour 0 (31, 31, 0) in 5:5:5), PVRTC (4 x 4
+    // from its smallest 2 x 2 block grid, colour A red everywhere).
+    {"ETC1 decoded", true, 0, 0, kTexFormatETC1_RGB, {0xF0, 0x0F, 0x88, 0x1C, 0, 0, 0, 0}, D3DFMT_A8R8G8B8, 0xFFFF028Au},
+    {"ATC decoded", true, 0, 0, kTexFormatATC_RGB, {0xE0, 0x7F, 0x1F, 0x00, 0, 0, 0, 0}, D3DFMT_A8R8G8B8, 0xFFFFFB00u},
+    {"PVRTC decoded", true, 0, 0, kTexFormatPVRTC4_RGBA,
+     {0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80, 0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80, 0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80, 0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80},
+     D3DFMT_A8R8G8B8, 0xFFFF0000u},
   };
   const bool s3tc = gGraphicsCaps.hasS3TCCompression;
   TextureID id = 20;
@@ -186,7 +195,7 @@ TEST_F(TexturesD3D9Test, UploadsTakeALayoutTheDeviceHolds)
     SCOPED_TRACE(test.name);
     gGraphicsCaps.hasS3TCCompression = test.s3tc;
     gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha8] = test.format != kTexFormatAlpha8;
-    const int size = test.format == kTexFormatDXT1 ? 4 : test.format == kTexFormatAlpha8 ? 2 : 1;
+    const int size = IsCompressedTextureFormat(test.format) ? 4 : test.format == kTexFormatAlpha8 ? 2 : 1;
     device->UploadTexture2D(++id, 2, test.texel.data(), int(test.texel.size()), size, size, test.format, 1, 0, 0, test.usage, test.colorSpace);
     const D3D9TextureEntry* entry = device->GetTextures().Find(id);
     ASSERT_NE(entry, nullptr);
@@ -200,6 +209,34 @@ TEST_F(TexturesD3D9Test, UploadsTakeALayoutTheDeviceHolds)
   EXPECT_EQ(device->GetTextures().Find(id)->format, D3DFMT_DXT1);
   gGraphicsCaps.hasS3TCCompression = s3tc;
   EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+}
+
+// Usage 2 stays as stored only where the caps allow it and more than two units can
+// decode it while drawing; otherwise it is premultiplied.
+TEST_F(TexturesD3D9Test, Usage2StaysUnconvertedOnlyWithTheCapsFlagAndThreeUnits)
+{
+  const GraphicsCaps saved = gGraphicsCaps;
+  const uint8_t texel[3] = {100, 0, 70};
+  struct
+  {
+    bool flag;
+    int units;
+    D3DFORMAT format;
+    uint32_t texel;
+  } cases[] = {{true, 3, D3DFMT_X8R8G8B8, 0xFF640046u}, {true, 2, D3DFMT_A8R8G8B8, 0xFFFF00FFu}, {false, 4, D3DFMT_A8R8G8B8, 0xFFFF00FFu}};
+  TextureID id = 60;
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "flag " << test.flag << ", units " << test.units);
+    gGraphicsCaps.hasUnconvertedUsage2Textures = test.flag;
+    gGraphicsCaps.maxTexUnits = test.units;
+    device->UploadTexture2D(++id, 2, texel, 3, 1, 1, kTexFormatRGB24, 1, 0, 0, 2, 0);
+    ASSERT_NE(device->GetTextures().Find(id), nullptr);
+    EXPECT_EQ(device->GetTextures().Find(id)->format, test.format);
+    EXPECT_EQ(Texel(id, 0, 0, 0), test.texel);
+  }
+  gGraphicsCaps.hasUnconvertedUsage2Textures = saved.hasUnconvertedUsage2Textures;
+  gGraphicsCaps.maxTexUnits = saved.maxTexUnits;
 }
 
 // Six faces of every level from one buffer, face after face, each face's levels in

@@ -113,6 +113,38 @@ TEST_F(TexturesGL, DXT1IsTheSameUploadedNativeAndDecoded)
   EXPECT_GT(PixelAt(decodedPixels, 64, 56, 32)[2], 240);
 }
 
+// Block formats desktop GL does not take go up decoded; each block below has columns
+// of one colour, so the picture's row order does not matter.
+TEST_F(TexturesGL, ETC1AndATCGoUpDecoded)
+{
+  const struct
+  {
+    const char* name;
+    int format;
+    std::vector<uint8_t> block;
+    int column1[3], column2[3];
+  } cases[] = {
+    // Individual mode: halves (15, 0, 8) and (0, 15, 8), tables 0 and 7, index 0 (+2, +47) in these columns.
+    {"ETC1", kTexFormatETC1_RGB, {0xF0, 0x0F, 0x88, 0x1C, 0x10, 0x00, 0x10, 0x02}, {255, 2, 138}, {47, 255, 183}},
+    // Colour 0 (31, 31, 0) in 5:5:5, colour 1 blue; column x takes index x.
+    {"ATC", kTexFormatATC_RGB, {0xE0, 0x7F, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4}, {170, 167, 85}, {85, 83, 170}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const TextureID id = NewTexture();
+    GLCallRecorder recorder;
+    m_Device->UploadTexture2D(id, kTexDim2D, c.block.data(), int(c.block.size()), 4, 4, c.format, 1, 1, 0, 0, 0);
+    EXPECT_EQ(recorder.Count("glCompressedTexImage2DARB"), 0u);
+    const std::vector<uint8_t> pixels = Show(id);
+    for (int ch = 0; ch < 3; ++ch)
+    {
+      EXPECT_NEAR(PixelAt(pixels, 64, 24, 32)[ch], c.column1[ch], 1);
+      EXPECT_NEAR(PixelAt(pixels, 64, 40, 32)[ch], c.column2[ch], 1);
+    }
+  }
+}
+
 TEST_F(TexturesGL, FormatChoiceByCapabilityAndColourSpace)
 {
   const struct

@@ -106,6 +106,38 @@ public static class ShaderProbe
         return result;
     }
 
+    // Names of every length around the word sizes, each beside copies that differ in one
+    // unit only (more names than the name caches have slots, so they share slots): each
+    // must keep its own value, first as new names and again once remembered.
+    static string MaterialNamesDifferingInOneUnit()
+    {
+        Material material = new Material(kTintText);
+        int[] lengths = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 24, 25, 26, 27 };
+        var names = new System.Collections.Generic.List<string>();
+        foreach (int length in lengths)
+        {
+            char[] units = new char[length];
+            for (int i = 0; i < length; ++i)
+                units[i] = (char)('a' + i % 26);
+            names.Add(new string(units));
+            for (int i = 0; i < length; ++i)
+            {
+                char[] changed = (char[])units.Clone();
+                changed[i] = i % 2 == 0 ? 'Z' : '\u0100';
+                names.Add(new string(changed));
+            }
+        }
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            for (int i = 0; i < names.Count; ++i)
+                material.SetFloat(names[i], i + 1 + pass * 1000);
+            for (int i = 0; i < names.Count; ++i)
+                if (material.GetFloat(new string(names[i].ToCharArray())) != i + 1 + pass * 1000)
+                    return "pass " + pass + ": " + names[i] + " gave " + material.GetFloat(names[i]);
+        }
+        return names.Count + " names";
+    }
+
     static string MaterialQueueFixedAndCopied()
     {
         Material source = new Material(kTintText);

@@ -303,14 +303,26 @@ struct RegisterCase
 };
 
 // Counters and branches set on the device (not defined in the shader) steer rep,
-// loop and if; new values reuse the translated program.
+// loop and if in either stage; new values reuse the translated program.
 TEST_F(GLExecutor, IntegerAndBooleanRegistersFromTheDeviceSteerTheShader)
 {
-  UseShaders("vs_2_0\ndcl_position v0\ndef c0, 0.25, 0, 0, 0\ndef c1, 0, 0, 0, 1\ndef c2, 0, 0.1, 0, 0\ndef c3, 0, 0.2, 0, 0\n"
-             "def c4, 0, 0.3, 0, 0\ndef c5, 0, 0.4, 0, 0\ndef c6, 0, 0, 1, 0\n"
-             "mov oPos, v0\nmov r0, c1\nrep i0\nadd r0, r0, c0\nendrep\nloop aL, i1\nadd r0, r0, c[aL]\nendloop\n"
-             "if b0\nadd r0, r0, c6\nendif\nmov oD0, r0\n",
-             kColorPS20);
+  const std::string body = "def c0, 0.25, 0, 0, 0\ndef c1, 0, 0, 0, 1\ndef c2, 0, 0.1, 0, 0\ndef c3, 0, 0.2, 0, 0\n"
+                           "def c4, 0, 0.3, 0, 0\ndef c5, 0, 0.4, 0, 0\ndef c6, 0, 0, 1, 0\n"
+                           "mov r0, c1\nrep i0\nadd r0, r0, c0\nendrep\nloop aL, i1\nadd r0, r0, c[aL]\nendloop\n"
+                           "if b0\nadd r0, r0, c6\nendif\n";
+  using SetRegisters = HRESULT (IDirect3DDevice9::*)(uint32_t, const int32_t*, uint32_t);
+  struct Stage
+  {
+    const char* name;
+    std::string vertex, pixel;
+    SetRegisters setI, setB;
+  };
+  const Stage stages[] = {
+    {"vertex", "vs_2_0\ndcl_position v0\n" + body + "mov oPos, v0\nmov oD0, r0\n", kColorPS20, &IDirect3DDevice9::SetVertexShaderConstantI,
+     &IDirect3DDevice9::SetVertexShaderConstantB},
+    {"pixel", kColorVS30, "ps_3_0\ndcl_color v0\n" + body + "mov oC0, r0\n", &IDirect3DDevice9::SetPixelShaderConstantI,
+     &IDirect3DDevice9::SetPixelShaderConstantB},
+  };
   const RegisterCase cases[] = {
     {"nothing set", 0, {0, 0, 0}, 0, 0xFF000000u},
     {"rep runs i0.x times", 3, {0, 0, 0}, 0, 0xFFBF0000u},
@@ -318,28 +330,106 @@ TEST_F(GLExecutor, IntegerAndBooleanRegistersFromTheDeviceSteerTheShader)
     {"if b0", 0, {0, 0, 0}, 1, 0xFF0000FFu},
     {"all three", 1, {1, 2, 1}, 7, 0xFF4019FFu},
   };
-  size_t programs = 0;
-  for (const RegisterCase& test : cases)
+  for (const Stage& stage : stages)
+  {
+    SCOPED_TRACE(stage.name);
+    for (IUnknownD3D* shader : std::initializer_list<IUnknownD3D*>{vs, ps})
+      if (shader != nullptr)
+        shader->Release();
+    vs = nullptr;
+    ps = nullptr;
+    UseShaders(stage.vertex.c_str(), stage.pixel.c_str());
+    size_t programs = 0;
+    for (const RegisterCase& test : cases)
+    {
+      SCOPED_TRACE(test.name);
+      const int32_t counters[8] = {test.repCount, 0, 0, 0, test.loop[0], test.loop[1], test.loop[2], 0};
+      ASSERT_EQ((device->*stage.setI)(0, counters, 2), D3D_OK);
+      ASSERT_EQ((device->*stage.setB)(0, &test.branch, 1), D3D_OK);
+      device->SetRenderState(D3DRS_ZENABLE, 0);
+      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+      std::vector<uint32_t> pixels = ReadBack();
+      ASSERT_FALSE(pixels.empty());
+      EXPECT_TRUE(Near(pixels[16 * 64 + 32], test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
+      if (programs == 0)
+        programs = control->GetGLProgramCount(device);
+      EXPECT_EQ(control->GetGLProgramCount(device), programs);
+    }
+    const int32_t zero[8] = {};
+    (device->*stage.setI)(0, zero, 2);
+    (device->*stage.setB)(0, zero, 1);
+    const int32_t tooMany[8] = {};
+    EXPECT_EQ((device->*stage.setB)(15, tooMany, 2), D3DERR_INVALIDCALL);
+    EXPECT_EQ((device->*stage.setI)(16, tooMany, 1), D3DERR_INVALIDCALL);
+    EXPECT_EQ((device->*stage.setI)(0, nullptr, 1), D3DERR_INVALIDCALL);
+    control->ClearMessages();
+  }
+}
+
+struct FogCase
+{
+  const char* name;
+  bool shaders;       // vs_2_0/ps_2_0, else the fixed-function pipeline
+  bool perspective;
+  uint32_t table;     // D3DFOG_EXP 1, D3DFOG_LINEAR 3
+  uint32_t vertex;    // the vertex fog mode (with table mode 0)
+  bool range;
+  uint32_t expected;
+};
+
+// Fog on a white quad at depth 0.5 with w 1, its corners at x, y = +-1, fog black,
+// linear from 0 to 1 (table) or 2 (vertex), density 2. Table fog runs on depth under
+// an orthographic projection (w 1 for every vertex), on w under a perspective one, and
+// ignores range fog; vertex fog runs on camera-space depth, or with range fog on the
+// distance from the eye (1.5 at every corner).
+TEST_F(GLExecutor, FogTakesDirect3DsDistance)
+{
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, -0.1f, 0};
+  const FogCase cases[] = {
+    {"table linear, orthographic: (1 - 0.5) / 1", true, false, 3, 0, false, 0xFF808080u},
+    {"table linear, perspective: (1 - 1) / 1", true, true, 3, 0, false, 0xFF000000u},
+    {"table exp, orthographic: exp(-2 x 0.5)", true, false, 1, 0, false, 0xFF5E5E5Eu},
+    {"table exp, perspective: exp(-2 x 1)", true, true, 1, 0, false, 0xFF222222u},
+    {"table linear ignores range fog", false, false, 3, 0, true, 0xFF808080u},
+    {"vertex linear on depth: (2 - 0.5) / 2", false, false, 0, 3, false, 0xFFBFBFBFu},
+    {"vertex linear on range: (2 - 1.5) / 2", false, false, 0, 3, true, 0xFF404040u},
+  };
+  for (const FogCase& test : cases)
   {
     SCOPED_TRACE(test.name);
-    const int32_t counters[8] = {test.repCount, 0, 0, 0, test.loop[0], test.loop[1], test.loop[2], 0};
-    ASSERT_EQ(device->SetVertexShaderConstantI(0, counters, 2), D3D_OK);
-    ASSERT_EQ(device->SetVertexShaderConstantB(0, &test.branch, 1), D3D_OK);
+    if (test.shaders && vs == nullptr)
+      UseShaders(kColorVS20, kColorPS20);
+    device->SetVertexShader(test.shaders ? vs : nullptr);
+    device->SetPixelShader(test.shaders ? ps : nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    const float start = 0.0f, end = test.vertex != 0 ? 2.0f : 1.0f, density = 2.0f;
+    uint32_t bits;
+    device->SetRenderState(D3DRS_FOGENABLE, 1);
+    device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u);
+    memcpy(&bits, &start, 4);
+    device->SetRenderState(D3DRS_FOGSTART, bits);
+    memcpy(&bits, &end, 4);
+    device->SetRenderState(D3DRS_FOGEND, bits);
+    memcpy(&bits, &density, 4);
+    device->SetRenderState(D3DRS_FOGDENSITY, bits);
+    device->SetTransform(D3DTS_PROJECTION, test.perspective ? perspective : identity);
+    device->SetRenderState(D3DRS_FOGTABLEMODE, test.table);
+    device->SetRenderState(D3DRS_FOGVERTEXMODE, test.vertex);
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, test.range ? 1 : 0);
     device->SetRenderState(D3DRS_ZENABLE, 0);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
     ASSERT_EQ(device->EndScene(), D3D_OK);
     std::vector<uint32_t> pixels = ReadBack();
     ASSERT_FALSE(pixels.empty());
     EXPECT_TRUE(Near(pixels[16 * 64 + 32], test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
-    if (programs == 0)
-      programs = control->GetGLProgramCount(device);
-    EXPECT_EQ(control->GetGLProgramCount(device), programs);
   }
-  const int32_t tooMany[4] = {};
-  EXPECT_EQ(device->SetVertexShaderConstantB(15, tooMany, 2), D3DERR_INVALIDCALL);
-  control->ClearMessages();
+  device->SetRenderState(D3DRS_FOGENABLE, 0);
 }
 
 struct LightCase
