@@ -37,6 +37,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D11.h"
+#include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
@@ -249,13 +250,10 @@ D3D9ReferenceControl* s_Direct3D9LayerControl = nullptr;
 
 void PrepareDirect3D9Layer(GLContextSystem* system)
 {
-  char16_t wide[1024];
-  const uint32_t units = PlatformGetModuleFileName(wide, 1024);
-  std::u16string path(wide, wide + units);
-  const size_t slash = path.find_last_of(u'/');
-  path = (slash == std::u16string::npos ? u"." : path.substr(0, slash)) + u"/libd3d9.so";
-  std::error_code ignored;
-  if (system == nullptr || !std::filesystem::exists(std::filesystem::path(path), ignored))
+  // The file the back end's selection loads, so both hold the one library.
+  const std::string file = GetD3D9LibraryPath();
+  const std::u16string path(file.begin(), file.end());
+  if (system == nullptr || !PlatformPathFileExists(path.c_str()))
     return;
   s_Direct3D9Layer = PlatformLoadLibrary(path.c_str());
   auto getControl = s_Direct3D9Layer.IsValid()

@@ -55,6 +55,8 @@ public:
   virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
   virtual HRESULT LockRect(uint32_t face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) = 0;
   virtual HRESULT UnlockRect(uint32_t face, uint32_t level) = 0;
+  // One face's level as a surface (a render target when the cube is one); the caller releases it.
+  virtual HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** surface) = 0;
 };
 
 class IDirect3DVolumeTexture9 : public IDirect3DBaseTexture9

@@ -24,7 +24,7 @@ namespace
   X(glDeleteTextures) X(glTextureStorage2D) X(glTextureSubImage2D) X(glCompressedTextureSubImage2D)                 \
   X(glGetTextureImage) X(glGetCompressedTextureImage) X(glTextureParameteri) X(glBindTextureUnit)                   \
   X(glCreateBuffers) X(glDeleteBuffers) X(glNamedBufferData) X(glNamedBufferSubData) X(glBindBuffer)               \
-  X(glCreateFramebuffers) X(glDeleteFramebuffers) X(glNamedFramebufferTexture) X(glNamedFramebufferDrawBuffers)     \
+  X(glCreateFramebuffers) X(glDeleteFramebuffers) X(glNamedFramebufferTexture) X(glNamedFramebufferTextureLayer) X(glGetTextureSubImage) X(glNamedFramebufferDrawBuffers)     \
   X(glCheckNamedFramebufferStatus) X(glBindFramebuffer) X(glGenVertexArrays) X(glBindVertexArray)                    \
   X(glEnableVertexAttribArray) X(glDisableVertexAttribArray) X(glVertexAttribPointer) X(glVertexAttrib4f)           \
   X(glCreateShader) X(glShaderSource) X(glCompileShader) X(glGetShaderiv) X(glGetShaderInfoLog) X(glCreateProgram)   \
@@ -409,6 +409,16 @@ public:
   {
     UploadLayers(image, level, face, format, edge, edge, 1, bytes, pitch, 0);
   }
+  void DownloadCubeFace(uint32_t image, uint32_t face, uint32_t level, D3DFORMAT format, uint32_t edge, uint8_t* bytes, uint32_t pitch) override
+  {
+    Enter();
+    FormatGL f = FormatOf(format);
+    if (f.depth || f.compressed)
+      return;
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, GLint(pitch / f.bytesPerPixel));
+    gl.glGetTextureSubImage(image, GLint(level), 0, 0, GLint(face), GLsizei(edge), GLsizei(edge), 1, f.format, f.type, GLsizei(pitch * edge), bytes);
+    gl.glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  }
   void UploadVolume(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, const uint8_t* bytes,
                     uint32_t rowPitch, uint32_t slicePitch) override
   {
@@ -647,7 +657,7 @@ private:
   {
     std::string key;
     for (int i = 0; i < 4; ++i)
-      key += "|" + std::to_string(state.targets[i]) + ":" + std::to_string(state.targetLevels[i]);
+      key += "|" + std::to_string(state.targets[i]) + ":" + std::to_string(state.targetLevels[i]) + ":" + std::to_string(state.targetFaces[i]);
     key += "|" + std::to_string(state.depth) + ":d";
     auto found = m_Framebuffers.find(key);
     GLuint framebuffer;
@@ -660,7 +670,10 @@ private:
       {
         if (state.targets[i] == 0)
           continue;
-        gl.glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0 + i, state.targets[i], GLint(state.targetLevels[i]));
+        if (state.targetFaces[i] >= 0)   // a cube map's faces are its layers 0-5
+          gl.glNamedFramebufferTextureLayer(framebuffer, GL_COLOR_ATTACHMENT0 + i, state.targets[i], GLint(state.targetLevels[i]), state.targetFaces[i]);
+        else
+          gl.glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0 + i, state.targets[i], GLint(state.targetLevels[i]));
         buffers[count++] = GL_COLOR_ATTACHMENT0 + GLenum(i);
       }
       if (state.depth != 0)

@@ -28,6 +28,7 @@ struct D3D9GLDrawState
   D3DRECT scissor;
   uint32_t targets[4] = {};                 // GL texture names; 0 none
   uint32_t targetLevels[4] = {};
+  int32_t targetFaces[4] = {-1, -1, -1, -1};   // a cube map's face (0-5) drawn into; -1 not a cube
   D3DFORMAT targetFormats[4] = {};
   uint32_t depth = 0;
   D3DFORMAT depthFormat = 0;
@@ -83,6 +84,7 @@ public:
   // programs declaring them as such.
   virtual uint32_t CreateCubeImage(D3DFORMAT format, uint32_t edge, uint32_t levels) = 0;
   virtual void UploadCubeFace(uint32_t image, uint32_t face, uint32_t level, D3DFORMAT format, uint32_t edge, const uint8_t* bytes, uint32_t pitch) = 0;
+  virtual void DownloadCubeFace(uint32_t image, uint32_t face, uint32_t level, D3DFORMAT format, uint32_t edge, uint8_t* bytes, uint32_t pitch) = 0;
   virtual uint32_t CreateVolumeImage(D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels) = 0;
   virtual void UploadVolume(uint32_t image, uint32_t level, D3DFORMAT format, uint32_t width, uint32_t height, uint32_t depth, const uint8_t* bytes,
                             uint32_t rowPitch, uint32_t slicePitch) = 0;

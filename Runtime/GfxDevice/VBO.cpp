@@ -20,6 +20,22 @@ int VertexUploadData::GetDataSize() const
   return GetStride() * vertexCount;
 }
 
+VertexUploadData VertexUploadData::DescribeInterleaved(uint8_t* base, uint32_t mask, int stride, int vertexCount)
+{
+  VertexUploadData out;
+  int offset = 0;
+  for (int channel = 0; channel < kShaderChannelCount; ++channel)
+  {
+    if (!(mask & (1u << channel)))
+      continue;
+    out.channelData[channel] = base + offset;
+    offset += GetVertexChannelSize(channel);
+  }
+  out.commonStride = stride;
+  out.vertexCount = vertexCount;
+  return out;
+}
+
 int VertexUploadData::CopyInterleaved(void* destination) const
 {
   const int stride = GetStride();

@@ -43,6 +43,9 @@ struct VertexUploadData
   int GetSourceStride(int channel) const { return commonStride != 0 ? commonStride : GetVertexChannelSize(channel); }
   // Writes the vertices interleaved in channel order; returns the stride written.
   int CopyInterleaved(void* destination) const;
+  // The record of vertices interleaved at base as CopyInterleaved writes them: the
+  // channels of mask in channel order, stride bytes a vertex (what mapping hands back).
+  static VertexUploadData DescribeInterleaved(uint8_t* base, uint32_t mask, int stride, int vertexCount);
 };
 
 static_assert(sizeof(VertexUploadData) == 168);

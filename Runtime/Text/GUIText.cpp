@@ -173,7 +173,7 @@ void GUIText::RenderInCamera(const Rectf& C)
   Matrix4x4f view;
   if (m_PixelCorrect)
   {
-    GUIPixelMatrixScope pixels(C.width, C.height);
+    GUIPixelMatrixScope pixels(C.width, C.height, true);
     float scale = 1.0f / font->GetGridPixelScale();
     view.MakeTranslation(Vector3f(std::floor(p.x * C.width + m_PixelOffset.x + 0.5f),
                                   std::floor(p.y * C.height + m_PixelOffset.y + 0.5f), 0.0f));
@@ -183,7 +183,7 @@ void GUIText::RenderInCamera(const Rectf& C)
                     font->GetTexture().Get(), Vector4f(1, 1, 0, 0));
     return;
   }
-  GUIPixelMatrixScope unit(1.0f, 1.0f);
+  GUIPixelMatrixScope unit(1.0f, 1.0f, false);
   Vector3f lossy = transform != nullptr ? transform->GetLossyScale() : Vector3f(1, 1, 1);
   view.MakeTranslation(Vector3f(p.x, p.y, 0.0f));
   view.ScaleColumns(Vector3f(0.05f * lossy.x, 0.05f * lossy.y, 1.0f));

@@ -18,7 +18,7 @@ Transform* GUIElementTransform(const Component& component)
   return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
 }
 
-GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height)
+GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height, bool pixelExact)
 {
   GfxDevice& device = GetGfxDevice();
   std::memcpy(m_World, device.GetWorldMatrix().GetPtr(), sizeof(m_World));
@@ -27,6 +27,14 @@ GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height)
   Matrix4x4f identity, projection;
   identity.ResetToIdentity();
   projection.MakeOrtho(0.0f, width, 0.0f, height, -1.0f, 100.0f);
+  // The pixel matrix's half-texel offset (as the camera utilities' LoadPixelMatrix
+  // makes it): on devices with pixel centres on whole coordinates texels meet pixels.
+  if (pixelExact && device.UsesHalfTexelOffset())
+  {
+    const float v = device.GetActiveRenderSurface() != nullptr ? 0.5f : -0.5f;
+    projection.Get(0, 3) -= 0.5f * projection.Get(0, 0);
+    projection.Get(1, 3) -= v * projection.Get(1, 1);
+  }
   device.SetProjectionMatrix(projection, false);
   device.SetViewMatrix(identity);
   device.SetWorldMatrix(identity);
@@ -130,7 +138,7 @@ void GUITexture::RenderInCamera(const Rectf& C)
     m_MipShift = shift;
     SetupProperties();
   }
-  GUIPixelMatrixScope pixels(C.width, C.height);
+  GUIPixelMatrixScope pixels(C.width, C.height, true);
   Rectf r = GetScreenRect(C);
   GUITextureVertex vertices[16];
   UInt16 indices[54];

@@ -56,11 +56,12 @@ private:
 // The Transform of a component's game object, or null.
 Transform* GUIElementTransform(const Component& component);
 // Matrices for drawing in pixels of a w x h viewport (y up); the constructor
-// saves the device's, the destructor puts them back.
+// saves the device's, the destructor puts them back. pixelExact: the pixel matrix
+// with the half-texel offset of devices that need it, so texels land on pixels.
 class GUIPixelMatrixScope
 {
 public:
-  GUIPixelMatrixScope(float width, float height);
+  GUIPixelMatrixScope(float width, float height, bool pixelExact);
   ~GUIPixelMatrixScope();
 
 private:

@@ -126,6 +126,25 @@ TEST(VertexUploadData, StrideSizeAndInterleavingFollowTheChannels)
   EXPECT_EQ(none.CopyInterleaved(copy), 0);
 }
 
+// Described back, interleaved vertices read as they were written: a copy of the
+// description gives the same bytes again.
+TEST(VertexUploadData, AnInterleavedBlockDescribedBackCopiesToItself)
+{
+  float interleaved[2 * 9];
+  for (int i = 0; i < 18; ++i)
+    interleaved[i] = float(i);
+  const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord0) | (1u << kShaderChannelTangent);
+  VertexUploadData described = VertexUploadData::DescribeInterleaved(reinterpret_cast<uint8_t*>(interleaved), mask, 36, 2);
+  EXPECT_EQ(described.GetChannelMask(), mask);
+  EXPECT_EQ(described.channelData[kShaderChannelTexCoord0], static_cast<void*>(interleaved + 3));
+  EXPECT_EQ(described.channelData[kShaderChannelTangent], static_cast<void*>(interleaved + 5));
+  EXPECT_EQ(described.vertexCount, 2);
+  float copy[18] = {};
+  EXPECT_EQ(described.CopyInterleaved(copy), 36);
+  for (int i = 0; i < 18; ++i)
+    EXPECT_EQ(copy[i], float(i)) << i;
+}
+
 TEST(IndexUploadData, NoPointerMeansNoBytes)
 {
   IndexUploadData data;

@@ -5,6 +5,7 @@
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <X11/Xlib.h>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -300,6 +301,77 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 }
 }
 
+namespace
+{
+// The sample game's scenes for comparing devices' screenshots: what depends on frame
+// timing stands still or stays out, and the courtyard is drawn without shadows through
+// the shadowed shader's fixed-function twin (the sample's shaders carry OpenGL programs
+// only; devices without them draw that subshader).
+std::string SampleScenesForDeviceComparison(std::string scenes)
+{
+  // The spinning cube stands still: where it turns to by the screenshot's frame
+  // depends on how fast the frames came.
+  const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
+  EXPECT_NE(scenes.find(spinning), std::string::npos);
+  if (scenes.find(spinning) != std::string::npos)
+    scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
+  // The drifter's blob shadow stays out as well: its texture coordinates come from the
+  // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
+  // Nor does the procedural swatch show: when its texture arrives depends on the worker.
+  // The ES devices draw the courtyard without shadows, through the shadowed shader's
+  // fixed-function subshader: here the Sun casts none and the surfaces take that shader's
+  // fixed-function twin (after the GLSL passes the OpenGL frame's banner comes out darker,
+  // a device state not found yet).
+  for (const char* line : {"  projector = BlobShadow 0.9 0.1 6\n", "  scripts = Swatch\n", "  shadows = soft strength 0.8\n"})
+  {
+    EXPECT_NE(scenes.find(line), std::string::npos) << line;
+    if (scenes.find(line) != std::string::npos)
+      scenes.erase(scenes.find(line), strlen(line));
+  }
+  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
+    scenes.replace(at, 24, "shader = Diffuse\n");
+  return scenes;
+}
+
+// Pixels of b matching no pixel of a within one pixel of theirs (within 2 a channel):
+// what is left once an edge may fall one pixel over.
+size_t CountPixelsUnmatchedNearby(const DecodedPicture& a, const DecodedPicture& b)
+{
+  size_t unmatched = 0;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x)
+    {
+      const std::uint8_t* p = &b.rgba[(size_t(y) * size_t(b.width) + size_t(x)) * 4];
+      bool matched = false;
+      for (int dy = -1; dy <= 1 && !matched; ++dy)
+        for (int dx = -1; dx <= 1 && !matched; ++dx)
+        {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= a.width || ny >= a.height)
+            continue;
+          const std::uint8_t* q = &a.rgba[(size_t(ny) * size_t(a.width) + size_t(nx)) * 4];
+          matched = std::abs(int(p[0]) - int(q[0])) <= 2 && std::abs(int(p[1]) - int(q[1])) <= 2 && std::abs(int(p[2]) - int(q[2])) <= 2;
+        }
+      unmatched += matched ? 0 : 1;
+    }
+  return unmatched;
+}
+
+// Pixels of b differing from a by more than 2 in a colour channel.
+size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
+{
+  size_t differing = 0;
+  for (size_t p = 0; p + 3 < a.rgba.size() && p + 3 < b.rgba.size(); p += 4)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(a.rgba[p + c]) - int(b.rgba[p + c])) > 2)
+      {
+        ++differing;
+        break;
+      }
+  return differing;
+}
+}
+
 // The sample game's screenshot through OpenGL ES 1.1 and through OpenGL ES 2.0 matches
 // the one through OpenGL: its passes are fixed-function, which the ES 1.1 device draws as
 // GL does and the ES 2.0 device through generated programs (the clock's text may tick
@@ -308,30 +380,7 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
   std::filesystem::remove_all(root / "Game_Data");
-  // The spinning cube stands still: where it turns to by the screenshot's frame
-  // depends on how fast the frames came.
-  std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
-  const std::string spinning = "  scripts = Greeter, Mover, Turner\n";
-  ASSERT_NE(scenes.find(spinning), std::string::npos);
-  scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
-  // The drifter's blob shadow stays out as well: its texture coordinates come from the
-  // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
-  const std::string blob = "  projector = BlobShadow 0.9 0.1 6\n";
-  ASSERT_NE(scenes.find(blob), std::string::npos);
-  scenes.erase(scenes.find(blob), blob.size());
-  // Nor does the procedural swatch show: when its texture arrives depends on the worker.
-  const std::string swatch = "  scripts = Swatch\n";
-  ASSERT_NE(scenes.find(swatch), std::string::npos);
-  scenes.erase(scenes.find(swatch), swatch.size());
-  // The ES devices draw the courtyard without shadows, through the shadowed shader's
-  // fixed-function subshader: here the Sun casts none and the surfaces take that shader's
-  // fixed-function twin (after the GLSL passes the OpenGL frame's banner comes out darker,
-  // a device state not found yet).
-  const std::string shadows = "  shadows = soft strength 0.8\n";
-  ASSERT_NE(scenes.find(shadows), std::string::npos);
-  scenes.erase(scenes.find(shadows), shadows.size());
-  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
-    scenes.replace(at, 24, "shader = Diffuse\n");
+  const std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   std::filesystem::path data = MakeDataFolder(scenes);
   std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
                         std::filesystem::copy_options::recursive);
@@ -356,14 +405,7 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
     SCOPED_TRACE(runs[i].created);
     ASSERT_EQ(pictures[0].width, pictures[i].width);
     ASSERT_EQ(pictures[0].height, pictures[i].height);
-    size_t differing = 0;
-    for (size_t p = 0; p < pictures[0].rgba.size(); p += 4)
-      for (int c = 0; c < 3; ++c)
-        if (std::abs(int(pictures[0].rgba[p + c]) - int(pictures[i].rgba[p + c])) > 2)
-        {
-          ++differing;
-          break;
-        }
+    const size_t differing = CountDifferingPixels(pictures[0], pictures[i]);
     const size_t pixels = pictures[0].rgba.size() / 4;
     EXPECT_LE(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
   }
@@ -500,4 +542,47 @@ TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9
   EXPECT_EQ(log.find("trying OpenGL"), std::string::npos) << log;
   EXPECT_EQ(log.find("Unknown graphics device?"), std::string::npos) << log;
   EXPECT_EQ(log.find("Couldn't switch to requested monitor resolution"), std::string::npos) << log;
+}
+
+// The sample game's screenshot through Direct3D 9 (the layer's library beside the
+// player, drawn by its GL executor) against the one through OpenGL, on the scenes the
+// ES devices are compared on, with the built-in resources (the GUI as the game shows
+// it). Direct3D 9 puts pixel centres on whole coordinates, half a pixel from OpenGL's,
+// and the engine corrects that only for pixel-exact 2D drawing: the 3D geometry's edges
+// may fall one pixel over, and textured or thin features in it (the checkered cubes, the
+// pyramid's step lines) are sampled half a pixel apart. So each pixel is matched within
+// one pixel of its place; what is left is those features and the clock's digits (about
+// 0.9 % here). The lamp's lens flare stays out: its rings land a pixel or two apart on
+// the two devices, a difference not found yet.
+TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  const std::string flare = "  flare = LanternFlare\n";
+  ASSERT_NE(scenes.find(flare), std::string::npos);
+  scenes.erase(scenes.find(flare), flare.size());
+  std::filesystem::path data = MakeDataFolder(scenes);
+  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  const char* summaries[2] = {"OpenGL:\n    Version:  OpenGL ", "Direct3D:\n    Version:  Direct3D 9.0c"};
+  DecodedPicture pictures[2];
+  for (int i = 0; i < 2; ++i)
+  {
+    const std::string tag = i == 0 ? "opengl" : "direct3d9";
+    if (i == 1)
+      std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
+    std::filesystem::remove(data / "Courtyard.png");
+    EXPECT_EQ(Run({}, 40.0, tag), 0) << Errors(tag);
+    ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
+    EXPECT_NE(Log().find(summaries[i]), std::string::npos) << Log();
+  }
+  EXPECT_EQ(Log().find("\nd3d: "), std::string::npos) << Log();
+  ASSERT_EQ(pictures[0].width, pictures[1].width);
+  ASSERT_EQ(pictures[0].height, pictures[1].height);
+  const size_t pixels = pictures[0].rgba.size() / 4;
+  // Not a blank or a clear-only frame: most pixels are equal where they stand.
+  EXPECT_LE(CountDifferingPixels(pictures[0], pictures[1]), pixels / 20);
+  const size_t unmatched = CountPixelsUnmatchedNearby(pictures[0], pictures[1]);
+  EXPECT_LE(unmatched, pixels * 15 / 1000) << unmatched << " of " << pixels << " pixels match nothing nearby";
 }

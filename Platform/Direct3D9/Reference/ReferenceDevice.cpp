@@ -443,6 +443,14 @@ public:
       return GetState().Refuse("CubeTexture::UnlockRect: face %u level %u of %u", face, level, m_Levels);
     return Face(face, level)->UnlockRect();
   }
+  HRESULT GetCubeMapSurface(uint32_t face, uint32_t level, IDirect3DSurface9** surface) override
+  {
+    if (surface == nullptr || face >= 6 || level >= m_Levels)
+      return GetState().Refuse("CubeTexture::GetCubeMapSurface: face %u level %u of %u", face, level, m_Levels);
+    AddRef();
+    *surface = Face(face, level);
+    return D3D_OK;
+  }
   Surface* Face(uint32_t face, uint32_t level) { return m_Surfaces[face * m_Levels + level]; }
   const std::vector<Surface*>& Surfaces() const { return m_Surfaces; }
 
@@ -832,8 +840,13 @@ void Device::PullSurface(Surface* surface)
 {
   if (executor == nullptr || !surface->gpuNewer)
     return;
-  executor->DownloadImage(*surface->image, surface->level, surface->desc.Format, surface->desc.Width, surface->desc.Height, surface->bytes.data(),
-                          surface->pitch);
+  // A cube face comes back alone (the cube's image holds all six).
+  if (surface->cubeFace)
+    executor->DownloadCubeFace(*surface->image, surface->face, surface->level, surface->desc.Format, surface->desc.Width, surface->bytes.data(),
+                               surface->pitch);
+  else
+    executor->DownloadImage(*surface->image, surface->level, surface->desc.Format, surface->desc.Width, surface->desc.Height, surface->bytes.data(),
+                            surface->pitch);
   surface->gpuNewer = false;
 }
 
@@ -850,6 +863,7 @@ void Device::FillDrawState(D3D9GLDrawState& state)
     PushSurface(target);
     state.targets[i] = *target->image;
     state.targetLevels[i] = target->level;
+    state.targetFaces[i] = target->cubeFace ? int32_t(target->face) : -1;
     state.targetFormats[i] = target->desc.Format;
     if (i == 0)
     {
@@ -1139,6 +1153,7 @@ HRESULT Device::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DC
         PushSurface(target);
         state.targets[i] = *target->image;
         state.targetLevels[i] = target->level;
+        state.targetFaces[i] = target->cubeFace ? int32_t(target->face) : -1;
         state.targetFormats[i] = target->desc.Format;
       }
     if (Surface* depth = static_cast<Surface*>(m_DepthStencil))
@@ -1488,8 +1503,10 @@ HRESULT Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage
     return GetState().Refuse("CreateCubeTexture: the device has no cube textures");
   if (edge > m_Caps.MaxTextureWidth)
     return GetState().Refuse("CreateCubeTexture: edge %u is above %u", edge, m_Caps.MaxTextureWidth);
-  if (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL))
-    return GetState().Refuse("CreateCubeTexture: cube render targets are not kept by this device");
+  if (usage & D3DUSAGE_DEPTHSTENCIL)
+    return GetState().Refuse("CreateCubeTexture: cube depth textures are not kept by this device");
+  if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT)
+    return GetState().Refuse("CreateCubeTexture: a render target outside the default pool");
   if (!FormatSupported(m_Profile, 0, D3DRTYPE_CUBETEXTURE, format))
     return D3DERR_NOTAVAILABLE;
   const uint32_t chain = FullChain(edge, edge);

@@ -118,6 +118,8 @@ void SetD3D9LibraryFolder(const char* folder)
   s_Context.libraryLocation.SetFolder(folder);
 }
 
+std::string GetD3D9LibraryPath() { return s_Context.libraryLocation.PathOf(kLibraryFile); }
+
 IDirect3D9* GetD3DObject() { return s_Context.d3d; }
 IDirect3DDevice9* GetD3DDevice() { return s_Context.device; }
 D3DFORMAT GetD3DAdapterFormat() { return s_Context.formats != nullptr ? s_Context.formats->firstDisplayFormat : D3DFMT_X8R8G8B8; }

@@ -4,6 +4,7 @@
 // device and the back buffer's surfaces. One device at a time; everything runs on
 // the thread that owns the real device.
 
+#include <string>
 #include <vector>
 #include "Platform/Direct3D9/D3D9Interfaces.h"
 
@@ -31,6 +32,7 @@ struct RenderSurfaceD3D9
 {
   IDirect3DTexture9* texture = nullptr;
   IDirect3DSurface9* surface = nullptr;
+  IDirect3DCubeTexture9* cube = nullptr;   // a cube render texture: its faces are bound one at a time
   int width = 0, height = 0;
   int format = 0;            // depth surfaces: 1 depth
   bool backBuffer = false;
@@ -41,6 +43,8 @@ struct RenderSurfaceD3D9
 // Where "d3d9.dll" is looked for: the folder of the running executable unless a
 // folder is given (tests point it at a folder without the library). Null: the default.
 void SetD3D9LibraryFolder(const char* folder);
+// The file the context loads as "d3d9.dll" (whether it exists or not).
+std::string GetD3D9LibraryPath();
 
 bool InitializeD3D9(int deviceType);
 void CleanupD3D9();

@@ -13,7 +13,6 @@ constexpr float kPi = 3.14159265358979f;
 
 D3DCOLORVALUE Color(const float c[4]) { return D3DCOLORVALUE{c[0], c[1], c[2], c[3]}; }
 D3DCOLORVALUE Color(const Vector4f& c) { return D3DCOLORVALUE{c.x, c.y, c.z, c.w}; }
-float ClampUnit(float value) { return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value; }
 
 void SetTextureState(IDirect3DDevice9* device, int unit, uint32_t index, uint32_t flags)
 {
@@ -47,8 +46,17 @@ FixedFunctionStateD3D9::FixedFunctionStateD3D9()
 
 uint32_t ColorToD3DColor(const float color[4])
 {
-  auto channel = [](float value) { return uint32_t(int(ClampUnit(value) * 255.0f + 0.5f)); };
-  return channel(color[3]) << 24 | channel(color[0]) << 16 | channel(color[1]) << 8 | channel(color[2]);
+  // Four channels at once (called per draw), each clamped by the comparisons the
+  // scalar form made.
+  typedef float Float4 __attribute__((vector_size(16)));
+  typedef int32_t Int4 __attribute__((vector_size(16)));
+  Float4 v;
+  memcpy(&v, color, sizeof(v));
+  const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+  v = v < zero ? zero : v;
+  v = v > one ? one : v;
+  const Int4 c = __builtin_convertvector(v * 255.0f + 0.5f, Int4);
+  return uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
 }
 
 void ResetFixedFunctionDeviceState(IDirect3DDevice9* device, const FixedFunctionMatricesD3D9& matrices, FixedFunctionStateD3D9& state)
@@ -265,13 +273,20 @@ void ApplyFixedFunctionShaderPath(IDirect3DDevice9* device, const FixedFunctionM
   }
 
   // Unchanged transforms cost nothing: several registers at once would always be queued.
-  float transforms[32];
-  Matrix4x4f mvp = matrices.deviceProjection * matrices.modelView;
-  mvp.TransposeInPlace();
-  memcpy(transforms, mvp.GetPtr(), 64);
-  memcpy(transforms + 16, matrices.modelView.GetPtr(), 64);
-  if (!constants.Holds(0, transforms, 8))
-    constants.SetValues(0, transforms, 8);
+  const bool sameMatrices = applied.transformsKnown && memcmp(applied.transforms + 16, matrices.modelView.GetPtr(), 64) == 0 &&
+                            memcmp(applied.transformsProjection, matrices.deviceProjection.GetPtr(), 64) == 0;
+  if (!sameMatrices)
+  {
+    Matrix4x4f mvp = matrices.deviceProjection * matrices.modelView;
+    mvp.TransposeInPlace();
+    memcpy(applied.transforms, mvp.GetPtr(), 64);
+    memcpy(applied.transforms + 16, matrices.modelView.GetPtr(), 64);
+    memcpy(applied.transformsProjection, matrices.deviceProjection.GetPtr(), 64);
+    applied.transformsKnown = true;
+  }
+  if (!(sameMatrices && applied.transformsStamp == constants.GetStamp()) && !constants.Holds(0, applied.transforms, 8))
+    constants.SetValues(0, applied.transforms, 8);
+  applied.transformsStamp = constants.GetStamp();
   if (flags & kVFFlagNormalMatrix)
   {
     Matrix4x4f inverse;

@@ -34,6 +34,13 @@ struct AppliedFixedFunctionState
   int lightCount = 0;
   IDirect3DVertexShader9* vertexShader = nullptr;
   uint32_t shaderFlags = 0;   // the generated shader's, while vertexShader is one
+  // The shader path's c0-c7 as last built (projection x model-view transposed, then
+  // the model-view) and the device projection they came from: unchanged matrices
+  // are not multiplied again.
+  bool transformsKnown = false;
+  uint32_t transformsStamp = 0;   // the constant cache's stamp when it last held them
+  float transforms[32];
+  float transformsProjection[16];
   void Invalidate() { *this = AppliedFixedFunctionState(); }
 };
 

@@ -335,12 +335,12 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
   if (desc.alphaTest == m_AlphaFunc && alphaRef == m_AlphaRef)
     return;
   if (desc.alphaTest == 0)
-    Dev()->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
   else
   {
-    Dev()->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
-    Dev()->SetRenderState(D3DRS_ALPHAFUNC, blend.alphaFunc);
-    Dev()->SetRenderState(D3DRS_ALPHAREF, uint32_t(int(alphaRef * 255.0f)));
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, blend.alphaFunc);
+    dev->SetRenderState(D3DRS_ALPHAREF, uint32_t(int(alphaRef * 255.0f)));
   }
   m_AlphaFunc = desc.alphaTest;
   m_AlphaRef = alphaRef;
@@ -351,18 +351,19 @@ void GfxDeviceD3D9::SetDepthState(const DeviceDepthState* state)
   if (state == m_CurrentDepth)
     return;
   m_CurrentDepth = state;
-  if (state == nullptr || Dev() == nullptr)
+  IDirect3DDevice9* const dev = Dev();
+  if (state == nullptr || dev == nullptr)
     return;
   const DeviceDepthStateD3D9& depth = *static_cast<const DeviceDepthStateD3D9*>(state);
   if (depth.sourceState.depthFunc != m_DepthFunc)
   {
-    Dev()->SetRenderState(D3DRS_ZFUNC, depth.depthFunc);
+    dev->SetRenderState(D3DRS_ZFUNC, depth.depthFunc);
     m_DepthFunc = depth.sourceState.depthFunc;
   }
   int write = depth.sourceState.depthWrite ? 1 : 0;
   if (write != m_DepthWrite)
   {
-    Dev()->SetRenderState(D3DRS_ZWRITEENABLE, uint32_t(write));
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, uint32_t(write));
     m_DepthWrite = write;
   }
 }
@@ -396,14 +397,15 @@ void GfxDeviceD3D9::SetStencilState(const DeviceStencilState* state, int stencil
 void GfxDeviceD3D9::SetRasterState(const DeviceRasterState* state)
 {
   m_CurrentRaster = state;
-  if (state == nullptr || Dev() == nullptr)
+  IDirect3DDevice9* const dev = Dev();
+  if (state == nullptr || dev == nullptr)
     return;
   const GfxRasterState& desc = state->sourceState;
   int cull = desc.cullMode >= 0 && desc.cullMode < 3 ? desc.cullMode : 0;
   if (m_CullTable[cull] != m_CullValue)
   {
     m_CullValue = m_CullTable[cull];
-    Dev()->SetRenderState(D3DRS_CULLMODE, m_CullValue);
+    dev->SetRenderState(D3DRS_CULLMODE, m_CullValue);
   }
   m_CullMode = cull;
   float bias = float(desc.depthBias);
@@ -413,9 +415,9 @@ void GfxDeviceD3D9::SetRasterState(const DeviceRasterState* state)
     m_SlopeDepthBias = desc.slopeScaledDepthBias;
     uint32_t rasterCaps = gGraphicsCaps.d3d.d3dCaps.RasterCaps;
     if (rasterCaps & D3DPRASTERCAPS_DEPTHBIAS)
-      Dev()->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(bias * 0.00000144f));
+      dev->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(bias * 0.00000144f));
     if (rasterCaps & D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS)
-      Dev()->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(desc.slopeScaledDepthBias));
+      dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(desc.slopeScaledDepthBias));
   }
 }
 
@@ -498,9 +500,10 @@ void GfxDeviceD3D9::GetWorldViewMatrix(Matrix4x4f& out)
 
 void GfxDeviceD3D9::SetColor(const float color[4])
 {
-  if (m_PixelShaderBound || Dev() == nullptr)
+  IDirect3DDevice9* const dev = Dev();
+  if (m_PixelShaderBound || dev == nullptr)
     return;
-  Dev()->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(color));
+  dev->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(color));
   if (gGraphicsCaps.d3d.hasPixelShader11)
     m_PixelConstants.SetValues(4, color, 1);
 }
@@ -803,14 +806,19 @@ void GfxDeviceD3D9::DisableFog()
   }
 }
 
-bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int)
+bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip)
 {
   m_CurrentTargetHeight = m_BackBufferHeight;
   RenderSurfaceD3D9* color = count > 0 && colors != nullptr ? reinterpret_cast<RenderSurfaceD3D9*>(colors[0]) : nullptr;
   RenderSurfaceD3D9* depthSurface = reinterpret_cast<RenderSurfaceD3D9*>(depth);
+  // No colour and no depth is the back buffer with its own depth surface.
+  if (color == nullptr && depthSurface == nullptr)
+    depthSurface = &GetD3D9BackBufferDepthSurface();
   if (color == nullptr)
     color = &GetD3D9BackBufferColorSurface();
-  if (color == m_ActiveColor && depthSurface == m_ActiveDepth)
+  // Only a cube render texture has faces (face -1 is its first).
+  const int face = color->cube != nullptr ? std::clamp(faceAndMip, 0, 5) : -1;
+  if (color == m_ActiveColor && depthSurface == m_ActiveDepth && face == m_ActiveFace)
   {
     // Unchanged targets still report the bound target's height: a render texture
     // that stays bound must not be taken for the back buffer.
@@ -820,12 +828,22 @@ bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
   }
   if (Dev() != nullptr)
   {
-    if (color->surface != nullptr)
+    if (color->cube != nullptr)
+    {
+      IDirect3DSurface9* faceSurface = nullptr;
+      if (D3DSucceeded(color->cube->GetCubeMapSurface(uint32_t(face), 0, &faceSurface)) && faceSurface != nullptr)
+      {
+        Dev()->SetRenderTarget(0, faceSurface);
+        faceSurface->Release();
+      }
+    }
+    else if (color->surface != nullptr)
       Dev()->SetRenderTarget(0, color->surface);
     Dev()->SetDepthStencilSurface(depthSurface != nullptr ? depthSurface->surface : nullptr);
   }
   m_ActiveColor = color;
   m_ActiveDepth = depthSurface;
+  m_ActiveFace = face;
   SetD3D9CurrentTargetWithDepth(depthSurface != nullptr && depthSurface->surface != nullptr);
   if (color->height > 0)
     m_CurrentTargetHeight = color->height;
@@ -968,12 +986,13 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
     m_FFModeIsShader = shaderPath;
   }
   UpdateWorldView();
-  if (Dev() != nullptr && !m_DeviceLost)
+  IDirect3DDevice9* const dev = Dev();
+  if (dev != nullptr && !m_DeviceLost)
   {
     if (shaderPath)
     {
       const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, m_DeviceProjection};
-      ApplyFixedFunctionShaderPath(Dev(), matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
+      ApplyFixedFunctionShaderPath(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
     }
     else
     {
@@ -982,14 +1001,24 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
       for (int i = 8; i < 12; ++i)
         sent[i] = -sent[i];
       const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent};
-      ApplyFixedFunctionDirect3D(Dev(), matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexShader != nullptr, immediateMode);
+      ApplyFixedFunctionDirect3D(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexShader != nullptr, immediateMode);
     }
   }
+  if (m_VertexBuiltins != nullptr || m_PixelBuiltins != nullptr)
+    SendBuiltinMatrices();
+  if (!m_PerDrawProperties.GetProperties().empty())
+    SendPerDrawProperties();
+  m_VertexConstants.CommitVertexConstants(dev);
+  m_PixelConstants.CommitPixelConstants(dev);
+  m_PerDrawProperties.Clear();
+}
+
+void GfxDeviceD3D9::SendBuiltinMatrices()
+{
   const BuiltinStateMatrixTable* tables[2] = {m_VertexBuiltins, m_PixelBuiltins};
   ShaderConstantCacheD3D9* caches[2] = {&m_VertexConstants, &m_PixelConstants};
   // Without programs no built-in matrix is asked for.
-  const int matrices = m_VertexBuiltins != nullptr || m_PixelBuiltins != nullptr ? 15 : 0;
-  for (int matrix = 0; matrix < matrices; ++matrix)
+  for (int matrix = 0; matrix < 15; ++matrix)
   {
     bool wanted = false;
     for (const BuiltinStateMatrixTable* table : tables)
@@ -1031,6 +1060,11 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
       caches[stage]->SetValues(tables[stage]->entries[matrix].gpuIndex, value.GetPtr(), 4);
     }
   }
+}
+
+void GfxDeviceD3D9::SendPerDrawProperties()
+{
+  ShaderConstantCacheD3D9* caches[2] = {&m_VertexConstants, &m_PixelConstants};
   GpuProgramParamList* lists[2] = {m_VertexParams, m_PixelParams};
   const float* buffer = m_PerDrawProperties.GetBuffer();
   for (const MaterialPropertyBlock::Property& property : m_PerDrawProperties.GetProperties())
@@ -1061,9 +1095,6 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
       }
     }
   }
-  m_VertexConstants.CommitVertexConstants(Dev());
-  m_PixelConstants.CommitPixelConstants(Dev());
-  m_PerDrawProperties.Clear();
 }
 
 bool GfxDeviceD3D9::InitializeOrResetD3DDevice(void* window, int width, int height, int refreshRate, bool fullscreen, int vSyncCount, int antiAliasing,

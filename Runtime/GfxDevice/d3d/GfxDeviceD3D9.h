@@ -131,6 +131,7 @@ public:
   void ImmediateTexCoordAll(float x, float y, float z) override;
   void ImmediateTexCoord(int unit, float x, float y, float z) override;
   void ImmediateEnd() override;
+  bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
   bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
   // Render textures (RenderTextureD3D9.cpp).
   RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags) override;
@@ -191,6 +192,8 @@ private:
   void Throttle();
   void ReleaseFrameQueries();
   void UpdateWorldView();
+  void SendBuiltinMatrices();
+  void SendPerDrawProperties();
 
   // Render-state cache (invalid values as written by InvalidateState).
   int m_DepthFunc, m_DepthWrite;
@@ -226,6 +229,7 @@ private:
   int m_CurrentTargetHeight = 0, m_BackBufferHeight = 0;
   RenderSurfaceD3D9* m_ActiveColor = nullptr;
   RenderSurfaceD3D9* m_ActiveDepth = nullptr;
+  int m_ActiveFace = -1;   // the bound cube render texture's face
   std::vector<IDirect3DQuery9*> m_FrameQueries;
 
   struct TextureUnit

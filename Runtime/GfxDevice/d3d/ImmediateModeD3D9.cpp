@@ -194,88 +194,120 @@ void GfxDeviceD3D9::ResetImmediateMode()
   m_Immediate->current = ImmediateVertexD3D9{};
 }
 
-bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)
+namespace
 {
-  IDirect3DDevice9* device = GetD3DDevice();
-  const int format = image.GetFormat();
-  if (device == nullptr || !image.HasData())
+// Reading render target 0 (shared by CaptureScreenshot and ReadbackImage): through a
+// system-memory copy, a multisampled target through a resolved copy first. A rectangle
+// outside the target is refused (reportBounds: with the read-back's message) before
+// anything is read. visit(row, bits, format) gets the rectangle's rows from its top one
+// (row 0) down, bits pointing at the surface row's first pixel.
+template <class Visit>
+bool ReadRenderTarget0(IDirect3DDevice9* device, int left, int bottom, int width, int height, bool reportBounds, Visit visit)
+{
+  if (device == nullptr)
     return false;
   IDirect3DSurface9* target = nullptr;
   if (!D3DSucceeded(device->GetRenderTarget(0, &target)))
+  {
+    if (target != nullptr)
+      target->Release();
+    return false;
+  }
+  if (target == nullptr)
     return false;
   D3DSURFACE_DESC desc;
   target->GetDesc(&desc);
   if (left < 0 || bottom < 0 || width <= 0 || height <= 0 || left + width > int(desc.Width) || bottom + height > int(desc.Height))
   {
-    ErrorString("Trying to read pixel out of bounds");
+    if (reportBounds)
+      ErrorString("Trying to read pixel out of bounds");
     target->Release();
     return false;
   }
-  // The rectangle is cut to the image so a wrong size cannot write past it.
-  width = std::min(width, image.GetWidth() - destX);
-  height = std::min(height, image.GetHeight() - destY);
-  if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+  const D3DFORMAT format = desc.Format;
+  if (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8 && format != D3DFMT_R5G6B5 && format != D3DFMT_X1R5G5B5 && format != D3DFMT_A1R5G5B5)
   {
     target->Release();
     return false;
   }
-  // A multisampled target is read through a resolved copy.
   IDirect3DSurface9* resolved = nullptr;
   IDirect3DSurface9* source = target;
+  bool ok = true;
   if (desc.MultiSampleType != 0)
   {
-    if (!D3DSucceeded(device->CreateRenderTarget(desc.Width, desc.Height, desc.Format, 0, 0, 0, &resolved, nullptr)) ||
-        !D3DSucceeded(device->StretchRect(target, nullptr, resolved, nullptr, 0)))
-    {
-      if (resolved != nullptr)
-        resolved->Release();
-      target->Release();
-      return false;
-    }
+    ok = D3DSucceeded(device->CreateRenderTarget(desc.Width, desc.Height, format, 0, 0, 0, &resolved, nullptr)) &&
+         D3DSucceeded(device->StretchRect(target, nullptr, resolved, nullptr, 0));
     source = resolved;
   }
   IDirect3DSurface9* copy = nullptr;
-  bool ok = D3DSucceeded(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-            D3DSucceeded(device->GetRenderTargetData(source, copy));
+  ok = ok && D3DSucceeded(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, format, D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
+       D3DSucceeded(device->GetRenderTargetData(source, copy));
   D3DLOCKED_RECT locked;
+  ok = ok && D3DSucceeded(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
   if (ok)
-    ok = D3DSucceeded(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY));
-  D3DFORMAT source8 = desc.Format;
-  if (source8 != D3DFMT_A8R8G8B8 && source8 != D3DFMT_X8R8G8B8 && source8 != D3DFMT_R5G6B5 && source8 != D3DFMT_X1R5G5B5 && source8 != D3DFMT_A1R5G5B5)
-    ok = false;
-  // Other image formats get nothing written, and the read still counts as done.
-  if (ok && (format == kTexFormatARGB32 || format == kTexFormatRGB24))
   {
-    const int bpp = format == kTexFormatARGB32 ? 4 : 3;
+    // Engine rectangles count rows from the bottom, surface rows from the top.
+    const int top = int(desc.Height) - bottom - height;
     for (int row = 0; row < height; ++row)
-    {
-      // Image rows count from the bottom, surface rows from the top.
-      const uint8_t* from = static_cast<const uint8_t*>(locked.pBits) + size_t(int(desc.Height) - 1 - (bottom + row)) * size_t(locked.Pitch);
-      uint8_t* to = image.GetRowPtr(destY + row) + size_t(destX) * bpp;
-      for (int x = 0; x < width; ++x)
-      {
-        uint8_t rgba[4];
-        ReadD3D9Pixel(source8, from, left + x, rgba);
-        if (bpp == 4)
-        {
-          to[x * 4 + 0] = rgba[3];
-          to[x * 4 + 1] = rgba[0];
-          to[x * 4 + 2] = rgba[1];
-          to[x * 4 + 3] = rgba[2];
-        }
-        else
-          memcpy(&to[x * 3], rgba, 3);
-      }
-    }
-  }
-  if (ok)
+      visit(row, static_cast<const uint8_t*>(locked.pBits) + size_t(top + row) * size_t(locked.Pitch), format);
     copy->UnlockRect();
+  }
   if (copy != nullptr)
     copy->Release();
   if (resolved != nullptr)
     resolved->Release();
   target->Release();
   return ok;
+}
+}
+
+bool GfxDeviceD3D9::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+  if (rgba32 == nullptr)
+    return false;
+  // The top row of the rectangle is the last row of the bottom-up buffer.
+  return ReadRenderTarget0(GetD3DDevice(), left, bottom, width, height, false, [&](int row, const uint8_t* bits, D3DFORMAT format) {
+    uint8_t* to = rgba32 + size_t(height - 1 - row) * size_t(width) * 4;
+    for (int x = 0; x < width; ++x)
+      ReadD3D9Pixel(format, bits, left + x, to + size_t(x) * 4);
+  });
+}
+
+bool GfxDeviceD3D9::ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY)
+{
+  if (!image.HasData())
+    return false;
+  const int format = image.GetFormat();
+  // The rectangle is cut to the image, so a wrong size cannot write past it (rows cut
+  // off are the rectangle's top ones).
+  const int columns = std::min(width, image.GetWidth() - destX);
+  const int rows = std::min(height, image.GetHeight() - destY);
+  // A destination outside the image writes nothing and fails (after the bounds check).
+  const bool fits = destX >= 0 && destY >= 0 && columns > 0 && rows > 0;
+  const int bpp = format == kTexFormatARGB32 ? 4 : 3;
+  const bool writes = format == kTexFormatARGB32 || format == kTexFormatRGB24;
+  // Other image formats get nothing written, and the read still counts as done.
+  const bool read = ReadRenderTarget0(GetD3DDevice(), left, bottom, width, height, true, [&](int row, const uint8_t* bits, D3DFORMAT source) {
+    const int fromBottom = height - 1 - row;
+    if (!fits || !writes || fromBottom >= rows)
+      return;
+    uint8_t* to = image.GetRowPtr(destY + fromBottom) + size_t(destX) * bpp;
+    for (int x = 0; x < columns; ++x)
+    {
+      uint8_t rgba[4];
+      ReadD3D9Pixel(source, bits, left + x, rgba);
+      if (bpp == 4)
+      {
+        to[x * 4 + 0] = rgba[3];
+        to[x * 4 + 1] = rgba[0];
+        to[x * 4 + 2] = rgba[1];
+        to[x * 4 + 3] = rgba[2];
+      }
+      else
+        memcpy(&to[x * 3], rgba, 3);
+    }
+  });
+  return read && fits;
 }
 
 void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4])

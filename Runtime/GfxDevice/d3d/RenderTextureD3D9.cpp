@@ -21,7 +21,7 @@ D3DFORMAT GetD3D9RenderTextureFormat(int colorFormat)
   }
 }
 
-RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t)
+RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags)
 {
   IDirect3DDevice9* device = GetD3DDevice();
   D3DFORMAT format = GetD3D9RenderTextureFormat(colorFormat);
@@ -31,6 +31,22 @@ RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID texture, i
   surface->width = width;
   surface->height = height;
   surface->format = colorFormat;
+  if (createFlags & 1)
+  {
+    // A cube map: A8R8G8B8 faces of width x width, bound one face at a time.
+    HRESULT hr = device->CreateCubeTexture(uint32_t(width), 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &surface->cube, nullptr);
+    if (!D3DSucceeded(hr))
+    {
+      ConsolePrintf("RenderTexture creation error: CreateCubeTexture failed [%s]\n", D3D9ErrorString(hr));
+      delete surface;
+      return nullptr;
+    }
+    surface->height = width;
+    if (texture != 0)
+      m_Textures.AddRenderTexture(texture, surface->cube, D3DFMT_A8R8G8B8, uint32_t(width), uint32_t(width), 4);
+    surface->textureID = texture;
+    return reinterpret_cast<RenderSurfaceHandle>(surface);
+  }
   HRESULT hr = device->CreateTexture(uint32_t(width), uint32_t(height), 1, D3DUSAGE_RENDERTARGET, format, D3DPOOL_DEFAULT, &surface->texture, nullptr);
   if (D3DSucceeded(hr))
     hr = surface->texture->GetSurfaceLevel(0, &surface->surface);
@@ -111,6 +127,8 @@ void GfxDeviceD3D9::DestroyRenderSurface(RenderSurfaceHandle& handle)
     surface->surface->Release();
   if (surface->texture != nullptr)
     surface->texture->Release();
+  if (surface->cube != nullptr)
+    surface->cube->Release();
   delete surface;
   handle = nullptr;
 }

@@ -2,7 +2,16 @@
 #include <cstring>
 #include "Platform/Direct3D9/D3D9Interfaces.h"
 
-void ShaderConstantCacheD3D9::SetValues(int first, const float* values, int count)
+void ShaderConstantCacheD3D9::Queue(int reg)
+{
+  m_Flags[reg] = kValid | kQueued;
+  if (!m_Ranges.empty() && m_Ranges.back().end == reg)
+    ++m_Ranges.back().end;
+  else
+    m_Ranges.push_back({reg, reg + 1});
+}
+
+void ShaderConstantCacheD3D9::SetMany(int first, const float* values, int count)
 {
   if (first < 0 || count <= 0 || first + count > kRegisters)
     return;
@@ -11,6 +20,7 @@ void ShaderConstantCacheD3D9::SetValues(int first, const float* values, int coun
     all &= m_Flags[reg];
   if (all == kValid && count == 1 && memcmp(m_Values[first], values, 16) == 0)
     return;
+  ++m_Stamp;
   memcpy(m_Values[first], values, size_t(count) * 16);
   if (all & kQueued)
     return;
@@ -43,7 +53,17 @@ bool ShaderConstantCacheD3D9::Holds(int first, const float* values, int count) c
 {
   if (first < 0 || count <= 0 || first + count > kRegisters)
     return false;
-  for (int reg = first; reg < first + count; ++reg)
+  // Asked per draw for c0-c7: the flags are compared eight at a time.
+  int reg = first;
+  const int end = first + count;
+  for (; reg + 8 <= end; reg += 8)
+  {
+    uint64_t flags;
+    memcpy(&flags, &m_Flags[reg], 8);
+    if (flags != 0x0101010101010101ull * kValid)
+      return false;
+  }
+  for (; reg < end; ++reg)
     if (m_Flags[reg] != kValid)
       return false;
   return memcmp(m_Values[first], values, size_t(count) * 16) == 0;
@@ -52,4 +72,5 @@ bool ShaderConstantCacheD3D9::Holds(int first, const float* values, int count) c
 void ShaderConstantCacheD3D9::Invalidate()
 {
   memset(m_Flags, 0, sizeof(m_Flags));
+  ++m_Stamp;
 }

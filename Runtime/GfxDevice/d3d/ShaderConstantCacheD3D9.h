@@ -4,6 +4,7 @@
 // and each range is one SetVertexShaderConstantF / SetPixelShaderConstantF call.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class IDirect3DDevice9;
@@ -19,9 +20,32 @@ public:
 
   // A single unchanged register that the device holds already is not queued again;
   // several registers are always queued (they are not compared).
-  void SetValues(int first, const float* values, int count);
-  void CommitVertexConstants(IDirect3DDevice9* device) { Commit(device, false); }
-  void CommitPixelConstants(IDirect3DDevice9* device) { Commit(device, true); }
+  // One register is the per-draw case (colours, c45): it stays inline.
+  [[gnu::always_inline]] void SetValues(int first, const float* values, int count)
+  {
+    if (count == 1 && unsigned(first) < unsigned(kRegisters))
+    {
+      const uint8_t flags = m_Flags[first];
+      if (flags == kValid && memcmp(m_Values[first], values, 16) == 0)
+        return;
+      ++m_Stamp;
+      memcpy(m_Values[first], values, 16);
+      if (!(flags & kQueued))
+        Queue(first);
+      return;
+    }
+    SetMany(first, values, count);
+  }
+  void CommitVertexConstants(IDirect3DDevice9* device)
+  {
+    if (!m_Ranges.empty())
+      Commit(device, false);
+  }
+  void CommitPixelConstants(IDirect3DDevice9* device)
+  {
+    if (!m_Ranges.empty())
+      Commit(device, true);
+  }
   // Every register unknown again; the queued ranges stay and go out at the next commit.
   // The device holds exactly these values in these registers (nothing queued).
   bool Holds(int first, const float* values, int count) const;
@@ -29,11 +53,17 @@ public:
 
   const std::vector<Range>& GetQueuedRanges() const { return m_Ranges; }
   const float* GetValues(int reg) const { return m_Values[reg]; }
+  // Changes whenever a value is written or the registers are made unknown: equal
+  // stamps mean the cache still holds (sent or queued) what it held before.
+  uint32_t GetStamp() const { return m_Stamp; }
 
 private:
+  void Queue(int reg);
+  void SetMany(int first, const float* values, int count);
   void Commit(IDirect3DDevice9* device, bool pixel);
 
   uint8_t m_Flags[kRegisters] = {};
   float m_Values[kRegisters][4] = {};
   std::vector<Range> m_Ranges;
+  uint32_t m_Stamp = 0;
 };

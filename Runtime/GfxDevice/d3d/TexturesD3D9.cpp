@@ -556,7 +556,7 @@ void TexturesD3D9::DeleteTexture(TextureID texture)
   m_Entries.erase(found);
 }
 
-void TexturesD3D9::AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height)
+void TexturesD3D9::AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height, int dimension)
 {
   DeleteTexture(texture);
   D3D9TextureEntry entry;
@@ -566,5 +566,6 @@ void TexturesD3D9::AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* ob
   entry.width = width;
   entry.height = height;
   entry.levels = 1;
+  entry.dimension = dimension;
   m_Entries[texture] = entry;
 }

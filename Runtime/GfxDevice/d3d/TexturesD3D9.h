@@ -41,7 +41,7 @@ public:
   void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, int format, int mipCount);
   void DeleteTexture(TextureID texture);
   // A render texture sampled by the id; the entry holds its own reference.
-  void AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height);
+  void AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height, int dimension = 2);
   const D3D9TextureEntry* Find(TextureID texture) const;
   int64_t GetUsedBytes() const { return m_UsedBytes; }
   void ReleaseAll();

@@ -42,21 +42,6 @@ void FillThroughStaging(ID3D11Buffer* target, uint32_t size, Writer write)
   }
   staging->Release();
 }
-
-void DescribeMapping(uint8_t* base, uint32_t mask, int stride, int vertexCount, VertexUploadData& out)
-{
-  out = VertexUploadData();
-  int offset = 0;
-  for (int channel = 0; channel < kShaderChannelCount; ++channel)
-  {
-    if (!(mask & (1u << channel)))
-      continue;
-    out.channelData[channel] = base + offset;
-    offset += GetVertexChannelSize(channel);
-  }
-  out.commonStride = stride;
-  out.vertexCount = vertexCount;
-}
 }
 
 D3D11VBO::~D3D11VBO()
@@ -195,7 +180,7 @@ bool D3D11VBO::MapVertexStream(VertexUploadData& out)
     return false;
   }
   const int vertexCount = m_VertexStride > 0 ? int(m_VertexSize) / m_VertexStride : 0;
-  DescribeMapping(static_cast<uint8_t*>(mapped.pData), m_ChannelMask, m_VertexStride, vertexCount, out);
+  out = VertexUploadData::DescribeInterleaved(static_cast<uint8_t*>(mapped.pData), m_ChannelMask, m_VertexStride, vertexCount);
   m_Mapped = true;
   return true;
 }

@@ -25,21 +25,6 @@ uint32_t PrimitiveType(GfxPrimitiveType topology)
 {
   return topology == kPrimitiveTriangles ? D3DPT_TRIANGLELIST : D3DPT_TRIANGLESTRIP;
 }
-
-void DescribeMapping(uint8_t* base, uint32_t mask, int stride, int vertexCount, VertexUploadData& out)
-{
-  out = VertexUploadData();
-  int offset = 0;
-  for (int channel = 0; channel < kShaderChannelCount; ++channel)
-  {
-    if (!(mask & (1u << channel)))
-      continue;
-    out.channelData[channel] = base + offset;
-    offset += GetVertexChannelSize(channel);
-  }
-  out.commonStride = stride;
-  out.vertexCount = vertexCount;
-}
 }
 
 void ReleaseSharedCustomIndexBuffer()
@@ -279,7 +264,7 @@ bool D3D9VBO::MapVertexStream(VertexUploadData& out)
     m_Mapped = false;
     return false;
   }
-  DescribeMapping(static_cast<uint8_t*>(locked), m_ChannelMask, m_VertexStride, int(m_VertexCount), out);
+  out = VertexUploadData::DescribeInterleaved(static_cast<uint8_t*>(locked), m_ChannelMask, m_VertexStride, int(m_VertexCount));
   if (GfxDeviceD3D9* gfx = GetRealGfxDeviceD3D9())
   {
     GfxFrameStats& stats = gfx->GetFrameStats();

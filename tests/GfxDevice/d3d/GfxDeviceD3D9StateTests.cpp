@@ -1,8 +1,11 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/d3d/FixedFunctionD3D9.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -173,6 +176,31 @@ TEST_F(GfxDeviceD3D9State, UnchangedTargetsStillReportTheBoundTargetsHeight)
   color.surface->Release();
 }
 
+// What a render texture's SetActive(null) sends: no colour and no depth is the back
+// buffer with its depth surface (a frame drawn without it has no depth test).
+TEST_F(GfxDeviceD3D9State, NoColourAndNoDepthBindTheBackBufferWithItsDepth)
+{
+  IDirect3DDevice9* d3d = GetD3DDevice();
+  RenderSurfaceD3D9 color;
+  ASSERT_EQ(d3d->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, 0, 0, 0, &color.surface, nullptr), D3D_OK);
+  color.width = color.height = 16;
+  RenderSurfaceHandle colors[1] = {reinterpret_cast<RenderSurfaceHandle>(&color)};
+  EXPECT_TRUE(device->SetRenderTargets(1, colors, nullptr, -1));
+  EXPECT_FALSE(IsD3D9CurrentTargetWithDepth());
+  TakeCalls();
+  RenderSurfaceHandle none[1] = {nullptr};
+  EXPECT_TRUE(device->SetRenderTargets(1, none, nullptr, -1));
+  EXPECT_TRUE(IsD3D9CurrentTargetWithDepth());
+  EXPECT_EQ(device->GetActiveRenderDepthSurface(), reinterpret_cast<RenderSurfaceHandle>(&GetD3D9BackBufferDepthSurface()));
+  char depthCall[64];
+  snprintf(depthCall, sizeof(depthCall), "SetDepthStencilSurface(%p)", static_cast<void*>(GetD3D9BackBufferDepthSurface().surface));
+  const std::vector<std::string> calls = TakeCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), depthCall), calls.end());
+  // Asked again, nothing changes.
+  EXPECT_FALSE(device->SetRenderTargets(1, none, nullptr, -1));
+  color.surface->Release();
+}
+
 TEST_F(GfxDeviceD3D9State, ClearReadBackAndDroppedDepth)
 {
   float color[4] = {1.0f, 0.5f, 0.0f, 1.0f};
@@ -285,5 +313,57 @@ TEST_F(GfxDeviceD3D9State, ColorGoesToTheTextureFactorAndC4UnlessAPixelShaderIsB
   EXPECT_TRUE(TakeCalls().empty());
   EXPECT_TRUE(device->GetPixelConstantCache().GetQueuedRanges().empty());
   device->SetPixelShaderBound(false);
+}
+
+// The generated shader's c0-c7 go out when they differ from what the device holds:
+// after new matrices, after another writer took a register, after an invalidation.
+TEST_F(GfxDeviceD3D9State, ShaderPathTransformsGoOutOnlyWhenTheDeviceLacksThem)
+{
+  gGraphicsCaps.d3d.shadersForFixedFunction = true;
+  const std::string transforms = "SetVertexShaderConstantF(0, 8)";
+  device->BeginFrame();
+  TakeCalls();
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  device->BeforeDrawCall(false);
+  EXPECT_FALSE(Has(TakeConstantCalls(), transforms));
+
+  Matrix4x4f world = Matrix4x4f::Identity();
+  world[12] = 2.0f;
+  device->SetWorldMatrix(world);
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  EXPECT_EQ(device->GetVertexConstantCache().GetValues(7)[0], 2.0f);   // the model-view's last column
+
+  const float other[4] = {9, 9, 9, 9};
+  device->GetVertexConstantCache().SetValues(2, other, 1);
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  device->BeforeDrawCall(false);
+  EXPECT_FALSE(Has(TakeConstantCalls(), transforms));
+
+  device->InvalidateState();
+  TakeCalls();
+  device->BeforeDrawCall(false);
+  EXPECT_TRUE(Has(TakeConstantCalls(), transforms));
+  device->EndFrame();
+  gGraphicsCaps.d3d.shadersForFixedFunction = false;
+}
+
+TEST(ColorToD3DColor, ClampsRoundsAndPacksAsARGB)
+{
+  struct Case
+  {
+    float color[4];
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 1}, 0xFFFF0000u},
+      {{0.5f, 0.25f, 0.75f, 0}, 0x008040BFu},
+      {{-1, 2, 1e30f, -0.0f}, 0x0000FFFFu},
+      {{1.0f / 255.0f, 0.499f / 255.0f, 0.501f / 255.0f, 1}, 0xFF010001u},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ColorToD3DColor(c.color), c.expected) << c.color[0] << " " << c.color[1] << " " << c.color[2] << " " << c.color[3];
 }
 }

@@ -250,6 +250,66 @@ TEST_F(D3D9ImmediatePixels, RenderTexturesRoundTripThroughTheirFormats)
   EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
 }
 
+// A cube render texture: each face is drawn into on its own, and sampling the cube
+// in a face's direction gives what that face got.
+TEST_F(D3D9ImmediatePixels, ACubeRenderTexturesFacesAreDrawnIntoAndSampled)
+{
+  const TextureID id = 4712;
+  RenderSurfaceHandle color = device->CreateRenderColorSurface(id, 16, 16, 0, 1);
+  RenderSurfaceHandle depth = device->CreateRenderDepthSurface(0, 16, 16, 0, 0);
+  ASSERT_NE(color, nullptr);
+  const float faceColors[6][4] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+  for (int face = 0; face < 6; ++face)
+  {
+    EXPECT_TRUE(device->SetRenderTargets(1, &color, depth, face)) << face;
+    EXPECT_EQ(device->GetCurrentTargetHeight(), 16);
+    device->Clear(1, faceColors[face], 1.0f, 0);
+  }
+  // The same face again changes nothing.
+  EXPECT_FALSE(device->SetRenderTargets(1, &color, depth, 5));
+  // A face read back alone holds its own clear (the cube's image holds all six).
+  IDirect3DSurface9* face3 = nullptr;
+  ASSERT_EQ(reinterpret_cast<RenderSurfaceD3D9*>(color)->cube->GetCubeMapSurface(3, 0, &face3), D3D_OK);
+  IDirect3DSurface9* copy = nullptr;
+  ASSERT_EQ(GetD3DDevice()->CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr), D3D_OK);
+  EXPECT_EQ(GetD3DDevice()->GetRenderTargetData(face3, copy), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+  uint32_t texel;
+  memcpy(&texel, static_cast<const uint8_t*>(locked.pBits) + 5 * locked.Pitch + 5 * 4, 4);
+  EXPECT_EQ(texel, 0xFFFFFF00u);
+  copy->UnlockRect();
+  copy->Release();
+  face3->Release();
+  RenderSurfaceHandle backBuffer = nullptr;
+  device->SetRenderTargets(1, &backBuffer, nullptr, 0);
+  device->SetTexture(0, id, kTexDimCUBE);
+  // Face 3 is -Y, face 0 +X.
+  const struct
+  {
+    float direction[3];
+    uint8_t argb[4];
+  } looks[] = {{{0, -1, 0}, {255, 255, 255, 0}}, {{1, 0, 0}, {255, 255, 0, 0}}};
+  for (const auto& look : looks)
+  {
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateColor(1, 1, 1, 1);
+    device->ImmediateTexCoordAll(look.direction[0], look.direction[1], look.direction[2]);
+    device->ImmediateVertex(-1, -1, 0.5f);
+    device->ImmediateVertex(-1, 1, 0.5f);
+    device->ImmediateVertex(1, 1, 0.5f);
+    device->ImmediateVertex(1, -1, 0.5f);
+    device->ImmediateEnd();
+    std::vector<uint8_t> pixels = Capture();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(At(pixels, 32, 16)[i], look.argb[i], 2) << "byte " << i << " looking along " << look.direction[0] << "," << look.direction[1];
+  }
+  device->SetTexture(0, 0, 2);
+  device->DestroyRenderSurface(color);
+  device->DestroyRenderSurface(depth);
+  EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+}
+
 TEST_F(D3D9ImmediatePixels, DestroyingTheActiveRenderTextureGoesBackToTheBackBuffer)
 {
   RenderSurfaceHandle color = device->CreateRenderColorSurface(99, 8, 8, 0, 0);

@@ -269,9 +269,13 @@ TEST_F(GLExecutorTextureKinds, MisuseOfCubeAndVolumeTexturesIsRefused)
        IDirect3DVolumeTexture9* made = nullptr;
        return device->CreateVolumeTexture(4, 4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &made, nullptr);
      }},
-    {"a cube render target", [&] {
+    {"a cube render target outside the default pool", [&] {
        IDirect3DCubeTexture9* made = nullptr;
-       return device->CreateCubeTexture(4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &made, nullptr);
+       return device->CreateCubeTexture(4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &made, nullptr);
+     }},
+    {"a cube depth texture", [&] {
+       IDirect3DCubeTexture9* made = nullptr;
+       return device->CreateCubeTexture(4, 1, D3DUSAGE_DEPTHSTENCIL, D3DFMT_D16, D3DPOOL_DEFAULT, &made, nullptr);
      }},
   };
   for (const Case& test : cases)
