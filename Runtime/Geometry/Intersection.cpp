@@ -3,6 +3,9 @@
 
 #include <cstring>
 #include <limits>
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
 
 void CalculateClosestPointOnAABB(const Vector3f& point, const AABB& aabb, Vector3f& closest, float& sqrDistance)
 {
@@ -127,12 +130,7 @@ struct BoxLanes4
 // have a different call ABI in the two builds below.
 #define JOIN_LANES(lo, hi) __builtin_shufflevector((lo), (hi), 0, 1, 2, 3, 4, 5, 6, 7)
 
-// Eight boxes per step. Built twice where the compiler can: once for the baseline
-// instruction set and once with 256-bit vectors, picked at load time by the CPU.
-// Not under the sanitizers: their runtimes are not ready when the picker runs.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// Eight boxes per step on the baseline instruction set (two 128-bit halves each).
 int CullBoxes8(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)
 {
   Float8 nx[6], ny[6], nz[6], ax[6], ay[6], az[6], d[6];
@@ -166,6 +164,79 @@ int CullBoxes8(const AABB* boxes, int count, const Plane* planes, uint8_t* visib
   return i;
 }
 #undef JOIN_LANES
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define ENGINE_CULL_BOXES_AVX2 1
+// The visible bytes of eight boxes from the sign mask of their lanes, which hold
+// boxes 0 2 1 3 4 6 5 7: byte k is 1 unless box k's lane is set.
+struct VisibleBytes
+{
+  uint64_t bytes[256];
+  constexpr VisibleBytes() : bytes()
+  {
+    const int lane[8] = {0, 2, 1, 3, 4, 6, 5, 7};
+    for (int m = 0; m < 256; ++m)
+      for (int k = 0; k < 8; ++k)
+        if (((m >> lane[k]) & 1) == 0)
+          bytes[m] |= uint64_t(1) << (8 * k);
+  }
+};
+constexpr VisibleBytes kVisibleBytes;
+
+#define PICK_IN_HALVES(a, b, i0, i1, i2, i3) _mm256_shuffle_ps((a), (b), _MM_SHUFFLE(i3, i2, i1, i0))
+
+// Eight boxes per step with 256-bit vectors, where the CPU has them (picked once at
+// run time). Boxes 0-3 fill the low halves and 4-7 the high ones; two rounds of
+// in-half picks make one vector per component (lanes in box order 0 2 1 3): 12
+// shuffles and 6 half loads, a third of the lane moves of a full transpose, which
+// the shuffle ports of some CPUs made the limit. The planes are folded into a
+// running minimum (NaN sums drop out, as s < 0 is false for them), so one compare
+// and one sign mask give the eight results.
+__attribute__((target("avx2")))
+int CullBoxes8Avx2(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)
+{
+  __m256 nx[6], ny[6], nz[6], ax[6], ay[6], az[6], d[6];
+  for (int p = 0; p < 6; ++p)
+  {
+    nx[p] = _mm256_set1_ps(planes[p].normal.x);
+    ny[p] = _mm256_set1_ps(planes[p].normal.y);
+    nz[p] = _mm256_set1_ps(planes[p].normal.z);
+    ax[p] = _mm256_set1_ps(Abs(planes[p].normal.x));
+    ay[p] = _mm256_set1_ps(Abs(planes[p].normal.y));
+    az[p] = _mm256_set1_ps(Abs(planes[p].normal.z));
+    d[p] = _mm256_set1_ps(planes[p].distance);
+  }
+  const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+  {
+    const float* f = &boxes[i].center.x;
+    __m256 l0 = _mm256_loadu2_m128(f + 24, f), l1 = _mm256_loadu2_m128(f + 28, f + 4);
+    __m256 l2 = _mm256_loadu2_m128(f + 32, f + 8), l3 = _mm256_loadu2_m128(f + 36, f + 12);
+    __m256 l4 = _mm256_loadu2_m128(f + 40, f + 16), l5 = _mm256_loadu2_m128(f + 44, f + 20);
+    __m256 cxy = PICK_IN_HALVES(l0, l3, 0, 1, 0, 1), czx = PICK_IN_HALVES(l0, l3, 2, 3, 2, 3);
+    __m256 eyz = PICK_IN_HALVES(l1, l4, 0, 1, 0, 1), cxy1 = PICK_IN_HALVES(l1, l4, 2, 3, 2, 3);
+    __m256 czx1 = PICK_IN_HALVES(l2, l5, 0, 1, 0, 1), eyz1 = PICK_IN_HALVES(l2, l5, 2, 3, 2, 3);
+    __m256 cx = PICK_IN_HALVES(cxy, cxy1, 0, 2, 0, 2), cy = PICK_IN_HALVES(cxy, cxy1, 1, 3, 1, 3);
+    __m256 cz = PICK_IN_HALVES(czx, czx1, 0, 2, 0, 2), ex = PICK_IN_HALVES(czx, czx1, 1, 3, 1, 3);
+    __m256 ey = PICK_IN_HALVES(eyz, eyz1, 0, 2, 0, 2), ez = PICK_IN_HALVES(eyz, eyz1, 1, 3, 1, 3);
+    __m256 least = infinity;
+#pragma GCC unroll 6
+    for (int p = 0; p < 6; ++p)
+    {
+      // The same sums, in the same order, as TestAABBAgainstPlanes.
+      __m256 centre = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx[p], cx), _mm256_mul_ps(ny[p], cy)),
+                                    _mm256_add_ps(_mm256_mul_ps(nz[p], cz), d[p]));
+      __m256 reach = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ax[p], ex), _mm256_mul_ps(ay[p], ey)), _mm256_mul_ps(az[p], ez));
+      least = _mm256_min_ps(_mm256_add_ps(centre, reach), least);   // least unless the sum is smaller
+    }
+    int outside = _mm256_movemask_ps(_mm256_cmp_ps(least, _mm256_setzero_ps(), _CMP_LT_OQ));
+    std::memcpy(visible + i, &kVisibleBytes.bytes[outside], 8);
+  }
+  return i;
+}
+#undef PICK_IN_HALVES
+#endif
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 #define ENGINE_CULL_BOXES_16 1
@@ -246,6 +317,11 @@ void TestAABBsAgainstFrustum(const AABB* boxes, int count, const Plane planes[6]
   static const bool s_Has512 = __builtin_cpu_supports("avx512f");
   if (s_Has512 && count >= 16)
     i = CullBoxes16(boxes, count, planes, visible);
+#endif
+#if ENGINE_CULL_BOXES_AVX2
+  static const bool s_HasAvx2 = __builtin_cpu_supports("avx2");
+  if (s_HasAvx2 && count - i >= 8)
+    i += CullBoxes8Avx2(boxes + i, count - i, planes, visible + i);
 #endif
   if (count - i >= 8)
     i += CullBoxes8(boxes + i, count - i, planes, visible + i);
