@@ -3,6 +3,7 @@
 #include "Platform/Window/WindowEvent.h"
 
 #include <SDL2/SDL.h>
+#include <cstdint>
 
 namespace
 {
@@ -15,7 +16,7 @@ struct KeyRow
 };
 
 // Letters and digits are computed; everything else is a row.
-const KeyRow kKeyRows[] = {
+constexpr KeyRow kKeyRows[] = {
   {SDL_SCANCODE_RETURN, kVK_Return, 0x1C, false},
   {SDL_SCANCODE_ESCAPE, kVK_Escape, 0x01, false},
   {SDL_SCANCODE_BACKSPACE, kVK_Back, 0x0E, false},
@@ -91,40 +92,56 @@ const KeyRow kKeyRows[] = {
 };
 
 // Set-1 make codes of A..Z and of 1..9, 0 in SDL's order.
-const int kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+constexpr int kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
                                   0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+}
+
+namespace
+{
+// One entry per SDL scancode, made at compile time from the rows and the computed
+// ranges: a key event is translated with one look-up.
+struct KeyEntry
+{
+  std::uint8_t virtualKey = 0;
+  std::uint8_t scanCode = 0;
+  bool extended = false;
+};
+
+struct KeyTable
+{
+  KeyEntry entries[SDL_NUM_SCANCODES];
+};
+
+constexpr KeyTable MakeKeyTable()
+{
+  KeyTable table{};
+  for (int i = 0; i < 26; ++i)
+    table.entries[SDL_SCANCODE_A + i] = {std::uint8_t(kVK_A + i), std::uint8_t(kLetterScanCodes[i]), false};
+  for (int index = 0; index < 10; ++index)   // 0 for '1' .. 9 for '0'
+    table.entries[SDL_SCANCODE_1 + index] = {std::uint8_t(index == 9 ? kVK_0 : kVK_0 + 1 + index), std::uint8_t(0x02 + index), false};
+  for (int i = 0; i < 10; ++i)
+    table.entries[SDL_SCANCODE_F1 + i] = {std::uint8_t(kVK_F1 + i), std::uint8_t(0x3B + i), false};
+  // The first row of a scancode counts, as a search of the rows would find it.
+  for (int r = int(sizeof(kKeyRows) / sizeof(kKeyRows[0])) - 1; r >= 0; --r)
+  {
+    const KeyRow& row = kKeyRows[r];
+    table.entries[row.sdlScancode] = {std::uint8_t(row.virtualKey), std::uint8_t(row.scanCode), row.extended};
+  }
+  return table;
+}
+
+constexpr KeyTable kKeyTable = MakeKeyTable();
 }
 
 SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode)
 {
   SDL2WindowsKey key;
-  if (sdlScancode >= SDL_SCANCODE_A && sdlScancode <= SDL_SCANCODE_Z)
-  {
-    key.scanCode = kLetterScanCodes[sdlScancode - SDL_SCANCODE_A];
-    key.virtualKey = kVK_A + (sdlScancode - SDL_SCANCODE_A);
-  }
-  else if (sdlScancode >= SDL_SCANCODE_1 && sdlScancode <= SDL_SCANCODE_0)
-  {
-    int index = sdlScancode - SDL_SCANCODE_1;   // 0 for '1' .. 9 for '0'
-    key.scanCode = 0x02 + index;
-    key.virtualKey = index == 9 ? kVK_0 : kVK_0 + 1 + index;
-  }
-  else if (sdlScancode >= SDL_SCANCODE_F1 && sdlScancode <= SDL_SCANCODE_F10)
-  {
-    key.scanCode = 0x3B + (sdlScancode - SDL_SCANCODE_F1);
-    key.virtualKey = kVK_F1 + (sdlScancode - SDL_SCANCODE_F1);
-  }
-  else
-  {
-    for (const KeyRow& row : kKeyRows)
-      if (row.sdlScancode == sdlScancode)
-      {
-        key.virtualKey = row.virtualKey;
-        key.scanCode = row.scanCode;
-        key.extended = row.extended;
-        break;
-      }
-  }
+  if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES)
+    return key;
+  const KeyEntry& entry = kKeyTable.entries[sdlScancode];
+  key.virtualKey = entry.virtualKey;
+  key.scanCode = entry.scanCode;
+  key.extended = entry.extended;
   // A letter key's virtual key follows the layout, as on Windows (AZERTY's A sits
   // where QWERTY has Q). The scancode stays the physical position.
   if (sdlKeycode >= 'a' && sdlKeycode <= 'z' && key.virtualKey >= kVK_A && key.virtualKey <= kVK_Z)
@@ -134,21 +151,13 @@ SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode)
 
 uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod)
 {
-  struct ModRow
-  {
-    int sdl;
-    uint32_t window;
-  };
-  static const ModRow kRows[] = {
-    {KMOD_LSHIFT, kWindowModLeftShift}, {KMOD_RSHIFT, kWindowModRightShift},
-    {KMOD_LCTRL, kWindowModLeftControl}, {KMOD_RCTRL, kWindowModRightControl},
-    {KMOD_LALT, kWindowModLeftAlt}, {KMOD_RALT, kWindowModRightAlt},
-    {KMOD_LGUI, kWindowModLeftCommand}, {KMOD_RGUI, kWindowModRightCommand},
-    {KMOD_CAPS, kWindowModCapsLock}, {KMOD_NUM, kWindowModNumLock},
-  };
-  uint32_t result = 0;
-  for (const ModRow& row : kRows)
-    if ((sdlKeymod & row.sdl) != 0)
-      result |= row.window;
-  return result;
+  // The side bits keep their order in both sets: shifts as they are, the control,
+  // alt and command pairs four places down; the two locks swap places.
+  static_assert(KMOD_LSHIFT == 1 && KMOD_RSHIFT == 2 && kWindowModLeftShift == 1 && kWindowModRightShift == 2);
+  static_assert((KMOD_LCTRL >> 4) == kWindowModLeftControl && (KMOD_RCTRL >> 4) == kWindowModRightControl);
+  static_assert((KMOD_LALT >> 4) == kWindowModLeftAlt && (KMOD_RALT >> 4) == kWindowModRightAlt);
+  static_assert((KMOD_LGUI >> 4) == kWindowModLeftCommand && (KMOD_RGUI >> 4) == kWindowModRightCommand);
+  static_assert((KMOD_CAPS >> 5) == kWindowModCapsLock && (KMOD_NUM >> 3) == kWindowModNumLock);
+  const uint32_t mod = uint32_t(sdlKeymod);
+  return (mod & 3u) | ((mod >> 4) & 0xFCu) | ((mod >> 5) & uint32_t(kWindowModCapsLock)) | ((mod >> 3) & uint32_t(kWindowModNumLock));
 }

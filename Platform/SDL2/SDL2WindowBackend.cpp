@@ -282,11 +282,10 @@ int MouseButtonFromSDL(int button)
 
 uint32_t MouseButtonsFromSDL(uint32_t state)
 {
-  uint32_t buttons = 0;
-  for (int sdlButton = SDL_BUTTON_LEFT; sdlButton <= SDL_BUTTON_X2; ++sdlButton)
-    if ((state & SDL_BUTTON(sdlButton)) != 0)
-      buttons |= 1u << MouseButtonFromSDL(sdlButton);
-  return buttons;
+  // SDL holds left, middle, right, X1, X2 in bits 0..4; ours swap middle and right.
+  static_assert(SDL_BUTTON_LMASK == 1 && SDL_BUTTON_MMASK == 2 && SDL_BUTTON_RMASK == 4 && SDL_BUTTON_X1MASK == 8 && SDL_BUTTON_X2MASK == 16);
+  static_assert(kWindowMouseLeft == 0 && kWindowMouseRight == 1 && kWindowMouseMiddle == 2 && kWindowMouseX1 == 3 && kWindowMouseX2 == 4);
+  return (state & 0x19u) | ((state >> 1) & 0x2u) | ((state << 1) & 0x4u);
 }
 
 class SDL2WindowBackend : public WindowBackend
@@ -315,6 +314,11 @@ public:
   ~SDL2WindowBackend() override
   {
     SDL_DelEventWatch(WatchKeyPresses, this);
+    // Fetched and never translated: the extended compositions own their text.
+    SDL_Event fetched;
+    while (NextFetched(fetched))
+      if (fetched.type == SDL_TEXTEDITING_EXT)
+        SDL_free(fetched.editExt.text);
     if (g_QueuedEventsOwner == this)
     {
       g_TranslateQueuedEvents = nullptr;
@@ -422,13 +426,16 @@ public:
   {
     if (TakeExpanded(event))
       return true;
+    // The first event a translation makes is written straight into the caller's.
+    OutputInto output(*this, event);
     SDL_Event sdlEvent;
-    while (SDL_PollEvent(&sdlEvent) != 0)
+    while (NextQueued(sdlEvent))
     {
       Translate(sdlEvent);
-      if (TakeExpanded(event))
+      if (output.Filled() || TakeExpanded(event))
         return true;
     }
+    output.Release();
     event = WindowEvent();
     return false;
   }
@@ -437,6 +444,15 @@ public:
   {
     if (TakeExpanded(event))
       return true;
+    OutputInto output(*this, event);
+    SDL_Event sdlEvent;
+    // What an earlier poll fetched comes first.
+    while (NextFetched(sdlEvent))
+    {
+      Translate(sdlEvent);
+      if (output.Filled() || TakeExpanded(event))
+        return true;
+    }
     Uint64 start = SDL_GetTicks64();
     for (;;)
     {
@@ -448,14 +464,14 @@ public:
           break;
         wait = int(Uint64(timeoutMs) - elapsed);
       }
-      SDL_Event sdlEvent;
       int got = wait < 0 ? SDL_WaitEvent(&sdlEvent) : SDL_WaitEventTimeout(&sdlEvent, wait);
       if (got == 0)
         break;   // timed out or failed: nothing to hand out
       Translate(sdlEvent);
-      if (TakeExpanded(event))
+      if (output.Filled() || TakeExpanded(event))
         return true;
     }
+    output.Release();
     event = WindowEvent();
     return false;
   }
@@ -517,13 +533,81 @@ private:
     return true;
   }
 
+  // While a poll waits for its event, the first one translated goes straight into
+  // the caller's record (no copy through the queue); the rest queue behind it.
+  class OutputInto
+  {
+  public:
+    OutputInto(SDL2WindowBackend& backend, WindowEvent& event) : m_Backend(backend)
+    {
+      m_Backend.m_Output = &event;
+      m_Backend.m_OutputFilled = false;
+    }
+    ~OutputInto() { Release(); }
+    bool Filled() const { return m_Backend.m_OutputFilled; }
+    void Release() { m_Backend.m_Output = nullptr; }
+
+  private:
+    SDL2WindowBackend& m_Backend;
+  };
+
+  // A blank record for the next translated event, in order behind those before it.
+  WindowEvent& Emit()
+  {
+    if (m_Output != nullptr && !m_OutputFilled && m_ExpandedNext == m_Expanded.size())
+    {
+      m_OutputFilled = true;
+      *m_Output = WindowEvent();
+      return *m_Output;
+    }
+    return m_Expanded.emplace_back();
+  }
+
   void Add(WindowEventType type, uint32_t windowId, uint32_t time)
   {
-    WindowEvent event;
+    WindowEvent& event = Emit();
     event.type = type;
     event.windowId = windowId;
     event.timeMs = time;
-    m_Expanded.push_back(std::move(event));
+  }
+
+  // SDL's queue is taken up to 64 events a lock. A poll cycle, as SDL_PollEvent's:
+  // the display is read once, and the events queued then are the cycle's; those
+  // arriving meanwhile wait for the next cycle, so a drain ends under a flood too.
+  bool NextQueued(SDL_Event& sdlEvent)
+  {
+    if (NextFetched(sdlEvent))
+      return true;
+    if (!m_InCycle)
+    {
+      SDL_PumpEvents();
+      int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+      if (queued <= 0)
+        return false;
+      m_InCycle = true;
+      m_CycleLeft = queued;
+    }
+    int count = m_CycleLeft > 0 ? SDL_PeepEvents(m_Fetched, std::min(m_CycleLeft, kFetchBatch), SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) : 0;
+    if (count <= 0)
+    {
+      m_InCycle = false;
+      m_CycleLeft = 0;
+      return false;
+    }
+    m_CycleLeft -= count;
+    m_FetchedCount = count;
+    m_FetchedNext = 0;
+    return NextFetched(sdlEvent);
+  }
+
+  // Fetched, not yet translated. A system event's message stays valid only until
+  // the next SDL_PeepEvents: all are translated before SDL's queue is read again.
+  bool NextFetched(SDL_Event& sdlEvent)
+  {
+    if (m_FetchedNext == m_FetchedCount)
+      return false;
+    sdlEvent = m_Fetched[m_FetchedNext++];
+    return true;
   }
 
   void TakeWindowsFoundDead()
@@ -586,7 +670,7 @@ private:
       std::lock_guard<std::mutex> lock(m_PostedMutex);
       if (!m_Posted.empty())
       {
-        m_Expanded.push_back(std::move(m_Posted.front()));
+        Emit() = std::move(m_Posted.front());
         m_Posted.pop_front();
       }
       return;
@@ -599,7 +683,9 @@ private:
     {
       const SDL_KeyboardEvent& key = sdlEvent.key;
       SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
-      WindowEvent event;
+      if (sdlEvent.type == SDL_KEYUP)
+        FlushPendingText();
+      WindowEvent& event = Emit();
       event.type = sdlEvent.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
       event.windowId = key.windowID;
       event.timeMs = key.timestamp;
@@ -608,9 +694,6 @@ private:
       event.extended = windowsKey.extended;
       event.repeat = key.repeat != 0;
       event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
-      if (event.type == WindowEventType::kKeyUp)
-        FlushPendingText();
-      m_Expanded.push_back(std::move(event));
       // The key's character follows its press, as typed text does.
       if (sdlEvent.type == SDL_KEYDOWN && !m_PendingText.empty())
       {
@@ -622,7 +705,7 @@ private:
     case SDL_MOUSEMOTION:
     {
       const SDL_MouseMotionEvent& motion = sdlEvent.motion;
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = WindowEventType::kMouseMove;
       event.windowId = motion.windowID;
       event.timeMs = motion.timestamp;
@@ -632,7 +715,6 @@ private:
       event.deltaY = motion.yrel;
       event.buttons = MouseButtonsFromSDL(motion.state);
       event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -642,7 +724,7 @@ private:
       int which = MouseButtonFromSDL(button.button);
       if (which < 0)
         break;
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = sdlEvent.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::kMouseButtonDown : WindowEventType::kMouseButtonUp;
       event.windowId = button.windowID;
       event.timeMs = button.timestamp;
@@ -652,14 +734,13 @@ private:
       event.y = button.y;
       event.buttons = MouseButtonsFromSDL(SDL_GetMouseState(nullptr, nullptr));
       event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_MOUSEWHEEL:
     {
       const SDL_MouseWheelEvent& wheel = sdlEvent.wheel;
       float sign = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = WindowEventType::kMouseWheel;
       event.windowId = wheel.windowID;
       event.timeMs = wheel.timestamp;
@@ -668,13 +749,12 @@ private:
       event.x = wheel.mouseX;
       event.y = wheel.mouseY;
       event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_TEXTEDITING:
     {
       const SDL_TextEditingEvent& editing = sdlEvent.edit;
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = WindowEventType::kImeComposition;
       event.windowId = editing.windowID;
       event.timeMs = editing.timestamp;
@@ -682,13 +762,12 @@ private:
       event.imeCursor = editing.start;
       event.imeSelectionLength = editing.length;
       m_Composing = !event.text.empty();
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_TEXTEDITING_EXT:
     {
       const SDL_TextEditingExtEvent& editing = sdlEvent.editExt;
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = WindowEventType::kImeComposition;
       event.windowId = editing.windowID;
       event.timeMs = editing.timestamp;
@@ -697,19 +776,17 @@ private:
       event.imeSelectionLength = editing.length;
       SDL_free(editing.text);
       m_Composing = !event.text.empty();
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_TEXTINPUT:
     {
       const SDL_TextInputEvent& input = sdlEvent.text;
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = m_Composing ? WindowEventType::kImeCommit : WindowEventType::kText;
       event.windowId = input.windowID;
       event.timeMs = input.timestamp;
       event.text = input.text;
       m_Composing = false;
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_DISPLAYEVENT: Add(WindowEventType::kDisplayChange, 0, sdlEvent.display.timestamp); break;
@@ -737,24 +814,22 @@ private:
     case SDL_WINDOWEVENT_CLOSE: Add(WindowEventType::kClose, id, time); break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     {
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = WindowEventType::kResize;
       event.windowId = id;
       event.timeMs = time;
       event.width = window.data1;
       event.height = window.data2;
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_WINDOWEVENT_MOVED:
     {
-      WindowEvent event;
+      WindowEvent& event = Emit();
       event.type = WindowEventType::kMove;
       event.windowId = id;
       event.timeMs = time;
       event.x = window.data1;
       event.y = window.data2;
-      m_Expanded.push_back(std::move(event));
       break;
     }
     case SDL_WINDOWEVENT_MINIMIZED: Add(WindowEventType::kMinimize, id, time); break;
@@ -806,6 +881,9 @@ private:
   static void TranslateQueuedEvents(void* self)
   {
     SDL2WindowBackend* backend = static_cast<SDL2WindowBackend*>(self);
+    SDL_Event fetched;
+    while (backend->NextFetched(fetched))
+      backend->Translate(fetched);
     SDL_Event queued[64];
     int count = 0;
     while ((count = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
@@ -817,13 +895,12 @@ private:
   {
     if (m_PendingText.empty())
       return;
-    WindowEvent event;
+    WindowEvent& event = Emit();
     event.type = WindowEventType::kText;
     event.windowId = m_PendingWindowId;
     event.timeMs = SDL_GetTicks();
     event.text = std::move(m_PendingText);
     m_PendingText.clear();
-    m_Expanded.push_back(std::move(event));
   }
 
   Uint32 m_WakeEventType = 0;
@@ -835,6 +912,14 @@ private:
   // Translated, not yet handed out (main thread): from m_ExpandedNext on.
   std::vector<WindowEvent> m_Expanded;
   size_t m_ExpandedNext = 0;
+  WindowEvent* m_Output = nullptr;      // see OutputInto
+  bool m_OutputFilled = false;
+  static constexpr int kFetchBatch = 64;
+  SDL_Event m_Fetched[kFetchBatch];
+  int m_FetchedCount = 0;
+  int m_FetchedNext = 0;
+  bool m_InCycle = false;
+  int m_CycleLeft = 0;                  // events of the poll cycle still in SDL's queue
   std::mutex m_PostedMutex;             // a leaf
   std::deque<WindowEvent> m_Posted;
   bool m_Composing = false;

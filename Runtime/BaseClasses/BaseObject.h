@@ -15,6 +15,7 @@ typedef std::uint32_t UInt32;
 
 struct MonoObject;   // a managed object of the scripting runtime
 struct MessageIdentifier;
+struct StoredLayoutRead;
 struct MessageArgument;
 
 // Why Object::Awake runs; a bit set, overrides test single bits.
@@ -89,6 +90,10 @@ public:
   virtual void SetHideFlags(int flags) { m_StateBits = (m_StateBits & ~kHideFlagsMask) | (UInt32(flags) & kHideFlagsMask); }
   virtual int EstimateMemoryBytes() const { return 0; }
   virtual bool HasPerInstanceTypeTree() const { return false; }
+  // An object of a per-instance layout read by the file's own direct reader (set to
+  // the object's bytes) when the stored tree allows it: true when it was read, false
+  // when nothing was read and the safe reader is needed.
+  virtual bool ReadStoredLayoutDirectly(DirectBinaryRead& reader, const StoredLayoutRead& stored) { return false; }
   // True for a stand-in of a class whose code is not built (PlaceholderObject).
   virtual bool IsStandIn() const { return false; }
   // The type of the "Base" root of the stored form: the class whose routine

@@ -25,6 +25,30 @@ namespace
   constexpr char16_t kBackTabCharacter = 25;
 }
 
+namespace
+{
+  // As to = from, but an empty command name is not assigned over an empty one:
+  // moves and key events carry none, and the string assignment was most of a copy.
+  void CopyEvent(InputEvent& to, const InputEvent& from)
+  {
+    if (from.commandName.empty() && to.commandName.empty())
+    {
+      to.type = from.type;
+      to.mousePosition = from.mousePosition;
+      to.delta = from.delta;
+      to.button = from.button;
+      to.modifiers = from.modifiers;
+      to.pressure = from.pressure;
+      to.clickCount = from.clickCount;
+      to.character = from.character;
+      to.keyCode = from.keyCode;
+      static_assert(sizeof(InputEvent) == 40 + sizeof(EngineString), "a new InputEvent field must be copied here too");
+    }
+    else
+      to = from;
+  }
+}
+
 void GUIManager::QueueInputEvent(const InputEvent& event)
 {
   switch (event.type)
@@ -32,7 +56,7 @@ void GUIManager::QueueInputEvent(const InputEvent& event)
     case InputEvent::kIgnore:
       return;
     case InputEvent::kMouseMove:
-      m_Current = event;
+      CopyEvent(m_Current, event);
       return;
     case InputEvent::kMouseDown:
       if (event.button >= 0 && event.button < 31)
@@ -50,21 +74,25 @@ void GUIManager::QueueInputEvent(const InputEvent& event)
     default:
       break;
   }
-  m_Current = event;
-  m_Queue.push_back(event);
+  CopyEvent(m_Current, event);
+  CopyEvent(m_Queue.emplace_back(), event);
 }
 
 void GUIManager::SendQueuedEvents()
 {
   // The front is dispatched from a copy: an OnGUI that queues input grows the queue
   // while its event is still being handed round.
-  while (!m_Queue.empty())
+  InputEvent event;
+  while (m_QueueNext < m_Queue.size())
   {
-    InputEvent event = m_Queue.front();
+    CopyEvent(event, m_Queue[m_QueueNext]);
     DoGUIEvent(event, true);
-    if (!m_Queue.empty())
-      m_Queue.pop_front();
+    if (m_QueueNext < m_Queue.size())
+      ++m_QueueNext;
   }
+  // Taken: the storage stays for the next frame's events.
+  m_Queue.clear();
+  m_QueueNext = 0;
 }
 
 void GUIManager::SendRepaintEvent()

@@ -6,7 +6,7 @@
 // managed GUI library. Main thread only; exists between InitGUIManager and
 // CleanupGUIManager.
 #include <cstdint>
-#include <deque>
+#include <span>
 #include <vector>
 #include "Runtime/IMGUI/InputEvent.h"
 
@@ -51,8 +51,13 @@ public:
   void RemoveGUIScript(int instanceID);
   const std::vector<int>& GetGUIScripts() const { return m_Behaviours; }
 
-  const std::deque<InputEvent>& GetQueuedEvents() const { return m_Queue; }
-  void ClearQueuedEvents() { m_Queue.clear(); }
+  // The events not yet delivered, oldest first.
+  std::span<const InputEvent> GetQueuedEvents() const { return std::span<const InputEvent>(m_Queue).subspan(m_QueueNext); }
+  void ClearQueuedEvents()
+  {
+    m_Queue.clear();
+    m_QueueNext = 0;
+  }
   const InputEvent& GetCurrentEvent() const { return m_Current; }
   int GetPressedButtons() const { return m_PressedButtons; }
   double GetLastInputTime() const { return m_LastInputTime; }
@@ -92,7 +97,9 @@ private:
   GUIDispatchHost* m_Host = nullptr;
   std::vector<int> m_Behaviours;
   std::vector<int>* m_Walking = nullptr;   // the not yet handled rest of a running walk
-  std::deque<InputEvent> m_Queue;
+  // Delivered from m_QueueNext on; a vector, so a steady stream allocates nothing.
+  std::vector<InputEvent> m_Queue;
+  size_t m_QueueNext = 0;
   InputEvent m_Current;
   int m_PressedButtons = 0;
   double m_LastInputTime = 0;

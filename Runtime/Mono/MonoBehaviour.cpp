@@ -208,7 +208,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
 }
 
 template<class Reader>
-bool MonoBehaviour::ReadDirectlyFrom(Reader& reader, SafeBinaryRead& safe)
+bool MonoBehaviour::ReadDirectlyFrom(Reader& reader, StoredLayoutMatches* matches, const TypeTree& storedRoot, TransferFlags flags)
 {
   PPtr<MonoScript> script = m_Script;
   TransferOwnFields(reader, script);
@@ -216,7 +216,7 @@ bool MonoBehaviour::ReadDirectlyFrom(Reader& reader, SafeBinaryRead& safe)
   MonoObject* instance = GetInstance();
   if (instance == nullptr)
     return true;
-  if (MatchStoredScriptLayout(safe, *this, m_ScriptClass) != StoredLayoutMatches::kEqual)
+  if (MatchStoredScriptLayout(matches, storedRoot, flags, *this, m_ScriptClass) != StoredLayoutMatches::kEqual)
     return false;
   TransferScriptInstance(reader, instance, m_ScriptClass);
   return true;
@@ -224,20 +224,25 @@ bool MonoBehaviour::ReadDirectlyFrom(Reader& reader, SafeBinaryRead& safe)
 
 bool MonoBehaviour::MatchesStoredOwnFields(SafeBinaryRead& transfer)
 {
-  StoredLayoutMatches* matches = transfer.GetStoredLayoutMatches();
-  if (matches == nullptr || transfer.IsCorrupt())
+  if (transfer.IsCorrupt())
+    return false;
+  return MatchesStoredOwnFields(transfer.GetStoredLayoutMatches(), transfer.GetStoredRoot(), transfer.GetFlags());
+}
+
+bool MonoBehaviour::MatchesStoredOwnFields(StoredLayoutMatches* matches, const TypeTree& stored, TransferFlags flags)
+{
+  if (matches == nullptr)
     return false;
   // Kept under no class: every script behaviour shares them.
   StoredLayoutMatches::Match match = matches->Find(nullptr, 0);
   if (match == StoredLayoutMatches::kUnknown)
   {
     TypeTree own;
-    TypeTreeGenerator generator(own, StoredLayoutFlags(transfer));
+    TypeTreeGenerator generator(own, StoredLayoutFlags(flags));
     generator.EnterField("Base", GetClassStringStatic(), nullptr, kNoTransferFlags);
     PPtr<MonoScript> script;
     TransferOwnFields(generator, script);
     generator.LeaveField();
-    const TypeTree& stored = transfer.GetStoredRoot();
     bool equal = stored.m_Type == own.m_Type && stored.m_Children.size() >= own.m_Children.size();
     auto storedChild = stored.m_Children.begin();
     for (auto child = own.m_Children.begin(); equal && child != own.m_Children.end(); ++child, ++storedChild)
@@ -246,6 +251,14 @@ bool MonoBehaviour::MatchesStoredOwnFields(SafeBinaryRead& transfer)
     match = equal ? StoredLayoutMatches::kEqual : StoredLayoutMatches::kDiffers;
   }
   return match == StoredLayoutMatches::kEqual;
+}
+
+// Another layout of the script than the stored one: its fields found by name, as a
+// safe read of the whole object would find them.
+void MonoBehaviour::ReadScriptFieldsSafely(SafeBinaryRead& transfer)
+{
+  transfer.SetCurrentTypeName(gMono.mono_class_get_name(m_ScriptClass));
+  TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
 }
 
 bool MonoBehaviour::ReadStoredLayoutDirectly(SafeBinaryRead& transfer)
@@ -262,26 +275,43 @@ bool MonoBehaviour::ReadStoredLayoutDirectly(SafeBinaryRead& transfer)
     return false;
   const size_t end = outer.GetEndLimit();
   const size_t base = size_t(transfer.GetBasePosition());
+  StoredLayoutMatches* matches = transfer.GetStoredLayoutMatches();
   bool whole;
   if (transfer.SwapsBytes())
   {
     DirectBinaryReadSwapped reader(transfer.GetFlags());
     reader.GetCachedReader().InitRead(*cacher, base, end - base);
-    whole = ReadDirectlyFrom(reader, transfer);
+    whole = ReadDirectlyFrom(reader, matches, transfer.GetStoredRoot(), transfer.GetFlags());
     reader.GetCachedReader().EndRead();
   }
   else
   {
     DirectBinaryRead reader(transfer.GetFlags());
     reader.GetCachedReader().InitRead(*cacher, base, end - base);
-    whole = ReadDirectlyFrom(reader, transfer);
+    whole = ReadDirectlyFrom(reader, matches, transfer.GetStoredRoot(), transfer.GetFlags());
     reader.GetCachedReader().EndRead();
   }
   if (!whole)
+    ReadScriptFieldsSafely(transfer);
+  return true;
+}
+
+bool MonoBehaviour::ReadStoredLayoutDirectly(DirectBinaryRead& reader, const StoredLayoutRead& stored)
+{
+  // As TransferSafeBinaryRead would, without its safe reader unless the script's
+  // part of the layout differs.
+  ScopedScriptingThreadAttach attach;
+  if (!attach.IsUsable() || !MatchesStoredOwnFields(stored.matches, stored.storedRoot, stored.flags))
+    return false;
+  if (!ReadDirectlyFrom(reader, stored.matches, stored.storedRoot, stored.flags))
   {
-    // Another layout of the script: its fields are found by name.
-    transfer.SetCurrentTypeName(gMono.mono_class_get_name(m_ScriptClass));
-    TransferScriptInstance(transfer, GetInstance(), m_ScriptClass);
+    SafeBinaryRead safe(stored.storedRoot, stored.position, stored.size, stored.flags);
+    safe.InitRead(stored.cacher);
+    safe.SetStoredLayoutMatches(stored.matches);
+    safe.EnterField("Base", GetTransferRootType(GetClassStringStatic()), nullptr);
+    ReadScriptFieldsSafely(safe);
+    safe.LeaveField();
+    safe.EndRead();
   }
   return true;
 }

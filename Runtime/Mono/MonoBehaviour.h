@@ -6,11 +6,14 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Serialize/StoredLayoutMatches.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Utilities/IntrusiveList.h"
 
 class Coroutine;
 class RenderTexture;
 struct InputEvent;
+class TypeTree;
 
 // What the audio code hangs on a behaviour whose script filters sound: owned by
 // the behaviour, told when it is switched on or off, deleted with it (the
@@ -36,6 +39,7 @@ public:
   const char* GetName() const override;
   void SetName(const char* name) override;
   bool HasPerInstanceTypeTree() const override { return true; }
+  bool ReadStoredLayoutDirectly(DirectBinaryRead& reader, const StoredLayoutRead& stored) override;
 
   void Update() override;
   void FixedUpdate() override;
@@ -120,8 +124,10 @@ private:
   template<class TransferFunction> void TransferOwnFields(TransferFunction& transfer, PPtr<MonoScript>& script);
   // A safe read from a file whose stored layout is this behaviour's: done directly.
   bool MatchesStoredOwnFields(SafeBinaryRead& transfer);
+  bool MatchesStoredOwnFields(StoredLayoutMatches* matches, const TypeTree& storedRoot, TransferFlags flags);
   bool ReadStoredLayoutDirectly(SafeBinaryRead& transfer);
-  template<class Reader> bool ReadDirectlyFrom(Reader& reader, SafeBinaryRead& safe);
+  template<class Reader> bool ReadDirectlyFrom(Reader& reader, StoredLayoutMatches* matches, const TypeTree& storedRoot, TransferFlags flags);
+  void ReadScriptFieldsSafely(SafeBinaryRead& transfer);
 
   PPtr<MonoScript> m_Script;
   EngineString m_Name;

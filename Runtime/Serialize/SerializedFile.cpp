@@ -434,6 +434,24 @@ const SerializedObjectRecord* SerializedFile::FindRecordAfterLastRead(int localI
   return found;
 }
 
+bool SerializedFile::ReadPerInstanceLayoutDirectly(Object& object, SerializedType& type, size_t position, size_t size, TransferFlags flags)
+{
+  // A script behaviour whose stored tree matches its script's layout reads through
+  // the reader the file keeps, before any safe reader is made for it.
+  if (m_Endianness != 0 || m_DirectReaderBusy)
+    return false;
+  m_DirectReaderBusy = true;
+  m_DirectReader.SetFlags(flags);
+  m_DirectReader.SetResourceImageSet(m_ResourceImages);
+  m_DirectReader.ClearPendingResourceImage();
+  m_DirectReader.GetCachedReader().Retarget(*m_Cacher, position, size);
+  StoredLayoutRead stored{*type.GetOldType(), type.GetInstanceLayoutMatches(), *m_Cacher, position, size, flags};
+  const bool read = object.ReadStoredLayoutDirectly(m_DirectReader, stored);
+  m_DirectReader.GetCachedReader().EndReadKeepingBlock();
+  m_DirectReaderBusy = false;
+  return read;
+}
+
 void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, bool persistent, const TypeTree** outStoredTree, bool* outSafelyRead, Object*& object)
 {
   const SerializedObjectRecord* found = FindRecordAfterLastRead(localID);
@@ -517,19 +535,22 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
   }
   else
   {
-    SafeBinaryRead reader(*type->GetOldType(), position, size, flags);
-    reader.InitRead(*m_Cacher);
-    if (object->HasPerInstanceTypeTree())
-      reader.SetStoredLayoutMatches(type->GetInstanceLayoutMatches());
-    else
-      // Native classes name their fields with texts that never change (script
-      // fields, named while running, read without a plan).
-      reader.SetFieldPlan(type->GetFieldPlan(record.classID));
     object->Reset();
-    object->TransferSafeBinaryRead(reader);
-    size_t end = reader.EndRead();
-    if (end > position + size)
-      ReportMismatchedSize(record.classID, SInt64(size), SInt64(end - position));
+    if (!object->HasPerInstanceTypeTree() || !ReadPerInstanceLayoutDirectly(*object, *type, position, size, flags))
+    {
+      SafeBinaryRead reader(*type->GetOldType(), position, size, flags);
+      reader.InitRead(*m_Cacher);
+      if (object->HasPerInstanceTypeTree())
+        reader.SetStoredLayoutMatches(type->GetInstanceLayoutMatches());
+      else
+        // Native classes name their fields with texts that never change (script
+        // fields, named while running, read without a plan).
+        reader.SetFieldPlan(type->GetFieldPlan(record.classID));
+      object->TransferSafeBinaryRead(reader);
+      size_t end = reader.EndRead();
+      if (end > position + size)
+        ReportMismatchedSize(record.classID, SInt64(size), SInt64(end - position));
+    }
     safelyRead = !object->HasPerInstanceTypeTree();
   }
 

@@ -80,6 +80,8 @@ private:
   template<bool kSwap> friend class SerializedFileMetadataReader;
 
   bool ReadHeader();
+  // Object::ReadStoredLayoutDirectly through the kept direct reader, when it is free.
+  bool ReadPerInstanceLayoutDirectly(Object& object, SerializedType& type, size_t position, size_t size, TransferFlags flags);
   template<bool kSwap>
   bool ReadMetadata(const UInt8* data, size_t size, UInt32 version, SInt64 dataOffset, SInt64 objectLimit);
   const SerializedObjectRecord* FindRecord(int localID) const;

@@ -47,3 +47,18 @@ private:
   std::atomic<std::size_t> m_Count{0};
   Entry m_Entries[kCapacity] = {};
 };
+
+class CacheReaderBase;
+class TypeTree;
+
+// Where one stored object of a per-instance layout lies and how it was stored: what
+// a reader of its own (direct or safe) needs, handed to Object::ReadStoredLayoutDirectly.
+struct StoredLayoutRead
+{
+  const TypeTree& storedRoot;
+  StoredLayoutMatches* matches;   // may be null
+  CacheReaderBase& cacher;
+  std::size_t position;
+  std::size_t size;
+  std::uint32_t flags;            // TransferFlags of the read
+};

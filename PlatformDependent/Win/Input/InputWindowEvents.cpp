@@ -11,23 +11,32 @@
 namespace
 {
   std::bitset<256> gHeldVirtualKeys;   // main thread
+  // The eight side keys of Shift, Ctrl, Alt and the Windows keys, as the last key
+  // event's modifiers tell them (WindowModifier bits 0..7).
+  std::uint32_t gHeldSideKeys = 0;
+
+  // The WindowModifier bit that tells whether virtualKey is held, 0 for other keys.
+  std::uint32_t SideKeyBit(int virtualKey)
+  {
+    switch (virtualKey)
+    {
+      case kVK_LShift: return kWindowModLeftShift;
+      case kVK_RShift: return kWindowModRightShift;
+      case kVK_LControl: return kWindowModLeftControl;
+      case kVK_RControl: return kWindowModRightControl;
+      case kVK_LMenu: return kWindowModLeftAlt;
+      case kVK_RMenu: return kWindowModRightAlt;
+      case kVK_LWin: return kWindowModLeftCommand;
+      case kVK_RWin: return kWindowModRightCommand;
+      default: return 0;
+    }
+  }
 
   void TrackKeys(const WindowEvent& event)
   {
     if (event.virtualKey > 0 && event.virtualKey < 256)
       gHeldVirtualKeys[size_t(event.virtualKey)] = event.type == WindowEventType::kKeyDown;
-    struct Side
-    {
-      int vk;
-      std::uint32_t bit;
-    } sides[] = {
-      {kVK_LShift, kWindowModLeftShift}, {kVK_RShift, kWindowModRightShift},
-      {kVK_LControl, kWindowModLeftControl}, {kVK_RControl, kWindowModRightControl},
-      {kVK_LMenu, kWindowModLeftAlt}, {kVK_RMenu, kWindowModRightAlt},
-      {kVK_LWin, kWindowModLeftCommand}, {kVK_RWin, kWindowModRightCommand},
-    };
-    for (const Side& s : sides)
-      gHeldVirtualKeys[size_t(s.vk)] = (event.modifiers & s.bit) != 0;
+    gHeldSideKeys = event.modifiers & 0xFFu;
   }
 
   int Modifiers(std::uint32_t mods)
@@ -82,12 +91,16 @@ namespace
 
 bool IsVirtualKeyHeld(int virtualKey)
 {
+  // A side key's state is its modifier bit, whatever its own key event said.
+  if (std::uint32_t bit = SideKeyBit(virtualKey))
+    return (gHeldSideKeys & bit) != 0;
   return virtualKey > 0 && virtualKey < 256 && gHeldVirtualKeys[size_t(virtualKey)];
 }
 
 void ForgetHeldVirtualKeys()
 {
   gHeldVirtualKeys.reset();
+  gHeldSideKeys = 0;
 }
 
 bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)

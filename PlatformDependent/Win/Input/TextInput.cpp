@@ -32,18 +32,11 @@ void CommitTextToInput(InputWindowHandle window, std::string_view utf8)
   }
 }
 
-bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message)
+namespace
 {
-  InputManager* input = GetInputManagerPtr();
-  if (input == nullptr)
-    return false;
-  // The window's input method follows the IME mode on every message: on in mode 1, off
-  // in mode 2, in automatic mode on only while a GUI text field has the keyboard.
-  // Typed text arrives either way.
-  if (window != nullptr)
-    window->SetTextInput(input->ShouldEnableIME());
-  if (message.kind != kInputMouseDown && message.kind != kInputImeComposition && message.kind != kInputImeCommit)
-    return false;
+// The messages the input method acts on; kept apart from the check every message makes.
+__attribute__((noinline)) bool ProcessImeInput(InputWindowHandle window, const InputMessage& message, InputManager* input)
+{
   switch (message.kind)
   {
     case kInputMouseDown:
@@ -82,4 +75,20 @@ bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& messag
     default:
       return false;
   }
+}
+}
+
+bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message)
+{
+  InputManager* input = GetInputManagerPtr();
+  if (input == nullptr)
+    return false;
+  // The window's input method follows the IME mode on every message: on in mode 1, off
+  // in mode 2, in automatic mode on only while a GUI text field has the keyboard.
+  // Typed text arrives either way.
+  if (window != nullptr)
+    window->SetTextInput(input->ShouldEnableIME());
+  if (message.kind != kInputMouseDown && message.kind != kInputImeComposition && message.kind != kInputImeCommit)
+    return false;
+  return ProcessImeInput(window, message, input);
 }

@@ -207,6 +207,16 @@ void TransferScriptFields(MonoObject* instance, const ScriptClassPlan& plan, int
   for (size_t i = 0; i < count; ++i)
   {
     const ScriptFieldEntry& entry = fields[i];
+    if constexpr (std::is_same_v<T, DirectBinaryRead>)
+    {
+      // The stream holds the run's values back to back, as the instance does.
+      if (entry.runLength != 0 && instance != nullptr)
+      {
+        transfer.ReadRawBytes(ScriptFieldAddress(instance, entry.offset), entry.runBytes);
+        i += entry.runLength - 1;
+        continue;
+      }
+    }
     switch (entry.kind)
     {
       case kScriptFieldBool:
@@ -266,14 +276,18 @@ void TransferScriptInstance(T& transfer, MonoObject* instance, MonoClass* klass)
   TransferScriptFields(instance, GetScriptClassPlan(klass), 0, transfer);
 }
 
-TransferFlags StoredLayoutFlags(const SafeBinaryRead& transfer)
+TransferFlags StoredLayoutFlags(TransferFlags readFlags)
 {
-  return transfer.GetFlags() & ~TransferFlags(kSwapEndianess | kThreadedSerialization | kReadWriteFromSerializedFile);
+  return readFlags & ~TransferFlags(kSwapEndianess | kThreadedSerialization | kReadWriteFromSerializedFile);
 }
 
-StoredLayoutMatches::Match MatchStoredScriptLayout(SafeBinaryRead& transfer, Object& owner, MonoClass* klass)
+TransferFlags StoredLayoutFlags(const SafeBinaryRead& transfer)
 {
-  StoredLayoutMatches* matches = transfer.GetStoredLayoutMatches();
+  return StoredLayoutFlags(transfer.GetFlags());
+}
+
+StoredLayoutMatches::Match MatchStoredScriptLayout(StoredLayoutMatches* matches, const TypeTree& storedRoot, TransferFlags flags, Object& owner, MonoClass* klass)
+{
   if (matches == nullptr || klass == nullptr)
     return StoredLayoutMatches::kUnknown;
   const ScriptClassPlan& plan = GetScriptClassPlan(klass);
@@ -281,12 +295,17 @@ StoredLayoutMatches::Match MatchStoredScriptLayout(SafeBinaryRead& transfer, Obj
   if (match == StoredLayoutMatches::kUnknown)
   {
     TypeTree current;
-    GenerateTypeTree(owner, current, StoredLayoutFlags(transfer));
-    bool equal = IsTypeTreeEqual(transfer.GetStoredRoot(), current);
+    GenerateTypeTree(owner, current, StoredLayoutFlags(flags));
+    bool equal = IsTypeTreeEqual(storedRoot, current);
     matches->Store(klass, plan.generation, equal);
     match = equal ? StoredLayoutMatches::kEqual : StoredLayoutMatches::kDiffers;
   }
   return match;
+}
+
+StoredLayoutMatches::Match MatchStoredScriptLayout(SafeBinaryRead& transfer, Object& owner, MonoClass* klass)
+{
+  return MatchStoredScriptLayout(transfer.GetStoredLayoutMatches(), transfer.GetStoredRoot(), transfer.GetFlags(), owner, klass);
 }
 
 #define INSTANTIATE_SCRIPT_TRANSFER(T) \

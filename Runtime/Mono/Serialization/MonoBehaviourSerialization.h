@@ -13,6 +13,7 @@ void TransferScriptInstance(TransferFunction& transfer, MonoObject* instance, Mo
 #include "Runtime/Serialize/StoredLayoutMatches.h"
 
 class Object;
+class TypeTree;
 
 #include "Runtime/Serialize/TransferFlags.h"
 
@@ -21,3 +22,6 @@ TransferFlags StoredLayoutFlags(const SafeBinaryRead& transfer);
 // Whether the whole stored layout is owner's with its script class klass; found
 // once per (stored type, script class). kUnknown when the reader has no matches.
 StoredLayoutMatches::Match MatchStoredScriptLayout(SafeBinaryRead& transfer, Object& owner, MonoClass* klass);
+// The same for a stored tree and its matches given as they are (flags: the read's).
+StoredLayoutMatches::Match MatchStoredScriptLayout(StoredLayoutMatches* matches, const TypeTree& storedRoot, TransferFlags flags, Object& owner, MonoClass* klass);
+TransferFlags StoredLayoutFlags(TransferFlags readFlags);

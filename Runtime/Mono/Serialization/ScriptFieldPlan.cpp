@@ -269,6 +269,45 @@ namespace
     }
   }
 
+  // Bytes of a field whose stored form is its managed memory as it stands, in the
+  // direct formats without byte swapping; 0 for any other field.
+  std::uint32_t PlainValueSize(ScriptFieldKind kind)
+  {
+    switch (kind)
+    {
+      case kScriptFieldInt: case kScriptFieldFloat: case kScriptFieldLayerMask: return 4;
+      case kScriptFieldDouble: case kScriptFieldVector2: return 8;
+      case kScriptFieldVector3: return 12;
+      case kScriptFieldVector4: case kScriptFieldQuaternion: case kScriptFieldColor: return 16;
+      default: return 0;
+    }
+  }
+
+  void MarkPlainRuns(ScriptClassPlan& plan)
+  {
+    std::vector<ScriptFieldEntry>& fields = plan.fields;
+    for (std::size_t i = 0; i < fields.size();)
+    {
+      std::uint32_t bytes = PlainValueSize(fields[i].kind);
+      std::size_t end = i + 1;
+      if (bytes != 0)
+        while (end < fields.size())
+        {
+          std::uint32_t next = PlainValueSize(fields[end].kind);
+          if (next == 0 || fields[end].offset != fields[i].offset + bytes)
+            break;
+          bytes += next;
+          ++end;
+        }
+      if (end - i >= 2)
+      {
+        fields[i].runLength = std::uint32_t(end - i);
+        fields[i].runBytes = bytes;
+      }
+      i = end;
+    }
+  }
+
   std::unique_ptr<ScriptClassPlan> BuildPlan(MonoClass* klass)
   {
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
@@ -286,6 +325,7 @@ namespace
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
       AddOwnFields(*plan, *it, classes);
+    MarkPlainRuns(*plan);
     return plan;
   }
 }

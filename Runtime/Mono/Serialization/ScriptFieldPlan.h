@@ -65,6 +65,11 @@ struct ScriptFieldEntry
   // One past the last entry of the class (in the parent chain) that declares this
   // field: a depth cut ends that class's walk, not its derived classes'.
   std::uint32_t segmentEnd = 0;
+  // On the first entry of a run of plain value fields (numbers, vectors, colours,
+  // layer masks) lying back to back both in the instance and in the stream: the
+  // run's entries and bytes, so that a direct reader copies the run at once. 0 elsewhere.
+  std::uint32_t runLength = 0;
+  std::uint32_t runBytes = 0;
 };
 
 struct ScriptClassPlan

@@ -3,6 +3,7 @@
 // script's and field by field when it is not.
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include "Mono/Serialization/ScriptFieldTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentManagerHooks.h"
@@ -137,6 +138,48 @@ TEST_F(MonoBehaviourFileTest, FieldsRoundTripThroughFilesOfBothByteOrders)
     EXPECT_EQ(Describe(read->GetInstance(), "title"), "\"from the file\"") << bigEndian;
     EXPECT_EQ(Describe(read->GetInstance(), "values"), "List[#0]") << bigEndian;
     EXPECT_STREQ(read->GetName(), "Keeper");
+  }
+}
+
+// Numbers, vectors and colours lying back to back are copied as one run by the direct
+// reader: every field must still land in its own place, in both byte orders.
+TEST_F(MonoBehaviourFileTest, RunsOfPlainFieldsLandFieldByField)
+{
+  MonoScript* script = Script("TwentyFields");
+  MonoClass* klass = FieldClass("TwentyFields");
+  MonoBehaviour* stored = Behaviour(script);
+  MonoObject* instance = stored->GetInstance();
+  const char* const names[] = {"i0", "i1", "i2", "i3", "i4", "i5", "f0", "f1", "f2", "f3", "f4", "f5", "b0", "b1",
+                               "position", "velocity", "rotation", "tint", "label", "last"};
+  float word = 0.5f;
+  for (const char* name : names)
+  {
+    MonoClassField* field = gMono.mono_class_get_field_from_name(klass, name);
+    ASSERT_NE(field, nullptr) << name;
+    if (name[0] == 'i' || std::string(name) == "last")
+      SetInt(instance, name, int(word * 100) + 7);
+    else if (name[0] == 'f')
+      gMono.mono_field_set_value(instance, field, &word);
+    else if (std::string(name) == "b1")
+    {
+      UInt8 on = 1;
+      gMono.mono_field_set_value(instance, field, &on);
+    }
+    else if (std::string(name) != "b0" && std::string(name) != "label")
+    {
+      float words[4] = {word, word + 1, word + 2, word + 3};
+      gMono.mono_field_set_value(instance, field, words);
+    }
+    word += 4.25f;
+  }
+  for (bool bigEndian : {false, true})
+  {
+    MonoBehaviour* read = Behaviour(script);
+    LogCapture log;
+    StoreAndRead(*stored, *read, *script, bigEndian);
+    EXPECT_EQ(log.Text(), "") << bigEndian;
+    for (const char* name : names)
+      EXPECT_EQ(Describe(read->GetInstance(), name), Describe(instance, name)) << name << (bigEndian ? ", big-endian" : "");
   }
 }
 

@@ -131,6 +131,44 @@ TEST_F(SDL2WindowTest, WindowOpensHiddenAt320x240ThenShowsResizesAndGoesFullscre
   EXPECT_FALSE(window->IsFullscreen());
 }
 
+// SDL's queue is taken in batches; a drain keeps the order across them and ends at
+// what was queued when it began, as SDL_PollEvent's own cycle does.
+TEST_F(SDL2WindowTest, APollDrainKeepsTheOrderAndEndsAtWhatWasQueuedWhenItBegan)
+{
+  WindowEvent event;
+  while (backend->PollEvent(event))
+  {
+  }
+  const int kCount = 150;
+  auto pushMotion = [](int x) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = x;
+    return SDL_PushEvent(&motion);
+  };
+  for (int i = 0; i < kCount; ++i)
+    ASSERT_EQ(1, pushMotion(i));
+  std::vector<int> xs;
+  while (backend->PollEvent(event))
+  {
+    if (event.type != WindowEventType::kMouseMove)
+      continue;
+    if (xs.empty())
+    {
+      ASSERT_EQ(1, pushMotion(1000));
+    }
+    xs.push_back(event.x);
+  }
+  ASSERT_EQ(size_t(kCount), xs.size()) << "the event queued during the drain waits for the next one";
+  for (int i = 0; i < kCount; ++i)
+    EXPECT_EQ(i, xs[size_t(i)]);
+  bool late = false;
+  while (!late && backend->PollEvent(event))
+    late = event.type == WindowEventType::kMouseMove;
+  ASSERT_TRUE(late);
+  EXPECT_EQ(1000, event.x);
+}
+
 TEST_F(SDL2WindowTest, SystemEventsArriveAsWindowEvents)
 {
   WindowCreateParams params;
