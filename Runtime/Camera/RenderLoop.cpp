@@ -80,6 +80,8 @@ bool BlocksEqual(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
 {
   if (a == nullptr || b == nullptr)
     return false;
+  if (a == b)
+    return true;
   if (a->mainLight != b->mainLight || a->pixelLightCount != b->pixelLightCount || a->vertexLightCount != b->vertexLightCount)
     return false;
   const int n = a->pixelLightCount + a->vertexLightCount;
@@ -131,6 +133,35 @@ bool StatesEqual(const DrawState& a, const DrawState& b, bool forward)
          std::fabs(a.invScale - b.invScale) < 0.000001f && std::fabs(a.lodFade - b.lodFade) < 0.0625f && a.lightmapIndex == b.lightmapIndex && a.receivesShadow == b.receivesShadow &&
          a.tilingOffset.x == b.tilingOffset.x && a.tilingOffset.y == b.tilingOffset.y && a.tilingOffset.z == b.tilingOffset.z &&
          a.tilingOffset.w == b.tilingOffset.w;
+}
+
+// Bit for bit the same block: objects that share their lights share one block, so the
+// draws compare one pointer and read one block.
+bool BlocksIdentical(const ForwardLightsBlock& a, const ForwardLightsBlock& b)
+{
+  const int n = a.pixelLightCount + a.vertexLightCount;
+  return a.mainLight == b.mainLight && a.pixelLightCount == b.pixelLightCount && a.vertexLightCount == b.vertexLightCount &&
+         std::memcmp(&a.pixelFade, &b.pixelFade, sizeof(float)) == 0 && std::memcmp(&a.vertexFade, &b.vertexFade, sizeof(float)) == 0 &&
+         std::memcmp(a.sh, b.sh, sizeof(a.sh)) == 0 && std::equal(a.GetLights(), a.GetLights() + n, b.GetLights());
+}
+
+DrawState MakeForwardState(const ForwardDrawItem& d, int lightMode, int pass)
+{
+  DrawState s;
+  const BaseRenderer& r = *d.renderer;
+  s.rendererType = r.GetRendererType();
+  s.transformType = d.transformType;
+  s.invScale = d.invScale;
+  s.lodFade = d.lodFade;
+  s.material = d.material;
+  s.shader = d.shader;
+  s.subShader = d.subShader;
+  s.lightMode = lightMode;
+  s.pass = pass;
+  s.lights = d.block;
+  s.lightmapIndex = r.GetLightmapIndex();
+  s.tilingOffset = r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset();
+  return s;
 }
 
 DrawState MakeState(const RenderQueueEntry& e, int subShader, int lightMode, int pass, const void* lights)
@@ -534,6 +565,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   m_Scratch.Release(0);
   ForwardShadows& shadows = *m_ForwardShadows;
   shadows.Begin(opaque, list.size());
+  size_t previousBlock = size_t(-1);
 
   for (size_t k = 0; k < list.size(); ++k)
   {
@@ -555,6 +587,14 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
     m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch,
                                                      probes);
+    if (previousBlock != size_t(-1) &&
+        BlocksIdentical(*reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])),
+                        *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(previousBlock))))
+    {
+      m_LightBlocks.Release(m_LightOffsets[k]);
+      m_LightOffsets[k] = previousBlock;
+    }
+    previousBlock = m_LightOffsets[k];
     const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
     shadows.AddEntry(k, e, *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])), m_ShadowCullData,
                     !vertexOnly && subShader.ForwardAddHasShadows());
@@ -586,6 +626,18 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   SortForwardPasses(m_Passes, list, opaque);
   shadows.RenderMaps(m_Camera, m_ShadowCullData, list);
 
+  m_ForwardDraws.clear();
+  m_ForwardDraws.reserve(m_Passes.size());
+  for (const RenderPassEntry& p : m_Passes)
+  {
+    const RenderQueueEntry& e = list[size_t(p.entryIndex)];
+    const TransformInfo& info = e.node->transformInfo;
+    m_ForwardDraws.push_back(ForwardDrawItem{info.worldMatrix, &e, e.node->renderer, e.material, e.shader,
+                                             reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[size_t(p.entryIndex)])),
+                                             p.entryIndex, p.flags, m_SubShaders[size_t(p.entryIndex)], info.transformType, info.invScale,
+                                             e.node->lodFade, e.staticBatchIndex, e.queue, e.subsetIndex});
+  }
+
   BeginCustomObjects();
   device.SetViewMatrix(m_WorldToCamera);
   device.SetSRGBWrite(RenderTargetWantsSRGB(m_Camera, GetActiveColorSpace() == 1));
@@ -593,23 +645,29 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   int batchCount = 0;
   int currentQueue = m_FirstQueue;
   const ShaderChannelAssigns* channels = nullptr;
-  for (const RenderPassEntry& p : m_Passes)
+  ChannelAssignments deviceChannels;   // the pass's channels as the device takes them, made once a batch
+  const size_t drawCount = m_ForwardDraws.size();
+  for (size_t i = 0; i < drawCount; ++i)
   {
-    const RenderQueueEntry& e = list[size_t(p.entryIndex)];
-    if (e.queue > currentQueue)
+    const ForwardDrawItem& d = m_ForwardDraws[i];
+    // The renderer is the one scattered object left to read: ask for it ahead.
+    if (i + 2 < drawCount)
+      __builtin_prefetch(m_ForwardDraws[i + 2].renderer);
+    const RenderQueueEntry& e = *d.entry;
+    if (d.queue > currentQueue)
     {
       batchCount = 0;
-      RunCustomObjectsUpTo(e.queue, true);
-      currentQueue = e.queue;
+      RunCustomObjectsUpTo(d.queue, true);
+      currentQueue = d.queue;
     }
-    const int sub = m_SubShaders[size_t(p.entryIndex)];
-    const ForwardLightsBlock& block = *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[size_t(p.entryIndex)]));
-    const int passIndex = int(p.flags & 0xFF);
-    const int mode = int((p.flags >> 8) & 0xFF);
-    DrawState s = MakeState(e, sub, mode, passIndex, &block);
-    s.receivesShadow = shadows.ReceivesHere(size_t(p.entryIndex)) ? 1 : 0;
-    const bool shadowCaster = e.staticBatchIndex == 0 && shadows.GetMainShadowLight() != nullptr && e.node->renderer->GetCastShadows();
-    const bool newBatch = (e.staticBatchIndex == 0 && (p.flags & kForwardMultiPass) != 0) || mode == kLightModeForwardAdd || shadowCaster ||
+    const int sub = d.subShader;
+    const ForwardLightsBlock& block = *d.block;
+    const int passIndex = int(d.flags & 0xFF);
+    const int mode = int((d.flags >> 8) & 0xFF);
+    DrawState s = MakeForwardState(d, mode, passIndex);
+    s.receivesShadow = shadows.ReceivesHere(size_t(d.entryIndex)) ? 1 : 0;
+    const bool shadowCaster = d.staticBatchIndex == 0 && shadows.GetMainShadowLight() != nullptr && d.renderer->GetCastShadows();
+    const bool newBatch = (d.staticBatchIndex == 0 && (d.flags & kForwardMultiPass) != 0) || mode == kLightModeForwardAdd || shadowCaster ||
                           !StatesEqual(s, previous, true);
     if (newBatch)
     {
@@ -620,7 +678,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       ++batchCount;
     if (settings != nullptr)
       settings->SetupAmbient();
-    SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
+    SetObjectScaleAndLODFade(d.invScale, d.lodFade);
 
     if (mode == kLightModeForwardAdd)
     {
@@ -629,12 +687,12 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       {
         const Light& light = *block.GetLights()[i];
         light.SetupPixelLight(i == block.pixelLightCount - 1 ? block.pixelFade : 1.0f);
-        const bool shadowedAdd = shadows.SetupAdditivePass(m_Camera, light, size_t(p.entryIndex));
-        const ShaderChannelAssigns* add = e.material->SetPassWithShader(passIndex, e.shader, sub);
+        const bool shadowedAdd = shadows.SetupAdditivePass(m_Camera, light, size_t(d.entryIndex));
+        const ShaderChannelAssigns* add = d.material->SetPassWithShader(passIndex, d.shader, sub);
         if (add != nullptr)
         {
-          SetDeviceWorldMatrix(e.node->transformInfo);
-          e.node->renderer->Render(e.subsetIndex, add->ToDeviceChannels());
+          device.SetWorldMatrixAndType(d.worldMatrix, d.transformType);
+          d.renderer->Render(d.subsetIndex, add->ToDeviceChannels());
         }
         if (shadowedAdd)
           SetNoShadowKeywords();
@@ -665,17 +723,19 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
         device.SetWorldMatrix(Matrix4x4f::Identity());
         SetupForwardBaseLights(block);
         SetupLightmap(e, false);
-        shadowedBase = shadows.SetupBasePass(m_Camera, block, size_t(p.entryIndex));
+        shadowedBase = shadows.SetupBasePass(m_Camera, block, size_t(d.entryIndex));
         break;
       default:
         break;
       }
-      channels = e.material->SetPassWithShader(passIndex, e.shader, sub);
+      channels = d.material->SetPassWithShader(passIndex, d.shader, sub);
+      if (channels != nullptr)
+        deviceChannels = channels->ToDeviceChannels();
     }
     if (channels != nullptr)
     {
-      SetDeviceWorldMatrix(e.node->transformInfo);
-      e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
+      device.SetWorldMatrixAndType(d.worldMatrix, d.transformType);
+      d.renderer->Render(d.subsetIndex, deviceChannels);
     }
     if (shadowedBase)
       SetNoShadowKeywords();

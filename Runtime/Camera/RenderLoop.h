@@ -14,6 +14,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+class BaseRenderer;
 class Camera;
 class DeferredScreenTarget;
 class ForwardShadows;
@@ -39,6 +40,28 @@ struct RenderPassEntry
 {
   int32_t entryIndex;
   uint32_t flags;
+};
+
+// A forward pass's fields the draws read, copied in draw order before drawing: the draws
+// then walk one array in order instead of the entries and nodes the sort scattered,
+// whose cache lines each draw's driver work pushes out.
+struct ForwardDrawItem
+{
+  Matrix4x4f worldMatrix;
+  const RenderQueueEntry* entry;
+  BaseRenderer* renderer;
+  Material* material;
+  Shader* shader;
+  const ForwardLightsBlock* block;
+  int32_t entryIndex;
+  uint32_t flags;
+  int32_t subShader;
+  int32_t transformType;
+  float invScale;
+  float lodFade;
+  int32_t staticBatchIndex;
+  int16_t queue;
+  int16_t subsetIndex;
 };
 
 enum
@@ -114,6 +137,7 @@ private:
   std::vector<size_t> m_LightOffsets;
   std::vector<size_t> m_ProbeOffsets;   // the vertex-lit loop's probe lighting in m_LightBlocks
   std::vector<int> m_SubShaders;
+  std::vector<ForwardDrawItem> m_ForwardDraws;
   MemoryBlock m_LightBlocks;
   MemoryBlock m_Scratch;
   // The deferred path's loop, its leftovers and its stand-in screen target.
