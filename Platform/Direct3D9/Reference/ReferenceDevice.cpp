@@ -135,6 +135,8 @@ private:
   void ReleaseBindings();
   HRESULT CheckDrawState(const char* name);
   uint32_t PixelConstantCount() const;
+  HRESULT StoreIntConstants(const char* call, int32_t (*registers)[4], uint32_t start, const int32_t* values, uint32_t count);
+  HRESULT StoreBoolConstants(const char* call, int32_t* registers, uint32_t start, const int32_t* values, uint32_t count);
   uint32_t VertexConstantCount() const { return m_Caps.MaxVertexShaderConst; }
 
 public:
@@ -1796,45 +1798,47 @@ HRESULT Device::SetMaterial(const D3DMATERIAL9* material)
   return D3D_OK;
 }
 
+// The integer and boolean registers of both stages: 16 each.
+HRESULT Device::StoreIntConstants(const char* call, int32_t (*registers)[4], uint32_t start, const int32_t* values, uint32_t count)
+{
+  GetState().Log("%s(%u, %u)", call, start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("%s: registers %u-%u of 16", call, start, start + count);
+  memcpy(registers[start], values, size_t(count) * 16);
+  return D3D_OK;
+}
+
+HRESULT Device::StoreBoolConstants(const char* call, int32_t* registers, uint32_t start, const int32_t* values, uint32_t count)
+{
+  GetState().Log("%s(%u, %u)", call, start, count);
+  if (values == nullptr || uint64_t(start) + count > 16)
+    return GetState().Refuse("%s: registers %u-%u of 16", call, start, start + count);
+  for (uint32_t i = 0; i < count; ++i)
+    registers[start + i] = values[i] != 0 ? 1 : 0;
+  return D3D_OK;
+}
+
 HRESULT Device::SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count)
 {
   GUARD("SetVertexShaderConstantI");
-  GetState().Log("SetVertexShaderConstantI(%u, %u)", start, count);
-  if (values == nullptr || uint64_t(start) + count > 16)
-    return GetState().Refuse("SetVertexShaderConstantI: registers %u-%u of 16", start, start + count);
-  memcpy(m_VertexIntConstants[start], values, size_t(count) * 16);
-  return D3D_OK;
+  return StoreIntConstants("SetVertexShaderConstantI", m_VertexIntConstants, start, values, count);
 }
 
 HRESULT Device::SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
 {
   GUARD("SetVertexShaderConstantB");
-  GetState().Log("SetVertexShaderConstantB(%u, %u)", start, count);
-  if (values == nullptr || uint64_t(start) + count > 16)
-    return GetState().Refuse("SetVertexShaderConstantB: registers %u-%u of 16", start, start + count);
-  for (uint32_t i = 0; i < count; ++i)
-    m_VertexBoolConstants[start + i] = values[i] != 0 ? 1 : 0;
-  return D3D_OK;
+  return StoreBoolConstants("SetVertexShaderConstantB", m_VertexBoolConstants, start, values, count);
 }
 
 HRESULT Device::SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count)
 {
   GUARD("SetPixelShaderConstantI");
-  GetState().Log("SetPixelShaderConstantI(%u, %u)", start, count);
-  if (values == nullptr || uint64_t(start) + count > 16)
-    return GetState().Refuse("SetPixelShaderConstantI: registers %u-%u of 16", start, start + count);
-  memcpy(m_PixelIntConstants[start], values, size_t(count) * 16);
-  return D3D_OK;
+  return StoreIntConstants("SetPixelShaderConstantI", m_PixelIntConstants, start, values, count);
 }
 
 HRESULT Device::SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
 {
   GUARD("SetPixelShaderConstantB");
-  GetState().Log("SetPixelShaderConstantB(%u, %u)", start, count);
-  if (values == nullptr || uint64_t(start) + count > 16)
-    return GetState().Refuse("SetPixelShaderConstantB: registers %u-%u of 16", start, start + count);
-  for (uint32_t i = 0; i < count; ++i)
-    m_PixelBoolConstants[start + i] = values[i] != 0 ? 1 : 0;
-  return D3D_OK;
+  return StoreBoolConstants("SetPixelShaderConstantB", m_PixelBoolConstants, start, values, count);
 }
 }
