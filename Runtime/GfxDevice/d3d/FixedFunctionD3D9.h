@@ -4,6 +4,9 @@
 // vertex shaders fed through the constant cache.
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "Platform/Direct3D9/D3D9Interfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/d3d/FixedFunctionShadersD3D9.h"
@@ -39,8 +42,13 @@ struct AppliedFixedFunctionState
   // are not multiplied again.
   bool transformsKnown = false;
   uint32_t transformsStamp = 0;   // the constant cache's stamp when it last held them
+  uint32_t transformsGeneration = 0;   // the device's matrix generation they were built from
   float transforms[32];
   float transformsProjection[16];
+  // The last step left nothing to redo but the world transform (no lights, normal
+  // matrix or texture units), as of this matrix generation and constant-cache stamp.
+  bool repeatable = false;
+  uint32_t repeatGeneration = 0, repeatStamp = 0;
   void Invalidate() { *this = AppliedFixedFunctionState(); }
 };
 
@@ -51,9 +59,36 @@ struct FixedFunctionMatricesD3D9
   const Matrix4x4f& modelView;
   const Matrix4x4f& deviceProjection;   // as the device keeps it
   const Matrix4x4f& projectionSent;     // as Direct3D 9's projection transform gets it
+  uint32_t generation;                  // moves whenever one of the matrices may have changed
 };
 
-uint32_t ColorToD3DColor(const float color[4]);
+// The shader path's step for this draw would only send the world transform again.
+inline bool IsFixedFunctionShaderPathRepeat(FixedFunctionKeyD3D9 key, const AppliedFixedFunctionState& applied, uint32_t generation,
+                                            uint32_t constantStamp)
+{
+  return applied.repeatable && key == applied.key && applied.repeatGeneration == generation && applied.repeatStamp == constantStamp;
+}
+
+// Clamped to [0, 1], rounded, packed as ARGB (called per draw: four channels at once).
+inline uint32_t ColorToD3DColor(const float color[4])
+{
+#if defined(__SSE2__)
+  // Blue, green, red, alpha: the packed bytes then read as ARGB. A NaN channel gives 0.
+  __m128 v = _mm_shuffle_ps(_mm_loadu_ps(color), _mm_loadu_ps(color), _MM_SHUFFLE(3, 0, 1, 2));
+  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+  const __m128i c = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+  const __m128i words = _mm_packs_epi32(c, c);
+  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+  uint32_t channels[4];
+  for (int i = 0; i < 4; ++i)
+  {
+    const float value = color[i] > 0.0f ? (color[i] < 1.0f ? color[i] : 1.0f) : 0.0f;
+    channels[i] = uint32_t(value * 255.0f + 0.5f);
+  }
+  return channels[3] << 24 | channels[0] << 16 | channels[1] << 8 | channels[2];
+#endif
+}
 
 void ResetFixedFunctionDeviceState(IDirect3DDevice9* device, const FixedFunctionMatricesD3D9& matrices, FixedFunctionStateD3D9& state);
 void ApplyFixedFunctionDirect3D(IDirect3DDevice9* device, const FixedFunctionMatricesD3D9& matrices, FixedFunctionKeyD3D9 key,

@@ -204,6 +204,7 @@ void GfxDeviceD3D9::SetInvertProjectionMatrix(bool invert)
   for (int i = 1; i < 16; i += 4)
     m_DeviceProjection[i] = -m_DeviceProjection[i];
   m_MatrixDirty |= 4;
+  ++m_TransformGeneration;
   SendProjection();
 }
 
@@ -462,6 +463,7 @@ void GfxDeviceD3D9::SetWorldMatrix(const Matrix4x4f& matrix)
 {
   m_World = matrix;
   m_MatrixDirty |= 1;
+  ++m_TransformGeneration;
 }
 
 void GfxDeviceD3D9::SetViewMatrix(const Matrix4x4f& matrix)
@@ -480,6 +482,7 @@ void GfxDeviceD3D9::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
   MakeGPUProjectionMatrix(m_DeviceProjection, m_UsesOpenGLConventions, m_InvertProjection);
   SendProjection();
   m_MatrixDirty |= 4;
+  ++m_TransformGeneration;
 }
 
 void GfxDeviceD3D9::UpdateWorldView()
@@ -991,8 +994,13 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
   {
     if (shaderPath)
     {
-      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, m_DeviceProjection};
-      ApplyFixedFunctionShaderPath(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
+      if (m_VertexShader == nullptr && IsFixedFunctionShaderPathRepeat(m_FFKey, m_FFApplied, m_TransformGeneration, m_VertexConstants.GetStamp()))
+        dev->SetTransform(D3DTS_WORLD, m_WorldView.GetPtr());
+      else
+      {
+        const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, m_DeviceProjection, m_TransformGeneration};
+        ApplyFixedFunctionShaderPath(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
+      }
     }
     else
     {
@@ -1000,7 +1008,7 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
       Matrix4x4f sent = m_DeviceProjection;
       for (int i = 8; i < 12; ++i)
         sent[i] = -sent[i];
-      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent};
+      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent, m_TransformGeneration};
       ApplyFixedFunctionDirect3D(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexShader != nullptr, immediateMode);
     }
   }

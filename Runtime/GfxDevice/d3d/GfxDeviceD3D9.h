@@ -223,6 +223,7 @@ private:
   int m_Scissor[4] = {};
   Matrix4x4f m_World, m_View, m_Projection, m_DeviceProjection, m_WorldView;
   uint32_t m_MatrixDirty = 0;
+  uint32_t m_TransformGeneration = 1;   // moves with every world, view or projection change
 
   bool m_DeviceLost = false;
   bool m_InsideScene = false;
