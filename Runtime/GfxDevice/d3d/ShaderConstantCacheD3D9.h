@@ -6,8 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
-
-class IDirect3DDevice9;
+#include "Platform/Direct3D9/D3D9Interfaces.h"
 
 class ShaderConstantCacheD3D9
 {
@@ -47,11 +46,8 @@ public:
     if (m_RangeCount != 0)
       Commit(device, false);
   }
-  void CommitPixelConstants(IDirect3DDevice9* device)
-  {
-    if (m_RangeCount != 0)
-      Commit(device, true);
-  }
+  // Per draw the colour's one register is the usual queue: sent inline.
+  void CommitPixelConstants(IDirect3DDevice9* device);
   // The device holds exactly these values in these registers (nothing queued).
   bool Holds(int first, const float* values, int count) const;
   // Every register unknown again; the queued ranges stay and go out at the next commit.
@@ -76,3 +72,16 @@ private:
   int m_RangeCount = 0;
   uint32_t m_Stamp = 0;
 };
+
+inline void ShaderConstantCacheD3D9::CommitPixelConstants(IDirect3DDevice9* device)
+{
+  if (m_RangeCount == 1 && device != nullptr && m_Ranges[0].end == m_Ranges[0].first + 1)
+  {
+    const int reg = m_Ranges[0].first;
+    m_Flags[reg] = kValid;
+    m_RangeCount = 0;
+    device->SetPixelShaderConstantF(uint32_t(reg), m_Values[reg], 1);
+  }
+  else if (m_RangeCount != 0)
+    Commit(device, true);
+}
