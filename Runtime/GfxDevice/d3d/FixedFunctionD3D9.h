@@ -4,9 +4,7 @@
 // vertex shaders fed through the constant cache.
 
 #include <cstdint>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 #include "Platform/Direct3D9/D3D9Interfaces.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/d3d/FixedFunctionShadersD3D9.h"
@@ -72,21 +70,29 @@ inline bool IsFixedFunctionShaderPathRepeat(FixedFunctionKeyD3D9 key, const Appl
 // Clamped to [0, 1], rounded, packed as ARGB (called per draw: four channels at once).
 inline uint32_t ColorToD3DColor(const float color[4])
 {
-#if defined(__SSE2__)
+  typedef float Float4 __attribute__((vector_size(16)));
+  typedef int32_t Int4 __attribute__((vector_size(16)));
+  Float4 v;
+  memcpy(&v, color, sizeof(v));
   // Blue, green, red, alpha: the packed bytes then read as ARGB. A NaN channel gives 0.
-  __m128 v = _mm_shuffle_ps(_mm_loadu_ps(color), _mm_loadu_ps(color), _MM_SHUFFLE(3, 0, 1, 2));
-  v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-  const __m128i c = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
-  const __m128i words = _mm_packs_epi32(c, c);
-  return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+  v = __builtin_shuffle(v, Int4{2, 1, 0, 3});
+  const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+#if defined(__SSE2__)
+  // The compiler's own forms of the SSE2 instructions (no library header).
+  typedef short Short8 __attribute__((vector_size(16)));
+  typedef char Char16 __attribute__((vector_size(16)));
+  v = __builtin_ia32_minps(__builtin_ia32_maxps(v, zero), one);
+  const Int4 c = __builtin_ia32_cvttps2dq(v * 255.0f + 0.5f);
+  const Short8 words = __builtin_ia32_packssdw128(c, c);
+  const Char16 bytes = __builtin_ia32_packuswb128(words, words);
+  uint32_t packed;
+  memcpy(&packed, &bytes, sizeof(packed));
+  return packed;
 #else
-  uint32_t channels[4];
-  for (int i = 0; i < 4; ++i)
-  {
-    const float value = color[i] > 0.0f ? (color[i] < 1.0f ? color[i] : 1.0f) : 0.0f;
-    channels[i] = uint32_t(value * 255.0f + 0.5f);
-  }
-  return channels[3] << 24 | channels[0] << 16 | channels[1] << 8 | channels[2];
+  v = v > zero ? v : zero;
+  v = v < one ? v : one;
+  const Int4 c = __builtin_convertvector(v * 255.0f + 0.5f, Int4);
+  return uint32_t(c[3]) << 24 | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[0]);
 #endif
 }
 
