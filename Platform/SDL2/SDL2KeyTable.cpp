@@ -149,15 +149,10 @@ SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode)
   return key;
 }
 
-uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod)
-{
-  // The side bits keep their order in both sets: shifts as they are, the control,
-  // alt and command pairs four places down; the two locks swap places.
-  static_assert(KMOD_LSHIFT == 1 && KMOD_RSHIFT == 2 && kWindowModLeftShift == 1 && kWindowModRightShift == 2);
-  static_assert((KMOD_LCTRL >> 4) == kWindowModLeftControl && (KMOD_RCTRL >> 4) == kWindowModRightControl);
-  static_assert((KMOD_LALT >> 4) == kWindowModLeftAlt && (KMOD_RALT >> 4) == kWindowModRightAlt);
-  static_assert((KMOD_LGUI >> 4) == kWindowModLeftCommand && (KMOD_RGUI >> 4) == kWindowModRightCommand);
-  static_assert((KMOD_CAPS >> 5) == kWindowModCapsLock && (KMOD_NUM >> 3) == kWindowModNumLock);
-  const uint32_t mod = uint32_t(sdlKeymod);
-  return (mod & 3u) | ((mod >> 4) & 0xFCu) | ((mod >> 5) & uint32_t(kWindowModCapsLock)) | ((mod >> 3) & uint32_t(kWindowModNumLock));
-}
+// The header's SDL2ModifiersToWindowModifiers relies on these.
+static_assert(kWindowModCapsLock == 1u << 8 && kWindowModNumLock == 1u << 9);
+static_assert(KMOD_LSHIFT == 1 && KMOD_RSHIFT == 2 && kWindowModLeftShift == 1 && kWindowModRightShift == 2);
+static_assert((KMOD_LCTRL >> 4) == kWindowModLeftControl && (KMOD_RCTRL >> 4) == kWindowModRightControl);
+static_assert((KMOD_LALT >> 4) == kWindowModLeftAlt && (KMOD_RALT >> 4) == kWindowModRightAlt);
+static_assert((KMOD_LGUI >> 4) == kWindowModLeftCommand && (KMOD_RGUI >> 4) == kWindowModRightCommand);
+static_assert((KMOD_CAPS >> 5) == kWindowModCapsLock && (KMOD_NUM >> 3) == kWindowModNumLock);

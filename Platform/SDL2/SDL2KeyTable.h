@@ -17,5 +17,11 @@ struct SDL2WindowsKey
 // (letters follow the layout, as virtual keys do). Unknown keys give all zeros.
 SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode);
 
-// SDL_Keymod bits to WindowModifier bits.
-uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod);
+// SDL_Keymod bits to WindowModifier bits (inline: every key and mouse event takes it).
+// The side bits keep their order in both sets: shifts as they are, the control, alt
+// and command pairs four places down; the two locks swap places (checked in the .cpp).
+inline uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod)
+{
+  const uint32_t mod = uint32_t(sdlKeymod);
+  return (mod & 3u) | ((mod >> 4) & 0xFCu) | ((mod >> 5) & (1u << 8)) | ((mod >> 3) & (1u << 9));
+}

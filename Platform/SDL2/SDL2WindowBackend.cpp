@@ -438,15 +438,14 @@ public:
       return true;
     // The first event a translation makes is written straight into the caller's.
     OutputInto output(*this, event);
-    SDL_Event sdlEvent;
-    while (NextQueued(sdlEvent))
+    while (const SDL_Event* sdlEvent = NextQueued())
     {
-      Translate(sdlEvent);
+      Translate(*sdlEvent);
       if (output.Filled() || TakeExpanded(event))
         return true;
     }
     output.Release();
-    event = WindowEvent();
+    event.Reset();
     return false;
   }
 
@@ -482,7 +481,7 @@ public:
         return true;
     }
     output.Release();
-    event = WindowEvent();
+    event.Reset();
     return false;
   }
 
@@ -528,9 +527,11 @@ private:
     return result;
   }
 
-  bool TakeExpanded(WindowEvent& event)
+  // Called twice a poll: the common nothing-to-take case stays inline.
+  __attribute__((always_inline)) bool TakeExpanded(WindowEvent& event)
   {
-    TakeWindowsFoundDead();
+    if (g_AnyFoundDead.load(std::memory_order_acquire))
+      TakeWindowsFoundDead();
     if (m_ExpandedNext == m_Expanded.size())
       return false;
     event = std::move(m_Expanded[m_ExpandedNext++]);
@@ -567,7 +568,7 @@ private:
     if (m_Output != nullptr && !m_OutputFilled && m_ExpandedNext == m_Expanded.size())
     {
       m_OutputFilled = true;
-      *m_Output = WindowEvent();
+      m_Output->Reset();
       return *m_Output;
     }
     return m_Expanded.emplace_back();
@@ -584,16 +585,17 @@ private:
   // SDL's queue is taken up to 64 events a lock. A poll cycle, as SDL_PollEvent's:
   // the display is read once, and the events queued then are the cycle's; those
   // arriving meanwhile wait for the next cycle, so a drain ends under a flood too.
-  bool NextQueued(SDL_Event& sdlEvent)
+  // The event stays in m_Fetched, valid until the next fetch.
+  const SDL_Event* NextQueued()
   {
-    if (NextFetched(sdlEvent))
-      return true;
+    if (m_FetchedNext != m_FetchedCount)
+      return &m_Fetched[m_FetchedNext++];
     if (!m_InCycle)
     {
       SDL_PumpEvents();
       int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
       if (queued <= 0)
-        return false;
+        return nullptr;
       m_InCycle = true;
       m_CycleLeft = queued;
     }
@@ -602,12 +604,12 @@ private:
     {
       m_InCycle = false;
       m_CycleLeft = 0;
-      return false;
+      return nullptr;
     }
     m_CycleLeft -= count;
     m_FetchedCount = count;
-    m_FetchedNext = 0;
-    return NextFetched(sdlEvent);
+    m_FetchedNext = 1;
+    return &m_Fetched[0];
   }
 
   // Fetched, not yet translated. A system event's message stays valid only until
@@ -620,10 +622,8 @@ private:
     return true;
   }
 
-  void TakeWindowsFoundDead()
+  __attribute__((noinline)) void TakeWindowsFoundDead()
   {
-    if (!g_AnyFoundDead.load(std::memory_order_acquire))
-      return;
     std::set<unsigned long> dead;
     {
       std::lock_guard<std::mutex> lock(g_DestroyedLock);

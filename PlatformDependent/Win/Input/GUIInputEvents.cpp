@@ -8,6 +8,8 @@
 namespace
 {
   Vector2f gLastGUIMousePosition(0, 0);   // main thread
+  // One event made over again (main thread): no string made and freed a message.
+  InputEvent gMadeEvent;
 
   bool IsFunctionKey(int vk)
   {
@@ -67,6 +69,11 @@ void ResetGUIMousePosition()
 
 void MakeGUIEvent(InputEvent& e, const InputMessage& m)
 {
+  MakeGUIEvent(e, m, GetInputManagerPtr());
+}
+
+void MakeGUIEvent(InputEvent& e, const InputMessage& m, const InputManager* input)
+{
   e.type = InputEvent::kIgnore;
   e.mousePosition = e.delta = Vector2f(0, 0);
   e.button = e.modifiers = e.clickCount = 0;
@@ -108,7 +115,6 @@ void MakeGUIEvent(InputEvent& e, const InputMessage& m)
 
   e.modifiers = m.modifiers & (kInputShiftHeld | kInputControlHeld | kInputAltHeld | kInputWindowsKeyHeld | kInputCapsLockHeld);
 
-  const InputManager* input = GetInputManagerPtr();
   Vector2f p = input != nullptr ? input->GetMousePosition() : Vector2f(0, 0);
   const ScreenManager* screen = GetScreenManagerPtr();
   float h = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
@@ -154,13 +160,16 @@ void MakeGUIEvent(InputEvent& e, const InputMessage& m)
     e.character = 10;
 }
 
-void SendInputEventToGUI(InputWindowHandle, const InputMessage& message)
+void SendInputEventToGUI(InputWindowHandle window, const InputMessage& message)
+{
+  SendInputEventToGUI(window, message, GetInputManagerPtr());
+}
+
+void SendInputEventToGUI(InputWindowHandle, const InputMessage& message, const InputManager* input)
 {
   GUIManager* gui = GetGUIManagerPtr();
   if (gui == nullptr)
     return;
-  // One event made over again (main thread): no string made and freed a message.
-  static InputEvent event;
-  MakeGUIEvent(event, message);
-  gui->QueueInputEvent(event);
+  MakeGUIEvent(gMadeEvent, message, input);
+  gui->QueueInputEvent(gMadeEvent);
 }

@@ -4,7 +4,12 @@
 #include "PlatformDependent/Win/Input/InputMessages.h"
 #include "Runtime/IMGUI/InputEvent.h"
 
+class InputManager;
+
 void MakeGUIEvent(InputEvent& event, const InputMessage& message);
 void SendInputEventToGUI(InputWindowHandle window, const InputMessage& message);
+// The same with the input manager already looked up (may be null).
+void MakeGUIEvent(InputEvent& event, const InputMessage& message, const InputManager* input);
+void SendInputEventToGUI(InputWindowHandle window, const InputMessage& message, const InputManager* input);
 // Forgets the position of the last mouse move (tests, and a new window).
 void ResetGUIMousePosition();

@@ -7,6 +7,7 @@
 #include "Runtime/Utilities/EngineString.h"
 
 class InputBackend;
+class InputManager;
 class JoystickDevices;
 
 // Where joysticks come from (the player installs SDL's, tests a headless set); may be
@@ -28,6 +29,9 @@ void InputPoll();
 void InputResetAll();
 // Returns 0 (or the back end's answer); handled is set only for the mouse wheel.
 int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled);
+// The same with the input manager already looked up (may be null): the window layer
+// looks it up once an event.
+int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input);
 void InputGetJoystickNames(std::vector<EngineString>& names);
 void InputShutdown();
 
