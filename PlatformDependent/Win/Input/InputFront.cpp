@@ -189,17 +189,10 @@ int InputProcessMessage(InputWindowHandle window, const InputMessage& message, b
   return InputProcessMessage(window, message, handled, GetInputManagerPtr());
 }
 
-int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input)
+int InputProcessOtherMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input)
 {
   switch (message.kind)
   {
-    case kInputRawMouse:
-      return gInputBackend ? gInputBackend->OnRawInput(message) : 0;
-    case kInputKeyDown:
-    case kInputKeyUp:
-    case kInputSysKeyDown:
-    case kInputSysKeyUp:
-      return gInputBackend ? gInputBackend->OnKeyMessage(message) : 0;
     case kInputChar:
     {
       char16_t c = message.character;
@@ -207,10 +200,6 @@ int InputProcessMessage(InputWindowHandle window, const InputMessage& message, b
         AppendCharToInputString(c);
       return 0;
     }
-    case kInputMouseMove:
-      if (input != nullptr)
-        input->SetMousePosition(ClientToInputPosition(float(message.x), float(message.y)));
-      return 0;
     case kInputMouseDown:
     case kInputMouseDoubleClick:
     case kInputMouseUp:

@@ -67,7 +67,7 @@ namespace
     return held;
   }
 
-  bool Dispatch(InputWindowHandle window, const InputMessage& message, InputManager* input)
+  __attribute__((always_inline)) inline bool Dispatch(InputWindowHandle window, const InputMessage& message, InputManager* input)
   {
     bool handled = false;
     InputProcessMessage(window, message, handled, input);
