@@ -3,6 +3,7 @@
 #include "Platform/Window/WindowEvent.h"
 
 #include <SDL2/SDL.h>
+static_assert(kVK_A == 0x41 && kVK_Z == 0x5A, "the header's letter range");
 #include <cstdint>
 
 namespace
@@ -98,14 +99,8 @@ constexpr int kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 
 
 namespace
 {
-// One entry per SDL scancode, made at compile time from the rows and the computed
-// ranges: a key event is translated with one look-up.
-struct KeyEntry
-{
-  std::uint8_t virtualKey = 0;
-  std::uint8_t scanCode = 0;
-  bool extended = false;
-};
+typedef SDL2KeyEntry KeyEntry;
+static_assert(SDL_NUM_SCANCODES == kSDL2ScancodeCount);
 
 struct KeyTable
 {
@@ -133,21 +128,8 @@ constexpr KeyTable MakeKeyTable()
 constexpr KeyTable kKeyTable = MakeKeyTable();
 }
 
-SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode)
-{
-  SDL2WindowsKey key;
-  if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES)
-    return key;
-  const KeyEntry& entry = kKeyTable.entries[sdlScancode];
-  key.virtualKey = entry.virtualKey;
-  key.scanCode = entry.scanCode;
-  key.extended = entry.extended;
-  // A letter key's virtual key follows the layout, as on Windows (AZERTY's A sits
-  // where QWERTY has Q). The scancode stays the physical position.
-  if (sdlKeycode >= 'a' && sdlKeycode <= 'z' && key.virtualKey >= kVK_A && key.virtualKey <= kVK_Z)
-    key.virtualKey = kVK_A + (sdlKeycode - 'a');
-  return key;
-}
+// Constant data, made at compile time.
+const SDL2KeyEntry* const kSDL2KeyEntries = kKeyTable.entries;
 
 // The header's SDL2ModifiersToWindowModifiers relies on these.
 static_assert(kWindowModCapsLock == 1u << 8 && kWindowModNumLock == 1u << 9);

@@ -36,7 +36,7 @@ public:
   // Moves become the current event without being queued; ignored events are dropped;
   // presses and releases keep the pressed-button mask; the rest are queued in order.
   // Inline: the input front queues every mouse move and key through it.
-  void QueueInputEvent(const InputEvent& event)
+  __attribute__((always_inline)) void QueueInputEvent(const InputEvent& event)
   {
     switch (event.type)
     {

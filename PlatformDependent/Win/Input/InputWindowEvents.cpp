@@ -1,4 +1,5 @@
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
+#include <array>
 #include <bitset>
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/WindowEvent.h"
@@ -39,17 +40,30 @@ namespace
     gHeldSideKeys = event.modifiers & 0xFFu;
   }
 
+  // The message's modifier bits of each set of the eight side keys, made at compile time.
+  constexpr std::array<std::uint8_t, 256> MakeSideKeyModifiers()
+  {
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t mods = 0; mods < 256; ++mods)
+    {
+      int bits = 0;
+      if (mods & kWindowModShift)
+        bits |= kInputShiftHeld;
+      if (mods & kWindowModControl)
+        bits |= kInputControlHeld;
+      if (mods & kWindowModAlt)
+        bits |= kInputAltHeld;
+      if (mods & kWindowModCommand)
+        bits |= kInputWindowsKeyHeld;
+      table[mods] = std::uint8_t(bits);
+    }
+    return table;
+  }
+  constexpr std::array<std::uint8_t, 256> kSideKeyModifiers = MakeSideKeyModifiers();
+
   __attribute__((always_inline)) inline int Modifiers(std::uint32_t mods)
   {
-    int bits = 0;
-    if (mods & kWindowModShift)
-      bits |= kInputShiftHeld;
-    if (mods & kWindowModControl)
-      bits |= kInputControlHeld;
-    if (mods & kWindowModAlt)
-      bits |= kInputAltHeld;
-    if (mods & kWindowModCommand)
-      bits |= kInputWindowsKeyHeld;
+    int bits = kSideKeyModifiers[mods & 0xFFu];
     if (gHeldVirtualKeys[kVK_Capital])
       bits |= kInputCapsLockHeld;   // the key held, not the lock
     return bits;
