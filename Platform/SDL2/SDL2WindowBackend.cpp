@@ -668,7 +668,54 @@ private:
     Add(WindowEventType::kDestroyed, id, system.timestamp);
   }
 
-  void Translate(const SDL_Event& sdlEvent)
+  // Keys and motion, most of a stream, inline; the rest out of line.
+  __attribute__((always_inline)) void Translate(const SDL_Event& sdlEvent)
+  {
+    if (sdlEvent.type == SDL_MOUSEMOTION)
+      TranslateMotion(sdlEvent.motion);
+    else if (sdlEvent.type == SDL_KEYDOWN || sdlEvent.type == SDL_KEYUP)
+      TranslateKey(sdlEvent.key);
+    else
+      TranslateOther(sdlEvent);
+  }
+
+  __attribute__((always_inline)) void TranslateKey(const SDL_KeyboardEvent& key)
+  {
+    SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
+    if (key.type == SDL_KEYUP && !m_PendingText.empty())
+      FlushPendingText();
+    WindowEvent& event = Emit();
+    event.type = key.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
+    event.windowId = key.windowID;
+    event.timeMs = key.timestamp;
+    event.virtualKey = windowsKey.virtualKey;
+    event.scanCode = windowsKey.scanCode;
+    event.extended = windowsKey.extended;
+    event.repeat = key.repeat != 0;
+    event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+    // The key's character follows its press, as typed text does.
+    if (key.type == SDL_KEYDOWN && !m_PendingText.empty())
+    {
+      m_PendingWindowId = key.windowID;
+      FlushPendingText();
+    }
+  }
+
+  __attribute__((always_inline)) void TranslateMotion(const SDL_MouseMotionEvent& motion)
+  {
+    WindowEvent& event = Emit();
+    event.type = WindowEventType::kMouseMove;
+    event.windowId = motion.windowID;
+    event.timeMs = motion.timestamp;
+    event.x = motion.x;
+    event.y = motion.y;
+    event.deltaX = motion.xrel;
+    event.deltaY = motion.yrel;
+    event.buttons = MouseButtonsFromSDL(motion.state);
+    event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
+  }
+
+  __attribute__((noinline)) void TranslateOther(const SDL_Event& sdlEvent)
   {
     if (sdlEvent.type == SDL_SYSWMEVENT)
     {
@@ -688,45 +735,6 @@ private:
     switch (sdlEvent.type)
     {
     case SDL_WINDOWEVENT: TranslateWindowEvent(sdlEvent.window); break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    {
-      const SDL_KeyboardEvent& key = sdlEvent.key;
-      SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
-      if (sdlEvent.type == SDL_KEYUP)
-        FlushPendingText();
-      WindowEvent& event = Emit();
-      event.type = sdlEvent.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
-      event.windowId = key.windowID;
-      event.timeMs = key.timestamp;
-      event.virtualKey = windowsKey.virtualKey;
-      event.scanCode = windowsKey.scanCode;
-      event.extended = windowsKey.extended;
-      event.repeat = key.repeat != 0;
-      event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
-      // The key's character follows its press, as typed text does.
-      if (sdlEvent.type == SDL_KEYDOWN && !m_PendingText.empty())
-      {
-        m_PendingWindowId = key.windowID;
-        FlushPendingText();
-      }
-      break;
-    }
-    case SDL_MOUSEMOTION:
-    {
-      const SDL_MouseMotionEvent& motion = sdlEvent.motion;
-      WindowEvent& event = Emit();
-      event.type = WindowEventType::kMouseMove;
-      event.windowId = motion.windowID;
-      event.timeMs = motion.timestamp;
-      event.x = motion.x;
-      event.y = motion.y;
-      event.deltaX = motion.xrel;
-      event.deltaY = motion.yrel;
-      event.buttons = MouseButtonsFromSDL(motion.state);
-      event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
-      break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
@@ -901,7 +909,7 @@ private:
         backend->Translate(queued[i]);
   }
 
-  void FlushPendingText()
+  __attribute__((noinline)) void FlushPendingText()
   {
     if (m_PendingText.empty())
       return;

@@ -39,7 +39,7 @@ int InputProcessMessage(InputWindowHandle window, const InputMessage& message, b
 // looks it up once an event. The rest of the messages, out of line.
 int InputProcessOtherMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input);
 // Inline for raw motion, keys and moves, most of what the window layer sends.
-inline int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input)
+__attribute__((always_inline)) inline int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input)
 {
   switch (message.kind)
   {
