@@ -532,7 +532,8 @@ private:
   {
     if (g_AnyFoundDead.load(std::memory_order_acquire))
       TakeWindowsFoundDead();
-    if (m_ExpandedNext == m_Expanded.size())
+    // Drained records are cleared at once, so empty means nothing left to take.
+    if (m_Expanded.empty())
       return false;
     event = std::move(m_Expanded[m_ExpandedNext++]);
     // Drained: the storage is kept, so a steady stream of events allocates nothing.
@@ -565,7 +566,7 @@ private:
   // A blank record for the next translated event, in order behind those before it.
   WindowEvent& Emit()
   {
-    if (m_Output != nullptr && !m_OutputFilled && m_ExpandedNext == m_Expanded.size())
+    if (m_Output != nullptr && !m_OutputFilled && m_Expanded.empty())
     {
       m_OutputFilled = true;
       m_Output->Reset();
