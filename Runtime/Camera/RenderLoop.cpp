@@ -443,6 +443,10 @@ void CameraRenderLoop::Begin(bool skip)
 void CameraRenderLoop::BuildEntries(const VisibleNodes& visible)
 {
   const Matrix4x4f& m = m_WorldToCamera;
+  // Objects mostly share materials: the last one's shader and queue are kept, not looked up again.
+  Material* lastMaterial = nullptr;
+  Shader* lastShader = nullptr;
+  int lastQueue = 0;
   for (const VisibleNode& node : visible)
   {
     BaseRenderer* renderer = node.renderer;
@@ -461,8 +465,14 @@ void CameraRenderLoop::BuildEntries(const VisibleNodes& visible)
         material = GetFallbackMaterial();
       if (material == nullptr)
         continue;
-      Shader* shader = material->GetShader();
-      const int queue = material->GetRenderQueue();
+      if (material != lastMaterial)
+      {
+        lastMaterial = material;
+        lastShader = material->GetShader();
+        lastQueue = material->GetRenderQueue();
+      }
+      Shader* shader = lastShader;
+      const int queue = lastQueue;
       RenderQueueEntry e{material, ClampRenderQueue(queue), int16_t(renderer->GetSubsetIndex(i)), i, staticBatch, distance, -v, &node, shader};
       (queue <= 2500 ? m_Opaque : m_Transparent).push_back(e);
     }
