@@ -576,6 +576,13 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   ForwardShadows& shadows = *m_ForwardShadows;
   shadows.Begin(opaque, list.size());
   size_t previousBlock = size_t(-1);
+  // Under directional lights alone an object's light block depends on its layer, its
+  // flags and whether probes light it, not on where it is: an object whose key is the
+  // previous block's takes that block without gathering its lights again.
+  bool placeFree = true;
+  for (const CulledLight& culled : manager.GetCulledLights())
+    placeFree = placeFree && culled.light->GetType() == kLightDirectional;
+  int previousKey = -1;
 
   for (size_t k = 0; k < list.size(); ++k)
   {
@@ -595,14 +602,26 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     SubShader& subShader = runtime->GetSubShader(sub);
     m_SubShaders[k] = sub;
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
-    m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch,
-                                                     probes);
-    if (previousBlock != size_t(-1) &&
-        BlocksIdentical(*reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])),
-                        *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(previousBlock))))
+    int key = -1;
+    if (placeFree && GetLightProbeUser(*e.node, probes) == nullptr)
     {
-      m_LightBlocks.Release(m_LightOffsets[k]);
+      const int layer = e.node->renderer->GetLayer() & 31;
+      key = layer | (lightmapped ? 32 : 0) | (vertexOnly ? 64 : 0) | (noPixel ? 128 : 0);
+    }
+    if (key >= 0 && key == previousKey)
       m_LightOffsets[k] = previousBlock;
+    else
+    {
+      m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks,
+                                                         m_Scratch, probes);
+      if (previousBlock != size_t(-1) &&
+          BlocksIdentical(*reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])),
+                          *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(previousBlock))))
+      {
+        m_LightBlocks.Release(m_LightOffsets[k]);
+        m_LightOffsets[k] = previousBlock;
+      }
+      previousKey = key;
     }
     previousBlock = m_LightOffsets[k];
     const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
