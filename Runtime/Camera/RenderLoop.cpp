@@ -679,9 +679,17 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   for (size_t i = 0; i < drawCount; ++i)
   {
     const ForwardDrawItem& d = m_ForwardDraws[i];
-    // The renderer is the one scattered object left to read: ask for it ahead.
+    // The renderer is the one scattered object left to read: ask for it a draw ahead. The
+    // driver's work in a draw pushes even this array out of the caches, so its items are
+    // asked for two ahead by address (reading an item's renderer would wait for its line).
     if (i + 2 < drawCount)
-      __builtin_prefetch(m_ForwardDraws[i + 2].renderer);
+    {
+      const char* ahead = reinterpret_cast<const char*>(&m_ForwardDraws[i + 2]);
+      for (size_t line = 0; line < sizeof(ForwardDrawItem); line += 64)
+        __builtin_prefetch(ahead + line);
+    }
+    if (i + 1 < drawCount)
+      __builtin_prefetch(m_ForwardDraws[i + 1].renderer);
     const RenderQueueEntry& e = *d.entry;
     if (d.queue > currentQueue)
     {
