@@ -447,8 +447,19 @@ void CameraRenderLoop::BuildEntries(const VisibleNodes& visible)
   Material* lastMaterial = nullptr;
   Shader* lastShader = nullptr;
   int lastQueue = 0;
-  for (const VisibleNode& node : visible)
+  const size_t count = visible.size();
+  for (size_t k = 0; k < count; ++k)
   {
+    // The nodes and their renderers come cold from the last frame's draws: ask ahead.
+    if (k + 8 < count)
+    {
+      const char* ahead = reinterpret_cast<const char*>(&visible[k + 8]);
+      for (size_t line = 0; line < sizeof(VisibleNode); line += 64)
+        __builtin_prefetch(ahead + line);
+    }
+    if (k + 4 < count && visible[k + 4].renderer != nullptr)
+      __builtin_prefetch(visible[k + 4].renderer);
+    const VisibleNode& node = visible[k];
     BaseRenderer* renderer = node.renderer;
     if (renderer == nullptr)
       continue;
@@ -689,7 +700,12 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
         __builtin_prefetch(ahead + line);
     }
     if (i + 1 < drawCount)
-      __builtin_prefetch(m_ForwardDraws[i + 1].renderer);
+    {
+      // The base renderer's fields the loop reads and the first of the derived one's draw.
+      const char* next = reinterpret_cast<const char*>(m_ForwardDraws[i + 1].renderer);
+      for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(next + line * 64);
+    }
     const RenderQueueEntry& e = *d.entry;
     if (d.queue > currentQueue)
     {
