@@ -40,8 +40,7 @@ namespace ScriptPropertyNameCache
 inline bool TryCachedScriptPropertyID(MonoString* name, int& id)
 {
   using namespace ScriptPropertyNameCache;
-  if (name == nullptr)
-    return false;
+  // A null name finds no entry: empty ones hold null with generation 0.
   const Remembered& entry = t_ByAddress[AddressSlot(name)];
   if (entry.name != name || entry.generation != ReadFastPropertyNameGeneration())
     return false;
