@@ -1002,10 +1002,11 @@ private:
       text += hasColor[0] ? "  dx_c0 = dx_color0;\n" : "  dx_c0 = vec4(1.0);\n";
       text += hasColor[1] ? "  dx_c1 = dx_color1;\n" : "  dx_c1 = vec4(0.0);\n";
     }
-    if (pretransformed)
-      text += "  dx_fog = vec4(1.0);\n";
-    else
-      text += VertexFogText();
+    // Without vertex fog the factor is 1: the program leaves out the eye distance and
+    // both exponentials, which the rasteriser would otherwise run for every vertex.
+    const bool vertexFog = !pretransformed && FixedVertexFogs(state.renderStates);
+    text += vertexFog ? VertexFogText() : "  dx_fog = vec4(1.0);\n";
+    key += vertexFog ? "F" : "-";
     for (int stage = 0; stage < 8; ++stage)
     {
       uint32_t index = state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
@@ -1025,6 +1026,12 @@ private:
     for (bool has : hasTexcoord)
       key += has ? "1" : "0";
     return text;
+  }
+
+  static bool FixedVertexFogs(const uint32_t* rs)
+  {
+    const uint32_t mode = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == 0 ? rs[D3DRS_FOGVERTEXMODE] : 0;
+    return mode >= 1 && mode <= 3;
   }
 
   // Direct3D's vertex fog: on camera-space depth, or with range fog on the distance
@@ -1257,7 +1264,7 @@ private:
         inputs.push_back(state.stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS]);
       }
       const bool lit = rs[D3DRS_LIGHTING] != 0 && state.lights != nullptr && state.material != nullptr;
-      inputs.push_back(lit ? 1u : 0u);
+      inputs.push_back((lit ? 1u : 0u) | (FixedVertexFogs(rs) ? 2u : 0u));
       if (lit)
       {
         for (uint32_t r : {D3DRS_NORMALIZENORMALS, D3DRS_LOCALVIEWER, D3DRS_SPECULARENABLE, D3DRS_COLORVERTEX, D3DRS_DIFFUSEMATERIALSOURCE,
