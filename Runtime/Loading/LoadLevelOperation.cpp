@@ -67,19 +67,20 @@ void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
   persistent->LockStreams();
   if (SerializedFile* file = persistent->GetSerializedFile(levelPath))
   {
-    LevelLocalIDList all;
     // With their class IDs from the same walk of the table: a search of the table per
-    // object showed in the loading thread's profile of a large level.
+    // object showed in the loading thread's profile of a large level. Listed straight
+    // into localIDs, then what is left out is squeezed out in place.
     std::vector<SInt16> classIDs;
-    file->ListLoadableObjects(all, classIDs);
-    localIDs.reserve(localIDs.size() + all.size());
+    const size_t first = localIDs.size();
+    file->ListLoadableObjects(localIDs, classIDs);
     // A level's table runs in long stretches of one class: the class checks are
     // made once a stretch.
     int lastClassID = -1;
     bool global = false, levelManager = false;
-    for (size_t i = 0; i < all.size(); ++i)
+    size_t kept = first;
+    for (size_t i = 0; i < classIDs.size(); ++i)
     {
-      const int localID = all[i];
+      const int localID = localIDs[first + i];
       const int classID = classIDs[i];
       if (classID != lastClassID)
       {
@@ -94,10 +95,11 @@ void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
         // An added level keeps the current level's managers, except for its lightmaps.
         if (mode == kLoadLevelAdditive && classID != kLightmapSettingsClassID)
           continue;
-        managerIndices.push_back(int(localIDs.size()));
+        managerIndices.push_back(int(kept));
       }
-      localIDs.push_back(localID);
+      localIDs[kept++] = localID;
     }
+    localIDs.resize(kept);
   }
   persistent->UnlockStreams();
 }
