@@ -29,9 +29,9 @@ public:
   virtual void IntegrateMainThread() {}
   virtual bool NeedsMainThreadIntegration() { return true; }
   virtual bool MustCompleteNextFrame() { return false; }
-  // Called on the main thread in each frame while Perform runs: work that may be
-  // done ahead of IntegrateMainThread without being seen (no object is awoken or
-  // entered in the ID map here).
+  // Called on the main thread in each frame from the start of Perform until the
+  // operation completes: work done ahead of IntegrateMainThread that nobody can see
+  // (no object is awoken or entered in the ID map here).
   virtual void PrepareIntegration() {}
 
   // Out-of-range values are clamped to 0..1; progress never goes down.
