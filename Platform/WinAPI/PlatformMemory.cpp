@@ -1,6 +1,8 @@
 #include "Platform/WinAPI/PlatformMemory.h"
 #include "Platform/WinAPI/PlatformFaults.h"
+#include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
 
 void* PlatformMalloc(size_t size)
 {
@@ -32,4 +34,12 @@ void* PlatformAlignedMalloc(size_t size, size_t alignment)
     return nullptr;
   void* ptr = nullptr;
   return posix_memalign(&ptr, alignment, size) == 0 ? ptr : nullptr;
+}
+
+void PlatformAdviseHugePages(void* ptr, size_t size)
+{
+  uintptr_t start = (reinterpret_cast<uintptr_t>(ptr) + kPlatformHugePageBytes - 1) & ~uintptr_t(kPlatformHugePageBytes - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(ptr) + size) & ~uintptr_t(kPlatformHugePageBytes - 1);
+  if (ptr != nullptr && start < end)
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }

@@ -61,6 +61,18 @@ static_assert(kChunkHeaderBytes == 16 + ZentuDefaultAllocator::kBatchChunkBytes 
 
 uintptr_t ChunkKey(const void* chunk) { return reinterpret_cast<uintptr_t>(chunk) + 1; }
 
+// Blocks of a huge page or more start on one and ask for huge pages: the ID map's
+// buckets and other large tables are read at random, and on 4 KB pages nearly
+// every such read also walks the page tables.
+[[maybe_unused]] void* AllocateRaw(size_t rawSize)
+{
+  if (rawSize < kPlatformHugePageBytes)
+    return PlatformMalloc(rawSize);
+  void* raw = PlatformAlignedMalloc(rawSize, kPlatformHugePageBytes);
+  PlatformAdviseHugePages(raw, rawSize);
+  return raw;
+}
+
 // Every block starts 8-aligned (raw blocks are, and the gap keeps it), so no other
 // address, a chunk's key among them, is looked up as a block.
 bool CanStartBlock(const void* ptr) { return ptr != nullptr && (reinterpret_cast<uintptr_t>(ptr) & 7) == 0; }
@@ -418,7 +430,7 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   const size_t rawAlignment = alignment < 8 ? 8 : alignment;
   void* raw = PlatformAlignedMalloc(size + rawAlignment, rawAlignment);
 #else
-  void* raw = PlatformMalloc(size + alignment + 7);
+  void* raw = AllocateRaw(size + alignment + 7);
 #endif
   if (raw == nullptr)
     return nullptr;
@@ -511,6 +523,8 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
     return nullptr;   // freed meanwhile by another thread
   void* oldRaw = static_cast<char*>(ptr) - 8 - oldGap;
   void* newRaw = PlatformRealloc(oldRaw, size + alignment + 7);
+  if (newRaw != nullptr && size + alignment + 7 >= kPlatformHugePageBytes)
+    PlatformAdviseHugePages(newRaw, size + alignment + 7);
   if (newRaw == nullptr)
   {
     // The old block is untouched: record and count it again (the table kept its room).

@@ -189,9 +189,11 @@ constexpr VisibleBytes kVisibleBytes;
 // run time). Boxes 0-3 fill the low halves and 4-7 the high ones; two rounds of
 // in-half picks make one vector per component (lanes in box order 0 2 1 3): 12
 // shuffles and 6 half loads, a third of the lane moves of a full transpose, which
-// the shuffle ports of some CPUs made the limit. The planes are folded into a
-// running minimum (NaN sums drop out, as s < 0 is false for them), so one compare
-// and one sign mask give the eight results.
+// the shuffle ports of some CPUs made the limit. The step is bound by its float
+// operations, so the last add of each plane is a compare instead: with rounding to
+// nearest, d + r < 0 exactly when d < -r (a nonzero exact sum of two floats never
+// rounds to 0, and both are false for NaN), and -r is summed from the negated
+// magnitudes, which negates every product and sum exactly.
 __attribute__((target("avx2")))
 int CullBoxes8Avx2(const AABB* boxes, int count, const Plane* planes, uint8_t* visible)
 {
@@ -201,12 +203,11 @@ int CullBoxes8Avx2(const AABB* boxes, int count, const Plane* planes, uint8_t* v
     nx[p] = _mm256_set1_ps(planes[p].normal.x);
     ny[p] = _mm256_set1_ps(planes[p].normal.y);
     nz[p] = _mm256_set1_ps(planes[p].normal.z);
-    ax[p] = _mm256_set1_ps(Abs(planes[p].normal.x));
-    ay[p] = _mm256_set1_ps(Abs(planes[p].normal.y));
-    az[p] = _mm256_set1_ps(Abs(planes[p].normal.z));
+    ax[p] = _mm256_set1_ps(-Abs(planes[p].normal.x));
+    ay[p] = _mm256_set1_ps(-Abs(planes[p].normal.y));
+    az[p] = _mm256_set1_ps(-Abs(planes[p].normal.z));
     d[p] = _mm256_set1_ps(planes[p].distance);
   }
-  const __m256 infinity = _mm256_set1_ps(std::numeric_limits<float>::infinity());
   int i = 0;
   for (; i + 8 <= count; i += 8)
   {
@@ -220,17 +221,17 @@ int CullBoxes8Avx2(const AABB* boxes, int count, const Plane* planes, uint8_t* v
     __m256 cx = PICK_IN_HALVES(cxy, cxy1, 0, 2, 0, 2), cy = PICK_IN_HALVES(cxy, cxy1, 1, 3, 1, 3);
     __m256 cz = PICK_IN_HALVES(czx, czx1, 0, 2, 0, 2), ex = PICK_IN_HALVES(czx, czx1, 1, 3, 1, 3);
     __m256 ey = PICK_IN_HALVES(eyz, eyz1, 0, 2, 0, 2), ez = PICK_IN_HALVES(eyz, eyz1, 1, 3, 1, 3);
-    __m256 least = infinity;
+    __m256 out = _mm256_setzero_ps();
 #pragma GCC unroll 6
     for (int p = 0; p < 6; ++p)
     {
       // The same sums, in the same order, as TestAABBAgainstPlanes.
       __m256 centre = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nx[p], cx), _mm256_mul_ps(ny[p], cy)),
                                     _mm256_add_ps(_mm256_mul_ps(nz[p], cz), d[p]));
-      __m256 reach = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ax[p], ex), _mm256_mul_ps(ay[p], ey)), _mm256_mul_ps(az[p], ez));
-      least = _mm256_min_ps(_mm256_add_ps(centre, reach), least);   // least unless the sum is smaller
+      __m256 negReach = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(ax[p], ex), _mm256_mul_ps(ay[p], ey)), _mm256_mul_ps(az[p], ez));
+      out = _mm256_or_ps(out, _mm256_cmp_ps(centre, negReach, _CMP_LT_OQ));
     }
-    int outside = _mm256_movemask_ps(_mm256_cmp_ps(least, _mm256_setzero_ps(), _CMP_LT_OQ));
+    int outside = _mm256_movemask_ps(out);
     std::memcpy(visible + i, &kVisibleBytes.bytes[outside], 8);
   }
   return i;

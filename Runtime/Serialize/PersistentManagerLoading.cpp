@@ -29,9 +29,13 @@ bool PersistentManager::ReadIntoQueueUnlessBeingLoaded(SerializedFile& file, int
   Object* object = nullptr;
   const TypeTree* tree = nullptr;
   bool safelyRead = false;
-  PushActiveFile(fileIndex);
+  // A whole-file load has made the file active already; only its top is read.
+  const bool pushFile = m_ActiveFiles.empty() || m_ActiveFiles.back() != fileIndex;
+  if (pushFile)
+    PushActiveFile(fileIndex);
   file.ReadObject(localID, instanceID, kCreateObjectFromNonMainThread, persistent, &tree, &safelyRead, object);
-  PopActiveFile();
+  if (pushFile)
+    PopActiveFile();
   // Written without the integration lock: every other thread reads an entry's
   // fields only once it sees done (acquire) or while holding the stream lock,
   // which this thread holds.

@@ -462,14 +462,20 @@ void SerializedFile::ReadObject(int localID, int instanceID, CreationKind kind, 
   SerializedType* type = nullptr;
   if (!m_Types.empty())
   {
-    TypeMap::iterator it = m_Types.find(record.typeID);
+    // Runs of objects share a type: the last one found is tried first.
+    if (m_LastReadType == nullptr || m_LastReadTypeID != record.typeID)
+    {
+      TypeMap::iterator it = m_Types.find(record.typeID);
+      m_LastReadType = it != m_Types.end() ? &it->second : nullptr;
+      m_LastReadTypeID = record.typeID;
+    }
     // Without a stored tree the data has no layout to walk.
-    if (it == m_Types.end() || it->second.GetOldType() == nullptr)
+    if (m_LastReadType == nullptr || m_LastReadType->GetOldType() == nullptr)
     {
       ErrorString(FormatToString("Failed to read file '%s' because it is corrupted.", GetSourceName().c_str()));
       return;
     }
-    type = &it->second;
+    type = m_LastReadType;
   }
 
   if (object == nullptr)

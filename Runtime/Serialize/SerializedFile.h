@@ -93,6 +93,10 @@ private:
   TypeMap m_Types;
   ObjectTable m_Objects;
   size_t m_LastReadRecord;   // index in m_Objects of the record ReadObject found last
+  // The type ReadObject found last (null before the first); map nodes are never
+  // erased, so the pointer stays good for the file's life.
+  SerializedType* m_LastReadType = nullptr;
+  SInt32 m_LastReadTypeID = 0;
   UInt8 m_Endianness;
   bool m_IsMemoryFile;
   bool m_KeepLoaded;

@@ -172,6 +172,36 @@ TEST(Culling, BatchTestAgreesWithThePerBoxTest)
     EXPECT_EQ(visible[i], 1) << i;
 }
 
+TEST(Culling, BatchTestAgreesOnZeroTinyHugeAndNonFiniteSums)
+{
+  // Sums that are exactly zero, below the smallest normal float, past the largest
+  // one, infinite or NaN, against axis planes; every box in every lane of a block.
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const float big = std::numeric_limits<float>::max();
+  Plane planes[6] = {Plane(1, 0, 0, 0), Plane(-1, 0, 0, 10), Plane(0, 1, 0, 10),
+                     Plane(0, -1, 0, 10), Plane(0, 0, 1, 10), Plane(0, 0, -1, 10)};
+  const struct { float cx, ex; } cases[] = {
+      {-1, 1}, {-1, 0.99999994f}, {-2 * tiny, tiny}, {-2 * tiny, 2 * tiny}, {-tiny, 0},
+      {tiny, 0}, {-0.0f, 0}, {-3 * tiny, -tiny}, {-big, -big}, {-big, big}, {big, -big},
+      {-inf, 1}, {-inf, inf}, {inf, -inf}, {1, -inf}, {-1, inf}, {nan, 1}, {-1, nan},
+      {-1e-38f, 1e-38f}, {-1.1754942e-38f, 1.1754941e-38f}, {2, -2}, {2, -2.0000002f}};
+  std::vector<AABB> boxes;
+  for (const auto& c : cases)
+    boxes.push_back(AABB(Vector3f(c.cx, 0, 0), Vector3f(c.ex, 1, 1)));
+  const int n = static_cast<int>(boxes.size());
+  for (int shift = 0; shift < n; ++shift)
+  {
+    std::vector<AABB> turned(boxes.begin() + shift, boxes.end());
+    turned.insert(turned.end(), boxes.begin(), boxes.begin() + shift);
+    std::vector<uint8_t> visible(n);
+    TestAABBsAgainstFrustum(turned.data(), n, planes, visible.data());
+    for (int i = 0; i < n; ++i)
+      ASSERT_EQ(visible[i], TestAABBAgainstFrustum(turned[i], planes) ? 1 : 0) << shift << " " << i;
+  }
+}
+
 TEST(Culling, BatchTestAgreesAtEveryLengthAroundItsBlocks)
 {
   // The batch goes 16 boxes, then 8, then one at a time: each length up to 40 uses a
