@@ -6,6 +6,8 @@
 // the device so that the rasteriser's work counts on both sides.
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
+#include "bench/GLCallCount.h"
 #include "bench/LitSceneBench.h"
 
 namespace
@@ -148,7 +151,8 @@ struct BoxScene : LitSceneBench
     delete vbo;
   }
 
-  void Frame()
+  // Out of line, as the hand frame, so that callgrind's --toggle-collect can name each side.
+  [[gnu::noinline]] void Frame()
   {
     BeginFrame();
     camera->GetRenderLoop().Run(camera->GetRenderingPath(), visible, true);
@@ -165,6 +169,24 @@ struct BoxScene : LitSceneBench
 };
 
 
+// The GL calls of one frame; FORWARDLOOP_GL_LOG=<folder> writes them to <folder>/<side>.txt.
+template<class Frame>
+double CountGLCalls(const char* side, Frame&& frame)
+{
+  std::FILE* log = nullptr;
+  if (const char* folder = std::getenv("FORWARDLOOP_GL_LOG"))
+    log = std::fopen((std::string(folder) + "/" + side + ".txt").c_str(), "w");
+  double calls = 0;
+  {
+    GLCallCount count(log);
+    frame();
+    calls = double(count.Calls());
+  }
+  if (log != nullptr)
+    std::fclose(log);
+  return calls;
+}
+
 void BM_forwardloop_1000Boxes_Engine(benchmark::State& state)
 {
   BoxScene scene;
@@ -178,6 +200,7 @@ void BM_forwardloop_1000Boxes_Engine(benchmark::State& state)
   scene.Frame();
   state.counters["draws"] = scene.device->GetFrameStats().drawCalls;
   scene.device->GetFrameStats().collecting = false;
+  state.counters["glCalls"] = CountGLCalls("engine", [&] { scene.Frame(); });
   const BenchThreadClock clock;
   for (auto _ : state)
     scene.Frame();
@@ -273,8 +296,7 @@ void RunByHand(benchmark::State& state, bool loopOrder)
     modelViews.push_back(view * world);
     worlds.push_back(&world);
   }
-  const BenchThreadClock clock;
-  for (auto _ : state)
+  auto frame = [&]() __attribute__((noinline))
   {
     scene.BeginFrame();
     // The device's state for an opaque pass: depth test and writes on, no blending.
@@ -304,7 +326,11 @@ void RunByHand(benchmark::State& state, bool loopOrder)
       gGL.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
     }
     gGL.glFinish();
-  }
+  };
+  state.counters["glCalls"] = CountGLCalls(loopOrder ? "hand" : "hand-array-order", frame);
+  const BenchThreadClock clock;
+  for (auto _ : state)
+    frame();
   clock.Report(state);
   // Both sides must draw the same picture, or the comparison means nothing.
   if (ReadFrame() != engineFrame)

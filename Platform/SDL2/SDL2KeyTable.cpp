@@ -3,6 +3,7 @@
 #include "Platform/Window/WindowEvent.h"
 
 #include <SDL2/SDL.h>
+static_assert(kVK_A == 0x41 && kVK_Z == 0x5A, "the header's letter range");
 #include <cstdint>
 
 namespace
@@ -98,14 +99,8 @@ constexpr int kLetterScanCodes[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 
 
 namespace
 {
-// One entry per SDL scancode, made at compile time from the rows and the computed
-// ranges: a key event is translated with one look-up.
-struct KeyEntry
-{
-  std::uint8_t virtualKey = 0;
-  std::uint8_t scanCode = 0;
-  bool extended = false;
-};
+typedef SDL2KeyEntry KeyEntry;
+static_assert(SDL_NUM_SCANCODES == kSDL2ScancodeCount);
 
 struct KeyTable
 {
@@ -133,31 +128,13 @@ constexpr KeyTable MakeKeyTable()
 constexpr KeyTable kKeyTable = MakeKeyTable();
 }
 
-SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode)
-{
-  SDL2WindowsKey key;
-  if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES)
-    return key;
-  const KeyEntry& entry = kKeyTable.entries[sdlScancode];
-  key.virtualKey = entry.virtualKey;
-  key.scanCode = entry.scanCode;
-  key.extended = entry.extended;
-  // A letter key's virtual key follows the layout, as on Windows (AZERTY's A sits
-  // where QWERTY has Q). The scancode stays the physical position.
-  if (sdlKeycode >= 'a' && sdlKeycode <= 'z' && key.virtualKey >= kVK_A && key.virtualKey <= kVK_Z)
-    key.virtualKey = kVK_A + (sdlKeycode - 'a');
-  return key;
-}
+// Constant data, made at compile time.
+const SDL2KeyEntry* const kSDL2KeyEntries = kKeyTable.entries;
 
-uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod)
-{
-  // The side bits keep their order in both sets: shifts as they are, the control,
-  // alt and command pairs four places down; the two locks swap places.
-  static_assert(KMOD_LSHIFT == 1 && KMOD_RSHIFT == 2 && kWindowModLeftShift == 1 && kWindowModRightShift == 2);
-  static_assert((KMOD_LCTRL >> 4) == kWindowModLeftControl && (KMOD_RCTRL >> 4) == kWindowModRightControl);
-  static_assert((KMOD_LALT >> 4) == kWindowModLeftAlt && (KMOD_RALT >> 4) == kWindowModRightAlt);
-  static_assert((KMOD_LGUI >> 4) == kWindowModLeftCommand && (KMOD_RGUI >> 4) == kWindowModRightCommand);
-  static_assert((KMOD_CAPS >> 5) == kWindowModCapsLock && (KMOD_NUM >> 3) == kWindowModNumLock);
-  const uint32_t mod = uint32_t(sdlKeymod);
-  return (mod & 3u) | ((mod >> 4) & 0xFCu) | ((mod >> 5) & uint32_t(kWindowModCapsLock)) | ((mod >> 3) & uint32_t(kWindowModNumLock));
-}
+// The header's SDL2ModifiersToWindowModifiers relies on these.
+static_assert(kWindowModCapsLock == 1u << 8 && kWindowModNumLock == 1u << 9);
+static_assert(KMOD_LSHIFT == 1 && KMOD_RSHIFT == 2 && kWindowModLeftShift == 1 && kWindowModRightShift == 2);
+static_assert((KMOD_LCTRL >> 4) == kWindowModLeftControl && (KMOD_RCTRL >> 4) == kWindowModRightControl);
+static_assert((KMOD_LALT >> 4) == kWindowModLeftAlt && (KMOD_RALT >> 4) == kWindowModRightAlt);
+static_assert((KMOD_LGUI >> 4) == kWindowModLeftCommand && (KMOD_RGUI >> 4) == kWindowModRightCommand);
+static_assert((KMOD_CAPS >> 5) == kWindowModCapsLock && (KMOD_NUM >> 3) == kWindowModNumLock);

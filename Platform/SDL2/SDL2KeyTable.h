@@ -13,9 +13,42 @@ struct SDL2WindowsKey
   bool extended = false;
 };
 
+// One entry per SDL scancode, made at compile time from the key rows and the computed
+// ranges: a key event is translated with one look-up.
+struct SDL2KeyEntry
+{
+  std::uint8_t virtualKey = 0;
+  std::uint8_t scanCode = 0;
+  bool extended = false;
+};
+constexpr int kSDL2ScancodeCount = 512;
+extern const SDL2KeyEntry* const kSDL2KeyEntries;   // kSDL2ScancodeCount entries
+
 // sdlScancode is an SDL_Scancode, sdlKeycode the SDL_Keycode the layout gives it
 // (letters follow the layout, as virtual keys do). Unknown keys give all zeros.
-SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode);
+// Inline: every key event takes it.
+inline SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode)
+{
+  SDL2WindowsKey key;
+  if (sdlScancode < 0 || sdlScancode >= kSDL2ScancodeCount)
+    return key;
+  const SDL2KeyEntry& entry = kSDL2KeyEntries[sdlScancode];
+  key.virtualKey = entry.virtualKey;
+  key.scanCode = entry.scanCode;
+  key.extended = entry.extended;
+  // A letter key's virtual key follows the layout, as on Windows (AZERTY's A sits
+  // where QWERTY has Q). The scancode stays the physical position. 0x41..0x5A: the
+  // virtual keys of A..Z.
+  if (sdlKeycode >= 'a' && sdlKeycode <= 'z' && key.virtualKey >= 0x41 && key.virtualKey <= 0x5A)
+    key.virtualKey = 0x41 + (sdlKeycode - 'a');
+  return key;
+}
 
-// SDL_Keymod bits to WindowModifier bits.
-uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod);
+// SDL_Keymod bits to WindowModifier bits (inline: every key and mouse event takes it).
+// The side bits keep their order in both sets: shifts as they are, the control, alt
+// and command pairs four places down; the two locks swap places (checked in the .cpp).
+inline uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod)
+{
+  const uint32_t mod = uint32_t(sdlKeymod);
+  return (mod & 3u) | ((mod >> 4) & 0xFCu) | ((mod >> 5) & (1u << 8)) | ((mod >> 3) & (1u << 9));
+}

@@ -438,15 +438,14 @@ public:
       return true;
     // The first event a translation makes is written straight into the caller's.
     OutputInto output(*this, event);
-    SDL_Event sdlEvent;
-    while (NextQueued(sdlEvent))
+    while (const SDL_Event* sdlEvent = NextQueued())
     {
-      Translate(sdlEvent);
+      Translate(*sdlEvent);
       if (output.Filled() || TakeExpanded(event))
         return true;
     }
     output.Release();
-    event = WindowEvent();
+    event.Reset();
     return false;
   }
 
@@ -482,7 +481,7 @@ public:
         return true;
     }
     output.Release();
-    event = WindowEvent();
+    event.Reset();
     return false;
   }
 
@@ -528,10 +527,13 @@ private:
     return result;
   }
 
-  bool TakeExpanded(WindowEvent& event)
+  // Called twice a poll: the common nothing-to-take case stays inline.
+  __attribute__((always_inline)) bool TakeExpanded(WindowEvent& event)
   {
-    TakeWindowsFoundDead();
-    if (m_ExpandedNext == m_Expanded.size())
+    if (g_AnyFoundDead.load(std::memory_order_acquire))
+      TakeWindowsFoundDead();
+    // Drained records are cleared at once, so empty means nothing left to take.
+    if (m_Expanded.empty())
       return false;
     event = std::move(m_Expanded[m_ExpandedNext++]);
     // Drained: the storage is kept, so a steady stream of events allocates nothing.
@@ -564,10 +566,10 @@ private:
   // A blank record for the next translated event, in order behind those before it.
   WindowEvent& Emit()
   {
-    if (m_Output != nullptr && !m_OutputFilled && m_ExpandedNext == m_Expanded.size())
+    if (m_Output != nullptr && !m_OutputFilled && m_Expanded.empty())
     {
       m_OutputFilled = true;
-      *m_Output = WindowEvent();
+      m_Output->Reset();
       return *m_Output;
     }
     return m_Expanded.emplace_back();
@@ -584,16 +586,17 @@ private:
   // SDL's queue is taken up to 64 events a lock. A poll cycle, as SDL_PollEvent's:
   // the display is read once, and the events queued then are the cycle's; those
   // arriving meanwhile wait for the next cycle, so a drain ends under a flood too.
-  bool NextQueued(SDL_Event& sdlEvent)
+  // The event stays in m_Fetched, valid until the next fetch.
+  const SDL_Event* NextQueued()
   {
-    if (NextFetched(sdlEvent))
-      return true;
+    if (m_FetchedNext != m_FetchedCount)
+      return &m_Fetched[m_FetchedNext++];
     if (!m_InCycle)
     {
       SDL_PumpEvents();
       int queued = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
       if (queued <= 0)
-        return false;
+        return nullptr;
       m_InCycle = true;
       m_CycleLeft = queued;
     }
@@ -602,12 +605,12 @@ private:
     {
       m_InCycle = false;
       m_CycleLeft = 0;
-      return false;
+      return nullptr;
     }
     m_CycleLeft -= count;
     m_FetchedCount = count;
-    m_FetchedNext = 0;
-    return NextFetched(sdlEvent);
+    m_FetchedNext = 1;
+    return &m_Fetched[0];
   }
 
   // Fetched, not yet translated. A system event's message stays valid only until
@@ -620,10 +623,8 @@ private:
     return true;
   }
 
-  void TakeWindowsFoundDead()
+  __attribute__((noinline)) void TakeWindowsFoundDead()
   {
-    if (!g_AnyFoundDead.load(std::memory_order_acquire))
-      return;
     std::set<unsigned long> dead;
     {
       std::lock_guard<std::mutex> lock(g_DestroyedLock);
@@ -668,7 +669,54 @@ private:
     Add(WindowEventType::kDestroyed, id, system.timestamp);
   }
 
-  void Translate(const SDL_Event& sdlEvent)
+  // Keys and motion, most of a stream, inline; the rest out of line.
+  __attribute__((always_inline)) void Translate(const SDL_Event& sdlEvent)
+  {
+    if (sdlEvent.type == SDL_MOUSEMOTION)
+      TranslateMotion(sdlEvent.motion);
+    else if (sdlEvent.type == SDL_KEYDOWN || sdlEvent.type == SDL_KEYUP)
+      TranslateKey(sdlEvent.key);
+    else
+      TranslateOther(sdlEvent);
+  }
+
+  __attribute__((always_inline)) void TranslateKey(const SDL_KeyboardEvent& key)
+  {
+    SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
+    if (key.type == SDL_KEYUP && !m_PendingText.empty())
+      FlushPendingText();
+    WindowEvent& event = Emit();
+    event.type = key.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
+    event.windowId = key.windowID;
+    event.timeMs = key.timestamp;
+    event.virtualKey = windowsKey.virtualKey;
+    event.scanCode = windowsKey.scanCode;
+    event.extended = windowsKey.extended;
+    event.repeat = key.repeat != 0;
+    event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+    // The key's character follows its press, as typed text does.
+    if (key.type == SDL_KEYDOWN && !m_PendingText.empty())
+    {
+      m_PendingWindowId = key.windowID;
+      FlushPendingText();
+    }
+  }
+
+  __attribute__((always_inline)) void TranslateMotion(const SDL_MouseMotionEvent& motion)
+  {
+    WindowEvent& event = Emit();
+    event.type = WindowEventType::kMouseMove;
+    event.windowId = motion.windowID;
+    event.timeMs = motion.timestamp;
+    event.x = motion.x;
+    event.y = motion.y;
+    event.deltaX = motion.xrel;
+    event.deltaY = motion.yrel;
+    event.buttons = MouseButtonsFromSDL(motion.state);
+    event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
+  }
+
+  __attribute__((noinline)) void TranslateOther(const SDL_Event& sdlEvent)
   {
     if (sdlEvent.type == SDL_SYSWMEVENT)
     {
@@ -688,45 +736,6 @@ private:
     switch (sdlEvent.type)
     {
     case SDL_WINDOWEVENT: TranslateWindowEvent(sdlEvent.window); break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    {
-      const SDL_KeyboardEvent& key = sdlEvent.key;
-      SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
-      if (sdlEvent.type == SDL_KEYUP)
-        FlushPendingText();
-      WindowEvent& event = Emit();
-      event.type = sdlEvent.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
-      event.windowId = key.windowID;
-      event.timeMs = key.timestamp;
-      event.virtualKey = windowsKey.virtualKey;
-      event.scanCode = windowsKey.scanCode;
-      event.extended = windowsKey.extended;
-      event.repeat = key.repeat != 0;
-      event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
-      // The key's character follows its press, as typed text does.
-      if (sdlEvent.type == SDL_KEYDOWN && !m_PendingText.empty())
-      {
-        m_PendingWindowId = key.windowID;
-        FlushPendingText();
-      }
-      break;
-    }
-    case SDL_MOUSEMOTION:
-    {
-      const SDL_MouseMotionEvent& motion = sdlEvent.motion;
-      WindowEvent& event = Emit();
-      event.type = WindowEventType::kMouseMove;
-      event.windowId = motion.windowID;
-      event.timeMs = motion.timestamp;
-      event.x = motion.x;
-      event.y = motion.y;
-      event.deltaX = motion.xrel;
-      event.deltaY = motion.yrel;
-      event.buttons = MouseButtonsFromSDL(motion.state);
-      event.modifiers = SDL2ModifiersToWindowModifiers(SDL_GetModState());
-      break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     {
@@ -901,7 +910,7 @@ private:
         backend->Translate(queued[i]);
   }
 
-  void FlushPendingText()
+  __attribute__((noinline)) void FlushPendingText()
   {
     if (m_PendingText.empty())
       return;

@@ -122,6 +122,24 @@ struct WindowEvent
   std::string text;
   int32_t imeCursor = 0;
   int32_t imeSelectionLength = 0;
+
+  // Back to the defaults, keeping the text's storage (a poll refills one record).
+  void Reset()
+  {
+    static_assert(sizeof(std::string) == 32 && sizeof(WindowEvent) == 72 + 32 + 8, "a new field must be reset here too");
+    type = WindowEventType::kNone;
+    windowId = timeMs = 0;
+    width = height = virtualKey = scanCode = 0;
+    extended = repeat = false;
+    modifiers = 0;
+    x = y = deltaX = deltaY = 0;
+    button = -1;
+    clickCount = 0;
+    buttons = 0;
+    wheelX = wheelY = 0.0f;
+    text.clear();
+    imeCursor = imeSelectionLength = 0;
+  }
 };
 
 // Readable name of a type, for logs and test messages.

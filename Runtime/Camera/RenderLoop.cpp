@@ -443,8 +443,23 @@ void CameraRenderLoop::Begin(bool skip)
 void CameraRenderLoop::BuildEntries(const VisibleNodes& visible)
 {
   const Matrix4x4f& m = m_WorldToCamera;
-  for (const VisibleNode& node : visible)
+  // Objects mostly share materials: the last one's shader and queue are kept, not looked up again.
+  Material* lastMaterial = nullptr;
+  Shader* lastShader = nullptr;
+  int lastQueue = 0;
+  const size_t count = visible.size();
+  for (size_t k = 0; k < count; ++k)
   {
+    // The nodes and their renderers come cold from the last frame's draws: ask ahead.
+    if (k + 8 < count)
+    {
+      const char* ahead = reinterpret_cast<const char*>(&visible[k + 8]);
+      for (size_t line = 0; line < sizeof(VisibleNode); line += 64)
+        __builtin_prefetch(ahead + line);
+    }
+    if (k + 4 < count && visible[k + 4].renderer != nullptr)
+      __builtin_prefetch(visible[k + 4].renderer);
+    const VisibleNode& node = visible[k];
     BaseRenderer* renderer = node.renderer;
     if (renderer == nullptr)
       continue;
@@ -461,8 +476,14 @@ void CameraRenderLoop::BuildEntries(const VisibleNodes& visible)
         material = GetFallbackMaterial();
       if (material == nullptr)
         continue;
-      Shader* shader = material->GetShader();
-      const int queue = material->GetRenderQueue();
+      if (material != lastMaterial)
+      {
+        lastMaterial = material;
+        lastShader = material->GetShader();
+        lastQueue = material->GetRenderQueue();
+      }
+      Shader* shader = lastShader;
+      const int queue = lastQueue;
       RenderQueueEntry e{material, ClampRenderQueue(queue), int16_t(renderer->GetSubsetIndex(i)), i, staticBatch, distance, -v, &node, shader};
       (queue <= 2500 ? m_Opaque : m_Transparent).push_back(e);
     }
@@ -566,6 +587,13 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   ForwardShadows& shadows = *m_ForwardShadows;
   shadows.Begin(opaque, list.size());
   size_t previousBlock = size_t(-1);
+  // Under directional lights alone an object's light block depends on its layer, its
+  // flags and whether probes light it, not on where it is: an object whose key is the
+  // previous block's takes that block without gathering its lights again.
+  bool placeFree = true;
+  for (const CulledLight& culled : manager.GetCulledLights())
+    placeFree = placeFree && culled.light->GetType() == kLightDirectional;
+  int previousKey = -1;
 
   for (size_t k = 0; k < list.size(); ++k)
   {
@@ -585,14 +613,26 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     SubShader& subShader = runtime->GetSubShader(sub);
     m_SubShaders[k] = sub;
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
-    m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks, m_Scratch,
-                                                     probes);
-    if (previousBlock != size_t(-1) &&
-        BlocksIdentical(*reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])),
-                        *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(previousBlock))))
+    int key = -1;
+    if (placeFree && GetLightProbeUser(*e.node, probes) == nullptr)
     {
-      m_LightBlocks.Release(m_LightOffsets[k]);
+      const int layer = e.node->renderer->GetLayer() & 31;
+      key = layer | (lightmapped ? 32 : 0) | (vertexOnly ? 64 : 0) | (noPixel ? 128 : 0);
+    }
+    if (key >= 0 && key == previousKey)
       m_LightOffsets[k] = previousBlock;
+    else
+    {
+      m_LightOffsets[k] = manager.GetForwardObjectLights(*e.node, lightmapped, mode1, vertexOnly, pixelCount, noPixel, ambient, m_LightBlocks,
+                                                         m_Scratch, probes);
+      if (previousBlock != size_t(-1) &&
+          BlocksIdentical(*reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])),
+                          *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(previousBlock))))
+      {
+        m_LightBlocks.Release(m_LightOffsets[k]);
+        m_LightOffsets[k] = previousBlock;
+      }
+      previousKey = key;
     }
     previousBlock = m_LightOffsets[k];
     const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
@@ -650,9 +690,22 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   for (size_t i = 0; i < drawCount; ++i)
   {
     const ForwardDrawItem& d = m_ForwardDraws[i];
-    // The renderer is the one scattered object left to read: ask for it ahead.
+    // The renderer is the one scattered object left to read: ask for it a draw ahead. The
+    // driver's work in a draw pushes even this array out of the caches, so its items are
+    // asked for two ahead by address (reading an item's renderer would wait for its line).
     if (i + 2 < drawCount)
-      __builtin_prefetch(m_ForwardDraws[i + 2].renderer);
+    {
+      const char* ahead = reinterpret_cast<const char*>(&m_ForwardDraws[i + 2]);
+      for (size_t line = 0; line < sizeof(ForwardDrawItem); line += 64)
+        __builtin_prefetch(ahead + line);
+    }
+    if (i + 1 < drawCount)
+    {
+      // The base renderer's fields the loop reads and the first of the derived one's draw.
+      const char* next = reinterpret_cast<const char*>(m_ForwardDraws[i + 1].renderer);
+      for (int line = 0; line < 4; ++line)
+        __builtin_prefetch(next + line * 64);
+    }
     const RenderQueueEntry& e = *d.entry;
     if (d.queue > currentQueue)
     {

@@ -25,57 +25,10 @@ namespace
   constexpr char16_t kBackTabCharacter = 25;
 }
 
-namespace
+void GUIManager::ReadInputTime() const
 {
-  // As to = from, but an empty command name is not assigned over an empty one:
-  // moves and key events carry none, and the string assignment was most of a copy.
-  void CopyEvent(InputEvent& to, const InputEvent& from)
-  {
-    if (from.commandName.empty() && to.commandName.empty())
-    {
-      to.type = from.type;
-      to.mousePosition = from.mousePosition;
-      to.delta = from.delta;
-      to.button = from.button;
-      to.modifiers = from.modifiers;
-      to.pressure = from.pressure;
-      to.clickCount = from.clickCount;
-      to.character = from.character;
-      to.keyCode = from.keyCode;
-      static_assert(sizeof(InputEvent) == 40 + sizeof(EngineString), "a new InputEvent field must be copied here too");
-    }
-    else
-      to = from;
-  }
-}
-
-void GUIManager::QueueInputEvent(const InputEvent& event)
-{
-  switch (event.type)
-  {
-    case InputEvent::kIgnore:
-      return;
-    case InputEvent::kMouseMove:
-      CopyEvent(m_Current, event);
-      return;
-    case InputEvent::kMouseDown:
-      if (event.button >= 0 && event.button < 31)
-        m_PressedButtons |= 1 << event.button;
-      m_LastInputTime = GetSecondsSinceTimerStart();
-      break;
-    case InputEvent::kMouseUp:
-      if (event.button >= 0 && event.button < 31)
-        m_PressedButtons &= ~(1 << event.button);
-      m_LastInputTime = GetSecondsSinceTimerStart();
-      break;
-    case InputEvent::kKeyDown:
-      m_LastInputTime = GetSecondsSinceTimerStart();
-      break;
-    default:
-      break;
-  }
-  CopyEvent(m_Current, event);
-  CopyEvent(m_Queue.emplace_back(), event);
+  m_LastInputTime = GetSecondsSinceTimerStart();
+  m_InputTimePending = false;
 }
 
 void GUIManager::SendQueuedEvents()
@@ -85,7 +38,7 @@ void GUIManager::SendQueuedEvents()
   InputEvent event;
   while (m_QueueNext < m_Queue.size())
   {
-    CopyEvent(event, m_Queue[m_QueueNext]);
+    CopyInputEvent(event, m_Queue[m_QueueNext]);
     DoGUIEvent(event, true);
     if (m_QueueNext < m_Queue.size())
       ++m_QueueNext;

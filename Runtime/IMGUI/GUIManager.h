@@ -35,7 +35,35 @@ class GUIManager
 public:
   // Moves become the current event without being queued; ignored events are dropped;
   // presses and releases keep the pressed-button mask; the rest are queued in order.
-  void QueueInputEvent(const InputEvent& event);
+  // Inline: the input front queues every mouse move and key through it.
+  __attribute__((always_inline)) void QueueInputEvent(const InputEvent& event)
+  {
+    switch (event.type)
+    {
+      case InputEvent::kIgnore:
+        return;
+      case InputEvent::kMouseMove:
+        CopyInputEvent(m_Current, event);
+        return;
+      case InputEvent::kMouseDown:
+        if (event.button >= 0 && event.button < 31)
+          m_PressedButtons |= 1 << event.button;
+        m_InputTimePending = true;
+        break;
+      case InputEvent::kMouseUp:
+        if (event.button >= 0 && event.button < 31)
+          m_PressedButtons &= ~(1 << event.button);
+        m_InputTimePending = true;
+        break;
+      case InputEvent::kKeyDown:
+        m_InputTimePending = true;
+        break;
+      default:
+        break;
+    }
+    CopyInputEvent(m_Current, event);
+    CopyInputEvent(m_Queue.emplace_back(), event);
+  }
 
   // Delivers the queue, oldest first, including events queued while it runs.
   void SendQueuedEvents();
@@ -60,7 +88,19 @@ public:
   }
   const InputEvent& GetCurrentEvent() const { return m_Current; }
   int GetPressedButtons() const { return m_PressedButtons; }
-  double GetLastInputTime() const { return m_LastInputTime; }
+  double GetLastInputTime() const
+  {
+    StampInputTime();
+    return m_LastInputTime;
+  }
+  // Clicks and key presses queued since the last stamp are stamped when first asked
+  // for or here, whichever comes first: one clock read for a burst of events instead
+  // of one each. The input front calls it as it polls, after the frame's input drain.
+  void StampInputTime() const
+  {
+    if (m_InputTimePending)
+      ReadInputTime();
+  }
 
   // The managed GUI library's setters and queries.
   void SetDepth(int depth) { m_Depth = depth; }
@@ -93,6 +133,7 @@ public:
 
 private:
   bool DoWindows(const InputEvent& event);
+  void ReadInputTime() const;
 
   GUIDispatchHost* m_Host = nullptr;
   std::vector<int> m_Behaviours;
@@ -102,7 +143,8 @@ private:
   size_t m_QueueNext = 0;
   InputEvent m_Current;
   int m_PressedButtons = 0;
-  double m_LastInputTime = 0;
+  mutable double m_LastInputTime = 0;
+  mutable bool m_InputTimePending = false;
   int m_Depth = 1;
   bool m_MouseUsed = false;
   bool m_DidWindowsEatLastEvent = false;

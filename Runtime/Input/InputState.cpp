@@ -127,16 +127,6 @@ void InputState::ReleaseAll()
   m_WindowMoveDelta = Vector2f(0, 0);
 }
 
-bool InputState::ShouldEnableIME() const
-{
-  switch (m_IMECompositionMode)
-  {
-    case 0: return m_TextFieldInput;
-    case 1: return true;
-    default: return false;
-  }
-}
-
 const CompassState& GetCompassState()
 {
   static const CompassState s_Compass;

@@ -73,7 +73,8 @@ public:
   bool GetIMEIsSelected() const { return m_IMEIsSelected; }
   void SetIMEIsSelected(bool selected) { m_IMEIsSelected = selected; }
   // 0 follows the text field focus, 1 always on, anything else off.
-  bool ShouldEnableIME() const;
+  // Asked on every window message: inline.
+  bool ShouldEnableIME() const { return m_IMECompositionMode == 0 ? m_TextFieldInput : m_IMECompositionMode == 1; }
 
   bool GetShouldQuit() const { return m_ShouldQuit; }
   void SetShouldQuit(bool quit) { m_ShouldQuit = quit; }

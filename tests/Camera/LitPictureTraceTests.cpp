@@ -142,6 +142,35 @@ TEST_F(LitPictureTrace, ForwardAddDrawsOncePerPixelLight)
     DestroyHierarchy(go);
 }
 
+// Under the sun alone objects share light lists, but a layer the sun skips breaks the run:
+// near to far a lit cube, one on the skipped layer, a lit one and the scene's own cube.
+TEST_F(LitPictureTrace, ALayerTheSunSkipsGetsNoLightsBetweenLitCubes)
+{
+  m_Scene->Build(128);
+  m_Scene->sun->SetCullingMask(~(1u << 8));
+  std::vector<GameObject*> cubes;
+  for (int i = 0; i < 3; ++i)
+  {
+    GameObject* go = MakeTransformObject("Cube");
+    TransformOf(go)->SetPosition(Vector3f(0.0f, 0.0f, -1.5f + 0.5f * float(i)));
+    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    if (i == 1)
+      go->SetLayer(8);
+    go->Activate();
+    cubes.push_back(go);
+  }
+  Device().lights.clear();
+  m_Scene->RenderFrame();
+  EXPECT_EQ(Device().counts.vboDraws, 4);
+  // The sun goes to the first cube and again to the third after the skipped one.
+  EXPECT_EQ(Device().lights.size(), 2u);
+  for (GameObject* go : cubes)
+    DestroyHierarchy(go);
+}
+
 TEST_F(LitPictureTrace, AThousandEqualCubesShareOnePassSetUp)
 {
   m_Scene->Build(128);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Utilities/TimerStart.h"
 
 namespace
 {
@@ -31,6 +32,26 @@ TEST(GUIManagerQueue, MovesAreCurrentOnlyIgnoredAreDroppedButtonsAreTracked)
   ASSERT_EQ(gui.GetQueuedEvents().size(), 4u);
   EXPECT_EQ(gui.GetCurrentEvent().type, InputEvent::kKeyDown);
   EXPECT_GT(gui.GetLastInputTime(), 0.0);
+}
+
+TEST(GUIManagerQueue, OnlyPressesAndClickReleasesMoveTheLastInputTime)
+{
+  GUIManager gui;
+  gui.StampInputTime();
+  EXPECT_EQ(gui.GetLastInputTime(), 0.0);   // a stamp with no press since changes nothing
+  gui.QueueInputEvent(Event(InputEvent::kKeyDown));
+  gui.StampInputTime();
+  double pressed = gui.GetLastInputTime();
+  EXPECT_GT(pressed, 0.0);
+  while (GetSecondsSinceTimerStart() <= pressed)
+  {
+  }
+  gui.QueueInputEvent(Event(InputEvent::kMouseMove));
+  gui.QueueInputEvent(Event(InputEvent::kKeyUp));
+  gui.StampInputTime();
+  EXPECT_EQ(gui.GetLastInputTime(), pressed);
+  gui.QueueInputEvent(Event(InputEvent::kMouseUp));
+  EXPECT_GT(gui.GetLastInputTime(), pressed);   // asked for before any stamp
 }
 
 TEST(GUIManagerQueue, TheFrameStepTakesTheQueueWhileTheManagerExists)

@@ -172,7 +172,7 @@ bool InputBackend::SetActive(bool isActive)
   return true;
 }
 
-int InputBackend::OnKeyMessage(const InputMessage& message)
+int InputBackend::OnSidedKeyMessage(const InputMessage& message)
 {
   bool down = message.kind == kInputKeyDown || message.kind == kInputSysKeyDown;
   int vk = message.virtualKey;

@@ -4,7 +4,9 @@
 // them to the InputManager. Main thread only.
 #include <map>
 #include <vector>
+#include "Platform/Window/VirtualKeys.h"
 #include "PlatformDependent/Win/Input/InputMessages.h"
+#include "PlatformDependent/Win/Input/VirtualKeyMap.h"
 #include "PlatformDependent/Win/Input/JoystickState.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -30,7 +32,18 @@ public:
   virtual bool SetActive(bool active);
   virtual bool SetWindow(bool fullscreen, InputWindowHandle window);
   bool Poll(bool discard);
-  int OnKeyMessage(const InputMessage& message);
+  // Inline for the keys with one code; the shift, enter, control and alt keys out of line.
+  int OnKeyMessage(const InputMessage& message)
+  {
+    int vk = message.virtualKey;
+    if (vk == kVK_Shift || vk == kVK_Return || vk == kVK_Control || vk == kVK_Menu)
+      return OnSidedKeyMessage(message);
+    int code = VirtualKeyToKeyCode(vk);
+    if (code != 0)
+      keyEvents.push_back({code, message.kind == kInputKeyDown || message.kind == kInputSysKeyDown});
+    return 0;
+  }
+  int OnSidedKeyMessage(const InputMessage& message);
   virtual int OnRawInput(const InputMessage& message);
   virtual int OnDeviceChange(const std::string& path, bool arrived);
   virtual bool UpdateJoysticks();

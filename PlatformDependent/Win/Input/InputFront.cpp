@@ -5,6 +5,7 @@
 #include "PlatformDependent/Win/Input/InputPosition.h"
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/Win/Input/RawInputBackend.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
@@ -42,9 +43,8 @@ namespace
       hook(window, capture);
   }
 
-  void MouseButton(InputWindowHandle window, int button, bool down)
+  void MouseButton(InputWindowHandle window, int button, bool down, InputManager* input)
   {
-    InputManager* input = GetInputManagerPtr();
     if (down)
       AcquireMouseCapture(window);
     if (input != nullptr)
@@ -142,6 +142,8 @@ void InputSetActive(bool active)
 
 void InputPoll()
 {
+  if (GUIManager* gui = GetGUIManagerPtr())
+    gui->StampInputTime();
   if (!gInputBackend)
     return;
   TakeDeviceChanges();
@@ -184,15 +186,13 @@ void AppendCharToInputString(char16_t unit)
 
 int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled)
 {
+  return InputProcessMessage(window, message, handled, GetInputManagerPtr());
+}
+
+int InputProcessOtherMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input)
+{
   switch (message.kind)
   {
-    case kInputRawMouse:
-      return gInputBackend ? gInputBackend->OnRawInput(message) : 0;
-    case kInputKeyDown:
-    case kInputKeyUp:
-    case kInputSysKeyDown:
-    case kInputSysKeyUp:
-      return gInputBackend ? gInputBackend->OnKeyMessage(message) : 0;
     case kInputChar:
     {
       char16_t c = message.character;
@@ -200,15 +200,11 @@ int InputProcessMessage(InputWindowHandle window, const InputMessage& message, b
         AppendCharToInputString(c);
       return 0;
     }
-    case kInputMouseMove:
-      if (InputManager* input = GetInputManagerPtr())
-        input->SetMousePosition(ClientToInputPosition(float(message.x), float(message.y)));
-      return 0;
     case kInputMouseDown:
     case kInputMouseDoubleClick:
     case kInputMouseUp:
       if (message.button >= 0 && message.button <= 4)
-        MouseButton(window, message.button, message.kind != kInputMouseUp);
+        MouseButton(window, message.button, message.kind != kInputMouseUp, input);
       return 0;
     case kInputMouseWheel:
       handled = true;   // wheel steps come through the raw mouse

@@ -3,10 +3,17 @@
 // one back end, chosen at start-up from the "Input" preference, routes window input to
 // it and polls it once per frame into the InputManager. Main thread only.
 #include <vector>
+#include "PlatformDependent/Win/Input/InputBackend.h"
 #include "PlatformDependent/Win/Input/InputMessages.h"
+#include "PlatformDependent/Win/Input/InputPosition.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/EngineString.h"
 
 class InputBackend;
+class InputManager;
+
+// The running back end, null when none (for tests and the benchmark).
+InputBackend* GetInputBackend();
 class JoystickDevices;
 
 // Where joysticks come from (the player installs SDL's, tests a headless set); may be
@@ -28,11 +35,38 @@ void InputPoll();
 void InputResetAll();
 // Returns 0 (or the back end's answer); handled is set only for the mouse wheel.
 int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled);
+// The same with the input manager already looked up (may be null): the window layer
+// looks it up once an event. The rest of the messages, out of line.
+int InputProcessOtherMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input);
+// Inline for raw motion, keys and moves, most of what the window layer sends.
+__attribute__((always_inline)) inline int InputProcessMessage(InputWindowHandle window, const InputMessage& message, bool& handled, InputManager* input)
+{
+  switch (message.kind)
+  {
+    case kInputRawMouse:
+    {
+      InputBackend* backend = GetInputBackend();
+      return backend != nullptr ? backend->OnRawInput(message) : 0;
+    }
+    case kInputKeyDown:
+    case kInputKeyUp:
+    case kInputSysKeyDown:
+    case kInputSysKeyUp:
+    {
+      InputBackend* backend = GetInputBackend();
+      return backend != nullptr ? backend->OnKeyMessage(message) : 0;
+    }
+    case kInputMouseMove:
+      if (input != nullptr)
+        input->SetMousePosition(ClientToInputPosition(float(message.x), float(message.y)));
+      return 0;
+    default:
+      return InputProcessOtherMessage(window, message, handled, input);
+  }
+}
 void InputGetJoystickNames(std::vector<EngineString>& names);
 void InputShutdown();
 
-// The running back end, null when none (for tests and the benchmark).
-InputBackend* GetInputBackend();
 
 // One UTF-16 unit of typed or committed text into the input string; the two halves of a
 // surrogate pair are joined first, so characters outside the BMP arrive whole.

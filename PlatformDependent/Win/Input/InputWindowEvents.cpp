@@ -1,4 +1,5 @@
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
+#include <array>
 #include <bitset>
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/WindowEvent.h"
@@ -32,30 +33,43 @@ namespace
     }
   }
 
-  void TrackKeys(const WindowEvent& event)
+  __attribute__((always_inline)) inline void TrackKeys(const WindowEvent& event)
   {
     if (event.virtualKey > 0 && event.virtualKey < 256)
       gHeldVirtualKeys[size_t(event.virtualKey)] = event.type == WindowEventType::kKeyDown;
     gHeldSideKeys = event.modifiers & 0xFFu;
   }
 
-  int Modifiers(std::uint32_t mods)
+  // The message's modifier bits of each set of the eight side keys, made at compile time.
+  constexpr std::array<std::uint8_t, 256> MakeSideKeyModifiers()
   {
-    int bits = 0;
-    if (mods & kWindowModShift)
-      bits |= kInputShiftHeld;
-    if (mods & kWindowModControl)
-      bits |= kInputControlHeld;
-    if (mods & kWindowModAlt)
-      bits |= kInputAltHeld;
-    if (mods & kWindowModCommand)
-      bits |= kInputWindowsKeyHeld;
+    std::array<std::uint8_t, 256> table{};
+    for (std::uint32_t mods = 0; mods < 256; ++mods)
+    {
+      int bits = 0;
+      if (mods & kWindowModShift)
+        bits |= kInputShiftHeld;
+      if (mods & kWindowModControl)
+        bits |= kInputControlHeld;
+      if (mods & kWindowModAlt)
+        bits |= kInputAltHeld;
+      if (mods & kWindowModCommand)
+        bits |= kInputWindowsKeyHeld;
+      table[mods] = std::uint8_t(bits);
+    }
+    return table;
+  }
+  constexpr std::array<std::uint8_t, 256> kSideKeyModifiers = MakeSideKeyModifiers();
+
+  __attribute__((always_inline)) inline int Modifiers(std::uint32_t mods)
+  {
+    int bits = kSideKeyModifiers[mods & 0xFFu];
     if (gHeldVirtualKeys[kVK_Capital])
       bits |= kInputCapsLockHeld;   // the key held, not the lock
     return bits;
   }
 
-  int ButtonsHeld(std::uint32_t buttons)
+  __attribute__((always_inline)) inline int ButtonsHeld(std::uint32_t buttons)
   {
     int held = 0;
     if (buttons & (1u << kWindowMouseLeft))
@@ -67,25 +81,25 @@ namespace
     return held;
   }
 
-  bool Dispatch(InputWindowHandle window, const InputMessage& message)
+  __attribute__((always_inline)) inline bool Dispatch(InputWindowHandle window, const InputMessage& message, InputManager* input)
   {
     bool handled = false;
-    InputProcessMessage(window, message, handled);
+    InputProcessMessage(window, message, handled, input);
     if (message.kind == kInputRawMouse)
       return handled;   // raw motion makes no GUI event and no IME work
-    SendInputEventToGUI(window, message);
+    SendInputEventToGUI(window, message, input);
     if (!handled)
-      handled = InputProcessImeMessage(window, message);
+      handled = InputProcessImeMessage(window, message, input);
     return handled;
   }
 
-  bool TypedUnit(InputWindowHandle window, char16_t unit, int modifiers)
+  bool TypedUnit(InputWindowHandle window, char16_t unit, int modifiers, InputManager* input)
   {
     InputMessage c;
     c.kind = kInputChar;
     c.character = unit;
     c.modifiers = modifiers;
-    return Dispatch(window, c);
+    return Dispatch(window, c, input);
   }
 }
 
@@ -105,6 +119,7 @@ void ForgetHeldVirtualKeys()
 
 bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
 {
+  InputManager* input = GetInputManagerPtr();
   InputMessage m;
   switch (event.type)
   {
@@ -119,11 +134,11 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
       m.extended = event.extended;
       m.repeat = event.repeat;
       m.modifiers = Modifiers(event.modifiers);
-      bool handled = Dispatch(window, m);
+      bool handled = Dispatch(window, m, input);
       // Keys that type a control character do so here: the window layer's text carries
       // printable characters only.
       if (down && (event.virtualKey == kVK_Back || event.virtualKey == kVK_Tab || event.virtualKey == kVK_Return))
-        handled |= TypedUnit(window, char16_t(event.virtualKey), m.modifiers);
+        handled |= TypedUnit(window, char16_t(event.virtualKey), m.modifiers, input);
       return handled;
     }
     case WindowEventType::kMouseMove:
@@ -134,7 +149,7 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
         m.kind = kInputRawMouse;
         m.rawX = event.deltaX;
         m.rawY = event.deltaY;
-        handled |= Dispatch(window, m);
+        handled |= Dispatch(window, m, input);
       }
       InputMessage move;
       move.kind = kInputMouseMove;
@@ -142,7 +157,7 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
       move.y = event.y;
       move.buttonsHeld = ButtonsHeld(event.buttons);
       move.modifiers = Modifiers(event.modifiers);
-      handled |= Dispatch(window, move);
+      handled |= Dispatch(window, move, input);
       return handled;
     }
     case WindowEventType::kMouseButtonDown:
@@ -156,7 +171,7 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
       m.x = event.x;
       m.y = event.y;
       m.modifiers = Modifiers(event.modifiers);
-      return Dispatch(window, m);
+      return Dispatch(window, m, input);
     case WindowEventType::kMouseWheel:
     {
       bool handled = false;
@@ -167,37 +182,37 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
         raw.kind = kInputRawMouse;
         raw.rawHasWheel = true;
         raw.rawWheel = event.wheelY > 0 ? 120 : -120;
-        handled |= Dispatch(window, raw);
+        handled |= Dispatch(window, raw, input);
         m.kind = kInputMouseWheel;
         m.wheelDelta = int(event.wheelY * 120.0f);
-        handled |= Dispatch(window, m);
+        handled |= Dispatch(window, m, input);
       }
       if (event.wheelX != 0)
       {
         m.kind = kInputMouseHorizontalWheel;
         m.wheelDelta = int(event.wheelX * 120.0f);
-        handled |= Dispatch(window, m);
+        handled |= Dispatch(window, m, input);
       }
       return handled;
     }
     case WindowEventType::kText:
     {
       // Text typed straight, not through a composition: the input method converts nothing.
-      if (InputManager* input = GetInputManagerPtr())
+      if (input != nullptr)
         input->SetIMEIsSelected(false);
       UTF16Array units;
       if (!UTF8ToUTF16Array(MakeEngineString(event.text), units))
         return false;
       int modifiers = Modifiers(event.modifiers);
       for (char16_t unit : units)
-        TypedUnit(window, unit, modifiers);
+        TypedUnit(window, unit, modifiers, input);
       return false;
     }
     case WindowEventType::kImeComposition:
     case WindowEventType::kImeCommit:
       m.kind = event.type == WindowEventType::kImeCommit ? kInputImeCommit : kInputImeComposition;
       m.text = event.text;
-      return Dispatch(window, m);
+      return Dispatch(window, m, input);
     case WindowEventType::kFocusLost:
     case WindowEventType::kFocusGained:
       // Held keys are known again from the next key events, not from before.

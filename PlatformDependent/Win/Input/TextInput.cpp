@@ -32,10 +32,7 @@ void CommitTextToInput(InputWindowHandle window, std::string_view utf8)
   }
 }
 
-namespace
-{
-// The messages the input method acts on; kept apart from the check every message makes.
-__attribute__((noinline)) bool ProcessImeInput(InputWindowHandle window, const InputMessage& message, InputManager* input)
+bool InputProcessImeInput(InputWindowHandle window, const InputMessage& message, InputManager* input)
 {
   switch (message.kind)
   {
@@ -76,19 +73,9 @@ __attribute__((noinline)) bool ProcessImeInput(InputWindowHandle window, const I
       return false;
   }
 }
-}
 
 bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message)
 {
-  InputManager* input = GetInputManagerPtr();
-  if (input == nullptr)
-    return false;
-  // The window's input method follows the IME mode on every message: on in mode 1, off
-  // in mode 2, in automatic mode on only while a GUI text field has the keyboard.
-  // Typed text arrives either way.
-  if (window != nullptr)
-    window->SetTextInput(input->ShouldEnableIME());
-  if (message.kind != kInputMouseDown && message.kind != kInputImeComposition && message.kind != kInputImeCommit)
-    return false;
-  return ProcessImeInput(window, message, input);
+  return InputProcessImeMessage(window, message, GetInputManagerPtr());
 }
+

@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengl/ArbBufferVBO.h"
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 
 #include <algorithm>
@@ -36,6 +37,23 @@ void CountDrawGL(uint32_t indexCount, bool strip, uint32_t vertexCount)
 
 namespace
 {
+// The buffer and channels the client arrays were last set up for, and the arrays'
+// epoch just after; a buffer's layout changing or the buffer going forgets it.
+struct LastArraysGL
+{
+  const ArbBufferVBO* vbo = nullptr;
+  uint32_t epoch = 0;
+  uint32_t channelMask = 0;
+  int8_t texCoordSources[8] = {};
+};
+LastArraysGL s_LastArrays;
+
+void ForgetLastArrays(const ArbBufferVBO* vbo)
+{
+  if (s_LastArrays.vbo == vbo)
+    s_LastArrays.vbo = nullptr;
+}
+
 void CountUpload(bool index, int bytes)
 {
   GfxDeviceGL* device = GetGfxDeviceGL();
@@ -57,6 +75,7 @@ void CountUpload(bool index, int bytes)
 
 ArbBufferVBO::~ArbBufferVBO()
 {
+  ForgetLastArrays(this);
   for (GLuint* name : {&m_ArrayBuffer, &m_ElementBuffer})
     if (*name != 0)
     {
@@ -71,6 +90,7 @@ void ArbBufferVBO::UpdateVertexData(const VertexUploadData& data)
   // A buffer uploaded again is one that changes.
   const bool dynamic = m_VertexStreamMode == 1 || (m_VertexStreamMode == 0 && m_ArrayBuffer != 0);
   const GLenum usage = dynamic ? GL_DYNAMIC_DRAW_ARB : GL_STATIC_DRAW_ARB;
+  ForgetLastArrays(this);   // the layout (offsets, stride) may change
   if (m_ArrayBuffer == 0)
     gGL.glGenBuffersARB(1, &m_ArrayBuffer);
   BindArrayBufferGL(m_ArrayBuffer);
@@ -144,19 +164,30 @@ void ArbBufferVBO::DrawCustomIndexed(const ChannelAssignments& channels, const u
 
 void ArbBufferVBO::Draw(const ChannelAssignments& channels, const void* indices, uint32_t indexCount, bool strip, uint32_t vertexCount)
 {
-  BindArrayBufferGL(m_ArrayBuffer);
-  ClearWantedClientArraysGL();
-  const ChannelTargetsGL targets = ResolveChannelTargetsGL(channels);
-  for (int target = 0; target < kClientTargetCount; ++target)
+  // The arrays as this buffer and these channels left them, untouched since: nothing to
+  // set up again (the case of every draw of a batch of one mesh).
+  LastArraysGL& last = s_LastArrays;
+  const bool same = last.vbo == this && last.epoch == GetClientArrayEpochGL() && last.channelMask == channels.channelMask &&
+                    std::memcmp(last.texCoordSources, channels.texCoordSources, sizeof(last.texCoordSources)) == 0;
+  if (!same)
   {
-    if (!(targets.mask & (1u << target)))
-      continue;
-    const int channel = targets.source[target];
-    const int offset = channel >= 0 ? m_ChannelOffsets[channel] : 0;
-    if (offset != 0)
-      SetClientArrayGL(channel, target, reinterpret_cast<const void*>(uintptr_t(offset)), m_VertexStride);
+    BindArrayBufferGL(m_ArrayBuffer);
+    ClearWantedClientArraysGL();
+    const ChannelTargetsGL targets = ResolveChannelTargetsGL(channels);
+    for (uint32_t mask = targets.mask; mask != 0; mask &= mask - 1)
+    {
+      const int target = __builtin_ctz(mask);
+      const int channel = targets.source[target];
+      const int offset = channel >= 0 ? m_ChannelOffsets[channel] : 0;
+      if (offset != 0)
+        SetClientArrayGL(channel, target, reinterpret_cast<const void*>(uintptr_t(offset)), m_VertexStride);
+    }
+    ApplyClientArraysGL();
+    last.vbo = this;
+    last.epoch = GetClientArrayEpochGL();
+    last.channelMask = channels.channelMask;
+    std::memcpy(last.texCoordSources, channels.texCoordSources, sizeof(last.texCoordSources));
   }
-  ApplyClientArraysGL();
   if (GfxDeviceGL* device = GetGfxDeviceGL())
     device->BeforeDrawCall(false);
   DrawElementsInPiecesGL(strip, indexCount, indices);

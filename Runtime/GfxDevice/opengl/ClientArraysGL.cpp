@@ -41,6 +41,8 @@ ClientPointerGL s_Pointers[kClientTargetCount] = {};
 // The wanted set the enabled arrays were last brought to (none after a reset).
 uint32_t s_AppliedWanted = 0;
 bool s_AppliedValid = false;
+// Moved by every change to the arrays' GL state (see GetClientArrayEpochGL).
+uint32_t s_Epoch = 0;
 
 int TexCoordSetCount() { return std::min(gGraphicsCaps.maxTexCoords, 8); }
 int AttribCount() { return gGraphicsCaps.hasVertexPrograms ? std::min(gGraphicsCaps.gl.vertexProgramMaxAttribs, 16) : 0; }
@@ -90,6 +92,8 @@ ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels)
 
 ClientArrayStateGL& GetClientArrayStateGL() { return s_ClientArrays; }
 
+uint32_t GetClientArrayEpochGL() { return s_Epoch; }
+
 void UnbindBufferObjectsGL()
 {
   if (!gGraphicsCaps.gl.hasVBO)
@@ -98,6 +102,7 @@ void UnbindBufferObjectsGL()
   gGL.glBindBufferARB(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
   s_ClientArrays.arrayBuffer = 0;
   s_ClientArrays.elementBuffer = 0;
+  ++s_Epoch;
 }
 
 void ResetClientArrayStateGL()
@@ -106,6 +111,7 @@ void ResetClientArrayStateGL()
   s_AppliedValid = false;
   for (ClientPointerGL& p : s_Pointers)
     p.set = false;
+  ++s_Epoch;
 }
 void ClearWantedClientArraysGL() { s_ClientArrays.wanted = 0; }
 
@@ -128,6 +134,7 @@ void SetupClientArrayPointerGL(int target, int components, GLenum type, int stri
       return;
     last = ClientPointerGL{buffer, components, type, stride, pointer, true};
   }
+  ++s_Epoch;
   if (target == kClientTargetVertex)
     gGL.glVertexPointer(components, type, stride, pointer);
   else if (target == kClientTargetColor)
@@ -153,6 +160,7 @@ void ApplyClientArraysGL()
     return;
   s_AppliedWanted = wanted;
   s_AppliedValid = true;
+  ++s_Epoch;
   const GLenum fixedArrays[4] = {0, GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
   const int sets = TexCoordSetCount();
   const int attribs = AttribCount();
@@ -205,6 +213,7 @@ void BindArrayBufferGL(GLuint buffer)
     return;
   gGL.glBindBufferARB(GL_ARRAY_BUFFER_ARB, buffer);
   s_ClientArrays.arrayBuffer = buffer;
+  ++s_Epoch;
 }
 
 void BindElementBufferGL(GLuint buffer)
@@ -225,4 +234,5 @@ void ForgetBufferObjectGL(GLuint buffer)
     s_ClientArrays.arrayBuffer = 0;
   if (s_ClientArrays.elementBuffer == buffer)
     s_ClientArrays.elementBuffer = 0;
+  ++s_Epoch;
 }

@@ -40,6 +40,9 @@ struct ClientArrayStateGL
   uint8_t enabled[kClientTargetCount];
 };
 ClientArrayStateGL& GetClientArrayStateGL();
+// A number that moves whenever a buffer bind, an array pointer or the enabled set may
+// have changed (and on a reset): a draw that finds it as it left it finds the arrays so too.
+uint32_t GetClientArrayEpochGL();
 
 void UnbindBufferObjectsGL();
 void ResetClientArrayStateGL();

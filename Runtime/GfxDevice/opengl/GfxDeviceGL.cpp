@@ -559,11 +559,35 @@ void GfxDeviceGL::SetUserBackfaceMode(bool flip)
 
 // ---------------------------------------------------------------- transforms
 
+namespace
+{
+// view x world with each element summed left to right, as the driver's own matrix
+// multiply does: loading this is glLoadMatrixf(view) + glMultMatrixf(world) bit for bit,
+// at one driver call a draw instead of two.
+void ModelViewProductGL(const Matrix4x4f& view, const Matrix4x4f& world, Matrix4x4f& out)
+{
+  using namespace MatrixDetail;
+  const float* a = view.GetPtr();
+  const float* b = world.GetPtr();
+  const Float4 c0 = Load(a), c1 = Load(a + 4), c2 = Load(a + 8), c3 = Load(a + 12);
+  for (int j = 0; j < 4; ++j)
+  {
+    const float* bj = b + j * 4;
+    Float4 sum = c0 * bj[0];
+    sum = sum + c1 * bj[1];
+    sum = sum + c2 * bj[2];
+    sum = sum + c3 * bj[3];
+    Store(out.GetPtr() + j * 4, sum);
+  }
+}
+}
+
 void GfxDeviceGL::SetWorldMatrix(const Matrix4x4f& matrix)
 {
   m_State.worldMatrix = matrix;
-  gGL.glLoadMatrixf(m_State.viewMatrix.GetPtr());
-  gGL.glMultMatrixf(matrix.GetPtr());
+  Matrix4x4f modelView;
+  ModelViewProductGL(m_State.viewMatrix, matrix, modelView);
+  gGL.glLoadMatrixf(modelView.GetPtr());
 }
 
 void GfxDeviceGL::SetViewMatrix(const Matrix4x4f& matrix)

@@ -248,6 +248,42 @@ TEST_F(GfxDeviceGLState, MatricesAreStoredAndReadBack)
   EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
+// The model-view the device makes from view and world must be the driver's own product
+// to the last bit, or a draw could land on other pixels than the fixed-function stack gives.
+TEST_F(GfxDeviceGLState, WorldMatrixGivesTheDriversOwnProductBitForBit)
+{
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (float(seed >> 8) / float(1 << 24)) * 6.0f - 3.0f;
+  };
+  for (int round = 0; round < 8; ++round)
+  {
+    Matrix4x4f view, world;
+    for (int i = 0; i < 16; ++i)
+    {
+      view[i] = next();
+      world[i] = next();
+    }
+    if (round % 2 == 0)
+    {
+      // Affine pairs, as cameras and transforms make them.
+      view[3] = view[7] = view[11] = world[3] = world[7] = world[11] = 0.0f;
+      view[15] = world[15] = 1.0f;
+    }
+    gGL.glMatrixMode(GL_MODELVIEW);
+    gGL.glLoadMatrixf(view.GetPtr());
+    gGL.glMultMatrixf(world.GetPtr());
+    Matrix4x4f driver;
+    gGL.glGetFloatv(GL_MODELVIEW_MATRIX, driver.GetPtr());
+    m_Device->SetViewMatrix(view);
+    m_Device->SetWorldMatrix(world);
+    Matrix4x4f device;
+    m_Device->GetWorldViewMatrix(device);
+    EXPECT_EQ(std::memcmp(device.GetPtr(), driver.GetPtr(), sizeof(float) * 16), 0) << "round " << round;
+  }
+}
+
 struct ImmediateCountCase
 {
   int primitive;

@@ -253,6 +253,53 @@ TEST_F(VertexBuffersGL, ArrayPointersAreSentAgainOnlyWhenTheirBufferOrLayoutChan
   EXPECT_GT(corner[2], 230);
 }
 
+// A draw that skips the array set-up must find the arrays as its own buffer and layout
+// left them: after another buffer's draw, a re-upload in another layout, or a reset.
+TEST_F(VertexBuffersGL, ArraysAreSetUpAgainAfterAnotherBufferALayoutChangeOrAReset)
+{
+  ColoredMesh mesh;
+  ArbBufferVBO a, b;
+  a.UpdateVertexData(mesh.Vertices(true));
+  a.UpdateIndexData(mesh.Indices());
+  b.UpdateVertexData(mesh.Vertices(false));
+  b.UpdateIndexData(mesh.Indices());
+  auto colorPointer = [](const GLCallRecorder& recorder) {
+    double at = -1;
+    for (const GLCall& call : recorder.Calls())
+      if (call.name == "glColorPointer")
+        at = call.args.back();
+    return at;
+  };
+  const ChannelAssignments channels = PositionAndColor();
+  a.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+  {
+    GLCallRecorder recorder;
+    b.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+    a.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+    EXPECT_EQ(recorder.Count("glColorPointer"), 2u);
+    EXPECT_EQ(colorPointer(recorder), 56.0);   // a's colours follow its normals
+  }
+  {
+    // a again in b's layout: same buffer object, the colours move to byte 44.
+    GLCallRecorder recorder;
+    a.UpdateVertexData(mesh.Vertices(false));
+    a.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+    EXPECT_EQ(colorPointer(recorder), 44.0);
+  }
+  {
+    GLCallRecorder recorder;
+    m_Device->InvalidateState();
+    a.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+    EXPECT_EQ(recorder.Count("glVertexPointer"), 1u);
+    EXPECT_EQ(recorder.Count("glEnableClientState"), 2u);
+  }
+  {
+    GLCallRecorder recorder;
+    a.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+    EXPECT_EQ(recorder.Calls().size() - recorder.Count("glDrawElements") - recorder.Count("glUseProgramObjectARB"), 0u);
+  }
+}
+
 TEST_F(VertexBuffersGL, ReuploadsAreDynamicAndMappingWritesTheBuffer)
 {
   ColoredMesh mesh;
