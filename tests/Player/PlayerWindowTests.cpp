@@ -330,6 +330,13 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
   }
   for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
     scenes.replace(at, 24, "shader = Diffuse\n");
+  // The shot is taken on the first level's 30th frame and the level ends after 2.5 s of
+  // game time: frames of at most 0.05 s keep that order however slowly they come (a
+  // sanitizer build draws fewer than 12 a second).
+  const std::string timeManager = "manager TimeManager\n";
+  EXPECT_NE(scenes.find(timeManager), std::string::npos);
+  if (scenes.find(timeManager) != std::string::npos)
+    scenes.insert(scenes.find(timeManager) + timeManager.size(), "  maximumDeltaTime = 0.05\n");
   return scenes;
 }
 
@@ -395,7 +402,7 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   for (int i = 0; i < 3; ++i)
   {
     std::filesystem::remove(data / "Courtyard.png");
-    EXPECT_EQ(Run(runs[i].options, 40.0, "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
+    EXPECT_EQ(Run(runs[i].options, 40.0 * SlowBuildFactor(), "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
     if (runs[i].created != nullptr)
       EXPECT_NE(Log().find(runs[i].created), std::string::npos) << Log();
@@ -573,7 +580,7 @@ TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
     if (i == 1)
       std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
     std::filesystem::remove(data / "Courtyard.png");
-    EXPECT_EQ(Run({}, 40.0, tag), 0) << Errors(tag);
+    ASSERT_EQ(Run({}, 40.0 * SlowBuildFactor(), tag), 0) << Errors(tag);
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
     EXPECT_NE(Log().find(summaries[i]), std::string::npos) << Log();
   }
