@@ -418,6 +418,42 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   }
 }
 
+// The sample game's screenshot as a player sees it, compared with
+// tests/Player/references/courtyard.png: its Photographer fixes the frame time up to the
+// shot, so the turning cubes, the clock and the flare's fade come out the same however
+// fast the frames came. The procedural swatch stays out (when its texture arrives depends
+// on the worker). ZENTU_WRITE_GL_REFERENCES=1 writes the reference instead.
+TEST_F(PlayerWindowTest, TheSampleGamesScreenshotMatchesItsReference)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
+  const std::string swatch = "  scripts = Swatch\n";
+  ASSERT_NE(scenes.find(swatch), std::string::npos);
+  scenes.erase(scenes.find(swatch), swatch.size());
+  std::filesystem::path data = MakeDataFolder(scenes);
+  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                        std::filesystem::copy_options::recursive);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  ASSERT_EQ(Run({}, 40.0 * SlowBuildFactor(), "courtyard"), 0) << Errors("courtyard");
+  const std::filesystem::path shot = data / "Courtyard.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references/courtyard.png";
+  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
+  if (write != nullptr && std::string(write) == "1")
+  {
+    std::filesystem::create_directories(reference.parent_path());
+    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  DecodedPicture expected;
+  ASSERT_TRUE(DecodePicture(ReadText(reference), expected)) << reference;
+  ASSERT_EQ(expected.width, picture.width);
+  ASSERT_EQ(expected.height, picture.height);
+  const size_t differing = CountDifferingPixels(expected, picture);
+  EXPECT_LE(differing, expected.rgba.size() / 4 / 100) << differing << " pixels differ from " << reference;
+}
+
 // OnGUI through the player: a box, a button and a text field drawn by a script in the
 // built-in game skin (their backgrounds are the skin's textures), screenshot compared with
 // tests/Player/references/gui_skin_box_button_field.png. ZENTU_WRITE_GL_REFERENCES=1 writes
