@@ -418,6 +418,39 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   }
 }
 
+namespace
+{
+// Pixels of a screenshot against a committed reference under tests/Player/references
+// (within 2 per channel on all but one pixel in `oneIn`); ZENTU_WRITE_GL_REFERENCES=1 writes
+// the reference instead (then look at it and commit it).
+void ExpectPictureMatchesReference(const std::filesystem::path& shot, const char* name, const DecodedPicture& picture, size_t oneIn = 500)
+{
+  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references" / name;
+  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
+  if (write != nullptr && std::string(write) == "1")
+  {
+    std::filesystem::create_directories(reference.parent_path());
+    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  std::ifstream in(reference, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedPicture expected;
+  ASSERT_TRUE(DecodePicture(bytes, expected)) << reference;
+  ASSERT_EQ(expected.width, picture.width);
+  ASSERT_EQ(expected.height, picture.height);
+  size_t differing = 0;
+  for (size_t p = 0; p < expected.rgba.size(); p += 4)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(expected.rgba[p + c]) - int(picture.rgba[p + c])) > 2)
+      {
+        ++differing;
+        break;
+      }
+  EXPECT_LE(differing, expected.rgba.size() / 4 / oneIn) << differing << " pixels differ from " << reference;
+}
+}
+
 // The sample game's screenshot as a player sees it, compared with
 // tests/Player/references/courtyard.png: its Photographer fixes the frame time up to the
 // shot, so the turning cubes, the clock and the flare's fade come out the same however
@@ -438,20 +471,7 @@ TEST_F(PlayerWindowTest, TheSampleGamesScreenshotMatchesItsReference)
   const std::filesystem::path shot = data / "Courtyard.png";
   DecodedPicture picture;
   ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
-  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references/courtyard.png";
-  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
-  if (write != nullptr && std::string(write) == "1")
-  {
-    std::filesystem::create_directories(reference.parent_path());
-    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  DecodedPicture expected;
-  ASSERT_TRUE(DecodePicture(ReadText(reference), expected)) << reference;
-  ASSERT_EQ(expected.width, picture.width);
-  ASSERT_EQ(expected.height, picture.height);
-  const size_t differing = CountDifferingPixels(expected, picture);
-  EXPECT_LE(differing, expected.rgba.size() / 4 / 100) << differing << " pixels differ from " << reference;
+  ExpectPictureMatchesReference(shot, "courtyard.png", picture, 100);
 }
 
 // OnGUI through the player: a box, a button and a text field drawn by a script in the
@@ -478,65 +498,12 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
   ASSERT_EQ(picture.width, 256);
   ASSERT_EQ(picture.height, 128);
   EXPECT_EQ(Log().find("GUILayout:"), std::string::npos) << Log();
-  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references/gui_skin_box_button_field.png";
-  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
-  if (write != nullptr && std::string(write) == "1")
-  {
-    std::filesystem::create_directories(reference.parent_path());
-    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  DecodedPicture expected;
-  ASSERT_TRUE(DecodePicture(ReadText(reference), expected)) << reference;
-  ASSERT_EQ(expected.width, picture.width);
-  ASSERT_EQ(expected.height, picture.height);
-  size_t differing = 0;
-  for (size_t p = 0; p < expected.rgba.size(); p += 4)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(expected.rgba[p + c]) - int(picture.rgba[p + c])) > 2)
-      {
-        ++differing;
-        break;
-      }
-  EXPECT_LE(differing, expected.rgba.size() / 4 / 500) << differing << " pixels differ from " << reference;
+  ExpectPictureMatchesReference(shot, "gui_skin_box_button_field.png", picture);
   // The button's face is the skin's opaque grey, not the clear colour of the corner.
   const std::uint8_t* face = &picture.rgba[(size_t(50) * 256 + 24) * 4];
   const std::uint8_t* corner = &picture.rgba[0];
   EXPECT_GT(std::abs(int(face[0]) - int(corner[0])) + std::abs(int(face[2]) - int(corner[2])), 30)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
-}
-
-namespace
-{
-// Pixels of a screenshot against a committed reference under tests/Player/references
-// (within 2 per channel on all but one pixel in 500); ZENTU_WRITE_GL_REFERENCES=1 writes
-// the reference instead (then look at it and commit it).
-void ExpectPictureMatchesReference(const std::filesystem::path& shot, const char* name, const DecodedPicture& picture)
-{
-  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references" / name;
-  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
-  if (write != nullptr && std::string(write) == "1")
-  {
-    std::filesystem::create_directories(reference.parent_path());
-    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  std::ifstream in(reference, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedPicture expected;
-  ASSERT_TRUE(DecodePicture(bytes, expected)) << reference;
-  ASSERT_EQ(expected.width, picture.width);
-  ASSERT_EQ(expected.height, picture.height);
-  size_t differing = 0;
-  for (size_t p = 0; p < expected.rgba.size(); p += 4)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(expected.rgba[p + c]) - int(picture.rgba[p + c])) > 2)
-      {
-        ++differing;
-        break;
-      }
-  EXPECT_LE(differing, expected.rgba.size() / 4 / 500) << differing << " pixels differ from " << reference;
-}
 }
 
 // OnGUI through the player: a laid-out scroll view (its bar and thumb from the game skin,
