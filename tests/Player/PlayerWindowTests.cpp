@@ -59,6 +59,19 @@ protected:
     MakeDataFolder(WindowGame(1024, 768, 0));
   }
 
+  // A fresh data folder of the given sample game scenes, staged as the build stages the
+  // sample: the movie clip in StreamingAssets and, when asked for, the built-in resources.
+  std::filesystem::path MakeSampleDataFolder(const std::string& scenes, bool withResources)
+  {
+    std::filesystem::remove_all(root / "Game_Data");
+    std::filesystem::path data = MakeDataFolder(scenes);
+    std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                          std::filesystem::copy_options::recursive);
+    if (withResources)
+      std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+    return data;
+  }
+
   // The configuration dialog only with a modifier held (none is, on the test display):
   // the player settings' screen is the one the window asks for.
   static std::string WindowGame(int width, int height, int fullscreen)
@@ -386,11 +399,8 @@ size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
 // ES 1.x device draws no mesh renderer yet.
 TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   const std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
-  std::filesystem::path data = MakeDataFolder(scenes);
-  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::path data = MakeSampleDataFolder(scenes, false);
   const struct
   {
     std::vector<std::string> options;
@@ -458,15 +468,11 @@ void ExpectPictureMatchesReference(const std::filesystem::path& shot, const char
 // on the worker). ZENTU_WRITE_GL_REFERENCES=1 writes the reference instead.
 TEST_F(PlayerWindowTest, TheSampleGamesScreenshotMatchesItsReference)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
   const std::string swatch = "  scripts = Swatch\n";
   ASSERT_NE(scenes.find(swatch), std::string::npos);
   scenes.erase(scenes.find(swatch), swatch.size());
-  std::filesystem::path data = MakeDataFolder(scenes);
-  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
-                        std::filesystem::copy_options::recursive);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  std::filesystem::path data = MakeSampleDataFolder(scenes, true);
   ASSERT_EQ(Run({}, 40.0 * SlowBuildFactor(), "courtyard"), 0) << Errors("courtyard");
   const std::filesystem::path shot = data / "Courtyard.png";
   DecodedPicture picture;
@@ -539,10 +545,7 @@ TEST_F(PlayerWindowTest, AScrollViewAndATextAreaDrawInTheGameSkin)
 // run until closed, and the back end reports no failed call.
 TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9)
 {
-  std::filesystem::remove_all(root / "Game_Data");
-  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
-  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::path data = MakeSampleDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES), false);
   std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
   // The spinner's report comes after frames have been drawn.
   RunAndClose({}, "Spinner: at ");
@@ -566,15 +569,11 @@ TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9
 // the two devices, a difference not found yet.
 TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   const std::string flare = "  flare = LanternFlare\n";
   ASSERT_NE(scenes.find(flare), std::string::npos);
   scenes.erase(scenes.find(flare), flare.size());
-  std::filesystem::path data = MakeDataFolder(scenes);
-  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
-                        std::filesystem::copy_options::recursive);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  std::filesystem::path data = MakeSampleDataFolder(scenes, true);
   const char* summaries[2] = {"OpenGL:\n    Version:  OpenGL ", "Direct3D:\n    Version:  Direct3D 9.0c"};
   DecodedPicture pictures[2];
   for (int i = 0; i < 2; ++i)
