@@ -245,8 +245,9 @@ void CompressedMesh::Decompress(Mesh& mesh) const
     decodeDirections(m_Tangents, m_TangentSigns, kShaderChannelTangent, true);
   if (hasColors)
   {
-    std::vector<uint32_t> words(m_Colors.m_NumItems);
-    m_Colors.UnpackInts(words.data());
+    // Only a colour per vertex is read; a longer vector's tail is never decoded.
+    std::vector<uint32_t> words(std::min<uint32_t>(m_Colors.m_NumItems, n));
+    m_Colors.UnpackFirstInts(words.data(), n);
     uint8_t* p = vd.GetChannelPointer(kShaderChannelColor);
     const uint32_t stride = vd.GetChannel(kShaderChannelColor).stride;
     for (uint32_t i = 0; i < n; ++i)
@@ -254,12 +255,14 @@ void CompressedMesh::Decompress(Mesh& mesh) const
   }
   if (Usable(m_Weights, "weights", reported) && n != 0)
   {
-    std::vector<uint32_t> weights(m_Weights.m_NumItems), indices;
-    m_Weights.UnpackInts(weights.data());
+    // A vertex takes at most three weights and four bone indices: what lies past
+    // that for n vertices is never read, so it is not decoded either.
+    std::vector<uint32_t> weights(std::min<uint64_t>(m_Weights.m_NumItems, uint64_t(n) * 3)), indices;
+    m_Weights.UnpackFirstInts(weights.data(), uint32_t(weights.size()));
     if (Usable(m_BoneIndices, "bone indices", reported))
     {
-      indices.resize(m_BoneIndices.m_NumItems);
-      m_BoneIndices.UnpackInts(indices.data());
+      indices.resize(std::min<uint64_t>(m_BoneIndices.m_NumItems, uint64_t(n) * 4));
+      m_BoneIndices.UnpackFirstInts(indices.data(), uint32_t(indices.size()));
     }
     mesh.m_Skin.resize_initialized(n, BoneInfluence{});
     size_t w = 0, b = 0;

@@ -162,3 +162,53 @@ TEST(CompressedMesh, HostileVectorsDecodeWithinTheirData)
       EXPECT_TRUE(std::isfinite(out->GetNormalChannel()[i].z)) << i;
   }
 }
+
+TEST(CompressedMesh, VectorsLongerThanTheVerticesDecodeTheirFirstItems)
+{
+  // Colours, weights and bone indices past what n vertices read: the same mesh comes
+  // back as from the exact vectors, with the tails (0-bit ones of any length too) unread.
+  MeshPtr source = SkinnedQuad(BoneInfluence{{0.5f, 0.25f, 0.25f, 0.0f}, {1, 2, 3, 0}});
+  const ColorRGBA32 colours[3] = {ColorRGBA32(1, 2, 3, 4), ColorRGBA32(5, 6, 7, 8), ColorRGBA32(9, 10, 11, 12)};
+  source->SetColors32(colours, 3);
+  CompressedMesh exact;
+  exact.Compress(*source, 1);
+  MeshPtr expected = MakeMesh();
+  exact.Decompress(*expected);
+  ASSERT_EQ(expected->GetVertexCount(), 3u);
+
+  auto extended = [](const PackedIntVector& v, uint32_t extra) {
+    std::vector<uint32_t> values = Unpacked(v);
+    for (uint32_t i = 0; i < extra; ++i)
+      values.push_back(i % 7);
+    PackedIntVector out;
+    out.PackInts(values.data(), uint32_t(values.size()));
+    return out;
+  };
+  struct Case { const char* name; void (*lengthen)(CompressedMesh&, decltype(extended)&); };
+  const Case cases[] = {
+    {"colours", [](CompressedMesh& c, decltype(extended)& e) { c.m_Colors = e(c.m_Colors, 100); }},
+    {"weights", [](CompressedMesh& c, decltype(extended)& e) { c.m_Weights = e(c.m_Weights, 100); }},
+    {"bone indices", [](CompressedMesh& c, decltype(extended)& e) { c.m_BoneIndices = e(c.m_BoneIndices, 100); }},
+    {"16M 0-bit colours", [](CompressedMesh& c, decltype(extended)&) { c.m_Colors = PackedIntVector(); c.m_Colors.m_NumItems = 1u << 24; }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CompressedMesh packed = exact;
+    c.lengthen(packed, extended);
+    MeshPtr out = MakeMesh();
+    packed.Decompress(*out);
+    ASSERT_EQ(out->GetVertexCount(), 3u);
+    ASSERT_EQ(out->GetSkin().size(), expected->GetSkin().size());
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+      const uint32_t colour = std::string(c.name).find("0-bit") == std::string::npos ? expected->GetColorChannel()[i].GetUInt32() : 0u;
+      EXPECT_EQ(out->GetColorChannel()[i].GetUInt32(), colour) << i;
+      for (int k = 0; k < 4; ++k)
+      {
+        EXPECT_EQ(out->GetSkin()[i].weight[k], expected->GetSkin()[i].weight[k]) << i << " " << k;
+        EXPECT_EQ(out->GetSkin()[i].boneIndex[k], expected->GetSkin()[i].boneIndex[k]) << i << " " << k;
+      }
+    }
+  }
+}
