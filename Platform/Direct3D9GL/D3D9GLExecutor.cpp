@@ -255,6 +255,15 @@ std::string StageOperation(uint32_t op, const std::string& a1, const std::string
   }
 }
 
+// A framebuffer's attachments: colour targets 0-3 (texture, level, cube face), then depth.
+struct FramebufferKey
+{
+  uint32_t words[13] = {};
+  bool operator==(const FramebufferKey& other) const { return memcmp(words, other.words, sizeof(words)) == 0; }
+  bool operator<(const FramebufferKey& other) const { return memcmp(words, other.words, sizeof(words)) < 0; }
+  bool Names(uint32_t image) const { return image == words[0] || image == words[3] || image == words[6] || image == words[9] || image == words[12]; }
+};
+
 struct Program
 {
   GLuint program = 0;
@@ -431,7 +440,7 @@ public:
     Enter();
     for (auto it = m_Framebuffers.begin(); it != m_Framebuffers.end();)
     {
-      if (it->first.find("|" + std::to_string(image) + ":") != std::string::npos)
+      if (it->first.Names(image))
       {
         gl.glDeleteFramebuffers(1, &it->second);
         it = m_Framebuffers.erase(it);
@@ -439,6 +448,7 @@ public:
       else
         ++it;
     }
+    m_LastFramebuffer = 0;
     GLuint name = image;
     gl.glDeleteTextures(1, &name);
   }
@@ -655,13 +665,21 @@ private:
 
   void BindTargets(const D3D9GLDrawState& state)
   {
-    std::string key;
+    FramebufferKey key;
     for (int i = 0; i < 4; ++i)
-      key += "|" + std::to_string(state.targets[i]) + ":" + std::to_string(state.targetLevels[i]) + ":" + std::to_string(state.targetFaces[i]);
-    key += "|" + std::to_string(state.depth) + ":d";
-    auto found = m_Framebuffers.find(key);
+    {
+      key.words[i * 3] = state.targets[i];
+      key.words[i * 3 + 1] = state.targetLevels[i];
+      key.words[i * 3 + 2] = uint32_t(state.targetFaces[i]);
+    }
+    key.words[12] = state.depth;
+    // Most draws keep the targets of the one before.
     GLuint framebuffer;
-    if (found == m_Framebuffers.end())
+    if (m_LastFramebuffer != 0 && key == m_LastFramebufferKey)
+      framebuffer = m_LastFramebuffer;
+    else if (auto found = m_Framebuffers.find(key); found != m_Framebuffers.end())
+      framebuffer = found->second;
+    else
     {
       gl.glCreateFramebuffers(1, &framebuffer);
       GLenum buffers[4];
@@ -681,8 +699,8 @@ private:
       gl.glNamedFramebufferDrawBuffers(framebuffer, count, buffers);
       m_Framebuffers[key] = framebuffer;
     }
-    else
-      framebuffer = found->second;
+    m_LastFramebufferKey = key;
+    m_LastFramebuffer = framebuffer;
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
     const D3DVIEWPORT9& v = state.viewport;
     gl.glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
@@ -984,10 +1002,11 @@ private:
       text += hasColor[0] ? "  dx_c0 = dx_color0;\n" : "  dx_c0 = vec4(1.0);\n";
       text += hasColor[1] ? "  dx_c1 = dx_color1;\n" : "  dx_c1 = vec4(0.0);\n";
     }
-    if (pretransformed)
-      text += "  dx_fog = vec4(1.0);\n";
-    else
-      text += VertexFogText();
+    // Without vertex fog the factor is 1: the program leaves out the eye distance and
+    // both exponentials, which the rasteriser would otherwise run for every vertex.
+    const bool vertexFog = !pretransformed && FixedVertexFogs(state.renderStates);
+    text += vertexFog ? VertexFogText() : "  dx_fog = vec4(1.0);\n";
+    key += vertexFog ? "F" : "-";
     for (int stage = 0; stage < 8; ++stage)
     {
       uint32_t index = state.stageStates[stage][D3DTSS_TEXCOORDINDEX] & 0xFFFF;
@@ -1007,6 +1026,12 @@ private:
     for (bool has : hasTexcoord)
       key += has ? "1" : "0";
     return text;
+  }
+
+  static bool FixedVertexFogs(const uint32_t* rs)
+  {
+    const uint32_t mode = rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == 0 ? rs[D3DRS_FOGVERTEXMODE] : 0;
+    return mode >= 1 && mode <= 3;
   }
 
   // Direct3D's vertex fog: on camera-space depth, or with range fog on the distance
@@ -1239,7 +1264,7 @@ private:
         inputs.push_back(state.stageStates[stage][D3DTSS_TEXTURETRANSFORMFLAGS]);
       }
       const bool lit = rs[D3DRS_LIGHTING] != 0 && state.lights != nullptr && state.material != nullptr;
-      inputs.push_back(lit ? 1u : 0u);
+      inputs.push_back((lit ? 1u : 0u) | (FixedVertexFogs(rs) ? 2u : 0u));
       if (lit)
       {
         for (uint32_t r : {D3DRS_NORMALIZENORMALS, D3DRS_LOCALVIEWER, D3DRS_SPECULARENABLE, D3DRS_COLORVERTEX, D3DRS_DIFFUSEMATERIALSOURCE,
@@ -1428,7 +1453,9 @@ private:
   GLuint m_VertexArray = 0;
   GLuint m_Samplers[20] = {};
   uint32_t m_Bound[20] = {};
-  std::map<std::string, GLuint> m_Framebuffers;
+  std::map<FramebufferKey, GLuint> m_Framebuffers;
+  FramebufferKey m_LastFramebufferKey;
+  GLuint m_LastFramebuffer = 0;
   std::map<std::pair<std::string, std::string>, Program> m_Programs;
   std::map<std::vector<uint32_t>, Program*> m_ProgramsByInputs;
   // Present's window drawables, made on first use, and its read framebuffer.

@@ -68,7 +68,9 @@ void ReleasePropertyNames()
   std::lock_guard<std::mutex> lock(s_TableLock);
   ENGINE_DELETE(s_Table, kMemRenderer);
   s_Table = nullptr;
-  gFastPropertyNameGeneration.fetch_add(1, std::memory_order_relaxed);
+  // 0 stays unused: caches mark their empty entries with it.
+  if (gFastPropertyNameGeneration.fetch_add(1, std::memory_order_relaxed) + 1 == 0)
+    gFastPropertyNameGeneration.store(1, std::memory_order_relaxed);
 }
 REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(FastPropertyNames, kRuntimeInitializeShaderNameTables, nullptr, ReleasePropertyNames);
 }

@@ -134,6 +134,11 @@ TEST_F(MaterialBindingTest, NamesThatDifferInOneUnitKeepTheirOwnProperties)
   EXPECT_EQ(Probe("MaterialNamesDifferingInOneUnit"), "236 names");
 }
 
+TEST_F(MaterialBindingTest, NamesBuiltWhereCollectedNamesWereFindTheirOwnProperties)
+{
+  EXPECT_EQ(Probe("MaterialNamesAfterCollections"), "kept");
+}
+
 TEST_F(MaterialBindingTest, BrokenShadersBadPassesAndNullSourcesAreRefusedClearly)
 {
   LogCapture log;

@@ -26,7 +26,6 @@ struct D3D9ContextState
   D3D9FormatList* formats = nullptr;
   D3DDISPLAYMODE desktopMode;
   D3DPRESENT_PARAMETERS presentParams;
-  IDirect3DDevice9* device = nullptr;
   void* window = nullptr;
   bool mixedVertexProcessing = false;
   bool windowed = true;
@@ -37,7 +36,12 @@ struct D3D9ContextState
   D3DLibraryLocation libraryLocation;
 };
 D3D9ContextState s_Context;
+}
 
+IDirect3DDevice9* gD3DDevice = nullptr;
+
+namespace
+{
 PlatformLibraryHandle LoadD3D9Library()
 {
   return s_Context.libraryLocation.Load(kLibraryFile);
@@ -64,7 +68,7 @@ void SendDeviceEvent(int eventType)
 {
   const GfxDeviceListeners& listeners = GetGfxDeviceListeners();
   if (listeners.deviceEvent != nullptr)
-    listeners.deviceEvent(s_Context.device, 1, eventType);
+    listeners.deviceEvent(gD3DDevice, 1, eventType);
 }
 
 // Steps 10 and 11 of a switch: the back buffer's colour surface, a depth surface
@@ -72,12 +76,12 @@ void SendDeviceEvent(int eventType)
 void BindBackBuffer(const D3DPRESENT_PARAMETERS& params)
 {
   RenderSurfaceD3D9& color = s_Context.backBufferColor;
-  s_Context.device->GetRenderTarget(0, &color.surface);
+  gD3DDevice->GetRenderTarget(0, &color.surface);
   color.width = int(params.BackBufferWidth);
   color.height = int(params.BackBufferHeight);
   color.backBuffer = true;
   color.color = true;
-  RenderSurfaceD3D9 depth = CreateD3D9DepthSurface(s_Context.device, int(params.BackBufferWidth), int(params.BackBufferHeight), params.AutoDepthStencilFormat,
+  RenderSurfaceD3D9 depth = CreateD3D9DepthSurface(gD3DDevice, int(params.BackBufferWidth), int(params.BackBufferHeight), params.AutoDepthStencilFormat,
                                                    params.MultiSampleType, params.MultiSampleQuality, true);
   RenderSurfaceD3D9& depthRecord = s_Context.backBufferDepth;
   depthRecord.color = false;
@@ -94,7 +98,7 @@ void BindBackBuffer(const D3DPRESENT_PARAMETERS& params)
     RenderSurfaceHandle colors[1] = {reinterpret_cast<RenderSurfaceHandle>(&color)};
     device->SetRenderTargets(1, colors, reinterpret_cast<RenderSurfaceHandle>(&depthRecord), -1);
   }
-  s_Context.device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  gD3DDevice->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
 }
 
 void ReleaseBackBufferSurfaces()
@@ -121,7 +125,6 @@ void SetD3D9LibraryFolder(const char* folder)
 std::string GetD3D9LibraryPath() { return s_Context.libraryLocation.PathOf(kLibraryFile); }
 
 IDirect3D9* GetD3DObject() { return s_Context.d3d; }
-IDirect3DDevice9* GetD3DDevice() { return s_Context.device; }
 D3DFORMAT GetD3DAdapterFormat() { return s_Context.formats != nullptr ? s_Context.formats->firstDisplayFormat : D3DFMT_X8R8G8B8; }
 int GetD3DAdapterIndex() { return s_Context.adapterIndex; }
 void SetD3DAdapterIndex(int adapter) { s_Context.adapterIndex = adapter; }
@@ -379,7 +382,7 @@ bool InitializeOrResetD3DDeviceContext(void* window, int width, int height, int 
     gfx->SetCurrentTargetHeight(int(params.BackBufferHeight));
 
   bool lost = false;
-  if (s_Context.device == nullptr)
+  if (gD3DDevice == nullptr)
   {
     uint32_t adapter = s_Context.adapterIndex;
     uint32_t deviceType = s_Context.deviceType;
@@ -400,10 +403,10 @@ bool InitializeOrResetD3DDeviceContext(void* window, int width, int height, int 
       flags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
     flags |= D3DCREATE_FPU_PRESERVE;
     s_Context.mixedVertexProcessing = (flags & D3DCREATE_MIXED_VERTEXPROCESSING) != 0;
-    HRESULT hr = s_Context.d3d->CreateDevice(adapter, deviceType, window, flags, &params, &s_Context.device);
+    HRESULT hr = s_Context.d3d->CreateDevice(adapter, deviceType, window, flags, &params, &gD3DDevice);
     if (!D3DSucceeded(hr))
     {
-      s_Context.device = nullptr;
+      gD3DDevice = nullptr;
       ConsolePrintf("d3d: creation params: flags=%x swap=%i vsync=%x w=%i h=%i fmt=%i bbcount=%i dsformat=%i pflags=%x\n", flags, int(params.SwapEffect),
                     params.PresentationInterval, int(params.BackBufferWidth), int(params.BackBufferHeight), int(params.BackBufferFormat),
                     int(params.BackBufferCount), int(params.AutoDepthStencilFormat), params.Flags);
@@ -415,8 +418,8 @@ bool InitializeOrResetD3DDeviceContext(void* window, int width, int height, int 
       FatalExit(1);
     }
     s_Context.windowed = params.Windowed != 0;
-    bool freq = s_Context.device->CreateQuery(D3DQUERYTYPE_TIMESTAMPFREQ, nullptr) != D3DERR_NOTAVAILABLE;
-    bool stamp = s_Context.device->CreateQuery(D3DQUERYTYPE_TIMESTAMP, nullptr) != D3DERR_NOTAVAILABLE;
+    bool freq = gD3DDevice->CreateQuery(D3DQUERYTYPE_TIMESTAMPFREQ, nullptr) != D3DERR_NOTAVAILABLE;
+    bool stamp = gD3DDevice->CreateQuery(D3DQUERYTYPE_TIMESTAMP, nullptr) != D3DERR_NOTAVAILABLE;
     gGraphicsCaps.hasTimerQuery = freq && stamp;
   }
   else
@@ -424,13 +427,13 @@ bool InitializeOrResetD3DDeviceContext(void* window, int width, int height, int 
     bool sceneWasOpen = gfx != nullptr && gfx->IsInsideScene();
     if (sceneWasOpen)
     {
-      s_Context.device->EndScene();
+      gD3DDevice->EndScene();
       gfx->SetInsideScene(false);
     }
     ReleaseBackBufferSurfaces();
     SendDeviceEvent(2);
     D3DPRESENT_PARAMETERS copy = params;
-    HRESULT hr = s_Context.device->Reset(&copy);
+    HRESULT hr = gD3DDevice->Reset(&copy);
     if (hr == D3DERR_DEVICELOST)
     {
       SetD3D9DeviceLost(true);
@@ -445,7 +448,7 @@ bool InitializeOrResetD3DDeviceContext(void* window, int width, int height, int 
     s_Context.windowed = params.Windowed != 0;
     if (sceneWasOpen && !lost)
     {
-      s_Context.device->BeginScene();
+      gD3DDevice->BeginScene();
       gfx->SetInsideScene(true);
     }
   }
@@ -459,9 +462,9 @@ bool InitializeOrResetD3DDeviceContext(void* window, int width, int height, int 
 bool HandleD3DDeviceLost()
 {
   ConsolePrintf("HandleD3DDeviceLost\n");
-  if (s_Context.device == nullptr)
+  if (gD3DDevice == nullptr)
     return false;
-  HRESULT hr = s_Context.device->TestCooperativeLevel();
+  HRESULT hr = gD3DDevice->TestCooperativeLevel();
   if (hr == D3DERR_DEVICELOST)
   {
     ConsolePrintf("  HandleD3DDeviceLost: still lost\n");
@@ -487,13 +490,13 @@ bool HandleD3DDeviceLost()
 bool ResetD3DDevice()
 {
   ConsolePrintf("ResetD3DDevice\n");
-  if (s_Context.device == nullptr)
+  if (gD3DDevice == nullptr)
     return false;
   ReleaseBackBufferSurfaces();
   ConsolePrintf("dev->Reset\n");
   SendDeviceEvent(2);
   D3DPRESENT_PARAMETERS copy = s_Context.presentParams;
-  HRESULT hr = s_Context.device->Reset(&copy);
+  HRESULT hr = gD3DDevice->Reset(&copy);
   if (hr == D3DERR_DEVICELOST)
   {
     ConsolePrintf("set device to lost\n");
@@ -516,24 +519,24 @@ void RefreshBackBufferSurface()
 {
   SafeRelease(s_Context.backBufferColor.surface);
   SafeRelease(s_Context.backBufferColor.texture);
-  if (s_Context.device != nullptr)
-    s_Context.device->GetRenderTarget(0, &s_Context.backBufferColor.surface);
+  if (gD3DDevice != nullptr)
+    gD3DDevice->GetRenderTarget(0, &s_Context.backBufferColor.surface);
 }
 
 void CleanupD3DDevice()
 {
-  if (s_Context.window != nullptr && s_Context.device != nullptr)
+  if (s_Context.window != nullptr && gD3DDevice != nullptr)
   {
     ReleaseBackBufferSurfaces();
-    SafeRelease(s_Context.device);
+    SafeRelease(gD3DDevice);
     s_Context.window = nullptr;
   }
-  else if (s_Context.device != nullptr)
+  else if (gD3DDevice != nullptr)
   {
     // A device made without a window (headless runs) goes too: nothing may outlive
     // the library it came from.
     ReleaseBackBufferSurfaces();
-    SafeRelease(s_Context.device);
+    SafeRelease(gD3DDevice);
   }
   s_Context.windowed = true;
   s_Context.currentTargetHasDepth = true;

@@ -49,7 +49,9 @@ std::string GetD3D9LibraryPath();
 bool InitializeD3D9(int deviceType);
 void CleanupD3D9();
 IDirect3D9* GetD3DObject();
-IDirect3DDevice9* GetD3DDevice();
+// Set by the context alone; read on every state change, so inline.
+extern IDirect3DDevice9* gD3DDevice;
+inline IDirect3DDevice9* GetD3DDevice() { return gD3DDevice; }
 D3DFORMAT GetD3DAdapterFormat();
 int GetD3DAdapterIndex();
 void SetD3DAdapterIndex(int adapter);

@@ -44,21 +44,6 @@ FixedFunctionStateD3D9::FixedFunctionStateD3D9()
     matrix.ResetToIdentity();
 }
 
-uint32_t ColorToD3DColor(const float color[4])
-{
-  // Four channels at once (called per draw), each clamped by the comparisons the
-  // scalar form made.
-  typedef float Float4 __attribute__((vector_size(16)));
-  typedef int32_t Int4 __attribute__((vector_size(16)));
-  Float4 v;
-  memcpy(&v, color, sizeof(v));
-  const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
-  v = v < zero ? zero : v;
-  v = v > one ? one : v;
-  const Int4 c = __builtin_convertvector(v * 255.0f + 0.5f, Int4);
-  return uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]);
-}
-
 void ResetFixedFunctionDeviceState(IDirect3DDevice9* device, const FixedFunctionMatricesD3D9& matrices, FixedFunctionStateD3D9& state)
 {
   state.resetPending = false;
@@ -273,8 +258,10 @@ void ApplyFixedFunctionShaderPath(IDirect3DDevice9* device, const FixedFunctionM
   }
 
   // Unchanged transforms cost nothing: several registers at once would always be queued.
-  const bool sameMatrices = applied.transformsKnown && memcmp(applied.transforms + 16, matrices.modelView.GetPtr(), 64) == 0 &&
-                            memcmp(applied.transformsProjection, matrices.deviceProjection.GetPtr(), 64) == 0;
+  const bool sameMatrices = applied.transformsKnown && (applied.transformsGeneration == matrices.generation ||
+                                                        (memcmp(applied.transforms + 16, matrices.modelView.GetPtr(), 64) == 0 &&
+                                                         memcmp(applied.transformsProjection, matrices.deviceProjection.GetPtr(), 64) == 0));
+  applied.transformsGeneration = matrices.generation;
   if (!sameMatrices)
   {
     Matrix4x4f mvp = matrices.deviceProjection * matrices.modelView;
@@ -346,4 +333,7 @@ void ApplyFixedFunctionShaderPath(IDirect3DDevice9* device, const FixedFunctionM
   }
   ResetUnusedUnits(device, key, applied);
   applied.key = key;
+  applied.repeatable = applied.vertexShader != nullptr && !(key & kLighting) && units == 0 && !(flags & kVFFlagNormalMatrix);
+  applied.repeatGeneration = matrices.generation;
+  applied.repeatStamp = constants.GetStamp();
 }

@@ -114,7 +114,7 @@ void GfxDeviceD3D9::InvalidateState()
     channel = -1.0f;
   m_FogStart = m_FogEnd = m_FogDensity = -1.0f;
   m_DepthFunc = m_DepthWrite = -1;
-  m_BlendEnable = m_SrcBlend = m_DstBlend = m_SrcBlendAlpha = m_DstBlendAlpha = m_BlendOp = m_BlendOpAlpha = -1;
+  m_BlendLanes = ~0ull;
   m_AlphaFunc = -1;
   m_AlphaRef = -1.0f;
   m_CullMode = -1;
@@ -204,6 +204,7 @@ void GfxDeviceD3D9::SetInvertProjectionMatrix(bool invert)
   for (int i = 1; i < 16; i += 4)
     m_DeviceProjection[i] = -m_DeviceProjection[i];
   m_MatrixDirty |= 4;
+  ++m_TransformGeneration;
   SendProjection();
 }
 
@@ -225,13 +226,15 @@ DeviceBlendState* GfxDeviceD3D9::CreateBlendState(const GfxBlendState& state)
     mask |= 8;
   made.colorWriteMask = mask;
   made.alphaFunc = CompareValue(state.alphaTest);
-  made.src = int(BlendValue(state.srcBlend));
-  made.dst = int(BlendValue(state.dstBlend));
-  made.srcAlpha = int(BlendValue(state.srcBlendAlpha));
-  made.dstAlpha = int(BlendValue(state.dstBlendAlpha));
-  made.op = int(BlendOpValue(state.blendOp));
-  made.opAlpha = int(BlendOpValue(state.blendOpAlpha));
-  made.off = made.src == 2 && made.dst == 1 && made.srcAlpha == made.src && made.dstAlpha == made.dst;
+  const uint32_t src = BlendValue(state.srcBlend), dst = BlendValue(state.dstBlend);
+  const uint32_t srcAlpha = BlendValue(state.srcBlendAlpha), dstAlpha = BlendValue(state.dstBlendAlpha);
+  const uint32_t op = BlendOpValue(state.blendOp), opAlpha = BlendOpValue(state.blendOpAlpha);
+  made.off = src == 2 && dst == 1 && srcAlpha == src && dstAlpha == dst;
+  const bool separate = !(srcAlpha == src && dstAlpha == dst && opAlpha == op);
+  using namespace BlendLanes;
+  const uint32_t values[8] = {made.off ? 0u : 1u, src, dst, op, separate ? 1u : 0u, srcAlpha, dstAlpha, opAlpha};
+  for (int lane = 0; lane < 8; ++lane)
+    made.lanes |= uint64_t(values[lane]) << (8 * lane);
   return &m_BlendStates.emplace(state, made).first->second;
 }
 
@@ -271,6 +274,8 @@ DeviceRasterState* GfxDeviceD3D9::CreateRasterState(const GfxRasterState& state)
     return &found->second;
   DeviceRasterStateD3D9 made;
   made.sourceState = state;
+  made.cull = state.cullMode >= 0 && state.cullMode < 3 ? state.cullMode : 0;
+  made.depthBias = float(state.depthBias);
   return &m_RasterStates.emplace(state, made).first->second;
 }
 
@@ -283,58 +288,65 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
   if (state == nullptr || dev == nullptr)
     return;
   const DeviceBlendStateD3D9& blend = *static_cast<const DeviceBlendStateD3D9*>(state);
-  const GfxBlendState& desc = blend.sourceState;
-  bool hasColor = m_ActiveColor == nullptr || m_ActiveColor->color;
-  int mask = hasColor ? int(blend.colorWriteMask) : 0;
+  using namespace BlendLanes;
+  uint64_t wanted = Byte(kEnable);
+  if (!blend.off)
+  {
+    wanted |= kColorFactors;
+    if (gGraphicsCaps.hasBlendOps)
+      wanted |= Byte(kOp);
+    if (gGraphicsCaps.hasSeparateAlphaBlend)
+      wanted |= kAlphaGroup;
+  }
+  const uint64_t changed = (blend.lanes ^ m_BlendLanes) & wanted;
+  const int mask = m_ActiveColor == nullptr || m_ActiveColor->color ? int(blend.colorWriteMask) : 0;
+  const bool alphaTestSame = blend.sourceState.alphaTest == m_AlphaFunc && alphaRef == m_AlphaRef;
+  // Switching blending on or off alone, the usual change between draws, is one call.
+  if (changed != 0 && (changed & ~Byte(kEnable)) == 0 && mask == m_ColorWriteMask && alphaTestSame)
+  {
+    m_BlendLanes ^= changed;
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, Get(blend.lanes, kEnable));
+    return;
+  }
+  SendBlendStates(dev, blend, alphaRef, mask, wanted, changed);
+}
+
+void GfxDeviceD3D9::SendBlendStates(IDirect3DDevice9* dev, const DeviceBlendStateD3D9& blend, float alphaRef, int mask, uint64_t wanted, uint64_t changed)
+{
   if (mask != m_ColorWriteMask)
   {
     dev->SetRenderState(D3DRS_COLORWRITEENABLE, uint32_t(mask));
     m_ColorWriteMask = mask;
   }
-  const int src = blend.src, dst = blend.dst, srcAlpha = blend.srcAlpha, dstAlpha = blend.dstAlpha, op = blend.op, opAlpha = blend.opAlpha;
-  if (blend.off)
+  // Only the lanes that differ from what was sent go out, in the order Direct3D 9's
+  // states depend on each other: factors, operation, the alpha group, then the enable.
+  using namespace BlendLanes;
+  const uint64_t lanes = blend.lanes;
+  if (changed != 0)
   {
-    if (m_BlendEnable != 0)
+    if (changed & kColorFactors)
     {
-      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-      m_BlendEnable = 0;
+      dev->SetRenderState(D3DRS_SRCBLEND, Get(lanes, kSrc));
+      dev->SetRenderState(D3DRS_DESTBLEND, Get(lanes, kDst));
     }
-  }
-  else
-  {
-    if (src != m_SrcBlend || dst != m_DstBlend)
+    if (changed & Byte(kOp))
+      dev->SetRenderState(D3DRS_BLENDOP, Get(lanes, kOp));
+    if (changed & kAlphaGroup)
     {
-      dev->SetRenderState(D3DRS_SRCBLEND, uint32_t(src));
-      dev->SetRenderState(D3DRS_DESTBLEND, uint32_t(dst));
-      m_SrcBlend = src;
-      m_DstBlend = dst;
-    }
-    if (gGraphicsCaps.hasBlendOps && op != m_BlendOp)
-    {
-      dev->SetRenderState(D3DRS_BLENDOP, uint32_t(op));
-      m_BlendOp = op;
-    }
-    if (gGraphicsCaps.hasSeparateAlphaBlend && (srcAlpha != m_SrcBlendAlpha || dstAlpha != m_DstBlendAlpha || opAlpha != m_BlendOpAlpha))
-    {
-      bool separate = !(srcAlpha == src && dstAlpha == dst && opAlpha == op);
-      dev->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, separate ? 1 : 0);
-      dev->SetRenderState(D3DRS_SRCBLENDALPHA, uint32_t(srcAlpha));
-      dev->SetRenderState(D3DRS_DESTBLENDALPHA, uint32_t(dstAlpha));
+      dev->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, Get(lanes, kSeparate));
+      dev->SetRenderState(D3DRS_SRCBLENDALPHA, Get(lanes, kSrcAlpha));
+      dev->SetRenderState(D3DRS_DESTBLENDALPHA, Get(lanes, kDstAlpha));
       if (gGraphicsCaps.hasBlendOps)
-        dev->SetRenderState(D3DRS_BLENDOPALPHA, uint32_t(opAlpha));
-      m_SrcBlendAlpha = srcAlpha;
-      m_DstBlendAlpha = dstAlpha;
-      m_BlendOpAlpha = opAlpha;
+        dev->SetRenderState(D3DRS_BLENDOPALPHA, Get(lanes, kOpAlpha));
     }
-    if (m_BlendEnable != 1)
-    {
-      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-      m_BlendEnable = 1;
-    }
+    if (changed & Byte(kEnable))
+      dev->SetRenderState(D3DRS_ALPHABLENDENABLE, Get(lanes, kEnable));
+    m_BlendLanes = (m_BlendLanes & ~wanted) | (lanes & wanted);
   }
-  if (desc.alphaTest == m_AlphaFunc && alphaRef == m_AlphaRef)
+  const int alphaTest = blend.sourceState.alphaTest;
+  if (alphaTest == m_AlphaFunc && alphaRef == m_AlphaRef)
     return;
-  if (desc.alphaTest == 0)
+  if (alphaTest == 0)
     dev->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
   else
   {
@@ -342,7 +354,7 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
     dev->SetRenderState(D3DRS_ALPHAFUNC, blend.alphaFunc);
     dev->SetRenderState(D3DRS_ALPHAREF, uint32_t(int(alphaRef * 255.0f)));
   }
-  m_AlphaFunc = desc.alphaTest;
+  m_AlphaFunc = alphaTest;
   m_AlphaRef = alphaRef;
 }
 
@@ -400,25 +412,37 @@ void GfxDeviceD3D9::SetRasterState(const DeviceRasterState* state)
   IDirect3DDevice9* const dev = Dev();
   if (state == nullptr || dev == nullptr)
     return;
-  const GfxRasterState& desc = state->sourceState;
-  int cull = desc.cullMode >= 0 && desc.cullMode < 3 ? desc.cullMode : 0;
-  if (m_CullTable[cull] != m_CullValue)
+  const DeviceRasterStateD3D9& raster = *static_cast<const DeviceRasterStateD3D9*>(state);
+  m_CullMode = raster.cull;
+  const uint32_t cullValue = m_CullTable[raster.cull];
+  if (raster.depthBias != m_DepthBias || raster.sourceState.slopeScaledDepthBias != m_SlopeDepthBias)
   {
-    m_CullValue = m_CullTable[cull];
-    dev->SetRenderState(D3DRS_CULLMODE, m_CullValue);
+    SendRasterStates(dev, raster, cullValue);
+    return;
   }
-  m_CullMode = cull;
-  float bias = float(desc.depthBias);
-  if (bias != m_DepthBias || desc.slopeScaledDepthBias != m_SlopeDepthBias)
+  // The usual change between draws: the cull mode alone, one call.
+  if (cullValue != m_CullValue)
   {
-    m_DepthBias = bias;
-    m_SlopeDepthBias = desc.slopeScaledDepthBias;
-    uint32_t rasterCaps = gGraphicsCaps.d3d.d3dCaps.RasterCaps;
-    if (rasterCaps & D3DPRASTERCAPS_DEPTHBIAS)
-      dev->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(bias * 0.00000144f));
-    if (rasterCaps & D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS)
-      dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(desc.slopeScaledDepthBias));
+    m_CullValue = cullValue;
+    dev->SetRenderState(D3DRS_CULLMODE, cullValue);
   }
+}
+
+void GfxDeviceD3D9::SendRasterStates(IDirect3DDevice9* dev, const DeviceRasterStateD3D9& raster, uint32_t cullValue)
+{
+  if (cullValue != m_CullValue)
+  {
+    m_CullValue = cullValue;
+    dev->SetRenderState(D3DRS_CULLMODE, cullValue);
+  }
+  const float bias = raster.depthBias, slope = raster.sourceState.slopeScaledDepthBias;
+  m_DepthBias = bias;
+  m_SlopeDepthBias = slope;
+  uint32_t rasterCaps = gGraphicsCaps.d3d.d3dCaps.RasterCaps;
+  if (rasterCaps & D3DPRASTERCAPS_DEPTHBIAS)
+    dev->SetRenderState(D3DRS_DEPTHBIAS, FloatBits(bias * 0.00000144f));
+  if (rasterCaps & D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS)
+    dev->SetRenderState(D3DRS_SLOPESCALEDEPTHBIAS, FloatBits(slope));
 }
 
 void GfxDeviceD3D9::SetSRGBWrite(bool enable)
@@ -462,6 +486,7 @@ void GfxDeviceD3D9::SetWorldMatrix(const Matrix4x4f& matrix)
 {
   m_World = matrix;
   m_MatrixDirty |= 1;
+  ++m_TransformGeneration;
 }
 
 void GfxDeviceD3D9::SetViewMatrix(const Matrix4x4f& matrix)
@@ -480,6 +505,7 @@ void GfxDeviceD3D9::SetProjectionMatrix(const Matrix4x4f& matrix, bool)
   MakeGPUProjectionMatrix(m_DeviceProjection, m_UsesOpenGLConventions, m_InvertProjection);
   SendProjection();
   m_MatrixDirty |= 4;
+  ++m_TransformGeneration;
 }
 
 void GfxDeviceD3D9::UpdateWorldView()
@@ -503,9 +529,10 @@ void GfxDeviceD3D9::SetColor(const float color[4])
   IDirect3DDevice9* const dev = Dev();
   if (m_PixelShaderBound || dev == nullptr)
     return;
-  dev->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(color));
+  // The constant is only queued: the render state is still the first call out.
   if (gGraphicsCaps.d3d.hasPixelShader11)
     m_PixelConstants.SetValues(4, color, 1);
+  dev->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(color));
 }
 
 void GfxDeviceD3D9::SetViewport(int x, int y, int width, int height)
@@ -991,8 +1018,13 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
   {
     if (shaderPath)
     {
-      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, m_DeviceProjection};
-      ApplyFixedFunctionShaderPath(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
+      if (m_VertexShader == nullptr && IsFixedFunctionShaderPathRepeat(m_FFKey, m_FFApplied, m_TransformGeneration, m_VertexConstants.GetStamp()))
+        dev->SetTransform(D3DTS_WORLD, m_WorldView.GetPtr());
+      else
+      {
+        const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, m_DeviceProjection, m_TransformGeneration};
+        ApplyFixedFunctionShaderPath(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexConstants, m_VertexShader != nullptr);
+      }
     }
     else
     {
@@ -1000,7 +1032,7 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
       Matrix4x4f sent = m_DeviceProjection;
       for (int i = 8; i < 12; ++i)
         sent[i] = -sent[i];
-      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent};
+      const FixedFunctionMatricesD3D9 matrices{m_World, m_WorldView, m_DeviceProjection, sent, m_TransformGeneration};
       ApplyFixedFunctionDirect3D(dev, matrices, m_FFKey, m_FFState, m_FFApplied, m_VertexShader != nullptr, immediateMode);
     }
   }
@@ -1008,9 +1040,9 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
     SendBuiltinMatrices();
   if (!m_PerDrawProperties.GetProperties().empty())
     SendPerDrawProperties();
+  m_PerDrawProperties.Clear();
   m_VertexConstants.CommitVertexConstants(dev);
   m_PixelConstants.CommitPixelConstants(dev);
-  m_PerDrawProperties.Clear();
 }
 
 void GfxDeviceD3D9::SendBuiltinMatrices()

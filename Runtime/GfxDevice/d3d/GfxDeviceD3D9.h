@@ -24,13 +24,24 @@ void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4])
 // The render texture format's Direct3D format (0: none).
 D3DFORMAT GetD3D9RenderTextureFormat(int colorFormat);
 
+// The blend render states as one byte each (Direct3D 9's values are small), so that a
+// state change compares them all at once: enable, source, destination, operation,
+// separate alpha, alpha source, alpha destination, alpha operation.
+namespace BlendLanes
+{
+enum : int { kEnable, kSrc, kDst, kOp, kSeparate, kSrcAlpha, kDstAlpha, kOpAlpha };
+constexpr uint64_t Byte(int lane) { return 0xFFull << (8 * lane); }
+constexpr uint64_t kColorFactors = Byte(kSrc) | Byte(kDst);
+constexpr uint64_t kAlphaGroup = Byte(kSeparate) | Byte(kSrcAlpha) | Byte(kDstAlpha) | Byte(kOpAlpha);
+inline uint32_t Get(uint64_t lanes, int lane) { return uint32_t(lanes >> (8 * lane)) & 0xFF; }
+}
+
 struct DeviceBlendStateD3D9 : DeviceBlendState
 {
   uint32_t colorWriteMask = 0;
   uint32_t alphaFunc = 0;
-  // The six blend values as Direct3D 9 takes them, and whether they turn blending off.
-  int src = 0, dst = 0, srcAlpha = 0, dstAlpha = 0, op = 0, opAlpha = 0;
-  bool off = false;
+  uint64_t lanes = 0;   // the blend render states this one wants (BlendLanes)
+  bool off = false;     // blending off: only the enable lane is sent
 };
 struct DeviceDepthStateD3D9 : DeviceDepthState
 {
@@ -41,7 +52,11 @@ struct DeviceStencilStateD3D9 : DeviceStencilState
   uint32_t stencilFuncFront = 0, stencilFailOpFront = 0, depthFailOpFront = 0, depthPassOpFront = 0;
   uint32_t stencilFuncBack = 0, stencilFailOpBack = 0, depthFailOpBack = 0, depthPassOpBack = 0;
 };
-struct DeviceRasterStateD3D9 : DeviceRasterState {};
+struct DeviceRasterStateD3D9 : DeviceRasterState
+{
+  int cull = 0;             // the cull table's index
+  float depthBias = 0.0f;   // the engine's bias as a float, before Direct3D 9's scale
+};
 
 class GfxDeviceD3D9 : public NullGfxDevice
 {
@@ -194,10 +209,12 @@ private:
   void UpdateWorldView();
   void SendBuiltinMatrices();
   void SendPerDrawProperties();
+  void SendRasterStates(IDirect3DDevice9* dev, const DeviceRasterStateD3D9& raster, uint32_t cullValue);
+  void SendBlendStates(IDirect3DDevice9* dev, const DeviceBlendStateD3D9& blend, float alphaRef, int mask, uint64_t wanted, uint64_t changed);
 
   // Render-state cache (invalid values as written by InvalidateState).
   int m_DepthFunc, m_DepthWrite;
-  int m_BlendEnable, m_SrcBlend, m_DstBlend, m_SrcBlendAlpha, m_DstBlendAlpha, m_BlendOp, m_BlendOpAlpha;
+  uint64_t m_BlendLanes;   // as sent (BlendLanes; a byte of 0xFF unknown)
   int m_AlphaFunc;
   float m_AlphaRef;
   int m_CullMode;
@@ -223,6 +240,7 @@ private:
   int m_Scissor[4] = {};
   Matrix4x4f m_World, m_View, m_Projection, m_DeviceProjection, m_WorldView;
   uint32_t m_MatrixDirty = 0;
+  uint32_t m_TransformGeneration = 1;   // moves with every world, view or projection change
 
   bool m_DeviceLost = false;
   bool m_InsideScene = false;

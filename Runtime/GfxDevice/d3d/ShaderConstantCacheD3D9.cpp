@@ -2,15 +2,6 @@
 #include <cstring>
 #include "Platform/Direct3D9/D3D9Interfaces.h"
 
-void ShaderConstantCacheD3D9::Queue(int reg)
-{
-  m_Flags[reg] = kValid | kQueued;
-  if (!m_Ranges.empty() && m_Ranges.back().end == reg)
-    ++m_Ranges.back().end;
-  else
-    m_Ranges.push_back({reg, reg + 1});
-}
-
 void ShaderConstantCacheD3D9::SetMany(int first, const float* values, int count)
 {
   if (first < 0 || count <= 0 || first + count > kRegisters)
@@ -26,15 +17,15 @@ void ShaderConstantCacheD3D9::SetMany(int first, const float* values, int count)
     return;
   for (int reg = first; reg < first + count; ++reg)
     m_Flags[reg] = kValid | kQueued;
-  if (!m_Ranges.empty() && m_Ranges.back().end == first)
-    m_Ranges.back().end += count;
+  if (m_RangeCount != 0 && m_Ranges[m_RangeCount - 1].end == first)
+    m_Ranges[m_RangeCount - 1].end += count;
   else
-    m_Ranges.push_back({first, first + count});
+    m_Ranges[m_RangeCount++] = Range{first, first + count};
 }
 
 void ShaderConstantCacheD3D9::Commit(IDirect3DDevice9* device, bool pixel)
 {
-  for (const Range& range : m_Ranges)
+  for (const Range& range : GetQueuedRanges())
   {
     if (device != nullptr)
     {
@@ -46,7 +37,7 @@ void ShaderConstantCacheD3D9::Commit(IDirect3DDevice9* device, bool pixel)
     for (int reg = range.first; reg < range.end; ++reg)
       m_Flags[reg] = kValid;
   }
-  m_Ranges.clear();
+  m_RangeCount = 0;
 }
 
 bool ShaderConstantCacheD3D9::Holds(int first, const float* values, int count) const
@@ -71,6 +62,8 @@ bool ShaderConstantCacheD3D9::Holds(int first, const float* values, int count) c
 
 void ShaderConstantCacheD3D9::Invalidate()
 {
-  memset(m_Flags, 0, sizeof(m_Flags));
+  // A queued register goes out at the commit whatever the device held before.
+  for (uint8_t& flags : m_Flags)
+    flags &= kQueued;
   ++m_Stamp;
 }

@@ -117,6 +117,27 @@ TEST_F(GfxDeviceD3D9State, BlendingOffForOneZeroAndStencilAlwaysTwoSided)
   EXPECT_EQ(calls.size(), 13u);
 }
 
+// Separate alpha blending follows the colour factors too: the same alpha factors
+// under other colour factors can turn it on or off.
+TEST_F(GfxDeviceD3D9State, SeparateAlphaFollowsTheColourFactors)
+{
+  ASSERT_TRUE(gGraphicsCaps.hasSeparateAlphaBlend);
+  GfxBlendState alpha;
+  alpha.srcBlend = alpha.srcBlendAlpha = kBlendSrcAlpha;
+  alpha.dstBlend = alpha.dstBlendAlpha = kBlendOneMinusSrcAlpha;
+  GfxBlendState additive = alpha;
+  additive.srcBlend = additive.dstBlend = kBlendOne;
+  DeviceBlendState* states[2] = {device->CreateBlendState(alpha), device->CreateBlendState(additive)};
+  device->SetBlendState(states[0], 0.0f);
+  EXPECT_TRUE(Has(TakeCalls(), RenderState(D3DRS_SEPARATEALPHABLENDENABLE, 0)));
+  device->SetBlendState(states[1], 0.0f);
+  std::vector<std::string> calls = TakeCalls();
+  EXPECT_TRUE(Has(calls, RenderState(D3DRS_SRCBLEND, 2)));
+  EXPECT_TRUE(Has(calls, RenderState(D3DRS_SEPARATEALPHABLENDENABLE, 1)));
+  device->SetBlendState(states[0], 0.0f);
+  EXPECT_TRUE(Has(TakeCalls(), RenderState(D3DRS_SEPARATEALPHABLENDENABLE, 0)));
+}
+
 TEST_F(GfxDeviceD3D9State, WindingFlagsFlipCulling)
 {
   GfxRasterState front;

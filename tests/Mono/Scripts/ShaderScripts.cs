@@ -138,6 +138,33 @@ public static class ShaderProbe
         return names.Count + " names";
     }
 
+    // Names built at run time and passed twice (so remembered by where they are), then
+    // dropped and collected round after round: new names of other text are built where
+    // the old ones were, and each must still reach its own property.
+    static string MaterialNamesAfterCollections()
+    {
+        Material material = new Material(kTintText);
+        const int rounds = 6, perRound = 100;
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (int i = 0; i < perRound; ++i)
+            {
+                string name = "_N" + round + "x" + i;
+                material.SetFloat(name, round * 1000 + i);
+                material.SetFloat(name, round * 1000 + i);
+            }
+            GC.Collect();
+        }
+        for (int round = 0; round < rounds; ++round)
+            for (int i = 0; i < perRound; ++i)
+            {
+                string name = "_N" + round + "x" + i;
+                if (material.GetFloat(name) != round * 1000 + i)
+                    return name + " gave " + material.GetFloat(name);
+            }
+        return "kept";
+    }
+
     static string MaterialQueueFixedAndCopied()
     {
         Material source = new Material(kTintText);
