@@ -1,6 +1,7 @@
 #include "Runtime/Loading/LoadLevelOperation.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Loading/PreloadData.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
@@ -66,26 +67,39 @@ void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
   persistent->LockStreams();
   if (SerializedFile* file = persistent->GetSerializedFile(levelPath))
   {
-    LevelLocalIDList all;
     // With their class IDs from the same walk of the table: a search of the table per
-    // object showed in the loading thread's profile of a large level.
+    // object showed in the loading thread's profile of a large level. Listed straight
+    // into localIDs, then what is left out is squeezed out in place.
     std::vector<SInt16> classIDs;
-    file->ListLoadableObjects(all, classIDs);
-    for (size_t i = 0; i < all.size(); ++i)
+    const size_t first = localIDs.size();
+    file->ListLoadableObjects(localIDs, classIDs);
+    // A level's table runs in long stretches of one class: the class checks are
+    // made once a stretch.
+    int lastClassID = -1;
+    bool global = false, levelManager = false;
+    size_t kept = first;
+    for (size_t i = 0; i < classIDs.size(); ++i)
     {
-      const int localID = all[i];
+      const int localID = localIDs[first + i];
       const int classID = classIDs[i];
-      if (ClassDerivesFrom(classID, kGlobalGameManagerClassID))
+      if (classID != lastClassID)
+      {
+        lastClassID = classID;
+        global = ClassDerivesFrom(classID, kGlobalGameManagerClassID);
+        levelManager = !global && ClassDerivesFrom(classID, kLevelGameManagerClassID);
+      }
+      if (global)
         continue;
-      if (ClassDerivesFrom(classID, kLevelGameManagerClassID))
+      if (levelManager)
       {
         // An added level keeps the current level's managers, except for its lightmaps.
         if (mode == kLoadLevelAdditive && classID != kLightmapSettingsClassID)
           continue;
-        managerIndices.push_back(int(localIDs.size()));
+        managerIndices.push_back(int(kept));
       }
-      localIDs.push_back(localID);
+      localIDs[kept++] = localID;
     }
+    localIDs.resize(kept);
   }
   persistent->UnlockStreams();
 }
@@ -130,7 +144,10 @@ void LoadLevelOperation::Perform()
   LevelLocalIDList localIDs;
   LevelLocalIDList managerIndices;
   if (!m_LevelPath.empty())
+  {
     CollectLevelObjects(m_LevelPath, m_Mode, localIDs, managerIndices);
+    m_ObjectsToEnter.store(localIDs.size(), std::memory_order_release);
+  }
 
   LoadProgress progress;
   progress.shown = &GetProgressCell();
@@ -175,6 +192,18 @@ void AwakeLoadedLevelObjects(const EngineString& levelPath, bool closeLevelFile)
   if (closeLevelFile && !levelPath.empty() && !persistent->HasStreamNamed(levelPath))
     persistent->UnloadStream(levelPath);
   persistent->AwakeCollectedObjects(queue);
+}
+
+void LoadLevelOperation::PrepareIntegration()
+{
+  size_t count = m_ObjectsToEnter.exchange(0, std::memory_order_acquire);
+  if (count == 0)
+    return;
+  // The hand-over enters the whole level in one batch: the ID map grows now,
+  // while the loading thread reads, instead of inside that frame.
+  EnterObjectLock();
+  CreateInstanceIDMapIfNeeded().Reserve(count);
+  LeaveObjectLock();
 }
 
 void LoadLevelOperation::IntegrateMainThread()

@@ -7,6 +7,8 @@
 // Progress rises to 0.9 while loading and becomes 1 with done, once the main
 // thread part has run.
 
+#include <atomic>
+#include <cstddef>
 #include "Runtime/Loading/PreloadOperation.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -46,6 +48,7 @@ public:
   void IntegrateMainThread() override;
   bool NeedsMainThreadIntegration() override { return !m_LevelPath.empty(); }
   bool MustCompleteNextFrame() override { return m_MustCompleteNextFrame; }
+  void PrepareIntegration() override;
 
   InstanceIDVector m_PreloadIDs;
   int m_LevelIndex;
@@ -55,6 +58,10 @@ public:
   bool m_MustCompleteNextFrame;
   InstanceIDVector m_LevelManagerIDs;
   InstanceIDVector m_LevelObjectIDs;
+
+private:
+  // How many objects the hand-over will enter; set by Perform, taken by the main thread.
+  std::atomic<size_t> m_ObjectsToEnter{0};
 };
 
 // Makes the operation, queues it on the preload manager and returns it with the

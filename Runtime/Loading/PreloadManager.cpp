@@ -81,13 +81,19 @@ int PreloadManager::IntegrationBudgetMilliseconds(int priority)
 void PreloadManager::FrameUpdate()
 {
   bool mustComplete = false;
+  PreloadOperation* current;
   {
     Mutex::AutoLock lock(m_QueueMutex);
     for (PreloadOperation* operation : m_Queue)
       mustComplete = mustComplete || operation->MustCompleteNextFrame();
-    if (m_Current != nullptr)
-      mustComplete = mustComplete || m_Current->MustCompleteNextFrame();
+    current = m_Current;
+    if (current != nullptr)
+      mustComplete = mustComplete || current->MustCompleteNextFrame();
   }
+  // Outside the lock: the queue's reference keeps it alive until this thread
+  // processes its completion.
+  if (current != nullptr)
+    current->PrepareIntegration();
   if (mustComplete)
     WaitForAllOperations();
   else

@@ -3,7 +3,6 @@
 PreloadOperation::PreloadOperation()
   : m_Priority(0)
   , m_Done(false)
-  , m_Progress(0.0f)
 {
 }
 
@@ -13,14 +12,14 @@ void PreloadOperation::SetProgress(float progress)
     progress = 0.0f;
   if (progress > 1.0f)
     progress = 1.0f;
-  float old = m_Progress.load(std::memory_order_relaxed);
-  while (progress > old && !m_Progress.compare_exchange_weak(old, progress, std::memory_order_release, std::memory_order_relaxed))
+  float old = m_Progress.value.load(std::memory_order_relaxed);
+  while (progress > old && !m_Progress.value.compare_exchange_weak(old, progress, std::memory_order_release, std::memory_order_relaxed))
   {
   }
 }
 
 void PreloadOperation::SetDone()
 {
-  m_Progress.store(1.0f, std::memory_order_release);
+  m_Progress.value.store(1.0f, std::memory_order_release);
   m_Done.store(true, std::memory_order_release);
 }

@@ -14,12 +14,20 @@ struct LoadProgress
   float scale = 1.0f;
   float total = 0.0f;
   float done = 0.0f;
+  // The count of steps from which the shown value may have moved by a visible step:
+  // a whole-file load steps once an object, and the steps before it only count.
+  float nextLook = 0.0f;
 
   void Step()
   {
     done = done + 1.0f < total ? done + 1.0f : total;
-    if (shown == nullptr)
+    if (shown == nullptr || (done < nextLook && done < total))
       return;
+    StepShown();
+  }
+
+  void StepShown()
+  {
     float ceiling = scale < 1.0f ? scale : 1.0f;
     float value = total == 0.0f ? ceiling : done * scale / total;
     if (!(value <= ceiling))   // also catches NaN from a NaN scale
@@ -30,7 +38,14 @@ struct LoadProgress
     // not stored: the main thread reads this cache line every frame.
     float old = shown->load(std::memory_order_relaxed);
     if (value > old && (value - old >= kShownStep || done >= total))
+    {
       shown->store(value, std::memory_order_release);
+      old = value;
+    }
+    // A total grown since only moves the next visible step later: looked at early.
+    nextLook = scale > 0.0f && total > 0.0f ? (old + kShownStep) * total / scale : 0.0f;
+    if (!(nextLook >= 0.0f))
+      nextLook = 0.0f;
   }
 };
 

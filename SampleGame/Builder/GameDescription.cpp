@@ -188,6 +188,14 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
     static_cast<TimeManager&>(manager).SetFixedDeltaTime(step);
     return true;
   }
+  if (className == "TimeManager" && key == "maximumDeltaTime")
+  {
+    float delta = 0;
+    if (!ParseFloats(value, &delta, 1) || !(delta > 0))
+      return problem = "maximumDeltaTime takes a positive number", false;
+    static_cast<TimeManager&>(manager).SetMaximumDeltaTime(delta);
+    return true;
+  }
   problem = className + " has no field \"" + key + "\" the builder can set";
   return false;
 }

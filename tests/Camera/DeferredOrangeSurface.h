@@ -1,10 +1,11 @@
 #pragma once
 // The orange test surface drawn alike by the forward passes and the light pre-pass,
-// shared by the deferred picture tests and the deferred benchmark.
+// shared by the deferred picture tests and the deferred benchmark; its pre-pass base
+// pass is shared with the light-probe picture test too.
 #include <string>
 
-// The surfaces' two light pre-pass passes: normals out, then the light buffer plus SH.
-inline const char* const kPrePassPasses = R"(    Pass { Tags { "LightMode" = "PrePassBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
+// The light pre-pass base pass: world normals out, packed into 0..1.
+inline const char* const kNormalsPrePassBase = R"(    Pass { Tags { "LightMode" = "PrePassBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -16,7 +17,33 @@ void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (
 void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
 #endif
 " } } }
-    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off BindChannels { Bind "vertex", vertex Bind "normal", normal }
+)";
+
+// The forward base program of the unshadowed surface: the main light and the harmonics'
+// first band, as one quoted program text.
+inline const char* const kOrangeForwardBaseProgram = R"("!!GLSL
+#version 120
+uniform mat4 _Object2World;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
+varying vec3 normal;
+#ifdef VERTEX
+void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
+#endif
+#ifdef FRAGMENT
+void main() {
+  vec3 n = normalize(normal);
+  vec4 n1 = vec4(n, 1.0);
+  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
+  vec3 light = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0) + sh;
+  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
+}
+#endif
+")";
+
+// The surfaces' two light pre-pass passes: normals out, then the light buffer plus SH.
+inline const std::string kPrePassPasses = std::string(kNormalsPrePassBase) + R"(    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
 uniform mat4 _Object2World;
@@ -44,26 +71,7 @@ void main() {
 inline const std::string kDeferredOrangeSurface = std::string(R"(Shader "Test/DeferredOrange" {
   SubShader {
     Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
-      Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
-varying vec3 normal;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec4 n1 = vec4(n, 1.0);
-  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  vec3 light = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0) + sh;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
-}
-#endif
-" } } }
+      Program "vp" { SubProgram "opengl " { )" + std::string(kOrangeForwardBaseProgram) + R"( } } }
     Pass { Tags { "LightMode" = "ForwardAdd" } ZWrite Off Blend One One BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120

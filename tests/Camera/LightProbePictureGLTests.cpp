@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <string>
+#include "Camera/DeferredOrangeSurface.h"
 #include "Camera/LightProbeSetSupport.h"
 #include "Camera/LitSceneGLSupport.h"
 #include "Camera/LitSceneSupport.h"
@@ -46,19 +47,7 @@ void main() {
 // pass that writes normals.
 const std::string kProbeLit = std::string(R"(Shader "Test/ProbeLit" { SubShader {
   Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal })") +
-                              kSHProgram + R"(
-  Pass { Tags { "LightMode" = "PrePassBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
-    Program "vp" { SubProgram "opengl " { "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-varying vec3 normal;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
-#endif
-" } } }
+                              kSHProgram + "\n" + kNormalsPrePassBase + R"(
   Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off BindChannels { Bind "vertex", vertex Bind "normal", normal })" +
                               kSHProgram + " } }";
 

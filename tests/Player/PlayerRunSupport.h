@@ -113,6 +113,19 @@ protected:
     return pid;
   }
 
+  // Sanitizer builds run the player several times slower: the time limits of whole
+  // runs are scaled by this, so that a slow run is not taken for a hung one.
+  static double SlowBuildFactor()
+  {
+#if defined(__SANITIZE_THREAD__)
+    return 4.0;
+#elif defined(__SANITIZE_ADDRESS__)
+    return 2.0;
+#else
+    return 1.0;
+#endif
+  }
+
   // Runs to the end; the exit code, -1 when it did not end within the time.
   int Run(const std::vector<std::string>& options, double seconds = 20.0, const std::string& tag = "run")
   {

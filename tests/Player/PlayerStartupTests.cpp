@@ -124,7 +124,9 @@ TEST_F(PlayerRunTest, EachCloseSignalEndsABatchModeRunWithExitCodeZero)
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitUntilReadyForSignals(pid)) << c.name;
     ASSERT_TRUE(SignalChildProcess(pid, c.which)) << c.name;
-    EXPECT_EQ(WaitForChildProcess(pid, 10), 0) << c.name << ": " << Errors(c.name);
+    // Both streams: the runtime's abort handler writes to standard output.
+    EXPECT_EQ(WaitForChildProcess(pid, 10 * SlowBuildFactor()), 0) << c.name << ": " << Errors(c.name) << "\nstandard output:\n"
+                                                                   << Output(c.name);
   }
 }
 

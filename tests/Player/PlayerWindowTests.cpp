@@ -59,6 +59,19 @@ protected:
     MakeDataFolder(WindowGame(1024, 768, 0));
   }
 
+  // A fresh data folder of the given sample game scenes, staged as the build stages the
+  // sample: the movie clip in StreamingAssets and, when asked for, the built-in resources.
+  std::filesystem::path MakeSampleDataFolder(const std::string& scenes, bool withResources)
+  {
+    std::filesystem::remove_all(root / "Game_Data");
+    std::filesystem::path data = MakeDataFolder(scenes);
+    std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
+                          std::filesystem::copy_options::recursive);
+    if (withResources)
+      std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+    return data;
+  }
+
   // The configuration dialog only with a modifier held (none is, on the test display):
   // the player settings' screen is the one the window asks for.
   static std::string WindowGame(int width, int height, int fullscreen)
@@ -330,6 +343,13 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
   }
   for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
     scenes.replace(at, 24, "shader = Diffuse\n");
+  // The shot is taken on the first level's 30th frame and the level ends after 2.5 s of
+  // game time: frames of at most 0.05 s keep that order however slowly they come (a
+  // sanitizer build draws fewer than 12 a second).
+  const std::string timeManager = "manager TimeManager\n";
+  EXPECT_NE(scenes.find(timeManager), std::string::npos);
+  if (scenes.find(timeManager) != std::string::npos)
+    scenes.insert(scenes.find(timeManager) + timeManager.size(), "  maximumDeltaTime = 0.05\n");
   return scenes;
 }
 
@@ -379,11 +399,8 @@ size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
 // ES 1.x device draws no mesh renderer yet.
 TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   const std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
-  std::filesystem::path data = MakeDataFolder(scenes);
-  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::path data = MakeSampleDataFolder(scenes, false);
   const struct
   {
     std::vector<std::string> options;
@@ -395,7 +412,7 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
   for (int i = 0; i < 3; ++i)
   {
     std::filesystem::remove(data / "Courtyard.png");
-    EXPECT_EQ(Run(runs[i].options, 40.0, "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
+    EXPECT_EQ(Run(runs[i].options, 40.0 * SlowBuildFactor(), "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
     if (runs[i].created != nullptr)
       EXPECT_NE(Log().find(runs[i].created), std::string::npos) << Log();
@@ -409,6 +426,58 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
     const size_t pixels = pictures[0].rgba.size() / 4;
     EXPECT_LE(differing, pixels / 100) << differing << " of " << pixels << " pixels differ";
   }
+}
+
+namespace
+{
+// Pixels of a screenshot against a committed reference under tests/Player/references
+// (within 2 per channel on all but one pixel in `oneIn`); ZENTU_WRITE_GL_REFERENCES=1 writes
+// the reference instead (then look at it and commit it).
+void ExpectPictureMatchesReference(const std::filesystem::path& shot, const char* name, const DecodedPicture& picture, size_t oneIn = 500)
+{
+  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references" / name;
+  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
+  if (write != nullptr && std::string(write) == "1")
+  {
+    std::filesystem::create_directories(reference.parent_path());
+    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
+    return;
+  }
+  std::ifstream in(reference, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DecodedPicture expected;
+  ASSERT_TRUE(DecodePicture(bytes, expected)) << reference;
+  ASSERT_EQ(expected.width, picture.width);
+  ASSERT_EQ(expected.height, picture.height);
+  size_t differing = 0;
+  for (size_t p = 0; p < expected.rgba.size(); p += 4)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(expected.rgba[p + c]) - int(picture.rgba[p + c])) > 2)
+      {
+        ++differing;
+        break;
+      }
+  EXPECT_LE(differing, expected.rgba.size() / 4 / oneIn) << differing << " pixels differ from " << reference;
+}
+}
+
+// The sample game's screenshot as a player sees it, compared with
+// tests/Player/references/courtyard.png: its Photographer fixes the frame time up to the
+// shot, so the turning cubes, the clock and the flare's fade come out the same however
+// fast the frames came. The procedural swatch stays out (when its texture arrives depends
+// on the worker). ZENTU_WRITE_GL_REFERENCES=1 writes the reference instead.
+TEST_F(PlayerWindowTest, TheSampleGamesScreenshotMatchesItsReference)
+{
+  std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
+  const std::string swatch = "  scripts = Swatch\n";
+  ASSERT_NE(scenes.find(swatch), std::string::npos);
+  scenes.erase(scenes.find(swatch), swatch.size());
+  std::filesystem::path data = MakeSampleDataFolder(scenes, true);
+  ASSERT_EQ(Run({}, 40.0 * SlowBuildFactor(), "courtyard"), 0) << Errors("courtyard");
+  const std::filesystem::path shot = data / "Courtyard.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ExpectPictureMatchesReference(shot, "courtyard.png", picture, 100);
 }
 
 // OnGUI through the player: a box, a button and a text field drawn by a script in the
@@ -435,65 +504,12 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
   ASSERT_EQ(picture.width, 256);
   ASSERT_EQ(picture.height, 128);
   EXPECT_EQ(Log().find("GUILayout:"), std::string::npos) << Log();
-  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references/gui_skin_box_button_field.png";
-  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
-  if (write != nullptr && std::string(write) == "1")
-  {
-    std::filesystem::create_directories(reference.parent_path());
-    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  DecodedPicture expected;
-  ASSERT_TRUE(DecodePicture(ReadText(reference), expected)) << reference;
-  ASSERT_EQ(expected.width, picture.width);
-  ASSERT_EQ(expected.height, picture.height);
-  size_t differing = 0;
-  for (size_t p = 0; p < expected.rgba.size(); p += 4)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(expected.rgba[p + c]) - int(picture.rgba[p + c])) > 2)
-      {
-        ++differing;
-        break;
-      }
-  EXPECT_LE(differing, expected.rgba.size() / 4 / 500) << differing << " pixels differ from " << reference;
+  ExpectPictureMatchesReference(shot, "gui_skin_box_button_field.png", picture);
   // The button's face is the skin's opaque grey, not the clear colour of the corner.
   const std::uint8_t* face = &picture.rgba[(size_t(50) * 256 + 24) * 4];
   const std::uint8_t* corner = &picture.rgba[0];
   EXPECT_GT(std::abs(int(face[0]) - int(corner[0])) + std::abs(int(face[2]) - int(corner[2])), 30)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
-}
-
-namespace
-{
-// Pixels of a screenshot against a committed reference under tests/Player/references
-// (within 2 per channel on all but one pixel in 500); ZENTU_WRITE_GL_REFERENCES=1 writes
-// the reference instead (then look at it and commit it).
-void ExpectPictureMatchesReference(const std::filesystem::path& shot, const char* name, const DecodedPicture& picture)
-{
-  const std::filesystem::path reference = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "Player/references" / name;
-  const char* write = std::getenv("ZENTU_WRITE_GL_REFERENCES");
-  if (write != nullptr && std::string(write) == "1")
-  {
-    std::filesystem::create_directories(reference.parent_path());
-    std::filesystem::copy_file(shot, reference, std::filesystem::copy_options::overwrite_existing);
-    return;
-  }
-  std::ifstream in(reference, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DecodedPicture expected;
-  ASSERT_TRUE(DecodePicture(bytes, expected)) << reference;
-  ASSERT_EQ(expected.width, picture.width);
-  ASSERT_EQ(expected.height, picture.height);
-  size_t differing = 0;
-  for (size_t p = 0; p < expected.rgba.size(); p += 4)
-    for (int c = 0; c < 3; ++c)
-      if (std::abs(int(expected.rgba[p + c]) - int(picture.rgba[p + c])) > 2)
-      {
-        ++differing;
-        break;
-      }
-  EXPECT_LE(differing, expected.rgba.size() / 4 / 500) << differing << " pixels differ from " << reference;
-}
 }
 
 // OnGUI through the player: a laid-out scroll view (its bar and thumb from the game skin,
@@ -529,10 +545,7 @@ TEST_F(PlayerWindowTest, AScrollViewAndATextAreaDrawInTheGameSkin)
 // run until closed, and the back end reports no failed call.
 TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9)
 {
-  std::filesystem::remove_all(root / "Game_Data");
-  std::filesystem::path data = MakeDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES));
-  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
-                        std::filesystem::copy_options::recursive);
+  std::filesystem::path data = MakeSampleDataFolder(ReadText(ZENTU_SAMPLE_GAME_SCENES), false);
   std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
   // The spinner's report comes after frames have been drawn.
   RunAndClose({}, "Spinner: at ");
@@ -556,15 +569,11 @@ TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9
 // the two devices, a difference not found yet.
 TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
   const std::string flare = "  flare = LanternFlare\n";
   ASSERT_NE(scenes.find(flare), std::string::npos);
   scenes.erase(scenes.find(flare), flare.size());
-  std::filesystem::path data = MakeDataFolder(scenes);
-  std::filesystem::copy(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "StreamingAssets", data / "StreamingAssets",
-                        std::filesystem::copy_options::recursive);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  std::filesystem::path data = MakeSampleDataFolder(scenes, true);
   const char* summaries[2] = {"OpenGL:\n    Version:  OpenGL ", "Direct3D:\n    Version:  Direct3D 9.0c"};
   DecodedPicture pictures[2];
   for (int i = 0; i < 2; ++i)
@@ -573,7 +582,7 @@ TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
     if (i == 1)
       std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
     std::filesystem::remove(data / "Courtyard.png");
-    EXPECT_EQ(Run({}, 40.0, tag), 0) << Errors(tag);
+    ASSERT_EQ(Run({}, 40.0 * SlowBuildFactor(), tag), 0) << Errors(tag);
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
     EXPECT_NE(Log().find(summaries[i]), std::string::npos) << Log();
   }

@@ -47,4 +47,24 @@ TEST(LoadProgress, ShownValueRisesToItsScaleWhateverTheWeightsOrAGrowingTotal)
     EXPECT_FLOAT_EQ(highest, c.highest);
   }
 }
+
+// Steps finer than the bar shows are skipped, but the bar never lags a visible step.
+TEST(LoadProgress, ShownValueStaysWithinOneVisibleStepOfTheCount)
+{
+  for (float total : {10000.0f, 3001.0f, 7.0f})
+  {
+    SCOPED_TRACE(total);
+    std::atomic<float> shown{0};
+    LoadProgress progress;
+    progress.shown = &shown;
+    progress.scale = 0.9f;
+    progress.total = total;
+    for (int i = 1; i <= int(total); ++i)
+    {
+      progress.Step();
+      ASSERT_GT(shown.load(), float(i) * 0.9f / total - LoadProgress::kShownStep * 1.01f) << "step " << i;
+    }
+    EXPECT_FLOAT_EQ(shown.load(), 0.9f);
+  }
+}
 }

@@ -75,7 +75,11 @@ inline uint32_t ColorToD3DColor(const float color[4])
   Float4 v;
   memcpy(&v, color, sizeof(v));
   // Blue, green, red, alpha: the packed bytes then read as ARGB. A NaN channel gives 0.
+#if defined(__clang__)
+  v = __builtin_shufflevector(v, v, 2, 1, 0, 3);
+#else
   v = __builtin_shuffle(v, Int4{2, 1, 0, 3});
+#endif
   const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
 #if defined(__SSE2__)
   // The compiler's own forms of the SSE2 instructions (no library header).

@@ -139,10 +139,65 @@ void SafeBinaryRead::RecordStep(SafeReadFieldPlan::Node& node, const TypeTree& s
     step.matches.push_back(match);
   }
   SafeReadFieldPlan::ComputeStepLayout(step, storedParent);
-  node.steps.push_back(std::move(step));
   // The run's entries point at the steps; the top is the one frame on this node
   // and reads it with its place written out.
-  SafeReadFieldPlan::RebuildRun(node);
+  m_Plan->AddStep(node, std::move(step));
+}
+
+void SafeBinaryRead::MakePlainArray(SafeReadFieldPlan::Node& node)
+{
+  typedef SafeReadFieldPlan::RunEntry RunEntry;
+  SafeReadFieldPlan::PlainArray shape;
+  shape.edits = m_Plan->GetEdits();
+  // What TransferSTLStyleArray meets in turn: the array first in the node's run,
+  // its count first in the array's run, then the elements.
+  const RunEntry* array = node.runStart;
+  if (array == nullptr || array->name != kArrayText || array->typeName != kArrayText || array->elementSize != 0)
+  {
+    node.plainArray = shape;
+    return;
+  }
+  const SafeReadFieldPlan::Match& arrayMatch = array->step->matches.front();
+  const SafeReadFieldPlan::Node* inner = arrayMatch.childNode;
+  // The array's run is checked for a 4-byte boundary from the field's start.
+  if (inner == nullptr || !arrayMatch.child->m_IsArray || inner->runStart == nullptr || inner->runParentTypeName != kArrayText ||
+      ((array->offset & 3) != 0 && inner->runAlignMask != 0))
+  {
+    node.plainArray = shape;
+    return;
+  }
+  const RunEntry* size = inner->runStart;
+  if (size->name != kSizeText || size->typeName != kSInt32Text || size->basicSize != 4 || size->elementSize != 0)
+  {
+    node.plainArray = shape;
+    return;
+  }
+  shape.usable = true;
+  shape.parentTypeName = node.runParentTypeName;
+  shape.alignMask = node.runAlignMask | inner->runAlignMask;
+  shape.arrayOffset = array->offset;
+  shape.countOffset = array->offset + size->offset;
+  const TypeTree& storedArray = *arrayMatch.child;
+  shape.minimumElementBytes = storedArray.m_Children.size() >= 2 ? UInt32(MinimumElementBytes(storedArray.m_Children.back())) : 1;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+  shape.arrayStep = array->step;
+  shape.sizeStep = size->step;
+#endif
+  const RunEntry& elements = *size->next;
+  if (elements.name == kDataText && elements.elementSize > 0)
+  {
+    const SafeReadFieldPlan::Match& elementMatch = elements.step->matches.front();
+    if (elementMatch.result == kFastPathMatchesType && elementMatch.isLeaf && elementMatch.byteSize == elements.elementSize)
+    {
+      shape.elementTypeName = elements.typeName;
+      shape.elementSize = elements.elementSize;
+      shape.elementsOffset = array->offset + elements.offset;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+      shape.elementsStep = elements.step;
+#endif
+    }
+  }
+  node.plainArray = shape;
 }
 
 int SafeBinaryRead::EnterFieldUnplaced(const char* name, const char* typeName, ConversionFunction* conversion)

@@ -144,6 +144,12 @@ public:
   void SetFieldPlan(SafeReadFieldPlan* plan) { m_Plan = plan; }
   bool SwapsBytes() const { return (m_Flags & kSwapEndianess) != 0; }
 
+  // The texts the array transfer gives its parts; the plan knows them by address.
+  static constexpr const char* kArrayText = "Array";
+  static constexpr const char* kSizeText = "size";
+  static constexpr const char* kSInt32Text = "SInt32";
+  static constexpr const char* kDataText = "data";
+
   // ---- The per-field contract ----
   template<class T>
   void Transfer(T& data, const char* name, TransferMetaFlags metaFlags = kNoTransferFlags)
@@ -159,6 +165,11 @@ public:
     {
       if (!TryRunBasicField(data, typeName, name))
         TransferBasicFieldSlow(data, name, typeName);
+    }
+    else if constexpr (kIsPlainArrayField<T>)
+    {
+      if (!TryRunPlainArrayField(data, name, typeName))
+        TransferFieldEntered(data, name, typeName);
     }
     else
       TransferFieldEntered(data, name, typeName);
@@ -205,14 +216,14 @@ public:
   }
 
   // One "SInt32" field by name (converted from another integer type when stored so).
-  void TransferSInt32Value(SInt32& value, const char* name) { TransferWithTypeString(value, name, "SInt32"); }
+  void TransferSInt32Value(SInt32& value, const char* name) { TransferWithTypeString(value, name, kSInt32Text); }
 
   template<class Container>
   void TransferSTLStyleArray(Container& data, TransferMetaFlags = kNoTransferFlags)
   {
     typedef typename Container::value_type Element;
     SInt32 count = SInt32(data.size());
-    if (!EnterArray("Array", "Array", count))
+    if (!EnterArray(kArrayText, kArrayText, count))
       return;
     if (!StoredArrayCountFits(count))
     {
@@ -229,7 +240,7 @@ public:
     if (count != 0)
     {
       const char* elementType = SerializeTraits<Element>::GetTypeString(static_cast<const Element*>(nullptr));
-      const char* elementName = "data";
+      const char* elementName = kDataText;
       if (TryReadRunElements(data, count, elementName, elementType))
       {
         LeaveArray();
@@ -362,7 +373,7 @@ public:
       LeaveField();
       return false;
     }
-    TransferSInt32Value(count, "size");
+    TransferSInt32Value(count, kSizeText);
     m_ArrayPositions.push_back(ArrayPosition{0, -1, INT_MAX});
     return true;
   }
@@ -503,6 +514,8 @@ private:
   int EnterRoot(const char* name, const char* typeName);
   void RecordStep(SafeReadFieldPlan::Node& node, const TypeTree& storedParent, const char* name, const char* typeName, const char* parentTypeName);
   int EnterPlannedField(TypePosition& parent, SafeReadFieldPlan::Step& step, ConversionFunction* conversion);
+  // Fills node's plain array shape anew from the plan as it is now.
+  void MakePlainArray(SafeReadFieldPlan::Node& node);
   // Moves parent's place past child and pushes it; false when an array element cannot be located.
   bool EnterChild(TypePosition& parent, TypeTree::const_iterator child, SInt32 childIndex, SInt64 position, const char* typeName, SafeReadFieldPlan::Node* plan);
   // The position just past node's stored data, starting at position.
@@ -685,12 +698,26 @@ private:
     SInt64 position;
     UInt8* bytes = entry->basicSize == SInt32(sizeof(T)) && RunEntryPosition(*entry, top, position) ? WindowBytes(position, sizeof(T)) : nullptr;
     if (bytes == nullptr)
+      return ReadRunBasicFieldOutsideWindow(data, *entry, top);
+    TakenRunEntry(*entry, top);
+    CopyBasic(data, bytes);
+    return true;
+  }
+
+  // A run entry's primitive whose bytes lie outside the window (an object across
+  // blocks): read where and as the planned field's read would, staying on the
+  // run, so the fields after it stay on it too. False, with the top's place
+  // written out, for what the run does not place.
+  template<class T>
+  __attribute__((noinline)) bool ReadRunBasicFieldOutsideWindow(T& data, const SafeReadFieldPlan::RunEntry& entry, TypePosition& top)
+  {
+    if (entry.basicSize != SInt32(sizeof(T)) || entry.elementSize != 0 || m_Corrupt)
     {
       SyncPlace(top);
       return false;
     }
-    TakenRunEntry(*entry, top);
-    CopyBasic(data, bytes);
+    TakenRunEntry(entry, top);
+    ReadBasicAt(data, top.bytePosition + entry.offset);
     return true;
   }
 
@@ -811,6 +838,88 @@ private:
     }
     else
       return false;
+  }
+
+  // Strings and vectors of plain elements: their transfer is their array alone.
+  template<class T> struct IsPlainArrayField : std::false_type {};
+  template<class Traits, class Allocator> struct IsPlainArrayField<std::basic_string<char, Traits, Allocator> > : std::true_type {};
+  template<class Element, class Allocator>
+  struct IsPlainArrayField<std::vector<Element, Allocator> > : std::bool_constant<kReadsElementsAsBlock<std::vector<Element, Allocator> > > {};
+  template<class T>
+  static constexpr bool kIsPlainArrayField = IsPlainArrayField<T>::value;
+
+  // A string or plain vector that is the top's next run entry, whose array, count
+  // and elements the plan has placed with the same types: the count checked as
+  // StoredArrayCountFits does and the elements copied into data in one step, as
+  // EnterField, TransferSTLStyleArray and LeaveField would, with no frame pushed.
+  // False, changing nothing, otherwise (the full path then reads or reports it).
+  template<class Container>
+  bool TryRunPlainArrayField(Container& data, const char* name, const char* typeName)
+  {
+    typedef typename Container::value_type Element;
+    TypePosition* top = m_TypePositions.top();
+    if (top == nullptr || top->runCursor == nullptr || m_Corrupt || SwapsBytes() || m_Plan == nullptr)
+      return false;
+    const SafeReadFieldPlan::RunEntry& field = *top->runCursor;
+    if (field.name != name || field.typeName != typeName || field.elementSize != 0)
+      return false;
+    const SafeReadFieldPlan::Match& fieldMatch = field.step->matches.front();
+    SafeReadFieldPlan::Node* node = fieldMatch.childNode;
+    if (fieldMatch.result <= 0 || node == nullptr)
+      return false;
+    if (node->plainArray.edits != m_Plan->GetEdits())
+      MakePlainArray(*node);
+    const SafeReadFieldPlan::PlainArray& shape = node->plainArray;
+    const SInt64 fieldPosition = top->bytePosition + field.offset;
+    if (!shape.usable || shape.parentTypeName != typeName || (fieldPosition & shape.alignMask) != 0)
+      return false;
+    UInt8* countBytes = WindowBytes(fieldPosition + shape.countOffset, 4);
+    if (countBytes == nullptr)
+      return false;
+    SInt32 count;
+    std::memcpy(&count, countBytes, 4);
+    UInt8* end = countBytes + 4;
+    UInt8* elementBytes = nullptr;
+    if (count != 0)
+    {
+      // StoredArrayCountFits' bound; an impossible count is reported by the full path.
+      SInt64 remaining = m_EndPosition - (fieldPosition + shape.arrayOffset + 4);
+      if (remaining < 0)
+        remaining = 0;
+      if (count < 0 || UInt64(count) * shape.minimumElementBytes > UInt64(remaining))
+        return false;
+      const char* elementType = SerializeTraits<Element>::GetTypeString(static_cast<const Element*>(nullptr));
+      if (shape.elementTypeName != elementType || shape.elementSize != SInt32(sizeof(Element)))
+        return false;
+      const size_t total = size_t(count) * sizeof(Element);
+      elementBytes = WindowBytes(fieldPosition + shape.elementsOffset, total);
+      if (elementBytes == nullptr)
+        return false;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+      CheckPlannedTexts(*shape.elementsStep, kDataText, elementType);
+#endif
+      end = elementBytes + total;
+    }
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+    CheckPlannedTexts(*field.step, name, typeName);
+    CheckPlannedTexts(*shape.arrayStep, kArrayText, kArrayText);
+    CheckPlannedTexts(*shape.sizeStep, kSizeText, kSInt32Text);
+#endif
+    top->runCursor = field.next;
+    if constexpr (requires { data.append(static_cast<const char*>(nullptr), size_t(0)); })
+    {
+      // Appended to the emptied string: sized and copied once, no fill.
+      data.clear();
+      data.append(reinterpret_cast<const char*>(elementBytes), size_t(count));
+    }
+    else
+    {
+      data.resize(size_t(count));
+      if (count != 0)
+        std::memcpy(&data[0], elementBytes, size_t(count) * sizeof(Element));
+    }
+    m_Cache.SetCursorInBlock(end);
+    return true;
   }
 
   // Elements of a fixed-size stored type equal to the current one: indexed directly.

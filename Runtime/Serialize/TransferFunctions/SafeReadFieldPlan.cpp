@@ -17,6 +17,7 @@ SafeReadFieldPlan::~SafeReadFieldPlan()
 
 void SafeReadFieldPlan::Clear()
 {
+  ++m_Edits;
   m_Nodes.clear();
   m_MatchedRootName = nullptr;
 }
@@ -41,8 +42,16 @@ SafeReadFieldPlan::Node* SafeReadFieldPlan::NewNode()
 {
   if (m_Nodes.size() >= kMaximumNodes)
     return nullptr;
+  ++m_Edits;
   m_Nodes.push_back(std::unique_ptr<Node>(new Node()));
   return m_Nodes.back().get();
+}
+
+void SafeReadFieldPlan::AddStep(Node& node, Step&& step)
+{
+  ++m_Edits;
+  node.steps.push_back(std::move(step));
+  RebuildRun(node);
 }
 
 void SafeReadFieldPlan::ComputeStepLayout(Step& step, const TypeTree& storedParent)

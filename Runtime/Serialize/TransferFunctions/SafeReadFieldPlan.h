@@ -98,6 +98,29 @@ public:
     SInt32 basicSize;       // the step's basicSize
   };
 
+  // A string or plain vector stored as this node: where its count and elements
+  // lie from the field's start and what they must match, worked out from this
+  // node's run and its array's so a reader takes the field in one step. Kept
+  // while the plan's edit count stays at edits.
+  struct PlainArray
+  {
+    UInt32 edits = 0;
+    bool usable = false;
+    const char* parentTypeName = nullptr;   // the field's type name text
+    SInt32 alignMask = 0;                   // of the node's run and the array's together
+    SInt32 arrayOffset = 0;
+    SInt32 countOffset = 0;
+    SInt32 elementsOffset = 0;
+    UInt32 minimumElementBytes = 1;         // per counted element
+    const char* elementTypeName = nullptr;  // null: the elements are not one block of primitives
+    SInt32 elementSize = 0;
+#if ENGINE_SAFE_READ_PLAN_CHECKS
+    const Step* arrayStep = nullptr;
+    const Step* sizeStep = nullptr;
+    const Step* elementsStep = nullptr;
+#endif
+  };
+
   struct Node
   {
     std::vector<Step, STLAllocator<Step, kMemSerialization> > steps;
@@ -106,6 +129,7 @@ public:
     const RunEntry* runStart = nullptr;
     const char* runParentTypeName = nullptr;
     SInt32 runAlignMask = 0;   // 3: the run's offsets hold only from a 4-byte boundary
+    PlainArray plainArray;
   };
 
   SafeReadFieldPlan();
@@ -125,8 +149,10 @@ public:
   Node* NewNode();
   // Fills step's offset and place fields from its matches under storedParent.
   static void ComputeStepLayout(Step& step, const TypeTree& storedParent);
-  // Makes node's run anew from its steps (after one was added).
-  static void RebuildRun(Node& node);
+  // Adds step under node and makes node's run anew.
+  void AddStep(Node& node, Step&& step);
+  // Changes with every node or step added and every emptying.
+  UInt32 GetEdits() const { return m_Edits; }
   // A step may be added under node; false once the node has as many as it keeps.
   static bool HasRoomForStep(const Node& node) { return node.steps.size() < kMaximumStepsPerNode; }
 
@@ -165,12 +191,14 @@ private:
   enum { kMaximumStepsPerNode = 64, kMaximumNodes = 4096 };
 
   Node* BeginAnew(const TypeTree& root);
+  static void RebuildRun(Node& node);
 
   std::vector<std::unique_ptr<Node>, STLAllocator<std::unique_ptr<Node>, kMemSerialization> > m_Nodes;
   UInt32 m_RegistryGeneration;
   const UInt32* m_RegistryGenerationSource;
   const TypeTree* m_Root;
   const char* m_MatchedRootName = nullptr;
+  UInt32 m_Edits = 1;
 };
 
 // Changes whenever a conversion, alias or rename is registered; the counter
