@@ -425,7 +425,7 @@ bool ZentuDefaultAllocator::UnrecordLocked(Shard& shard, void* ptr, bool keepTab
   return true;
 }
 
-void* ZentuDefaultAllocator::NoteBatchedBlock(void* ptr, size_t size, size_t alignment)
+inline __attribute__((always_inline)) void* ZentuDefaultAllocator::NoteBatchedBlock(void* ptr, size_t size, size_t alignment)
 {
   WriteBatchedHeader(ptr, size, alignment);
   // No lock and no atomic read-modify-write: only this thread sets cut bits
