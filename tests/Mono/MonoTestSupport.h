@@ -40,6 +40,7 @@ private:
   EngineString m_PreviousDirectory;
 };
 
-// Runs this test binary again with ENGINE_MONO_CHILD=mode and only the child test;
+// Runs this test binary again with ENGINE_MONO_CHILD=mode and only the child test,
+// after the given shell prefix (e.g. "env -u NAME" or "NAME=value");
 // returns its exit status as std::system gives it, output in outputText.
-int RunMonoChild(const char* mode, std::string& outputText);
+int RunMonoChild(const char* mode, std::string& outputText, const char* environment = "env");
