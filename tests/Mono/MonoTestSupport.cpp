@@ -110,10 +110,10 @@ MonoObject* MonoManagerFixture::InvokeStatic(const char* className, const char* 
   return result;
 }
 
-int RunMonoChild(const char* mode, std::string& outputText, const char* environment)
+int RunMonoChild(const char* mode, std::string& outputText)
 {
   std::string output = std::string(ENGINE_TEST_GAME_DATA) + "/../mono_child_" + mode + ".txt";
-  std::string command = std::string(environment) + " ENGINE_MONO_CHILD=" + mode + " '" + GetApplicationPath().c_str() +
+  std::string command = std::string("ENGINE_MONO_CHILD=") + mode + " '" + GetApplicationPath().c_str() +
     "' --gtest_filter=ScriptingRuntimeChild.Run > '" + output + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(output);

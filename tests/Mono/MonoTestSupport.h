@@ -40,7 +40,6 @@ private:
   EngineString m_PreviousDirectory;
 };
 
-// Runs this test binary again with ENGINE_MONO_CHILD=mode and only the child test,
-// after the given shell prefix (e.g. "env -u NAME" or "NAME=value");
+// Runs this test binary again with ENGINE_MONO_CHILD=mode and only the child test;
 // returns its exit status as std::system gives it, output in outputText.
-int RunMonoChild(const char* mode, std::string& outputText, const char* environment = "env");
+int RunMonoChild(const char* mode, std::string& outputText);

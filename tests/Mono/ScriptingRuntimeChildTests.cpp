@@ -15,8 +15,6 @@ TEST(ScriptingRuntimeChild, Run)
     GTEST_SKIP() << "runs only as the child of another test";
   ASSERT_TRUE(EnsureTestScriptingRuntime());
   std::printf("runtime started\n");
-  const char* suspend = std::getenv("MONO_THREADS_SUSPEND");
-  std::printf("suspend policy variable: %s\n", suspend != nullptr ? suspend : "(none)");
   std::fflush(stdout);
   if (std::string(mode) == "quit")
   {
@@ -54,26 +52,6 @@ TEST(ScriptingRuntimeStart, PrintsBothSearchPathsAndStarts)
   EXPECT_NE(output.find("Mono path[1] = '" + data + "/Mono'\n"), std::string::npos) << output;
   EXPECT_LT(output.find("Mono path[0]"), output.find("Mono path[1]"));
   EXPECT_NE(output.find("runtime started"), std::string::npos) << output;
-}
-
-// The start picks the runtime's suspend policy through its environment: a policy
-// already named there wins, and the runtime's children never inherit the start's own.
-TEST(ScriptingRuntimeStart, LeavesTheSuspendPolicyVariableAsItFoundIt)
-{
-  const struct
-  {
-    const char* environment;
-    const char* expected;
-  } cases[] = {
-    {"env -u MONO_THREADS_SUSPEND", "suspend policy variable: (none)\n"},
-    {"MONO_THREADS_SUSPEND=hybrid", "suspend policy variable: hybrid\n"},
-  };
-  for (const auto& c : cases)
-  {
-    std::string output;
-    EXPECT_EQ(RunMonoChild("start", output, c.environment), 0) << output;
-    EXPECT_NE(output.find(c.expected), std::string::npos) << c.environment << "\n" << output;
-  }
 }
 
 TEST(ScriptingRuntimeStart, QuitEndsWhileAScriptForegroundThreadStillRuns)

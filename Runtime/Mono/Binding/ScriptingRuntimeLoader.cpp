@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include "PlatformDependent/Win/File.h"
 #include "Platform/WinAPI/PlatformProcess.h"
@@ -67,33 +66,6 @@ namespace
     gMono = MonoFunctionTable();
     ResetMonoAdapters();
   }
-
-  // The stock runtime's default suspend (hybrid) makes every managed loop and every
-  // internal call poll for a pending collection, and moves the thread out of and back
-  // into managed mode around each ordinary internal call. Threads running engine code
-  // are stopped by signal in either mode, so stopping managed code the same way loses
-  // nothing and takes those steps off every call. The runtime reads the choice from its
-  // environment once, while it starts; a choice already there is kept (for debugging the
-  // runtime), and the environment is left as it was found.
-  const char* const kSuspendPolicyVariable = "MONO_THREADS_SUSPEND";
-
-  class ScopedSuspendPolicyChoice
-  {
-  public:
-    ScopedSuspendPolicyChoice() : m_Set(std::getenv(kSuspendPolicyVariable) == nullptr)
-    {
-      if (m_Set)
-        setenv(kSuspendPolicyVariable, "preemptive", 0);
-    }
-    ~ScopedSuspendPolicyChoice()
-    {
-      if (m_Set)
-        unsetenv(kSuspendPolicyVariable);
-    }
-
-  private:
-    bool m_Set;
-  };
 
   // The stock runtime ends the process when it finds no core library, so the
   // start checks for it first.
@@ -181,7 +153,6 @@ bool StartScriptingRuntime(const MonoPathList& searchPaths, EngineString configD
   if (std::getenv("ZENTU_GIVE_CHANCE_TO_ATTACH_DEBUGGER") != nullptr)
     g_Prompt("You can attach a debugger now if you want", "Debug");
 
-  std::optional<ScopedSuspendPolicyChoice> suspendPolicy(std::in_place);
   SetupMonoPaths(searchPaths, configDirectory);
   InstallAbortSignalHandler(&HandleAbortSignal);
 
@@ -208,7 +179,6 @@ bool StartScriptingRuntime(const MonoPathList& searchPaths, EngineString configD
 
   if (gMono.mono_jit_init_version(kRootDomainName, kRuntimeVersion) == nullptr)
     return false;
-  suspendPolicy.reset();
   RestoreInheritedIgnoredSignals(ignored);
   gMono.mono_thread_set_main(gMono.mono_thread_current());
   gMono.mono_zentu_set_embeddinghostname("Zentu");
