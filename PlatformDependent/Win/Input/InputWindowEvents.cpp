@@ -126,25 +126,20 @@ namespace
     InputManager* input = GetInputManagerPtr();
     TrackKeys(event);
     bool down = event.type == WindowEventType::kKeyDown;
-    bool system = (event.modifiers & kWindowModAlt) != 0 || event.virtualKey == kVK_F1 + 9;
-    InputMessage m;
-    m.kind = down ? (system ? kInputSysKeyDown : kInputKeyDown) : (system ? kInputSysKeyUp : kInputKeyUp);
-    m.virtualKey = event.virtualKey;
-    m.extended = event.extended;
-    m.repeat = event.repeat;
-    m.modifiers = Modifiers(event.modifiers);
+    // The system keys' messages (Alt held, F10) differ from the others' only in name.
+    int modifiers = Modifiers(event.modifiers);
     if (InputBackend* backend = GetInputBackend())
-      backend->OnKeyMessage(m);
+      backend->OnKey(event.virtualKey, event.extended, down);
     if (GUIManager* gui = GetGUIManagerPtr())
     {
-      GUIInputEventsDetail::MakeKeyEvent(gMadeGUIEvent, down, m.virtualKey, m.extended, m.modifiers, GUIInputEventsDetail::InputPositionOf(input));
+      GUIInputEventsDetail::MakeKeyEvent(gMadeGUIEvent, down, event.virtualKey, event.extended, modifiers, GUIInputEventsDetail::InputPositionOf(input));
       gui->QueueInputEvent(gMadeGUIEvent);
     }
     InputFollowImeMode(window, input);
     // Keys that type a control character do so here: the window layer's text carries
     // printable characters only.
     if (down && (event.virtualKey == kVK_Back || event.virtualKey == kVK_Tab || event.virtualKey == kVK_Return))
-      return TypedUnit(window, char16_t(event.virtualKey), m.modifiers, input);
+      return TypedUnit(window, char16_t(event.virtualKey), modifiers, input);
     return false;
   }
 
