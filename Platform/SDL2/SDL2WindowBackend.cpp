@@ -434,6 +434,31 @@ public:
 
   bool PollEvent(WindowEvent& event) override
   {
+    // Most of a stream: nothing translated waits and the next fetched event is a move,
+    // or a key with no layout text to place around it; it is translated in place.
+    if (m_FetchedNext != m_FetchedCount && m_Expanded.empty() && !g_AnyFoundDead.load(std::memory_order_acquire))
+    {
+      const SDL_Event& next = m_Fetched[m_FetchedNext];
+      if (next.type == SDL_MOUSEMOTION)
+      {
+        ++m_FetchedNext;
+        event.Reset();
+        FillMotion(event, next.motion);
+        return true;
+      }
+      if ((next.type == SDL_KEYDOWN || next.type == SDL_KEYUP) && m_PendingText.empty())
+      {
+        ++m_FetchedNext;
+        event.Reset();
+        FillKey(event, next.key);
+        return true;
+      }
+    }
+    return PollAny(event);
+  }
+
+  __attribute__((noinline)) bool PollAny(WindowEvent& event)
+  {
     if (TakeExpanded(event))
       return true;
     // The first event a translation makes is written straight into the caller's.
@@ -682,18 +707,9 @@ private:
 
   __attribute__((always_inline)) void TranslateKey(const SDL_KeyboardEvent& key)
   {
-    SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
     if (key.type == SDL_KEYUP && !m_PendingText.empty())
       FlushPendingText();
-    WindowEvent& event = Emit();
-    event.type = key.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
-    event.windowId = key.windowID;
-    event.timeMs = key.timestamp;
-    event.virtualKey = windowsKey.virtualKey;
-    event.scanCode = windowsKey.scanCode;
-    event.extended = windowsKey.extended;
-    event.repeat = key.repeat != 0;
-    event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+    FillKey(Emit(), key);
     // The key's character follows its press, as typed text does.
     if (key.type == SDL_KEYDOWN && !m_PendingText.empty())
     {
@@ -702,9 +718,24 @@ private:
     }
   }
 
-  __attribute__((always_inline)) void TranslateMotion(const SDL_MouseMotionEvent& motion)
+  // A blank record filled from SDL's.
+  __attribute__((always_inline)) static void FillKey(WindowEvent& event, const SDL_KeyboardEvent& key)
   {
-    WindowEvent& event = Emit();
+    SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
+    event.type = key.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
+    event.windowId = key.windowID;
+    event.timeMs = key.timestamp;
+    event.virtualKey = windowsKey.virtualKey;
+    event.scanCode = windowsKey.scanCode;
+    event.extended = windowsKey.extended;
+    event.repeat = key.repeat != 0;
+    event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+  }
+
+  __attribute__((always_inline)) void TranslateMotion(const SDL_MouseMotionEvent& motion) { FillMotion(Emit(), motion); }
+
+  __attribute__((always_inline)) static void FillMotion(WindowEvent& event, const SDL_MouseMotionEvent& motion)
+  {
     event.type = WindowEventType::kMouseMove;
     event.windowId = motion.windowID;
     event.timeMs = motion.timestamp;
