@@ -38,6 +38,13 @@ void GUIManager::SendQueuedEvents()
   InputEvent event;
   while (m_QueueNext < m_Queue.size())
   {
+    if (m_Host == nullptr)
+    {
+      // Nothing receives it: no script can queue more meanwhile.
+      m_MouseUsed = false;
+      ++m_QueueNext;
+      continue;
+    }
     CopyInputEvent(event, m_Queue[m_QueueNext]);
     DoGUIEvent(event, true);
     if (m_QueueNext < m_Queue.size())

@@ -1,6 +1,5 @@
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include <array>
-#include <bitset>
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/WindowEvent.h"
 #include "PlatformDependent/Win/Input/GUIInputEvents.h"
@@ -11,7 +10,8 @@
 
 namespace
 {
-  std::bitset<256> gHeldVirtualKeys;   // main thread
+  // A byte a key: a key event stores its state with one write (main thread).
+  std::array<bool, 256> gHeldVirtualKeys{};
   // The eight side keys of Shift, Ctrl, Alt and the Windows keys, as the last key
   // event's modifiers tell them (WindowModifier bits 0..7).
   std::uint32_t gHeldSideKeys = 0;
@@ -113,7 +113,7 @@ bool IsVirtualKeyHeld(int virtualKey)
 
 void ForgetHeldVirtualKeys()
 {
-  gHeldVirtualKeys.reset();
+  gHeldVirtualKeys.fill(false);
   gHeldSideKeys = 0;
 }
 
