@@ -2,6 +2,7 @@
 // GUI events made from the window's input messages, one message at a time, and handed
 // to the GUI manager in message order.
 #include "PlatformDependent/Win/Input/InputMessages.h"
+#include "PlatformDependent/Win/Input/InputPosition.h"
 #include "Platform/Window/VirtualKeys.h"
 #include "PlatformDependent/Win/Input/VirtualKeyMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -80,11 +81,9 @@ namespace GUIInputEventsDetail
 namespace GUIInputEventsDetail
 {
   // The GUI's mouse position counts from the top: the input position turned over.
-  __attribute__((always_inline)) inline Vector2f GUIPosition(const Vector2f& inputPosition)
+  __attribute__((always_inline)) inline Vector2f GUIPosition(const Vector2f& inputPosition, float screenHeight)
   {
-    const ScreenManager* screen = GetScreenManagerPtr();
-    float h = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
-    return Vector2f(inputPosition.x, h - inputPosition.y);
+    return Vector2f(inputPosition.x, screenHeight - inputPosition.y);
   }
 
   // The fields no key or mouse event sets here, at their defaults.
@@ -101,12 +100,12 @@ namespace GUIInputEventsDetail
   constexpr int kGUIModifierMask = kInputShiftHeld | kInputControlHeld | kInputAltHeld | kInputWindowsKeyHeld | kInputCapsLockHeld;
 
   // A key press or release of a virtual key (not a typed character).
-  __attribute__((always_inline)) inline void MakeKeyEvent(InputEvent& e, bool down, int virtualKey, bool extended, int modifiers, const Vector2f& inputPosition)
+  __attribute__((always_inline)) inline void MakeKeyEvent(InputEvent& e, bool down, int virtualKey, bool extended, int modifiers, const Vector2f& inputPosition, float screenHeight)
   {
     ClearGUIEvent(e);
     e.type = down ? InputEvent::kKeyDown : InputEvent::kKeyUp;
     e.modifiers = modifiers & kGUIModifierMask;
-    e.mousePosition = GUIPosition(inputPosition);
+    e.mousePosition = GUIPosition(inputPosition, screenHeight);
     int vk = virtualKey;
     if (vk == kVK_Control)
       vk = extended ? kVK_RControl : kVK_LControl;
@@ -120,12 +119,12 @@ namespace GUIInputEventsDetail
   }
 
   // A move, or a drag with buttons held; a move to the same place is ignored.
-  __attribute__((always_inline)) inline void MakeMoveEvent(InputEvent& e, int buttonsHeld, int modifiers, const Vector2f& inputPosition)
+  __attribute__((always_inline)) inline void MakeMoveEvent(InputEvent& e, int buttonsHeld, int modifiers, const Vector2f& inputPosition, float screenHeight)
   {
     ClearGUIEvent(e);
     MoveFields(e, buttonsHeld);
     e.modifiers = modifiers & kGUIModifierMask;
-    e.mousePosition = GUIPosition(inputPosition);
+    e.mousePosition = GUIPosition(inputPosition, screenHeight);
     e.pressure = 1;
     e.delta = e.mousePosition - gLastGUIMousePosition;
     gLastGUIMousePosition = e.mousePosition;
@@ -150,10 +149,10 @@ __attribute__((always_inline)) inline void MakeGUIEvent(InputEvent& e, const Inp
     case kInputSysKeyDown:
     case kInputKeyUp:
     case kInputSysKeyUp:
-      MakeKeyEvent(e, m.kind == kInputKeyDown || m.kind == kInputSysKeyDown, m.virtualKey, m.extended, m.modifiers, InputPositionOf(input));
+      MakeKeyEvent(e, m.kind == kInputKeyDown || m.kind == kInputSysKeyDown, m.virtualKey, m.extended, m.modifiers, InputPositionOf(input), InputScreenHeight());
       return;
     case kInputMouseMove:
-      MakeMoveEvent(e, m.buttonsHeld, m.modifiers, InputPositionOf(input));
+      MakeMoveEvent(e, m.buttonsHeld, m.modifiers, InputPositionOf(input), InputScreenHeight());
       return;
     default:
       break;
@@ -182,7 +181,7 @@ __attribute__((always_inline)) inline void MakeGUIEvent(InputEvent& e, const Inp
     return;
 
   e.modifiers = m.modifiers & kGUIModifierMask;
-  e.mousePosition = GUIPosition(InputPositionOf(input));
+  e.mousePosition = GUIPosition(InputPositionOf(input), InputScreenHeight());
   if (mouseEvent)
   {
     e.pressure = 1;

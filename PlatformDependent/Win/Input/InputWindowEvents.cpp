@@ -132,7 +132,7 @@ namespace
       backend->OnKey(event.virtualKey, event.extended, down);
     if (GUIManager* gui = GetGUIManagerPtr())
     {
-      GUIInputEventsDetail::MakeKeyEvent(gMadeGUIEvent, down, event.virtualKey, event.extended, modifiers, GUIInputEventsDetail::InputPositionOf(input));
+      GUIInputEventsDetail::MakeKeyEvent(gMadeGUIEvent, down, event.virtualKey, event.extended, modifiers, GUIInputEventsDetail::InputPositionOf(input), InputScreenHeight());
       gui->QueueInputEvent(gMadeGUIEvent);
     }
     InputFollowImeMode(window, input);
@@ -157,15 +157,17 @@ namespace
         backend->OnRawInput(raw);
       }
     }
+    // The screen's height read once for the input position and the GUI's.
+    float height = InputScreenHeight();
     Vector2f position(0, 0);
     if (input != nullptr)
     {
-      position = ClientToInputPosition(float(event.x), float(event.y));
+      position = ClientToInputPosition(float(event.x), float(event.y), height);
       input->SetMousePosition(position);
     }
     if (GUIManager* gui = GetGUIManagerPtr())
     {
-      GUIInputEventsDetail::MakeMoveEvent(gMadeGUIEvent, ButtonsHeld(event.buttons), Modifiers(event.modifiers), position);
+      GUIInputEventsDetail::MakeMoveEvent(gMadeGUIEvent, ButtonsHeld(event.buttons), Modifiers(event.modifiers), position, height);
       gui->QueueInputEvent(gMadeGUIEvent);
     }
     InputFollowImeMode(window, input);
