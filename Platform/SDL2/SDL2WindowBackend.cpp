@@ -9,6 +9,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -293,7 +294,13 @@ uint32_t MouseButtonsFromSDL(uint32_t state)
   // SDL holds left, middle, right, X1, X2 in bits 0..4; ours swap middle and right.
   static_assert(SDL_BUTTON_LMASK == 1 && SDL_BUTTON_MMASK == 2 && SDL_BUTTON_RMASK == 4 && SDL_BUTTON_X1MASK == 8 && SDL_BUTTON_X2MASK == 16);
   static_assert(kWindowMouseLeft == 0 && kWindowMouseRight == 1 && kWindowMouseMiddle == 2 && kWindowMouseX1 == 3 && kWindowMouseX2 == 4);
-  return (state & 0x19u) | ((state >> 1) & 0x2u) | ((state << 1) & 0x4u);
+  constexpr auto kButtons = [] {
+    std::array<uint8_t, 32> table{};
+    for (uint32_t bits = 0; bits < 32; ++bits)
+      table[bits] = uint8_t((bits & 0x19u) | ((bits >> 1) & 0x2u) | ((bits << 1) & 0x4u));
+    return table;
+  }();
+  return kButtons[state & 0x1Fu];
 }
 
 class SDL2WindowBackend : public WindowBackend
