@@ -289,7 +289,7 @@ int MouseButtonFromSDL(int button)
   return -1;
 }
 
-uint32_t MouseButtonsFromSDL(uint32_t state)
+__attribute__((always_inline)) inline uint32_t MouseButtonsFromSDL(uint32_t state)
 {
   // SDL holds left, middle, right, X1, X2 in bits 0..4; ours swap middle and right.
   static_assert(SDL_BUTTON_LMASK == 1 && SDL_BUTTON_MMASK == 2 && SDL_BUTTON_RMASK == 4 && SDL_BUTTON_X1MASK == 8 && SDL_BUTTON_X2MASK == 16);
