@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Utilities/StridedCopy.h"
 
 MonoArray* CreateMonoArrayFromStridedChannel(const void* source, size_t count, MonoClass* klass, size_t elementSize, size_t stride)
 {
@@ -15,15 +16,8 @@ MonoArray* CreateMonoArrayFromStridedChannel(const void* source, size_t count, M
   MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), klass, count);
   if (array == nullptr || count == 0)
     return array;
-  uint8_t* out = GetMonoArrayElements<uint8_t>(array);
-  const uint8_t* in = static_cast<const uint8_t*>(source);
-  if (stride == elementSize)
-  {
-    std::memcpy(out, in, count * elementSize);
-    return array;
-  }
-  for (size_t i = 0; i < count; ++i, out += elementSize, in += stride)
-    std::memcpy(out, in, elementSize);
+  CopyStridedElements(GetMonoArrayElements<uint8_t>(array), elementSize, static_cast<const uint8_t*>(source), stride, count,
+                      elementSize);
   return array;
 }
 

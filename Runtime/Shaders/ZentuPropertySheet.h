@@ -30,8 +30,13 @@ struct SerializeTraits<FastPropertyName>
   static void Transfer(FastPropertyName& data, TransferFunction& transfer)
   {
     EngineString name;
+    // -1 is stored as the empty name it is read from: its display name would come
+    // back as a new id, beside a real property of that name.
     if constexpr (!TransferFunction::kIsReading)
-      name = data.GetName();
+    {
+      if (data.index != -1)
+        name = data.GetName();
+    }
     transfer.Transfer(name, "name");
     if constexpr (TransferFunction::kIsReading)
       data.Init(name.c_str());

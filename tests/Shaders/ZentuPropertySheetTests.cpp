@@ -148,6 +148,26 @@ TEST(ZentuPropertySheet, ARepeatedNameKeepsItsFirstValue)
   EXPECT_EQ(read.m_Floats.at(Id("_Glow")), 2.0f);
 }
 
+TEST(ZentuPropertySheet, AnEmptyNameAndTheUnsetIdsDisplayNameStayApart)
+{
+  Writer w;
+  w.Word(0);
+  w.Word(2);
+  w.Text(""); w.Float(1.0f);
+  w.Text("<noninit>"); w.Float(2.0f);
+  w.Word(0);
+  ZentuPropertySheet first;
+  ReadDirect<DirectBinaryRead>(first, w.bytes);
+  ASSERT_EQ(first.m_Floats.size(), 2u);
+  MemoryStreamBuffer written = WriteDirect(first);
+  ZentuPropertySheet second;
+  ReadDirect<DirectBinaryRead>(second, written);
+  ASSERT_EQ(second.m_Floats.size(), 2u);
+  EXPECT_EQ(second.m_Floats.at(FastPropertyName()), 1.0f);
+  EXPECT_EQ(second.m_Floats.at(Id("<noninit>")), 2.0f);
+  EXPECT_TRUE(WriteDirect(second) == written);
+}
+
 TEST(ZentuPropertySheet, HostileCountLeavesTheSetEmpty)
 {
   Writer w;

@@ -5,6 +5,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/StridedCopy.h"
 
 namespace
 {
@@ -126,9 +127,10 @@ void Mesh::SetVertices(const Vector3f* data, uint32_t count)
   }
   else if (!HasChannel(kShaderChannelVertex) && count != 0)
     FormatVertices(GetChannelMask() | kVertexChannelMaskVertex);
-  StrideIterator<Vector3f> v = GetVertexBegin();
-  for (uint32_t i = 0; i < GetVertexCount() && v.pointer != nullptr; ++i)
-    v[i] = data[i];
+  const StrideIterator<Vector3f> v = GetVertexBegin();
+  if (v.pointer != nullptr)
+    CopyStridedElements<sizeof(Vector3f)>(reinterpret_cast<uint8_t*>(v.pointer), v.stride,
+                                          reinterpret_cast<const uint8_t*>(data), sizeof(Vector3f), GetVertexCount());
   m_VerticesDirty = true;
   m_CollisionMesh.MarkStale();
   m_CachedBonesBounds.clear();

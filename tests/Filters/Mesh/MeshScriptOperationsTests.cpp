@@ -82,6 +82,23 @@ TEST(MeshScriptOperations, ChannelSetterEdges)
        m.SetVertices(v.data(), 4);
      },
      [](Mesh& m) { return m.GetBounds().extent.x == 1.5f && m.GetVertexBegin()[0].x == 100.0f; }, nullptr},
+    {"an interleaved mesh takes every vertex and keeps its other channels",
+     [](Mesh& m) {
+       std::vector<Vector3f> n(4, Vector3f(0, 1, 0)), v(4);
+       std::vector<Vector2f> uv(4, Vector2f(0.5f, 0.25f));
+       m.SetNormals(n.data(), 4);
+       m.SetUv(0, uv.data(), 4);
+       for (int i = 0; i < 4; ++i)
+         v[size_t(i)] = Vector3f(float(i), float(10 + i), float(20 + i));
+       m.SetVertices(v.data(), 4);
+     },
+     [](Mesh& m) {
+       bool same = m.GetVertexData().GetChannel(kShaderChannelVertex).stride > sizeof(Vector3f);
+       for (uint32_t i = 0; i < 4; ++i)
+         same = same && m.GetVertexBegin()[i] == Vector3f(float(i), float(10 + i), float(20 + i)) &&
+                m.GetNormalChannel()[i] == Vector3f(0, 1, 0) && m.GetUVChannel(0)[i] == Vector2f(0.5f, 0.25f);
+       return same;
+     }, nullptr},
     {"65536 vertices are refused",
      [](Mesh& m) {
        std::vector<Vector3f> v(65536, Vector3f(1, 1, 1));
