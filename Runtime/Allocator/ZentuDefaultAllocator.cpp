@@ -103,6 +103,28 @@ struct BatchState
   int64_t pendingUsed = 0;
 };
 thread_local BatchState t_Batch;
+
+// Where a block of this size and (normalised) alignment would start in the batch's
+// chunk, or 0 when it does not fit; in front of its header go the chunk's address
+// and the gap field.
+inline uintptr_t PlaceInChunk(const BatchState& batch, size_t size, size_t alignment)
+{
+  const size_t payloadAlignment = alignment < 8 ? 8 : alignment;
+  uintptr_t payload = (reinterpret_cast<uintptr_t>(batch.top) + 16 + 8 + payloadAlignment - 1) & ~uintptr_t(payloadAlignment - 1);
+  return payload + size <= reinterpret_cast<uintptr_t>(batch.end) ? payload : 0;
+}
+
+// Cuts the placed block: its chunk's address and gap field are written, the header is not.
+inline void* CutAt(BatchState& batch, uintptr_t payload, size_t size)
+{
+  char* header = reinterpret_cast<char*>(payload) - sizeof(ZentuDefaultAllocator::BlockHeader);
+  uint16_t gap = static_cast<uint16_t>((header - batch.top) | kBatchedGapBit);
+  std::memcpy(header - 16, &batch.chunk, sizeof(batch.chunk));
+  std::memcpy(header - 2, &gap, sizeof(gap));
+  ++batch.cut;
+  batch.top = reinterpret_cast<char*>((payload + size + 7) & ~uintptr_t(7));
+  return reinterpret_cast<void*>(payload);
+}
 }
 
 ZentuDefaultAllocator::ZentuDefaultAllocator(const char* name) : EngineAllocator(name) {}
@@ -275,13 +297,7 @@ void ZentuDefaultAllocator::FreeBatched(Shard& shard, Chunk* chunk, void* ptr, b
 void* ZentuDefaultAllocator::CutFromChunk(size_t size, size_t alignment)
 {
   BatchState& batch = t_Batch;
-  // Room in front of the header for the chunk's address and the gap field.
-  const size_t payloadAlignment = alignment < 8 ? 8 : alignment;
-  auto place = [&]() -> uintptr_t {
-    uintptr_t payload = (reinterpret_cast<uintptr_t>(batch.top) + 16 + 8 + payloadAlignment - 1) & ~uintptr_t(payloadAlignment - 1);
-    return payload + size <= reinterpret_cast<uintptr_t>(batch.end) ? payload : 0;
-  };
-  uintptr_t payload = batch.chunk != nullptr ? place() : 0;
+  uintptr_t payload = batch.chunk != nullptr ? PlaceInChunk(batch, size, alignment) : 0;
   if (payload == 0)
   {
     if (batch.chunk != nullptr)
@@ -297,15 +313,9 @@ void* ZentuDefaultAllocator::CutFromChunk(size_t size, size_t alignment)
     batch.cut = 0;
     batch.top = reinterpret_cast<char*>(chunk) + kChunkHeaderBytes;
     batch.end = reinterpret_cast<char*>(chunk) + kBatchChunkBytes;
-    payload = place();   // a fresh chunk always has room for the largest block
+    payload = PlaceInChunk(batch, size, alignment);   // a fresh chunk always has room for the largest block
   }
-  char* header = reinterpret_cast<char*>(payload) - sizeof(BlockHeader);
-  uint16_t gap = static_cast<uint16_t>((header - batch.top) | kBatchedGapBit);
-  std::memcpy(header - 16, &batch.chunk, sizeof(batch.chunk));
-  std::memcpy(header - 2, &gap, sizeof(gap));
-  ++batch.cut;
-  batch.top = reinterpret_cast<char*>((payload + size + 7) & ~uintptr_t(7));
-  return reinterpret_cast<void*>(payload);
+  return CutAt(batch, payload, size);
 }
 
 const void* ZentuDefaultAllocator::TableKey(const void* ptr)
@@ -415,7 +425,37 @@ bool ZentuDefaultAllocator::UnrecordLocked(Shard& shard, void* ptr, bool keepTab
   return true;
 }
 
+inline __attribute__((always_inline)) void* ZentuDefaultAllocator::NoteBatchedBlock(void* ptr, size_t size, size_t alignment)
+{
+  WriteBatchedHeader(ptr, size, alignment);
+  // No lock and no atomic read-modify-write: only this thread sets cut bits
+  // in its chunk, and the counts wait in the thread's batch.
+  BatchState& batch = t_Batch;
+  size_t bit = size_t(static_cast<char*>(ptr) - reinterpret_cast<char*>(batch.chunk)) >> 3;
+  std::atomic<uint64_t>& cut = batch.chunk->cut[bit >> 6];
+  cut.store(cut.load(std::memory_order_relaxed) | (uint64_t(1) << (bit & 63)), std::memory_order_relaxed);
+  ++batch.pendingCount;
+  batch.pendingOverhead += int64_t(alignment + 7);
+  batch.pendingUsed += int64_t(size);
+  return ptr;
+}
+
 void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
+{
+  // A batch's block that fits the room left in its chunk (a whole-file load's
+  // every object) is cut here, without the calls and saved registers of the rest.
+  BatchState& batch = t_Batch;
+  if (batch.owner == this && batch.chunk != nullptr && size - 1 < kBatchMaxBlockSize &&
+      alignment <= kBatchMaxAlignment && (alignment & (alignment - 1)) == 0)
+  {
+    const size_t normalized = alignment == 0 ? 8 : alignment;
+    if (uintptr_t payload = PlaceInChunk(batch, size, normalized))
+      return NoteBatchedBlock(CutAt(batch, payload, size), size, normalized);
+  }
+  return AllocateAny(size, alignment);
+}
+
+void* ZentuDefaultAllocator::AllocateAny(size_t size, size_t alignment)
 {
   if (size == 0)
     return nullptr;
@@ -425,19 +465,7 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   if (size <= kBatchMaxBlockSize && alignment <= kBatchMaxAlignment && t_Batch.owner == this)
   {
     if (void* ptr = CutFromChunk(size, alignment))
-    {
-      WriteBatchedHeader(ptr, size, alignment);
-      // No lock and no atomic read-modify-write: only this thread sets cut bits
-      // in its chunk, and the counts wait in the thread's batch.
-      BatchState& batch = t_Batch;
-      size_t bit = size_t(static_cast<char*>(ptr) - reinterpret_cast<char*>(batch.chunk)) >> 3;
-      std::atomic<uint64_t>& cut = batch.chunk->cut[bit >> 6];
-      cut.store(cut.load(std::memory_order_relaxed) | (uint64_t(1) << (bit & 63)), std::memory_order_relaxed);
-      ++batch.pendingCount;
-      batch.pendingOverhead += int64_t(alignment + 7);
-      batch.pendingUsed += int64_t(size);
-      return ptr;
-    }
+      return NoteBatchedBlock(ptr, size, alignment);
     // No chunk to be had: the C runtime may still serve the block alone.
   }
 #if ENGINE_ASAN

@@ -105,6 +105,10 @@ private:
   // A batched block from the calling thread's chunk; null when it has no room.
   // Its chunk's address and gap field are written; the header is not.
   void* CutFromChunk(size_t size, size_t alignment);
+  // Writes a cut block's header and notes it in the batch's pending counts.
+  void* NoteBatchedBlock(void* ptr, size_t size, size_t alignment);
+  // Allocate's full path: any size, alignment and batch state.
+  __attribute__((noinline)) void* AllocateAny(size_t size, size_t alignment);
   // A fresh chunk entered in its shard's table, held by the calling thread's batch.
   Chunk* MakeChunk();
   // One holder of a run fewer; the last frees it.
