@@ -88,7 +88,20 @@ void DeleteLoaded(const Container& ids)
       DeleteObjectInternal(object);
 }
 
-void BM_preload_Level10k_PreloadManager(benchmark::State& state)
+// Writes a buffer twice the last-level cache, so that neither side's next load
+// finds the last level's memory, file blocks or tables in any core's cache, as in
+// the player, where a level's play lies between two loads.
+void EvictCaches()
+{
+  static std::vector<unsigned char> buffer(size_t(64) << 20);
+  static unsigned char round = 0;
+  ++round;
+  for (size_t i = 0; i < buffer.size(); i += 64)
+    buffer[i] = round;
+  benchmark::DoNotOptimize(buffer.data());
+}
+
+void LoadThroughPreloadManager(benchmark::State& state, double frameGapSeconds, bool evictCaches)
 {
   EngineString path = EnginePath(LevelFilePath());
   PersistentManager manager(2);
@@ -98,20 +111,21 @@ void BM_preload_Level10k_PreloadManager(benchmark::State& state)
     while (!op->IsDone())
     {
       GetPreloadManager()->FrameUpdate();
-      if (state.range(0) > 0)
-        Thread::SleepSeconds(state.range(0) * 1e-6);
+      if (frameGapSeconds > 0)
+        Thread::SleepSeconds(frameGapSeconds);
     }
     state.PauseTiming();
     GetPreloadManager()->ProcessCompletedOperations();
     DeleteLoaded(op->m_LevelObjectIDs);
     op->RemoveReference();
+    if (evictCaches)
+      EvictCaches();
     state.ResumeTiming();
   }
   DestroyPreloadManager();
 }
-BENCHMARK(BM_preload_Level10k_PreloadManager)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_preload_Level10k_DirectWholeFile(benchmark::State& state)
+void LoadWholeFileDirectly(benchmark::State& state, bool evictCaches)
 {
   EngineString path = EnginePath(LevelFilePath());
   PersistentManager manager(2);
@@ -125,8 +139,34 @@ void BM_preload_Level10k_DirectWholeFile(benchmark::State& state)
     AwakeLoadedLevelObjects(path, true);
     state.PauseTiming();
     DeleteLoaded(ids);
+    if (evictCaches)
+      EvictCaches();
     state.ResumeTiming();
   }
 }
+
+void BM_preload_Level10k_PreloadManager(benchmark::State& state)
+{
+  LoadThroughPreloadManager(state, double(state.range(0)) * 1e-6, false);
+}
+BENCHMARK(BM_preload_Level10k_PreloadManager)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_preload_Level10k_DirectWholeFile(benchmark::State& state)
+{
+  LoadWholeFileDirectly(state, false);
+}
 BENCHMARK(BM_preload_Level10k_DirectWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same pair with every cache written over between levels.
+void BM_preload_ColdLevel10k_PreloadManager(benchmark::State& state)
+{
+  LoadThroughPreloadManager(state, 0, true);
+}
+BENCHMARK(BM_preload_ColdLevel10k_PreloadManager)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_preload_ColdLevel10k_DirectWholeFile(benchmark::State& state)
+{
+  LoadWholeFileDirectly(state, true);
+}
+BENCHMARK(BM_preload_ColdLevel10k_DirectWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 }

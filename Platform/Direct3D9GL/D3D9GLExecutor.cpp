@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <thread>
+#include <tuple>
 #include "Platform/Direct3D9GL/D3D9ShaderGLSL.h"
 #include "Platform/EGL/EGLContextSystem.h"
 #include "Platform/GLContext/GLContextSystem.h"
@@ -34,9 +35,10 @@ namespace
   X(glDeleteSamplers) X(glSamplerParameteri) X(glSamplerParameterf) X(glBindSampler) X(glBlendColor)                \
   X(glTextureStorage3D) X(glTextureSubImage3D) X(glCompressedTextureSubImage3D)
 
-// Integer registers, lighting's normal matrix, ranged draws and Present's copy.
+// Integer registers, lighting's normal matrix, ranged draws, Present's copy and the
+// viewport's half-pixel origin.
 #define D3D9GL_MORE_FUNCTIONS(X) \
-  X(glUniform4iv) X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex) X(glBlitNamedFramebuffer)
+  X(glUniform4iv) X(glUniform1iv) X(glUniformMatrix3fv) X(glDrawRangeElementsBaseVertex) X(glBlitNamedFramebuffer) X(glViewportIndexedf)
 
 struct GLFunctions
 {
@@ -267,7 +269,7 @@ struct FramebufferKey
 struct Program
 {
   GLuint program = 0;
-  GLint vc = -1, pc = -1, pixel = -1, fogColor = -1, fogParams = -1, alphaTest = -1, bump = -1, bumpl = -1;
+  GLint vc = -1, pc = -1, fogColor = -1, fogParams = -1, alphaTest = -1, bump = -1, bumpl = -1;
   GLint world = -1, view = -1, projection = -1, textureMatrices = -1, tfactor = -1, pretransformed = -1, targetSize = -1;
   GLint vi = -1, vb = -1, pi = -1, pb = -1, fixedFog = -1, lights = -1, material = -1, ambient = -1, normalMatrix = -1;
   std::vector<std::pair<uint32_t, uint32_t>> attributes;   // shader programs: register -> usage
@@ -633,7 +635,7 @@ public:
     snprintf(tag, sizeof(tag), "%p", shader);
     for (auto it = m_Programs.begin(); it != m_Programs.end();)
     {
-      if (it->first.first == tag || it->first.second == tag)
+      if (it->first.vertex == tag || it->first.pixel == tag)
       {
         Enter();
         if (it->second.program != 0)
@@ -702,8 +704,15 @@ private:
     m_LastFramebufferKey = key;
     m_LastFramebuffer = framebuffer;
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    // Direct3D samples pixels at whole coordinates, GL at half ones: the viewport moves
+    // half a pixel right and down. An edge through a pixel's centre is Direct3D's
+    // when it is a top edge and not when a bottom one; Mesa's rule under the
+    // upper-left origin decides the other way on rows, so rows move 1/64 pixel less,
+    // leaving such edges just above the centre. Moved here rather than on the
+    // position, geometry reaching the viewport's edge stays inside GL's clip volume
+    // and skips the clipper.
     const D3DVIEWPORT9& v = state.viewport;
-    gl.glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    gl.glViewportIndexedf(0, float(v.X) + 0.5f, float(v.Y) + 0.5f - 1.0f / 64.0f, float(v.Width), float(v.Height));
     gl.glDepthRange(v.MinZ, v.MaxZ);
   }
 
@@ -859,16 +868,6 @@ private:
       gl.glUniform4iv(program.pi, 16, state.pixelIntConstants);
     if (program.pb >= 0 && state.pixelBoolConstants != nullptr)
       gl.glUniform1iv(program.pb, 16, state.pixelBoolConstants);
-    if (program.pixel >= 0)
-    {
-      // Direct3D samples pixels at whole coordinates, GL at half ones: geometry moves
-      // half a pixel right and down. An edge through a pixel's centre is Direct3D's
-      // when it is a top edge and not when a bottom one; Mesa's rule under the
-      // upper-left origin decides the other way on rows, so rows move 1/64 pixel
-      // less, leaving such edges just above the centre.
-      float pixel[4] = {1.0f / float(std::max(1u, state.viewport.Width)), -(1.0f - 1.0f / 32.0f) / float(std::max(1u, state.viewport.Height)), 0, 0};
-      gl.glUniform4fv(program.pixel, 1, pixel);
-    }
     if (program.fogParams >= 0)
     {
       float params[4] = {0, 0, 0, 0};
@@ -986,15 +985,15 @@ private:
     text += "out vec4 dx_c0, dx_c1, dx_fog;\n";
     for (int i = 0; i < 8; ++i)
       text += "out vec4 dx_t" + std::to_string(i) + ";\n";
-    text += "uniform mat4 dx_world, dx_view, dx_projection;\nuniform mat4 dx_textureMatrix[8];\nuniform vec4 dx_pixel;\nuniform vec4 dx_viewport;\n"
+    text += "uniform mat4 dx_world, dx_view, dx_projection;\nuniform mat4 dx_textureMatrix[8];\nuniform vec4 dx_viewport;\n"
             "uniform mat3 dx_normalMatrix;\nuniform vec4 dx_lights[56];\nuniform vec4 dx_material[5];\nuniform vec4 dx_ambient;\n"
             "uniform vec4 dx_vertexFog[2];\n"
             "void main() {\n";
     if (pretransformed)
       text += "  vec4 p = vec4((dx_position.x - dx_viewport.x) / dx_viewport.z * 2.0 - 1.0, 1.0 - (dx_position.y - dx_viewport.y) / dx_viewport.w * 2.0,"
-              " dx_position.z, 1.0) / dx_position.w;\n  gl_Position = p + vec4(dx_pixel.xy * p.w, 0.0, 0.0);\n";
+              " dx_position.z, 1.0) / dx_position.w;\n  gl_Position = p;\n";
     else
-      text += "  vec4 p = dx_projection * (dx_view * (dx_world * vec4(dx_position.xyz, 1.0)));\n  gl_Position = p + vec4(dx_pixel.xy * p.w, 0.0, 0.0);\n";
+      text += "  gl_Position = dx_projection * (dx_view * (dx_world * vec4(dx_position.xyz, 1.0)));\n";
     if (!pretransformed && state.renderStates[D3DRS_LIGHTING] && state.lights != nullptr && state.material != nullptr)
       text += FixedLightingText(state, hasColor, key);
     else
@@ -1216,7 +1215,7 @@ private:
     if (state.renderStates[D3DRS_SPECULARENABLE])
       text += "  dx_out.rgb = clamp(dx_out.rgb + dx_c1.rgb, 0.0, 1.0);\n";
     key += state.renderStates[D3DRS_SPECULARENABLE] ? "+s" : "";
-    text += D3D9GLSLFogAndAlphaTest();
+    text += D3D9GLSLFogAndAlphaTest(PixelTailOf(state.renderStates));
     text += "  gl_FragData[0] = dx_out;\n}\n";
     return text;
   }
@@ -1286,6 +1285,13 @@ private:
       }
       inputs.push_back(rs[D3DRS_SPECULARENABLE]);
     }
+    inputs.push_back(PixelTailOf(rs));
+  }
+
+  // The steps after the pixel stage a draw's program carries (see kD3D9GLSLPixelTail).
+  static unsigned PixelTailOf(const uint32_t* rs)
+  {
+    return (rs[D3DRS_FOGENABLE] ? kD3D9GLSLFog : 0u) | (rs[D3DRS_ALPHATESTENABLE] ? kD3D9GLSLAlphaTest : 0u);
   }
 
   Program* ProgramFor(const D3D9GLDrawState& state, std::string& error)
@@ -1324,8 +1330,9 @@ private:
       psText = FixedPixelText(state, key);
       psKey = key;
     }
-    m_LastKey = {vsKey, psKey};
-    auto found = m_Programs.find({vsKey, psKey});
+    const unsigned tail = PixelTailOf(state.renderStates);
+    m_LastKey = {vsKey, psKey, tail};
+    auto found = m_Programs.find(m_LastKey);
     if (found != m_Programs.end())
       return found->second.program != 0 ? &found->second : (error = "the program did not link before", nullptr);
 
@@ -1356,7 +1363,7 @@ private:
     if (state.vertexTokens != nullptr)
       vsText = D3D9GLSLSource(vs, psIn);
     if (state.pixelTokens != nullptr)
-      psText = D3D9GLSLSource(ps, vsOut);
+      psText = D3D9GLSLSource(ps, vsOut, tail);
     else if (state.vertexTokens != nullptr)
     {
       // The fixed-function pixel side reads the generic set; declare any the shader lacks.
@@ -1370,7 +1377,7 @@ private:
     {
       if (vertex != 0)
         gl.glDeleteShader(vertex);
-      m_Programs[{vsKey, psKey}] = Program();
+      m_Programs[m_LastKey] = Program();
       return nullptr;
     }
     GLuint linked = gl.glCreateProgram();
@@ -1399,14 +1406,13 @@ private:
       gl.glGetProgramInfoLog(linked, sizeof(log), nullptr, log);
       error = std::string("the program does not link: ") + log;
       gl.glDeleteProgram(linked);
-      m_Programs[{vsKey, psKey}] = Program();
+      m_Programs[m_LastKey] = Program();
       return nullptr;
     }
     program.program = linked;
     gl.glUseProgram(linked);
     program.vc = gl.glGetUniformLocation(linked, "vc");
     program.pc = gl.glGetUniformLocation(linked, "pc");
-    program.pixel = gl.glGetUniformLocation(linked, "dx_pixel");
     program.fogColor = gl.glGetUniformLocation(linked, "dx_fogColor");
     program.fogParams = gl.glGetUniformLocation(linked, "dx_fogParams");
     program.alphaTest = gl.glGetUniformLocation(linked, "dx_alphaTest");
@@ -1439,7 +1445,7 @@ private:
       if (location >= 0)
         gl.glUniform1i(location, 16 + unit);
     }
-    auto& stored = m_Programs[{vsKey, psKey}];
+    auto& stored = m_Programs[m_LastKey];
     stored = program;
     return &stored;
   }
@@ -1456,13 +1462,22 @@ private:
   std::map<FramebufferKey, GLuint> m_Framebuffers;
   FramebufferKey m_LastFramebufferKey;
   GLuint m_LastFramebuffer = 0;
-  std::map<std::pair<std::string, std::string>, Program> m_Programs;
+  struct ProgramKey
+  {
+    std::string vertex, pixel;
+    unsigned pixelTail = 0;
+    bool operator<(const ProgramKey& other) const
+    {
+      return std::tie(vertex, pixel, pixelTail) < std::tie(other.vertex, other.pixel, other.pixelTail);
+    }
+  };
+  std::map<ProgramKey, Program> m_Programs;
   std::map<std::vector<uint32_t>, Program*> m_ProgramsByInputs;
   // Present's window drawables, made on first use, and its read framebuffer.
   std::map<PlatformWindow*, GLDrawable*> m_WindowDrawables;
   GLuint m_PresentFramebuffer = 0;
   std::vector<uint32_t> m_Inputs;
-  std::pair<std::string, std::string> m_LastKey;
+  ProgramKey m_LastKey;
   std::vector<float> m_Constants;
 };
 }

@@ -4,7 +4,7 @@
 // and texture levels are GL textures, buffers GL buffers, shaders GLSL programs
 // (translated once per vertex/pixel pair and cached). Direct3D's conventions are
 // kept: glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE) gives its depth range and top-down
-// rows, positions move by half a pixel, colour attributes are read as BGRA.
+// rows, the viewport's origin moves by half a pixel, colour attributes are read as BGRA.
 // The context is made current whenever the calling thread changes, and let go
 // at the end of a scene and after calls outside one.
 

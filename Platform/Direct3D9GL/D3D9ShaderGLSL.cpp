@@ -734,25 +734,29 @@ bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string
 // Direct3D's own fog (dx_fogParams.x: 1 the vertex's fog value, 2 exp, 3 exp2,
 // 4 linear, 0 none; negative: the table modes on depth) and alpha test
 // (dx_alphaTest: function, reference), after the pixel stage, on dx_out.
-const char* D3D9GLSLFogAndAlphaTest()
+std::string D3D9GLSLFogAndAlphaTest(unsigned pixelTail)
 {
-  return "  if (dx_fogParams.x != 0.0) {\n"
-         "    float z = dx_fogParams.x < 0.0 ? gl_FragCoord.z : 1.0 / gl_FragCoord.w, mode = abs(dx_fogParams.x);\n"
-         "    float f = mode == 1.0 ? dx_fog.x\n"
-         "            : mode == 2.0 ? exp(-dx_fogParams.w * z)\n"
-         "            : mode == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
-         "            : (dx_fogParams.z - z) / (dx_fogParams.z - dx_fogParams.y);\n"
-         "    dx_out.rgb = mix(dx_fogColor.rgb, dx_out.rgb, clamp(f, 0.0, 1.0));\n"
-         "  }\n"
-         "  if (dx_alphaTest.x > 0.0) {\n"
-         "    float a = floor(clamp(dx_out.a, 0.0, 1.0) * 255.0 + 0.5), ref = dx_alphaTest.y; int func = int(dx_alphaTest.x);\n"
-         "    bool pass = func == 1 ? false : func == 2 ? a < ref : func == 3 ? a == ref : func == 4 ? a <= ref\n"
-         "              : func == 5 ? a > ref : func == 6 ? a != ref : func == 7 ? a >= ref : true;\n"
-         "    if (!pass) discard;\n"
-         "  }\n";
+  std::string text;
+  if (pixelTail & kD3D9GLSLFog)
+    text += "  if (dx_fogParams.x != 0.0) {\n"
+            "    float z = dx_fogParams.x < 0.0 ? gl_FragCoord.z : 1.0 / gl_FragCoord.w, mode = abs(dx_fogParams.x);\n"
+            "    float f = mode == 1.0 ? dx_fog.x\n"
+            "            : mode == 2.0 ? exp(-dx_fogParams.w * z)\n"
+            "            : mode == 3.0 ? exp(-(dx_fogParams.w * z) * (dx_fogParams.w * z))\n"
+            "            : (dx_fogParams.z - z) / (dx_fogParams.z - dx_fogParams.y);\n"
+            "    dx_out.rgb = mix(dx_fogColor.rgb, dx_out.rgb, clamp(f, 0.0, 1.0));\n"
+            "  }\n";
+  if (pixelTail & kD3D9GLSLAlphaTest)
+    text += "  if (dx_alphaTest.x > 0.0) {\n"
+            "    float a = floor(clamp(dx_out.a, 0.0, 1.0) * 255.0 + 0.5), ref = dx_alphaTest.y; int func = int(dx_alphaTest.x);\n"
+            "    bool pass = func == 1 ? false : func == 2 ? a < ref : func == 3 ? a == ref : func == 4 ? a <= ref\n"
+            "              : func == 5 ? a > ref : func == 6 ? a != ref : func == 7 ? a >= ref : true;\n"
+            "    if (!pass) discard;\n"
+            "  }\n";
+  return text;
 }
 
-std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::string>& otherVaryings)
+std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::string>& otherVaryings, unsigned pixelTail)
 {
   std::string text = "#version 130\n";
   std::set<std::string> varyings = stage.pixel ? stage.varyingsIn : stage.varyingsOut;
@@ -761,8 +765,6 @@ std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::strin
     text += std::string(stage.pixel ? "in" : "out") + " vec4 " + name + ";\n";
   if (stage.pixel)
     text += "uniform vec4 dx_fogColor;\nuniform vec4 dx_fogParams;\nuniform vec4 dx_alphaTest;\n";
-  else
-    text += "uniform vec4 dx_pixel;\n";
   text += stage.globals;
   text += stage.functions;
   text += "void main() {\n";
@@ -790,14 +792,14 @@ std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::strin
   if (stage.pixel)
   {
     text += stage.major < 2 ? "  vec4 dx_out = clamp(r[0], 0.0, 1.0);\n" : "  vec4 dx_out = oC0;\n";
-    text += D3D9GLSLFogAndAlphaTest();
+    text += D3D9GLSLFogAndAlphaTest(pixelTail);
     text += "  gl_FragData[0] = dx_out;\n";
     if (stage.major >= 2)
       text += "  gl_FragData[1] = oC1; gl_FragData[2] = oC2; gl_FragData[3] = oC3;\n  gl_FragDepth = oDepth.x;\n";
   }
   else
   {
-    text += "  gl_Position = oPos + vec4(dx_pixel.xy * oPos.w, 0.0, 0.0);\n";
+    text += "  gl_Position = oPos;\n";
     if (stage.major < 3)
     {
       text += "  dx_c0 = clamp(oD0, 0.0, 1.0); dx_c1 = clamp(oD1, 0.0, 1.0); dx_fog = oFog;\n";

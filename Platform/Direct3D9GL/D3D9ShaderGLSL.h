@@ -32,12 +32,18 @@ struct D3D9GLSLStage
 // instruction without a GLSL form.
 bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error);
 
+// Which of Direct3D's steps after a pixel stage its text carries. A step left out is
+// one its draw has switched off: llvmpipe runs both sides of a branch on a uniform,
+// so a step present but off still costs every pixel its fog exponentials and the
+// alpha comparisons.
+enum : unsigned { kD3D9GLSLFog = 1, kD3D9GLSLAlphaTest = 2, kD3D9GLSLPixelTail = kD3D9GLSLFog | kD3D9GLSLAlphaTest };
+
 // The complete text of one stage, declaring also the varyings the other stage names.
-std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::string>& otherVaryings);
+std::string D3D9GLSLSource(const D3D9GLSLStage& stage, const std::set<std::string>& otherVaryings, unsigned pixelTail = kD3D9GLSLPixelTail);
 
 // The varying a vs_3_0 output or ps_3_0 input of a declaration usage carries.
 std::string D3D9VaryingName(uint32_t usageWord);
 
 // Direct3D's fog and alpha test after a pixel stage, as GLSL statements on dx_out
 // (uniforms dx_fogParams, dx_fogColor, dx_alphaTest, varying dx_fog).
-const char* D3D9GLSLFogAndAlphaTest();
+std::string D3D9GLSLFogAndAlphaTest(unsigned pixelTail = kD3D9GLSLPixelTail);

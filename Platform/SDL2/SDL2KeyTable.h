@@ -47,8 +47,33 @@ inline SDL2WindowsKey SDL2KeyToWindowsKey(int sdlScancode, int sdlKeycode)
 // SDL_Keymod bits to WindowModifier bits (inline: every key and mouse event takes it).
 // The side bits keep their order in both sets: shifts as they are, the control, alt
 // and command pairs four places down; the two locks swap places (checked in the .cpp).
+namespace SDL2KeyTableDetail
+{
+  constexpr uint32_t ModifierBits(uint32_t mod)
+  {
+    return (mod & 3u) | ((mod >> 4) & 0xFCu) | ((mod >> 5) & (1u << 8)) | ((mod >> 3) & (1u << 9));
+  }
+  // Each result bit comes from one SDL bit, so the two bytes are looked up apart.
+  struct ModifierTables
+  {
+    uint16_t low[256];
+    uint16_t high[256];
+  };
+  constexpr ModifierTables MakeModifierTables()
+  {
+    ModifierTables tables{};
+    for (uint32_t b = 0; b < 256; ++b)
+    {
+      tables.low[b] = uint16_t(ModifierBits(b));
+      tables.high[b] = uint16_t(ModifierBits(b << 8));
+    }
+    return tables;
+  }
+  inline constexpr ModifierTables kModifierTables = MakeModifierTables();
+}
+
 inline uint32_t SDL2ModifiersToWindowModifiers(int sdlKeymod)
 {
   const uint32_t mod = uint32_t(sdlKeymod);
-  return (mod & 3u) | ((mod >> 4) & 0xFCu) | ((mod >> 5) & (1u << 8)) | ((mod >> 3) & (1u << 9));
+  return uint32_t(SDL2KeyTableDetail::kModifierTables.low[mod & 0xFFu]) | SDL2KeyTableDetail::kModifierTables.high[(mod >> 8) & 0xFFu];
 }

@@ -9,6 +9,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -288,12 +289,18 @@ int MouseButtonFromSDL(int button)
   return -1;
 }
 
-uint32_t MouseButtonsFromSDL(uint32_t state)
+__attribute__((always_inline)) inline uint32_t MouseButtonsFromSDL(uint32_t state)
 {
   // SDL holds left, middle, right, X1, X2 in bits 0..4; ours swap middle and right.
   static_assert(SDL_BUTTON_LMASK == 1 && SDL_BUTTON_MMASK == 2 && SDL_BUTTON_RMASK == 4 && SDL_BUTTON_X1MASK == 8 && SDL_BUTTON_X2MASK == 16);
   static_assert(kWindowMouseLeft == 0 && kWindowMouseRight == 1 && kWindowMouseMiddle == 2 && kWindowMouseX1 == 3 && kWindowMouseX2 == 4);
-  return (state & 0x19u) | ((state >> 1) & 0x2u) | ((state << 1) & 0x4u);
+  constexpr auto kButtons = [] {
+    std::array<uint8_t, 32> table{};
+    for (uint32_t bits = 0; bits < 32; ++bits)
+      table[bits] = uint8_t((bits & 0x19u) | ((bits >> 1) & 0x2u) | ((bits << 1) & 0x4u));
+    return table;
+  }();
+  return kButtons[state & 0x1Fu];
 }
 
 class SDL2WindowBackend : public WindowBackend
@@ -433,6 +440,31 @@ public:
   std::string GetLastError() const override { return m_LastError; }
 
   bool PollEvent(WindowEvent& event) override
+  {
+    // Most of a stream: nothing translated waits and the next fetched event is a move,
+    // or a key with no layout text to place around it; it is translated in place.
+    if (m_FetchedNext != m_FetchedCount && m_Expanded.empty() && !g_AnyFoundDead.load(std::memory_order_acquire))
+    {
+      const SDL_Event& next = m_Fetched[m_FetchedNext];
+      if (next.type == SDL_MOUSEMOTION)
+      {
+        ++m_FetchedNext;
+        event.Reset();
+        FillMotion(event, next.motion);
+        return true;
+      }
+      if ((next.type == SDL_KEYDOWN || next.type == SDL_KEYUP) && m_PendingText.empty())
+      {
+        ++m_FetchedNext;
+        event.Reset();
+        FillKey(event, next.key);
+        return true;
+      }
+    }
+    return PollAny(event);
+  }
+
+  __attribute__((noinline)) bool PollAny(WindowEvent& event)
   {
     if (TakeExpanded(event))
       return true;
@@ -682,18 +714,9 @@ private:
 
   __attribute__((always_inline)) void TranslateKey(const SDL_KeyboardEvent& key)
   {
-    SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
     if (key.type == SDL_KEYUP && !m_PendingText.empty())
       FlushPendingText();
-    WindowEvent& event = Emit();
-    event.type = key.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
-    event.windowId = key.windowID;
-    event.timeMs = key.timestamp;
-    event.virtualKey = windowsKey.virtualKey;
-    event.scanCode = windowsKey.scanCode;
-    event.extended = windowsKey.extended;
-    event.repeat = key.repeat != 0;
-    event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+    FillKey(Emit(), key);
     // The key's character follows its press, as typed text does.
     if (key.type == SDL_KEYDOWN && !m_PendingText.empty())
     {
@@ -702,9 +725,24 @@ private:
     }
   }
 
-  __attribute__((always_inline)) void TranslateMotion(const SDL_MouseMotionEvent& motion)
+  // A blank record filled from SDL's.
+  __attribute__((always_inline)) static void FillKey(WindowEvent& event, const SDL_KeyboardEvent& key)
   {
-    WindowEvent& event = Emit();
+    SDL2WindowsKey windowsKey = SDL2KeyToWindowsKey(key.keysym.scancode, key.keysym.sym);
+    event.type = key.type == SDL_KEYDOWN ? WindowEventType::kKeyDown : WindowEventType::kKeyUp;
+    event.windowId = key.windowID;
+    event.timeMs = key.timestamp;
+    event.virtualKey = windowsKey.virtualKey;
+    event.scanCode = windowsKey.scanCode;
+    event.extended = windowsKey.extended;
+    event.repeat = key.repeat != 0;
+    event.modifiers = SDL2ModifiersToWindowModifiers(key.keysym.mod);
+  }
+
+  __attribute__((always_inline)) void TranslateMotion(const SDL_MouseMotionEvent& motion) { FillMotion(Emit(), motion); }
+
+  __attribute__((always_inline)) static void FillMotion(WindowEvent& event, const SDL_MouseMotionEvent& motion)
+  {
     event.type = WindowEventType::kMouseMove;
     event.windowId = motion.windowID;
     event.timeMs = motion.timestamp;

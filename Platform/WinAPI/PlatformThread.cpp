@@ -73,21 +73,20 @@ uint32_t ThreadIDFromSlot()
   SetThreadLocalValue(slot, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
   return id;
 }
+}
 
 // The recursive locks ask for the ID on every Lock and Unlock: a plain thread
 // variable answers without the slot's library call.
-constinit thread_local uint32_t t_CurrentThreadID = 0;
-}
+constinit thread_local uint32_t PlatformThreadDetail::t_CurrentThreadID = 0;
 
 bool PlatformHasThreadIDSlot()
 {
   return ThreadIDSlot() != kInvalidThreadLocalSlot;
 }
 
-uint32_t PlatformGetCurrentThreadID()
+uint32_t PlatformThreadDetail::FetchCurrentThreadID()
 {
-  if (t_CurrentThreadID == 0)
-    t_CurrentThreadID = ThreadIDFromSlot();
+  t_CurrentThreadID = ThreadIDFromSlot();
   return t_CurrentThreadID;
 }
 

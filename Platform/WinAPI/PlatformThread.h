@@ -20,8 +20,18 @@ bool PlatformCreateThread(PlatformThreadHandle& handle, PlatformThreadEntry entr
 // Waits for the thread to end and releases the handle; gives the entry's result.
 void* PlatformJoinThread(PlatformThreadHandle& handle);
 
-// The kernel's ID of the calling thread.
-uint32_t PlatformGetCurrentThreadID();
+// The kernel's ID of the calling thread. Inline: the recursive locks ask for it on
+// every Lock and Unlock, and a thread variable answers without a call.
+namespace PlatformThreadDetail
+{
+extern constinit thread_local uint32_t t_CurrentThreadID;
+uint32_t FetchCurrentThreadID();
+}
+inline uint32_t PlatformGetCurrentThreadID()
+{
+  uint32_t id = PlatformThreadDetail::t_CurrentThreadID;
+  return __builtin_expect(id != 0, 1) ? id : PlatformThreadDetail::FetchCurrentThreadID();
+}
 // False when the slot that caches thread IDs could not be had (IDs are then asked each time).
 bool PlatformHasThreadIDSlot();
 

@@ -27,6 +27,9 @@ StaticStorage<TempThreadAllocator> s_TempThreadStorage;
 StaticStorage<ZentuDefaultAllocator> s_HeapStorage[5];
 
 std::atomic<MemoryManager*> s_Manager{nullptr};
+// The manager's base-label allocators, for the entry point's direct path; written
+// before the manager is published.
+EngineAllocator* s_BaseLabelAllocators[kMemBaseLabelCount] = {};
 std::atomic<bool> s_ManagerBeingMade{false};
 
 MemoryManager* MakeManager()
@@ -141,6 +144,8 @@ void MemoryManager::SetLabelAllocator(MemoryLabel label, EngineAllocator* alloca
 {
   if (label >= 0 && label < kMemLabelCount)
     m_LabelAllocators[label] = allocator;
+  if (label >= 0 && label < kMemBaseLabelCount && this == reinterpret_cast<MemoryManager*>(s_ManagerStorage.bytes))
+    s_BaseLabelAllocators[label] = allocator;
 }
 
 EngineAllocator* MemoryManager::GetAllocatorNamed(const char* name) const
@@ -316,12 +321,28 @@ __attribute__((noinline)) void* AllocateWithLabelSlow(size_t size, size_t alignm
     ReportAllocationFailure(nullptr, size, alignment, label, file, line);
   return ptr;
 }
+
+// A base label's allocator does not depend on the thread and is fixed once the
+// manager exists: straight to it, with the full path's report on failure.
+__attribute__((noinline)) void* AllocateWithBaseLabel(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
+{
+  MemoryManager* manager = s_Manager.load(std::memory_order_acquire);
+  EngineAllocator* allocator = manager != nullptr ? s_BaseLabelAllocators[label] : nullptr;
+  if (__builtin_expect(allocator == nullptr || allocator == manager->GetTempThreadAllocator(), 0))
+    return AllocateWithLabelSlow(size, alignment, label, options, file, line);
+  void* ptr = allocator->Allocate(size, alignment);
+  if (__builtin_expect(ptr != nullptr, 1) || size == 0)
+    return ptr;
+  if ((options & kAllocateOptionReturnNullIfOutOfMemory) == 0)
+    ReportAllocationFailure(nullptr, size, alignment, label, file, line);
+  return nullptr;
+}
 }
 
 void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
 {
-  // Temporary memory goes straight to the thread's stack allocator; everything
-  // else (and every failure) takes the full path.
+  // Temporary memory goes straight to the thread's stack allocator, a base
+  // label's to its allocator; everything else (and every failure) takes the full path.
   // The fast path makes no call of its own (anything it cannot serve is handed on
   // as a tail call), so it needs no stack frame.
   if (IsTempLabel(label) && size != 0)
@@ -332,6 +353,8 @@ void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int op
         return ptr;
     }
   }
+  else if (static_cast<unsigned>(label) < unsigned(kMemBaseLabelCount))
+    return AllocateWithBaseLabel(size, alignment, label, options, file, line);
   return AllocateWithLabelSlow(size, alignment, label, options, file, line);
 }
 

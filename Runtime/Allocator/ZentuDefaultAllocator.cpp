@@ -50,14 +50,17 @@ struct ZentuDefaultAllocator::Chunk
   // still taking chunks from it).
   std::atomic<uint32_t> runHolders;
   Chunk* run;   // the first chunk of the run this one was taken from
-  // Bit i: a live block starts at this chunk's address + 8 * i.
-  std::atomic<uint64_t> live[kBatchChunkBytes / 8 / 64] = {};
+  // Bit i: a block was cut at this chunk's address + 8 * i (written by the cutting
+  // thread alone, so it needs no read-modify-write), and that block was freed
+  // (under the shard's lock). A block is live when cut and not freed.
+  std::atomic<uint64_t> cut[kBatchChunkBytes / 8 / 64] = {};
+  std::atomic<uint64_t> freed[kBatchChunkBytes / 8 / 64] = {};
 };
 
 namespace
 {
 constexpr size_t kChunkHeaderBytes = sizeof(ZentuDefaultAllocator::Chunk);
-static_assert(kChunkHeaderBytes == 16 + ZentuDefaultAllocator::kBatchChunkBytes / 64);
+static_assert(kChunkHeaderBytes == 16 + 2 * ZentuDefaultAllocator::kBatchChunkBytes / 64);
 
 uintptr_t ChunkKey(const void* chunk) { return reinterpret_cast<uintptr_t>(chunk) + 1; }
 
@@ -91,8 +94,37 @@ struct BatchState
   // The run the next chunk comes from, and that chunk's index in it.
   ZentuDefaultAllocator::Chunk* run = nullptr;
   int runNext = 0;
+  // The batched blocks' statistics not yet added to the allocator's: they go in
+  // with each change of chunk, before any free or reallocation by this thread
+  // (so the peak stays the exact highest sum) and when the batch ends; this
+  // thread's readers add them.
+  int pendingCount = 0;
+  int64_t pendingOverhead = 0;
+  int64_t pendingUsed = 0;
 };
 thread_local BatchState t_Batch;
+
+// Where a block of this size and (normalised) alignment would start in the batch's
+// chunk, or 0 when it does not fit; in front of its header go the chunk's address
+// and the gap field.
+inline uintptr_t PlaceInChunk(const BatchState& batch, size_t size, size_t alignment)
+{
+  const size_t payloadAlignment = alignment < 8 ? 8 : alignment;
+  uintptr_t payload = (reinterpret_cast<uintptr_t>(batch.top) + 16 + 8 + payloadAlignment - 1) & ~uintptr_t(payloadAlignment - 1);
+  return payload + size <= reinterpret_cast<uintptr_t>(batch.end) ? payload : 0;
+}
+
+// Cuts the placed block: its chunk's address and gap field are written, the header is not.
+inline void* CutAt(BatchState& batch, uintptr_t payload, size_t size)
+{
+  char* header = reinterpret_cast<char*>(payload) - sizeof(ZentuDefaultAllocator::BlockHeader);
+  uint16_t gap = static_cast<uint16_t>((header - batch.top) | kBatchedGapBit);
+  std::memcpy(header - 16, &batch.chunk, sizeof(batch.chunk));
+  std::memcpy(header - 2, &gap, sizeof(gap));
+  ++batch.cut;
+  batch.top = reinterpret_cast<char*>((payload + size + 7) & ~uintptr_t(7));
+  return reinterpret_cast<void*>(payload);
+}
 }
 
 ZentuDefaultAllocator::ZentuDefaultAllocator(const char* name) : EngineAllocator(name) {}
@@ -143,6 +175,7 @@ void ZentuDefaultAllocator::EndBatch()
   BatchState& batch = t_Batch;
   if (batch.owner != this || --batch.depth > 0)
     return;
+  FlushPending();
   if (batch.chunk != nullptr)
     LeaveChunk(batch.chunk, batch.cut);
   if (batch.run != nullptr)
@@ -246,15 +279,17 @@ bool ZentuDefaultAllocator::IsLiveIn(const Chunk* chunk, const void* ptr)
   if ((offset & 7) != 0)
     return false;
   size_t bit = offset >> 3;
-  return (chunk->live[bit >> 6].load(std::memory_order_relaxed) >> (bit & 63) & 1) != 0;
+  uint64_t live = chunk->cut[bit >> 6].load(std::memory_order_relaxed) & ~chunk->freed[bit >> 6].load(std::memory_order_relaxed);
+  return (live >> (bit & 63) & 1) != 0;
 }
 
 void ZentuDefaultAllocator::FreeBatched(Shard& shard, Chunk* chunk, void* ptr, bool& chunkGone)
 {
   size_t bit = size_t(static_cast<char*>(ptr) - reinterpret_cast<char*>(chunk)) >> 3;
-  chunk->live[bit >> 6].fetch_and(~(uint64_t(1) << (bit & 63)), std::memory_order_relaxed);
+  std::atomic<uint64_t>& freed = chunk->freed[bit >> 6];
+  freed.store(freed.load(std::memory_order_relaxed) | (uint64_t(1) << (bit & 63)), std::memory_order_relaxed);
   m_BatchedCount.fetch_sub(1, std::memory_order_relaxed);
-  m_BatchedOverhead.fetch_sub(AlignmentOf(ptr) + 7, std::memory_order_relaxed);
+  m_BatchedOverhead.fetch_sub(int64_t(AlignmentOf(ptr) + 7), std::memory_order_relaxed);
   ChangeUsed(-(int64_t)GetBlockSize(ptr));
   chunkGone = DropHolders(shard, chunk, 1);
 }
@@ -262,17 +297,12 @@ void ZentuDefaultAllocator::FreeBatched(Shard& shard, Chunk* chunk, void* ptr, b
 void* ZentuDefaultAllocator::CutFromChunk(size_t size, size_t alignment)
 {
   BatchState& batch = t_Batch;
-  // Room in front of the header for the chunk's address and the gap field.
-  const size_t payloadAlignment = alignment < 8 ? 8 : alignment;
-  auto place = [&]() -> uintptr_t {
-    uintptr_t payload = (reinterpret_cast<uintptr_t>(batch.top) + 16 + 8 + payloadAlignment - 1) & ~uintptr_t(payloadAlignment - 1);
-    return payload + size <= reinterpret_cast<uintptr_t>(batch.end) ? payload : 0;
-  };
-  uintptr_t payload = batch.chunk != nullptr ? place() : 0;
+  uintptr_t payload = batch.chunk != nullptr ? PlaceInChunk(batch, size, alignment) : 0;
   if (payload == 0)
   {
     if (batch.chunk != nullptr)
     {
+      FlushPending();
       LeaveChunk(batch.chunk, batch.cut);
       batch.chunk = nullptr;
     }
@@ -283,15 +313,9 @@ void* ZentuDefaultAllocator::CutFromChunk(size_t size, size_t alignment)
     batch.cut = 0;
     batch.top = reinterpret_cast<char*>(chunk) + kChunkHeaderBytes;
     batch.end = reinterpret_cast<char*>(chunk) + kBatchChunkBytes;
-    payload = place();   // a fresh chunk always has room for the largest block
+    payload = PlaceInChunk(batch, size, alignment);   // a fresh chunk always has room for the largest block
   }
-  char* header = reinterpret_cast<char*>(payload) - sizeof(BlockHeader);
-  uint16_t gap = static_cast<uint16_t>((header - batch.top) | kBatchedGapBit);
-  std::memcpy(header - 16, &batch.chunk, sizeof(batch.chunk));
-  std::memcpy(header - 2, &gap, sizeof(gap));
-  ++batch.cut;
-  batch.top = reinterpret_cast<char*>((payload + size + 7) & ~uintptr_t(7));
-  return reinterpret_cast<void*>(payload);
+  return CutAt(batch, payload, size);
 }
 
 const void* ZentuDefaultAllocator::TableKey(const void* ptr)
@@ -401,7 +425,37 @@ bool ZentuDefaultAllocator::UnrecordLocked(Shard& shard, void* ptr, bool keepTab
   return true;
 }
 
+inline __attribute__((always_inline)) void* ZentuDefaultAllocator::NoteBatchedBlock(void* ptr, size_t size, size_t alignment)
+{
+  WriteBatchedHeader(ptr, size, alignment);
+  // No lock and no atomic read-modify-write: only this thread sets cut bits
+  // in its chunk, and the counts wait in the thread's batch.
+  BatchState& batch = t_Batch;
+  size_t bit = size_t(static_cast<char*>(ptr) - reinterpret_cast<char*>(batch.chunk)) >> 3;
+  std::atomic<uint64_t>& cut = batch.chunk->cut[bit >> 6];
+  cut.store(cut.load(std::memory_order_relaxed) | (uint64_t(1) << (bit & 63)), std::memory_order_relaxed);
+  ++batch.pendingCount;
+  batch.pendingOverhead += int64_t(alignment + 7);
+  batch.pendingUsed += int64_t(size);
+  return ptr;
+}
+
 void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
+{
+  // A batch's block that fits the room left in its chunk (a whole-file load's
+  // every object) is cut here, without the calls and saved registers of the rest.
+  BatchState& batch = t_Batch;
+  if (batch.owner == this && batch.chunk != nullptr && size - 1 < kBatchMaxBlockSize &&
+      alignment <= kBatchMaxAlignment && (alignment & (alignment - 1)) == 0)
+  {
+    const size_t normalized = alignment == 0 ? 8 : alignment;
+    if (uintptr_t payload = PlaceInChunk(batch, size, normalized))
+      return NoteBatchedBlock(CutAt(batch, payload, size), size, normalized);
+  }
+  return AllocateAny(size, alignment);
+}
+
+void* ZentuDefaultAllocator::AllocateAny(size_t size, size_t alignment)
 {
   if (size == 0)
     return nullptr;
@@ -411,17 +465,7 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   if (size <= kBatchMaxBlockSize && alignment <= kBatchMaxAlignment && t_Batch.owner == this)
   {
     if (void* ptr = CutFromChunk(size, alignment))
-    {
-      WriteBatchedHeader(ptr, size, alignment);
-      // No lock: only this thread sets bits in its chunk, and the counts are the
-      // batched blocks' own.
-      size_t bit = size_t(static_cast<char*>(ptr) - reinterpret_cast<char*>(t_Batch.chunk)) >> 3;
-      t_Batch.chunk->live[bit >> 6].fetch_or(uint64_t(1) << (bit & 63), std::memory_order_relaxed);
-      m_BatchedCount.fetch_add(1, std::memory_order_relaxed);
-      m_BatchedOverhead.fetch_add(alignment + 7, std::memory_order_relaxed);
-      ChangeUsed((int64_t)size);
-      return ptr;
-    }
+      return NoteBatchedBlock(ptr, size, alignment);
     // No chunk to be had: the C runtime may still serve the block alone.
   }
 #if ENGINE_ASAN
@@ -452,6 +496,8 @@ bool ZentuDefaultAllocator::TryDeallocate(void* ptr)
 {
   if (!CanStartBlock(ptr))
     return false;
+  if (t_Batch.owner == this)
+    FlushPending();
   // The header is read under the lock once the block is known to be ours; start
   // fetching it now (a prefetch never faults, whatever ptr is).
   __builtin_prefetch(static_cast<char*>(ptr) - 16);
@@ -494,6 +540,8 @@ void* ZentuDefaultAllocator::Reallocate(void* ptr, size_t size, size_t alignment
     Deallocate(ptr);
     return nullptr;
   }
+  if (t_Batch.owner == this)
+    FlushPending();
   alignment = NormalizeAlignment(alignment);
   if (alignment == 0 || !RawSizeFits(size, alignment) || !Contains(ptr))
     return nullptr;
@@ -560,32 +608,71 @@ size_t ZentuDefaultAllocator::GetBlockSize(const void* ptr) const
   return ReadHeader(ptr).sizeAndFlag >> 1;
 }
 
+void ZentuDefaultAllocator::FlushPending()
+{
+  BatchState& batch = t_Batch;
+  if (batch.pendingCount == 0)
+    return;
+  m_BatchedCount.fetch_add(batch.pendingCount, std::memory_order_relaxed);
+  m_BatchedOverhead.fetch_add(batch.pendingOverhead, std::memory_order_relaxed);
+  ChangeUsed(batch.pendingUsed);
+  batch.pendingCount = 0;
+  batch.pendingOverhead = 0;
+  batch.pendingUsed = 0;
+}
+
+namespace
+{
+// The calling thread's batched statistics not yet added, when it batches for allocator.
+const BatchState* PendingOf(const ZentuDefaultAllocator* allocator)
+{
+  const BatchState& batch = t_Batch;
+  return batch.owner == allocator ? &batch : nullptr;
+}
+
+// Another thread may free a batched block before its batch adds it: the sums can
+// dip below zero for a moment.
+template<class T> T NotBelowZero(int64_t value) { return value < 0 ? T(0) : T(value); }
+}
+
 uint64_t ZentuDefaultAllocator::GetUsedBytes() const
 {
-  return (uint64_t)m_Used.load(std::memory_order_relaxed);
+  int64_t used = m_Used.load(std::memory_order_relaxed);
+  if (const BatchState* pending = PendingOf(this))
+    used += pending->pendingUsed;
+  return NotBelowZero<uint64_t>(used);
 }
 
 uint64_t ZentuDefaultAllocator::GetPeakUsedBytes() const
 {
-  return m_Peak.load(std::memory_order_relaxed);
+  // This thread's pending blocks only ever raise the sum since it was last added.
+  uint64_t peak = m_Peak.load(std::memory_order_relaxed);
+  uint64_t used = GetUsedBytes();
+  return used > peak ? used : peak;
 }
 
 uint64_t ZentuDefaultAllocator::GetUsedAndOverheadBytes() const { return GetUsedBytes() + GetOverheadBytes(); }
 
 uint64_t ZentuDefaultAllocator::GetOverheadBytes() const
 {
-  uint64_t total = 0;
+  int64_t total = 0;
   for (const Shard& shard : m_Shards)
-    total += shard.overhead.load(std::memory_order_relaxed);
-  return total + m_BatchedOverhead.load(std::memory_order_relaxed);
+    total += int64_t(shard.overhead.load(std::memory_order_relaxed));
+  total += m_BatchedOverhead.load(std::memory_order_relaxed);
+  if (const BatchState* pending = PendingOf(this))
+    total += pending->pendingOverhead;
+  return NotBelowZero<uint64_t>(total);
 }
 
 int ZentuDefaultAllocator::GetLiveBlockCount() const
 {
-  int total = 0;
+  int64_t total = 0;
   for (const Shard& shard : m_Shards)
     total += shard.count.load(std::memory_order_relaxed);
-  return total + m_BatchedCount.load(std::memory_order_relaxed);
+  total += m_BatchedCount.load(std::memory_order_relaxed);
+  if (const BatchState* pending = PendingOf(this))
+    total += pending->pendingCount;
+  return NotBelowZero<int>(total);
 }
 
 size_t ZentuDefaultAllocator::GetTableBytes()

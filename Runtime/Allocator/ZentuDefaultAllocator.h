@@ -13,9 +13,10 @@
 // address in the 8 bytes 16 before its header. A chunk is entered in its shard's
 // table once, under its address + 1 (no block address is odd), and keeps in its own
 // header the count of its holders (its live blocks and the batch still cutting from
-// it) and a bit per 8-byte step telling which block starts are live; a block is
-// found through its chunk's key and its bit. The cutting thread sets the bit without
-// any lock; frees clear it under the shard's lock, which also covers the holder
+// it) and two bits per 8-byte step telling which block starts were cut and which
+// of those freed; a block is found through its chunk's key and its bits. The
+// cutting thread sets cut bits without any lock; frees set freed bits under the
+// shard's lock, which also covers the holder
 // count, so the chunk that lost its last holder is taken out of the table and freed
 // while nobody can be reading it. Every block is counted and freed on its own.
 
@@ -104,6 +105,10 @@ private:
   // A batched block from the calling thread's chunk; null when it has no room.
   // Its chunk's address and gap field are written; the header is not.
   void* CutFromChunk(size_t size, size_t alignment);
+  // Writes a cut block's header and notes it in the batch's pending counts.
+  void* NoteBatchedBlock(void* ptr, size_t size, size_t alignment);
+  // Allocate's full path: any size, alignment and batch state.
+  __attribute__((noinline)) void* AllocateAny(size_t size, size_t alignment);
   // A fresh chunk entered in its shard's table, held by the calling thread's batch.
   Chunk* MakeChunk();
   // One holder of a run fewer; the last frees it.
@@ -131,6 +136,8 @@ private:
   // Lets a table kept by Unrecord shrink again.
   void TrimTable(Shard& shard);
   void ChangeUsed(int64_t delta);
+  // Adds the calling thread's pending batched statistics (it batches for this allocator).
+  void FlushPending();
 
   Shard m_Shards[kShardCount];
   // Use of all shards together, changed with every block, and its highest value.
@@ -139,7 +146,8 @@ private:
   std::atomic<int> m_BatchChunks{0};
   std::atomic<int> m_BatchRuns{0};
   // Count and overhead of the batched blocks, which no shard counts (they are made
-  // without its lock).
+  // without its lock). A batch adds its blocks a chunk at a time, so another
+  // thread's reading lags an open batch by at most the chunk it cuts from.
   std::atomic<int> m_BatchedCount{0};
-  std::atomic<uint64_t> m_BatchedOverhead{0};
+  std::atomic<int64_t> m_BatchedOverhead{0};
 };

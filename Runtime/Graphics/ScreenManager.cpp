@@ -71,10 +71,7 @@ int ScreenManager::FindClosestResolution(const std::vector<Resolution>& list, in
   return best;
 }
 
-namespace
-{
 ScreenManager* g_ScreenManager = nullptr;
-}
 
 void InitScreenManager(ScreenManager* screen)
 {
@@ -86,11 +83,6 @@ void ReleaseScreenManager()
 {
   delete g_ScreenManager;
   g_ScreenManager = nullptr;
-}
-
-ScreenManager* GetScreenManagerPtr()
-{
-  return g_ScreenManager;
 }
 
 ScreenManager& GetScreenManager()

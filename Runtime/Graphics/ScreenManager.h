@@ -82,6 +82,7 @@ protected:
 // (null: the base). Releasing deletes it.
 void InitScreenManager(ScreenManager* screen = nullptr);
 void ReleaseScreenManager();
-// Null outside InitScreenManager..ReleaseScreenManager.
-ScreenManager* GetScreenManagerPtr();
+// Null outside InitScreenManager..ReleaseScreenManager. Inline: input asks on every move.
+extern ScreenManager* g_ScreenManager;
+inline ScreenManager* GetScreenManagerPtr() { return g_ScreenManager; }
 ScreenManager& GetScreenManager();

@@ -5,20 +5,21 @@
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Utilities/TimerStart.h"
 
+std::unique_ptr<GUIManager> g_GUIManager;   // made and destroyed by the engine's sequence
+
 namespace
 {
-  std::unique_ptr<GUIManager> s_GUIManager;   // made and destroyed by the engine's sequence
 
   void SendQueuedEventsStep()
   {
-    if (s_GUIManager)
-      s_GUIManager->SendQueuedEvents();
+    if (g_GUIManager)
+      g_GUIManager->SendQueuedEvents();
   }
 
   void SendRepaintEventStep()
   {
-    if (s_GUIManager)
-      s_GUIManager->SendRepaintEvent();
+    if (g_GUIManager)
+      g_GUIManager->SendRepaintEvent();
   }
 
   constexpr char16_t kTabCharacter = 9;
@@ -38,6 +39,13 @@ void GUIManager::SendQueuedEvents()
   InputEvent event;
   while (m_QueueNext < m_Queue.size())
   {
+    if (m_Host == nullptr)
+    {
+      // Nothing receives it: no script can queue more meanwhile.
+      m_MouseUsed = false;
+      ++m_QueueNext;
+      continue;
+    }
     CopyInputEvent(event, m_Queue[m_QueueNext]);
     DoGUIEvent(event, true);
     if (m_QueueNext < m_Queue.size())
@@ -229,7 +237,7 @@ void GUIManager::DoGUIEvent(InputEvent& event, bool isInputEvent)
 
 void InitGUIManager()
 {
-  s_GUIManager = std::make_unique<GUIManager>();
+  g_GUIManager = std::make_unique<GUIManager>();
   SetPlayerLoopStep(kStepGUIDispatchQueuedEvents, SendQueuedEventsStep);
   SetPlayerLoopStep(kStepGUIRepaint, SendRepaintEventStep);
   SetPlayerLoopStep(kStepAgeTextMeshCache, TextMeshGenerator2::GarbageCollect);
@@ -243,10 +251,6 @@ void CleanupGUIManager()
     SetPlayerLoopStep(kStepGUIRepaint, nullptr);
   if (GetPlayerLoopHooks().steps[kStepAgeTextMeshCache] == TextMeshGenerator2::GarbageCollect)
     SetPlayerLoopStep(kStepAgeTextMeshCache, nullptr);
-  s_GUIManager.reset();
+  g_GUIManager.reset();
 }
 
-GUIManager* GetGUIManagerPtr()
-{
-  return s_GUIManager.get();
-}

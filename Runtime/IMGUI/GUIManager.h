@@ -6,6 +6,7 @@
 // managed GUI library. Main thread only; exists between InitGUIManager and
 // CleanupGUIManager.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 #include "Runtime/IMGUI/InputEvent.h"
@@ -161,5 +162,6 @@ private:
 // removes again.
 void InitGUIManager();
 void CleanupGUIManager();
-// Null outside InitGUIManager..CleanupGUIManager.
-GUIManager* GetGUIManagerPtr();
+// Null outside InitGUIManager..CleanupGUIManager. Inline: input asks on every event.
+extern std::unique_ptr<GUIManager> g_GUIManager;
+inline GUIManager* GetGUIManagerPtr() { return g_GUIManager.get(); }

@@ -169,14 +169,6 @@ void InputManager::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(InputManager)
 
-InputManager* GetInputManagerPtr()
-{
-  Object* manager = GetManagerBySlot(kInputManager);
-  if (manager == nullptr || manager->GetClassID() != InputManager::kClassID)
-    return nullptr;
-  return static_cast<InputManager*>(manager);
-}
-
 InputManager& GetInputManager()
 {
   return *GetInputManagerPtr();

@@ -4,6 +4,7 @@
 
 #include <vector>
 #include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputAxis.h"
 #include "Runtime/Input/InputState.h"
 #include "Runtime/Serialize/SerializeMacros.h"
@@ -90,5 +91,12 @@ private:
 };
 
 // The manager of slot 1, or null before it is loaded.
-InputManager* GetInputManagerPtr();
+// Inline: the input front asks for it on every window event.
+inline InputManager* GetInputManagerPtr()
+{
+  Object* manager = GetManagerBySlot(kInputManager);
+  if (manager == nullptr || manager->GetClassID() != InputManager::kClassID)
+    return nullptr;
+  return static_cast<InputManager*>(manager);
+}
 InputManager& GetInputManager();

@@ -36,18 +36,6 @@ InputState::InputState()
 {
 }
 
-void InputState::SetKey(int code, bool down)
-{
-  if (!IsKeyCode(code))
-    return;
-  bool wasDown = m_IsDown.Test(code);
-  if (down && !wasDown)
-    m_WentDown.Set(code);
-  if (!down && wasDown)
-    m_WentUp.Set(code);
-  m_IsDown.Set(code, down);
-}
-
 bool InputState::GetAnyKey() const
 {
   return AnyBitSet(m_IsDown) || AnyBitSet(m_WentDown);

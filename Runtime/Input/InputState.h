@@ -28,7 +28,20 @@ public:
 
   // One transition of a key or button. Codes outside 0..kKeyCodeCount-1 (from
   // a damaged binding, say) are ignored and read as up.
-  void SetKey(int code, bool down);
+  // Inline: the back end hands over every key change of a frame through it.
+  void SetKey(int code, bool down)
+  {
+    if (!IsKeyCode(code))
+      return;
+    bool wasDown = m_IsDown.Test(code);
+    if (down == wasDown)
+      return;
+    if (down)
+      m_WentDown.Set(code);
+    else
+      m_WentUp.Set(code);
+    m_IsDown.Set(code, down);
+  }
 
   static bool IsKeyCode(int code) { return unsigned(code) < unsigned(kKeyCodeCount); }
   bool GetKey(int code) const { return IsKeyCode(code) && (m_IsDown.Test(code) || m_WentDown.Test(code)); }

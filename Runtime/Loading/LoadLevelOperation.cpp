@@ -67,39 +67,38 @@ void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
   persistent->LockStreams();
   if (SerializedFile* file = persistent->GetSerializedFile(levelPath))
   {
-    // With their class IDs from the same walk of the table: a search of the table per
-    // object showed in the loading thread's profile of a large level. Listed straight
-    // into localIDs, then what is left out is squeezed out in place.
-    std::vector<SInt16> classIDs;
-    const size_t first = localIDs.size();
-    file->ListLoadableObjects(localIDs, classIDs);
-    // A level's table runs in long stretches of one class: the class checks are
-    // made once a stretch.
+    // One walk of the file's table, as the file lists its loadable objects, with
+    // the class questions asked once a stretch: a level's table runs in long
+    // stretches of one class, and a look-up per object showed in the loading
+    // thread's profile of a large level.
+    const SerializedFile::ObjectTable& records = file->GetObjects();
+    localIDs.reserve(localIDs.size() + records.size());
     int lastClassID = -1;
-    bool global = false, levelManager = false;
-    size_t kept = first;
-    for (size_t i = 0; i < classIDs.size(); ++i)
+    bool loadable = false, global = false, levelManager = false;
+    for (const SerializedObjectRecord& record : records)
     {
-      const int localID = localIDs[first + i];
-      const int classID = classIDs[i];
+      if (record.destroyed != 0)
+        continue;
+      const int classID = record.classID;
       if (classID != lastClassID)
       {
         lastClassID = classID;
+        const ClassInfo* info = GetClassInfo(classID);
+        loadable = info != nullptr && info->factory != nullptr;
         global = ClassDerivesFrom(classID, kGlobalGameManagerClassID);
         levelManager = !global && ClassDerivesFrom(classID, kLevelGameManagerClassID);
       }
-      if (global)
+      if (!loadable || global)
         continue;
       if (levelManager)
       {
         // An added level keeps the current level's managers, except for its lightmaps.
         if (mode == kLoadLevelAdditive && classID != kLightmapSettingsClassID)
           continue;
-        managerIndices.push_back(int(kept));
+        managerIndices.push_back(int(localIDs.size()));
       }
-      localIDs[kept++] = localID;
+      localIDs.push_back(record.localID);
     }
-    localIDs.resize(kept);
   }
   persistent->UnlockStreams();
 }

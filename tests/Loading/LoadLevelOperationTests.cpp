@@ -257,6 +257,39 @@ TEST_F(LoadLevelOperationTest, ThePreloadListLoadsFirstAndAMissingOneChangesNoth
   }
 }
 
+TEST_F(LoadLevelOperationTest, RecordsNoClassCanMakeOrMarkedDestroyedAreLeftOutAndManagersStillMatchTheirIDs)
+{
+  // A class the registry does not know, a destroyed record, then a manager: the
+  // manager's ID handed to the level code must be its own, not a neighbour's.
+  const int kUnknownClass = 9990;
+  SerializedFileWriter writer(9);
+  LevelTestAsset* one = Keep(MakeStored<LevelTestAsset>(kLevelAsset));
+  LevelTestAsset* four = Keep(MakeStored<LevelTestAsset>(kLevelAsset));
+  one->m_Value = 1;
+  four->m_Value = 4;
+  writer.AddObject(1, *one);
+  writer.AddRawObject(2, kUnknownClass, kUnknownClass, SerializedFileWriter::Bytes(8, 0), nullptr);
+  writer.AddRawObject(3, kLevelAsset, kLevelAsset, SerializedFileWriter::Bytes(8, 0), nullptr, true);
+  writer.AddObject(4, *four);
+  writer.AddObject(5, *Keep(CreateObjectOfClass(kRenderSettings, 0, kMemBaseObject, kCreateObjectDefault)));
+  writer.AddRawObject(6, kUnknownClass, kUnknownClass, SerializedFileWriter::Bytes(8, 0), nullptr);
+  writer.AddObject(7, *Keep(CreateObjectOfClass(kLightmapSettings, 0, kMemBaseObject, kCreateObjectDefault)));
+  ASSERT_TRUE(writer.WriteToFile(Path("level2")));
+  DeleteMade();
+
+  LoadLevelOperation* op = QueueLevelLoadOperation(EPath("level2"), EngineString(), 2, kLoadLevelSingle, false);
+  RunFrames(*op);
+  std::vector<SInt32> levelIDs(op->m_LevelObjectIDs.begin(), op->m_LevelObjectIDs.end());
+  KeepForCleanup(levelIDs);
+  EXPECT_EQ(LiveClassesOf(levelIDs), (std::vector<int>{kLevelAsset, kLevelAsset, kRenderSettings, kLightmapSettings}));
+  ASSERT_EQ(levelIDs.size(), 4u);
+  EXPECT_EQ(g_LevelCall.ids, (std::vector<SInt32>{levelIDs[2], levelIDs[3]}));
+  LevelTestAsset* second = static_cast<LevelTestAsset*>(FindObjectByInstanceID(levelIDs[1]));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->m_Value, 4);
+  op->RemoveReference();
+}
+
 TEST_F(LoadLevelOperationTest, ProgressStaysAtOrBelowTheLoadingShareUntilTheLevelIsInPlace)
 {
   WriteSharedAssets("sharedassets1.assets", true);

@@ -1304,9 +1304,19 @@ HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSu
     return GetState().Refuse("GetRenderTargetData: sizes or formats differ");
   if (source->desc.MultiSampleType != 0)
     return GetState().Refuse("GetRenderTargetData: a multisampled render target");
-  PullSurface(source);
+  if (executor != nullptr && source->gpuNewer && !source->cubeFace && dest->bytes.size() == source->bytes.size())
+  {
+    // Straight into the copy (same size, format and pitch); the target's own bytes
+    // stay behind GL's, as after a draw.
+    executor->DownloadImage(*source->image, source->level, source->desc.Format, source->desc.Width, source->desc.Height, dest->bytes.data(),
+                            source->pitch);
+  }
+  else
+  {
+    PullSurface(source);
+    dest->bytes = source->bytes;
+  }
   ExecutorDone();
-  dest->bytes = source->bytes;
   dest->cpuNewer = true;
   dest->gpuNewer = false;
   return D3D_OK;

@@ -2,6 +2,7 @@
 // GUI events made from the window's input messages, one message at a time, and handed
 // to the GUI manager in message order.
 #include "PlatformDependent/Win/Input/InputMessages.h"
+#include "PlatformDependent/Win/Input/InputPosition.h"
 #include "Platform/Window/VirtualKeys.h"
 #include "PlatformDependent/Win/Input/VirtualKeyMap.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -27,25 +28,30 @@ namespace GUIInputEventsDetail
     return function && !(vk >= 0xBA && vk <= 0xDF);
   }
 
+  inline void MoveFields(InputEvent& e, int buttonsHeld)
+  {
+    e.type = InputEvent::kMouseMove;
+    e.button = 0;
+    if (buttonsHeld & kInputLeftButtonHeld)
+      e.type = InputEvent::kMouseDrag;
+    if (buttonsHeld & kInputRightButtonHeld)
+    {
+      e.type = InputEvent::kMouseDrag;
+      e.button = 1;
+    }
+    if (buttonsHeld & kInputMiddleButtonHeld)
+    {
+      e.type = InputEvent::kMouseDrag;
+      e.button |= 2;
+    }
+  }
+
   inline void MouseFields(InputEvent& e, const InputMessage& m)
   {
     switch (m.kind)
     {
       case kInputMouseMove:
-        e.type = InputEvent::kMouseMove;
-        e.button = 0;
-        if (m.buttonsHeld & kInputLeftButtonHeld)
-          e.type = InputEvent::kMouseDrag;
-        if (m.buttonsHeld & kInputRightButtonHeld)
-        {
-          e.type = InputEvent::kMouseDrag;
-          e.button = 1;
-        }
-        if (m.buttonsHeld & kInputMiddleButtonHeld)
-        {
-          e.type = InputEvent::kMouseDrag;
-          e.button |= 2;
-        }
+        MoveFields(e, m.buttonsHeld);
         break;
       case kInputMouseDown:
       case kInputMouseUp:
@@ -72,41 +78,100 @@ namespace GUIInputEventsDetail
   }
 }
 
+namespace GUIInputEventsDetail
+{
+  // The GUI's mouse position counts from the top: the input position turned over.
+  __attribute__((always_inline)) inline Vector2f GUIPosition(const Vector2f& inputPosition, float screenHeight)
+  {
+    return Vector2f(inputPosition.x, screenHeight - inputPosition.y);
+  }
+
+  // The fields no key or mouse event sets here, at their defaults.
+  __attribute__((always_inline)) inline void ClearGUIEvent(InputEvent& e)
+  {
+    e.mousePosition = e.delta = Vector2f(0, 0);
+    e.button = e.modifiers = e.clickCount = 0;
+    e.pressure = 0;
+    e.character = 0;
+    e.keyCode = 0;
+    e.commandName.clear();
+  }
+
+  constexpr int kGUIModifierMask = kInputShiftHeld | kInputControlHeld | kInputAltHeld | kInputWindowsKeyHeld | kInputCapsLockHeld;
+
+  // A key press or release of a virtual key (not a typed character).
+  __attribute__((always_inline)) inline void MakeKeyEvent(InputEvent& e, bool down, int virtualKey, bool extended, int modifiers, const Vector2f& inputPosition, float screenHeight)
+  {
+    ClearGUIEvent(e);
+    e.type = down ? InputEvent::kKeyDown : InputEvent::kKeyUp;
+    e.modifiers = modifiers & kGUIModifierMask;
+    e.mousePosition = GUIPosition(inputPosition, screenHeight);
+    int vk = virtualKey;
+    if (vk == kVK_Control)
+      vk = extended ? kVK_RControl : kVK_LControl;
+    else if (vk == kVK_Menu)
+      vk = extended ? kVK_RMenu : kVK_LMenu;
+    e.keyCode = std::uint16_t(VirtualKeyToKeyCode(vk));
+    if (e.keyCode == 0)
+      e.type = InputEvent::kIgnore;
+    if (IsFunctionKey(vk) || e.keyCode == 8)
+      e.modifiers |= InputEvent::kFunctionKey;
+  }
+
+  // A move, or a drag with buttons held; a move to the same place is ignored.
+  __attribute__((always_inline)) inline void MakeMoveEvent(InputEvent& e, int buttonsHeld, int modifiers, const Vector2f& inputPosition, float screenHeight)
+  {
+    ClearGUIEvent(e);
+    MoveFields(e, buttonsHeld);
+    e.modifiers = modifiers & kGUIModifierMask;
+    e.mousePosition = GUIPosition(inputPosition, screenHeight);
+    e.pressure = 1;
+    e.delta = e.mousePosition - gLastGUIMousePosition;
+    gLastGUIMousePosition = e.mousePosition;
+    if (e.delta.x == 0 && e.delta.y == 0)
+      e.type = InputEvent::kIgnore;
+  }
+
+  __attribute__((always_inline)) inline Vector2f InputPositionOf(const InputManager* input)
+  {
+    return input != nullptr ? input->GetMousePosition() : Vector2f(0, 0);
+  }
+}
+
 // The same with the input manager already looked up (may be null). Inline: the window
 // layer makes one for every message, and there the message's kind is known.
 __attribute__((always_inline)) inline void MakeGUIEvent(InputEvent& e, const InputMessage& m, const InputManager* input)
 {
-  e.type = InputEvent::kIgnore;
-  e.mousePosition = e.delta = Vector2f(0, 0);
-  e.button = e.modifiers = e.clickCount = 0;
-  e.pressure = 0;
-  e.character = 0;
-  e.keyCode = 0;
-  e.commandName.clear();
-  bool keyEvent = false, mouseEvent = false;
+  using namespace GUIInputEventsDetail;
   switch (m.kind)
   {
     case kInputKeyDown:
     case kInputSysKeyDown:
-      e.type = InputEvent::kKeyDown;
-      keyEvent = true;
-      break;
     case kInputKeyUp:
     case kInputSysKeyUp:
-      e.type = InputEvent::kKeyUp;
-      keyEvent = true;
+      MakeKeyEvent(e, m.kind == kInputKeyDown || m.kind == kInputSysKeyDown, m.virtualKey, m.extended, m.modifiers, InputPositionOf(input), InputScreenHeight());
+      return;
+    case kInputMouseMove:
+      MakeMoveEvent(e, m.buttonsHeld, m.modifiers, InputPositionOf(input), InputScreenHeight());
+      return;
+    default:
       break;
+  }
+  e.type = InputEvent::kIgnore;
+  ClearGUIEvent(e);
+  bool keyEvent = false, mouseEvent = false;
+  switch (m.kind)
+  {
     case kInputChar:
       e.type = m.charTransition ? InputEvent::kIgnore : InputEvent::kKeyDown;
       keyEvent = !m.charTransition;
       break;
-    case kInputMouseMove:
     case kInputMouseDown:
     case kInputMouseUp:
     case kInputMouseDoubleClick:
     case kInputMouseWheel:
     case kInputMouseHorizontalWheel:
-      GUIInputEventsDetail::MouseFields(e, m);
+      MouseFields(e, m);
       mouseEvent = e.type != InputEvent::kIgnore;
       break;
     default:
@@ -115,12 +180,8 @@ __attribute__((always_inline)) inline void MakeGUIEvent(InputEvent& e, const Inp
   if (e.type == InputEvent::kIgnore)
     return;
 
-  e.modifiers = m.modifiers & (kInputShiftHeld | kInputControlHeld | kInputAltHeld | kInputWindowsKeyHeld | kInputCapsLockHeld);
-
-  Vector2f p = input != nullptr ? input->GetMousePosition() : Vector2f(0, 0);
-  const ScreenManager* screen = GetScreenManagerPtr();
-  float h = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
-  e.mousePosition = Vector2f(p.x, h - p.y);
+  e.modifiers = m.modifiers & kGUIModifierMask;
+  e.mousePosition = GUIPosition(InputPositionOf(input), InputScreenHeight());
   if (mouseEvent)
   {
     e.pressure = 1;
@@ -128,36 +189,16 @@ __attribute__((always_inline)) inline void MakeGUIEvent(InputEvent& e, const Inp
     {
       e.delta = e.mousePosition - gLastGUIMousePosition;
       gLastGUIMousePosition = e.mousePosition;
-      bool still = e.delta.x == 0 && e.delta.y == 0;
-      if (still && (e.type == InputEvent::kMouseMove || e.type == InputEvent::kMouseDrag))
-        e.type = InputEvent::kIgnore;
     }
     return;
   }
 
   if (!keyEvent)
     return;
-  if (m.kind == kInputChar)
-  {
-    e.character = m.character;
-    if (e.character == 127 || (e.character < 32 && e.character != 9 && e.character != 10 && e.character != 13))
-      e.type = InputEvent::kIgnore;
-  }
-  else
-  {
-    int vk = m.virtualKey;
-    if (vk == kVK_Control)
-      vk = m.extended ? kVK_RControl : kVK_LControl;
-    else if (vk == kVK_Menu)
-      vk = m.extended ? kVK_RMenu : kVK_LMenu;
-    e.keyCode = std::uint16_t(VirtualKeyToKeyCode(vk));
-    if (e.keyCode == 0)
-      e.type = InputEvent::kIgnore;
-    if (GUIInputEventsDetail::IsFunctionKey(vk))
-      e.modifiers |= InputEvent::kFunctionKey;
-  }
-  if (e.keyCode == 8)
-    e.modifiers |= InputEvent::kFunctionKey;
+  // A typed character.
+  e.character = m.character;
+  if (e.character == 127 || (e.character < 32 && e.character != 9 && e.character != 10 && e.character != 13))
+    e.type = InputEvent::kIgnore;
   if (e.character == 13)
     e.character = 10;
 }

@@ -172,10 +172,8 @@ bool InputBackend::SetActive(bool isActive)
   return true;
 }
 
-int InputBackend::OnSidedKeyMessage(const InputMessage& message)
+int InputBackend::OnSidedKey(int vk, bool extended, bool down)
 {
-  bool down = message.kind == kInputKeyDown || message.kind == kInputSysKeyDown;
-  int vk = message.virtualKey;
   int code = 0;
   switch (vk)
   {
@@ -184,9 +182,9 @@ int InputBackend::OnSidedKeyMessage(const InputMessage& message)
       keyEvents.push_back({304, s_KeyHeld(kVK_LShift)});
       keyEvents.push_back({303, s_KeyHeld(kVK_RShift)});
       return 0;
-    case kVK_Return: code = message.extended ? 271 : 13; break;
-    case kVK_Control: code = message.extended ? 305 : 306; break;
-    case kVK_Menu: code = message.extended ? 307 : 308; break;
+    case kVK_Return: code = extended ? 271 : 13; break;
+    case kVK_Control: code = extended ? 305 : 306; break;
+    case kVK_Menu: code = extended ? 307 : 308; break;
     default: code = VirtualKeyToKeyCode(vk); break;
   }
   if (code != 0)

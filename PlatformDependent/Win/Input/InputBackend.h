@@ -35,15 +35,18 @@ public:
   // Inline for the keys with one code; the shift, enter, control and alt keys out of line.
   int OnKeyMessage(const InputMessage& message)
   {
-    int vk = message.virtualKey;
+    return OnKey(message.virtualKey, message.extended, message.kind == kInputKeyDown || message.kind == kInputSysKeyDown);
+  }
+  int OnKey(int vk, bool extended, bool down)
+  {
     if (vk == kVK_Shift || vk == kVK_Return || vk == kVK_Control || vk == kVK_Menu)
-      return OnSidedKeyMessage(message);
+      return OnSidedKey(vk, extended, down);
     int code = VirtualKeyToKeyCode(vk);
     if (code != 0)
-      keyEvents.push_back({code, message.kind == kInputKeyDown || message.kind == kInputSysKeyDown});
+      keyEvents.push_back({code, down});
     return 0;
   }
-  int OnSidedKeyMessage(const InputMessage& message);
+  int OnSidedKey(int vk, bool extended, bool down);
   virtual int OnRawInput(const InputMessage& message);
   virtual int OnDeviceChange(const std::string& path, bool arrived);
   virtual bool UpdateJoysticks();

@@ -14,10 +14,11 @@
 #include <type_traits>
 #include "Runtime/Utilities/UTF8.h"
 
+std::unique_ptr<InputBackend> gInputBackend;
+
 namespace
 {
   // Front state: main thread only, made empty, emptied again by InputShutdown.
-  std::unique_ptr<InputBackend> gInputBackend;
   constinit ServiceSlot<JoystickDevices> gJoystickDevices;
   constinit ServiceSlot<std::remove_pointer_t<InputCaptureHook>> gCaptureHook;
   InputWindowHandle gCaptureWindow = nullptr;
@@ -78,11 +79,6 @@ JoystickDevices* GetInputJoystickDevices()
 void SetInputCaptureHook(InputCaptureHook hook)
 {
   gCaptureHook.Install(hook);
-}
-
-InputBackend* GetInputBackend()
-{
-  return gInputBackend.get();
 }
 
 void InputInit(InputWindowHandle window)

@@ -2,6 +2,7 @@
 // The player's one entry point for keyboard, mouse and joystick input: it holds at most
 // one back end, chosen at start-up from the "Input" preference, routes window input to
 // it and polls it once per frame into the InputManager. Main thread only.
+#include <memory>
 #include <vector>
 #include "PlatformDependent/Win/Input/InputBackend.h"
 #include "PlatformDependent/Win/Input/InputMessages.h"
@@ -12,8 +13,10 @@
 class InputBackend;
 class InputManager;
 
-// The running back end, null when none (for tests and the benchmark).
-InputBackend* GetInputBackend();
+// The running back end, null when none (for tests and the benchmark). Inline: every
+// key and move asks for it.
+extern std::unique_ptr<InputBackend> gInputBackend;
+inline InputBackend* GetInputBackend() { return gInputBackend.get(); }
 class JoystickDevices;
 
 // Where joysticks come from (the player installs SDL's, tests a headless set); may be

@@ -4,10 +4,20 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Vector2.h"
 
-// Inline: every mouse move takes it.
-inline Vector2f ClientToInputPosition(float clientX, float clientY)
+// The window's height in pixels as the screen manager has it, 0 without one.
+inline float InputScreenHeight()
 {
   const ScreenManager* screen = GetScreenManagerPtr();
-  float height = screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+  return screen != nullptr ? float(screen->GetHeight()) : 0.0f;
+}
+
+// Inline: every mouse move takes it.
+inline Vector2f ClientToInputPosition(float clientX, float clientY, float height)
+{
   return Vector2f(clientX, height - clientY - 1.0f);
+}
+
+inline Vector2f ClientToInputPosition(float clientX, float clientY)
+{
+  return ClientToInputPosition(clientX, clientY, InputScreenHeight());
 }

@@ -1,6 +1,5 @@
 #include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include <array>
-#include <bitset>
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/WindowEvent.h"
 #include "PlatformDependent/Win/Input/GUIInputEvents.h"
@@ -11,7 +10,8 @@
 
 namespace
 {
-  std::bitset<256> gHeldVirtualKeys;   // main thread
+  // A byte a key: a key event stores its state with one write (main thread).
+  std::array<bool, 256> gHeldVirtualKeys{};
   // The eight side keys of Shift, Ctrl, Alt and the Windows keys, as the last key
   // event's modifiers tell them (WindowModifier bits 0..7).
   std::uint32_t gHeldSideKeys = 0;
@@ -113,53 +113,92 @@ bool IsVirtualKeyHeld(int virtualKey)
 
 void ForgetHeldVirtualKeys()
 {
-  gHeldVirtualKeys.reset();
+  gHeldVirtualKeys.fill(false);
   gHeldSideKeys = 0;
 }
 
+namespace
+{
+  // Keys and moves, most of a stream, each with its steps in order (the back end, the
+  // GUI, the input method) and the message's kind known where its switches are.
+  __attribute__((noinline)) bool HandleKey(InputWindowHandle window, const WindowEvent& event)
+  {
+    InputManager* input = GetInputManagerPtr();
+    TrackKeys(event);
+    bool down = event.type == WindowEventType::kKeyDown;
+    // The system keys' messages (Alt held, F10) differ from the others' only in name.
+    int modifiers = Modifiers(event.modifiers);
+    if (InputBackend* backend = GetInputBackend())
+      backend->OnKey(event.virtualKey, event.extended, down);
+    if (GUIManager* gui = GetGUIManagerPtr())
+    {
+      GUIInputEventsDetail::MakeKeyEvent(gMadeGUIEvent, down, event.virtualKey, event.extended, modifiers, GUIInputEventsDetail::InputPositionOf(input), InputScreenHeight());
+      gui->QueueInputEvent(gMadeGUIEvent);
+    }
+    InputFollowImeMode(window, input);
+    // Keys that type a control character do so here: the window layer's text carries
+    // printable characters only.
+    if (down && (event.virtualKey == kVK_Back || event.virtualKey == kVK_Tab || event.virtualKey == kVK_Return))
+      return TypedUnit(window, char16_t(event.virtualKey), modifiers, input);
+    return false;
+  }
+
+  __attribute__((noinline)) bool HandleMove(InputWindowHandle window, const WindowEvent& event)
+  {
+    InputManager* input = GetInputManagerPtr();
+    if (event.deltaX != 0 || event.deltaY != 0)
+    {
+      if (InputBackend* backend = GetInputBackend())
+      {
+        InputMessage raw;
+        raw.kind = kInputRawMouse;
+        raw.rawX = event.deltaX;
+        raw.rawY = event.deltaY;
+        backend->OnRawInput(raw);
+      }
+    }
+    // The screen's height read once for the input position and the GUI's.
+    float height = InputScreenHeight();
+    Vector2f position(0, 0);
+    if (input != nullptr)
+    {
+      position = ClientToInputPosition(float(event.x), float(event.y), height);
+      input->SetMousePosition(position);
+    }
+    if (GUIManager* gui = GetGUIManagerPtr())
+    {
+      GUIInputEventsDetail::MakeMoveEvent(gMadeGUIEvent, ButtonsHeld(event.buttons), Modifiers(event.modifiers), position, height);
+      gui->QueueInputEvent(gMadeGUIEvent);
+    }
+    InputFollowImeMode(window, input);
+    return false;
+  }
+
+  __attribute__((noinline)) bool HandleOther(InputWindowHandle window, const WindowEvent& event);
+}
+
 bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
+{
+  switch (event.type)
+  {
+    case WindowEventType::kKeyDown:
+    case WindowEventType::kKeyUp:
+      return HandleKey(window, event);
+    case WindowEventType::kMouseMove:
+      return HandleMove(window, event);
+    default:
+      return HandleOther(window, event);
+  }
+}
+
+namespace
+{
+bool HandleOther(InputWindowHandle window, const WindowEvent& event)
 {
   InputManager* input = GetInputManagerPtr();
   InputMessage m;
   switch (event.type)
   {
-    case WindowEventType::kKeyDown:
-    case WindowEventType::kKeyUp:
-    {
-      TrackKeys(event);
-      bool down = event.type == WindowEventType::kKeyDown;
-      bool system = (event.modifiers & kWindowModAlt) != 0 || event.virtualKey == kVK_F1 + 9;
-      m.kind = down ? (system ? kInputSysKeyDown : kInputKeyDown) : (system ? kInputSysKeyUp : kInputKeyUp);
-      m.virtualKey = event.virtualKey;
-      m.extended = event.extended;
-      m.repeat = event.repeat;
-      m.modifiers = Modifiers(event.modifiers);
-      bool handled = Dispatch(window, m, input);
-      // Keys that type a control character do so here: the window layer's text carries
-      // printable characters only.
-      if (down && (event.virtualKey == kVK_Back || event.virtualKey == kVK_Tab || event.virtualKey == kVK_Return))
-        handled |= TypedUnit(window, char16_t(event.virtualKey), m.modifiers, input);
-      return handled;
-    }
-    case WindowEventType::kMouseMove:
-    {
-      bool handled = false;
-      if (event.deltaX != 0 || event.deltaY != 0)
-      {
-        m.kind = kInputRawMouse;
-        m.rawX = event.deltaX;
-        m.rawY = event.deltaY;
-        handled |= Dispatch(window, m, input);
-      }
-      InputMessage move;
-      move.kind = kInputMouseMove;
-      move.x = event.x;
-      move.y = event.y;
-      move.buttonsHeld = ButtonsHeld(event.buttons);
-      move.modifiers = Modifiers(event.modifiers);
-      handled |= Dispatch(window, move, input);
-      return handled;
-    }
     case WindowEventType::kMouseButtonDown:
     case WindowEventType::kMouseButtonUp:
       if (event.button < 0 || event.button >= kWindowMouseButtonCount)
@@ -221,4 +260,5 @@ bool InputHandleWindowEvent(InputWindowHandle window, const WindowEvent& event)
     default:
       return false;
   }
+}
 }

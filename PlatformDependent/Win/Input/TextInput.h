@@ -13,15 +13,20 @@ bool InputProcessImeInput(InputWindowHandle window, const InputMessage& message,
 bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message);
 // The same with the input manager already looked up (may be null). Inline, as the
 // window layer asks it for every message and acts on few.
+// The window's input method follows the IME mode on every message: on in mode 1, off
+// in mode 2, in automatic mode on only while a GUI text field has the keyboard.
+// Typed text arrives either way. Null input or window: nothing to follow.
+__attribute__((always_inline)) inline void InputFollowImeMode(InputWindowHandle window, const InputManager* input)
+{
+  if (input != nullptr && window != nullptr)
+    window->SetTextInput(input->ShouldEnableIME());
+}
+
 inline bool InputProcessImeMessage(InputWindowHandle window, const InputMessage& message, InputManager* input)
 {
   if (input == nullptr)
     return false;
-  // The window's input method follows the IME mode on every message: on in mode 1, off
-  // in mode 2, in automatic mode on only while a GUI text field has the keyboard.
-  // Typed text arrives either way.
-  if (window != nullptr)
-    window->SetTextInput(input->ShouldEnableIME());
+  InputFollowImeMode(window, input);
   if (message.kind != kInputMouseDown && message.kind != kInputImeComposition && message.kind != kInputImeCommit)
     return false;
   return InputProcessImeInput(window, message, input);

@@ -432,6 +432,107 @@ TEST_F(GLExecutor, FogTakesDirect3DsDistance)
   device->SetRenderState(D3DRS_FOGENABLE, 0);
 }
 
+struct SwitchStep
+{
+  const char* name;
+  bool fog;
+  uint32_t alphaFunc;   // 0: alpha test off
+  uint32_t expected;
+};
+
+// Fog and the alpha test switched on and off between draws of the same shaders: each
+// draw takes effect as its own states say, whatever the draw before it had.
+TEST_F(GLExecutor, FogAndAlphaTestFollowEachDrawsStates)
+{
+  const SwitchStep steps[] = {
+    {"neither", false, 0, 0xFFFFFFFFu},
+    {"fog, linear (1 - 0.5) / 1", true, 0, 0xFF808080u},
+    {"alpha test 255 < 128 fails", false, D3DCMP_LESS, 0xFF0000FFu},
+    {"alpha test 255 > 128 passes", false, D3DCMP_GREATER, 0xFFFFFFFFu},
+    {"both", true, D3DCMP_GREATER, 0xFF808080u},
+    {"fog, failing alpha test", true, D3DCMP_LESS, 0xFF0000FFu},
+    {"neither again", false, 0, 0xFFFFFFFFu},
+  };
+  const float start = 0.0f, end = 1.0f;
+  uint32_t bits;
+  memcpy(&bits, &start, 4);
+  device->SetRenderState(D3DRS_FOGSTART, bits);
+  memcpy(&bits, &end, 4);
+  device->SetRenderState(D3DRS_FOGEND, bits);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000u);
+  device->SetRenderState(D3DRS_FOGTABLEMODE, 3);   // linear
+  device->SetRenderState(D3DRS_ALPHAREF, 0x80);
+  device->SetRenderState(D3DRS_LIGHTING, 0);
+  device->SetRenderState(D3DRS_ZENABLE, 0);
+  for (bool shaders : {true, false})
+  {
+    SCOPED_TRACE(shaders ? "vs_2_0 + ps_2_0" : "fixed function");
+    if (shaders && vs == nullptr)
+      UseShaders(kColorVS20, kColorPS20);
+    device->SetVertexShader(shaders ? vs : nullptr);
+    device->SetPixelShader(shaders ? ps : nullptr);
+    for (const SwitchStep& step : steps)
+    {
+      SCOPED_TRACE(step.name);
+      device->SetRenderState(D3DRS_FOGENABLE, step.fog ? 1 : 0);
+      device->SetRenderState(D3DRS_ALPHATESTENABLE, step.alphaFunc != 0 ? 1 : 0);
+      device->SetRenderState(D3DRS_ALPHAFUNC, step.alphaFunc != 0 ? step.alphaFunc : D3DCMP_ALWAYS);
+      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
+      ASSERT_EQ(device->BeginScene(), D3D_OK);
+      DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
+      ASSERT_EQ(device->EndScene(), D3D_OK);
+      std::vector<uint32_t> pixels = ReadBack();
+      ASSERT_FALSE(pixels.empty());
+      EXPECT_TRUE(Near(pixels[16 * 64 + 32], step.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << step.expected;
+    }
+  }
+  device->SetRenderState(D3DRS_FOGENABLE, 0);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+}
+
+// Geometry reaching past a viewport smaller than the target covers the viewport's
+// pixels and no row or column beyond it, on every side.
+TEST_F(GLExecutor, GeometryPastTheViewportStopsAtItsEdges)
+{
+  const QuadCase cases[] = {
+    {"vs_2_0 + ps_2_0", kColorVS20, kColorPS20},
+    {"fixed function", nullptr, nullptr},
+  };
+  for (const QuadCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    if (vs != nullptr)
+      vs->Release();
+    if (ps != nullptr)
+      ps->Release();
+    vs = nullptr;
+    ps = nullptr;
+    UseShaders(test.vertex, test.pixel);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    D3DVIEWPORT9 whole = {0, 0, 64, 32, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&whole), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0), D3D_OK);
+    D3DVIEWPORT9 part = {8, 4, 32, 16, 0.0f, 1.0f};
+    ASSERT_EQ(device->SetViewport(&part), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    if (test.vertex == nullptr)
+      DrawQuad(-10.0f, -10.0f, 80.0f, 50.0f, 0xFFFF0000u, true);
+    else
+      DrawQuad(-3.0f, 3.0f, 3.0f, -3.0f, 0xFFFF0000u, false);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(device->SetViewport(&whole), D3D_OK);
+    std::vector<uint32_t> pixels = ReadBack();
+    ASSERT_EQ(pixels.size(), 64u * 32u);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 64; ++x)
+      {
+        const bool inside = x >= 8 && x < 40 && y >= 4 && y < 20;
+        ASSERT_EQ(pixels[size_t(y) * 64 + x], inside ? 0xFFFF0000u : 0xFF203040u) << x << ", " << y;
+      }
+  }
+}
+
 struct LightCase
 {
   const char* name;

@@ -8,6 +8,7 @@
 
 #include <SDL2/SDL.h>
 #include <chrono>
+#include <utility>
 #include <gtest/gtest.h>
 #include <thread>
 // After gtest: Xlib defines names gtest uses.
@@ -57,6 +58,17 @@ TEST(SDL2KeyTable, KeysGiveTheCodesTheirWindowsKeyMessagesCarry)
   }
   EXPECT_EQ(kWindowModLeftShift | kWindowModRightAlt | kWindowModCapsLock,
             SDL2ModifiersToWindowModifiers(KMOD_LSHIFT | KMOD_RALT | KMOD_CAPS));
+  // Each modifier alone, from both bytes of SDL's set; the mode and scroll locks have none.
+  const std::pair<int, uint32_t> modifiers[] = {
+    {KMOD_LSHIFT, kWindowModLeftShift}, {KMOD_RSHIFT, kWindowModRightShift},
+    {KMOD_LCTRL, kWindowModLeftControl}, {KMOD_RCTRL, kWindowModRightControl},
+    {KMOD_LALT, kWindowModLeftAlt}, {KMOD_RALT, kWindowModRightAlt},
+    {KMOD_LGUI, kWindowModLeftCommand}, {KMOD_RGUI, kWindowModRightCommand},
+    {KMOD_CAPS, kWindowModCapsLock}, {KMOD_NUM, kWindowModNumLock},
+    {KMOD_MODE, 0u}, {KMOD_SCROLL, 0u}, {KMOD_NONE, 0u},
+  };
+  for (const auto& [sdl, ours] : modifiers)
+    EXPECT_EQ(ours, SDL2ModifiersToWindowModifiers(sdl)) << "SDL modifier 0x" << std::hex << sdl;
 }
 
 namespace
