@@ -82,8 +82,15 @@ protected:
     D3D9ReferenceTest::TearDown();
   }
 
+  // Replaces the pair in use (released here) with the assembled texts; null is none.
   void UseShaders(const char* vertexText, const char* pixelText)
   {
+    if (vs != nullptr)
+      vs->Release();
+    if (ps != nullptr)
+      ps->Release();
+    vs = nullptr;
+    ps = nullptr;
     if (vertexText != nullptr)
     {
       std::vector<uint32_t> words = Assemble(vertexText);
@@ -191,12 +198,6 @@ TEST_F(GLExecutor, ClearThenARedQuadCoversExactlyItsPixels)
   for (const QuadCase& test : cases)
   {
     SCOPED_TRACE(test.name);
-    if (vs != nullptr)
-      vs->Release();
-    if (ps != nullptr)
-      ps->Release();
-    vs = nullptr;
-    ps = nullptr;
     UseShaders(test.vertex, test.pixel);
     device->SetRenderState(D3DRS_ZENABLE, 0);
     device->SetRenderState(D3DRS_LIGHTING, 0);
@@ -275,12 +276,6 @@ TEST_F(GLExecutor, ShaderInstructionsKeepTheirDirect3DMeaning)
   for (const ColorCase& test : cases)
   {
     SCOPED_TRACE(test.name);
-    if (vs != nullptr)
-      vs->Release();
-    if (ps != nullptr)
-      ps->Release();
-    vs = nullptr;
-    ps = nullptr;
     UseShaders(test.vertex, test.pixel);
     device->SetRenderState(D3DRS_ZENABLE, 0);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0), D3D_OK);
@@ -333,11 +328,6 @@ TEST_F(GLExecutor, IntegerAndBooleanRegistersFromTheDeviceSteerTheShader)
   for (const Stage& stage : stages)
   {
     SCOPED_TRACE(stage.name);
-    for (IUnknownD3D* shader : std::initializer_list<IUnknownD3D*>{vs, ps})
-      if (shader != nullptr)
-        shader->Release();
-    vs = nullptr;
-    ps = nullptr;
     UseShaders(stage.vertex.c_str(), stage.pixel.c_str());
     size_t programs = 0;
     for (const RegisterCase& test : cases)
@@ -501,12 +491,6 @@ TEST_F(GLExecutor, GeometryPastTheViewportStopsAtItsEdges)
   for (const QuadCase& test : cases)
   {
     SCOPED_TRACE(test.name);
-    if (vs != nullptr)
-      vs->Release();
-    if (ps != nullptr)
-      ps->Release();
-    vs = nullptr;
-    ps = nullptr;
     UseShaders(test.vertex, test.pixel);
     device->SetRenderState(D3DRS_ZENABLE, 0);
     device->SetRenderState(D3DRS_LIGHTING, 0);
