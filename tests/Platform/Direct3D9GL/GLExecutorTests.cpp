@@ -33,6 +33,15 @@ struct Vertex
   float u, v;
 };
 
+// Every channel within `tolerance` of the other.
+bool Near(uint32_t a, uint32_t b, int tolerance)
+{
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
 class GLExecutor : public D3D9ReferenceTest
 {
 protected:
@@ -105,6 +114,19 @@ protected:
     }
     device->SetVertexShader(vs);
     device->SetPixelShader(ps);
+  }
+
+  // Clears to `clear`, draws a white quad over the whole target with the states set,
+  // and compares the centre pixel.
+  void ExpectCentreOfAWhiteQuad(uint32_t clear, uint32_t expected)
+  {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, clear, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    std::vector<uint32_t> pixels = ReadBack();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(Near(pixels[16 * 64 + 32], expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << expected;
   }
 
   // A two-triangle strip; screen positions for the fixed-function pipeline's
@@ -231,14 +253,6 @@ struct ColorCase
   uint32_t expected;   // ARGB
 };
 
-bool Near(uint32_t a, uint32_t b, int tolerance)
-{
-  for (int shift = 0; shift < 32; shift += 8)
-    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance)
-      return false;
-  return true;
-}
-
 // Each case colours the whole target; the pixel says whether the instructions ran
 // as Direct3D runs them.
 TEST_F(GLExecutor, ShaderInstructionsKeepTheirDirect3DMeaning)
@@ -278,13 +292,7 @@ TEST_F(GLExecutor, ShaderInstructionsKeepTheirDirect3DMeaning)
     SCOPED_TRACE(test.name);
     UseShaders(test.vertex, test.pixel);
     device->SetRenderState(D3DRS_ZENABLE, 0);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
-    ASSERT_EQ(device->EndScene(), D3D_OK);
-    std::vector<uint32_t> pixels = ReadBack();
-    ASSERT_FALSE(pixels.empty());
-    EXPECT_TRUE(Near(pixels[16 * 64 + 32], test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
+    ExpectCentreOfAWhiteQuad(0x00000000u, test.expected);
   }
 }
 
@@ -337,13 +345,7 @@ TEST_F(GLExecutor, IntegerAndBooleanRegistersFromTheDeviceSteerTheShader)
       ASSERT_EQ((device->*stage.setI)(0, counters, 2), D3D_OK);
       ASSERT_EQ((device->*stage.setB)(0, &test.branch, 1), D3D_OK);
       device->SetRenderState(D3DRS_ZENABLE, 0);
-      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0), D3D_OK);
-      ASSERT_EQ(device->BeginScene(), D3D_OK);
-      DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
-      ASSERT_EQ(device->EndScene(), D3D_OK);
-      std::vector<uint32_t> pixels = ReadBack();
-      ASSERT_FALSE(pixels.empty());
-      EXPECT_TRUE(Near(pixels[16 * 64 + 32], test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
+      ExpectCentreOfAWhiteQuad(0x00000000u, test.expected);
       if (programs == 0)
         programs = control->GetGLProgramCount(device);
       EXPECT_EQ(control->GetGLProgramCount(device), programs);
@@ -411,13 +413,7 @@ TEST_F(GLExecutor, FogTakesDirect3DsDistance)
     device->SetRenderState(D3DRS_FOGVERTEXMODE, test.vertex);
     device->SetRenderState(D3DRS_RANGEFOGENABLE, test.range ? 1 : 0);
     device->SetRenderState(D3DRS_ZENABLE, 0);
-    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
-    ASSERT_EQ(device->BeginScene(), D3D_OK);
-    DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
-    ASSERT_EQ(device->EndScene(), D3D_OK);
-    std::vector<uint32_t> pixels = ReadBack();
-    ASSERT_FALSE(pixels.empty());
-    EXPECT_TRUE(Near(pixels[16 * 64 + 32], test.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << test.expected;
+    ExpectCentreOfAWhiteQuad(0xFF0000FFu, test.expected);
   }
   device->SetRenderState(D3DRS_FOGENABLE, 0);
 }
@@ -467,13 +463,7 @@ TEST_F(GLExecutor, FogAndAlphaTestFollowEachDrawsStates)
       device->SetRenderState(D3DRS_FOGENABLE, step.fog ? 1 : 0);
       device->SetRenderState(D3DRS_ALPHATESTENABLE, step.alphaFunc != 0 ? 1 : 0);
       device->SetRenderState(D3DRS_ALPHAFUNC, step.alphaFunc != 0 ? step.alphaFunc : D3DCMP_ALWAYS);
-      ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), D3D_OK);
-      ASSERT_EQ(device->BeginScene(), D3D_OK);
-      DrawQuad(-1, 1, 1, -1, 0xFFFFFFFFu, false);
-      ASSERT_EQ(device->EndScene(), D3D_OK);
-      std::vector<uint32_t> pixels = ReadBack();
-      ASSERT_FALSE(pixels.empty());
-      EXPECT_TRUE(Near(pixels[16 * 64 + 32], step.expected, 2)) << std::hex << pixels[16 * 64 + 32] << " for " << step.expected;
+      ExpectCentreOfAWhiteQuad(0xFF0000FFu, step.expected);
     }
   }
   device->SetRenderState(D3DRS_FOGENABLE, 0);
