@@ -445,10 +445,9 @@ void* ZentuDefaultAllocator::Allocate(size_t size, size_t alignment)
   // A batch's block that fits the room left in its chunk (a whole-file load's
   // every object) is cut here, without the calls and saved registers of the rest.
   BatchState& batch = t_Batch;
-  if (batch.owner == this && batch.chunk != nullptr && size - 1 < kBatchMaxBlockSize &&
-      alignment <= kBatchMaxAlignment && (alignment & (alignment - 1)) == 0)
+  const size_t normalized = NormalizeAlignment(alignment);   // 0 when refused: fails the range test
+  if (batch.owner == this && batch.chunk != nullptr && size - 1 < kBatchMaxBlockSize && normalized - 1 < kBatchMaxAlignment)
   {
-    const size_t normalized = alignment == 0 ? 8 : alignment;
     if (uintptr_t payload = PlaceInChunk(batch, size, normalized))
       return NoteBatchedBlock(CutAt(batch, payload, size), size, normalized);
   }
