@@ -1,11 +1,15 @@
 // A level of 10,000 objects queued on the preload manager, from queueing to the
 // end of its main-thread integration (frames back to back, or 1 ms apart), beside
 // the direct whole-file load of the same file on the main thread with the same
-// bucket-order awake.
+// bucket-order awake, and the same direct load read on a plain second thread
+// (what any loader that reads off the main thread pays on this machine).
 #include <benchmark/benchmark.h>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
@@ -145,6 +149,59 @@ void LoadWholeFileDirectly(benchmark::State& state, bool evictCaches)
   }
 }
 
+// The direct load read by a thread of its own that sleeps between levels, while the
+// main thread polls for the end of the read and then awakes the level: the preload
+// manager's shape without its queue, hand-over or frame steps.
+void LoadWholeFileOnAnotherThread(benchmark::State& state)
+{
+  EngineString path = EnginePath(LevelFilePath());
+  PersistentManager manager(2);
+  std::vector<SInt32> localIDs(kLevelObjectCount);
+  for (int i = 0; i < kLevelObjectCount; ++i)
+    localIDs[size_t(i)] = i + 1;
+  std::vector<SInt32> ids(kLevelObjectCount);
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool requested = false, quit = false;
+  std::atomic<bool> read{false};
+  std::thread reader([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;)
+    {
+      wake.wait(lock, [&] { return requested || quit; });
+      if (quit)
+        return;
+      requested = false;
+      lock.unlock();
+      manager.LoadWholeFile(path, localIDs.data(), ids.data(), kLevelObjectCount, true, nullptr);
+      read.store(true, std::memory_order_release);
+      lock.lock();
+    }
+  });
+  for (auto _ : state)
+  {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      requested = true;
+    }
+    wake.notify_one();
+    while (!read.load(std::memory_order_acquire))
+    {
+    }
+    read.store(false, std::memory_order_relaxed);
+    AwakeLoadedLevelObjects(path, true);
+    state.PauseTiming();
+    DeleteLoaded(ids);
+    state.ResumeTiming();
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    quit = true;
+  }
+  wake.notify_one();
+  reader.join();
+}
+
 void BM_preload_Level10k_PreloadManager(benchmark::State& state)
 {
   LoadThroughPreloadManager(state, double(state.range(0)) * 1e-6, false);
@@ -156,6 +213,12 @@ void BM_preload_Level10k_DirectWholeFile(benchmark::State& state)
   LoadWholeFileDirectly(state, false);
 }
 BENCHMARK(BM_preload_Level10k_DirectWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_preload_Level10k_DirectWholeFileOnAnotherThread(benchmark::State& state)
+{
+  LoadWholeFileOnAnotherThread(state);
+}
+BENCHMARK(BM_preload_Level10k_DirectWholeFileOnAnotherThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same pair with every cache written over between levels.
 void BM_preload_ColdLevel10k_PreloadManager(benchmark::State& state)
