@@ -129,13 +129,20 @@ void LoadThroughPreloadManager(benchmark::State& state, double frameGapSeconds, 
   DestroyPreloadManager();
 }
 
+// The level file's local IDs, 1 to the object count, in file order.
+std::vector<SInt32> LevelLocalIDs()
+{
+  std::vector<SInt32> localIDs(kLevelObjectCount);
+  for (int i = 0; i < kLevelObjectCount; ++i)
+    localIDs[size_t(i)] = i + 1;
+  return localIDs;
+}
+
 void LoadWholeFileDirectly(benchmark::State& state, bool evictCaches)
 {
   EngineString path = EnginePath(LevelFilePath());
   PersistentManager manager(2);
-  std::vector<SInt32> localIDs(kLevelObjectCount);
-  for (int i = 0; i < kLevelObjectCount; ++i)
-    localIDs[size_t(i)] = i + 1;
+  const std::vector<SInt32> localIDs = LevelLocalIDs();
   std::vector<SInt32> ids(kLevelObjectCount);
   for (auto _ : state)
   {
@@ -156,9 +163,7 @@ void LoadWholeFileOnAnotherThread(benchmark::State& state)
 {
   EngineString path = EnginePath(LevelFilePath());
   PersistentManager manager(2);
-  std::vector<SInt32> localIDs(kLevelObjectCount);
-  for (int i = 0; i < kLevelObjectCount; ++i)
-    localIDs[size_t(i)] = i + 1;
+  const std::vector<SInt32> localIDs = LevelLocalIDs();
   std::vector<SInt32> ids(kLevelObjectCount);
   std::mutex mutex;
   std::condition_variable wake;
