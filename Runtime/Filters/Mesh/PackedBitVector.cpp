@@ -193,11 +193,9 @@ void PackedIntVector::UnpackInts(uint16_t* out) const
   UnpackIntValues(out, m_NumItems, m_BitSize, IsReadable(), m_Data);
 }
 
-uint32_t PackedIntVector::UnpackFirstInts(uint32_t* out, uint32_t count) const
+void PackedIntVector::UnpackFirstInts(uint32_t* out, uint32_t count) const
 {
-  const uint32_t n = count < m_NumItems ? count : m_NumItems;
-  UnpackIntValues(out, n, m_BitSize, IsReadable(), m_Data);
-  return n;
+  UnpackIntValues(out, count < m_NumItems ? count : m_NumItems, m_BitSize, IsReadable(), m_Data);
 }
 
 void PackedQuatVector::PackQuats(const float* q, uint32_t count)

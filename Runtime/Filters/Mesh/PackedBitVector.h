@@ -55,8 +55,8 @@ public:
   // All items; out holds Count() values. Reads nothing beyond the data.
   void UnpackInts(uint32_t* out) const;
   void UnpackInts(uint16_t* out) const;
-  // The first min(count, Count()) items; returns how many were written.
-  uint32_t UnpackFirstInts(uint32_t* out, uint32_t count) const;
+  // The first min(count, Count()) items.
+  void UnpackFirstInts(uint32_t* out, uint32_t count) const;
   uint32_t Count() const { return m_NumItems; }
   int BitSize() const { return m_BitSize; }
   const PackedBytes& Data() const { return m_Data; }

@@ -91,6 +91,14 @@ protected:
     D3D9ReferenceTest::TearDown();
   }
 
+  // The pair in use as UseShaders, drawn with neither the depth test nor lighting.
+  void UseUnlitShaders(const char* vertexText, const char* pixelText)
+  {
+    UseShaders(vertexText, pixelText);
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+  }
+
   // Replaces the pair in use (released here) with the assembled texts; null is none.
   void UseShaders(const char* vertexText, const char* pixelText)
   {
@@ -220,9 +228,7 @@ TEST_F(GLExecutor, ClearThenARedQuadCoversExactlyItsPixels)
   for (const QuadCase& test : cases)
   {
     SCOPED_TRACE(test.name);
-    UseShaders(test.vertex, test.pixel);
-    device->SetRenderState(D3DRS_ZENABLE, 0);
-    device->SetRenderState(D3DRS_LIGHTING, 0);
+    UseUnlitShaders(test.vertex, test.pixel);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0), D3D_OK);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     // Edges half a pixel before whole coordinates: Direct3D covers pixels 16-47 and 8-23.
@@ -481,9 +487,7 @@ TEST_F(GLExecutor, GeometryPastTheViewportStopsAtItsEdges)
   for (const QuadCase& test : cases)
   {
     SCOPED_TRACE(test.name);
-    UseShaders(test.vertex, test.pixel);
-    device->SetRenderState(D3DRS_ZENABLE, 0);
-    device->SetRenderState(D3DRS_LIGHTING, 0);
+    UseUnlitShaders(test.vertex, test.pixel);
     D3DVIEWPORT9 whole = {0, 0, 64, 32, 0.0f, 1.0f};
     ASSERT_EQ(device->SetViewport(&whole), D3D_OK);
     ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040u, 1.0f, 0), D3D_OK);
