@@ -15,9 +15,11 @@ bool Contains(const std::string& text, const std::string& part)
 
 TEST_F(PlayerRunTest, NoDataFolderIsFatalWithBothTextsOnStandardError)
 {
+  // Batch mode shows no box that waits for a click: the run ends on its own, well
+  // inside the time it is given (a sanitizer build on a busy machine starts in over 1 s).
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Run({"-batchmode"}, 5.0), 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(Run({"-batchmode"}, 10.0), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   std::string errors = Errors();
   EXPECT_TRUE(Contains(errors, "Data folder not found")) << errors;
   EXPECT_TRUE(Contains(errors, "There should be 'Game_Data'\nfolder next to the executable")) << errors;
