@@ -147,7 +147,7 @@ bool PlayerLoop(bool batchMode)
         physics->ResetInterpolations();
     RunPlayerLoopStep(kStepAudioFixedUpdate);
     GetFixedUpdateBehaviours().Update();
-    RunPlayerLoopStep(kStepAnimationUpdate);
+    RunPlayerLoopStep(kStepAnimationFixedUpdate);
     if (GameManager* physics = Manager(kPhysicsManager))
       physics->FixedUpdate();
     RunDelayedCalls(kRunFixedFrameRate);

@@ -18,7 +18,8 @@ enum PlayerLoopStep
   kStepRenderBufferGarbageCollect,
   kStepAgeTextMeshCache,
   kStepAudioFixedUpdate,
-  kStepAnimationUpdate,
+  kStepAnimationFixedUpdate,         // inside the fixed-step loop: AnimatePhysics animations
+  kStepAnimationUpdate,              // per frame
   kStepGUIDispatchQueuedEvents,
   kStepSendMouseEvents,
   kStepCrowdUpdate,
