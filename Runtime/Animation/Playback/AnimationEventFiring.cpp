@@ -20,12 +20,13 @@ namespace
   // The argument for the method's one parameter (none for no parameter); false when the
   // signature is not one an event can call.
   bool PrepareArgument(MonoMethod* method, AnimationState& state, AnimationEvent& event, void*& argument, MonoObject*& eventObject,
-                       int& intValue, float& floatValue)
+                       int& intValue, float& floatValue, bool& hasArgument)
   {
     argument = nullptr;
     eventObject = nullptr;
     MonoMethodSignature* signature = gMono.mono_method_signature(method);
     const std::uint32_t count = gMono.mono_signature_get_param_count(signature);
+    hasArgument = count == 1;
     if (count == 0)
       return true;
     if (count > 1)
@@ -102,7 +103,8 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
     MonoObject* eventObject = nullptr;
     int intValue = 0;
     float floatValue = 0;
-    if (!PrepareArgument(method, state, event, argument, eventObject, intValue, floatValue))
+    bool hasArgument = false;
+    if (!PrepareArgument(method, state, event, argument, eventObject, intValue, floatValue, hasArgument))
     {
       ENGINE_LOG_AT(kBadSignatureSite,
                     FormatToString("Failed to call AnimationEvent %s of class %s.\nThe function must have either 0 or 1 parameters and the parameter can only be: string, float, int, enum, Object and AnimationEvent.",
@@ -114,7 +116,7 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
     const int behaviourID = behaviour->GetInstanceID();
     MonoObject* exception = nullptr;
     void* arguments[1] = {argument};
-    MonoObject* result = gMono.mono_runtime_invoke(method, behaviour->GetInstance(), argument != nullptr ? arguments : nullptr, &exception);
+    MonoObject* result = gMono.mono_runtime_invoke(method, behaviour->GetInstance(), hasArgument ? arguments : nullptr, &exception);
     if (exception != nullptr)
       LogManagedException(exception, behaviourID, "");
     else if (result != nullptr && IsStillAlive(behaviourID, behaviour))
