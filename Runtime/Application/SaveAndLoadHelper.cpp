@@ -232,8 +232,7 @@ void DestroyLevelObjects()
       DestroyObjectImmediate(object, false);
   }
   DestroyLevelManagers();
-  if (GameManager* physics = PhysicsManager())
-    physics->RecreateWorld();
+  Run(GetLevelLoadHooks().recreatePhysicsWorld);
 }
 
 void LoadLevelContents(const EngineString& levelPath, const InstanceIDVector& managerIDs)

@@ -28,6 +28,8 @@ struct LevelLoadHooks
   void (*appendLightmaps)(Object* current, Object* loaded) = nullptr;
   // Whether a script behaviour runs the built-in "Terrain" script.
   bool (*isTerrainScript)(Object* behaviour) = nullptr;
+  // After the old level's objects and managers are gone: a fresh physics scene.
+  void (*recreatePhysicsWorld)() = nullptr;
 };
 LevelLoadHooks& GetLevelLoadHooks();
 
