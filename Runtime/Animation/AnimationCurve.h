@@ -161,7 +161,10 @@ private:
   int m_PostInfinity = kCurveWrapClamp;
 };
 
-typedef AnimationCurveTpl<float> AnimationCurve;
+// A class of its own (not a typedef) so that headers can declare it ahead.
+class AnimationCurve : public AnimationCurveTpl<float>
+{
+};
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
 

@@ -20,7 +20,7 @@ public:
   ~AnimationManager() override;
 
   // Updates the physics list inside a fixed step, the normal list otherwise.
-  void Update() override;
+  void Update();
   // The frame's two steps (the fixed-step one and the per-frame one).
   static void InstallFrameSteps();
   static void RemoveFrameSteps();
