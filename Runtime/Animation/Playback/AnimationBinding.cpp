@@ -224,7 +224,8 @@ bool ResolveAttribute(int classID, Object& component, const EngineString& attrib
     // A script field lies inside the managed instance.
     const char* address = static_cast<const char*>(node->m_DirectPtr);
     const char* base = reinterpret_cast<const char*>(instance);
-    if (node->m_ByteOffset == -1 && (address == nullptr || UInt32(address - base) >= instanceSize))
+    // Compared at full pointer width: a 32-bit difference could wrap an outside address in.
+    if (node->m_ByteOffset == -1 && (address == nullptr || address < base || std::uintptr_t(address - base) >= instanceSize))
       return false;
     out.target = node->m_ByteOffset != -1 ? reinterpret_cast<char*>(&component) + node->m_ByteOffset : node->m_DirectPtr;
   }
