@@ -265,3 +265,40 @@ TEST_F(AnimationComponentTest, RendererCullingKeepsHiddenAnimationsOutOfTheLists
   a->SetCullingType(kCullBasedOnClipBounds);
   EXPECT_EQ(a->GetLocalBounds().extent, Vector3f(0, 0, 0));
 }
+
+TEST_F(AnimationComponentTest, StateTimesFadesAndWrapModes)
+{
+  Animation* a = MakeAnimated("states", {MakeSlide("clip", 1, 1)});
+  AnimationState* s = a->GetState(EngineString("clip"));
+  // Default mode: not clamped, the wrapped time runs past the end until the state stops.
+  s->SetWrapMode(kWrapDefault);
+  a->CrossFade(EngineString("clip"), 0.3f, kPlayStopSameLayer);   // fade-out length 0.3
+  Frame(0.5);
+  EXPECT_EQ(s->GetWeight(), 1.0f);
+  Frame(0.8);   // 0.1 into the fade-out before the end
+  EXPECT_LT(s->GetWeight(), 1.0f);
+  Frame(1.05);   // the fade-out ended at the end: the state stopped
+  EXPECT_FALSE(s->GetEnabled());
+  EXPECT_EQ(s->GetWeight(), 0.0f);
+  Frame(1.4);
+  // A second fade to the same target never slows the first.
+  s->SetEnabled(true);
+  s->SetWeight(1);
+  s->SetWeightTarget(0, 0.5f, false);
+  s->SetWeightTarget(0, 2.0f, false);
+  Frame(1.65);
+  EXPECT_NEAR(s->GetWeight(), 0.5f, 1e-4f);
+  // Clamp forever holds the last frame and never stops; with a negative speed once ends at the start.
+  s->SetWrapMode(kWrapClampForever);
+  s->SetWeightImmediate(1, false);
+  s->SetTime(0.9f);
+  Frame(5);
+  EXPECT_TRUE(s->GetEnabled());
+  EXPECT_EQ(s->GetWrappedTime(), 1.0f);
+  s->SetWrapMode(kWrapOnce);
+  s->SetSpeed(-1);
+  s->SetTime(0.5f);
+  Frame(6);
+  EXPECT_FALSE(s->GetEnabled());
+  EXPECT_NEAR(X(a), 0.0f, 1e-4f);   // the final sample at the start
+}

@@ -189,3 +189,23 @@ TEST_F(AnimationBindingTest, ADestroyedAnimationAndItsStatesRaiseTheEmptyNullRef
   a->BuildAnimationStates();
   EXPECT_EQ(Probe("Destroyed", a), "NullReferenceException: NullReferenceException:");
 }
+
+TEST_F(AnimationBindingTest, APingPongEndEventFiresOncePerBounce)
+{
+  AnimationClip* clip = MakeClip("bounce", 1);
+  AddEvent(clip, 1, "OnEnd", "turn");
+  clip->SetWrapMode(kWrapPingPong);
+  Animation* a = Animated(clip);
+  a->Play(EngineString("bounce"), kPlayStopSameLayer);
+  Step(0.9);
+  EXPECT_EQ(Log(), "");
+  Step(1.1);
+  EXPECT_EQ(Log(), "end turn;");
+  Step(1.3);
+  Step(1.9);
+  EXPECT_EQ(Log(), "");
+  Step(2.9);   // back at the start and forward again: the end is not passed yet
+  EXPECT_EQ(Log(), "");
+  Step(3.1);
+  EXPECT_EQ(Log(), "end turn;");
+}
