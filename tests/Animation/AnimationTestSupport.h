@@ -15,12 +15,13 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Support/GlobalStateGuard.h"
 
-class AnimationFixture : public ::testing::Test
+// A time manager, an animation manager and a notification manager in their slots for
+// the test's length, put back and destroyed after it.
+class AnimationManagersInSlots
 {
-protected:
-  void SetUp() override
+public:
+  AnimationManagersInSlots()
   {
-    EnsureMessageSystemReady();
     time = static_cast<TimeManager*>(CreateObjectOfClass(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
     manager = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID::AnimationManager, 0, kMemBaseObject, kCreateObjectDefault));
     notifications = CreateObjectOfClass(ClassID::NotificationManager, 0, kMemBaseObject, kCreateObjectDefault);
@@ -29,18 +30,51 @@ protected:
     managerSlot = new ScopedManagerSlot(kAnimationManager, manager);
     time->SetTime(0);
   }
-  void TearDown() override
+  ~AnimationManagersInSlots()
   {
-    for (GameObject* go : objects)
-      DestroyHierarchy(go);
-    for (AnimationClip* clip : clips)
-      DestroyObjectImmediate(clip);
     delete managerSlot;
     delete timeSlot;
     DestroyObjectImmediate(manager);
     DestroyObjectImmediate(time);
     delete notificationSlot;
     DestroyObjectImmediate(notifications);
+  }
+  AnimationManagersInSlots(const AnimationManagersInSlots&) = delete;
+  AnimationManagersInSlots& operator=(const AnimationManagersInSlots&) = delete;
+  // One update at time t (the per-frame list, as no fixed step runs).
+  void Frame(double t)
+  {
+    time->SetTime(t);
+    manager->Update();
+  }
+
+  TimeManager* time = nullptr;
+  AnimationManager* manager = nullptr;
+  Object* notifications = nullptr;
+
+private:
+  ScopedManagerSlot* timeSlot = nullptr;
+  ScopedManagerSlot* managerSlot = nullptr;
+  ScopedManagerSlot* notificationSlot = nullptr;
+};
+
+class AnimationFixture : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    EnsureMessageSystemReady();
+    managers = new AnimationManagersInSlots();
+    time = managers->time;
+    manager = managers->manager;
+  }
+  void TearDown() override
+  {
+    for (GameObject* go : objects)
+      DestroyHierarchy(go);
+    for (AnimationClip* clip : clips)
+      DestroyObjectImmediate(clip);
+    delete managers;
   }
 
   AnimationClip* MakeClip(const char* name)
@@ -75,18 +109,11 @@ protected:
   }
   static Transform& Root(Animation* animation) { return *TransformOf(animation->GetGameObjectPtr()); }
   // One frame at time t: the manager's per-frame update.
-  void Frame(double t)
-  {
-    time->SetTime(t);
-    manager->Update();
-  }
+  void Frame(double t) { managers->Frame(t); }
 
+  AnimationManagersInSlots* managers = nullptr;
   TimeManager* time = nullptr;
   AnimationManager* manager = nullptr;
-  ScopedManagerSlot* timeSlot = nullptr;
-  ScopedManagerSlot* managerSlot = nullptr;
-  Object* notifications = nullptr;
-  ScopedManagerSlot* notificationSlot = nullptr;
   std::vector<GameObject*> objects;
   std::vector<AnimationClip*> clips;
 };

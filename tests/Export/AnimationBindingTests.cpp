@@ -4,6 +4,7 @@
 #include <climits>
 #include <set>
 #include <string>
+#include "Animation/AnimationTestSupport.h"
 #include "Mono/ScriptBehaviourFixture.h"
 #include "Runtime/Animation/Playback/Animation.h"
 #include "Runtime/Animation/Playback/AnimationClip.h"
@@ -24,13 +25,7 @@ protected:
   void SetUp() override
   {
     ScriptBehaviourTest::SetUp();
-    time = static_cast<TimeManager*>(CreateObjectOfClass(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
-    animations = static_cast<AnimationManager*>(CreateObjectOfClass(ClassID::AnimationManager, 0, kMemBaseObject, kCreateObjectDefault));
-    notifications = CreateObjectOfClass(ClassID::NotificationManager, 0, kMemBaseObject, kCreateObjectDefault);
-    slots.emplace_back(new ScopedManagerSlot(kTimeManager, time));
-    slots.emplace_back(new ScopedManagerSlot(kAnimationManager, animations));
-    slots.emplace_back(new ScopedManagerSlot(kNotificationManager, notifications));
-    time->SetTime(0);
+    managers.reset(new AnimationManagersInSlots());
     InstanceIDList live;
     Object::FindAllDerivedObjects(ClassID::AnimationClip, &live, false);
     before.insert(live.begin(), live.end());
@@ -49,10 +44,7 @@ protected:
       if (before.count(id) == 0)
         if (Object* clip = FindObjectByInstanceID(id))
           DestroyObjectImmediate(clip);
-    slots.clear();
-    DestroyObjectImmediate(notifications);
-    DestroyObjectImmediate(animations);
-    DestroyObjectImmediate(time);
+    managers.reset();
     ScriptBehaviourTest::TearDown();
   }
   std::string Log()
@@ -102,16 +94,9 @@ protected:
     go->Activate();
     return animation;
   }
-  void Step(double t)
-  {
-    time->SetTime(t);
-    animations->Update();
-  }
+  void Step(double t) { managers->Frame(t); }
 
-  TimeManager* time = nullptr;
-  AnimationManager* animations = nullptr;
-  Object* notifications = nullptr;
-  std::vector<std::unique_ptr<ScopedManagerSlot> > slots;
+  std::unique_ptr<AnimationManagersInSlots> managers;
   std::vector<int> clips;
   std::set<int> before;
 };

@@ -575,6 +575,7 @@ void Animation::SetAnimatePhysics(bool b)
 void Animation::SetVisible(bool visible)
 {
   m_Visible = visible;
+  // A component that joins a list now catches up at once with the time it was hidden.
   const bool before = m_ManagerNode.IsInList();
   AddToUpdateLists();
   if (m_ManagerNode.IsInList() && !before)
@@ -590,11 +591,7 @@ void Animation::UpdateVisibleFromRenderers()
         SetVisible(true);
         return;
       }
-  m_Visible = false;
-  const bool before = m_ManagerNode.IsInList();
-  AddToUpdateLists();
-  if (m_ManagerNode.IsInList() && !before)
-    UpdateAnimation(CurrentTime());
+  SetVisible(false);
 }
 
 void Animation::SetCullingType(int type)

@@ -367,30 +367,36 @@ void Animation::OnDestroyedComponent(Object*, void* animation)
   static_cast<Animation*>(animation)->ClearBindings();
 }
 
+namespace
+{
+  // A material binding's value, through the setter of its type, on the renderer's own copy.
+  void WriteMaterialProperty(Renderer& renderer, int materialIndex, const BoundCurve& binding, float value)
+  {
+    if (materialIndex >= renderer.GetMaterialCount())
+      return;
+    Material* shared = dynamic_instanceID_cast<Material>(renderer.GetMaterial(materialIndex).GetInstanceID());
+    Material* material = Material::InstantiateForOwner(shared, &renderer);
+    if (material == nullptr)
+      return;
+    if (material != shared)
+      renderer.SetMaterial(PPtr<Material>(material), materialIndex);
+    const int component = int(binding.type >> 28);
+    switch (binding.type & 15)
+    {
+      case kBindMaterialFloat: material->SetFloat(binding.propertyID, value); break;
+      case kBindMaterialColor: material->SetColorIndexed(binding.propertyID, component, value); break;
+      case kBindMaterialTextureRotation: material->SetTextureRotation(binding.propertyID, value); break;
+      case kBindMaterialScaleOffset: material->SetTextureScaleOffsetComponent(binding.propertyID, component, value); break;
+      default: break;
+    }
+  }
+}
+
 void Animation::WriteMaterialValue(const BoundCurve& binding, float value)
 {
   const size_t index = size_t(intptr_t(binding.target));
-  if (index >= m_MaterialBindings.size())
-    return;
-  const MaterialBinding& mb = m_MaterialBindings[index];
-  Renderer* renderer = mb.renderer;
-  if (renderer == nullptr || mb.materialIndex >= renderer->GetMaterialCount())
-    return;
-  Material* shared = dynamic_instanceID_cast<Material>(renderer->GetMaterial(mb.materialIndex).GetInstanceID());
-  Material* material = Material::InstantiateForOwner(shared, renderer);
-  if (material == nullptr)
-    return;
-  if (material != shared)
-    renderer->SetMaterial(PPtr<Material>(material), mb.materialIndex);
-  const int component = int(binding.type >> 28);
-  switch (binding.type & 15)
-  {
-    case kBindMaterialFloat: material->SetFloat(binding.propertyID, value); break;
-    case kBindMaterialColor: material->SetColorIndexed(binding.propertyID, component, value); break;
-    case kBindMaterialTextureRotation: material->SetTextureRotation(binding.propertyID, value); break;
-    case kBindMaterialScaleOffset: material->SetTextureScaleOffsetComponent(binding.propertyID, component, value); break;
-    default: break;
-  }
+  if (index < m_MaterialBindings.size() && m_MaterialBindings[index].renderer != nullptr)
+    WriteMaterialProperty(*m_MaterialBindings[index].renderer, m_MaterialBindings[index].materialIndex, binding, value);
 }
 
 void SampleAnimation(GameObject& gameObject, AnimationClip& clip, float time, int wrapMode)
@@ -432,25 +438,7 @@ void SampleAnimation(GameObject& gameObject, AnimationClip& clip, float time, in
       *static_cast<UInt8*>(bound.target) = (value > 0.001f || value < -0.001f) ? 1 : 0;
     else
     {
-      Renderer* renderer = static_cast<Renderer*>(bound.component);
-      const int index = int(intptr_t(bound.target));
-      if (index >= renderer->GetMaterialCount())
-        continue;
-      Material* shared = dynamic_instanceID_cast<Material>(renderer->GetMaterial(index).GetInstanceID());
-      Material* material = Material::InstantiateForOwner(shared, renderer);
-      if (material == nullptr)
-        continue;
-      if (material != shared)
-        renderer->SetMaterial(PPtr<Material>(material), index);
-      const int component = int(bound.type >> 28);
-      if (type == kBindMaterialFloat)
-        material->SetFloat(bound.propertyID, value);
-      else if (type == kBindMaterialColor)
-        material->SetColorIndexed(bound.propertyID, component, value);
-      else if (type == kBindMaterialTextureRotation)
-        material->SetTextureRotation(bound.propertyID, value);
-      else
-        material->SetTextureScaleOffsetComponent(bound.propertyID, component, value);
+      WriteMaterialProperty(*static_cast<Renderer*>(bound.component), int(intptr_t(bound.target)), bound, value);
       continue;
     }
     bound.component->Awake(kAwakeNoReason);
