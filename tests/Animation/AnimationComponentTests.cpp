@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Input/InputTestSupport.h"
 #include "Support/LogCapture.h"
 
 namespace
@@ -301,4 +302,36 @@ TEST_F(AnimationComponentTest, StateTimesFadesAndWrapModes)
   Frame(6);
   EXPECT_FALSE(s->GetEnabled());
   EXPECT_NEAR(X(a), 0.0f, 1e-4f);   // the final sample at the start
+}
+
+TEST_F(AnimationComponentTest, SettingsReadBackDirectlyAndByName)
+{
+  AnimationClip* clip = MakeSlide("walk", 1, 1);
+  Animation* a = MakeAnimated("stored", {clip});
+  a->SetClip(clip->GetInstanceID());
+  a->SetWrapMode(kWrapPingPong);
+  a->SetAnimatePhysics(true);
+  a->SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+  MemoryStreamBuffer bytes = WriteObjectDirect(*a);
+  TypeTree tree = ObjectTypeTree(*a);
+  const std::string dump = TypeTreeToString(tree).c_str();
+  for (const char* field : {"m_Animation", "m_Animations", "m_WrapMode", "m_PlayAutomatically", "m_AnimatePhysics", "m_CullingType", "m_UserAABB"})
+    EXPECT_NE(dump.find(field), std::string::npos) << field;
+  for (int kind = 0; kind < 2; ++kind)
+  {
+    GameObject* go = MakeTransformObject("back");
+    objects.push_back(go);
+    Animation* back = AddTestComponent<Animation>(*go);
+    if (kind == 0)
+      ReadObjectDirect(*back, bytes);
+    else
+      ReadObjectSafely(*back, tree, bytes);
+    EXPECT_EQ(back->GetClipInstanceID(), clip->GetInstanceID()) << kind;
+    ASSERT_EQ(back->GetClipCount(), 1) << kind;
+    EXPECT_EQ(back->GetWrapMode(), kWrapPingPong) << kind;
+    EXPECT_TRUE(back->GetAnimatePhysics()) << kind;
+    EXPECT_FALSE(back->GetPlayAutomatically()) << kind;
+    EXPECT_EQ(back->GetCullingType(), kCullBasedOnUserBounds) << kind;
+    EXPECT_EQ(back->GetLocalBounds().extent, Vector3f(4, 5, 6)) << kind;
+  }
 }
