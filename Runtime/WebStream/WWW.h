@@ -110,6 +110,9 @@ public:
 
   UInt64 GetCapacity();
 
+  // Deletes the released transfers whose threads have ended (see Release).
+  static void DeleteFinishedOrphans();
+
 private:
   void Start(const UInt8* postData, int postLength, const WWWHeaders& headers);
   static void* ThreadMain(void* self);
