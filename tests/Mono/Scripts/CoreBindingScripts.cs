@@ -617,6 +617,12 @@ public static class CoreProbe
                SystemInfo.supportsVibration + " " + (SystemInfo.deviceModel.IndexOf(" MB)") > 0) + " " + (SystemInfo.deviceName.Length > 0);
     }
 
+    static string RenderCapabilityAnswers()
+    {
+        return SystemInfo.supportsRenderTextures + " " + SystemInfo.supportsImageEffects + " " + SystemInfo.supportsShadows + " " +
+               SystemInfo.supportedRenderTargetCount + " " + SystemInfo.SupportsRenderTextureFormat(1) + " " + SystemInfo.SupportsRenderTextureFormat(2);
+    }
+
     static string ProfilerIsAbsent()
     {
         Profiler.enabled = true;
