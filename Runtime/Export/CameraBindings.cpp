@@ -64,9 +64,10 @@ namespace
 
   void SetLayerCullDistances(MonoObject* self, MonoArray* values)
   {
-    Camera& camera = Self(self);
+    // The argument is checked before self.
     if (values == nullptr)
-      RaiseNullReferenceException();
+      RaiseNullReferenceExceptionFormat("(null)");
+    Camera& camera = Self(self);
     if (GetMonoArrayLength(values) != 32)
       RaiseZentuException(" Array needs to contain exactly 32 floats for layerCullDistances.");
     camera.SetLayerCullDistances(GetMonoArrayElements<float>(values), 32);

@@ -31,13 +31,16 @@ namespace
   }
   void CreateWithShaderCall(MonoObject* self, MonoObject* shader)
   {
-    Material* material = Material::CreateWithShader(ResolveScriptObject<Shader>(shader), 0);
+    // Required: a material without a shader draws nothing and says nothing.
+    Shader* resolved = ResolveScriptObjectOrRaise<Shader>(shader);
+    Material* material = Material::CreateWithShader(resolved, 0);
     BindScriptWrapper(self, material);
     MarkDontDestroyOnLoad(material);
   }
   void CreateWithMaterialCall(MonoObject* self, MonoObject* source)
   {
-    Material* material = Material::CreateWithMaterial(ResolveScriptObject<Material>(source), 0);
+    Material* resolved = ResolveScriptObjectOrRaise<Material>(source);
+    Material* material = Material::CreateWithMaterial(resolved, 0);
     BindScriptWrapper(self, material);
     MarkDontDestroyOnLoad(material);
   }

@@ -136,14 +136,15 @@ namespace
     texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, flip, recalculateMipMaps);
   }
 
-  bool ResizeCall(MonoObject* self, int width, int height, int format, bool mipmap) { return Texture2DOrRaise(self)->Resize(width, height, format, mipmap); }
+  // Resizing and applying change the texture memory, which an unreadable texture no longer holds.
+  bool ResizeCall(MonoObject* self, int width, int height, int format, bool mipmap) { return Readable(self).Resize(width, height, format, mipmap); }
   bool ResizeWHCall(MonoObject* self, int width, int height)
   {
-    Texture2D* texture = Texture2DOrRaise(self);
-    return texture->Resize(width, height, texture->GetTextureFormat(), texture->HasMipMap());
+    Texture2D& texture = Readable(self);
+    return texture.Resize(width, height, texture.GetTextureFormat(), texture.HasMipMap());
   }
   void CompressCall(MonoObject* self, bool highQuality) { Texture2DOrRaise(self)->Compress(highQuality); }
-  void ApplyCall(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable) { Texture2DOrRaise(self)->Apply(updateMipmaps, makeNoLongerReadable); }
+  void ApplyCall(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable) { Readable(self).Apply(updateMipmaps, makeNoLongerReadable); }
 
   bool LoadImageCall(MonoObject* self, MonoArray* data)
   {

@@ -52,7 +52,7 @@ TEST_F(CameraBindingTest, ScriptsSetLayerDistancesAndConvertPoints)
   struct Case { const char* probe; const char* expected; };
   const Case cases[] = {
     {"ThirtyOneDistances", "ZentuException: Array needs to contain exactly 32 floats for layerCullDistances."},
-    {"NullDistances", "NullReferenceException:"},
+    {"NullDistances", "NullReferenceException:(null)"},
     {"ThirtyTwoDistances", "32 25"},
     {"ScreenPointOfTheOrigin", "100 50 10 200"},
   };

@@ -347,3 +347,10 @@ TEST_F(CoreBindingTest, SystemInfoAnswersFromTheDevicesCapabilities)
   RenderTexture::SetEnabled(true);
   gGraphicsCaps = saved;
 }
+
+TEST_F(CoreBindingTest, NullAndEdgeArgumentsGiveNullOrRaise)
+{
+  const char* unreadable = "ZentuException:Texture '' is not readable, the texture memory can not be accessed from scripts. "
+                           "You can make the texture readable in the Texture Import Settings.";
+  EXPECT_EQ(Probe("NullAndEdgeArguments"), std::string("True True True | NullReferenceException: | NullReferenceException: | ") + unreadable + " | " + unreadable);
+}

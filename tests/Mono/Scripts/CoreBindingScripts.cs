@@ -623,6 +623,28 @@ public static class CoreProbe
                SystemInfo.supportedRenderTargetCount + " " + SystemInfo.SupportsRenderTextureFormat(1) + " " + SystemInfo.SupportsRenderTextureFormat(2);
     }
 
+    static string Raised(System.Action action)
+    {
+        try { action(); return "none"; }
+        catch (Exception e) { return e.GetType().Name + ":" + e.Message; }
+    }
+
+    // Null and edge arguments of the resource, material and texture calls.
+    static string NullAndEdgeArguments()
+    {
+        string text = (AssetBundle.CreateFromMemory(null) == null) + " " + (Resources.LoadAssetAtPath("Assets/a.png", typeof(Texture2D)) == null);
+        AsyncOperation unload = Resources.UnloadUnusedAssets();
+        text += " " + (unload != null);
+        text += " | " + Raised(() => new Material((Shader)null));
+        text += " | " + Raised(() => new Material((Material)null));
+        Texture2D texture = new Texture2D(2, 2);
+        texture.Apply(false, true);
+        text += " | " + Raised(() => texture.Apply());
+        text += " | " + Raised(() => texture.Resize(4, 4));
+        Object.DestroyImmediate(texture);
+        return text;
+    }
+
     static string ProfilerIsAbsent()
     {
         Profiler.enabled = true;
