@@ -354,3 +354,14 @@ TEST_F(CoreBindingTest, NullAndEdgeArgumentsGiveNullOrRaise)
                            "You can make the texture readable in the Texture Import Settings.";
   EXPECT_EQ(Probe("NullAndEdgeArguments"), std::string("True True True | NullReferenceException: | NullReferenceException: | ") + unreadable + " | " + unreadable);
 }
+
+TEST_F(CoreBindingTest, DestroyImmediateDestroysALoadedAssetWithoutTheFlag)
+{
+  Object* asset = CreateObjectOfClass(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(asset, nullptr);
+  asset->SetIsPersistent(true);
+  const int id = asset->GetInstanceID();
+  void* arguments[] = {GetOrCreateScriptWrapper(asset)};
+  EXPECT_EQ(Text(InvokeStatic("CoreProbe", "DestroyAsset", arguments)), "True");
+  EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
+}

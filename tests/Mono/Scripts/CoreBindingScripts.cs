@@ -13,6 +13,13 @@ public static class CoreProbe
     static string V(Vector3 v) { return "(" + F(v.x) + " " + F(v.y) + " " + F(v.z) + ")"; }
     static string Q(Quaternion q) { return "(" + F(q.x) + " " + F(q.y) + " " + F(q.z) + " " + F(q.w) + ")"; }
 
+    // A loaded asset destroyed without the editor's flag: gone all the same.
+    public static string DestroyAsset(Object asset)
+    {
+        Object.DestroyImmediate(asset);
+        return (asset == null).ToString();
+    }
+
     public static string Run(string probe)
     {
         MethodInfo method = typeof(CoreProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
