@@ -327,6 +327,80 @@ namespace
     "ZentuEngine.AudioReverbFilter::get_lFReference",
     "ZentuEngine.AudioReverbFilter::set_lFReference",
     nullptr};
+  const char* const kResourcesMembers[] = {
+    "ZentuEngine.Resources::FindObjectsOfTypeAll",
+    "ZentuEngine.Resources::Load",
+    "ZentuEngine.Resources::LoadAll",
+    "ZentuEngine.Resources::GetBuiltinResource",
+    "ZentuEngine.Resources::LoadAssetAtPath",
+    "ZentuEngine.Resources::UnloadUnusedAssets",
+    nullptr};
+  const char* const kAssetBundleCreateRequestMembers[] = {
+    "ZentuEngine.AssetBundleCreateRequest::get_assetBundle",
+    nullptr};
+  const char* const kAssetBundleMembers[] = {
+    "ZentuEngine.AssetBundle::CreateFromMemory",
+    "ZentuEngine.AssetBundle::CreateFromFile",
+    "ZentuEngine.AssetBundle::get_mainAsset",
+    "ZentuEngine.AssetBundle::Contains",
+    "ZentuEngine.AssetBundle::Load",
+    "ZentuEngine.AssetBundle::LoadAsync",
+    "ZentuEngine.AssetBundle::LoadAll",
+    "ZentuEngine.AssetBundle::Unload",
+    nullptr};
+  const char* const kLightmapSettingsMembers[] = {
+    "ZentuEngine.LightmapSettings::get_lightmaps",
+    "ZentuEngine.LightmapSettings::set_lightmaps",
+    "ZentuEngine.LightmapSettings::get_lightmapsMode",
+    "ZentuEngine.LightmapSettings::set_lightmapsMode",
+    "ZentuEngine.LightmapSettings::get_bakedColorSpace",
+    "ZentuEngine.LightmapSettings::set_bakedColorSpace",
+    "ZentuEngine.LightmapSettings::get_lightProbes",
+    "ZentuEngine.LightmapSettings::set_lightProbes",
+    nullptr};
+  const char* const kWWWMembers[] = {
+    "ZentuEngine.WWW::DestroyWWW",
+    "ZentuEngine.WWW::InitWWW",
+    "ZentuEngine.WWW::get_responseHeadersString",
+    "ZentuEngine.WWW::get_bytes",
+    "ZentuEngine.WWW::get_size",
+    "ZentuEngine.WWW::get_error",
+    "ZentuEngine.WWW::GetTexture",
+    "ZentuEngine.WWW::GetAudioClip",
+    "ZentuEngine.WWW::get_movie",
+    "ZentuEngine.WWW::LoadImageIntoTexture",
+    "ZentuEngine.WWW::get_isDone",
+    "ZentuEngine.WWW::GetURL",
+    "ZentuEngine.WWW::get_progress",
+    "ZentuEngine.WWW::get_uploadProgress",
+    "ZentuEngine.WWW::LoadZentuWeb",
+    "ZentuEngine.WWW::get_oggVorbis",
+    "ZentuEngine.WWW::get_url",
+    "ZentuEngine.WWW::get_assetBundle",
+    "ZentuEngine.WWW::get_threadPriority",
+    "ZentuEngine.WWW::set_threadPriority",
+    "ZentuEngine.WWW::.ctor",
+    nullptr};
+  const char* const kCachingMembers[] = {
+    "ZentuEngine.Caching::CleanCache",
+    "ZentuEngine.Caching::CleanNamedCache",
+    "ZentuEngine.Caching::DeleteFromCache",
+    "ZentuEngine.Caching::GetVersionFromCache",
+    "ZentuEngine.Caching::IsVersionCached",
+    "ZentuEngine.Caching::MarkAsUsed",
+    "ZentuEngine.Caching::get_index",
+    "ZentuEngine.Caching::get_spaceFree",
+    "ZentuEngine.Caching::get_maximumAvailableDiskSpace",
+    "ZentuEngine.Caching::set_maximumAvailableDiskSpace",
+    "ZentuEngine.Caching::get_spaceOccupied",
+    "ZentuEngine.Caching::get_spaceAvailable",
+    "ZentuEngine.Caching::get_spaceUsed",
+    "ZentuEngine.Caching::get_expirationDelay",
+    "ZentuEngine.Caching::set_expirationDelay",
+    "ZentuEngine.Caching::get_enabled",
+    "ZentuEngine.Caching::set_enabled",
+    "ZentuEngine.Caching::get_ready",
+    nullptr};
   const BindingClassEntries kModule1Classes[] = {
     {"ZentuEngine.LayerMask", 2, kLayerMaskMembers},
     {"ZentuEngine.AudioSettings", 7, kAudioSettingsMembers},
@@ -345,9 +419,9 @@ namespace
     {"ZentuEngine.SystemInfo", 26, kSystemInfoMembers},
     {"ZentuEngine.Coroutine", 1, kCoroutineMembers},
     {"ZentuEngine.ScriptableObject", 4, kScriptableObjectMembers},
-    {"ZentuEngine.Resources", 6, nullptr},
-    {"ZentuEngine.AssetBundleCreateRequest", 1, nullptr},
-    {"ZentuEngine.AssetBundle", 8, nullptr},
+    {"ZentuEngine.Resources", 6, kResourcesMembers},
+    {"ZentuEngine.AssetBundleCreateRequest", 1, kAssetBundleCreateRequestMembers},
+    {"ZentuEngine.AssetBundle", 8, kAssetBundleMembers},
     {"ZentuEngine.Profiler", 13, kProfilerMembers},
     {"ZentuEngineInternal.Reproduction", 1, kInternalReproductionMembers}};
   const BindingClassEntries kModule2Classes[] = {
@@ -448,7 +522,7 @@ namespace
     {"ZentuEngine.MaterialPropertyBlock", 7, nullptr},
     {"ZentuEngine.Graphics", 14, nullptr},
     {"ZentuEngine.LightProbes", 6, nullptr},
-    {"ZentuEngine.LightmapSettings", 8, nullptr},
+    {"ZentuEngine.LightmapSettings", 8, kLightmapSettingsMembers},
     {"ZentuEngine.GeometryUtility", 2, nullptr},
     {"ZentuEngine.Screen", 24, nullptr},
     {"ZentuEngine.RenderTexture", 31, nullptr},
@@ -999,8 +1073,8 @@ namespace
     "ZentuEngine.ZentuLogWriter::WriteStringToZentuLog",
     nullptr};
   const BindingClassEntries kModule33Classes[] = {
-    {"ZentuEngine.WWW", 21, nullptr},
-    {"ZentuEngine.Caching", 18, nullptr},
+    {"ZentuEngine.WWW", 21, kWWWMembers},
+    {"ZentuEngine.Caching", 18, kCachingMembers},
     {"ZentuEngine.ZentuLogWriter", 1, kZentuLogWriterMembers}};
   const char* const kProceduralMaterialMembers[] = {
     "ZentuEngine.ProceduralMaterial::GetProceduralPropertyDescriptions",
