@@ -186,19 +186,20 @@ namespace
   // thread, which may wait for the network for as long as the server takes.
   Mutex& OrphanLock()
   {
-    static Mutex* lock = new Mutex();
-    return *lock;
+    static Mutex lock;
+    return lock;
   }
   std::vector<WWWTransfer*>& Orphans()
   {
-    static std::vector<WWWTransfer*>* orphans = new std::vector<WWWTransfer*>();
-    return *orphans;
+    static std::vector<WWWTransfer*> orphans;
+    return orphans;
   }
 }
 
-void WWWTransfer::DeleteFinishedOrphans()
+bool WWWTransfer::DeleteFinishedOrphans()
 {
   std::vector<WWWTransfer*> finished;
+  bool running;
   {
     Mutex::AutoLock lock(OrphanLock());
     std::vector<WWWTransfer*>& orphans = Orphans();
@@ -213,9 +214,11 @@ void WWWTransfer::DeleteFinishedOrphans()
       else
         ++i;
     }
+    running = !orphans.empty();
   }
   for (WWWTransfer* transfer : finished)
     delete transfer;
+  return running;
 }
 
 void WWWTransfer::Release()

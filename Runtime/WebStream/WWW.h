@@ -110,8 +110,9 @@ public:
 
   UInt64 GetCapacity();
 
-  // Deletes the released transfers whose threads have ended (see Release).
-  static void DeleteFinishedOrphans();
+  // Deletes the released transfers whose threads have ended (see Release); true
+  // while some are still running.
+  static bool DeleteFinishedOrphans();
 
 private:
   void Start(const UInt8* postData, int postLength, const WWWHeaders& headers);

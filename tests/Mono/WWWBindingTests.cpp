@@ -69,6 +69,15 @@ TEST_F(WWWBindingTest, DisposeCancelsADownloadUnderWayWithoutWaitingForIt)
     held.Release();
   }
   EXPECT_FALSE(heldTimedOut);
+  // The released transfer goes once its thread has ended (the cancel ends it).
+  bool running = true;
+  for (int i = 0; i < 10000 && running; ++i)
+  {
+    running = WWWTransfer::DeleteFinishedOrphans();
+    if (running)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(running);
 }
 
 TEST_F(WWWBindingTest, ALocalImageComesAsATextureIntoATextureAndAsText)
