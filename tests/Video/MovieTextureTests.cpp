@@ -3,6 +3,7 @@
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "WebStream/FakeDownload.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
@@ -210,6 +211,49 @@ TEST_F(MovieTextureTest, SoundMoviesFillBuffersForTheirClip)
   }
 }
 
+// Once the pictures were done and the data used up, a sound buffer the clip could not take yet
+// kept the frame's decode spinning until the sound had played that far.
+TEST_F(MovieTextureTest, ASoundBufferTheClipCannotTakeYetWaitsForTheNextFrame)
+{
+  Manager();
+  OggMovieSettings s;
+  s.width = 32;
+  s.height = 16;
+  s.frames = 3;
+  s.framesPerSecond = 10;
+  s.audioChannels = 2;
+  s.audioSeconds = 4.0;
+  MovieTexture* movie = MakeMovie(WriteOggMovie(s));
+  MoviePlayback& playback = movie->GetPlayback();
+  ASSERT_TRUE(playback.IsLoaded());
+  AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  clip->Reset();
+  clip->InitStream(nullptr, &playback, false, 0);
+  playback.SetMovieAudioClip(clip);
+  AudioKit::Channel* channel = clip->CreateChannel();
+  ASSERT_NE(channel, nullptr);
+  playback.SetAudioChannel(channel);
+  movie->Play();
+  // Nothing drains the clip's queue: every frame still comes back, with the pictures shown.
+  for (int frame = 0; frame < 40; ++frame)
+  {
+    clock.now += 0.05;
+    BaseVideoTexture::UpdateAllVideoTextures();
+  }
+  EXPECT_EQ(playback.GetDecodedFrameCount(), 3);
+  EXPECT_TRUE(movie->IsPlaying());   // the sound is still to be played
+  EXPECT_GT(clip->GetQueuedAudioSize() + 16384u, 65535u);   // no room for another buffer
+  // Once the clip takes the rest, the movie ends.
+  for (int frame = 0; frame < 400 && movie->IsPlaying(); ++frame)
+  {
+    clock.now += 0.05;
+    clip->ClearQueuedAudio();
+    BaseVideoTexture::UpdateAllVideoTextures();
+  }
+  EXPECT_FALSE(movie->IsPlaying());
+  DeleteObject(clip);
+}
+
 TEST_F(MovieTextureTest, ADownloadIsParsedOnce16384BytesArrived)
 {
   const std::vector<uint8_t> bytes = Movie(64, 60, 2);
@@ -311,6 +355,37 @@ TEST_F(MovieTextureTest, DamagedHeadersAreRefusedWithTheirMessages)
   }
   // The same playback still loads a good movie afterwards.
   EXPECT_TRUE(playback.LoadMovieData(good.data(), good.size()));
+}
+
+// A few kilobytes whose picture header said 16384 x 16384 had gigabytes of video memory made for
+// them: the largest picture is the one the device's textures hold (padded to powers of two).
+TEST_F(MovieTextureTest, PicturesLargerThanTheDevicesTexturesAreRefused)
+{
+  const int savedLimit = gGraphicsCaps.maxTextureSize;
+  std::vector<uint8_t> huge = Movie(64, 2, 0);
+  const uint8_t marker[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
+  auto id = std::search(huge.begin(), huge.end(), std::begin(marker), std::end(marker));
+  ASSERT_NE(id, huge.end());
+  const uint8_t sides[] = {0x04, 0x00, 0x04, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00};   // 1024 x 1024 blocks, 16384 x 16384 at 0, 0
+  std::copy(std::begin(sides), std::end(sides), id + 10);
+  ResealPageAround(huge, std::size_t(id - huge.begin()));
+  const std::vector<uint8_t> small = Movie(64, 2, 0);   // 64 x 48
+  struct Case { const char* what; const std::vector<uint8_t>* bytes; int limit; bool loads; };
+  const Case cases[] = {
+    {"16384 x 16384 on an 8192 device", &huge, 8192, false},
+    {"64 x 48 on a 32 device", &small, 32, false},
+    {"64 x 48 on a 100 device (padded to 64 x 64)", &small, 100, true},
+    {"64 x 48 on a 64 device", &small, 64, true},
+  };
+  for (const Case& c : cases)
+  {
+    gGraphicsCaps.maxTextureSize = c.limit;
+    MoviePlayback playback;
+    LogCapture log;
+    EXPECT_EQ(playback.LoadMovieData(c.bytes->data(), c.bytes->size()), c.loads) << c.what;
+    EXPECT_EQ(log.Count("The movie's picture size is not supported."), c.loads ? 0u : 1u) << c.what;
+  }
+  gGraphicsCaps.maxTextureSize = savedLimit;
 }
 
 TEST_F(MovieTextureTest, TheFrameStepAndTheLevelAndQuitHooksReachEveryVideoTexture)
