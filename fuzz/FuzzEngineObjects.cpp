@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassInfo.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -40,6 +41,11 @@ const std::vector<int>& AllConcreteClassIDs()
 Object* MakeFuzzObject(int classID)
 {
   return CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
+}
+
+void ResetFuzzGlobalState()
+{
+  RegisterDefaultTagsAndLayers();
 }
 
 void DeleteFuzzObject(Object* object)

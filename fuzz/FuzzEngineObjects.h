@@ -19,3 +19,8 @@ void DeleteFuzzObject(Object* object);
 // The seed form of a class: a shader with text, a material with saved values of
 // every kind, so that mutations start inside their maps; others stay default.
 Object* MakeFuzzSeedObject(int classID);
+
+// Puts back the process-wide tables that reading some classes fills (tags and layers), so
+// that reads compared with each other start from the same state: a read that cannot take
+// a stored value keeps the current one, which the read before may have changed.
+void ResetFuzzGlobalState();
