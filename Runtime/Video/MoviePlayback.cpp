@@ -51,6 +51,15 @@ namespace
     return std::min(kMaxPictureSide, std::uint32_t(gGraphicsCaps.maxTextureSize));
   }
 
+  // Damaged sound decodes to any float, NaN too: clamped before it becomes an integer.
+  std::int16_t ToPCM16(float sample)
+  {
+    const float value = std::floor(sample * 32767.0f + 0.5f);
+    if (std::isnan(value))
+      return 0;
+    return std::int16_t(std::clamp(value, -32768.0f, 32767.0f));
+  }
+
   // A coded frame is whole macroblocks around the picture.
   constexpr std::uint32_t kCodedMargin = 16;
 
@@ -498,8 +507,7 @@ bool MoviePlayback::DecodeUntilFrame()
         for (int i = 0; i < n; ++i)
           for (int ch = 0; ch < channels; ++ch)
           {
-            const int value = int(std::floor(pcm[ch][i] * 32767.0f + 0.5f));
-            *out++ = std::int16_t(std::clamp(value, -32768, 32767));
+            *out++ = ToPCM16(pcm[ch][i]);
           }
         vorbis_synthesis_read(&c.vorbisDsp, n);
         m_AudioFill += n * frameBytes;

@@ -8,6 +8,8 @@
 #include "WebStream/FakeDownload.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
 #include <ogg/ogg.h>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -252,6 +254,49 @@ TEST_F(MovieTextureTest, ASoundBufferTheClipCannotTakeYetWaitsForTheNextFrame)
   }
   EXPECT_FALSE(movie->IsPlaying());
   DeleteObject(clip);
+}
+
+// A movie found by fuzzing whose damaged sound decodes to samples far past 1 (which were
+// converted to integers out of range); its checksums are whole, so the pages reach the codec.
+TEST_F(MovieTextureTest, DamagedSoundOfAnyLoudnessBecomesSamples)
+{
+  std::ifstream in(std::string(ENGINE_TEST_SOURCE_DIR) + "/Video/fuzzed/loud-sound.ogv", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u);
+  Manager();
+  // The sound plays from the first frame on: a channel of another clip stands for the movie's.
+  AudioClip* other = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  std::vector<uint8_t> wav = MakeWav(std::vector<float>(4000, 0.0f), 1, 8000, AudioKit::kFormatPCM16);
+  other->m_Type = AudioKit::kSoundTypeWAV;
+  other->m_AudioData.assign(wav.data(), wav.data() + wav.size());
+  other->Awake(kAwakeInstantiateOrCreate);
+  AudioKit::Channel* channel = other->CreateChannel();
+  ASSERT_NE(channel, nullptr);
+  MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  movie->Reset();
+  made.push_back(movie);
+  MoviePlayback& playback = movie->GetPlayback();
+  playback.SetClock(&clock);
+  AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  clip->Reset();
+  clip->InitStream(nullptr, &playback, false, 0);
+  playback.SetMovieAudioClip(clip);
+  playback.SetAudioChannel(channel);
+  movie->SetMovieData(bytes.data(), bytes.size());
+  movie->Awake(kAwakeDidLoad);
+  movie->Play();
+  // Its samples are decoded in the first frame (the sanitizer builds catch a conversion out
+  // of range); then the data is used up.
+  for (int frame = 0; frame < 40 && movie->IsPlaying(); ++frame)
+  {
+    clock.now += 0.1;
+    BaseVideoTexture::UpdateAllVideoTextures();
+  }
+  EXPECT_FALSE(movie->IsPlaying());
+  channel->stop();
+  playback.SetAudioChannel(nullptr);
+  DeleteObject(clip);
+  DeleteObject(other);
 }
 
 TEST_F(MovieTextureTest, ADownloadIsParsedOnce16384BytesArrived)
