@@ -14,12 +14,6 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Serialize/MemoryStreamBuffer.h"
-#include "Runtime/Serialize/VectorCacheReader.h"
-#include "Runtime/Serialize/VectorCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
 
 namespace
@@ -79,14 +73,7 @@ void WriteSeeds(FuzzSeeds& seeds)
         object->m_Format = stored;
         object->m_Stream = stream;
         object->m_AudioData.assign(clip.file.data(), clip.file.data() + clip.file.size());
-        MemoryStreamBuffer bytes;
-        {
-          VectorCacheWriter cacher(bytes);
-          DirectBinaryWrite writer(0);
-          writer.GetCachedWriter().InitWrite(cacher);
-          object->TransferDirectBinaryWrite(writer);
-          writer.GetCachedWriter().CompleteWriting();
-        }
+        const FuzzBytes bytes = WriteFuzzObjectData(*object);
         DeleteFuzzObject(object);
         FuzzBytes seed = {uint8_t(stream * 2), 24, 0, 3, 0};
         seed.insert(seed.end(), bytes.begin(), bytes.end());
@@ -94,20 +81,6 @@ void WriteSeeds(FuzzSeeds& seeds)
       }
 }
 
-template<class Reader>
-void Read(Object& object, const FuzzBytes& bytes)
-{
-  MemoryStreamBuffer buffer;
-  buffer.assign(bytes.data(), bytes.data() + bytes.size());
-  VectorCacheReader cacher(buffer);
-  Reader reader(0);
-  reader.GetCachedReader().InitRead(cacher, 0, buffer.size());
-  if constexpr (std::is_same_v<Reader, DirectBinaryRead>)
-    object.TransferDirectBinaryRead(reader);
-  else
-    object.TransferDirectBinaryReadSwapped(reader);
-  reader.GetCachedReader().EndRead();
-}
 }
 ENGINE_FUZZ_SEEDS(WriteSeeds)
 
@@ -122,10 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   AudioClip* clip = static_cast<AudioClip*>(MakeFuzzObject(AudioClip::kClassID));
   if (clip == nullptr)
     return 0;
-  if ((mode & 1) != 0)
-    Read<DirectBinaryReadSwapped>(*clip, rest);
-  else
-    Read<DirectBinaryRead>(*clip, rest);
+  ReadFuzzObjectData(*clip, rest, (mode & 1) != 0);
   clip->Awake(kAwakeDidLoad);
   const int channels = clip->GetChannels();
   if (channels > 0 && frames > 0)

@@ -23,12 +23,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Serialize/MemoryStreamBuffer.h"
-#include "Runtime/Serialize/VectorCacheReader.h"
-#include "Runtime/Serialize/VectorCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 
 namespace
 {
@@ -89,14 +83,7 @@ Mesh* NewMesh()
 
 void AddSeed(FuzzSeeds& seeds, Mesh& mesh, uint8_t bones)
 {
-  MemoryStreamBuffer data;
-  {
-    VectorCacheWriter cacher(data);
-    DirectBinaryWrite writer(0);
-    writer.GetCachedWriter().InitWrite(cacher);
-    mesh.TransferDirectBinaryWrite(writer);
-    writer.GetCachedWriter().CompleteWriting();
-  }
+  const FuzzBytes data = WriteFuzzObjectData(mesh);
   for (uint8_t mode : {0, 2})
   {
     FuzzBytes seed = {mode, bones};
@@ -111,56 +98,19 @@ void WriteSeeds(FuzzSeeds& seeds)
   Mesh* mesh = NewMesh();
   if (mesh == nullptr)
     return;
-  std::vector<Vector3f> v, n;
-  std::vector<Vector2f> uv;
-  std::vector<Vector4f> t;
-  std::vector<ColorRGBA32> c;
-  std::vector<BoneInfluence> skin;
-  for (int i = 0; i < 8; ++i)
-  {
-    v.push_back(Vector3f((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f));
-    n.push_back(Vector3f(0.0f, 0.6f, (i & 1) ? 0.8f : -0.8f));
-    uv.push_back(Vector2f(float(i) / 8.0f, 0.5f));
-    t.push_back(Vector4f(1, 0, 0, (i & 2) ? 1.0f : -1.0f));
-    c.push_back(ColorRGBA32(uint8_t(i * 30), 100, 200, 255));
-    skin.push_back(BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {i % 3, (i + 1) % 3, 2, 0}});
-  }
-  mesh->SetVertices(v.data(), 8);
-  mesh->SetNormals(n.data(), 8);
-  mesh->SetUv(0, uv.data(), 8);
-  mesh->SetUv(1, uv.data(), 8);
-  mesh->SetTangents(t.data(), 8);
-  mesh->SetColors32(c.data(), 8);
+  FillFuzzSeedCube(*mesh, true);
   mesh->SetSubMeshCount(2);
   const uint32_t first[] = {0, 2, 1, 1, 2, 3};
   const uint32_t second[] = {4, 5, 6, 5, 7, 6};
   mesh->SetTrianglesOrStrip(first, 6, 0, false);
   mesh->SetTrianglesOrStrip(second, 6, 1, false);
-  mesh->SetBoneWeights(skin.data(), 8);
-  const Matrix4x4f poses[3] = {Matrix4x4f::Identity(), Matrix4x4f::Identity(), Matrix4x4f::Identity()};
-  mesh->SetBindposes(poses, 3);
   AddSeed(seeds, *mesh, 3);
   mesh->Clear();
-  mesh->SetVertices(v.data(), 6);
+  FillFuzzSeedCube(*mesh, false);
   const uint32_t strip[] = {0, 1, 2, 3, 4, 5};
   mesh->SetTrianglesOrStrip(strip, 6, 0, true);
   AddSeed(seeds, *mesh, 0);
   DeleteFuzzObject(mesh);
-}
-
-template<class Reader>
-void Read(Mesh& mesh, const FuzzBytes& bytes)
-{
-  MemoryStreamBuffer buffer(kMemSerialization);
-  buffer.assign(bytes.data(), bytes.data() + bytes.size());
-  VectorCacheReader cacher(buffer);
-  Reader reader(0);
-  reader.GetCachedReader().InitRead(cacher, 0, buffer.size());
-  if constexpr (std::is_same_v<Reader, DirectBinaryRead>)
-    mesh.TransferDirectBinaryRead(reader);
-  else
-    mesh.TransferDirectBinaryReadSwapped(reader);
-  reader.GetCachedReader().EndRead();
 }
 
 ChannelAssignments AllChannels()
@@ -184,10 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Mesh* mesh = NewMesh();
   if (mesh == nullptr)
     return 0;
-  if ((mode & 1) != 0)
-    Read<DirectBinaryReadSwapped>(*mesh, rest);
-  else
-    Read<DirectBinaryRead>(*mesh, rest);
+  ReadFuzzObjectData(*mesh, rest, (mode & 1) != 0);
   mesh->Awake(kAwakeDidLoad);
   const ChannelAssignments channels = AllChannels();
   World& world = TheWorld();

@@ -14,11 +14,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
-#include "Runtime/Serialize/MemoryStreamBuffer.h"
-#include "Runtime/Serialize/VectorCacheReader.h"
-#include "Runtime/Serialize/VectorCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshBuilder.h"
 
@@ -61,16 +56,9 @@ FuzzBytes FontData(int kind)
     font->GetKerningValues().pairs.push_back({{UInt16('A'), UInt16('V')}, -1.5f});
     font->GetKerningValues().pairs.push_back({{UInt16('V'), UInt16('a')}, -0.75f});
   }
-  MemoryStreamBuffer bytes;
-  {
-    VectorCacheWriter cacher(bytes);
-    DirectBinaryWrite writer(0);
-    writer.GetCachedWriter().InitWrite(cacher);
-    font->TransferDirectBinaryWrite(writer);
-    writer.GetCachedWriter().CompleteWriting();
-  }
+  const FuzzBytes bytes = WriteFuzzObjectData(*font);
   DeleteFuzzObject(font);
-  return FuzzBytes(bytes.begin(), bytes.end());
+  return bytes;
 }
 
 void WriteSeeds(FuzzSeeds& seeds)
@@ -123,15 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   if (font == nullptr)
     return 0;
   font->Reset();
-  {
-    MemoryStreamBuffer buffer;
-    buffer.assign(fontBytes.data(), fontBytes.data() + fontBytes.size());
-    VectorCacheReader cacher(buffer);
-    DirectBinaryRead reader(0);
-    reader.GetCachedReader().InitRead(cacher, 0, buffer.size());
-    font->TransferDirectBinaryRead(reader);
-    reader.GetCachedReader().EndRead();
-  }
+  ReadFuzzObjectData(*font, fontBytes, false);
   font->Awake(kAwakeDidLoad);
 
   TextMeshBuilder builder;

@@ -79,6 +79,16 @@ protected:
     movie->SetMovieStream(&download);
     return movie;
   }
+  // The clip a movie's sound goes to, playing on channel (by default one of its own).
+  AudioClip* SoundClip(MoviePlayback& playback, AudioKit::Channel* channel = nullptr)
+  {
+    AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    clip->InitStream(nullptr, &playback, false, 0);
+    playback.SetMovieAudioClip(clip);
+    playback.SetAudioChannel(channel != nullptr ? channel : clip->CreateChannel());
+    return clip;
+  }
   // Frames of the player loop, the clock moved by step each.
   int RunFrames(MovieTexture& movie, int frames, double step)
   {
@@ -187,13 +197,8 @@ TEST_F(MovieTextureTest, SoundMoviesFillBuffersForTheirClip)
     EXPECT_EQ(playback.GetMovieWidth(), c.width);
     EXPECT_EQ(playback.GetAudioChannelCount(), c.channels);
     EXPECT_EQ(playback.GetAudioFrequency(), 22050);
-    AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    clip->Reset();
-    clip->InitStream(nullptr, &playback, false, 0);
-    playback.SetMovieAudioClip(clip);
-    AudioKit::Channel* channel = clip->CreateChannel();
-    ASSERT_NE(channel, nullptr);
-    playback.SetAudioChannel(channel);
+    AudioClip* clip = SoundClip(playback);
+    ASSERT_NE(playback.GetAudioChannel(), nullptr);
     movie->Play();
     // The clip takes what the movie decodes; the output drains it.
     int frames = 0;
@@ -228,13 +233,8 @@ TEST_F(MovieTextureTest, ASoundBufferTheClipCannotTakeYetWaitsForTheNextFrame)
   MovieTexture* movie = MakeMovie(WriteOggMovie(s));
   MoviePlayback& playback = movie->GetPlayback();
   ASSERT_TRUE(playback.IsLoaded());
-  AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  clip->Reset();
-  clip->InitStream(nullptr, &playback, false, 0);
-  playback.SetMovieAudioClip(clip);
-  AudioKit::Channel* channel = clip->CreateChannel();
-  ASSERT_NE(channel, nullptr);
-  playback.SetAudioChannel(channel);
+  AudioClip* clip = SoundClip(playback);
+  ASSERT_NE(playback.GetAudioChannel(), nullptr);
   movie->Play();
   // Nothing drains the clip's queue: every frame still comes back, with the pictures shown.
   for (int frame = 0; frame < 40; ++frame)
@@ -277,11 +277,7 @@ TEST_F(MovieTextureTest, DamagedSoundOfAnyLoudnessBecomesSamples)
   made.push_back(movie);
   MoviePlayback& playback = movie->GetPlayback();
   playback.SetClock(&clock);
-  AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  clip->Reset();
-  clip->InitStream(nullptr, &playback, false, 0);
-  playback.SetMovieAudioClip(clip);
-  playback.SetAudioChannel(channel);
+  AudioClip* clip = SoundClip(playback, channel);
   movie->SetMovieData(bytes.data(), bytes.size());
   movie->Awake(kAwakeDidLoad);
   movie->Play();
