@@ -386,11 +386,6 @@ void InstallPlayerShellHooks()
   lifecycle.createDefaultShader = CreateDefaultShader;
   lifecycle.dropMaterialPropertySheet = DropMaterialPropertySheet;
   lifecycle.cleanupShaderSystem = CleanupShaderSystem;
-  lifecycle.createRenderBufferManager = InitializeRenderBufferManager;
-  lifecycle.destroyAllRenderBuffers = DestroyAllRenderBuffers;
-  lifecycle.destroyRenderBufferManager = CleanupRenderBufferManager;
-  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, GarbageCollectRenderBuffers);
-  GetLevelLoadHooks().releaseAllRenderTextures = &RenderTexture::ReleaseAll;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -398,16 +393,11 @@ void InstallPlayerShellHooks()
 void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
-  GetLevelLoadHooks().releaseAllRenderTextures = nullptr;
-  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
   lifecycle.cleanupShaderSystem = nullptr;
   lifecycle.dropMaterialPropertySheet = nullptr;
   lifecycle.createDefaultShader = nullptr;
   lifecycle.initializeShaderSystem = nullptr;
-  lifecycle.destroyRenderBufferManager = nullptr;
-  lifecycle.destroyAllRenderBuffers = nullptr;
-  lifecycle.createRenderBufferManager = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
   lifecycle.cleanupGUIClipState = nullptr;

@@ -15,7 +15,6 @@
 // | kStepDeviceResetFrameStats           | Runtime/Application (device)   | the frame counters run on               |
 // | kStepDeviceHandleInvalidState        | Runtime/Application (device)   | a lost device is not recovered          |
 // | kStepBeginFrameVisibility            | Runtime/Camera                 | no visibility frame begins              |
-// | kStepRenderBufferGarbageCollect      | Player                         | nothing is released                     |
 // | kStepAgeTextMeshCache                | Runtime/IMGUI                  | the text mesh cache is not aged         |
 // | kStepPhysicsZeroStep                 | Runtime/Dynamics               | nothing (time scale ~0 only)            |
 // | kStepPhysicsResetInterpolations      | Runtime/Dynamics               | nothing (first fixed step only)         |
@@ -54,7 +53,6 @@ enum PlayerLoopStep
   kStepDeviceResetFrameStats,
   kStepDeviceHandleInvalidState,
   kStepBeginFrameVisibility,
-  kStepRenderBufferGarbageCollect,
   kStepAgeTextMeshCache,
   kStepPhysicsZeroStep,
   kStepPhysicsResetInterpolations,
