@@ -1,0 +1,30 @@
+#pragma once
+// A velocity over the particle's life added for one step (the animated velocity).
+
+#include "Runtime/Particles/MinMaxCurve.h"
+#include "Runtime/Particles/ParticleSystemModule.h"
+#include "Runtime/Particles/ParticleSystemState.h"
+
+class VelocityModule : public ParticleSystemModule
+{
+public:
+  PARTICLE_MODULE_NAME(VelocityModule)
+  VelocityModule() : ParticleSystemModule(false), inWorldSpace(false) {}
+
+  MinMaxCurve x, y, z;
+  bool inWorldSpace;
+
+  void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps, size_t first,
+              size_t end) const;
+
+  template<class TransferFunction> void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(m_Enabled, "enabled");
+    transfer.AlignTo4();
+    transfer.Transfer(x, "x");
+    transfer.Transfer(y, "y");
+    transfer.Transfer(z, "z");
+    transfer.Transfer(inWorldSpace, "inWorldSpace");
+    transfer.AlignTo4();
+  }
+};
