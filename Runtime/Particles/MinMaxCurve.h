@@ -62,6 +62,8 @@ public:
     return EvaluateAny(t, r);
   }
 
+  // States 2 and 3 weigh by a random value; the others ignore it.
+  bool UsesRandom() const { return minMaxState == kMinMaxRandomBetweenCurves || minMaxState == kMinMaxRandomBetweenScalars; }
   bool UpdateOptimized();
   static bool IsOptimizable(const AnimationCurve& curve);
   static bool BuildPolynomial(OptimizedCurvePolynomial& out, const AnimationCurve& curve, float scale);

@@ -10,10 +10,11 @@ void VelocityModule::Update(const ParticleSystemMainSettings& settings, const Pa
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
+  const bool draws = y.UsesRandom() || z.UsesRandom();
   for (size_t i = first; i < end; ++i)
   {
     const float a = NormalizedAge(ps, i);
-    const ParticleRandomSequence r(ps.randomValue[i]);
+    const ParticleRandomSequence r(ps.randomValue[i], draws);
     Vector3f v(x.EvaluateWithConstants(a, r.r0), y.EvaluateWithConstants(a, r.r1), z.EvaluateWithConstants(a, r.r2));
     if (convert)
       v = c.MultiplyVector3(v);
@@ -26,6 +27,7 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
+  const bool draws = y.UsesRandom() || z.UsesRandom();
   for (size_t i = first; i < end; ++i)
   {
     const float a = NormalizedAge(ps, i);
@@ -38,7 +40,7 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
     }
     else
     {
-      const ParticleRandomSequence r(ps.randomValue[i]);
+      const ParticleRandomSequence r(ps.randomValue[i], draws);
       r0 = r.r0;
       r1 = r.r1;
       r2 = r.r2;
@@ -59,7 +61,7 @@ void ClampVelocityModule::Update(ParticleSystemParticles& ps, size_t first, size
     const Vector3f t = ps.velocity[i] + animated;
     if (separateAxis)
     {
-      const ParticleRandomSequence r(ps.randomValue[i]);
+      const ParticleRandomSequence r(ps.randomValue[i], y.UsesRandom() || z.UsesRandom());
       const float limits[3] = {x.EvaluateWithConstants(a, r.r0), y.EvaluateWithConstants(a, r.r1), z.EvaluateWithConstants(a, r.r2)};
       Vector3f v;
       for (int k = 0; k < 3; ++k)

@@ -38,8 +38,11 @@ inline float NormalizedAge(const ParticleSystemParticles& ps, size_t i)
 struct ParticleRandomSequence
 {
   float r0, r1, r2;
-  explicit ParticleRandomSequence(float randomValue) : r0(randomValue)
+  // Without needsDraws only r0 is set (the others stay 0): no curve of the caller uses them.
+  explicit ParticleRandomSequence(float randomValue, bool needsDraws = true) : r0(randomValue), r1(0.0f), r2(0.0f)
   {
+    if (!needsDraws)
+      return;
     uint32_t bits;
     std::memcpy(&bits, &randomValue, 4);
     Rand r(bits);
