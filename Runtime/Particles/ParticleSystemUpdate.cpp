@@ -55,8 +55,9 @@ void UpdateParticleSystemList(const std::vector<ParticleSystem*>& systems, float
     total += size_t(capacities[i]);
   }
   dynamic_array<SubEmitterEvent> block(total, kMemParticles);
-  JobScheduler* scheduler = GetJobSchedulerInstance();
-  const int group = scheduler != nullptr ? scheduler->OpenJobGroup(1) : -1;
+  // Every system is prepared before the first job starts: a preparation may touch a
+  // sub-emitter system (the axes of a mesh renderer's tree) that has a job of its own.
+  std::vector<ParticleSystem*> prepared;
   size_t offset = 0;
   for (size_t i = 0; i < systems.size(); ++i)
   {
@@ -67,9 +68,13 @@ void UpdateParticleSystemList(const std::vector<ParticleSystem*>& systems, float
     offset += size_t(capacities[i]);
     system->jobDeltaTime = dt;
     system->jobFixedStep = fixedStep;
+    prepared.push_back(system);
+  }
+  JobScheduler* scheduler = GetJobSchedulerInstance();
+  const int group = scheduler != nullptr && !prepared.empty() ? scheduler->OpenJobGroup(1) : -1;
+  for (ParticleSystem* system : prepared)
     if (group < 0 || !scheduler->EnqueueJob(group, &ParticleSystemUpdateJob, system))
       ParticleSystemUpdateJob(system);
-  }
   if (group >= 0)
     scheduler->CompleteJobGroup(group);
   // Spawning into a sub-emitter may record that system's own triggers: further passes

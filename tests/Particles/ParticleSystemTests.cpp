@@ -3,6 +3,10 @@
 #include "ParticleTestSupport.h"
 #include <cstdio>
 #include "Runtime/Threads/JobScheduler.h"
+#include "Input/InputTestSupport.h"
+#include "Support/GlobalStateGuard.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Input/TimeManager.h"
 
 namespace
 {
@@ -380,4 +384,35 @@ TEST_F(ParticleSystemTest, TheFixtureIsBitIdenticalWithAndWithoutWorkers)
   ASSERT_GT(inline_.size(), 200u);
   EXPECT_TRUE(inline_ == workers);
   EXPECT_EQ(Fnv1a(inline_), 4439283725756484371ull) << "golden dump of " << inline_.size() << " bytes";
+}
+
+TEST_F(ParticleSystemTest, ThePlayerLoopsStepUpdatesTheActiveSystemsByTheFrameTime)
+{
+  ASSERT_NE(GetPlayerLoopHooks().steps[kStepUpdateParticleSystems], nullptr) << "installed at the class's start-up";
+  ManualClock clock;
+  TimeManager* time = static_cast<TimeManager*>(CreateObjectOfClass(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+  time->Reset();
+  {
+    ScopedManagerSlot timeSlot(kTimeManager, time);
+    ParticleSystem* s = MakeSystem();
+    s->m_Emission.rate.SetScalar(100.0f);
+    Activate(s);
+    time->Update();
+    time->Update();
+    for (int i = 0; i < 10; ++i)
+    {
+      clock.Advance(0.02);
+      time->Update();
+      RunPlayerLoopStep(kStepUpdateParticleSystems);
+    }
+    EXPECT_NEAR(s->GetParticleCount(), 20, 3);
+    // A paused game (no frame time) updates nothing.
+    const float t = s->GetTime();
+    time->SetTimeScale(0.0f);
+    time->Update();
+    RunPlayerLoopStep(kStepUpdateParticleSystems);
+    EXPECT_EQ(s->GetTime(), t);
+    s->Clear();
+  }
+  DeleteObject(time);
 }
