@@ -4,7 +4,7 @@
 // Curves of up to three keys spanning [0, 1] also keep a closed form of two cubics.
 
 #include <cstdint>
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 struct OptimizedCurvePolynomial
 {
