@@ -18,10 +18,6 @@ inline float SpeedInRange(const ParticleSystemParticles& ps, size_t i, const Vec
   return Clamp01((s - range.x) / (range.y - range.x));
 }
 
-#define PARTICLE_MODULE_ENABLED_TRANSFER() \
-  transfer.Transfer(m_Enabled, "enabled"); \
-  transfer.AlignTo4();
-
 class ColorModule : public ParticleSystemModule
 {
 public:
@@ -31,7 +27,7 @@ public:
   void Apply(const ParticleSystemParticles& ps, ParticleRenderArrays& arrays) const;
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    PARTICLE_MODULE_ENABLED_TRANSFER()
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(gradient, "gradient");
   }
 };
@@ -47,7 +43,7 @@ public:
   void CheckConsistency() override { range.x = std::fmin(range.x, range.y - 0.001f); }
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    PARTICLE_MODULE_ENABLED_TRANSFER()
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(gradient, "gradient");
     transfer.Transfer(range, "range");
   }
@@ -63,7 +59,7 @@ public:
   static void ScaleSizeBound(const MinMaxCurve& curve, ParticleSystemRuntimeState& state) { state.maxSize *= curve.scalar; }
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    PARTICLE_MODULE_ENABLED_TRANSFER()
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(curve, "curve");
   }
 };
@@ -79,7 +75,7 @@ public:
   void CheckConsistency() override { range.x = std::fmin(range.x, range.y - 0.001f); }
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    PARTICLE_MODULE_ENABLED_TRANSFER()
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(curve, "curve");
     transfer.Transfer(range, "range");
   }
@@ -94,7 +90,7 @@ public:
   void Update(ParticleSystemParticles& ps, size_t first, size_t end) const;
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    PARTICLE_MODULE_ENABLED_TRANSFER()
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(curve, "curve");
   }
 };
@@ -110,7 +106,7 @@ public:
   void CheckConsistency() override { range.y = std::fmax(range.y, range.x + 0.001f); }
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    PARTICLE_MODULE_ENABLED_TRANSFER()
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(curve, "curve");
     transfer.Transfer(range, "range");
   }
@@ -138,7 +134,7 @@ public:
   void CheckConsistency() override;
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    PARTICLE_MODULE_ENABLED_TRANSFER()
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(frameOverTime, "frameOverTime");
     transfer.Transfer(tilesX, "tilesX");
     transfer.Transfer(tilesY, "tilesY");

@@ -20,11 +20,8 @@ public:
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    transfer.Transfer(m_Enabled, "enabled");
-    transfer.AlignTo4();
-    transfer.Transfer(x, "x");
-    transfer.Transfer(y, "y");
-    transfer.Transfer(z, "z");
+    TransferModuleEnabled(transfer, m_Enabled);
+    TransferCurveAxes(transfer, x, y, z);
     transfer.Transfer(magnitude, "magnitude");
     transfer.Transfer(separateAxis, "separateAxis");
     transfer.AlignTo4();

@@ -37,8 +37,7 @@ public:
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    transfer.Transfer(m_Enabled, "enabled");
-    transfer.AlignTo4();
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(m_Type, "m_Type");
     transfer.Transfer(rate, "rate");
     static const char* const kCounts[4] = {"cnt0", "cnt1", "cnt2", "cnt3"};

@@ -35,8 +35,7 @@ public:
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    transfer.Transfer(m_Enabled, "enabled");
-    transfer.AlignTo4();
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(startLifetime, "startLifetime");
     transfer.Transfer(startSpeed, "startSpeed");
     transfer.Transfer(startColor, "startColor");

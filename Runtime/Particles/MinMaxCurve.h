@@ -90,3 +90,12 @@ public:
 private:
   static float FirstKeyValue(const AnimationCurve& curve) { return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f; }
 };
+
+// The per-axis curves of the motion modules, stored as "x", "y", "z".
+template<class TransferFunction>
+void TransferCurveAxes(TransferFunction& transfer, MinMaxCurve& x, MinMaxCurve& y, MinMaxCurve& z)
+{
+  transfer.Transfer(x, "x");
+  transfer.Transfer(y, "y");
+  transfer.Transfer(z, "z");
+}

@@ -46,8 +46,7 @@ namespace
 template<class TransferFunction>
 void SubModule::Transfer(TransferFunction& transfer)
 {
-  transfer.Transfer(m_Enabled, "enabled");
-  transfer.AlignTo4();
+  TransferModuleEnabled(transfer, m_Enabled);
   transfer.TransferWithTypeString(subEmitterBirth, "subEmitterBirth", GetPPtrTypeName<ParticleSystem>());
   transfer.TransferWithTypeString(subEmitterDeath, "subEmitterDeath", GetPPtrTypeName<ParticleSystem>());
   transfer.TransferWithTypeString(subEmitterCollision, "subEmitterCollision", GetPPtrTypeName<ParticleSystem>());
@@ -57,8 +56,7 @@ template<class TransferFunction>
 void CollisionModule::Transfer(TransferFunction& transfer)
 {
   static const char* const kNames[kMaxPlanes] = {"plane0", "plane1", "plane2", "plane3", "plane4", "plane5"};
-  transfer.Transfer(m_Enabled, "enabled");
-  transfer.AlignTo4();
+  TransferModuleEnabled(transfer, m_Enabled);
   transfer.Transfer(type, "type");
   for (int i = 0; i < kMaxPlanes; ++i)
     transfer.TransferWithTypeString(planes[i], kNames[i], GetPPtrTransformTypeName());

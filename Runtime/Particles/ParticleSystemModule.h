@@ -22,6 +22,14 @@ public:
   bool m_Enabled;
 };
 
+// Every module's stored node starts with its enabled flag, padded to four bytes.
+template<class TransferFunction>
+void TransferModuleEnabled(TransferFunction& transfer, bool& enabled)
+{
+  transfer.Transfer(enabled, "enabled");
+  transfer.AlignTo4();
+}
+
 #define PARTICLE_MODULE_NAME(NAME) \
   static const char* GetTypeString() { return #NAME; } \
   const char* GetName() const override { return #NAME; }

@@ -54,8 +54,7 @@ public:
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
-    transfer.Transfer(m_Enabled, "enabled");
-    transfer.AlignTo4();
+    TransferModuleEnabled(transfer, m_Enabled);
     transfer.Transfer(type, "type");
     transfer.Transfer(radius, "radius");
     transfer.Transfer(angle, "angle");

@@ -23,7 +23,8 @@ class ParticleFixture : public ::testing::Test
 protected:
   void SetUp() override
   {
-    EnsureEngineClassesRegistered();
+    // The classes' start-up (the frame step, the mesh messages) as the player runs it.
+    EnsureMessageSystemReady();
     ResetParticleSeedCounters();
   }
   void TearDown() override
