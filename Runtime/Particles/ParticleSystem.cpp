@@ -411,17 +411,25 @@ void ParticleSystem::RunSubSteps(float h)
 
 void ParticleSystem::UpdateModules(size_t first, size_t end, float h)
 {
-  m_Initial.Update(m_Settings, m_State, m_Particles, first, end, h);
-  if (m_Rotation.m_Enabled)
-    m_Rotation.Update(m_Particles, first, end);
-  if (m_Velocity.m_Enabled)
-    m_Velocity.Update(m_Settings, m_State, m_Particles, first, end);
-  if (m_Force.m_Enabled)
-    m_Force.Update(m_Settings, m_State, m_Particles, first, end, h);
-  if (m_ClampVelocity.m_Enabled)
-    m_ClampVelocity.Update(m_Particles, first, end);
-  if (m_RotationBySpeed.m_Enabled)
-    m_RotationBySpeed.Update(m_Particles, first, end);
+  // Every module over one block before the next block: the block's arrays stay in the
+  // cache. Each module still sees its particles in index order, so per-step draws come
+  // out as from whole passes.
+  constexpr size_t kBlock = 1024;
+  for (size_t from = first; from < end; from += kBlock)
+  {
+    const size_t to = std::min(from + kBlock, end);
+    m_Initial.Update(m_Settings, m_State, m_Particles, from, to, h);
+    if (m_Rotation.m_Enabled)
+      m_Rotation.Update(m_Particles, from, to);
+    if (m_Velocity.m_Enabled)
+      m_Velocity.Update(m_Settings, m_State, m_Particles, from, to);
+    if (m_Force.m_Enabled)
+      m_Force.Update(m_Settings, m_State, m_Particles, from, to, h);
+    if (m_ClampVelocity.m_Enabled)
+      m_ClampVelocity.Update(m_Particles, from, to);
+    if (m_RotationBySpeed.m_Enabled)
+      m_RotationBySpeed.Update(m_Particles, from, to);
+  }
 }
 
 void ParticleSystem::IntegrateParticles(size_t first, float h)
