@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 #include <vector>
-#include "Runtime/Animation/Playback/Animation.h"
-#include "Runtime/Animation/Playback/AnimationClip.h"
-#include "Runtime/Animation/Playback/AnimationManager.h"
-#include "Runtime/Animation/Playback/AnimationState.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/BehaviourUpdateList.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -113,7 +114,7 @@ bool PlayerLoop(bool batchMode)
   // A finished level load replaces the level in here.
   GetPreloadManager()->FrameUpdate();
   RunPlayerLoopStep(kStepBeginFrameVisibility);
-  RunPlayerLoopStep(kStepRenderBufferGarbageCollect);
+  GarbageCollectRenderBuffers();
   RunPlayerLoopStep(kStepAgeTextMeshCache);
   if (input != nullptr)
     input->UpdateAxes();

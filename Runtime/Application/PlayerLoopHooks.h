@@ -15,18 +15,17 @@
 // | kStepDeviceResetFrameStats           | Runtime/Application (device)   | the frame counters run on               |
 // | kStepDeviceHandleInvalidState        | Runtime/Application (device)   | a lost device is not recovered          |
 // | kStepBeginFrameVisibility            | Runtime/Camera                 | no visibility frame begins              |
-// | kStepRenderBufferGarbageCollect      | Player                         | nothing is released                     |
 // | kStepAgeTextMeshCache                | Runtime/IMGUI                  | the text mesh cache is not aged         |
 // | kStepPhysicsZeroStep                 | Runtime/Dynamics               | nothing (time scale ~0 only)            |
 // | kStepPhysicsResetInterpolations      | Runtime/Dynamics               | nothing (first fixed step only)         |
 // | kStepAudioFixedUpdate                | Runtime/Audio                  | nothing (each fixed step)               |
-// | kStepAnimationFixedUpdate            | Runtime/Animation/Playback     | nothing (each fixed step)               |
+// | kStepAnimationFixedUpdate            | Runtime/Animation              | nothing (each fixed step)               |
 // | kStepPhysicsFixedUpdate              | Runtime/Dynamics               | nothing (each fixed step)               |
 // | kStepPhysicsUpdate                   | Runtime/Dynamics               | nothing (after the fixed steps)         |
 // | kStepGUIDispatchQueuedEvents         | Runtime/IMGUI                  | queued GUI events wait                  |
 // | kStepSendMouseEvents                 | (not built)                    | no OnMouse messages                     |
 // | kStepCrowdUpdate                     | Runtime/NavMesh                | nothing                                 |
-// | kStepAnimationUpdate                 | Runtime/Animation/Playback     | nothing (once a frame)                  |
+// | kStepAnimationUpdate                 | Runtime/Animation              | nothing (once a frame)                  |
 // | kStepPhysicsSyncControllerTransforms | Runtime/Dynamics               | nothing                                 |
 // | kStepNetworkUpdate                   | Runtime/Network                | nothing                                 |
 // | kStepMasterServerUpdate              | Runtime/Network                | nothing                                 |
@@ -54,7 +53,6 @@ enum PlayerLoopStep
   kStepDeviceResetFrameStats,
   kStepDeviceHandleInvalidState,
   kStepBeginFrameVisibility,
-  kStepRenderBufferGarbageCollect,
   kStepAgeTextMeshCache,
   kStepPhysicsZeroStep,
   kStepPhysicsResetInterpolations,

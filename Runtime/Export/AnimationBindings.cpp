@@ -2,10 +2,10 @@
 // shortcuts `animation` and GameObject.SampleAnimation. Self is resolved before any
 // string is converted: a raise runs no destructors.
 #include <climits>
-#include "Runtime/Animation/Playback/Animation.h"
-#include "Runtime/Animation/Playback/AnimationBinding.h"
-#include "Runtime/Animation/Playback/AnimationClip.h"
-#include "Runtime/Animation/Playback/AnimationState.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationBinding.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GameObjectBindingSupport.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

@@ -1,7 +1,7 @@
 // Script access to clips (ZentuEngine.AnimationClip): made by code, curves set by
 // relative path, type and property, events added, bounds and wrap mode.
-#include "Runtime/Animation/Playback/AnimationClip.h"
-#include "Runtime/Animation/Playback/AnimationEventScripting.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEventScripting.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"

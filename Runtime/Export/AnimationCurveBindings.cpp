@@ -2,7 +2,7 @@
 // native curve from Init to Cleanup. Keys from scripts are sorted by time (stably, so
 // keys at equal times keep the script's order).
 #include <algorithm>
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls.h"

@@ -1,9 +1,9 @@
 // Script access to animation events (ZentuEngine.AnimationEvent): a script's own event
 // (source 1) owns its record; an event handed to an event function reads the clip's
 // record during that call only, and refuses every change.
-#include "Runtime/Animation/Playback/AnimationClip.h"
-#include "Runtime/Animation/Playback/AnimationEventScripting.h"
-#include "Runtime/Animation/Playback/AnimationState.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationEventScripting.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"

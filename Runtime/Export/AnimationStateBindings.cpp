@@ -1,8 +1,8 @@
 // Script access to animation states (ZentuEngine.AnimationState): the wrapper's first
 // field is the state's handle slot, which is the state's address; a destroyed state
 // cleared it.
-#include "Runtime/Animation/Playback/AnimationClip.h"
-#include "Runtime/Animation/Playback/AnimationState.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <sstream>
 #include <vector>
-#include "Runtime/Animation/Playback/Animation.h"
-#include "Runtime/Animation/Playback/AnimationClip.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 
 namespace

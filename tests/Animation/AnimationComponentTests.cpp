@@ -1,7 +1,7 @@
 // The Animation component through the manager's update: playing, fading, queueing,
 // layer weights, the final sample, bindings and culling.
 #include "Animation/AnimationTestSupport.h"
-#include "Runtime/Animation/Playback/AnimationBinding.h"
+#include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"

@@ -5,10 +5,10 @@
 #include <climits>
 #include <vector>
 #include "BaseClasses/MessageTestSupport.h"
-#include "Runtime/Animation/Playback/Animation.h"
-#include "Runtime/Animation/Playback/AnimationClip.h"
-#include "Runtime/Animation/Playback/AnimationManager.h"
-#include "Runtime/Animation/Playback/AnimationState.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"

@@ -33,7 +33,6 @@ constexpr StepName kStepNames[] = {
   {kStepDeviceResetFrameStats, "device reset stats"},
   {kStepDeviceHandleInvalidState, "device recover"},
   {kStepBeginFrameVisibility, "visibility"},
-  {kStepRenderBufferGarbageCollect, "render buffers"},
   {kStepAgeTextMeshCache, "text meshes"},
   {kStepPhysicsZeroStep, "physics zero step"},
   {kStepPhysicsResetInterpolations, "physics reset interpolations"},
@@ -240,7 +239,7 @@ private:
   bool m_OwnScreen = false;
 };
 
-const std::vector<std::string> kFrameStart = {"device begin", "visibility", "render buffers", "text meshes", "delayed 4"};
+const std::vector<std::string> kFrameStart = {"device begin", "visibility", "text meshes", "delayed 4"};
 std::vector<std::string> FixedStep(const char* at)
 {
   return {"audio fixed", std::string("fixed update at ") + at, "animation fixed", "physics fixed", "delayed 1"};

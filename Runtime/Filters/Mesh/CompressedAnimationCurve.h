@@ -4,7 +4,7 @@
 // only when every key's in- and out-slopes agree). Never sampled: a clip turns its
 // records back into plain curves when it is read.
 
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Filters/Mesh/PackedBitVector.h"
 #include "Runtime/Utilities/EngineString.h"
 

@@ -1,5 +1,5 @@
 #include "Runtime/Mono/Serialization/MonoBehaviourSerialization.h"
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
