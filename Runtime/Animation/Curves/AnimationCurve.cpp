@@ -682,6 +682,25 @@ void MergeComponentCurve(const AnimationCurve& source, int c, AnimationCurveTpl<
   target.InvalidateCache();
 }
 
+void AnimationCurve::CalculateSegmentCubic(const Keyframe& lhs, const Keyframe& rhs, float out[4])
+{
+  if (lhs.outSlope == kInfinity || rhs.inSlope == kInfinity)
+  {
+    out[0] = out[1] = out[2] = 0;
+    out[3] = lhs.value;
+    return;
+  }
+  // The cache's polynomial (CalculateCacheData) of this one segment.
+  float dx = rhs.time - lhs.time;
+  if (0.0001f > dx)
+    dx = 0.0001f;
+  const float m1 = lhs.outSlope * dx, m2 = rhs.inSlope * dx, dv = rhs.value - lhs.value, inv = 1 / (dx * dx);
+  out[0] = ((m2 + m1 - dv - dv) * inv) / dx;
+  out[1] = (dv + dv + dv - m1 - m1 - m2) * inv;
+  out[2] = lhs.outSlope;
+  out[3] = lhs.value;
+}
+
 void SetCurveToConstant(AnimationCurve& curve, float value)
 {
   Keyframe key(0, value);

@@ -164,6 +164,10 @@ private:
 // A class of its own (not a typedef) so that headers can declare it ahead.
 class AnimationCurve : public AnimationCurveTpl<float>
 {
+public:
+  // The cubic a x^3 + b x^2 + c x + d of the segment from lhs to rhs, x the time since
+  // lhs (the cache's polynomial without its interval); a stepped key holds lhs's value.
+  static void CalculateSegmentCubic(const Keyframe& lhs, const Keyframe& rhs, float out[4]);
 };
 typedef AnimationCurveTpl<Vector3f> AnimationCurveVec3;
 typedef AnimationCurveTpl<Quaternionf> AnimationCurveQuat;
