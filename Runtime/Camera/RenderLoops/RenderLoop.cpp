@@ -564,10 +564,15 @@ void CameraRenderLoop::RunLightPrePass()
 
 void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, bool opaque)
 {
-  GfxDevice& device = GetGfxDevice();
-  // The caps do not report RGBM lightmaps yet: lightmaps are taken as plain.
-  const bool rgbm = false;
-  const bool softVeg = SoftVegetation();
+  GatherForwardLights(list, opaque);
+  BuildForwardPasses(list, opaque);
+  DrawForwardPasses(list);
+}
+
+// Each entry's subshader, its light block (shared with the previous entry when equal)
+// and its shadow entry.
+void CameraRenderLoop::GatherForwardLights(const std::vector<RenderQueueEntry>& list, bool opaque)
+{
   QualitySettings* quality = GetQualitySettings();
   const int pixelCount = quality != nullptr ? quality->GetCurrent().pixelLightCount : 0;
   RenderSettings* settings = GetRenderSettingsPtr();
@@ -579,9 +584,9 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
   const bool mode1 = lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1;
   const LightProbes* probes = GetLightProbes();
 
-  m_Passes.clear();
   m_LightOffsets.assign(list.size(), size_t(-1));
   m_SubShaders.assign(list.size(), -1);
+  m_VertexOnly.assign(list.size(), 0);
   m_LightBlocks.Release(0);
   m_Scratch.Release(0);
   ForwardShadows& shadows = *m_ForwardShadows;
@@ -612,6 +617,7 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       continue;
     SubShader& subShader = runtime->GetSubShader(sub);
     m_SubShaders[k] = sub;
+    m_VertexOnly[k] = vertexOnly ? 1 : 0;
     const bool noPixel = !vertexOnly && !subShader.HasForwardAddPass();
     int key = -1;
     if (placeFree && GetLightProbeUser(*e.node, probes) == nullptr)
@@ -635,10 +641,28 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
       previousKey = key;
     }
     previousBlock = m_LightOffsets[k];
-    const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
     shadows.AddEntry(k, e, *reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k])), m_ShadowCullData,
                     !vertexOnly && subShader.ForwardAddHasShadows());
+  }
+}
 
+// The passes each entry draws, sorted, and the draw items they become.
+void CameraRenderLoop::BuildForwardPasses(const std::vector<RenderQueueEntry>& list, bool opaque)
+{
+  // The caps do not report RGBM lightmaps yet: lightmaps are taken as plain.
+  const bool rgbm = false;
+  const bool softVeg = SoftVegetation();
+  m_Passes.clear();
+  for (size_t k = 0; k < list.size(); ++k)
+  {
+    const int sub = m_SubShaders[k];
+    if (sub < 0)
+      continue;
+    const RenderQueueEntry& e = list[k];
+    SubShader& subShader = e.shader->GetRuntimeShader()->GetSubShader(sub);
+    const bool lightmapped = e.node->renderer->IsLightmapped();
+    const bool vertexOnly = m_VertexOnly[k] != 0;
+    const bool hasPixelLights = reinterpret_cast<const ForwardLightsBlock*>(m_LightBlocks.At(m_LightOffsets[k]))->pixelLightCount != 0;
     int count = 0;
     auto qualifies = [&](const Pass& pass) {
       if (!PassOptionsOn(pass, softVeg))
@@ -664,7 +688,6 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
     }
   }
   SortForwardPasses(m_Passes, list, opaque);
-  shadows.RenderMaps(m_Camera, m_ShadowCullData, list);
 
   m_ForwardDraws.clear();
   m_ForwardDraws.reserve(m_Passes.size());
@@ -677,6 +700,15 @@ void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, boo
                                              p.entryIndex, p.flags, m_SubShaders[size_t(p.entryIndex)], info.transformType, info.invScale,
                                              e.node->lodFade, e.staticBatchIndex, e.queue, e.subsetIndex});
   }
+}
+
+// The shadow maps, then the draws in order, with the custom render objects between queues.
+void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& list)
+{
+  GfxDevice& device = GetGfxDevice();
+  RenderSettings* settings = GetRenderSettingsPtr();
+  ForwardShadows& shadows = *m_ForwardShadows;
+  shadows.RenderMaps(m_Camera, m_ShadowCullData, list);
 
   BeginCustomObjects();
   device.SetViewMatrix(m_WorldToCamera);

@@ -114,7 +114,11 @@ public:
 private:
   void Begin(bool skip);
   void BuildEntries(const VisibleNodes& visible);
+  // The forward loop in its three phases.
   void RunForward(const std::vector<RenderQueueEntry>& list, bool opaque);
+  void GatherForwardLights(const std::vector<RenderQueueEntry>& list, bool opaque);
+  void BuildForwardPasses(const std::vector<RenderQueueEntry>& list, bool opaque);
+  void DrawForwardPasses(const std::vector<RenderQueueEntry>& list);
   void RunVertexLit(const std::vector<RenderQueueEntry>& list, bool opaque);
   void RunLightPrePass();
 
@@ -137,6 +141,7 @@ private:
   std::vector<size_t> m_LightOffsets;
   std::vector<size_t> m_ProbeOffsets;   // the vertex-lit loop's probe lighting in m_LightBlocks
   std::vector<int> m_SubShaders;
+  std::vector<char> m_VertexOnly;       // the forward loop's entries drawn with vertex-lit passes
   std::vector<ForwardDrawItem> m_ForwardDraws;
   MemoryBlock m_LightBlocks;
   MemoryBlock m_Scratch;
