@@ -76,8 +76,7 @@ protected:
   }
   std::string Run(const char* method, void** arguments)
   {
-    MonoObject* result = m_Host->InvokeStatic("GraphicsPixelProbe", method, arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(m_Host->InvokeStatic("GraphicsPixelProbe", method, arguments));
   }
 
   std::unique_ptr<ScriptHost> m_Host;

@@ -114,8 +114,7 @@ protected:
   std::string Probe(const char* probe, MonoObject* target, Object* other)
   {
     void* arguments[] = {CreateMonoString(probe), target, other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("LightingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(InvokeStatic("LightingProbe", "Run", arguments));
   }
   RenderSettings* settings = nullptr;
   LightmapSettings* lightmaps = nullptr;

@@ -74,10 +74,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
-                         other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("ProbeBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("ProbeBindingProbe", probe, {target, other});
   }
   std::vector<GameObject*> objects;
   std::vector<Object*> made;
