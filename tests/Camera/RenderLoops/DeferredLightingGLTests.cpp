@@ -32,30 +32,9 @@ const std::string kShadowedSurface = std::string(R"(Shader "Test/DeferredShadowe
   SubShader {
     Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" {
-        SubProgram "opengl " { Keywords { "SHADOWS_OFF" } )" + std::string(kOrangeForwardBaseProgram) + R"( }
-        SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } "!!GLSL
-#version 120
-uniform mat4 _Object2World;
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform vec4 _ScreenParams;
-uniform sampler2D _ShadowMapTexture;
-uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
-varying vec3 normal;
-#ifdef VERTEX
-void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
-#endif
-#ifdef FRAGMENT
-void main() {
-  vec3 n = normalize(normal);
-  vec4 n1 = vec4(n, 1.0);
-  vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  float lit = texture2D(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
-  vec3 light = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0 * lit) + sh;
-  gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
-}
-#endif
-" } } }
+        SubProgram "opengl " { Keywords { "SHADOWS_OFF" } )" + kOrangeForwardBaseProgram + R"( }
+        SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } )" + OrangeForwardBaseProgram("uniform vec4 _ScreenParams;\nuniform sampler2D _ShadowMapTexture;\n",
+                                         "  float lit = texture2D(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;\n", " * lit") + R"( } } }
     Pass { Name "SHADOWCASTER" Tags { "LightMode" = "ShadowCaster" } Fog { Mode Off } ZWrite On ZTest LEqual Cull Off Offset 1, 1
       Program "vp" { SubProgram "opengl " { Keywords { "SHADOWS_DEPTH" } Bind "vertex" Vertex "!!GLSL
 #version 120

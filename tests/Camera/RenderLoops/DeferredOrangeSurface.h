@@ -19,14 +19,17 @@ void main() { gl_FragColor = vec4(normalize(normal) * 0.5 + 0.5, 0.0); }
 " } } }
 )";
 
-// The forward base program of the unshadowed surface: the main light and the harmonics'
-// first band, as one quoted program text.
-inline const char* const kOrangeForwardBaseProgram = R"("!!GLSL
+// The forward base program of the surface, as one quoted program text: the main light
+// and the harmonics' first band. A shadowed variant adds its declarations, the
+// statements that compute the float "lit", and the factor "lit" on the main light.
+inline std::string OrangeForwardBaseProgram(const char* declarations = "", const char* statements = "", const char* shadowFactor = "")
+{
+  return std::string(R"("!!GLSL
 #version 120
 uniform mat4 _Object2World;
 uniform vec4 _WorldSpaceLightPos0;
 uniform vec4 _LightColor0;
-uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
+)") + declarations + R"(uniform vec4 zentu_SHAr; uniform vec4 zentu_SHAg; uniform vec4 zentu_SHAb;
 varying vec3 normal;
 #ifdef VERTEX
 void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; normal = (_Object2World * vec4(gl_Normal, 0.0)).xyz; }
@@ -36,11 +39,13 @@ void main() {
   vec3 n = normalize(normal);
   vec4 n1 = vec4(n, 1.0);
   vec3 sh = vec3(dot(zentu_SHAr, n1), dot(zentu_SHAg, n1), dot(zentu_SHAb, n1));
-  vec3 light = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0) + sh;
+)" + statements + R"(  vec3 light = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0)" + shadowFactor + R"() + sh;
   gl_FragColor = vec4(vec3(1.0, 0.55, 0.2) * light * 0.5, 1.0);
 }
 #endif
 ")";
+}
+inline const std::string kOrangeForwardBaseProgram = OrangeForwardBaseProgram();
 
 // The surfaces' two light pre-pass passes: normals out, then the light buffer plus SH.
 inline const std::string kPrePassPasses = std::string(kNormalsPrePassBase) + R"(    Pass { Tags { "LightMode" = "PrePassFinal" } ZWrite Off BindChannels { Bind "vertex", vertex Bind "normal", normal }
@@ -71,7 +76,7 @@ void main() {
 inline const std::string kDeferredOrangeSurface = std::string(R"(Shader "Test/DeferredOrange" {
   SubShader {
     Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
-      Program "vp" { SubProgram "opengl " { )" + std::string(kOrangeForwardBaseProgram) + R"( } } }
+      Program "vp" { SubProgram "opengl " { )" + kOrangeForwardBaseProgram + R"( } } }
     Pass { Tags { "LightMode" = "ForwardAdd" } ZWrite Off Blend One One BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" { SubProgram "opengl " { "!!GLSL
 #version 120
