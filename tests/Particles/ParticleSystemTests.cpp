@@ -457,3 +457,21 @@ TEST_F(ParticleSystemTest, ABirthSubEmitterEmitsFromEveryYoungParticle)
   parent->Clear();
   trail->Clear();
 }
+
+TEST_F(ParticleSystemTest, AbsurdSpeedsAndFastForwardsEndInBoundedSteps)
+{
+  ParticleSystem* s = MakeSystem();
+  s->m_Emission.m_Enabled = false;
+  Activate(s);
+  s->SetPlaybackSpeed(1e12f);
+  Frame(s, 0.02f);
+  EXPECT_LT(s->GetState().accumulatedTime, 0.03f);
+  ParticleSystem* prewarmed = MakeSystem("prewarmed");
+  prewarmed->GetSettings().prewarm = true;
+  prewarmed->GetSettings().lengthInSec = 0.1f;
+  prewarmed->m_Initial.startLifetime.SetScalar(1e9f);
+  Activate(prewarmed);
+  EXPECT_TRUE(prewarmed->IsPlaying());
+  s->Clear();
+  prewarmed->Clear();
+}
