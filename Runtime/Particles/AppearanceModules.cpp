@@ -29,10 +29,10 @@ void SizeBySpeedModule::Apply(const ParticleSystemParticles& ps, ParticleRenderA
     arrays.sizes[i] *= std::max(curve.EvaluateAny(SpeedInRange(ps, i, range), ps.randomValue[i]), 0.0f);
 }
 
-void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end) const
+void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages) const
 {
   for (size_t i = first; i < end; ++i)
-    ps.angularVelocity[i] += curve.EvaluateAny(NormalizedAge(ps, i), ps.randomValue[i]);
+    ps.angularVelocity[i] += curve.EvaluateAny(AgeAt(ages, ps, i, first), ps.randomValue[i]);
 }
 
 void RotationBySpeedModule::Update(ParticleSystemParticles& ps, size_t first, size_t end) const

@@ -6,14 +6,14 @@
 #include "Runtime/Particles/VelocityModule.h"
 
 void VelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                            size_t first, size_t end) const
+                            size_t first, size_t end, const float* ages) const
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
   const bool draws = y.UsesRandom() || z.UsesRandom();
   for (size_t i = first; i < end; ++i)
   {
-    const float a = NormalizedAge(ps, i);
+    const float a = AgeAt(ages, ps, i, first);
     const ParticleRandomSequence r(ps.randomValue[i], draws);
     Vector3f v(x.EvaluateWithConstants(a, r.r0), y.EvaluateWithConstants(a, r.r1), z.EvaluateWithConstants(a, r.r2));
     if (convert)
@@ -23,14 +23,14 @@ void VelocityModule::Update(const ParticleSystemMainSettings& settings, const Pa
 }
 
 void ForceModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                         size_t first, size_t end, float dt)
+                         size_t first, size_t end, float dt, const float* ages)
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
   const bool draws = y.UsesRandom() || z.UsesRandom();
   for (size_t i = first; i < end; ++i)
   {
-    const float a = NormalizedAge(ps, i);
+    const float a = AgeAt(ages, ps, i, first);
     float r0, r1, r2;
     if (randomizePerFrame)
     {
@@ -52,11 +52,11 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
   }
 }
 
-void ClampVelocityModule::Update(ParticleSystemParticles& ps, size_t first, size_t end) const
+void ClampVelocityModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages) const
 {
   for (size_t i = first; i < end; ++i)
   {
-    const float a = NormalizedAge(ps, i);
+    const float a = AgeAt(ages, ps, i, first);
     const Vector3f animated = ps.animatedVelocity[i];
     const Vector3f t = ps.velocity[i] + animated;
     if (separateAxis)

@@ -432,14 +432,18 @@ void ParticleSystem::UpdateModules(size_t first, size_t end, float h)
   {
     const size_t to = std::min(from + kBlock, end);
     m_Initial.Update(m_Settings, m_State, m_Particles, from, to, h);
+    // The ages once for every module of the block (the same division each would make).
+    float ages[kBlock];
+    for (size_t i = from; i < to; ++i)
+      ages[i - from] = NormalizedAge(m_Particles, i);
     if (m_Rotation.m_Enabled)
-      m_Rotation.Update(m_Particles, from, to);
+      m_Rotation.Update(m_Particles, from, to, ages);
     if (m_Velocity.m_Enabled)
-      m_Velocity.Update(m_Settings, m_State, m_Particles, from, to);
+      m_Velocity.Update(m_Settings, m_State, m_Particles, from, to, ages);
     if (m_Force.m_Enabled)
-      m_Force.Update(m_Settings, m_State, m_Particles, from, to, h);
+      m_Force.Update(m_Settings, m_State, m_Particles, from, to, h, ages);
     if (m_ClampVelocity.m_Enabled)
-      m_ClampVelocity.Update(m_Particles, from, to);
+      m_ClampVelocity.Update(m_Particles, from, to, ages);
     if (m_RotationBySpeed.m_Enabled)
       m_RotationBySpeed.Update(m_Particles, from, to);
   }
