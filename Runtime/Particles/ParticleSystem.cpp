@@ -434,8 +434,10 @@ void ParticleSystem::UpdateModules(size_t first, size_t end, float h)
     m_Initial.Update(m_Settings, m_State, m_Particles, from, to, h);
     // The ages once for every module of the block (the same division each would make).
     float ages[kBlock];
+    const float* lifetime = m_Particles.lifetime.data();
+    const float* start = m_Particles.startLifetime.data();
     for (size_t i = from; i < to; ++i)
-      ages[i - from] = NormalizedAge(m_Particles, i);
+      ages[i - from] = start[i] > 0.0f ? (start[i] - lifetime[i]) / start[i] : 1.0f;
     if (m_Rotation.m_Enabled)
       m_Rotation.Update(m_Particles, from, to, ages);
     if (m_Velocity.m_Enabled)
@@ -453,16 +455,23 @@ void ParticleSystem::IntegrateParticles(size_t first, float h)
 {
   ParticleSystemParticles& ps = m_Particles;
   size_t count = ps.array_size();
+  // Raw pointers: the arrays keep their storage while particles only move within them.
+  float* lifetime = ps.lifetime.data();
+  float* rotation = ps.rotation.data();
+  const float* angular = ps.angularVelocity.data();
+  Vector3f* position = ps.position.data();
+  const Vector3f* velocity = ps.velocity.data();
+  const Vector3f* animated = ps.animatedVelocity.data();
   for (size_t i = first; i < count;)
   {
-    ps.lifetime[i] -= h;
-    if (ps.lifetime[i] < 0.0f)
+    lifetime[i] -= h;
+    if (lifetime[i] < 0.0f)
     {
       KillParticle(m_Settings, m_State, ps, i, count);
       continue;
     }
-    ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * h;
-    ps.rotation[i] += ps.angularVelocity[i] * h;
+    position[i] = position[i] + (velocity[i] + animated[i]) * h;
+    rotation[i] += angular[i] * h;
     ++i;
   }
   ps.Resize(count);
