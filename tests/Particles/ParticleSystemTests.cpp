@@ -475,3 +475,16 @@ TEST_F(ParticleSystemTest, AbsurdSpeedsAndFastForwardsEndInBoundedSteps)
   s->Clear();
   prewarmed->Clear();
 }
+
+TEST_F(ParticleSystemTest, ResetFromContextAddsADefaultRendererOnce)
+{
+  ParticleSystem* s = MakeSystem();
+  GameObject* go = s->GetGameObjectPtr();
+  ASSERT_EQ(go->QueryComponent<ParticleSystemRenderer>(), nullptr);
+  s->ResetFromContext();
+  ParticleSystemRenderer* r = go->QueryComponent<ParticleSystemRenderer>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_GE(r->GetMaterialCount(), 1);
+  s->ResetFromContext();
+  EXPECT_EQ(go->GetComponentCount(), 3) << "the Transform, the system and one renderer";
+}
