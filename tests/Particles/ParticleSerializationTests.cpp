@@ -58,6 +58,9 @@ protected:
     size.maxCurve.Assign(keys, keys + 3);
     s->m_Color.gradient.minMaxState = 1;
     s->m_Color.gradient.maxGradient.m_Keys[1] = ColorRGBA32(10, 20, 30, 40);
+    // Stored key counts past the eight keys a gradient holds.
+    s->m_Color.gradient.minGradient.m_NumColorKeys = 200;
+    s->m_Color.gradient.minGradient.m_NumAlphaKeys = 9;
     s->m_ColorBySpeed.range = Vector2f(2, 1);
     s->m_UV.cycles = 2.7f;
     s->m_Shape.type = kShapeBox;
@@ -77,6 +80,8 @@ protected:
     EXPECT_TRUE(r->m_Size.curve.isOptimized) << "a read curve gets its closed form at once";
     EXPECT_NEAR(r->m_Size.curve.EvaluateOptimized(0.5f, 1.0f), 2.0f, 1e-5f);
     EXPECT_EQ(r->m_Color.gradient.maxGradient.m_Keys[1], ColorRGBA32(10, 20, 30, 40));
+    EXPECT_EQ(r->m_Color.gradient.minGradient.m_NumColorKeys, 8);
+    EXPECT_EQ(r->m_Color.gradient.minGradient.m_NumAlphaKeys, 8);
     EXPECT_FLOAT_EQ(r->m_ColorBySpeed.range.x, 0.999f);
     EXPECT_EQ(r->m_UV.cycles, 2.0f);
     EXPECT_EQ(r->m_Shape.type, kShapeBox);
