@@ -434,6 +434,28 @@ PhysicsActor* PhysicsScene::CreateActor(const PxPose& pose, const PhysicsBodyDes
 
 void PhysicsScene::ForgetShapePairs(const PhysicsShape& shape)
 {
+  // Queued records must not outlive what they name.
+  void* data = shape.GetUserData();
+  if (data != nullptr)
+  {
+    m_TriggerEvents.erase(std::remove_if(m_TriggerEvents.begin(), m_TriggerEvents.end(), [data](const PhysicsTriggerEvent& e) {
+      return e.triggerShapeUserData == data || e.otherShapeUserData == data;
+    }), m_TriggerEvents.end());
+    for (PhysicsContactEvent& e : m_ContactEvents)
+    {
+      if (e.firstShapeUserDataA == data)
+        e.firstShapeUserDataA = nullptr;
+      if (e.firstShapeUserDataB == data)
+        e.firstShapeUserDataB = nullptr;
+      for (PhysicsContactPoint& p : e.contacts)
+      {
+        if (p.shapeUserDataA == data)
+          p.shapeUserDataA = nullptr;
+        if (p.shapeUserDataB == data)
+          p.shapeUserDataB = nullptr;
+      }
+    }
+  }
   for (auto it = m_Impl->overlappingTriggers.begin(); it != m_Impl->overlappingTriggers.end();)
     if (it->second.trigger == &shape || it->second.other == &shape)
       it = m_Impl->overlappingTriggers.erase(it);
@@ -448,6 +470,10 @@ void PhysicsScene::ForgetShapePairs(const PhysicsShape& shape)
 
 void PhysicsScene::ForgetActorPairs(const PhysicsActor& actor)
 {
+  if (void* data = actor.GetUserData())
+    m_ContactEvents.erase(std::remove_if(m_ContactEvents.begin(), m_ContactEvents.end(), [data](const PhysicsContactEvent& e) {
+      return e.actorUserDataA == data || e.actorUserDataB == data;
+    }), m_ContactEvents.end());
   for (auto it = m_Impl->touchingActors.begin(); it != m_Impl->touchingActors.end();)
     if (it->first == actor.m_Serial || it->second == actor.m_Serial)
       it = m_Impl->touchingActors.erase(it);

@@ -135,26 +135,22 @@ bool PlayerLoop(bool batchMode)
   if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
   {
     // Changes made while time stands still still reach the physics scene.
-    if (GameManager* physics = Manager(kPhysicsManager))
-      physics->SimulateZeroStep();
+    RunPlayerLoopStep(kStepPhysicsZeroStep);
   }
 
   // The time manager bounds the number of steps through the maximum timestep.
   for (int steps = 0; time != nullptr && time->StepFixedTime(); ++steps)
   {
     if (steps == 0)
-      if (GameManager* physics = Manager(kPhysicsManager))
-        physics->ResetInterpolations();
+      RunPlayerLoopStep(kStepPhysicsResetInterpolations);
     RunPlayerLoopStep(kStepAudioFixedUpdate);
     GetFixedUpdateBehaviours().Update();
     RunPlayerLoopStep(kStepAnimationUpdate);
-    if (GameManager* physics = Manager(kPhysicsManager))
-      physics->FixedUpdate();
+    RunPlayerLoopStep(kStepPhysicsFixedUpdate);
     RunDelayedCalls(kRunFixedFrameRate);
   }
 
-  if (GameManager* physics = Manager(kPhysicsManager))
-    physics->Update();
+  RunPlayerLoopStep(kStepPhysicsUpdate);
   bool textFieldBefore = input != nullptr && input->GetTextFieldInput();
   RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
   RunPlayerLoopStep(kStepSendMouseEvents);
@@ -162,8 +158,7 @@ bool PlayerLoop(bool batchMode)
   GetUpdateBehaviours().Update();
   RunDelayedCalls(kRunDynamicFrameRate);
   RunPlayerLoopStep(kStepAnimationUpdate);
-  if (GameManager* physics = Manager(kPhysicsManager))
-    physics->SyncControllerTransforms();
+  RunPlayerLoopStep(kStepPhysicsSyncControllerTransforms);
   if (GameManager* network = Manager(kNetworkManager))
     network->NetworkUpdate();
   if (GameManager* masterServer = Manager(kMasterServerInterface))
@@ -174,8 +169,7 @@ bool PlayerLoop(bool batchMode)
   RunPlayerLoopStep(kStepAudioUpdate);
   RunPlayerLoopStep(kStepUpdateParticleEmitters);
   if (IsGfxDeviceValidForFrame())
-    if (GameManager* physics = Manager(kPhysicsManager))
-      physics->UpdateSkinnedCloth();
+    RunPlayerLoopStep(kStepPhysicsSkinnedClothUpdate);
   RunPlayerLoopStep(kStepUpdateRenderers);
   if (IsGfxDeviceValidForFrame())
     RunPlayerLoopStep(kStepSkinAll);

@@ -32,6 +32,15 @@ enum PlayerLoopStep
   kStepRenderScreenCameras,
   kStepGUIRepaint,
   kStepClearFrameObjects,
+  kStepPhysicsZeroStep,              // while time stands still
+  kStepPhysicsResetInterpolations,   // before the frame's first fixed step
+  kStepPhysicsFixedUpdate,
+  kStepPhysicsUpdate,                // interpolation after the fixed steps
+  kStepPhysicsSyncControllerTransforms,
+  kStepPhysicsSkinnedClothUpdate,
+  kStepAnimationFixedUpdate,
+  kStepNetworkUpdate,
+  kStepMasterServerUpdate,
   kPlayerLoopStepCount
 };
 

@@ -232,8 +232,8 @@ void DestroyLevelObjects()
       DestroyObjectImmediate(object, false);
   }
   DestroyLevelManagers();
-  if (GameManager* physics = PhysicsManager())
-    physics->RecreateWorld();
+  if (GetLevelLoadHooks().recreatePhysicsWorld != nullptr)
+    GetLevelLoadHooks().recreatePhysicsWorld();
 }
 
 void LoadLevelContents(const EngineString& levelPath, const InstanceIDVector& managerIDs)

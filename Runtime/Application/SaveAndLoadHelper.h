@@ -28,6 +28,8 @@ struct LevelLoadHooks
   void (*appendLightmaps)(Object* current, Object* loaded) = nullptr;
   // Whether a script behaviour runs the built-in "Terrain" script.
   bool (*isTerrainScript)(Object* behaviour) = nullptr;
+  // A fresh physics scene once the old level's objects are gone.
+  void (*recreatePhysicsWorld)() = nullptr;
 };
 LevelLoadHooks& GetLevelLoadHooks();
 

@@ -4,8 +4,6 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 
-class Ray;
-
 class GameManager : public Object
 {
   DECLARE_ENGINE_CLASS(GameManager, Object, 9)
@@ -19,7 +17,6 @@ public:
   virtual void FixedUpdate() {}
   virtual void Update() {}
   virtual void RecreateWorld() {}
-  virtual bool Raycast(const Ray& ray, float distance, int layerMask) { return false; }
   virtual void SimulateZeroStep() {}
   virtual void DisconnectOnQuit() {}
   virtual void NetworkUpdate() {}
