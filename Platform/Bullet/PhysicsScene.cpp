@@ -1321,6 +1321,8 @@ void PhysicsScene::Simulate(float dt)
   }
   btDiscreteDynamicsWorld& world = m_Impl->world;
   for (PhysicsActor* actor : m_Actors)
+    actor->m_VelocityBeforeStep = actor->GetLinearVelocity();
+  for (PhysicsActor* actor : m_Actors)
     if (actor->m_HasKinematicTarget && actor->IsKinematic())
     {
       btCollisionObject* o = static_cast<btCollisionObject*>(actor->m_Object);
@@ -1471,8 +1473,8 @@ void PhysicsScene::WalkReports(float dt)
     e.actorUserDataB = b->GetUserData();
     e.firstShapeUserDataA = a->m_Shapes.empty() ? nullptr : a->m_Shapes[0]->GetUserData();
     e.firstShapeUserDataB = b->m_Shapes.empty() ? nullptr : b->m_Shapes[0]->GetUserData();
-    e.velocityA = a->m_Dynamic ? a->GetLinearVelocity() : PxVec3();
-    e.velocityB = b->m_Dynamic ? b->GetLinearVelocity() : PxVec3();
+    e.velocityA = a->m_Dynamic ? a->m_VelocityBeforeStep : PxVec3();
+    e.velocityB = b->m_Dynamic ? b->m_VelocityBeforeStep : PxVec3();
   };
   std::set<SerialPair>& wasTouching = m_Impl->touchingActors;
   auto p = wasTouching.begin();

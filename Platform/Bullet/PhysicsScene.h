@@ -158,7 +158,7 @@ struct PhysicsContactEvent
   void* firstShapeUserDataB = nullptr;
   PxVec3 normalForce;
   PxVec3 frictionForce;
-  PxVec3 velocityA, velocityB;   // zero for static actors
+  PxVec3 velocityA, velocityB;   // before the step (the approach); zero for static actors
   std::vector<PhysicsContactPoint> contacts;
 };
 
@@ -299,6 +299,7 @@ private:
   PxVec3 m_Inertia = PxVec3(1, 1, 1);
   PxPose m_MassFrame;             // centre-of-mass frame in the actor frame
   PxPose m_KinematicTarget;
+  PxVec3 m_VelocityBeforeStep;
   std::vector<PhysicsShape*> m_Shapes;
   void* m_Object = nullptr;       // btRigidBody or btCollisionObject
   void* m_Compound = nullptr;     // btCompoundShape of the solid shapes

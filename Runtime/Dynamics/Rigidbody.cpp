@@ -496,19 +496,21 @@ void Rigidbody::SetCollisionDetectionMode(int mode)
     c->RecreateShape();
 }
 
-void Rigidbody::AddForce(const Vector3f& force, int mode) { if (m_Actor != nullptr) m_Actor->AddForce(ToPx(force), mode); }
-void Rigidbody::AddRelativeForce(const Vector3f& force, int mode) { if (m_Actor != nullptr) m_Actor->AddLocalForce(ToPx(force), mode); }
-void Rigidbody::AddTorque(const Vector3f& torque, int mode) { if (m_Actor != nullptr) m_Actor->AddTorque(ToPx(torque), mode); }
-void Rigidbody::AddRelativeTorque(const Vector3f& torque, int mode) { if (m_Actor != nullptr) m_Actor->AddLocalTorque(ToPx(torque), mode); }
+void Rigidbody::AddForce(const Vector3f& force, int mode) { ApplyPendingMassDistribution(); if (m_Actor != nullptr) m_Actor->AddForce(ToPx(force), mode); }
+void Rigidbody::AddRelativeForce(const Vector3f& force, int mode) { ApplyPendingMassDistribution(); if (m_Actor != nullptr) m_Actor->AddLocalForce(ToPx(force), mode); }
+void Rigidbody::AddTorque(const Vector3f& torque, int mode) { ApplyPendingMassDistribution(); if (m_Actor != nullptr) m_Actor->AddTorque(ToPx(torque), mode); }
+void Rigidbody::AddRelativeTorque(const Vector3f& torque, int mode) { ApplyPendingMassDistribution(); if (m_Actor != nullptr) m_Actor->AddLocalTorque(ToPx(torque), mode); }
 
 void Rigidbody::AddForceAtPosition(const Vector3f& force, const Vector3f& position, int mode)
 {
+  ApplyPendingMassDistribution();
   if (m_Actor != nullptr)
     m_Actor->AddForceAtPos(ToPx(force), ToPx(position), mode);
 }
 
 void Rigidbody::AddExplosionForce(float force, const Vector3f& position, float radius, float upwardsModifier, int mode)
 {
+  ApplyPendingMassDistribution();
   if (m_Actor == nullptr)
     return;
   Vector3f centre = position - Vector3f(0, upwardsModifier, 0);
