@@ -1,6 +1,7 @@
 #pragma once
-// Base of the 23 singleton managers: the hooks the player loop calls on the
-// managers of particular slots. Destroying a manager empties its slot.
+// Base of the 23 singleton managers. Destroying a manager empties its slot. The
+// frame reaches a manager's subsystem through the player loop's steps, never
+// through this class.
 
 #include "Runtime/BaseClasses/BaseObject.h"
 
@@ -10,14 +11,4 @@ class GameManager : public Object
 public:
   GameManager(MemoryLabel label, CreationKind kind) : Object(label, kind) {}
   ~GameManager() override;
-
-  virtual void SyncControllerTransforms() {}
-  virtual void ResetInterpolations() {}
-  virtual void UpdateSkinnedCloth() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void RecreateWorld() {}
-  virtual void SimulateZeroStep() {}
-  virtual void DisconnectOnQuit() {}
-  virtual void NetworkUpdate() {}
 };

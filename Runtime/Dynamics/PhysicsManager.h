@@ -93,11 +93,11 @@ public:
   void Reset() override;
 
   // The frame's physics steps.
-  void FixedUpdate() override;
-  void Update() override;
-  void ResetInterpolations() override;
-  void SimulateZeroStep() override;
-  void RecreateWorld() override;
+  void FixedUpdate();
+  void Update();
+  void ResetInterpolations();
+  void SimulateZeroStep();
+  void RecreateWorld();
 
   bool IsWritingPoses() const { return m_WritingPoses; }
   bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }

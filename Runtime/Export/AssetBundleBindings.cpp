@@ -4,7 +4,7 @@
 #include "Runtime/Export/ManagedTypeFilter.h"
 #include "Runtime/Mono/AsyncOperationScripting.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"

@@ -5,7 +5,7 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"

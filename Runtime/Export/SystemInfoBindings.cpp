@@ -1,10 +1,10 @@
 // Facts about the machine and its graphics device (ZentuEngine.SystemInfo). The
 // machine's side comes from the player shell's system information, the device's
 // from the capability record its back end filled.
-#include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "PlatformDependent/Win/SystemInfo.h"
 #include "Runtime/GfxDevice/GpuPixelFillrate.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 #include "Runtime/Export/BindingModules.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {
