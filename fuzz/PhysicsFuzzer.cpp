@@ -13,8 +13,6 @@
 #include "Runtime/Serialize/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
-#include "Runtime/Serialize/VectorCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
@@ -59,14 +57,7 @@ void WriteSeeds(FuzzSeeds& seeds)
   GenerateTypeTree(*manager, tree);
   TypeTreeByteBuffer treeBytes;
   WriteTypeTree(tree, treeBytes, 9, false);
-  MemoryStreamBuffer data;
-  {
-    VectorCacheWriter cacher(data);
-    DirectBinaryWrite writer(0);
-    writer.GetCachedWriter().InitWrite(cacher);
-    manager->TransferDirectBinaryWrite(writer);
-    writer.GetCachedWriter().CompleteWriting();
-  }
+  FuzzBytes data = WriteFuzzObjectData(*manager);
   DeleteFuzzObject(manager);
   FuzzBytes seed = {1};
   AppendWord(seed, uint32_t(treeBytes.size()));

@@ -642,40 +642,43 @@ void PhysicsShape::SetLocalPose(const PxPose& pose)
     m_Actor->RebuildCompound();
 }
 
-void PhysicsShape::SetBoxHalfExtents(const PxVec3& h)
+namespace
 {
-  if (!Finite(h))
+// The kit refuses a value that is not finite, with its text, and keeps the old one.
+template<class T> bool AssignFinite(T& field, const T& value, const char* refusal)
+{
+  if (!Finite(value))
   {
-    Report("BoxShape::setDimensions: the dimensions must be finite");
-    return;
+    Report(refusal);
+    return false;
   }
-  m_Desc.halfExtents = h;
+  field = value;
+  return true;
+}
+}
+
+void PhysicsShape::RebuildDimensions()
+{
   RebuildKitShape();
   m_Actor->RebuildCompound();
+}
+
+void PhysicsShape::SetBoxHalfExtents(const PxVec3& h)
+{
+  if (AssignFinite(m_Desc.halfExtents, h, "BoxShape::setDimensions: the dimensions must be finite"))
+    RebuildDimensions();
 }
 
 void PhysicsShape::SetRadius(float r)
 {
-  if (!Finite(r))
-  {
-    Report("Shape::setRadius: the radius must be finite");
-    return;
-  }
-  m_Desc.radius = r;
-  RebuildKitShape();
-  m_Actor->RebuildCompound();
+  if (AssignFinite(m_Desc.radius, r, "Shape::setRadius: the radius must be finite"))
+    RebuildDimensions();
 }
 
 void PhysicsShape::SetHeight(float h)
 {
-  if (!Finite(h))
-  {
-    Report("CapsuleShape::setHeight: the height must be finite");
-    return;
-  }
-  m_Desc.height = h;
-  RebuildKitShape();
-  m_Actor->RebuildCompound();
+  if (AssignFinite(m_Desc.height, h, "CapsuleShape::setHeight: the height must be finite"))
+    RebuildDimensions();
 }
 
 void PhysicsShape::SetTrigger(bool trigger)

@@ -206,6 +206,7 @@ private:
   void* m_KitShape = nullptr;     // child shape (solid) or the trigger object's shape
   void* m_TriggerObject = nullptr;
   void RebuildKitShape();
+  void RebuildDimensions();
 };
 
 class PhysicsActor

@@ -116,19 +116,7 @@ void CapsuleCollider::ScaleChanged()
 
 bool CapsuleCollider::ComputeLocalPose(Transform&, Transform& bodyTransform, ShapePose& out)
 {
-  ShapePose world = GetWorldPose();
-  Vector3f bp;
-  Quaternionf bq;
-  bodyTransform.GetPositionAndRotation(bp, bq);
-  Quaternionf inverse = Conjugate(bq);
-  out.position = RotateVectorByQuat(inverse, world.position - bp);
-  out.rotation = inverse * world.rotation;
-  if (!IsFinite(out.position) || !std::isfinite(out.rotation.x) || !std::isfinite(out.rotation.y) || !std::isfinite(out.rotation.z) || !std::isfinite(out.rotation.w))
-  {
-    ErrorString(kInvalidParameterMessage);
-    return false;
-  }
-  return true;
+  return ComputeLocalPoseOf(GetWorldPose(), bodyTransform, out);
 }
 
 void CapsuleCollider::TransformChanged(int mask)

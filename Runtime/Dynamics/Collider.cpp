@@ -260,6 +260,26 @@ void Collider::FinalizeCreate(PhysicsShapeDesc& desc, bool applyMaterial, Rigidb
     OnHandledMessagesChanged(go->GetSupportedMessages());
 }
 
+namespace
+{
+// A world pose relative to the body's Transform without scale; false (logged) when not finite.
+bool RelativeToBody(const Vector3f& position, const Quaternionf& rotation, Transform& bodyTransform, ShapePose& out)
+{
+  Vector3f bp;
+  Quaternionf bq;
+  bodyTransform.GetPositionAndRotation(bp, bq);
+  Quaternionf inverse = Conjugate(bq);
+  out.position = RotateVectorByQuat(inverse, position - bp);
+  out.rotation = inverse * rotation;
+  if (!IsFinitePose(out))
+  {
+    ErrorString(kInvalidParameterMessage);
+    return false;
+  }
+  return true;
+}
+}
+
 bool Collider::ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, ShapePose& out)
 {
   if (&colliderTransform == &bodyTransform)
@@ -271,36 +291,17 @@ bool Collider::ComputeLocalPose(Transform& colliderTransform, Transform& bodyTra
   Vector3f p;
   Quaternionf q;
   colliderTransform.GetPositionAndRotation(p, q);
-  Vector3f bp;
-  Quaternionf bq;
-  bodyTransform.GetPositionAndRotation(bp, bq);
-  Quaternionf inverse = Conjugate(bq);
-  out.position = RotateVectorByQuat(inverse, p - bp);
-  out.rotation = inverse * q;
-  if (!IsFinitePose(out))
-  {
-    ErrorString(kInvalidParameterMessage);
-    return false;
-  }
-  return true;
+  return RelativeToBody(p, q, bodyTransform, out);
 }
 
 bool Collider::ComputeLocalPoseAt(Transform& colliderTransform, Transform& bodyTransform, const Vector3f& centre, ShapePose& out)
 {
-  Vector3f p = colliderTransform.TransformPoint(centre);
-  Quaternionf q = colliderTransform.GetRotation();
-  Vector3f bp;
-  Quaternionf bq;
-  bodyTransform.GetPositionAndRotation(bp, bq);
-  Quaternionf inverse = Conjugate(bq);
-  out.position = RotateVectorByQuat(inverse, p - bp);
-  out.rotation = inverse * q;
-  if (!IsFinitePose(out))
-  {
-    ErrorString(kInvalidParameterMessage);
-    return false;
-  }
-  return true;
+  return RelativeToBody(colliderTransform.TransformPoint(centre), colliderTransform.GetRotation(), bodyTransform, out);
+}
+
+bool Collider::ComputeLocalPoseOf(const ShapePose& world, Transform& bodyTransform, ShapePose& out)
+{
+  return RelativeToBody(world.position, world.rotation, bodyTransform, out);
 }
 
 void Collider::SyncPoseFromTransform()

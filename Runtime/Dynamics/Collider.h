@@ -75,6 +75,7 @@ public:
 protected:
   void FinalizeCreate(PhysicsShapeDesc& desc, bool applyMaterial, Rigidbody* ignoreRigidbody);
   bool ComputeLocalPoseAt(Transform& colliderTransform, Transform& bodyTransform, const Vector3f& centre, ShapePose& out);
+  static bool ComputeLocalPoseOf(const ShapePose& world, Transform& bodyTransform, ShapePose& out);
   void SyncPoseFromTransformAt(const Vector3f& centre);
   // The common part of the subclasses' TransformChanged: the base, then the body
   // shape's local pose or the static pose, the body's mass, the scale.

@@ -87,18 +87,6 @@ void RecreatePhysicsWorld() { if (PhysicsManager* m = GetPhysicsManagerPtr()) m-
 PxVec3 ToPx(const Vector3f& v) { return PxVec3(v.x, v.y, v.z); }
 Vector3f FromPx(const PxVec3& v) { return Vector3f(v.x, v.y, v.z); }
 
-RaycastHit FromLayerHit(const PhysicsRayHit& h)
-{
-  RaycastHit hit;
-  hit.point = FromPx(h.point);
-  hit.normal = FromPx(h.normal);
-  hit.faceID = h.faceID;
-  hit.distance = h.distance;
-  hit.uv = Vector2f(0, 0);
-  hit.collider = static_cast<Collider*>(h.shapeUserData);
-  return hit;
-}
-
 Quaternionf QuaternionFromAngularVelocity(const Vector3f& w, float dt)
 {
   float r = Magnitude(w);
@@ -112,6 +100,18 @@ Quaternionf QuaternionFromAngularVelocity(const Vector3f& w, float dt)
   }
   return Quaternionf(0, 0, 0, 1);
 }
+}
+
+RaycastHit RaycastHitFromLayerHit(const PhysicsRayHit& h)
+{
+  RaycastHit hit;
+  hit.point = FromPx(h.point);
+  hit.normal = FromPx(h.normal);
+  hit.faceID = h.faceID;
+  hit.distance = h.distance;
+  hit.uv = Vector2f(0, 0);
+  hit.collider = static_cast<Collider*>(h.shapeUserData);
+  return hit;
 }
 
 PhysicsScene* GetDynamicsScene() { return gWorld.dynamics; }
@@ -555,7 +555,7 @@ bool PhysicsManager::Raycast(const Ray& ray, float distance, RaycastHit& hit, in
   PhysicsRayHit h;
   if (!HasPhysicsKit() || !gWorld.dynamics->RaycastClosest(ToPx(ray.origin), ToPx(ray.direction), RayDistance(distance), UInt32(layerMask), h))
     return false;
-  hit = FromLayerHit(h);
+  hit = RaycastHitFromLayerHit(h);
   return true;
 }
 
@@ -567,7 +567,7 @@ const std::vector<RaycastHit>& PhysicsManager::RaycastAll(const Ray& ray, float 
   std::vector<PhysicsRayHit> hits;
   gWorld.dynamics->RaycastAll(ToPx(ray.origin), ToPx(ray.direction), RayDistance(distance), UInt32(layerMask), hits);
   for (const PhysicsRayHit& h : hits)
-    m_HitResults.push_back(FromLayerHit(h));
+    m_HitResults.push_back(RaycastHitFromLayerHit(h));
   return m_HitResults;
 }
 
@@ -576,7 +576,7 @@ bool PhysicsManager::CapsuleCast(const Vector3f& p1, const Vector3f& p2, float r
   PhysicsRayHit h;
   if (!HasPhysicsKit() || !gWorld.dynamics->SweepCapsuleClosest(ToPx(p1), ToPx(p2), radius, ToPx(direction), CastDistance(distance), UInt32(layerMask), h))
     return false;
-  hit = FromLayerHit(h);
+  hit = RaycastHitFromLayerHit(h);
   return true;
 }
 
@@ -588,7 +588,7 @@ const std::vector<RaycastHit>& PhysicsManager::CapsuleCastAll(const Vector3f& p1
   std::vector<PhysicsRayHit> hits;
   gWorld.dynamics->SweepCapsuleAll(ToPx(p1), ToPx(p2), radius, ToPx(direction), CastDistance(distance), UInt32(layerMask), kMaxCastHits, hits);
   for (const PhysicsRayHit& h : hits)
-    m_HitResults.push_back(FromLayerHit(h));
+    m_HitResults.push_back(RaycastHitFromLayerHit(h));
   return m_HitResults;
 }
 

@@ -33,6 +33,10 @@ struct RaycastHit
   Collider* collider;
 };
 
+struct PhysicsRayHit;
+// A hit of the physics layer as the engine's record (uv zero: primitives have none).
+RaycastHit RaycastHitFromLayerHit(const PhysicsRayHit& hit);
+
 struct ContactPointRecord
 {
   Collider* colliderA;

@@ -39,18 +39,6 @@ std::vector<RaycastHit>& SweepResults()
   return results;
 }
 
-RaycastHit FromLayerHit(const PhysicsRayHit& h)
-{
-  RaycastHit hit;
-  hit.point = FromPx(h.point);
-  hit.normal = FromPx(h.normal);
-  hit.faceID = h.faceID;
-  hit.distance = h.distance;
-  hit.uv = Vector2f(0, 0);
-  hit.collider = static_cast<Collider*>(h.shapeUserData);
-  return hit;
-}
-
 Transform* TransformOf(const Component& c)
 {
   GameObject* go = c.GetGameObjectPtr();
@@ -685,7 +673,7 @@ bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit&
   PhysicsRayHit h;
   if (!m_Actor->GetScene().SweepActorClosest(*m_Actor, ToPx(direction), distance, 0xFFFFFFFFu, h))
     return false;
-  hit = FromLayerHit(h);
+  hit = RaycastHitFromLayerHit(h);
   return true;
 }
 
@@ -700,6 +688,6 @@ const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction
   std::vector<PhysicsRayHit> hits;
   m_Actor->GetScene().SweepActorAll(*m_Actor, ToPx(direction), distance, 0xFFFFFFFFu, 128, hits);
   for (const PhysicsRayHit& h : hits)
-    results.push_back(FromLayerHit(h));
+    results.push_back(RaycastHitFromLayerHit(h));
   return results;
 }
