@@ -57,7 +57,7 @@ namespace
   MonoObject* AssetBundleCreateFromMemory(MonoArray* binary)
   {
     if (binary == nullptr)
-      RaiseNullReferenceExceptionFormat("binary");
+      return nullptr;
     AssetBundleCreateOperation* operation =
       CreateAssetBundleFromMemory(GetMonoArrayElements<UInt8>(binary), size_t(GetMonoArrayLength(binary)));
     MonoObject* request = CreateScriptAsyncOperation(operation, GetCommonScriptingClasses().assetBundleCreateRequest);

@@ -129,6 +129,7 @@ bool LoadScriptingRuntime(const MonoPathList& searchPaths, const EngineString& c
   table.module = module;
   table.addRawInternalCall = reinterpret_cast<void (*)(const char*, const void*)>(
       FindRuntimeLibrarySymbol(module, "mono_dangerous_add_raw_internal_call"));
+  table.threadInfoDetach = reinterpret_cast<void (*)()>(FindRuntimeLibrarySymbol(module, "mono_thread_info_detach"));
   gMono = table;
 
   std::vector<EngineString, STLAllocator<EngineString> > arguments = ReadProcessArguments();
