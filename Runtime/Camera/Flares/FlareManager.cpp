@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -10,6 +9,7 @@
 #include "Runtime/Camera/Flares/Flare.h"
 #include "Runtime/Camera/Flares/FlareLayer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -139,7 +139,7 @@ void FlareManager::UpdateVisibility(const Camera& camera)
   std::vector<float>& values = found->second;
   TimeManager* time = GetTimeManagerPtr();
   const float step = time != nullptr && IsApplicationPlaying() ? 3.0f * time->GetDeltaTime() : 3.0f;
-  GameManager* physics = dynamic_cast<GameManager*>(GetManagerBySlotIfPresent(kPhysicsManager));
+  PhysicsManager* physics = GetPhysicsManagerPtr();
   const Vector3f origin = camera.GetPosition();
   for (size_t i = 0; i < m_Slots.size(); ++i)
   {
@@ -153,7 +153,7 @@ void FlareManager::UpdateVisibility(const Camera& camera)
       if (p.x > 0 && p.x < 1 && p.y > 0 && p.y < 1)
       {
         target = 1.0f;
-        if (physics != nullptr && physics->Raycast(Ray(origin, -entry.position), 10000.0f, ~entry.ignoreLayers))
+        if (physics != nullptr && physics->RaycastTest(Ray(origin, -entry.position), 10000.0f, ~entry.ignoreLayers))
           target = 0.0f;
       }
     }
@@ -165,7 +165,7 @@ void FlareManager::UpdateVisibility(const Camera& camera)
         target = 1.0f;
         const Vector3f toSource = entry.position - origin;
         const float distance = Magnitude(toSource);
-        if (physics != nullptr && distance > 0.0f && physics->Raycast(Ray(origin, toSource / distance), distance, ~entry.ignoreLayers))
+        if (physics != nullptr && distance > 0.0f && physics->RaycastTest(Ray(origin, toSource / distance), distance, ~entry.ignoreLayers))
           target = 0.0f;
       }
     }

@@ -8,7 +8,9 @@
 #include "Camera/Flares/FlareSupport.h"
 #include "Input/InputTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
-#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Camera/Flares/FlareLayer.h"
 #include "Runtime/Camera/Flares/LensFlare.h"
 #include "Runtime/Camera/Lighting/Light.h"
@@ -19,28 +21,6 @@
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/TransferUtility.h"
 
-// Stands for the physics manager: every ray it is asked about is kept, and it answers
-// what the test wants.
-class FlareRayRecorder : public GameManager
-{
-  DECLARE_ENGINE_CLASS(FlareRayRecorder, GameManager, 1171)
-public:
-  FlareRayRecorder(MemoryLabel label, CreationKind kind) : GameManager(label, kind) {}
-  bool Raycast(const Ray& ray, float distance, int layerMask) override
-  {
-    rays.push_back({ray, distance, layerMask});
-    return hits;
-  }
-  struct Asked
-  {
-    Ray ray;
-    float distance;
-    int layerMask;
-  };
-  std::vector<Asked> rays;
-  bool hits = false;
-};
-IMPLEMENT_ENGINE_CLASS(FlareRayRecorder, nullptr, nullptr)
 
 namespace
 {
@@ -531,39 +511,41 @@ TEST_F(FlareSceneTest, FlaresFadeInOverAThirdOfASecondAndOutOverTwoThirds)
   DeleteObject(time);
 }
 
-TEST_F(FlareSceneTest, ThePhysicsRayDecidesAndAFlareOnAnIgnoredLayerNeverShows)
+TEST_F(FlareSceneTest, AColliderInTheWayHidesTheFlareUnlessItsLayerIsIgnored)
 {
-  FlareRayRecorder* physics = static_cast<FlareRayRecorder*>(CreateObjectOfClass(FlareRayRecorder::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  PhysicsManager* physics = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
+  physics->Reset();
   ScopedManagerSlot slot(kPhysicsManager, physics);
+  physics->Awake(kAwakeNoReason);
   LensFlare* lens = MakeLensFlare(Vector3f(0, 5, 12));
   const int h = lens->GetHandle();
   GetFlareManager().UpdateVisibility(*camera);
-  ASSERT_EQ(physics->rays.size(), 1u);
-  EXPECT_EQ(physics->rays[0].ray.origin, Vector3f(0, 0, 0));
-  EXPECT_NEAR(physics->rays[0].ray.direction.y, 5.0f / 13, 1e-6f);
-  EXPECT_NEAR(physics->rays[0].ray.direction.z, 12.0f / 13, 1e-6f);
-  EXPECT_NEAR(physics->rays[0].distance, 13.0f, 1e-5f);
-  EXPECT_EQ(physics->rays[0].layerMask, ~6) << "the ray passes layers 1 and 2";
   EXPECT_EQ(GetFlareManager().GetVisibility(*camera, h), 1.0f);
-  physics->hits = true;
+  // A wall halfway along the 13 unit ray.
+  GameObject* wall = MakeObject("Wall", Vector3f(0, 2.5f, 6));
+  AddTestComponent<BoxCollider>(*wall);
+  wall->Activate();
   GetFlareManager().UpdateVisibility(*camera);
   EXPECT_EQ(GetFlareManager().GetVisibility(*camera, h), 0.0f) << "without a time manager the step is 3 (1.5 out)";
-  // Directional: opposite its direction, 10000 long.
-  physics->hits = false;
-  physics->rays.clear();
+  // The flare's ignore layers (1 and 2) let the ray through.
+  wall->SetLayer(1);
+  GetFlareManager().UpdateVisibility(*camera);
+  EXPECT_EQ(GetFlareManager().GetVisibility(*camera, h), 1.0f);
+  // Directional: the ray runs opposite the flare's direction, 10000 long.
+  wall->SetLayer(0);
+  TransformOf(wall)->SetPosition(Vector3f(0, 0, 900));
   lens->SetDirectional(true);
   TransformOf(lens->GetGameObjectPtr())->SetRotation(LookRotation(Vector3f(0, 0, -1)));
   GetFlareManager().UpdateVisibility(*camera);
-  ASSERT_EQ(physics->rays.size(), 1u);
-  EXPECT_NEAR(physics->rays[0].ray.direction.z, 1.0f, 1e-5f);
-  EXPECT_EQ(physics->rays[0].distance, 10000.0f);
+  EXPECT_EQ(GetFlareManager().GetVisibility(*camera, h), 0.0f);
+  TransformOf(wall)->SetPosition(Vector3f(0, 0, -900));
+  GetFlareManager().UpdateVisibility(*camera);
   EXPECT_EQ(GetFlareManager().GetVisibility(*camera, h), 1.0f);
-  // On layer 1, which its ignore layers contain: left at 0, no ray asked.
+  // On layer 1, which its ignore layers contain: left at 0.
   LensFlare* hidden = MakeLensFlare(Vector3f(0, 0, 5), 1);
-  physics->rays.clear();
   GetFlareManager().UpdateVisibility(*camera);
   EXPECT_EQ(GetFlareManager().GetVisibility(*camera, hidden->GetHandle()), 0.0f);
-  EXPECT_EQ(physics->rays.size(), 1u) << "only the directional flare asks";
+  DestroyObject(wall);
   DeleteObject(physics);
 }
 
