@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include "SampleGame/Builder/PhysicsDescription.h"
 #include "SampleGame/Builder/SampleBanner.h"
 #include "SampleGame/Builder/SampleSounds.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -24,11 +25,11 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Flares/Flare.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Projector.h"
 #include "SampleGame/Builder/SampleParticles.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -781,7 +782,9 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
     clip->SetName(described.name.c_str());
     return FillDescribedAnimationClip(*clip, described.fields, problem) ? clip : nullptr;
   }
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, AnimationClip)";
+  if (described.className == "PhysicMaterial")
+    return MakeDescribedPhysicMaterial(described, [&made](int classID) { return made.Make(classID); }, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, AnimationClip, PhysicMaterial)";
   return nullptr;
 }
 
@@ -1294,7 +1297,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         continue;   // added after the scripts, in that order
       else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
         continue;   // made after the engine components, below
-      else if (key == "animation" || key == "animationplay")
+      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key))
         continue;   // made after the drawing components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
@@ -1318,18 +1321,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     std::string drawProblem;
     if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
       return error = AtLine(described.line, drawProblem), false;
-    if (described.fields.count("animation"))
-    {
-      Animation* animation = static_cast<Animation*>(made.Make(Animation::kClassID));
-      auto play = described.fields.find("animationplay");
-      std::string animationProblem;
-      if (animation == nullptr ||
-          !SetupDescribedAnimation(*animation, described.fields.at("animation"), play != described.fields.end() ? play->second : "1", namedAssets, animationProblem))
-        return error = AtLine(described.line, animationProblem), false;
-      gameObject->AddComponentInternal(animation);
-      engineComponents.push_back(animation);
-      levelObjects.components[described.name].insert({"Animation", animation});
-    }
+      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key))
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;
