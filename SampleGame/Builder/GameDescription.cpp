@@ -1321,7 +1321,20 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     std::string drawProblem;
     if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
       return error = AtLine(described.line, drawProblem), false;
-      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key))
+    if (described.fields.count("animation"))
+    {
+      Animation* animation = static_cast<Animation*>(made.Make(Animation::kClassID));
+      auto play = described.fields.find("animationplay");
+      std::string animationProblem;
+      if (animation == nullptr ||
+          !SetupDescribedAnimation(*animation, described.fields.at("animation"), play != described.fields.end() ? play->second : "1", namedAssets, animationProblem))
+        return error = AtLine(described.line, animationProblem), false;
+      gameObject->AddComponentInternal(animation);
+      engineComponents.push_back(animation);
+      levelObjects.components[described.name].insert({"Animation", animation});
+    }
+    if (!MakePhysicsComponents(described, namedAssets, [&made](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
+      return error = AtLine(described.line, drawProblem), false;
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;

@@ -2,8 +2,8 @@
 // layer weights, the final sample, bindings and culling.
 #include "Animation/AnimationTestSupport.h"
 #include "Runtime/Animation/AnimationBinding.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Input/InputTestSupport.h"
 #include "Support/LogCapture.h"
