@@ -26,19 +26,6 @@
 
 namespace
 {
-// The scripting host of MonoManagerFixture, held by a device test.
-class ScriptHost : public MonoManagerFixture
-{
-public:
-  using MonoManagerFixture::InvokeStatic;
-  using MonoManagerFixture::ScriptClass;
-  void Start() { SetUp(); }
-  void Stop() { TearDown(); }
-
-private:
-  void TestBody() override {}
-};
-
 class GraphicsBindingGLPixels : public GLDeviceTest
 {
 protected:
@@ -53,7 +40,7 @@ protected:
     SetRealGfxDevice(m_Device);
     InitializeShaderSystem();
     CreateDefaultShader();
-    m_Host = std::make_unique<ScriptHost>();
+    m_Host = std::make_unique<HeldMonoManager>();
     m_Host->Start();
     GetScriptSetPassState() = ScriptSetPassState();
     m_Active = true;
@@ -80,7 +67,7 @@ protected:
     return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
   }
 
-  std::unique_ptr<ScriptHost> m_Host;
+  std::unique_ptr<HeldMonoManager> m_Host;
   GfxDevice* m_PreviousReal = nullptr;
   bool m_Active = false;
 };

@@ -40,6 +40,20 @@ private:
   EngineString m_PreviousDirectory;
 };
 
+// The fixture's scripting host held by another fixture (a device test): started and
+// stopped by hand.
+class HeldMonoManager : public MonoManagerFixture
+{
+public:
+  using MonoManagerFixture::InvokeStatic;
+  using MonoManagerFixture::ScriptClass;
+  void Start() { SetUp(); }
+  void Stop() { TearDown(); }
+
+private:
+  void TestBody() override {}
+};
+
 // Runs this test binary again with ENGINE_MONO_CHILD=mode and only the child test;
 // returns its exit status as std::system gives it, output in outputText.
 int RunMonoChild(const char* mode, std::string& outputText);

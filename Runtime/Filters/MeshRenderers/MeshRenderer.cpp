@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
@@ -60,7 +61,7 @@ namespace
   }
 }
 
-IMPLEMENT_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr)
+IMPLEMENT_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, &MeshRenderer::CleanupClass)
 
 MeshRenderer::MeshRenderer(MemoryLabel label, CreationKind kind)
   : Renderer(kRendererMesh, label, kind), m_CachedMesh(nullptr), m_Scaled(nullptr), m_CheckScale(true), m_MeshChanged(false)
@@ -80,6 +81,13 @@ void MeshRenderer::InitializeClass()
   RegisterMessageHandler(kClassID, kDidModifyBounds, &OnMeshBoundsHandler, 0);
   RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnMeshDeleteHandler, 0);
   RegisterMessageHandler(kClassID, kDidModifyMesh, &OnMeshModifiedHandler, 0);
+  // Graphics.DrawMesh and terrain patches draw their submesh the way mesh renderers do.
+  SetIntermediateMeshDrawFunction(&DrawMeshSubmesh);
+}
+
+void MeshRenderer::CleanupClass()
+{
+  SetIntermediateMeshDrawFunction(nullptr);
 }
 
 void MeshRenderer::Awake(AwakeReason reason)
