@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include <algorithm>
 #include <memory>
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -241,6 +242,7 @@ void InitGUIManager()
   SetPlayerLoopStep(kStepGUIDispatchQueuedEvents, SendQueuedEventsStep);
   SetPlayerLoopStep(kStepGUIRepaint, SendRepaintEventStep);
   SetPlayerLoopStep(kStepAgeTextMeshCache, TextMeshGenerator2::GarbageCollect);
+  InstallGUIMaterialFunctions(true);
 }
 
 void CleanupGUIManager()
@@ -251,6 +253,7 @@ void CleanupGUIManager()
     SetPlayerLoopStep(kStepGUIRepaint, nullptr);
   if (GetPlayerLoopHooks().steps[kStepAgeTextMeshCache] == TextMeshGenerator2::GarbageCollect)
     SetPlayerLoopStep(kStepAgeTextMeshCache, nullptr);
+  InstallGUIMaterialFunctions(false);
   g_GUIManager.reset();
 }
 

@@ -85,6 +85,22 @@ TEST_F(GraphicsBindingGLPixels, AScriptMeshAndTextureUnderAFrameOfLines)
   ExpectMatchesReference("script_mesh_texture_and_lines", pixels, 64, 64);
 }
 
+TEST_F(GraphicsBindingGLPixels, ATextureThatIsNotAPowerOfTwoFillsTheSurface)
+{
+  PrepareFlatFrame(*m_Device);
+  EXPECT_EQ(Run("DrawNonPowerOfTwoPicture", nullptr), "drawn");
+  std::vector<uint8_t> pixels = ReadPixels();
+  // The colours meet in the middle of the view: the material binds the resampled copy,
+  // not the padded one (whose picture ends at 100 / 128 of the width).
+  for (int y : {4, 32, 60})
+  {
+    EXPECT_EQ(PixelAt(pixels, 64, 29, y)[0], 255) << y;
+    EXPECT_EQ(PixelAt(pixels, 64, 34, y)[1], 255) << y;
+    EXPECT_EQ(PixelAt(pixels, 64, 34, y)[0], 0) << y;
+  }
+  ExpectMatchesReference("script_texture_not_a_power_of_two", pixels, 64, 64);
+}
+
 TEST_F(GraphicsBindingGLPixels, ACameraFillsARenderTextureThatReadPixelsReads)
 {
   RenderManager* renderManager = static_cast<RenderManager*>(CreateObjectOfClass(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
