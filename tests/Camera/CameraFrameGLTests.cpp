@@ -1,7 +1,7 @@
 // The frame as games draw it, on the OpenGL device: a second camera in a viewport clears
 // only its own pixels, cameras that cannot render leave the picture alone, a script's
 // Graphics.DrawMesh draws through the camera loop like a mesh renderer, OnRenderObject
-// reaches scripts after each camera, and Camera.Render from a script gives the caller
+// reaches scripts after each camera, a TextMesh shows through its MeshRenderer, and Camera.Render from a script gives the caller
 // its viewport and matrices back.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -10,7 +10,10 @@
 #include "Camera/LitSceneGLSupport.h"
 #include "Camera/LitSceneSupport.h"
 #include "Mono/MonoTestSupport.h"
+#include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Text/Font.h"
+#include "Runtime/Text/TextMesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -218,4 +221,47 @@ TEST_F(CameraFrameGL, CameraRenderFromAScriptGivesBackTheViewportAndMatrices)
   // The render drew the other camera's quarter only.
   const std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
   EXPECT_EQ(PixelAt(pixels, kSize, 100, 20)[0], 255);
+}
+
+TEST_F(CameraFrameGL, ATextMeshIsDrawnByTheMeshRendererBesideIt)
+{
+  if (!GLSceneStarted())
+    return;
+  m_Scene->renderer->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+  const std::vector<uint8_t> empty = Draw();
+  // A table font whose 'a' is a cell 10 font units square: 1 unit at character size 1.
+  Font* font = static_cast<Font*>(CreateObjectOfClass(Font::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  font->Reset();
+  font->SetGrid(false, 16, 16);
+  font->SetLineSpacing(10.0f);
+  CharacterInfo glyph;
+  glyph.index = UInt16('a');
+  glyph.vert = Rectf(0.0f, 0.0f, 10.0f, -10.0f);
+  glyph.uv = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+  glyph.width = 10.0f;
+  font->GetCharacterRects().push_back(glyph);
+  font->Awake(kAwakeDidLoad);
+  Material* yellow = Material::CreateWithShaderText(EngineString("Shader \"Test/Letters\" { SubShader { Pass { Cull Off Color (1, 0.9, 0.1, 1) } } }"), 0);
+  GameObject* go = CreateGameObjectWithComponents(EngineString("Sign"), "Transform", "MeshRenderer", "TextMesh", nullptr);
+  m_Extra.push_back(std::unique_ptr<GameObject, void (*)(GameObject*)>(go, &DestroyHierarchy));
+  MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+  renderer->SetMaterialCount(1);
+  renderer->SetMaterial(PPtr<Material>(yellow), 0);
+  TextMesh* text = go->QueryComponent<TextMesh>();
+  text->SetFont(font);
+  text->SetAnchor(4);
+  text->SetText(MakeEngineString("aa"));
+  EXPECT_EQ(renderer->GetSharedMesh().GetInstanceID(), text->GetMesh()->GetInstanceID());
+  const std::vector<uint8_t> pixels = Draw();
+  const uint8_t* centre = PixelAt(pixels, kSize, kSize / 2, kSize / 2);
+  EXPECT_EQ(centre[0], 255);
+  EXPECT_NEAR(centre[1], 230, 1);
+  EXPECT_NEAR(centre[2], 26, 1);
+  EXPECT_TRUE(std::equal(PixelAt(pixels, kSize, 2, 2), PixelAt(pixels, kSize, 2, 2) + 4, PixelAt(empty, kSize, 2, 2)));
+  ExpectMatchesReference("text_mesh_in_the_scene", pixels, kSize, kSize);
+  m_Extra.clear();
+  Shader* shader = yellow->GetShader();
+  DeleteObject(yellow);
+  DeleteObject(shader);
+  DeleteObject(font);
 }

@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -63,6 +64,15 @@ namespace
 
 IMPLEMENT_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, &MeshRenderer::CleanupClass)
 
+namespace
+{
+  // A TextMesh's text, drawn by the renderer beside it.
+  void ShowTextMesh(Component& renderer, Mesh& mesh)
+  {
+    static_cast<MeshRenderer&>(renderer).SetSharedMesh(PPtr<Mesh>(&mesh));
+  }
+}
+
 MeshRenderer::MeshRenderer(MemoryLabel label, CreationKind kind)
   : Renderer(kRendererMesh, label, kind), m_CachedMesh(nullptr), m_Scaled(nullptr), m_CheckScale(true), m_MeshChanged(false)
 {
@@ -83,11 +93,13 @@ void MeshRenderer::InitializeClass()
   RegisterMessageHandler(kClassID, kDidModifyMesh, &OnMeshModifiedHandler, 0);
   // Graphics.DrawMesh and terrain patches draw their submesh the way mesh renderers do.
   SetIntermediateMeshDrawFunction(&DrawMeshSubmesh);
+  SetTextMeshRendererFunction(&ShowTextMesh);
 }
 
 void MeshRenderer::CleanupClass()
 {
   SetIntermediateMeshDrawFunction(nullptr);
+  SetTextMeshRendererFunction(nullptr);
 }
 
 void MeshRenderer::Awake(AwakeReason reason)
