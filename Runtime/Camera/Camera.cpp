@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ZentuPropertySheet.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -136,15 +137,18 @@ Camera::~Camera()
 }
 
 void InstallCameraImageEffectHooks(bool install);
+void InstallCameraGrabPassServices(bool install);
 
 void Camera::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Camera, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
   InstallCameraImageEffectHooks(true);
+  InstallCameraGrabPassServices(true);
 }
 
 void Camera::CleanupClass()
 {
+  InstallCameraGrabPassServices(false);
   InstallCameraImageEffectHooks(false);
 }
 
@@ -1114,6 +1118,8 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
       RenderVisibleListWithReplacement(m_VisibleNodes, replacement, tag.c_str());
     else
       m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false);
+    // The screen copies of this camera's grab passes go back to the pool.
+    ReleaseGrabTextures();
     GetGfxDevice().SetNormalizationMode(0, false);
   }
   if (!explicitShader)

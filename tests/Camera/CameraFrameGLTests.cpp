@@ -1,7 +1,7 @@
 // The frame as games draw it, on the OpenGL device: a second camera in a viewport clears
 // only its own pixels, cameras that cannot render leave the picture alone, a script's
 // Graphics.DrawMesh draws through the camera loop like a mesh renderer, OnRenderObject
-// reaches scripts after each camera, a TextMesh shows through its MeshRenderer, and Camera.Render from a script gives the caller
+// reaches scripts after each camera, a grab pass sees the screen behind it, a TextMesh shows through its MeshRenderer, and Camera.Render from a script gives the caller
 // its viewport and matrices back.
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "Mono/MonoTestSupport.h"
 #include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -28,7 +29,7 @@ class CameraFrameGL : public LitSceneGLTest
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, false))
+    if (!StartGLScene(kSize, true))
       return;
     m_Scene = std::make_unique<LitScene>();
     m_Scene->Build(kSize);
@@ -264,4 +265,48 @@ TEST_F(CameraFrameGL, ATextMeshIsDrawnByTheMeshRendererBesideIt)
   DeleteObject(yellow);
   DeleteObject(shader);
   DeleteObject(font);
+}
+
+TEST_F(CameraFrameGL, AGrabPassSeesTheScreenBehindItAndGivesItsTextureBack)
+{
+  if (!GLSceneStarted())
+    return;
+  const std::vector<uint8_t> behind = Draw();
+  // A pane of "glass" over a corner of the cube showing the grabbed screen under each of
+  // its pixels: the picture stays as it was only when the grab copied the right pixels.
+  Material* glass = Material::CreateWithShaderText(
+    EngineString("Shader \"Test/Glass\" { SubShader { Tags { \"Queue\" = \"Transparent\" } GrabPass { } "
+                 "Pass { Lighting Off ZWrite Off SetTexture [_GrabTexture] { combine texture } } } }"),
+    0);
+  ASSERT_NE(glass, nullptr);
+  GameObject* pane = MakeTransformObject("Pane");
+  m_Extra.push_back(std::unique_ptr<GameObject, void (*)(GameObject*)>(pane, &DestroyHierarchy));
+  TransformOf(pane)->SetPosition(Vector3f(0.25f, 0.5f, -1.2f));
+  TransformOf(pane)->SetLocalScale(Vector3f(0.4f, 0.4f, 0.05f));
+  AddTestComponent<MeshFilter>(*pane)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+  MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*pane);
+  renderer->SetMaterialCount(1);
+  renderer->SetMaterial(PPtr<Material>(glass), 0);
+  pane->Activate();
+  {
+    // Without the cameras' grab the pane shows whatever the unset texture gives.
+    const GrabPassServices* services = SetGrabPassServices(nullptr);
+    const std::vector<uint8_t> ungrabbed = Draw();
+    SetGrabPassServices(services);
+    int changed = 0;
+    for (size_t i = 0; i < ungrabbed.size(); i += 4)
+      changed += !std::equal(&ungrabbed[i], &ungrabbed[i] + 3, &behind[i]);
+    EXPECT_GT(changed, 200) << "the pane covers pixels";
+  }
+  const std::vector<uint8_t> pixels = Draw();
+  int far = 0;
+  for (size_t i = 0; i < pixels.size(); ++i)
+    far += std::abs(int(pixels[i]) - int(behind[i])) > 3;
+  EXPECT_EQ(far, 0) << "channels that differ from the picture behind the glass";
+  EXPECT_EQ(GetRenderBufferManagerPointer()->GetTakenCount(), 0) << "the grab texture went back after the camera";
+  EXPECT_GT(GetRenderBufferManagerPointer()->GetFreeCount(), 0) << "a grab texture was taken";
+  m_Extra.clear();
+  Shader* shader = glass->GetShader();
+  DeleteObject(glass);
+  DeleteObject(shader);
 }
