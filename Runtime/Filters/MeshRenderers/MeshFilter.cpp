@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
 {
@@ -28,6 +29,8 @@ MeshFilter::MeshFilter(MemoryLabel label, CreationKind kind) : Component(label, 
 void MeshFilter::InitializeClass()
 {
   RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponent, 0);
+  // Old files type the mesh reference after the mesh class's old name.
+  RegisterTypeAlias("PPtr<LodMesh>", "PPtr<Mesh>");
 }
 
 template<class TransferFunction>
