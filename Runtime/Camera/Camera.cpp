@@ -226,8 +226,13 @@ void Camera::ConvertClearFlags()
 {
   if (m_ClearFlags >= 1 && m_ClearFlags <= 4)
     return;
-  // A Skybox component with a skybox material would keep the skybox; neither exists yet.
-  if (m_ClearFlags == 0x100)
+  // Old data with a skybox to show keeps the skybox, whatever its stored bits say.
+  GameObject* go = GetGameObjectPtr();
+  Skybox* skybox = go != nullptr ? go->QueryComponent<Skybox>() : nullptr;
+  RenderSettings* settings = GetRenderSettingsPtr();
+  if (skybox != nullptr && skybox->GetEnabled() && settings != nullptr && settings->GetSkyboxMaterial() != nullptr && !m_Orthographic)
+    m_ClearFlags = kCameraClearSkybox;
+  else if (m_ClearFlags == 0x100)
     m_ClearFlags = kCameraClearDepthOnly;
   else if (m_ClearFlags == 0x4000 || m_ClearFlags == 0x4100)
     m_ClearFlags = kCameraClearSolidColor;

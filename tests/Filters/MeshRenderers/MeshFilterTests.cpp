@@ -113,3 +113,18 @@ TEST_F(MeshFilterTest, OldDataTypedAsALodMeshReferenceLoadsTheMesh)
   EXPECT_FALSE(reader.IsCorrupt());
   EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
 }
+
+TEST_F(MeshFilterTest, AGameObjectWithOnlyAFilterHasItsMeshsBounds)
+{
+  Mesh* mesh = MakeRowMesh(4);
+  GameObject* go = MakeObject("Bare", Vector3f(5, 1, 0));
+  AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(mesh));
+  go->Activate();
+  AABB world, local;
+  ASSERT_TRUE(GetGameObjectWorldAABB(*go, world));
+  ASSERT_TRUE(GetGameObjectLocalAABB(*go, local));
+  EXPECT_FLOAT_EQ(world.center.x, mesh->GetBounds().center.x + 5.0f);
+  EXPECT_FLOAT_EQ(world.center.y, mesh->GetBounds().center.y + 1.0f);
+  EXPECT_FLOAT_EQ(world.extent.x, mesh->GetBounds().extent.x);
+  EXPECT_FLOAT_EQ(local.center.x, mesh->GetBounds().center.x) << "in mesh space";
+}
