@@ -11,7 +11,6 @@
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -83,19 +82,10 @@ namespace
   bool GetLayerCullSpherical(MonoObject* self) { return Self(self).GetLayerCullSpherical(); }
   void SetLayerCullSpherical(MonoObject* self, bool v) { Self(self).SetLayerCullSpherical(v); }
 
-  int GetRenderingPath(MonoObject* self) { return Self(self).GetRenderingPath(); }
+  // The stored setting (-1: the player settings'), and the path this device draws it with.
+  int GetRenderingPath(MonoObject* self) { return Self(self).GetRenderingPathSetting(); }
   void SetRenderingPath(MonoObject* self, int v) { Self(self).SetRenderingPath(v); }
-  // The path the player settings and the device leave: deferred needs what this device lacks.
-  int GetActualRenderingPath(MonoObject* self)
-  {
-    int path = Self(self).GetRenderingPath();
-    if (path == -1)
-    {
-      PlayerSettings* settings = GetPlayerSettings();
-      path = settings != nullptr ? settings->GetRenderingPath() : 1;
-    }
-    return path == 2 ? 1 : path;
-  }
+  int GetActualRenderingPath(MonoObject* self) { return Self(self).GetRenderingPath(); }
   bool GetHDR(MonoObject* self) { return Self(self).IsHDRInUse(); }
   void SetHDR(MonoObject* self, bool v) { Self(self).SetHDR(v); }
   bool GetUseOcclusionCulling(MonoObject* self) { return Self(self).GetUseOcclusionCulling(); }
