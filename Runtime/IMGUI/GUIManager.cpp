@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/IMGUI/GUIMaterials.h"
 #include <algorithm>
 #include <memory>
@@ -243,6 +244,8 @@ void InitGUIManager()
   SetPlayerLoopStep(kStepGUIRepaint, SendRepaintEventStep);
   SetPlayerLoopStep(kStepAgeTextMeshCache, TextMeshGenerator2::GarbageCollect);
   InstallGUIMaterialFunctions(true);
+  // Laid-out texts point into the old level's fonts: a level load empties the cache.
+  GetLevelLoadHooks().clearTextMeshCache = &TextMeshGenerator2::ClearCache;
 }
 
 void CleanupGUIManager()
@@ -254,6 +257,8 @@ void CleanupGUIManager()
   if (GetPlayerLoopHooks().steps[kStepAgeTextMeshCache] == TextMeshGenerator2::GarbageCollect)
     SetPlayerLoopStep(kStepAgeTextMeshCache, nullptr);
   InstallGUIMaterialFunctions(false);
+  if (GetLevelLoadHooks().clearTextMeshCache == &TextMeshGenerator2::ClearCache)
+    GetLevelLoadHooks().clearTextMeshCache = nullptr;
   g_GUIManager.reset();
 }
 
