@@ -547,9 +547,19 @@ RenderTexture* LightPrePassLoop::RenderLight(LightingPass& lp, const CulledLight
     const Matrix4x4f product = toTexture * projection * scale * light.GetWorldToLocalMatrix();
     SetBuiltinMatrix("_LightMatrix0", product);
   }
+  else if (light.GetType() == kLightDirectional && light.GetCookie() != nullptr)
+  {
+    // The light's xy plane in cookie tiles, centred on the light.
+    Matrix4x4f toTexture, scale;
+    toTexture.MakeTranslation(Vector3f(0.5f, 0.5f, 0));
+    const float size = light.GetCookieSize() != 0.0f ? 1.0f / light.GetCookieSize() : 1.0f;
+    scale.MakeScale(Vector3f(size, size, 0));
+    SetBuiltinMatrix("_LightMatrix0", toTexture * scale * light.GetWorldToLocalMatrix());
+  }
   else if (light.GetType() == kLightPoint)
   {
-    // Light space over the range: the distance the cube shadow map's casters stored.
+    // Light space over the range: the distance the cube shadow map's casters stored
+    // (a cookie's cube map is looked up by the direction alone).
     Matrix4x4f toLight;
     light.GetLightMatrix(light.GetWorldToLocalMatrix(), toLight);
     SetBuiltinMatrix("_LightMatrix0", toLight);
