@@ -1,4 +1,5 @@
 #include "Runtime/Camera/LightPrePass.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -303,6 +304,7 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   m_List = &list;
   m_LightBuffer = nullptr;
   m_ScreenShadows = nullptr;
+  m_DepthNormals = nullptr;
   leftovers.clear();
   SortPrePass(list);
   // A base pass that finds no buffer draws nothing: the final pass then skips every entry.
@@ -333,6 +335,12 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   RenderLighting(target, depth, normals, table, hdr, fade, receivers);
   RenderFinalPass(target, hdr, linear);
   KeepTemporary(loop, m_LightBuffer);
+  // A camera that asks for depth and normals gets them packed from the buffers just made.
+  if ((camera.GetDepthTextureMode() & 2) != 0)
+  {
+    m_DepthNormals = CombineDepthNormalsTexture(loop);
+    RenderTexture::SetActive(target);
+  }
   device.SetViewMatrix(loop.GetWorldToCamera());
   device.SetNormalizationMode(0, false);
 }

@@ -403,3 +403,30 @@ TEST_F(DeferredLightingGL, ADirectionalCookieStripesTheLight)
   m_Scene->sun->SetCookie(nullptr);
   DeleteObject(cookie);
 }
+
+TEST_F(DeferredLightingGL, ADeferredCameraAskingForDepthAndNormalsGetsThemPacked)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kDeferredOrangeSurface.c_str());
+  m_Scene->camera->SetDepthTextureMode(2);
+  Draw(2);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+  const LightPrePassLoop* loop = m_Scene->camera->GetRenderLoop().GetLightPrePass();
+  ASSERT_NE(loop, nullptr);
+  RenderTexture* packed = loop->GetDepthNormals();
+  ASSERT_NE(packed, nullptr) << "the depth-normals texture was combined";
+  EXPECT_EQ(packed->GetWidth(), kSize);
+  // Read back (the pool keeps the texture after the camera): the cube's pixels hold its
+  // view-space normal and depth, the sky's the far plane.
+  RenderTexture::SetActive(packed);
+  Texture2D* copy = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  copy->Reset();
+  ASSERT_TRUE(copy->InitTexture(kSize, kSize, kTexFormatARGB32, 0, 1));
+  copy->ReadPixels(0, 0, 0, kSize, kSize, 0, 0, false, false);
+  RenderTexture::SetActive(nullptr);
+  const ColorRGBA32 cube(copy->GetPixel(0, kSize / 2, kSize / 2));
+  const ColorRGBA32 sky(copy->GetPixel(0, 2, 2));
+  EXPECT_FALSE(cube == sky);
+  EXPECT_FALSE(cube == ColorRGBA32(128, 128, 255, 255)) << "more than the clear colour";
+  DeleteObject(copy);
+}
