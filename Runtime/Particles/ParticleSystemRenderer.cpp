@@ -242,6 +242,8 @@ void SortParticles(ParticleSystemParticles& ps, int mode, const Matrix4x4f& m)
     }
     else
       k = ps.lifetime[i] * (mode == 2 ? -40000.0f : 40000.0f);
+    // Kept within the key's range: a far particle sorts last rather than anywhere.
+    k = std::clamp(k, -2147483520.0f, 2147483520.0f);
     pairs[i] = {int32_t(i), int32_t(k)};
   }
   std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
