@@ -365,3 +365,8 @@ TEST_F(CoreBindingTest, DestroyImmediateDestroysALoadedAssetWithoutTheFlag)
   EXPECT_EQ(Text(InvokeStatic("CoreProbe", "DestroyAsset", arguments)), "True");
   EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
 }
+
+TEST_F(CoreBindingTest, ARenderTextureWithASideOfZeroCountsAsAPowerOfTwo)
+{
+  EXPECT_EQ(Probe("RenderTexturePowerOfTwo"), "False True 0");
+}
