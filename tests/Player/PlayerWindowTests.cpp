@@ -415,7 +415,9 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
     EXPECT_EQ(Run(runs[i].options, 40.0 * SlowBuildFactor(), "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
     if (runs[i].created != nullptr)
+    {
       EXPECT_NE(Log().find(runs[i].created), std::string::npos) << Log();
+    }
   }
   for (int i = 1; i < 3; ++i)
   {
