@@ -221,6 +221,13 @@ public:
 
   bool GetCursorPosition(int& x, int& y) const override
   {
+    // Over the window, the position its own events last gave: SDL's global state is
+    // refreshed only by raw button events and would put a click where the last one was.
+    if (SDL_GetMouseFocus() == m_Window)
+    {
+      SDL_GetMouseState(&x, &y);
+      return true;
+    }
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     SDL_GetWindowPosition(m_Window, &windowX, &windowY);
