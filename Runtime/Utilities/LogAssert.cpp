@@ -113,6 +113,16 @@ void PrintEntry(int modeFlags, const char* text, int errorNumber, const char* fi
   bool multiLine = std::strchr(text, '\n') != nullptr;
   if (file == nullptr)
     file = "";
+  // A script's own line: its binding's source and line tell the reader nothing, and a
+  // blank line after each would make the log half empty.
+  if ((modeFlags & kLogModeMayIgnoreLineNumber) != 0 && errorNumber == 0)
+  {
+    size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == '\n')
+      --length;   // the empty trace's line break
+    print("%.*s\n", int(length), text);
+    return;
+  }
   if (errorNumber != 0)
   {
     if (multiLine)

@@ -239,8 +239,10 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "MaterialReporter: its render queue set by the script is 2450")) << log;
   EXPECT_TRUE(Contains(log, "MaterialReporter: material \"Lost\" has no shader: it draws with the default shader (supported False, 1 pass, magenta)")) << log;
   EXPECT_TRUE(Contains(log, "MaterialReporter: a material made by the script reads back colour 0.60 in blue")) << log;
-  // Script entries name the binding they came through, as every entry does.
-  EXPECT_TRUE(Contains(log, "Greeter: Awake\n \n(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug Line: 43)\n\n")) << log;
+  // A script's entry is its own line: no binding source and line, no blank line after it.
+  EXPECT_TRUE(Contains(log, "\nGreeter: Awake\n")) << log;
+  EXPECT_FALSE(Contains(log, "Greeter: Awake\n\n") || Contains(log, "Greeter: Awake\n \n")) << log;
+  EXPECT_FALSE(Contains(log, "(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug")) << log;
   EXPECT_FALSE(Contains(log, "(Filename:  Line: 0)")) << log;
   // The Mover slides the Spinner along x, once a second it says where it is.
   int moved = 0;

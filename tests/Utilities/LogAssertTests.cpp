@@ -144,6 +144,29 @@ TEST_F(LogFixture, TheConsoleTraceDecidesTheLineForm)
   }
 }
 
+// A script's entry (the may-ignore-line-number flag) is its own line: no binding source
+// and line, no blank line; its trace follows; listeners still get the usual form.
+TEST_F(LogFixture, ScriptEntriesAreTheirOwnLines)
+{
+  struct Row { const char* message; const char* consoleTrace; int error; const char* expected; };
+  const Row rows[] = {
+    {"Greeter: Awake", "", 0, "Greeter: Awake\n"},
+    {"Greeter: Awake", nullptr, 0, "Greeter: Awake\n"},
+    {"two\nlines", "", 0, "two\nlines\n"},
+    {"boom", "at Foo()", 0, "boom\nat Foo()\n"},
+    {"numbered", "", 4, "numbered\n \n(Error: 4 Filename: f.cpp Line: 3)\n\n"},
+  };
+  AddLogListener(RecordingListener);
+  for (const Row& row : rows)
+  {
+    testing::internal::CaptureStdout();
+    FormatLogEntry(row.message, "", row.consoleTrace, row.error, "f.cpp", 3, kLogModeScriptingLog | kLogModeMayIgnoreLineNumber);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.expected) << row.message;
+  }
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].format, "%s\n\n");
+}
+
 TEST_F(LogFixture, AListenerThatLogsDoesNotRecurse)
 {
   AddLogListener(ReenteringListener);
