@@ -74,7 +74,7 @@ bool CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
   if (file == nullptr && !reported)
   {
     const char* why = unreadable ? "because it is corrupted." : "because it does not exist.";
-    ErrorString(FormatToString("Failed to read file '%s' %s", levelPath.c_str(), why));
+    ErrorString(FormatToString("Failed to read file '%s' %s", persistent->RemapToAbsolutePath(levelPath).c_str(), why));
   }
   if (file != nullptr)
   {

@@ -181,7 +181,7 @@ TEST_F(PlayerWindowTest, WithAWindowThePlayerDrawsThroughOpenGLAndBatchModeKeeps
   const size_t summary = log.find("OpenGL:\n    Version:  OpenGL ", fallback);
   EXPECT_NE(summary, std::string::npos) << log;
   EXPECT_NE(log.find("    VRAM:     ", summary), std::string::npos) << log;
-  EXPECT_NE(log.find("    WGL extensions: ", summary), std::string::npos) << log;
+  EXPECT_NE(log.find(" context extensions: ", summary), std::string::npos) << log;
   EXPECT_EQ(log.find("NullGfxDevice:"), std::string::npos) << log;
 
   RunAndClose({"-batchmode"}, "Initialize engine version");
