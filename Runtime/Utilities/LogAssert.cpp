@@ -1,5 +1,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 #include <type_traits>
 #include <cstring>
 #include <mutex>
@@ -366,8 +369,22 @@ void RedirectOutputToLogFileLocked()
   // the UTF-8 path as it is.
   if (s_LogFilePath != nullptr && !s_LogFilePath->empty())
   {
+    // One line on the terminal says where the rest goes, or why it stays there.
+    std::FILE* terminal = GetStandardOutputStream();
     if (RedirectStandardStreamsToFile(s_LogFilePath->c_str(), s_Redirection, s_TruncateLogOnFirstWrite))
+    {
       s_TruncateLogOnFirstWrite = false;
+      if (s_Redirection.savedOutput >= 0)
+      {
+        std::string line = "The log goes to " + std::string(s_LogFilePath->c_str()) + "\n";
+        WriteToDescriptor(s_Redirection.savedOutput, line.data(), line.size());
+      }
+    }
+    else
+    {
+      std::fprintf(terminal, "The log file %s could not be opened (%s); the log stays here\n", s_LogFilePath->c_str(), std::strerror(errno));
+      std::fflush(terminal);
+    }
   }
   s_ConsoleStream = GetStandardOutputStream();
   s_ConsoleDecided.store(true, std::memory_order_release);

@@ -176,6 +176,12 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
   ASSERT_TRUE(WaitUntilReadyForSignals(first));
   ASSERT_TRUE(WaitUntilReadyForSignals(second));
   EXPECT_EQ(WaitForChildProcess(second, 0), -1);
+  // Each copy keeps a log of its own in the folder: the later one writes beside the first.
+  const std::filesystem::path data = root / "Game_Data";
+  EXPECT_TRUE(WaitUntil([&] {
+    return Contains(ReadText(data / "output_log.txt"), "Initialize engine version") &&
+           Contains(ReadText(data / "output_log-2.txt"), "Initialize engine version");
+  }, 20.0)) << Errors("first") << Errors("second");
   SignalChildProcess(first, 0);
   SignalChildProcess(second, 0);
   EXPECT_EQ(WaitForChildProcess(first, 10), 0);

@@ -301,7 +301,7 @@ TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)
   ConsolePrintf("after close\n");
   std::string out = testing::internal::GetCapturedStdout();
 
-  EXPECT_EQ(out, "before settings\nafter close\n");
+  EXPECT_EQ(out, "before settings\nThe log goes to " + log.string() + "\nafter close\n") << "one line on the terminal names the log";
   std::string logged = ReadFile(log);
   EXPECT_EQ(logged.rfind("earlier\ninto the log 1\nerror stream\nentry\n \n(Filename: ", 0), 0u) << logged;
 }
@@ -317,10 +317,11 @@ TEST_F(LogFixture, UsePlayerLogOffOrAnUnopenableFileKeepsStandardOutput)
   EXPECT_FALSE(std::filesystem::exists(log));
   CloseLogFile();
 
-  SetLogFilePath(MakeEngineString((folder / "no" / "such" / "dir" / "log.txt").string()));
+  const std::string missing = (folder / "no" / "such" / "dir" / "log.txt").string();
+  SetLogFilePath(MakeEngineString(missing));
   g_UsePlayerLog = 1;
   out = Capture([] { ConsolePrintf("still here\n"); });
-  EXPECT_EQ(out, "still here\n");
+  EXPECT_EQ(out, "The log file " + missing + " could not be opened (No such file or directory); the log stays here\nstill here\n");
   EXPECT_EQ(GetConsoleStream(), stdout);
 
   CloseLogFile();
