@@ -299,6 +299,13 @@ int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
     break;
   case WindowEventType::kWake:
     return 0;
+  case WindowEventType::kResize:
+    // The picture follows the window's real size, whoever changed it: the cameras
+    // render at the screen's size, which is the window's.
+    if (ScreenManagerWin* win = GetScreenManagerWinPtr())
+      if (win->GetDisplayModes().GetWindow() == &window)
+        win->GetDisplayModes().FollowClientSize(event.width, event.height);
+    break;
   case WindowEventType::kDestroyed:
     // Destroyed by another client: the run ends as a destroyed window ends it, with no
     // quit messages to the scripts (there is no window left to ask from).

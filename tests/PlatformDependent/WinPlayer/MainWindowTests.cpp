@@ -212,6 +212,27 @@ TEST_F(MainWindowTest, AltEnterTogglesFullscreenOncePerPress)
   EXPECT_FALSE(Window().IsFullscreen());
 }
 
+// A resize made from outside (a tiling window manager, a tool): the screen, and so the
+// cameras' picture, takes the window's new size; a size of nothing changes nothing.
+TEST_F(MainWindowTest, TheScreenFollowsTheWindowsRealSize)
+{
+  ASSERT_TRUE(GetScreenManager().SetResolution(800, 600, false, 0));
+  WindowEvent resize = Event(WindowEventType::kResize);
+  resize.windowId = gMainWindow->GetId();
+  resize.width = 1000;
+  resize.height = 700;
+  Send(resize);
+  EXPECT_EQ(GetScreenManager().GetWidth(), 1000);
+  EXPECT_EQ(GetScreenManager().GetHeight(), 700);
+  resize.width = 0;
+  resize.height = 0;
+  Send(resize);
+  EXPECT_EQ(GetScreenManager().GetWidth(), 1000);
+  EXPECT_EQ(GetScreenManager().GetHeight(), 700);
+  ASSERT_TRUE(GetScreenManager().SetResolution(640, 480, false, 0));
+  EXPECT_EQ(GetScreenManager().GetWidth(), 640) << "a script's own resolution still sets it";
+}
+
 TEST_F(MainWindowTest, CancelledQuitKeepsTheWindowAndASecondCloseAsksAgain)
 {
   g_CancelQuit = true;
