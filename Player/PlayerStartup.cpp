@@ -450,6 +450,9 @@ int PlayerMain(int argumentCount, char** arguments)
   SetFatalErrorDialogToolkitMaker(CreateGtkDialogToolkit);
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
+  // From here the console's lines wait for the settings to say whether the log is a
+  // file, and go there: the loaders' and the scripting runtime's lines included.
+  SetUsePlayerLogQuery(&QueryUsePlayerLog);
   ReadGraphicsOptions();
   // The ES 2.0 libraries are loaded once the options say so, before any window or device.
   if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20)

@@ -176,12 +176,27 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
   ASSERT_TRUE(WaitUntilReadyForSignals(first));
   ASSERT_TRUE(WaitUntilReadyForSignals(second));
   EXPECT_EQ(WaitForChildProcess(second, 0), -1);
-  // Each copy keeps a log of its own in the folder: the later one writes beside the first.
+  SignalChildProcess(first, 0);
+  SignalChildProcess(second, 0);
+  EXPECT_EQ(WaitForChildProcess(first, 10), 0);
+  EXPECT_EQ(WaitForChildProcess(second, 10), 0);
+}
+
+// A copy started while another runs from the same folder keeps the first one's log
+// whole and writes its own beside it.
+TEST_F(PlayerRunTest, ASecondCopyInOneFolderWritesALogOfItsOwn)
+{
+  MakeDataFolder();
   const std::filesystem::path data = root / "Game_Data";
-  EXPECT_TRUE(WaitUntil([&] {
-    return Contains(ReadText(data / "output_log.txt"), "Initialize engine version") &&
-           Contains(ReadText(data / "output_log-2.txt"), "Initialize engine version");
-  }, 20.0)) << Errors("first") << Errors("second");
+  int first = Start({"-batchmode"}, "first");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(data / "output_log.txt"), "Initialize engine version"); }, 20.0)) << Errors("first");
+  int second = Start({"-batchmode"}, "second");
+  ASSERT_GT(second, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Contains(ReadText(data / "output_log-2.txt"), "Initialize engine version"); }, 20.0)) << Errors("second");
+  EXPECT_TRUE(Contains(ReadText(data / "output_log.txt"), "Initialize engine version")) << "the first log is kept";
+  ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  ASSERT_TRUE(WaitUntilReadyForSignals(second));
   SignalChildProcess(first, 0);
   SignalChildProcess(second, 0);
   EXPECT_EQ(WaitForChildProcess(first, 10), 0);

@@ -291,7 +291,7 @@ TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)
   SetUsePlayerLogQuery(QueryUsePlayerLog);
 
   testing::internal::CaptureStdout();
-  ConsolePrintf("before settings\n");   // no settings yet: standard output, nothing decided
+  ConsolePrintf("before settings\n");   // no settings yet: held, nothing decided
   g_UsePlayerLog = 1;
   ConsolePrintf("into the log %d\n", 1);
   std::fprintf(stderr, "error stream\n");
@@ -301,9 +301,10 @@ TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)
   ConsolePrintf("after close\n");
   std::string out = testing::internal::GetCapturedStdout();
 
-  EXPECT_EQ(out, "before settings\nThe log goes to " + log.string() + "\nafter close\n") << "one line on the terminal names the log";
+  EXPECT_EQ(out, "The log goes to " + log.string() + "\nafter close\n") << "one line on the terminal names the log";
   std::string logged = ReadFile(log);
-  EXPECT_EQ(logged.rfind("earlier\ninto the log 1\nerror stream\nentry\n \n(Filename: ", 0), 0u) << logged;
+  EXPECT_EQ(logged.rfind("earlier\nbefore settings\ninto the log 1\nerror stream\nentry\n \n(Filename: ", 0), 0u)
+    << "what came before the settings is in the log, first: " << logged;
 }
 
 TEST_F(LogFixture, UsePlayerLogOffOrAnUnopenableFileKeepsStandardOutput)
