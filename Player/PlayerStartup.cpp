@@ -452,6 +452,7 @@ int PlayerMain(int argumentCount, char** arguments)
     return 0;
   // From here the console's lines wait for the settings to say whether the log is a
   // file, and go there: the loaders' and the scripting runtime's lines included.
+  HoldConsoleOutputUntilDecided(true);
   SetUsePlayerLogQuery(&QueryUsePlayerLog);
   ReadGraphicsOptions();
   // The ES 2.0 libraries are loaded once the options say so, before any window or device.

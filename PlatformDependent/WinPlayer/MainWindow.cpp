@@ -6,6 +6,7 @@
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/PlayerIcon.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
@@ -220,6 +221,8 @@ void CreateMainWindow(WindowBackend& backend, const char* titleUtf8)
   hooks.isWindowVisible = IsMainWindowVisible;
   hooks.isCursorInsideWindow = IsCursorInsideMainWindow;
   gMainWindow->SetTitle(titleUtf8 != nullptr ? titleUtf8 : "");
+  const std::vector<uint8_t> icon = MakePlayerIcon(kPlayerIconSize);
+  gMainWindow->SetIcon(icon.data(), kPlayerIconSize, kPlayerIconSize);
 }
 
 void DestroyMainWindow()

@@ -33,6 +33,8 @@ bool s_TruncateLogOnFirstWrite = false;
 std::string* s_HeldOutput = nullptr;
 // Set with the first decision: after a close, output is never held again.
 std::atomic<bool> s_EverDecided{false};
+// Only the player holds its start-up lines (HoldConsoleOutputUntilDecided).
+std::atomic<bool> s_HoldUntilDecided{false};
 constinit ServiceSlot<int()> s_UsePlayerLogQuery;
 
 constinit ServiceSlot<std::remove_pointer_t<LogCallback>> s_LogCallback;
@@ -369,6 +371,11 @@ EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const 
   return path;
 }
 
+void HoldConsoleOutputUntilDecided(bool hold)
+{
+  s_HoldUntilDecided.store(hold, std::memory_order_release);
+}
+
 void SetUsePlayerLogQuery(UsePlayerLogQuery query)
 {
   s_UsePlayerLogQuery.Install(query);
@@ -495,8 +502,8 @@ void ReleaseLogForTesting()
 void ConsoleVPrintf(int, const char* format, va_list args)
 {
   // The player, before its settings exist: held until the log's place is known.
-  if (!s_ConsoleDecided.load(std::memory_order_acquire) && !s_EverDecided.load(std::memory_order_acquire) &&
-      !s_LogShutDown.load(std::memory_order_acquire))
+  if (s_HoldUntilDecided.load(std::memory_order_acquire) && !s_ConsoleDecided.load(std::memory_order_acquire) &&
+      !s_EverDecided.load(std::memory_order_acquire) && !s_LogShutDown.load(std::memory_order_acquire))
   {
     UsePlayerLogQuery query = s_UsePlayerLogQuery.Get();
     if (query != nullptr && query() < 0)

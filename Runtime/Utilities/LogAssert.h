@@ -137,6 +137,10 @@ void CloseLogFile();
 // The player settings' usePlayerLog as the log sees it: -1 while the settings do not
 // exist, else 0 or 1. Installed by whoever owns the player settings.
 typedef int (*UsePlayerLogQuery)();
+// The player's start-up: console output made before the settings decide where the log
+// goes is held, then written there (the log file), or onto standard output by a fatal
+// exit or at the end when it never was decided.
+void HoldConsoleOutputUntilDecided(bool hold);
 void SetUsePlayerLogQuery(UsePlayerLogQuery query);
 
 // The shell's choice of log file: none with "nolog", the "logfile" value when

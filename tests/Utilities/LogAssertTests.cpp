@@ -289,6 +289,7 @@ TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)
   std::ofstream(log) << "earlier\n";
   SetLogFilePath(MakeEngineString(log.string()));
   SetUsePlayerLogQuery(QueryUsePlayerLog);
+  HoldConsoleOutputUntilDecided(true);   // as the player does
 
   testing::internal::CaptureStdout();
   ConsolePrintf("before settings\n");   // no settings yet: held, nothing decided
@@ -300,6 +301,7 @@ TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)
   g_UsePlayerLog = -1;
   ConsolePrintf("after close\n");
   std::string out = testing::internal::GetCapturedStdout();
+  HoldConsoleOutputUntilDecided(false);
 
   EXPECT_EQ(out, "The log goes to " + log.string() + "\nafter close\n") << "one line on the terminal names the log";
   std::string logged = ReadFile(log);

@@ -3,6 +3,7 @@
 #include "Platform/Window/VirtualKeys.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/MainWindow.h"
+#include "PlatformDependent/WinPlayer/PlayerIcon.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Application/ApplicationHooks.h"
@@ -154,6 +155,18 @@ TEST_F(MainWindowTest, TheWindowStartsHiddenAt320x240WithTheProductNameAndNoScre
   EXPECT_EQ("Test Game", Window().GetTitle());
   EXPECT_EQ(320, GetScreenManager().GetWidth());
   EXPECT_FALSE(system.backend.IsScreenSaverAllowed());
+}
+
+// The window has an icon (the title bar's, the task bar's): a rounded square, clear in
+// its corners, opaque inside.
+TEST_F(MainWindowTest, TheWindowHasTheIconOfThePlayer)
+{
+  ASSERT_EQ(Window().GetIconWidth(), kPlayerIconSize);
+  const std::vector<uint8_t>& icon = Window().GetIcon();
+  ASSERT_EQ(icon.size(), size_t(kPlayerIconSize * kPlayerIconSize * 4));
+  EXPECT_EQ(icon[3], 0) << "the top left corner is clear";
+  const size_t centre = (size_t(kPlayerIconSize / 2) * kPlayerIconSize + kPlayerIconSize / 2) * 4;
+  EXPECT_EQ(icon[centre + 3], 255);
 }
 
 TEST_F(MainWindowTest, DeactivationPausesAfterOneLastFrameAndReactivationResumes)
