@@ -9,10 +9,13 @@ C++ standard headers, and the libraries its row names ("OS": any system or
 back-end header; "any": everything). A source outside every row is an error too,
 so a new area is one new row.
 
-Two folders that include each other are refused, however their rows allow the
-edges, unless a line of the map's section declares them one group:
-"- Group `name`: `Folder/A`, `Folder/B`". The folders of a group include each
-other freely and are built as one.
+Folders whose includes form a cycle (a strongly connected set, of two folders or
+more) are refused, however their rows allow the edges, unless a line of the map's
+section declares them one group: "- Group `name`: `Folder/A`, `Folder/B`". The
+folders of a group include each other freely and are built as one; a group counts
+as one folder in the cycle search. A row's "also includes" may name only folders of
+its own layer, and the rows are listed in ascending layer order, so the table reads
+in the real include order.
 
 Usage: check_layers.py [--root DIR] [--map FILE]
 """
@@ -110,6 +113,73 @@ def resolve(root, source, header):
     return None
 
 
+def strongly_connected(graph):
+    """The strongly connected sets of a graph {node: {successor: ...}}, iteratively."""
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
+    counter = 0
+    for start in sorted(graph):
+        if start in index:
+            continue
+        work = [(start, iter(sorted(graph.get(start, {}))))]
+        index[start] = low[start] = counter
+        counter += 1
+        stack.append(start)
+        on_stack.add(start)
+        while work:
+            node, successors = work[-1]
+            advanced = False
+            for successor in successors:
+                if successor not in index:
+                    index[successor] = low[successor] = counter
+                    counter += 1
+                    stack.append(successor)
+                    on_stack.add(successor)
+                    work.append((successor, iter(sorted(graph.get(successor, {})))))
+                    advanced = True
+                    break
+                if successor in on_stack:
+                    low[node] = min(low[node], index[successor])
+            if advanced:
+                continue
+            work.pop()
+            if work:
+                low[work[-1][0]] = min(low[work[-1][0]], low[node])
+            if low[node] == index[node]:
+                members = []
+                while True:
+                    member = stack.pop()
+                    on_stack.discard(member)
+                    members.append(member)
+                    if member == node:
+                        break
+                found.append(sorted(members))
+    return found
+
+
+def one_cycle(graph, members):
+    """A shortest cycle through the first member, inside the set: [(node, where), ...]."""
+    inside = set(members)
+    first = members[0]
+    previous = {first: None}
+    queue = [first]
+    while queue:
+        node = queue.pop(0)
+        for successor in sorted(graph.get(node, {})):
+            if successor not in inside:
+                continue
+            if successor == first:
+                path = [(first, graph[node][first])]
+                while node != first:
+                    before = previous[node]
+                    path.append((node, graph[before][node]))
+                    node = before
+                return list(reversed(path))
+            if successor not in previous:
+                previous[successor] = node
+                queue.append(successor)
+    return []
+
+
 def check(root, rows, groups=None):
     faults = []
     groups = groups or {}
@@ -123,7 +193,7 @@ def check(root, rows, groups=None):
                 faults.append(f"layer map: {member} is in groups {group_of[member]} and {name}")
             else:
                 group_of[member] = name
-    # One include per folder pair, to name a mutual pair by an example of each way.
+    # One include per folder pair, to name each step of a cycle by an example.
     edges = {}
     for source in sources(root):
         row = row_of(source, rows)
@@ -151,24 +221,38 @@ def check(root, rows, groups=None):
                 if other is not row:
                     edges.setdefault((row.folder, other.folder), f"{source}:{number}")
                 same_group = row.folder in group_of and group_of.get(other.folder) == group_of[row.folder]
-                if other is row or same_group or other.layer < row.layer or other.folder in row.also:
+                if other is row or same_group or other.layer < row.layer or (other.folder in row.also and other.layer == row.layer):
                     continue
                 else:
                     faults.append(f"{source}:{number}: {row.folder} (layer {row.layer}) may not include {header} "
                                   f"({other.folder}, layer {other.layer}); reach it through a hook, or name "
                                   f"the folder in the row's \"also includes\" if the edge is intended")
-    for (first, second), where in edges.items():
-        back = edges.get((second, first))
-        if back is None or first > second:
+    # A group is one node of the folder graph.
+    def node(folder):
+        return "group " + group_of[folder] if folder in group_of else folder
+    graph = {}
+    for (first, second), where in sorted(edges.items()):
+        if node(first) != node(second):
+            graph.setdefault(node(first), {}).setdefault(node(second), f"{first} -> {second}, {where}")
+    for members in strongly_connected(graph):
+        if len(members) < 2:
             continue
-        if first in group_of and group_of.get(second) == group_of[first]:
-            continue
-        faults.append(f"{first} and {second} include each other ({where}; {back}); break one way with a "
-                      f"hook, or declare them one group in the layer map")
+        steps = " -> ".join(f"[{where}]" for _, where in one_cycle(graph, members))
+        faults.append(f"{', '.join(members)} include each other in a cycle ({steps}); break it with a hook "
+                      f"or a move, or declare them one group in the layer map")
+    previous = None
     for row in rows:
         for name in row.also:
             if name not in by_folder:
                 faults.append(f"layer map: the row of {row.folder} names {name}, which has no row")
+            elif by_folder[name].layer != row.layer:
+                faults.append(f"layer map: the row of {row.folder} (layer {row.layer}) names {name} (layer "
+                              f"{by_folder[name].layer}) under \"also includes\"; only a folder of the same layer "
+                              f"may be named there (a lower one needs no name; raise the row above a higher one)")
+        if previous is not None and row.layer < previous.layer:
+            faults.append(f"layer map: the row of {row.folder} (layer {row.layer}) comes after {previous.folder} "
+                          f"(layer {previous.layer}); list the rows in ascending layer order")
+        previous = row
     return sorted(set(faults))
 
 

@@ -22,6 +22,9 @@ MAP = """# Architecture
 | `Runtime/Right` | 30 | right | `Runtime/Left` | — | — |
 | `Runtime/Objects` | 40 | objects | — | — | — |
 | `Runtime/Archive` | 40 | archives | — | — | — |
+| `Runtime/Ring1` | 50 | ring | `Runtime/Ring2` | — | — |
+| `Runtime/Ring2` | 50 | ring | `Runtime/Ring3` | — | — |
+| `Runtime/Ring3` | 50 | ring | `Runtime/Ring1` | — | — |
 | `tests` | 1000 | tests | — | any | — |
 
 - Group `objects`: `Runtime/Objects`, `Runtime/Archive`
@@ -32,11 +35,11 @@ MAP = """# Architecture
 """
 
 
-def run(files):
+def run(files, layer_map=MAP):
     with tempfile.TemporaryDirectory() as root:
         os.makedirs(os.path.join(root, "docs"))
         with open(os.path.join(root, "docs", "ARCHITECTURE.md"), "w") as out:
-            out.write(MAP)
+            out.write(layer_map)
         for path, text in files.items():
             os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
             with open(os.path.join(root, path), "w") as out:
@@ -89,7 +92,8 @@ class LayerCheckTest(unittest.TestCase):
                       "Runtime/Left/A.h": "#pragma once\n"}
         code, out = run(dict(BASE, **left_right))
         self.assertEqual(code, 1, out)
-        self.assertIn("Runtime/Left and Runtime/Right include each other (Runtime/Left/A.cpp:1; Runtime/Right/B.h:2)", out)
+        self.assertIn("Runtime/Left, Runtime/Right include each other in a cycle ([Runtime/Left -> Runtime/Right, "
+                      "Runtime/Left/A.cpp:1] -> [Runtime/Right -> Runtime/Left, Runtime/Right/B.h:2])", out)
         one_way = dict(left_right)
         one_way["Runtime/Right/B.h"] = "#pragma once\n"
         code, out = run(dict(BASE, **one_way))
@@ -99,6 +103,53 @@ class LayerCheckTest(unittest.TestCase):
                  "Runtime/Archive/Read.cpp": "#include \"Runtime/Objects/Object.h\"\n"}
         code, out = run(dict(BASE, **group))
         self.assertEqual(code, 0, out)
+
+    def test_a_cycle_of_three_folders_is_refused_though_no_two_include_each_other(self):
+        ring = {"Runtime/Ring1/A.h": "#pragma once\n#include \"Runtime/Ring2/B.h\"\n",
+                "Runtime/Ring2/B.h": "#pragma once\n#include \"Runtime/Ring3/C.h\"\n",
+                "Runtime/Ring3/C.h": "#pragma once\n#include \"Runtime/Ring1/D.h\"\n",
+                "Runtime/Ring1/D.h": "#pragma once\n"}
+        code, out = run(dict(BASE, **ring))
+        self.assertEqual(code, 1, out)
+        self.assertIn("Runtime/Ring1, Runtime/Ring2, Runtime/Ring3 include each other in a cycle "
+                      "([Runtime/Ring1 -> Runtime/Ring2, Runtime/Ring1/A.h:2] -> "
+                      "[Runtime/Ring2 -> Runtime/Ring3, Runtime/Ring2/B.h:2] -> "
+                      "[Runtime/Ring3 -> Runtime/Ring1, Runtime/Ring3/C.h:2])", out)
+        self.assertNotIn("may not include", out)
+        # The same chain without its closing edge is allowed.
+        open_chain = dict(ring)
+        open_chain["Runtime/Ring3/C.h"] = "#pragma once\n"
+        code, out = run(dict(BASE, **open_chain))
+        self.assertEqual(code, 0, out)
+        # A cycle through a group counts the group as one folder.
+        through_group = {"Runtime/Ring1/A.h": "#pragma once\n#include \"Runtime/Ring2/B.h\"\n",
+                         "Runtime/Ring2/B.h": "#pragma once\n#include \"Runtime/Ring1/A.h\"\n"}
+        grouped = MAP.replace("- Group `objects`: `Runtime/Objects`, `Runtime/Archive`",
+                              "- Group `objects`: `Runtime/Objects`, `Runtime/Archive`\n- Group `ring`: `Runtime/Ring1`, `Runtime/Ring2`")
+        code, out = run(dict(BASE, **through_group), grouped)
+        self.assertEqual(code, 0, out)
+
+    def test_also_includes_name_only_folders_of_the_same_layer(self):
+        for also, expected in [
+                ("`Runtime/Left`", "the row of Runtime/Upper (layer 20) names Runtime/Left (layer 30) under \"also includes\""),
+                ("`Runtime/Core`", "the row of Runtime/Upper (layer 20) names Runtime/Core (layer 10) under \"also includes\"")]:
+            with self.subTest(also=also):
+                upward = MAP.replace("| `Runtime/Upper` | 20 | upper | — |", f"| `Runtime/Upper` | 20 | upper | {also} |")
+                code, out = run(BASE, upward)
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+        # The upward name does not let the include through either.
+        upward = MAP.replace("| `Runtime/Upper` | 20 | upper | — |", "| `Runtime/Upper` | 20 | upper | `Runtime/Left` |")
+        code, out = run(dict(BASE, **{"Runtime/Upper/Up.cpp": "#include \"Runtime/Left/A.h\"\n",
+                                      "Runtime/Left/A.h": "#pragma once\n"}), upward)
+        self.assertIn("Runtime/Upper (layer 20) may not include Runtime/Left/A.h", out)
+
+    def test_rows_out_of_layer_order_are_reported(self):
+        swapped = MAP.replace("| `Runtime/Upper` | 20 | upper | — | — | hook |\n", "").replace(
+            "| `Runtime/Objects` | 40 |", "| `Runtime/Upper` | 20 | upper | — | — | hook |\n| `Runtime/Objects` | 40 |")
+        code, out = run(BASE, swapped)
+        self.assertEqual(code, 1, out)
+        self.assertIn("the row of Runtime/Upper (layer 20) comes after Runtime/Right (layer 30)", out)
 
     def test_a_group_naming_a_missing_folder_is_reported(self):
         broken = MAP.replace("`Runtime/Objects`, `Runtime/Archive`", "`Runtime/Objects`, `Runtime/Gone`")

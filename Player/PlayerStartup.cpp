@@ -31,7 +31,7 @@
 #include "PlatformDependent/WinPlayer/ScreenSelector.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
-#include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "PlatformDependent/Win/SystemInfo.h"
 #include "PlatformDependent/WinPlayer/VideoMemory.h"
 #include "PlatformDependent/WinPlayer/WindowInputHooks.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -392,11 +392,6 @@ void InstallPlayerShellHooks()
   lifecycle.createDefaultShader = CreateDefaultShader;
   lifecycle.dropMaterialPropertySheet = DropMaterialPropertySheet;
   lifecycle.cleanupShaderSystem = CleanupShaderSystem;
-  lifecycle.createRenderBufferManager = InitializeRenderBufferManager;
-  lifecycle.destroyAllRenderBuffers = DestroyAllRenderBuffers;
-  lifecycle.destroyRenderBufferManager = CleanupRenderBufferManager;
-  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, GarbageCollectRenderBuffers);
-  GetLevelLoadHooks().releaseAllRenderTextures = &RenderTexture::ReleaseAll;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -404,16 +399,11 @@ void InstallPlayerShellHooks()
 void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
-  GetLevelLoadHooks().releaseAllRenderTextures = nullptr;
-  SetPlayerLoopStep(kStepRenderBufferGarbageCollect, nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
   lifecycle.cleanupShaderSystem = nullptr;
   lifecycle.dropMaterialPropertySheet = nullptr;
   lifecycle.createDefaultShader = nullptr;
   lifecycle.initializeShaderSystem = nullptr;
-  lifecycle.destroyRenderBufferManager = nullptr;
-  lifecycle.destroyAllRenderBuffers = nullptr;
-  lifecycle.createRenderBufferManager = nullptr;
   lifecycle.initScreenManager = nullptr;
   lifecycle.cleanupGUIManager = nullptr;
   lifecycle.cleanupGUIClipState = nullptr;

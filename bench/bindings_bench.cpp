@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptWrappers.h"

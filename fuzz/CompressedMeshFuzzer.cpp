@@ -43,30 +43,9 @@ void WriteSeeds(FuzzSeeds& seeds)
   Mesh* mesh = NewMesh();
   if (mesh == nullptr)
     return;
-  std::vector<Vector3f> v, n;
-  std::vector<Vector2f> uv;
-  std::vector<Vector4f> t;
-  std::vector<ColorRGBA32> c;
-  std::vector<BoneInfluence> skin;
-  for (int i = 0; i < 8; ++i)
-  {
-    v.push_back(Vector3f((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f));
-    n.push_back(Vector3f(0.0f, 0.6f, (i & 1) ? 0.8f : -0.8f));
-    uv.push_back(Vector2f(float(i) / 8.0f, 0.5f));
-    t.push_back(Vector4f(1, 0, 0, (i & 2) ? 1.0f : -1.0f));
-    c.push_back(ColorRGBA32(uint8_t(i * 30), 100, 200, 255));
-    skin.push_back(BoneInfluence{{0.25f, 0.25f, 0.25f, 0.25f}, {0, 1, 2, 3}});
-  }
-  mesh->SetVertices(v.data(), 8);
-  const uint32_t triangles[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6};
-  mesh->SetTrianglesOrStrip(triangles, 12, 0, false);
+  FillFuzzSeedCube(*mesh, false);
   AddCompressedSeed(seeds, *mesh, 1);
-  mesh->SetNormals(n.data(), 8);
-  mesh->SetUv(0, uv.data(), 8);
-  mesh->SetUv(1, uv.data(), 8);
-  mesh->SetTangents(t.data(), 8);
-  mesh->SetColors32(c.data(), 8);
-  mesh->SetBoneWeights(skin.data(), 8);
+  FillFuzzSeedCube(*mesh, true);
   AddCompressedSeed(seeds, *mesh, 3);
   DeleteFuzzObject(mesh);
 }

@@ -2,7 +2,15 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassInfo.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Serialize/MemoryStreamBuffer.h"
+#include "Runtime/Serialize/VectorCacheReader.h"
+#include "Runtime/Serialize/VectorCacheWriter.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
+#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -42,6 +50,11 @@ Object* MakeFuzzObject(int classID)
   return CreateObjectOfClass(classID, 0, kMemBaseObject, kCreateObjectDefault);
 }
 
+void ResetFuzzGlobalState()
+{
+  RegisterDefaultTagsAndLayers();
+}
+
 void DeleteFuzzObject(Object* object)
 {
   if (object != nullptr)
@@ -64,4 +77,75 @@ Object* MakeFuzzSeedObject(int classID)
     saved.GetOrAddTexEnv(FastPropertyName("_MainTex")).m_Scale = Vector2f(2, 2);
   }
   return object;
+}
+
+FuzzBytes WriteFuzzObjectData(Object& object)
+{
+  MemoryStreamBuffer bytes;
+  {
+    VectorCacheWriter cacher(bytes);
+    DirectBinaryWrite writer(0);
+    writer.GetCachedWriter().InitWrite(cacher);
+    object.TransferDirectBinaryWrite(writer);
+    writer.GetCachedWriter().CompleteWriting();
+  }
+  return FuzzBytes(bytes.begin(), bytes.end());
+}
+
+namespace
+{
+template<class Reader>
+void ReadWith(Object& object, const FuzzBytes& bytes)
+{
+  MemoryStreamBuffer buffer(kMemSerialization);
+  if (!bytes.empty())
+    buffer.assign(bytes.data(), bytes.data() + bytes.size());
+  VectorCacheReader cacher(buffer);
+  Reader reader(0);
+  reader.GetCachedReader().InitRead(cacher, 0, buffer.size());
+  if constexpr (std::is_same_v<Reader, DirectBinaryRead>)
+    object.TransferDirectBinaryRead(reader);
+  else
+    object.TransferDirectBinaryReadSwapped(reader);
+  reader.GetCachedReader().EndRead();
+}
+}
+
+void ReadFuzzObjectData(Object& object, const FuzzBytes& bytes, bool swapped)
+{
+  if (swapped)
+    ReadWith<DirectBinaryReadSwapped>(object, bytes);
+  else
+    ReadWith<DirectBinaryRead>(object, bytes);
+}
+
+void FillFuzzSeedCube(Mesh& mesh, bool everyChannel)
+{
+  std::vector<Vector3f> v, n;
+  std::vector<Vector2f> uv;
+  std::vector<Vector4f> t;
+  std::vector<ColorRGBA32> c;
+  std::vector<BoneInfluence> skin;
+  for (int i = 0; i < 8; ++i)
+  {
+    v.push_back(Vector3f((i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f));
+    n.push_back(Vector3f(0.0f, 0.6f, (i & 1) ? 0.8f : -0.8f));
+    uv.push_back(Vector2f(float(i) / 8.0f, 0.5f));
+    t.push_back(Vector4f(1, 0, 0, (i & 2) ? 1.0f : -1.0f));
+    c.push_back(ColorRGBA32(uint8_t(i * 30), 100, 200, 255));
+    skin.push_back(BoneInfluence{{0.4f, 0.3f, 0.2f, 0.1f}, {i % 3, (i + 1) % 3, 2, 0}});
+  }
+  mesh.SetVertices(v.data(), 8);
+  const uint32_t triangles[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6};
+  mesh.SetTrianglesOrStrip(triangles, 12, 0, false);
+  if (!everyChannel)
+    return;
+  mesh.SetNormals(n.data(), 8);
+  mesh.SetUv(0, uv.data(), 8);
+  mesh.SetUv(1, uv.data(), 8);
+  mesh.SetTangents(t.data(), 8);
+  mesh.SetColors32(c.data(), 8);
+  mesh.SetBoneWeights(skin.data(), 8);
+  const Matrix4x4f poses[3] = {Matrix4x4f::Identity(), Matrix4x4f::Identity(), Matrix4x4f::Identity()};
+  mesh.SetBindposes(poses, 3);
 }

@@ -1,13 +1,19 @@
 // Any bytes as a movie texture's Ogg data: [mode][movie bytes]. The headers are read,
-// the video memory sized from them and up to 40 frames decoded on a clock that moves
-// a tenth of a second per frame. Mode bit 0: the sound is played too (its PCM
-// buffers fill for a clip on a playing channel); bit 1: the movie loops.
+// the video memory sized from them (on a device whose textures are at most 1024 on a
+// side) and up to 40 frames decoded on a clock that moves a tenth of a second per
+// frame. Mode bit 0: the sound is played too (its PCM buffers fill for a clip on a
+// playing channel); bit 1: the movie loops; bit 2: the pages keep the checksums they
+// have (else each page's checksum is made right after mutation, so that the damaged
+// packets reach the codecs and the size checks behind them).
+#include <cstring>
+#include <ogg/ogg.h>
 #include "FuzzSupport.h"
 #include "FuzzEngineObjects.h"
 #include "Platform/AudioKit/Channel.h"
 #include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
@@ -25,6 +31,8 @@ public:
 void EnsureDevice()
 {
   static NullGfxDevice* device = [] {
+    FillNullGraphicsCaps();
+    gGraphicsCaps.maxTextureSize = 1024;
     NullGfxDevice* made = new NullGfxDevice();
     SetGfxDevice(made);
     return made;
@@ -60,6 +68,36 @@ AudioKit::Channel* PlayingChannel()
   return channel;
 }
 
+// Every whole page found from a capture pattern gets the checksum of its bytes.
+void ResealPages(FuzzBytes& bytes)
+{
+  size_t at = 0;
+  while (at + 27 <= bytes.size())
+  {
+    if (std::memcmp(&bytes[at], "OggS", 4) != 0)
+    {
+      ++at;
+      continue;
+    }
+    const size_t segments = bytes[at + 26];
+    const size_t headerLength = 27 + segments;
+    if (at + headerLength > bytes.size())
+      return;
+    size_t bodyLength = 0;
+    for (size_t i = 0; i < segments; ++i)
+      bodyLength += bytes[at + 27 + i];
+    if (at + headerLength + bodyLength > bytes.size())
+      return;
+    ogg_page page;
+    page.header = &bytes[at];
+    page.header_len = long(headerLength);
+    page.body = bytes.data() + at + headerLength;
+    page.body_len = long(bodyLength);
+    ogg_page_checksum_set(&page);
+    at += headerLength + bodyLength;
+  }
+}
+
 void WriteSeeds(FuzzSeeds& seeds)
 {
   struct Shape { int width, height, frames, channels, pixelFormat; const char* duration; };
@@ -78,7 +116,7 @@ void WriteSeeds(FuzzSeeds& seeds)
     if (shape.width == 0)
       s.audioSeconds = 0.4;
     const std::vector<uint8_t> movie = WriteOggMovie(s);
-    for (uint8_t mode = 0; mode < 4; ++mode)
+    for (uint8_t mode = 0; mode < 8; ++mode)
     {
       FuzzBytes seed(1, mode);
       seed.insert(seed.end(), movie.begin(), movie.end());
@@ -116,7 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
   }
   movie.SetLoop((mode & 2) != 0);
-  movie.SetMovieData(data + 1, size - 1);
+  FuzzBytes bytes(data + 1, data + size);
+  if ((mode & 4) == 0)
+    ResealPages(bytes);
+  movie.SetMovieData(bytes.data(), bytes.size());
   movie.Awake(kAwakeDidLoad);
   movie.Play();
   for (int frame = 0; frame < 40 && movie.IsPlaying(); ++frame)

@@ -1,7 +1,9 @@
 // A stored type tree and object data read with the safe reader into the engine's
 // classes: [class index][flags][tree length: 4][tree][data]. Classes read with a
 // field plan in files are read again with one (filled by a first read, then
-// used by a second) and must come out as without it.
+// used by a second) and must come out as without it; every read starts from the
+// same global tables (a TagManager keeps the current tags where the stored count
+// cannot be read).
 #include <algorithm>
 #include "FuzzSupport.h"
 #include "FuzzEngineObjects.h"
@@ -54,6 +56,7 @@ namespace
 MemoryStreamBuffer ReadAndWriteBack(int classID, const TypeTree& tree, const MemoryStreamBuffer& bytes, bool swap, SafeReadFieldPlan* plan)
 {
   MemoryStreamBuffer written;
+  ResetFuzzGlobalState();
   Object* object = MakeFuzzObject(classID);
   if (object == nullptr)
     return written;

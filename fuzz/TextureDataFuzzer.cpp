@@ -9,12 +9,6 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Serialize/MemoryStreamBuffer.h"
-#include "Runtime/Serialize/VectorCacheReader.h"
-#include "Runtime/Serialize/VectorCacheWriter.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryReadSwapped.h"
-#include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
 
 namespace
 {
@@ -64,14 +58,7 @@ void WriteSeeds(FuzzSeeds& seeds)
       for (int i = 0; i < texture->GetCompleteImageSize() * shape.images; ++i)
         data[i] = uint8_t(i * 29);
     }
-    MemoryStreamBuffer bytes;
-    {
-      VectorCacheWriter cacher(bytes);
-      DirectBinaryWrite writer(0);
-      writer.GetCachedWriter().InitWrite(cacher);
-      object->TransferDirectBinaryWrite(writer);
-      writer.GetCachedWriter().CompleteWriting();
-    }
+    const FuzzBytes bytes = WriteFuzzObjectData(*object);
     DeleteFuzzObject(object);
     int which = shape.classID == 28 ? 0 : (shape.classID == 89 ? 1 : 2);
     FuzzBytes seed = {uint8_t(which), 0};
@@ -80,20 +67,6 @@ void WriteSeeds(FuzzSeeds& seeds)
   }
 }
 
-template<class Reader>
-void Read(Object& object, const FuzzBytes& bytes)
-{
-  MemoryStreamBuffer buffer;
-  buffer.assign(bytes.data(), bytes.data() + bytes.size());
-  VectorCacheReader cacher(buffer);
-  Reader reader(0);
-  reader.GetCachedReader().InitRead(cacher, 0, buffer.size());
-  if constexpr (std::is_same_v<Reader, DirectBinaryRead>)
-    object.TransferDirectBinaryRead(reader);
-  else
-    object.TransferDirectBinaryReadSwapped(reader);
-  reader.GetCachedReader().EndRead();
-}
 }
 ENGINE_FUZZ_SEEDS(WriteSeeds)
 
@@ -107,10 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   Object* object = MakeFuzzObject(classID);
   if (object == nullptr)
     return 0;
-  if ((mode & 1) != 0)
-    Read<DirectBinaryReadSwapped>(*object, rest);
-  else
-    Read<DirectBinaryRead>(*object, rest);
+  ReadFuzzObjectData(*object, rest, (mode & 1) != 0);
   Texture2D* texture = static_cast<Texture2D*>(object);
   texture->CheckConsistency();
   texture->Awake(kAwakeDidLoad);

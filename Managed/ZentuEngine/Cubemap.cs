@@ -14,7 +14,7 @@ namespace ZentuEngine
         public extern int format { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public void SetPixel(CubemapFace face, int x, int y, Color color) { INTERNAL_CALL_SetPixel(this, (int)face, x, y, ref color); }
-        public Color GetPixel(CubemapFace face, int x, int y) { Color c; INTERNAL_CALL_GetPixel(this, (int)face, x, y, out c); return c; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(CubemapFace face, int x, int y);
         public Color[] GetPixels(CubemapFace face, int miplevel) { return GetPixels((int)face, miplevel); }
         public Color[] GetPixels(CubemapFace face) { return GetPixels((int)face, 0); }
         public void SetPixels(Color[] colors, CubemapFace face, int miplevel) { SetPixels(colors, (int)face, miplevel); }
@@ -24,7 +24,6 @@ namespace ZentuEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_Create(Cubemap self, int size, int format, bool mipmap);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetPixel(Cubemap self, int face, int x, int y, ref Color color);
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_GetPixel(Cubemap self, int face, int x, int y, out Color color);
         [MethodImpl(MethodImplOptions.InternalCall)] extern Color[] GetPixels(int face, int miplevel);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void SetPixels(Color[] colors, int face, int miplevel);
     }

@@ -35,6 +35,10 @@ namespace ZentuEngine
         public new int width { get { return Internal_GetWidth(this); } set { Internal_SetWidth(value); } }
         public new int height { get { return Internal_GetHeight(this); } set { Internal_SetHeight(value); } }
         [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetWidth(RenderTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int Internal_GetHeight(RenderTexture self);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Internal_SetWidth(int width);
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Internal_SetHeight(int height);

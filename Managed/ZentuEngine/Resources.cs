@@ -21,6 +21,14 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object GetBuiltinResource(Type type, string path);
 
+        // Null in the player: assets are found by path only in the editor.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern Object LoadAssetAtPath(string assetPath, Type type);
+
+        // Unloads the assets nothing refers to any more, once the operation is done.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern AsyncOperation UnloadUnusedAssets();
+
         // Every loaded object of the type, hidden ones included.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern Object[] FindObjectsOfTypeAll(Type type);

@@ -10,7 +10,7 @@ namespace ZentuEngine
     public sealed class Screen
     {
         public static extern Resolution[] resolutions { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public static Resolution currentResolution { get { Resolution value; INTERNAL_get_currentResolution(out value); return value; } }
+        public static extern Resolution currentResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetResolution(int width, int height, bool fullscreen, int preferredRefreshRate);
         public static void SetResolution(int width, int height, bool fullscreen) { SetResolution(width, height, fullscreen, 0); }
         public static extern bool showCursor { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
@@ -27,6 +27,5 @@ namespace ZentuEngine
         // Always -1 on the desktop.
         public static extern int sleepTimeout { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_currentResolution(out Resolution value);
     }
 }

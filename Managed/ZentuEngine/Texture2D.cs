@@ -28,15 +28,11 @@ namespace ZentuEngine
         }
 
         public void SetPixel(int x, int y, Color color) { INTERNAL_CALL_SetPixel(this, x, y, ref color); }
-        public Color GetPixel(int x, int y) { Color c; INTERNAL_CALL_GetPixel(this, x, y, out c); return c; }
-        public Color GetPixelBilinear(float u, float v) { Color c; INTERNAL_CALL_GetPixelBilinear(this, u, v, out c); return c; }
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(int x, int y);
+        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixelBilinear(float u, float v);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetPixel(Texture2D self, int x, int y, ref Color color);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_GetPixel(Texture2D self, int x, int y, out Color color);
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_GetPixelBilinear(Texture2D self, float u, float v, out Color color);
 
         public void SetPixels(Color[] colors) { SetPixels(colors, 0); }
         public void SetPixels(Color[] colors, int miplevel)

@@ -40,10 +40,39 @@ namespace ZentuEngine
         extern void InitWWW(string url, byte[] postData, string[] headers);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern void DestroyWWW();
+        extern void DestroyWWW(bool cancel);
 
-        public void Dispose() { DestroyWWW(); GC.SuppressFinalize(this); }
-        ~WWW() { DestroyWWW(); }
+        // Cancels a download still under way; never waits for it.
+        public void Dispose() { DestroyWWW(true); GC.SuppressFinalize(this); }
+        ~WWW() { DestroyWWW(false); }
+
+        public extern string responseHeadersString { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern int size { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float uploadProgress { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // A new texture of the downloaded image each time (the placeholder until it is there).
+        public Texture2D texture { get { return GetTexture(false); } }
+        public Texture2D textureNonReadable { get { return GetTexture(true); } }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern Texture2D GetTexture(bool markNonReadable);
+
+        // The downloaded image into an existing texture.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void LoadImageIntoTexture(Texture2D tex);
+
+        public AudioClip audioClip { get { return GetAudioClip(true); } }
+        public AudioClip GetAudioClip(bool threeD) { return GetAudioClip(threeD, false); }
+        public AudioClip GetAudioClip(bool threeD, bool stream) { return GetAudioClip(threeD, stream, AudioType.UNKNOWN); }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern AudioClip GetAudioClip(bool threeD, bool stream, AudioType audioType);
+        public extern AudioClip oggVorbis { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+
+        // The contents of a URL that is there at once (a local file); "" otherwise.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string GetURL(string url);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void LoadZentuWeb();
 
         public extern bool isDone { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern float progress { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -55,9 +55,13 @@ namespace
       for (int i = 0; i < bytes; ++i)
         p[i] = uint8_t(v >> (8 * i));
     }
+    // NaN becomes 0 like anything below 0 (its conversion to an integer is undefined).
     static uint8_t ToByte(float f)
     {
-      f = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+      if (!(f > 0.0f))
+        return 0;
+      if (f >= 1.0f)
+        return 255;
       return uint8_t(int(f * 255.0f + 0.5f));
     }
 

@@ -83,6 +83,16 @@ bool Decode(jpeg_decompress_struct* info, SilentErrorManager* errors, const std:
   info->mem->max_memory_to_use = kMaxDecoderMemory;
   SetMemorySource(info, data, size);
   jpeg_read_header(info, TRUE);
+  // Huffman-coded scans spend at least one bit on every block of every component: data shorter than
+  // that cannot hold the picture its header announces, and is refused before anything is sized from it.
+  // Arithmetic coding has no such floor and is not decoded.
+  if (info->arith_code)
+    return false;
+  std::uint64_t blocks = 0;
+  for (int c = 0; c < info->num_components; ++c)
+    blocks += std::uint64_t(info->comp_info[c].width_in_blocks) * std::uint64_t(info->comp_info[c].height_in_blocks);
+  if (std::uint64_t(size) * 8 < blocks)
+    return false;
   jpeg_calc_output_dimensions(info);
   int components = info->output_components;
   if (components != 1 && components != 3)

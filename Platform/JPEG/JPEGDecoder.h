@@ -24,6 +24,8 @@ enum JPEGDecodeLayout
 
 // Colour and greyscale files only (grey g becomes g, g, g); the top row of the
 // file lands in the last row of the target. A file cut short ends as if its
-// end-of-image marker had come, so the rows it lacks are still filled. False
-// for anything the library refuses, without a message.
+// end-of-image marker had come, so the rows it lacks are still filled; a file too
+// short to hold one coded bit a block of the picture it announces is refused before
+// Prepare, as are arithmetic-coded files. False for anything the library refuses,
+// without a message.
 bool DecodeJPEG(const std::uint8_t* data, std::size_t size, JPEGDecodeLayout layout, JPEGDecodeTarget& target);

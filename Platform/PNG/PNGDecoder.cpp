@@ -1,5 +1,6 @@
 #include "Platform/PNG/PNGDecoder.h"
 #include <png.h>
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -52,8 +53,32 @@ bool HasGammaChunk(const std::uint8_t* data, std::size_t size)
   return false;
 }
 
+// The image data bytes present: every IDAT chunk's body, as far as the data reaches.
+std::uint64_t ImageDataBytesPresent(const std::uint8_t* data, std::size_t size)
+{
+  std::uint64_t total = 0;
+  std::size_t at = 8;
+  while (at + 8 <= size)
+  {
+    std::uint64_t length = ReadBigEndian32(data + at);
+    const std::uint8_t* type = data + at + 4;
+    std::uint64_t left = size - (at + 8);
+    if (std::memcmp(type, "IDAT", 4) == 0)
+      total += std::min(length, left);
+    if (std::memcmp(type, "IEND", 4) == 0 || length + 4 > left)
+      break;
+    at += std::size_t(length) + 12;
+  }
+  return total;
+}
+
+// Deflate turns one byte into at most 1032, so image data shorter than the picture's
+// samples / 1032 cannot hold them: a cut or lying file, refused before anything is sized from it.
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
+
 // Nothing with a destructor lives here: libpng leaves by long-jumping.
-bool Decode(png_structp png, png_infop info, MemorySource* source, PNGDecodeLayout layout, bool gammaChunk, PNGDecodeTarget* target)
+bool Decode(png_structp png, png_infop info, MemorySource* source, PNGDecodeLayout layout, bool gammaChunk, std::uint64_t imageDataBytes,
+            PNGDecodeTarget* target)
 {
   if (setjmp(png_jmpbuf(png)))
     return false;
@@ -62,6 +87,9 @@ bool Decode(png_structp png, png_infop info, MemorySource* source, PNGDecodeLayo
   png_uint_32 width = 0, height = 0;
   int bitDepth = 0, colorType = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+  const double sampleBytes = double(width) * double(height) * double(png_get_channels(png, info)) * double(bitDepth) / 8.0;
+  if (double(imageDataBytes + 1) * double(kMaxDeflateRatio) < sampleBytes)
+    png_error(png, "Too little image data for the picture");
 
   png_set_strip_16(png);
   png_set_packing(png);
@@ -118,7 +146,7 @@ bool DecodePNG(const std::uint8_t* data, std::size_t size, PNGDecodeLayout layou
     return false;
   }
   MemorySource source = {data, size};
-  bool ok = Decode(png, info, &source, layout, HasGammaChunk(data, size), &target);
+  bool ok = Decode(png, info, &source, layout, HasGammaChunk(data, size), ImageDataBytesPresent(data, size), &target);
   png_destroy_read_struct(&png, &info, nullptr);
   return ok;
 }

@@ -24,7 +24,8 @@ enum PNGDecodeLayout
 
 // Every file becomes four bytes a pixel, alpha 255 where it has none; the top row
 // of the file lands in the last row of the target. Gamma is corrected (screen
-// gamma 2.0) only for a file with its own gAMA chunk. False on any damage.
+// gamma 2.0) only for a file with its own gAMA chunk. False on any damage; a file
+// whose image data is too short to inflate to its picture is refused before Prepare.
 bool DecodePNG(const std::uint8_t* data, std::size_t size, PNGDecodeLayout layout, PNGDecodeTarget& target);
 
 // Whether the bytes start with the PNG signature.

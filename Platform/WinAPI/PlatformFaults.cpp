@@ -1,9 +1,9 @@
 #include "Platform/WinAPI/PlatformFaults.h"
-#include "Platform/WinAPI/PlatformFile.h"
 #include <atomic>
 
 namespace
 {
+thread_local std::uint32_t t_LastError = 0;
 std::atomic<PlatformFaultHook> g_Hook{nullptr};
 std::atomic<void*> g_HookData{nullptr};
 }
@@ -30,3 +30,6 @@ bool PlatformInjectedFault(PlatformOperation operation, const char* nativePath)
   PlatformSetLastError(error);
   return true;
 }
+
+std::uint32_t PlatformGetLastError() { return t_LastError; }
+void PlatformSetLastError(std::uint32_t error) { t_LastError = error; }

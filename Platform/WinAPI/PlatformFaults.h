@@ -1,9 +1,35 @@
 #pragma once
-// Fault injection for the stand-in. Tests run as root, where permissions do not make
+// The stand-in's faults: its error codes, the calling thread's last error, and fault
+// injection. Tests run as root, where permissions do not make
 // file operations fail, and a healthy machine never refuses a thread, a slot or memory;
 // a hook makes a chosen call fail with a chosen error instead.
 
 #include <cstdint>
+
+// The error codes the stand-in reports, as Windows numbers them.
+enum : std::uint32_t
+{
+  kPlatformErrorSuccess = 0,
+  kPlatformErrorFileNotFound = 2,
+  kPlatformErrorPathNotFound = 3,
+  kPlatformErrorAccessDenied = 5,
+  kPlatformErrorInvalidHandle = 6,
+  kPlatformErrorNoMoreFiles = 18,
+  kPlatformErrorWriteFault = 29,
+  kPlatformErrorReadFault = 30,
+  kPlatformErrorSharingViolation = 32,
+  kPlatformErrorFileExists = 80,
+  kPlatformErrorInvalidParameter = 87,
+  kPlatformErrorDiskFull = 112,
+  kPlatformErrorInvalidName = 123,
+  kPlatformErrorDirNotEmpty = 145,
+  kPlatformErrorAlreadyExists = 183,
+  kPlatformErrorFilenameTooLong = 206
+};
+
+// The calling thread's last error, as GetLastError.
+std::uint32_t PlatformGetLastError();
+void PlatformSetLastError(std::uint32_t error);
 
 enum PlatformOperation
 {

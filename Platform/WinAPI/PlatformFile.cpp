@@ -12,8 +12,6 @@
 
 namespace
 {
-thread_local std::uint32_t t_LastError = 0;
-
 std::uint32_t ErrorFromErrno(int e)
 {
   switch (e)
@@ -35,13 +33,13 @@ std::uint32_t ErrorFromErrno(int e)
 
 bool FailWithErrno()
 {
-  t_LastError = ErrorFromErrno(errno);
+  PlatformSetLastError(ErrorFromErrno(errno));
   return false;
 }
 
 bool Fail(std::uint32_t error)
 {
-  t_LastError = error;
+  PlatformSetLastError(error);
   return false;
 }
 
@@ -49,7 +47,7 @@ struct NativePath
 {
   char text[kPlatformNativePathSize];
   bool valid;
-  explicit NativePath(const char16_t* wide) { valid = wide != nullptr && PlatformWideToNativePath(wide, text, sizeof(text)); if (wide == nullptr) t_LastError = kPlatformErrorInvalidParameter; }
+  explicit NativePath(const char16_t* wide) { valid = wide != nullptr && PlatformWideToNativePath(wide, text, sizeof(text)); if (wide == nullptr) PlatformSetLastError(kPlatformErrorInvalidParameter); }
 };
 
 // Whole-file lock standing in for a share mode: handles that share everything hold
@@ -85,9 +83,6 @@ bool HeldWithoutDeleteSharing(const char* native)
   return held;
 }
 }
-
-std::uint32_t PlatformGetLastError() { return t_LastError; }
-void PlatformSetLastError(std::uint32_t error) { t_LastError = error; }
 
 bool PlatformFormatErrorText(std::uint32_t error, char* buffer, std::size_t size)
 {
@@ -165,7 +160,7 @@ PlatformFileHandle PlatformCreateFile(const char16_t* path, std::uint32_t access
     close(fd);
     return kPlatformInvalidHandle;
   }
-  t_LastError = 0;
+  PlatformSetLastError(0);
   return (PlatformFileHandle)fd;
 }
 

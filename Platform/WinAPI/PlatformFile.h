@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include "Platform/WinAPI/PlatformFaults.h"
 
 typedef std::intptr_t PlatformFileHandle;
 constexpr PlatformFileHandle kPlatformInvalidHandle = -1;
@@ -50,29 +51,6 @@ enum : std::uint32_t
   kPlatformInvalidAttributes = 0xFFFFFFFFu
 };
 
-enum : std::uint32_t
-{
-  kPlatformErrorSuccess = 0,
-  kPlatformErrorFileNotFound = 2,
-  kPlatformErrorPathNotFound = 3,
-  kPlatformErrorAccessDenied = 5,
-  kPlatformErrorInvalidHandle = 6,
-  kPlatformErrorNoMoreFiles = 18,
-  kPlatformErrorWriteFault = 29,
-  kPlatformErrorReadFault = 30,
-  kPlatformErrorSharingViolation = 32,
-  kPlatformErrorFileExists = 80,
-  kPlatformErrorInvalidParameter = 87,
-  kPlatformErrorDiskFull = 112,
-  kPlatformErrorInvalidName = 123,
-  kPlatformErrorDirNotEmpty = 145,
-  kPlatformErrorAlreadyExists = 183,
-  kPlatformErrorFilenameTooLong = 206
-};
-
-// The calling thread's last error, as GetLastError.
-std::uint32_t PlatformGetLastError();
-void PlatformSetLastError(std::uint32_t error);
 // Message text for an error code; false when the code has none.
 bool PlatformFormatErrorText(std::uint32_t error, char* buffer, std::size_t size);
 

@@ -1,5 +1,5 @@
 #include "Platform/WinAPI/PlatformPathText.h"
-#include "Platform/WinAPI/PlatformFile.h"
+#include "Platform/WinAPI/PlatformFaults.h"
 
 bool PlatformWideToNativePath(const char16_t* wide, char* native, std::size_t nativeSize)
 {

@@ -10,6 +10,8 @@ struct ApplicationHooks
   // manager's state is released.
   void (*resetAllInput)() = nullptr;
   void (*stopAllVideoTextures)() = nullptr;
+  // A quit that went through: the network's and the master server's connections closed.
+  void (*disconnectNetworkOnQuit)() = nullptr;
   void (*stopPreloadManager)() = nullptr;   // null: the preload manager's
   // After a quit that went through: preload manager destroyed, engine and
   // scripting runtime shut down, input shut down, persistent manager deleted.

@@ -1,5 +1,4 @@
 #include "Runtime/Application/ApplicationState.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -148,10 +147,8 @@ bool SendApplicationQuit(bool forceQuit)
   const ApplicationHooks& hooks = GetApplicationHooks();
   if (hooks.stopAllVideoTextures != nullptr)
     hooks.stopAllVideoTextures();
-  if (GameManager* network = static_cast<GameManager*>(GetManagerBySlotIfPresent(kNetworkManager)))
-    network->DisconnectOnQuit();
-  if (GameManager* masterServer = static_cast<GameManager*>(GetManagerBySlotIfPresent(kMasterServerInterface)))
-    masterServer->DisconnectOnQuit();
+  if (hooks.disconnectNetworkOnQuit != nullptr)
+    hooks.disconnectNetworkOnQuit();
   if (ScreenManager* screen = GetScreenManagerPtr())
   {
     screen->SetShowCursor(true);

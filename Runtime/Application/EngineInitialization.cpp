@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GameCode/GameTimeSource.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/Graphics/Texture.h"
@@ -134,11 +135,10 @@ bool InitializeEngine()
   RegisterDefaultTagsAndLayers();
   SetUsePlayerLogQuery(&QueryUsePlayerLog);
   SetGameTimeSource(&GetTimeManagerTimeSource());
-  SetTextureColorSpaceQuery(&GetActiveColorSpace);
   InstallGfxDeviceListeners();
 
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
-  Run(hooks.createRenderBufferManager);
+  InitializeRenderBufferManager();
   // The shell installs its window's screen; without one the screen has no window.
   if (hooks.initScreenManager != nullptr)
     hooks.initScreenManager();
@@ -291,7 +291,7 @@ void DestroyAllObjects()
   Run(hooks.destroyStaticBatchIdentityTransform);
   EnterObjectLock();
   Run(hooks.clearTextMeshGeneratorCache);
-  Run(hooks.destroyAllRenderBuffers);
+  DestroyAllRenderBuffers();
   Run(hooks.forgetGrabPassTextures);
 
   auto remove = [](Object* object) { DeleteObjectInternal(object); };
@@ -354,7 +354,7 @@ void ShutdownEngine()
   CleanupMessageIdentifiers();
   CleanupClassRegistry();
   Run(hooks.cleanupShaderSystem);
-  Run(hooks.destroyRenderBufferManager);
+  CleanupRenderBufferManager();
   Run(hooks.cleanupGUIManager);
   DestroyJobScheduler();
   Run(hooks.cleanupGUIClipState);
@@ -363,7 +363,6 @@ void ShutdownEngine()
   else
     ReleaseScreenManager();
   UninstallGfxDeviceListeners();
-  SetTextureColorSpaceQuery(nullptr);
   SetGameTimeSource(nullptr);
   SetUsePlayerLogQuery(nullptr);
   ClearLogListeners();

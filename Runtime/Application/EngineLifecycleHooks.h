@@ -8,7 +8,6 @@ class Object;
 struct EngineLifecycleHooks
 {
   // InitializeEngine.
-  void (*createRenderBufferManager)() = nullptr;
   void (*initScreenManager)() = nullptr;
   void (*initGUIManager)() = nullptr;
   void (*initGUIClipState)() = nullptr;
@@ -21,12 +20,10 @@ struct EngineLifecycleHooks
   void (*finishRendering)() = nullptr;
   void (*clearTextMeshGeneratorCache)() = nullptr;
   void (*destroyStaticBatchIdentityTransform)() = nullptr;
-  void (*destroyAllRenderBuffers)() = nullptr;
   void (*forgetGrabPassTextures)() = nullptr;
   void (*dropMaterialPropertySheet)(Object* material) = nullptr;
   void (*waitForScreenshotWriter)() = nullptr;
   void (*cleanupShaderSystem)() = nullptr;
-  void (*destroyRenderBufferManager)() = nullptr;
   void (*cleanupGUIManager)() = nullptr;
   void (*cleanupGUIClipState)() = nullptr;
   void (*releaseScreenManager)() = nullptr;

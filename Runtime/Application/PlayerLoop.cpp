@@ -1,10 +1,9 @@
 #include "Runtime/Application/PlayerLoop.h"
 #include <cmath>
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/BehaviourUpdateList.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -33,11 +32,6 @@ struct InsideLoopScope
   InsideLoopScope(const InsideLoopScope&) = delete;
   InsideLoopScope& operator=(const InsideLoopScope&) = delete;
 };
-
-GameManager* Manager(ManagerSlot slot)
-{
-  return static_cast<GameManager*>(GetManagerBySlotIfPresent(slot));
-}
 
 void RunDelayedCalls(int modeMask)
 {
@@ -116,45 +110,33 @@ bool PlayerLoop(bool batchMode)
   }
   else
     WaitForTargetFrameRate(GetFrameLimiterLastTime(), GetTargetFrameRate());
-  if (PlayerLoopStepFunction webStreams = GetPlayerLoopHooks().steps[kStepUpdateWebStreams])
-    webStreams();
-  else
-    UpdateAllWebStreams();
+  UpdateAllWebStreams();
   // A finished level load replaces the level in here.
-  if (PlayerLoopStepFunction preload = GetPlayerLoopHooks().steps[kStepPreloadFrameUpdate])
-    preload();
-  else
-    GetPreloadManager()->FrameUpdate();
+  GetPreloadManager()->FrameUpdate();
   RunPlayerLoopStep(kStepBeginFrameVisibility);
-  RunPlayerLoopStep(kStepRenderBufferGarbageCollect);
+  GarbageCollectRenderBuffers();
   RunPlayerLoopStep(kStepAgeTextMeshCache);
   if (input != nullptr)
     input->UpdateAxes();
   RunDelayedCalls(kRunStartupFrame);
 
+  // Changes made while time stands still still reach the physics scene.
   if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
-  {
-    // Changes made while time stands still still reach the physics scene.
-    if (GameManager* physics = Manager(kPhysicsManager))
-      physics->SimulateZeroStep();
-  }
+    RunPlayerLoopStep(kStepPhysicsZeroStep);
 
   // The time manager bounds the number of steps through the maximum timestep.
   for (int steps = 0; time != nullptr && time->StepFixedTime(); ++steps)
   {
     if (steps == 0)
-      if (GameManager* physics = Manager(kPhysicsManager))
-        physics->ResetInterpolations();
+      RunPlayerLoopStep(kStepPhysicsResetInterpolations);
     RunPlayerLoopStep(kStepAudioFixedUpdate);
     GetFixedUpdateBehaviours().Update();
-    RunPlayerLoopStep(kStepAnimationUpdate);
-    if (GameManager* physics = Manager(kPhysicsManager))
-      physics->FixedUpdate();
+    RunPlayerLoopStep(kStepAnimationFixedUpdate);
+    RunPlayerLoopStep(kStepPhysicsFixedUpdate);
     RunDelayedCalls(kRunFixedFrameRate);
   }
 
-  if (GameManager* physics = Manager(kPhysicsManager))
-    physics->Update();
+  RunPlayerLoopStep(kStepPhysicsUpdate);
   bool textFieldBefore = input != nullptr && input->GetTextFieldInput();
   RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
   RunPlayerLoopStep(kStepSendMouseEvents);
@@ -162,20 +144,16 @@ bool PlayerLoop(bool batchMode)
   GetUpdateBehaviours().Update();
   RunDelayedCalls(kRunDynamicFrameRate);
   RunPlayerLoopStep(kStepAnimationUpdate);
-  if (GameManager* physics = Manager(kPhysicsManager))
-    physics->SyncControllerTransforms();
-  if (GameManager* network = Manager(kNetworkManager))
-    network->NetworkUpdate();
-  if (GameManager* masterServer = Manager(kMasterServerInterface))
-    masterServer->NetworkUpdate();
+  RunPlayerLoopStep(kStepPhysicsSyncControllerTransforms);
+  RunPlayerLoopStep(kStepNetworkUpdate);
+  RunPlayerLoopStep(kStepMasterServerUpdate);
   RunPlayerLoopStep(kStepUpdateParticleSystems);
   GetLateUpdateBehaviours().Update();
   RunDelayedCalls(kRunDynamicFrameRate);
   RunPlayerLoopStep(kStepAudioUpdate);
   RunPlayerLoopStep(kStepUpdateParticleEmitters);
   if (IsGfxDeviceValidForFrame())
-    if (GameManager* physics = Manager(kPhysicsManager))
-      physics->UpdateSkinnedCloth();
+    RunPlayerLoopStep(kStepPhysicsSkinnedClothUpdate);
   RunPlayerLoopStep(kStepUpdateRenderers);
   if (IsGfxDeviceValidForFrame())
     RunPlayerLoopStep(kStepSkinAll);

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectLists.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
@@ -192,7 +193,7 @@ void CleanupAfterLevelLoad()
   const LevelLoadHooks& hooks = GetLevelLoadHooks();
   GarbageCollectSharedAssets(true);
   Run(hooks.clearTextMeshCache);
-  Run(hooks.releaseAllRenderTextures);
+  RenderTexture::ReleaseAll();
   Run(hooks.invalidateDeviceState);
   Run(hooks.collectManagedGarbage);
   RunPlayerLoopStep(kStepUpdateParticleSystems);
@@ -232,8 +233,7 @@ void DestroyLevelObjects()
       DestroyObjectImmediate(object, false);
   }
   DestroyLevelManagers();
-  if (GameManager* physics = PhysicsManager())
-    physics->RecreateWorld();
+  Run(GetLevelLoadHooks().recreatePhysicsWorld);
 }
 
 void LoadLevelContents(const EngineString& levelPath, const InstanceIDVector& managerIDs)

@@ -17,7 +17,6 @@ struct LevelLoadHooks
   void (*pauseAllVideoTextures)() = nullptr;
   void (*flushCuller)() = nullptr;
   void (*clearTextMeshCache)() = nullptr;
-  void (*releaseAllRenderTextures)() = nullptr;
   void (*invalidateDeviceState)() = nullptr;
   // A full managed collection.
   void (*collectManagedGarbage)() = nullptr;
@@ -28,6 +27,8 @@ struct LevelLoadHooks
   void (*appendLightmaps)(Object* current, Object* loaded) = nullptr;
   // Whether a script behaviour runs the built-in "Terrain" script.
   bool (*isTerrainScript)(Object* behaviour) = nullptr;
+  // After the old level's objects and managers are gone: a fresh physics scene.
+  void (*recreatePhysicsWorld)() = nullptr;
 };
 LevelLoadHooks& GetLevelLoadHooks();
 

@@ -356,6 +356,20 @@ bool AudioClip::LoadSound()
   m_Sound = MakeSound();
   if (m_Sound == nullptr)
     return false;
+  if (!m_ScriptClip && !m_ExternallyFed && m_Format != kFormatNone)
+  {
+    // Scripts read and write samples in the sound's own layout; a stored format that disagrees is damaged data.
+    int format = kFormatNone;
+    m_Sound->getFormat(nullptr, &format, nullptr, nullptr);
+    if (format != m_Format)
+    {
+      ErrorStringWithInstanceID(FormatToString("The audio clip '%s' is stored with sample format %d but its audio data holds format %d; the clip is not loaded",
+                                               GetName(), int(m_Format), format), GetInstanceID());
+      m_Sound->release();
+      m_Sound = nullptr;
+      return false;
+    }
+  }
   m_LoadState = 0;
   if (IsStreaming() && !m_ExternallyFed && !m_StreamWhileLoading)
     m_StreamInstances.push_back({m_Sound, nullptr});
@@ -495,18 +509,26 @@ int AudioClip::GetSampleCount() const
 namespace
 {
   // The PCM region of frames from frameOffset, locked; false (nothing locked) when out of range or the lock fails.
+  // The layout (format, channels, sample size) is the sound's own, never the clip's stored fields; the
+  // caller's array holds frames x the clip's channel count, so a sound with other channels is refused.
   struct LockedSamples
   {
     void* ptr1 = nullptr;
     void* ptr2 = nullptr;
     unsigned int len1 = 0, len2 = 0;
     UInt64 sampleBytes = 0, length = 0;
+    int format = kFormatNone, channels = 0;
   };
 
-  bool LockSamples(Sound* sound, int channels, int bitsPerSample, int frames, int frameOffset, LockedSamples& r)
+  bool LockSamples(Sound* sound, int clipChannels, int frames, int frameOffset, LockedSamples& r)
   {
-    if (sound == nullptr || frames <= 0 || frameOffset < 0 || bitsPerSample <= 0)
+    if (sound == nullptr || frames <= 0 || frameOffset < 0)
       return false;
+    int bitsPerSample = 0;
+    sound->getFormat(nullptr, &r.format, &r.channels, &bitsPerSample);
+    if (bitsPerSample <= 0 || r.channels <= 0 || r.channels != clipChannels || BytesPerSample(r.format) * 8 != bitsPerSample)
+      return false;
+    const int channels = r.channels;
     r.sampleBytes = UInt64(bitsPerSample / 8);
     const UInt64 frameBytes = UInt64(channels) * r.sampleBytes;
     const UInt64 offset = frameBytes * UInt64(frameOffset);
@@ -531,21 +553,21 @@ void AudioClip::SetData(const float* samples, int frames, int frameOffset)
     return;
   }
   LockedSamples locked;
-  if (!LockSamples(m_Sound, m_Channels, m_BitsPerSample, frames, frameOffset, locked))
+  if (!LockSamples(m_Sound, m_Channels, frames, frameOffset, locked))
     return;
   if (locked.ptr2 != nullptr)
   {
     std::size_t first = locked.len1 / locked.sampleBytes;
-    ConvertFloatsToPCM(samples, first, m_Format, locked.ptr1);
-    ConvertFloatsToPCM(samples + first, locked.len2 / locked.sampleBytes, m_Format, locked.ptr2);
+    ConvertFloatsToPCM(samples, first, locked.format, locked.ptr1);
+    ConvertFloatsToPCM(samples + first, locked.len2 / locked.sampleBytes, locked.format, locked.ptr2);
     if (UInt64(locked.len1) + locked.len2 < locked.length)
       WarningString(FormatToString("Data too long to fit the audioclip. %i bytes discarded", int(locked.length - locked.len1 - locked.len2)));
   }
   else
   {
     // Only what the region holds is written.
-    std::size_t count = std::min<std::size_t>(std::size_t(frames) * m_Channels, locked.len1 / locked.sampleBytes);
-    ConvertFloatsToPCM(samples, count, m_Format, locked.ptr1);
+    std::size_t count = std::min<std::size_t>(std::size_t(frames) * locked.channels, locked.len1 / locked.sampleBytes);
+    ConvertFloatsToPCM(samples, count, locked.format, locked.ptr1);
     if (UInt64(locked.len1) < locked.length)
       WarningString(FormatToString("Data too long to fit the audioclip. %i bytes discarded", int(locked.length - locked.len1)));
   }
@@ -560,7 +582,7 @@ void AudioClip::GetData(float* out, int frames, int frameOffset)
     return;
   }
   LockedSamples locked;
-  if (!LockSamples(m_Sound, m_Channels, m_BitsPerSample, frames, frameOffset, locked))
+  if (!LockSamples(m_Sound, m_Channels, frames, frameOffset, locked))
     return;
   if (locked.ptr2 != nullptr)
   {
@@ -569,12 +591,12 @@ void AudioClip::GetData(float* out, int frames, int frameOffset)
     else
     {
       std::size_t first = locked.len1 / locked.sampleBytes;
-      ConvertPCMToFloats(locked.ptr1, first, m_Format, out);
-      ConvertPCMToFloats(locked.ptr2, locked.len2 / locked.sampleBytes, m_Format, out + first);
+      ConvertPCMToFloats(locked.ptr1, first, locked.format, out);
+      ConvertPCMToFloats(locked.ptr2, locked.len2 / locked.sampleBytes, locked.format, out + first);
     }
   }
   else
-    ConvertPCMToFloats(locked.ptr1, locked.len1 / locked.sampleBytes, m_Format, out);
+    ConvertPCMToFloats(locked.ptr1, locked.len1 / locked.sampleBytes, locked.format, out);
   m_Sound->unlock(locked.ptr1, locked.ptr2, locked.len1, locked.len2);
 }
 

@@ -55,6 +55,7 @@ public:
   int GetType() const { return m_Type; }
   int GetFormat() const { return m_Format; }
   bool Is3D() const { return m_3D; }
+  void Set3D(bool is3D) { m_3D = is3D; }
   int GetLoadType() const { return m_Stream; }
   float GetLength() const;
   int GetSampleCount() const;

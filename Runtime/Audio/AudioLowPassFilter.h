@@ -4,7 +4,7 @@
 // cutoff from it at every 3D update (22000 - value x 21990). Curves stored
 // before version 3 are in distance units; awake scales them by the source's
 // maximum distance when there is a source.
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Audio/AudioFilter.h"
 
 class AudioLowPassFilter : public AudioFilter

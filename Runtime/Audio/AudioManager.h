@@ -38,9 +38,9 @@ public:
   void CloseSystem();
   void RestartSystem();
 
-  // Called from the frame's audio steps (the GameManager hooks of the same names).
-  void Update() override;
-  void FixedUpdate() override;
+  // Called from the frame's audio steps.
+  void Update();
+  void FixedUpdate();
   void SetPause(bool paused);
   bool GetPause() const { return m_IsPaused; }
   // The master group's volume; nothing without a system (the stored value stays).

@@ -10,7 +10,7 @@
 
 #include <vector>
 #include "Platform/AudioKit/System.h"
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Audio/AudioBehaviour.h"
 #include "Runtime/Audio/AudioSourceLink.h"
 #include "Runtime/BaseClasses/PPtr.h"

@@ -1,6 +1,7 @@
 #pragma once
-// Base of the 23 singleton managers: the hooks the player loop calls on the
-// managers of particular slots. Destroying a manager empties its slot.
+// Base of the 23 singleton managers. Destroying a manager empties its slot. The
+// frame reaches a manager's subsystem through the player loop's steps, never
+// through this class.
 
 #include "Runtime/BaseClasses/BaseObject.h"
 
@@ -13,14 +14,6 @@ public:
   GameManager(MemoryLabel label, CreationKind kind) : Object(label, kind) {}
   ~GameManager() override;
 
-  virtual void SyncControllerTransforms() {}
-  virtual void ResetInterpolations() {}
-  virtual void UpdateSkinnedCloth() {}
-  virtual void FixedUpdate() {}
-  virtual void Update() {}
-  virtual void RecreateWorld() {}
+  // The lens flares' occlusion ray on the physics manager's slot.
   virtual bool Raycast(const Ray& ray, float distance, int layerMask) { return false; }
-  virtual void SimulateZeroStep() {}
-  virtual void DisconnectOnQuit() {}
-  virtual void NetworkUpdate() {}
 };

@@ -85,6 +85,8 @@ public:
   void SetHDR(bool v) { m_HDR = v; }
   // Set and found usable by the last render setup.
   bool IsHDRInUse() const { return m_HDR && m_HDRPossible; }
+  // Whether this device can render this camera in HDR now (a render records it too).
+  bool IsHDRPossible() const;
   int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
   Texture* GetTargetTexture() const;
   void SetTargetTexture(Texture* texture);

@@ -135,11 +135,16 @@ void Camera::SetupRenderTarget(int renderFlags)
     SetGLViewport(target == nullptr ? GetScreenViewportRect() : GetRenderRect());
   }
   if (HasGfxDevice())
-  {
-    const int hdrFormat = GetGfxDevice().GetDefaultHDRRTFormat();
-    m_HDRPossible = hdrFormat >= 0 && hdrFormat < GraphicsCaps::kRenderTextureFormatFlags && gGraphicsCaps.supportsRenderTextureFormat[hdrFormat] &&
-                    (AntiAliasing() == 0 || GetRenderingPath() == 2);
-  }
+    m_HDRPossible = IsHDRPossible();
+}
+
+bool Camera::IsHDRPossible() const
+{
+  if (!HasGfxDevice())
+    return false;
+  const int hdrFormat = GetGfxDevice().GetDefaultHDRRTFormat();
+  return hdrFormat >= 0 && hdrFormat < GraphicsCaps::kRenderTextureFormatFlags && gGraphicsCaps.supportsRenderTextureFormat[hdrFormat] &&
+         (AntiAliasing() == 0 || GetRenderingPath() == 2);
 }
 
 void CameraRenderLoop::RunImageEffects(RenderTexture* target, bool afterOpaque)

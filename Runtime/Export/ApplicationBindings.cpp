@@ -5,7 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include "PlatformDependent/Win/ApplicationFolders.h"
-#include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "PlatformDependent/Win/SystemInfo.h"
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Application/ApplicationHooks.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/UserAuthorizationManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"

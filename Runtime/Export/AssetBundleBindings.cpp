@@ -4,7 +4,7 @@
 #include "Runtime/Export/ManagedTypeFilter.h"
 #include "Runtime/Mono/AsyncOperationScripting.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -57,7 +57,7 @@ namespace
   MonoObject* AssetBundleCreateFromMemory(MonoArray* binary)
   {
     if (binary == nullptr)
-      RaiseNullReferenceExceptionFormat("binary");
+      return nullptr;
     AssetBundleCreateOperation* operation =
       CreateAssetBundleFromMemory(GetMonoArrayElements<UInt8>(binary), size_t(GetMonoArrayLength(binary)));
     MonoObject* request = CreateScriptAsyncOperation(operation, GetCommonScriptingClasses().assetBundleCreateRequest);

@@ -1,6 +1,6 @@
 // The bundle of a finished AssetBundle.CreateFromMemory (ZentuEngine.AssetBundleCreateRequest).
 #include "Runtime/Mono/Binding/MonoTypes.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Resources/AssetBundleCreateOperation.h"
 

@@ -3,7 +3,7 @@
 // A handle a script made with "new" holds no operation: it answers as an
 // operation that never finishes, and its finaliser has nothing to give back.
 #include "Runtime/Loading/AsyncOperation.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/Binding/MonoTypes.h"
 
 namespace

@@ -1,6 +1,6 @@
 // Script access to AudioClip: its format, its samples as floats, and clips made by scripts.
 #include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Utilities/LogAssert.h"

@@ -1,7 +1,7 @@
 // Script access to AudioHighPassFilter: each setter stores the value and pushes the filter's
 // parameters to its DSP when there is one; no range check here.
 #include "Runtime/Audio/AudioHighPassFilter.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Script access to AudioReverbZone: each reverb setter stores the value, clamps the
 // zone's properties to their ranges and applies them to the kit's reverb.
 #include "Runtime/Audio/AudioReverbZone.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

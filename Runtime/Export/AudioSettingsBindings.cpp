@@ -1,7 +1,7 @@
 // Script access to the sound output: speaker mode, sample rate, mixing buffers.
 // The rate and the buffers are set on a closed system, then it restarts.
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 

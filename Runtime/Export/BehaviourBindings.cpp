@@ -1,7 +1,7 @@
 // Script access to a behaviour's enabled flag (ZentuEngine.Behaviour).
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/MathUtility.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

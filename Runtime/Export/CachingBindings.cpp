@@ -2,7 +2,7 @@
 #include <cstdint>
 #include "Runtime/Download/CachingManager.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 

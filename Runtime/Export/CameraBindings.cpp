@@ -16,7 +16,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -64,9 +64,10 @@ namespace
 
   void SetLayerCullDistances(MonoObject* self, MonoArray* values)
   {
-    Camera& camera = Self(self);
+    // The argument is checked before self.
     if (values == nullptr)
-      RaiseNullReferenceException();
+      RaiseNullReferenceExceptionFormat("(null)");
+    Camera& camera = Self(self);
     if (GetMonoArrayLength(values) != 32)
       RaiseZentuException(" Array needs to contain exactly 32 floats for layerCullDistances.");
     camera.SetLayerCullDistances(GetMonoArrayElements<float>(values), 32);
@@ -83,20 +84,16 @@ namespace
   bool GetLayerCullSpherical(MonoObject* self) { return Self(self).GetLayerCullSpherical(); }
   void SetLayerCullSpherical(MonoObject* self, bool v) { Self(self).SetLayerCullSpherical(v); }
 
-  int GetRenderingPath(MonoObject* self) { return Self(self).GetRenderingPath(); }
+  // The stored path (-1: the player settings' one).
+  int GetRenderingPath(MonoObject* self) { return Self(self).GetRenderingPathSetting(); }
   void SetRenderingPath(MonoObject* self, int v) { Self(self).SetRenderingPath(v); }
-  // The path the player settings and the device leave: deferred needs what this device lacks.
-  int GetActualRenderingPath(MonoObject* self)
+  // The path the player settings and the device leave (deferred where the device allows it).
+  int GetActualRenderingPath(MonoObject* self) { return Self(self).GetRenderingPath(); }
+  bool GetHDR(MonoObject* self)
   {
-    int path = Self(self).GetRenderingPath();
-    if (path == -1)
-    {
-      PlayerSettings* settings = GetPlayerSettings();
-      path = settings != nullptr ? settings->GetRenderingPath() : 1;
-    }
-    return path == 2 ? 1 : path;
+    Camera& camera = Self(self);
+    return camera.GetHDR() && camera.IsHDRPossible();
   }
-  bool GetHDR(MonoObject* self) { return Self(self).IsHDRInUse(); }
   void SetHDR(MonoObject* self, bool v) { Self(self).SetHDR(v); }
   bool GetUseOcclusionCulling(MonoObject* self) { return Self(self).GetUseOcclusionCulling(); }
   void SetUseOcclusionCulling(MonoObject* self, bool v) { Self(self).SetUseOcclusionCulling(v); }

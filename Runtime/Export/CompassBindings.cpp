@@ -1,6 +1,6 @@
 // ZentuEngine.Compass: the player's compass state, which a desktop never moves.
 #include "Runtime/Input/InputState.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

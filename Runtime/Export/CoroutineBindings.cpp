@@ -2,7 +2,7 @@
 // native record back to the host, which releases it on the main thread.
 #include "Runtime/Mono/Binding/MonoTypes.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Script log calls (ZentuEngine.Debug). Entries name the binding as their source,
 // as every script entry in the player's log does.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"

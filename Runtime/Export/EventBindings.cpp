@@ -2,7 +2,7 @@
 // managed object; these copy it and convert its command name.
 #include <cstdlib>
 #include "Runtime/Mono/GUIScriptLayouts.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 

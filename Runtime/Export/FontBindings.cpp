@@ -1,6 +1,6 @@
 // Script access to fonts (ZentuEngine.Font): the material, character coverage and,
 // for dynamic fonts, the system font names.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Text/Font.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Mono/Binding/MonoTypes.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // event work on a native copy of the managed event and copy it back after.
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Mono/GUIScriptLayouts.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

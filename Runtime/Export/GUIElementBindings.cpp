@@ -2,7 +2,7 @@
 // (ZentuEngine.GUILayer): hit tests and screen rectangles in a camera's pixels.
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"

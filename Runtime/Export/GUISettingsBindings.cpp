@@ -1,6 +1,6 @@
 // Script access to the text cursor's flash speed (ZentuEngine.GUISettings).
 #include "Runtime/Export/GUISettingsBindings.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

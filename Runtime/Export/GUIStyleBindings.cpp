@@ -6,7 +6,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/GUIScriptLayouts.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Text/Font.h"
 

@@ -1,6 +1,6 @@
 // Script access to GUIText (ZentuEngine.GUIText): its text, font, material and layout settings.
 // Vector2 crosses by address as x, y.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"

@@ -1,7 +1,7 @@
 // Script access to GUITexture (ZentuEngine.GUITexture): its texture, colour and pixel
 // inset. Color crosses by address as r, g, b, a, Rect as x, y, width, height.
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Text/GUITexture.h"
 

@@ -5,7 +5,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/GUIIDList.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"

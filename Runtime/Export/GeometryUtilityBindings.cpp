@@ -5,7 +5,7 @@
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace

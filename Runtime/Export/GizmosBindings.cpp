@@ -5,7 +5,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Mono/Binding/MonoTypes.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

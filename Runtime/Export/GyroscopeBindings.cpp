@@ -1,7 +1,7 @@
 // ZentuEngine.Gyroscope: a desktop has none, so every reading is the neutral one.
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // Script access to control-id lists (ZentuEngine.IDList): the managed list holds the
 // native list's address; a behaviour that is gone leaves it null.
 #include "Runtime/IMGUI/GUIClip.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 
 namespace

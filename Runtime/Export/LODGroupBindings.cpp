@@ -2,7 +2,7 @@
 // the level count; setters refresh the group's registration with the LOD manager.
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
 // ZentuEngine.LayerMask: layer names both ways, from the tag manager's tables.
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -3,7 +3,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/LensFlare.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Graphics/Texture.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Settings/QualitySettings.h"
 

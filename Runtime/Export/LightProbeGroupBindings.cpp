@@ -3,7 +3,7 @@
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

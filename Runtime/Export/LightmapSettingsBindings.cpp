@@ -2,11 +2,12 @@
 // lightmap table as LightmapData objects (far and near map) and its mode. Without the
 // level's settings reads give an empty table or 0 and writes are dropped.
 #include <vector>
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -96,6 +97,19 @@ namespace
   }
   // The baked colour space is the baker's to say: scripts cannot change it.
   void SetBakedColorSpace(int) {}
+
+  MonoObject* GetLightProbesCall()
+  {
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    Object* probes = settings != nullptr ? FindObjectByInstanceID(settings->GetLightProbesInstanceID()) : nullptr;
+    return probes != nullptr ? GetOrCreateScriptWrapper(probes) : nullptr;
+  }
+  // Null takes the level's probes away.
+  void SetLightProbesCall(MonoObject* probes)
+  {
+    if (LightmapSettings* settings = GetLightmapSettingsPtr())
+      settings->SetLightProbes(ResolveScriptObject<LightProbes>(probes));
+  }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.LightmapSettings::get_lightmaps", &GetLightmaps);
@@ -104,3 +118,5 @@ REGISTER_INTERNAL_CALL("ZentuEngine.LightmapSettings::get_lightmapsMode", &GetLi
 REGISTER_INTERNAL_CALL("ZentuEngine.LightmapSettings::set_lightmapsMode", &SetLightmapsMode);
 REGISTER_INTERNAL_CALL("ZentuEngine.LightmapSettings::get_bakedColorSpace", &GetBakedColorSpace);
 REGISTER_INTERNAL_CALL("ZentuEngine.LightmapSettings::set_bakedColorSpace", &SetBakedColorSpace);
+REGISTER_INTERNAL_CALL("ZentuEngine.LightmapSettings::get_lightProbes", &GetLightProbesCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.LightmapSettings::set_lightProbes", &SetLightProbesCall);

@@ -1,5 +1,5 @@
 // ZentuEngine.LocationService: no location device, so the service never runs.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ScriptWrappers.h"
@@ -31,13 +31,16 @@ namespace
   }
   void CreateWithShaderCall(MonoObject* self, MonoObject* shader)
   {
-    Material* material = Material::CreateWithShader(ResolveScriptObject<Shader>(shader), 0);
+    // Required: a material without a shader draws nothing and says nothing.
+    Shader* resolved = ResolveScriptObjectOrRaise<Shader>(shader);
+    Material* material = Material::CreateWithShader(resolved, 0);
     BindScriptWrapper(self, material);
     MarkDontDestroyOnLoad(material);
   }
   void CreateWithMaterialCall(MonoObject* self, MonoObject* source)
   {
-    Material* material = Material::CreateWithMaterial(ResolveScriptObject<Material>(source), 0);
+    Material* resolved = ResolveScriptObjectOrRaise<Material>(source);
+    Material* material = Material::CreateWithMaterial(resolved, 0);
     BindScriptWrapper(self, material);
     MarkDontDestroyOnLoad(material);
   }
@@ -67,11 +70,11 @@ namespace
     Material& material = Self(self);
     material.SetFloat(id, value);
   }
-  void GetColorCall(MonoObject* self, MonoString* name, ColorRGBAf* out)
+  ColorRGBAf GetColorCall(MonoObject* self, MonoString* name)
   {
     const int id = PropertyID(name);
     Material& material = Self(self);
-    *out = material.GetColor(id);
+    return material.GetColor(id);
   }
   __attribute__((noinline)) void SetColorFully(MonoObject* self, MonoString* name, const ColorRGBAf* color)
   {
@@ -89,11 +92,11 @@ namespace
       return static_cast<Material*>(cached)->SetColor(id, *color);
     SetColorFully(self, name, color);
   }
-  void GetMatrixCall(MonoObject* self, MonoString* name, Matrix4x4f* out)
+  Matrix4x4f GetMatrixCall(MonoObject* self, MonoString* name)
   {
     const int id = PropertyID(name);
     Material& material = Self(self);
-    *out = material.GetMatrix(id);
+    return material.GetMatrix(id);
   }
   void SetMatrixCall(MonoObject* self, MonoString* name, const Matrix4x4f* matrix)
   {
@@ -209,9 +212,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Material::get_passCount", &GetPassCountCall)
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::HasProperty", &HasPropertyCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::GetFloat", &GetFloatCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::SetFloat", &SetFloatCall);
-REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_GetColor", &GetColorCall);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::GetColor", &GetColorCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetColor", &SetColorCall);
-REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_GetMatrix", &GetMatrixCall);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::GetMatrix", &GetMatrixCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetMatrix", &SetMatrixCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::GetTexture", &GetTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetTexture", &SetTextureCall);

@@ -7,7 +7,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Mono/Binding/MonoTypes.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 

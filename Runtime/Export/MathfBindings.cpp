@@ -3,7 +3,7 @@
 #include <cstdint>
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Math/PerlinNoise.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

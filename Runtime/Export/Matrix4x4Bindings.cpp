@@ -1,6 +1,6 @@
 // The native side of ZentuEngine.Matrix4x4 (column-major, as the engine's).
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // filter's own copy.
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 

@@ -1,7 +1,7 @@
 // Script access to recording: devices by name (a null or unknown name is device 0).
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 

@@ -1,7 +1,7 @@
 // The script side of MovieTexture: play, stop, pause, its sound, looping, readiness, duration.
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Video/MovieTexture.h"

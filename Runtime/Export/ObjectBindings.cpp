@@ -5,7 +5,7 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -86,16 +86,13 @@ namespace
     DestroyObjectDelayed(ReferenceOf(object), delay);
   }
 
-  void DestroyImmediateCall(MonoObject* wrapper, bool allowDestroyingAssets)
+  // The player stores no assets back, so destroying a loaded one loses nothing: the
+  // flag that guards them in the editor has no effect here.
+  void DestroyImmediateCall(MonoObject* wrapper, bool)
   {
     Object* object = ReferenceOf(wrapper);
     if (object == nullptr)
       return;
-    if (object->IsPersistent() && !allowDestroyingAssets)
-    {
-      LogError("Destroying assets is not permitted to avoid data loss.\nIf you really want to remove an asset use DestroyImmediate (theObject, true);");
-      return;
-    }
     DestroyObjectImmediate(object);
   }
 

@@ -1,6 +1,6 @@
 // Script access to the player preferences (ZentuEngine.PlayerPrefs), over the
 // store the shell installed. Keys and texts cross as UTF-8.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 

@@ -1,6 +1,6 @@
 // ZentuEngine.Profiler: the player has no profiler, so reads answer nothing and the
 // setters say so.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -2,7 +2,7 @@
 // stored fields; none of them moves the projector to another render queue.
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Shaders/Material.h"

@@ -3,7 +3,7 @@
 // with no levels at all reads give a new level's defaults and writes are dropped.
 #include <algorithm>
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

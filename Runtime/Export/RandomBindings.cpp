@@ -3,7 +3,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Random/RandomSampling.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Scripting/ScriptingRandom.h"
 
 namespace

@@ -3,7 +3,7 @@
 // setters reach the device at once, so the next draw sees them. Without the level's
 // settings reads give 0 and writes are dropped.
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Shaders/Material.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 
@@ -46,6 +46,8 @@ namespace
   void ReleaseCall(MonoObject* self) { Self(self).Release(); }
   bool IsCreatedCall(MonoObject* self) { return Self(self).IsCreated(); }
   void DiscardContentsCall(MonoObject* self) { Self(self).DiscardContents(); }
+  int GetWidthCall(MonoObject* self) { return Self(self).GetWidth(); }
+  int GetHeightCall(MonoObject* self) { return Self(self).GetHeight(); }
   void SetWidthCall(MonoObject* self, int width) { Self(self).SetWidth(width); }
   void SetHeightCall(MonoObject* self, int height) { Self(self).SetHeight(height); }
   int GetDepthCall(MonoObject* self) { return BitsFromDepthFormat(Self(self).GetDepthFormat()); }
@@ -137,7 +139,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::INTERNAL_CALL_Create", &Creat
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::INTERNAL_CALL_Release", &ReleaseCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::INTERNAL_CALL_IsCreated", &IsCreatedCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::INTERNAL_CALL_DiscardContents", &DiscardContentsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::Internal_GetWidth", &GetWidthCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::Internal_SetWidth", &SetWidthCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::Internal_GetHeight", &GetHeightCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::Internal_SetHeight", &SetHeightCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::get_depth", &GetDepthCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.RenderTexture::set_depth", &SetDepthCall);

@@ -17,7 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
@@ -39,12 +39,13 @@ namespace
   void GetTilingOffset(MonoObject* self, Vector4f* out) { *out = Self(self).GetLightmapTilingOffset(); }
   void SetTilingOffset(MonoObject* self, const Vector4f* v) { Self(self).SetLightmapTilingOffset(*v); }
 
-  void GetBounds(MonoObject* self, AABB* out)
+  AABB GetBounds(MonoObject* self)
   {
     Renderer& renderer = Self(self);
-    *out = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    AABB bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     if (GameObject* go = renderer.GetGameObjectPtr())
-      GetGameObjectWorldAABB(*go, *out);
+      GetGameObjectWorldAABB(*go, bounds);
+    return bounds;
   }
 
   // The renderer's own copy of slot index (made on first use, named " (Instance)"); the
@@ -190,7 +191,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_useLightProbes", &GetUseLightP
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::set_useLightProbes", &SetUseLightProbes);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::INTERNAL_get_lightmapTilingOffset", &GetTilingOffset);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::INTERNAL_set_lightmapTilingOffset", &SetTilingOffset);
-REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::INTERNAL_get_bounds", &GetBounds);
+REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_bounds", &GetBounds);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_material", &GetMaterial);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::set_material", &SetSharedMaterial);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_sharedMaterial", &GetSharedMaterial);

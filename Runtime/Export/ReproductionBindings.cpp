@@ -1,5 +1,5 @@
 // ZentuEngineInternal.Reproduction: a tool of internal builds only.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 
 namespace

@@ -3,11 +3,13 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/ManagedTypeFilter.h"
+#include "Runtime/Loading/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Mono/AsyncOperationScripting.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
@@ -64,9 +66,26 @@ namespace
 
 }
 
+namespace
+{
+  // Assets are found by path only in the editor.
+  MonoObject* ResourcesLoadAssetAtPath(MonoString*, MonoObject*) { return nullptr; }
+
+  MonoObject* ResourcesUnloadUnusedAssets()
+  {
+    AsyncOperation* operation = QueueUnloadUnusedAssetsOperation();
+    MonoObject* handle = CreateScriptAsyncOperation(operation);
+    if (operation != nullptr)
+      operation->RemoveReference();   // the handle holds its own
+    return handle;
+  }
+}
+
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::Load", &ResourcesLoad);
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::LoadAll", &ResourcesLoadAll);
 REGISTER_INTERNAL_CALL("ZentuEngine.Resources::GetBuiltinResource", &ResourcesGetBuiltinResource);
+REGISTER_INTERNAL_CALL("ZentuEngine.Resources::LoadAssetAtPath", &ResourcesLoadAssetAtPath);
+REGISTER_INTERNAL_CALL("ZentuEngine.Resources::UnloadUnusedAssets", &ResourcesUnloadUnusedAssets);
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace
@@ -27,14 +27,15 @@ namespace
       out[i] = ScriptResolution{modes[i].width, modes[i].height, modes[i].refreshRate, 0};
     return array;
   }
-  void GetCurrentResolution(ScriptResolution* out)
+  ScriptResolution GetCurrentResolution()
   {
-    *out = ScriptResolution{0, 0, 0, 0};
+    ScriptResolution current{0, 0, 0, 0};
     if (ScreenManager* screen = GetScreenManagerPtr())
     {
       const Resolution r = screen->GetCurrentResolution();
-      *out = ScriptResolution{r.width, r.height, r.refreshRate, 0};
+      current = ScriptResolution{r.width, r.height, r.refreshRate, 0};
     }
+    return current;
   }
   void SetResolution(int width, int height, bool fullScreen, int refreshRate)
   {
@@ -69,7 +70,7 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::get_resolutions", &GetResolutions);
-REGISTER_INTERNAL_CALL("ZentuEngine.Screen::INTERNAL_get_currentResolution", &GetCurrentResolution);
+REGISTER_INTERNAL_CALL("ZentuEngine.Screen::get_currentResolution", &GetCurrentResolution);
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::SetResolution", &SetResolution);
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::get_showCursor", &GetShowCursor);
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::set_showCursor", &SetShowCursor);

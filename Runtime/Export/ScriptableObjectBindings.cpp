@@ -1,7 +1,7 @@
 // Script creation of scriptable objects (ZentuEngine.ScriptableObject): by type, by
 // class name, and the native side of one made with "new".
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ManagedExceptions.h"

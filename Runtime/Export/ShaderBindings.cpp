@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Shaders/ZentuPropertySheet.h"
 #include "Runtime/Math/Color.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ScriptWrappers.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"

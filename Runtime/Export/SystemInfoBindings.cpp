@@ -1,17 +1,17 @@
 // Facts about the machine and its graphics device (ZentuEngine.SystemInfo). The
 // machine's side comes from the player shell's system information, the device's
 // from the capability record its back end filled.
-#include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "PlatformDependent/Win/SystemInfo.h"
 #include "Runtime/GfxDevice/GpuPixelFillrate.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace
 {
-  // Render textures are not usable by scripts until the render-texture bindings
-  // answer RenderTexture.enabled; every answer that depends on them is off until then.
-  bool RenderTexturesUsable() { return false; }
+  // The device renders into textures and the global switch (RenderTexture.enabled) is on.
+  bool RenderTexturesUsable() { return RenderTexture::IsEnabled(); }
 
   MonoString* SystemInfoOperatingSystem() { return CreateMonoStringFromEngineString(GetOperatingSystemText()); }
   MonoString* SystemInfoProcessorType() { return CreateMonoStringFromEngineString(GetProcessorName()); }
@@ -42,7 +42,8 @@ namespace
 
   bool SystemInfoSupportsImageEffects()
   {
-    return RenderTexturesUsable() && gGraphicsCaps.hasRenderToTexture;
+    // Image effects need screen-sized (so non-power-of-two) render textures.
+    return RenderTexturesUsable() && gGraphicsCaps.npotSupport > 0;
   }
 
   int SystemInfoSupportedRenderTargetCount()

@@ -1,6 +1,6 @@
 // Script access to TextMesh (ZentuEngine.TextMesh): its text and layout settings;
 // each setter rebuilds the mesh only on a change.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"

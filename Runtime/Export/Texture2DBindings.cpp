@@ -12,7 +12,7 @@
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -66,8 +66,9 @@ namespace
   int ArrayLength(MonoArray* array) { return GetMonoArrayLengthOrZero(array); }
 
   void SetPixelCall(MonoObject* self, int x, int y, const ColorRGBAf* color) { Readable(self).SetPixel(0, x, y, *color); }
-  void GetPixelCall(MonoObject* self, int x, int y, ColorRGBAf* out) { *out = Readable(self).GetPixel(0, x, y); }
-  void GetPixelBilinearCall(MonoObject* self, float u, float v, ColorRGBAf* out) { *out = Readable(self).GetPixelBilinear(0, u, v); }
+  // Colours come back by value, as the managed methods return them.
+  ColorRGBAf GetPixelCall(MonoObject* self, int x, int y) { return Readable(self).GetPixel(0, x, y); }
+  ColorRGBAf GetPixelBilinearCall(MonoObject* self, float u, float v) { return Readable(self).GetPixelBilinear(0, u, v); }
 
   void SetPixelsCall(MonoObject* self, int x, int y, int width, int height, MonoArray* colors, int mip)
   {
@@ -136,14 +137,15 @@ namespace
     texture.ReadPixels(0, int(source->x), int(source->y), int(source->width), int(source->height), destX, destY, flip, recalculateMipMaps);
   }
 
-  bool ResizeCall(MonoObject* self, int width, int height, int format, bool mipmap) { return Texture2DOrRaise(self)->Resize(width, height, format, mipmap); }
+  // Resizing and applying change the texture memory, which an unreadable texture no longer holds.
+  bool ResizeCall(MonoObject* self, int width, int height, int format, bool mipmap) { return Readable(self).Resize(width, height, format, mipmap); }
   bool ResizeWHCall(MonoObject* self, int width, int height)
   {
-    Texture2D* texture = Texture2DOrRaise(self);
-    return texture->Resize(width, height, texture->GetTextureFormat(), texture->HasMipMap());
+    Texture2D& texture = Readable(self);
+    return texture.Resize(width, height, texture.GetTextureFormat(), texture.HasMipMap());
   }
   void CompressCall(MonoObject* self, bool highQuality) { Texture2DOrRaise(self)->Compress(highQuality); }
-  void ApplyCall(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable) { Texture2DOrRaise(self)->Apply(updateMipmaps, makeNoLongerReadable); }
+  void ApplyCall(MonoObject* self, bool updateMipmaps, bool makeNoLongerReadable) { Readable(self).Apply(updateMipmaps, makeNoLongerReadable); }
 
   bool LoadImageCall(MonoObject* self, MonoArray* data)
   {
@@ -203,8 +205,8 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::Internal_Create", &CreateCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::get_mipmapCount", &GetMipmapCountCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::get_format", &GetFormatCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_SetPixel", &SetPixelCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_GetPixel", &GetPixelCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear", &GetPixelBilinearCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixel", &GetPixelCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixelBilinear", &GetPixelBilinearCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::SetPixels", &SetPixelsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixels", &GetPixelsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::SetPixels32", &SetPixels32Call);

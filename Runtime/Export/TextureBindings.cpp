@@ -2,7 +2,7 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 

@@ -1,7 +1,7 @@
 // Script reads and writes of the game clock (ZentuEngine.Time), all from the
 // TimeManager; without one every read is 0 and every write is dropped.
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // Vector3 as x, y, z, Quaternion as x, y, z, w, Matrix4x4 as 16 column-major floats.
 #include <cstring>
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 

@@ -1,7 +1,7 @@
 // The native side of ZentuEngine.Vector3: the operations that need more than arithmetic.
 #include "Runtime/Math/MathUtility.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

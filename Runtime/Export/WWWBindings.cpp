@@ -1,8 +1,10 @@
 // Script access to downloads (ZentuEngine.WWW): plain and cached downloads, their
 // state, text, bytes, asset bundle and movie.
 #include <cstring>
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -14,6 +16,7 @@
 #include "Runtime/WebStream/WWW.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -74,14 +77,163 @@ namespace
     NativeOf(self) = download;
   }
 
-  // From Dispose on the main thread or the finaliser: the download's reference
-  // count has its own lock.
-  void DestroyWWWCall(MonoObject* self)
+  // From Dispose (cancel true) on the main thread or the finaliser (false): the
+  // download's reference count has its own lock, and the last release never waits
+  // for the transfer thread.
+  void DestroyWWWCall(MonoObject* self, bool cancel)
   {
     WWW* download = NativeOf(self);
     NativeOf(self) = nullptr;
-    if (download != nullptr)
-      download->Release();
+    if (download == nullptr)
+      return;
+    if (cancel)
+      download->Cancel();
+    download->Release();
+  }
+
+  const int kCachedKind = 2;
+  void LogCachedDataError(int line)
+  {
+    WriteLogEntry("WWWCached data can only be accessed using the assetBundle property!", 0, "Runtime/Export/WWWBindings", line, kLogModeError);
+  }
+
+  // The data is there to read: a finished download, or a local file (read at once).
+  bool HasDownloadedOrMayBlock(WWW& download)
+  {
+    if (!download.GetError().empty())
+      return false;
+    return download.IsDone() || std::strncmp(download.GetUrl(), "file://", 7) == 0;
+  }
+
+  int GetSizeCall(MonoObject* self)
+  {
+    WWW* download = DownloadOrRaise(self);
+    return HasDownloadedOrMayBlock(*download) ? int(download->GetSize()) : 0;
+  }
+
+  float GetUploadProgressCall(MonoObject* self) { return DownloadOrRaise(self)->GetUploadProgress(); }
+
+  MonoString* GetResponseHeadersStringCall(MonoObject* self)
+  {
+    return CreateMonoStringFromEngineString(DownloadOrRaise(self)->GetResponseHeaders());
+  }
+
+  MonoObject* GetTextureCall(MonoObject* self, bool markNonReadable)
+  {
+    WWW* download = DownloadOrRaise(self);
+    if (download->GetKind() == kCachedKind)
+    {
+      LogCachedDataError(143);
+      return nullptr;
+    }
+    Texture2D* texture = NewTexture2D(kAwakeInstantiateOrCreate, kMemBaseObject);
+    if (texture == nullptr)
+      return nullptr;
+    if (HasDownloadedOrMayBlock(*download))
+      texture->LoadImage(download->GetData(), std::size_t(download->GetSize()), 0, markNonReadable);
+    else
+      texture->LoadImage(nullptr, 0, 0, markNonReadable);
+    return GetOrCreateScriptWrapper(texture);
+  }
+
+  void LoadImageIntoTextureCall(MonoObject* self, MonoObject* target)
+  {
+    WWW* download = DownloadOrRaise(self);
+    if (download->GetKind() == kCachedKind)
+    {
+      LogCachedDataError(227);
+      return;
+    }
+    if (!HasDownloadedOrMayBlock(*download))
+      return;
+    Object* object = GetNativeObjectOfWrapper(target);
+    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Texture2D::kClassID))
+    {
+      RaiseNullReferenceExceptionFormat("");
+      return;
+    }
+    Texture2D* texture = static_cast<Texture2D*>(object);
+    int format = texture->GetTextureFormat();
+    int mode = format == 10 || format == 11 || format == 12 ? 2 : 0;
+    texture->LoadImage(download->GetData(), std::size_t(download->GetSize()), mode, false);
+  }
+
+  MonoObject* GetAudioClipCall(MonoObject* self, bool threeD, bool stream, int audioType)
+  {
+    WWW* download = DownloadOrRaise(self);
+    if (download->GetKind() == kCachedKind)
+    {
+      LogCachedDataError(170);
+      return nullptr;
+    }
+    Object* object = CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+      return nullptr;
+    AudioClip* clip = static_cast<AudioClip*>(object);
+    clip->Reset();
+    clip->Set3D(threeD);
+    if (!clip->InitStream(download, nullptr, stream, audioType))
+    {
+      DeleteObject(clip);
+      return nullptr;
+    }
+    return GetOrCreateScriptWrapper(clip);
+  }
+
+  MonoObject* GetOggVorbisCall(MonoObject* self)
+  {
+    WWW* download = DownloadOrRaise(self);
+    if (download->GetKind() == kCachedKind)
+    {
+      LogCachedDataError(315);
+      return nullptr;
+    }
+    if (!HasDownloadedOrMayBlock(*download))
+      return nullptr;
+    Object* object = CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+      return nullptr;
+    AudioClip* clip = static_cast<AudioClip*>(object);
+    clip->Reset();
+    clip->SetName(PathLeafName(EngineString(download->GetUrl())).c_str());
+    MarkDontDestroyOnLoad(clip);
+    const int kOggVorbis = 14;
+    if (!clip->InitFromMemory(download->GetData(), std::size_t(download->GetSize()), clip->Is3D(), false, 0, false, kOggVorbis, 0))
+    {
+      DeleteObject(clip);
+      return nullptr;
+    }
+    return GetOrCreateScriptWrapper(clip);
+  }
+
+  // A plain request made and read at once; a network download is not waited for.
+  MonoString* GetURLCall(MonoString* url)
+  {
+    WWW* download;
+    {
+      EngineString text = MonoStringToEngineString(url);
+      download = NewWWW(text.c_str(), nullptr, -1, WWWHeaders(), false, 0);
+    }
+    if (download == nullptr)
+      return CreateMonoString("");
+    download->AddRef();
+    MonoString* result = nullptr;
+    if (HasDownloadedOrMayBlock(*download))
+    {
+      const UInt8* data = download->GetData();
+      result = data != nullptr ? CreateMonoStringFromBytes(reinterpret_cast<const char*>(data), std::size_t(download->GetSize())) : nullptr;
+    }
+    download->Release();
+    return result != nullptr ? result : CreateMonoString("");
+  }
+
+  void LoadZentuWebCall(MonoObject* self)
+  {
+    WWW* download = DownloadOrRaise(self);
+    if (!HasDownloadedOrMayBlock(*download))
+      return;
+    WriteLogEntry(FormatToString("Requested loading zentu web file %s. This will only be loaded in the pel lux.", download->GetUrl()).c_str(), 0,
+                  "Runtime/Export/WWWBindings", 297, 4);
   }
 
   bool GetIsDoneCall(MonoObject* self) { return DownloadOrRaise(self)->IsDone(); }
@@ -146,15 +298,24 @@ namespace
   void SetThreadPriorityCall(MonoObject* self, int priority) { DownloadOrRaise(self)->SetThreadPriority(priority); }
 }
 
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::InitWWW", &InitWWWCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::DestroyWWW", &DestroyWWWCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_isDone", &GetIsDoneCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_progress", &GetProgressCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_error", &GetErrorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::InitWWW", &InitWWWCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_responseHeadersString", &GetResponseHeadersStringCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_bytes", &GetBytesCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_url", &GetUrlCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::.ctor", &InitCachedWWWCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_assetBundle", &GetAssetBundleCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_size", &GetSizeCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_error", &GetErrorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::GetTexture", &GetTextureCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::GetAudioClip", &GetAudioClipCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_movie", &GetMovieCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::LoadImageIntoTexture", &LoadImageIntoTextureCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_isDone", &GetIsDoneCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::GetURL", &GetURLCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_progress", &GetProgressCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_uploadProgress", &GetUploadProgressCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::LoadZentuWeb", &LoadZentuWebCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_oggVorbis", &GetOggVorbisCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_url", &GetUrlCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_assetBundle", &GetAssetBundleCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::get_threadPriority", &GetThreadPriorityCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WWW::set_threadPriority", &SetThreadPriorityCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WWW::.ctor", &InitCachedWWWCall);

@@ -1,6 +1,6 @@
 // The native end of the scripts' standard output (ZentuEngine.ZentuLogWriter).
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

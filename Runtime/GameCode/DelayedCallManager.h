@@ -37,7 +37,6 @@ public:
                    float repeatRate, DelayedCallCleanupFunction* cleanup, int modeFlags);
 
   // One pass: runs the due calls that share a bit with modeMask.
-  using GlobalGameManager::Update;
   virtual void Update(int modeMask);
 
   // Each removed call's clean-up runs. Without a match function every call on

@@ -164,6 +164,14 @@ bool GfxDevice::QueueSkinningJob(SkinMeshInfo& info, VBO* destination)
       info.Release();
       return false;
     }
+    // The job writes vertexCount vertices of outStride bytes: a buffer laid out for other
+    // vertices (another upload's count or channels) is not written past its end.
+    if (mapped.channelData[kShaderChannelVertex] == nullptr || mapped.commonStride != info.outStride || mapped.vertexCount < info.vertexCount)
+    {
+      destination->UnmapVertexStream();
+      info.Release();
+      return false;
+    }
     output = mapped.channelData[kShaderChannelVertex];
   }
 

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/ObjectLists.h"
 #include "Runtime/Utilities/ServiceSlot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 
@@ -13,7 +14,6 @@ IMPLEMENT_ABSTRACT_ENGINE_CLASS(Texture, &Texture::InitializeClass, &Texture::Cl
 
 namespace
 {
-  constinit ServiceSlot<int()> s_ColorSpaceQuery;
   constinit ServiceSlot<void()> s_ProceduralRefresh;
   int s_AnisoMode = kTexAnisoPerTexture;
   int s_MasterTextureLimit = 0;
@@ -90,21 +90,14 @@ void Texture::CheckConsistency()
 
 ProceduralRefreshFunction SetProceduralMaterialRefresh(ProceduralRefreshFunction refresh) { return s_ProceduralRefresh.Install(refresh); }
 
-ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query)
-{
-  return s_ColorSpaceQuery.Install(query);
-}
-
 bool IsLinearColorSpaceActive()
 {
-  int (*query)() = s_ColorSpaceQuery.Get();
-  return query != nullptr && query() == 1;
+  return GetActiveColorSpace() == 1;
 }
 
 int Texture::GetActiveTextureColorSpace() const
 {
-  int (*query)() = s_ColorSpaceQuery.Get();
-  return query != nullptr && query() == 1 ? m_ColorSpace : 0;
+  return IsLinearColorSpaceActive() ? m_ColorSpace : 0;
 }
 
 void Texture::ApplySettings()

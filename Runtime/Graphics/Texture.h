@@ -101,9 +101,7 @@ TextureID CreateTextureIDFromDevice();
 
 // The active colour space (1 linear), installed by the application layer's start-up;
 // empty: gamma. Returns what was installed before.
-typedef int (*ActiveColorSpaceQuery)();
 bool IsLinearColorSpaceActive();
-ActiveColorSpaceQuery SetTextureColorSpaceQuery(ActiveColorSpaceQuery query);
 // Run after every texture was uploaded again (device reset, new texture limit): the
 // procedural materials' refresh, installed by their class start-up. Returns the previous one.
 typedef void (*ProceduralRefreshFunction)();

@@ -4,8 +4,8 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/DeviceUtil.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -14,6 +14,12 @@ namespace
 {
   std::unique_ptr<GUIClipState> s_ClipState;
   Rectf s_GUIClipRect;
+
+  int ScreenHeight()
+  {
+    ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetHeight() : 0;
+  }
 
   Vector2f TransformPoint(const Matrix4x4f& m, Vector2f p)
   {
@@ -150,7 +156,7 @@ void GUIClipState::Apply(InputEvent& event, int type)
   t(1, 1) = sy;
   t(0, 3) = sx * at.x;
   t(1, 3) = sy * at.y;
-  SetGLViewport(Rectf(0, 0, screenWidth, screenHeight));
+  SetDeviceViewport(Rectf(0, 0, screenWidth, screenHeight), &ScreenHeight);
   SetGUIClipRect(m_VisibleRect);
   const Vector2f b = TransformPoint(m_Matrix, Vector2f(-e.scrollOffset.x, -e.scrollOffset.y));
   Matrix4x4f g = t;

@@ -35,8 +35,7 @@ public:
   void CheckConsistency() override;
 
   // One frame.
-  using GlobalGameManager::Update;
-  void Update() override;
+  void Update();
   // One fixed step when the fixed clock is behind the frame clock.
   bool StepFixedTime();
 

@@ -448,6 +448,11 @@ bool DetachCurrentThreadFromMono()
     if (--entry.count == 0)
     {
       gMono.mono_thread_detach(entry.thread);
+      // Left listed, the thread would stay in the running state the attach gave it
+      // while it waits in native code, and a collection that suspends cooperatively
+      // would wait for it for ever.
+      if (gMono.threadInfoDetach != nullptr)
+        gMono.threadInfoDetach();
       entry = AttachedThread();
     }
     return true;
@@ -469,3 +474,4 @@ ScopedScriptingThreadAttach::~ScopedScriptingThreadAttach()
   if (m_Attached)
     DetachCurrentThreadFromMono();
 }
+

@@ -20,6 +20,7 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/GUIIDList.h"
 #include "Runtime/Mono/MonoManagerHooks.h"
+#include "Runtime/Mono/MonoScriptComponentQueries.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
@@ -158,11 +159,13 @@ MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
   }
   ResetClassTables();
   InstallAssetBundleScriptLookup();
+  InstallMonoScriptComponentQueries();
 }
 
 MonoManager::~MonoManager()
 {
   UninstallAssetBundleScriptLookup();
+  UninstallMonoScriptComponentQueries();
   // Field plans hold class handles and the assembly set of this manager.
   ClearScriptClassPlans();
   g_ClassIDToMonoClass = nullptr;
@@ -474,6 +477,28 @@ MonoScript* MonoManager::FindScriptForClass(MonoClass* klass)
 MonoScript* MonoManager::FindScriptByName(const EngineString& className)
 {
   return FindScriptMatching([&](MonoScript& script) { return script.GetScriptClassName() == className; });
+}
+
+MonoScript* MonoManager::FindOrMakeScriptByName(const EngineString& className)
+{
+  if (MonoScript* script = FindScriptByName(className))
+    return script;
+  if (!IsScriptingRuntimeBound() || className.empty())
+    return nullptr;
+  EngineString nameSpace, name = className;
+  std::size_t dot = className.rfind('.');
+  if (dot != EngineString::npos)
+  {
+    nameSpace = className.substr(0, dot);
+    name = className.substr(dot + 1);
+  }
+  for (std::size_t i = 2; i < m_ScriptImages.size(); ++i)
+  {
+    MonoClass* klass = m_ScriptImages[i] != nullptr ? gMono.mono_class_from_name(m_ScriptImages[i], nameSpace.c_str(), name.c_str()) : nullptr;
+    if (klass != nullptr)
+      return CreateMonoScriptForClass(klass);
+  }
+  return nullptr;
 }
 
 MonoScript* MonoManager::FindScript(const EngineString& className, const EngineString& nameSpace, const EngineString& assemblyName)

@@ -63,6 +63,9 @@ public:
 
   MonoScript* FindScriptForClass(MonoClass* klass);
   MonoScript* FindScriptByName(const EngineString& className);
+  // A stored script of that class name, else one made for a class of that name in the
+  // game's own assemblies (those after the engine's two slots); null when neither.
+  MonoScript* FindOrMakeScriptByName(const EngineString& className);
   MonoScript* FindScript(const EngineString& className, const EngineString& nameSpace, const EngineString& assemblyName);
   void AddScript(MonoScript* script);
 

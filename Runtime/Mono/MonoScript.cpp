@@ -313,6 +313,9 @@ MonoScript* CreateMonoScriptForClass(MonoClass* klass)
   if (MonoManager* manager = GetMonoManager())
     manager->AddScript(script);
   script->Awake(kAwakeInstantiateOrCreate);
+  // The names may not find the class again (an assembly loaded from bytes).
+  if (script->GetClass() != klass)
+    script->Rebuild(klass);
   return script;
 }
 

@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -100,6 +100,9 @@ MonoScript* FindScriptableObjectScript(MonoClass* klass)
   EngineString name = GetMonoClassName(klass);
   MonoManager* manager = GetMonoManager();
   MonoScript* script = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr;
+  // A class of the game's assemblies that no stored script names gets one now.
+  if (script == nullptr && manager != nullptr && manager->GetAssemblyIndexOfImage(gMono.mono_class_get_image(klass)) >= 2)
+    script = CreateMonoScriptForClass(klass);
   if (script == nullptr)
   {
     LogError(FormatToString("Instance of %s couldn't be created because there is no script with that name.", name.c_str()));
@@ -130,7 +133,7 @@ MonoObject* CreateScriptableObjectFromType(MonoObject* systemType)
 MonoObject* CreateScriptableObjectFromName(const EngineString& className)
 {
   MonoManager* manager = GetMonoManager();
-  MonoScript* script = manager != nullptr ? manager->FindScriptByName(className) : nullptr;
+  MonoScript* script = manager != nullptr ? manager->FindOrMakeScriptByName(className) : nullptr;
   if (script == nullptr)
   {
     LogError(FormatToString("Instance of %s couldn't be created because there is no script with that name.", className.c_str()));

@@ -3,7 +3,7 @@
 // of former names for data that still uses them.
 
 #include "Runtime/BaseClasses/GlobalGameManager.h"
-#include "Runtime/Mono/NameToObjectMap.h"
+#include "Runtime/Shaders/NameToObjectMap.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 
 class Shader;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Text/Font.h"
@@ -14,6 +15,10 @@ namespace
   // that -2.0 stays -2): floor but for values just under an integer.
   float LayoutFloor(float v)
   {
+    // From 2^23 on a float is whole; infinities and NaN (damaged fonts) stay as they are
+    // instead of overflowing the integer.
+    if (!(std::fabs(v) < 8388608.0f))
+      return v;
     if (v >= 0.0f)
       return float(SInt64(v));
     return float(SInt64(double(v) - 0.99999994));

@@ -8,7 +8,10 @@
 #include <theora/theora.h>
 #include <vorbis/codec.h>
 #include "Platform/AudioKit/Channel.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/WebStream/WWW.h"
@@ -39,6 +42,26 @@ namespace
   constexpr int kReadChunk = 4096;
   // Larger pictures than any texture can hold are refused before the decoder is made.
   constexpr std::uint32_t kMaxPictureSide = 16384;
+
+  // The largest side the video texture may have: the device's limit (the texture is padded to powers of two).
+  std::uint32_t MaxPictureSide()
+  {
+    if (!HasGfxDevice() || gGraphicsCaps.maxTextureSize <= 0)
+      return kMaxPictureSide;
+    return std::min(kMaxPictureSide, std::uint32_t(gGraphicsCaps.maxTextureSize));
+  }
+
+  // Damaged sound decodes to any float, NaN too: clamped before it becomes an integer.
+  std::int16_t ToPCM16(float sample)
+  {
+    const float value = std::floor(sample * 32767.0f + 0.5f);
+    if (std::isnan(value))
+      return 0;
+    return std::int16_t(std::clamp(value, -32768.0f, 32767.0f));
+  }
+
+  // A coded frame is whole macroblocks around the picture.
+  constexpr std::uint32_t kCodedMargin = 16;
 
   const char* VorbisCommentQuery(vorbis_comment* comment, const char* tag, int count)
   {
@@ -271,10 +294,12 @@ bool MoviePlayback::LoadMovieData(const std::uint8_t* data, std::size_t size)
   if (c.theoraHeaders > 0)
   {
     const theora_info& ti = c.theoraInfo;
-    // A picture no texture can hold, one pixel wide, or outside its coded frame is
-    // refused before the decoder allocates for it.
-    if (ti.frame_width < 2 || ti.frame_height < 1 || ti.frame_width > kMaxPictureSide || ti.frame_height > kMaxPictureSide ||
-        ti.width > kMaxPictureSide || ti.height > kMaxPictureSide || ti.offset_x + ti.frame_width > ti.width ||
+    // A picture the device's textures cannot hold, one pixel wide, or outside its coded
+    // frame is refused before the decoder allocates for it.
+    const std::uint32_t limit = MaxPictureSide();
+    if (ti.frame_width < 2 || ti.frame_height < 1 || ti.frame_width > limit || ti.frame_height > limit ||
+        std::uint32_t(NextPowerOfTwoSize(int(ti.frame_width))) > limit || std::uint32_t(NextPowerOfTwoSize(int(ti.frame_height))) > limit ||
+        ti.width > limit + kCodedMargin || ti.height > limit + kCodedMargin || ti.offset_x + ti.frame_width > ti.width ||
         ti.offset_y + ti.frame_height > ti.height)
     {
       ErrorString("The movie's picture size is not supported.");
@@ -482,8 +507,7 @@ bool MoviePlayback::DecodeUntilFrame()
         for (int i = 0; i < n; ++i)
           for (int ch = 0; ch < channels; ++ch)
           {
-            const int value = int(std::floor(pcm[ch][i] * 32767.0f + 0.5f));
-            *out++ = std::int16_t(std::clamp(value, -32768, 32767));
+            *out++ = ToPCM16(pcm[ch][i]);
           }
         vorbis_synthesis_read(&c.vorbisDsp, n);
         m_AudioFill += n * frameBytes;
@@ -547,6 +571,8 @@ bool MoviePlayback::DecodeUntilFrame()
         m_AudioFill = 0;
         m_AudioBufferFull = false;
       }
+      else if (starved && !m_FrameReady)
+        return output;   // nothing else to do until the clip plays some of its queue: the next frame tries again
     }
     // 6. Show the picture whose time has come.
     if (m_Primed && m_FrameReady && m_FrameTime <= GetMovieTime(audioPlaying))

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include "Platform/Curl/HttpTransfer.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/WebStream/WebStreamHeader.h"
@@ -154,6 +155,7 @@ void WWWTransfer::Start(const UInt8* postData, int postLength, const WWWHeaders&
     std::memcpy(m_PostData, postData, size_t(postLength));
     m_PostLength = postLength;
   }
+  DeleteFinishedOrphans();
   m_Thread.SetName("ZentuWWW");
   if (!m_Thread.Start(&WWWTransfer::ThreadMain, this))
   {
@@ -178,6 +180,47 @@ void WWWTransfer::AddRef()
   ++m_RefCount;
 }
 
+namespace
+{
+  // Transfers released while their threads still ran: deleting one would join its
+  // thread, which may wait for the network for as long as the server takes.
+  Mutex& OrphanLock()
+  {
+    static Mutex lock;
+    return lock;
+  }
+  std::vector<WWWTransfer*>& Orphans()
+  {
+    static std::vector<WWWTransfer*> orphans;
+    return orphans;
+  }
+}
+
+bool WWWTransfer::DeleteFinishedOrphans()
+{
+  std::vector<WWWTransfer*> finished;
+  bool running;
+  {
+    Mutex::AutoLock lock(OrphanLock());
+    std::vector<WWWTransfer*>& orphans = Orphans();
+    for (std::size_t i = 0; i < orphans.size();)
+    {
+      if (!orphans[i]->m_Thread.IsRunning())
+      {
+        finished.push_back(orphans[i]);
+        orphans[i] = orphans.back();
+        orphans.pop_back();
+      }
+      else
+        ++i;
+    }
+    running = !orphans.empty();
+  }
+  for (WWWTransfer* transfer : finished)
+    delete transfer;
+  return running;
+}
+
 void WWWTransfer::Release()
 {
   bool last;
@@ -186,7 +229,18 @@ void WWWTransfer::Release()
     last = --m_RefCount <= 0;
   }
   if (last)
-    delete this;
+  {
+    // Never waits for a running transfer (the caller may be the main thread or the
+    // scripting runtime's finaliser): its thread ends by itself, a cancelled one soon.
+    if (m_Thread.IsRunning())
+    {
+      Mutex::AutoLock lock(OrphanLock());
+      Orphans().push_back(this);
+    }
+    else
+      delete this;
+  }
+  DeleteFinishedOrphans();
 }
 
 void* WWWTransfer::ThreadMain(void* self)

@@ -110,6 +110,10 @@ public:
 
   UInt64 GetCapacity();
 
+  // Deletes the released transfers whose threads have ended (see Release); true
+  // while some are still running.
+  static bool DeleteFinishedOrphans();
+
 private:
   void Start(const UInt8* postData, int postLength, const WWWHeaders& headers);
   static void* ThreadMain(void* self);

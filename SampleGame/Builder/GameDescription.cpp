@@ -24,6 +24,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Projector.h"
+#include "SampleGame/Builder/SampleParticles.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -507,10 +508,13 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
   bool blob = pattern == "blob";
   // Four lens flare images in a 2 x 2 layout: a soft glow, a thin ring, a disc, a streak.
   bool flareImages = pattern == "flare";
+  // A soft white puff whose alpha falls off to the rim (particles); "puffsheet" holds
+  // four of them in a 2 x 2 sheet, each rounder and fainter than the one before.
+  bool puff = pattern == "puff", puffSheet = pattern == "puffsheet";
   if (banner && (width != kBannerWidth || height != kBannerHeight))
     return problem = "the banner is " + std::to_string(kBannerWidth) + " x " + std::to_string(kBannerHeight), nullptr;
-  if (!checker && !isSolid && !banner && !blob && !flareImages && pattern != "gradient")
-    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient, solid r g b a, banner, blob or flare)", nullptr;
+  if (!checker && !isSolid && !banner && !blob && !flareImages && !puff && !puffSheet && pattern != "gradient")
+    return problem = "unknown pattern \"" + pattern + "\" (checker <n>, gradient, solid r g b a, banner, blob, flare, puff or puffsheet)", nullptr;
   Texture2D* texture = static_cast<Texture2D*>(made.Make(ClassID::Texture2D));
   texture->Reset();
   if (!texture->InitTexture(width, height, kFormats.at(format->second), 0, 1))
@@ -541,6 +545,17 @@ Object* MakeDescribedTexture(const DescribedAsset& described, Made& made, std::s
         const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
         p[0] = p[1] = p[2] = edge ? 255 : uint8_t(90 + shade * 165 + 0.5f);
         p[3] = 255;
+      }
+      else if (puff || puffSheet)
+      {
+        const int cw = puffSheet ? std::max(width / 2, 1) : width, ch = puffSheet ? std::max(height / 2, 1) : height;
+        // Tile 0 is the picture's top-left, whose rows are the texture's last.
+        const int tile = puffSheet ? std::min(x / cw, 1) + 2 * (1 - std::min(y / ch, 1)) : 0;
+        const float dx = ((x % cw) + 0.5f) / cw * 2 - 1, dy = ((y % ch) + 0.5f) / ch * 2 - 1;
+        const float d = std::sqrt(dx * dx * (1.0f + 0.15f * tile) + dy * dy);
+        const float a = std::clamp(1.0f - d, 0.0f, 1.0f);
+        p[0] = p[1] = p[2] = 255;
+        p[3] = uint8_t(a * a * (255 - tile * 30) + 0.5f);
       }
       else if (flareImages)
       {
@@ -1257,7 +1272,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
           levelObjects.components[described.name].insert({className, behaviour});
         }
       }
-      else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone")
+      else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone" || key == "particles")
         continue;   // added after the scripts, in that order
       else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
         continue;   // made after the engine components, below
@@ -1296,6 +1311,22 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     {
       gameObject->AddComponentInternal(component);
       byLocalID[nextLocalID++] = component;
+    }
+    auto particles = described.fields.find("particles");
+    if (particles != described.fields.end())
+    {
+      ParticleDescription description;
+      Component* system = static_cast<Component*>(made.Make(ClassID::ParticleSystem));
+      Component* renderer = static_cast<Component*>(made.Make(ClassID::ParticleSystemRenderer));
+      if (!ParseParticleDescription(particles->second, description, problem) ||
+          !ConfigureSampleParticles(description, namedAssets, levelObjects.components, *system, *renderer, problem))
+        return error = AtLine(described.line, problem), false;
+      for (Component* component : {system, renderer})
+      {
+        gameObject->AddComponentInternal(component);
+        byLocalID[nextLocalID++] = component;
+      }
+      levelObjects.components[described.name]["ParticleSystem"] = system;
     }
     for (MonoBehaviour* behaviour : behaviours)
     {

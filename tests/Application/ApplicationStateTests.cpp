@@ -96,6 +96,7 @@ protected:
     hooks.resetAllInput = [] { g_Events.push_back("input reset"); };
     hooks.shutdownAfterQuit = [] { ++g_ShutdownCalls; };
     hooks.stopPreloadManager = [] { g_Events.push_back("preload stopped"); };
+    hooks.disconnectNetworkOnQuit = [] { g_Events.push_back("network disconnected"); };
     ResetApplicationStateForTests();
     g_Events.clear();
     g_ShutdownCalls = 0;
@@ -261,8 +262,8 @@ TEST_F(ApplicationStateTest, AScriptCancelsAQuitUnlessItIsForced)
   RunShutdownAfterQuit();
   EXPECT_EQ(g_ShutdownCalls, 1);
   EXPECT_EQ(GetPlayerPauseState(), kPlayerPaused);
-  EXPECT_EQ(g_Events, (std::vector<std::string>{"OnApplicationQuit", "show cursor", "show cursor", "unlock cursor", "unlock cursor",
-                                                "preload stopped"}));
+  EXPECT_EQ(g_Events, (std::vector<std::string>{"OnApplicationQuit", "network disconnected", "show cursor", "show cursor",
+                                                "unlock cursor", "unlock cursor", "preload stopped"}));
   EXPECT_FALSE(GetScreenManager().IsActive());
 }
 

@@ -37,8 +37,6 @@ protected:
     m_Screenshot = GetScreenshotHooks();
     m_Level = GetLevelLoadHooks();
     InstallGfxDeviceFrameHooks();
-    // Loading has nothing to do here.
-    GetPlayerLoopHooks().steps[kStepPreloadFrameUpdate] = [] {};
     m_OwnScreen = GetScreenManagerPtr() == nullptr;
     if (m_OwnScreen)
       InitScreenManager();

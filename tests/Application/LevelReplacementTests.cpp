@@ -99,11 +99,17 @@ TEST_F(LevelReplacementTest, ASingleLoadKeepsMarkedObjectsAndWhatTheyOwnAndTells
   DontDestroyOnLoad(player);
   DontDestroyOnLoad(sleeping);
   DontDestroyOnLoad(nullptr);
-  int levelID = level->GetInstanceID();
+  static int levelID;
+  levelID = level->GetInstanceID();
   DestroyEvents().clear();
+  // The physics scene is made again once the old level is gone, before the new one loads.
+  static std::vector<bool> recreatedAfterTheLevelWent;
+  recreatedAfterTheLevelWent.clear();
+  GetLevelLoadHooks().recreatePhysicsWorld = [] { recreatedAfterTheLevelWent.push_back(FindObjectByInstanceID(levelID) == nullptr); };
 
   ReplaceLevel(3, MakeEngineString("level2"), InstanceIDVector());
 
+  EXPECT_EQ(recreatedAfterTheLevelWent, std::vector<bool>{true});
   EXPECT_EQ(FindObjectByInstanceID(levelID), nullptr);
   ASSERT_EQ(FindObjectByInstanceID(player->GetInstanceID()), player);
   EXPECT_EQ(FindObjectByInstanceID(playerProbe->GetInstanceID()), playerProbe);

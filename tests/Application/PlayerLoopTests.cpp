@@ -10,7 +10,6 @@
 #include "../Input/InputTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
@@ -21,17 +20,58 @@ namespace
 {
 std::vector<std::string> g_Trace;
 
-const char* const kStepNames[kPlayerLoopStepCount] = {
-  "substance", "device begin", "device end", "device present", "device reset stats", "device recover",
-  "web streams", "preload", "visibility", "render buffers", "text meshes",
-  "audio fixed", "animation", "gui events", "mouse events", "crowd", "particle systems", "audio",
-  "particle emitters", "renderers", "skin", "video textures", "texture cameras", "screen cameras",
-  "gui repaint", "clear frame objects"};
+struct StepName
+{
+  PlayerLoopStep step;
+  const char* name;
+};
+constexpr StepName kStepNames[] = {
+  {kStepSubstanceUpdate, "substance"},
+  {kStepDeviceBeginFrame, "device begin"},
+  {kStepDeviceEndFrame, "device end"},
+  {kStepDevicePresentFrame, "device present"},
+  {kStepDeviceResetFrameStats, "device reset stats"},
+  {kStepDeviceHandleInvalidState, "device recover"},
+  {kStepBeginFrameVisibility, "visibility"},
+  {kStepAgeTextMeshCache, "text meshes"},
+  {kStepPhysicsZeroStep, "physics zero step"},
+  {kStepPhysicsResetInterpolations, "physics reset interpolations"},
+  {kStepAudioFixedUpdate, "audio fixed"},
+  {kStepAnimationFixedUpdate, "animation fixed"},
+  {kStepPhysicsFixedUpdate, "physics fixed"},
+  {kStepPhysicsUpdate, "physics update"},
+  {kStepGUIDispatchQueuedEvents, "gui events"},
+  {kStepSendMouseEvents, "mouse events"},
+  {kStepCrowdUpdate, "crowd"},
+  {kStepAnimationUpdate, "animation"},
+  {kStepPhysicsSyncControllerTransforms, "physics sync controllers"},
+  {kStepNetworkUpdate, "network update"},
+  {kStepMasterServerUpdate, "master update"},
+  {kStepUpdateParticleSystems, "particle systems"},
+  {kStepAudioUpdate, "audio"},
+  {kStepUpdateParticleEmitters, "particle emitters"},
+  {kStepPhysicsSkinnedClothUpdate, "physics cloth"},
+  {kStepUpdateRenderers, "renderers"},
+  {kStepSkinAll, "skin"},
+  {kStepUpdateVideoTextures, "video textures"},
+  {kStepRenderTextureCameras, "texture cameras"},
+  {kStepRenderScreenCameras, "screen cameras"},
+  {kStepGUIRepaint, "gui repaint"},
+  {kStepClearFrameObjects, "clear frame objects"}};
+static_assert(sizeof(kStepNames) / sizeof(kStepNames[0]) == kPlayerLoopStepCount, "every step is traced");
+
+const char* StepNameOf(int step)
+{
+  for (const StepName& entry : kStepNames)
+    if (entry.step == step)
+      return entry.name;
+  return "unnamed step";
+}
 
 template<int Step>
 void TraceStep()
 {
-  g_Trace.push_back(kStepNames[Step]);
+  g_Trace.push_back(StepNameOf(Step));
 }
 
 template<size_t... Steps>
@@ -105,26 +145,6 @@ public:
 };
 IMPLEMENT_ENGINE_CLASS(LoopTraceBehaviour, nullptr, nullptr)
 
-// Stands for the physics, network and master server managers.
-class LoopTraceManager : public GameManager
-{
-  DECLARE_ENGINE_CLASS(LoopTraceManager, GameManager, 219)
-public:
-  LoopTraceManager(MemoryLabel label, CreationKind kind) : GameManager(label, kind) {}
-  void SimulateZeroStep() override { Trace("zero step"); }
-  void ResetInterpolations() override { Trace("reset interpolations"); }
-  void FixedUpdate() override { Trace("fixed"); }
-  void Update() override { Trace("update"); }
-  void SyncControllerTransforms() override { Trace("sync controllers"); }
-  void UpdateSkinnedCloth() override { Trace("cloth"); }
-  void NetworkUpdate() override { Trace("update"); }
-  std::string prefix;
-
-private:
-  void Trace(const char* what) { g_Trace.push_back(prefix + " " + what); }
-};
-IMPLEMENT_ENGINE_CLASS(LoopTraceManager, nullptr, nullptr)
-
 namespace
 {
 class PlayerLoopTest : public DelayedCallFixture
@@ -155,17 +175,10 @@ protected:
     owner->Activate();
     preRenderOwner = MakeGameObject("pre-render");
     preRenderOwner->Activate();
-    for (ManagerSlot slot : {kPhysicsManager, kNetworkManager, kMasterServerInterface})
-      m_SavedManagers.push_back(GetManagerBySlot(slot));
   }
   void TearDown() override
   {
     manager->ClearAll();
-    for (LoopTraceManager* made : m_MadeManagers)
-      DeleteObject(made);
-    const ManagerSlot slots[] = {kPhysicsManager, kNetworkManager, kMasterServerInterface};
-    for (size_t i = 0; i < m_SavedManagers.size(); ++i)
-      SetManagerInSlot(slots[i], m_SavedManagers[i]);
     DestroyObjectImmediate(owner, true);
     DestroyObjectImmediate(preRenderOwner, true);
     if (m_OwnScreen)
@@ -190,13 +203,6 @@ protected:
       behaviour->preRender = preRender;
       behaviour->SetEnabled(true);
     }
-  }
-  void AddManager(ManagerSlot slot, const char* prefix)
-  {
-    LoopTraceManager* made = static_cast<LoopTraceManager*>(CreateObjectOfClass(LoopTraceManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    made->prefix = prefix;
-    m_MadeManagers.push_back(made);
-    SetManagerInSlot(slot, made);
   }
   void QueueDelayedTraces()
   {
@@ -231,15 +237,12 @@ private:
   std::unique_ptr<ScopedSlot> m_InputSlot;
   PlayerLoopHooks m_SavedHooks;
   bool m_OwnScreen = false;
-  std::vector<Object*> m_SavedManagers;
-  std::vector<LoopTraceManager*> m_MadeManagers;
 };
 
-const std::vector<std::string> kFrameStart = {"device begin", "web streams", "preload", "visibility",
-                                              "render buffers", "text meshes", "delayed 4"};
+const std::vector<std::string> kFrameStart = {"device begin", "visibility", "text meshes", "delayed 4"};
 std::vector<std::string> FixedStep(const char* at)
 {
-  return {"audio fixed", std::string("fixed update at ") + at, "animation", "physics fixed", "delayed 1"};
+  return {"audio fixed", std::string("fixed update at ") + at, "animation fixed", "physics fixed", "delayed 1"};
 }
 const std::vector<std::string> kFrameMiddle = {
   "physics update", "gui events", "mouse events", "crowd", "update", "delayed 2", "animation", "physics sync controllers",
@@ -260,9 +263,6 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string> > p
 TEST_F(PlayerLoopTest, FramesRunEveryStepInOrder)
 {
   AddScriptBehaviours();
-  AddManager(kPhysicsManager, "physics");
-  AddManager(kNetworkManager, "network");
-  AddManager(kMasterServerInterface, "master");
   QueueDelayedTraces();
 
   // The first frame presents nothing before it, runs exactly one fixed step at
@@ -318,7 +318,6 @@ TEST_F(PlayerLoopTest, EveryBatchFrameClearsTheFrameObjectsButALostDeviceKeepsTh
 TEST_F(PlayerLoopTest, LostDeviceSkipsDeviceWorkAndEndOfFrameCallsButNotTheSimulation)
 {
   AddScriptBehaviours();
-  AddManager(kPhysicsManager, "physics");
   QueueDelayedTraces();
   g_DeviceValid = false;
   for (int frame = 0; frame < 2; ++frame)
@@ -337,7 +336,6 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsDeviceWorkAndEndOfFrameCallsButNotTheSimul
 
 TEST_F(PlayerLoopTest, StandingTimeRunsThePhysicsZeroStepEveryFrameInsteadOfFixedSteps)
 {
-  AddManager(kPhysicsManager, "physics");
   time->SetTimeScale(0.0f);
   // The first frame's fixed step at time 0 still runs.
   EXPECT_EQ(Only(Frame(true), {"physics zero step", "physics fixed"}), (std::vector<std::string>{"physics zero step", "physics fixed"}));
@@ -352,12 +350,14 @@ TEST_F(PlayerLoopTest, StandingTimeRunsThePhysicsZeroStepEveryFrameInsteadOfFixe
   EXPECT_TRUE(Only(Frame(true), {"physics zero step"}).empty());
 }
 
-TEST_F(PlayerLoopTest, MissingOptionalManagersAreSkipped)
+TEST_F(PlayerLoopTest, StepsNobodyInstalledAreSkippedAndTheFrameGoesOn)
 {
+  AddScriptBehaviours();
+  GetPlayerLoopHooks() = PlayerLoopHooks();
+  GetPlayerLoopHooks().steps[kStepAudioFixedUpdate] = &TraceStep<kStepAudioFixedUpdate>;
   std::vector<std::string> trace = Frame(true);
-  for (const std::string& entry : trace)
-    EXPECT_EQ(entry.find("physics"), std::string::npos) << entry;
-  EXPECT_EQ(Only(trace, {"audio fixed"}).size(), 1u);
+  EXPECT_EQ(trace, (std::vector<std::string>{"audio fixed", "fixed update at 0.00", "update", "late update", "pre-render"}));
+  EXPECT_EQ(GetPlayerFrameCount(), 1);
 }
 
 TEST_F(PlayerLoopTest, ACallFromInsideAFrameIsRefusedAndTheOuterFrameGoesOn)

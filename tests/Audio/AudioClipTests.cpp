@@ -301,6 +301,59 @@ TEST_F(AudioClipTest, SetAndGetDataConvertThroughTheClipsFormat)
   EXPECT_FLOAT_EQ(wrapped[0], 0.25f);
 }
 
+// Stored data whose "m_Format" is wider than the audio it holds once let scripts write floats past
+// the sample block and read heap bytes back; such a clip is refused as it loads.
+TEST_F(AudioClipTest, AStoredFormatThatDisagreesWithTheAudioIsRefusedAtLoad)
+{
+  std::vector<float> ramp(2 * 64);
+  for (std::size_t i = 0; i < ramp.size(); ++i)
+    ramp[i] = float(i % 50) / 64.0f;
+  const std::vector<std::uint8_t> wav16 = MakeWav(ramp, 2, 8000, kFormatPCM16);
+  const std::vector<std::uint8_t> ogg = EncodeOggVorbis(ramp, 2, 8000);
+  struct Case { const char* what; const std::vector<std::uint8_t>* file; int type; int storedFormat; bool loads; };
+  const Case cases[] = {
+    {"float over a 16-bit WAV", &wav16, kSoundTypeWAV, kFormatPCMFloat, false},
+    {"float over decoded Ogg", &ogg, kSoundTypeOggVorbis, kFormatPCMFloat, false},
+    {"8-bit over a 16-bit WAV", &wav16, kSoundTypeWAV, kFormatPCM8, false},
+    {"16-bit over a 16-bit WAV", &wav16, kSoundTypeWAV, kFormatPCM16, true},
+    {"16-bit over decoded Ogg", &ogg, kSoundTypeOggVorbis, kFormatPCM16, true},
+    {"no stored format", &wav16, kSoundTypeWAV, kFormatNone, true},
+  };
+  Manager();
+  for (const Case& c : cases)
+  {
+    AudioClip* stored = NewClip();
+    stored->SetName("stored");
+    stored->m_Type = c.type;
+    stored->m_Format = c.storedFormat;
+    stored->m_Stream = 0;
+    stored->m_AudioData.assign(c.file->data(), c.file->data() + c.file->size());
+    MemoryStreamBuffer written = WriteObjectDirect(*stored);
+    AudioClip* clip = NewClip();
+    ReadObjectDirect(*clip, written);
+    LogCapture log;
+    clip->Awake(kAwakeDidLoad);
+    EXPECT_EQ(clip->GetSound() != nullptr, c.loads) << c.what;
+    EXPECT_EQ(log.Count("The audio clip 'stored' is stored with sample format"), c.loads ? 0u : 1u) << c.what;
+    // A script's array of the clip's size is never overrun, whatever the clip says.
+    std::vector<float> in(std::size_t(2 * 64), 0.75f), out(std::size_t(2 * 64), 9.0f);
+    clip->SetData(in.data(), 64, 0);
+    clip->GetData(out.data(), 64, 0);
+    if (c.loads)
+      EXPECT_NEAR(out[5], 0.75f, 1e-4f) << c.what;
+    else
+      EXPECT_EQ(out[5], 9.0f) << c.what;
+  }
+  // Fields changed after a load do not change the layout scripts write in.
+  AudioClip* clip = ClipOf(wav16, 0, kSoundTypeWAV);
+  ASSERT_NE(clip->GetSound(), nullptr);
+  clip->m_Format = kFormatPCMFloat;
+  std::vector<float> in(std::size_t(2 * 64), -0.5f), out(std::size_t(2 * 64), 0.0f);
+  clip->SetData(in.data(), 64, 0);
+  clip->GetData(out.data(), 64, 0);
+  EXPECT_FLOAT_EQ(out[127], -0.5f);
+}
+
 TEST_F(AudioClipTest, StreamedClipsRefuseDataAndPlayOneInstanceEach)
 {
   std::vector<std::uint8_t> ogg = EncodeOggVorbis(Sine(48000, 1, 440, 48000), 1, 48000);

@@ -86,10 +86,10 @@ TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
   // The table's classes and the ones this test binary adds (RegistryTestManager,
   // the four message test components, the update-list test behaviour, and the
   // destroy probe and reference asset of the component-rule tests, the trace
-  // behaviour and trace manager of the player loop tests, the application message probe,
+  // behaviour of the player loop tests, the application message probe,
   // the main window's message probe, the mesh tests' mesh user, the camera tests'
   // box renderer and message probe).
-  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 15);
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 14);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());

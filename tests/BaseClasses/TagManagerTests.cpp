@@ -5,6 +5,7 @@
 #include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
 
 namespace
 {
@@ -368,4 +369,34 @@ TEST(TagManagerClass, RegisteredAsAConcreteGlobalManager)
   EXPECT_EQ(GetBaseClassID(78), 6);
   EXPECT_STREQ(GetManagerSlotClassName(kTagManager), "TagManager");
 }
+}
+
+// A stored tag count the reader cannot read keeps the list the tables give, so what a
+// read of such data gives depends on the tables the read before left: read from the same
+// tables, it reads the same with the safe reader's field plan as without.
+TEST_F(TagManagerTest, ADamagedTagCountReadsTheSameWithAndWithoutAFieldPlan)
+{
+  RegisterSafeBinaryReadConversions();
+  StoredTags stored;
+  stored.tags = {"a", "bb", "ccc", ""};
+  TypeTree tree = GenerateTree(stored);
+  TypeTree& count = tree.m_Children.front().m_Children.front().m_Children.front();   // tags / Array / size
+  ASSERT_EQ(count.m_Name, "size");
+  count.m_Type = "SInt69";
+  count.m_ByteSize = SInt32(0xFF000004u);
+  const MemoryStreamBuffer bytes = WriteDirect(stored);
+  SafeReadFieldPlan plan;
+  auto read = [&](SafeReadFieldPlan* with) {
+    RegisterDefaultTagsAndLayers();
+    VectorCacheReader cacher(bytes);
+    SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+    reader.InitRead(cacher);
+    reader.SetFieldPlan(with);
+    m_Manager->TransferSafeBinaryRead(reader);
+    reader.EndRead();
+    return WriteBack().tags;
+  };
+  const StringVector without = read(nullptr);
+  EXPECT_EQ(read(&plan), without);
+  EXPECT_EQ(read(&plan), without);
 }

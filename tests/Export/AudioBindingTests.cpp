@@ -75,6 +75,11 @@ TEST_F(AudioBindingTest, ScriptClipsKeepTheirFormatAndCopyWholeFrames)
   EXPECT_EQ(Probe("StereoFrames"), "6,15,0.1171875 6,15,-1");
 }
 
+TEST_F(AudioBindingTest, AScriptClipWithAReaderCallbackHoldsWhatTheReaderWrote)
+{
+  EXPECT_EQ(Probe("ReaderFillsTheClip"), "True 0.5 0.5");
+}
+
 TEST_F(AudioBindingTest, AClipWithoutChannelsCopiesNothingAndSaysSo)
 {
   LogCapture log;

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 #include "Runtime/Export/BindingModules.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {
@@ -121,4 +121,32 @@ TEST(BindingModules, NamesThatShareAWrapperShareOneFunction)
     EXPECT_EQ(first, FindRegisteredInternalCall(pair.second)) << pair.first << " / " << pair.second;
   }
 }
+}
+
+// The other way: a class with a member list registers nothing the list lacks (a name
+// registered under another spelling shows up here).
+TEST(BindingModules, AListedClassRegistersOnlyItsListedMembers)
+{
+  std::set<std::string> listed;
+  std::set<std::string> classes;
+  for (int i = 0; i < GetBindingModuleCount(); ++i)
+  {
+    const BindingModule& module = GetBindingModule(i);
+    for (int c = 0; c < module.classCount; ++c)
+    {
+      if (module.classes[c].members == nullptr)
+        continue;
+      classes.insert(std::string(module.classes[c].className) + "::");
+      for (const char* const* member = module.classes[c].members; *member != nullptr; ++member)
+        listed.insert(*member);
+    }
+  }
+  for (const InternalCallRecord* record = GetFirstInternalCallRecord(); record != nullptr; record = record->next)
+  {
+    std::string name = record->name;
+    std::size_t separator = name.find("::");
+    if (separator == std::string::npos || classes.count(name.substr(0, separator + 2)) == 0)
+      continue;
+    EXPECT_TRUE(listed.count(name) != 0) << name << " is registered but not in its class's member list";
+  }
 }

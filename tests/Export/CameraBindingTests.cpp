@@ -1,4 +1,7 @@
 // The Camera binding seen from C#, through the probes of tests/Mono/Scripts/CameraScripts.cs.
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include <gtest/gtest.h>
 #include <string>
 #include "../Camera/CameraTestSupport.h"
@@ -49,7 +52,7 @@ TEST_F(CameraBindingTest, ScriptsSetLayerDistancesAndConvertPoints)
   struct Case { const char* probe; const char* expected; };
   const Case cases[] = {
     {"ThirtyOneDistances", "ZentuException: Array needs to contain exactly 32 floats for layerCullDistances."},
-    {"NullDistances", "NullReferenceException:"},
+    {"NullDistances", "NullReferenceException:(null)"},
     {"ThirtyTwoDistances", "32 25"},
     {"ScreenPointOfTheOrigin", "100 50 10 200"},
   };
@@ -62,6 +65,27 @@ TEST_F(CameraBindingTest, ScriptsSetLayerDistancesAndConvertPoints)
   // The refused arrays left the distances as they were.
   EXPECT_EQ(camera->GetLayerCullDistances()[4], 25.0f);
   EXPECT_EQ(camera->GetLayerCullDistances()[0], 0.0f);
+}
+
+TEST_F(CameraBindingTest, RenderingPathReadsAsStoredAndTheActualPathAndHDRFollowTheDevice)
+{
+  GraphicsCaps saved = gGraphicsCaps;
+  NullGfxDevice device;
+  GfxDevice* previous = GetGfxDevicePointer();
+  SetGfxDevice(&device);
+  gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = true;
+  gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderTargetStencil = gGraphicsCaps.hasTwoSidedStencil = true;
+  gGraphicsCaps.supportsRenderTextureFormat[1] = true;
+  const int hdrFormat = GetGfxDevice().GetDefaultHDRRTFormat();
+  ASSERT_GE(hdrFormat, 0);
+  gGraphicsCaps.supportsRenderTextureFormat[hdrFormat] = true;
+  // Without player settings the default path is forward (1); this device allows deferred (2).
+  EXPECT_EQ(Probe("RenderingPathsAndHDR"), "-1 1 2 2 True False");
+  gGraphicsCaps.supportsRenderTextureFormat[hdrFormat] = false;
+  gGraphicsCaps.hasTwoSidedStencil = false;
+  EXPECT_EQ(Probe("RenderingPathsAndHDR"), "-1 1 2 1 False False");
+  SetGfxDevice(previous);
+  gGraphicsCaps = saved;
 }
 
 TEST_F(CameraBindingTest, ScriptsReadAndSwitchARenderer)

@@ -7,6 +7,8 @@
 #include "BaseClasses/ObjectTestSupport.h"
 #include "Input/InputTestSupport.h"
 #include "Mono/ScriptBehaviourFixture.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Support/LogCapture.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -321,4 +323,45 @@ TEST_F(CoreBindingTest, ApplicationMachineAndProfilerAnswers)
   };
   RunCases(cases);
 }
+}
+
+// The device's answers follow its capabilities and the render-texture switch.
+TEST_F(CoreBindingTest, SystemInfoAnswersFromTheDevicesCapabilities)
+{
+  GraphicsCaps saved = gGraphicsCaps;
+  gGraphicsCaps.hasRenderToTexture = true;
+  gGraphicsCaps.npotSupport = 1;
+  gGraphicsCaps.hasNativeShadowMaps = true;
+  gGraphicsCaps.maxMRTs = 4;
+  for (int f = 0; f < GraphicsCaps::kRenderTextureFormatFlags; ++f)
+    gGraphicsCaps.supportsRenderTextureFormat[f] = f == 1;
+  RenderTexture::SetEnabled(true);
+  EXPECT_EQ(Probe("RenderCapabilityAnswers"), "True True True 4 True False");
+  gGraphicsCaps.npotSupport = 0;
+  gGraphicsCaps.supportsRenderTextureFormat[1] = false;
+  EXPECT_EQ(Probe("RenderCapabilityAnswers"), "True False False 4 False False");
+  gGraphicsCaps.npotSupport = 2;
+  gGraphicsCaps.supportsRenderTextureFormat[1] = true;
+  RenderTexture::SetEnabled(false);
+  EXPECT_EQ(Probe("RenderCapabilityAnswers"), "False False False 0 False False");
+  RenderTexture::SetEnabled(true);
+  gGraphicsCaps = saved;
+}
+
+TEST_F(CoreBindingTest, NullAndEdgeArgumentsGiveNullOrRaise)
+{
+  const char* unreadable = "ZentuException:Texture '' is not readable, the texture memory can not be accessed from scripts. "
+                           "You can make the texture readable in the Texture Import Settings.";
+  EXPECT_EQ(Probe("NullAndEdgeArguments"), std::string("True True True | NullReferenceException: | NullReferenceException: | ") + unreadable + " | " + unreadable);
+}
+
+TEST_F(CoreBindingTest, DestroyImmediateDestroysALoadedAssetWithoutTheFlag)
+{
+  Object* asset = CreateObjectOfClass(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(asset, nullptr);
+  asset->SetIsPersistent(true);
+  const int id = asset->GetInstanceID();
+  void* arguments[] = {GetOrCreateScriptWrapper(asset)};
+  EXPECT_EQ(Text(InvokeStatic("CoreProbe", "DestroyAsset", arguments)), "True");
+  EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
 }

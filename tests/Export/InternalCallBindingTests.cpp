@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

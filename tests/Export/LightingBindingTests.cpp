@@ -1,6 +1,7 @@
 // The Light, Skybox, RenderSettings and LightmapSettings bindings seen from C#, through
 // the probes of tests/Mono/Scripts/LightingBindingScripts.cs, on the level's settings.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/LightProbes.h"
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -189,6 +190,13 @@ TEST_F(LightingBindingTest, SkyMaterialsOfTheLevelAndOfACamera)
   EXPECT_EQ(Probe("Skyboxes", skybox, sky), "True True True");
   EXPECT_EQ(settings->GetSkyboxMaterial(), sky);
   EXPECT_EQ(skybox->GetMaterial(), nullptr);
+}
+
+TEST_F(LightingBindingTest, TheLevelsLightProbesAreSetReadAndTakenAway)
+{
+  Object* probes = Make<LightProbes>(ClassID::LightProbes, "probes");
+  EXPECT_EQ(Probe("LevelLightProbes", probes, probes), "True True");
+  EXPECT_EQ(lightmaps->GetLightProbesInstanceID(), 0);
 }
 
 TEST_F(LightingBindingTest, LightmapsRoundTripAndNullsAreRefused)

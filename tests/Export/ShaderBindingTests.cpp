@@ -126,6 +126,7 @@ TEST_F(MaterialBindingTest, MaterialsMadeFromTextReadBackTheirValues)
 
 TEST_F(MaterialBindingTest, PropertiesAreFoundByTheirTextAndBadCallsRaise)
 {
+  EXPECT_EQ(Probe("MaterialMatrixRoundTrip"), "0.5 5.5 15.5");
   EXPECT_EQ(Probe("MaterialPropertiesByName"), "0.25,0.5,0.75 0.125 9 2 4 3 True False null name destroyed");
 }
 

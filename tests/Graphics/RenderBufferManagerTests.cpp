@@ -1,5 +1,6 @@
 #include "RenderTextureTestSupport.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Support/LogCapture.h"
 
 namespace
@@ -24,7 +25,6 @@ namespace
     h = 199.6f;
     return true;
   }
-  int LinearSpace() { return 1; }
 }
 
 TEST_F(RenderBufferManagerTest, EqualRequestsGiveDifferentTexturesWithConsecutiveNames)
@@ -120,9 +120,10 @@ TEST_F(RenderBufferManagerTest, ScreenSizedRequestsTakeTheCurrentCamerasPixelSiz
 
 TEST_F(RenderBufferManagerTest, DefaultReadWriteInGammaSpaceNeverReusesAnSRGBTexture)
 {
-  ActiveColorSpaceQuery previous = SetTextureColorSpaceQuery(&LinearSpace);
+  int previous = GetActiveColorSpace();
+  SetActiveColorSpace(1);
   RenderTexture* srgb = Get(64, 64, 2);
-  SetTextureColorSpaceQuery(previous);
+  SetActiveColorSpace(previous);
   ASSERT_TRUE(srgb->GetSRGBReadWrite());
   pool.ReleaseTempBuffer(srgb);
   RenderTexture* plain = Get(64, 64, 0);

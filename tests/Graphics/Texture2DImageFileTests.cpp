@@ -1,6 +1,8 @@
 #include "TextureTestSupport.h"
 #include "ImageFileFixtures.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Platform/JPEG/JPEGDecoder.h"
+#include "Platform/PNG/PNGDecoder.h"
 #include "Runtime/Graphics/Image.h"
 #include "Support/LogCapture.h"
 
@@ -214,6 +216,81 @@ TEST_F(Texture2DImageFileTest, WhatCannotBeDecodedBecomesTheQuestionMark)
     EXPECT_EQ(ColorRGBA32(texture->GetPixel(0, 3, 0)), red);
     EXPECT_EQ(ColorRGBA32(texture->GetPixel(0, 0, 0)), white);
     EXPECT_EQ(ColorRGBA32(texture->GetPixel(0, 3, 1)), white);
+  }
+}
+
+// A tiny file whose header announces a huge picture once had the whole texture made (and a JPEG's
+// missing data padded) before anything showed the data could not hold it.
+TEST_F(Texture2DImageFileTest, DataTooShortForItsPictureIsRefusedBeforeTheTextureIsSized)
+{
+  ScopedCaps caps;
+  gGraphicsCaps.maxTextureSize = 16384;
+  gGraphicsCaps.hasS3TCCompression = true;
+  // A 16 x 16 JPEG whose frame header says 8192 x 8192.
+  std::vector<uint8_t> bigJPEG = QuarterJPEG(3);
+  for (size_t i = 0; i + 8 < bigJPEG.size(); ++i)
+    if (bigJPEG[i] == 0xFF && bigJPEG[i + 1] == 0xC0)
+    {
+      bigJPEG[i + 5] = 0x20, bigJPEG[i + 6] = 0x00;   // height
+      bigJPEG[i + 7] = 0x20, bigJPEG[i + 8] = 0x00;   // width
+      break;
+    }
+  // A 12 x 12 PNG whose header says 10000 x 10000, cut after 69 bytes.
+  std::vector<uint8_t> bigPNG = QuarterPNG(PNG_COLOR_TYPE_RGB_ALPHA, 12);
+  for (size_t at : {size_t(16), size_t(20)})
+    bigPNG[at] = 0, bigPNG[at + 1] = 0, bigPNG[at + 2] = 0x27, bigPNG[at + 3] = 0x10;
+  const uint32_t crc = uint32_t(crc32(0, bigPNG.data() + 12, 17));
+  for (int i = 0; i < 4; ++i)
+    bigPNG[29 + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+  bigPNG.resize(69);
+  // Large pictures of one colour: data near the coders' best ratios still loads.
+  const uint8_t grey[4][4] = {{128, 128, 128, 255}, {128, 128, 128, 255}, {128, 128, 128, 255}, {128, 128, 128, 255}};
+  std::vector<uint8_t> flatJPEG = WriteJPEG(1024, 1024, 1, QuarterPixels(1024, 1024, 1, grey), 50);
+  PNGFixture flat;
+  flat.width = flat.height = 1024;
+  flat.colorType = PNG_COLOR_TYPE_GRAY;
+  flat.pixels = QuarterPixels(1024, 1024, 1, grey);
+  std::vector<uint8_t> flatPNG = WritePNG(flat);
+  struct Case { const char* name; const std::vector<uint8_t>* bytes; int size; };
+  const Case cases[] = {
+    {"8192 x 8192 jpeg of 16 x 16 data", &bigJPEG, 8},
+    {"10000 x 10000 png cut at 69 bytes", &bigPNG, 8},
+    {"flat 1024 x 1024 jpeg", &flatJPEG, 1024},
+    {"flat 1024 x 1024 png", &flatPNG, 1024},
+  };
+  // The decoders ask for no room at all for data that cannot hold its picture.
+  struct Room final : JPEGDecodeTarget, PNGDecodeTarget
+  {
+    std::vector<uint8_t> pixels;
+    int asked = 0;
+    uint8_t* Prepare(int width, int height, int& rowBytes) override
+    {
+      ++asked;
+      pixels.assign(size_t(width) * size_t(height) * 4, 0);
+      rowBytes = width * 4;
+      return pixels.data();
+    }
+  };
+  for (const Case& c : cases)
+  {
+    Room jpegRoom, pngRoom;
+    bool decoded = DecodeJPEG(c.bytes->data(), c.bytes->size(), kJPEGDecodeRGBA, jpegRoom) ||
+                   DecodePNG(c.bytes->data(), c.bytes->size(), kPNGDecodeRGBA, pngRoom);
+    EXPECT_EQ(decoded, c.size != 8) << c.name;
+    EXPECT_EQ(jpegRoom.asked + pngRoom.asked, c.size != 8 ? 1 : 0) << c.name;
+    for (int mode : {0, 2})
+    {
+      Texture2D* texture = Make();
+      ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatARGB32, 0, 1));
+      EXPECT_TRUE(texture->LoadImage(c.bytes->data(), c.bytes->size(), mode));
+      EXPECT_EQ(texture->GetDataWidth(), c.size) << c.name << " (" << c.bytes->size() << " bytes)";
+      if (c.size == 8)
+      {
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatRGB24) << c.name;   // the question mark
+      }
+      DeleteObject(texture);
+      Forget(texture);
+    }
   }
 }
 

@@ -8,7 +8,7 @@
 #include "Runtime/Loading/AsyncOperation.h"
 #include "Runtime/Mono/AsyncOperationScripting.h"
 #include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 namespace
 {

@@ -92,6 +92,7 @@ TEST_F(ScriptBindingTest, TransformProbesSeeTheHierarchyInWorldAndLocalSpace)
     {"TranslateInOwnSpace", "(10 0 -1)"},
     {"TranslateInWorldSpace", "(11 0 0)"},
     {"RotateAboutY", "135"},
+    {"RotateFormsMatchQuaternionProducts", "all match"},
     {"LookAtOwnPosition", "True"},
     {"LookStraightUp", "(0 1 0)"},
     {"LocalScaleAndLossyScale", "(2 2 2)"},

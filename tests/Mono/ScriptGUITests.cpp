@@ -95,3 +95,37 @@ TEST_F(ScriptGUITest, TheGUIManagerHandsQueuedEventsAndTheRepaintToOnGUI)
   CleanupGUIManager();
   GetPlayerLoopHooks() = savedSteps;
 }
+
+// A click queued as the window layer queues it (a press, a release, each dispatched
+// after a layout pass, a repaint between frames) presses the button once.
+TEST_F(ScriptGUITest, AClickThroughTheGUIManagerPressesTheButton)
+{
+  PlayerLoopHooks savedSteps = GetPlayerLoopHooks();
+  InitGUIManagerWithScripts();
+  MonoBehaviour* behaviour = AddScript("GUIControlsProbe");
+  GUIManager& gui = *GetGUIManagerPtr();
+  auto Mouse = [](int type, float x, float y) {
+    InputEvent event;
+    event.type = type;
+    event.mousePosition = Vector2f(x, y);
+    event.clickCount = 1;
+    return event;
+  };
+  gui.SendRepaintEvent();
+  gui.QueueInputEvent(Mouse(InputEvent::kMouseDown, 30, 50));
+  gui.SendQueuedEvents();
+  gui.SendRepaintEvent();
+  gui.QueueInputEvent(Mouse(InputEvent::kMouseUp, 30, 50));
+  gui.SendQueuedEvents();
+  gui.SendRepaintEvent();
+  auto State = [&] { return std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(CallScript(behaviour, "State"))).c_str()); };
+  EXPECT_EQ(State(), "1 ab");
+  // Both in one frame's queue.
+  gui.QueueInputEvent(Mouse(InputEvent::kMouseDown, 31, 51));
+  gui.QueueInputEvent(Mouse(InputEvent::kMouseUp, 31, 51));
+  gui.SendQueuedEvents();
+  gui.SendRepaintEvent();
+  EXPECT_EQ(State(), "2 ab");
+  CleanupGUIManager();
+  GetPlayerLoopHooks() = savedSteps;
+}

@@ -40,8 +40,9 @@ TEST(ScriptingRuntimeLoader, EveryEntryPointHasANameInBindingOrder)
   EXPECT_STREQ(names[0], "mono_thread_suspend_all_other_threads");
   EXPECT_STREQ(names[12], "mono_jit_init_version");
   EXPECT_STREQ(names[kMonoFunctionCount - 1], "mono_trace_set_mask_string");
-  // The bound entries, the module, and the optional raw internal-call registration.
-  EXPECT_EQ(sizeof(MonoFunctionTable), (kMonoFunctionCount + 2) * sizeof(void*));
+  // The bound entries, the module, the optional raw internal-call registration and
+  // the optional thread-list detach.
+  EXPECT_EQ(sizeof(MonoFunctionTable), (kMonoFunctionCount + 3) * sizeof(void*));
 }
 
 TEST(ScriptingRuntimeLoader, MissingLibraryIsReportedWithItsPath)

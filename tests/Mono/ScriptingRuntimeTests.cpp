@@ -14,7 +14,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Mono/GUIIDList.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoUtility.h"

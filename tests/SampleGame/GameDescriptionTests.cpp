@@ -74,7 +74,7 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nasset Texture2D T\n  size = 0 4\n  format = RGB24\n", "mainData: 2: a texture needs \"size = width height\" (1 to 10000 each)"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = DXT1\n", "mainData: 2: a texture needs \"format = RGB24\", RGBA32, ARGB32 or Alpha8"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\n  pattern = stripes\n",
-     "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient, solid r g b a, banner, blob or flare)"},
+     "mainData: 2: unknown pattern \"stripes\" (checker <n>, gradient, solid r g b a, banner, blob, flare, puff or puffsheet)"},
     // Lens flares and the lights that carry them.
     {"level 0\nasset Flare F\n  texture = Nothing\n", "mainData: 2: a flare needs \"texture = <Texture2D asset>\" described before it"},
     {"level 0\nasset Texture2D T\n  size = 4 4\n  format = RGB24\nasset Flare F\n  texture = T\n  layout = 6\n", "mainData: 5: a flare's layout is 0 to 5"},

@@ -674,3 +674,49 @@ TEST(SafeReadFieldPlan, ObjectsAcrossBlocksThatAreReusedReadAsFromOnePiece)
     }
 }
 }
+
+namespace
+{
+struct TagList
+{
+  std::vector<EngineString> tags;
+  static const char* GetTypeString() { return "TagList"; }
+  template<class T> void Transfer(T& t) { t.Transfer(tags, "tags"); }
+  std::string Describe() const
+  {
+    std::ostringstream out;
+    out << tags.size() << ":";
+    for (const EngineString& tag : tags)
+      out << " '" << tag.c_str() << "'";
+    return out.str();
+  }
+};
+// The reader's list starts with what the caller had (a count it cannot read keeps it).
+struct TagListRead : TagList
+{
+  TagListRead() { tags = {"Untagged", "Respawn"}; }
+};
+}
+
+// A "size" of a type no reader knows, with an absurd stored size: the list's own count
+// and each string's count.
+TEST(SafeReadFieldPlan, CountsOfAnUnknownTypeReadAsWithout)
+{
+  RegisterSafeBinaryReadConversions();
+  TagList stored;
+  stored.tags = {"a", "bb", "ccc", "dddd"};
+  const MemoryStreamBuffer bytes = WriteDirect(stored);
+  for (bool stringCounts : {false, true})
+  {
+    TypeTree tree = GenerateTree(stored);
+    TypeTree& list = tree.m_Children.front().m_Children.front();   // tags / Array
+    TypeTree& count = stringCounts ? list.m_Children.back().m_Children.front().m_Children.front() : list.m_Children.front();
+    ASSERT_EQ(count.m_Name, "size");
+    count.m_Type = "SInt69";
+    count.m_ByteSize = SInt32(0xFF000004u);
+    SafeReadFieldPlan plan;
+    const std::string without = Read<TagListRead>(tree, bytes, false, nullptr);
+    EXPECT_EQ(Read<TagListRead>(tree, bytes, false, &plan), without) << stringCounts;
+    EXPECT_EQ(Read<TagListRead>(tree, bytes, false, &plan), without) << stringCounts;
+  }
+}

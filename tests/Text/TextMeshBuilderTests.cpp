@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include "Runtime/Text/TextMeshBuilder.h"
 
 class TextMeshBuilderTest : public FontTest
@@ -161,6 +162,25 @@ TEST_F(TextMeshBuilderTest, PixelCorrectSnapsHalvesUp)
       builder.SetCharacterSize(-2.0f * c.value / 5.0f);
       builder.SetAnchor(1);
       EXPECT_FLOAT_EQ(Build(builder).vertices[0].x, c.snapped) << c.value;
+    }
+  }
+}
+
+// Damaged fonts and sizes give coordinates no integer holds (once converted to one out of
+// range): they are snapped as they are.
+TEST_F(TextMeshBuilderTest, PixelCorrectKeepsValuesPastEveryIntegerAsTheyAre)
+{
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float size : {2e29f, -2e29f, inf, std::nanf("")})
+  {
+    TextMeshBuilder builder = Make("a");
+    builder.SetPixelCorrect(true);
+    builder.SetCharacterSize(size);
+    const float right = Build(builder).vertices[1].x;
+    // Infinite and NaN sizes only lay out (the sanitizer builds catch a conversion out of range).
+    if (std::isfinite(size))
+    {
+      EXPECT_EQ(right, size * 5.0f) << size;
     }
   }
 }

@@ -3,10 +3,13 @@
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Video/MovieTexture.h"
 #include "WebStream/FakeDownload.h"
 #include "SampleGame/Builder/OggMovieWriter.h"
 #include <ogg/ogg.h>
+#include <fstream>
+#include <iterator>
 
 namespace
 {
@@ -75,6 +78,16 @@ protected:
     movie->GetPlayback().SetClock(&clock);
     movie->SetMovieStream(&download);
     return movie;
+  }
+  // The clip a movie's sound goes to, playing on channel (by default one of its own).
+  AudioClip* SoundClip(MoviePlayback& playback, AudioKit::Channel* channel = nullptr)
+  {
+    AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    clip->InitStream(nullptr, &playback, false, 0);
+    playback.SetMovieAudioClip(clip);
+    playback.SetAudioChannel(channel != nullptr ? channel : clip->CreateChannel());
+    return clip;
   }
   // Frames of the player loop, the clock moved by step each.
   int RunFrames(MovieTexture& movie, int frames, double step)
@@ -184,13 +197,8 @@ TEST_F(MovieTextureTest, SoundMoviesFillBuffersForTheirClip)
     EXPECT_EQ(playback.GetMovieWidth(), c.width);
     EXPECT_EQ(playback.GetAudioChannelCount(), c.channels);
     EXPECT_EQ(playback.GetAudioFrequency(), 22050);
-    AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    clip->Reset();
-    clip->InitStream(nullptr, &playback, false, 0);
-    playback.SetMovieAudioClip(clip);
-    AudioKit::Channel* channel = clip->CreateChannel();
-    ASSERT_NE(channel, nullptr);
-    playback.SetAudioChannel(channel);
+    AudioClip* clip = SoundClip(playback);
+    ASSERT_NE(playback.GetAudioChannel(), nullptr);
     movie->Play();
     // The clip takes what the movie decodes; the output drains it.
     int frames = 0;
@@ -208,6 +216,83 @@ TEST_F(MovieTextureTest, SoundMoviesFillBuffersForTheirClip)
     EXPECT_EQ(most % size_t(2 * c.channels), 0u);
     DeleteObject(clip);
   }
+}
+
+// Once the pictures were done and the data used up, a sound buffer the clip could not take yet
+// kept the frame's decode spinning until the sound had played that far.
+TEST_F(MovieTextureTest, ASoundBufferTheClipCannotTakeYetWaitsForTheNextFrame)
+{
+  Manager();
+  OggMovieSettings s;
+  s.width = 32;
+  s.height = 16;
+  s.frames = 3;
+  s.framesPerSecond = 10;
+  s.audioChannels = 2;
+  s.audioSeconds = 4.0;
+  MovieTexture* movie = MakeMovie(WriteOggMovie(s));
+  MoviePlayback& playback = movie->GetPlayback();
+  ASSERT_TRUE(playback.IsLoaded());
+  AudioClip* clip = SoundClip(playback);
+  ASSERT_NE(playback.GetAudioChannel(), nullptr);
+  movie->Play();
+  // Nothing drains the clip's queue: every frame still comes back, with the pictures shown.
+  for (int frame = 0; frame < 40; ++frame)
+  {
+    clock.now += 0.05;
+    BaseVideoTexture::UpdateAllVideoTextures();
+  }
+  EXPECT_EQ(playback.GetDecodedFrameCount(), 3);
+  EXPECT_TRUE(movie->IsPlaying());   // the sound is still to be played
+  EXPECT_GT(clip->GetQueuedAudioSize() + 16384u, 65535u);   // no room for another buffer
+  // Once the clip takes the rest, the movie ends.
+  for (int frame = 0; frame < 400 && movie->IsPlaying(); ++frame)
+  {
+    clock.now += 0.05;
+    clip->ClearQueuedAudio();
+    BaseVideoTexture::UpdateAllVideoTextures();
+  }
+  EXPECT_FALSE(movie->IsPlaying());
+  DeleteObject(clip);
+}
+
+// A movie found by fuzzing whose damaged sound decodes to samples far past 1 (which were
+// converted to integers out of range); its checksums are whole, so the pages reach the codec.
+TEST_F(MovieTextureTest, DamagedSoundOfAnyLoudnessBecomesSamples)
+{
+  std::ifstream in(std::string(ENGINE_TEST_SOURCE_DIR) + "/Video/fuzzed/loud-sound.ogv", std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1000u);
+  Manager();
+  // The sound plays from the first frame on: a channel of another clip stands for the movie's.
+  AudioClip* other = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  std::vector<uint8_t> wav = MakeWav(std::vector<float>(4000, 0.0f), 1, 8000, AudioKit::kFormatPCM16);
+  other->m_Type = AudioKit::kSoundTypeWAV;
+  other->m_AudioData.assign(wav.data(), wav.data() + wav.size());
+  other->Awake(kAwakeInstantiateOrCreate);
+  AudioKit::Channel* channel = other->CreateChannel();
+  ASSERT_NE(channel, nullptr);
+  MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  movie->Reset();
+  made.push_back(movie);
+  MoviePlayback& playback = movie->GetPlayback();
+  playback.SetClock(&clock);
+  AudioClip* clip = SoundClip(playback, channel);
+  movie->SetMovieData(bytes.data(), bytes.size());
+  movie->Awake(kAwakeDidLoad);
+  movie->Play();
+  // Its samples are decoded in the first frame (the sanitizer builds catch a conversion out
+  // of range); then the data is used up.
+  for (int frame = 0; frame < 40 && movie->IsPlaying(); ++frame)
+  {
+    clock.now += 0.1;
+    BaseVideoTexture::UpdateAllVideoTextures();
+  }
+  EXPECT_FALSE(movie->IsPlaying());
+  channel->stop();
+  playback.SetAudioChannel(nullptr);
+  DeleteObject(clip);
+  DeleteObject(other);
 }
 
 TEST_F(MovieTextureTest, ADownloadIsParsedOnce16384BytesArrived)
@@ -311,6 +396,37 @@ TEST_F(MovieTextureTest, DamagedHeadersAreRefusedWithTheirMessages)
   }
   // The same playback still loads a good movie afterwards.
   EXPECT_TRUE(playback.LoadMovieData(good.data(), good.size()));
+}
+
+// A few kilobytes whose picture header said 16384 x 16384 had gigabytes of video memory made for
+// them: the largest picture is the one the device's textures hold (padded to powers of two).
+TEST_F(MovieTextureTest, PicturesLargerThanTheDevicesTexturesAreRefused)
+{
+  const int savedLimit = gGraphicsCaps.maxTextureSize;
+  std::vector<uint8_t> huge = Movie(64, 2, 0);
+  const uint8_t marker[] = {0x80, 't', 'h', 'e', 'o', 'r', 'a'};
+  auto id = std::search(huge.begin(), huge.end(), std::begin(marker), std::end(marker));
+  ASSERT_NE(id, huge.end());
+  const uint8_t sides[] = {0x04, 0x00, 0x04, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00};   // 1024 x 1024 blocks, 16384 x 16384 at 0, 0
+  std::copy(std::begin(sides), std::end(sides), id + 10);
+  ResealPageAround(huge, std::size_t(id - huge.begin()));
+  const std::vector<uint8_t> small = Movie(64, 2, 0);   // 64 x 48
+  struct Case { const char* what; const std::vector<uint8_t>* bytes; int limit; bool loads; };
+  const Case cases[] = {
+    {"16384 x 16384 on an 8192 device", &huge, 8192, false},
+    {"64 x 48 on a 32 device", &small, 32, false},
+    {"64 x 48 on a 100 device (padded to 64 x 64)", &small, 100, true},
+    {"64 x 48 on a 64 device", &small, 64, true},
+  };
+  for (const Case& c : cases)
+  {
+    gGraphicsCaps.maxTextureSize = c.limit;
+    MoviePlayback playback;
+    LogCapture log;
+    EXPECT_EQ(playback.LoadMovieData(c.bytes->data(), c.bytes->size()), c.loads) << c.what;
+    EXPECT_EQ(log.Count("The movie's picture size is not supported."), c.loads ? 0u : 1u) << c.what;
+  }
+  gGraphicsCaps.maxTextureSize = savedLimit;
 }
 
 TEST_F(MovieTextureTest, TheFrameStepAndTheLevelAndQuitHooksReachEveryVideoTexture)

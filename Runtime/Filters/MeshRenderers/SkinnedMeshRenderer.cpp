@@ -459,7 +459,13 @@ bool SkinnedMeshRenderer::PrepareSkin(SkinMeshInfo& info, uint32_t requestedChan
 
   if (m_MeshChanged || m_DestinationVBO->IsVertexBufferLost())
   {
-    mesh.UploadToVBO(m_SkinnedChannels, m_MissingChannels, *m_DestinationVBO);
+    // A mesh that cannot be uploaded (no triangles, no positions) leaves the buffer of the
+    // mesh before it, laid out for other vertices: nothing is skinned into it.
+    if (!mesh.UploadToVBO(m_SkinnedChannels, m_MissingChannels, *m_DestinationVBO))
+    {
+      info.Release();
+      return false;
+    }
     m_MeshChanged = false;
   }
   // A bones-per-vertex value without influences skins nothing: mapping the buffer for

@@ -513,7 +513,7 @@ void Transform::RotateAroundLocal(const Vector3f& axis, float radians)
   Vector3f unit = axis / std::sqrt(sqr);
   float s = std::sin(radians * 0.5f);
   Quaternionf q(unit.x * s, unit.y * s, unit.z * s, std::cos(radians * 0.5f));
-  Quaternionf r = Multiply(q, m_LocalRotation);
+  Quaternionf r = Multiply(m_LocalRotation, q);
   m_LocalRotation = r / Magnitude(r);
   SendTransformChanged(kRotationChanged);
 }

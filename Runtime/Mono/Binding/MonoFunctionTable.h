@@ -14,6 +14,10 @@ struct MonoFunctionTable
   // Not among the bound entries: the library's registration of internal calls that run
   // without the switch to the runtime's GC-safe mode and back (null when it has none).
   void (*addRawInternalCall)(const char* name, const void* method);
+  // Also optional: takes the calling thread out of the runtime's thread list. The
+  // runtime's own detach keeps a native thread listed for the collector until the
+  // thread ends, in the state it was attached in (null when the library has none).
+  void (*threadInfoDetach)();
 };
 
 extern MonoFunctionTable gMono;

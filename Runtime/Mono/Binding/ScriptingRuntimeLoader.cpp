@@ -11,7 +11,7 @@
 #include "Runtime/Mono/Binding/MonoAdapters.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/RuntimeLibrary.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Utilities/ErrorDetails.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -129,6 +129,7 @@ bool LoadScriptingRuntime(const MonoPathList& searchPaths, const EngineString& c
   table.module = module;
   table.addRawInternalCall = reinterpret_cast<void (*)(const char*, const void*)>(
       FindRuntimeLibrarySymbol(module, "mono_dangerous_add_raw_internal_call"));
+  table.threadInfoDetach = reinterpret_cast<void (*)()>(FindRuntimeLibrarySymbol(module, "mono_thread_info_detach"));
   gMono = table;
 
   std::vector<EngineString, STLAllocator<EngineString> > arguments = ReadProcessArguments();

@@ -173,6 +173,36 @@ TEST_F(SkinnedMeshRendererTest, TheLastSkinnedVerticesStayWhenTheBonesStopMatchi
   EXPECT_EQ(Device().counts.vboDraws, 1) << "the renderer draws what it last skinned";
 }
 
+// Found by fuzzing: a renderer given a mesh it could not upload (no triangles) skinned that
+// mesh's vertices into the buffer of the mesh before it, past its end.
+TEST_F(SkinnedMeshRendererTest, AMeshThatCannotBeUploadedIsNotSkinnedIntoTheBufferBefore)
+{
+  SkinnedMeshRenderer* r = MakeSkinned(MakeSkinnedMesh(), 2);
+  m_Bones[1]->SetPosition(Vector3f(0, 5, 0));
+  SkinnedMeshRenderer::SkinAll(true);
+  ASSERT_EQ(Skinned(r, 3).y, 6.0f);
+  Mesh* larger = MakeRowMesh(64);
+  std::vector<BoneInfluence> skin(64);
+  for (BoneInfluence& influence : skin)
+  {
+    influence.weight[0] = 1.0f;
+    influence.boneIndex[0] = 1;
+  }
+  ASSERT_TRUE(larger->SetBoneWeights(skin.data(), 64));
+  const Matrix4x4f poses[2] = {Matrix4x4f::Identity(), Matrix4x4f::Identity()};
+  larger->SetBindposes(poses, 2);
+  larger->SetSubMeshCount(1);
+  larger->SetTrianglesOrStrip(nullptr, 0, 0, false);
+  MeshIndexList indices;
+  larger->GetTriangles(indices);
+  ASSERT_TRUE(indices.empty());
+  r->SetMesh(larger);
+  m_Bones[1]->SetPosition(Vector3f(0, 9, 0));
+  r->Render(0, PositionNormal());
+  SkinnedMeshRenderer::SkinAll(true);
+  EXPECT_EQ(Skinned(r, 3).y, 6.0f) << "the buffer keeps what was skinned into it";
+}
+
 TEST_F(SkinnedMeshRendererTest, WorldMatrixFollowsTheRootBonesPositionAndRotationNotItsScale)
 {
   SkinnedMeshRenderer* r = MakeSkinned(MakeSkinnedMesh());

@@ -52,6 +52,25 @@ public static class AudioProbe
         return seen.Trim();
     }
 
+    static int s_ReaderCalls;
+    static void FillWithHalf(float[] data)
+    {
+        ++s_ReaderCalls;
+        for (int i = 0; i < data.Length; ++i)
+            data[i] = 0.5f;
+    }
+    static void HeardPosition(int position) {}
+
+    // A clip made with a reader callback holds what the reader wrote.
+    static string ReaderFillsTheClip(AudioSource source)
+    {
+        s_ReaderCalls = 0;
+        AudioClip clip = AudioClip.Create("called", 100, 1, 48000, false, false, FillWithHalf, HeardPosition);
+        float[] data = new float[4];
+        clip.GetData(data, 10);
+        return (s_ReaderCalls > 0) + " " + data[0] + " " + data[3];
+    }
+
     static string NoChannels(AudioSource source)
     {
         AudioClip clip = AudioClip.Create("empty", 10, 0, 48000, false, false);

@@ -77,6 +77,56 @@ public static class BindingProbe
         return root.localEulerAngles.y.ToString("0.###");
     }
 
+    // The rotation of degrees about an axis, built here rather than by the bindings.
+    static Quaternion AboutAxis(Vector3 axis, float degrees)
+    {
+        Vector3 unit = axis / axis.magnitude;
+        float half = degrees * 0.5f * Mathf.Deg2Rad;
+        float s = (float)Math.Sin(half);
+        return new Quaternion(unit.x * s, unit.y * s, unit.z * s, (float)Math.Cos(half));
+    }
+
+    static bool Same(Quaternion a, Quaternion b) { return Math.Abs(Quaternion.Dot(a, b)) > 0.99999f; }
+
+    // Each Rotate form applied to the child (under the root turned about y, itself turned
+    // about x), against the quaternion product it stands for: self space multiplies the
+    // local rotation on the right, world space the world rotation on the left.
+    static string RotateFormsMatchQuaternionProducts(Transform root)
+    {
+        Transform child = Child(root);
+        Vector3 x = new Vector3(1, 0, 0), y = new Vector3(0, 1, 0), z = new Vector3(0, 0, 1);
+        Vector3 axis = new Vector3(1, 2, -0.5f);
+        Quaternion start = AboutAxis(x, 30);
+        Quaternion euler = AboutAxis(y, 45) * AboutAxis(x, 30) * AboutAxis(z, 20);
+        string wrong = "";
+        for (int form = 0; form < 8; ++form)
+        {
+            child.localRotation = start;
+            Quaternion local = child.localRotation, world = child.rotation;
+            Quaternion expectedLocal = local, expectedWorld = world;
+            bool checkWorld = false;
+            switch (form)
+            {
+            case 0: child.Rotate(new Vector3(30, 45, 20)); expectedLocal = local * euler; break;
+            case 1: child.Rotate(30, 45, 20); expectedLocal = local * euler; break;
+            case 2: child.Rotate(new Vector3(30, 45, 20), Space.Self); expectedLocal = local * euler; break;
+            case 3: child.Rotate(new Vector3(30, 45, 20), Space.World); expectedWorld = euler * world; checkWorld = true; break;
+            case 4: child.Rotate(axis, 50); expectedLocal = local * AboutAxis(axis, 50); break;
+            case 5: child.Rotate(axis, 50, Space.World); expectedWorld = AboutAxis(axis, 50) * world; checkWorld = true; break;
+            case 6: child.RotateAroundLocal(axis, 50 * Mathf.Deg2Rad); expectedLocal = local * AboutAxis(axis, 50); break;
+            case 7: child.RotateAround(axis, 50 * Mathf.Deg2Rad); expectedWorld = AboutAxis(axis, 50) * world; checkWorld = true; break;
+            }
+            if (!(checkWorld ? Same(child.rotation, expectedWorld) : Same(child.localRotation, expectedLocal)))
+                wrong += " " + form;
+        }
+        // From identity, Rotate(30, 45, 0) is the rotation of those Euler angles.
+        root.rotation = Quaternion.identity;
+        root.Rotate(30, 45, 0);
+        if (!Same(root.rotation, AboutAxis(y, 45) * AboutAxis(x, 30)))
+            wrong += " euler";
+        return wrong.Length == 0 ? "all match" : "wrong:" + wrong;
+    }
+
     static string LookAtOwnPosition(Transform root)
     {
         Quaternion before = root.rotation;

@@ -35,6 +35,19 @@ public static class CameraProbe
         return camera.layerCullDistances.Length + " " + camera.layerCullDistances[4];
     }
 
+    // The stored path, the path the device leaves, and the HDR flag as set.
+    static string RenderingPathsAndHDR(Camera camera)
+    {
+        camera.renderingPath = -1;
+        string text = camera.renderingPath + " " + camera.actualRenderingPath;
+        camera.renderingPath = 2;
+        text += " " + camera.renderingPath + " " + camera.actualRenderingPath;
+        camera.hdr = true;
+        text += " " + camera.hdr;
+        camera.hdr = false;
+        return text + " " + camera.hdr;
+    }
+
     static string NullDistances(Camera camera)
     {
         camera.layerCullDistances = null;

@@ -13,6 +13,13 @@ public static class CoreProbe
     static string V(Vector3 v) { return "(" + F(v.x) + " " + F(v.y) + " " + F(v.z) + ")"; }
     static string Q(Quaternion q) { return "(" + F(q.x) + " " + F(q.y) + " " + F(q.z) + " " + F(q.w) + ")"; }
 
+    // A loaded asset destroyed without the editor's flag: gone all the same.
+    public static string DestroyAsset(Object asset)
+    {
+        Object.DestroyImmediate(asset);
+        return (asset == null).ToString();
+    }
+
     public static string Run(string probe)
     {
         MethodInfo method = typeof(CoreProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
@@ -615,6 +622,34 @@ public static class CoreProbe
                SystemInfo.supportsShadows + " " + SystemInfo.supportsImageEffects + " " + SystemInfo.supportedRenderTargetCount + " " +
                SystemInfo.supportsGyroscope + " " + SystemInfo.supportsAccelerometer + " " + SystemInfo.supportsLocationService + " " +
                SystemInfo.supportsVibration + " " + (SystemInfo.deviceModel.IndexOf(" MB)") > 0) + " " + (SystemInfo.deviceName.Length > 0);
+    }
+
+    static string RenderCapabilityAnswers()
+    {
+        return SystemInfo.supportsRenderTextures + " " + SystemInfo.supportsImageEffects + " " + SystemInfo.supportsShadows + " " +
+               SystemInfo.supportedRenderTargetCount + " " + SystemInfo.SupportsRenderTextureFormat(1) + " " + SystemInfo.SupportsRenderTextureFormat(2);
+    }
+
+    static string Raised(System.Action action)
+    {
+        try { action(); return "none"; }
+        catch (Exception e) { return e.GetType().Name + ":" + e.Message; }
+    }
+
+    // Null and edge arguments of the resource, material and texture calls.
+    static string NullAndEdgeArguments()
+    {
+        string text = (AssetBundle.CreateFromMemory(null) == null) + " " + (Resources.LoadAssetAtPath("Assets/a.png", typeof(Texture2D)) == null);
+        AsyncOperation unload = Resources.UnloadUnusedAssets();
+        text += " " + (unload != null);
+        text += " | " + Raised(() => new Material((Shader)null));
+        text += " | " + Raised(() => new Material((Material)null));
+        Texture2D texture = new Texture2D(2, 2);
+        texture.Apply(false, true);
+        text += " | " + Raised(() => texture.Apply());
+        text += " | " + Raised(() => texture.Resize(4, 4));
+        Object.DestroyImmediate(texture);
+        return text;
     }
 
     static string ProfilerIsAbsent()

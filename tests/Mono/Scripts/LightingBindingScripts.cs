@@ -123,6 +123,15 @@ public static class LightingProbe
             read[1].lightmapFar.name, read[1].lightmapNear == null, LightmapSettings.lightmapsMode) + " " + LightmapSettings.bakedColorSpace;
     }
 
+    // The level's light probes: set, read back, taken away.
+    static string LevelLightProbes(Object target, Object other)
+    {
+        LightmapSettings.lightProbes = (LightProbes)target;
+        string text = (LightmapSettings.lightProbes == target).ToString();
+        LightmapSettings.lightProbes = null;
+        return text + " " + (LightmapSettings.lightProbes == null);
+    }
+
     static string NullLightmaps(Object target, Object other)
     {
         LightmapSettings.lightmaps = null;

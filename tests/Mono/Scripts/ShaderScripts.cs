@@ -82,6 +82,20 @@ public static class ShaderProbe
                material.GetTag("RenderType", false) + "|" + material.GetTag("Missing", false, "none");
     }
 
+    // A matrix comes back whole (it is returned by value).
+    static string MaterialMatrixRoundTrip()
+    {
+        Material material = new Material(kTintText);
+        Matrix4x4 m = new Matrix4x4();
+        for (int i = 0; i < 16; ++i)
+            m[i] = i + 0.5f;
+        material.SetMatrix("_Placed", m);
+        Matrix4x4 read = material.GetMatrix("_Placed");
+        string text = read[0] + " " + read[5] + " " + read[15];
+        ZentuEngine.Object.DestroyImmediate(material);
+        return text;
+    }
+
     // Names by text, whatever string object carries them; a failed call raises in the script.
     static string MaterialPropertiesByName()
     {

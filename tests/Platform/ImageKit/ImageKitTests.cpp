@@ -1,7 +1,9 @@
 // The image kit against pixman for the format pairs and filters pixman has.
 #include <gtest/gtest.h>
 #include <pixman.h>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <cstring>
 #include <vector>
 #include "Platform/ImageKit/ImageKit.h"
@@ -141,4 +143,17 @@ TEST(ImageKit, UndescribedOrBadSurfacesAreLeftAlone)
   FillSurface(shortPitch, red, true, true);
   for (uint8_t b : bytes)
     EXPECT_EQ(b, 0);
+}
+
+// Float pixels from outside data may hold anything: NaN has a defined value (0, as below 0).
+TEST(ImageKit, FloatPixelsOfAnyValueBecomeBytes)
+{
+  const float inf = std::numeric_limits<float>::infinity();
+  const float values[8] = {std::nanf(""), -std::nanf(""), -inf, inf, -0.0f, 0.5f, 1.0f, 2.0f};
+  ImageView source(2, 1, 32, kTexFormatFloat128, const_cast<float*>(values));
+  ImageBuffer bytes(2, 1, kTexFormatRGBA32);
+  bytes.BlitFrom(source);
+  const uint8_t expected[8] = {0, 0, 0, 255, 0, 128, 255, 255};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(bytes.GetRowPtr(0)[i], expected[i]) << i;
 }

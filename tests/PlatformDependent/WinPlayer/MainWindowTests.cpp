@@ -85,8 +85,8 @@ protected:
     g_Frames = 0;
     g_Shutdowns = 0;
     m_SavedLoopHooks = GetPlayerLoopHooks();
-    GetPlayerLoopHooks().steps[kStepPreloadFrameUpdate] = [] { ++g_Frames; };
-    GetPlayerLoopHooks().steps[kStepUpdateWebStreams] = [] {};
+    // The frame's first step counts the frames.
+    GetPlayerLoopHooks().steps[kStepSubstanceUpdate] = [] { ++g_Frames; };
     m_SavedAppHooks = GetApplicationHooks();
     GetApplicationHooks() = ApplicationHooks();
     GetApplicationHooks().shutdownAfterQuit = [] { ++g_Shutdowns; };
@@ -291,7 +291,7 @@ TEST_F(MainWindowTest, WhileActiveTheLoopRunsFramesBetweenEvents)
   system.backend.PostEvent(move);
   system.backend.PostEvent(move);
   // Quits from inside a frame, as Application.Quit does.
-  GetPlayerLoopHooks().steps[kStepPreloadFrameUpdate] = [] {
+  GetPlayerLoopHooks().steps[kStepSubstanceUpdate] = [] {
     if (++g_Frames == 3)
       SetShouldQuit(true);
   };

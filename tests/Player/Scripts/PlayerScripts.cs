@@ -387,3 +387,79 @@ public class ScrollAreaGUISnapshot : MonoBehaviour
         text = GUI.TextArea(new Rect(132f, 8f, 116f, 112f), text);
     }
 }
+
+// Collects in Start: the collector must stop every thread attached to the runtime.
+public class CollectInStart : MonoBehaviour
+{
+    void Start()
+    {
+        System.GC.Collect();
+        Debug.Log("CollectInStart: collected, generation " + System.GC.MaxGeneration);
+        Application.Quit();
+    }
+}
+
+// Allocates about a megabyte a frame, so the runtime collects by itself many times.
+public class AllocateEveryFrame : MonoBehaviour
+{
+    int frames;
+    byte[] kept;
+
+    void Update()
+    {
+        kept = new byte[1024 * 1024];
+        kept[frames % kept.Length] = 1;
+        if (++frames != 600)
+            return;
+        Debug.Log("AllocateEveryFrame: 600 frames, collections " + System.GC.CollectionCount(0));
+        Application.Quit();
+    }
+}
+
+// Added at run time by AddScriptComponents.
+public class AddedLater : MonoBehaviour
+{
+    public int number = 7;
+
+    void Start()
+    {
+        Debug.Log("AddedLater: started on " + gameObject.name + " with " + number);
+    }
+}
+
+[RequireComponent(typeof(AddedLater))]
+public class NeedsAddedLater : MonoBehaviour
+{
+}
+
+public class MadeByName : ScriptableObject
+{
+    public int value = 3;
+}
+
+// Adds script components by type and by name, and makes a ScriptableObject no scene names.
+public class AddScriptComponents : MonoBehaviour
+{
+    int frames;
+
+    void Start()
+    {
+        AddedLater byType = gameObject.AddComponent<AddedLater>();
+        Debug.Log("AddScriptComponents: by type " + (byType == null ? "null" : byType.GetType().Name + " " + byType.number));
+        GameObject other = new GameObject("Other");
+        Component byName = other.AddComponent("AddedLater");
+        Debug.Log("AddScriptComponents: by name " + (byName == null ? "null" : byName.GetType().Name));
+        GameObject third = new GameObject("Third");
+        third.AddComponent<NeedsAddedLater>();
+        Debug.Log("AddScriptComponents: required " + (third.GetComponent<AddedLater>() == null ? "missing" : "added"));
+        MadeByName made = ScriptableObject.CreateInstance<MadeByName>();
+        MadeByName madeByName = (MadeByName)ScriptableObject.CreateInstance("MadeByName");
+        Debug.Log("AddScriptComponents: scriptable " + (made == null ? "null" : made.value.ToString()) + " " + (madeByName == null ? "null" : madeByName.value.ToString()));
+    }
+
+    void Update()
+    {
+        if (++frames == 3)
+            Application.Quit();
+    }
+}

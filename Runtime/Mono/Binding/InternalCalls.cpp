@@ -1,4 +1,4 @@
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 
 #include <cstring>
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"

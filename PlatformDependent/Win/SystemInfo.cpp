@@ -1,4 +1,4 @@
-#include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "PlatformDependent/Win/SystemInfo.h"
 #include <cstring>
 #include <string>
 #include "Platform/WinAPI/PlatformGuid.h"

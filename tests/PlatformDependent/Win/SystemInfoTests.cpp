@@ -2,7 +2,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include "PlatformDependent/WinPlayer/SystemInfo.h"
+#include "PlatformDependent/Win/SystemInfo.h"
 #include "Runtime/Utilities/GenerateHash.h"
 
 TEST(GenerateHash, GivesTheSha1AsLowercaseHex)

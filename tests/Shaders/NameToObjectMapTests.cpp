@@ -5,7 +5,7 @@
 #include "BaseClasses/ObjectTestSupport.h"
 #include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Mono/NameToObjectMap.h"
+#include "Runtime/Shaders/NameToObjectMap.h"
 #include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
 #include "Runtime/Serialize/TransferFunctions/PPtrVisitorFunctor.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"

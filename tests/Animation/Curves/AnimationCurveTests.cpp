@@ -1,7 +1,7 @@
 // Curve evaluation: Hermite segments, wrap modes, stepped keys and time scaling.
 #include <gtest/gtest.h>
 #include <cmath>
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Mono/NameToObjectMap.h"
+#include "Runtime/Shaders/NameToObjectMap.h"
 
 #include <vector>
 #include "Runtime/BaseClasses/BaseObject.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 #include <algorithm>
 #include <cmath>
 

@@ -1,0 +1,31 @@
+#pragma once
+// The engine's internal calls: each binding module registers its native
+// functions under their "ZentuEngine.Class::Method" names with
+// REGISTER_INTERNAL_CALL in its own .cpp; the runtime start hands them all to the
+// runtime before any managed code runs.
+
+struct InternalCallRecord
+{
+  InternalCallRecord(const char* name, const void* function, const char* file = "", bool raw = false);
+  const char* name;
+  const void* function;
+  const char* file;   // the registering source, from the repository root
+  // Called without the runtime's switch to GC-safe mode and back: only for short calls
+  // that never block, never call managed code and do not allocate managed objects.
+  bool raw;
+  InternalCallRecord* next;
+};
+
+// mono_add_internal_call for every registered record.
+void RegisterAllInternalCalls();
+// The function registered under that name, or null.
+const void* FindRegisteredInternalCall(const char* name);
+// The first record; each record's next is the one after it (for the binding check).
+const InternalCallRecord* GetFirstInternalCallRecord();
+
+#define INTERNAL_CALL_CONCAT2(a, b) a##b
+#define INTERNAL_CALL_CONCAT(a, b) INTERNAL_CALL_CONCAT2(a, b)
+#define REGISTER_INTERNAL_CALL(NAME, FUNCTION) \
+  static InternalCallRecord INTERNAL_CALL_CONCAT(s_InternalCall_, __LINE__)(NAME, reinterpret_cast<const void*>(FUNCTION), __FILE__)
+#define REGISTER_RAW_INTERNAL_CALL(NAME, FUNCTION) \
+  static InternalCallRecord INTERNAL_CALL_CONCAT(s_InternalCall_, __LINE__)(NAME, reinterpret_cast<const void*>(FUNCTION), __FILE__, true)
