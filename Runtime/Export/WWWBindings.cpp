@@ -149,7 +149,7 @@ namespace
     Object* object = GetNativeObjectOfWrapper(target);
     if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Texture2D::kClassID))
     {
-      RaiseNullReferenceExceptionFormat("");
+      RaiseNullReferenceExceptionFormat("%s", "");   // an empty message
       return;
     }
     Texture2D* texture = static_cast<Texture2D*>(object);
