@@ -54,8 +54,8 @@ namespace
   // The value of a curve at distance / maxDistance, the time kept inside its keys.
   float EvaluateOverDistance(const AnimationCurve& curve, float distance, float maxDistance)
   {
-    if (curve.GetKeyCount() == 1)
-      return curve.GetKey(0).value;
+    if (curve.GetKeyCount() <= 1)
+      return curve.Evaluate(0);   // no range to clamp into
     float begin, end;
     curve.GetTimeRange(begin, end);
     float t = maxDistance > 0 ? distance / maxDistance : 0;

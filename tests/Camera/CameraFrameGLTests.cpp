@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include "Camera/LitSceneGLSupport.h"
-#include "Camera/LitSceneSupport.h"
+#include "Camera/RenderLoops/LitSceneGLSupport.h"
+#include "Camera/RenderLoops/LitSceneSupport.h"
 #include "Mono/MonoTestSupport.h"
 #include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/GfxDevice/GfxDevice.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <random>
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
+#include "Runtime/Camera/Lighting/Skybox.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Settings/QualitySettings.h"
