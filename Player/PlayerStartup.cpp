@@ -67,6 +67,7 @@
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Platform/WinAPI/ConsoleStreams.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -202,14 +203,19 @@ void ChooseLogFile(const EngineString& dataFolder)
   }
   EngineString path = InitializeLogFilePath(noLog, hasGiven ? given.c_str() : nullptr, dataFolder);
   // An earlier run's log goes now, so a crash before the first line reports none of
-  // it. Only a plain file: never a device or a link the option named.
-  if (!path.empty())
-  {
-    std::error_code ignored;
-    std::filesystem::path file(path.c_str());
-    if (std::filesystem::symlink_status(file, ignored).type() == std::filesystem::file_type::regular)
-      std::filesystem::remove(file, ignored);
-  }
+  // it. Only a plain file: never a device or a link the option named. A copy of the game
+  // still running from this folder keeps its log; this one writes beside it.
+  if (path.empty())
+    return;
+  std::filesystem::path file(path.c_str());
+  const std::filesystem::path first = file;
+  for (int copy = 2; copy <= 9 && IsLogFileInUse(file.string().c_str()); ++copy)
+    file = first.parent_path() / (first.stem().string() + "-" + std::to_string(copy) + first.extension().string());
+  if (file != first)
+    SetLogFilePath(MakeEngineString(file.string()));
+  std::error_code ignored;
+  if (std::filesystem::symlink_status(file, ignored).type() == std::filesystem::file_type::regular)
+    std::filesystem::remove(file, ignored);
 }
 
 void RunBatchModeLoop(BatchModeWindowHolder* window)
@@ -434,6 +440,10 @@ int PlayerMain(int argumentCount, char** arguments)
   SetFatalErrorDialogToolkitMaker(CreateGtkDialogToolkit);
   if (!ParseEarlyCommandLine(argumentCount, arguments))
     return 0;
+  // From here the console's lines wait for the settings to say whether the log is a
+  // file, and go there: the loaders' and the scripting runtime's lines included.
+  HoldConsoleOutputUntilDecided(true);
+  SetUsePlayerLogQuery(&QueryUsePlayerLog);
   ReadGraphicsOptions();
   // The ES 2.0 libraries are loaded once the options say so, before any window or device.
   if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20)

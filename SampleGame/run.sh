@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
 # and the sample game, and runs the game in batch mode with its log file shown on the terminal.
-# Usage: bash SampleGame/run.sh [--window] [--direct3d9] [seconds] [player options]   (the game quits by itself after
+# Usage: bash SampleGame/run.sh [--window] [--direct3d9] [-jN] [seconds] [player options]   (the game quits by itself after
 # about four seconds; should it still run after that many seconds, it is closed as a
 # session closes a window; default 30)
 # --direct3d9: the Direct3D 9 layer's library lies beside the player for this run, so the
@@ -10,6 +10,7 @@
 # --window: the player opens its window on $DISPLAY (hidden at 320x240, then the stored
 # resolution; Alt+Enter switches between full screen and a window). Without a display
 # it runs on a private Xvfb server, where nothing is seen but the log tells the modes.
+# -jN: build with N jobs; else CMAKE_BUILD_PARALLEL_LEVEL when set, else every core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,24 +27,26 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The build folder CI uses, so a run after .ci/run only rebuilds what changed.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j "$(nproc)" --target SampleGame
-
 window=0
 direct3d9=0
 seconds=30
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 options=()
 for arg in "$@"; do
   case "$arg" in
     --window) window=1 ;;
     --direct3d9) direct3d9=1 ;;
+    -j[0-9]*) jobs=${arg#-j} ;;
     ''|*[!0-9]*) options+=("$arg") ;;   # anything else goes to the player (-force-gles11, ...)
     *) seconds=$arg ;;
   esac
 done
+
+# The build folder CI uses, so a run after .ci/run only rebuilds what changed.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j "$jobs" --target SampleGame
 if [ "$direct3d9" = 1 ]; then
-  cmake --build build -j "$(nproc)" --target d3d9
+  cmake --build build -j "$jobs" --target d3d9
   layer="$PWD/build/sample/libd3d9.so"
   cp build/tests/d3d9/libd3d9.so "$layer"
   trap 'rm -f "$layer"' EXIT

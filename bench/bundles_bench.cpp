@@ -86,9 +86,8 @@ const BundleInput& Input()
     data.resize(memberStart, 0);
     data.insert(data.end(), member.begin(), member.end());
 
-    Bytes header;
     const char signature[] = "ZentuRaw";
-    header.insert(header.end(), signature, signature + sizeof(signature));
+    Bytes header(signature, signature + sizeof(signature));
     PutBE(header, 3);
     header.push_back(0);
     header.push_back(0);

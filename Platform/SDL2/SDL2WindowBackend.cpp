@@ -119,6 +119,15 @@ public:
     return g_DestroyedXWindows.count(static_cast<unsigned long>(info.info.x11.window)) != 0;
   }
   void SetTitle(const std::string& utf8) override { SDL_SetWindowTitle(m_Window, utf8.c_str()); }
+  // Under X11 SDL sets _NET_WM_ICON from it; the surface is only borrowed for the call.
+  void SetIcon(const uint8_t* rgba, int width, int height) override
+  {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon == nullptr)
+      return;
+    SDL_SetWindowIcon(m_Window, icon);
+    SDL_FreeSurface(icon);
+  }
   // SDL waits for the display to confirm a show or hide, which never comes for a window
   // another client destroyed: such a window is neither shown nor hidden.
   void Show() override
@@ -221,6 +230,13 @@ public:
 
   bool GetCursorPosition(int& x, int& y) const override
   {
+    // Over the window, the position its own events last gave: SDL's global state is
+    // refreshed only by raw button events and would put a click where the last one was.
+    if (SDL_GetMouseFocus() == m_Window)
+    {
+      SDL_GetMouseState(&x, &y);
+      return true;
+    }
     int globalX = 0, globalY = 0, windowX = 0, windowY = 0;
     SDL_GetGlobalMouseState(&globalX, &globalY);
     SDL_GetWindowPosition(m_Window, &windowX, &windowY);

@@ -1,5 +1,6 @@
 #include "Platform/SDL2/SDLAudioBackend.h"
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -7,6 +8,22 @@
 
 namespace
 {
+  // ALSA prints every failed probe (no card, no mixer) on standard error; the open's
+  // own failure is what the sound kit reports.
+  void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+  void* QuietAlsa()
+  {
+    // SDL loads the same library itself and gets this instance.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (alsa == nullptr)
+      return nullptr;
+    typedef void (*ErrorHandler)(const char*, int, const char*, int, const char*, ...);
+    if (auto set = reinterpret_cast<int (*)(ErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(&DropAlsaError);
+    return alsa;
+  }
+
   int CountDevices(bool capture)
   {
     int count = SDL_GetNumAudioDevices(capture ? 1 : 0);
@@ -134,14 +151,23 @@ namespace
 std::unique_ptr<SDLAudioBackend> SDLAudioBackend::Create()
 {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  void* alsa = QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+  {
+    if (alsa != nullptr)
+      dlclose(alsa);
     return nullptr;
-  return std::unique_ptr<SDLAudioBackend>(new SDLAudioBackend());
+  }
+  std::unique_ptr<SDLAudioBackend> backend(new SDLAudioBackend());
+  backend->m_Alsa = alsa;
+  return backend;
 }
 
 SDLAudioBackend::~SDLAudioBackend()
 {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (m_Alsa != nullptr)
+    dlclose(m_Alsa);
 }
 
 bool SDLAudioBackend::GetInfo(int index, bool capture, AudioKit::DriverInfo& info)

@@ -23,5 +23,7 @@ public:
 
 private:
   SDLAudioBackend() = default;
+  // ALSA's library, held while SDL may use it, its error lines kept off the terminal.
+  void* m_Alsa = nullptr;
   bool GetInfo(int index, bool capture, AudioKit::DriverInfo& info);
 };

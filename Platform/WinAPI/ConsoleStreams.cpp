@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& state, bool truncate)
@@ -23,7 +24,9 @@ bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& 
   int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (truncate ? O_TRUNC : 0), 0644);
   if (fd < 0)
   {
+    int error = errno;   // the reason, for the caller's message
     RestoreStandardStreams(state);
+    errno = error;
     return false;
   }
   bool ok = dup2(fd, STDOUT_FILENO) >= 0 && dup2(STDOUT_FILENO, STDERR_FILENO) >= 0;
@@ -35,6 +38,8 @@ bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& 
   }
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   std::setvbuf(stderr, nullptr, _IONBF, 0);
+  // Marks the file as this process's log while it is open (see IsLogFileInUse).
+  flock(STDOUT_FILENO, LOCK_EX | LOCK_NB);
   return true;
 }
 
@@ -78,4 +83,28 @@ bool RemoveFileIfExists(const char* path)
   if (unlink(path) == 0)
     return true;
   return errno == ENOENT;
+}
+
+void WriteToDescriptor(int descriptor, const char* bytes, size_t length)
+{
+  while (length > 0)
+  {
+    ssize_t written = write(descriptor, bytes, length);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return;
+    bytes += written;
+    length -= size_t(written);
+  }
+}
+
+bool IsLogFileInUse(const char* path)
+{
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0)
+    return false;
+  bool inUse = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);   // a lock taken here goes with the descriptor
+  return inUse;
 }

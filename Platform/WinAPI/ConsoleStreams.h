@@ -19,9 +19,14 @@ bool RedirectStandardStreamsToFile(const char* path, StandardStreamRedirection& 
 void RestoreStandardStreams(StandardStreamRedirection& state);
 
 FILE* GetStandardOutputStream();
+// Writes all of the bytes to a descriptor (a saved standard stream), retrying short writes.
+void WriteToDescriptor(int descriptor, const char* bytes, size_t length);
 // Null when the variable is not set.
 const char* GetEnvironmentValue(const char* name);
 // Sets (value non-null) or removes the variable for this process.
 void SetEnvironmentValue(const char* name, const char* value);
+// True when another running process writes its log into the file at path (two copies of
+// a game in one folder): a redirected log holds a lock on its file until it is closed.
+bool IsLogFileInUse(const char* path);
 // True when the file is gone afterwards (also when it never existed).
 bool RemoveFileIfExists(const char* path);

@@ -7,6 +7,7 @@
 
 #include "Platform/Window/WindowBackend.h"
 
+#include <vector>
 #include <deque>
 #include <mutex>
 #include <set>
@@ -22,6 +23,11 @@ public:
 
   uint32_t GetId() const override { return m_Id; }
   void SetTitle(const std::string& utf8) override { m_Title = utf8; }
+  void SetIcon(const uint8_t* rgba, int width, int height) override
+  {
+    m_Icon.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    m_IconWidth = width;
+  }
   void Show() override { m_Visible = true; }
   void Hide() override { m_Visible = false; }
   bool IsVisible() const override { return m_Visible; }
@@ -49,6 +55,8 @@ public:
 
   // What tests look at.
   const std::string& GetTitle() const { return m_Title; }
+  const std::vector<uint8_t>& GetIcon() const { return m_Icon; }
+  int GetIconWidth() const { return m_IconWidth; }
   bool IsTopmost() const { return m_Topmost; }
   bool IsCursorConfined() const { return m_Confined; }
   bool IsRelativeMouse() const { return m_RelativeMouse; }
@@ -63,6 +71,8 @@ private:
   HeadlessWindowBackend& m_Backend;
   uint32_t m_Id;
   std::string m_Title;
+  std::vector<uint8_t> m_Icon;
+  int m_IconWidth = 0;
   bool m_Visible;
   bool m_Popup;
   bool m_Topmost = false;

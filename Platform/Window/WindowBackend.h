@@ -55,6 +55,9 @@ public:
   // The id its events carry; never 0.
   virtual uint32_t GetId() const = 0;
   virtual void SetTitle(const std::string& utf8) = 0;
+  // The window's icon (the task bar's, the title bar's): width x height pixels, 4 bytes
+  // each (red, green, blue, alpha), rows from the top. Windows that show none ignore it.
+  virtual void SetIcon(const uint8_t* rgba, int width, int height) { (void)rgba; (void)width; (void)height; }
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual bool IsVisible() const = 0;

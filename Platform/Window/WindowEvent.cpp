@@ -29,6 +29,7 @@ const char* WindowEventTypeName(WindowEventType type)
   case WindowEventType::kDisplayChange: return "display change";
   case WindowEventType::kQuit: return "quit";
   case WindowEventType::kWake: return "wake";
+  case WindowEventType::kDestroyed: return "destroyed";
   }
   return "unknown";
 }

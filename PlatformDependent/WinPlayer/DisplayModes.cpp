@@ -341,6 +341,14 @@ bool DisplayModes::ResizeWindowOnly(int width, int height)
   return true;
 }
 
+void DisplayModes::FollowClientSize(int width, int height)
+{
+  if (width <= 0 || height <= 0)
+    return;
+  m_WindowWidth = width;
+  m_WindowHeight = height;
+}
+
 void DisplayModes::AttachWindow(PlatformWindow* window)
 {
   m_Window = window;

@@ -80,6 +80,9 @@ public:
   typedef std::function<bool(int width, int height, int refreshHz, bool fullscreen)> DeviceModeSwitch;
   bool SetResolutionOnDevice(int width, int height, bool fullscreen, int preferredHz, const DeviceModeSwitch& tryMode, bool exactPopupClamp,
                              const char* failedFormat);
+  // The client size the window reports after a change made from outside (a window
+  // manager's tiling, a resize by the user or a tool); zero sizes are ignored.
+  void FollowClientSize(int width, int height);
   // Takes the window and its client size; null detaches.
   void AttachWindow(PlatformWindow* window);
   PlatformWindow* GetWindow() const { return m_Window; }

@@ -6,6 +6,7 @@
 #include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
+#include "PlatformDependent/WinPlayer/PlayerIcon.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
@@ -220,6 +221,8 @@ void CreateMainWindow(WindowBackend& backend, const char* titleUtf8)
   hooks.isWindowVisible = IsMainWindowVisible;
   hooks.isCursorInsideWindow = IsCursorInsideMainWindow;
   gMainWindow->SetTitle(titleUtf8 != nullptr ? titleUtf8 : "");
+  const std::vector<uint8_t> icon = MakePlayerIcon(kPlayerIconSize);
+  gMainWindow->SetIcon(icon.data(), kPlayerIconSize, kPlayerIconSize);
 }
 
 void DestroyMainWindow()
@@ -299,6 +302,13 @@ int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
     break;
   case WindowEventType::kWake:
     return 0;
+  case WindowEventType::kResize:
+    // The picture follows the window's real size, whoever changed it: the cameras
+    // render at the screen's size, which is the window's.
+    if (ScreenManagerWin* win = GetScreenManagerWinPtr())
+      if (win->GetDisplayModes().GetWindow() == &window)
+        win->GetDisplayModes().FollowClientSize(event.width, event.height);
+    break;
   case WindowEventType::kDestroyed:
     // Destroyed by another client: the run ends as a destroyed window ends it, with no
     // quit messages to the scripts (there is no window left to ask from).

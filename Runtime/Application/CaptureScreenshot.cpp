@@ -1,5 +1,6 @@
 #include "Runtime/Application/CaptureScreenshot.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -44,9 +45,15 @@ void* WriteScreenshotJob(void* userData)
   std::unique_ptr<ScreenshotJob> job(static_cast<ScreenshotJob*>(userData));
   ImageBuffer& image = *job->image;
   image.ReformatAndConvert(image.GetWidth(), image.GetHeight(), kTexFormatRGB24);
+  errno = 0;
   bool ok = WriteImagePNGFile(image, job->path);
   if (!ok)
-    ENGINE_LOG_AT(kStoreFailedSite, "Failed to store screen shot", kLogModeError, 0);
+  {
+    // Where and why: a read-only or missing folder is the usual cause.
+    const int error = errno;
+    EngineString text = FormatToString("Failed to store screen shot '%s' (%s)", job->path.c_str(), error != 0 ? std::strerror(error) : "the image could not be written");
+    ENGINE_LOG_AT(kStoreFailedSite, text.c_str(), kLogModeError, 0);
+  }
   return nullptr;
 }
 

@@ -270,7 +270,7 @@ Mode AudioClip::GetSoundMode() const
 {
   Mode mode = kCommonModeBits | (m_3D ? kMode3D : kMode2D);
   if (!m_ExternallyFed && m_ScriptClip)
-    return mode | kModeOpenUser | (m_ScriptStream ? kModeCreateStream : 0);
+    return mode | kModeOpenUser | (m_ScriptStream ? Mode(kModeCreateStream) : Mode(0));
   if (!m_ExternallyFed && m_ResourcePath.empty())
   {
     mode |= kModeOpenMemory;

@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioScriptBuffers.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -175,9 +176,36 @@ bool AudioManager::InitOutput()
     WarningString(EngineString("FMOD failed to set speaker mode ... ") + GetErrorText(result));
   }
   result = m_System->init(kMaxChannels, 0, nullptr);
+  int output = kOutputAutodetect;
+  m_System->getOutput(&output);
+  if (result == kErrOutputInit && output != kOutputNoSound && output != kOutputNoSoundNRT)
+  {
+    // No sound card (or it is taken): the game runs on the no-sound output, where
+    // clips keep their data and lengths and sources keep time, only nothing is heard.
+    WarningString(EngineString("The sound output could not be opened; the game runs without sound (") + GetErrorText(result) + ")");
+    if (m_System->setOutput(kOutputNoSound) == kOK)
+      result = m_System->init(kMaxChannels, 0, nullptr);
+  }
   if (result != kOK)
     return Fail("FMOD failed to initialize ... ", result);
+  LogOpenedOutput();
   return true;
+}
+
+void AudioManager::LogOpenedOutput()
+{
+  static const char* const kSpeakerModeNames[] = {"raw", "mono", "stereo", "quad", "surround", "5.1", "7.1", "SRS 5.1 matrix"};
+  char name[256] = {};
+  int driver = 0;
+  m_System->getDriver(&driver);
+  if (m_System->getDriverInfo(driver, name, int(sizeof(name)), nullptr) != kOK)
+    name[0] = 0;
+  int rate = 0;
+  m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
+  int mode = kSpeakerModeStereo;
+  m_System->getSpeakerMode(&mode);
+  const char* modeName = mode >= 0 && mode < int(std::size(kSpeakerModeNames)) ? kSpeakerModeNames[mode] : "unknown";
+  LogString(FormatToString("Sound output '%s' opened at %d Hz, speaker mode %s", name, rate, modeName));
 }
 
 Result AudioManager::SystemCallback(System* system, int type, void*, void*)

@@ -106,6 +106,8 @@ public:
   int m_DSPBufferSize = 0;
 
 private:
+  // One log line naming the output, its rate and speaker mode.
+  void LogOpenedOutput();
   bool InitOutput();
   bool Fail(const char* message, AudioKit::Result result);
   void StartScheduledSources();

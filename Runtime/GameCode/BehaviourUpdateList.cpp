@@ -1,4 +1,5 @@
 #include "Runtime/GameCode/BehaviourUpdateList.h"
+#include <algorithm>
 #include "Runtime/GameCode/Behaviour.h"
 
 BehaviourUpdateList::~BehaviourUpdateList()
@@ -92,7 +93,7 @@ template<class Call> void BehaviourUpdateList::Walk(Call call)
     for (size_t first = 0; first < used; first += kSlotsPerBlock)
     {
       SlotBlock* block = entry.blocks[first / kSlotsPerBlock];
-      const size_t inBlock = used - first < kSlotsPerBlock ? used - first : kSlotsPerBlock;
+      const size_t inBlock = std::min<size_t>(used - first, kSlotsPerBlock);
       for (size_t i = 0; i < inBlock; ++i)
       {
         IntrusiveList& slot = block->slots[i];

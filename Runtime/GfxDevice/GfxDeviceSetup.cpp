@@ -173,7 +173,7 @@ bool InitializeGraphicsDevice()
     if (device == nullptr)
     {
       ConsolePrintf("D3D9 initialization failed, trying OpenGL\n");
-      device = CreateGfxDevice(kGfxRendererOpenGL, flags);
+      device = CreateGfxDevice(kGfxRendererOpenGL, flags | kGfxCreateRetry);
       if (device == nullptr)
         LogDetail("Failed to initialize Direct3D 9.\r\nMake sure you have DirectX 9.0c installed, have drivers for your\r\n"
                   "graphics card and have not disabled 3D acceleration\r\nin display settings.");

@@ -17,7 +17,9 @@ enum GfxCreateDeviceFlags
 {
   kGfxCreateThreaded = 1,
   kGfxCreateReferenceRasterizer = 2,
-  kGfxCreateDirect = 4
+  kGfxCreateDirect = 4,
+  // A second attempt after a failed one: the client's creation line is not printed again.
+  kGfxCreateRetry = 8
 };
 
 // Reads the "force-*" options; a later match overrides an earlier one of the same

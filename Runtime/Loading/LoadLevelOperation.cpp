@@ -6,7 +6,9 @@
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/ServiceSlot.h"
+#include "Runtime/Utilities/FormatToString.h"
 
 namespace
 {
@@ -59,13 +61,22 @@ LoadLevelOperation* QueueLevelLoadOperation(const EngineString& levelPath, const
   return operation;
 }
 
-void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDList& localIDs, LevelLocalIDList& managerIndices)
+bool CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDList& localIDs, LevelLocalIDList& managerIndices)
 {
   PersistentManager* persistent = GetPersistentManagerInstance();
   if (persistent == nullptr)
-    return;
+    return false;
   persistent->LockStreams();
-  if (SerializedFile* file = persistent->GetSerializedFile(levelPath))
+  bool unreadable = false, reported = false;
+  SerializedFile* file = persistent->GetSerializedFile(levelPath, unreadable, reported);
+  // A level must not be replaced by nothing in silence: a file cut short (its header
+  // refused without a word) or gone is named here.
+  if (file == nullptr && !reported)
+  {
+    const char* why = unreadable ? "because it is corrupted." : "because it does not exist.";
+    ErrorString(FormatToString("Failed to read file '%s' %s", persistent->RemapToAbsolutePath(levelPath).c_str(), why));
+  }
+  if (file != nullptr)
   {
     // One walk of the file's table, as the file lists its loadable objects, with
     // the class questions asked once a stretch: a level's table runs in long
@@ -101,6 +112,7 @@ void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
     }
   }
   persistent->UnlockStreams();
+  return file != nullptr;
 }
 
 namespace
@@ -144,7 +156,7 @@ void LoadLevelOperation::Perform()
   LevelLocalIDList managerIndices;
   if (!m_LevelPath.empty())
   {
-    CollectLevelObjects(m_LevelPath, m_Mode, localIDs, managerIndices);
+    m_LevelFileRead = CollectLevelObjects(m_LevelPath, m_Mode, localIDs, managerIndices);
     m_ObjectsToEnter.store(localIDs.size(), std::memory_order_release);
   }
 
@@ -164,7 +176,8 @@ void LoadLevelOperation::Perform()
     persistent->WaitForIntegration();
 
     m_LevelObjectIDs.assign(localIDs.size(), 0);
-    persistent->LoadWholeFile(m_LevelPath, localIDs.data(), m_LevelObjectIDs.data(), int(localIDs.size()), true, &progress);
+    if (m_LevelFileRead)   // another try would read the damaged file and report it again
+      persistent->LoadWholeFile(m_LevelPath, localIDs.data(), m_LevelObjectIDs.data(), int(localIDs.size()), true, &progress);
     WaitForQueuedProceduralMaterials(progress);
 
     m_LevelManagerIDs.clear();
@@ -208,6 +221,14 @@ void LoadLevelOperation::PrepareIntegration()
 void LoadLevelOperation::IntegrateMainThread()
 {
   const LevelIntegrationFunctions& level = GetLevelIntegrationFunctions();
+  // A level that could not be read replaces nothing and adds nothing: the game goes on
+  // in the current level, no OnLevelWasLoaded is sent and the loaded level stays.
+  if (!m_LevelFileRead && (m_Mode == kLoadLevelSingle || m_Mode == kLoadLevelAdditive))
+  {
+    AwakeLoadedLevelObjects(m_LevelPath, false);
+    SetDone();
+    return;
+  }
   switch (m_Mode)
   {
     case kLoadLevelSingle:

@@ -58,6 +58,8 @@ public:
   bool m_MustCompleteNextFrame;
   InstanceIDVector m_LevelManagerIDs;
   InstanceIDVector m_LevelObjectIDs;
+  // False when the level file could not be read: the current level stays.
+  bool m_LevelFileRead = true;
 
 private:
   // How many objects the hand-over will enter; set by Perform, taken by the main thread.
@@ -71,8 +73,9 @@ LoadLevelOperation* QueueLevelLoadOperation(const EngineString& levelPath, const
 typedef SerializedFile::LocalIDList LevelLocalIDList;
 // The local IDs of a level file to load, in object-table order, without global
 // managers and (additive loads) level managers other than LightmapSettings;
-// managerIndices gets the position in localIDs of every level manager kept.
-void CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDList& localIDs, LevelLocalIDList& managerIndices);
+// managerIndices gets the position in localIDs of every level manager kept. False when
+// the file is missing or unreadable (nothing collected).
+bool CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDList& localIDs, LevelLocalIDList& managerIndices);
 
 // The default level hand-over: every thread-loaded object enters the ID map and
 // is awoken in bucket order; with closeLevelFile the level's file is closed

@@ -172,7 +172,10 @@ PersistentManager::StreamEntry& PersistentManager::AccessStream(int index)
     return entry;
   EngineString absolutePath = RemapToAbsolutePath(pathName);
   if (!FileExists(absolutePath))
+  {
+    entry.unreadable = false;
     return entry;
+  }
 
   TransferFlags options = IsBuiltinResourcesPath(pathName) ? TransferFlags(kIsBuiltinResourcesFile) : TransferFlags(0);
   SerializedFile* file = ENGINE_NEW(SerializedFile, kMemSerialization);
@@ -186,9 +189,13 @@ PersistentManager::StreamEntry& PersistentManager::AccessStream(int index)
   }
   if (!file->ReadFromFile(absolutePath, images, kSerializedFileBlockSize, size_t(m_MaximumCachedBlocks), options, 0))
   {
+    StreamEntry& failed = m_Streams[size_t(index)];
+    failed.unreadable = true;
+    failed.unreadableReported = file->ReportedReadFailure();
     ENGINE_DELETE(file, kMemSerialization);
-    return m_Streams[size_t(index)];
+    return failed;
   }
+  m_Streams[size_t(index)].unreadable = false;
   m_Streams[size_t(index)].stream = file;
   BuildFileTables(index);
   return m_Streams[size_t(index)];
@@ -198,6 +205,15 @@ SerializedFile* PersistentManager::GetSerializedFile(const EngineString& path)
 {
   int index = PathNameToFileIndex(path, true);
   return AccessStream(index).stream;
+}
+
+SerializedFile* PersistentManager::GetSerializedFile(const EngineString& path, bool& unreadable, bool& reported)
+{
+  int index = PathNameToFileIndex(path, true);
+  StreamEntry& entry = AccessStream(index);
+  unreadable = entry.stream == nullptr && entry.unreadable;
+  reported = unreadable && entry.unreadableReported;
+  return entry.stream;
 }
 
 bool PersistentManager::IsStreamLoaded(const EngineString& path)

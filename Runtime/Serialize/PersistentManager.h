@@ -29,6 +29,10 @@ public:
   struct StreamEntry
   {
     SerializedFile* stream = nullptr;
+    // The last try to open the file found it there but could not read it; reported:
+    // the reader logged why.
+    bool unreadable = false;
+    bool unreadableReported = false;
   };
   typedef std::set<EngineString, std::less<EngineString>, STLAllocator<EngineString, kMemSerialization> > StreamNameSet;
   typedef std::pair<SInt32, SInt32> FileIDPair;   // (serialized file index, local ID) or (file ID, local ID)
@@ -49,6 +53,9 @@ public:
   EngineString RemapToAbsolutePath(const EngineString& pathName);
   StreamEntry& AccessStream(int index);
   SerializedFile* GetSerializedFile(const EngineString& path);
+  // The same; when there is none, unreadable tells a file that is there but could not be
+  // read from a missing one, and reported whether the reader logged why.
+  SerializedFile* GetSerializedFile(const EngineString& path, bool& unreadable, bool& reported);
   bool IsStreamLoaded(const EngineString& path);
   bool HasStreamNamed(const EngineString& name);
   bool LoadStreamFromPath(const EngineString& name, const EngineString& path);

@@ -195,6 +195,7 @@ bool SerializedFile::ReadHeader()
     // The block must lie inside the file: no buffer for a size the file cannot hold.
     if (UInt64(metadataSize) + kSerializedFileHeaderSize > fileSize)
     {
+      m_ReportedReadFailure = true;
       ErrorString(FormatToString("Failed to read file '%s' because it is corrupted.", GetSourceName().c_str()));
       return false;
     }
@@ -229,7 +230,10 @@ bool SerializedFile::ReadHeader()
     : ReadMetadata<true>(metadata, size_t(metadataLength), version, SInt64(dataOffset), SInt64(objectLimit));
   ENGINE_FREE(kMemSerialization, metadata);
   if (!ok)
+  {
+    m_ReportedReadFailure = true;
     ErrorString(FormatToString("Failed to read file '%s' because it is corrupted.", GetSourceName().c_str()));
+  }
   return ok;
 }
 

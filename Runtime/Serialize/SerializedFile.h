@@ -75,6 +75,9 @@ public:
   const TypeMap& GetTypes() const { return m_Types; }
   CacheReaderBase* GetCacher() const { return m_Cacher; }
   const ResourceImageSet& GetResourceImages() const { return m_ResourceImages; }
+  // After a failed read: whether it logged why (a damaged block does; a refused header
+  // says nothing, and the caller that must tell the user does).
+  bool ReportedReadFailure() const { return m_ReportedReadFailure; }
 
 private:
   template<bool kSwap> friend class SerializedFileMetadataReader;
@@ -100,6 +103,7 @@ private:
   UInt8 m_Endianness;
   bool m_IsMemoryFile;
   bool m_KeepLoaded;
+  bool m_ReportedReadFailure = false;
   TransferFlags m_Options;
   int m_TargetPlatform;
   ExternalList m_Externals;

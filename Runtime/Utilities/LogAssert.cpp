@@ -1,5 +1,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <string>
 #include <type_traits>
 #include <cstring>
 #include <mutex>
@@ -24,6 +27,14 @@ EngineString* s_LogFilePath = nullptr;
 // The shell's log file of this run is emptied by the run's first write to it, not
 // before: a run that never writes (or "-nolog") leaves an old file as it was.
 bool s_TruncateLogOnFirstWrite = false;
+// Console output from before the player's settings say where the log goes: held, then
+// written where it was decided (the log file, so the start-up lines are in it), or to
+// standard output at exit when it never was. Guarded by s_StreamLock.
+std::string* s_HeldOutput = nullptr;
+// Set with the first decision: after a close, output is never held again.
+std::atomic<bool> s_EverDecided{false};
+// Only the player holds its start-up lines (HoldConsoleOutputUntilDecided).
+std::atomic<bool> s_HoldUntilDecided{false};
 constinit ServiceSlot<int()> s_UsePlayerLogQuery;
 
 constinit ServiceSlot<std::remove_pointer_t<LogCallback>> s_LogCallback;
@@ -113,6 +124,16 @@ void PrintEntry(int modeFlags, const char* text, int errorNumber, const char* fi
   bool multiLine = std::strchr(text, '\n') != nullptr;
   if (file == nullptr)
     file = "";
+  // A script's own line: its binding's source and line tell the reader nothing, and a
+  // blank line after each would make the log half empty.
+  if ((modeFlags & kLogModeMayIgnoreLineNumber) != 0 && errorNumber == 0)
+  {
+    size_t length = std::strlen(text);
+    while (length > 0 && text[length - 1] == '\n')
+      --length;   // the empty trace's line break
+    print("%.*s\n", int(length), text);
+    return;
+  }
   if (errorNumber != 0)
   {
     if (multiLine)
@@ -286,6 +307,14 @@ void FlushLogStreams()
   if (lock.owns_lock() && s_CleanedLogFile != nullptr)
     std::fflush(s_CleanedLogFile);
   lock = std::unique_lock<std::mutex>();
+  // Start-up lines still held (a fatal error before the settings): onto the terminal.
+  std::unique_lock<std::mutex> streams(s_StreamLock, std::try_to_lock);
+  if (streams.owns_lock() && s_HeldOutput != nullptr)
+  {
+    std::fwrite(s_HeldOutput->data(), 1, s_HeldOutput->size(), stdout);
+    s_HeldOutput->clear();
+  }
+  streams = std::unique_lock<std::mutex>();
   std::fflush(stdout);
   std::fflush(stderr);
 }
@@ -342,13 +371,35 @@ EngineString InitializeLogFilePath(bool noLog, const char* logFileOption, const 
   return path;
 }
 
+void HoldConsoleOutputUntilDecided(bool hold)
+{
+  s_HoldUntilDecided.store(hold, std::memory_order_release);
+}
+
 void SetUsePlayerLogQuery(UsePlayerLogQuery query)
 {
   s_UsePlayerLogQuery.Install(query);
+  // A new query starts a new start-up: output is held until it decides.
+  s_EverDecided.store(false, std::memory_order_release);
 }
 
 namespace
 {
+// Caller holds s_StreamLock.
+void WriteHeldOutputLocked(FILE* stream)
+{
+  s_EverDecided.store(true, std::memory_order_release);
+  if (s_HeldOutput == nullptr)
+    return;
+  if (stream != nullptr)
+  {
+    std::fwrite(s_HeldOutput->data(), 1, s_HeldOutput->size(), stream);
+    std::fflush(stream);
+  }
+  delete s_HeldOutput;
+  s_HeldOutput = nullptr;
+}
+
 // Caller holds s_StreamLock.
 void RedirectOutputToLogFileLocked()
 {
@@ -356,11 +407,26 @@ void RedirectOutputToLogFileLocked()
   // the UTF-8 path as it is.
   if (s_LogFilePath != nullptr && !s_LogFilePath->empty())
   {
+    // One line on the terminal says where the rest goes, or why it stays there.
+    std::FILE* terminal = GetStandardOutputStream();
     if (RedirectStandardStreamsToFile(s_LogFilePath->c_str(), s_Redirection, s_TruncateLogOnFirstWrite))
+    {
       s_TruncateLogOnFirstWrite = false;
+      if (s_Redirection.savedOutput >= 0)
+      {
+        std::string line = "The log goes to " + std::string(s_LogFilePath->c_str()) + "\n";
+        WriteToDescriptor(s_Redirection.savedOutput, line.data(), line.size());
+      }
+    }
+    else
+    {
+      std::fprintf(terminal, "The log file %s could not be opened (%s); the log stays here\n", s_LogFilePath->c_str(), std::strerror(errno));
+      std::fflush(terminal);
+    }
   }
   s_ConsoleStream = GetStandardOutputStream();
   s_ConsoleDecided.store(true, std::memory_order_release);
+  WriteHeldOutputLocked(s_ConsoleStream);
 }
 }
 
@@ -389,6 +455,7 @@ FILE* GetConsoleStream()
     {
       s_ConsoleStream = GetStandardOutputStream();
       s_ConsoleDecided.store(true, std::memory_order_release);
+      WriteHeldOutputLocked(s_ConsoleStream);
     }
   }
   return s_ConsoleStream;
@@ -415,6 +482,7 @@ void ReleaseLogAtExit()
     RestoreStandardStreams(s_Redirection);
     s_ConsoleStream = GetStandardOutputStream();
     s_ConsoleDecided.store(true, std::memory_order_release);
+    WriteHeldOutputLocked(s_ConsoleStream);
     ENGINE_DELETE(s_LogFilePath, kMemUtility);
     s_LogFilePath = nullptr;
     s_TruncateLogOnFirstWrite = false;
@@ -433,6 +501,35 @@ void ReleaseLogForTesting()
 
 void ConsoleVPrintf(int, const char* format, va_list args)
 {
+  // The player, before its settings exist: held until the log's place is known.
+  if (s_HoldUntilDecided.load(std::memory_order_acquire) && !s_ConsoleDecided.load(std::memory_order_acquire) &&
+      !s_EverDecided.load(std::memory_order_acquire) && !s_LogShutDown.load(std::memory_order_acquire))
+  {
+    UsePlayerLogQuery query = s_UsePlayerLogQuery.Get();
+    if (query != nullptr && query() < 0)
+    {
+      va_list copy;
+      va_copy(copy, args);
+      int length = std::vsnprintf(nullptr, 0, format, copy);
+      va_end(copy);
+      if (length > 0)
+      {
+        std::string text(size_t(length), '\0');
+        std::vsnprintf(text.data(), size_t(length) + 1, format, args);
+        std::lock_guard<std::mutex> lock(s_StreamLock);
+        if (!s_ConsoleDecided.load(std::memory_order_relaxed))
+        {
+          if (s_HeldOutput == nullptr)
+            s_HeldOutput = new std::string();
+          s_HeldOutput->append(text);
+          return;
+        }
+        std::fputs(text.c_str(), s_ConsoleStream != nullptr ? s_ConsoleStream : GetStandardOutputStream());
+        return;
+      }
+      return;
+    }
+  }
   FILE* stream = GetConsoleStream();
   if (stream == nullptr)
     return;

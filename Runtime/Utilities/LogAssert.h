@@ -80,10 +80,15 @@ struct LogSite
 #define ErrorStringWithInstanceID(msg, id) ENGINE_LOG_ENTRY(msg, kLogModeError, (id))
 #define WarningStringWithInstanceID(msg, id) ENGINE_LOG_ENTRY(msg, kLogModeWarning, (id))
 #define LogStringWithInstanceID(msg, id) ENGINE_LOG_ENTRY(msg, kLogModeLog, (id))
-// For an object with GetInstanceID(); null is allowed.
-#define ErrorStringObject(msg, obj) ErrorStringWithInstanceID(msg, (obj) ? (obj)->GetInstanceID() : 0)
-#define WarningStringObject(msg, obj) WarningStringWithInstanceID(msg, (obj) ? (obj)->GetInstanceID() : 0)
-#define LogStringObject(msg, obj) LogStringWithInstanceID(msg, (obj) ? (obj)->GetInstanceID() : 0)
+// For an object with GetInstanceID(); null is allowed. A function, so that passing
+// `this` is no comparison of `this` with null.
+template<class T> inline int LogInstanceIDOf(const T* object)
+{
+  return object != nullptr ? object->GetInstanceID() : 0;
+}
+#define ErrorStringObject(msg, obj) ErrorStringWithInstanceID(msg, LogInstanceIDOf(obj))
+#define WarningStringObject(msg, obj) WarningStringWithInstanceID(msg, LogInstanceIDOf(obj))
+#define LogStringObject(msg, obj) LogStringWithInstanceID(msg, LogInstanceIDOf(obj))
 
 // Plain console output (standard output, or the log file once redirected).
 void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -132,6 +137,10 @@ void CloseLogFile();
 // The player settings' usePlayerLog as the log sees it: -1 while the settings do not
 // exist, else 0 or 1. Installed by whoever owns the player settings.
 typedef int (*UsePlayerLogQuery)();
+// The player's start-up: console output made before the settings decide where the log
+// goes is held, then written there (the log file), or onto standard output by a fatal
+// exit or at the end when it never was decided.
+void HoldConsoleOutputUntilDecided(bool hold);
 void SetUsePlayerLogQuery(UsePlayerLogQuery query);
 
 // The shell's choice of log file: none with "nolog", the "logfile" value when

@@ -1,7 +1,8 @@
 using ZentuEngine;
 
 // Counts the runs of the game in the player preferences, places Drifter at a point
-// drawn from a fixed seed, then moves on to the second level after a while of game time.
+// drawn from a fixed seed, then moves on to the second level after a while of game time
+// (and ends the game, saying so, when that level cannot be loaded).
 public class Director : MonoBehaviour
 {
     const float kSecondsInCourtyard = 2.5f;
@@ -26,7 +27,19 @@ public class Director : MonoBehaviour
 
     void Update()
     {
-        if (loading || Time.time < kSecondsInCourtyard)
+        if (loading)
+        {
+            // Still here once the load is over: the tower's file could not be read (the
+            // log names it). The game ends rather than waiting for ever.
+            if (!Application.isLoadingLevel)
+            {
+                Debug.LogError("Director: the level 'Tower' could not be loaded; the game ends here");
+                enabled = false;
+                Application.Quit();
+            }
+            return;
+        }
+        if (Time.time < kSecondsInCourtyard)
             return;
         loading = true;
         Debug.Log("Director: loading the level 'Tower'");

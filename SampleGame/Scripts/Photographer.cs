@@ -44,7 +44,7 @@ public class Photographer : MonoBehaviour
             if (File.Exists(WrittenPath))
                 Debug.Log("Photographer: " + kFileName + " written in the data folder, " + new FileInfo(WrittenPath).Length + " bytes");
             else
-                Debug.Log("Photographer: no " + kFileName + " (no pixels to read back)");
+                Debug.Log("Photographer: no " + kFileName + " (no pixels to read back, or the folder cannot be written: see the line above)");
         }
     }
 }

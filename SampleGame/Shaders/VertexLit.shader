@@ -27,5 +27,5 @@ Shader "Sample/VertexLit" {
       }
     }
   }
-  Fallback "VertexLit", 1
+  Fallback Off
 }

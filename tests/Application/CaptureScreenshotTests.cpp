@@ -182,6 +182,8 @@ TEST_F(CaptureScreenshotTest, AnUnwritablePathIsReportedByTheWriter)
   UpdateScreenshot();
   WaitForScreenshotWriter();
   EXPECT_EQ(log.Count("Failed to store screen shot"), 1u);
+  // The message says where and why.
+  EXPECT_EQ(log.Count("missing/folder/shot.png' (No such file or directory)"), 1u) << log.Text();
 }
 
 TEST_F(CaptureScreenshotTest, ASecondWriteWaitsForTheFirst)

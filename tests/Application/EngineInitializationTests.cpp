@@ -385,7 +385,9 @@ TEST(ClassRegistrationListTest, EveryClassResolvesAndDerivesFromItsAncestors)
     for (const EngineClassRow* ancestor = &row; ancestor != nullptr; ancestor = FindEngineClassRow(ancestor->baseClassID))
       EXPECT_TRUE(ClassDerivesFrom(row.classID, ancestor->classID)) << ancestor->name;
     if (row.classID != 0)
+    {
       EXPECT_FALSE(ClassDerivesFrom(row.baseClassID, row.classID));
+    }
     highest = std::max(highest, row.classID);
   }
   EXPECT_EQ(kEngineClassCount, 130);   // Object and the 129 listed classes

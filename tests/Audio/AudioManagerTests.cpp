@@ -106,18 +106,40 @@ TEST_F(AudioManagerTest, TheSpeakerModeIsLoweredToTheDriversExceptTheMatrixMode)
   }
 }
 
-TEST_F(AudioManagerTest, AnOutputThatCannotOpenFailsWithTheMessageAndTheKitsText)
+// No sound card (or one another program holds): one line, then the no-sound output,
+// where sounds are still made with their lengths and rates.
+TEST_F(AudioManagerTest, AnOutputThatCannotOpenFallsBackToNoSoundWithOneLine)
 {
   backend.failOutputs = true;
   LogCapture log;
   AudioManager* manager = MadeButNotAwoken();
-  EXPECT_FALSE(manager->InitializeSystem());
-  EXPECT_EQ(log.Count(std::string("FMOD failed to initialize ... ") + GetErrorText(kErrOutputInit)), 1u);
-  EXPECT_EQ(manager->GetLastErrorCode(), kErrOutputInit);
-  // Every operation then does nothing.
+  EXPECT_TRUE(manager->InitializeSystem());
+  EXPECT_EQ(log.Count("The sound output could not be opened; the game runs without sound (" + std::string(GetErrorText(kErrOutputInit)) + ")"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("FMOD failed to initialize"), 0u);
+  EXPECT_EQ(log.Count("Sound output 'No sound' opened at 48000 Hz, speaker mode stereo"), 1u) << log.Text();
+  int output = -1;
+  manager->GetSystem()->getOutput(&output);
+  EXPECT_EQ(output, kOutputNoSound);
+
+  std::vector<float> level(24000, 0.5f);
+  Sound* sound = CreateLevelSound(*manager, level);
+  ASSERT_NE(sound, nullptr);
+  unsigned int length = 0;
+  sound->getLength(&length, kTimeUnitMS);
+  EXPECT_EQ(length, 500u);
+  float frequency = 0;
+  sound->getDefaults(&frequency, nullptr, nullptr, nullptr);
+  EXPECT_EQ(frequency, 48000.0f);
+  sound->release();
   manager->Update();
-  manager->SetPause(true);
-  EXPECT_EQ(manager->PlaySoundPaused(nullptr), nullptr);
+}
+
+TEST_F(AudioManagerTest, TheOpenedOutputIsNamedOnceWithItsRateAndSpeakerMode)
+{
+  LogCapture log;
+  Manager();
+  EXPECT_EQ(log.Count("Sound output 'Speakers' opened at 48000 Hz, speaker mode stereo"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("Sound output"), 1u);
 }
 
 TEST_F(AudioManagerTest, AScheduledStartBeginsExactlyItsDelayAfterTheStartPass)

@@ -173,7 +173,9 @@ TEST_F(LightingBindingTest, FogSetByScriptReachesTheDeviceAtOnce)
   EXPECT_EQ(GetGlobalFogMode(), 2);
   const Vector4f color = GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kBuiltinVectorFogColor);
   if (GetActiveColorSpace() == 0)
+  {
     EXPECT_EQ(color, Vector4f(0.25f, 0.5f, 0.75f, 1.0f));
+  }
   EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kBuiltinVectorFogEnd).x, 30.0f);
   EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kBuiltinVectorFogDensity).x, 0.125f);
 }
@@ -238,7 +240,9 @@ TEST_F(LightingBindingTest, ScriptVertexLightsSkipNullsSetTheAmbientAndSwitchThe
   EXPECT_EQ(device.device().lights, (std::vector<int>{0, 1}));
   EXPECT_EQ(device.device().disabledFrom, (std::vector<int>{2, 0}));
   if (GetActiveColorSpace() == 0)
+  {
     EXPECT_FLOAT_EQ(device.device().ambient, 0.25f);
+  }
 }
 
 TEST_F(LightingBindingTest, LODGroupFieldsRoundTrip)

@@ -162,6 +162,21 @@ TEST_F(GfxDeviceSelection, ThreadedRequestOnOneProcessorStillAsksForTheClient)
   EXPECT_EQ(g_ClientRequests[0].second, uint32_t(kGfxCreateThreaded));
 }
 
+// The client's creation line is printed for the first attempt only: the OpenGL one after
+// Direct3D 9 failed is marked a retry.
+TEST_F(GfxDeviceSelection, TheFallBackToOpenGLIsARetry)
+{
+  SetGfxDeviceClientCreator(FakeClient);
+  g_SucceedingKind = kGfxRendererOpenGL;
+  UseArguments({"-batchmode"});
+  EXPECT_TRUE(InitializeGraphicsDevice());
+  ASSERT_EQ(g_ClientRequests.size(), 2u);
+  EXPECT_EQ(g_ClientRequests[0].first, kGfxRendererD3D9);
+  EXPECT_EQ(g_ClientRequests[0].second & kGfxCreateRetry, 0u);
+  EXPECT_EQ(g_ClientRequests[1].first, kGfxRendererOpenGL);
+  EXPECT_EQ(g_ClientRequests[1].second & kGfxCreateRetry, uint32_t(kGfxCreateRetry));
+}
+
 TEST_F(GfxDeviceSelection, AutomaticThreadingNeedsProcessorsInteractivityAndTheSetting)
 {
   SetGfxDeviceClientCreator(FakeClient);

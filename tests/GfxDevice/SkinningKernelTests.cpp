@@ -187,7 +187,9 @@ TEST(SkinningKernels, EveryKernelMatchesADoublePrecisionReference)
         ASSERT_EQ(std::memcmp(s + kTangent + 12, d + kTangent + 12, 4), 0) << "tangent w is copied";
       }
       if (c.normals)
+      {
         ASSERT_EQ(std::memcmp(s + kCopy, d + kCopy, kCopySize), 0) << "colour and uvs copied unchanged";
+      }
     }
   }
 }

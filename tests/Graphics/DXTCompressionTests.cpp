@@ -195,7 +195,9 @@ TEST(DXTCompression, RoundTripOfAPictureStaysWithinAKnownError)
       ASSERT_TRUE(DecompressDXTImage(alpha ? kTexFormatDXT5 : kTexFormatDXT1, w, h, dxt.data(), bw, bh, decoded.data()));
       EXPECT_GT(PSNR(picture, decoded, w, h, bw, 3), 28.0) << alpha << highQuality;
       if (alpha)
+      {
         EXPECT_GT(PSNR(picture, decoded, w, h, bw, 4), 28.0);
+      }
     }
 }
 

@@ -1,6 +1,8 @@
 // Level loads through the loading thread: what each mode loads and hands to the
 // level code, the preload list, progress, and loads that must complete at once.
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include "../Serialize/SerializedFileTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -325,16 +327,43 @@ TEST_F(LoadLevelOperationTest, ALoadThatMustCompleteIsDoneAfterOneFrame)
   op->RemoveReference();
 }
 
-TEST_F(LoadLevelOperationTest, MissingFilesStillCompleteAndReachTheLevelCodeWithNothing)
+TEST_F(LoadLevelOperationTest, AMissingLevelFileSaysSoAndReplacesNothing)
 {
+  LogCapture log;
   LoadLevelOperation* op = QueueLevelLoadOperation(EPath("level9"), EPath("sharedassets9.assets"), 9, kLoadLevelSingle, false);
   RunFrames(*op);
-  EXPECT_STREQ(g_LevelCall.which, "replace");
-  EXPECT_EQ(g_LevelCall.levelIndex, 9);
-  EXPECT_TRUE(g_LevelCall.ids.empty());
+  EXPECT_STREQ(g_LevelCall.which, "") << "the current level stays";
+  EXPECT_FALSE(op->m_LevelFileRead);
   EXPECT_TRUE(op->m_LevelObjectIDs.empty());
-  EXPECT_EQ(op->GetProgress(), 1.0f);
+  EXPECT_EQ(log.Count("level9' because it does not exist."), 1u) << log.Text();
   op->RemoveReference();
+}
+
+// A level file cut short: one message naming it, no level code called (no empty level
+// in place of the current one), the operation done so that waiting scripts go on.
+TEST_F(LoadLevelOperationTest, ALevelFileCutShortNamesItselfAndReplacesNothing)
+{
+  WriteSharedAssets("sharedassets1.assets", true);
+  WriteLevel("level1");
+  std::ifstream in(Path("level1"), std::ios::binary);
+  const SerializedFileWriter::Bytes whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 200u);
+  const size_t cuts[] = {0, 100, whole.size() / 2, whole.size() - 8};
+  for (int mode : {int(kLoadLevelSingle), int(kLoadLevelAdditive)})
+    for (size_t cut : cuts)
+    {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << cut << " of " << whole.size() << " bytes");
+      ASSERT_TRUE(WriteBytesToFile(Path("level1"), SerializedFileWriter::Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut))));
+      g_LevelCall = LevelCall();
+      LogCapture log;
+      LoadLevelOperation* op = QueueLevelLoadOperation(EPath("level1"), EPath("sharedassets1.assets"), 1, mode, false);
+      RunFrames(*op);
+      EXPECT_STREQ(g_LevelCall.which, "");
+      EXPECT_FALSE(op->m_LevelFileRead);
+      EXPECT_EQ(log.Count("level1' because it is corrupted."), 1u) << log.Text();
+      EXPECT_FALSE(manager->IsStreamLoaded(EPath("level1")));
+      op->RemoveReference();
+    }
 }
 
 TEST_F(LoadLevelOperationTest, BundleObjectsLoadWithoutALevelAndCompleteOnTheLoadingThread)

@@ -103,7 +103,7 @@ TEST_F(ScriptBehaviourTest, InvokeNamesAreCancelledTogetherAndMethodsWithParamet
 TEST_F(ScriptBehaviourTest, SendMessageConvertsTheArgumentToTheParameter)
 {
   struct Case { const char* method; MonoObject* value; const char* trace; };
-  MonoBehaviour* behaviour = AddScript("MessageReceiver");
+  AddScript("MessageReceiver");
   const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
     {"TakeFloat", BoxInt(3), "float 3"},

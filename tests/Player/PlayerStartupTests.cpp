@@ -182,6 +182,27 @@ TEST_F(PlayerRunTest, WithoutTheOptionASecondRunStartsNormally)
   EXPECT_EQ(WaitForChildProcess(second, 10), 0);
 }
 
+// A copy started while another runs from the same folder keeps the first one's log
+// whole and writes its own beside it.
+TEST_F(PlayerRunTest, ASecondCopyInOneFolderWritesALogOfItsOwn)
+{
+  MakeDataFolder();
+  const std::filesystem::path data = root / "Game_Data";
+  int first = Start({"-batchmode"}, "first");
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Contains(ReadText(data / "output_log.txt"), "Initialize engine version"); }, 20.0)) << Errors("first");
+  int second = Start({"-batchmode"}, "second");
+  ASSERT_GT(second, 0);
+  EXPECT_TRUE(WaitUntil([&] { return Contains(ReadText(data / "output_log-2.txt"), "Initialize engine version"); }, 20.0)) << Errors("second");
+  EXPECT_TRUE(Contains(ReadText(data / "output_log.txt"), "Initialize engine version")) << "the first log is kept";
+  ASSERT_TRUE(WaitUntilReadyForSignals(first));
+  ASSERT_TRUE(WaitUntilReadyForSignals(second));
+  SignalChildProcess(first, 0);
+  SignalChildProcess(second, 0);
+  EXPECT_EQ(WaitForChildProcess(first, 10), 0);
+  EXPECT_EQ(WaitForChildProcess(second, 10), 0);
+}
+
 TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItself)
 {
   // The bundled game's own description, with its log in the data folder's log file;
@@ -239,8 +260,10 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "MaterialReporter: its render queue set by the script is 2450")) << log;
   EXPECT_TRUE(Contains(log, "MaterialReporter: material \"Lost\" has no shader: it draws with the default shader (supported False, 1 pass, magenta)")) << log;
   EXPECT_TRUE(Contains(log, "MaterialReporter: a material made by the script reads back colour 0.60 in blue")) << log;
-  // Script entries name the binding they came through, as every entry does.
-  EXPECT_TRUE(Contains(log, "Greeter: Awake\n \n(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug Line: 43)\n\n")) << log;
+  // A script's entry is its own line: no binding source and line, no blank line after it.
+  EXPECT_TRUE(Contains(log, "\nGreeter: Awake\n")) << log;
+  EXPECT_FALSE(Contains(log, "Greeter: Awake\n\n") || Contains(log, "Greeter: Awake\n \n")) << log;
+  EXPECT_FALSE(Contains(log, "(Filename: Runtime/ExportGenerated/StandalonePlayer/ZentuEngineDebug")) << log;
   EXPECT_FALSE(Contains(log, "(Filename:  Line: 0)")) << log;
   // The Mover slides the Spinner along x, once a second it says where it is.
   int moved = 0;

@@ -181,7 +181,7 @@ TEST_F(PlayerWindowTest, WithAWindowThePlayerDrawsThroughOpenGLAndBatchModeKeeps
   const size_t summary = log.find("OpenGL:\n    Version:  OpenGL ", fallback);
   EXPECT_NE(summary, std::string::npos) << log;
   EXPECT_NE(log.find("    VRAM:     ", summary), std::string::npos) << log;
-  EXPECT_NE(log.find("    WGL extensions: ", summary), std::string::npos) << log;
+  EXPECT_NE(log.find(" context extensions: ", summary), std::string::npos) << log;
   EXPECT_EQ(log.find("NullGfxDevice:"), std::string::npos) << log;
 
   RunAndClose({"-batchmode"}, "Initialize engine version");
@@ -434,7 +434,9 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
     EXPECT_EQ(Run(runs[i].options, 40.0 * SlowBuildFactor(), "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
     if (runs[i].created != nullptr)
+    {
       EXPECT_NE(Log().find(runs[i].created), std::string::npos) << Log();
+    }
   }
   for (int i = 1; i < 3; ++i)
   {

@@ -259,7 +259,9 @@ TEST_F(AssetBundleFileTest, CompatibilityChecksReportEveryMismatchClassesFirst)
       at = found == std::string::npos ? at : found;
     }
     if (c.messages.empty())
+    {
       EXPECT_EQ(log.Text(), "");
+    }
     if (bundle != nullptr)
       UnloadAssetBundle(bundle, true);
     // A refused bundle is unloaded again with its files.

@@ -471,7 +471,9 @@ TEST(StreamedBinary, ResourceImageArraysOffTheirAlignmentReadAsEmpty)
     EXPECT_EQ(reals.size(), c.expected) << c.offset;
     EXPECT_EQ(log.Count("couldn't be loaded!"), c.expected == 0 ? 1u : 0u) << c.offset;
     if (!reals.empty())
+    {
       EXPECT_EQ(reinterpret_cast<uintptr_t>(reals.data()) % alignof(float), 0u);
+    }
   }
 }
 }

@@ -372,7 +372,9 @@ TEST(ShaderParsing, SubProgramsAreChosenByTheRenderersWord)
     const auto& variants = pass.programs[ParsedPass::kVertexSlot]->subPrograms;
     ASSERT_EQ(static_cast<int>(variants.size()), c.vertexVariants) << c.renderer;
     if (c.firstVertexText != nullptr)
+    {
       EXPECT_EQ(variants[0].text, c.firstVertexText) << c.renderer;
+    }
     EXPECT_EQ(pass.programs[ParsedPass::kFragmentSlot]->subPrograms.size(), 1u) << "a variant without API text is always kept";
   }
 }

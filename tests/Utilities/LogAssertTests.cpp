@@ -144,6 +144,29 @@ TEST_F(LogFixture, TheConsoleTraceDecidesTheLineForm)
   }
 }
 
+// A script's entry (the may-ignore-line-number flag) is its own line: no binding source
+// and line, no blank line; its trace follows; listeners still get the usual form.
+TEST_F(LogFixture, ScriptEntriesAreTheirOwnLines)
+{
+  struct Row { const char* message; const char* consoleTrace; int error; const char* expected; };
+  const Row rows[] = {
+    {"Greeter: Awake", "", 0, "Greeter: Awake\n"},
+    {"Greeter: Awake", nullptr, 0, "Greeter: Awake\n"},
+    {"two\nlines", "", 0, "two\nlines\n"},
+    {"boom", "at Foo()", 0, "boom\nat Foo()\n"},
+    {"numbered", "", 4, "numbered\n \n(Error: 4 Filename: f.cpp Line: 3)\n\n"},
+  };
+  AddLogListener(RecordingListener);
+  for (const Row& row : rows)
+  {
+    testing::internal::CaptureStdout();
+    FormatLogEntry(row.message, "", row.consoleTrace, row.error, "f.cpp", 3, kLogModeScriptingLog | kLogModeMayIgnoreLineNumber);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), row.expected) << row.message;
+  }
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].format, "%s\n\n");
+}
+
 TEST_F(LogFixture, AListenerThatLogsDoesNotRecurse)
 {
   AddLogListener(ReenteringListener);
@@ -266,9 +289,10 @@ TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)
   std::ofstream(log) << "earlier\n";
   SetLogFilePath(MakeEngineString(log.string()));
   SetUsePlayerLogQuery(QueryUsePlayerLog);
+  HoldConsoleOutputUntilDecided(true);   // as the player does
 
   testing::internal::CaptureStdout();
-  ConsolePrintf("before settings\n");   // no settings yet: standard output, nothing decided
+  ConsolePrintf("before settings\n");   // no settings yet: held, nothing decided
   g_UsePlayerLog = 1;
   ConsolePrintf("into the log %d\n", 1);
   std::fprintf(stderr, "error stream\n");
@@ -277,10 +301,12 @@ TEST_F(LogFixture, UsePlayerLogRedirectsOutputAndErrorIntoTheLogFileUntilClosed)
   g_UsePlayerLog = -1;
   ConsolePrintf("after close\n");
   std::string out = testing::internal::GetCapturedStdout();
+  HoldConsoleOutputUntilDecided(false);
 
-  EXPECT_EQ(out, "before settings\nafter close\n");
+  EXPECT_EQ(out, "The log goes to " + log.string() + "\nafter close\n") << "one line on the terminal names the log";
   std::string logged = ReadFile(log);
-  EXPECT_EQ(logged.rfind("earlier\ninto the log 1\nerror stream\nentry\n \n(Filename: ", 0), 0u) << logged;
+  EXPECT_EQ(logged.rfind("earlier\nbefore settings\ninto the log 1\nerror stream\nentry\n \n(Filename: ", 0), 0u)
+    << "what came before the settings is in the log, first: " << logged;
 }
 
 TEST_F(LogFixture, UsePlayerLogOffOrAnUnopenableFileKeepsStandardOutput)
@@ -294,10 +320,11 @@ TEST_F(LogFixture, UsePlayerLogOffOrAnUnopenableFileKeepsStandardOutput)
   EXPECT_FALSE(std::filesystem::exists(log));
   CloseLogFile();
 
-  SetLogFilePath(MakeEngineString((folder / "no" / "such" / "dir" / "log.txt").string()));
+  const std::string missing = (folder / "no" / "such" / "dir" / "log.txt").string();
+  SetLogFilePath(MakeEngineString(missing));
   g_UsePlayerLog = 1;
   out = Capture([] { ConsolePrintf("still here\n"); });
-  EXPECT_EQ(out, "still here\n");
+  EXPECT_EQ(out, "The log file " + missing + " could not be opened (No such file or directory); the log stays here\nstill here\n");
   EXPECT_EQ(GetConsoleStream(), stdout);
 
   CloseLogFile();

@@ -210,6 +210,10 @@ bool HandleOther(InputWindowHandle window, const WindowEvent& event)
       m.x = event.x;
       m.y = event.y;
       m.modifiers = Modifiers(event.modifiers);
+      // A press is where the window says it is: the pointer's position as the frame's
+      // poll last read it may lag behind the events (no move may come before a press).
+      if (input != nullptr)
+        input->SetMousePosition(ClientToInputPosition(float(event.x), float(event.y)));
       return Dispatch(window, m, input);
     case WindowEventType::kMouseWheel:
     {

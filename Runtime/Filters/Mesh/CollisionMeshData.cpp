@@ -115,7 +115,7 @@ bool Mesh::CookCollisionMesh(bool convex, const Matrix4x4f& scale, UInt8 flags, 
   desc.triangleStrideBytes = 3 * sizeof(uint16_t);
   desc.points = positions.data();
   desc.triangles = triangles.data();
-  desc.flags = kCooking16BitIndices | ((flags & kOddNegativeScaleTransform) != 0 ? kCookingFlipNormals : 0);
+  desc.flags = kCooking16BitIndices | ((flags & kOddNegativeScaleTransform) != 0 ? uint32_t(kCookingFlipNormals) : 0u);
   return CookTriangleMesh(desc, out);
 }
 

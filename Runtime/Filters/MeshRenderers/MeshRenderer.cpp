@@ -197,7 +197,7 @@ Mesh* MeshRenderer::GetMeshForRendering()
   Transform* t = GetRenderTransform();
   Matrix4x4f tr, scale;
   float uniform = 1.0f;
-  const TransformScaleFlags flags = t != nullptr ? t->GetWorldTRAndScale(tr, scale, uniform) : kNoScaleTransform;
+  const TransformScaleFlags flags = t != nullptr ? t->GetWorldTRAndScale(tr, scale, uniform) : TransformScaleFlags(kNoScaleTransform);
   if ((flags & kNonUniformScaleTransform) == 0)
   {
     DestroyScaledCopy();

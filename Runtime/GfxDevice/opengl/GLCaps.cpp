@@ -152,6 +152,39 @@ int ParseGLVersion(const char* version, int& major, int& minor)
   return major * 10 + minor;
 }
 
+static void PrintWrappedList(const char* label, const char* list)
+{
+  // A driver names hundreds of extensions: lines of about a hundred columns, the later
+  // ones indented under the first, instead of one line of thousands.
+  const size_t kWidth = 100;
+  std::string line = label;
+  const size_t indent = line.size();
+  const char* at = list != nullptr ? list : "";
+  bool first = true;
+  while (*at != 0)
+  {
+    while (*at == ' ')
+      ++at;
+    const char* end = at;
+    while (*end != 0 && *end != ' ')
+      ++end;
+    if (end == at)
+      break;
+    if (!first && line.size() + 1 + size_t(end - at) > kWidth)
+    {
+      ConsolePrintf("%s\n", line.c_str());
+      line.assign(indent, ' ');
+      first = true;
+    }
+    if (!first)
+      line += ' ';
+    line.append(at, end);
+    first = false;
+    at = end;
+  }
+  ConsolePrintf("%s\n", line.c_str());
+}
+
 const char* GetGLExtensionList() { return s_Extensions; }
 void SetGLExtensionList(const char* list) { s_Extensions = list; }
 bool GLExtensionSupported(const char* name) { return HasWord(s_Extensions, name); }
@@ -164,9 +197,9 @@ bool WglExtensionSupported(const char* name)
     GLContextSystem* system = GetGLContextSystem();
     s_WglExtensions = system != nullptr ? system->GetExtensionsString() : std::string();
     if (system != nullptr)
-      ConsolePrintf("    WGL extensions: %s\n", s_WglExtensions.c_str());
+      PrintWrappedList((std::string("    ") + system->GetName() + " context extensions: ").c_str(), s_WglExtensions.c_str());
     else
-      ConsolePrintf("    WGL extensions: none!\n");
+      ConsolePrintf("    Context extensions: none!\n");
   }
   return HasWord(s_WglExtensions.c_str(), name);
 }
@@ -247,7 +280,7 @@ void InitGLCaps(GraphicsCaps& caps)
   int videoMemory = Sources().detectVideoMemoryMB != nullptr ? Sources().detectVideoMemoryMB(&method) : 64;
   caps.videoMemoryMB = float(videoMemory);
   ConsolePrintf("    VRAM:     %i MB (via %s)\n", videoMemory, method);
-  ConsolePrintf("    Extensions: %s\n", s_Extensions);
+  PrintWrappedList("    Extensions: ", s_Extensions);
 
   caps.usesBGRAVertexColors = false;
   caps.maxLights = std::clamp(GetInt(GL_MAX_LIGHTS), 0, 8);

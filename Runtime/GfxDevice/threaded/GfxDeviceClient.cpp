@@ -1522,7 +1522,8 @@ GfxDevice* CreateGfxDeviceClient(int kind, uint32_t flags)
   if (flags & kGfxCreateDirect)
     return CreateGfxBackend(kind, (flags & kGfxCreateReferenceRasterizer) != 0);
   const bool threaded = (flags & kGfxCreateThreaded) != 0;
-  ConsolePrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
+  if ((flags & kGfxCreateRetry) == 0)
+    ConsolePrintf("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
   GfxDeviceClient* client = new GfxDeviceClient(threaded);
   GfxDevice* real = client->GetWorker().Start(kind, threaded, (flags & kGfxCreateReferenceRasterizer) != 0);
   if (real == nullptr)

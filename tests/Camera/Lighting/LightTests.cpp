@@ -272,7 +272,9 @@ TEST(SphericalHarmonics, AmbientAloneGivesTheColourInTheConstantTerms)
   for (int i = 0; i < 7; ++i)
     for (int c = 0; c < 4; ++c)
       if (!(i < 3 && c == 3) && !(i == 6 && c == 3))
+      {
         EXPECT_EQ(v[i][c], 0.0f) << i << "," << c;
+      }
   EXPECT_EQ(v[6][3], 1.0f);
 }
 
@@ -357,7 +359,7 @@ TEST(RenderLoopHelpers, PassSortsFollowTheFieldOrderWhateverTheInputOrder)
   std::vector<RenderPassEntry> passes;
   for (int i = 0; i < 300; ++i)
     for (uint32_t p = 0; p < 1 + uint32_t(i % 3); ++p)
-      passes.push_back(RenderPassEntry{i, p | (p == 0 ? kForwardFirstPass : 0u)});
+      passes.push_back(RenderPassEntry{i, p | (p == 0 ? unsigned(kForwardFirstPass) : 0u)});
   auto key = [&](const RenderPassEntry& p, bool forward, bool opaque) {
     const RenderQueueEntry& e = entries[size_t(p.entryIndex)];
     const float d = std::isnan(e.sortDistance) ? std::numeric_limits<float>::infinity() : (e.sortDistance == 0.0f ? 0.0f : e.sortDistance);
@@ -377,14 +379,14 @@ TEST(RenderLoopHelpers, PassSortsFollowTheFieldOrderWhateverTheInputOrder)
         // The vertex-lit sort has no first-pass bit of the forward kind: mark it its own way.
         if (!forward)
           for (RenderPassEntry& p : sorted)
-            p.flags = (p.flags & ~kForwardFirstPass) | ((p.flags & 0xFF) == 0 ? kVertexLitFirstPass : 0u);
+            p.flags = (p.flags & ~kForwardFirstPass) | ((p.flags & 0xFF) == 0 ? unsigned(kVertexLitFirstPass) : 0u);
         std::vector<RenderPassEntry> expected = sorted;
         auto reference = [&](const RenderPassEntry& a, const RenderPassEntry& b) {
           RenderPassEntry x = a, y = b;
           if (!forward)
           {
-            x.flags = (x.flags & ~kVertexLitFirstPass) | ((x.flags & kVertexLitFirstPass) != 0 ? kForwardFirstPass : 0u);
-            y.flags = (y.flags & ~kVertexLitFirstPass) | ((y.flags & kVertexLitFirstPass) != 0 ? kForwardFirstPass : 0u);
+            x.flags = (x.flags & ~kVertexLitFirstPass) | ((x.flags & kVertexLitFirstPass) != 0 ? unsigned(kForwardFirstPass) : 0u);
+            y.flags = (y.flags & ~kVertexLitFirstPass) | ((y.flags & kVertexLitFirstPass) != 0 ? unsigned(kForwardFirstPass) : 0u);
           }
           return key(x, forward, opaque) < key(y, forward, opaque);
         };

@@ -140,7 +140,9 @@ protected:
   {
     for (int h = 0; h < scene->GetNodeCount(); ++h)
       if (BaseRenderer* r = scene->GetNode(h).renderer)
+      {
         EXPECT_EQ(static_cast<Renderer*>(r)->GetSceneHandle(), h);
+      }
   }
 
 private:

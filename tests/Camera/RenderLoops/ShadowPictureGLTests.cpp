@@ -297,7 +297,9 @@ TEST_F(AdditiveShadowPictureGL, SpotAndPointLightsShadowTheGroundFromTheirOwnMap
     {
       const bool shadowed = at == kSpotShadow ? c.spot : c.point;
       if (shadowed)
+      {
         EXPECT_LT(Luma(pixels, at[0], at[1]), Luma(unshadowed, at[0], at[1]) - 20) << c.reference << " at " << at[0] << "," << at[1];
+      }
     }
     EXPECT_NEAR(Luma(pixels, kLit[0], kLit[1]), Luma(unshadowed, kLit[0], kLit[1]), 2) << c.reference;
     ExpectMatchesReference(c.reference, pixels, kSize, kSize);

@@ -242,7 +242,9 @@ TEST_F(ShadowSetup, TheBudgetHalvesTheMapUntilItFits)
     const bool fits = FitShadowMapToBudget(width, height, c.colorFormat, c.cube, c.budget);
     EXPECT_EQ(fits, c.expected != 0) << c.what;
     if (fits)
+    {
       EXPECT_EQ(width, c.expected) << c.what;
+    }
   }
 }
 
@@ -476,7 +478,9 @@ TEST_F(ShadowSetup, TheCasterCullKeepsOnlyRenderersThatMayShadowTheView)
     const auto it = std::find_if(casters.begin(), casters.end(), [&](const ShadowCaster& s) { return s.node->renderer == renderers[i]; });
     EXPECT_EQ(it != casters.end(), c.drawn) << c.name;
     if (it != casters.end())
+    {
       EXPECT_EQ(parts[size_t(it->firstPart)].material, caster) << c.name;
+    }
     if (c.growsBounds)
     {
       expected.ExtendToPoint(c.position - Vector3f(0.5f, 0.5f, 0.5f));

@@ -186,6 +186,8 @@ TEST(CollisionMeshData, UsageFlagsPrepareBothMeshesWhileLoading)
     EXPECT_EQ(data.convexMesh != nullptr, c.convex) << c.usage << " " << int(c.reason);
     EXPECT_EQ(mesh->IsCollisionDataStale(), c.stale) << c.usage << " " << int(c.reason);
     if (c.reason == kAwakeDidLoadAndIntegrated)
+    {
       EXPECT_TRUE(data.triangleStream == nullptr && data.convexStream == nullptr) << "streams are dropped once made into meshes";
+    }
   }
 }

@@ -1,6 +1,7 @@
 #include "GfxDevice/opengl/GLTestSupport.h"
 #include "Runtime/GfxDevice/opengl/GLCaps.h"
 
+#include <sstream>
 #include <cstdlib>
 
 namespace
@@ -223,12 +224,17 @@ TEST(GLCapsOnDriverLog, SummaryLinesInOrder)
   SetGLContextSystem(previous);
   size_t at = 0;
   for (const char* line : {"OpenGL:\n", "    Version:  OpenGL ", "    Renderer: ", "    Vendor:   ", "    VRAM:     ",
-                           "    Extensions: ", "    WGL extensions: "})
+                           "    Extensions: ", " context extensions: "})
   {
     size_t found = text.find(line, at);
     ASSERT_NE(found, std::string::npos) << line << " in\n" << text;
     at = found;
   }
+  EXPECT_EQ(text.find("    WGL extensions: "), std::string::npos) << "the context system is named as it is";
+  // The long lists are wrapped: no line of the summary runs past about a hundred columns.
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_LE(line.size(), 120u) << line;
 }
 
 // A driver that names itself as a known broken one gives no device.

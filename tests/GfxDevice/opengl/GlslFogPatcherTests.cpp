@@ -50,9 +50,13 @@ TEST(GlslFogPatcher, DesktopCases)
     std::string text = c.text;
     EXPECT_EQ(PatchGlslFogGL(text, c.mode), c.ok);
     if (c.mustHave != nullptr)
+    {
       EXPECT_NE(text.find(c.mustHave), std::string::npos) << text;
+    }
     if (c.mustNotHave != nullptr)
+    {
       EXPECT_EQ(text.find(c.mustNotHave), std::string::npos) << text;
+    }
   }
 }
 
@@ -101,7 +105,9 @@ TEST(ArbFogPatcher, FragmentOptions)
     std::string text = c.text;
     EXPECT_EQ(PatchArbFragmentFog(text, c.mode), c.ok) << c.text;
     if (c.ok)
+    {
       EXPECT_EQ(text, c.result);
+    }
   }
 }
 
@@ -124,7 +130,9 @@ TEST(ArbFogPatcher, VertexFogCoordinate)
     std::string text = c.text;
     EXPECT_EQ(PatchArbVertexFog(text), c.ok) << c.text;
     if (c.ok)
+    {
       EXPECT_EQ(text, c.result);
+    }
   }
 }
 

@@ -168,7 +168,9 @@ TEST_F(RenderTexturesGL, FormatsAndRefusals)
     gGL.glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
     // The driver may name the plain formats by their sized equivalents.
     if (c.internal != GL_RGBA8 && c.internal != GL_RGB5 && c.internal != GL_RGBA4 && c.internal != GL_RGB5_A1)
+    {
       EXPECT_EQ(internal, c.internal) << c.format;
+    }
     m_Device->DestroyRenderSurface(color);
   }
   GraphicsCaps saved = gGraphicsCaps;

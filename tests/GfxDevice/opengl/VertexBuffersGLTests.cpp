@@ -177,7 +177,9 @@ TEST_F(VertexBuffersGL, TheUnspecifiedTexCoordTargetWarnsAndEnablesNothing)
   ApplyClientArraysGL();
   for (const GLCall& call : recorder.Calls())
     if (call.name == "glEnableClientState")
+    {
       EXPECT_NE(call.args[0], double(GL_TEXTURE_COORD_ARRAY));
+    }
 }
 
 TEST_F(VertexBuffersGL, NoIndicesMeansNoDraw)

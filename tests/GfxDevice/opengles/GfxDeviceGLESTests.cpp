@@ -491,7 +491,9 @@ TEST_F(GLESDeviceTest, DXTTexturesDrawTheirColours)
   m_Device->UploadTexture2D(id, kTexDim2D, block, 8, 4, 4, kTexFormatDXT1, 1, 0, 0, 0, 0);
   const std::string out = testing::internal::GetCapturedStdout();
   if (!gGraphicsCaps.supportsTextureFormat[kTexFormatDXT1])
+  {
     EXPECT_NE(out.find("WARNING: DXT texture format is not supported, decompressing texture"), std::string::npos);
+  }
   m_Device->SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
   EXPECT_EQ(gGLES.glGetError(), GLenum(GL_NO_ERROR));
   ExpectPixel(DrawTexture(id), 32, 32, 255, 0, 0);

@@ -99,7 +99,9 @@ TEST(GfxDeviceClient, ScriptedFramesGiveTheSameTraceDirectlyAndThroughTheWorker)
   const ThreadID mainThread = Thread::GetCurrentThreadID();
   for (const TraceGfxDevice::Entry& e : real->entries)
     if (e.name != "IsValidState")
+    {
       ASSERT_NE(e.thread, mainThread) << e.name << " ran on the main thread";
+    }
 }
 
 TEST(GfxDeviceClient, MirrorsAnswerWithoutTheWorker)

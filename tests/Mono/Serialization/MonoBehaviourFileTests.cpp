@@ -107,10 +107,14 @@ TEST_F(MonoBehaviourFileTest, ABehaviourWithoutScriptStoresOnlyItsOwnFields)
   for (const TypeTree& child : tree.m_Children)
   {
     if (child.m_Name == "m_Name")
+    {
       EXPECT_EQ(child.m_MetaFlag & 0x1u, 0x1u);
+    }
     if (child.m_Name == "m_Script")
+    {
       for (const TypeTree& word : child.m_Children)
         EXPECT_EQ(word.m_MetaFlag & 0x1u, 0x1u) << word.m_Name;
+    }
   }
   MonoBehaviour* scripted = Behaviour(Script("StoredBehaviour"));
   GenerateTypeTree(*scripted, tree);

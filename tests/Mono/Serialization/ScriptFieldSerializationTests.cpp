@@ -102,7 +102,9 @@ TEST_F(ScriptFieldTest, StoredTextReplacesTheFieldsUnlessEqual)
       if (same)
         EXPECT_EQ(reinterpret_cast<MonoString*>(after), before) << c.stored << " through the " << ScriptArchiveName(kind) << " reader";
       else if (c.current != nullptr && std::string(c.current) != c.stored)
+      {
         EXPECT_NE(reinterpret_cast<MonoString*>(after), before) << c.stored << " through the " << ScriptArchiveName(kind) << " reader";
+      }
     }
   }
 }

@@ -96,7 +96,9 @@ TEST_F(EGLContextSystemTest, AFormatIsGivenOnce)
     if (f.id != format.id)
       other = f;
   if (other.id != format.id)
+  {
     EXPECT_FALSE(m_System->SetPixelFormat(*hidden, other));
+  }
   m_System->ReleaseDrawable(hidden);
 }
 }

@@ -84,7 +84,9 @@ TEST_F(FreeTypeFontEngineTest, GlyphComesAsPaddedCoverageUpTo64)
       int v = glyph.coverage[y * glyph.pitch + x];
       peak = std::max(peak, v);
       if (x >= glyph.width)
+      {
         EXPECT_EQ(v, 0) << "padding at " << x << "," << y;
+      }
     }
   EXPECT_EQ(peak, 64);
 

@@ -190,7 +190,9 @@ TEST(CallStackWalker, FrameLimitsAndFailuresEndTheWalkWithOneEndCall)
     EXPECT_EQ(walker.kinds, c.kinds) << c.name;
     EXPECT_EQ(walker.errors, c.errors) << c.name;
     if (c.limit == 0)
+    {
       EXPECT_EQ(stack.asked, 0) << c.name;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include "Platform/Window/VirtualKeys.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/MainWindow.h"
+#include "PlatformDependent/WinPlayer/PlayerIcon.h"
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Application/ApplicationHooks.h"
@@ -156,6 +157,18 @@ TEST_F(MainWindowTest, TheWindowStartsHiddenAt320x240WithTheProductNameAndNoScre
   EXPECT_FALSE(system.backend.IsScreenSaverAllowed());
 }
 
+// The window has an icon (the title bar's, the task bar's): a rounded square, clear in
+// its corners, opaque inside.
+TEST_F(MainWindowTest, TheWindowHasTheIconOfThePlayer)
+{
+  ASSERT_EQ(Window().GetIconWidth(), kPlayerIconSize);
+  const std::vector<uint8_t>& icon = Window().GetIcon();
+  ASSERT_EQ(icon.size(), size_t(kPlayerIconSize * kPlayerIconSize * 4));
+  EXPECT_EQ(icon[3], 0) << "the top left corner is clear";
+  const size_t centre = (size_t(kPlayerIconSize / 2) * kPlayerIconSize + kPlayerIconSize / 2) * 4;
+  EXPECT_EQ(icon[centre + 3], 255);
+}
+
 TEST_F(MainWindowTest, DeactivationPausesAfterOneLastFrameAndReactivationResumes)
 {
   RunPlayerFrame();
@@ -210,6 +223,27 @@ TEST_F(MainWindowTest, AltEnterTogglesFullscreenOncePerPress)
   Send(Key(kVK_Return, kWindowModRightAlt, false));
   EXPECT_FALSE(GetScreenManager().IsFullScreen());
   EXPECT_FALSE(Window().IsFullscreen());
+}
+
+// A resize made from outside (a tiling window manager, a tool): the screen, and so the
+// cameras' picture, takes the window's new size; a size of nothing changes nothing.
+TEST_F(MainWindowTest, TheScreenFollowsTheWindowsRealSize)
+{
+  ASSERT_TRUE(GetScreenManager().SetResolution(800, 600, false, 0));
+  WindowEvent resize = Event(WindowEventType::kResize);
+  resize.windowId = gMainWindow->GetId();
+  resize.width = 1000;
+  resize.height = 700;
+  Send(resize);
+  EXPECT_EQ(GetScreenManager().GetWidth(), 1000);
+  EXPECT_EQ(GetScreenManager().GetHeight(), 700);
+  resize.width = 0;
+  resize.height = 0;
+  Send(resize);
+  EXPECT_EQ(GetScreenManager().GetWidth(), 1000);
+  EXPECT_EQ(GetScreenManager().GetHeight(), 700);
+  ASSERT_TRUE(GetScreenManager().SetResolution(640, 480, false, 0));
+  EXPECT_EQ(GetScreenManager().GetWidth(), 640) << "a script's own resolution still sets it";
 }
 
 TEST_F(MainWindowTest, CancelledQuitKeepsTheWindowAndASecondCloseAsksAgain)

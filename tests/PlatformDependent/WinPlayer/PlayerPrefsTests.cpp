@@ -232,7 +232,9 @@ TEST_F(PrefsFixture, AValuePastTheFileBoundIsRefusedAndTheFileStaysReadable)
     }
     EXPECT_LE(FileSize(path), kPreferenceFileMaximumSize);
     if (!c.stored)
+    {
       EXPECT_EQ(FileSize(path), before) << "the file stays as it was";
+    }
     // A read and a write after each.
     EXPECT_EQ(PlayerPrefs::GetInt("score", -1), score);
     EXPECT_EQ(PlayerPrefs::GetString("big", "none").size(), c.stored ? c.size : 4u);

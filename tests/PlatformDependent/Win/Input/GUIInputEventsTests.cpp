@@ -127,7 +127,9 @@ TEST_F(GUIInputEventsTest, KeyCodesAndTheFunctionKeyBit)
     EXPECT_EQ(e.type, c.type) << c.vk;
     EXPECT_EQ(e.keyCode, c.keyCode) << c.vk;
     if (c.type != InputEvent::kIgnore)
+    {
       EXPECT_EQ((e.modifiers & InputEvent::kFunctionKey) != 0, c.function) << c.vk;
+    }
   }
   EXPECT_EQ(Make(Key(kInputKeyUp, 'Q')).type, InputEvent::kKeyUp);
 }
@@ -190,5 +192,70 @@ TEST_F(GUIInputEventsTest, WindowEventsReachTheGUIInOrderWithTheirModifiers)
   EXPECT_EQ(q[3].clickCount, 2);
   EXPECT_EQ(q[4].type, InputEvent::kScrollWheel);
   EXPECT_EQ(q[4].delta, Vector2f(0, -3));
+}
+}
+
+namespace
+{
+// Presses read as GUI events through the window events and the frame's poll, with the
+// system's pointer reporting somewhere else (as a display's cached pointer state can).
+class GUIClickPositions : public GUIInputEventsTest
+{
+protected:
+  void SetUp() override
+  {
+    GUIInputEventsTest::SetUp();
+    InputInit(TestWindow());
+    InputSetActive(true);
+    TestHeadlessWindow().WarpCursor(320, 240);
+  }
+  void TearDown() override
+  {
+    TestHeadlessWindow().WarpCursor(0, 0);
+    GUIInputEventsTest::TearDown();
+  }
+  static void Send(WindowEventType type, int x, int y)
+  {
+    WindowEvent e;
+    e.type = type;
+    e.x = x;
+    e.y = y;
+    e.button = kWindowMouseLeft;
+    e.clickCount = 1;
+    InputHandleWindowEvent(TestWindow(), e);
+  }
+  static void Move(int x, int y)
+  {
+    Send(WindowEventType::kMouseMove, x, y);
+    InputPoll();   // a frame between the move and the press
+  }
+  // The position of the press's GUI event (the GUI counts from the top).
+  Vector2f Click(int x, int y)
+  {
+    GetGUIManagerPtr()->ClearQueuedEvents();
+    Send(WindowEventType::kMouseButtonDown, x, y);
+    Send(WindowEventType::kMouseButtonUp, x, y);
+    auto q = GetGUIManagerPtr()->GetQueuedEvents();
+    EXPECT_EQ(q.size(), 2u);
+    if (q.size() != 2)
+      return Vector2f(-1, -1);
+    EXPECT_EQ(q[0].type, InputEvent::kMouseDown);
+    EXPECT_EQ(q[1].mousePosition, q[0].mousePosition) << "the release is where the press was";
+    InputPoll();
+    return q[0].mousePosition;
+  }
+};
+
+TEST_F(GUIClickPositions, APressIsWhereTheWindowSaysNotWhereTheLastOneWas)
+{
+  Move(90, 70);
+  EXPECT_EQ(Click(90, 70), Vector2f(90, 71)) << "a press after a move there";
+  EXPECT_EQ(Click(500, 300), Vector2f(500, 301)) << "a press after a press elsewhere";
+  for (int i = 1; i <= 4; ++i)
+    Move(100 * i, 50 * i);
+  EXPECT_EQ(Click(400, 200), Vector2f(400, 201)) << "a press after several moves";
+  Move(30, 20);
+  EXPECT_EQ(State().GetMousePosition(), Vector2f(320, 239)) << "between events the poll reads the system's pointer";
+  EXPECT_EQ(Click(30, 20), Vector2f(30, 21));
 }
 }
