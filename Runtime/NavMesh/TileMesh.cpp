@@ -1,4 +1,5 @@
 #include "Runtime/NavMesh/TileMesh.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -43,7 +44,7 @@ uint32_t BitsFor(int32_t count)
 dtTileMesh::dtTileMesh()
     : m_Params(), m_Origin{0, 0, 0}, m_TileWidth(0), m_TileHeight(0), m_MaxTiles(0), m_LookupSize(0),
       m_LookupMask(0), m_TileCount(0), m_Buckets(nullptr), m_NextFree(nullptr), m_Tiles(nullptr),
-      m_SaltBits(0), m_TileBits(0), m_PolyBits(0), m_LinkStateCounter(1)
+      m_SaltBits(0), m_TileBits(0), m_PolyBits(0), m_LinkStateCounter(1), m_CellMin{1, 1}, m_CellMax{0, 0}
 {
 }
 
@@ -306,6 +307,15 @@ void dtTileMesh::cellOfPoint(const float* pos, int& x, int& y) const
   y = cell((pos[2] - m_Origin[2]) / m_TileHeight);
 }
 
+bool dtTileMesh::occupiedCells(int& minX, int& minY, int& maxX, int& maxY) const
+{
+  if (m_CellMin[0] > m_CellMax[0])
+    return false;
+  minX = m_CellMin[0], minY = m_CellMin[1];
+  maxX = m_CellMax[0], maxY = m_CellMax[1];
+  return true;
+}
+
 dtPolyId dtTileMesh::encodePolyId(uint32_t salt, uint32_t tileIndex, uint32_t polyIndex) const
 {
   return (salt << (m_PolyBits + m_TileBits)) | (tileIndex << m_PolyBits) | polyIndex;
@@ -415,6 +425,15 @@ dtResult dtTileMesh::insertTile(uint8_t* data, int dataSize, int flags, dtPolyId
     return kDtFailed | kDtInvalidParam;
   }
 
+  if (m_CellMin[0] > m_CellMax[0])
+  {
+    m_CellMin[0] = m_CellMax[0] = header->x;
+    m_CellMin[1] = m_CellMax[1] = header->y;
+  }
+  m_CellMin[0] = std::min(m_CellMin[0], header->x);
+  m_CellMin[1] = std::min(m_CellMin[1], header->y);
+  m_CellMax[0] = std::max(m_CellMax[0], header->x);
+  m_CellMax[1] = std::max(m_CellMax[1], header->y);
   uint32_t bucket = cellBucket(header->x, header->y);
   tile->next = m_Buckets[bucket];
   m_Buckets[bucket] = tile;

@@ -5,6 +5,7 @@
 // insertion; afterwards every id is decoded through resolvePolyId.
 #include <cstddef>
 #include <cstdint>
+#include "Runtime/NavMesh/AreaFilter.h"
 #include "Runtime/NavMesh/NavMeshStatus.h"
 #include "Runtime/NavMesh/NavTileData.h"
 
@@ -46,6 +47,8 @@ public:
   const dtTile* tileAt(int i) const { return i >= 0 && i < m_MaxTiles ? &m_Tiles[i] : nullptr; }
   int tilesAtCell(int x, int y, const dtTile** out, int maxCount) const;
   void cellOfPoint(const float* pos, int& x, int& y) const;
+  // The cells that hold tiles, as a box; false while the mesh has none.
+  bool occupiedCells(int& minX, int& minY, int& maxX, int& maxY) const;
   const dtTileGridParams& params() const { return m_Params; }
   int maxTileCount() const { return m_MaxTiles; }
   int tileCount() const { return m_TileCount; }
@@ -71,7 +74,9 @@ public:
   dtResult getOffMeshLinkType(dtPolyId id, uint32_t& type) const;
 
   // In-tile lookups the linking uses and the queries reuse.
-  int polysInTileBounds(const dtTile* tile, const float* qmin, const float* qmax, dtPolyId* out, int maxCount) const;
+  // With a filter, only polygons that pass it are returned.
+  int polysInTileBounds(const dtTile* tile, const float* qmin, const float* qmax, dtPolyId* out, int maxCount,
+                        const dtAreaFilter* filter = nullptr) const;
   void closestPointOnPolyFan(const dtTile* tile, int polyIndex, const float* pos, float* closest) const;
   dtPolyId nearestPolyInTile(const dtTile* tile, const float* center, const float* extents, float* nearest) const;
   int findBorderNeighbours(const float* va, const float* vb, const dtTile* target, int side,
@@ -103,6 +108,7 @@ private:
   dtTile* m_Tiles;
   uint32_t m_SaltBits, m_TileBits, m_PolyBits;
   uint32_t m_LinkStateCounter;
+  int m_CellMin[2], m_CellMax[2];
 };
 
 dtTileMesh* dtCreateTileMesh();

@@ -307,7 +307,7 @@ void dtTileMesh::linkOffMeshEnds(dtTile* tile, dtTile* target, int side)
 }
 
 int dtTileMesh::polysInTileBounds(const dtTile* tile, const float* qmin, const float* qmax, dtPolyId* out,
-                                  int maxCount) const
+                                  int maxCount, const dtAreaFilter* filter) const
 {
   const dtTileHeader& h = *tile->header;
   dtPolyId base = polyIdBase(tile);
@@ -332,7 +332,8 @@ int dtTileMesh::polysInTileBounds(const dtTile* tile, const float* qmin, const f
       bool overlap = bmin[0] <= node.max[0] && bmax[0] >= node.min[0] && bmin[1] <= node.max[1] &&
                      bmax[1] >= node.min[1] && bmin[2] <= node.max[2] && bmax[2] >= node.min[2];
       bool leaf = node.index >= 0;
-      if (leaf && overlap && n < maxCount)
+      if (leaf && overlap && n < maxCount &&
+          (filter == nullptr || filter->passes(base | uint32_t(node.index), tile, &tile->polys[node.index])))
         out[n++] = base | uint32_t(node.index);
       if (overlap || leaf)
         ++i;
@@ -344,7 +345,7 @@ int dtTileMesh::polysInTileBounds(const dtTile* tile, const float* qmin, const f
   for (int32_t i = 0; i < h.polyCount; ++i)
   {
     const dtPolygon& poly = tile->polys[i];
-    if (poly.isOffMesh())
+    if (poly.isOffMesh() || (filter != nullptr && !filter->passesFlags(poly.flags)))
       continue;
     float bmin[3], bmax[3];
     std::memcpy(bmin, Corner(tile, poly, 0), 12);
