@@ -73,7 +73,17 @@ public:
   dtResult straightPath(const float* startPos, const float* endPos, const dtPolyId* path, int pathCount,
                         float* corners, uint8_t* flags, dtPolyId* ids, int maxCorners, int& count) const;
 
+  // Casts and walls.
+  dtResult castRay(dtPolyId startId, const float* startPos, const float* endPos, const dtAreaFilter& filter,
+                   float& t, float* hitPos, float* hitNormal, dtPolyId* path, int maxPath, int* pathCount) const;
+  dtResult findClosestEdge(dtPolyId startId, const float* pos, const dtAreaFilter& filter, float* hitPos,
+                           float* hitNormal, uint32_t& mask) const;
+  dtResult polyWallSegments(dtPolyId id, const dtAreaFilter& filter, float* segments, dtPolyId* ids,
+                            int maxSegments, int& count) const;
+
 private:
+  void relaxNode(dtPolyId id, float cost, dtSearchNode* parent, int edge) const;
+  dtResult closestEdgeHit(const dtSearchNode* node, const float* pos, float* hitPos, float* hitNormal) const;
   void clearSearchState();
   dtResult resolveValid(dtPolyId id, const dtTile*& tile, const dtPolygon*& poly) const;
 
