@@ -35,7 +35,7 @@ struct BoundsItem
 
 void BuildTree(std::vector<BoundsItem>& items, int begin, int end, std::vector<dtBoundsNode>& nodes)
 {
-  dtBoundsNode node;
+  dtBoundsNode node = {};
   int at = int(nodes.size());
   nodes.push_back(node);
   dtBoundsNode& n = nodes[at];
