@@ -56,6 +56,10 @@ namespace ZentuEngine
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Light light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Animation animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Rigidbody rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Collider collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern ConstantForce constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Renderer renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -88,6 +92,8 @@ namespace ZentuEngine
         public T AddComponent<T>() where T : Component { return AddComponent(typeof(T)) as T; }
 
         // Kept so old scripts compile; both only say what to use instead.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip animation, float time);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void PlayAnimation(Object animation);
         [MethodImpl(MethodImplOptions.InternalCall)]

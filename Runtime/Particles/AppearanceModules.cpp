@@ -29,10 +29,13 @@ void SizeBySpeedModule::Apply(const ParticleSystemParticles& ps, ParticleRenderA
     arrays.sizes[i] *= std::max(curve.EvaluateAny(SpeedInRange(ps, i, range), ps.randomValue[i]), 0.0f);
 }
 
-void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end) const
+void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages) const
 {
+  const MinMaxCurveSampler s = curve.Sampler();
+  float* angular = ps.angularVelocity.data();
+  const float* random = ps.randomValue.data();
   for (size_t i = first; i < end; ++i)
-    ps.angularVelocity[i] += curve.EvaluateAny(NormalizedAge(ps, i), ps.randomValue[i]);
+    angular[i] += s.EvaluateAny(AgeAt(ages, ps, i, first), random[i]);
 }
 
 void RotationBySpeedModule::Update(ParticleSystemParticles& ps, size_t first, size_t end) const

@@ -87,7 +87,7 @@ public:
   PARTICLE_MODULE_NAME(RotationModule)
   RotationModule() : ParticleSystemModule(false) {}
   MinMaxCurve curve;
-  void Update(ParticleSystemParticles& ps, size_t first, size_t end) const;
+  void Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages = nullptr) const;
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
     TransferModuleEnabled(transfer, m_Enabled);

@@ -15,7 +15,7 @@ public:
   bool separateAxis;
   float dampen;
 
-  void Update(ParticleSystemParticles& ps, size_t first, size_t end) const;
+  void Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages = nullptr) const;
   void CheckConsistency() override;
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)

@@ -17,7 +17,7 @@ public:
   Rand random;
 
   void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps, size_t first,
-              size_t end, float dt);
+              size_t end, float dt, const float* ages = nullptr);
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {

@@ -31,6 +31,29 @@ enum MinMaxCurveState : int16_t
   kMinMaxRandomBetweenScalars = 3
 };
 
+class MinMaxCurve;
+
+// A copy of what one curve's evaluation reads, kept on the stack by the per-particle loops:
+// stores into the particle arrays cannot alias it, so nothing is read again per particle.
+struct MinMaxCurveSampler
+{
+  OptimizedCurvePolynomial maxPolynomial, minPolynomial;
+  float scalar, minFirst, maxFirst;
+  int16_t state;
+  bool optimized;
+  const MinMaxCurve* curve;
+
+  inline float EvaluateAny(float t, float r) const;
+  float EvaluateWithConstants(float t, float r) const
+  {
+    if (state == 0)
+      return scalar;
+    if (state == 3)
+      return scalar * (minFirst * (1.0f - r) + maxFirst * r);
+    return EvaluateAny(t, r);
+  }
+};
+
 class MinMaxCurve
 {
 public:
@@ -65,6 +88,10 @@ public:
   // States 2 and 3 weigh by a random value; the others ignore it.
   bool UsesRandom() const { return minMaxState == kMinMaxRandomBetweenCurves || minMaxState == kMinMaxRandomBetweenScalars; }
   bool UpdateOptimized();
+  MinMaxCurveSampler Sampler() const
+  {
+    return {maxPolynomial, minPolynomial, scalar, FirstKeyValue(minCurve), FirstKeyValue(maxCurve), minMaxState, isOptimized, this};
+  }
   static bool IsOptimizable(const AnimationCurve& curve);
   static bool BuildPolynomial(OptimizedCurvePolynomial& out, const AnimationCurve& curve, float scale);
   static void MakeConstantCurve(AnimationCurve& curve, OptimizedCurvePolynomial& out, float value);
@@ -98,4 +125,11 @@ void TransferCurveAxes(TransferFunction& transfer, MinMaxCurve& x, MinMaxCurve& 
   transfer.Transfer(x, "x");
   transfer.Transfer(y, "y");
   transfer.Transfer(z, "z");
+}
+
+inline float MinMaxCurveSampler::EvaluateAny(float t, float r) const
+{
+  if (optimized)
+    return minPolynomial.Evaluate(t) * (1.0f - r) + maxPolynomial.Evaluate(t) * r;
+  return curve->Evaluate(t, r);
 }

@@ -6,57 +6,63 @@
 #include "Runtime/Particles/VelocityModule.h"
 
 void VelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                            size_t first, size_t end) const
+                            size_t first, size_t end, const float* ages) const
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
   const bool draws = y.UsesRandom() || z.UsesRandom();
+  const MinMaxCurveSampler sx = x.Sampler(), sy = y.Sampler(), sz = z.Sampler();
+  Vector3f* animated = ps.animatedVelocity.data();
+  const float* random = ps.randomValue.data();
   for (size_t i = first; i < end; ++i)
   {
-    const float a = NormalizedAge(ps, i);
-    const ParticleRandomSequence r(ps.randomValue[i], draws);
-    Vector3f v(x.EvaluateWithConstants(a, r.r0), y.EvaluateWithConstants(a, r.r1), z.EvaluateWithConstants(a, r.r2));
+    const float a = AgeAt(ages, ps, i, first);
+    const ParticleRandomSequence r(random[i], draws);
+    Vector3f v(sx.EvaluateWithConstants(a, r.r0), sy.EvaluateWithConstants(a, r.r1), sz.EvaluateWithConstants(a, r.r2));
     if (convert)
       v = c.MultiplyVector3(v);
-    ps.animatedVelocity[i] = ps.animatedVelocity[i] + v;
+    animated[i] = animated[i] + v;
   }
 }
 
 void ForceModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                         size_t first, size_t end, float dt)
+                         size_t first, size_t end, float dt, const float* ages)
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
   const bool draws = y.UsesRandom() || z.UsesRandom();
+  const MinMaxCurveSampler sx = x.Sampler(), sy = y.Sampler(), sz = z.Sampler();
+  Vector3f* velocity = ps.velocity.data();
+  const float* random = ps.randomValue.data();
   for (size_t i = first; i < end; ++i)
   {
-    const float a = NormalizedAge(ps, i);
+    const float a = AgeAt(ages, ps, i, first);
     float r0, r1, r2;
     if (randomizePerFrame)
     {
-      r0 = random.GetFloat();
-      r1 = random.GetFloat();
-      r2 = random.GetFloat();
+      r0 = this->random.GetFloat();
+      r1 = this->random.GetFloat();
+      r2 = this->random.GetFloat();
     }
     else
     {
-      const ParticleRandomSequence r(ps.randomValue[i], draws);
+      const ParticleRandomSequence r(random[i], draws);
       r0 = r.r0;
       r1 = r.r1;
       r2 = r.r2;
     }
-    Vector3f f(x.EvaluateWithConstants(a, r0), y.EvaluateWithConstants(a, r1), z.EvaluateWithConstants(a, r2));
+    Vector3f f(sx.EvaluateWithConstants(a, r0), sy.EvaluateWithConstants(a, r1), sz.EvaluateWithConstants(a, r2));
     if (convert)
       f = c.MultiplyVector3(f);
-    ps.velocity[i] = ps.velocity[i] + f * dt;
+    velocity[i] = velocity[i] + f * dt;
   }
 }
 
-void ClampVelocityModule::Update(ParticleSystemParticles& ps, size_t first, size_t end) const
+void ClampVelocityModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages) const
 {
   for (size_t i = first; i < end; ++i)
   {
-    const float a = NormalizedAge(ps, i);
+    const float a = AgeAt(ages, ps, i, first);
     const Vector3f animated = ps.animatedVelocity[i];
     const Vector3f t = ps.velocity[i] + animated;
     if (separateAxis)

@@ -35,6 +35,10 @@ namespace
     return d > 0.03f ? d / std::ceil(d / 0.03f) : d;
   }
   float WrapOrLimit(float t, float length, bool looping) { return looping ? std::fmod(t, length) : std::min(t, length); }
+  // Sub-steps of one frame at the most: a playback speed or a fast-forward far beyond the
+  // frame would otherwise step for hours; the time past them is dropped.
+  constexpr int64_t kMaxSubStepsPerFrame = 10000;
+
   float FixedStepLength()
   {
     TimeManager* time = GetTimeManagerPtr();
@@ -313,14 +317,18 @@ bool ParticleSystem::PrepareSimulation(float t, float& simulateTime)
   }
   const bool negative = s < 0.0f;
   const float A = std::fabs(s);
-  while (s < 0.0f)
+  // Into the cycle by a remainder, not by adding cycles one at a time.
+  s = std::fmod(s, L);
+  if (s < 0.0f)
     s += L;
   m_State.time = std::fmod(s, L);
   EmissionCounter counter;
   if (m_Emission.m_Enabled && F > 0.0f)
   {
-    for (float u = s; u + 0.0001f < s + A; u += F)
+    // Counted steps: a step far smaller than the time would not move a running sum.
+    for (int64_t k = 0; s + float(k) * F + 0.0001f < s + A && k < kMaxSubStepsPerFrame; ++k)
     {
+      const float u = s + float(k) * F;
       int count = 0, rateCount = 0;
       m_Emission.Emit(counter, count, rateCount, Vector3f(0, 0, 0), std::fmod(u, L), std::fmod(u + F, L), F, L);
     }
@@ -390,8 +398,11 @@ void ParticleSystem::RunSubSteps(float h)
   }
   if (s.accumulatedTime >= h)
   {
-    s.subStepsMinusOne = int(s.accumulatedTime / h) - 1;
-    while (s.accumulatedTime >= h)
+    const float steps = s.accumulatedTime / h;
+    s.subStepsMinusOne = steps < 2147483647.0f ? int(steps) - 1 : 2147483646;
+    // Counted as well: far beyond h a subtraction may leave the time unchanged.
+    const int64_t limit = std::min(int64_t(s.subStepsMinusOne) + 2, kMaxSubStepsPerFrame);
+    for (int64_t k = 0; s.accumulatedTime >= h && k < limit; ++k)
     {
       const float t0 = s.time;
       s.AdvanceTime(h, m_Settings.lengthInSec, m_Settings.looping);
@@ -405,6 +416,8 @@ void ParticleSystem::RunSubSteps(float h)
       EmitInterval(t0, t1, h, !s.distanceEmission && !s.emissionHalted);
       s.accumulatedTime -= h;
     }
+    if (s.accumulatedTime >= h)
+      s.accumulatedTime = 0.0f;
   }
   s.subStepsMinusOne = 0;
 }
@@ -419,14 +432,20 @@ void ParticleSystem::UpdateModules(size_t first, size_t end, float h)
   {
     const size_t to = std::min(from + kBlock, end);
     m_Initial.Update(m_Settings, m_State, m_Particles, from, to, h);
+    // The ages once for every module of the block (the same division each would make).
+    float ages[kBlock];
+    const float* lifetime = m_Particles.lifetime.data();
+    const float* start = m_Particles.startLifetime.data();
+    for (size_t i = from; i < to; ++i)
+      ages[i - from] = start[i] > 0.0f ? (start[i] - lifetime[i]) / start[i] : 1.0f;
     if (m_Rotation.m_Enabled)
-      m_Rotation.Update(m_Particles, from, to);
+      m_Rotation.Update(m_Particles, from, to, ages);
     if (m_Velocity.m_Enabled)
-      m_Velocity.Update(m_Settings, m_State, m_Particles, from, to);
+      m_Velocity.Update(m_Settings, m_State, m_Particles, from, to, ages);
     if (m_Force.m_Enabled)
-      m_Force.Update(m_Settings, m_State, m_Particles, from, to, h);
+      m_Force.Update(m_Settings, m_State, m_Particles, from, to, h, ages);
     if (m_ClampVelocity.m_Enabled)
-      m_ClampVelocity.Update(m_Particles, from, to);
+      m_ClampVelocity.Update(m_Particles, from, to, ages);
     if (m_RotationBySpeed.m_Enabled)
       m_RotationBySpeed.Update(m_Particles, from, to);
   }
@@ -436,16 +455,23 @@ void ParticleSystem::IntegrateParticles(size_t first, float h)
 {
   ParticleSystemParticles& ps = m_Particles;
   size_t count = ps.array_size();
+  // Raw pointers: the arrays keep their storage while particles only move within them.
+  float* lifetime = ps.lifetime.data();
+  float* rotation = ps.rotation.data();
+  const float* angular = ps.angularVelocity.data();
+  Vector3f* position = ps.position.data();
+  const Vector3f* velocity = ps.velocity.data();
+  const Vector3f* animated = ps.animatedVelocity.data();
   for (size_t i = first; i < count;)
   {
-    ps.lifetime[i] -= h;
-    if (ps.lifetime[i] < 0.0f)
+    lifetime[i] -= h;
+    if (lifetime[i] < 0.0f)
     {
       KillParticle(m_Settings, m_State, ps, i, count);
       continue;
     }
-    ps.position[i] = ps.position[i] + (ps.velocity[i] + ps.animatedVelocity[i]) * h;
-    ps.rotation[i] += ps.angularVelocity[i] * h;
+    position[i] = position[i] + (velocity[i] + animated[i]) * h;
+    rotation[i] += angular[i] * h;
     ++i;
   }
   ps.Resize(count);
@@ -664,7 +690,7 @@ int ParticleSystem::EstimateSubEmitterEvents(float dt, bool fixedStep)
   const float h = StepLength(dt, fixedStep, FixedStepLength());
   int steps = 0;
   if (h > 0.0f)
-    steps = fixedStep ? int(dt / h) : (dt > 0.03f ? int(std::ceil(dt / 0.03f)) : 1);
+    steps = int(std::min<double>(fixedStep ? std::floor(double(dt) / h) : (dt > 0.03f ? std::ceil(dt / 0.03f) : 1.0), double(kMaxSubStepsPerFrame)));
   int64_t c = m_Particles.GetParticleCount(), sum = 0;
   float T = m_State.time;
   EmissionCounter counter;

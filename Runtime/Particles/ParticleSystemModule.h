@@ -41,6 +41,11 @@ inline float NormalizedAge(const ParticleSystemParticles& ps, size_t i)
   return start > 0.0f ? (start - ps.lifetime[i]) / start : 1.0f;
 }
 
+inline float AgeAt(const float* ages, const ParticleSystemParticles& ps, size_t i, size_t first)
+{
+  return ages != nullptr ? ages[i - first] : NormalizedAge(ps, i);
+}
+
 // The particle's random value and two draws of a Rand seeded with its bits: the weights
 // of a per-axis module's y and z curves, the same in every step.
 struct ParticleRandomSequence

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/StripVertex.h"
+#include "Runtime/Camera/Flares/StripVertex.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -242,6 +242,8 @@ void SortParticles(ParticleSystemParticles& ps, int mode, const Matrix4x4f& m)
     }
     else
       k = ps.lifetime[i] * (mode == 2 ? -40000.0f : 40000.0f);
+    // Kept within the key's range: a far particle sorts last rather than anywhere.
+    k = std::clamp(k, -2147483520.0f, 2147483520.0f);
     pairs[i] = {int32_t(i), int32_t(k)};
   }
   std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });

@@ -45,11 +45,17 @@ namespace
     return data.bgraColors ? ColorRGBA32(c.b, c.g, c.r, c.a) : c;
   }
 
-  inline float LimitSize(const ParticleRenderData& data, float s, float z)
+  // The size limit as a line in depth: limit = base + slope * z (slope 0 when orthographic).
+  struct SizeLimit
   {
-    const float limit = data.orthographic ? data.farPlaneWidth * data.maxParticleSize : -z * data.farPlaneWidth * data.maxParticleSize / data.farClip;
-    return std::min(s, limit);
-  }
+    float base, slope;
+    explicit SizeLimit(const ParticleRenderData& data)
+      : base(data.orthographic ? data.farPlaneWidth * data.maxParticleSize : 0.0f),
+        slope(data.orthographic ? 0.0f : -(data.farPlaneWidth * data.maxParticleSize / data.farClip))
+    {
+    }
+    float Apply(float s, float z) const { return std::min(s, base + slope * z); }
+  };
 
   inline void WriteQuad(ParticleVertex* out, const Vector3f corners[4], ColorRGBA32 color, const SheetCorners& sheet)
   {
@@ -68,6 +74,9 @@ namespace
                  ParticleVertex* out)
   {
     const Matrix4x4f& view = data.view;
+    const SizeLimit limit(data);
+    // Without sheet frames every particle shows the whole texture: the corners once.
+    const SheetCorners fixedSheet = arrays.hasFrames ? SheetCorners() : SheetFrame(data, arrays, 0);
     const Vector3f viewForward = view.MultiplyVector3(Vector3f(0, 0, 1));
     Vector3f right(viewForward.z, 0.0f, -viewForward.x);
     right = Magnitude(right) > 1e-5f ? Normalize(right) : Vector3f(0, 0, 0);
@@ -84,7 +93,7 @@ namespace
         const float sq = SqrMagnitude(v);
         const float k = sq > 1e-5f ? s * data.lengthScale / std::sqrt(sq) + data.velocityScale : 0.0f;
         const Vector3f head = view.MultiplyPoint3(p), tail = view.MultiplyPoint3(p - v * k);
-        const float h = LimitSize(data, s, tail.z) * 0.5f;
+        const float h = limit.Apply(s, tail.z) * 0.5f;
         const Vector3f d = head - tail;
         float a = d.z * head.y - d.y * head.z, b = d.x * head.z - d.z * head.x;
         const float len = std::sqrt(a * a + b * b);
@@ -102,7 +111,7 @@ namespace
       else
       {
         const Vector3f c = view.MultiplyPoint3(p);
-        const float h = LimitSize(data, s, c.z) * 0.5f;
+        const float h = limit.Apply(s, c.z) * 0.5f;
         const float hc = h * cr, hs = h * sr;
         if constexpr (kMode == kParticleRenderBillboard)
         {
@@ -129,7 +138,7 @@ namespace
         }
       }
       const ColorRGBA32 color = SwapForDevice(data, arrays.colors[i]);
-      WriteQuad(out, corners, color, SheetFrame(data, arrays, i));
+      WriteQuad(out, corners, color, arrays.hasFrames ? SheetFrame(data, arrays, i) : fixedSheet);
     }
   }
 

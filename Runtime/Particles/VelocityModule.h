@@ -14,8 +14,9 @@ public:
   MinMaxCurve x, y, z;
   bool inWorldSpace;
 
+  // ages: the particles' normalized ages from first on (computed here when null).
   void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps, size_t first,
-              size_t end) const;
+              size_t end, const float* ages = nullptr) const;
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {

@@ -6,6 +6,7 @@
 #include <string>
 #include "../Camera/CameraTestSupport.h"
 #include "Mono/MonoTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -36,9 +37,7 @@ protected:
   }
   std::string Probe(const char* probe)
   {
-    void* arguments[] = {CreateMonoString(probe), GetOrCreateScriptWrapper(camera)};
-    MonoObject* result = InvokeStatic("CameraProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("CameraProbe", probe, {camera});
   }
   RenderManager* renderManager = nullptr;
   std::unique_ptr<ScopedManagerSlot> slot;
@@ -65,6 +64,19 @@ TEST_F(CameraBindingTest, ScriptsSetLayerDistancesAndConvertPoints)
   // The refused arrays left the distances as they were.
   EXPECT_EQ(camera->GetLayerCullDistances()[4], 25.0f);
   EXPECT_EQ(camera->GetLayerCullDistances()[0], 0.0f);
+}
+
+TEST_F(CameraBindingTest, ScriptsSwitchToTheDeferredPathWhereTheDeviceHasIt)
+{
+  const GraphicsCaps saved = gGraphicsCaps;
+  gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = true;
+  gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderTargetStencil = gGraphicsCaps.hasTwoSidedStencil = true;
+  gGraphicsCaps.supportsRenderTextureFormat[1] = true;
+  EXPECT_EQ(Probe("SwitchToDeferred"), "-1 2 2");
+  EXPECT_EQ(Probe("SwitchToDeferred"), "2 1 1") << "and back to forward";
+  gGraphicsCaps.hasTwoSidedStencil = false;
+  EXPECT_EQ(Probe("SwitchToDeferred"), "1 2 1") << "a device without two-sided stencil draws deferred cameras forward";
+  gGraphicsCaps = saved;
 }
 
 TEST_F(CameraBindingTest, RenderingPathReadsAsStoredAndTheActualPathAndHDRFollowTheDevice)
@@ -118,8 +130,7 @@ protected:
     MonoMethod* take = terrain != nullptr ? gMono.mono_class_get_method_from_name(terrain, "TakeCalls", 0) : nullptr;
     if (take == nullptr)
       return "no stand-in";
-    MonoObject* result = InvokeStaticMonoMethod(take, nullptr);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(InvokeStaticMonoMethod(take, nullptr));
   }
 };
 }

@@ -75,9 +75,7 @@ protected:
   }
   std::string Probe(const char* probe, GameObject* target)
   {
-    void* arguments[] = {CreateMonoString(probe), GetOrCreateScriptWrapper(target)};
-    MonoObject* result = InvokeStatic("GraphicsProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("GraphicsProbe", probe, {target});
   }
   std::string Probe(const char* probe) { return Probe(probe, box); }
 
@@ -174,6 +172,14 @@ TEST_F(GraphicsBindingTest, ScriptDrawingNeedsALivePass)
   // material is gone the pass is stale again.
   EXPECT_EQ(Probe("DrawMeshNowAfterPass"), "True");
   EXPECT_EQ(log.Count("DrawMesh requires material.SetPass before!"), 2u) << log.Text();
+}
+
+TEST_F(GraphicsBindingTest, DrawMeshNowRescalesNormalsUnderAScriptsMatrix)
+{
+  EXPECT_EQ(Probe("DrawMeshNowWithAMatrix"), "done");
+  EXPECT_EQ(Recorder().normalization, 2) << "transform type 2 (uniform scale): the normals are rescaled";
+  EXPECT_EQ(Probe("DrawMeshNowAtAPlace"), "done");
+  EXPECT_EQ(Recorder().normalization, 0) << "transform type 1: a position and rotation do not scale";
 }
 
 TEST_F(GraphicsBindingTest, PropertyNamesGiveOneIDWhateverTheirLength)

@@ -181,3 +181,81 @@ TEST_F(ParticleRendererTest, SortingByDepthDrawsTheFarthestFirstAndKeepsTheOrder
   SortParticles(ps, 2, Matrix4x4f::Identity());
   s->Clear();
 }
+
+TEST_F(ParticleRendererTest, MeshParticlesCopyTheMeshPerParticleScaledAndTurned)
+{
+  ParticleSystem* s = Row(2, kParticleRenderMesh);
+  ParticleSystemParticles& ps = s->GetParticlesStorage();
+  ps.position[0] = Vector3f(0, 0, 0);
+  ps.position[1] = Vector3f(5, 0, 0);
+  ps.size[1] = 2.0f;
+  Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+  mesh->Reset();
+  const Vector3f vertices[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+  const Vector3f normals[3] = {Vector3f(0, 0, 1), Vector3f(0, 0, 1), Vector3f(0, 0, 1)};
+  const Vector4f tangents[3] = {Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1), Vector4f(1, 0, 0, -1)};
+  const Vector2f uvs[3] = {Vector2f(0, 0), Vector2f(1, 0), Vector2f(0, 1)};
+  const ColorRGBA32 colors[3] = {ColorRGBA32(255, 255, 255, 255), ColorRGBA32(255, 255, 255, 255), ColorRGBA32(128, 128, 128, 128)};
+  mesh->SetVertices(vertices, 3);
+  mesh->SetNormals(normals, 3);
+  mesh->SetTangents(tangents, 3);
+  mesh->SetUv(0, uvs, 3);
+  mesh->SetColors32(colors, 3);
+  const uint16_t indices[3] = {0, 1, 2};
+  mesh->SetSubMeshIndices(indices, 3, 0, kSubMeshIndices16);
+  renderer->m_Mesh = PPtr<Mesh>(mesh);
+  renderer->UpdateCachedMesh();
+  ScopedCurrentDevice<ParticleRecordingDevice> scope;
+  Draw(scope.device());
+  const auto& chunks = scope.device().vbo.chunks;
+  ASSERT_EQ(chunks.size(), 1u);
+  EXPECT_EQ(chunks[0].mode, kDrawIndexedTriangles);
+  ASSERT_EQ(chunks[0].vertices.size(), 6u);
+  EXPECT_EQ(chunks[0].vertices[4].position, Vector3f(7, 0, 0)) << "the second copy at 5, twice the size";
+  EXPECT_EQ(chunks[0].vertices[2].color, ColorRGBA32(128, 64, 0, 128));
+  EXPECT_EQ(chunks[0].vertices[1].tangent.w, -1.0f);
+  const std::vector<uint16_t> expected = {0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(chunks[0].indices, expected);
+  EXPECT_EQ(chunks[0].drawArgument, 2u);
+  DeleteObject(mesh);
+  s->Clear();
+}
+
+TEST_F(ParticleRendererTest, TheSheetsLastFrameBlendsTowardARowBelowIt)
+{
+  ParticleSystem* s = Row(1, kParticleRenderBillboard);
+  s->m_UV.m_Enabled = true;
+  s->m_UV.tilesX = 2;
+  s->m_UV.tilesY = 2;
+  s->m_UV.frameOverTime.SetScalar(0.875f);   // frame 3.5 of 4: the bottom-right tile
+  s->m_UV.CheckConsistency();
+  s->GetState().tilesX = s->GetState().tilesY = 2;
+  ScopedCurrentDevice<ParticleRecordingDevice> scope;
+  Draw(scope.device());
+  const auto& v = scope.device().vbo.chunks[0].vertices;
+  EXPECT_EQ(v[3].uv, Vector2f(0.5f, 0.0f));
+  EXPECT_FLOAT_EQ(v[3].tangent.z, 0.5f);
+  EXPECT_FLOAT_EQ(v[3].tangent.x, 0.0f);
+  EXPECT_FLOAT_EQ(v[3].tangent.y, -0.5f) << "frame 4 lies one row below the sheet";
+  s->Clear();
+}
+
+TEST_F(ParticleRendererTest, HorizontalAndVerticalCornersLieOnTheTurnedAxes)
+{
+  for (int mode : {kParticleRenderHorizontal, kParticleRenderVertical})
+  {
+    ParticleSystem* s = Row(1, mode);
+    ScopedCurrentDevice<ParticleRecordingDevice> scope;
+    Draw(scope.device());
+    const auto& v = scope.device().vbo.chunks[0].vertices;
+    for (const ParticleVertex& corner : v)
+      EXPECT_NEAR(Magnitude(corner.position - Vector3f(0, 0, -10)), 0.5f, 1e-5f) << mode;
+    if (mode == kParticleRenderHorizontal)
+      EXPECT_EQ(v[0].position.y, 0.0f);
+    else
+      EXPECT_EQ(v[0].position.z, -10.0f);
+    s->Clear();
+    DestroyHierarchy(objects.back());
+    objects.pop_back();
+  }
+}

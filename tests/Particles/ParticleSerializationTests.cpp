@@ -1,10 +1,41 @@
 // The stored layout of ParticleSystem and ParticleSystemRenderer through every archive
 // kind: values come back, clamps run after the read, curves get their closed form.
 #include "ParticleTestSupport.h"
+#include <algorithm>
 #include "Input/InputTestSupport.h"
+#include "Runtime/Serialize/TransferFlags.h"
 
 namespace
 {
+// The direct bytes turned into a big-endian machine's, walking the type tree: every
+// 2-, 4- and 8-byte value reversed except the colours' "rgba" words.
+void SwapToBigEndian(const TypeTree& node, MemoryStreamBuffer& bytes, size_t& at, bool swap = true)
+{
+  if (node.m_IsArray)
+  {
+    int32_t n = 0;
+    std::memcpy(&n, &bytes[at], 4);
+    if (swap)
+      std::reverse(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+    at += 4;
+    const TypeTree& element = *std::next(node.m_Children.begin());
+    for (int32_t i = 0; i < n; ++i)
+      SwapToBigEndian(element, bytes, at, swap);
+  }
+  else if (node.m_Children.empty())
+  {
+    const size_t size = size_t(node.m_ByteSize);
+    if (swap && size > 1 && node.m_Name != "rgba")
+      std::reverse(bytes.begin() + long(at), bytes.begin() + long(at + size));
+    at += size;
+  }
+  else
+    for (const TypeTree& child : node.m_Children)
+      SwapToBigEndian(child, bytes, at, swap);
+  if ((node.m_MetaFlag & kAlignBytesFlag) != 0)
+    at = (at + 3) & ~size_t(3);
+}
+
 class ParticleSerializationTest : public ParticleFixture
 {
 protected:
@@ -27,6 +58,9 @@ protected:
     size.maxCurve.Assign(keys, keys + 3);
     s->m_Color.gradient.minMaxState = 1;
     s->m_Color.gradient.maxGradient.m_Keys[1] = ColorRGBA32(10, 20, 30, 40);
+    // Stored key counts past the eight keys a gradient holds.
+    s->m_Color.gradient.minGradient.m_NumColorKeys = 200;
+    s->m_Color.gradient.minGradient.m_NumAlphaKeys = 9;
     s->m_ColorBySpeed.range = Vector2f(2, 1);
     s->m_UV.cycles = 2.7f;
     s->m_Shape.type = kShapeBox;
@@ -46,6 +80,8 @@ protected:
     EXPECT_TRUE(r->m_Size.curve.isOptimized) << "a read curve gets its closed form at once";
     EXPECT_NEAR(r->m_Size.curve.EvaluateOptimized(0.5f, 1.0f), 2.0f, 1e-5f);
     EXPECT_EQ(r->m_Color.gradient.maxGradient.m_Keys[1], ColorRGBA32(10, 20, 30, 40));
+    EXPECT_EQ(r->m_Color.gradient.minGradient.m_NumColorKeys, 8);
+    EXPECT_EQ(r->m_Color.gradient.minGradient.m_NumAlphaKeys, 8);
     EXPECT_FLOAT_EQ(r->m_ColorBySpeed.range.x, 0.999f);
     EXPECT_EQ(r->m_UV.cycles, 2.0f);
     EXPECT_EQ(r->m_Shape.type, kShapeBox);
@@ -64,6 +100,18 @@ TEST_F(ParticleSerializationTest, TheDirectFormRoundTripsWithItsClamps)
   EXPECT_TRUE(r->m_Initial.m_Enabled) << "the initial module is always stored as enabled";
 }
 
+TEST_F(ParticleSerializationTest, TheByteSwappedReadGivesTheSameValues)
+{
+  ParticleSystem* s = Source();
+  MemoryStreamBuffer bytes = WriteObjectDirect(*s);
+  size_t at = 0;
+  SwapToBigEndian(ObjectTypeTree(*s), bytes, at);
+  ASSERT_EQ(at, bytes.size());
+  ParticleSystem* swapped = MakeSystem("swapped");
+  ReadObjectSwapped(*swapped, bytes);
+  ExpectRead(swapped);
+}
+
 TEST_F(ParticleSerializationTest, TheSafeReadGivesTheSameValues)
 {
   ParticleSystem* s = Source();
@@ -71,6 +119,34 @@ TEST_F(ParticleSerializationTest, TheSafeReadGivesTheSameValues)
   ParticleSystem* safe = MakeSystem("safe");
   ReadObjectSafely(*safe, tree, WriteObjectDirect(*s));
   ExpectRead(safe);
+}
+
+TEST_F(ParticleSerializationTest, AModuleMissingFromTheStoredDataKeepsItsDefaults)
+{
+  ParticleSystem* s = Source();
+  s->m_ColorBySpeed.m_Enabled = true;
+  TypeTree tree = ObjectTypeTree(*s);
+  MemoryStreamBuffer bytes = WriteObjectDirect(*s);
+  // Cut the module's node and its bytes, as data stored without it.
+  size_t at = 0;
+  for (auto child = tree.m_Children.begin(); child != tree.m_Children.end(); ++child)
+  {
+    const size_t start = at;
+    SwapToBigEndian(*child, bytes, at, false);
+    if (child->m_Name == "ColorBySpeedModule")
+    {
+      bytes.erase(bytes.begin() + long(start), bytes.begin() + long(at));
+      tree.m_Children.erase(child);
+      break;
+    }
+  }
+  tree.m_ByteSize = -1;
+  ParticleSystem* safe = MakeSystem("safe");
+  ReadObjectSafely(*safe, tree, bytes);
+  EXPECT_FALSE(safe->m_ColorBySpeed.m_Enabled);
+  EXPECT_EQ(safe->m_ColorBySpeed.range, Vector2f(0, 1));
+  EXPECT_TRUE(safe->m_Collision.m_Enabled == s->m_Collision.m_Enabled);
+  EXPECT_EQ(safe->m_Collision.dampen, 2.0f) << "the modules after it are read";
 }
 
 TEST_F(ParticleSerializationTest, TheTypeTreeNamesEveryModuleByItsName)

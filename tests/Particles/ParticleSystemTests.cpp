@@ -416,3 +416,75 @@ TEST_F(ParticleSystemTest, ThePlayerLoopsStepUpdatesTheActiveSystemsByTheFrameTi
   }
   DeleteObject(time);
 }
+
+TEST_F(ParticleSystemTest, RateOverDistanceFollowsTheEmittersPathInWorldSpace)
+{
+  ParticleSystem* s = MakeSystem();
+  s->GetSettings().moveWithTransform = false;
+  s->m_Emission.m_Type = 1;
+  s->m_Emission.rate.SetScalar(10.0f);
+  Activate(s);
+  Transform* t = TransformOf(s->GetGameObjectPtr());
+  Frame(s, 0.02f);
+  EXPECT_EQ(s->GetParticleCount(), 0) << "at rest nothing is emitted";
+  for (int i = 1; i <= 5; ++i)
+  {
+    t->SetPosition(Vector3f(float(i), 0, 0));
+    Frame(s, 0.02f);
+  }
+  EXPECT_NEAR(s->GetParticleCount(), 50, 1);
+  s->Clear();
+}
+
+TEST_F(ParticleSystemTest, ABirthSubEmitterEmitsFromEveryYoungParticle)
+{
+  ParticleSystem* parent = MakeSystem("parent");
+  ParticleSystem* trail = MakeSystem("trail");
+  parent->m_Emission.m_Enabled = false;
+  parent->m_Sub.m_Enabled = true;
+  parent->m_Sub.subEmitterBirth = PPtr<ParticleSystem>(trail);
+  trail->SetPlayOnAwake(false);
+  trail->m_Emission.rate.SetScalar(50.0f);
+  trail->m_Initial.startLifetime.SetScalar(5.0f);
+  Activate(parent);
+  Activate(trail);
+  parent->Emit(2);
+  Frames({parent, trail}, 0.02f, 1);
+  Frames({parent, trail}, 0.02f, 50);
+  // Two parents at 50 a second for about a second (the trail's first cycle).
+  EXPECT_NEAR(trail->GetParticleCount(), 100, 6);
+  EXPECT_TRUE(trail->GetState().isSubEmitter);
+  parent->Clear();
+  trail->Clear();
+}
+
+TEST_F(ParticleSystemTest, AbsurdSpeedsAndFastForwardsEndInBoundedSteps)
+{
+  ParticleSystem* s = MakeSystem();
+  s->m_Emission.m_Enabled = false;
+  Activate(s);
+  s->SetPlaybackSpeed(1e12f);
+  Frame(s, 0.02f);
+  EXPECT_LT(s->GetState().accumulatedTime, 0.03f);
+  ParticleSystem* prewarmed = MakeSystem("prewarmed");
+  prewarmed->GetSettings().prewarm = true;
+  prewarmed->GetSettings().lengthInSec = 0.1f;
+  prewarmed->m_Initial.startLifetime.SetScalar(1e9f);
+  Activate(prewarmed);
+  EXPECT_TRUE(prewarmed->IsPlaying());
+  s->Clear();
+  prewarmed->Clear();
+}
+
+TEST_F(ParticleSystemTest, ResetFromContextAddsADefaultRendererOnce)
+{
+  ParticleSystem* s = MakeSystem();
+  GameObject* go = s->GetGameObjectPtr();
+  ASSERT_EQ(go->QueryComponent<ParticleSystemRenderer>(), nullptr);
+  s->ResetFromContext();
+  ParticleSystemRenderer* r = go->QueryComponent<ParticleSystemRenderer>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_GE(r->GetMaterialCount(), 1);
+  s->ResetFromContext();
+  EXPECT_EQ(go->GetComponentCount(), 3) << "the Transform, the system and one renderer";
+}
