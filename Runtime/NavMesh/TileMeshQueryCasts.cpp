@@ -27,6 +27,17 @@ bool Finite3(const float* p)
   return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
+// Where the point nearest to pos lies along edge ab, in 2D, clamped to the edge.
+float EdgeParameter(const float* pos, const float* a, const float* b)
+{
+  float ex = b[0] - a[0], ez = b[2] - a[2];
+  float len2 = ex * ex + ez * ez;
+  float s = (pos[0] - a[0]) * ex + (pos[2] - a[2]) * ez;
+  if (len2 > 0.0f)
+    s /= len2;
+  return s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+}
+
 // The edge's neighbour as the circle and closest-edge searches see it: the target
 // of the last link across the edge.
 dtPolyId LastLinkAcross(const dtTile* tile, const dtPolygon* poly, int edge)
@@ -198,13 +209,8 @@ dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, co
         continue;
       const float* a = &verts[j * 3];
       const float* b = &verts[i * 3];
-      float ex = b[0] - a[0], ez = b[2] - a[2];
-      float len2 = ex * ex + ez * ez;
-      float s = (pos[0] - a[0]) * ex + (pos[2] - a[2]) * ez;
-      if (len2 > 0.0f)
-        s /= len2;
-      s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
-      float q[3] = {a[0] + ex * s, a[1] + (b[1] - a[1]) * s, a[2] + ez * s};
+      float s = EdgeParameter(pos, a, b);
+      float q[3] = {a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s, a[2] + (b[2] - a[2]) * s};
       float dx = pos[0] - q[0], dy = pos[1] - q[1], dz = pos[2] - q[2];
       relaxNode(neighbour, std::sqrt(dx * dx + dy * dy + dz * dz), node, j);
     }
@@ -226,12 +232,7 @@ dtResult dtTileMeshQuery::closestEdgeHit(const dtSearchNode* node, const float* 
     return kDtFailed;
   const float* a = &tile->verts[poly->vertices[edge] * 3];
   const float* b = &tile->verts[poly->vertices[(edge + 1) % poly->vertexCount] * 3];
-  float ex = b[0] - a[0], ez = b[2] - a[2];
-  float len2 = ex * ex + ez * ez;
-  float s = (pos[0] - a[0]) * ex + (pos[2] - a[2]) * ez;
-  if (len2 > 0.0f)
-    s /= len2;
-  s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+  float s = EdgeParameter(pos, a, b);
   for (int k = 0; k < 3; ++k)
     hitPos[k] = a[k] + (b[k] - a[k]) * s;
   hitNormal[0] = b[2] - a[2];

@@ -419,6 +419,10 @@ dtResult dtTileMeshQuery::straightPath(const float* startPos, const float* endPo
   if (dtFailed(closestPointOnPolyOrLink(path[0], startPos, startPoint)))
     return kDtFailed | kDtInvalidParam;
   CornerWriter out = {corners, flags, ids, maxCorners, 0};
+  auto finish = [&]() {
+    count = out.n;
+    return kDtSucceeded | (out.n >= maxCorners ? kDtBufferTooSmall : 0);
+  };
   Copy3(corners, startPoint);
   if (flags != nullptr)
     flags[0] = kDtCornerStart;
@@ -442,6 +446,19 @@ dtResult dtTileMeshQuery::straightPath(const float* startPos, const float* endPo
     int apexIndex = 0, leftIndex = 0, rightIndex = 0;
     uint8_t leftType = 0, rightType = 0;
     dtPolyId leftId = path[0], rightId = path[0];
+    // The apex moves to a side's end: a corner, then the funnel restarts there.
+    // True when the path is complete.
+    auto turnAt = [&](const float* side, int sideIndex, dtPolyId sideId, uint8_t sideType) {
+      Copy3(apex, side);
+      apexIndex = sideIndex;
+      uint8_t flag = sideId == 0 ? kDtCornerEnd : (sideType == kDtPolyTypeOffMesh ? kDtCornerOffMesh : 0);
+      if (out.add(apex, flag, sideId))
+        return true;
+      Copy3(portalLeft, apex);
+      Copy3(portalRight, apex);
+      leftIndex = rightIndex = apexIndex;
+      return false;
+    };
     // Each restart moves the apex on; the bound only matters for non-finite geometry.
     int budget = 4 * pathCount + maxCorners;
     for (int i = 0; i < pathCount && budget-- > 0; ++i)
@@ -472,8 +489,7 @@ dtResult dtTileMeshQuery::straightPath(const float* startPos, const float* endPo
               ids[out.n] = path[i];
             ++out.n;
           }
-          count = out.n;
-          return kDtSucceeded | (out.n >= maxCorners ? kDtBufferTooSmall : 0);
+          return finish();
         }
         nextType = toPoly->type();
         float t;
@@ -498,17 +514,8 @@ dtResult dtTileMeshQuery::straightPath(const float* startPos, const float* endPo
         }
         else
         {
-          Copy3(apex, portalLeft);
-          apexIndex = leftIndex;
-          uint8_t flag = leftId == 0 ? kDtCornerEnd : (leftType == kDtPolyTypeOffMesh ? kDtCornerOffMesh : 0);
-          if (out.add(apex, flag, leftId))
-          {
-            count = out.n;
-            return kDtSucceeded | (out.n >= maxCorners ? kDtBufferTooSmall : 0);
-          }
-          Copy3(portalLeft, apex);
-          Copy3(portalRight, apex);
-          leftIndex = rightIndex = apexIndex;
+          if (turnAt(portalLeft, leftIndex, leftId, leftType))
+            return finish();
           i = apexIndex;
           continue;
         }
@@ -524,17 +531,8 @@ dtResult dtTileMeshQuery::straightPath(const float* startPos, const float* endPo
         }
         else
         {
-          Copy3(apex, portalRight);
-          apexIndex = rightIndex;
-          uint8_t flag = rightId == 0 ? kDtCornerEnd : (rightType == kDtPolyTypeOffMesh ? kDtCornerOffMesh : 0);
-          if (out.add(apex, flag, rightId))
-          {
-            count = out.n;
-            return kDtSucceeded | (out.n >= maxCorners ? kDtBufferTooSmall : 0);
-          }
-          Copy3(portalLeft, apex);
-          Copy3(portalRight, apex);
-          leftIndex = rightIndex = apexIndex;
+          if (turnAt(portalRight, rightIndex, rightId, rightType))
+            return finish();
           i = apexIndex;
           continue;
         }
@@ -552,6 +550,5 @@ dtResult dtTileMeshQuery::straightPath(const float* startPos, const float* endPo
       ids[out.n] = 0;
     ++out.n;
   }
-  count = out.n;
-  return kDtSucceeded | (out.n >= maxCorners ? kDtBufferTooSmall : 0);
+  return finish();
 }
