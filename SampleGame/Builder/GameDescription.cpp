@@ -1321,7 +1321,6 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     std::string drawProblem;
     if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
       return error = AtLine(described.line, drawProblem), false;
-      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key))
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;
     byLocalID[nextLocalID++] = transform;
