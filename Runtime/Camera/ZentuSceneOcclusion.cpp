@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Camera/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionRuntime.h"
+#include "Runtime/Camera/PVSDataBlock.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/ZentuScene.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -18,7 +19,8 @@
 
 namespace
 {
-constinit ServiceSlot<const OcclusionRuntime> g_OcclusionRuntime;
+// The engine's own runtime from the start; tests may put a stand-in in its place.
+constinit ServiceSlot<const OcclusionRuntime> g_OcclusionRuntime(&kPVSOcclusionRuntime);
 
 // The live object of a reference, without loading anything.
 template<class T>
