@@ -25,6 +25,10 @@ void WriteSeeds(FuzzSeeds& seeds)
   std::vector<uint8_t> big = little;
   Occlusion::SwapPVSDataEndian(big.data(), big.size());
   seeds.Add(Seed(3, big));
+  Occlusion::PVSWriterScene packed = scene;
+  for (Occlusion::PVSWriterTile& tile : packed.tiles)
+    tile.compressed = true;
+  seeds.Add(Seed(1, Occlusion::WritePVSData(packed)));
   scene.tiles[1].codes = {0, 3, 3};
   scene.tiles[1].splits = {5.0f, 0, 0};
   scene.tiles[1].viewCellOfLeaf = {0, 0};

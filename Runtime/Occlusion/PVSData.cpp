@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Occlusion/PVSKdTree.h"
+#include "Runtime/Occlusion/PVSRowCodec.h"
 
 namespace Occlusion
 {
@@ -190,12 +191,12 @@ private:
     uint32_t leaves = 0;
     if (!TreeIsSound(tile, nodes, ReadWord(p + kTileCodes), splits, &leaves))
       return false;
-    // Compressed rows and packed maps are not read here: their rows fail at lookup.
-    if (flags & kTileCompressed)
-      return true;
+    const bool compressed = (flags & kTileCompressed) != 0;
     const uint32_t viewCellsAndLength = ReadWord(p + kTileViewCells);
     const uint32_t viewCells = viewCellsAndLength & 0xFFFFu, rowBits = viewCellsAndLength >> 16;
-    if (const uint32_t map = ReadWord(p + kTileViewCellMap); map != 0 && !Fits(uint64_t(tile) + map, uint64_t(leaves) * 4))
+    // Packed maps hold entries of the view cell count's bit length.
+    const uint64_t mapBytes = compressed ? (uint64_t(leaves) * BitLength(viewCells) + 31) / 32 * 4 : uint64_t(leaves) * 4;
+    if (const uint32_t map = ReadWord(p + kTileViewCellMap); map != 0 && !Fits(uint64_t(tile) + map, mapBytes))
       return false;
     const uint32_t rows = ReadWord(p + kTileRows);
     if (rows == 0)
@@ -206,7 +207,14 @@ private:
       needed += (uint64_t(m_Statics) + 31) / 32 * 32;
     if (flags & kTileRowsHaveCoarseCells)
       needed += (uint64_t(m_CoarseTotal) + 31) / 32 * 32;
-    return needed <= rowWords * 32 && Fits(uint64_t(tile) + rows, rowWords * 4 * viewCells);
+    if (needed > rowWords * 32)
+      return false;
+    if (compressed)
+    {
+      RowStream stream;
+      return Fits(uint64_t(tile) + rows, 8) && stream.Parse(p + rows, m_Total - (uint64_t(tile) + rows), viewCells);
+    }
+    return Fits(uint64_t(tile) + rows, rowWords * 4 * viewCells);
   }
 
   const uint8_t* m_Blob;

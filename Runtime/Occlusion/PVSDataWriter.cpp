@@ -2,6 +2,7 @@
 #include <cstring>
 #include "Runtime/Occlusion/PVSData.h"
 #include "Runtime/Occlusion/PVSKdTree.h"
+#include "Runtime/Occlusion/PVSRowCodec.h"
 
 namespace Occlusion
 {
@@ -142,20 +143,46 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
       }
       w.Put(at + 60, Rel(w.AppendWords(negated), at));
     }
-    if (!tile.viewCellOfLeaf.empty())
-      w.Put(at + kTileViewCellMap, Rel(w.AppendWords(tile.viewCellOfLeaf), at));
     const uint32_t rowBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
-    if (!tile.rows.empty())
+    const size_t rowWords = (rowBits + 31) / 32;
+    std::vector<std::vector<uint32_t>> rowWordsOf(tile.rows.size(), std::vector<uint32_t>(rowWords, 0u));
+    for (size_t v = 0; v < tile.rows.size(); ++v)
+      for (int object : tile.rows[v])
+        if (tile.rowsHaveObjects && object >= 0 && uint32_t(object) < statics)
+          rowWordsOf[v][size_t(object) / 32] |= 1u << (object % 32);
+    if (tile.compressed)
     {
-      const size_t rowWords = (rowBits + 31) / 32;
-      std::vector<uint32_t> words(rowWords * tile.rows.size(), 0u);
-      for (size_t v = 0; v < tile.rows.size(); ++v)
-        for (int object : tile.rows[v])
-          if (tile.rowsHaveObjects && object >= 0 && uint32_t(object) < statics)
-            words[v * rowWords + size_t(object) / 32] |= 1u << (object % 32);
-      if (words.empty())
-        words.push_back(0);
-      w.Put(at + kTileRows, Rel(w.AppendWords(words), at));
+      flags |= kTileCompressed;
+      const uint32_t width = BitLength(uint32_t(tile.rows.size()));
+      if (!tile.viewCellOfLeaf.empty() && width > 0)
+      {
+        const uint32_t none = (1u << width) - 1;
+        std::vector<uint32_t> packed((tile.viewCellOfLeaf.size() * width + 31) / 32, 0u);
+        for (size_t leaf = 0; leaf < tile.viewCellOfLeaf.size(); ++leaf)
+        {
+          const uint32_t value = tile.viewCellOfLeaf[leaf] < tile.rows.size() ? tile.viewCellOfLeaf[leaf] : none;
+          for (uint32_t b = 0; b < width; ++b)
+            if ((value >> b) & 1u)
+              packed[(leaf * width + b) / 32] |= 1u << ((leaf * width + b) % 32);
+        }
+        w.Put(at + kTileViewCellMap, Rel(w.AppendWords(packed), at));
+      }
+      const uint32_t grid[7] = {};
+      w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid)), at));
+    }
+    else
+    {
+      if (!tile.viewCellOfLeaf.empty())
+        w.Put(at + kTileViewCellMap, Rel(w.AppendWords(tile.viewCellOfLeaf), at));
+      if (!tile.rows.empty())
+      {
+        std::vector<uint32_t> words;
+        for (const std::vector<uint32_t>& row : rowWordsOf)
+          words.insert(words.end(), row.begin(), row.end());
+        if (words.empty())
+          words.push_back(0);
+        w.Put(at + kTileRows, Rel(w.AppendWords(words), at));
+      }
     }
     w.Put(at + kTileViewCells, uint32_t(tile.rows.size()) | rowBits << 16);
     w.Put(at + kTileFlagsAndSize, flags | Rel(w.Size(), at) << 8);

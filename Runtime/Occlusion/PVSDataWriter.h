@@ -17,6 +17,9 @@ struct PVSWriterTile
   std::vector<uint32_t> viewCellOfLeaf;  // per tree leaf; absent map when empty
   std::vector<std::vector<int>> rows;    // per view cell: the static objects it may see
   bool rowsHaveObjects = true;
+  // Rows as a compressed stream in blocks of 2^blockShift rows, the view-cell map packed.
+  bool compressed = false;
+  uint32_t blockShift = 2;
 };
 
 struct PVSWriterObject

@@ -1,8 +1,10 @@
 #include "Runtime/Occlusion/PVSQuery.h"
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include "Runtime/Occlusion/PVSKdTree.h"
+#include "Runtime/Occlusion/PVSRowCodec.h"
 
 namespace Occlusion
 {
@@ -143,7 +145,20 @@ int PVSQuery::LocateTileLeaf(const uint8_t* tile, const float point[3]) const
   return tree.Locate(point);
 }
 
-int PVSQuery::LookupVisibilityRows(const float position[3], PVSVisibleList* list) const
+PVSQuery::PVSQuery(const uint8_t* blob) : m_Data(blob)
+{
+  size_t largest = 0;
+  for (uint32_t t = 0; t < m_Data.SceneWord(kSceneTileCount); ++t)
+  {
+    const uint32_t table = ReadWord(blob + 12);
+    const uint32_t offset = table != 0 ? ReadWord(blob + table + size_t(t) * 4) : 0;
+    if (offset != 0 && (ReadWord(blob + offset + kTileFlagsAndSize) & kTileCompressed))
+      largest = std::max(largest, size_t((ReadWord(blob + offset + kTileViewCells) >> 16) + 31) / 32);
+  }
+  m_DecodedRow.assign(largest + 1, 0u);
+}
+
+int PVSQuery::LookupVisibilityRows(const float position[3], PVSVisibleList* list)
 {
   const int a = LocateTopLevelLeaf(position);
   if (a < 0)
@@ -158,18 +173,34 @@ int PVSQuery::LookupVisibilityRows(const float position[3], PVSVisibleList* list
   if (map == 0)
     return kQueryNoViewCellMap;
   const uint32_t flags = ReadWord(tile + kTileFlagsAndSize) & 0xFFu;
-  // Compressed rows are not decoded by this runtime: the row cannot be had.
-  if (flags & kTileCompressed)
-    return kQueryNoRow;
   const uint32_t viewCells = ReadWord(tile + kTileViewCells) & 0xFFFFu;
-  const uint32_t v = ReadWord(tile + map + size_t(b) * 4);
-  if (v >= viewCells)
-    return kQueryNoViewCell;
-  const uint32_t rows = ReadWord(tile + kTileRows);
-  if (rows == 0)
-    return kQueryNoRow;
   const size_t rowWords = ((ReadWord(tile + kTileViewCells) >> 16) + 31) / 32;
-  const uint8_t* row = tile + rows + size_t(v) * rowWords * 4;
+  const uint32_t rows = ReadWord(tile + kTileRows);
+  const uint8_t* row = nullptr;
+  if (flags & kTileCompressed)
+  {
+    const uint32_t width = BitLength(viewCells);
+    if (width == 0)
+      return kQueryNoViewCell;
+    const size_t leaves = size_t(b) + 1;
+    const uint32_t v = ReadPackedEntry(tile + map, (leaves * width + 31) / 32, uint64_t(b), width);
+    if (v >= viewCells)
+      return kQueryNoViewCell;
+    RowStream stream;
+    if (rows == 0 || !stream.Parse(tile + rows, m_Data.TotalSize() - uint64_t(tile + rows - m_Data.Blob()), viewCells) ||
+        !stream.DecodeRow(v, uint32_t(rowWords), m_DecodedRow.data(), nullptr))
+      return kQueryNoRow;
+    row = reinterpret_cast<const uint8_t*>(m_DecodedRow.data());
+  }
+  else
+  {
+    const uint32_t v = ReadWord(tile + map + size_t(b) * 4);
+    if (v >= viewCells)
+      return kQueryNoViewCell;
+    if (rows == 0)
+      return kQueryNoRow;
+    row = tile + rows + size_t(v) * rowWords * 4;
+  }
   if (list == nullptr)
     return kQueryOk;
   const uint32_t n = uint32_t(m_Data.GetStaticObjectCount());

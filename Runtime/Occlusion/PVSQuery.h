@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include "Runtime/Occlusion/PVSData.h"
 
 namespace Occlusion
@@ -83,7 +84,8 @@ bool TestBoxWithScratch(const void* scratch, const float minimum[3], const float
 class PVSQuery
 {
 public:
-  explicit PVSQuery(const uint8_t* blob) : m_Data(blob) {}
+  // Takes the memory of its decoded row once, here: a query allocates nothing.
+  explicit PVSQuery(const uint8_t* blob);
   void SetPortalState(const uint32_t* bits) { m_PortalState = bits; }
   void SetScratch(void* scratch) { m_Scratch = scratch != nullptr ? PVSQueryScratch::FromMemory(scratch) : nullptr; }
   bool HasObjectBounds() const { return m_Data.HasObjectBounds(); }
@@ -93,7 +95,7 @@ public:
   // Cell location and rows, exposed for the tests of each step.
   int LocateTopLevelLeaf(const float point[3]) const;
   int LocateTileLeaf(const uint8_t* tile, const float point[3]) const;
-  int LookupVisibilityRows(const float position[3], PVSVisibleList* list) const;
+  int LookupVisibilityRows(const float position[3], PVSVisibleList* list);
 
 private:
   void AppendFallback(const PVSBuiltSetup& camera, PVSVisibleList& list) const;
@@ -103,5 +105,6 @@ private:
   const uint32_t* m_PortalState = nullptr;
   PVSQueryScratch* m_Scratch = nullptr;
   int m_Status = 0;
+  std::vector<uint32_t> m_DecodedRow;  // the largest compressed row of the data
 };
 }

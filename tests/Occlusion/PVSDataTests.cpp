@@ -211,12 +211,15 @@ TEST(PVSKdTreeTest, RankDirectoryCountsAcrossEveryBoundary)
 // Any blob the loader accepts answers every mode of query without reading outside it.
 TEST(PVSDataTest, MutatedBlobsLoadAsNullOrAnswerEveryQuery)
 {
-  const std::vector<uint8_t> good = WritePVSData(OcclusionTestScenes::TwoRooms());
+  PVSWriterScene compressed = OcclusionTestScenes::TwoRooms();
+  for (PVSWriterTile& tile : compressed.tiles)
+    tile.compressed = true;
+  const std::vector<uint8_t> bases[2] = {WritePVSData(OcclusionTestScenes::TwoRooms()), WritePVSData(compressed)};
   std::mt19937 random(1);
   int loaded = 0;
   for (int round = 0; round < 500; ++round)
   {
-    std::vector<uint8_t> bytes = good;
+    std::vector<uint8_t> bytes = bases[round % 2];
     const int edits = 1 + int(random() % 4);
     for (int e = 0; e < edits; ++e)
     {
