@@ -56,6 +56,9 @@ namespace ZentuEngine
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Light light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Rigidbody rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Collider collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern ConstantForce constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Renderer renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -6,6 +6,8 @@ namespace ZentuEngine
     public struct Mathf
     {
         public const float PI = 3.14159274f;
+        public const float Infinity = float.PositiveInfinity;
+        public const float NegativeInfinity = float.NegativeInfinity;
         public const float Deg2Rad = PI * 2.0f / 360.0f;
         public const float Rad2Deg = 1.0f / Deg2Rad;
 

@@ -5,15 +5,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 
-class Ray;
-
 class GameManager : public Object
 {
   DECLARE_ENGINE_CLASS(GameManager, Object, 9)
 public:
   GameManager(MemoryLabel label, CreationKind kind) : Object(label, kind) {}
   ~GameManager() override;
-
-  // The lens flares' occlusion ray on the physics manager's slot.
-  virtual bool Raycast(const Ray& ray, float distance, int layerMask) { return false; }
 };

@@ -79,6 +79,21 @@ namespace
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Light));
   }
 
+  MonoObject* ComponentGetRigidbody(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Rigidbody));
+  }
+
+  MonoObject* ComponentGetCollider(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Collider));
+  }
+
+  MonoObject* ComponentGetConstantForce(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::ConstantForce));
+  }
+
   MonoObject* ComponentGetRenderer(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Renderer));
@@ -136,6 +151,9 @@ namespace
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_camera", &ComponentGetCamera);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_light", &ComponentGetLight);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_rigidbody", &ComponentGetRigidbody);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_collider", &ComponentGetCollider);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_constantForce", &ComponentGetConstantForce);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_audio", &ComponentGetAudio);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_renderer", &ComponentGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiText", &ComponentGetGuiText);

@@ -114,6 +114,21 @@ namespace
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Light));
   }
 
+  MonoObject* GameObjectGetRigidbody(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Rigidbody));
+  }
+
+  MonoObject* GameObjectGetCollider(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Collider));
+  }
+
+  MonoObject* GameObjectGetConstantForce(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::ConstantForce));
+  }
+
   MonoObject* GameObjectGetRenderer(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Renderer));
@@ -250,6 +265,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::set_isStatic", &GameObjectSetIsS
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStaticBatchable", &GameObjectGetIsStatic);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_camera", &GameObjectGetCamera);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_light", &GameObjectGetLight);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_rigidbody", &GameObjectGetRigidbody);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_collider", &GameObjectGetCollider);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_constantForce", &GameObjectGetConstantForce);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_audio", &GameObjectGetAudio);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_renderer", &GameObjectGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiText", &GameObjectGetGuiText);

@@ -877,7 +877,10 @@ void MonoBehaviour::HandleEngineMessage(Object* receiver, int messageID, Message
     pointer = hit;
   }
   else if (argument.type == kMessageParameterCollision)
-    pointer = nullptr;   // no physics scene makes collisions yet
+  {
+    auto convert = GetMonoManagerHooks().collisionToScript;
+    pointer = convert != nullptr ? convert(argument.GetPointer<void>()) : nullptr;
+  }
   else
     pointer = GetOrCreateScriptWrapper(argument.GetPointer<Object>());
   behaviour->InvokeMessageMethod(method, pointer);

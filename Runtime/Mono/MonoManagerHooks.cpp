@@ -14,6 +14,13 @@ void InstallMonoManagerHooks(const MonoManagerHooks& hooks)
     g_Hooks.releaseBehaviourInstance = hooks.releaseBehaviourInstance;
   if (hooks.createGUIIDList != nullptr)
     g_Hooks.createGUIIDList = hooks.createGUIIDList;
+  if (hooks.collisionToScript != nullptr)
+    g_Hooks.collisionToScript = hooks.collisionToScript;
+}
+
+void RemoveCollisionToScriptHook()
+{
+  g_Hooks.collisionToScript = nullptr;
 }
 
 const MonoManagerHooks& GetMonoManagerHooks()

@@ -4,6 +4,7 @@
 
 class Object;
 class MonoManager;
+struct MonoObject;
 
 struct MonoManagerHooks
 {
@@ -13,9 +14,13 @@ struct MonoManagerHooks
   void (*releaseBehaviourInstance)(Object& behaviour) = nullptr;
   // Makes the GUI's managed ID list once the class table is filled (null: the GUI state's, GUIIDList).
   void (*createGUIIDList)(MonoManager& manager) = nullptr;
+  // The "Collision" object of a collision message's event (null: the handler gets null).
+  MonoObject* (*collisionToScript)(void* collisionEvent) = nullptr;
 };
 
 // Each non-null member replaces the installed one.
 void InstallMonoManagerHooks(const MonoManagerHooks& hooks);
 const MonoManagerHooks& GetMonoManagerHooks();
 void ResetMonoManagerHooks();
+// Physics going away takes its collision conversion with it.
+void RemoveCollisionToScriptHook();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include "SampleGame/Builder/PhysicsDescription.h"
 #include "SampleGame/Builder/SampleBanner.h"
 #include "SampleGame/Builder/SampleSounds.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -21,11 +22,11 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Flares/Flare.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Projector.h"
 #include "SampleGame/Builder/SampleParticles.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -772,7 +773,9 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
     return MakeDescribedProceduralMaterial(described, made, problem);
   if (described.className == "Flare")
     return MakeDescribedFlare(described, named, made, problem);
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare)";
+  if (described.className == "PhysicMaterial")
+    return MakeDescribedPhysicMaterial(described, [&made](int classID) { return made.Make(classID); }, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, PhysicMaterial)";
   return nullptr;
 }
 
@@ -1276,6 +1279,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         continue;   // added after the scripts, in that order
       else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
         continue;   // made after the engine components, below
+      else if (IsPhysicsObjectField(key))
+        continue;   // made after the drawing components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
       else
@@ -1297,6 +1302,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
     std::string drawProblem;
     if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
+      return error = AtLine(described.line, drawProblem), false;
+    if (!MakePhysicsComponents(described, namedAssets, [&made](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
       return error = AtLine(described.line, drawProblem), false;
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;

@@ -141,12 +141,12 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  Object* rigidbody = CreateObjectOfClass(ClassID::Rigidbody, 0, kMemBaseObject, kCreateObjectDefault);
-  // Rigidbody's nearest built ancestor is Component.
+  Object* rigidbody = CreateObjectOfClass(ClassID::HingeJoint, 0, kMemBaseObject, kCreateObjectDefault);
+  // HingeJoint's nearest built ancestor is Component (Joint is not built either).
   Component* asComponent = dynamic_pptr_cast<Component>(rigidbody);
   ASSERT_NE(asComponent, nullptr);
   EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::Rigidbody)->objectSize, int(sizeof(PlaceholderObject<Component>)));
+  EXPECT_EQ(GetClassInfo(ClassID::HingeJoint)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
   DeleteObject(navMeshLayers);
   DeleteObject(scene);

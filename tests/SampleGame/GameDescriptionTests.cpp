@@ -54,7 +54,7 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = ,\n", "mainData: 4: bad value for scripts: \",\""},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Greeter.greeting = Hi\n", "mainData: 4: \"Greeter\" is not one of the object's scripts"},
-    {"level 0\nasset Mesh M\n", "mainData: 2: \"Mesh\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare)"},
+    {"level 0\nasset Mesh M\n", "mainData: 2: \"Mesh\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, PhysicMaterial)"},
     {"level 0\nasset Shader S\n  file = NoSuch.shader\n", "mainData: 2: shader text \"NoSuch.shader\" cannot be read from the shader folder"},
     {"level 0\nasset Shader Diffuse\n  file = Diffuse.shader\n  find = 1\n", "mainData: 2: a shader found by name needs a ScriptMapper described before it"},
     {"level 0\nasset Material M\n  shader = Diffuse\n", "mainData: 2: \"Diffuse\" is no Shader asset described before the material"},

@@ -1,0 +1,10 @@
+namespace ZentuEngine
+{
+    public enum ForceMode
+    {
+        Force = 0,
+        Acceleration = 5,
+        Impulse = 1,
+        VelocityChange = 2
+    }
+}

@@ -1,0 +1,10 @@
+namespace ZentuEngine
+{
+    public enum PhysicMaterialCombine
+    {
+        Average = 0,
+        Multiply = 2,
+        Minimum = 1,
+        Maximum = 3
+    }
+}

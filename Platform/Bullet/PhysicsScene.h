@@ -1,0 +1,398 @@
+#pragma once
+// The rigid-body half of the physics layer: scenes of actors (static, dynamic or
+// kinematic) carrying shapes (box, sphere, capsule) with a per-shape trigger flag,
+// group (layer) and material, the 32x32 group table and pair ignores, material
+// combining, enter/stay/exit reports from a walk over the contacts after each step,
+// and ray, sweep and overlap queries. Plain floats only: this layer sees no engine types.
+//
+// Actor poses are in the actor frame; the kit body lives in the centre-of-mass frame
+// and the layer keeps the offset. Every list handed up (events, hits) is ordered by the
+// creation serials of the objects, never by address.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct PxVec3
+{
+  float x = 0, y = 0, z = 0;
+  PxVec3() = default;
+  PxVec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+};
+
+struct PxQuat
+{
+  float x = 0, y = 0, z = 0, w = 1;
+  PxQuat() = default;
+  PxQuat(float x_, float y_, float z_, float w_) : x(x_), y(y_), z(z_), w(w_) {}
+};
+
+struct PxPose
+{
+  PxVec3 p;
+  PxQuat q;
+};
+
+enum PhysicsShapeKind
+{
+  kPhysicsBoxShape,
+  kPhysicsSphereShape,
+  kPhysicsCapsuleShape   // along the local Y axis
+};
+
+// Body flag bits (the values the engine stores).
+enum PhysicsBodyFlags : uint32_t
+{
+  kBodyDisableGravity = 0x1,
+  kBodyFrozenPosX = 0x2, kBodyFrozenPosY = 0x4, kBodyFrozenPosZ = 0x8,
+  kBodyFrozenRotX = 0x10, kBodyFrozenRotY = 0x20, kBodyFrozenRotZ = 0x40,
+  kBodyFrozenMask = 0x7e,
+  kBodyKinematic = 0x80
+};
+
+enum PhysicsForceMode
+{
+  kForceModeForce = 0,
+  kForceModeImpulse = 1,
+  kForceModeVelocityChange = 2,
+  kForceModeAcceleration = 5
+};
+
+enum PhysicsCombineMode
+{
+  kCombineAverage = 0,
+  kCombineMin = 1,
+  kCombineMultiply = 2,
+  kCombineMax = 3
+};
+
+enum PhysicsTriggerStatus
+{
+  kTriggerOnEnter = 1,
+  kTriggerOnLeave = 2,
+  kTriggerOnStay = 4
+};
+
+enum PhysicsContactEventBits
+{
+  kContactStartTouch = 2,
+  kContactEndTouch = 4,
+  kContactTouch = 8
+};
+
+struct PhysicsMaterialDesc
+{
+  float dynamicFriction = 0.6f;
+  float staticFriction = 0.6f;
+  float restitution = 0;
+  float dynamicFrictionV = 0;
+  float staticFrictionV = 0;
+  PxVec3 dirOfAnisotropy = PxVec3(1, 0, 0);
+  uint32_t flags = 0;        // 1: anisotropic, 16: friction disabled
+  int frictionCombineMode = kCombineAverage;
+  int restitutionCombineMode = kCombineAverage;
+};
+
+struct PhysicsShapeDesc
+{
+  PhysicsShapeKind kind = kPhysicsBoxShape;
+  PxVec3 halfExtents = PxVec3(0.5f, 0.5f, 0.5f);   // box
+  float radius = 0.5f;                             // sphere, capsule
+  float height = 1;                                // capsule: the cylinder between the caps
+  PxPose localPose;                                // in the actor frame
+  bool trigger = false;
+  bool raycastDisabled = false;
+  int group = 0;                                   // 0..31
+  int material = 0;
+  void* userData = nullptr;
+};
+
+struct PhysicsBodyDesc
+{
+  float mass = 1;
+  float linearDamping = 0;
+  float angularDamping = 0.05f;
+  uint32_t flags = 0;
+  float wakeUpCounter = 0.4f;
+  int solverIterationCount = 6;
+};
+
+class PhysicsScene;
+class PhysicsActor;
+class PhysicsShape;
+
+// Kit messages (refused values and the like) go to this sink; null drops them.
+typedef void (*PhysicsOutputFunction)(const char* message);
+void SetPhysicsOutputFunction(PhysicsOutputFunction function);
+
+struct PhysicsSceneParameters
+{
+  float bounceThreshold = -2;            // stored negated, as the kit parameter
+  float sleepLinearVelocitySquared = 0.15f * 0.15f;
+  float sleepAngularVelocitySquared = 0.14f * 0.14f;
+  float maxAngularVelocity = 7;
+  float skinWidth = 0.01f;
+};
+
+struct PhysicsTriggerEvent
+{
+  int status = 0;
+  void* triggerShapeUserData = nullptr;
+  void* otherShapeUserData = nullptr;
+};
+
+struct PhysicsContactPoint
+{
+  void* shapeUserDataA = nullptr;
+  void* shapeUserDataB = nullptr;
+  PxVec3 point;
+  PxVec3 normal;   // from B towards A
+};
+
+struct PhysicsContactEvent
+{
+  int events = 0;
+  void* actorUserDataA = nullptr;
+  void* actorUserDataB = nullptr;
+  void* firstShapeUserDataA = nullptr;
+  void* firstShapeUserDataB = nullptr;
+  PxVec3 normalForce;
+  PxVec3 frictionForce;
+  PxVec3 velocityA, velocityB;   // before the step (the approach); zero for static actors
+  std::vector<PhysicsContactPoint> contacts;
+};
+
+struct PhysicsRayHit
+{
+  void* shapeUserData = nullptr;
+  PxVec3 point;
+  PxVec3 normal;
+  float distance = 0;
+  uint32_t faceID = 0;
+};
+
+class PhysicsShape
+{
+public:
+  PhysicsActor& GetActor() const { return *m_Actor; }
+  const PhysicsShapeDesc& GetDesc() const { return m_Desc; }
+  void* GetUserData() const { return m_Desc.userData; }
+  uint64_t GetSerial() const { return m_Serial; }
+  void SetLocalPose(const PxPose& pose);
+  // Half extents are floored at 1e-5; the margin stays within 0.9 x the smallest.
+  void SetBoxHalfExtents(const PxVec3& halfExtents);
+  void SetRadius(float radius);
+  void SetHeight(float height);
+  void SetTrigger(bool trigger);
+  void SetRaycastDisabled(bool disabled);
+  void SetGroup(int group);
+  void SetMaterial(int material);
+  int GetMaterial() const { return m_Desc.material; }
+  // World bounds {min, max}.
+  void GetWorldBounds(PxVec3& outMin, PxVec3& outMax) const;
+  PxPose GetGlobalPose() const;
+  // Whether the point (world) lies within the shape, and the closest point on it.
+  bool OverlapsSphere(const PxVec3& centre, float radius) const;
+
+private:
+  friend class PhysicsScene;
+  friend class PhysicsActor;
+  friend struct PhysicsSceneImpl;
+  PhysicsShape() = default;
+  ~PhysicsShape();
+  PhysicsActor* m_Actor = nullptr;
+  PhysicsShapeDesc m_Desc;
+  uint64_t m_Serial = 0;
+  void* m_KitShape = nullptr;     // child shape (solid) or the trigger object's shape
+  void* m_TriggerObject = nullptr;
+  void RebuildKitShape();
+  void RebuildDimensions();
+};
+
+class PhysicsActor
+{
+public:
+  bool IsDynamic() const { return m_Dynamic; }
+  void* GetUserData() const { return m_UserData; }
+  void SetUserData(void* userData) { m_UserData = userData; }
+  uint64_t GetSerial() const { return m_Serial; }
+  PhysicsScene& GetScene() const { return *m_Scene; }
+  int GetShapeCount() const { return int(m_Shapes.size()); }
+  PhysicsShape* GetShape(int i) const { return m_Shapes[size_t(i)]; }
+
+  PxPose GetGlobalPose() const;
+  void SetGlobalPose(const PxPose& pose);   // a teleport
+  void SetGlobalPosition(const PxVec3& p);
+  void SetGlobalOrientation(const PxQuat& q);
+  // Kinematic bodies: the pose reached by the next step.
+  void MoveGlobalPosition(const PxVec3& p);
+  void MoveGlobalOrientation(const PxQuat& q);
+
+  // Bodies only; static actors answer zero and ignore the calls.
+  PxVec3 GetLinearVelocity() const;
+  PxVec3 GetAngularVelocity() const;
+  void SetLinearVelocity(const PxVec3& v);
+  void SetAngularVelocity(const PxVec3& v);
+  float GetMass() const { return m_Mass; }
+  void SetMass(float mass);   // keeps centre and inertia
+  // Mass, centre and inertia from the solid shapes: total mass when > 0, else density.
+  void UpdateMassFromShapes(float density, float totalMass);
+  PxVec3 GetCenterOfMassLocal() const;
+  PxVec3 GetCenterOfMassGlobal() const;
+  void SetCenterOfMassLocal(const PxVec3& p);
+  PxVec3 GetInertiaTensor() const;
+  void SetInertiaTensor(const PxVec3& inertia);
+  PxQuat GetInertiaTensorRotation() const;
+  void SetInertiaTensorRotation(const PxQuat& q);
+  float GetLinearDamping() const { return m_LinearDamping; }
+  float GetAngularDamping() const { return m_AngularDamping; }
+  void SetLinearDamping(float d);
+  void SetAngularDamping(float d);
+  uint32_t GetBodyFlags() const { return m_BodyFlags; }
+  void RaiseBodyFlag(uint32_t flag);
+  void ClearBodyFlag(uint32_t flag);
+  bool IsKinematic() const { return (m_BodyFlags & kBodyKinematic) != 0; }
+  // Actor flag 1: the actor takes part in no collision.
+  void SetDisableCollision(bool disable);
+  bool GetDisableCollision() const { return m_CollisionDisabled; }
+  void AddForce(const PxVec3& f, int mode, bool wake = true);
+  void AddLocalForce(const PxVec3& f, int mode, bool wake = true);
+  void AddTorque(const PxVec3& t, int mode, bool wake = true);
+  void AddLocalTorque(const PxVec3& t, int mode, bool wake = true);
+  void AddForceAtPos(const PxVec3& f, const PxVec3& pos, int mode, bool wake = true);
+  PxVec3 GetPointVelocity(const PxVec3& worldPoint) const;
+  PxVec3 GetLocalPointVelocity(const PxVec3& localPoint) const;
+  bool IsSleeping() const;
+  void PutToSleep();
+  void WakeUp(float wakeCounter = 0.4f);
+  int GetSolverIterationCount() const { return m_SolverIterations; }
+  void SetSolverIterationCount(int count);
+  // Negative: the scene's value.
+  float GetSleepLinearVelocity() const;
+  float GetSleepAngularVelocity() const;
+  void SetSleepLinearVelocity(float v);
+  void SetSleepAngularVelocity(float v);
+  float GetMaxAngularVelocity() const;
+  void SetMaxAngularVelocity(float v);
+  // Contact report group 0..2 (nothing, start and end, also persisting).
+  void SetContactReportGroup(int group) { m_ContactGroup = group; }
+  int GetContactReportGroup() const { return m_ContactGroup; }
+
+private:
+  friend class PhysicsScene;
+  friend class PhysicsShape;
+  friend struct PhysicsSceneImpl;
+  PhysicsActor() = default;
+  ~PhysicsActor();
+  PhysicsScene* m_Scene = nullptr;
+  void* m_UserData = nullptr;
+  uint64_t m_Serial = 0;
+  bool m_Dynamic = false;
+  bool m_CollisionDisabled = false;
+  bool m_ExplicitMassFrame = false;
+  bool m_HasKinematicTarget = false;
+  int m_ContactGroup = 0;
+  int m_SolverIterations = 6;
+  float m_Mass = 0;
+  float m_LinearDamping = 0, m_AngularDamping = 0.05f;
+  float m_SleepLinear = -1, m_SleepAngular = -1, m_MaxAngular = -1;
+  uint32_t m_BodyFlags = 0;
+  PxVec3 m_Inertia = PxVec3(1, 1, 1);
+  PxPose m_MassFrame;             // centre-of-mass frame in the actor frame
+  PxPose m_KinematicTarget;
+  PxVec3 m_VelocityBeforeStep;
+  std::vector<PhysicsShape*> m_Shapes;
+  void* m_Object = nullptr;       // btRigidBody or btCollisionObject
+  void* m_Compound = nullptr;     // btCompoundShape of the solid shapes
+  bool m_InWorld = false;
+  void RebuildCompound();
+  void ApplyMassProperties();
+  void ApplyFactors();
+  void SyncTriggers();
+  void Reinsert();
+};
+
+class PhysicsScene
+{
+public:
+  PhysicsScene();
+  ~PhysicsScene();
+  PhysicsScene(const PhysicsScene&) = delete;
+  PhysicsScene& operator=(const PhysicsScene&) = delete;
+
+  PhysicsSceneParameters& GetParameters() { return m_Parameters; }
+  void SetGravity(const PxVec3& g);
+  PxVec3 GetGravity() const { return m_Gravity; }
+
+  // Null body: a static actor.
+  PhysicsActor* CreateActor(const PxPose& pose, const PhysicsBodyDesc* body, void* userData);
+  // Releases the actor and its shapes; its pairs go without exit events.
+  void ReleaseActor(PhysicsActor* actor);
+  int GetActorCount() const { return int(m_Actors.size()); }
+  // Moves an actor (with its shapes, velocities and state) in from another scene.
+  PhysicsActor* AdoptActor(PhysicsActor* actor);
+
+  // Null for an invalid description (non-finite values, group outside 0..31).
+  PhysicsShape* CreateShape(PhysicsActor& actor, const PhysicsShapeDesc& desc);
+  void ReleaseShape(PhysicsShape* shape);
+
+  // Material 0 is the default material and exists from the start.
+  int CreateMaterial(const PhysicsMaterialDesc& desc);
+  void ReleaseMaterial(int index);
+  void SetMaterial(int index, const PhysicsMaterialDesc& desc);
+  // Material 0 for an index that is missing.
+  const PhysicsMaterialDesc& GetMaterial(int index) const;
+  bool HasMaterial(int index) const;
+  int GetMaterialCount() const { return int(m_Materials.size()); }
+  // The combined values of two materials ("the higher mode wins").
+  static void CombineMaterials(const PhysicsMaterialDesc& a, const PhysicsMaterialDesc& b, float& friction, float& restitution);
+
+  void SetGroupCollisionFlag(int a, int b, bool collide);
+  bool GetGroupCollisionFlag(int a, int b) const;
+  void SetShapePairIgnored(const PhysicsShape& a, const PhysicsShape& b, bool ignored);
+  bool IsShapePairIgnored(const PhysicsShape& a, const PhysicsShape& b) const;
+  // Whether two shapes may collide: groups, pair ignores, actor flags, triggers.
+  bool ShapesMayCollide(const PhysicsShape& a, const PhysicsShape& b) const;
+
+  // One step of exactly dt; dt == 0 runs collision detection and reports only.
+  void Simulate(float dt);
+  std::vector<PhysicsTriggerEvent>& GetTriggerEvents() { return m_TriggerEvents; }
+  std::vector<PhysicsContactEvent>& GetContactEvents() { return m_ContactEvents; }
+
+  // Queries. The mask is over groups (bit n: group n). Distances are clipped to the
+  // scene's bounds, so a ray of any finite length is safe.
+  bool RaycastAny(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask);
+  bool RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit);
+  void RaycastAll(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, std::vector<PhysicsRayHit>& hits);
+  // Capsule p1-p2 (a sphere when they are equal) moved along unitDir for distance. A
+  // start inside a shape hits it at distance 0.
+  bool SweepCapsuleClosest(const PxVec3& p1, const PxVec3& p2, float radius, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit);
+  void SweepCapsuleAll(const PxVec3& p1, const PxVec3& p2, float radius, const PxVec3& unitDir, float distance, uint32_t mask, size_t maxHits, std::vector<PhysicsRayHit>& hits);
+  // Sweeps of an actor's solid shapes (the actor itself ignored).
+  bool SweepActorClosest(PhysicsActor& actor, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit);
+  void SweepActorAll(PhysicsActor& actor, const PxVec3& unitDir, float distance, uint32_t mask, size_t maxHits, std::vector<PhysicsRayHit>& hits);
+  bool CheckCapsule(const PxVec3& p1, const PxVec3& p2, float radius, uint32_t mask);
+  void OverlapCapsule(const PxVec3& p1, const PxVec3& p2, float radius, uint32_t mask, std::vector<PhysicsShape*>& shapes);
+
+  // Kit internals for benchmarks that put the kit's own step beside the layer's.
+  void* GetKitWorld() const;
+
+private:
+  friend class PhysicsActor;
+  friend class PhysicsShape;
+  friend struct PhysicsSceneImpl;
+  struct Impl;
+  Impl* m_Impl;
+  PhysicsSceneParameters m_Parameters;
+  PxVec3 m_Gravity = PxVec3(0, -9.81f, 0);
+  uint32_t m_GroupTable[32];
+  std::vector<PhysicsActor*> m_Actors;
+  std::vector<PhysicsMaterialDesc> m_Materials;
+  std::vector<bool> m_MaterialUsed;
+  std::vector<PhysicsTriggerEvent> m_TriggerEvents;
+  std::vector<PhysicsContactEvent> m_ContactEvents;
+  uint64_t m_NextSerial = 1;
+  void ForgetShapePairs(const PhysicsShape& shape);
+  void ForgetActorPairs(const PhysicsActor& actor);
+  void WalkReports(float dt);
+};

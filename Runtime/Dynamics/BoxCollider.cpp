@@ -1,0 +1,93 @@
+#include "Runtime/Dynamics/BoxCollider.h"
+
+#include <cmath>
+#include "Platform/Bullet/PhysicsScene.h"
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+
+IMPLEMENT_ENGINE_CLASS(BoxCollider, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(BoxCollider)
+
+BoxCollider::BoxCollider(MemoryLabel label, CreationKind kind)
+  : Collider(label, kind), m_Center(0, 0, 0), m_Size(1, 1, 1)
+{
+}
+
+void BoxCollider::Reset()
+{
+  Super::Reset();
+  m_Center = Vector3f(0, 0, 0);
+  m_Size = Vector3f(1, 1, 1);
+}
+
+Vector3f BoxCollider::GetScaledHalfExtents() const
+{
+  Transform* t = GetTransformPtr();
+  Vector3f s = t != nullptr ? t->GetLossyScale() : Vector3f(1, 1, 1);
+  return Vector3f(std::fabs(m_Size.x * s.x * 0.5f), std::fabs(m_Size.y * s.y * 0.5f), std::fabs(m_Size.z * s.z * 0.5f));
+}
+
+void BoxCollider::Awake(AwakeReason reason)
+{
+  if (m_Shape != nullptr)
+  {
+    SetSize(m_Size);
+    SetCenter(m_Center);
+  }
+  Collider::Awake(reason);
+}
+
+void BoxCollider::CreateShape(Rigidbody* ignoreRigidbody)
+{
+  DestroyShape();
+  PhysicsShapeDesc desc;
+  desc.kind = kPhysicsBoxShape;
+  Vector3f h = GetScaledHalfExtents();
+  desc.halfExtents = PxVec3(h.x, h.y, h.z);
+  FinalizeCreate(desc, true, ignoreRigidbody);
+}
+
+void BoxCollider::ScaleChanged()
+{
+  if (m_Shape == nullptr)
+    return;
+  Vector3f h = GetScaledHalfExtents();
+  m_Shape->SetBoxHalfExtents(PxVec3(h.x, h.y, h.z));
+}
+
+bool BoxCollider::ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, ShapePose& out)
+{
+  return ComputeLocalPoseAt(colliderTransform, bodyTransform, m_Center, out);
+}
+
+void BoxCollider::TransformChanged(int mask)
+{
+  ShapeTransformChanged(mask);
+}
+
+void BoxCollider::SyncPoseFromTransform()
+{
+  SyncPoseFromTransformAt(m_Center);
+}
+
+void BoxCollider::SetCenter(const Vector3f& centre)
+{
+  m_Center = centre;
+  if (m_Shape != nullptr)
+    TransformChanged(0x80000003);
+}
+
+void BoxCollider::SetSize(const Vector3f& size)
+{
+  m_Size = size;
+  if (m_Shape != nullptr)
+  {
+    ScaleChanged();
+    UpdateAttachedBodyMass();
+  }
+}

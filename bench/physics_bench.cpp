@@ -1,0 +1,166 @@
+// Physics: the layer's own cost beside Bullet's. 1000 boxes settling on a plane, each
+// iteration one step of 1/50 s: through the layer (its report walk, trigger sync and
+// the pose read-back of the awake bodies included) against btDiscreteDynamicsWorld::
+// stepSimulation on a world built the same way; then a ray through the physics manager
+// against Bullet's rayTest on the same world.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <memory>
+#include <vector>
+#include "BenchClassSetup.h"
+#include "Platform/Bullet/PhysicsScene.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+
+namespace
+{
+constexpr int kBoxes = 1000;
+
+PxVec3 BoxPosition(int i)
+{
+  return PxVec3(float(i % 10) * 1.1f - 5.0f, 0.5f + float(i / 100) * 1.05f, float((i / 10) % 10) * 1.1f - 5.0f);
+}
+
+void FillLayerScene(PhysicsScene& scene, std::vector<PhysicsActor*>& bodies)
+{
+  PxPose ground;
+  ground.p = PxVec3(0, -0.5f, 0);
+  PhysicsActor* plane = scene.CreateActor(ground, nullptr, nullptr);
+  PhysicsShapeDesc floor;
+  floor.halfExtents = PxVec3(50, 0.5f, 50);
+  scene.CreateShape(*plane, floor);
+  for (int i = 0; i < kBoxes; ++i)
+  {
+    PxPose pose;
+    pose.p = BoxPosition(i);
+    PhysicsBodyDesc body;
+    PhysicsActor* a = scene.CreateActor(pose, &body, nullptr);
+    PhysicsShapeDesc box;
+    scene.CreateShape(*a, box);
+    a->UpdateMassFromShapes(0, 1);
+    bodies.push_back(a);
+  }
+}
+
+void BM_physics_LayerStep1000Boxes(benchmark::State& state)
+{
+  PhysicsScene scene;
+  std::vector<PhysicsActor*> bodies;
+  FillLayerScene(scene, bodies);
+  float sum = 0;
+  for (auto _ : state)
+  {
+    scene.Simulate(0.02f);
+    scene.GetContactEvents().clear();
+    scene.GetTriggerEvents().clear();
+    // The write-back reads the awake bodies only.
+    for (PhysicsActor* a : bodies)
+      if (!a->IsSleeping())
+        sum += a->GetGlobalPose().p.y;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_physics_LayerStep1000Boxes)->Unit(benchmark::kMicrosecond);
+
+struct BulletWorld
+{
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  btBoxShape floorShape{btVector3(50, 0.5f, 50)};
+  btBoxShape boxShape{btVector3(0.5f, 0.5f, 0.5f)};
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::unique_ptr<btCollisionObject> floor;
+
+  BulletWorld()
+  {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    floor.reset(new btCollisionObject);
+    floor->setCollisionShape(&floorShape);
+    floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    world.addCollisionObject(floor.get());
+    btVector3 inertia;
+    boxShape.calculateLocalInertia(1, inertia);
+    for (int i = 0; i < kBoxes; ++i)
+    {
+      PxVec3 p = BoxPosition(i);
+      btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
+      info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+      bodies.emplace_back(new btRigidBody(info));
+      world.addRigidBody(bodies.back().get());
+    }
+  }
+  ~BulletWorld()
+  {
+    for (auto& b : bodies)
+      world.removeRigidBody(b.get());
+    world.removeCollisionObject(floor.get());
+  }
+};
+
+void BM_physics_BulletStep1000Boxes_Peer(benchmark::State& state)
+{
+  BulletWorld bullet;
+  for (auto _ : state)
+    bullet.world.stepSimulation(0.02f, 0, 0.02f);
+}
+BENCHMARK(BM_physics_BulletStep1000Boxes_Peer)->Unit(benchmark::kMicrosecond);
+
+// Rays from above down onto the settled boxes, cycling over a grid of origins.
+PxVec3 RayOrigin(int i)
+{
+  return PxVec3(float(i % 37) * 0.3f - 5.5f, 30, float((i / 37) % 37) * 0.3f - 5.5f);
+}
+
+void BM_physics_ManagerRaycast(benchmark::State& state)
+{
+  EnsureBenchMessageSystem();
+  PhysicsManager* manager = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
+  manager->Reset();
+  Object* previous = GetManagerBySlot(kPhysicsManager);
+  SetManagerInSlot(kPhysicsManager, manager);
+  PhysicsScene& scene = *GetDynamicsScene();
+  std::vector<PhysicsActor*> bodies;
+  FillLayerScene(scene, bodies);
+  for (int i = 0; i < 100; ++i)
+    scene.Simulate(0.02f);
+  scene.GetContactEvents().clear();
+  int i = 0, hits = 0;
+  RaycastHit hit;
+  for (auto _ : state)
+  {
+    PxVec3 o = RayOrigin(i++);
+    hits += manager->Raycast(Ray(Vector3f(o.x, o.y, o.z), Vector3f(0, -1, 0)), 100, hit, ~0) ? 1 : 0;
+  }
+  benchmark::DoNotOptimize(hits);
+  for (PhysicsActor* a : bodies)
+    scene.ReleaseActor(a);
+  SetManagerInSlot(kPhysicsManager, previous);
+  DeleteObject(manager);
+}
+BENCHMARK(BM_physics_ManagerRaycast);
+
+void BM_physics_BulletRayTest_Peer(benchmark::State& state)
+{
+  PhysicsScene scene;
+  std::vector<PhysicsActor*> bodies;
+  FillLayerScene(scene, bodies);
+  for (int i = 0; i < 100; ++i)
+    scene.Simulate(0.02f);
+  btCollisionWorld& world = *static_cast<btCollisionWorld*>(scene.GetKitWorld());
+  int i = 0, hits = 0;
+  for (auto _ : state)
+  {
+    PxVec3 o = RayOrigin(i++);
+    btVector3 from(o.x, o.y, o.z), to(o.x, o.y - 100, o.z);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    world.rayTest(from, to, cb);
+    hits += cb.hasHit() ? 1 : 0;
+  }
+  benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_physics_BulletRayTest_Peer);
+}
