@@ -110,39 +110,37 @@ bool TestBoxWithScratch(const void* memory, const float minimum[3], const float 
   return scratch->camera.TestBox(lo, hi);
 }
 
-int PVSQuery::LocateTopLevelLeaf(const float point[3]) const
+namespace
 {
-  const uint8_t* scene = m_Data.Scene();
+// The tree of a scene or tile: its node count and codes at offsets 12 and 28, its
+// bounds at 0 and 16.
+int LocateInOwner(const uint8_t* owner, const uint8_t* splits, const float point[3])
+{
   PVSKdTree tree;
-  tree.nodeCount = ReadWord(scene + kSceneNodeCount);
-  tree.codes = scene + ReadWord(scene + kSceneCodes);
+  tree.nodeCount = ReadWord(owner + kSceneNodeCount);
+  tree.codes = owner + ReadWord(owner + kSceneCodes);
+  tree.splits = splits;
   float lo[3], hi[3];
   for (int k = 0; k < 3; ++k)
   {
-    lo[k] = ReadFloat(scene + k * 4);
-    hi[k] = ReadFloat(scene + 16 + k * 4);
+    lo[k] = ReadFloat(owner + k * 4);
+    hi[k] = ReadFloat(owner + 16 + k * 4);
   }
   tree.minimum = lo;
   tree.maximum = hi;
   return tree.Locate(point);
 }
+}
+
+int PVSQuery::LocateTopLevelLeaf(const float point[3]) const
+{
+  return LocateInOwner(m_Data.Scene(), nullptr, point);
+}
 
 int PVSQuery::LocateTileLeaf(const uint8_t* tile, const float point[3]) const
 {
-  PVSKdTree tree;
-  tree.nodeCount = ReadWord(tile + kTileNodeCount);
-  tree.codes = tile + ReadWord(tile + kTileCodes);
-  if (ReadWord(tile + kTileFlagsAndSize) & kTileStoredSplits)
-    tree.splits = tile + ReadWord(tile + 60);
-  float lo[3], hi[3];
-  for (int k = 0; k < 3; ++k)
-  {
-    lo[k] = ReadFloat(tile + k * 4);
-    hi[k] = ReadFloat(tile + 16 + k * 4);
-  }
-  tree.minimum = lo;
-  tree.maximum = hi;
-  return tree.Locate(point);
+  const bool stored = (ReadWord(tile + kTileFlagsAndSize) & kTileStoredSplits) != 0;
+  return LocateInOwner(tile, stored ? tile + ReadWord(tile + 60) : nullptr, point);
 }
 
 PVSQuery::PVSQuery(const uint8_t* blob) : m_Data(blob)

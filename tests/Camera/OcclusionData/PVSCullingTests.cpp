@@ -5,6 +5,7 @@
 #include "Runtime/Camera/OcclusionData/OcclusionRuntime.h"
 #include "Runtime/Camera/OcclusionData/PVSDataBlock.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
+#include "Occlusion/OcclusionTestScenes.h"
 #include "Runtime/Occlusion/PVSDataWriter.h"
 
 namespace
@@ -20,26 +21,7 @@ protected:
   // Static objects at the given centres (extent 0.5); rows: east sees eastRow, west westRow.
   void LoadRooms(const std::vector<Vector3f>& centres, const std::vector<int>& eastRow, const std::vector<int>& westRow)
   {
-    Occlusion::PVSWriterScene level;
-    for (int k = 0; k < 3; ++k)
-    {
-      level.minimum[k] = -20.0f;
-      level.maximum[k] = 20.0f;
-    }
-    level.codes = {0, 3, 3};
-    for (int t = 0; t < 2; ++t)
-    {
-      Occlusion::PVSWriterTile tile;
-      for (int k = 0; k < 3; ++k)
-      {
-        tile.minimum[k] = level.minimum[k];
-        tile.maximum[k] = level.maximum[k];
-      }
-      (t == 0 ? tile.maximum : tile.minimum)[0] = 0.0f;
-      tile.viewCellOfLeaf = {0};
-      tile.rows = {t == 0 ? westRow : eastRow};
-      level.tiles.push_back(tile);
-    }
+    Occlusion::PVSWriterScene level = OcclusionTestScenes::TwoRoomLevel(20.0f, westRow, eastRow);
     for (uint32_t i = 0; i < centres.size(); ++i)
     {
       Occlusion::PVSWriterObject object;
@@ -55,22 +37,7 @@ protected:
     scene->LoadVisibilityData(bytes.data(), bytes.size());
     scene->Awake(kAwakeDidLoad);
   }
-  std::vector<std::string> Cull(Camera& camera, bool useOcclusion)
-  {
-    CullingParameters p;
-    camera.CalculateCullingParameters(p, useOcclusion);
-    p.useOcclusionCulling = useOcclusion;
-    std::vector<std::string> names;
-    scene->CullScene(p, &Record, &names, nullptr);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static bool Record(void* userData, SceneNode& node, const AABB&)
-  {
-    Renderer* r = static_cast<Renderer*>(node.renderer);
-    static_cast<std::vector<std::string>*>(userData)->push_back(r->GetGameObject()->GetName());
-    return true;
-  }
+  std::vector<std::string> Cull(Camera& camera, bool useOcclusion) { return CullNames(camera, useOcclusion); }
 };
 
 TEST_F(PVSCullingTest, TheEnginesRuntimeIsInstalledFromTheStart)
