@@ -13,6 +13,7 @@ namespace ZentuEngine
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Light light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Animation animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Rigidbody rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Collider collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern ConstantForce constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }

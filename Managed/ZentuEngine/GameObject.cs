@@ -56,6 +56,7 @@ namespace ZentuEngine
 
         public extern Camera camera { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Light light { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern Animation animation { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Rigidbody rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Collider collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern ConstantForce constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
@@ -91,6 +92,8 @@ namespace ZentuEngine
         public T AddComponent<T>() where T : Component { return AddComponent(typeof(T)) as T; }
 
         // Kept so old scripts compile; both only say what to use instead.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern void SampleAnimation(AnimationClip animation, float time);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void PlayAnimation(Object animation);
         [MethodImpl(MethodImplOptions.InternalCall)]

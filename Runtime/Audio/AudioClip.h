@@ -28,6 +28,8 @@ public:
   virtual double GetMovieDuration() = 0;
   // The clip lets go of the movie (destroyed or given another movie).
   virtual void ForgetAudioClip() {}
+  // The channel a source plays the clip on: the movie pauses, stops and loops it.
+  virtual void SetAudioChannel(AudioKit::Channel* channel) {}
 };
 
 class AudioClip : public NamedObject
@@ -60,6 +62,8 @@ public:
   float GetLength() const;
   int GetSampleCount() const;
   double GetMovieDuration() const { return m_Movie != nullptr ? m_Movie->GetMovieDuration() : -1.0; }
+  // The movie whose sound track feeds the clip, or null.
+  MovieAudioSource* GetMovieSource() const { return m_Movie; }
   AudioKit::Mode GetSoundMode() const;
   bool IsStreaming() const { return (GetSoundMode() & AudioKit::kModeCreateStream) != 0; }
   AudioKit::Sound* GetSound() const { return m_Sound; }

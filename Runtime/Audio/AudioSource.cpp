@@ -54,8 +54,8 @@ namespace
   // The value of a curve at distance / maxDistance, the time kept inside its keys.
   float EvaluateOverDistance(const AnimationCurve& curve, float distance, float maxDistance)
   {
-    if (curve.GetKeyCount() == 1)
-      return curve.GetKey(0).value;
+    if (curve.GetKeyCount() <= 1)
+      return curve.Evaluate(0);   // no range to clamp into
     float begin, end;
     curve.GetTimeRange(begin, end);
     float t = maxDistance > 0 ? distance / maxDistance : 0;
@@ -425,6 +425,10 @@ void AudioSource::Play(UInt64 delay)
   AssignChannelGroup(m_Channel);
   ApplyParameters();
   Update3D(m_Channel);
+  // A movie's sound follows the movie: its pause, stop and loop reach this channel.
+  if (clip != nullptr)
+    if (MovieAudioSource* movie = clip->GetMovieSource())
+      movie->SetAudioChannel(m_Channel);
   m_Channel->setPosition(m_StoredTimeSamples, kTimeUnitPCM);
   manager->ScheduleSourceStart(this, delay);
   m_Paused = false;
@@ -540,7 +544,8 @@ void AudioSource::ApplyTo(Channel* channel, AudioClip* clip, float volumeScale, 
   AssignChannelGroup(channel);
   channel->set3DDopplerLevel(std::clamp(DopplerLevel, 0.0f, 5.0f));
   float pitch = m_Pitch;
-  if (clip != nullptr && clip->GetMovieDuration() != -1.0)
+  // A movie's sound cannot run backwards, whether or not its length is known.
+  if (clip != nullptr && clip->GetMovieSource() != nullptr)
     pitch = std::clamp(pitch, 0.0f, 3.0f);
   float frequency = clip != nullptr ? float(clip->GetFrequency()) : 0.0f;
   if (frequency <= 0)

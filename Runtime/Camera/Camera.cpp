@@ -22,6 +22,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ZentuPropertySheet.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -136,15 +137,18 @@ Camera::~Camera()
 }
 
 void InstallCameraImageEffectHooks(bool install);
+void InstallCameraGrabPassServices(bool install);
 
 void Camera::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Camera, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
   InstallCameraImageEffectHooks(true);
+  InstallCameraGrabPassServices(true);
 }
 
 void Camera::CleanupClass()
 {
+  InstallCameraGrabPassServices(false);
   InstallCameraImageEffectHooks(false);
 }
 
@@ -222,8 +226,13 @@ void Camera::ConvertClearFlags()
 {
   if (m_ClearFlags >= 1 && m_ClearFlags <= 4)
     return;
-  // A Skybox component with a skybox material would keep the skybox; neither exists yet.
-  if (m_ClearFlags == 0x100)
+  // Old data with a skybox to show keeps the skybox, whatever its stored bits say.
+  GameObject* go = GetGameObjectPtr();
+  Skybox* skybox = go != nullptr ? go->QueryComponent<Skybox>() : nullptr;
+  RenderSettings* settings = GetRenderSettingsPtr();
+  if (skybox != nullptr && skybox->GetEnabled() && settings != nullptr && settings->GetSkyboxMaterial() != nullptr && !m_Orthographic)
+    m_ClearFlags = kCameraClearSkybox;
+  else if (m_ClearFlags == 0x100)
     m_ClearFlags = kCameraClearDepthOnly;
   else if (m_ClearFlags == 0x4000 || m_ClearFlags == 0x4100)
     m_ClearFlags = kCameraClearSolidColor;
@@ -1027,8 +1036,51 @@ void Camera::RenderCubemapFaces(RenderTexture* target, Cubemap* readInto, int fa
   device.SetUserBackfaceMode(false);
 }
 
+void ClearRectWithFlags(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth, int stencil)
+{
+  int clear = kGfxClearAll;
+  if (clearFlags == kCameraClearSkybox && hasSkybox)
+    clear = kGfxClearDepth | kGfxClearStencil;
+  else if (clearFlags == kCameraClearDepthOnly)
+    clear = kGfxClearDepth | kGfxClearStencil;
+  else if (clearFlags == kCameraClearDontClear)
+    clear = 0;
+  if (clear == 0 || !HasGfxDevice())
+    return;
+  GfxDevice& device = GetGfxDevice();
+  PixelRect r = RoundRectToPixels(rect);
+  FlipRectForDevice(device, r);
+  const float c[4] = {color.r, color.g, color.b, color.a};
+  device.SetScissorRect(r.x, r.y, r.width, r.height);
+  device.Clear(clear, c, depth, stencil);
+  device.DisableScissor();
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+  SetupRenderTarget(renderFlags);
+  if (!HasGfxDevice())
+    return;
+  GfxDevice& gfx = GetGfxDevice();
+  gfx.SetProjectionMatrix(GetProjectionMatrix(), true);
+  gfx.SetViewMatrix(GetWorldToCameraMatrix());
+  SetCameraShaderProperties();
+}
+
+void Camera::Clear()
+{
+  const bool skybox = GetSkyboxMaterial() != nullptr;
+  ClearRectWithFlags(int(m_ClearFlags), GetRenderRect(), m_BackGroundColor, skybox, 1.0f, 0);
+  if (m_ClearFlags == kCameraClearSkybox && skybox && HasGfxDevice())
+    RenderSkybox();
+}
+
 void Camera::Render(int renderFlags, Shader* replacement, const char* replacementTag)
 {
+  // A camera with no area, an empty depth range or no field of view draws nothing
+  // (and above all clears nothing).
+  if (!IsValidToRender())
+    return;
   // Without an explicit shader the camera's own replacement shader, if any, draws.
   const bool explicitShader = replacement != nullptr;
   EngineString tag = MakeEngineString(replacementTag != nullptr ? replacementTag : "");
@@ -1037,6 +1089,7 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
     replacement = dynamic_instanceID_cast<Shader>(m_ReplacementShader);
     tag = m_ReplacementTag;
   }
+  AdjustCameraRenderDepth(1);
   Transform* t = GetTransformPtr();
   Vector3f position = t != nullptr ? t->GetPosition() : Vector3f(0, 0, 0);
   TimeManager* time = GetTimeManagerPtr();
@@ -1052,32 +1105,17 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
   if (device)
     UpdateDepthTextures();
   if (device)
-  {
-    GfxDevice& gfx = GetGfxDevice();
-    SetupRenderTarget(renderFlags | (explicitShader ? 0 : 4));
-    gfx.SetProjectionMatrix(GetProjectionMatrix(), true);
-    gfx.SetViewMatrix(GetWorldToCameraMatrix());
-    SetCameraShaderProperties();
-    const bool linear = GetActiveColorSpace() == 1;
-    const ColorRGBAf background = linear ? GammaToLinearSpaceColor(m_BackGroundColor) : m_BackGroundColor;
-    const bool skybox = replacement == nullptr && GetSkyboxMaterial() != nullptr;
-    int clear = kGfxClearAll;
-    if (m_ClearFlags == kCameraClearSkybox && skybox)
-      clear = kGfxClearDepth | kGfxClearStencil;
-    else if (m_ClearFlags == kCameraClearDepthOnly)
-      clear = kGfxClearDepth | kGfxClearStencil;
-    else if (m_ClearFlags == kCameraClearDontClear)
-      clear = 0;
-    if (clear != 0)
-    {
-      const float color[4] = {background.r, background.g, background.b, background.a};
-      gfx.Clear(clear, color, 1.0f, 0);
-    }
-  }
-  AdjustCameraRenderDepth(1);
+    SetupRender(renderFlags | (explicitShader ? 0 : 4));
   MessageArgument none;
   if (!explicitShader)
     SendEngineMessage(kPreRender, none);
+  if (device)
+  {
+    const bool linear = GetActiveColorSpace() == 1;
+    const ColorRGBAf background = linear ? GammaToLinearSpaceColor(m_BackGroundColor) : m_BackGroundColor;
+    const bool skybox = replacement == nullptr && GetSkyboxMaterial() != nullptr;
+    ClearRectWithFlags(int(m_ClearFlags), GetRenderRect(), background, skybox, 1.0f, 0);
+  }
   // A renderer destroyed by a script above is a voided record by now.
   if (device)
   {
@@ -1085,23 +1123,79 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
       RenderVisibleListWithReplacement(m_VisibleNodes, replacement, tag.c_str());
     else
       m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false);
+    // The screen copies of this camera's grab passes go back to the pool.
+    ReleaseGrabTextures();
     GetGfxDevice().SetNormalizationMode(0, false);
   }
   if (!explicitShader)
     SendEngineMessage(kPostRender, none);
-  // Lens flares over the scene, before the final image effects.
-  if (device && replacement == nullptr)
+  // A render asked for by a script runs its post-scene steps even on a disabled camera.
+  const bool postScene = (renderFlags & 1) != 0 || GetEnabled();
+  if (device && postScene && replacement == nullptr)
+  {
+    // Lens flares over the scene, then the scripts' own drawing, before the final image effects.
     RenderCameraFlares(*this);
-  if (device && !explicitShader)
+    if (manager != nullptr)
+      manager->InvokeOnRenderObjectCallbacks();
+  }
+  if (device && postScene && !explicitShader)
     m_RenderLoop->RunImageEffects(dynamic_cast<RenderTexture*>(GetTargetTexture()), false);
   m_CurrentTargetTexture = GetTargetTexture();
-  if (!explicitShader)
+  if (postScene && !explicitShader)
     if (void (*callback)(Camera&) = g_RenderEndCallback.Get())
       callback(*this);
   AdjustCameraRenderDepth(-1);
   IntermediateRenderers::Clear(m_IntermediateRenderers, 0);
   m_RenderLoop->ReleaseTemporaryTextures();
   ReleaseDepthTextures();
+}
+
+void CameraRenderState::Save()
+{
+  GfxDevice& device = GetGfxDevice();
+  device.GetViewport(viewport);
+  RenderTexture* active = RenderTexture::GetActive();
+  renderTexture = active != nullptr ? active->GetInstanceID() : 0;
+  RenderManager* manager = GetRenderManagerPtr();
+  Camera* current = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+  camera = current != nullptr ? current->GetInstanceID() : 0;
+  view = device.GetViewMatrix();
+  world = device.GetWorldMatrix();
+  projection = device.GetProjectionMatrix();
+}
+
+void CameraRenderState::Restore() const
+{
+  Camera* saved = dynamic_instanceID_cast<Camera>(camera);
+  if (RenderManager* manager = GetRenderManagerPtr())
+    manager->SetCurrentCamera(saved);
+  if (saved != nullptr)
+    saved->SetupRender(0);
+  RenderTexture::SetActive(dynamic_instanceID_cast<RenderTexture>(renderTexture), -1);
+  GfxDevice& device = GetGfxDevice();
+  device.SetViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  // Setting the view resets the world matrix: view first.
+  device.SetViewMatrix(view);
+  device.SetWorldMatrix(world);
+  device.SetProjectionMatrix(projection, false);
+}
+
+void RenderCameraNow(Camera& camera, int renderFlags, Shader* replacement, const char* replacementTag)
+{
+  renderFlags |= 1;
+  UpdateAllRenderersOnUpdateList();
+  const bool restore = (renderFlags & 8) == 0 && HasGfxDevice();
+  CameraRenderState state;
+  if (restore)
+    state.Save();
+  if (RenderManager* manager = GetRenderManagerPtr())
+    manager->SetCurrentCamera(&camera);
+  // An automatic aspect follows the current window.
+  camera.WindowSizeHasChanged();
+  camera.CustomCull(camera, true, camera.GetUseOcclusionCulling());
+  camera.Render(renderFlags, replacement, replacementTag);
+  if (restore)
+    state.Restore();
 }
 
 // ---- Stored form ----

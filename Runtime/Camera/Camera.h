@@ -36,6 +36,12 @@ enum CameraClearFlags
   kCameraClearDontClear = 4
 };
 
+// Clears the rectangle (bottom-left pixels of the current target) by camera clear
+// flags: skybox -> depth and stencil when there is a skybox, else everything; depth
+// only -> depth and stencil; don't clear -> nothing; any other value -> everything.
+// The clear is scissored to the rectangle, so other cameras' pixels stay.
+void ClearRectWithFlags(int clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox, float depth, int stencil);
+
 class Camera : public Behaviour
 {
   DECLARE_ENGINE_CLASS(Camera, Behaviour, 20)
@@ -161,12 +167,19 @@ public:
   IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
   Culler* GetCuller() const { return m_Culler.get(); }
 
-  // The render itself (the loop comes with the render loops): viewport, matrices,
-  // clear, OnPreRender, the end-of-render hook, OnPostRender; the camera's one-frame
-  // renderers are freed at the end.
+  // One full render: nothing for a camera that cannot render (IsValidToRender);
+  // target, viewport and matrices, OnPreRender, the clear within the camera's
+  // rectangle, the render loop, OnPostRender, flares and OnRenderObject, the image
+  // effects and the end-of-render hook; the camera's one-frame renderers are freed.
   void Render(int renderFlags) { Render(renderFlags, nullptr, ""); }
   // With a replacement shader given (explicit): no messages, no image effects, no GUI.
   void Render(int renderFlags, Shader* replacement, const char* replacementTag);
+  // Target and viewport (flag 2), the effects' targets (flag 4), the projection and
+  // view matrices and the built-in camera values.
+  void SetupRender(int renderFlags);
+  // The script's explicit clear (Camera.DoClear): the camera's rectangle by its clear
+  // flags with the unconverted background, then the skybox.
+  void Clear();
   // The built-in camera values of the shaders (_Time, _ProjectionParams, ...).
   void SetCameraShaderProperties();
   // The skybox material of the camera's enabled Skybox, else the scene's; or null.
@@ -272,3 +285,23 @@ private:
 // The global camera render nesting depth (raised while culling and rendering).
 int GetCameraRenderDepth();
 void AdjustCameraRenderDepth(int delta);
+
+// What an immediate render from a script saves and puts back: the device viewport,
+// the active render texture and the current camera (by instance ID), and the
+// device's view, world and projection matrices.
+struct CameraRenderState
+{
+  void Save();
+  // The saved camera becomes current and sets its render up again; then the render
+  // texture, the viewport and the matrices return.
+  void Restore() const;
+
+  int viewport[4] = {0, 0, 0, 0};
+  int renderTexture = 0;
+  int camera = 0;
+  Matrix4x4f view, world, projection;
+};
+
+// Camera.Render (flags 2), RenderDontRestore (flags 10: nothing restored) and
+// RenderWithShader (flags 2 with the shader): cull and render now, from a script.
+void RenderCameraNow(Camera& camera, int renderFlags, Shader* replacement, const char* replacementTag);

@@ -10,6 +10,9 @@
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptRenderObjectHost.h"
 
 IMPLEMENT_ENGINE_CLASS(RenderManager, &RenderManager::InitializeClass, &RenderManager::CleanupClass)
 
@@ -68,6 +71,13 @@ namespace
       scene->ClearIntermediateRenderers();
   }
 
+  void AddRenderObjectReceiver(IntrusiveListNode& node)
+  {
+    if (RenderManager* manager = GetRenderManagerPtr())
+      manager->AddOnRenderObjectReceiver(node);
+  }
+  const ScriptRenderObjectHost kRenderObjectHost = {&AddRenderObjectReceiver};
+
   struct StepEntry
   {
     PlayerLoopStep step;
@@ -106,6 +116,7 @@ RenderManager::RenderManager(MemoryLabel label, CreationKind kind)
 RenderManager::~RenderManager()
 {
   m_CustomRenderObjects.clear();
+  m_OnRenderObjectReceivers.Clear();
   m_Cameras.clear();
   m_OffScreenCameras.clear();
   m_CamerasToAdd.clear();
@@ -117,6 +128,7 @@ void RenderManager::InitializeClass()
   for (const StepEntry& entry : kSteps)
     SetPlayerLoopStep(entry.step, entry.function);
   GetLevelLoadHooks().flushCuller = &FlushAllCullers;
+  SetScriptRenderObjectHost(&kRenderObjectHost);
 }
 
 void RenderManager::CleanupClass()
@@ -126,6 +138,22 @@ void RenderManager::CleanupClass()
       SetPlayerLoopStep(entry.step, nullptr);
   if (GetLevelLoadHooks().flushCuller == &FlushAllCullers)
     GetLevelLoadHooks().flushCuller = nullptr;
+  SetScriptRenderObjectHost(nullptr);
+}
+
+void RenderManager::InvokeOnRenderObjectCallbacks()
+{
+  // Walk a moved-out list: each node goes back before its call, so a callee that
+  // unlinks itself or another behaviour leaves the walk sound.
+  IntrusiveList pending;
+  pending.Swap(m_OnRenderObjectReceivers);
+  while (IntrusiveListNode* node = pending.front())
+  {
+    m_OnRenderObjectReceivers.PushBack(*node);
+    MonoBehaviour* behaviour = node->GetData<MonoBehaviour>();
+    if (behaviour != nullptr && behaviour->IsBound())
+      behaviour->CallMethodIfActive(kRenderObject);
+  }
 }
 
 void RenderManager::AddCamera(Camera* camera)

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Utilities/IntrusiveList.h"
 
 class Camera;
 
@@ -55,6 +56,11 @@ public:
   void RemoveCustomRenderObject(CustomRenderObject& object);
   const std::multimap<int, CustomRenderObject*>& GetCustomRenderObjects() const { return m_CustomRenderObjects; }
 
+  // Script behaviours with OnRenderObject (the node's data is the MonoBehaviour),
+  // called after each camera's scene; a callee may unlink itself or others.
+  void AddOnRenderObjectReceiver(IntrusiveListNode& node) { m_OnRenderObjectReceivers.PushBack(node); }
+  void InvokeOnRenderObjectCallbacks();
+
 private:
   void ApplyPendingCameraChanges();
   void RenderCameraList(const std::vector<int>& list, bool onScreen);
@@ -69,6 +75,7 @@ private:
   Rectf m_CameraScreenRect;
   PixelRect m_CurrentViewport;
   std::multimap<int, CustomRenderObject*> m_CustomRenderObjects;
+  IntrusiveList m_OnRenderObjectReceivers;
 };
 
 RenderManager* GetRenderManagerPtr();

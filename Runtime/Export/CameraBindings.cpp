@@ -11,7 +11,6 @@
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -139,38 +138,13 @@ namespace
   void DoClear(MonoObject* self)
   {
     Camera& camera = Self(self);
-    if (!HasGfxDevice())
-      return;
-    const ColorRGBAf& c = camera.GetBackgroundColor();
-    const float color[4] = {c.r, c.g, c.b, c.a};
-    const int flags = camera.GetClearFlags();
-    if (flags == kCameraClearSkybox || flags == kCameraClearSolidColor)
-      GetGfxDevice().Clear(kGfxClearAll, color, 1.0f, 0);
-    else if (flags == kCameraClearDepthOnly)
-      GetGfxDevice().Clear(kGfxClearDepth | kGfxClearStencil, color, 1.0f, 0);
+    if (HasGfxDevice())
+      camera.Clear();
   }
 
-  // A render now, into the camera's target texture (the screen without one); flag 8
-  // leaves the target and the current camera as the render left them.
   void RenderWithFlags(Camera& camera, int flags, Shader* replacement = nullptr, const char* tag = "")
   {
-    RenderManager* manager = GetRenderManagerPtr();
-    Camera* previous = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
-    RenderTexture* previousTarget = RenderTexture::GetActive();
-    RenderTexture* target = dynamic_instanceID_cast<RenderTexture>(camera.GetTargetTextureInstanceID());
-    if (manager != nullptr)
-      manager->SetCurrentCamera(&camera);
-    RenderTexture::SetActive(target);
-    camera.SetCurrentTargetTexture(target);
-    UpdateAllRenderersOnUpdateList();
-    camera.CustomCull(camera, true, camera.GetUseOcclusionCulling());
-    camera.Render(flags, replacement, tag);
-    camera.SetCurrentTargetTexture(nullptr);
-    if ((flags & 8) != 0)
-      return;
-    RenderTexture::SetActive(previousTarget);
-    if (manager != nullptr)
-      manager->SetCurrentCamera(previous);
+    RenderCameraNow(camera, flags, replacement, tag);
   }
   void Render(MonoObject* self) { RenderWithFlags(Self(self), 2); }
   bool RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int faceMask)

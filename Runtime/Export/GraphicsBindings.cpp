@@ -87,8 +87,10 @@ namespace
     QueueMesh(arguments->header, arguments->matrix, castShadows, receiveShadows);
   }
 
-  // Submesh -1 draws every submesh; other indices past the mesh draw nothing.
-  void DrawMeshNow(MonoObject* mesh, const Matrix4x4f& matrix, int submesh)
+  // Submesh -1 draws every submesh; other indices past the mesh draw nothing. A
+  // position and rotation give transform type 1; a script's matrix may scale, so 2
+  // (normals rescaled).
+  void DrawMeshNow(MonoObject* mesh, const Matrix4x4f& matrix, int submesh, int transformType)
   {
     const ShaderChannelAssigns* channels = GetLiveScriptSetPassChannels();
     if (channels == nullptr)
@@ -99,15 +101,15 @@ namespace
     Mesh& native = *ResolveScriptObjectOrRaise<Mesh>(mesh);
     if (submesh < -1 || (submesh >= 0 && uint32_t(submesh) >= native.GetSubMeshCount()) || !HasGfxDevice())
       return;
-    DrawMeshNowMatrix(channels->ToDeviceChannels(), native, matrix, submesh, 0);
+    DrawMeshNowMatrix(channels->ToDeviceChannels(), native, matrix, submesh, transformType);
   }
   void DrawMeshNow1(MonoObject* mesh, const Vector3f* position, const Quaternionf* rotation)
   {
     Matrix4x4f matrix;
     matrix.MakeTR(*position, *rotation);
-    DrawMeshNow(mesh, matrix, -1);
+    DrawMeshNow(mesh, matrix, -1, 1);
   }
-  void DrawMeshNow2(MonoObject* mesh, const Matrix4x4f* matrix, int submesh) { DrawMeshNow(mesh, *matrix, submesh); }
+  void DrawMeshNow2(MonoObject* mesh, const Matrix4x4f* matrix, int submesh) { DrawMeshNow(mesh, *matrix, submesh, 2); }
 
   void DrawTexture(const DrawTextureArguments* arguments)
   {

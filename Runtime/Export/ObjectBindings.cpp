@@ -70,12 +70,6 @@ namespace
     return CompareBaseObjects(lhs, rhs);
   }
 
-  // Logged as the scripting utility always logged it.
-  void LogError(const EngineString& message)
-  {
-    WriteLogEntryString(message, 0, "Runtime/Scripting/ScriptingUtility", 0, kLogModeError);
-  }
-
   PPtr<Object> ReferenceOf(MonoObject* wrapper)
   {
     return PPtr<Object>::FromInstanceID(GetWrapperInstanceID(wrapper));

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/ScriptWrappers.h"
@@ -60,7 +61,12 @@ namespace
   void SetUseMipMapCall(MonoObject* self, bool mip) { Self(self).SetUseMipMap(mip); }
   void SetSRGBCall(MonoObject* self, bool srgb) { Self(self).SetSRGBReadWrite(srgb); }
   bool GetSRGBCall(MonoObject* self) { return Self(self).GetSRGBReadWrite(); }
-  bool GetIsPowerOfTwoCall(MonoObject* self) { return Self(self).IsPowerOfTwo(); }
+  // A side of 0 counts as a power of two here.
+  bool GetIsPowerOfTwoCall(MonoObject* self)
+  {
+    RenderTexture& texture = Self(self);
+    return (texture.GetWidth() == 0 || IsPowerOfTwoSize(texture.GetWidth())) && (texture.GetHeight() == 0 || IsPowerOfTwoSize(texture.GetHeight()));
+  }
   void SetIsPowerOfTwoCall(MonoObject*, bool) {}
 
   MonoObject* GetActiveCall()

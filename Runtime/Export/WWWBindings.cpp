@@ -149,8 +149,7 @@ namespace
     Object* object = GetNativeObjectOfWrapper(target);
     if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Texture2D::kClassID))
     {
-      RaiseNullReferenceExceptionFormat("");
-      return;
+      RaiseNullReferenceException();
     }
     Texture2D* texture = static_cast<Texture2D*>(object);
     int format = texture->GetTextureFormat();

@@ -164,6 +164,7 @@ bool BaseVideoTexture::InitVideoMemory(int width, int height)
   m_UpdatedThisFrame = true;
   m_UVScaleX = float(m_FrameWidth) / float(m_PaddedWidth);
   m_UVScaleY = float(m_FrameHeight) / float(m_PaddedHeight);
+  NotifyUVScaleChanged();
   return true;
 }
 

@@ -95,6 +95,7 @@ bool RenderTexture::IsPowerOfTwo() const { return IsPowerOfTwoSize(m_Width) && I
 void RenderTexture::UpdateTexelSize()
 {
   m_UVScaleX = m_UVScaleY = 1.0f;
+  NotifyUVScaleChanged();
   if (m_Width != 0 && m_Height != 0)
   {
     m_TexelSizeX = 1.0f / float(m_Width);

@@ -173,6 +173,12 @@ void Texture::NotifyMipBiasChanged()
     user->SetMipBias(m_TextureSettings.m_MipBias);
 }
 
+void Texture::NotifyUVScaleChanged()
+{
+  for (TexEnv* user : m_TexEnvUsers)
+    user->SetUVScale(m_UVScaleX, m_UVScaleY);
+}
+
 void Texture::SetAnisotropicFilteringMode(int mode)
 {
   if (mode == s_AnisoMode)

@@ -75,6 +75,9 @@ public:
   void RemoveTexEnvUser(TexEnv* user);
   size_t GetTexEnvUserCount() const { return m_TexEnvUsers.size(); }
   void NotifyMipBiasChanged();
+  // The UV scale into every environment that uses the texture (a video frame that
+  // fills only part of its device texture, a render texture's reset scale).
+  void NotifyUVScaleChanged();
 
   static void SetAnisotropicFilteringMode(int mode);
   static int GetAnisotropicFilteringMode();

@@ -1,4 +1,6 @@
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Application/SaveAndLoadHelper.h"
+#include "Runtime/IMGUI/GUIMaterials.h"
 #include <algorithm>
 #include <memory>
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -241,6 +243,9 @@ void InitGUIManager()
   SetPlayerLoopStep(kStepGUIDispatchQueuedEvents, SendQueuedEventsStep);
   SetPlayerLoopStep(kStepGUIRepaint, SendRepaintEventStep);
   SetPlayerLoopStep(kStepAgeTextMeshCache, TextMeshGenerator2::GarbageCollect);
+  InstallGUIMaterialFunctions(true);
+  // Laid-out texts point into the old level's fonts: a level load empties the cache.
+  GetLevelLoadHooks().clearTextMeshCache = &TextMeshGenerator2::ClearCache;
 }
 
 void CleanupGUIManager()
@@ -251,6 +256,9 @@ void CleanupGUIManager()
     SetPlayerLoopStep(kStepGUIRepaint, nullptr);
   if (GetPlayerLoopHooks().steps[kStepAgeTextMeshCache] == TextMeshGenerator2::GarbageCollect)
     SetPlayerLoopStep(kStepAgeTextMeshCache, nullptr);
+  InstallGUIMaterialFunctions(false);
+  if (GetLevelLoadHooks().clearTextMeshCache == &TextMeshGenerator2::ClearCache)
+    GetLevelLoadHooks().clearTextMeshCache = nullptr;
   g_GUIManager.reset();
 }
 

@@ -118,6 +118,7 @@ namespace
     int madeShader = 0;   // compiled here from the text, so destroyed with the material
   };
   MaterialSlot s_Blit{"Internal-GUITextureBlit.shader", kBlitShader};
+  MaterialSlot s_Element{"Internal-GUITexture.shader", kElementShader};
   MaterialSlot s_Blend{"Internal-GUITextureClip.shader", kClipShader};
   MaterialSlot s_Text{"Internal-GUITextureClipText.shader", kClipTextShader};
   MaterialSlot s_PlainAlpha{nullptr, kPlainAlphaShader};
@@ -150,7 +151,9 @@ namespace
     {
       Texture2D* texture2D = dynamic_cast<Texture2D*>(mainTexture);
       const bool alphaOnly = texture2D != nullptr && texture2D->GetTextureFormat() == kTexFormatAlpha8;
-      material = GetMaterial(alphaOnly ? s_PlainAlpha : s_Blit);
+      // GUITexture and Graphics.DrawTexture without a material: the GUI texture
+      // material, whose doubling makes the default grey colour draw the texture as it is.
+      material = GetMaterial(alphaOnly ? s_PlainAlpha : s_Element);
     }
     if (material == nullptr)
     {
@@ -158,6 +161,11 @@ namespace
       return true;
     }
     material->SetTexture(MainTexID(), mainTexture);
+    // The GUI draws texels one for one: a texture that is not a power of two is read
+    // from its padded copy, which the scale below maps to the picture's corner.
+    if (mainTexture != nullptr && mainTexture->GetTextureID() != mainTexture->GetUnscaledTextureID())
+      if (TexEnv* env = material->GetProperties().FindTexEnv(MainTexID()))
+        env->SetTexture(mainTexture->GetTextureID(), mainTexture->GetDimension());
     material->SetTextureScale(MainTexID(), Vector2f(scaleOffset.x, scaleOffset.y));
     material->SetTextureOffset(MainTexID(), Vector2f(scaleOffset.z, scaleOffset.w));
     const ShaderChannelAssigns* assigns = material->SetPass(pass);
@@ -263,9 +271,18 @@ Texture2D* InitializeGUIClipTexture()
   return texture;
 }
 
+void InstallGUIMaterialFunctions(bool install)
+{
+  if (install)
+    SetGUIMaterialFunctions(&kFunctions);
+  else if (GetGUIMaterialFunctions() == &kFunctions)
+    SetGUIMaterialFunctions(nullptr);
+}
+
 void CleanupGUIMaterials()
 {
   Forget(s_Blit);
+  Forget(s_Element);
   Forget(s_Blend);
   Forget(s_Text);
   Forget(s_PlainAlpha);

@@ -20,6 +20,11 @@ Material* GetGUITextMaterial();
 // Makes the clip texture once and registers it globally; null without a device.
 Texture2D* InitializeGUIClipTexture();
 
+// The GUI elements' and Graphics.DrawTexture's way to the materials (the text layer's
+// GUI material functions): installed with the GUI manager at start-up, so that a game
+// without OnGUI draws its GUI textures through the GUI texture material too.
+void InstallGUIMaterialFunctions(bool install);
+
 // Destroys the materials, the shaders made from text and the clip texture (engine
 // shutdown, and tests that change device).
 void CleanupGUIMaterials();

@@ -290,10 +290,11 @@ void TextMeshGenerator2::Generate()
       if (wrapping && m_WrapWidth < stop)
       {
         alignLine(lineStart, i - 1, lineWidth);
+        // The line the tab ends keeps its width in the block, as a wrapped word's does.
+        blockWidth = std::max(blockWidth, std::max(lineWidth, m_TabSize));
         lineY += lineHeight;
         penX = m_TabSize;
         lineWidth = m_TabSize;
-        blockWidth = std::max(blockWidth, m_TabSize);
         lineStart = wordStart = i + 1;
       }
       else

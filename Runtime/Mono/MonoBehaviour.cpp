@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoManagerHooks.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptImageFilterHost.h"
+#include "Runtime/Mono/ScriptRenderObjectHost.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Utilities/ServiceSlot.h"
@@ -499,10 +500,13 @@ void MonoBehaviour::SetAudioFilter(MonoBehaviourAudioFilter* filter)
 namespace
 {
 constinit ServiceSlot<const ScriptImageFilterHost> g_ImageFilterHost;
+constinit ServiceSlot<const ScriptRenderObjectHost> g_RenderObjectHost;
 }
 
 const ScriptImageFilterHost* SetScriptImageFilterHost(const ScriptImageFilterHost* host) { return g_ImageFilterHost.Install(host); }
 const ScriptImageFilterHost* GetScriptImageFilterHost() { return g_ImageFilterHost.Get(); }
+
+const ScriptRenderObjectHost* SetScriptRenderObjectHost(const ScriptRenderObjectHost* host) { return g_RenderObjectHost.Install(host); }
 
 void MonoBehaviour::RenderImageFilter(RenderTexture* source, RenderTexture* destination)
 {
@@ -541,6 +545,12 @@ void MonoBehaviour::AddToUpdateLists()
   if (GetMethod(kGUI) != nullptr)
     if (GUIManager* gui = GetGUIManagerPtr())
       gui->AddGUIScript(GetInstanceID());
+  if (GetMethod(kRenderObject) != nullptr)
+    if (const ScriptRenderObjectHost* host = g_RenderObjectHost.Get(); host != nullptr && host->add != nullptr)
+    {
+      m_RenderObjectNode.SetData(this);
+      host->add(m_RenderObjectNode);
+    }
   if (MonoMethod* renderImage = GetMethod(kRenderImageFilter))
     if (const ScriptImageFilterHost* host = g_ImageFilterHost.Get(); host != nullptr && host->add != nullptr)
     {
@@ -563,6 +573,7 @@ void MonoBehaviour::RemoveFromUpdateLists()
   BehaviourUpdateList::Remove(m_UpdateNode);
   BehaviourUpdateList::Remove(m_FixedUpdateNode);
   BehaviourUpdateList::Remove(m_LateUpdateNode);
+  m_RenderObjectNode.RemoveFromList();
   if (GUIManager* gui = GetGUIManagerPtr())
     gui->RemoveGUIScript(GetInstanceID());
   if (const ScriptImageFilterHost* host = g_ImageFilterHost.Get(); host != nullptr && host->remove != nullptr)

@@ -144,6 +144,7 @@ private:
   IntrusiveListNode m_UpdateNode;
   IntrusiveListNode m_FixedUpdateNode;
   IntrusiveListNode m_LateUpdateNode;
+  IntrusiveListNode m_RenderObjectNode;
   ScriptKind m_Kind;
   bool m_AwakeCalled;
   bool m_StartCalled;

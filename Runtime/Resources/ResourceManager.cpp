@@ -138,10 +138,19 @@ void LoadAllResources(ResourceManager& resources, const EngineString& path, cons
     Object* asset = FindObjectByInstanceID(assetID);
     if (asset == nullptr)
       asset = LoadObjectByInstanceID(assetID);
-    if (asset == nullptr || !type.Matches(*asset))
+    if (asset == nullptr)
       continue;
+    // A prefab counts through its component of the type, as for a single load.
+    Object* result = nullptr;
+    if (type.Matches(*asset))
+      result = asset;
+    else if (ClassDerivesFrom(asset->GetClassID(), ClassID::GameObject))
+      result = type.FindComponent(static_cast<GameObject&>(*asset));
+    if (result == nullptr)
+      continue;
+    int resultID = result->GetInstanceID();
     resources.PreloadDependencies(assetID);
-    if (Object* live = FindObjectByInstanceID(assetID))
+    if (Object* live = FindObjectByInstanceID(resultID))
       out.push_back(live);
   }
 }

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
@@ -94,15 +95,9 @@ ColorRGBAf GammaToLinearSpaceColor(const ColorRGBAf& c)
 
 void MakeTexEnvTextureInfo(const Texture& texture, TexEnvTextureInfo& info)
 {
-  info.textureID = texture.GetTextureID();
-  info.dimension = texture.GetDimension();
-  info.texelSizeX = texture.GetTexelSizeX();
-  info.texelSizeY = texture.GetTexelSizeY();
-  info.deviceWidth = texture.GetDeviceWidth();
-  info.deviceHeight = texture.GetDeviceHeight();
-  info.uvScaleX = texture.GetUVScaleX();
-  info.uvScaleY = texture.GetUVScaleY();
-  info.mipBias = texture.GetMipMapBias();
+  // The resampled copy of a texture that is not a power of two (the padded one is for
+  // pixel-exact reads), and the link that brings later UV scale and mip bias changes.
+  info = GetTexEnvTextureInfo(const_cast<Texture&>(texture));
 }
 
 void ZentuPropertySheet::ApplyToPropertySheet(PropertySheet& sheet) const

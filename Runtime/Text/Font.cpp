@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Text/TextMesh.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -333,13 +335,18 @@ float Font::GetGridPixelScale() const
   Texture* texture = m_Texture.Get();
   if (texture == nullptr)
   {
-    // Materials do not hand out their textures here yet: a font without a texture
-    // of its own has none to measure.
-    if (m_DefaultMaterial.IsNull())
-      ENGINE_LOG_AT(kNoTextureSite, "Unable to find texture for font", kLogModeError, GetInstanceID());
-    else
-      ENGINE_LOG_AT(kNoMaterialTextureSite, "Unable to find texture for font", kLogModeError, GetInstanceID());
-    return 1.0f;
+    // A font may keep its texture on its material only.
+    Material* material = dynamic_cast<Material*>(m_DefaultMaterial.Get());
+    static const FastPropertyName mainTex("_MainTex");
+    texture = material != nullptr ? material->GetTexture(mainTex.index) : nullptr;
+    if (texture == nullptr)
+    {
+      if (material == nullptr)
+        ENGINE_LOG_AT(kNoTextureSite, "Unable to find texture for font", kLogModeError, GetInstanceID());
+      else
+        ENGINE_LOG_AT(kNoMaterialTextureSite, "Unable to find texture for font", kLogModeError, GetInstanceID());
+      return 1.0f;
+    }
   }
   if (m_FontCountX <= 0)
     return 1.0f;

@@ -10,10 +10,12 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Text/Font.h"
 #include "Runtime/Text/TextMeshBuilder.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
   constexpr int kMeshRendererClassID = 23;
+  constinit ServiceSlot<TextMeshRendererFunction> g_HandToRenderer;
 
   void OnDidAddComponent(Object* receiver, int, MessageArgument&)
   {
@@ -30,6 +32,11 @@ namespace
 }
 
 IMPLEMENT_ENGINE_CLASS(TextMesh, &InitializeTextMeshClass, nullptr)
+
+void SetTextMeshRendererFunction(TextMeshRendererFunction* function)
+{
+  g_HandToRenderer.Install(function);
+}
 
 TextMesh::TextMesh(MemoryLabel label, CreationKind kind) : Component(label, kind) {}
 
@@ -97,8 +104,18 @@ void TextMesh::AttachMeshToRenderer()
   GameObject* go = GetGameObjectPtr();
   if (go == nullptr || !go->IsActive())
     return;
-  // MeshRenderer is not built yet: nothing takes the mesh until it is.
-  (void)go->FindComponentByExactClass(kMeshRendererClassID);
+  HandMeshToRenderer();
+}
+
+void TextMesh::HandMeshToRenderer()
+{
+  GameObject* go = GetGameObjectPtr();
+  Component* renderer = go != nullptr ? go->FindComponentByExactClass(kMeshRendererClassID) : nullptr;
+  TextMeshRendererFunction* hand = g_HandToRenderer.Get();
+  if (renderer == nullptr || hand == nullptr)
+    return;
+  if (Mesh* mesh = GetMesh())
+    hand(*renderer, *mesh);
 }
 
 void TextMesh::RebuildMesh()
@@ -123,7 +140,7 @@ void TextMesh::RebuildMesh()
   builder.SetFontStyle(UInt32(m_FontStyle));
   builder.SetTabWidth(font != nullptr ? font->GetTabUnitAdvance() * m_TabSize * characterSize : 0.0f);
   builder.CacheGlyphs();
-  AttachMeshToRenderer();
+  HandMeshToRenderer();
 
   SInt32 n = builder.GetTextLength();
   std::vector<TextMeshVertex> vertices(size_t(n) * 4);

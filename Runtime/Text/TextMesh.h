@@ -11,6 +11,11 @@
 class Font;
 class Mesh;
 
+// How a TextMesh hands its mesh to the game object's MeshRenderer (class 23): the
+// mesh renderers install it at their class start-up; empty, nothing shows the text.
+using TextMeshRendererFunction = void(Component& meshRenderer, Mesh& mesh);
+void SetTextMeshRendererFunction(TextMeshRendererFunction* function);
+
 class TextMesh : public Component
 {
   DECLARE_ENGINE_CLASS(TextMesh, Component, 102)
@@ -24,6 +29,7 @@ public:
 
   Mesh* GetMesh();
   Font* GetFont() const;
+  // The mesh to the MeshRenderer, while the game object is active.
   void AttachMeshToRenderer();
   void RebuildMesh();
   int GetRebuildCount() const { return m_RebuildCount; }
@@ -52,6 +58,8 @@ public:
   void SetTabSize(float size);
 
 private:
+  void HandMeshToRenderer();
+
   EngineString m_Text;
   float m_OffsetZ = 0.0f;
   float m_CharacterSize = 1.0f;

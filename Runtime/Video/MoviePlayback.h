@@ -64,7 +64,7 @@ public:
   void SetMovieTexture(BaseVideoTexture* texture) { m_Texture = texture; }
   void SetMovieAudioClip(AudioClip* clip) { m_AudioClip = clip; }
   AudioClip* GetMovieAudioClip() const { return m_AudioClip; }
-  void SetAudioChannel(AudioKit::Channel* channel);
+  void SetAudioChannel(AudioKit::Channel* channel) override;
   AudioKit::Channel* GetAudioChannel() const { return m_AudioChannel; }
   WWW* GetDownload() const { return m_Download; }
 

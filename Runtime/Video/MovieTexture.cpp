@@ -63,6 +63,13 @@ void MovieTexture::InitStream()
   const bool loaded = m_Download != nullptr ? m_Playback.LoadFromStream(m_Download)
                                             : m_Playback.LoadMovieData(m_MovieData.empty() ? nullptr : m_MovieData.data(), m_MovieData.size());
   if (loaded || m_Playback.IsLoaded())
+    InitPictureMemory();
+}
+
+// A sound-only movie has no picture to make room for.
+void MovieTexture::InitPictureMemory()
+{
+  if (m_Playback.GetMovieWidth() > 0 && m_Playback.GetMovieHeight() > 0)
     InitVideoMemory(m_Playback.GetMovieWidth(), m_Playback.GetMovieHeight());
 }
 
@@ -138,7 +145,7 @@ void MovieTexture::ReuploadToDevice()
   if (!m_Playback.IsLoaded())
     return;
   ReleaseVideoMemory();
-  InitVideoMemory(m_Playback.GetMovieWidth(), m_Playback.GetMovieHeight());
+  InitPictureMemory();
   UploadFrameBuffer();
 }
 

@@ -42,6 +42,7 @@ public:
   MoviePlayback& GetPlayback() { return m_Playback; }
 
 private:
+  void InitPictureMemory();
   std::vector<UInt8> m_MovieData;
   MoviePlayback m_Playback;
   PPtr<AudioClip> m_AudioClip;

@@ -1,4 +1,7 @@
 #include "SampleGame/Builder/GameDescription.h"
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "SampleGame/Builder/SampleAnimations.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -773,9 +776,15 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
     return MakeDescribedProceduralMaterial(described, made, problem);
   if (described.className == "Flare")
     return MakeDescribedFlare(described, named, made, problem);
+  if (described.className == "AnimationClip")
+  {
+    AnimationClip* clip = static_cast<AnimationClip*>(made.Make(AnimationClip::kClassID));
+    clip->SetName(described.name.c_str());
+    return FillDescribedAnimationClip(*clip, described.fields, problem) ? clip : nullptr;
+  }
   if (described.className == "PhysicMaterial")
     return MakeDescribedPhysicMaterial(described, [&made](int classID) { return made.Make(classID); }, problem);
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, PhysicMaterial)";
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, AnimationClip, PhysicMaterial)";
   return nullptr;
 }
 
@@ -786,7 +795,7 @@ const TransferMetaFlags kScriptByteFieldFlags = 0x0900;
 
 struct ScriptFieldValue
 {
-  enum Kind { kString, kInt, kFloat, kBool, kVector3, kColor, kReference, kNested };
+  enum Kind { kString, kInt, kFloat, kBool, kVector3, kColor, kReference, kNested, kCurve };
   Kind kind = kString;
   bool isArray = false;
   std::vector<std::string> strings;
@@ -796,6 +805,7 @@ struct ScriptFieldValue
   std::vector<int> instanceIDs;      // references, once resolved
   std::string typeName;              // references: "PPtr<$Class>"; nested: the class name
   std::vector<std::pair<std::string, ScriptFieldValue> > children;   // nested, in order
+  AnimationCurve curve;              // curve
 };
 
 // The objects references may name: by object name, and its components by class.
@@ -839,6 +849,11 @@ bool ParseScriptFieldValue(const std::string& text, ScriptFieldValue& value, std
   std::size_t blank = text.find_first_of(" \t");
   std::string word = text.substr(0, blank);
   std::string rest = blank == std::string::npos ? std::string() : Trim(text.substr(blank));
+  if (word == "curve")
+  {
+    value.kind = ScriptFieldValue::kCurve;
+    return ParseDescribedCurve(rest, value.curve, problem);
+  }
   if (word == "class")
   {
     if (rest.empty())
@@ -1013,6 +1028,9 @@ void TransferScriptFieldValue(const std::string& fieldName, ScriptFieldValue& va
         transfer.TransferWithTypeString(references[0], name, value.typeName.c_str(), kScriptFieldFlags);
       break;
     }
+    case ScriptFieldValue::kCurve:
+      transfer.Transfer(value.curve, name, kScriptFieldFlags);
+      break;
     case ScriptFieldValue::kNested:
       if constexpr (T::kIsTypeTreeGenerator)
       {
@@ -1279,7 +1297,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         continue;   // added after the scripts, in that order
       else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
         continue;   // made after the engine components, below
-      else if (IsPhysicsObjectField(key))
+      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key))
         continue;   // made after the drawing components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
@@ -1302,8 +1320,6 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
     std::string drawProblem;
     if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
-      return error = AtLine(described.line, drawProblem), false;
-    if (!MakePhysicsComponents(described, namedAssets, [&made](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
       return error = AtLine(described.line, drawProblem), false;
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;

@@ -27,8 +27,12 @@ public class Sign : MonoBehaviour
         if (board != null)
         {
             board.anchor = TextAnchor.LowerCenter;
-            board.characterSize = 0.5f;
+            board.characterSize = 0.12f;
             board.text = message;
+            // The letters are drawn by the renderer beside the text mesh, in the font's material.
+            Font font = board.font;
+            if (renderer != null && renderer.sharedMaterial == null && font != null)
+                renderer.sharedMaterial = font.material;
             Debug.Log("Sign: the text mesh above the signpost reads \"" + board.text + "\" (" + board.text.Length
                 + " characters, anchor " + board.anchor + ", size " + board.characterSize.ToString("0.0") + ")");
         }

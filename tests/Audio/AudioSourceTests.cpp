@@ -147,7 +147,10 @@ class FakeMovie : public MovieAudioSource
 public:
   int GetAudioFrequency() override { return 22050; }
   int GetAudioChannelCount() override { return 1; }
-  double GetMovieDuration() override { return 2.0; }
+  double GetMovieDuration() override { return duration; }
+  void SetAudioChannel(AudioKit::Channel* c) override { channel = c; }
+  double duration = 2.0;
+  AudioKit::Channel* channel = nullptr;
 };
 
 TEST_F(AudioComponentTest, AMovieClipAtANegativePitchPlaysAtPitchZero)
@@ -169,6 +172,26 @@ TEST_F(AudioComponentTest, AMovieClipAtANegativePitchPlaysAtPitchZero)
   source.Play(0);
   source.GetChannel()->getFrequency(&frequency);
   EXPECT_EQ(frequency, -48000.0f);
+  source.Stop();
+  DeleteObject(clip);
+}
+
+TEST_F(AudioComponentTest, AMovieOfUnknownLengthIsHandedTheChannelItsSoundPlaysOn)
+{
+  Manager();
+  AudioSource& source = SourceOf(Make("S", Vector3f(0, 0, 0), "AudioSource", nullptr));
+  FakeMovie movie;
+  movie.duration = -1.0;
+  AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  clip->InitStream(nullptr, &movie);
+  source.SetAudioClip(clip);
+  source.SetPitch(-1);
+  source.Play(0);
+  ASSERT_NE(source.GetChannel(), nullptr);
+  EXPECT_EQ(movie.channel, source.GetChannel()) << "the movie's pause, stop and loop reach the sound";
+  float frequency = -1;
+  source.GetChannel()->getFrequency(&frequency);
+  EXPECT_EQ(frequency, 0.0f) << "a movie's sound never runs backwards, known length or not";
   source.Stop();
   DeleteObject(clip);
 }

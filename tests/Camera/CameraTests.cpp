@@ -3,6 +3,9 @@
 #include <memory>
 #include <random>
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
+#include "Runtime/Camera/Lighting/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -341,4 +344,27 @@ TEST_F(CameraFixture, HDRCameraIsWarnedWhereItsBuffersCannotBeMade)
   gGraphicsCaps.supportsRenderTextureFormat[2] = saved;
   qualitySlot.reset();
   DeleteObject(quality);
+}
+
+TEST_F(CameraFixture, OldClearFlagsKeepTheSkyboxWhereThereIsOneToShow)
+{
+  RenderSettings* settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+  settings->Reset();
+  Material* sky = static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+  {
+    ScopedManagerSlot slot(kRenderSettingsManager, settings);
+    settings->SetSkyboxMaterial(sky);
+    Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+    AddTestComponent<Skybox>(*camera->GetGameObjectPtr());
+    camera->SetClearFlags(0x100);
+    camera->ConvertClearFlags();
+    EXPECT_EQ(camera->GetClearFlags(), 1) << "an enabled Skybox and the scene's skybox material";
+    camera->SetOrthographic(true);
+    camera->SetClearFlags(0x100);
+    camera->ConvertClearFlags();
+    EXPECT_EQ(camera->GetClearFlags(), 3) << "an orthographic camera shows no skybox";
+    settings->SetSkyboxMaterial(nullptr);
+  }
+  DeleteObject(sky);
+  DeleteObject(settings);
 }

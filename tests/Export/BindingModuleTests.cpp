@@ -12,14 +12,12 @@ namespace
 // Members of the listed classes whose engine side or managed class belongs to a
 // subsystem that has not landed. Bind one and take it off: the list only shrinks.
 const char* const kNotYetBound[] = {
-  "ZentuEngine.Component::get_animation",
   "ZentuEngine.Component::get_networkView",
   "ZentuEngine.Component::get_hingeJoint",
   "ZentuEngine.Component::get_particleEmitter", "ZentuEngine.Component::get_particleSystem",
-  "ZentuEngine.GameObject::get_animation",
   "ZentuEngine.GameObject::get_networkView",
   "ZentuEngine.GameObject::get_hingeJoint",
-  "ZentuEngine.GameObject::get_particleEmitter", "ZentuEngine.GameObject::SampleAnimation",
+  "ZentuEngine.GameObject::get_particleEmitter",
 };
 
 std::set<std::string> NotYetBound()

@@ -6,6 +6,7 @@
 #include <string>
 #include "../Camera/CameraTestSupport.h"
 #include "Mono/MonoTestSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -63,6 +64,19 @@ TEST_F(CameraBindingTest, ScriptsSetLayerDistancesAndConvertPoints)
   // The refused arrays left the distances as they were.
   EXPECT_EQ(camera->GetLayerCullDistances()[4], 25.0f);
   EXPECT_EQ(camera->GetLayerCullDistances()[0], 0.0f);
+}
+
+TEST_F(CameraBindingTest, ScriptsSwitchToTheDeferredPathWhereTheDeviceHasIt)
+{
+  const GraphicsCaps saved = gGraphicsCaps;
+  gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = true;
+  gGraphicsCaps.hasRenderToTexture = gGraphicsCaps.hasRenderTargetStencil = gGraphicsCaps.hasTwoSidedStencil = true;
+  gGraphicsCaps.supportsRenderTextureFormat[1] = true;
+  EXPECT_EQ(Probe("SwitchToDeferred"), "-1 2 2");
+  EXPECT_EQ(Probe("SwitchToDeferred"), "2 1 1") << "and back to forward";
+  gGraphicsCaps.hasTwoSidedStencil = false;
+  EXPECT_EQ(Probe("SwitchToDeferred"), "1 2 1") << "a device without two-sided stencil draws deferred cameras forward";
+  gGraphicsCaps = saved;
 }
 
 TEST_F(CameraBindingTest, RenderingPathReadsAsStoredAndTheActualPathAndHDRFollowTheDevice)

@@ -356,3 +356,8 @@ TEST_F(CoreBindingTest, DestroyImmediateDestroysALoadedAssetWithoutTheFlag)
   EXPECT_EQ(ProbeText(InvokeStatic("CoreProbe", "DestroyAsset", arguments)), "True");
   EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
 }
+
+TEST_F(CoreBindingTest, ARenderTextureWithASideOfZeroCountsAsAPowerOfTwo)
+{
+  EXPECT_EQ(Probe("RenderTexturePowerOfTwo"), "False True 0");
+}

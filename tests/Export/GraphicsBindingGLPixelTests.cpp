@@ -26,19 +26,6 @@
 
 namespace
 {
-// The scripting host of MonoManagerFixture, held by a device test.
-class ScriptHost : public MonoManagerFixture
-{
-public:
-  using MonoManagerFixture::InvokeStatic;
-  using MonoManagerFixture::ScriptClass;
-  void Start() { SetUp(); }
-  void Stop() { TearDown(); }
-
-private:
-  void TestBody() override {}
-};
-
 class GraphicsBindingGLPixels : public GLDeviceTest
 {
 protected:
@@ -53,7 +40,7 @@ protected:
     SetRealGfxDevice(m_Device);
     InitializeShaderSystem();
     CreateDefaultShader();
-    m_Host = std::make_unique<ScriptHost>();
+    m_Host = std::make_unique<HeldMonoManager>();
     m_Host->Start();
     GetScriptSetPassState() = ScriptSetPassState();
     m_Active = true;
@@ -79,7 +66,7 @@ protected:
     return ProbeText(m_Host->InvokeStatic("GraphicsPixelProbe", method, arguments));
   }
 
-  std::unique_ptr<ScriptHost> m_Host;
+  std::unique_ptr<HeldMonoManager> m_Host;
   GfxDevice* m_PreviousReal = nullptr;
   bool m_Active = false;
 };
@@ -95,6 +82,22 @@ TEST_F(GraphicsBindingGLPixels, AScriptMeshAndTextureUnderAFrameOfLines)
   EXPECT_EQ(PixelAt(pixels, 64, 44, 44)[1], 255);
   EXPECT_EQ(PixelAt(pixels, 64, 0, 32)[0], 0) << "outside the quad and the frame the clear shows";
   ExpectMatchesReference("script_mesh_texture_and_lines", pixels, 64, 64);
+}
+
+TEST_F(GraphicsBindingGLPixels, ATextureThatIsNotAPowerOfTwoFillsTheSurface)
+{
+  PrepareFlatFrame(*m_Device);
+  EXPECT_EQ(Run("DrawNonPowerOfTwoPicture", nullptr), "drawn");
+  std::vector<uint8_t> pixels = ReadPixels();
+  // The colours meet in the middle of the view: the material binds the resampled copy,
+  // not the padded one (whose picture ends at 100 / 128 of the width).
+  for (int y : {4, 32, 60})
+  {
+    EXPECT_EQ(PixelAt(pixels, 64, 29, y)[0], 255) << y;
+    EXPECT_EQ(PixelAt(pixels, 64, 34, y)[1], 255) << y;
+    EXPECT_EQ(PixelAt(pixels, 64, 34, y)[0], 0) << y;
+  }
+  ExpectMatchesReference("script_texture_not_a_power_of_two", pixels, 64, 64);
 }
 
 TEST_F(GraphicsBindingGLPixels, ACameraFillsARenderTextureThatReadPixelsReads)

@@ -174,6 +174,14 @@ TEST_F(GraphicsBindingTest, ScriptDrawingNeedsALivePass)
   EXPECT_EQ(log.Count("DrawMesh requires material.SetPass before!"), 2u) << log.Text();
 }
 
+TEST_F(GraphicsBindingTest, DrawMeshNowRescalesNormalsUnderAScriptsMatrix)
+{
+  EXPECT_EQ(Probe("DrawMeshNowWithAMatrix"), "done");
+  EXPECT_EQ(Recorder().normalization, 2) << "transform type 2 (uniform scale): the normals are rescaled";
+  EXPECT_EQ(Probe("DrawMeshNowAtAPlace"), "done");
+  EXPECT_EQ(Recorder().normalization, 0) << "transform type 1: a position and rotation do not scale";
+}
+
 TEST_F(GraphicsBindingTest, PropertyNamesGiveOneIDWhateverTheirLength)
 {
   // Each path of the conversion (stack copy, runtime UTF-8) gives the engine's own ID.

@@ -2,7 +2,9 @@
 // takes them.
 #include <gtest/gtest.h>
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Utilities/TimerStart.h"
 
 namespace
@@ -61,9 +63,12 @@ TEST(GUIManagerQueue, TheFrameStepTakesTheQueueWhileTheManagerExists)
   GetGUIManagerPtr()->QueueInputEvent(Event(InputEvent::kKeyDown));
   RunPlayerLoopStep(kStepGUIDispatchQueuedEvents);
   EXPECT_TRUE(GetGUIManagerPtr()->GetQueuedEvents().empty());
+  // A level load empties the text layout cache through the hook the start-up installs.
+  EXPECT_EQ(GetLevelLoadHooks().clearTextMeshCache, &TextMeshGenerator2::ClearCache);
   CleanupGUIManager();
   EXPECT_EQ(GetGUIManagerPtr(), nullptr);
   EXPECT_EQ(GetPlayerLoopHooks().steps[kStepGUIDispatchQueuedEvents], nullptr);
+  EXPECT_EQ(GetLevelLoadHooks().clearTextMeshCache, nullptr);
   GetPlayerLoopHooks() = saved;
 }
 }

@@ -16,6 +16,11 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Text/DrawGUITexture.h"
 #include "Runtime/Text/Font.h"
+#include "Runtime/Text/GUITexture.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameObjects/AddComponent.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 
 namespace
 {
@@ -313,4 +318,32 @@ TEST_F(GUIStylePictureTest, CursorAtTheEndOfAFullRectStaysInside)
       ExpectColor(pixels, last, y, 0, 0, 0);
     ExpectColor(pixels, last + 1, y, 0, 0, 0);
   }
+}
+
+// Graphics.DrawTexture(rect, texture) and a GUITexture at their default grey colour
+// (half in every channel) show the texture as it is: the GUI texture material doubles
+// the colour, which the GUI manager's start-up makes the way to.
+TEST_F(GUIStylePictureTest, TexturesAtTheDefaultGreyDrawAtFullBrightness)
+{
+  InstallGUIMaterialFunctions(true);
+  const ColorRGBA32 orange(200, 100, 50, 255);
+  Texture2D* texture = MakeTexture(4, 0, orange, orange);
+  const ColorRGBA32 grey(128, 128, 128, 128);
+  m_Event.type = InputEvent::kRepaint;
+  m_Clip.Begin(m_Event, m_Event.type);
+  DrawGUITexture(Rectf(10, 10, 40, 40), texture, Rectf(0, 0, 1, 1), 0, 0, 0, 0, grey, nullptr);
+  m_Clip.End(m_Event.type);
+  GameObject* go = CreateGameObjectWithComponents(EngineString("Element"), "Transform", "GUITexture", nullptr);
+  go->QueryComponent<Transform>()->SetLocalPosition(Vector3f(0.75f, 0.25f, 0));
+  go->QueryComponent<Transform>()->SetLocalScale(Vector3f(0.25f, 0.25f, 1));
+  GUITexture* element = go->QueryComponent<GUITexture>();
+  element->SetTexture(texture);
+  element->RenderInCamera(Rectf(0, 0, float(kSize), float(kSize)));
+  const std::vector<uint8_t> pixels = ReadPixels(kSize, kSize);
+  ExpectColor(pixels, 30, 30, 200, 100, 50);
+  // The GUITexture: 16 pixels either side of (96, 32) from the bottom, (96, 96) from the top.
+  ExpectColor(pixels, 96, 96, 200, 100, 50);
+  ExpectColor(pixels, 70, 30, 0, 0, 0);
+  DestroyGameObjectHierarchy(*go);
+  InstallGUIMaterialFunctions(false);
 }

@@ -119,6 +119,16 @@ TEST_F(TextLayout, TabThatWrapsLeavesNoStrayVertices)
   EXPECT_EQ(g->GetIndices().size(), 3u * 6);
 }
 
+TEST_F(TextLayout, ALineEndedByAWrappingTabKeepsItsWidth)
+{
+  // "abcdefgh" fills the 40 of the first line; the tab wraps and "b" follows its stop.
+  TextMeshGenerator2* g = Layout("abcdefgh\tb", 40);
+  EXPECT_EQ(g->GetCursorPositions()[9], Vector2f(16, LH));
+  EXPECT_EQ(g->GetCursorPositions()[10], Vector2f(21, LH));
+  EXPECT_EQ(g->GetBounds().width, 40) << "the widest line, not the last one (21)";
+  EXPECT_EQ(g->GetBounds().height, 2 * LH);
+}
+
 TEST_F(TextLayout, SizeOverridesOnAFixedFontShareOneEntryAndWarnOnce)
 {
   LogCapture log;

@@ -44,6 +44,20 @@ private:
   EngineString m_PreviousDirectory;
 };
 
+// The fixture's scripting host held by another fixture (a device test): started and
+// stopped by hand.
+class HeldMonoManager : public MonoManagerFixture
+{
+public:
+  using MonoManagerFixture::InvokeStatic;
+  using MonoManagerFixture::ScriptClass;
+  void Start() { SetUp(); }
+  void Stop() { TearDown(); }
+
+private:
+  void TestBody() override {}
+};
+
 // The text of a managed string a probe returned; "(null)" for none.
 std::string ProbeText(MonoObject* result);
 

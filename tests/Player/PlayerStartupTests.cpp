@@ -257,6 +257,13 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   const std::string waited = "Greeter: coroutine resumed after one second, waited ";
   double seconds = std::atof(log.c_str() + log.find(waited) + waited.size());
   EXPECT_GE(seconds, 1.0) << log;
+  // Animation: the gate's clip (built compressed) ends with its event, the pennant
+  // cross-fades, and the lantern's brightness comes from the curve stored in its field.
+  EXPECT_TRUE(Contains(log, "GateKeeper: the gate opens by GateSwing (2 s)")) << log;
+  EXPECT_TRUE(Contains(log, "GateKeeper: the gate is open at ")) << log;
+  EXPECT_TRUE(Contains(log, "Pennant: cross-fading to PennantGust at ")) << log;
+  EXPECT_TRUE(Contains(log, "LanternGlow: intensity ")) << log;
+  EXPECT_TRUE(Contains(log, " s, from a curve of 3 keys")) << log;
   EXPECT_FALSE(Contains(Errors(), "rror")) << Errors();
   EXPECT_FALSE(Contains(log, "rror")) << log;
 

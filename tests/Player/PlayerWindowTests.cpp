@@ -316,6 +316,24 @@ bool DecodePicture(const std::string& bytes, DecodedPicture& picture)
 
 namespace
 {
+// The courtyard's clip-driven motion stands still for pictures: the gate stays shut (its
+// Animation plays nothing), the pennant does not start and the lantern keeps its light.
+void StillSampleAnimations(std::string& scenes)
+{
+  for (const char* line : {"  animation = GateSwing\n", "  scripts = PennantKeys\n", "  scripts = LanternGlow\n"})
+  {
+    EXPECT_NE(scenes.find(line), std::string::npos) << line;
+    if (scenes.find(line) != std::string::npos)
+      scenes.erase(scenes.find(line), strlen(line));
+  }
+  const std::string glow = "  LanternGlow.brightness = curve loop 0 0.3, 1 1.5, 2 0.3\n";
+  if (scenes.find(glow) != std::string::npos)
+    scenes.erase(scenes.find(glow), glow.size());
+}
+}
+
+namespace
+{
 // The sample game's scenes for comparing devices' screenshots: what depends on frame
 // timing stands still or stays out, and the courtyard is drawn without shadows through
 // the shadowed shader's fixed-function twin (the sample's shaders carry OpenGL programs
@@ -328,6 +346,7 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
   EXPECT_NE(scenes.find(spinning), std::string::npos);
   if (scenes.find(spinning) != std::string::npos)
     scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
+  StillSampleAnimations(scenes);
   // The drifter's blob shadow stays out as well: its texture coordinates come from the
   // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
   // Nor does the procedural swatch show: when its texture arrives depends on the worker.
@@ -472,6 +491,7 @@ TEST_F(PlayerWindowTest, TheSampleGamesScreenshotMatchesItsReference)
   const std::string swatch = "  scripts = Swatch\n";
   ASSERT_NE(scenes.find(swatch), std::string::npos);
   scenes.erase(scenes.find(swatch), swatch.size());
+  StillSampleAnimations(scenes);
   std::filesystem::path data = MakeSampleDataFolder(scenes, true);
   ASSERT_EQ(Run({}, 40.0 * SlowBuildFactor(), "courtyard"), 0) << Errors("courtyard");
   const std::filesystem::path shot = data / "Courtyard.png";

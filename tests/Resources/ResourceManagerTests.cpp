@@ -185,4 +185,10 @@ TEST_F(LoadResourceTest, EachClassLoadsByPathAndType)
     EXPECT_EQ(object != nullptr ? object->GetInstanceID() : 0, expected) << c.why;
   }
   EXPECT_EQ(static_cast<TextAsset*>(LoadResource(*read, EngineString("text"), ClassIDFilter(ClassID::TextAsset)))->GetScriptText(), "hello");
+
+  // Loading all of a type takes a prefab's component of it too.
+  std::vector<Object*, STLAllocator<Object*, kMemDefaultTemp> > transforms;
+  LoadAllResources(*read, EngineString(), ClassIDFilter(ClassID::Transform), transforms);
+  ASSERT_EQ(transforms.size(), 1u);
+  EXPECT_EQ(transforms[0]->GetInstanceID(), manager->InstanceIDForPathAndLocalID(EPath("resources.assets"), 5));
 }

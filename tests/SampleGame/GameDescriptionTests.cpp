@@ -54,7 +54,7 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = ,\n", "mainData: 4: bad value for scripts: \",\""},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Greeter.greeting = Hi\n", "mainData: 4: \"Greeter\" is not one of the object's scripts"},
-    {"level 0\nasset Mesh M\n", "mainData: 2: \"Mesh\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, PhysicMaterial)"},
+    {"level 0\nasset Mesh M\n", "mainData: 2: \"Mesh\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, AnimationClip, PhysicMaterial)"},
     {"level 0\nasset Shader S\n  file = NoSuch.shader\n", "mainData: 2: shader text \"NoSuch.shader\" cannot be read from the shader folder"},
     {"level 0\nasset Shader Diffuse\n  file = Diffuse.shader\n  find = 1\n", "mainData: 2: a shader found by name needs a ScriptMapper described before it"},
     {"level 0\nasset Material M\n  shader = Diffuse\n", "mainData: 2: \"Diffuse\" is no Shader asset described before the material"},
@@ -96,6 +96,11 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.where.x = float 1\n", "mainData: 4: Sign.where.x: \"where\" must be given as \"class <Name>\" before its fields"},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.target = ref Nobody\n", "mainData: 4: target: ref names no object of the level: \"Nobody\""},
     {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.target = ref A Mover\n", "mainData: 4: target: \"A\" has no component \"Mover\""},
+    {"level 0\nasset AnimationClip Swing\n  rotation Hinge = 0 0 0 0 1\n", "mainData: 2: rotation keys are \"time x y z w\", two or more"},
+    {"level 0\nasset AnimationClip Swing\n  wrap = sometimes\n", "mainData: 2: wrap is default, once, loop, pingpong or clamp"},
+    {"level 0\nasset AnimationClip Swing\n  float A Nothing x = 0 1, 1 2\n", "mainData: 2: \"Nothing\" is no engine class"},
+    {"level 0\nobject A\n  animation = Missing\n", "mainData: 2: \"Missing\" is no AnimationClip asset described before it"},
+    {"level 0\nmanager MonoManager\n  assemblies = Game.dll\nobject A\n  scripts = Sign\n  Sign.glow = curve 0 1\n", "mainData: 4: Sign.glow: curve keys are \"time value\", two or more"},
   };
   std::filesystem::path folder = std::filesystem::temp_directory_path() / ("game_description_" + std::to_string(::getpid()));
   std::filesystem::remove_all(folder);

@@ -1,6 +1,8 @@
 #include "TextTestSupport.h"
 #include "Input/InputTestSupport.h"
 #include "Support/LogCapture.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 
 class FontAssetTest : public FontTest
 {
@@ -181,4 +183,20 @@ TEST_F(FontAssetTest, OldVersionsAreConvertedOnRead)
   EXPECT_FLOAT_EQ(copy->GetLineSpacing(), 1.5f);
   ASSERT_EQ(copy->GetCharacterRects().size(), 1u);
   EXPECT_FLOAT_EQ(copy->GetCharacterRects()[0].width, 6.0f);   // width taken from the quad
+}
+
+TEST_F(FontAssetTest, AGridFontWithItsTextureOnlyOnItsMaterialMeasuresThatTexture)
+{
+  ScopedCurrentDevice<TextureRecordingDevice> device;
+  Font* font = MakeGrid(16, 16);
+  font->Awake(kAwakeDidLoad);
+  Texture2D* texture = Make<Texture2D>();
+  ASSERT_TRUE(texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1));
+  Material* material = static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
+  material->GetSavedProperties().m_TexEnvs[FastPropertyName("_MainTex")].m_Texture = texture;
+  font->SetMaterial(PPtr<Object>(material));
+  LogCapture log;
+  EXPECT_FLOAT_EQ(font->GetGridPixelScale(), 1.0f / 16.0f);
+  EXPECT_EQ(log.Count("Unable to find texture for font"), 0u);
+  DeleteObject(material);
 }

@@ -1,5 +1,9 @@
 #include "VideoTestSupport.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Shaders/TextureBinding.h"
 #include "Runtime/Video/WebCamTexture.h"
 #include "Support/LogCapture.h"
 
@@ -154,4 +158,24 @@ TEST_F(BaseVideoTextureTest, FrameStepClearsUpdatedAndDestructionDeletesTheDevic
   EXPECT_NE(std::find(device().deletes.begin(), device().deletes.end(), id), device().deletes.end());
   // The list no longer holds it.
   BaseVideoTexture::UpdateAllVideoTextures();
+}
+
+TEST_F(BaseVideoTextureTest, AMaterialGivenTheTextureBeforeItPlaysTakesItsFrameScale)
+{
+  InstallTexEnvTextureLinks();
+  WebCamTexture* t = Make<WebCamTexture>();
+  const int id = FastPropertyName("_EarlyVideoTex").index;
+  const int stID = FastPropertyName("_EarlyVideoTex_ST").index;
+  PropertySheet sheet;
+  TexEnv* env = SetSheetTexture(sheet, id, t);
+  EXPECT_FLOAT_EQ(env->GetUVScale().x, 1.0f);
+  // The frame arrives later: 320 x 240 inside 512 x 256.
+  ASSERT_TRUE(t->InitVideoMemory(320, 240));
+  EXPECT_FLOAT_EQ(env->GetUVScale().x, 0.625f);
+  EXPECT_FLOAT_EQ(env->GetUVScale().y, 0.9375f);
+  const Vector4f st = sheet.GetVector(stID);
+  EXPECT_FLOAT_EQ(st.x, 0.625f) << "the scale-offset vector the programs read follows too";
+  EXPECT_FLOAT_EQ(st.y, 0.9375f);
+  SetSheetTexture(sheet, id, nullptr);
+  UninstallTexEnvTextureLinks();
 }

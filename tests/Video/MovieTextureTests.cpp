@@ -1,4 +1,5 @@
 #include "VideoTestSupport.h"
+#include "Support/LogCapture.h"
 #include "Audio/AudioTestSupport.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -191,9 +192,11 @@ TEST_F(MovieTextureTest, SoundMoviesFillBuffersForTheirClip)
   for (Case c : {Case{32, 1}, Case{32, 2}, Case{32, 6}, Case{0, 2}})
   {
     Manager();
+    LogCapture log;
     MovieTexture* movie = MakeMovie(Movie(c.width, 30, c.channels));
     MoviePlayback& playback = movie->GetPlayback();
     ASSERT_TRUE(playback.IsLoaded()) << c.channels;
+    EXPECT_EQ(log.Count("integer overflow"), 0u) << "a sound-only movie makes no room for a picture: " << log.Text();
     EXPECT_EQ(playback.GetMovieWidth(), c.width);
     EXPECT_EQ(playback.GetAudioChannelCount(), c.channels);
     EXPECT_EQ(playback.GetAudioFrequency(), 22050);

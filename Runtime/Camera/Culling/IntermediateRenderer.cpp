@@ -4,12 +4,19 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
   MemoryPool* g_Pool = nullptr;
+  constinit ServiceSlot<IntermediateMeshDrawFunction> g_DrawMesh;
   constexpr int kUniformScaleTransformType = 2;
   constexpr int kNonUniformScaleTransformType = 4;
+}
+
+void SetIntermediateMeshDrawFunction(IntermediateMeshDrawFunction* function)
+{
+  g_DrawMesh.Install(function);
 }
 
 void CreateIntermediateRendererPool()
@@ -97,14 +104,15 @@ void IntermediateRenderer::SetPropertyBlock(const MaterialPropertyBlock& block)
   m_CustomProperties = &m_Properties;
 }
 
-void IntermediateRenderer::Render(int, const ChannelAssignments&)
+void IntermediateRenderer::Render(int, const ChannelAssignments& channels)
 {
   Mesh* mesh = GetMesh();
   if (mesh == nullptr || !HasGfxDevice())
     return;
   if (m_CustomProperties != nullptr)
     GetGfxDevice().SetGpuProgramParameters(*m_CustomProperties);
-  // The submesh itself is drawn by the mesh renderers' draw call once it exists.
+  if (IntermediateMeshDrawFunction* draw = g_DrawMesh.Get())
+    draw(channels, *mesh, m_SubmeshIndex);
 }
 
 int AddIntermediateRenderer(IntermediateRenderer* renderer, Camera* camera)

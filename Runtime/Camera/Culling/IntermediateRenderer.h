@@ -58,5 +58,10 @@ namespace IntermediateRenderers
   void Clear(IntermediateRendererList& list, size_t firstIndex);
 }
 
+// How a one-frame renderer draws its submesh (the mesh renderers' draw routine,
+// installed at their class start-up); empty, nothing is drawn.
+using IntermediateMeshDrawFunction = void(const ChannelAssignments& channels, Mesh& mesh, int submeshIndex);
+void SetIntermediateMeshDrawFunction(IntermediateMeshDrawFunction* function);
+
 void CreateIntermediateRendererPool();
 void DestroyIntermediateRendererPool();

@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Utilities/IntrusiveList.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 // Material is not linked in yet: its reference type name comes from the shared table.
 template<>
@@ -433,13 +434,19 @@ namespace
     return static_cast<Renderer*>(go.FindComponentByClass(ClassID::Renderer));
   }
 
+  constinit ServiceSlot<MeshFilterMeshQuery> g_MeshFilterMesh;
+
   Mesh* MeshOfFilter(GameObject& go)
   {
     Component* filter = go.FindComponentByClass(ClassID::MeshFilter);
-    // The mesh filter arrives with the mesh renderers; until then there is none.
-    (void)filter;
-    return nullptr;
+    MeshFilterMeshQuery* query = g_MeshFilterMesh.Get();
+    return filter != nullptr && query != nullptr ? query(*filter) : nullptr;
   }
+}
+
+void SetMeshFilterMeshQuery(MeshFilterMeshQuery* query)
+{
+  g_MeshFilterMesh.Install(query);
 }
 
 bool GetGameObjectWorldAABB(GameObject& go, AABB& out)

@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/IntrusiveListNode.h"
 
 class GameObject;
+class Mesh;
 class LODGroup;
 class Transform;
 
@@ -121,5 +122,9 @@ void UpdateAllRenderersOnUpdateList();
 void CreateHiddenIdentityTransform();
 void DestroyHiddenIdentityTransform();
 
+// Without a visible renderer the bounds come from the game object's MeshFilter (class
+// 33 or derived): its mesh, as the mesh renderers' class start-up answers it.
+using MeshFilterMeshQuery = Mesh*(Component& meshFilter);
+void SetMeshFilterMeshQuery(MeshFilterMeshQuery* query);
 bool GetGameObjectWorldAABB(GameObject& gameObject, AABB& out);
 bool GetGameObjectLocalAABB(GameObject& gameObject, AABB& out);

@@ -4,6 +4,7 @@
 // and keyword, cone values, the cached fixed-function record), and its place in the
 // scene's light list while it is enabled on an active object. Main thread only.
 
+#include <algorithm>
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
@@ -89,6 +90,7 @@ public:
   float GetSpotAngle() const { return m_SpotAngle; }
   void SetSpotAngle(float angle);
   float GetCookieSize() const { return m_CookieSize; }
+  void SetCookieSize(float size) { m_CookieSize = std::max(size, 0.0f); }
   int GetShadows() const { return m_Shadows.m_Type; }
   void SetShadows(int type);
   const ShadowSettings& GetShadowSettings() const { return m_Shadows; }

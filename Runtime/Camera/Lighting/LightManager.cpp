@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Camera/Culling/Renderer.h"
+#include "Runtime/Geometry/Frustum.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -291,6 +292,29 @@ void LightManager::ClearCulledLights()
 
 // ---- Per object ----
 
+namespace
+{
+// The spot light's cone as a clip volume in the object's local space: its local box is
+// tested against the six planes directly.
+bool SpotConeReachesBox(const Light& light, const TransformInfo& info)
+{
+  Matrix4x4f perspective, flip;
+  perspective.SetPerspectiveCotan(light.GetSpotCotangent(), std::max(1e-4f, light.GetRange() * 1e-5f), light.GetRange());
+  flip.MakeScale(Vector3f(1, 1, -1));
+  const Matrix4x4f clip = perspective * flip * light.GetWorldToLocalMatrix() * info.worldMatrix;
+  Plane planes[6];
+  ExtractProjectionPlanes(clip, planes);
+  const AABB& box = info.localAABB;
+  for (const Plane& p : planes)
+  {
+    const float reach = std::fabs(p.normal.x) * box.extent.x + std::fabs(p.normal.y) * box.extent.y + std::fabs(p.normal.z) * box.extent.z;
+    if (p.GetDistanceToPoint(box.center) + reach < 0.0f)
+      return false;
+  }
+  return true;
+}
+}
+
 void SortObjectLights(ObjectLightEntry* entries, int count)
 {
   // A NaN key would break the strict weak order std::sort relies on.
@@ -326,6 +350,8 @@ int LightManager::GatherObjectLights(const TransformInfo& info, int layerMask, b
         if (!(SqrDistanceToBox(local, info.localAABB) < radius * radius))
           continue;
       }
+      else if (!SpotConeReachesBox(light, info))
+        continue;
     }
     const size_t at = scratch.Allocate(sizeof(ObjectLightEntry));
     ObjectLightEntry* entry = reinterpret_cast<ObjectLightEntry*>(scratch.At(at));

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/LightPrePass.h"
+#include "Runtime/Camera/ImageEffects/CameraDepthTextures.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -303,6 +304,7 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   m_List = &list;
   m_LightBuffer = nullptr;
   m_ScreenShadows = nullptr;
+  m_DepthNormals = nullptr;
   leftovers.clear();
   SortPrePass(list);
   // A base pass that finds no buffer draws nothing: the final pass then skips every entry.
@@ -333,6 +335,12 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   RenderLighting(target, depth, normals, table, hdr, fade, receivers);
   RenderFinalPass(target, hdr, linear);
   KeepTemporary(loop, m_LightBuffer);
+  // A camera that asks for depth and normals gets them packed from the buffers just made.
+  if ((camera.GetDepthTextureMode() & 2) != 0)
+  {
+    m_DepthNormals = CombineDepthNormalsTexture(loop);
+    RenderTexture::SetActive(target);
+  }
   device.SetViewMatrix(loop.GetWorldToCamera());
   device.SetNormalizationMode(0, false);
 }
@@ -547,9 +555,19 @@ RenderTexture* LightPrePassLoop::RenderLight(LightingPass& lp, const CulledLight
     const Matrix4x4f product = toTexture * projection * scale * light.GetWorldToLocalMatrix();
     SetBuiltinMatrix("_LightMatrix0", product);
   }
+  else if (light.GetType() == kLightDirectional && light.GetCookie() != nullptr)
+  {
+    // The light's xy plane in cookie tiles, centred on the light.
+    Matrix4x4f toTexture, scale;
+    toTexture.MakeTranslation(Vector3f(0.5f, 0.5f, 0));
+    const float size = light.GetCookieSize() != 0.0f ? 1.0f / light.GetCookieSize() : 1.0f;
+    scale.MakeScale(Vector3f(size, size, 0));
+    SetBuiltinMatrix("_LightMatrix0", toTexture * scale * light.GetWorldToLocalMatrix());
+  }
   else if (light.GetType() == kLightPoint)
   {
-    // Light space over the range: the distance the cube shadow map's casters stored.
+    // Light space over the range: the distance the cube shadow map's casters stored
+    // (a cookie's cube map is looked up by the direction alone).
     Matrix4x4f toLight;
     light.GetLightMatrix(light.GetWorldToLocalMatrix(), toLight);
     SetBuiltinMatrix("_LightMatrix0", toLight);

@@ -73,8 +73,12 @@ public:
   // The main directional light's screen-space shadows of the last run (kept by the loop
   // until the camera ends), or null.
   RenderTexture* GetScreenSpaceShadows() const { return m_ScreenShadows; }
+  // The packed depth and normals of the last run ("_CameraDepthNormalsTexture", kept by
+  // the loop until the camera ends) when the camera's depth texture mode asks, or null.
+  RenderTexture* GetDepthNormals() const { return m_DepthNormals; }
 
 private:
+  RenderTexture* m_DepthNormals = nullptr;
   // What every light of one lighting pass shares.
   struct LightingPass
   {

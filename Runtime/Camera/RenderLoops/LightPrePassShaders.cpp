@@ -10,7 +10,11 @@ namespace
 const char kLightingProgram[] = R"(uniform sampler2D _CameraNormalsTexture;
 uniform sampler2D _CameraDepthTexture;
 uniform sampler2D _LightTextureB0;
+#ifdef POINT_COOKIE
+uniform samplerCube _LightTexture0;
+#else
 uniform sampler2D _LightTexture0;
+#endif
 #ifdef SHADOWS_CUBE
 uniform samplerCube _ShadowMapTexture;
 #else
@@ -47,9 +51,13 @@ void main() {
   float depth = 1.0 / (_ZBufferParams.z * z + _ZBufferParams.w);
   vec3 local = ray * (depth / ray.z);
   vec3 world = (_CameraToWorld * vec4(local, 1.0)).xyz;
-#ifdef DIRECTIONAL
+#if defined(DIRECTIONAL) || defined(DIRECTIONAL_COOKIE)
   vec3 toLight = -_LightDir.xyz;
   float atten = 1.0;
+#ifdef DIRECTIONAL_COOKIE
+  // The cookie repeats across the light's xy plane, one tile per cookie size.
+  atten *= texture2D(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xy).a;
+#endif
 #else
   vec3 offset = _LightPos.xyz - world;
   float distanceSqr = dot(offset, offset);
@@ -59,6 +67,9 @@ void main() {
   // The cone's projection has w = -z: points in front of the light have w below 0.
   vec4 cookie = _LightMatrix0 * vec4(world, 1.0);
   atten *= cookie.w < 0.0 ? texture2DProj(_LightTexture0, cookie).a : 0.0;
+#endif
+#ifdef POINT_COOKIE
+  atten *= textureCube(_LightTexture0, (_LightMatrix0 * vec4(world, 1.0)).xyz).a;
 #endif
 #endif
 #if defined(SHADOWS_SCREEN)
@@ -85,7 +96,8 @@ void main() {
 )";
 
 // The lights' shader: pass 0 keeps the buffer as exp2(-light) (cleared to white,
-// multiplied in); pass 1 (HDR) adds light. A variant per light type, and per shadow kind
+// multiplied in); pass 1 (HDR) adds light. A variant per light type (directional and
+// point lights with a cookie have their own), and per shadow kind
 // the type has here: screen-space shadows for directional lights, the map itself for spots and
 // point lights (a cube map).
 std::string MakeLightingShaderText()
@@ -98,7 +110,11 @@ std::string MakeLightingShaderText()
   const Variant variants[] = {
     {"\"DIRECTIONAL\"", "#define DIRECTIONAL\n"},
     {"\"DIRECTIONAL\" \"SHADOWS_SCREEN\"", "#define DIRECTIONAL\n#define SHADOWS_SCREEN\n"},
+    {"\"DIRECTIONAL_COOKIE\"", "#define DIRECTIONAL_COOKIE\n"},
+    {"\"DIRECTIONAL_COOKIE\" \"SHADOWS_SCREEN\"", "#define DIRECTIONAL_COOKIE\n#define SHADOWS_SCREEN\n"},
     {"\"POINT\"", "#define POINT\n"},
+    {"\"POINT_COOKIE\"", "#define POINT_COOKIE\n"},
+    {"\"POINT_COOKIE\" \"SHADOWS_CUBE\"", "#define POINT_COOKIE\n#define SHADOWS_CUBE\n"},
     {"\"POINT\" \"SHADOWS_CUBE\"", "#define POINT\n#define SHADOWS_CUBE\n"},
     {"\"SPOT\"", "#define SPOT\n"},
     {"\"SPOT\" \"SHADOWS_DEPTH\"", "#define SPOT\n#define SHADOWS_DEPTH\n"},

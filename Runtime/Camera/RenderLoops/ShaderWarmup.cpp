@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderLoops/ShaderWarmup.h"
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <set>
 #include <vector>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -20,29 +22,41 @@
 
 namespace
 {
-// The keyword masks a pass's programs were written for, the empty one first.
-std::vector<uint64_t> PassKeywordCombinations(const Pass& pass)
+bool DrawWarmupChunk(GfxDevice& device, const ShaderChannelAssigns* channels)
 {
-  std::vector<uint64_t> masks{0};
-  for (const SubProgramSet* set : pass.GetState().programs)
-    if (set != nullptr)
-      for (const SubProgramSet::Variant& variant : set->GetVariants())
-        if (variant.selectable && std::find(masks.begin(), masks.end(), variant.keywordMask) == masks.end())
-          masks.push_back(variant.keywordMask);
-  return masks;
+  if (channels != nullptr)
+    device.GetDynamicVBO().DrawChunk(channels->ToDeviceChannels(), 0);
+  return true;
 }
 
-void DrawDegenerateTriangle(GfxDevice& device, const ShaderChannelAssigns& channels)
+// The variants one pass is warmed with: none for a grab pass or a pass or program met
+// before; the program with more keyword variants (the fragment one on a tie) draws each
+// variant once; a pass without programs draws once.
+int WarmupPass(GfxDevice& device, Material& material, Shader& shader, int subShader, int passIndex, const Pass& pass,
+               std::set<const Pass*>& passesSeen, std::set<const SubProgramSet*>& programsSeen)
 {
-  DynamicVBO& vbo = device.GetDynamicVBO();
-  void* vertices = nullptr;
-  void* indices = nullptr;
-  if (!vbo.GetChunk(1u << kShaderChannelVertex, 3, 0, kDrawTriangleStrip, &vertices, &indices))
-    return;
-  float* p = static_cast<float*>(vertices);
-  std::fill(p, p + 9, 0.0f);
-  vbo.ReleaseChunk(3, 0);
-  vbo.DrawChunk(channels.ToDeviceChannels(), 0);
+  if (pass.GetKind() != Pass::kNormal || !passesSeen.insert(&pass).second)
+    return 0;
+  const SubProgramSet* vertex = pass.GetState().programs[Pass::kProgramVertex];
+  const SubProgramSet* fragment = pass.GetState().programs[Pass::kProgramFragment];
+  const SubProgramSet* program = fragment;
+  if (vertex != nullptr && (fragment == nullptr || vertex->GetVariants().size() > fragment->GetVariants().size()))
+    program = vertex;
+  if (program == nullptr)
+  {
+    DrawWarmupChunk(device, material.SetPassWithShader(passIndex, &shader, subShader));
+    return 1;
+  }
+  if (!programsSeen.insert(program).second)
+    return 0;
+  int count = 0;
+  for (const SubProgramSet::Variant& variant : program->GetVariants())
+  {
+    SetGlobalShaderKeywordMask(variant.keywordMask);
+    DrawWarmupChunk(device, material.SetPassWithShader(passIndex, &shader, subShader));
+    ++count;
+  }
+  return count;
 }
 }
 
@@ -52,15 +66,26 @@ void WarmupAllShaders()
     return;
   const auto start = std::chrono::steady_clock::now();
   GfxDevice& device = GetGfxDevice();
+  // One chunk of three zero vertices with every channel, drawn again for each variant.
+  DynamicVBO& vbo = device.GetDynamicVBO();
+  void* vertices = nullptr;
+  void* indices = nullptr;
+  if (!vbo.GetChunk(63, 3, 0, kDrawTriangleStrip, &vertices, &indices))
+    return;
+  size_t stride = 0;
+  for (int channel = 0; channel < 6; ++channel)
+    stride += size_t(GetVertexChannelSize(channel));
+  std::memset(vertices, 0, stride * 3);
+  vbo.ReleaseChunk(3, 0);
   DeviceMatrixState matrices;
   matrices.Save();
+  LoadOrtho(-1.0f, 100.0f);
   const uint64_t savedKeywords = GetGlobalShaderKeywordMask();
-  device.SetWorldMatrix(Matrix4x4f::Identity());
-  device.SetViewMatrix(Matrix4x4f::Identity());
-  device.SetProjectionMatrix(Matrix4x4f::Identity(), false);
 
+  std::set<const Pass*> passesSeen;
+  std::set<const SubProgramSet*> programsSeen;
   InstanceIDList ids;
-  Object::FindAllDerivedObjects(ClassID::Shader, &ids, true);
+  Object::FindAllDerivedObjects(ClassID::Shader, &ids, false);
   int shaders = 0, combinations = 0;
   for (int id : ids)
   {
@@ -71,23 +96,21 @@ void WarmupAllShaders()
     Material* material = Material::CreateWithShader(shader, kHideAllFlags);
     if (material == nullptr)
       continue;
-    ++shaders;
+    const uint64_t keywords = GetGlobalShaderKeywordMask();
+    int counted = 0;
     for (int sub = 0; sub < runtime->GetSubShaderCount(); ++sub)
     {
       const SubShader& subShader = runtime->GetSubShader(sub);
       for (int p = 0; p < subShader.GetPassCount(); ++p)
-        for (uint64_t mask : PassKeywordCombinations(*subShader.GetPass(p)))
-        {
-          SetGlobalShaderKeywordMask(mask);
-          if (const ShaderChannelAssigns* channels = material->SetPassWithShader(p, shader, sub))
-            DrawDegenerateTriangle(device, *channels);
-          ++combinations;
-        }
+        counted += WarmupPass(device, *material, *shader, sub, p, *subShader.GetPass(p), passesSeen, programsSeen);
     }
+    SetGlobalShaderKeywordMask(keywords);
+    ++shaders;
+    combinations += counted;
     DeleteObject(material);
   }
   SetGlobalShaderKeywordMask(savedKeywords);
-  matrices.Restore();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   ConsolePrintf("Shader warmup: %i shaders %i combinations %.3fs\n", shaders, combinations, seconds);
+  matrices.Restore();
 }

@@ -108,12 +108,8 @@ void Mesh::GetColors(ColorRGBAf* out) const
 
 void Mesh::SetVertices(const Vector3f* data, uint32_t count)
 {
-  // 16-bit indices reach 65536 vertices at most; the message keeps its old figure.
-  if (count >= 65536)
-  {
-    ErrorStringWithInstanceID("Mesh.vertices is too large. A mesh may not have more than 65000 vertices.", GetInstanceID());
-    return;
-  }
+  // The script binding refuses 65536 vertices or more; the static batcher's combined
+  // meshes may hold exactly 65536, which 16-bit indices still address.
   if (count != 0 && data == nullptr)
     count = 0;
   WaitOnCPUFence();

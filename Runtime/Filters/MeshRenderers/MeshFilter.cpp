@@ -5,8 +5,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
 {
@@ -15,19 +17,29 @@ namespace
     static_cast<MeshFilter*>(receiver)->AssignMeshToRenderers();
   }
 
+  Mesh* MeshOf(Component& filter) { return static_cast<MeshFilter&>(filter).GetSharedMesh().Get(); }
+
   MeshRenderer* ExactMeshRenderer(GameObject* go)
   {
     return go != nullptr ? static_cast<MeshRenderer*>(go->FindComponentByExactClass(MeshRenderer::kClassID)) : nullptr;
   }
 }
 
-IMPLEMENT_ENGINE_CLASS(MeshFilter, &MeshFilter::InitializeClass, nullptr)
+IMPLEMENT_ENGINE_CLASS(MeshFilter, &MeshFilter::InitializeClass, &MeshFilter::CleanupClass)
 
 MeshFilter::MeshFilter(MemoryLabel label, CreationKind kind) : Component(label, kind) {}
 
 void MeshFilter::InitializeClass()
 {
   RegisterMessageHandler(kClassID, kDidAddComponent, &OnDidAddComponent, 0);
+  // Old files type the mesh reference after the mesh class's old name.
+  RegisterTypeAlias("PPtr<LodMesh>", "PPtr<Mesh>");
+  SetMeshFilterMeshQuery(&MeshOf);
+}
+
+void MeshFilter::CleanupClass()
+{
+  SetMeshFilterMeshQuery(nullptr);
 }
 
 template<class TransferFunction>

@@ -15,6 +15,7 @@ public:
   MeshFilter(MemoryLabel label, CreationKind kind);
 
   static void InitializeClass();
+  static void CleanupClass();
 
   void Awake(AwakeReason reason) override;
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Settings/BuildSettings.h"
+#include "Runtime/Text/TextMesh.h"
 
 namespace
 {
@@ -60,7 +62,16 @@ namespace
   }
 }
 
-IMPLEMENT_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, nullptr)
+IMPLEMENT_ENGINE_CLASS(MeshRenderer, &MeshRenderer::InitializeClass, &MeshRenderer::CleanupClass)
+
+namespace
+{
+  // A TextMesh's text, drawn by the renderer beside it.
+  void ShowTextMesh(Component& renderer, Mesh& mesh)
+  {
+    static_cast<MeshRenderer&>(renderer).SetSharedMesh(PPtr<Mesh>(&mesh));
+  }
+}
 
 MeshRenderer::MeshRenderer(MemoryLabel label, CreationKind kind)
   : Renderer(kRendererMesh, label, kind), m_CachedMesh(nullptr), m_Scaled(nullptr), m_CheckScale(true), m_MeshChanged(false)
@@ -80,6 +91,15 @@ void MeshRenderer::InitializeClass()
   RegisterMessageHandler(kClassID, kDidModifyBounds, &OnMeshBoundsHandler, 0);
   RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnMeshDeleteHandler, 0);
   RegisterMessageHandler(kClassID, kDidModifyMesh, &OnMeshModifiedHandler, 0);
+  // Graphics.DrawMesh and terrain patches draw their submesh the way mesh renderers do.
+  SetIntermediateMeshDrawFunction(&DrawMeshSubmesh);
+  SetTextMeshRendererFunction(&ShowTextMesh);
+}
+
+void MeshRenderer::CleanupClass()
+{
+  SetIntermediateMeshDrawFunction(nullptr);
+  SetTextMeshRendererFunction(nullptr);
 }
 
 void MeshRenderer::Awake(AwakeReason reason)

@@ -29,6 +29,7 @@ public:
   ~MeshRenderer() override;
 
   static void InitializeClass();
+  static void CleanupClass();
 
   void Awake(AwakeReason reason) override;
   void UpdateLocalAABB() override;

@@ -85,6 +85,12 @@ public:
   void SetLocalRotation(const Quaternionf& rotation);
   void SetLocalScale(const Vector3f& scale);
   void SetLocalTRS(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale);
+  // Animation writes the local pose in place and then sends one change per animated
+  // root; after writing the scale it reclassifies it.
+  Quaternionf* GetLocalRotationAddress() { return &m_LocalRotation; }
+  Vector3f* GetLocalPositionAddress() { return &m_LocalPosition; }
+  Vector3f* GetLocalScaleAddress() { return &m_LocalScale; }
+  void ClassifyLocalScaleInPlace() { m_InternalTransformType = ClassifyLocalScale(m_LocalScale); }
   Vector3f GetLocalEulerAngles() const;
   void SetLocalEulerAngles(const Vector3f& degrees);
   TransformScaleFlags GetOwnScaleFlags() const { return m_InternalTransformType; }

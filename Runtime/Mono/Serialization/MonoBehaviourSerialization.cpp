@@ -1,4 +1,5 @@
 #include "Runtime/Mono/Serialization/MonoBehaviourSerialization.h"
+#include "Runtime/Animation/Curves/AnimationCurve.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -109,6 +110,28 @@ namespace
       bool threaded = (transfer.GetFlags() & kThreadedSerialization) != 0;
       SetScriptObjectField(instance, entry.field, ResolveScriptReference(reference.instanceID, entry.fieldClass, threaded));
     }
+  }
+
+  // The managed curve owns a native one (its first field); a missing curve is made on read.
+  template<class T>
+  void TransferCurveField(MonoObject* instance, const ScriptFieldEntry& entry, T& transfer)
+  {
+    AnimationCurve scratch;
+    AnimationCurve* curve = &scratch;
+    if (instance != nullptr && !T::kIsTypeTreeGenerator)
+    {
+      MonoObject* managed = GetScriptObjectField(instance, entry.field);
+      if (managed == nullptr && T::kIsReading)
+      {
+        managed = NewConstructedScriptObject(entry.fieldClass);
+        if (managed != nullptr)
+          SetScriptObjectField(instance, entry.field, managed);
+      }
+      if (managed != nullptr)
+        if (AnimationCurve* native = *static_cast<AnimationCurve**>(BoxedValueAddress(managed)))
+          curve = native;
+    }
+    transfer.Transfer(*curve, entry.name, entry.metaFlags);
   }
 
   template<class T>
@@ -236,6 +259,7 @@ void TransferScriptFields(MonoObject* instance, const ScriptClassPlan& plan, int
       case kScriptFieldColor32: TransferValueField<ColorRGBA32>(instance, entry, transfer); break;
       case kScriptFieldLayerMask: TransferValueField<BitField>(instance, entry, transfer); break;
       case kScriptFieldReference: TransferReferenceField(instance, entry, transfer); break;
+      case kScriptFieldAnimationCurve: TransferCurveField(instance, entry, transfer); break;
       case kScriptFieldArray: TransferScriptArrayField(instance, entry, depth, transfer); break;
       case kScriptFieldUnsupportedEnum:
         LogUnsupportedScriptEnum(entry.name, entry.arrayEnum);

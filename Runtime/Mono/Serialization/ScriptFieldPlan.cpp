@@ -128,6 +128,7 @@ namespace
       case kScriptFieldVector3: return 12;
       case kScriptFieldVector4: case kScriptFieldQuaternion: case kScriptFieldRect: case kScriptFieldColor: return 16;
       case kScriptFieldBounds: return 24;
+      case kScriptFieldAnimationCurve: return 12;   // key count and the two wrap codes
       case kScriptFieldMatrix4x4: return 64;
       default: return 0;   // arrays may be skipped at depth; nested classes may be cut
     }
@@ -189,8 +190,9 @@ namespace
           }
           else if (fieldClass == classes.animationCurve)
           {
-            // Curves need the animation system's native curve, which is not part
-            // of this player yet: left out alike in every pass.
+            entry.kind = kScriptFieldAnimationCurve;
+            entry.fieldClass = fieldClass;
+            entry.typeName = "AnimationCurve";
           }
           else if (fieldClass != klass && IsSerializableScriptClass(fieldClass))
           {

@@ -37,7 +37,8 @@ enum ScriptFieldKind : std::uint8_t
   kScriptFieldNested,       // a serializable class walked in place
   kScriptFieldArray,        // an array or list of elementKind
   kScriptFieldUnsupportedEnum, // logged in every pass, nothing transferred
-  kScriptFieldUnserializableClass  // nothing transferred; deep enough, it ends its class's walk as a nested field does
+  kScriptFieldUnserializableClass, // nothing transferred; deep enough, it ends its class's walk as a nested field does
+  kScriptFieldAnimationCurve  // a ZentuEngine.AnimationCurve: its native curve ("AnimationCurve")
 };
 
 struct ScriptFieldEntry

@@ -401,3 +401,31 @@ TEST(RenderLoopHelpers, PassSortsFollowTheFieldOrderWhateverTheInputOrder)
         }
       }
 }
+
+TEST_F(LightTest, ASpotLightReachesOnlyObjectsInsideItsCone)
+{
+  ScopedCurrentDevice<TraceGfxDevice> device;
+  gGraphicsCaps.maxLights = 8;
+  LightManager manager;
+  Light* spot = MakeLight(kLightSpot, 1.0f);
+  spot->SetRange(10.0f);
+  spot->SetSpotAngle(30.0f);
+  manager.AddLight(*spot);
+  manager.StartLightCulling(SeeEverything(), false);
+  auto countAt = [&](const Vector3f& position) {
+    VisibleNode node = UnitNode();
+    node.transformInfo.worldMatrix.MakeTranslation(position);
+    node.transformInfo.localAABB = AABB(Vector3f(0, 0, 0), Vector3f(0.2f, 0.2f, 0.2f));
+    node.transformInfo.worldAABB = AABB(position, Vector3f(0.2f, 0.2f, 0.2f));
+    MemoryBlock out, scratch;
+    const size_t at = manager.GetVertexLitObjectLights(node, false, out, scratch);
+    return reinterpret_cast<const VertexLitLightList*>(out.At(at))->count;
+  };
+  EXPECT_EQ(countAt(Vector3f(0, 0, 5)), 1u) << "on the axis";
+  // Inside the box around the cone (2.68 to either side at the far end) but well
+  // outside the cone near its apex.
+  EXPECT_EQ(countAt(Vector3f(2.3f, 0, 1)), 0u);
+  EXPECT_EQ(countAt(Vector3f(0, 0, -3)), 0u) << "behind the light";
+  manager.ClearCulledLights();
+  manager.RemoveLight(*spot);
+}

@@ -344,3 +344,68 @@ TEST_F(DeferredLightingGL, ShadowedSpotAndPointLightsReadTheirOwnShadowMaps)
   DestroyHierarchy(ground);
   UpdateAllRenderersOnUpdateList();
 }
+
+TEST_F(DeferredLightingGL, ADirectionalCookieStripesTheLight)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kDeferredOrangeSurface.c_str());
+  m_Scene->sun->SetIntensity(0.5f);
+  m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
+  const std::vector<uint8_t> plain = Draw(2);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+  // Two texels, light and none, repeated every half unit across the light's plane.
+  Texture2D* cookie = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  cookie->Reset();
+  ASSERT_TRUE(cookie->InitTexture(2, 2, kTexFormatAlpha8, 0, 1));
+  UInt8* texels = cookie->GetRawImageData();
+  texels[0] = texels[2] = 255;
+  texels[1] = texels[3] = 0;
+  cookie->SetFilterMode(kTexFilterNearest);
+  cookie->UploadTexture(false);
+  m_Scene->sun->SetCookie(cookie);
+  m_Scene->sun->SetCookieSize(0.5f);
+  const std::vector<uint8_t> striped = Draw(2);
+  EXPECT_EQ(Stats().lightsDrawn, 1);
+  int kept = 0, darkened = 0;
+  for (size_t i = 0; i < plain.size(); i += 4)
+  {
+    if (plain[i] < 60)
+      continue;   // the background and the unlit faces
+    if (std::abs(int(striped[i]) - int(plain[i])) <= 2)
+      ++kept;
+    else if (striped[i] + 20 < plain[i])
+      ++darkened;
+  }
+  EXPECT_GT(kept, 200) << "the cookie's light stripes keep the light";
+  EXPECT_GT(darkened, 200) << "its dark stripes take it away";
+  ExpectMatchesReference("deferred_directional_cookie", striped, kSize, kSize);
+  m_Scene->sun->SetCookie(nullptr);
+  DeleteObject(cookie);
+}
+
+TEST_F(DeferredLightingGL, ADeferredCameraAskingForDepthAndNormalsGetsThemPacked)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kDeferredOrangeSurface.c_str());
+  m_Scene->camera->SetDepthTextureMode(2);
+  Draw(2);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+  const LightPrePassLoop* loop = m_Scene->camera->GetRenderLoop().GetLightPrePass();
+  ASSERT_NE(loop, nullptr);
+  RenderTexture* packed = loop->GetDepthNormals();
+  ASSERT_NE(packed, nullptr) << "the depth-normals texture was combined";
+  EXPECT_EQ(packed->GetWidth(), kSize);
+  // Read back (the pool keeps the texture after the camera): the cube's pixels hold its
+  // view-space normal and depth, the sky's the far plane.
+  RenderTexture::SetActive(packed);
+  Texture2D* copy = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  copy->Reset();
+  ASSERT_TRUE(copy->InitTexture(kSize, kSize, kTexFormatARGB32, 0, 1));
+  copy->ReadPixels(0, 0, 0, kSize, kSize, 0, 0, false, false);
+  RenderTexture::SetActive(nullptr);
+  const ColorRGBA32 cube(copy->GetPixel(0, kSize / 2, kSize / 2));
+  const ColorRGBA32 sky(copy->GetPixel(0, 2, 2));
+  EXPECT_FALSE(cube == sky);
+  EXPECT_FALSE(cube == ColorRGBA32(128, 128, 255, 255)) << "more than the clear colour";
+  DeleteObject(copy);
+}

@@ -8,6 +8,8 @@
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Camera/RenderLoops/ShaderWarmup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include <cstdio>
 
 namespace
 {
@@ -45,4 +47,20 @@ TEST_F(ShaderWarmupTest, EveryPassOfEveryLoadedShaderDrawsOnceAndTheStateComesBa
   EXPECT_EQ(GetGlobalShaderKeywordMask(), keywords);
   EXPECT_EQ(GetGfxDevice().GetWorldMatrix()[12], 1.0f);
   EXPECT_EQ(GetGfxDevice().GetWorldMatrix()[14], 3.0f);
+}
+
+TEST_F(ShaderWarmupTest, AGrabPassCountsNothingAndThePrintedCountsAreTheDraws)
+{
+  ScopedCurrentDevice<WarmupDevice> device;
+  // A device whose render textures can hold the grabbed screen.
+  gGraphicsCaps.hasRenderToTexture = true;
+  gGraphicsCaps.npotSupport = 1;
+  MakeShader("Shader \"Test/Grabbing\" { SubShader { GrabPass { } Pass { Color (1,0,0,1) } Pass { Color (0,1,0,1) } } }");
+  testing::internal::CaptureStdout();
+  WarmupAllShaders();
+  std::fflush(stdout);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  // The default shader's pass and the two colour passes; the grab pass draws nothing.
+  EXPECT_EQ(device.device().vbo.draws, 3);
+  EXPECT_NE(printed.find("Shader warmup: 2 shaders 3 combinations"), std::string::npos) << printed;
 }

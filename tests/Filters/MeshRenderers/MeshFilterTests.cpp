@@ -2,6 +2,8 @@
 // copy, and old data naming the field differently.
 #include "MeshRendererTestSupport.h"
 #include "Runtime/GameObjects/AddComponent.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Serialize/SerializeTestUtilities.h"
 
 namespace
 {
@@ -70,4 +72,59 @@ TEST_F(MeshFilterTest, AFilterWithoutMeshMakesAnEmptyOneNamedLikeItself)
   EXPECT_EQ(made->GetVertexCount(), 0u);
   EXPECT_STREQ(made->GetName(), filter->GetName());
   EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), made->GetInstanceID());
+}
+
+namespace
+{
+// A filter as old files store it: the mesh under its old field name and old type.
+struct OldMeshFilter
+{
+  static const char* GetTypeString() { return "MeshFilter"; }
+  template<class TransferFunction>
+  void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(gameObject, "m_GameObject");
+    transfer.Transfer(mesh, "m_LodMesh");
+  }
+  PPtr<Object> gameObject;
+  PPtr<Object> mesh;
+};
+}
+
+TEST_F(MeshFilterTest, OldDataTypedAsALodMeshReferenceLoadsTheMesh)
+{
+  RegisterSafeBinaryReadConversions();
+  Mesh* mesh = MakeRowMesh(4);
+  OldMeshFilter old;
+  old.mesh = PPtr<Object>(mesh);
+  TypeTree tree = GenerateTree(old);
+  for (TypeTree& child : tree.m_Children)
+    if (child.m_Name == "m_LodMesh")
+      child.m_Type = "PPtr<LodMesh>";
+    else
+      child.m_Type = "PPtr<GameObject>";
+  MemoryStreamBuffer bytes = WriteDirect(old);
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+  reader.InitRead(cacher);
+  MeshFilter* filter = AddTestComponent<MeshFilter>(*MakeObject("Old", Vector3f(0, 0, 0)));
+  filter->TransferSafeBinaryRead(reader);
+  reader.EndRead();
+  EXPECT_FALSE(reader.IsCorrupt());
+  EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
+}
+
+TEST_F(MeshFilterTest, AGameObjectWithOnlyAFilterHasItsMeshsBounds)
+{
+  Mesh* mesh = MakeRowMesh(4);
+  GameObject* go = MakeObject("Bare", Vector3f(5, 1, 0));
+  AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(mesh));
+  go->Activate();
+  AABB world, local;
+  ASSERT_TRUE(GetGameObjectWorldAABB(*go, world));
+  ASSERT_TRUE(GetGameObjectLocalAABB(*go, local));
+  EXPECT_FLOAT_EQ(world.center.x, mesh->GetBounds().center.x + 5.0f);
+  EXPECT_FLOAT_EQ(world.center.y, mesh->GetBounds().center.y + 1.0f);
+  EXPECT_FLOAT_EQ(world.extent.x, mesh->GetBounds().extent.x);
+  EXPECT_FLOAT_EQ(local.center.x, mesh->GetBounds().center.x) << "in mesh space";
 }

@@ -319,6 +319,25 @@ TEST_F(MeshRendererTest, StaticBatchingARowOfRenderersMakesOneCombinedMeshDrawnO
   EXPECT_TRUE(CombineRenderersForStaticBatching(row, nullptr).empty()) << "batched renderers are not batched again";
 }
 
+TEST_F(MeshRendererTest, StaticBatchingFillsAMeshOfExactly65536Vertices)
+{
+  std::vector<MeshRenderer*> row;
+  for (int i = 0; i < 2; ++i)
+  {
+    MeshRenderer* r = MakeMeshObject("Half", MakeRowMesh(32768), Vector3f(0, float(i), 0));
+    r->SetMaterialCount(1);
+    row.push_back(r);
+  }
+  const std::vector<Mesh*> made = CombineRenderersForStaticBatching(row, nullptr);
+  for (Mesh* m : made)
+    KeepMesh(m);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]->GetVertexCount(), 65536u) << "16-bit indices still reach every vertex";
+  EXPECT_EQ(made[0]->GetSubMeshCount(), 2u);
+  for (MeshRenderer* r : row)
+    EXPECT_EQ(r->GetStaticBatchMeshID(), made[0]->GetInstanceID());
+}
+
 TEST_F(MeshRendererTest, StaticBatchingStartsAnotherMeshBeyond65536Vertices)
 {
   std::vector<MeshRenderer*> row;

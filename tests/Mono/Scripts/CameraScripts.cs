@@ -54,6 +54,14 @@ public static class CameraProbe
         return "set";
     }
 
+    // What the sample's F2 does: the stored path, then the path the device draws.
+    static string SwitchToDeferred(Camera camera)
+    {
+        string before = camera.renderingPath.ToString();
+        camera.renderingPath = camera.renderingPath == 2 ? 1 : 2;
+        return before + " " + camera.renderingPath + " " + camera.actualRenderingPath;
+    }
+
     static string ScreenPointOfTheOrigin(Camera camera)
     {
         Vector3 p = camera.WorldToScreenPoint(new Vector3(0, 0, 0));

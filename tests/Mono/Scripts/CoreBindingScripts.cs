@@ -652,6 +652,17 @@ public static class CoreProbe
         return text;
     }
 
+    static string RenderTexturePowerOfTwo()
+    {
+        RenderTexture texture = new RenderTexture(256, 100, 0);
+        string text = texture.isPowerOfTwo.ToString();
+        texture.width = 0;
+        texture.height = 0;
+        text += " " + texture.isPowerOfTwo + " " + texture.width;
+        Object.DestroyImmediate(texture);
+        return text;
+    }
+
     static string ProfilerIsAbsent()
     {
         Profiler.enabled = true;

@@ -224,6 +224,33 @@ public static class GraphicsProbe
         return passed;
     }
 
+    // A matrix may scale: the mesh is drawn with its normals rescaled.
+    static string DrawMeshNowWithAMatrix(GameObject target)
+    {
+        Mesh mesh = new Mesh();
+        mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0) };
+        mesh.triangles = new int[] { 0, 1, 2 };
+        Material material = new Material(kTintText);
+        material.SetPass(0);
+        Graphics.DrawMeshNow(mesh, Matrix4x4.identity);
+        Object.DestroyImmediate(material);
+        Object.DestroyImmediate(mesh);
+        return "done";
+    }
+
+    static string DrawMeshNowAtAPlace(GameObject target)
+    {
+        Mesh mesh = new Mesh();
+        mesh.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0) };
+        mesh.triangles = new int[] { 0, 1, 2 };
+        Material material = new Material(kTintText);
+        material.SetPass(0);
+        Graphics.DrawMeshNow(mesh, Vector3.zero, Quaternion.identity);
+        Object.DestroyImmediate(material);
+        Object.DestroyImmediate(mesh);
+        return "done";
+    }
+
     static string LongAndWideNamesShareIDs(GameObject target)
     {
         string longName = "_" + new string('x', 300);

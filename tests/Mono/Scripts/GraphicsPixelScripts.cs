@@ -61,6 +61,32 @@ public static class GraphicsPixelProbe
         return "drawn";
     }
 
+    // A 100 x 60 texture, red left of column 50 and green from it, over the whole view.
+    public static string DrawNonPowerOfTwoPicture()
+    {
+        Mesh quad = new Mesh();
+        quad.vertices = new Vector3[] { new Vector3(-1, -1, 0), new Vector3(1, -1, 0), new Vector3(1, 1, 0), new Vector3(-1, 1, 0) };
+        quad.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(1, 1), new Vector2(0, 1) };
+        quad.triangles = new int[] { 0, 1, 2, 0, 2, 3 };
+        Texture2D texture = new Texture2D(100, 60, 5, false);
+        texture.filterMode = FilterMode.Point;
+        Color32[] pixels = new Color32[100 * 60];
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x)
+                pixels[y * 100 + x] = x < 50 ? new Color32(255, 0, 0, 255) : new Color32(0, 255, 0, 255);
+        texture.SetPixels32(pixels);
+        texture.Apply(false);
+        Material textured = new Material(kTexturedText);
+        textured.mainTexture = texture;
+        if (!textured.SetPass(0))
+            return "no textured pass";
+        Graphics.DrawMeshNow(quad, Matrix4x4.identity);
+        Object.DestroyImmediate(quad);
+        Object.DestroyImmediate(texture);
+        Object.DestroyImmediate(textured);
+        return "drawn";
+    }
+
     // The camera clears its target texture to its background; ReadPixels copies it back.
     public static string FillRenderTexture(Camera camera)
     {

@@ -1,0 +1,45 @@
+#pragma once
+// The animation manager (class 71, slot 8): two lists of Animation components, one
+// updated once per frame and one in every fixed step (AnimatePhysics). A component is in
+// a list only while it has something to do (enabled, active, with states, and visible or
+// always animating). Each frame it also keeps culling in step: renderer-culled components
+// follow their renderers' visibility, bounds-culled ones the cameras that see their box.
+// Main thread only.
+
+#include <map>
+#include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/Utilities/IntrusiveList.h"
+
+class Animation;
+
+class AnimationManager : public GlobalGameManager
+{
+  DECLARE_ENGINE_CLASS(AnimationManager, GlobalGameManager, 71)
+public:
+  AnimationManager(MemoryLabel label, CreationKind kind);
+  ~AnimationManager() override;
+
+  // Updates the physics list inside a fixed step, the normal list otherwise.
+  void Update();
+  // The frame's two steps (the fixed-step one and the per-frame one).
+  static void InstallFrameSteps();
+  static void RemoveFrameSteps();
+
+  void Link(IntrusiveListNode& node, bool physics);
+  IntrusiveList& GetList(bool physics) { return physics ? m_PhysicsList : m_NormalList; }
+  void AddBoundsCulledAnimation(IntrusiveListNode& node) { m_BoundsCulled.PushBack(node); }
+
+  // A renderer culls for one Animation only: false when another one has it.
+  bool ClaimCullingRenderer(int rendererID, int animationID);
+  void ReleaseCullingRenderer(int rendererID, int animationID);
+  // Renderer-culled components follow their renderers; bounds-culled ones the cameras.
+  void UpdateCulling();
+
+private:
+  IntrusiveList m_NormalList;
+  IntrusiveList m_PhysicsList;
+  IntrusiveList m_BoundsCulled;
+  std::map<int, int> m_CullingRenderers;   // renderer ID -> Animation ID
+};
+
+AnimationManager* GetAnimationManagerPtr();
