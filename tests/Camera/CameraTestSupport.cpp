@@ -1,4 +1,5 @@
 #include "CameraTestSupport.h"
+#include <algorithm>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Culling/Culler.h"
@@ -132,4 +133,25 @@ void CameraFixture::RunFrame()
   renderManager->RenderTextureCameras();
   renderManager->RenderScreenCameras();
   scene->ClearIntermediateRenderers();
+}
+
+namespace
+{
+bool RecordCulledName(void* userData, SceneNode& node, const AABB&)
+{
+  Renderer* r = static_cast<Renderer*>(node.renderer);
+  static_cast<std::vector<std::string>*>(userData)->push_back(r->GetGameObject()->GetName());
+  return true;
+}
+}
+
+std::vector<std::string> CameraFixture::CullNames(Camera& camera, bool useOcclusion)
+{
+  CullingParameters p;
+  camera.CalculateCullingParameters(p, useOcclusion);
+  p.useOcclusionCulling = useOcclusion;
+  std::vector<std::string> names;
+  scene->CullScene(p, &RecordCulledName, &names, nullptr);
+  std::sort(names.begin(), names.end());
+  return names;
 }

@@ -55,6 +55,8 @@ protected:
   void DestroyObject(GameObject* go);
   // What the player loop does for the cameras in one frame.
   void RunFrame();
+  // The names of the renderers one culling pass from the camera accepts, sorted.
+  std::vector<std::string> CullNames(Camera& camera, bool useOcclusion);
 
   Scene* scene = nullptr;
   RenderManager* renderManager = nullptr;

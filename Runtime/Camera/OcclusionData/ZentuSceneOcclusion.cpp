@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionData/OcclusionRuntime.h"
+#include "Runtime/Camera/OcclusionData/PVSDataBlock.h"
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -18,7 +19,8 @@
 
 namespace
 {
-constinit ServiceSlot<const OcclusionRuntime> g_OcclusionRuntime;
+// The engine's own runtime from the start; tests may put a stand-in in its place.
+constinit ServiceSlot<const OcclusionRuntime> g_OcclusionRuntime(&kPVSOcclusionRuntime);
 
 // The live object of a reference, without loading anything.
 template<class T>

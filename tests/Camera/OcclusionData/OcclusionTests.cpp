@@ -120,22 +120,7 @@ protected:
     scene->Awake(kAwakeDidLoad);
   }
   // The renderers a pass from the camera accepts, by name.
-  std::vector<std::string> Cull(Camera& camera, bool useOcclusion)
-  {
-    CullingParameters p;
-    camera.CalculateCullingParameters(p, useOcclusion);
-    p.useOcclusionCulling = useOcclusion;
-    std::vector<std::string> names;
-    scene->CullScene(p, &Record, &names, nullptr);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  static bool Record(void* userData, SceneNode& node, const AABB&)
-  {
-    Renderer* r = static_cast<Renderer*>(node.renderer);
-    static_cast<std::vector<std::string>*>(userData)->push_back(r->GetGameObject()->GetName());
-    return true;
-  }
+  std::vector<std::string> Cull(Camera& camera, bool useOcclusion) { return CullNames(camera, useOcclusion); }
   void ExpectHandlesConsistent()
   {
     for (int h = 0; h < scene->GetNodeCount(); ++h)

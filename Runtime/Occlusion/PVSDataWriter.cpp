@@ -1,0 +1,199 @@
+#include "Runtime/Occlusion/PVSDataWriter.h"
+#include <cstring>
+#include "Runtime/Occlusion/PVSData.h"
+#include "Runtime/Occlusion/PVSKdTree.h"
+#include "Runtime/Occlusion/PVSRowCodec.h"
+
+namespace Occlusion
+{
+namespace
+{
+class Writer
+{
+public:
+  size_t Size() const { return m_Bytes.size(); }
+  void Align16() { m_Bytes.resize((m_Bytes.size() + 15) & ~size_t(15), 0); }
+  size_t Reserve(size_t bytes)
+  {
+    Align16();
+    const size_t at = m_Bytes.size();
+    m_Bytes.resize(at + bytes, 0);
+    return at;
+  }
+  void Put(size_t at, uint32_t value)
+  {
+    for (int k = 0; k < 4; ++k)
+      m_Bytes[at + size_t(k)] = uint8_t(value >> (8 * k));
+  }
+  void PutFloat(size_t at, float value)
+  {
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    Put(at, bits);
+  }
+  size_t AppendWords(const std::vector<uint32_t>& words)
+  {
+    const size_t at = Reserve(words.size() * 4);
+    for (size_t k = 0; k < words.size(); ++k)
+      Put(at + k * 4, words[k]);
+    Align16();
+    return at;
+  }
+  // Codes then rank directory.
+  size_t AppendTree(const std::vector<uint8_t>& codes)
+  {
+    const uint32_t n = uint32_t(codes.size());
+    std::vector<uint32_t> words(PVSKdTree::CodeWords(n), 0u);
+    for (uint32_t i = 0; i < n; ++i)
+      words[i / 16] |= uint32_t(codes[i] & 3u) << ((i % 16) * 2);
+    const std::vector<uint32_t> directory = PVSKdTree::BuildRankDirectory(words.data(), n);
+    words.insert(words.end(), directory.begin(), directory.end());
+    return AppendWords(words);
+  }
+  void PutBounds(size_t at, const float minimum[3], const float maximum[3])
+  {
+    for (int k = 0; k < 3; ++k)
+    {
+      PutFloat(at + size_t(k) * 4, minimum[k]);
+      PutFloat(at + 16 + size_t(k) * 4, maximum[k]);
+    }
+  }
+  std::vector<uint8_t> Take()
+  {
+    Align16();
+    return std::move(m_Bytes);
+  }
+
+private:
+  std::vector<uint8_t> m_Bytes;
+};
+
+uint32_t Rel(size_t at, size_t base) { return uint32_t(at - base); }
+}
+
+std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
+{
+  Writer w;
+  const size_t header = w.Reserve(kHeaderSize);
+  const size_t scene = w.Reserve(kSceneSize);
+  w.Put(header + 8, uint32_t(scene));
+  const uint32_t statics = uint32_t(desc.objects.size());
+  const uint32_t tiles = uint32_t(desc.tiles.size());
+  uint32_t inner = 0;
+  for (uint8_t code : desc.codes)
+    inner += (code & 3u) != 3u;
+  const uint32_t leaves = uint32_t(desc.codes.size()) - inner;
+
+  w.PutBounds(scene, desc.minimum, desc.maximum);
+  w.Put(scene + kSceneNodeCount, uint32_t(desc.codes.size()));
+  w.Put(scene + kSceneCodes, Rel(w.AppendTree(desc.codes), scene));
+  w.Put(scene + kSceneLeafCount, leaves);
+  w.Put(scene + kSceneTileCount, tiles);
+  w.Put(scene + kSceneStaticCount, statics);
+  w.Put(scene + kScenePortalCount, uint32_t(desc.portalSources.size()));
+  w.Put(scene + kSceneDataRevision, desc.revision);
+  if (desc.writeObjectBounds && statics > 0)
+  {
+    const size_t bounds = w.Reserve(size_t(statics) * kObjectBoundsSize);
+    for (uint32_t i = 0; i < statics; ++i)
+    {
+      const size_t at = bounds + size_t(i) * kObjectBoundsSize;
+      for (int k = 0; k < 3; ++k)
+      {
+        w.PutFloat(at + size_t(k) * 4, desc.objects[i].minimum[k]);
+        w.PutFloat(at + 16 + size_t(k) * 4, desc.objects[i].maximum[k]);
+      }
+      w.PutFloat(at + 12, 1.0f);
+      w.PutFloat(at + 28, 1.0f);
+    }
+    w.Put(scene + kSceneObjectBounds, Rel(bounds, scene));
+  }
+  w.Put(scene + 32, Rel(w.Size(), scene));
+
+  std::vector<uint32_t> sources;
+  for (const PVSWriterObject& object : desc.objects)
+    sources.push_back(object.sourceIndex);
+  if (statics > 0)
+    w.Put(header + 16, uint32_t(w.AppendWords(sources)));
+  if (!desc.portalSources.empty())
+    w.Put(header + 20, uint32_t(w.AppendWords(desc.portalSources)));
+  const size_t tileTable = tiles > 0 ? w.Reserve(size_t(tiles) * 4) : 0;
+  w.Put(header + 12, uint32_t(tileTable));
+
+  for (uint32_t t = 0; t < tiles; ++t)
+  {
+    const PVSWriterTile& tile = desc.tiles[t];
+    const size_t at = w.Reserve(kTileSize);
+    w.Put(tileTable + size_t(t) * 4, uint32_t(at));
+    w.PutBounds(at, tile.minimum, tile.maximum);
+    w.Put(at + kTileNodeCount, uint32_t(tile.codes.size()));
+    w.Put(at + kTileCodes, Rel(w.AppendTree(tile.codes), at));
+    w.Put(at + kTileOwner, t);
+    uint32_t flags = tile.rowsHaveObjects ? kTileRowsHaveObjects : 0u;
+    if (!tile.splits.empty())
+    {
+      flags |= kTileStoredSplits;
+      std::vector<uint32_t> negated;
+      for (float split : tile.splits)
+      {
+        const float stored = -split;
+        uint32_t bits;
+        std::memcpy(&bits, &stored, 4);
+        negated.push_back(bits);
+      }
+      w.Put(at + 60, Rel(w.AppendWords(negated), at));
+    }
+    const uint32_t rowBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
+    const size_t rowWords = (rowBits + 31) / 32;
+    std::vector<std::vector<uint32_t>> rowWordsOf(tile.rows.size(), std::vector<uint32_t>(rowWords, 0u));
+    for (size_t v = 0; v < tile.rows.size(); ++v)
+      for (int object : tile.rows[v])
+        if (tile.rowsHaveObjects && object >= 0 && uint32_t(object) < statics)
+          rowWordsOf[v][size_t(object) / 32] |= 1u << (object % 32);
+    if (tile.compressed)
+    {
+      flags |= kTileCompressed;
+      const uint32_t width = BitLength(uint32_t(tile.rows.size()));
+      if (!tile.viewCellOfLeaf.empty() && width > 0)
+      {
+        const uint32_t none = (1u << width) - 1;
+        std::vector<uint32_t> packed((tile.viewCellOfLeaf.size() * width + 31) / 32, 0u);
+        for (size_t leaf = 0; leaf < tile.viewCellOfLeaf.size(); ++leaf)
+        {
+          const uint32_t value = tile.viewCellOfLeaf[leaf] < tile.rows.size() ? tile.viewCellOfLeaf[leaf] : none;
+          for (uint32_t b = 0; b < width; ++b)
+            if ((value >> b) & 1u)
+              packed[(leaf * width + b) / 32] |= 1u << ((leaf * width + b) % 32);
+        }
+        w.Put(at + kTileViewCellMap, Rel(w.AppendWords(packed), at));
+      }
+      const uint32_t grid[7] = {};
+      w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid)), at));
+    }
+    else
+    {
+      if (!tile.viewCellOfLeaf.empty())
+        w.Put(at + kTileViewCellMap, Rel(w.AppendWords(tile.viewCellOfLeaf), at));
+      if (!tile.rows.empty())
+      {
+        std::vector<uint32_t> words;
+        for (const std::vector<uint32_t>& row : rowWordsOf)
+          words.insert(words.end(), row.begin(), row.end());
+        if (words.empty())
+          words.push_back(0);
+        w.Put(at + kTileRows, Rel(w.AppendWords(words), at));
+      }
+    }
+    w.Put(at + kTileViewCells, uint32_t(tile.rows.size()) | rowBits << 16);
+    w.Put(at + kTileFlagsAndSize, flags | Rel(w.Size(), at) << 8);
+  }
+  std::vector<uint8_t> bytes = w.Take();
+  const uint32_t magic = kPVSMagic << 16 | (desc.revision & 0xFFFFu);
+  for (int k = 0; k < 4; ++k)
+  {
+    bytes[size_t(k)] = uint8_t(magic >> (8 * k));
+    bytes[4 + size_t(k)] = uint8_t(uint32_t(bytes.size()) >> (8 * k));
+  }
+  return bytes;
+}
+}

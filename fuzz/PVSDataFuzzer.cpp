@@ -1,0 +1,77 @@
+// Any bytes as precomputed visibility data, loaded and, when the loader keeps them,
+// queried in every mode from a camera the input places: [mode][x][y][z][data]. The
+// loader must refuse what it cannot read in place; a kept blob must answer with
+// indices of its own static objects and read nothing outside itself.
+#include <vector>
+#include "FuzzSupport.h"
+#include "Runtime/Occlusion/PVSData.h"
+#include "Runtime/Occlusion/PVSQuery.h"
+#include "tests/Occlusion/OcclusionTestScenes.h"
+
+namespace
+{
+FuzzBytes Seed(uint8_t mode, const std::vector<uint8_t>& blob)
+{
+  FuzzBytes seed = {mode, 140, 128, 128};
+  seed.insert(seed.end(), blob.begin(), blob.end());
+  return seed;
+}
+
+void WriteSeeds(FuzzSeeds& seeds)
+{
+  Occlusion::PVSWriterScene scene = OcclusionTestScenes::TwoRooms();
+  const std::vector<uint8_t> little = Occlusion::WritePVSData(scene);
+  seeds.Add(Seed(1, little));
+  std::vector<uint8_t> big = little;
+  Occlusion::SwapPVSDataEndian(big.data(), big.size());
+  seeds.Add(Seed(3, big));
+  Occlusion::PVSWriterScene packed = scene;
+  for (Occlusion::PVSWriterTile& tile : packed.tiles)
+    tile.compressed = true;
+  seeds.Add(Seed(1, Occlusion::WritePVSData(packed)));
+  scene.tiles[1].codes = {0, 3, 3};
+  scene.tiles[1].splits = {5.0f, 0, 0};
+  scene.tiles[1].viewCellOfLeaf = {0, 0};
+  scene.writeObjectBounds = false;
+  seeds.Add(Seed(1, Occlusion::WritePVSData(scene)));
+}
+}
+ENGINE_FUZZ_SEEDS(WriteSeeds)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  FuzzInput input(data, size);
+  const uint32_t mode = input.Byte() % 8;
+  float position[3];
+  for (float& p : position)
+    p = (float(input.Byte()) - 128.0f) / 10.0f;
+  const FuzzBytes bytes = input.Rest();
+  uint8_t* blob = Occlusion::LoadPVSData(bytes.data(), bytes.size());
+  if (blob == nullptr)
+    return 0;
+  const Occlusion::PVSDataView view(blob);
+  const int count = view.GetStaticObjectCount();
+  for (int i = 0; i < count; ++i)
+    (void)view.GetStaticObjectSourceIndex(i);
+  for (int j = 0; j < view.GetPortalCount(); ++j)
+    (void)view.GetPortalSourceIndex(j);
+  Occlusion::PVSQuery query(blob);
+  alignas(16) static uint8_t scratch[Occlusion::kQueryScratchSize];
+  Occlusion::PVSQueryScratch::Init(scratch);
+  query.SetScratch(scratch);
+  std::vector<int> items(size_t(count) + 1);
+  Occlusion::PVSCameraSetup setup;
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  setup.SetMatrix(identity, position);
+  Occlusion::PVSVisibleList list(items.data(), count);
+  query.Run(setup, mode, &list);
+  if (list.count < 0 || list.count > count)
+    __builtin_trap();
+  for (int i = 0; i < list.count; ++i)
+    if (items[size_t(i)] < 0 || items[size_t(i)] >= count)
+      __builtin_trap();
+  const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+  (void)Occlusion::TestBoxWithScratch(scratch, lo, hi);
+  Occlusion::FreePVSData(blob);
+  return 0;
+}
