@@ -160,10 +160,11 @@ private:
     }
   }
 
+  // A read outside the file gives 0, so a field past the end never reads stack garbage.
   bool Has(uint64_t at, uint64_t size) const { return at + size <= m_Bytes.size(); }
-  bool U16(uint64_t at, uint16_t& v) const { return Has(at, 2) && (memcpy(&v, m_Bytes.data() + at, 2), true); }
-  bool U32(uint64_t at, uint32_t& v) const { return Has(at, 4) && (memcpy(&v, m_Bytes.data() + at, 4), true); }
-  bool U64(uint64_t at, uint64_t& v) const { return Has(at, 8) && (memcpy(&v, m_Bytes.data() + at, 8), true); }
+  bool U16(uint64_t at, uint16_t& v) const { v = 0; return Has(at, 2) && (memcpy(&v, m_Bytes.data() + at, 2), true); }
+  bool U32(uint64_t at, uint32_t& v) const { v = 0; return Has(at, 4) && (memcpy(&v, m_Bytes.data() + at, 4), true); }
+  bool U64(uint64_t at, uint64_t& v) const { v = 0; return Has(at, 8) && (memcpy(&v, m_Bytes.data() + at, 8), true); }
   // MINIDUMP_STRING as UTF-8 (the tests' names are ASCII).
   bool String(uint32_t at, std::string& text) const
   {
