@@ -94,9 +94,11 @@ typedef std::pair<uint64_t, uint64_t> SerialPair;
 SerialPair Ordered(uint64_t a, uint64_t b) { return a < b ? SerialPair(a, b) : SerialPair(b, a); }
 }
 
-void SetPhysicsOutputFunction(PhysicsOutputFunction function)
+PhysicsOutputFunction SetPhysicsOutputFunction(PhysicsOutputFunction function)
 {
+  PhysicsOutputFunction previous = gOutput;
   gOutput = function;
+  return previous;
 }
 
 struct PhysicsSceneImpl

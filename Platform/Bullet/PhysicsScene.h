@@ -122,8 +122,9 @@ class PhysicsActor;
 class PhysicsShape;
 
 // Kit messages (refused values and the like) go to this sink; null drops them.
+// Returns the sink it replaces, so a temporary one can be put back.
 typedef void (*PhysicsOutputFunction)(const char* message);
-void SetPhysicsOutputFunction(PhysicsOutputFunction function);
+PhysicsOutputFunction SetPhysicsOutputFunction(PhysicsOutputFunction function);
 
 struct PhysicsSceneParameters
 {

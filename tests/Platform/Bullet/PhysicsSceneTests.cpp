@@ -20,13 +20,15 @@ struct LayerFixture : ::testing::Test
   PhysicsScene scene;
   // Distinct user data for shapes and actors.
   int tags[64] = {};
+  // The physics manager's sink when its class is up in this process.
+  PhysicsOutputFunction previousOutput = nullptr;
 
   void SetUp() override
   {
     Messages().clear();
-    SetPhysicsOutputFunction([](const char* m) { Messages().push_back(m); });
+    previousOutput = SetPhysicsOutputFunction([](const char* m) { Messages().push_back(m); });
   }
-  void TearDown() override { SetPhysicsOutputFunction(nullptr); }
+  void TearDown() override { SetPhysicsOutputFunction(previousOutput); }
 
   PhysicsActor* Ground(int tag = 0)
   {
