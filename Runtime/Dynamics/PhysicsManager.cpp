@@ -228,6 +228,8 @@ void PhysicsManager::ApplyLayerCollisionMatrix()
 {
   if (m_LayerCollisionMatrix.size() < 32)
     m_LayerCollisionMatrix.resize(32, 0xFFFFFFFFu);
+  if (!HasPhysicsKit())
+    return;
   // The upper triangle with the diagonal decides each pair.
   for (int i = 0; i < 32; ++i)
     for (int j = i; j < 32; ++j)
