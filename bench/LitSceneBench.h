@@ -17,7 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"

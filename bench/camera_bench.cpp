@@ -10,8 +10,8 @@
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/Culler.h"
-#include "Runtime/Camera/ZentuScene.h"
+#include "Runtime/Camera/Culling/Culler.h"
+#include "Runtime/Camera/Culling/ZentuScene.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "bench/BenchClassSetup.h"
 

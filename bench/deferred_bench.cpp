@@ -7,14 +7,14 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <vector>
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightPrePass.h"
-#include "Runtime/Camera/LightPrePassShaders.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Culling/BaseRenderer.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/LightPrePass.h"
+#include "Runtime/Camera/RenderLoops/LightPrePassShaders.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "bench/LitSceneBench.h"
-#include "tests/Camera/DeferredOrangeSurface.h"
+#include "tests/Camera/RenderLoops/DeferredOrangeSurface.h"
 
 namespace
 {

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Camera/ForwardLightSetup.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/Culling/BaseRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/opengl/ClientArraysGL.h"

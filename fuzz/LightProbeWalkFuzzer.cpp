@@ -6,7 +6,7 @@
 #include "FuzzSupport.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include "Runtime/Serialize/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"

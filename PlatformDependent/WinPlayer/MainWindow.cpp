@@ -102,15 +102,15 @@ void RepaintWhilePaused()
 {
   if (!gPlayerRunning || GetPlayerPauseState() != kPlayerPaused)
     return;
-  RunPlayerLoopStep(kStepDeviceBeginFrame);
+  BeginDeviceFrame();
   if (IsGfxDeviceValidForFrame())
   {
     RunPlayerLoopStep(kStepRenderTextureCameras);
     RunPlayerLoopStep(kStepRenderScreenCameras);
     RunPlayerLoopStep(kStepGUIRepaint);
   }
-  RunPlayerLoopStep(kStepDeviceEndFrame);
-  RunPlayerLoopStep(kStepDevicePresentFrame);
+  EndDeviceFrame();
+  PresentDeviceFrame();
 }
 
 // What every event not taken above goes through: input, the GUI, composition.

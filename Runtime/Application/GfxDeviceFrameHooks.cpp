@@ -3,27 +3,14 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Application/CaptureScreenshot.h"
 #include "Runtime/Application/NativePlugins.h"
-#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 
 namespace
 {
-template<void (GfxDevice::*Operation)()>
-void OnDevice()
+void InvalidateDeviceState()
 {
   if (HasGfxDevice())
-    (GetGfxDevice().*Operation)();
-}
-
-void RecoverDevice()
-{
-  if (HasGfxDevice())
-    GetGfxDevice().HandleInvalidState();
-}
-
-bool DeviceValid()
-{
-  return !HasGfxDevice() || GetGfxDevice().IsValidState();
+    GetGfxDevice().InvalidateState();
 }
 
 // The null device reports success without writing a pixel: a screenshot of it
@@ -51,15 +38,8 @@ constexpr GfxDeviceListeners kDeviceListeners = {&WireNewDevice, &SendRenderEven
 
 void InstallGfxDeviceFrameHooks()
 {
-  PlayerLoopHooks& loop = GetPlayerLoopHooks();
-  loop.steps[kStepDeviceBeginFrame] = &OnDevice<&GfxDevice::BeginFrame>;
-  loop.steps[kStepDeviceEndFrame] = &OnDevice<&GfxDevice::EndFrame>;
-  loop.steps[kStepDevicePresentFrame] = &OnDevice<&GfxDevice::PresentFrame>;
-  loop.steps[kStepDeviceResetFrameStats] = &OnDevice<&GfxDevice::ResetFrameStats>;
-  loop.steps[kStepDeviceHandleInvalidState] = &RecoverDevice;
-  loop.isDeviceValid = &DeviceValid;
   GetScreenshotHooks().captureScreen = &CaptureScreen;
-  GetLevelLoadHooks().invalidateDeviceState = &OnDevice<&GfxDevice::InvalidateState>;
+  GetLevelLoadHooks().invalidateDeviceState = &InvalidateDeviceState;
 }
 
 void InstallGfxDevicePluginHooks()

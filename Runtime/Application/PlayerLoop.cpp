@@ -1,6 +1,7 @@
 #include "Runtime/Application/PlayerLoop.h"
 #include <cmath>
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/BehaviourUpdateList.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -68,11 +69,30 @@ void ResetPlayerLoopForTests()
   g_PlayerFrameCount = 0;
 }
 
+void BeginDeviceFrame()
+{
+  if (HasGfxDevice())
+    GetGfxDevice().BeginFrame();
+}
+
+void EndDeviceFrame()
+{
+  if (HasGfxDevice())
+    GetGfxDevice().EndFrame();
+}
+
+void PresentDeviceFrame()
+{
+  if (HasGfxDevice())
+    GetGfxDevice().PresentFrame();
+}
+
 void PresentPreviousFrame(bool batchMode)
 {
   if (!batchMode && Ask(GetPlayerLoopHooks().isWindowVisible, false))
-    RunPlayerLoopStep(kStepDevicePresentFrame);
-  RunPlayerLoopStep(kStepDeviceResetFrameStats);
+    PresentDeviceFrame();
+  if (HasGfxDevice())
+    GetGfxDevice().ResetFrameStats();
 }
 
 void UpdateCursorInsideWindow()
@@ -97,7 +117,7 @@ bool PlayerLoop(bool batchMode)
   // The frame rendered last time is shown now; nothing before the first frame.
   if (!g_FirstFrame)
     PresentPreviousFrame(batchMode);
-  RunPlayerLoopStep(kStepDeviceBeginFrame);
+  BeginDeviceFrame();
 
   TimeManager* time = GetTimeManagerPtr();
   InputManager* input = GetInputManagerPtr();
@@ -171,7 +191,8 @@ bool PlayerLoop(bool batchMode)
   else if (!deviceValid)
   {
     ENGINE_LOG_AT(kDeviceLostSite, "Skipped rendering frame because GfxDevice is in invalid state (device lost)", kLogModeLog, 0);
-    RunPlayerLoopStep(kStepDeviceHandleInvalidState);
+    if (HasGfxDevice())
+      GetGfxDevice().HandleInvalidState();
   }
   else
   {
@@ -181,17 +202,17 @@ bool PlayerLoop(bool batchMode)
   }
 
   UpdateScreenshot();
-  RunPlayerLoopStep(kStepDeviceEndFrame);
+  EndDeviceFrame();
 
   if (g_FirstFrame)
   {
     // The first frame is shown at once and rendered again into the next back
     // buffer, which the second frame presents.
-    RunPlayerLoopStep(kStepDevicePresentFrame);
-    RunPlayerLoopStep(kStepDeviceBeginFrame);
+    PresentDeviceFrame();
+    BeginDeviceFrame();
     if (IsGfxDeviceValidForFrame())
       RenderCameras();
-    RunPlayerLoopStep(kStepDeviceEndFrame);
+    EndDeviceFrame();
     g_FirstFrame = false;
   }
 

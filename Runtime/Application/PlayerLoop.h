@@ -13,6 +13,10 @@ int GetPlayerFrameCount();
 bool IsInsidePlayerLoop();
 
 void PresentPreviousFrame(bool batchMode);
+// The current device's frame operations; nothing while no device exists.
+void BeginDeviceFrame();
+void EndDeviceFrame();
+void PresentDeviceFrame();
 void UpdateCursorInsideWindow();
 
 // The first-frame flag set again and the frame count zeroed; for tests.

@@ -1,4 +1,5 @@
 #include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 PlayerLoopHooks& GetPlayerLoopHooks()
 {
@@ -8,6 +9,5 @@ PlayerLoopHooks& GetPlayerLoopHooks()
 
 bool IsGfxDeviceValidForFrame()
 {
-  bool (*query)() = GetPlayerLoopHooks().isDeviceValid;
-  return query == nullptr || query();
+  return !HasGfxDevice() || GetGfxDevice().IsValidState();
 }

@@ -2,18 +2,14 @@
 // The steps of the frame that belong to other subsystems, in frame order. Each
 // owner installs its entries when its class starts and clears them when it stops;
 // an entry left null does nothing, so the frame runs on whatever exists. Everything
-// else in the frame (the time manager, web streams, the preload manager, input,
-// delayed calls, the behaviour lists, the screenshot, the screen manager) sits
+// else in the frame (the device, the time manager, web streams, the preload manager,
+// render buffers, input, delayed calls, the behaviour lists, the screenshot, the
+// screen manager) sits
 // below the loop and is called directly. Main thread only.
 //
 // | Step                                 | Owner (installs it)            | With none installed                     |
 // |--------------------------------------|--------------------------------|-----------------------------------------|
 // | kStepSubstanceUpdate                 | Runtime/Substance              | no procedural texture is regenerated    |
-// | kStepDeviceBeginFrame                | Runtime/Application (device)   | no device frame begins                  |
-// | kStepDeviceEndFrame                  | Runtime/Application (device)   | no device frame ends                    |
-// | kStepDevicePresentFrame              | Runtime/Application (device)   | nothing is presented                    |
-// | kStepDeviceResetFrameStats           | Runtime/Application (device)   | the frame counters run on               |
-// | kStepDeviceHandleInvalidState        | Runtime/Application (device)   | a lost device is not recovered          |
 // | kStepBeginFrameVisibility            | Runtime/Camera                 | no visibility frame begins              |
 // | kStepAgeTextMeshCache                | Runtime/IMGUI                  | the text mesh cache is not aged         |
 // | kStepPhysicsZeroStep                 | Runtime/Dynamics               | nothing (time scale ~0 only)            |
@@ -41,17 +37,12 @@
 // | kStepGUIRepaint                      | Runtime/IMGUI                  | no OnGUI repaint (also screenshots)     |
 // | kStepClearFrameObjects               | Runtime/Camera                 | one-frame renderers stay queued         |
 //
-// The frame's three questions answer, with none installed: device valid true,
-// window visible false, cursor inside false.
+// The frame's two questions to the shell answer, with none installed: window
+// visible false, cursor inside false. The device is called directly.
 
 enum PlayerLoopStep
 {
   kStepSubstanceUpdate,
-  kStepDeviceBeginFrame,
-  kStepDeviceEndFrame,
-  kStepDevicePresentFrame,
-  kStepDeviceResetFrameStats,
-  kStepDeviceHandleInvalidState,
   kStepBeginFrameVisibility,
   kStepAgeTextMeshCache,
   kStepPhysicsZeroStep,
@@ -87,8 +78,7 @@ struct PlayerLoopHooks
 {
   PlayerLoopStepFunction steps[kPlayerLoopStepCount] = {};
 
-  // Null answers: true, false, false.
-  bool (*isDeviceValid)() = nullptr;
+  // Null answers: false, false.
   bool (*isWindowVisible)() = nullptr;
   bool (*isCursorInsideWindow)() = nullptr;
 };
@@ -105,4 +95,5 @@ inline void RunPlayerLoopStep(PlayerLoopStep step)
     function();
 }
 
+// True without a device; otherwise whether the device can render.
 bool IsGfxDeviceValidForFrame();

@@ -5,7 +5,7 @@
 // Main thread only.
 
 #include <memory>
-#include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Geometry/Ray.h"
 #include "Runtime/Math/Color.h"

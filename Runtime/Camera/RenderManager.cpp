@@ -6,9 +6,9 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Culler.h"
-#include "Runtime/Camera/Renderer.h"
-#include "Runtime/Camera/ZentuScene.h"
+#include "Runtime/Camera/Culling/Culler.h"
+#include "Runtime/Camera/Culling/Renderer.h"
+#include "Runtime/Camera/Culling/ZentuScene.h"
 #include "Runtime/Graphics/ScreenManager.h"
 
 IMPLEMENT_ENGINE_CLASS(RenderManager, &RenderManager::InitializeClass, &RenderManager::CleanupClass)

@@ -3,7 +3,7 @@
 // Rect as x, y, width, height.
 #include <cstring>
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameObjects/GameObjectQueries.h"

@@ -1,7 +1,7 @@
 // Script access to the plane tests (ZentuEngine.GeometryUtility): the six planes of a
 // projection matrix and the box-against-planes test. Plane crosses as normal, distance.
 #include <algorithm>
-#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/Culling/Culler.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Geometry/Plane.h"

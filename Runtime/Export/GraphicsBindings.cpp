@@ -4,10 +4,10 @@
 // order of their managed structs.
 #include <vector>
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ImageEffects/ImageFilters.h"
+#include "Runtime/Camera/Culling/IntermediateRenderer.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Export/ScriptPropertyBlocks.h"
 #include "Runtime/Export/ScriptRenderBuffers.h"

@@ -1,6 +1,6 @@
 // Script access to LOD groups (ZentuEngine.LODGroup): the reference point, the size and
 // the level count; setters refresh the group's registration with the LOD manager.
-#include "Runtime/Camera/LODGroup.h"
+#include "Runtime/Camera/Culling/LODGroup.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"

@@ -1,7 +1,7 @@
 // Script access to lens flares (ZentuEngine.LensFlare): the setters refresh the
 // component's slot in the flare manager.
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Camera/Flares/Flare.h"
+#include "Runtime/Camera/Flares/LensFlare.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"

@@ -2,9 +2,9 @@
 // so that its derived drawing state and its place in the light list stay current.
 #include <vector>
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/Flares/Flare.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightManager.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"

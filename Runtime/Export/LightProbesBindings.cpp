@@ -2,8 +2,8 @@
 // the positions and coefficients (27 floats per probe) and the counts.
 #include <cstring>
 #include <vector>
-#include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"

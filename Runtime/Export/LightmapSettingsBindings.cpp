@@ -2,8 +2,8 @@
 // lightmap table as LightmapData objects (far and near map) and its mode. Without the
 // level's settings reads give an empty table or 0 and writes are dropped.
 #include <vector>
-#include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"

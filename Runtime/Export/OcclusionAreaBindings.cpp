@@ -1,5 +1,5 @@
 // Script access to occlusion areas (ZentuEngine.OcclusionArea): the box's centre and size.
-#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 

@@ -1,6 +1,6 @@
 // Script access to occlusion portals (ZentuEngine.OcclusionPortal): opening and
 // closing, which a bound portal's bit in the culling scene follows.
-#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 

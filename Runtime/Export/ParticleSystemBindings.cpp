@@ -1,7 +1,7 @@
 // Script access to ParticleSystem: properties, the play controls and the copy of live
 // particles to and from script arrays of ParticleSystem.Particle.
 #include <algorithm>
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Particles/ParticleSystem.h"

@@ -1,7 +1,7 @@
 // Script access to ParticleSystemRenderer: its fields read and written directly; the
 // mesh setter stores the managed mesh's instance ID and refreshes the cached mesh.
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 

@@ -2,7 +2,7 @@
 // fog, ambient light, halo and flare strength and the skybox. The fog and ambient
 // setters reach the device at once, so the next draw sees them. Without the level's
 // settings reads give 0 and writes are dropped.
-#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Shaders/Material.h"

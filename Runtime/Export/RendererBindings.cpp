@@ -3,7 +3,7 @@
 // per-renderer property block, static batching and drawing by script. Values cross by
 // address: Vector4 as x, y, z, w, Bounds as centre then extents.
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Export/GraphicsBindingConversions.h"
 #include "Runtime/Export/ScriptPropertyBlocks.h"
 #include "Runtime/Export/ScriptSetPassState.h"

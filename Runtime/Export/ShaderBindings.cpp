@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Camera/ShaderWarmup.h"
+#include "Runtime/Camera/RenderLoops/ShaderWarmup.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // Script access to a camera's own sky material (ZentuEngine.Skybox).
-#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Lighting/Skybox.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Shaders/Material.h"

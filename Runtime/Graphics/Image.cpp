@@ -680,3 +680,25 @@ bool ImageBuffer::SaveAsPNGFile(const EngineString& path) const
     return false;
   return WriteEntireFile(encoded.data(), encoded.size(), path);
 }
+
+bool PrepareImageReadback(ImageView& image, int destX, int destY, int& width, int& height, uint8_t*& destination, int& bytesPerPixel)
+{
+  const int format = image.GetFormat();
+  if ((format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 && format != kTexFormatARGB32) ||
+      !image.HasData())
+    return false;
+  width = std::min(width, image.GetWidth() - destX);
+  height = std::min(height, image.GetHeight() - destY);
+  if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+    return false;
+  bytesPerPixel = format == kTexFormatAlpha8 ? 1 : format == kTexFormatRGB24 ? 3 : 4;
+  destination = image.GetImageData() + intptr_t(destY) * image.GetRowBytes() + intptr_t(destX) * bytesPerPixel;
+  return true;
+}
+
+void StoreRGBAReadback(const uint8_t* rgba, int width, int height, const ImageView& image, uint8_t* destination)
+{
+  ImageView from(width, height, width * 4, kTexFormatRGBA32, const_cast<uint8_t*>(rgba));
+  ImageView to(width, height, image.GetRowBytes(), image.GetFormat(), destination);
+  to.BlitFrom(from);
+}

@@ -70,3 +70,11 @@ void ConvertPixelsForUsage2(int width, int height, uint8_t* data, int rowBytes, 
 
 // The screen capture's picture: RGB24 or RGBA32 written as PNG, top row first.
 bool WriteImagePNGFile(const ImageView& image, const EngineString& path);
+
+// A read-back of width x height pixels into the image at (destX, destY), in one of the
+// formats the ES devices read (Alpha8, RGB24, RGBA32, ARGB32): the rectangle cut to the
+// image so a wrong size cannot write past it, its first byte and the bytes per pixel.
+// False for another format, an image without pixels or nothing left of the rectangle.
+bool PrepareImageReadback(ImageView& image, int destX, int destY, int& width, int& height, uint8_t*& destination, int& bytesPerPixel);
+// RGBA32 rows read back (width x height, packed) stored at destination in the image's format.
+void StoreRGBAReadback(const uint8_t* rgba, int width, int height, const ImageView& image, uint8_t* destination);

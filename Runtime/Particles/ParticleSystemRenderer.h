@@ -4,7 +4,7 @@
 // it its bounds after every update; the camera loop draws it with its material.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Particles/ParticleVertexGeneration.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

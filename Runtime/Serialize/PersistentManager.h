@@ -122,6 +122,10 @@ private:
   typedef std::vector<UInt8, STLAllocator<UInt8, kMemSerialization> > RepeatedFlags;
 
   bool IsBeingLoaded(int instanceID);
+  // An object just taken off the integration queue, with the integration lock held:
+  // into the ID map, the lock given back (the drained event set when the queue is
+  // empty), then awoken outside the lock.
+  void FinishIntegration(Object* object);
   void ReadIntoQueue(SerializedFile& file, int fileIndex, SInt32 localID, SInt32 instanceID, bool persistent);
   // False, reading nothing, when skipBeingLoaded and the ID is being loaded
   // elsewhere (checked in the same hold of the integration lock as the queueing).

@@ -285,14 +285,7 @@ void PersistentManager::IntegrateWithinBudget(double seconds)
     }
     Object* object = front.object;
     m_IntegrationQueue.PopFront();
-    if (object != nullptr)
-      InsertIntoInstanceIDMap(object);
-    bool drained = m_IntegrationQueue.Empty();
-    m_IntegrationMutex.Unlock();
-    if (drained)
-      m_IntegrationDrained.Set();
-    if (object != nullptr)
-      object->Awake(kAwakeDidLoadAndIntegrated);
+    FinishIntegration(object);
 
     if (!m_IntegrationMutex.TryLock())
       return;
@@ -321,6 +314,12 @@ Object* PersistentManager::IntegrateObjectNow(int instanceID)
   }
   Object* object = entry->object;
   m_IntegrationQueue.Erase(*entry);
+  FinishIntegration(object);
+  return object;
+}
+
+void PersistentManager::FinishIntegration(Object* object)
+{
   if (object != nullptr)
     InsertIntoInstanceIDMap(object);
   bool drained = m_IntegrationQueue.Empty();
@@ -329,7 +328,6 @@ Object* PersistentManager::IntegrateObjectNow(int instanceID)
     m_IntegrationDrained.Set();
   if (object != nullptr)
     object->Awake(kAwakeDidLoadAndIntegrated);
-  return object;
 }
 
 void PersistentManager::CollectThreadLoadedObjects(AwakeQueue& queue)

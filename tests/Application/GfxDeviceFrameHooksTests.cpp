@@ -103,18 +103,18 @@ TEST(GfxDevicePluginHooks, PluginDispatcherReachesTheRealDevice)
   SetPluginDeviceHooks(saved);
 }
 
-// Engine start-up installs the listeners; every device made then gets the frame
-// steps and the plug-ins' view, and shutdown leaves the device layer with none.
+// Engine start-up installs the listeners; every device made then gets the screenshot
+// read-back and the plug-ins' view, and shutdown leaves the device layer with none.
 TEST_F(GfxDeviceFrameHooksTest, TheListenersWireEachNewDeviceIn)
 {
   const PluginDeviceHooks* savedPlugins = SetPluginDeviceHooks(nullptr);
-  GetPlayerLoopHooks().isDeviceValid = nullptr;
+  GetScreenshotHooks().captureScreen = nullptr;
   InstallGfxDeviceListeners();
   const GfxDeviceListeners& listeners = GetGfxDeviceListeners();
   ASSERT_NE(listeners.deviceCreated, nullptr);
   ASSERT_NE(listeners.renderEvent, nullptr);
   listeners.deviceCreated();
-  EXPECT_NE(GetPlayerLoopHooks().isDeviceValid, nullptr);
+  EXPECT_NE(GetScreenshotHooks().captureScreen, nullptr);
   EXPECT_NE(GetPluginDeviceHooks().deviceExists, nullptr);
   UninstallGfxDeviceListeners();
   EXPECT_EQ(GetGfxDeviceListeners().deviceCreated, nullptr);

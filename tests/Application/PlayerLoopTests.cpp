@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 #include "../BaseClasses/MessageTestSupport.h"
+#include "../GfxDevice/GfxDeviceTestSupport.h"
 #include "../GameCode/GameCodeTestSupport.h"
 #include "../Input/InputTestSupport.h"
 #include "../Serialize/SerializeTestUtilities.h"
@@ -27,11 +28,6 @@ struct StepName
 };
 constexpr StepName kStepNames[] = {
   {kStepSubstanceUpdate, "substance"},
-  {kStepDeviceBeginFrame, "device begin"},
-  {kStepDeviceEndFrame, "device end"},
-  {kStepDevicePresentFrame, "device present"},
-  {kStepDeviceResetFrameStats, "device reset stats"},
-  {kStepDeviceHandleInvalidState, "device recover"},
   {kStepBeginFrameVisibility, "visibility"},
   {kStepAgeTextMeshCache, "text meshes"},
   {kStepPhysicsZeroStep, "physics zero step"},
@@ -83,7 +79,22 @@ void InstallTraceSteps(std::index_sequence<Steps...>)
 bool g_DeviceValid = true;
 bool g_TextFieldAfter = false;
 
-bool DeviceValid() { return g_DeviceValid; }
+// Traces the frame operations the loop gives the device; lost while g_DeviceValid is false.
+class LoopTraceDevice : public NullGfxDevice
+{
+public:
+  void BeginFrame() override { g_Trace.push_back("device begin"); }
+  void EndFrame() override { g_Trace.push_back("device end"); }
+  void PresentFrame() override { g_Trace.push_back("device present"); }
+  void ResetFrameStats() override { g_Trace.push_back("device reset stats"); }
+  bool IsValidState() override { return g_DeviceValid; }
+  bool HandleInvalidState() override
+  {
+    g_Trace.push_back("device recover");
+    return true;
+  }
+};
+
 bool Visible() { return true; }
 // The GUI dispatch is where a text field takes the keyboard.
 void GUIEventsTakeFocus()
@@ -153,12 +164,13 @@ protected:
   void SetUp() override
   {
     DelayedCallFixture::SetUp();
+    // After the class start-up above: a device there would make the built-in textures.
+    m_Device.reset(new ScopedCurrentDevice<LoopTraceDevice>());
     m_SavedHooks = GetPlayerLoopHooks();
     GetPlayerLoopHooks() = PlayerLoopHooks();
     InstallTraceSteps(std::make_index_sequence<kPlayerLoopStepCount>());
     PlayerLoopHooks& hooks = GetPlayerLoopHooks();
     hooks.steps[kStepGUIDispatchQueuedEvents] = &GUIEventsTakeFocus;
-    hooks.isDeviceValid = &DeviceValid;
     hooks.isWindowVisible = &Visible;
     g_Trace.clear();
     g_DeviceValid = true;
@@ -187,6 +199,7 @@ protected:
     GetPlayerLoopHooks() = m_SavedHooks;
     m_InputSlot.reset();
     m_TimeSlot.reset();
+    m_Device.reset();
     DelayedCallFixture::TearDown();
   }
 
@@ -235,6 +248,7 @@ protected:
 private:
   std::unique_ptr<ScopedSlot> m_TimeSlot;
   std::unique_ptr<ScopedSlot> m_InputSlot;
+  std::unique_ptr<ScopedCurrentDevice<LoopTraceDevice> > m_Device;
   PlayerLoopHooks m_SavedHooks;
   bool m_OwnScreen = false;
 };
@@ -356,7 +370,8 @@ TEST_F(PlayerLoopTest, StepsNobodyInstalledAreSkippedAndTheFrameGoesOn)
   GetPlayerLoopHooks() = PlayerLoopHooks();
   GetPlayerLoopHooks().steps[kStepAudioFixedUpdate] = &TraceStep<kStepAudioFixedUpdate>;
   std::vector<std::string> trace = Frame(true);
-  EXPECT_EQ(trace, (std::vector<std::string>{"audio fixed", "fixed update at 0.00", "update", "late update", "pre-render"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"device begin", "audio fixed", "fixed update at 0.00", "update", "late update", "pre-render",
+                                             "device end", "device present", "device begin", "device end"}));
   EXPECT_EQ(GetPlayerFrameCount(), 1);
 }
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Camera/RendererShaderNames.h"
+#include "Runtime/Camera/RenderLoops/RendererShaderNames.h"
 #include "Runtime/GfxDevice/VertexStreams.h"
 #include "Runtime/Math/Random/Rand.h"
 #include "Runtime/Scripting/ScriptingMatrixStacks.h"

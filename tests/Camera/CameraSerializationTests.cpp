@@ -1,5 +1,5 @@
 #include "CameraTestSupport.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include <cstring>
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

@@ -1,7 +1,7 @@
 #include "CameraTestSupport.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/Culling/Culler.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"

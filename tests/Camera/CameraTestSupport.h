@@ -11,8 +11,8 @@
 #include "Support/GlobalStateGuard.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/Renderer.h"
-#include "Runtime/Camera/ZentuScene.h"
+#include "Runtime/Camera/Culling/Renderer.h"
+#include "Runtime/Camera/Culling/ZentuScene.h"
 
 class BoxTestRenderer : public Renderer
 {

@@ -3,7 +3,7 @@
 // down beside the cube, throwing a dark square (a cookie with a light border,
 // multiplied in) onto the ground.
 
-#include "Camera/LitSceneSupport.h"
+#include "Camera/RenderLoops/LitSceneSupport.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"

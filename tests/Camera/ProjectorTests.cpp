@@ -1,7 +1,7 @@
 // Projectors: the queue they register at, their three matrices, which receivers they
 // draw (on the trace device) and, on OpenGL, the square a blob projector throws.
 #include <gtest/gtest.h>
-#include "Camera/LitSceneGLSupport.h"
+#include "Camera/RenderLoops/LitSceneGLSupport.h"
 #include "Camera/ProjectorSupport.h"
 #include "Filters/MeshRenderers/MeshRendererTestSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"

@@ -53,9 +53,7 @@ protected:
   }
   std::string Probe(const char* probe, AudioSource* on)
   {
-    void* arguments[] = {CreateMonoString(probe), on != nullptr ? GetOrCreateScriptWrapper(on) : nullptr};
-    MonoObject* result = InvokeStatic("AudioProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("AudioProbe", probe, {on});
   }
   std::string Probe(const char* probe) { return Probe(probe, source); }
 

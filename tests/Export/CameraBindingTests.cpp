@@ -36,9 +36,7 @@ protected:
   }
   std::string Probe(const char* probe)
   {
-    void* arguments[] = {CreateMonoString(probe), GetOrCreateScriptWrapper(camera)};
-    MonoObject* result = InvokeStatic("CameraProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("CameraProbe", probe, {camera});
   }
   RenderManager* renderManager = nullptr;
   std::unique_ptr<ScopedManagerSlot> slot;
@@ -118,8 +116,7 @@ protected:
     MonoMethod* take = terrain != nullptr ? gMono.mono_class_get_method_from_name(terrain, "TakeCalls", 0) : nullptr;
     if (take == nullptr)
       return "no stand-in";
-    MonoObject* result = InvokeStaticMonoMethod(take, nullptr);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(InvokeStaticMonoMethod(take, nullptr));
   }
 };
 }

@@ -43,23 +43,14 @@ protected:
   }
   Rand m_SavedRandom;
 
-  std::string Text(MonoObject* result)
-  {
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
-  }
-
-  std::string Probe(const char* probe)
-  {
-    void* arguments[] = {CreateMonoString(probe)};
-    return Text(InvokeStatic("CoreProbe", "Run", arguments));
-  }
+  std::string Probe(const char* probe) { return RunProbe("CoreProbe", probe); }
 
   // A probe given a fresh behaviour of CoreProbeBehaviour on a GameObject of that name.
   std::string ProbeBehaviour(const char* probe, const char* objectName)
   {
     MonoBehaviour* behaviour = AddScriptTo(NewGameObject(objectName), "CoreProbeBehaviour");
     void* arguments[] = {CreateMonoString(probe), behaviour->GetInstance()};
-    return Text(InvokeStatic("CoreProbe", "RunOn", arguments));
+    return ProbeText(InvokeStatic("CoreProbe", "RunOn", arguments));
   }
 
   void RunCases(const ProbeCase* cases, size_t count, const char* objectName = nullptr)
@@ -106,13 +97,13 @@ TEST_F(CoreBindingTest, AWrapperWhoseIDNamesAnotherClassRaisesAndOneOfTheRightCl
   WrapperFields(wrapper)->instanceID = owner->GetInstanceID();
   WrapperFields(wrapper)->cachedPtr = nullptr;
   void* arguments[] = {CreateMonoString("Position"), wrapper};
-  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "NullReferenceException: ");
+  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "NullReferenceException: ");
   // Object's own bindings take any engine object.
   arguments[0] = CreateMonoString("Name");
-  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "Owner");
+  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "Owner");
   WrapperFields(wrapper)->instanceID = owner->QueryComponent<Transform>()->GetInstanceID();
   arguments[0] = CreateMonoString("Position");
-  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
   gMono.mono_gchandle_free(handle);
 }
 
@@ -127,7 +118,7 @@ TEST_F(CoreBindingTest, AWrapperOfAStoredObjectNotInMemoryLoadsItOnDemand)
   WrapperFields(wrapper)->instanceID = 80002;
   WrapperFields(wrapper)->cachedPtr = nullptr;
   void* arguments[] = {CreateMonoString("Position"), wrapper};
-  EXPECT_EQ(Text(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
   EXPECT_EQ(pm.manager.loadCalls, std::vector<int>{80002});
   Object* loaded = FindObjectByInstanceID(80002);
   ASSERT_NE(loaded, nullptr);
@@ -161,7 +152,7 @@ TEST_F(CoreBindingTest, ATagNumberTheTagManagerLacksRaisesFromBothClasses)
   MonoBehaviour* behaviour = AddScriptTo(NewGameObject("Stray"), "CoreProbeBehaviour");
   behaviour->GetGameObject()->SetTag(20999);
   void* arguments[] = {CreateMonoString("UnknownTagNumberRaises"), behaviour->GetInstance()};
-  EXPECT_EQ(Text(InvokeStatic("CoreProbe", "RunOn", arguments)), "GameObject has undefined tag! | GameObject has undefined tag!");
+  EXPECT_EQ(ProbeText(InvokeStatic("CoreProbe", "RunOn", arguments)), "GameObject has undefined tag! | GameObject has undefined tag!");
 }
 
 TEST_F(CoreBindingTest, BehavioursCheckInvokeRatesAndCoroutineStarts)
@@ -362,6 +353,6 @@ TEST_F(CoreBindingTest, DestroyImmediateDestroysALoadedAssetWithoutTheFlag)
   asset->SetIsPersistent(true);
   const int id = asset->GetInstanceID();
   void* arguments[] = {GetOrCreateScriptWrapper(asset)};
-  EXPECT_EQ(Text(InvokeStatic("CoreProbe", "DestroyAsset", arguments)), "True");
+  EXPECT_EQ(ProbeText(InvokeStatic("CoreProbe", "DestroyAsset", arguments)), "True");
   EXPECT_EQ(FindObjectByInstanceID(id), nullptr);
 }

@@ -7,11 +7,11 @@
 #include "Mono/MonoTestSupport.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/FlareLayer.h"
-#include "Runtime/Camera/FlareManager.h"
-#include "Runtime/Camera/LensFlare.h"
-#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Flares/Flare.h"
+#include "Runtime/Camera/Flares/FlareLayer.h"
+#include "Runtime/Camera/Flares/FlareManager.h"
+#include "Runtime/Camera/Flares/LensFlare.h"
+#include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -45,10 +45,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
-                         other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("FlareBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("FlareBindingProbe", probe, {target, other});
   }
   std::vector<GameObject*> objects;
   Flare* flare = nullptr;

@@ -72,11 +72,7 @@ protected:
     font->Awake(kAwakeDidLoad);
     return font;
   }
-  std::string Text(MonoObject* result)
-  {
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
-  }
-  std::string Probe(const char* name) { return Text(InvokeStatic("GUIBindingProbe", name, nullptr)); }
+  std::string Probe(const char* name) { return ProbeText(InvokeStatic("GUIBindingProbe", name, nullptr)); }
   const GUIStyle& RecordOf(MonoObject* style) { return *static_cast<const GUIStyle*>(ScriptFields<ScriptStyleData>(style).record); }
   InputEvent MouseEvent(int type, float x, float y)
   {
@@ -192,7 +188,7 @@ TEST_F(GUIBindingTest, ASyntheticClickPressesTheButtonOnceAndTypingReachesTheFie
   GUIStyle::SetDefaultFont(TableFont());
   MonoBehaviour* behaviour = AddScript("GUIControlsProbe");
   auto Send = [&](const InputEvent& event) { return behaviour->ProcessGUIEvent(event, true, true, false, 0); };
-  auto State = [&]() { return Text(CallScript(behaviour, "State")); };
+  auto State = [&]() { return ProbeText(CallScript(behaviour, "State")); };
   InputEvent layout;
   layout.type = InputEvent::kLayout;
   Send(layout);
@@ -243,7 +239,7 @@ TEST_F(GUIBindingTest, LaidOutControlsGetThePlacesTheLayoutEventWorkedOut)
   // pushes the 40-wide control to the right edge; after 10 pixels of space one keeps its
   // own width; two stretching controls share a row; in the second area a flexible space
   // pushes the control to the bottom.
-  EXPECT_EQ(Text(CallScript(behaviour, "Places")), "2,2,296,12 2,18,12,12 258,18,40,12 2,44,7,12 2,60,146,12 152,60,146,12 2,86,96,12");
+  EXPECT_EQ(ProbeText(CallScript(behaviour, "Places")), "2,2,296,12 2,18,12,12 258,18,40,12 2,44,7,12 2,60,146,12 152,60,146,12 2,86,96,12");
   EXPECT_EQ(log.Text(), "");
 }
 
@@ -258,7 +254,7 @@ TEST_F(GUIBindingTest, ARepaintWithoutItsLayoutEventReportsTheMismatchOnce)
   behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
   EXPECT_EQ(log.Count("GUILayout: the Repaint event met other laid-out controls than the Layout event recorded; those controls are given no place"), 1u)
       << log.Text();
-  EXPECT_EQ(Text(CallScript(behaviour, "Places")), "0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1");
+  EXPECT_EQ(ProbeText(CallScript(behaviour, "Places")), "0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1 0,0,1,1");
 }
 
 TEST_F(GUIBindingTest, AWindowTakesClicksOnItAndMovesWhileItsTitleIsDragged)
@@ -268,7 +264,7 @@ TEST_F(GUIBindingTest, AWindowTakesClicksOnItAndMovesWhileItsTitleIsDragged)
   GUIStyle::SetDefaultFont(TableFont());
   MonoBehaviour* behaviour = AddScript("GUIWindowProbe");
   GUIManager& gui = *GetGUIManagerPtr();
-  auto State = [&]() { return Text(CallScript(behaviour, "State")); };
+  auto State = [&]() { return ProbeText(CallScript(behaviour, "State")); };
   auto Mouse = [&](int type, float x, float y) {
     gui.QueueInputEvent(MouseEvent(type, x, y));
     gui.SendQueuedEvents();
@@ -302,9 +298,9 @@ TEST_F(GUIBindingTest, ASkinFindsItsOwnAndItsCustomStylesByNameInAnyCase)
   LogCapture log;
   // Built styles win over custom ones of the same name; null and unnamed entries are
   // skipped; a new list replaces the old names; GetStyle reports a miss once and gives no style.
-  EXPECT_EQ(Text(InvokeStatic("GUISkinProbe", "Lookups", nullptr)), "button custom:Hint/9 box vthumb null null custom:Hint/9 null custom:other none none");
+  EXPECT_EQ(ProbeText(InvokeStatic("GUISkinProbe", "Lookups", nullptr)), "button custom:Hint/9 box vthumb null null custom:Hint/9 null custom:other none none");
   EXPECT_EQ(log.Count("GUISkin 'plain' has no style named 'nothing'; the control is drawn without a style"), 1u) << log.Text();
-  EXPECT_EQ(Text(InvokeStatic("GUISkinProbe", "ByNameInControls", nullptr)), "True True");
+  EXPECT_EQ(ProbeText(InvokeStatic("GUISkinProbe", "ByNameInControls", nullptr)), "True True");
   EXPECT_EQ(log.Count("has no style named 'no such style'"), 1u) << log.Text();
 }
 
@@ -394,7 +390,7 @@ TEST_F(GUIBindingTest, ATextAreaEditsLinesAtItsCursorAndAFieldStaysOnOneLine)
   for (const GUIStep& step : steps)
   {
     EXPECT_EQ(behaviour->ProcessGUIEvent(step.event, true, true, false, 0), step.used) << step.why << " (" << step.state << ")";
-    EXPECT_EQ(Text(CallScript(behaviour, "State")), step.state) << step.why;
+    EXPECT_EQ(ProbeText(CallScript(behaviour, "State")), step.state) << step.why;
   }
   // The game's keys are held back while a text control has the keyboard: the repaint
   // (whose dispatch clears the flag first) sets it again, and not once the focus is gone.
@@ -449,7 +445,7 @@ TEST_F(GUIBindingTest, AScrollViewMovesByWheelAndBarsAndKeepsHiddenContentFromPr
     EXPECT_EQ(behaviour->ProcessGUIEvent(step.event, true, true, false, 0), step.used) << step.why;
     double x = -1, y = -1;
     int presses = -1;
-    ASSERT_EQ(std::sscanf(Text(CallScript(behaviour, "State")).c_str(), "%lf %lf %d", &x, &y, &presses), 3);
+    ASSERT_EQ(std::sscanf(ProbeText(CallScript(behaviour, "State")).c_str(), "%lf %lf %d", &x, &y, &presses), 3);
     EXPECT_NEAR(x, step.x, 0.01) << step.why;
     EXPECT_NEAR(y, step.y, 0.01) << step.why;
     EXPECT_EQ(presses, step.presses) << step.why;
@@ -467,7 +463,7 @@ TEST_F(GUIBindingTest, ALaidOutScrollViewGivesItsContentTheWidthLeftBesideItsBar
   auto Frame = [&]() {
     behaviour->ProcessGUIEvent(layout, true, true, false, 0);
     behaviour->ProcessGUIEvent(repaint, true, true, false, 0);
-    return Text(CallScript(behaviour, "State"));
+    return ProbeText(CallScript(behaviour, "State"));
   };
   // Five rows of 16 with their margins do not fit in 50: the vertical bar (17 with its
   // margin) narrows the content to 183, each row 179 inside its margins. The wrapped line
@@ -477,7 +473,7 @@ TEST_F(GUIBindingTest, ALaidOutScrollViewGivesItsContentTheWidthLeftBesideItsBar
   const char* places = "2,2,179,12 2,18,179,12 2,34,179,12 2,50,179,12 2,66,179,12 2,82,179,22 2,84,196,12";
   EXPECT_EQ(Frame(), std::string("0 0 | ") + places);
   EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
-  EXPECT_EQ(Text(CallScript(behaviour, "State")).substr(0, 4), "0 20");
+  EXPECT_EQ(ProbeText(CallScript(behaviour, "State")).substr(0, 4), "0 20");
   EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
   EXPECT_TRUE(behaviour->ProcessGUIEvent(WheelEvent(50, 25, 1), true, true, false, 0));
   EXPECT_EQ(Frame(), std::string("0 56 | ") + places) << "the content is 106 high, 56 more than the view";

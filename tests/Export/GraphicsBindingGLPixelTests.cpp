@@ -12,8 +12,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/ScriptSetPassState.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
-#include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/RenderLoop.h"
+#include "Runtime/Camera/ImageEffects/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Support/LogCapture.h"
@@ -76,8 +76,7 @@ protected:
   }
   std::string Run(const char* method, void** arguments)
   {
-    MonoObject* result = m_Host->InvokeStatic("GraphicsPixelProbe", method, arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(m_Host->InvokeStatic("GraphicsPixelProbe", method, arguments));
   }
 
   std::unique_ptr<ScriptHost> m_Host;

@@ -75,9 +75,7 @@ protected:
   }
   std::string Probe(const char* probe, GameObject* target)
   {
-    void* arguments[] = {CreateMonoString(probe), GetOrCreateScriptWrapper(target)};
-    MonoObject* result = InvokeStatic("GraphicsProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("GraphicsProbe", probe, {target});
   }
   std::string Probe(const char* probe) { return Probe(probe, box); }
 

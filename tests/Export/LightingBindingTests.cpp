@@ -1,7 +1,7 @@
 // The Light, Skybox, RenderSettings and LightmapSettings bindings seen from C#, through
 // the probes of tests/Mono/Scripts/LightingBindingScripts.cs, on the level's settings.
 #include <gtest/gtest.h>
-#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -13,11 +13,11 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GlobalManagerTable.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/LODGroup.h"
-#include "Runtime/Camera/Light.h"
-#include "Runtime/Camera/LightmapSettings.h"
-#include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/Culling/LODGroup.h"
+#include "Runtime/Camera/Lighting/Light.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
+#include "Runtime/Camera/Lighting/Skybox.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -115,8 +115,7 @@ protected:
   std::string Probe(const char* probe, MonoObject* target, Object* other)
   {
     void* arguments[] = {CreateMonoString(probe), target, other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("LightingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(InvokeStatic("LightingProbe", "Run", arguments));
   }
   RenderSettings* settings = nullptr;
   LightmapSettings* lightmaps = nullptr;

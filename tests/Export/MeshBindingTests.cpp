@@ -24,9 +24,7 @@ protected:
   }
   std::string Probe(const char* probe)
   {
-    void* arguments[] = {CreateMonoString(probe)};
-    MonoObject* result = InvokeStatic("MeshProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("MeshProbe", probe);
   }
 };
 }

@@ -7,8 +7,8 @@
 #include "BaseClasses/MessageTestSupport.h"
 #include "Mono/MonoTestSupport.h"
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Camera/OcclusionPortal.h"
+#include "Runtime/Camera/Lighting/LightProbes.h"
+#include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Camera/Projector.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/LightProbeGroup.h"
@@ -74,10 +74,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
-                         other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("ProbeBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("ProbeBindingProbe", probe, {target, other});
   }
   std::vector<GameObject*> objects;
   std::vector<Object*> made;

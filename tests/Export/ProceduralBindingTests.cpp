@@ -74,8 +74,7 @@ protected:
   std::string Probe(ProceduralMaterial* material, const char* probe)
   {
     void* arguments[] = {GetOrCreateScriptWrapper(material), CreateMonoString(probe)};
-    MonoObject* result = InvokeStatic("ProceduralProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(InvokeStatic("ProceduralProbe", "Run", arguments));
   }
   void Link(ProceduralMaterial* material)
   {

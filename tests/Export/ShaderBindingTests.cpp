@@ -35,9 +35,7 @@ protected:
   }
   std::string Probe(const char* probe)
   {
-    void* arguments[] = {CreateMonoString(probe)};
-    MonoObject* result = InvokeStatic("ShaderProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("ShaderProbe", probe);
   }
   ShaderKeywordSet m_Keywords = 0;
 };

@@ -49,8 +49,7 @@ protected:
     std::vector<void*> arguments;
     for (Object* object : objects)
       arguments.push_back(GetOrCreateScriptWrapper(object));
-    MonoObject* result = InvokeStatic("TextBindingProbe", name, arguments.data());
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return ProbeText(InvokeStatic("TextBindingProbe", name, arguments.data()));
   }
   std::vector<int> made;
 };

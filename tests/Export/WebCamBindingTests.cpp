@@ -34,9 +34,7 @@ protected:
   }
   std::string Probe(const char* probe)
   {
-    void* arguments[] = {CreateMonoString(probe)};
-    MonoObject* result = InvokeStatic("WebCamProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("WebCamProbe", probe);
   }
   WebCamTexture* Made()
   {

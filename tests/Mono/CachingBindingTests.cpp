@@ -17,11 +17,6 @@
 
 namespace
 {
-std::string TextOf(MonoObject* result)
-{
-  return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
-}
-
 class CachingBindingTest : public MonoManagerFixture
 {
 protected:
@@ -53,7 +48,7 @@ TEST_F(CachingBindingTest, TheCachingPropertiesReachTheCache)
 {
   std::filesystem::create_directories(m_Base + "/Zentu/Pellux/Cache/OtherGame/entry");
   LogCapture log;
-  EXPECT_EQ(TextOf(InvokeStatic("CachingProbe", "State", nullptr)), "12960000 True True True True False False -1 False False 1000 False");
+  EXPECT_EQ(ProbeText(InvokeStatic("CachingProbe", "State", nullptr)), "12960000 True True True True False False -1 False False 1000 False");
   EXPECT_EQ(log.Count("Cache expiration may not be higher then 12960000"), 1u);
   EXPECT_TRUE(GetCachingManager().GetEnabled());
   EXPECT_TRUE(std::filesystem::exists(m_Base + "/Zentu/Pellux/Cache/OtherGame/entry")) << "an empty name cleans nothing";
@@ -70,7 +65,7 @@ TEST_F(CachingBindingTest, TheIndexListsEveryGamesCacheThatHasNotExpired)
   std::ofstream(root + "/Live Game/f/data") << std::string(100, 'd');
   std::ofstream(root + "/Old Game/__info") << "1000\n1\n0\n";
   std::string info = std::to_string(later) + "\n1\n0\n";
-  EXPECT_EQ(TextOf(InvokeStatic("CachingProbe", "Index", nullptr)), "Live Game " + std::to_string(100 + info.size()) + " " + std::to_string(later) + ";");
+  EXPECT_EQ(ProbeText(InvokeStatic("CachingProbe", "Index", nullptr)), "Live Game " + std::to_string(100 + info.size()) + " " + std::to_string(later) + ";");
 }
 
 TEST_F(CachingBindingTest, ACachedRequestForAMissingFileEndsWithAnError)
@@ -91,6 +86,6 @@ TEST_F(CachingBindingTest, ACachedRequestForAMissingFileEndsWithAnError)
   }
   ASSERT_TRUE(done);
   LogCapture log;
-  EXPECT_EQ(TextOf(InvokeStatic("CachingProbe", "Result", nullptr)), "False True True 2");
+  EXPECT_EQ(ProbeText(InvokeStatic("CachingProbe", "Result", nullptr)), "False True True 2");
   EXPECT_EQ(log.Count("WWWCached data can only be accessed using the assetBundle property!"), 1u);
 }

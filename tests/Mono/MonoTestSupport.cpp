@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 #include "../Serialize/SerializeTestUtilities.h"
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptWrappers.h"
 #include "PlatformDependent/Win/ApplicationFolders.h"
 #include "Runtime/Application/NativePlugins.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -108,6 +111,19 @@ MonoObject* MonoManagerFixture::InvokeStatic(const char* className, const char* 
   MonoObject* result = gMono.mono_runtime_invoke(method, nullptr, arguments, &exception);
   EXPECT_EQ(exception, nullptr) << className << "." << methodName << " threw";
   return result;
+}
+
+std::string MonoManagerFixture::RunProbe(const char* className, const char* probe, std::initializer_list<Object*> objects)
+{
+  std::vector<void*> arguments{CreateMonoString(probe)};
+  for (Object* object : objects)
+    arguments.push_back(object != nullptr ? GetOrCreateScriptWrapper(object) : nullptr);
+  return ProbeText(InvokeStatic(className, "Run", arguments.data()));
+}
+
+std::string ProbeText(MonoObject* result)
+{
+  return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
 }
 
 int RunMonoChild(const char* mode, std::string& outputText)

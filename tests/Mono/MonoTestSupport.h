@@ -3,6 +3,7 @@
 // the build makes (TestGame_Data), and a MonoManager per test over it.
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include "BaseClasses/ObjectTestSupport.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -30,6 +31,9 @@ protected:
   MonoObject* NewScriptObject(const char* className) const;
   // Invokes a static method; a thrown exception fails the test.
   MonoObject* InvokeStatic(const char* className, const char* methodName, void** arguments);
+  // A test script's probe: className.Run(probe, the objects' script wrappers, null for
+  // null), its text returned.
+  std::string RunProbe(const char* className, const char* probe, std::initializer_list<Object*> objects = {});
 
   MonoManager* manager = nullptr;
   int reloadResult = -1;
@@ -39,6 +43,9 @@ private:
   Object* m_PreviousManager = nullptr;
   EngineString m_PreviousDirectory;
 };
+
+// The text of a managed string a probe returned; "(null)" for none.
+std::string ProbeText(MonoObject* result);
 
 // Runs this test binary again with ENGINE_MONO_CHILD=mode and only the child test;
 // returns its exit status as std::system gives it, output in outputText.

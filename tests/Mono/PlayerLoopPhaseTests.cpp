@@ -8,7 +8,6 @@
 namespace
 {
   void NoStep() {}
-  bool DeviceValid() { return true; }
 }
 
 class PlayerLoopPhaseTest : public ScriptBehaviourTest
@@ -23,7 +22,6 @@ protected:
     // The subsystems' steps (downloads, loading, rendering) are not part of this.
     for (int step = 0; step < kPlayerLoopStepCount; ++step)
       hooks.steps[step] = &NoStep;
-    hooks.isDeviceValid = &DeviceValid;
     m_TimeSlot.reset(new ScopedSlot(kTimeManager, time.get()));
     SetGameTimeSource(&GetTimeManagerTimeSource());
     ResetPlayerLoopForTests();

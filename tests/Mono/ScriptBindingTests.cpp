@@ -18,11 +18,6 @@
 
 namespace
 {
-std::string TextOf(MonoObject* result)
-{
-  return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
-}
-
 class ScriptBindingTest : public MonoManagerFixture
 {
 protected:
@@ -60,7 +55,7 @@ protected:
   std::string Probe(const char* probe, GameObject* target)
   {
     void* arguments[] = {CreateMonoString(probe), GetOrCreateScriptWrapper(target->QueryComponent<Transform>())};
-    return TextOf(InvokeStatic("BindingProbe", "Run", arguments));
+    return ProbeText(InvokeStatic("BindingProbe", "Run", arguments));
   }
   std::string Probe(const char* probe) { return Probe(probe, root); }
 
@@ -123,13 +118,13 @@ TEST_F(ScriptBindingTest, AWrapperOfADestroyedObjectRaisesAnEmptyNullReferenceBu
   {
     arguments[0] = CreateMonoString(probe);
     arguments[1] = gMono.mono_gchandle_get_target(handle);
-    std::string result = TextOf(InvokeStatic("BindingProbe", "Run", arguments));
+    std::string result = ProbeText(InvokeStatic("BindingProbe", "Run", arguments));
     EXPECT_EQ(result, "NullReferenceException: ") << probe;
   }
   arguments[0] = CreateMonoString("Text");
-  EXPECT_EQ(TextOf(InvokeStatic("BindingProbe", "Run", arguments)), "null");
+  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "null");
   arguments[0] = CreateMonoString("IsNull");
-  EXPECT_EQ(TextOf(InvokeStatic("BindingProbe", "Run", arguments)), "True");
+  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "True");
   gMono.mono_gchandle_free(handle);
 
   // Made by a script with "new": no engine object behind it.
@@ -168,18 +163,18 @@ TEST_F(ScriptBindingTest, OpenURLHandsTheTextToTheShellsOpenerAndNothingOpensWit
 TEST_F(ScriptBindingTest, LevelQueriesOutsideTheBuildAnswerWithoutRaising)
 {
   LogCapture log;
-  EXPECT_EQ(TextOf(InvokeStatic("ApplicationProbe", "LoadLevelNobodyKnows", nullptr)), "True");
+  EXPECT_EQ(ProbeText(InvokeStatic("ApplicationProbe", "LoadLevelNobodyKnows", nullptr)), "True");
   EXPECT_NE(log.Text().find("Level 'Nowhere' (-1) couldn't be loaded because it has not been added to the build settings."), std::string::npos)
     << log.Text();
   // No build settings in this fixture: no levels, every index outside.
-  std::string answers = TextOf(InvokeStatic("ApplicationProbe", "LevelQueries", nullptr));
+  std::string answers = ProbeText(InvokeStatic("ApplicationProbe", "LevelQueries", nullptr));
   EXPECT_EQ(answers.substr(0, answers.rfind(' ')), "0 False False 0 " + std::string(IsApplicationPlaying() ? "True" : "False"));
   EXPECT_EQ(answers.substr(answers.rfind(' ') + 1), "3.5.1f2");
 }
 
 TEST_F(ScriptBindingTest, AnOperationHandleMadeWithNewAnswersAndIsFinalisedSafely)
 {
-  EXPECT_EQ(TextOf(InvokeStatic("ApplicationProbe", "OperationMadeWithNew", nullptr)), "False 0");
+  EXPECT_EQ(ProbeText(InvokeStatic("ApplicationProbe", "OperationMadeWithNew", nullptr)), "False 0");
 }
 
 // Keeps integers only, and refuses every other kind, as a store that cannot write would.
@@ -194,13 +189,13 @@ TEST_F(ScriptBindingTest, PreferencesRoundTripThroughTheInstalledStore)
 {
   PlayerPrefsStore* previous = PlayerPrefs::GetStore();
   PlayerPrefs::SetStore(nullptr);   // a fresh in-memory store
-  EXPECT_EQ(TextOf(InvokeStatic("PrefsProbe", "RoundTrip", nullptr)), "3 0.25 Zoë True -1 none False 7");
+  EXPECT_EQ(ProbeText(InvokeStatic("PrefsProbe", "RoundTrip", nullptr)), "3 0.25 Zoë True -1 none False 7");
   EXPECT_EQ(PlayerPrefs::GetString("name"), EngineString("Zoë"));
   PlayerPrefs::DeleteAll();
 
   IntegerOnlyStore refusing;
   PlayerPrefs::SetStore(&refusing);
-  EXPECT_EQ(TextOf(InvokeStatic("PrefsProbe", "SetThatCannotBeStored", nullptr)), "PlayerPrefsException: Could not store preference value");
+  EXPECT_EQ(ProbeText(InvokeStatic("PrefsProbe", "SetThatCannotBeStored", nullptr)), "PlayerPrefsException: Could not store preference value");
   PlayerPrefs::SetStore(previous);
 }
 

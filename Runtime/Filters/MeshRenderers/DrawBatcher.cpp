@@ -1,6 +1,6 @@
 #include "Runtime/Filters/MeshRenderers/DrawBatcher.h"
 
-#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Culling/BaseRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace

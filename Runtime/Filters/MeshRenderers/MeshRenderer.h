@@ -4,7 +4,7 @@
 // one static or dynamic batch. Also the mesh draw routines every mesh path uses.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/IntrusiveListNode.h"
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/IntrusiveListNode.h"
 #include "Runtime/Utilities/dynamic_array.h"

@@ -68,28 +68,57 @@ ID3DXBuffer* AssembleShaderText(const char* text)
   return nullptr;
 }
 
-D3D9VertexProgram::D3D9VertexProgram(const EngineString& text)
+namespace
 {
-  m_Kind = kKindVertex;
-  IDirect3DDevice9* device = GetD3DDevice();
-  bool sm3 = StartsWith(text, "vs_3_0");
-  if (!gGraphicsCaps.hasVertexPrograms || device == nullptr || (sm3 && gGraphicsCaps.shaderLevel < 30))
-  {
-    m_NotSupported = true;
-    return;
-  }
-  ID3DXBuffer* code = AssembleShaderText(text.c_str());
-  if (code == nullptr || !D3DSucceeded(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[0])))
+// The text assembled and made into a shader by create; false, with a null shader, when
+// either fails (report runs when the device refused assembled code).
+template<class Shader, class Create, class Report>
+bool MakeShaderFromText(IDirect3DDevice9* device, const char* text, Shader*& shader, Create create, Report report)
+{
+  ID3DXBuffer* code = AssembleShaderText(text);
+  const bool made = code != nullptr && device != nullptr && D3DSucceeded(create(device, static_cast<const uint32_t*>(code->GetBufferPointer()), &shader));
+  if (!made)
   {
     if (code != nullptr)
-      ConsolePrintf("D3D shader create error for shader %s\n", text.c_str());
-    m_NotSupported = true;
-    m_Variants[0] = nullptr;
+      report();
+    shader = nullptr;
   }
   if (code != nullptr)
     code->Release();
-  if (!m_NotSupported && sm3)
-    m_Source = text;
+  return made;
+}
+
+// A program's own shader; a shader model 3 text is kept for its fog variants.
+template<class Shader, class Create>
+bool MakeFirstVariant(const EngineString& text, bool programsSupported, const char* sm3Profile, Shader*& shader, EngineString& source, Create create)
+{
+  IDirect3DDevice9* device = GetD3DDevice();
+  const bool sm3 = StartsWith(text, sm3Profile);
+  if (!programsSupported || device == nullptr || (sm3 && gGraphicsCaps.shaderLevel < 30))
+    return false;
+  if (!MakeShaderFromText(device, text.c_str(), shader, create, [&] { ConsolePrintf("D3D shader create error for shader %s\n", text.c_str()); }))
+    return false;
+  if (sm3)
+    source = text;
+  return true;
+}
+
+HRESULT CreateVertexShader(IDirect3DDevice9* device, const uint32_t* code, IDirect3DVertexShader9** shader)
+{
+  return device->CreateVertexShader(code, shader);
+}
+
+HRESULT CreatePixelShader(IDirect3DDevice9* device, const uint32_t* code, IDirect3DPixelShader9** shader)
+{
+  return device->CreatePixelShader(code, shader);
+}
+}
+
+D3D9VertexProgram::D3D9VertexProgram(const EngineString& text)
+{
+  m_Kind = kKindVertex;
+  if (!MakeFirstVariant(text, gGraphicsCaps.hasVertexPrograms, "vs_3_0", m_Variants[0], m_Source, &CreateVertexShader))
+    m_NotSupported = true;
 }
 
 D3D9VertexProgram::~D3D9VertexProgram()
@@ -114,17 +143,9 @@ IDirect3DVertexShader9* D3D9VertexProgram::GetVertexFogVariant(int fogMode)
     m_Failed[fogMode] = true;
     return m_Variants[0];
   }
-  ID3DXBuffer* code = AssembleShaderText(text.c_str());
-  IDirect3DDevice9* device = GetD3DDevice();
-  if (code == nullptr || device == nullptr || !D3DSucceeded(device->CreateVertexShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[fogMode])))
-  {
-    if (code != nullptr)
-      ConsolePrintf("D3D vertex shader create error for patched fog mode %d shader %s\n", fogMode, text.c_str());
-    m_Variants[fogMode] = nullptr;
+  if (!MakeShaderFromText(GetD3DDevice(), text.c_str(), m_Variants[fogMode], &CreateVertexShader,
+                          [&] { ConsolePrintf("D3D vertex shader create error for patched fog mode %d shader %s\n", fogMode, text.c_str()); }))
     m_Failed[fogMode] = true;
-  }
-  if (code != nullptr)
-    code->Release();
   return m_Variants[fogMode] != nullptr ? m_Variants[fogMode] : m_Variants[0];
 }
 
@@ -138,25 +159,8 @@ void D3D9VertexProgram::ApplyGpuProgram(const GpuProgramParamList& params, const
 D3D9PixelProgram::D3D9PixelProgram(const EngineString& text)
 {
   m_Kind = kKindFragment;
-  IDirect3DDevice9* device = GetD3DDevice();
-  bool sm3 = StartsWith(text, "ps_3_0");
-  if (!gGraphicsCaps.hasFragmentPrograms || device == nullptr || (sm3 && gGraphicsCaps.shaderLevel < 30))
-  {
+  if (!MakeFirstVariant(text, gGraphicsCaps.hasFragmentPrograms, "ps_3_0", m_Variants[0], m_Source, &CreatePixelShader))
     m_NotSupported = true;
-    return;
-  }
-  ID3DXBuffer* code = AssembleShaderText(text.c_str());
-  if (code == nullptr || !D3DSucceeded(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[0])))
-  {
-    if (code != nullptr)
-      ConsolePrintf("D3D shader create error for shader %s\n", text.c_str());
-    m_NotSupported = true;
-    m_Variants[0] = nullptr;
-  }
-  if (code != nullptr)
-    code->Release();
-  if (!m_NotSupported && sm3)
-    m_Source = text;
 }
 
 D3D9PixelProgram::~D3D9PixelProgram()
@@ -181,17 +185,9 @@ IDirect3DPixelShader9* D3D9PixelProgram::GetPixelFogVariant(int fogMode, GpuProg
     m_Failed[fogMode] = true;
     return m_Variants[0];
   }
-  ID3DXBuffer* code = AssembleShaderText(text.c_str());
-  IDirect3DDevice9* device = GetD3DDevice();
-  if (code == nullptr || device == nullptr || !D3DSucceeded(device->CreatePixelShader(static_cast<const uint32_t*>(code->GetBufferPointer()), &m_Variants[fogMode])))
-  {
-    if (code != nullptr)
-      ConsolePrintf("D3D pixel shader create error for patched fog mode %d shader %s\n", fogMode, text.c_str());
-    m_Variants[fogMode] = nullptr;
+  if (!MakeShaderFromText(GetD3DDevice(), text.c_str(), m_Variants[fogMode], &CreatePixelShader,
+                          [&] { ConsolePrintf("D3D pixel shader create error for patched fog mode %d shader %s\n", fogMode, text.c_str()); }))
     m_Failed[fogMode] = true;
-  }
-  if (code != nullptr)
-    code->Release();
   return m_Variants[fogMode] != nullptr ? m_Variants[fogMode] : m_Variants[0];
 }
 

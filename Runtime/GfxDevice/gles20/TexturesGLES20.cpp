@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
@@ -200,17 +201,11 @@ void UploadTextureCubeGLES20(GfxDevice& device, unsigned texture, const uint8_t*
 bool ReadbackImageGLES20(ImageView& image, int x, int y, int width, int height, int destX, int destY)
 {
   const int format = image.GetFormat();
-  if ((format != kTexFormatAlpha8 && format != kTexFormatRGB24 && format != kTexFormatRGBA32 && format != kTexFormatARGB32) ||
-      !image.HasData())
-    return false;
-  // The rectangle is cut to the image so a wrong size cannot write past it.
-  width = std::min(width, image.GetWidth() - destX);
-  height = std::min(height, image.GetHeight() - destY);
-  if (destX < 0 || destY < 0 || width <= 0 || height <= 0)
+  uint8_t* destination = nullptr;
+  int bpp = 0;
+  if (!PrepareImageReadback(image, destX, destY, width, height, destination, bpp))
     return false;
   gGLES20.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  const int bpp = format == kTexFormatAlpha8 ? 1 : format == kTexFormatRGB24 ? 3 : 4;
-  uint8_t* destination = image.GetImageData() + intptr_t(destY) * image.GetRowBytes() + intptr_t(destX) * bpp;
   bool direct = format == kTexFormatRGBA32;
   if (!direct)
   {
@@ -230,8 +225,6 @@ bool ReadbackImageGLES20(ImageView& image, int x, int y, int width, int height, 
   }
   std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
   gGLES20.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  ImageView from(width, height, width * 4, kTexFormatRGBA32, rgba.data());
-  ImageView to(width, height, image.GetRowBytes(), format, destination);
-  to.BlitFrom(from);
+  StoreRGBAReadback(rgba.data(), width, height, image, destination);
   return true;
 }
