@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include "Dynamics/PhysicsTestSupport.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Support/LogCapture.h"
 
 namespace
@@ -338,5 +340,48 @@ TEST_F(PhysicsFixture, SettingsConvertOnTheirWayIntoTheKit)
   EXPECT_FLOAT_EQ(GetDynamicsScene()->GetGravity().y, -1);
   manager->SetGravity(Vector3f(0, -9.81f, 0));
   EXPECT_EQ(manager->m_LayerCollisionMatrix.size(), 32u);
+}
+}
+
+namespace
+{
+// Frames of 1/100 s (a capture frame rate) over fixed steps of 1/50 s, through the
+// physics steps as the player loop runs them.
+TEST_F(PhysicsFixture, BetweenFixedStepsAnInterpolatedBodyIsDrawnBetweenItsLastTwoPoses)
+{
+  TimeManager* time = static_cast<TimeManager*>(CreateObjectOfClass(ClassID::TimeManager, 0, kMemBaseObject, kCreateObjectDefault));
+  time->Reset();
+  ScopedManagerSlot timeSlot(kTimeManager, time);
+  time->SetFixedDeltaTime(0.02f);
+  time->SetCaptureFramerate(100);
+  Rigidbody* body = Crate("Glider", Vector3f(0, 10, 0));
+  body->SetUseGravity(false);
+  body->SetDrag(0);
+  body->SetVelocity(Vector3f(1, 0, 0));
+  body->SetInterpolation(1);
+  int halfway = 0;
+  for (int frame = 0; frame < 20; ++frame)
+  {
+    time->Update();
+    for (int steps = 0; time->StepFixedTime(); ++steps)
+    {
+      if (steps == 0)
+        RunPlayerLoopStep(kStepPhysicsResetInterpolations);
+      RunPlayerLoopStep(kStepPhysicsFixedUpdate);
+    }
+    RunPlayerLoopStep(kStepPhysicsUpdate);
+    double behind = time->GetCurTime() - time->GetFixedTime();
+    if (frame < 2 || std::fabs(behind - 0.01) > 1e-6)
+      continue;
+    // Halfway between the pose before the last step and the one after it.
+    EXPECT_NEAR(PositionOf(body).x, body->GetPosition().x - 0.01f, 1e-4f) << frame;
+    ++halfway;
+  }
+  EXPECT_GE(halfway, 5);
+  // A teleport is not blended from the pose before it.
+  body->SetPosition(Vector3f(50, 10, 0));
+  RunPlayerLoopStep(kStepPhysicsUpdate);
+  EXPECT_LT(PositionOf(body).x, 5.0f) << "the Transform keeps its last drawn pose until the next step";
+  DeleteObject(time);
 }
 }
