@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/GUIScriptLayouts.h"
 #include "Runtime/Mono/MonoAssetBundleScriptLookup.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
@@ -498,10 +499,13 @@ MonoScript* MonoManager::FindOrMakeScriptByName(const EngineString& className)
     if (klass != nullptr)
       return CreateMonoScriptForClass(klass);
   }
-  // Behaviours of the engine's own assembly (the player's authorization dialog).
-  if (nameSpace.empty() && !m_ScriptImages.empty() && m_ScriptImages[0] != nullptr)
+  // Behaviours of the engine's own assembly (the player's authorization dialog); its
+  // other classes are no scripts.
+  MonoClass* behaviourClass = GetCommonScriptingClasses().monoBehaviour;
+  if (nameSpace.empty() && behaviourClass != nullptr && !m_ScriptImages.empty() && m_ScriptImages[0] != nullptr)
     if (MonoClass* klass = gMono.mono_class_from_name(m_ScriptImages[0], kEngineNamespace, name.c_str()))
-      return CreateMonoScriptForClass(klass);
+      if (klass != behaviourClass && gMono.mono_class_is_subclass_of(klass, behaviourClass, false))
+        return CreateMonoScriptForClass(klass);
   return nullptr;
 }
 
