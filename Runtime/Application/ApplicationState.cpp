@@ -156,10 +156,7 @@ bool SendApplicationQuit(bool forceQuit)
     screen->SetLockCursor(false);
     screen->SetActive(false);
   }
-  if (hooks.stopPreloadManager != nullptr)
-    hooks.stopPreloadManager();
-  else
-    StopPreloadManager();
+  StopPreloadManager();
   return true;
 }
 

@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/PreloadOperation.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -65,6 +67,14 @@ public:
 
 int g_ShutdownCalls = 0;
 
+// A level load waiting in the preload manager's queue: the manager lets go of it
+// when it stops.
+class QueuedLoad : public PreloadOperation
+{
+public:
+  ~QueuedLoad() override { g_Events.push_back("preload stopped"); }
+};
+
 // Preferences for one test.
 class TestPrefs : public PlayerPrefsStore
 {
@@ -95,7 +105,6 @@ protected:
     hooks.setAudioPause = [](bool paused) { g_Events.push_back(paused ? "audio paused" : "audio resumed"); };
     hooks.resetAllInput = [] { g_Events.push_back("input reset"); };
     hooks.shutdownAfterQuit = [] { ++g_ShutdownCalls; };
-    hooks.stopPreloadManager = [] { g_Events.push_back("preload stopped"); };
     hooks.disconnectNetworkOnQuit = [] { g_Events.push_back("network disconnected"); };
     ResetApplicationStateForTests();
     g_Events.clear();
@@ -250,6 +259,9 @@ TEST_F(ApplicationStateTest, AScriptCancelsAQuitUnlessItIsForced)
     if (name == "OnApplicationQuit")
       SetShouldQuit(false);
   };
+  QueuedLoad* load = new QueuedLoad();
+  GetPreloadManager()->AddOperation(load);
+  load->RemoveReference();
   EXPECT_FALSE(RequestQuit(false));
   EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
   EXPECT_FALSE(input->GetShouldQuit());

@@ -90,7 +90,6 @@ protected:
     m_SavedAppHooks = GetApplicationHooks();
     GetApplicationHooks() = ApplicationHooks();
     GetApplicationHooks().shutdownAfterQuit = [] { ++g_Shutdowns; };
-    GetApplicationHooks().stopPreloadManager = [] {};
     ResetApplicationStateForTests();
     ClearBatchModeQuitMessage();
     m_Slots.emplace_back(new ScopedSlot(kBuildSettingsManager, build.get()));
