@@ -98,13 +98,16 @@ void StopWindowInput();
 // The joysticks and game controllers the player's input reads while it has a window.
 SDLJoysticks s_Joysticks;
 
-// What an accepted quit tears down, before the shell's own tail runs.
+// What a quit that went through tears down, once the loop has returned and before
+// the window, the device and the shell's services go.
 void ShutdownAfterQuit()
 {
   DestroyPreloadManager();
   ShutdownEngine();
   CleanupScriptingRuntime(0);
   StopWindowInput();
+  // The persistent manager goes last, with the files it still holds open.
+  DeletePlayerPersistentManager();
 }
 
 bool HandleWindowInputEvent(PlatformWindow& window, const WindowEvent& event)
@@ -179,15 +182,13 @@ void LoadPlayerScriptingRuntime(const EngineString& dataFolder)
 }
 
 // A close of the batch-mode window asks the game as Application.Quit does.
-bool RequestQuitFromWindow(bool cleanup, bool force)
+bool RequestQuitFromWindow(bool force)
 {
   if (gGraphicsShutDown || gQuitPending)
     return true;
   gPlayerRunning = false;
   bool accepted = RequestQuit(force);
   gPlayerRunning = !accepted;
-  if (accepted)
-    RunShutdownAfterQuit();
   return accepted;
 }
 
@@ -379,7 +380,6 @@ void InstallPlayerShellHooks()
   WebcamKit::SetWebcamKit(&s_Webcams);
   SetApplicationFolderSources(&kFolderSources);
   ApplicationHooks& application = GetApplicationHooks();
-  application.shutdownAfterQuit = ShutdownAfterQuit;
   application.openURL = OpenURL;
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
   lifecycle.initGUIManager = InitGUIManagerWithScripts;
@@ -412,7 +412,6 @@ void UninstallPlayerShellHooks()
   lifecycle.initGUIManager = nullptr;
   ApplicationHooks& application = GetApplicationHooks();
   application.openURL = nullptr;
-  application.shutdownAfterQuit = nullptr;
   SetApplicationFolderSources(nullptr);
   WebcamKit::SetWebcamKit(nullptr);
   PlayerPrefs::SetStore(nullptr);
@@ -499,17 +498,29 @@ int PlayerMain(int argumentCount, char** arguments)
     mainWindowMade = true;
     return true;
   };
-  auto quitBeforeTheGame = [&]() {
-    ShutdownAfterQuit();
+  // The one way out once the engine runs. Shutdown comes once, here, after the loop
+  // returned: after a quit that went through (a window destroyed by another client
+  // ends the run without one), or when the player quit in the dialog.
+  BatchModeWindowHolder* batchWindow = nullptr;
+  auto finish = [&](bool shutDownEngine) {
+    if (shutDownEngine)
+      ShutdownAfterQuit();
+    DestroyBatchModeWindow(batchWindow);
+    StopWindowInput();
+    DestroyMainWindow();
     ShutdownPlayerGraphics();
     StopOpenGLBackend();
     glSystem.reset();
     SetWindowBackend(nullptr);
     windowBackend.reset();
+    // The runtime library stays mapped to the end of the process: the runtime has been
+    // cleaned up, but what it allocated is still held by its own data, and a library
+    // unloaded before exit leaves those blocks without an owner for the leak checker.
     UninstallPlayerShellHooks();
     CloseLogFile();
     return 0;
   };
+  auto quitBeforeTheGame = [&]() { return finish(true); };
   // An OpenGL ES device draws on the main window's surface, so the window comes first.
   const int forcedKind = GetForcedGfxDeviceKind();
   if (!gBatchMode && (forcedKind == kGfxRendererOpenGLES || forcedKind == kGfxRendererOpenGLES20) && !openMainWindow())
@@ -532,7 +543,6 @@ int PlayerMain(int argumentCount, char** arguments)
   if ((renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20) && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
     loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
 
-  BatchModeWindowHolder* batchWindow = nullptr;
   if (gBatchMode)
   {
     batchWindow = CreateBatchModeWindow(title);
@@ -563,19 +573,5 @@ int PlayerMain(int argumentCount, char** arguments)
   }
   else if (batchWindow != nullptr)
     RunBatchModeLoop(batchWindow);
-  DestroyBatchModeWindow(batchWindow);
-  StopWindowInput();
-  DestroyMainWindow();
-
-  ShutdownPlayerGraphics();
-  StopOpenGLBackend();
-  glSystem.reset();
-  SetWindowBackend(nullptr);
-  windowBackend.reset();
-  // The runtime library stays mapped to the end of the process: the runtime has been
-  // cleaned up, but what it allocated is still held by its own data, and a library
-  // unloaded before exit leaves those blocks without an owner for the leak checker.
-  UninstallPlayerShellHooks();
-  CloseLogFile();
-  return 0;
+  return finish(gQuitAccepted);
 }

@@ -74,29 +74,29 @@ void DestroyWindowFromProc(PlatformWindow& window)
   }
 }
 
-void HandleClose(PlatformWindow& window)
+// No more frames; the loop ends, and the player's main shuts the engine down, then
+// takes the window and the device down, as it does after every quit.
+void AcceptQuit()
 {
-  if (!gGraphicsShutDown && !gQuitPending)
+  gQuitPending = true;
+  gQuitAccepted = true;
+  gPlayerRunning = false;
+  PostBatchModeQuitMessage();
+}
+
+void HandleClose()
+{
+  // A quit under way already ends the loop.
+  if (gGraphicsShutDown || gQuitPending)
+    return;
+  gPlayerRunning = false;
+  if (!RequestQuit(false))
   {
-    gPlayerRunning = false;
-    if (!RequestQuit(false))
-    {
-      // A script called Application.CancelQuit: the window stays and the game goes on.
-      gPlayerRunning = true;
-      return;
-    }
-    gQuitPending = true;
-    RunShutdownAfterQuit();
+    // A script called Application.CancelQuit: the window stays and the game goes on.
+    gPlayerRunning = true;
+    return;
   }
-  // The OpenGL device goes before its window.
-  if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
-  {
-    ResetMainGraphicsContextToMaster();
-    DestroyGfxDevice();
-    gGraphicsShutDown = true;
-    gPlayerRunning = false;
-  }
-  DestroyWindowFromProc(window);
+  AcceptQuit();
 }
 
 void RepaintWhilePaused()
@@ -289,7 +289,7 @@ int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
     return 0;
   case WindowEventType::kClose:
   case WindowEventType::kQuit:
-    HandleClose(window);
+    HandleClose();
     return 0;
   case WindowEventType::kKeyDown:
     // Alt+Enter toggles full screen once per press; its repeats do nothing.
@@ -359,9 +359,7 @@ void RunPlayerFrame()
     gPlayerRunning = false;
     if (RequestQuit(false))
     {
-      gQuitPending = true;
-      RunShutdownAfterQuit();
-      PostBatchModeQuitMessage();
+      AcceptQuit();
       return;
     }
     gPlayerRunning = true;

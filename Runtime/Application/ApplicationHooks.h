@@ -12,10 +12,6 @@ struct ApplicationHooks
   void (*stopAllVideoTextures)() = nullptr;
   // A quit that went through: the network's and the master server's connections closed.
   void (*disconnectNetworkOnQuit)() = nullptr;
-  // After a quit that went through: preload manager destroyed, engine and
-  // scripting runtime shut down, input shut down, persistent manager deleted.
-  // Null: the preload manager is destroyed and the engine shut down.
-  void (*shutdownAfterQuit)() = nullptr;
   // Application.OpenURL: the shell's opener, which refuses what it must not open.
   // Null: nothing is opened.
   void (*openURL)(const char* url) = nullptr;

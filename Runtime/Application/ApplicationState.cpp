@@ -172,19 +172,6 @@ bool RequestQuit(bool forceQuit)
   return true;
 }
 
-void RunShutdownAfterQuit()
-{
-  if (void (*shutdown)() = GetApplicationHooks().shutdownAfterQuit)
-    shutdown();
-  else
-  {
-    DestroyPreloadManager();
-    ShutdownEngine();
-  }
-  // The persistent manager goes last, with the files it still holds open.
-  DeletePlayerPersistentManager();
-}
-
 bool ApplyScreenPrefs()
 {
   if (QualitySettings* quality = GetQualitySettings())

@@ -65,8 +65,6 @@ public:
   }
 };
 
-int g_ShutdownCalls = 0;
-
 // A level load waiting in the preload manager's queue: the manager lets go of it
 // when it stops.
 class QueuedLoad : public PreloadOperation
@@ -104,11 +102,9 @@ protected:
     hooks = ApplicationHooks();
     hooks.setAudioPause = [](bool paused) { g_Events.push_back(paused ? "audio paused" : "audio resumed"); };
     hooks.resetAllInput = [] { g_Events.push_back("input reset"); };
-    hooks.shutdownAfterQuit = [] { ++g_ShutdownCalls; };
     hooks.disconnectNetworkOnQuit = [] { g_Events.push_back("network disconnected"); };
     ResetApplicationStateForTests();
     g_Events.clear();
-    g_ShutdownCalls = 0;
     m_InputSlot.reset(new ScopedSlot(kInputManager, input.get()));
 
     for (ManagerSlot slot : {kPlayerSettingsManager, kBuildSettingsManager})
@@ -265,14 +261,10 @@ TEST_F(ApplicationStateTest, AScriptCancelsAQuitUnlessItIsForced)
   EXPECT_FALSE(RequestQuit(false));
   EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
   EXPECT_FALSE(input->GetShouldQuit());
-  EXPECT_EQ(g_ShutdownCalls, 0);
   EXPECT_EQ(g_Events, std::vector<std::string>{"OnApplicationQuit"});
 
   g_Events.clear();
   EXPECT_TRUE(RequestQuit(true));
-  EXPECT_EQ(g_ShutdownCalls, 0) << "the caller shuts down";
-  RunShutdownAfterQuit();
-  EXPECT_EQ(g_ShutdownCalls, 1);
   EXPECT_EQ(GetPlayerPauseState(), kPlayerPaused);
   EXPECT_EQ(g_Events, (std::vector<std::string>{"OnApplicationQuit", "network disconnected", "show cursor", "show cursor",
                                                 "unlock cursor", "unlock cursor", "preload stopped"}));
@@ -284,7 +276,6 @@ TEST_F(ApplicationStateTest, QuitBeforeTheManagersAreLoadedGoesThroughSilently)
   SetManagerInSlot(kPlayerSettingsManager, nullptr);
   EXPECT_TRUE(RequestQuit(false));
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(g_ShutdownCalls, 0);
 }
 
 TEST_F(ApplicationStateTest, ScreenPreferencesChooseTheStartResolution)
