@@ -20,7 +20,6 @@
 #include "PlatformDependent/Win/File.h"
 #include "Platform/SDL2/SDLJoysticks.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
-#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
@@ -33,7 +32,7 @@
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
 #include "PlatformDependent/Win/SystemInfo.h"
 #include "PlatformDependent/WinPlayer/VideoMemory.h"
-#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "PlatformDependent/WinPlayer/MainWindowInput.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D11.h"
@@ -48,13 +47,9 @@
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
-#include "Runtime/IMGUI/GUIClip.h"
-#include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/IMGUI/TextMeshGenerator2.h"
-#include "Runtime/Mono/ScriptGUIHost.h"
 #include "Runtime/Application/DataFolder.h"
-#include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/EngineInitialization.h"
+#include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -65,8 +60,6 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -110,31 +103,11 @@ void ShutdownAfterQuit()
   DeletePlayerPersistentManager();
 }
 
-bool HandleWindowInputEvent(PlatformWindow& window, const WindowEvent& event)
-{
-  return InputHandleWindowEvent(&window, event);
-}
-
-// The player window's events go to input from here on; the back end starts inactive
-// and wakes at the window's first focus. Input the configuration dialog started moves
-// to the window.
-const WindowInputHooks kWindowInputHooks = [] {
-  WindowInputHooks hooks;
-  hooks.processEvent = HandleWindowInputEvent;
-  hooks.setActive = InputSetActive;
-  hooks.setFullscreen = InputSetFullscreen;
-  hooks.poll = InputPoll;
-  return hooks;
-}();
-
+// The player window's events go to input from here on, with SDL's joysticks.
 void StartWindowInput(PlatformWindow* window)
 {
-  SetWindowInputHooks(&kWindowInputHooks);
   SetInputJoystickDevices(&s_Joysticks);
-  if (InputIsInitialized())
-    InputSetWindow(window);
-  else
-    InputInit(window);
+  StartMainWindowInput(window);
 }
 
 // Joysticks for the configuration dialog's rebinding, before there is a window.
@@ -166,9 +139,7 @@ bool RunPlayerScreenSelector(const EngineString& dataFolder)
 
 void StopWindowInput()
 {
-  SetWindowInputHooks(nullptr);
-  if (InputIsInitialized())
-    InputShutdown();
+  StopMainWindowInput();
   SetInputJoystickDevices(nullptr);
 }
 
@@ -365,33 +336,17 @@ void StartAudioOutput()
 // Cameras for webcam textures: the machine's video capture devices.
 WebcamKit::V4L2WebcamKit s_Webcams;
 
-static void DropMaterialPropertySheet(Object* material)
-{
-  if (material != nullptr && material->GetClassID() == ClassID::Material)
-    static_cast<Material*>(material)->DropPropertySheet();
-}
-
-// All of the shell's wiring into the engine, in one place: installed before the
-// scripting runtime loads, removed once the last of the engine is gone. Input's
-// hooks follow the window (StartWindowInput, StopWindowInput).
+// All of the shell's services to the engine, in one place: installed before the
+// scripting runtime loads, removed once the last of the engine is gone. The engine's
+// subsystems install their own entries; input follows the window (StartWindowInput,
+// StopWindowInput).
 void InstallPlayerShellHooks()
 {
   PlayerPrefs::SetStore(&s_PreferenceStore);
   WebcamKit::SetWebcamKit(&s_Webcams);
   SetApplicationFolderSources(&kFolderSources);
-  ApplicationHooks& application = GetApplicationHooks();
-  application.openURL = OpenURL;
-  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
-  lifecycle.initGUIManager = InitGUIManagerWithScripts;
-  lifecycle.cleanupGUIManager = CleanupGUIManager;
-  lifecycle.initGUIClipState = InitGUIClipState;
-  lifecycle.clearTextMeshGeneratorCache = ClearTextMeshGeneratorCache;
-  lifecycle.cleanupGUIClipState = CleanupGUIClipState;
-  lifecycle.initScreenManager = InitScreenManagerWin;
-  lifecycle.initializeShaderSystem = InitializeShaderSystem;
-  lifecycle.createDefaultShader = CreateDefaultShader;
-  lifecycle.dropMaterialPropertySheet = DropMaterialPropertySheet;
-  lifecycle.cleanupShaderSystem = CleanupShaderSystem;
+  GetApplicationHooks().openURL = OpenURL;
+  GetEngineLifecycleHooks().initScreenManager = InitScreenManagerWin;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -399,19 +354,8 @@ void InstallPlayerShellHooks()
 void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
-  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
-  lifecycle.cleanupShaderSystem = nullptr;
-  lifecycle.dropMaterialPropertySheet = nullptr;
-  lifecycle.createDefaultShader = nullptr;
-  lifecycle.initializeShaderSystem = nullptr;
-  lifecycle.initScreenManager = nullptr;
-  lifecycle.cleanupGUIManager = nullptr;
-  lifecycle.cleanupGUIClipState = nullptr;
-  lifecycle.clearTextMeshGeneratorCache = nullptr;
-  lifecycle.initGUIClipState = nullptr;
-  lifecycle.initGUIManager = nullptr;
-  ApplicationHooks& application = GetApplicationHooks();
-  application.openURL = nullptr;
+  GetEngineLifecycleHooks().initScreenManager = nullptr;
+  GetApplicationHooks().openURL = nullptr;
   SetApplicationFolderSources(nullptr);
   WebcamKit::SetWebcamKit(nullptr);
   PlayerPrefs::SetStore(nullptr);

@@ -10,7 +10,9 @@
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
-#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "PlatformDependent/WinPlayer/MainWindowInput.h"
+#include "PlatformDependent/Win/Input/InputFront.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -114,21 +116,11 @@ void RepaintWhilePaused()
   PresentDeviceFrame();
 }
 
-// What every event not taken above goes through: input, the GUI, composition.
+// What every event not taken above goes through once the player runs: input, which
+// hands it on to the GUI and the input method.
 int CommonTail(PlatformWindow& window, const WindowEvent& event)
 {
-  const WindowInputHooks& input = GetWindowInputHooks();
-  if (gPlayerRunning)
-  {
-    bool handled = input.processEvent != nullptr && input.processEvent(window, event);
-    if (input.sendEventToGUI != nullptr)
-      input.sendEventToGUI(window, event);
-    if (handled)
-      return 1;
-  }
-  if (input.processImeEvent != nullptr && input.processImeEvent(window, event))
-    return 1;
-  return 0;
+  return gPlayerRunning && IsMainWindowInputStarted() && InputHandleWindowEvent(&window, event) ? 1 : 0;
 }
 
 void DispatchEvent(const WindowEvent& event)
@@ -248,7 +240,6 @@ void DestroyMainWindow()
 int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
 {
   ScreenManager* screen = GetScreenManagerPtr();
-  const WindowInputHooks& input = GetWindowInputHooks();
   switch (event.type)
   {
   case WindowEventType::kActivate:
@@ -275,14 +266,14 @@ int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
     gAppActive = false;
     break;
   case WindowEventType::kFocusGained:
-    if (input.setActive != nullptr)
-      input.setActive(true);
+    if (IsMainWindowInputStarted())
+      InputSetActive(true);
     SendApplicationFocus(true);
     break;
   case WindowEventType::kFocusLost:
     SendApplicationFocus(false);
-    if (input.setActive != nullptr)
-      input.setActive(false);
+    if (IsMainWindowInputStarted())
+      InputSetActive(false);
     break;
   case WindowEventType::kPaint:
     RepaintWhilePaused();
@@ -369,8 +360,8 @@ void RunPlayerFrame()
     return;
   if (pause == kPlayerPauseRequested)
     SetPauseState(kPlayerPaused);   // this last frame still runs
-  if (void (*poll)() = GetWindowInputHooks().poll)
-    poll();
+  if (IsMainWindowInputStarted())
+    InputPoll();
   PlayerLoop(gBatchMode);
 }
 

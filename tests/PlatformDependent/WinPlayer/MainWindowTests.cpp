@@ -1,6 +1,7 @@
 #include "BaseClasses/MessageTestSupport.h"
 #include "Input/InputTestSupport.h"
 #include "Platform/Window/VirtualKeys.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/MainWindow.h"
 #include "PlatformDependent/WinPlayer/PlayerIcon.h"
@@ -240,6 +241,27 @@ TEST_F(MainWindowTest, TheScreenFollowsTheWindowsRealSize)
   EXPECT_EQ(GetScreenManager().GetHeight(), 700);
   ASSERT_TRUE(GetScreenManager().SetResolution(640, 480, false, 0));
   EXPECT_EQ(GetScreenManager().GetWidth(), 640) << "a script's own resolution still sets it";
+}
+
+TEST_F(MainWindowTest, EventsFocusAndFramesReachInputOnlyWhileTheWindowsInputRuns)
+{
+  Send(Key(kVK_A, 0, false));
+  EXPECT_FALSE(IsVirtualKeyHeld(kVK_A)) << "no input started on the window: it works without";
+
+  ScopedWindowInput windowInput(gMainWindow);
+  CountingInputBackend& backend = windowInput.Backend();
+  Send(Event(WindowEventType::kFocusGained));
+  EXPECT_EQ(1, backend.ActiveCalls());
+  EXPECT_TRUE(backend.IsActive());
+  Send(Key(kVK_A, 0, false));
+  EXPECT_TRUE(IsVirtualKeyHeld(kVK_A));
+  EXPECT_EQ(1u, backend.KeyEventCount());
+  RunPlayerFrame();
+  EXPECT_EQ(1, g_Frames);
+  EXPECT_EQ(0u, backend.KeyEventCount()) << "the frame polled input first";
+  Send(Event(WindowEventType::kFocusLost));
+  EXPECT_FALSE(backend.IsActive());
+  EXPECT_FALSE(IsVirtualKeyHeld(kVK_A)) << "losing the focus releases every key";
 }
 
 TEST_F(MainWindowTest, CancelledQuitKeepsTheWindowAndASecondCloseAsksAgain)
