@@ -50,7 +50,6 @@
 #include "Runtime/Application/DataFolder.h"
 #include "Runtime/Application/EngineInitialization.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
-#include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -464,11 +463,10 @@ int PlayerMain(int argumentCount, char** arguments)
     CloseLogFile();
     return 0;
   };
-  auto quitBeforeTheGame = [&]() { return finish(true); };
   // An OpenGL ES device draws on the main window's surface, so the window comes first.
   const int forcedKind = GetForcedGfxDeviceKind();
   if (!gBatchMode && (forcedKind == kGfxRendererOpenGLES || forcedKind == kGfxRendererOpenGLES20) && !openMainWindow())
-    return quitBeforeTheGame();
+    return finish(true);
 
   // Batch mode renders nothing: the null device. Otherwise the device is chosen as
   // the options and the machine allow (Direct3D 9 only where its library is beside
@@ -494,7 +492,7 @@ int PlayerMain(int argumentCount, char** arguments)
       ShowFatalErrorAndExit("Failed to create batch mode window.");
   }
   else if (!mainWindowMade && !openMainWindow())
-    return quitBeforeTheGame();   // quit in the dialog: the game never starts
+    return finish(true);   // quit in the dialog: the game never starts
   // In batch mode the screen has no window: nothing switches and no size is stored.
   if (!ApplyScreenPrefs())
     ShowFatalErrorAndExit("Failed to switch resolution");
