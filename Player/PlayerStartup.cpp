@@ -20,7 +20,6 @@
 #include "PlatformDependent/Win/File.h"
 #include "Platform/SDL2/SDLJoysticks.h"
 #include "PlatformDependent/Win/Input/InputFront.h"
-#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/EarlyCommandLine.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
@@ -33,7 +32,7 @@
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
 #include "PlatformDependent/Win/SystemInfo.h"
 #include "PlatformDependent/WinPlayer/VideoMemory.h"
-#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "PlatformDependent/WinPlayer/MainWindowInput.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D11.h"
@@ -48,12 +47,7 @@
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
-#include "Runtime/IMGUI/GUIClip.h"
-#include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/IMGUI/TextMeshGenerator2.h"
-#include "Runtime/Mono/ScriptGUIHost.h"
 #include "Runtime/Application/DataFolder.h"
-#include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/EngineInitialization.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/PlayerLoop.h"
@@ -65,8 +59,6 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Platform/WinAPI/ConsoleStreams.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -98,40 +90,23 @@ void StopWindowInput();
 // The joysticks and game controllers the player's input reads while it has a window.
 SDLJoysticks s_Joysticks;
 
-// What an accepted quit tears down, before the shell's own tail runs.
+// What a quit that went through tears down, once the loop has returned and before
+// the window, the device and the shell's services go.
 void ShutdownAfterQuit()
 {
   DestroyPreloadManager();
   ShutdownEngine();
   CleanupScriptingRuntime(0);
   StopWindowInput();
+  // The persistent manager goes last, with the files it still holds open.
+  DeletePlayerPersistentManager();
 }
 
-bool HandleWindowInputEvent(PlatformWindow& window, const WindowEvent& event)
-{
-  return InputHandleWindowEvent(&window, event);
-}
-
-// The player window's events go to input from here on; the back end starts inactive
-// and wakes at the window's first focus. Input the configuration dialog started moves
-// to the window.
-const WindowInputHooks kWindowInputHooks = [] {
-  WindowInputHooks hooks;
-  hooks.processEvent = HandleWindowInputEvent;
-  hooks.setActive = InputSetActive;
-  hooks.setFullscreen = InputSetFullscreen;
-  hooks.poll = InputPoll;
-  return hooks;
-}();
-
+// The player window's events go to input from here on, with SDL's joysticks.
 void StartWindowInput(PlatformWindow* window)
 {
-  SetWindowInputHooks(&kWindowInputHooks);
   SetInputJoystickDevices(&s_Joysticks);
-  if (InputIsInitialized())
-    InputSetWindow(window);
-  else
-    InputInit(window);
+  StartMainWindowInput(window);
 }
 
 // Joysticks for the configuration dialog's rebinding, before there is a window.
@@ -163,9 +138,7 @@ bool RunPlayerScreenSelector(const EngineString& dataFolder)
 
 void StopWindowInput()
 {
-  SetWindowInputHooks(nullptr);
-  if (InputIsInitialized())
-    InputShutdown();
+  StopMainWindowInput();
   SetInputJoystickDevices(nullptr);
 }
 
@@ -179,15 +152,13 @@ void LoadPlayerScriptingRuntime(const EngineString& dataFolder)
 }
 
 // A close of the batch-mode window asks the game as Application.Quit does.
-bool RequestQuitFromWindow(bool cleanup, bool force)
+bool RequestQuitFromWindow(bool force)
 {
   if (gGraphicsShutDown || gQuitPending)
     return true;
   gPlayerRunning = false;
   bool accepted = RequestQuit(force);
   gPlayerRunning = !accepted;
-  if (accepted)
-    RunShutdownAfterQuit();
   return accepted;
 }
 
@@ -364,34 +335,17 @@ void StartAudioOutput()
 // Cameras for webcam textures: the machine's video capture devices.
 WebcamKit::V4L2WebcamKit s_Webcams;
 
-static void DropMaterialPropertySheet(Object* material)
-{
-  if (material != nullptr && material->GetClassID() == ClassID::Material)
-    static_cast<Material*>(material)->DropPropertySheet();
-}
-
-// All of the shell's wiring into the engine, in one place: installed before the
-// scripting runtime loads, removed once the last of the engine is gone. Input's
-// hooks follow the window (StartWindowInput, StopWindowInput).
+// All of the shell's services to the engine, in one place: installed before the
+// scripting runtime loads, removed once the last of the engine is gone. The engine's
+// subsystems install their own entries; input follows the window (StartWindowInput,
+// StopWindowInput).
 void InstallPlayerShellHooks()
 {
   PlayerPrefs::SetStore(&s_PreferenceStore);
   WebcamKit::SetWebcamKit(&s_Webcams);
   SetApplicationFolderSources(&kFolderSources);
-  ApplicationHooks& application = GetApplicationHooks();
-  application.shutdownAfterQuit = ShutdownAfterQuit;
-  application.openURL = OpenURL;
-  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
-  lifecycle.initGUIManager = InitGUIManagerWithScripts;
-  lifecycle.cleanupGUIManager = CleanupGUIManager;
-  lifecycle.initGUIClipState = InitGUIClipState;
-  lifecycle.clearTextMeshGeneratorCache = ClearTextMeshGeneratorCache;
-  lifecycle.cleanupGUIClipState = CleanupGUIClipState;
-  lifecycle.initScreenManager = InitScreenManagerWin;
-  lifecycle.initializeShaderSystem = InitializeShaderSystem;
-  lifecycle.createDefaultShader = CreateDefaultShader;
-  lifecycle.dropMaterialPropertySheet = DropMaterialPropertySheet;
-  lifecycle.cleanupShaderSystem = CleanupShaderSystem;
+  GetApplicationHooks().openURL = OpenURL;
+  GetEngineLifecycleHooks().initScreenManager = InitScreenManagerWin;
   // Used only while a batch-mode window exists.
   SetBatchModeQuitRequest(RequestQuitFromWindow);
 }
@@ -399,20 +353,8 @@ void InstallPlayerShellHooks()
 void UninstallPlayerShellHooks()
 {
   SetBatchModeQuitRequest(nullptr);
-  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
-  lifecycle.cleanupShaderSystem = nullptr;
-  lifecycle.dropMaterialPropertySheet = nullptr;
-  lifecycle.createDefaultShader = nullptr;
-  lifecycle.initializeShaderSystem = nullptr;
-  lifecycle.initScreenManager = nullptr;
-  lifecycle.cleanupGUIManager = nullptr;
-  lifecycle.cleanupGUIClipState = nullptr;
-  lifecycle.clearTextMeshGeneratorCache = nullptr;
-  lifecycle.initGUIClipState = nullptr;
-  lifecycle.initGUIManager = nullptr;
-  ApplicationHooks& application = GetApplicationHooks();
-  application.openURL = nullptr;
-  application.shutdownAfterQuit = nullptr;
+  GetEngineLifecycleHooks().initScreenManager = nullptr;
+  GetApplicationHooks().openURL = nullptr;
   SetApplicationFolderSources(nullptr);
   WebcamKit::SetWebcamKit(nullptr);
   PlayerPrefs::SetStore(nullptr);
@@ -499,13 +441,24 @@ int PlayerMain(int argumentCount, char** arguments)
     mainWindowMade = true;
     return true;
   };
-  auto quitBeforeTheGame = [&]() {
-    ShutdownAfterQuit();
+  // The one way out once the engine runs. Shutdown comes once, here, after the loop
+  // returned: after a quit that went through (a window destroyed by another client
+  // ends the run without one), or when the player quit in the dialog.
+  BatchModeWindowHolder* batchWindow = nullptr;
+  auto finish = [&](bool shutDownEngine) {
+    if (shutDownEngine)
+      ShutdownAfterQuit();
+    DestroyBatchModeWindow(batchWindow);
+    StopWindowInput();
+    DestroyMainWindow();
     ShutdownPlayerGraphics();
     StopOpenGLBackend();
     glSystem.reset();
     SetWindowBackend(nullptr);
     windowBackend.reset();
+    // The runtime library stays mapped to the end of the process: the runtime has been
+    // cleaned up, but what it allocated is still held by its own data, and a library
+    // unloaded before exit leaves those blocks without an owner for the leak checker.
     UninstallPlayerShellHooks();
     CloseLogFile();
     return 0;
@@ -513,7 +466,7 @@ int PlayerMain(int argumentCount, char** arguments)
   // An OpenGL ES device draws on the main window's surface, so the window comes first.
   const int forcedKind = GetForcedGfxDeviceKind();
   if (!gBatchMode && (forcedKind == kGfxRendererOpenGLES || forcedKind == kGfxRendererOpenGLES20) && !openMainWindow())
-    return quitBeforeTheGame();
+    return finish(true);
 
   // Batch mode renders nothing: the null device. Otherwise the device is chosen as
   // the options and the machine allow (Direct3D 9 only where its library is beside
@@ -532,7 +485,6 @@ int PlayerMain(int argumentCount, char** arguments)
   if ((renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20) && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
     loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
 
-  BatchModeWindowHolder* batchWindow = nullptr;
   if (gBatchMode)
   {
     batchWindow = CreateBatchModeWindow(title);
@@ -540,7 +492,7 @@ int PlayerMain(int argumentCount, char** arguments)
       ShowFatalErrorAndExit("Failed to create batch mode window.");
   }
   else if (!mainWindowMade && !openMainWindow())
-    return quitBeforeTheGame();   // quit in the dialog: the game never starts
+    return finish(true);   // quit in the dialog: the game never starts
   // In batch mode the screen has no window: nothing switches and no size is stored.
   if (!ApplyScreenPrefs())
     ShowFatalErrorAndExit("Failed to switch resolution");
@@ -563,19 +515,5 @@ int PlayerMain(int argumentCount, char** arguments)
   }
   else if (batchWindow != nullptr)
     RunBatchModeLoop(batchWindow);
-  DestroyBatchModeWindow(batchWindow);
-  StopWindowInput();
-  DestroyMainWindow();
-
-  ShutdownPlayerGraphics();
-  StopOpenGLBackend();
-  glSystem.reset();
-  SetWindowBackend(nullptr);
-  windowBackend.reset();
-  // The runtime library stays mapped to the end of the process: the runtime has been
-  // cleaned up, but what it allocated is still held by its own data, and a library
-  // unloaded before exit leaves those blocks without an owner for the leak checker.
-  UninstallPlayerShellHooks();
-  CloseLogFile();
-  return 0;
+  return finish(gQuitAccepted);
 }

@@ -77,11 +77,12 @@ int BatchModeWindowProc(BatchModeWindowHolder* holder, BatchModeWindowMessage me
   {
     case kBatchModeWindowClose:
     {
-      bool accepted = s_QuitRequest != nullptr ? s_QuitRequest(true, false) : true;
+      bool accepted = s_QuitRequest != nullptr ? s_QuitRequest(false) : true;
       // An accepted quit stops all further frames, whoever posts the quit message.
       if (accepted)
       {
         gQuitPending = true;
+        gQuitAccepted = true;
         if (holder->hasWindow)
           BatchModeWindowProc(holder, kBatchModeWindowDestroy);
       }

@@ -17,9 +17,9 @@ struct BatchModeWindowHolder
   EngineString title;
 };
 
-// Asks to quit (cleanup, force); true when the quit was accepted. The shell installs
-// the player's quit request.
-typedef bool (*BatchModeQuitRequest)(bool cleanup, bool force);
+// Asks to quit (force); true when the quit was accepted. The shell installs the
+// player's quit request; the player's main shuts the engine down once the loop ends.
+typedef bool (*BatchModeQuitRequest)(bool force);
 void SetBatchModeQuitRequest(BatchModeQuitRequest request);
 
 bool RegisterBatchModeWindowClass();

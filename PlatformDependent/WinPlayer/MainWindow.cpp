@@ -10,7 +10,9 @@
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/SingleInstance.h"
-#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "PlatformDependent/WinPlayer/MainWindowInput.h"
+#include "PlatformDependent/Win/Input/InputFront.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengl/GLContext.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -74,29 +76,29 @@ void DestroyWindowFromProc(PlatformWindow& window)
   }
 }
 
-void HandleClose(PlatformWindow& window)
+// No more frames; the loop ends, and the player's main shuts the engine down, then
+// takes the window and the device down, as it does after every quit.
+void AcceptQuit()
 {
-  if (!gGraphicsShutDown && !gQuitPending)
+  gQuitPending = true;
+  gQuitAccepted = true;
+  gPlayerRunning = false;
+  PostBatchModeQuitMessage();
+}
+
+void HandleClose()
+{
+  // A quit under way already ends the loop.
+  if (gGraphicsShutDown || gQuitPending)
+    return;
+  gPlayerRunning = false;
+  if (!RequestQuit(false))
   {
-    gPlayerRunning = false;
-    if (!RequestQuit(false))
-    {
-      // A script called Application.CancelQuit: the window stays and the game goes on.
-      gPlayerRunning = true;
-      return;
-    }
-    gQuitPending = true;
-    RunShutdownAfterQuit();
+    // A script called Application.CancelQuit: the window stays and the game goes on.
+    gPlayerRunning = true;
+    return;
   }
-  // The OpenGL device goes before its window.
-  if (GetRendererId() == kGfxRendererOpenGL && !gGraphicsShutDown)
-  {
-    ResetMainGraphicsContextToMaster();
-    DestroyGfxDevice();
-    gGraphicsShutDown = true;
-    gPlayerRunning = false;
-  }
-  DestroyWindowFromProc(window);
+  AcceptQuit();
 }
 
 void RepaintWhilePaused()
@@ -114,21 +116,11 @@ void RepaintWhilePaused()
   PresentDeviceFrame();
 }
 
-// What every event not taken above goes through: input, the GUI, composition.
+// What every event not taken above goes through once the player runs: input, which
+// hands it on to the GUI and the input method.
 int CommonTail(PlatformWindow& window, const WindowEvent& event)
 {
-  const WindowInputHooks& input = GetWindowInputHooks();
-  if (gPlayerRunning)
-  {
-    bool handled = input.processEvent != nullptr && input.processEvent(window, event);
-    if (input.sendEventToGUI != nullptr)
-      input.sendEventToGUI(window, event);
-    if (handled)
-      return 1;
-  }
-  if (input.processImeEvent != nullptr && input.processImeEvent(window, event))
-    return 1;
-  return 0;
+  return gPlayerRunning && IsMainWindowInputStarted() && InputHandleWindowEvent(&window, event) ? 1 : 0;
 }
 
 void DispatchEvent(const WindowEvent& event)
@@ -248,7 +240,6 @@ void DestroyMainWindow()
 int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
 {
   ScreenManager* screen = GetScreenManagerPtr();
-  const WindowInputHooks& input = GetWindowInputHooks();
   switch (event.type)
   {
   case WindowEventType::kActivate:
@@ -275,21 +266,21 @@ int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
     gAppActive = false;
     break;
   case WindowEventType::kFocusGained:
-    if (input.setActive != nullptr)
-      input.setActive(true);
+    if (IsMainWindowInputStarted())
+      InputSetActive(true);
     SendApplicationFocus(true);
     break;
   case WindowEventType::kFocusLost:
     SendApplicationFocus(false);
-    if (input.setActive != nullptr)
-      input.setActive(false);
+    if (IsMainWindowInputStarted())
+      InputSetActive(false);
     break;
   case WindowEventType::kPaint:
     RepaintWhilePaused();
     return 0;
   case WindowEventType::kClose:
   case WindowEventType::kQuit:
-    HandleClose(window);
+    HandleClose();
     return 0;
   case WindowEventType::kKeyDown:
     // Alt+Enter toggles full screen once per press; its repeats do nothing.
@@ -359,9 +350,7 @@ void RunPlayerFrame()
     gPlayerRunning = false;
     if (RequestQuit(false))
     {
-      gQuitPending = true;
-      RunShutdownAfterQuit();
-      PostBatchModeQuitMessage();
+      AcceptQuit();
       return;
     }
     gPlayerRunning = true;
@@ -371,8 +360,8 @@ void RunPlayerFrame()
     return;
   if (pause == kPlayerPauseRequested)
     SetPauseState(kPlayerPaused);   // this last frame still runs
-  if (void (*poll)() = GetWindowInputHooks().poll)
-    poll();
+  if (IsMainWindowInputStarted())
+    InputPoll();
   PlayerLoop(gBatchMode);
 }
 

@@ -2,7 +2,8 @@
 #include "Platform/Window/WindowBackend.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
-#include "PlatformDependent/WinPlayer/WindowInputHooks.h"
+#include "PlatformDependent/WinPlayer/MainWindowInput.h"
+#include "PlatformDependent/Win/Input/InputFront.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/d3d/D3D11Context.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
@@ -198,13 +199,12 @@ bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int
   PlatformWindow* window = m_DisplayModes.GetWindow();
   if (IsFullScreen() != wasFullscreen)
   {
-    const WindowInputHooks& input = GetWindowInputHooks();
-    if (input.setFullscreen != nullptr)
-      input.setFullscreen(IsFullScreen(), window);
+    if (IsMainWindowInputStarted())
+      InputSetFullscreen(IsFullScreen(), window);
     if (window != nullptr && window->HasFocus())
     {
-      if (input.setActive != nullptr)
-        input.setActive(true);
+      if (IsMainWindowInputStarted())
+        InputSetActive(true);
     }
     else if (window != nullptr)
       window->TakeFocus();

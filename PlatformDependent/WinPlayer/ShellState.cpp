@@ -6,6 +6,7 @@ bool gPopupWindow = false;
 SingleInstance* gSingleInstance = nullptr;
 bool gAppActive = true;
 bool gQuitPending = false;
+bool gQuitAccepted = false;
 bool gPlayerRunning = false;
 bool gGraphicsShutDown = false;
 bool gMainWindowClosing = false;
@@ -19,6 +20,7 @@ void ResetShellStateForTesting()
   gSingleInstance = nullptr;
   gAppActive = true;
   gQuitPending = false;
+  gQuitAccepted = false;
   gPlayerRunning = false;
   gGraphicsShutDown = false;
   gMainWindowClosing = false;

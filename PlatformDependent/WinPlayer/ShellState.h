@@ -10,7 +10,8 @@ extern int gAdapterIndex;        // "-adapter N"
 extern bool gPopupWindow;        // "-popupwindow"
 extern SingleInstance* gSingleInstance;   // made with "-single-instance"; never freed
 extern bool gAppActive;          // the player window is the active one
-extern bool gQuitPending;        // a quit was accepted; no more frames run
+extern bool gQuitPending;        // the run is ending; no more frames run
+extern bool gQuitAccepted;       // a quit went through: the player's main shuts the engine down after the loop
 extern bool gPlayerRunning;      // start-up finished; frames may run
 extern bool gGraphicsShutDown;   // the graphics device is gone
 extern bool gMainWindowClosing;   // a graphics context is being made on the window: no frames run

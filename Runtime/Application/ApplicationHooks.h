@@ -1,6 +1,6 @@
 #pragma once
-// What the application state and level queries ask of subsystems that install
-// themselves at start-up (audio, video textures, loading, the shell). Null entries do nothing or give the default
+// What the application state asks of subsystems that install
+// themselves at start-up (audio, video textures, the network, the shell). Null entries do nothing or give the default
 // noted beside them. Main thread only.
 
 struct ApplicationHooks
@@ -12,12 +12,6 @@ struct ApplicationHooks
   void (*stopAllVideoTextures)() = nullptr;
   // A quit that went through: the network's and the master server's connections closed.
   void (*disconnectNetworkOnQuit)() = nullptr;
-  void (*stopPreloadManager)() = nullptr;   // null: the preload manager's
-  // After a quit that went through: preload manager destroyed, engine and
-  // scripting runtime shut down, input shut down, persistent manager deleted.
-  // Null: the preload manager is destroyed and the engine shut down.
-  void (*shutdownAfterQuit)() = nullptr;
-  bool (*isLoadingLevel)() = nullptr;        // null: the preload manager's
   // Application.OpenURL: the shell's opener, which refuses what it must not open.
   // Null: nothing is opened.
   void (*openURL)(const char* url) = nullptr;

@@ -156,10 +156,7 @@ bool SendApplicationQuit(bool forceQuit)
     screen->SetLockCursor(false);
     screen->SetActive(false);
   }
-  if (hooks.stopPreloadManager != nullptr)
-    hooks.stopPreloadManager();
-  else
-    StopPreloadManager();
+  StopPreloadManager();
   return true;
 }
 
@@ -173,19 +170,6 @@ bool RequestQuit(bool forceQuit)
     return false;
   }
   return true;
-}
-
-void RunShutdownAfterQuit()
-{
-  if (void (*shutdown)() = GetApplicationHooks().shutdownAfterQuit)
-    shutdown();
-  else
-  {
-    DestroyPreloadManager();
-    ShutdownEngine();
-  }
-  // The persistent manager goes last, with the files it still holds open.
-  DeletePlayerPersistentManager();
 }
 
 bool ApplyScreenPrefs()

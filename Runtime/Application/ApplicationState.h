@@ -31,11 +31,9 @@ void SetShouldQuit(bool quit);
 // OnApplicationQuit; false when a script cancelled (never when forced).
 bool SendApplicationQuit(bool forceQuit);
 // Decides only: true when the quit goes through (the scripts heard OnApplicationQuit
-// and none cancelled, or it was forced). The caller then runs RunShutdownAfterQuit once.
+// and none cancelled, or it was forced). The player's main shuts the engine down once
+// its loop has returned.
 bool RequestQuit(bool forceQuit);
-// What an accepted quit tears down: the shell's shutdownAfterQuit hook, else the
-// preload manager and the engine.
-void RunShutdownAfterQuit();
 
 // Queued input dropped and all input released (the shell's, else the input manager's).
 void ResetAllInput();

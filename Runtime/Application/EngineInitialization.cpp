@@ -25,6 +25,8 @@
 #include "Runtime/Utilities/ErrorDetails.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -193,12 +195,11 @@ bool InitializeEngineGraphics()
     return true;
   ConsolePrintf("Initialize engine version: %s\n", kEngineVersionText);
   CreateJobScheduler();
-  EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
-  Run(hooks.initializeShaderSystem);
+  InitializeShaderSystem();
   RunClassInitCallbacks();
   BuildMessageHandlerTables();
   GetBuiltinResourceManager().InitializeResources();
-  Run(hooks.createDefaultShader);
+  CreateDefaultShader();
   g_EngineGraphicsInitialized = true;
   return true;
 }
@@ -317,13 +318,11 @@ void DestroyAllObjects()
   }
   ForEachLiveObject(ClassID::Object, [](Object*) { return true; }, remove);
 
-  if (hooks.dropMaterialPropertySheet != nullptr)
-  {
-    ObjectList materials;
-    FindObjectsOfClass(ClassID::Material, &materials, false);
-    for (Object* material : materials)
-      hooks.dropMaterialPropertySheet(material);
-  }
+  ObjectList materials;
+  FindObjectsOfClass(ClassID::Material, &materials, false);
+  for (Object* material : materials)
+    if (material->GetClassID() == ClassID::Material)
+      static_cast<Material*>(material)->DropPropertySheet();
   if (hooks.waitForScreenshotWriter != nullptr)
     hooks.waitForScreenshotWriter();
   else
@@ -353,7 +352,7 @@ void ShutdownEngine()
   ShutdownCachingManager();
   CleanupMessageIdentifiers();
   CleanupClassRegistry();
-  Run(hooks.cleanupShaderSystem);
+  CleanupShaderSystem();
   CleanupRenderBufferManager();
   Run(hooks.cleanupGUIManager);
   DestroyJobScheduler();

@@ -1,9 +1,9 @@
 #pragma once
-// Start-up and shutdown steps of subsystems that engine initialisation runs in
-// its fixed order. Each subsystem fills in its own entries when it is linked in
-// (an empty entry is skipped), so initialisation does not depend on them.
-
-class Object;
+// Start-up and shutdown steps of subsystems above Application that engine
+// initialisation runs in its fixed order (an empty entry is skipped). Each subsystem
+// fills in its own entries at its class's registration, which InitializeEngine runs
+// before its first entry (the GUI's: Runtime/Mono's MonoBehaviour); the shell fills
+// only the screen's. Runtime/Shaders, on Application's own layer, is called directly.
 
 struct EngineLifecycleHooks
 {
@@ -11,9 +11,6 @@ struct EngineLifecycleHooks
   void (*initScreenManager)() = nullptr;
   void (*initGUIManager)() = nullptr;
   void (*initGUIClipState)() = nullptr;
-  // InitializeEngineGraphics.
-  void (*initializeShaderSystem)() = nullptr;
-  void (*createDefaultShader)() = nullptr;
   // PlayerInitEngineGraphics.
   void (*createStaticBatchIdentityTransform)() = nullptr;
   // ShutdownEngine and DestroyAllObjects.
@@ -21,9 +18,7 @@ struct EngineLifecycleHooks
   void (*clearTextMeshGeneratorCache)() = nullptr;
   void (*destroyStaticBatchIdentityTransform)() = nullptr;
   void (*forgetGrabPassTextures)() = nullptr;
-  void (*dropMaterialPropertySheet)(Object* material) = nullptr;
   void (*waitForScreenshotWriter)() = nullptr;
-  void (*cleanupShaderSystem)() = nullptr;
   void (*cleanupGUIManager)() = nullptr;
   void (*cleanupGUIClipState)() = nullptr;
   void (*releaseScreenManager)() = nullptr;

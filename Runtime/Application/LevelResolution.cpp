@@ -2,7 +2,6 @@
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -84,7 +83,5 @@ int GetLevelCount()
 
 bool IsLoadingLevel()
 {
-  if (bool (*loading)() = GetApplicationHooks().isLoadingLevel)
-    return loading();
   return GetPreloadManager()->IsLoading();
 }

@@ -3,6 +3,7 @@
 // property goes in the program's constants.
 
 #include <cstdint>
+#include <cstring>
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/dynamic_array.h"
@@ -111,6 +112,33 @@ private:
   int m_ValueBufferSize;
   int m_SortState;   // 1 after an add, 2 sorted
 };
+
+// Walks what WriteValues wrote for the value parameters, in order: each vector or
+// float (16 bytes) goes to vector(param, v[4]) and each matrix (64 bytes) to
+// matrix(param, m[16]), copied out aligned. Returns where the texture records start.
+template <class Vector, class Matrix>
+const uint8_t* ForEachWrittenValue(const GpuProgramParamList& params, const uint8_t* values, Vector vector, Matrix matrix)
+{
+  const uint8_t* at = values;
+  for (const GpuProgramParamList::ValueParameter& p : params.GetValueParams())
+  {
+    if (p.rowCount == 1)
+    {
+      float v[4];
+      std::memcpy(v, at, 16);
+      vector(p, v);
+      at += 16;
+    }
+    else
+    {
+      float m[16];
+      std::memcpy(m, at, 64);
+      matrix(p, m);
+      at += 64;
+    }
+  }
+  return at;
+}
 
 class GpuProgram
 {

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptGUIHost.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 #include <atomic>
@@ -35,7 +36,7 @@
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-IMPLEMENT_ENGINE_CLASS(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr)
+IMPLEMENT_ENGINE_CLASS_ON_REGISTER(MonoBehaviour, &MonoBehaviour::InitializeClass, nullptr, InstallScriptGUILifecycle)
 
 namespace
 {

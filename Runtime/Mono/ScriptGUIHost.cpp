@@ -1,9 +1,12 @@
 #include "Runtime/Mono/ScriptGUIHost.h"
+#include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/UserAuthorizationManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/EventScripting.h"
 #include "Runtime/Mono/GUIIDList.h"
@@ -110,4 +113,14 @@ void InitGUIManagerWithScripts()
 {
   InitGUIManager();
   GetGUIManagerPtr()->SetHost(&GetScriptGUIHost());
+}
+
+void InstallScriptGUILifecycle()
+{
+  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.initGUIManager = InitGUIManagerWithScripts;
+  lifecycle.initGUIClipState = InitGUIClipState;
+  lifecycle.clearTextMeshGeneratorCache = ClearTextMeshGeneratorCache;
+  lifecycle.cleanupGUIManager = CleanupGUIManager;
+  lifecycle.cleanupGUIClipState = CleanupGUIClipState;
 }

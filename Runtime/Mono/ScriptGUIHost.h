@@ -6,3 +6,6 @@ class GUIDispatchHost;
 GUIDispatchHost& GetScriptGUIHost();
 // Makes the GUI manager and points it at the scripts.
 void InitGUIManagerWithScripts();
+// The GUI's engine start-up and shutdown entries (the manager made for the scripts,
+// the clip stack, the text layout cache); installed when MonoBehaviour registers.
+void InstallScriptGUILifecycle();

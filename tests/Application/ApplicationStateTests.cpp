@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
+#include "Runtime/Loading/PreloadManager.h"
+#include "Runtime/Loading/PreloadOperation.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Settings/PlayerSettings.h"
@@ -63,7 +65,13 @@ public:
   }
 };
 
-int g_ShutdownCalls = 0;
+// A level load waiting in the preload manager's queue: the manager lets go of it
+// when it stops.
+class QueuedLoad : public PreloadOperation
+{
+public:
+  ~QueuedLoad() override { g_Events.push_back("preload stopped"); }
+};
 
 // Preferences for one test.
 class TestPrefs : public PlayerPrefsStore
@@ -94,12 +102,9 @@ protected:
     hooks = ApplicationHooks();
     hooks.setAudioPause = [](bool paused) { g_Events.push_back(paused ? "audio paused" : "audio resumed"); };
     hooks.resetAllInput = [] { g_Events.push_back("input reset"); };
-    hooks.shutdownAfterQuit = [] { ++g_ShutdownCalls; };
-    hooks.stopPreloadManager = [] { g_Events.push_back("preload stopped"); };
     hooks.disconnectNetworkOnQuit = [] { g_Events.push_back("network disconnected"); };
     ResetApplicationStateForTests();
     g_Events.clear();
-    g_ShutdownCalls = 0;
     m_InputSlot.reset(new ScopedSlot(kInputManager, input.get()));
 
     for (ManagerSlot slot : {kPlayerSettingsManager, kBuildSettingsManager})
@@ -250,17 +255,16 @@ TEST_F(ApplicationStateTest, AScriptCancelsAQuitUnlessItIsForced)
     if (name == "OnApplicationQuit")
       SetShouldQuit(false);
   };
+  QueuedLoad* load = new QueuedLoad();
+  GetPreloadManager()->AddOperation(load);
+  load->RemoveReference();
   EXPECT_FALSE(RequestQuit(false));
   EXPECT_EQ(GetPlayerPauseState(), kPlayerRunning);
   EXPECT_FALSE(input->GetShouldQuit());
-  EXPECT_EQ(g_ShutdownCalls, 0);
   EXPECT_EQ(g_Events, std::vector<std::string>{"OnApplicationQuit"});
 
   g_Events.clear();
   EXPECT_TRUE(RequestQuit(true));
-  EXPECT_EQ(g_ShutdownCalls, 0) << "the caller shuts down";
-  RunShutdownAfterQuit();
-  EXPECT_EQ(g_ShutdownCalls, 1);
   EXPECT_EQ(GetPlayerPauseState(), kPlayerPaused);
   EXPECT_EQ(g_Events, (std::vector<std::string>{"OnApplicationQuit", "network disconnected", "show cursor", "show cursor",
                                                 "unlock cursor", "unlock cursor", "preload stopped"}));
@@ -272,7 +276,6 @@ TEST_F(ApplicationStateTest, QuitBeforeTheManagersAreLoadedGoesThroughSilently)
   SetManagerInSlot(kPlayerSettingsManager, nullptr);
   EXPECT_TRUE(RequestQuit(false));
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(g_ShutdownCalls, 0);
 }
 
 TEST_F(ApplicationStateTest, ScreenPreferencesChooseTheStartResolution)

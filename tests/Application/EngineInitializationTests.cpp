@@ -17,6 +17,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Application/EngineInitialization.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Utilities/ErrorDetails.h"
@@ -229,6 +232,9 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
         failures += known != (GetManagerBySlot(ManagerSlot(slot)) != nullptr);
       }
       failures += GetMainThreadID() != Thread::GetCurrentThreadID();
+      // The GUI (installed by its own subsystem) and the shader system started with the engine.
+      failures += GetGUIManagerPtr() == nullptr || GetGUIClipStatePtr() == nullptr;
+      failures += Object::FindAllDerivedObjects(ClassID::Shader, nullptr, false) == 0;   // the default shader
       // Delayed calls run on the time manager's clock.
       time->Update();
       time->Update();
@@ -259,6 +265,8 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       failures += GetPlayerSettings() != nullptr;
       ShutdownEngine();
       failures += GetGameTimeSource() != nullptr;
+      failures += GetGUIManagerPtr() != nullptr || GetGUIClipStatePtr() != nullptr;
+      failures += SetShaderLookup(nullptr) != nullptr;
       // The quit's last step: the persistent manager goes.
       failures += GetPersistentManagerInstance() == nullptr;
       DeletePlayerPersistentManager();

@@ -192,13 +192,9 @@ void FillGlslParamsGLES20(unsigned program, GpuProgramParamList& params)
 
 void UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* values)
 {
-  const uint8_t* at = values;
-  for (const GpuProgramParamList::ValueParameter& p : params.GetValueParams())
-  {
-    if (p.rowCount == 1)
-    {
-      float v[4];
-      std::memcpy(v, at, 16);
+  ForEachWrittenValue(
+    params, values,
+    [](const GpuProgramParamList::ValueParameter& p, const float* v) {
       switch (p.colCount)
       {
       case 1: gGLES20.glUniform1fv(p.index, 1, v); break;
@@ -207,12 +203,8 @@ void UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* va
       case 4: gGLES20.glUniform4fv(p.index, 1, v); break;
       default: break;
       }
-      at += 16;
-    }
-    else
-    {
-      float m[16];
-      std::memcpy(m, at, 64);
+    },
+    [](const GpuProgramParamList::ValueParameter& p, const float* m) {
       if (p.rowCount == 3)
       {
         const float m3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
@@ -220,9 +212,7 @@ void UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* va
       }
       else
         gGLES20.glUniformMatrix4fv(p.index, 1, GL_FALSE, m);
-      at += 64;
-    }
-  }
+    });
 }
 
 // ---------------------------------------------------------------- "!!GLES" programs

@@ -174,24 +174,10 @@ void ArbGpuProgramGL::ApplyGpuProgram(const GpuProgramParamList& constParams, co
   GpuProgramParamList& params = const_cast<GpuProgramParamList&>(constParams);
   params.EnsureSorted();
   const GLenum target = GetTarget();
-  const uint8_t* at = values;
-  for (const GpuProgramParamList::ValueParameter& p : params.GetValueParams())
-  {
-    if (p.rowCount == 1)
-    {
-      float v[4];
-      std::memcpy(v, at, 16);
-      gGL.glProgramLocalParameter4fvARB(target, GLuint(p.index), v);
-      at += 16;
-    }
-    else
-    {
-      float m[16];
-      std::memcpy(m, at, 64);
-      UploadMatrixAsLocals(target, p.index, m);
-      at += 64;
-    }
-  }
+  const uint8_t* at = ForEachWrittenValue(
+    params, values,
+    [target](const GpuProgramParamList::ValueParameter& p, const float* v) { gGL.glProgramLocalParameter4fvARB(target, GLuint(p.index), v); },
+    [target](const GpuProgramParamList::ValueParameter& p, const float* m) { UploadMatrixAsLocals(target, p.index, m); });
   if (m_Kind != kProgramKindARBFragment)
     return;
   for (const GpuProgramParamList::TextureParameter& t : params.GetTextureParams())
@@ -506,13 +492,9 @@ void GlslProgramGL::ApplyGpuProgram(const GpuProgramParamList& constParams, cons
     gGL.glUniform4fvARB(m_FogParamsLocation[mode], 1, fogParams);
   }
   params.EnsureSorted();
-  const uint8_t* at = values;
-  for (const GpuProgramParamList::ValueParameter& p : params.GetValueParams())
-  {
-    if (p.rowCount == 1)
-    {
-      float v[4];
-      std::memcpy(v, at, 16);
+  const uint8_t* at = ForEachWrittenValue(
+    params, values,
+    [](const GpuProgramParamList::ValueParameter& p, const float* v) {
       switch (p.colCount)
       {
       case 1: gGL.glUniform1fvARB(p.index, 1, v); break;
@@ -521,16 +503,8 @@ void GlslProgramGL::ApplyGpuProgram(const GpuProgramParamList& constParams, cons
       case 4: gGL.glUniform4fvARB(p.index, 1, v); break;
       default: break;
       }
-      at += 16;
-    }
-    else
-    {
-      float m[16];
-      std::memcpy(m, at, 64);
-      gGL.glUniformMatrix4fvARB(p.index, 1, GL_FALSE, m);
-      at += 64;
-    }
-  }
+    },
+    [](const GpuProgramParamList::ValueParameter& p, const float* m) { gGL.glUniformMatrix4fvARB(p.index, 1, GL_FALSE, m); });
   GLint unit = 0;
   for (const GpuProgramParamList::TextureParameter& t : params.GetTextureParams())
   {

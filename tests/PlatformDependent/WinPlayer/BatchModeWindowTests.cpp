@@ -9,10 +9,9 @@ namespace
 int g_QuitRequests = 0;
 int g_Refusals = 0;   // how many requests to refuse first, as Application.CancelQuit does
 
-bool ScriptedQuit(bool cleanup, bool force)
+bool ScriptedQuit(bool force)
 {
   ++g_QuitRequests;
-  EXPECT_TRUE(cleanup);
   EXPECT_FALSE(force);
   if (g_Refusals > 0)
   {
@@ -50,12 +49,14 @@ TEST_F(BatchWindowFixture, ARefusedCloseKeepsTheWindowAndTheNextOneEndsTheLoop)
   BatchModeWindowProc(window, kBatchModeWindowClose);
   EXPECT_TRUE(window->hasWindow);
   EXPECT_FALSE(gQuitPending);
+  EXPECT_FALSE(gQuitAccepted);
   EXPECT_FALSE(IsBatchModeQuitMessagePosted());
 
   BatchModeWindowProc(window, kBatchModeWindowClose);
   EXPECT_EQ(g_QuitRequests, 2);
   EXPECT_FALSE(window->hasWindow);
   EXPECT_TRUE(gQuitPending) << "an accepted close stops all further frames";
+  EXPECT_TRUE(gQuitAccepted) << "the player's main shuts the engine down after the loop";
   EXPECT_TRUE(IsBatchModeQuitMessagePosted());
   DestroyBatchModeWindow(window);
 }

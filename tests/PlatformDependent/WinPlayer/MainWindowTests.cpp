@@ -1,6 +1,7 @@
 #include "BaseClasses/MessageTestSupport.h"
 #include "Input/InputTestSupport.h"
 #include "Platform/Window/VirtualKeys.h"
+#include "PlatformDependent/Win/Input/InputWindowEvents.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/MainWindow.h"
 #include "PlatformDependent/WinPlayer/PlayerIcon.h"
@@ -35,7 +36,6 @@ namespace
 std::vector<std::string> g_Messages;
 bool g_CancelQuit = false;
 int g_Frames = 0;
-int g_Shutdowns = 0;
 
 void WindowProbeHandler(Object*, int messageID, MessageArgument& argument)
 {
@@ -83,14 +83,11 @@ protected:
     g_Messages.clear();
     g_CancelQuit = false;
     g_Frames = 0;
-    g_Shutdowns = 0;
     m_SavedLoopHooks = GetPlayerLoopHooks();
     // The frame's first step counts the frames.
     GetPlayerLoopHooks().steps[kStepSubstanceUpdate] = [] { ++g_Frames; };
     m_SavedAppHooks = GetApplicationHooks();
     GetApplicationHooks() = ApplicationHooks();
-    GetApplicationHooks().shutdownAfterQuit = [] { ++g_Shutdowns; };
-    GetApplicationHooks().stopPreloadManager = [] {};
     ResetApplicationStateForTests();
     ClearBatchModeQuitMessage();
     m_Slots.emplace_back(new ScopedSlot(kBuildSettingsManager, build.get()));
@@ -246,6 +243,27 @@ TEST_F(MainWindowTest, TheScreenFollowsTheWindowsRealSize)
   EXPECT_EQ(GetScreenManager().GetWidth(), 640) << "a script's own resolution still sets it";
 }
 
+TEST_F(MainWindowTest, EventsFocusAndFramesReachInputOnlyWhileTheWindowsInputRuns)
+{
+  Send(Key(kVK_A, 0, false));
+  EXPECT_FALSE(IsVirtualKeyHeld(kVK_A)) << "no input started on the window: it works without";
+
+  ScopedWindowInput windowInput(gMainWindow);
+  CountingInputBackend& backend = windowInput.Backend();
+  Send(Event(WindowEventType::kFocusGained));
+  EXPECT_EQ(1, backend.ActiveCalls());
+  EXPECT_TRUE(backend.IsActive());
+  Send(Key(kVK_A, 0, false));
+  EXPECT_TRUE(IsVirtualKeyHeld(kVK_A));
+  EXPECT_EQ(1u, backend.KeyEventCount());
+  RunPlayerFrame();
+  EXPECT_EQ(1, g_Frames);
+  EXPECT_EQ(0u, backend.KeyEventCount()) << "the frame polled input first";
+  Send(Event(WindowEventType::kFocusLost));
+  EXPECT_FALSE(backend.IsActive());
+  EXPECT_FALSE(IsVirtualKeyHeld(kVK_A)) << "losing the focus releases every key";
+}
+
 TEST_F(MainWindowTest, CancelledQuitKeepsTheWindowAndASecondCloseAsksAgain)
 {
   g_CancelQuit = true;
@@ -254,17 +272,19 @@ TEST_F(MainWindowTest, CancelledQuitKeepsTheWindowAndASecondCloseAsksAgain)
   EXPECT_TRUE(gPlayerRunning);
   EXPECT_FALSE(gQuitPending);
   EXPECT_FALSE(IsBatchModeQuitMessagePosted());
-  EXPECT_EQ(0, g_Shutdowns);
+  EXPECT_FALSE(gQuitAccepted);
   RunPlayerFrame();
   EXPECT_EQ(1, g_Frames) << "the game goes on";
 
   g_CancelQuit = false;
   Send(Event(WindowEventType::kClose));
-  EXPECT_EQ(nullptr, gMainWindow);
   EXPECT_TRUE(gQuitPending);
   EXPECT_FALSE(gPlayerRunning);
   EXPECT_TRUE(IsBatchModeQuitMessagePosted());
-  EXPECT_EQ(1, g_Shutdowns);
+  EXPECT_TRUE(gQuitAccepted);
+  // The engine, then the window, go in the player's main once the loop returns.
+  EXPECT_NE(nullptr, gMainWindow);
+  Send(Event(WindowEventType::kClose));   // a close while the loop ends asks nothing
   EXPECT_EQ(2, std::count(g_Messages.begin(), g_Messages.end(), "OnApplicationQuit"));
   RunPlayerFrame();
   EXPECT_EQ(1, g_Frames);
@@ -279,7 +299,7 @@ TEST_F(MainWindowTest, MessageLoopEndsWithTheCloseAndAFailedWaitDispatchesNothin
   system.backend.FailNextWaits(3);
   system.backend.PostEvent(Event(WindowEventType::kClose));
   EXPECT_EQ(0, RunMessageLoop(system.backend));
-  EXPECT_EQ(nullptr, gMainWindow);
+  EXPECT_TRUE(gQuitAccepted);
   EXPECT_EQ(4, system.backend.GetWaitCount());
   EXPECT_EQ(1, g_Frames);
   EXPECT_EQ(1, std::count(g_Messages.begin(), g_Messages.end(), "OnApplicationQuit"));

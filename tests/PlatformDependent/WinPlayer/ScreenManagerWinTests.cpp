@@ -7,23 +7,11 @@
 
 namespace
 {
-int g_FullscreenCalls = 0;
-int g_ActiveCalls = 0;
-
 class ScreenManagerWinTest : public testing::Test
 {
 protected:
   void SetUp() override
   {
-    g_FullscreenCalls = 0;
-    g_ActiveCalls = 0;
-    static const WindowInputHooks kCounting = [] {
-      WindowInputHooks hooks;
-      hooks.setFullscreen = [](bool, PlatformWindow*) { ++g_FullscreenCalls; };
-      hooks.setActive = [](bool) { ++g_ActiveCalls; };
-      return hooks;
-    }();
-    SetWindowInputHooks(&kCounting);   // the window system's scope puts the old one back
     WindowDesktopInfo desktop;
     desktop.mode = {1280, 1024, 60, 32};
     desktop.virtualWidth = 1280;
@@ -32,11 +20,15 @@ protected:
     system.backend.SetDisplayModes({{800, 600, 60, 32}, {1024, 768, 60, 32}, {1280, 1024, 60, 32}});
     WindowCreateParams params;
     window = system.backend.CreateWindow(params);
+    input = std::make_unique<ScopedWindowInput>(window.get());
   }
+  int FullscreenCalls() const { return input->FullscreenCalls(); }
+  int ActiveCalls() const { return input->Backend().ActiveCalls(); }
   HeadlessWindow& Window() { return static_cast<HeadlessWindow&>(*window); }
 
   ScopedWindowSystem system;
   std::unique_ptr<PlatformWindow> window;
+  std::unique_ptr<ScopedWindowInput> input;
 };
 }
 
@@ -60,27 +52,27 @@ TEST_F(ScreenManagerWinTest, SwitchesAreStoredInThePreferences)
   EXPECT_EQ(1024, system.prefs.values["Screenmanager Resolution Width"]);
   EXPECT_EQ(768, system.prefs.values["Screenmanager Resolution Height"]);
   EXPECT_EQ(0, system.prefs.values["Screenmanager Is Fullscreen mode"]);
-  EXPECT_EQ(0, g_FullscreenCalls);
+  EXPECT_EQ(0, FullscreenCalls());
 
   ASSERT_TRUE(screen.SetResolution(1280, 1024, true, 0));
   EXPECT_TRUE(screen.IsFullScreen());
   EXPECT_TRUE(Window().IsFullscreen());
   EXPECT_EQ(1, system.prefs.values["Screenmanager Is Fullscreen mode"]);
-  EXPECT_EQ(1, g_FullscreenCalls);
+  EXPECT_EQ(1, FullscreenCalls());
   // The window did not have the focus: it takes it.
   EXPECT_TRUE(Window().HasFocus());
 
   // Another full-screen size: input is not told again and the focus is not touched.
   ASSERT_TRUE(screen.SetResolution(800, 600, true, 0));
   EXPECT_EQ(800, Window().GetFullscreenMode().width);
-  EXPECT_EQ(1, g_FullscreenCalls);
-  EXPECT_EQ(0, g_ActiveCalls);
+  EXPECT_EQ(1, FullscreenCalls());
+  EXPECT_EQ(0, ActiveCalls());
 
   // Alt+Enter's way back: the same size, windowed.
   screen.SetFullScreen(false);
   EXPECT_FALSE(Window().IsFullscreen());
-  EXPECT_EQ(2, g_FullscreenCalls);
-  EXPECT_EQ(1, g_ActiveCalls) << "the window has the focus: input is made active";
+  EXPECT_EQ(2, FullscreenCalls());
+  EXPECT_EQ(1, ActiveCalls()) << "the window has the focus: input is made active";
   EXPECT_EQ(800, system.prefs.values["Screenmanager Resolution Width"]);
   EXPECT_EQ(0, system.prefs.values["Screenmanager Is Fullscreen mode"]);
 }
