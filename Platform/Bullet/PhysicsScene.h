@@ -37,7 +37,10 @@ enum PhysicsShapeKind
 {
   kPhysicsBoxShape,
   kPhysicsSphereShape,
-  kPhysicsCapsuleShape   // along the local Y axis
+  kPhysicsCapsuleShape,  // along the local Y axis
+  // Cooked meshes (Platform/Bullet/CollisionCooking.h), shared: the shape never owns them.
+  kPhysicsConvexMeshShape,
+  kPhysicsTriangleMeshShape   // collides with convex partners only
 };
 
 // Body flag bits (the values the engine stores).
@@ -93,6 +96,9 @@ struct PhysicsMaterialDesc
   int restitutionCombineMode = kCombineAverage;
 };
 
+class PhysicsConvexMesh;
+class PhysicsTriangleMesh;
+
 struct PhysicsShapeDesc
 {
   PhysicsShapeKind kind = kPhysicsBoxShape;
@@ -105,6 +111,9 @@ struct PhysicsShapeDesc
   int group = 0;                                   // 0..31
   int material = 0;
   void* userData = nullptr;
+  PhysicsConvexMesh* convexMesh = nullptr;       // kPhysicsConvexMeshShape
+  PhysicsTriangleMesh* triangleMesh = nullptr;   // kPhysicsTriangleMeshShape
+  uint32_t meshFlags = 0;                          // 1: smooth sphere contacts (kept, not used)
 };
 
 struct PhysicsBodyDesc
@@ -120,11 +129,17 @@ struct PhysicsBodyDesc
 class PhysicsScene;
 class PhysicsActor;
 class PhysicsShape;
+class PhysicsJoint;
+struct PhysicsJointDesc;
+struct PhysicsJointBreakEvent;
+struct PhysicsJointSet;
 
 // Kit messages (refused values and the like) go to this sink; null drops them.
 // Returns the sink it replaces, so a temporary one can be put back.
 typedef void (*PhysicsOutputFunction)(const char* message);
 PhysicsOutputFunction SetPhysicsOutputFunction(PhysicsOutputFunction function);
+// A message to that sink, for the layer's other parts (joints, cooking).
+void ReportPhysicsMessage(const char* message);
 
 struct PhysicsSceneParameters
 {
@@ -283,6 +298,8 @@ private:
   friend class PhysicsScene;
   friend class PhysicsShape;
   friend struct PhysicsSceneImpl;
+  friend class PhysicsJoint;
+  friend struct PhysicsJointSet;
   PhysicsActor() = default;
   ~PhysicsActor();
   PhysicsScene* m_Scene = nullptr;
@@ -378,10 +395,19 @@ public:
   // Kit internals for benchmarks that put the kit's own step beside the layer's.
   void* GetKitWorld() const;
 
+  // Joints between two actors or an actor and the world (Platform/Bullet/PhysicsJoint.h).
+  // Null when refused (both slots empty or the same actor, a value not finite).
+  PhysicsJoint* CreateJoint(const PhysicsJointDesc& desc);
+  void ReleaseJoint(PhysicsJoint* joint);
+  int GetJointCount() const;
+  // Joints that broke in the last step (each once; the joint stays, broken, until released).
+  std::vector<PhysicsJointBreakEvent>& GetJointBreakEvents();
+
 private:
   friend class PhysicsActor;
   friend class PhysicsShape;
   friend struct PhysicsSceneImpl;
+  friend class PhysicsJoint;
   struct Impl;
   Impl* m_Impl;
   PhysicsSceneParameters m_Parameters;
@@ -393,6 +419,7 @@ private:
   std::vector<PhysicsTriggerEvent> m_TriggerEvents;
   std::vector<PhysicsContactEvent> m_ContactEvents;
   uint64_t m_NextSerial = 1;
+  PhysicsJointSet* m_JointSet = nullptr;
   void ForgetShapePairs(const PhysicsShape& shape);
   void ForgetActorPairs(const PhysicsActor& actor);
   void WalkReports(float dt);

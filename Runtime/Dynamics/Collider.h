@@ -50,7 +50,7 @@ public:
   virtual void CreateShape(Rigidbody* ignoreRigidbody) {}
   virtual void ScaleChanged() {}
   virtual void DestroyShape();
-  void RecreateShape();
+  virtual void RecreateShape();
   virtual bool ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, ShapePose& out);
   virtual void TransformChanged(int mask);
   virtual void SyncPoseFromTransform();
