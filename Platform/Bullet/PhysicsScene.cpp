@@ -60,7 +60,7 @@ public:
   {
     setOptimizedBvh(cooked.getOptimizedBvh());
     // Not the kit's own mesh type: its queries then come through processAllTriangles.
-    m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
+    m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
   }
   struct Relabel : btTriangleCallback
   {
