@@ -392,10 +392,11 @@ PhysicsScene::PhysicsScene() : m_Impl(new Impl)
 
 PhysicsScene::~PhysicsScene()
 {
-  delete m_JointSet;
-  m_JointSet = nullptr;
+  // Each actor takes its joints' constraints with it; the joints go after.
   while (!m_Actors.empty())
     ReleaseActor(m_Actors.back());
+  delete m_JointSet;
+  m_JointSet = nullptr;
   delete m_Impl;
 }
 
