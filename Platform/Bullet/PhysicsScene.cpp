@@ -23,6 +23,7 @@ constexpr int kActorObject = 1;
 constexpr int kTriggerObject = 2;
 constexpr float kMinExtent = 1e-5f;
 constexpr float kDefaultMargin = 0.04f;
+constexpr float kHullMargin = 0.01f;
 // Contact points within this distance count as touching.
 constexpr float kTouchDistance = 0.01f;
 
@@ -132,7 +133,11 @@ btCollisionShape* MakeKitShape(const PhysicsShapeDesc& d)
   {
     // A copy of the cooked hull's points: the shape carries its own user pointer.
     const btConvexHullShape* cooked = static_cast<const btConvexHullShape*>(GetConvexMeshShape(*d.convexMesh));
-    shape = new btConvexHullShape(&cooked->getUnscaledPoints()[0].getX(), cooked->getNumPoints(), sizeof(btVector3));
+    btConvexHullShape* hull = new btConvexHullShape(&cooked->getUnscaledPoints()[0].getX(), cooked->getNumPoints(), sizeof(btVector3));
+    // The kit grows a hull by its margin: a thin one keeps it close to the mesh.
+    hull->setMargin(kHullMargin);
+    hull->recalcLocalAabb();
+    shape = hull;
     break;
   }
   case kPhysicsTriangleMeshShape:
