@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
 #include "Runtime/Mono/ManagedInvocation.h"
@@ -119,6 +120,9 @@ TEST_F(JointScriptTest, AMeshColliderFromScripts)
   ASSERT_NE(collider->GetShape(), nullptr);
   EXPECT_EQ(Probe("Mesh", collider), "True 2 True 0 True 2.0");
   EXPECT_EQ(collider->GetShape()->GetDesc().kind, kPhysicsConvexMeshShape);
+  RaycastCollider* line = Add<RaycastCollider>(At("Line", Vector3f(0, 5, 0)));
+  EXPECT_EQ(Probe("Raycast", line), "3 (0.0, 1.0, 0.0)");
+  EXPECT_NEAR(line->GetShape()->GetDesc().height, 3, 1e-6f);
   MonoObject* wrapper = GetOrCreateScriptWrapper(collider);
   DestroyObjectImmediate(collider);
   void* arguments[] = {CreateMonoString("DestroyedCollider"), wrapper, nullptr};

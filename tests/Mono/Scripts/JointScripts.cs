@@ -95,6 +95,14 @@ public static class JointBindingProbe
         return (mesh != null) + " " + before.size.y + " " + dropped + " " + after.size.y + " " + collider.convex + " " + collider.bounds.size.y.ToString("0.0");
     }
 
+    static string Raycast(Object target, Object other)
+    {
+        RaycastCollider line = (RaycastCollider)target;
+        line.length = 3;
+        line.center = new Vector3(0, 1, 0);
+        return line.length + " " + line.center;
+    }
+
     static string Destroyed(Object target, Object other)
     {
         return ((Joint)target).breakForce.ToString();
