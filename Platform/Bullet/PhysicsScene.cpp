@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 #include "Platform/Bullet/CollisionCooking.h"
 #include "Platform/Bullet/PhysicsJoint.h"
+#include "Platform/Bullet/PhysicsWheel.h"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <algorithm>
@@ -92,6 +93,8 @@ float ShapeVolume(const PhysicsShapeDesc& d, const void* kitShape)
   const float pi = 3.14159265f;
   switch (d.kind)
   {
+  case kPhysicsWheelShape:
+    return 0;
   case kPhysicsConvexMeshShape:
   case kPhysicsTriangleMeshShape:
   {
@@ -142,6 +145,10 @@ btCollisionShape* MakeKitShape(const PhysicsShapeDesc& d)
   }
   case kPhysicsTriangleMeshShape:
     shape = new LayerTriangleMeshShape(*static_cast<btBvhTriangleMeshShape*>(GetTriangleMeshShape(*d.triangleMesh)));
+    break;
+  case kPhysicsWheelShape:
+    // Bounds only: a wheel takes no part in collisions.
+    shape = new btSphereShape(std::max(d.radius, kMinExtent));
     break;
   }
   return shape;
@@ -656,6 +663,11 @@ PhysicsShape* PhysicsScene::CreateShape(PhysicsActor& actor, const PhysicsShapeD
     desc.material = 0;
   PhysicsShape* shape = new PhysicsShape;
   shape->m_Actor = &actor;
+  if (desc.kind == kPhysicsWheelShape)
+  {
+    desc.trigger = false;
+    shape->m_Wheel = new PhysicsWheel;
+  }
   shape->m_Desc = desc;
   shape->m_Serial = m_NextSerial++;
   actor.m_Shapes.push_back(shape);
@@ -686,6 +698,7 @@ void PhysicsScene::ReleaseShape(PhysicsShape* shape)
 
 PhysicsShape::~PhysicsShape()
 {
+  delete m_Wheel;
   delete static_cast<btCollisionShape*>(m_KitShape);
 }
 
@@ -827,6 +840,8 @@ bool PhysicsShape::OverlapsSphere(const PxVec3& centre, float radius) const
   case kPhysicsTriangleMeshShape:
     // Reached only through the kit's own overlap test of this geometry.
     return true;
+  case kPhysicsWheelShape:
+    return false;
   case kPhysicsBoxShape:
   {
     btVector3 h(m_Desc.halfExtents.x, m_Desc.halfExtents.y, m_Desc.halfExtents.z);
@@ -885,7 +900,7 @@ void PhysicsActor::RebuildCompound()
     compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
   btTransform massInverse = ToBt(m_MassFrame).inverse();
   for (PhysicsShape* s : m_Shapes)
-    if (!s->m_Desc.trigger)
+    if (!s->m_Desc.trigger && s->m_Wheel == nullptr)
     {
       if (s->m_Desc.kind == kPhysicsTriangleMeshShape)
         static_cast<LayerTriangleMeshShape*>(s->m_KitShape)->childTag = compound->getNumChildShapes();
@@ -1078,7 +1093,7 @@ void PhysicsActor::UpdateMassFromShapes(float density, float totalMass)
   // Solid shapes only: triggers carry no mass.
   std::vector<PhysicsShape*> solids;
   for (PhysicsShape* s : m_Shapes)
-    if (!s->m_Desc.trigger)
+    if (!s->m_Desc.trigger && s->m_Wheel == nullptr)
       solids.push_back(s);
   float mass = totalMass > 0 ? totalMass : 0;
   if (solids.empty())
@@ -1441,6 +1456,10 @@ void PhysicsScene::Simulate(float dt)
   if (dt > 0)
   {
     m_JointSet->BeforeStep(dt);
+    for (PhysicsActor* actor : m_Actors)
+      for (PhysicsShape* s : actor->m_Shapes)
+        if (s->m_Wheel != nullptr)
+          s->m_Wheel->Step(*s, dt);
     world.stepSimulation(dt, 0, dt);
     m_JointSet->AfterStep(dt);
     for (PhysicsActor* actor : m_Actors)
@@ -1851,6 +1870,11 @@ void CapsuleFromSegment(const btVector3& p1, const btVector3& p2, float radius, 
 
 bool PhysicsScene::RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit)
 {
+  return RaycastClosestIgnoring(origin, unitDir, distance, mask, nullptr, hit);
+}
+
+bool PhysicsScene::RaycastClosestIgnoring(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, const PhysicsActor* ignore, PhysicsRayHit& hit)
+{
   if (mask == 0 || !(distance > 0) || !Finite(origin) || !Finite(unitDir) || std::isnan(distance))
     return false;
   btVector3 mn, mx;
@@ -1860,7 +1884,7 @@ bool PhysicsScene::RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, f
   if (m_Actors.empty() || !ClipRay(o, d, std::min(distance, std::numeric_limits<float>::max()), mn - btVector3(1, 1, 1), mx + btVector3(1, 1, 1), end))
     return false;
   ClosestRay cb;
-  cb.filter = FilterContext{this, mask, true};
+  cb.filter = FilterContext{this, mask, true, ignore};
   cb.from = o;
   cb.to = o + d * end;
   m_Impl->world.rayTest(cb.from, cb.to, cb);
@@ -1985,7 +2009,7 @@ bool PhysicsScene::SweepActorClosest(PhysicsActor& actor, const PxVec3& unitDir,
   for (PhysicsShape* s : actor.m_Shapes)
   {
     // Only convex geometry sweeps.
-    if (s->m_Desc.trigger || !static_cast<btCollisionShape*>(s->m_KitShape)->isConvex())
+    if (s->m_Desc.trigger || s->m_Wheel != nullptr || !static_cast<btCollisionShape*>(s->m_KitShape)->isConvex())
       continue;
     ConvexHits cb;
     cb.filter = FilterContext{this, mask, false, &actor};
@@ -2008,7 +2032,7 @@ void PhysicsScene::SweepActorAll(PhysicsActor& actor, const PxVec3& unitDir, flo
   cb.all = true;
   cb.filter = FilterContext{this, mask, false, &actor};
   for (PhysicsShape* s : actor.m_Shapes)
-    if (!s->m_Desc.trigger && static_cast<btCollisionShape*>(s->m_KitShape)->isConvex())
+    if (!s->m_Desc.trigger && s->m_Wheel == nullptr && static_cast<btCollisionShape*>(s->m_KitShape)->isConvex())
       SweepShape(m_Impl->world, *static_cast<btConvexShape*>(s->m_KitShape), ToBt(s->GetGlobalPose()), ToBt(unitDir), distance, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& h : cb.hits)

@@ -40,7 +40,9 @@ enum PhysicsShapeKind
   kPhysicsCapsuleShape,  // along the local Y axis
   // Cooked meshes (Platform/Bullet/CollisionCooking.h), shared: the shape never owns them.
   kPhysicsConvexMeshShape,
-  kPhysicsTriangleMeshShape   // collides with convex partners only
+  kPhysicsTriangleMeshShape,  // collides with convex partners only
+  // A wheel (Platform/Bullet/PhysicsWheel.h): no collision child, stepped by the scene.
+  kPhysicsWheelShape
 };
 
 // Body flag bits (the values the engine stores).
@@ -129,6 +131,7 @@ struct PhysicsBodyDesc
 class PhysicsScene;
 class PhysicsActor;
 class PhysicsShape;
+class PhysicsWheel;
 class PhysicsJoint;
 struct PhysicsJointDesc;
 struct PhysicsJointBreakEvent;
@@ -209,6 +212,8 @@ public:
   PxPose GetGlobalPose() const;
   // Whether the point (world) lies within the shape, and the closest point on it.
   bool OverlapsSphere(const PxVec3& centre, float radius) const;
+  // A wheel shape's wheel; null for the others.
+  PhysicsWheel* GetWheel() const { return m_Wheel; }
 
 private:
   friend class PhysicsScene;
@@ -221,6 +226,7 @@ private:
   uint64_t m_Serial = 0;
   void* m_KitShape = nullptr;     // child shape (solid) or the trigger object's shape
   void* m_TriggerObject = nullptr;
+  PhysicsWheel* m_Wheel = nullptr;
   void RebuildKitShape();
   void RebuildDimensions();
 };
@@ -381,6 +387,8 @@ public:
   // scene's bounds, so a ray of any finite length is safe.
   bool RaycastAny(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask);
   bool RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit);
+  // The same, past the shapes of one actor (a wheel's own body).
+  bool RaycastClosestIgnoring(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, const PhysicsActor* ignore, PhysicsRayHit& hit);
   void RaycastAll(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, std::vector<PhysicsRayHit>& hits);
   // Capsule p1-p2 (a sphere when they are equal) moved along unitDir for distance. A
   // start inside a shape hits it at distance 0.

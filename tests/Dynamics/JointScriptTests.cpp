@@ -17,9 +17,11 @@
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SpringJoint.h"
+#include "Runtime/Dynamics/WheelCollider.h"
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Support/GlobalStateGuard.h"
+#include "Support/LogCapture.h"
 
 namespace
 {
@@ -108,6 +110,28 @@ TEST_F(JointScriptTest, JointRecordsTravelWholeThroughTheBindings)
   void* arguments[] = {CreateMonoString("Destroyed"), wrapper, nullptr};
   MonoObject* result = InvokeStatic("JointBindingProbe", "Run", arguments);
   EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "NullReferenceException");
+}
+
+TEST_F(JointScriptTest, AWheelFromScriptsInTheAirAndOnTheGround)
+{
+  GameObject* loose = At("Loose", Vector3f(0, 5, 0));
+  {
+    LogCapture log;
+    WheelCollider* shapeless = Add<WheelCollider>(loose);
+    // No body: the torques are not kept and the hit is left alone.
+    EXPECT_EQ(Probe("Wheel", shapeless), "0 0 False 3 20000 1 1 False 0");
+  }
+  GameObject* ground = At("Ground", Vector3f(0, -0.5f, 0));
+  Add<BoxCollider>(ground)->SetSize(Vector3f(20, 1, 20));
+  GameObject* cart = At("Cart", Vector3f(0, 0.6f, 0));
+  Add<Rigidbody>(cart);
+  WheelCollider* wheel = Add<WheelCollider>(cart);
+  wheel->SetRadius(0.5f);
+  wheel->SetSuspensionDistance(0.2f);
+  EXPECT_EQ(Probe("Wheel", wheel), "5 30 False 3 20000 1 1 False 0");
+  RunPlayerLoopStep(kStepPhysicsFixedUpdate);
+  RunPlayerLoopStep(kStepPhysicsFixedUpdate);
+  EXPECT_EQ(Probe("WheelOnGround", wheel), "True Ground 1.0 True");
 }
 
 TEST_F(JointScriptTest, AMeshColliderFromScripts)

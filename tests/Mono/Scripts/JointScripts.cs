@@ -103,6 +103,26 @@ public static class JointBindingProbe
         return line.length + " " + line.center;
     }
 
+    static string Wheel(Object target, Object other)
+    {
+        WheelCollider wheel = (WheelCollider)target;
+        wheel.motorTorque = 5;
+        wheel.steerAngle = 30;
+        WheelHit hit = new WheelHit();
+        hit.force = 3;
+        bool grounded = wheel.GetGroundHit(out hit);
+        WheelFrictionCurve curve = wheel.forwardFriction;
+        return wheel.motorTorque + " " + wheel.steerAngle.ToString("0") + " " + grounded + " " + hit.force + " " + curve.extremumValue + " " + curve.stiffness +
+               " " + wheel.suspensionSpring.spring + " " + wheel.isGrounded + " " + wheel.rpm;
+    }
+
+    static string WheelOnGround(Object target, Object other)
+    {
+        WheelHit hit;
+        bool grounded = ((WheelCollider)target).GetGroundHit(out hit);
+        return grounded + " " + hit.collider.name + " " + hit.normal.y.ToString("0.0") + " " + (hit.force > 0);
+    }
+
     static string Destroyed(Object target, Object other)
     {
         return ((Joint)target).breakForce.ToString();
