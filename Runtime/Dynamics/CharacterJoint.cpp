@@ -75,16 +75,9 @@ void CharacterJoint::GetWorldAnchorAndAxis(Vector3f& anchor, Vector3f& axis, Vec
   Vector3f a = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
   Vector3f swing = m_SwingAxis;
   OrthoNormalizePair(&a, &swing);
+  ToWorldFrame(a, swing, false, anchor, axis, normal);
   if (t == nullptr)
-  {
-    anchor = m_Anchor;
-    axis = a;
-    normal = swing;
     return;
-  }
-  anchor = t->TransformPoint(m_Anchor);
-  axis = t->TransformDirection(a);
-  normal = t->TransformDirection(swing);
   Vector3f third = Cross(axis, normal);
   Matrix3x3f m;
   const Vector3f rows[3] = {axis, normal, third};

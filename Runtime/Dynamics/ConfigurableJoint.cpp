@@ -48,22 +48,11 @@ void ConfigurableJoint::Reset()
 
 void ConfigurableJoint::GetWorldAnchorAndAxis(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
 {
-  GameObject* go = GetGameObjectPtr();
-  Transform* t = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
   Vector3f a = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
   Vector3f secondary = m_SecondaryAxis;
   OrthoNormalizePair(&a, &secondary);
-  anchor = t != nullptr ? t->TransformPoint(m_Anchor) : m_Anchor;
-  if (m_ConfiguredInWorldSpace || t == nullptr)
-  {
-    axis = a;
-    normal = secondary;
-  }
-  else
-  {
-    axis = t->TransformDirection(a);
-    normal = t->TransformDirection(secondary);
-  }
+  // The anchor follows the body in every mode.
+  ToWorldFrame(a, secondary, m_ConfiguredInWorldSpace, anchor, axis, normal);
 }
 
 void ConfigurableJoint::WriteKindSettings(PhysicsJointDesc& desc)

@@ -146,22 +146,21 @@ void Joint::SetAnchor(const Vector3f& anchor)
   ApplyFrames(2);
 }
 
-void Joint::GetWorldAnchorAndAxis(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
+void Joint::ToWorldFrame(const Vector3f& axisIn, const Vector3f& normalIn, bool axesInWorld, Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
   Transform* t = TransformOfComponent(this);
+  anchor = t != nullptr ? t->TransformPoint(m_Anchor) : m_Anchor;
+  bool world = axesInWorld || t == nullptr;
+  axis = world ? axisIn : t->TransformDirection(axisIn);
+  normal = world ? normalIn : t->TransformDirection(normalIn);
+}
+
+void Joint::GetWorldAnchorAndAxis(Vector3f& anchor, Vector3f& axis, Vector3f& normal)
+{
   Vector3f a = SqrMagnitude(m_Axis) < 1e-5f ? Vector3f(1, 0, 0) : m_Axis;
   Vector3f n = Cross(a, m_Anchor);
   OrthoNormalizePair(&a, &n);
-  if (t == nullptr)
-  {
-    anchor = m_Anchor;
-    axis = a;
-    normal = n;
-    return;
-  }
-  anchor = t->TransformPoint(m_Anchor);
-  axis = t->TransformDirection(a);
-  normal = t->TransformDirection(n);
+  ToWorldFrame(a, n, false, anchor, axis, normal);
 }
 
 void Joint::SetupAxes(PhysicsJointDesc& desc, int which)

@@ -69,6 +69,9 @@ protected:
   // The frame-setter pattern (which: 1 axes, 2 anchor).
   void ApplyFrames(int which);
   void SetupAxes(PhysicsJointDesc& desc, int which);
+  // The world anchor, and the axis and normal (already orthonormal) through the
+  // Transform unless they are world directions already.
+  void ToWorldFrame(const Vector3f& axisIn, const Vector3f& normalIn, bool axesInWorld, Vector3f& anchor, Vector3f& axis, Vector3f& normal) const;
   // The common last step; false when the GameObject has no Rigidbody.
   bool FinalizeJointDesc(PhysicsJointDesc& desc, bool swapBodies);
   Rigidbody* ResolveConnectedBody() const;

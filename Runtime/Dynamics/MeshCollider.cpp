@@ -156,23 +156,9 @@ void MeshCollider::TransformChanged(int mask)
   Collider::TransformChanged(mask);
   if (m_Shape == nullptr)
     return;
-  if (Rigidbody* body = GetAttachedRigidbody())
-  {
-    Transform* t = GetTransformPtr();
-    Transform* bt = body->GetGameObjectPtr() != nullptr ? body->GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
-    ShapePose local;
-    if (t != nullptr && bt != nullptr && ComputeLocalPose(*t, *bt, local))
-    {
-      PxPose p;
-      p.p = PxVec3(local.position.x, local.position.y, local.position.z);
-      p.q = PxQuat(local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w);
-      m_Shape->SetLocalPose(p);
-    }
+  if (Rigidbody* body = ApplyPoseToShape())
     if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & 0x8) != 0)
       UpdateAttachedBodyMass();
-  }
-  else
-    SyncPoseFromTransform();
   // A new scale cooks a new copy, or goes back to the shared data at scale 1.
   if (m_Shape != nullptr && (mask & 0x8) != 0)
     ScaleChanged();

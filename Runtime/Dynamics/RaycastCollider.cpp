@@ -89,21 +89,7 @@ void RaycastCollider::TransformChanged(int mask)
   // No mass update and no wake: the line weighs nothing.
   if (m_Shape == nullptr)
     return;
-  if (Rigidbody* body = GetAttachedRigidbody())
-  {
-    Transform* bt = body->GetGameObjectPtr() != nullptr ? body->GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
-    Transform* t = GetTransformPtr();
-    ShapePose local;
-    if (bt != nullptr && t != nullptr && ComputeLocalPose(*t, *bt, local))
-    {
-      PxPose p;
-      p.p = PxVec3(local.position.x, local.position.y, local.position.z);
-      p.q = PxQuat(local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w);
-      m_Shape->SetLocalPose(p);
-    }
-  }
-  else
-    SyncPoseFromTransform();
+  ApplyPoseToShape();
   if ((mask & 0x8) != 0)
     ScaleChanged();
 }

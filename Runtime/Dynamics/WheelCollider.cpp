@@ -146,21 +146,7 @@ void WheelCollider::TransformChanged(int mask)
 {
   if (m_Shape == nullptr)
     return;
-  if (Rigidbody* body = GetAttachedRigidbody())
-  {
-    Transform* t = GetTransformPtr();
-    Transform* bt = body->GetGameObjectPtr() != nullptr ? body->GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
-    ShapePose local;
-    if (t != nullptr && bt != nullptr && ComputeLocalPose(*t, *bt, local))
-    {
-      PxPose p;
-      p.p = PxVec3(local.position.x, local.position.y, local.position.z);
-      p.q = PxQuat(local.rotation.x, local.rotation.y, local.rotation.z, local.rotation.w);
-      m_Shape->SetLocalPose(p);
-    }
-  }
-  else
-    SyncPoseFromTransform();
+  ApplyPoseToShape();
   if ((mask & 0x8) != 0)
     ScaleChanged();
   Wake();
