@@ -3,7 +3,9 @@
 // name the mesh's triangle, the mesh's deletion.
 #include "Dynamics/PhysicsTestSupport.h"
 #include "Filters/Mesh/MeshTestSupport.h"
+#include <cmath>
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Support/LogCapture.h"
 
 namespace
 {
@@ -100,6 +102,33 @@ TEST_F(MeshColliderFixture, BodiesRestOnATriangleMeshAndConvexHullsFallOnTheGrou
   EXPECT_NEAR(PositionOf(ballBody).y, 0.5f, 0.03f);
   EXPECT_NEAR(PositionOf(crateBody).y, 1, 0.05f);
   EXPECT_NE(floor->GetShape(), nullptr);
+}
+
+TEST_F(MeshColliderFixture, AHullOfMoreThan256PolygonsIsRefusedWhileItsTrianglesStillCollide)
+{
+  // 400 points on a sphere: a hull of about 800 triangles.
+  meshes.push_back(MakeMesh());
+  Mesh& ball = *meshes.back();
+  std::vector<Vector3f> v;
+  std::vector<uint32_t> t;
+  for (int i = 0; i < 400; ++i)
+  {
+    float y = 1 - 2 * (float(i) + 0.5f) / 400;
+    float r = std::sqrt(1 - y * y), a = 2.3999632f * float(i);
+    v.push_back(Vector3f(r * std::cos(a), y, r * std::sin(a)));
+    if (i >= 2)
+      t.insert(t.end(), {0u, uint32_t(i - 1), uint32_t(i)});
+  }
+  ball.SetVertices(v.data(), uint32_t(v.size()));
+  ball.SetTrianglesOrStrip(t.data(), uint32_t(t.size()), 0, false);
+  LogCapture log;
+  MeshCollider* hull = MeshOn(Make("Hull", Vector3f(0, 0, 0)), &ball, true);
+  EXPECT_EQ(hull->GetShape(), nullptr);
+  EXPECT_EQ(log.Count("more than 256 polygons"), 1u);
+  hull->SetConvex(false);
+  hull->SetSharedMesh(PPtr<Mesh>());
+  hull->SetSharedMesh(PPtr<Mesh>(&ball));
+  EXPECT_NE(hull->GetShape(), nullptr);
 }
 
 TEST_F(MeshColliderFixture, SettersAndTheMeshsDeletion)
