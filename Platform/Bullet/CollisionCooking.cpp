@@ -1,5 +1,7 @@
 #include "Platform/Bullet/CollisionCooking.h"
 
+#include "Platform/Bullet/PhysicsScene.h"
+
 #include <btBulletCollisionCommon.h>
 #include <LinearMath/btConvexHullComputer.h>
 #include <cmath>
@@ -12,6 +14,7 @@ constexpr uint32_t kTriangleMagic = 0x4952545Au;   // "ZTRI"
 constexpr uint32_t kConvexMagic = 0x5856435Au;     // "ZCVX"
 // Cooked meshes stay within 16-bit indices.
 constexpr uint32_t kMaxVertices = 65536;
+constexpr int kMaxHullPolygons = 256;
 
 bool ReadPoints(const void* points, uint32_t count, uint32_t stride, std::vector<float>& out)
 {
@@ -115,6 +118,12 @@ bool CookConvexMesh(const CookingConvexMeshDesc& desc, PhysicsMemoryStream& out)
   btConvexHullComputer hull;
   if (hull.compute(points.data(), int(3 * sizeof(float)), int(desc.numVertices), 0.0f, 0.0f) < 0.0f || hull.vertices.size() == 0)
     return false;
+  // The kit's hulls have at most 256 polygons.
+  if (hull.faces.size() > kMaxHullPolygons)
+  {
+    ReportPhysicsMessage("Cooking::cookConvexMesh: the convex hull has more than 256 polygons");
+    return false;
+  }
   const uint32_t count = uint32_t(hull.vertices.size());
   WriteValue(out, kConvexMagic);
   WriteValue(out, count);

@@ -1,6 +1,9 @@
 #include "Platform/Bullet/PhysicsScene.h"
 
 #include <btBulletDynamicsCommon.h>
+#include "Platform/Bullet/CollisionCooking.h"
+#include "Platform/Bullet/PhysicsJoint.h"
+#include "Platform/Bullet/PhysicsWheel.h"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <algorithm>
@@ -21,6 +24,7 @@ constexpr int kActorObject = 1;
 constexpr int kTriggerObject = 2;
 constexpr float kMinExtent = 1e-5f;
 constexpr float kDefaultMargin = 0.04f;
+constexpr float kHullMargin = 0.01f;
 // Contact points within this distance count as touching.
 constexpr float kTouchDistance = 0.01f;
 
@@ -47,11 +51,59 @@ PxPose FromBt(const btTransform& t)
   return p;
 }
 
-float ShapeVolume(const PhysicsShapeDesc& d)
+// A cooked triangle mesh seen through one shape: the mesh's vertices and tree are
+// shared, the part number the kit reports for a triangle is the shape's compound child
+// index, so contacts and hits name the shape and the mesh's own triangle index.
+class LayerTriangleMeshShape : public btBvhTriangleMeshShape
+{
+public:
+  LayerTriangleMeshShape(btBvhTriangleMeshShape& cooked)
+    : btBvhTriangleMeshShape(cooked.getMeshInterface(), true, false)
+  {
+    setOptimizedBvh(cooked.getOptimizedBvh());
+    // Not the kit's own mesh type: its queries then come through processAllTriangles.
+    m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
+  }
+  struct Relabel : btTriangleCallback
+  {
+    btTriangleCallback* inner;
+    int part;
+    void processTriangle(btVector3* triangle, int, int triangleIndex) override { inner->processTriangle(triangle, part, triangleIndex); }
+  };
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax) const override
+  {
+    Relabel relabel;
+    relabel.inner = callback;
+    relabel.part = childTag;
+    btBvhTriangleMeshShape::processAllTriangles(&relabel, aabbMin, aabbMax);
+  }
+  // The kit gives concave shapes no inertia: a box around the mesh stands in.
+  void calculateLocalInertia(btScalar mass, btVector3& inertia) const override
+  {
+    btVector3 mn, mx;
+    getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 e = mx - mn;
+    inertia = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(), e.x() * e.x() + e.y() * e.y()) * (mass / 12.0f);
+  }
+  int childTag = 0;
+};
+
+float ShapeVolume(const PhysicsShapeDesc& d, const void* kitShape)
 {
   const float pi = 3.14159265f;
   switch (d.kind)
   {
+  case kPhysicsWheelShape:
+    return 0;
+  case kPhysicsConvexMeshShape:
+  case kPhysicsTriangleMeshShape:
+  {
+    // The bounds stand in for the mesh's own volume.
+    btVector3 mn, mx;
+    static_cast<const btCollisionShape*>(kitShape)->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 e = mx - mn;
+    return std::max(e.x(), kMinExtent) * std::max(e.y(), kMinExtent) * std::max(e.z(), kMinExtent);
+  }
   case kPhysicsBoxShape: return 8.0f * d.halfExtents.x * d.halfExtents.y * d.halfExtents.z;
   case kPhysicsSphereShape: return 4.0f / 3.0f * pi * d.radius * d.radius * d.radius;
   case kPhysicsCapsuleShape: return pi * d.radius * d.radius * d.height + 4.0f / 3.0f * pi * d.radius * d.radius * d.radius;
@@ -80,6 +132,24 @@ btCollisionShape* MakeKitShape(const PhysicsShapeDesc& d)
   case kPhysicsCapsuleShape:
     shape = new btCapsuleShape(std::max(d.radius, kMinExtent), std::max(d.height, 0.0f));
     break;
+  case kPhysicsConvexMeshShape:
+  {
+    // A copy of the cooked hull's points: the shape carries its own user pointer.
+    const btConvexHullShape* cooked = static_cast<const btConvexHullShape*>(GetConvexMeshShape(*d.convexMesh));
+    btConvexHullShape* hull = new btConvexHullShape(&cooked->getUnscaledPoints()[0].getX(), cooked->getNumPoints(), sizeof(btVector3));
+    // The kit grows a hull by its margin: a thin one keeps it close to the mesh.
+    hull->setMargin(kHullMargin);
+    hull->recalcLocalAabb();
+    shape = hull;
+    break;
+  }
+  case kPhysicsTriangleMeshShape:
+    shape = new LayerTriangleMeshShape(*static_cast<btBvhTriangleMeshShape*>(GetTriangleMeshShape(*d.triangleMesh)));
+    break;
+  case kPhysicsWheelShape:
+    // Bounds only: a wheel takes no part in collisions.
+    shape = new btSphereShape(std::max(d.radius, kMinExtent));
+    break;
   }
   return shape;
 }
@@ -92,6 +162,11 @@ int GroupReportFlags(int group)
 typedef std::pair<uint64_t, uint64_t> SerialPair;
 
 SerialPair Ordered(uint64_t a, uint64_t b) { return a < b ? SerialPair(a, b) : SerialPair(b, a); }
+}
+
+void ReportPhysicsMessage(const char* message)
+{
+  Report(message);
 }
 
 PhysicsOutputFunction SetPhysicsOutputFunction(PhysicsOutputFunction function)
@@ -114,6 +189,12 @@ struct PhysicsSceneImpl
   static PhysicsShape* TriggerOf(const btCollisionObject* o)
   {
     return o->getUserIndex() == kTriggerObject ? static_cast<PhysicsShape*>(o->getUserPointer()) : nullptr;
+  }
+  // The shape a contact or hit names: a triangle of a mesh carries the mesh's child
+  // index as its part (see LayerTriangleMeshShape), other children their index.
+  static PhysicsShape* ShapeOfPart(const btCollisionObject* o, int part, int index)
+  {
+    return ShapeOf(o, part >= 0 ? part : index);
   }
   // The shape of a compound child index of an actor object, or the trigger object's shape.
   static PhysicsShape* ShapeOf(const btCollisionObject* o, int childIndex)
@@ -194,10 +275,19 @@ bool ShapePairCallback(const btCollisionShape* s0, const btCollisionShape* s1)
   return a->GetActor().GetScene().ShapesMayCollide(*a, *b);
 }
 
+// A triangle of a mesh is a temporary shape under the mesh's wrapper.
+const PhysicsShape* WrapperShape(const btCollisionObjectWrapper* w)
+{
+  for (; w != nullptr; w = w->m_parent)
+    if (const void* data = w->getCollisionShape()->getUserPointer())
+      return static_cast<const PhysicsShape*>(data);
+  return nullptr;
+}
+
 bool ContactAddedCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
 {
-  const PhysicsShape* a = static_cast<const PhysicsShape*>(w0->getCollisionShape()->getUserPointer());
-  const PhysicsShape* b = static_cast<const PhysicsShape*>(w1->getCollisionShape()->getUserPointer());
+  const PhysicsShape* a = WrapperShape(w0);
+  const PhysicsShape* b = WrapperShape(w1);
   if (a == nullptr || b == nullptr)
     return false;
   PhysicsScene& scene = a->GetActor().GetScene();
@@ -299,6 +389,7 @@ const PhysicsMaterialDesc& PhysicsScene::GetMaterial(int index) const
 
 PhysicsScene::PhysicsScene() : m_Impl(new Impl)
 {
+  m_JointSet = new PhysicsJointSet(*this, &m_Impl->world);
   InstallKitCallbacks();
   m_Impl->owner = this;
   m_Impl->world.setGravity(ToBt(m_Gravity));
@@ -313,8 +404,11 @@ PhysicsScene::PhysicsScene() : m_Impl(new Impl)
 
 PhysicsScene::~PhysicsScene()
 {
+  // Each actor takes its joints' constraints with it; the joints go after.
   while (!m_Actors.empty())
     ReleaseActor(m_Actors.back());
+  delete m_JointSet;
+  m_JointSet = nullptr;
   delete m_Impl;
 }
 
@@ -489,6 +583,8 @@ void PhysicsScene::ReleaseActor(PhysicsActor* actor)
     return;
   while (!actor->m_Shapes.empty())
     ReleaseShape(actor->m_Shapes.back());
+  // Joints on the actor lose it (state 0, no break report) rather than dangle.
+  m_JointSet->DetachActor(*actor);
   ForgetActorPairs(*actor);
   btCollisionObject* o = static_cast<btCollisionObject*>(actor->m_Object);
   if (actor->m_InWorld)
@@ -511,6 +607,7 @@ PhysicsActor* PhysicsScene::AdoptActor(PhysicsActor* actor)
   if (actor == nullptr || actor->m_Scene == this)
     return actor;
   PhysicsScene& from = *actor->m_Scene;
+  from.m_JointSet->DetachActor(*actor);
   btCollisionObject* o = static_cast<btCollisionObject*>(actor->m_Object);
   if (actor->m_InWorld)
   {
@@ -557,10 +654,20 @@ PhysicsShape* PhysicsScene::CreateShape(PhysicsActor& actor, const PhysicsShapeD
     Report("Actor::createShape: the shape group must be between 0 and 31");
     return nullptr;
   }
+  if ((desc.kind == kPhysicsConvexMeshShape && desc.convexMesh == nullptr) || (desc.kind == kPhysicsTriangleMeshShape && desc.triangleMesh == nullptr))
+  {
+    Report("Actor::createShape: the mesh shape has no mesh");
+    return nullptr;
+  }
   if (!HasMaterial(desc.material))
     desc.material = 0;
   PhysicsShape* shape = new PhysicsShape;
   shape->m_Actor = &actor;
+  if (desc.kind == kPhysicsWheelShape)
+  {
+    desc.trigger = false;
+    shape->m_Wheel = new PhysicsWheel;
+  }
   shape->m_Desc = desc;
   shape->m_Serial = m_NextSerial++;
   actor.m_Shapes.push_back(shape);
@@ -591,6 +698,7 @@ void PhysicsScene::ReleaseShape(PhysicsShape* shape)
 
 PhysicsShape::~PhysicsShape()
 {
+  delete m_Wheel;
   delete static_cast<btCollisionShape*>(m_KitShape);
 }
 
@@ -728,6 +836,12 @@ bool PhysicsShape::OverlapsSphere(const PxVec3& centre, float radius) const
   btVector3 local = pose.invXform(ToBt(centre));
   switch (m_Desc.kind)
   {
+  case kPhysicsConvexMeshShape:
+  case kPhysicsTriangleMeshShape:
+    // Reached only through the kit's own overlap test of this geometry.
+    return true;
+  case kPhysicsWheelShape:
+    return false;
   case kPhysicsBoxShape:
   {
     btVector3 h(m_Desc.halfExtents.x, m_Desc.halfExtents.y, m_Desc.halfExtents.z);
@@ -786,8 +900,12 @@ void PhysicsActor::RebuildCompound()
     compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
   btTransform massInverse = ToBt(m_MassFrame).inverse();
   for (PhysicsShape* s : m_Shapes)
-    if (!s->m_Desc.trigger)
+    if (!s->m_Desc.trigger && s->m_Wheel == nullptr)
+    {
+      if (s->m_Desc.kind == kPhysicsTriangleMeshShape)
+        static_cast<LayerTriangleMeshShape*>(s->m_KitShape)->childTag = compound->getNumChildShapes();
       compound->addChildShape(massInverse * ToBt(s->m_Desc.localPose), static_cast<btCollisionShape*>(s->m_KitShape));
+    }
   compound->recalculateLocalAabb();
   SyncTriggers();
   // The kit's cached pairs name child indices that just changed.
@@ -975,7 +1093,7 @@ void PhysicsActor::UpdateMassFromShapes(float density, float totalMass)
   // Solid shapes only: triggers carry no mass.
   std::vector<PhysicsShape*> solids;
   for (PhysicsShape* s : m_Shapes)
-    if (!s->m_Desc.trigger)
+    if (!s->m_Desc.trigger && s->m_Wheel == nullptr)
       solids.push_back(s);
   float mass = totalMass > 0 ? totalMass : 0;
   if (solids.empty())
@@ -994,7 +1112,7 @@ void PhysicsActor::UpdateMassFromShapes(float density, float totalMass)
     for (PhysicsShape* s : solids)
     {
       temp.addChildShape(ToBt(s->m_Desc.localPose), static_cast<btCollisionShape*>(s->m_KitShape));
-      float v = std::max(ShapeVolume(s->m_Desc), 1e-9f);
+      float v = std::max(ShapeVolume(s->m_Desc, s->m_KitShape), 1e-9f);
       masses.push_back(v * (density > 0 ? density : 1));
       volume += v;
     }
@@ -1337,7 +1455,13 @@ void PhysicsScene::Simulate(float dt)
     }
   if (dt > 0)
   {
+    m_JointSet->BeforeStep(dt);
+    for (PhysicsActor* actor : m_Actors)
+      for (PhysicsShape* s : actor->m_Shapes)
+        if (s->m_Wheel != nullptr)
+          s->m_Wheel->Step(*s, dt);
     world.stepSimulation(dt, 0, dt);
+    m_JointSet->AfterStep(dt);
     for (PhysicsActor* actor : m_Actors)
     {
       btRigidBody* rb = Body(actor->m_Object);
@@ -1393,7 +1517,7 @@ void PhysicsScene::WalkReports(float dt)
         const btManifoldPoint& cp = m->getContactPoint(p);
         if (cp.getDistance() > 0)
           continue;
-        PhysicsShape* other = firstIsTrigger ? PhysicsSceneImpl::ShapeOf(o1, cp.m_index1) : PhysicsSceneImpl::ShapeOf(o0, cp.m_index0);
+        PhysicsShape* other = firstIsTrigger ? PhysicsSceneImpl::ShapeOfPart(o1, cp.m_partId1, cp.m_index1) : PhysicsSceneImpl::ShapeOfPart(o0, cp.m_partId0, cp.m_index0);
         if (other == nullptr || !ShapesMayCollide(*trigger, *other))
           continue;
         Impl::TriggerRecord& r = triggers[SerialPair(trigger->m_Serial, other->m_Serial)];
@@ -1417,8 +1541,8 @@ void PhysicsScene::WalkReports(float dt)
         record->a = a;
         record->b = b;
       }
-      PhysicsShape* s0 = PhysicsSceneImpl::ShapeOf(o0, cp.m_index0);
-      PhysicsShape* s1 = PhysicsSceneImpl::ShapeOf(o1, cp.m_index1);
+      PhysicsShape* s0 = PhysicsSceneImpl::ShapeOfPart(o0, cp.m_partId0, cp.m_index0);
+      PhysicsShape* s1 = PhysicsSceneImpl::ShapeOfPart(o1, cp.m_partId1, cp.m_index1);
       // The kit's normal points from its second object to its first.
       btVector3 normal = firstIsA ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
       PhysicsContactPoint point;
@@ -1573,8 +1697,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
   {
+    int part = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_shapePart : -1;
     int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const PhysicsShape* s = PhysicsSceneImpl::ShapeOf(r.m_collisionObject, child);
+    const PhysicsShape* s = PhysicsSceneImpl::ShapeOfPart(r.m_collisionObject, part, child);
     if (!filter.Accepts(s))
       return m_closestHitFraction;
     if (stopAtFirst)
@@ -1585,7 +1710,8 @@ struct ClosestRay : btCollisionWorld::RayResultCallback
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     hit.normal = FromBt(n);
     hit.point = FromBt(from.lerp(to, r.m_hitFraction));
-    hit.faceID = 0;
+    // A mesh's triangle index; primitives have none.
+    hit.faceID = part >= 0 ? uint32_t(child) : 0;
     return stopAtFirst ? 0 : r.m_hitFraction;
   }
 };
@@ -1603,8 +1729,9 @@ struct AllRays : btCollisionWorld::RayResultCallback
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override
   {
+    int part = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_shapePart : -1;
     int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const PhysicsShape* s = PhysicsSceneImpl::ShapeOf(r.m_collisionObject, child);
+    const PhysicsShape* s = PhysicsSceneImpl::ShapeOfPart(r.m_collisionObject, part, child);
     if (!filter.Accepts(s))
       return m_closestHitFraction;
     PhysicsRayHit hit;
@@ -1612,6 +1739,7 @@ struct AllRays : btCollisionWorld::RayResultCallback
     btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     hit.normal = FromBt(n);
     hit.point = FromBt(from.lerp(to, r.m_hitFraction));
+    hit.faceID = part >= 0 ? uint32_t(child) : 0;
     hit.distance = r.m_hitFraction * length;
     hits.push_back(std::make_pair(s->GetSerial(), hit));
     m_collisionObject = r.m_collisionObject;
@@ -1658,8 +1786,9 @@ struct ConvexHits : btCollisionWorld::ConvexResultCallback
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
   {
+    int part = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_shapePart : -1;
     int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
-    const PhysicsShape* s = PhysicsSceneImpl::ShapeOf(r.m_hitCollisionObject, child);
+    const PhysicsShape* s = PhysicsSceneImpl::ShapeOfPart(r.m_hitCollisionObject, part, child);
     if (!filter.Accepts(s) || s->GetDesc().trigger)
       return m_closestHitFraction;
     PhysicsRayHit hit;
@@ -1706,7 +1835,7 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback
     // Either side may be the query object, depending on the kit's pair order.
     bool firstIsQuery = w0->getCollisionObject() == query;
     const btCollisionObjectWrapper* w = firstIsQuery ? w1 : w0;
-    PhysicsShape* s = static_cast<PhysicsShape*>(w->getCollisionShape()->getUserPointer());
+    PhysicsShape* s = const_cast<PhysicsShape*>(WrapperShape(w));
     if (s == nullptr)
       s = PhysicsSceneImpl::ShapeOf(w->getCollisionObject(), firstIsQuery ? index1 : index0);
     if (filter.Accepts(s))
@@ -1741,6 +1870,11 @@ void CapsuleFromSegment(const btVector3& p1, const btVector3& p2, float radius, 
 
 bool PhysicsScene::RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit)
 {
+  return RaycastClosestIgnoring(origin, unitDir, distance, mask, nullptr, hit);
+}
+
+bool PhysicsScene::RaycastClosestIgnoring(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, const PhysicsActor* ignore, PhysicsRayHit& hit)
+{
   if (mask == 0 || !(distance > 0) || !Finite(origin) || !Finite(unitDir) || std::isnan(distance))
     return false;
   btVector3 mn, mx;
@@ -1750,7 +1884,7 @@ bool PhysicsScene::RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, f
   if (m_Actors.empty() || !ClipRay(o, d, std::min(distance, std::numeric_limits<float>::max()), mn - btVector3(1, 1, 1), mx + btVector3(1, 1, 1), end))
     return false;
   ClosestRay cb;
-  cb.filter = FilterContext{this, mask, true};
+  cb.filter = FilterContext{this, mask, true, ignore};
   cb.from = o;
   cb.to = o + d * end;
   m_Impl->world.rayTest(cb.from, cb.to, cb);
@@ -1874,7 +2008,8 @@ bool PhysicsScene::SweepActorClosest(PhysicsActor& actor, const PxVec3& unitDir,
     return false;
   for (PhysicsShape* s : actor.m_Shapes)
   {
-    if (s->m_Desc.trigger)
+    // Only convex geometry sweeps.
+    if (s->m_Desc.trigger || s->m_Wheel != nullptr || !static_cast<btCollisionShape*>(s->m_KitShape)->isConvex())
       continue;
     ConvexHits cb;
     cb.filter = FilterContext{this, mask, false, &actor};
@@ -1897,7 +2032,7 @@ void PhysicsScene::SweepActorAll(PhysicsActor& actor, const PxVec3& unitDir, flo
   cb.all = true;
   cb.filter = FilterContext{this, mask, false, &actor};
   for (PhysicsShape* s : actor.m_Shapes)
-    if (!s->m_Desc.trigger)
+    if (!s->m_Desc.trigger && s->m_Wheel == nullptr && static_cast<btCollisionShape*>(s->m_KitShape)->isConvex())
       SweepShape(m_Impl->world, *static_cast<btConvexShape*>(s->m_KitShape), ToBt(s->GetGlobalPose()), ToBt(unitDir), distance, cb);
   std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (auto& h : cb.hits)

@@ -37,7 +37,12 @@ enum PhysicsShapeKind
 {
   kPhysicsBoxShape,
   kPhysicsSphereShape,
-  kPhysicsCapsuleShape   // along the local Y axis
+  kPhysicsCapsuleShape,  // along the local Y axis
+  // Cooked meshes (Platform/Bullet/CollisionCooking.h), shared: the shape never owns them.
+  kPhysicsConvexMeshShape,
+  kPhysicsTriangleMeshShape,  // collides with convex partners only
+  // A wheel (Platform/Bullet/PhysicsWheel.h): no collision child, stepped by the scene.
+  kPhysicsWheelShape
 };
 
 // Body flag bits (the values the engine stores).
@@ -93,6 +98,9 @@ struct PhysicsMaterialDesc
   int restitutionCombineMode = kCombineAverage;
 };
 
+class PhysicsConvexMesh;
+class PhysicsTriangleMesh;
+
 struct PhysicsShapeDesc
 {
   PhysicsShapeKind kind = kPhysicsBoxShape;
@@ -105,6 +113,9 @@ struct PhysicsShapeDesc
   int group = 0;                                   // 0..31
   int material = 0;
   void* userData = nullptr;
+  PhysicsConvexMesh* convexMesh = nullptr;       // kPhysicsConvexMeshShape
+  PhysicsTriangleMesh* triangleMesh = nullptr;   // kPhysicsTriangleMeshShape
+  uint32_t meshFlags = 0;                          // 1: smooth sphere contacts (kept, not used)
 };
 
 struct PhysicsBodyDesc
@@ -120,11 +131,18 @@ struct PhysicsBodyDesc
 class PhysicsScene;
 class PhysicsActor;
 class PhysicsShape;
+class PhysicsWheel;
+class PhysicsJoint;
+struct PhysicsJointDesc;
+struct PhysicsJointBreakEvent;
+struct PhysicsJointSet;
 
 // Kit messages (refused values and the like) go to this sink; null drops them.
 // Returns the sink it replaces, so a temporary one can be put back.
 typedef void (*PhysicsOutputFunction)(const char* message);
 PhysicsOutputFunction SetPhysicsOutputFunction(PhysicsOutputFunction function);
+// A message to that sink, for the layer's other parts (joints, cooking).
+void ReportPhysicsMessage(const char* message);
 
 struct PhysicsSceneParameters
 {
@@ -194,6 +212,8 @@ public:
   PxPose GetGlobalPose() const;
   // Whether the point (world) lies within the shape, and the closest point on it.
   bool OverlapsSphere(const PxVec3& centre, float radius) const;
+  // A wheel shape's wheel; null for the others.
+  PhysicsWheel* GetWheel() const { return m_Wheel; }
 
 private:
   friend class PhysicsScene;
@@ -206,6 +226,7 @@ private:
   uint64_t m_Serial = 0;
   void* m_KitShape = nullptr;     // child shape (solid) or the trigger object's shape
   void* m_TriggerObject = nullptr;
+  PhysicsWheel* m_Wheel = nullptr;
   void RebuildKitShape();
   void RebuildDimensions();
 };
@@ -283,6 +304,8 @@ private:
   friend class PhysicsScene;
   friend class PhysicsShape;
   friend struct PhysicsSceneImpl;
+  friend class PhysicsJoint;
+  friend struct PhysicsJointSet;
   PhysicsActor() = default;
   ~PhysicsActor();
   PhysicsScene* m_Scene = nullptr;
@@ -364,6 +387,8 @@ public:
   // scene's bounds, so a ray of any finite length is safe.
   bool RaycastAny(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask);
   bool RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit);
+  // The same, past the shapes of one actor (a wheel's own body).
+  bool RaycastClosestIgnoring(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, const PhysicsActor* ignore, PhysicsRayHit& hit);
   void RaycastAll(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, std::vector<PhysicsRayHit>& hits);
   // Capsule p1-p2 (a sphere when they are equal) moved along unitDir for distance. A
   // start inside a shape hits it at distance 0.
@@ -378,10 +403,19 @@ public:
   // Kit internals for benchmarks that put the kit's own step beside the layer's.
   void* GetKitWorld() const;
 
+  // Joints between two actors or an actor and the world (Platform/Bullet/PhysicsJoint.h).
+  // Null when refused (both slots empty or the same actor, a value not finite).
+  PhysicsJoint* CreateJoint(const PhysicsJointDesc& desc);
+  void ReleaseJoint(PhysicsJoint* joint);
+  int GetJointCount() const;
+  // Joints that broke in the last step (each once; the joint stays, broken, until released).
+  std::vector<PhysicsJointBreakEvent>& GetJointBreakEvents();
+
 private:
   friend class PhysicsActor;
   friend class PhysicsShape;
   friend struct PhysicsSceneImpl;
+  friend class PhysicsJoint;
   struct Impl;
   Impl* m_Impl;
   PhysicsSceneParameters m_Parameters;
@@ -393,6 +427,7 @@ private:
   std::vector<PhysicsTriggerEvent> m_TriggerEvents;
   std::vector<PhysicsContactEvent> m_ContactEvents;
   uint64_t m_NextSerial = 1;
+  PhysicsJointSet* m_JointSet = nullptr;
   void ForgetShapePairs(const PhysicsShape& shape);
   void ForgetActorPairs(const PhysicsActor& actor);
   void WalkReports(float dt);

@@ -336,28 +336,35 @@ void Collider::TransformChanged(int mask)
       RecreateShape();
 }
 
+Rigidbody* Collider::ApplyPoseToShape()
+{
+  Rigidbody* body = GetAttachedRigidbody();
+  if (body == nullptr)
+  {
+    SyncPoseFromTransform();
+    return nullptr;
+  }
+  Transform* t = GetTransformPtr();
+  Transform* bt = body->GetGameObjectPtr() != nullptr ? body->GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
+  ShapePose local;
+  if (t != nullptr && bt != nullptr && ComputeLocalPose(*t, *bt, local))
+  {
+    PxPose p;
+    p.p = ToPx(local.position);
+    p.q = ToPx(local.rotation);
+    m_Shape->SetLocalPose(p);
+  }
+  return body;
+}
+
 void Collider::ShapeTransformChanged(int mask)
 {
   Collider::TransformChanged(mask);
   if (m_Shape == nullptr)
     return;
-  if (Rigidbody* body = GetAttachedRigidbody())
-  {
-    Transform* t = GetTransformPtr();
-    Transform* bt = body->GetGameObjectPtr() != nullptr ? body->GetGameObjectPtr()->QueryComponent<Transform>() : nullptr;
-    ShapePose local;
-    if (t != nullptr && bt != nullptr && ComputeLocalPose(*t, *bt, local))
-    {
-      PxPose p;
-      p.p = ToPx(local.position);
-      p.q = ToPx(local.rotation);
-      m_Shape->SetLocalPose(p);
-    }
+  if (Rigidbody* body = ApplyPoseToShape())
     if (body->GetGameObjectPtr() != GetGameObjectPtr() || (mask & 0x8) != 0 || (mask & kColliderSettingsChanged) != 0)
       UpdateAttachedBodyMass();
-  }
-  else
-    SyncPoseFromTransform();
   if (m_Shape != nullptr && (mask & 0x8) != 0)
     ScaleChanged();
 }

@@ -50,7 +50,7 @@ public:
   virtual void CreateShape(Rigidbody* ignoreRigidbody) {}
   virtual void ScaleChanged() {}
   virtual void DestroyShape();
-  void RecreateShape();
+  virtual void RecreateShape();
   virtual bool ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, ShapePose& out);
   virtual void TransformChanged(int mask);
   virtual void SyncPoseFromTransform();
@@ -80,6 +80,9 @@ protected:
   // The common part of the subclasses' TransformChanged: the base, then the body
   // shape's local pose or the static pose, the body's mass, the scale.
   void ShapeTransformChanged(int mask);
+  // The shape's pose from the Transforms: relative to its body (returned), else the
+  // static actor's; the shape must exist.
+  Rigidbody* ApplyPoseToShape();
 
   PPtr<PhysicMaterial> m_Material;
   PhysicsShape* m_Shape;

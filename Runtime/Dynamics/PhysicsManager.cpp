@@ -13,10 +13,13 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Platform/Bullet/PhysicsJoint.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/PhysicsScripting.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
@@ -454,7 +457,7 @@ void PhysicsManager::SimulateZeroStep()
 
 void PhysicsManager::RecreateWorld()
 {
-  if (!HasPhysicsKit() || gWorld.dynamics->GetActorCount() != 0)
+  if (!HasPhysicsKit() || gWorld.dynamics->GetActorCount() != 0 || gWorld.dynamics->GetJointCount() != 0)
     return;
   ObjectList materials;
   FindObjectsOfClass(ClassID::PhysicMaterial, &materials, false);
@@ -499,6 +502,15 @@ void PhysicsManager::CollectReports()
     m_CollisionEvents.push_back(std::move(c));
   }
   gWorld.dynamics->GetContactEvents().clear();
+  // A broken joint of the layer goes at once; its component waits for the delivery.
+  std::vector<PhysicsJointBreakEvent> breaks;
+  breaks.swap(gWorld.dynamics->GetJointBreakEvents());
+  for (const PhysicsJointBreakEvent& e : breaks)
+    if (Joint* joint = static_cast<Joint*>(e.userData))
+    {
+      joint->ReleaseBrokenKitJoint();
+      m_JointBreakEvents.push_back(JointBreakEvent{e.breakForce, joint->GetInstanceID()});
+    }
 }
 
 void PhysicsManager::DeliverReports()
@@ -535,7 +547,27 @@ void PhysicsManager::DeliverReports()
       if (Component* b = e.rigidbodyB != nullptr ? static_cast<Component*>(e.rigidbodyB) : e.colliderB)
         b->SendEngineMessage(*step.message, argument);
     }
-  m_JointBreakEvents.clear();
+  std::vector<JointBreakEvent> breaks;
+  breaks.swap(m_JointBreakEvents);
+  for (const JointBreakEvent& e : breaks)
+  {
+    if (e.jointID == 0)
+      continue;
+    Joint* joint = dynamic_instanceID_cast<Joint>(e.jointID);
+    if (joint != nullptr && joint->GetGameObjectPtr() != nullptr && joint->IsActive())
+    {
+      MessageArgument argument = MessageArgument::FromFloat(e.breakForce);
+      joint->GetGameObjectPtr()->SendEngineMessage(kJointBreak, argument);
+    }
+    // The handler may have destroyed it already.
+    joint = dynamic_instanceID_cast<Joint>(e.jointID);
+    if (joint != nullptr && joint->GetGameObjectPtr() != nullptr)
+    {
+      SetDisableImmediateDestroy(false);
+      DestroyObjectImmediate(joint, true);
+      SetDisableImmediateDestroy(true);
+    }
+  }
   SetDisableImmediateDestroy(false);
 }
 

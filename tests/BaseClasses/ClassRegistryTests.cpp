@@ -141,12 +141,12 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  Object* rigidbody = CreateObjectOfClass(ClassID::HingeJoint, 0, kMemBaseObject, kCreateObjectDefault);
-  // HingeJoint's nearest built ancestor is Component (Joint is not built either).
+  Object* rigidbody = CreateObjectOfClass(ClassID::Tree, 0, kMemBaseObject, kCreateObjectDefault);
+  // Tree (terrain, not built) has Component as its nearest built ancestor.
   Component* asComponent = dynamic_pptr_cast<Component>(rigidbody);
   ASSERT_NE(asComponent, nullptr);
   EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::HingeJoint)->objectSize, int(sizeof(PlaceholderObject<Component>)));
+  EXPECT_EQ(GetClassInfo(ClassID::Tree)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
   DeleteObject(navMeshLayers);
   DeleteObject(scene);

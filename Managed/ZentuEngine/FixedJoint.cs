@@ -1,0 +1,8 @@
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    public sealed class FixedJoint : Joint
+    {
+    }
+}

@@ -1,0 +1,10 @@
+namespace ZentuEngine
+{
+    public struct JointDrive
+    {
+        public JointDriveMode mode;
+        public float positionSpring;
+        public float positionDamper;
+        public float maximumForce;
+    }
+}

@@ -1,0 +1,9 @@
+namespace ZentuEngine
+{
+    public struct JointSpring
+    {
+        public float spring;
+        public float damper;
+        public float targetPosition;
+    }
+}
