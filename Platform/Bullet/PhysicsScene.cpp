@@ -1,5 +1,7 @@
 #include "Platform/Bullet/PhysicsScene.h"
 
+#include "Platform/Bullet/PhysicsHeightField.h"
+
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -55,6 +57,7 @@ float ShapeVolume(const PhysicsShapeDesc& d)
   case kPhysicsBoxShape: return 8.0f * d.halfExtents.x * d.halfExtents.y * d.halfExtents.z;
   case kPhysicsSphereShape: return 4.0f / 3.0f * pi * d.radius * d.radius * d.radius;
   case kPhysicsCapsuleShape: return pi * d.radius * d.radius * d.height + 4.0f / 3.0f * pi * d.radius * d.radius * d.radius;
+  case kPhysicsHeightFieldShape: return 0;
   }
   return 0;
 }
@@ -79,6 +82,9 @@ btCollisionShape* MakeKitShape(const PhysicsShapeDesc& d)
     break;
   case kPhysicsCapsuleShape:
     shape = new btCapsuleShape(std::max(d.radius, kMinExtent), std::max(d.height, 0.0f));
+    break;
+  case kPhysicsHeightFieldShape:
+    shape = static_cast<btCollisionShape*>(MakeHeightFieldKitShape(d));
     break;
   }
   return shape;
@@ -746,6 +752,13 @@ bool PhysicsShape::OverlapsSphere(const PxVec3& centre, float radius) const
     float r = m_Desc.radius + radius;
     return (local - c).length2() <= r * r;
   }
+  case kPhysicsHeightFieldShape:
+  {
+    btVector3 mn, mx;
+    static_cast<btCollisionShape*>(m_KitShape)->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 c(btClamped(local.x(), mn.x(), mx.x()), btClamped(local.y(), mn.y(), mx.y()), btClamped(local.z(), mn.z(), mx.z()));
+    return (local - c).length2() <= radius * radius;
+  }
   }
   return false;
 }
@@ -787,7 +800,10 @@ void PhysicsActor::RebuildCompound()
   btTransform massInverse = ToBt(m_MassFrame).inverse();
   for (PhysicsShape* s : m_Shapes)
     if (!s->m_Desc.trigger)
+    {
+      SetHeightFieldKitShapeChildIndex(s->m_KitShape, compound->getNumChildShapes());
       compound->addChildShape(massInverse * ToBt(s->m_Desc.localPose), static_cast<btCollisionShape*>(s->m_KitShape));
+    }
   compound->recalculateLocalAabb();
   SyncTriggers();
   // The kit's cached pairs name child indices that just changed.

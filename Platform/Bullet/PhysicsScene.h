@@ -37,7 +37,8 @@ enum PhysicsShapeKind
 {
   kPhysicsBoxShape,
   kPhysicsSphereShape,
-  kPhysicsCapsuleShape   // along the local Y axis
+  kPhysicsCapsuleShape,  // along the local Y axis
+  kPhysicsHeightFieldShape   // a PhysicsHeightField's grid, rows along local X, heights along +Y
 };
 
 // Body flag bits (the values the engine stores).
@@ -105,6 +106,12 @@ struct PhysicsShapeDesc
   int group = 0;                                   // 0..31
   int material = 0;
   void* userData = nullptr;
+  // Height fields: the grid (not owned; it must outlive the shape), the world size of a
+  // height unit, a row step and a column step, the triangle material that is a hole.
+  const class PhysicsHeightField* heightField = nullptr;
+  float heightScale = 1, rowScale = 1, columnScale = 1;
+  int materialIndexHighBits = 0;
+  int holeMaterial = -1;
 };
 
 struct PhysicsBodyDesc

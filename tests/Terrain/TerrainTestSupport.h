@@ -1,0 +1,35 @@
+#pragma once
+// Terrain data made as a script's "new TerrainData()" makes it, users that record the
+// "OnTerrainChanged" flags they hear, and the clean-up of everything the terrain made
+// (alpha maps are objects of their own).
+
+#include <gtest/gtest.h>
+#include <vector>
+#include "BaseClasses/MessageTestSupport.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Terrain/TerrainData.h"
+
+class TerrainUserTestComponent : public Component
+{
+  DECLARE_ENGINE_CLASS(TerrainUserTestComponent, Component, 219)
+public:
+  TerrainUserTestComponent(MemoryLabel label, CreationKind kind) : Component(label, kind) {}
+  std::vector<int> flags;
+};
+
+// Size (x, y, z) over a map of the given resolution, heights from f(x, y) in 0..1.
+template<class F>
+void FillHeights(TerrainData& data, F f)
+{
+  Heightmap& map = data.GetHeightmap();
+  const int w = map.GetWidth(), h = map.GetHeightSamples();
+  std::vector<float> heights(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      heights[size_t(y) * size_t(w) + size_t(x)] = f(x, y);
+  map.SetHeights(0, 0, w, h, heights.data(), false);
+}
+
+TerrainData* MakeTerrainData(int resolution, const Vector3f& size);
+// Deletes the terrain data and the alpha maps it made.
+void DestroyTerrainData(TerrainData* data);
