@@ -77,7 +77,8 @@ public:
     : m_Field(d.heightField), m_HeightScale(d.heightScale), m_RowScale(d.rowScale), m_ColumnScale(d.columnScale),
       m_HoleMaterial(d.holeMaterial)
   {
-    m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
+    // Not the custom concave type: the kit reads that one as a distance-field shape.
+    m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
   }
 
   const char* getName() const override { return "ZentuHeightField"; }
@@ -159,7 +160,6 @@ void* MakeHeightFieldKitShape(const PhysicsShapeDesc& desc)
 
 void SetHeightFieldKitShapeChildIndex(void* kitShape, int childIndex)
 {
-  btCollisionShape* shape = static_cast<btCollisionShape*>(kitShape);
-  if (shape != nullptr && shape->getShapeType() == CUSTOM_CONCAVE_SHAPE_TYPE)
-    static_cast<HeightFieldKitShape*>(shape)->m_ChildIndex = childIndex;
+  if (HeightFieldKitShape* shape = dynamic_cast<HeightFieldKitShape*>(static_cast<btCollisionShape*>(kitShape)))
+    shape->m_ChildIndex = childIndex;
 }

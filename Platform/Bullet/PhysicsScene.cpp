@@ -200,10 +200,20 @@ bool ShapePairCallback(const btCollisionShape* s0, const btCollisionShape* s1)
   return a->GetActor().GetScene().ShapesMayCollide(*a, *b);
 }
 
+// The layer's shape behind a wrapper; a height field's triangles are the kit's own
+// temporaries, so their parent's shape answers.
+const PhysicsShape* WrappedShape(const btCollisionObjectWrapper* w)
+{
+  const void* p = w->getCollisionShape()->getUserPointer();
+  if (p == nullptr && w->m_parent != nullptr)
+    p = w->m_parent->getCollisionShape()->getUserPointer();
+  return static_cast<const PhysicsShape*>(p);
+}
+
 bool ContactAddedCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int, const btCollisionObjectWrapper* w1, int, int)
 {
-  const PhysicsShape* a = static_cast<const PhysicsShape*>(w0->getCollisionShape()->getUserPointer());
-  const PhysicsShape* b = static_cast<const PhysicsShape*>(w1->getCollisionShape()->getUserPointer());
+  const PhysicsShape* a = WrappedShape(w0);
+  const PhysicsShape* b = WrappedShape(w1);
   if (a == nullptr || b == nullptr)
     return false;
   PhysicsScene& scene = a->GetActor().GetScene();
