@@ -36,3 +36,23 @@ void DestroyTerrainData(TerrainData* data)
     if (Texture2D* texture = t.GetInstanceID() != 0 ? t.Get() : nullptr)
       DeleteObject(texture);
 }
+
+const char* const kSplatFirstPassShaderText =
+  "Shader \"Hidden/TerrainEngine/Splatmap/Lightmap-FirstPass\" {\n"
+  "Properties { _Control (\"Control\", 2D) = \"red\" {} _Splat0 (\"L0\", 2D) = \"white\" {} _Splat1 (\"L1\", 2D) = \"white\" {}\n"
+  "  _Splat2 (\"L2\", 2D) = \"white\" {} _Splat3 (\"L3\", 2D) = \"white\" {} _MainTex (\"Base\", 2D) = \"white\" {} }\n"
+  "SubShader { Tags { \"SplatCount\" = \"4\" } Pass { Lighting Off\n"
+  "  SetTexture [_Splat0] { combine texture }\n"
+  "  SetTexture [_Control] { combine previous * texture }\n"
+  "} } }\n";
+const char* const kSplatAddPassShaderText =
+  "Shader \"Hidden/TerrainEngine/Splatmap/Lightmap-AddPass\" {\n"
+  "Properties { _Control (\"Control\", 2D) = \"black\" {} _Splat0 (\"L0\", 2D) = \"white\" {} _Splat1 (\"L1\", 2D) = \"white\" {}\n"
+  "  _Splat2 (\"L2\", 2D) = \"white\" {} _Splat3 (\"L3\", 2D) = \"white\" {} }\n"
+  "SubShader { Tags { \"SplatCount\" = \"4\" } Pass { Lighting Off Blend One One\n"
+  "  SetTexture [_Splat0] { combine texture }\n"
+  "  SetTexture [_Control] { combine previous * texture }\n"
+  "} } }\n";
+const char* const kDiffuseShaderText =
+  "Shader \"Diffuse\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
+  "SubShader { Pass { Lighting Off SetTexture [_MainTex] { combine texture } } } }\n";

@@ -33,3 +33,10 @@ void FillHeights(TerrainData& data, F f)
 TerrainData* MakeTerrainData(int resolution, const Vector3f& size);
 // Deletes the terrain data and the alpha maps it made.
 void DestroyTerrainData(TerrainData* data);
+
+// The game's terrain shaders as the sample game ships them: the splat first and add
+// passes (four layers each, "SplatCount" "4") and "Diffuse" for the base map, known to
+// a name map in its slot.
+extern const char* const kSplatFirstPassShaderText;
+extern const char* const kSplatAddPassShaderText;
+extern const char* const kDiffuseShaderText;
