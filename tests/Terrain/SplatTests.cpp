@@ -11,13 +11,17 @@
 
 namespace
 {
-class SplatTest : public ShaderSystemTest<>
+// The classes start before the fixture's device, so that no built-in textures are made for it.
+struct ClassesStartedFirst
+{
+  ClassesStartedFirst() { EnsureMessageSystemReady(); }
+};
+
+class SplatTest : private ClassesStartedFirst, public ShaderSystemTest<>
 {
 protected:
   void SetUp() override
   {
-    // The classes start before the device, so that no built-in textures are made for it.
-    EnsureMessageSystemReady();
     ShaderSystemTest<>::SetUp();
     data = MakeTerrainData(33, Vector3f(1000, 600, 500));
     data->GetSplatDatabase().SetAlphamapResolution(16);
