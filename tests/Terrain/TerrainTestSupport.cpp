@@ -55,4 +55,4 @@ const char* const kSplatAddPassShaderText =
   "} } }\n";
 const char* const kDiffuseShaderText =
   "Shader \"Diffuse\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
-  "SubShader { Pass { Lighting Off SetTexture [_MainTex] { combine texture } } } }\n";
+  "SubShader { Pass { Lighting Off SetTexture [_MainTex] { constantColor (1,1,1,1) combine texture, constant } } } }\n";
