@@ -52,16 +52,24 @@ float Heightmap::GetHeight(int x, int y) const
 
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
+  if (m_Heights.empty())
+    return 0;
   float fx = u * float(m_Width - 1), fy = v * float(m_Height - 1);
   int ix = int(fx), iy = int(fy);
   float dx = fx - float(ix), dy = fy - float(iy);
-  float h00 = GetHeight(ix, iy), h11 = GetHeight(ix + 1, iy + 1);
+  // Clamped once per corner, the samples read straight from the grid.
+  const int x0 = std::clamp(ix, 0, m_Width - 1), x1 = std::clamp(ix + 1, 0, m_Width - 1);
+  const int y0 = std::clamp(iy, 0, m_Height - 1), y1 = std::clamp(iy + 1, 0, m_Height - 1);
+  const SInt16* h = m_Heights.data();
+  const size_t stride = size_t(m_Height);
+  const float scale = m_Scale.y / 32766.0f;
+  const float h00 = float(h[size_t(x0) * stride + size_t(y0)]) * scale, h11 = float(h[size_t(x1) * stride + size_t(y1)]) * scale;
   if (dx > dy)
   {
-    float h10 = GetHeight(ix + 1, iy);
+    const float h10 = float(h[size_t(x1) * stride + size_t(y0)]) * scale;
     return h00 + (h10 - h00) * dx + (h11 - h10) * dy;
   }
-  float h01 = GetHeight(ix, iy + 1);
+  const float h01 = float(h[size_t(x0) * stride + size_t(y1)]) * scale;
   return h00 + (h01 - h00) * dy + (h11 - h01) * dx;
 }
 
@@ -338,6 +346,9 @@ float Heightmap::GetHeightAcrossNeighbours(int x, int y, const TerrainRenderer* 
 
 Vector3f Heightmap::ComputeNormalAcrossNeighbours(int x, int y, const TerrainRenderer* renderer) const
 {
+  // Away from the border the filter reads only this map.
+  if (renderer == nullptr || (x > 0 && y > 0 && x < m_Width - 1 && y < m_Height - 1))
+    return ComputeNormal(x, y);
   auto H = [&](int i, int j) { return GetHeightAcrossNeighbours(i, j, renderer); };
   float sx = H(x + 1, y - 1) + 2 * H(x + 1, y) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x - 1, y) - H(x - 1, y + 1);
   float sz = H(x - 1, y + 1) + 2 * H(x, y + 1) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x, y - 1) - H(x + 1, y - 1);
@@ -347,7 +358,8 @@ Vector3f Heightmap::ComputeNormalAcrossNeighbours(int x, int y, const TerrainRen
 void Heightmap::FillPatchMesh(Mesh& mesh, int px, int py, int level, const TerrainRenderer* renderer) const
 {
   const uint32_t kChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
-  mesh.ResizeVertices(kPatchVertexCount, mesh.GetChannelMask() | kChannels);
+  if (mesh.GetVertexCount() != uint32_t(kPatchVertexCount) || (mesh.GetChannelMask() & kChannels) != kChannels)
+    mesh.ResizeVertices(kPatchVertexCount, mesh.GetChannelMask() | kChannels);
   StrideIterator<Vector3f> positions = mesh.GetVertexBegin();
   StrideIterator<Vector3f> normals = mesh.GetNormalChannel();
   StrideIterator<Vector2f> uvs = mesh.GetUVChannel(0);
