@@ -23,13 +23,14 @@ Texture2D* Resolve(const PPtr<Texture2D>& p)
 }
 
 SplatDatabase::SplatDatabase(TerrainData* owner)
-  : m_BaseMap(nullptr), m_TerrainData(owner), m_AlphamapResolution(512), m_BaseMapResolution(512), m_BaseMapDirty(true)
+  : m_BaseMap(nullptr), m_BaseMapID(0), m_TerrainData(owner), m_AlphamapResolution(512), m_BaseMapResolution(512), m_BaseMapDirty(true)
 {
 }
 
 SplatDatabase::~SplatDatabase()
 {
-  if (m_BaseMap != nullptr)
+  // The engine's shutdown may have destroyed it already.
+  if (m_BaseMap != nullptr && FindObjectByInstanceID(m_BaseMapID) == m_BaseMap)
     DeleteObject(m_BaseMap);
 }
 
@@ -216,6 +217,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
   {
     m_BaseMap = static_cast<Texture2D*>(CreateObjectOfClass(ClassID::Texture2D, 0, kMemTerrain, kCreateObjectDefault));
     m_BaseMap->Reset();
+    m_BaseMapID = m_BaseMap->GetInstanceID();
     m_BaseMap->InitTexture(R, R, kTexFormatRGBA32, kTexInitMipMap, 1);
   }
   else if (m_BaseMap->GetDataWidth() != R || m_BaseMap->GetDataHeight() != R || m_BaseMap->GetTextureFormat() != kTexFormatRGBA32 || !m_BaseMap->HasMipMap())

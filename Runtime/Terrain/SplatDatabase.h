@@ -55,6 +55,8 @@ public:
   void SetAlphamaps(int x, int y, int width, int height, const float* in);
   void SetAlphamapResolution(int resolution);
   int GetAlphamapResolution() const { return m_AlphamapResolution; }
+  // Only the stored value, no texture touched: tools writing a terrain asset.
+  void SetAlphamapResolutionField(int resolution) { m_AlphamapResolution = resolution; }
   Texture2D* GetAlphamapTexture(int index) const;
   int GetAlphamapTextureCount() const { return int(m_AlphaTextures.size()); }
   void SetSplatPrototypes(const std::vector<SplatPrototype>& prototypes);
@@ -78,6 +80,7 @@ public:
 private:
   void FinishBasemap();
   Texture2D* m_BaseMap;
+  int m_BaseMapID;
   TerrainData* m_TerrainData;
   int m_AlphamapResolution;
   int m_BaseMapResolution;

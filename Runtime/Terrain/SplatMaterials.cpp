@@ -30,9 +30,10 @@ Shader* Find(const char* name)
 }
 
 SplatMaterials::SplatMaterials(int terrainDataInstanceID)
-  : m_TerrainData(terrainDataInstanceID), m_BaseShader(nullptr), m_FirstPassShader(nullptr), m_AddPassShader(nullptr), m_BaseMaterial(nullptr)
+  : m_TerrainData(terrainDataInstanceID), m_BaseShader(nullptr), m_FirstPassShader(nullptr), m_AddPassShader(nullptr), m_BaseMaterial(nullptr), m_BaseMaterialID(0)
 {
   std::fill(m_Materials, m_Materials + kMaxSplatPasses, nullptr);
+  std::fill(m_MaterialIDs, m_MaterialIDs + kMaxSplatPasses, 0);
 }
 
 SplatMaterials::~SplatMaterials()
@@ -47,15 +48,20 @@ TerrainData* SplatMaterials::GetTerrainData() const
 
 void SplatMaterials::Cleanup()
 {
-  for (Material*& m : m_Materials)
+  for (int p = 0; p < kMaxSplatPasses; ++p)
   {
-    if (m != nullptr)
-      DeleteObject(m);
-    m = nullptr;
+    DeleteIfAlive(m_Materials[p], m_MaterialIDs[p]);
+    m_Materials[p] = nullptr;
   }
-  if (m_BaseMaterial != nullptr)
-    DeleteObject(m_BaseMaterial);
+  DeleteIfAlive(m_BaseMaterial, m_BaseMaterialID);
   m_BaseMaterial = nullptr;
+}
+
+void SplatMaterials::DeleteIfAlive(Material* material, int instanceID)
+{
+  // The engine's shutdown may have destroyed it already.
+  if (material != nullptr && FindObjectByInstanceID(instanceID) == material)
+    DeleteObject(material);
 }
 
 void SplatMaterials::LoadSplatShaders()
@@ -84,6 +90,7 @@ Material** SplatMaterials::GetMaterials(int* passCount)
       {
         Shader* shader = p == 0 ? m_FirstPassShader : m_AddPassShader;
         m_Materials[p] = Material::CreateWithShader(shader, kHideFlags);
+        m_MaterialIDs[p] = m_Materials[p]->GetInstanceID();
         const int queue = shader != nullptr ? shader->GetRenderQueue() : int(Material::kDefaultRenderQueue);
         m_Materials[p]->SetCustomRenderQueue(queue + p);
         if (m_Materials[p]->HasProperty(PropertyID(kMainTex)) && data != nullptr)
@@ -124,11 +131,12 @@ Material* SplatMaterials::GetSplatBaseMaterial()
   {
     if (m_BaseMaterial->GetTexture(PropertyID(kMainTex)) != nullptr)
       return m_BaseMaterial;
-    DeleteObject(m_BaseMaterial);
+    DeleteIfAlive(m_BaseMaterial, m_BaseMaterialID);
     m_BaseMaterial = nullptr;
   }
   TerrainData* data = GetTerrainData();
   m_BaseMaterial = Material::CreateWithShader(m_BaseShader, kHideFlags);
+  m_BaseMaterialID = m_BaseMaterial->GetInstanceID();
   m_BaseMaterial->SetTexture(PropertyID(kMainTex), data != nullptr ? data->GetSplatDatabase().GetBasemap() : nullptr);
   return m_BaseMaterial;
 }

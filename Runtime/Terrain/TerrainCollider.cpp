@@ -17,9 +17,10 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Terrain/TerrainDriver.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-IMPLEMENT_ENGINE_CLASS(TerrainCollider, &TerrainCollider::InitializeClass, nullptr)
+IMPLEMENT_ENGINE_CLASS(TerrainCollider, &TerrainCollider::InitializeClass, &TerrainCollider::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(TerrainCollider)
 
 namespace
@@ -48,6 +49,12 @@ TerrainCollider::~TerrainCollider()
 void TerrainCollider::InitializeClass()
 {
   RegisterMessageHandler(ClassID::TerrainCollider, kTerrainChanged, &OnTerrainChangedMessage, kMessageParameterInt);
+  InstallTerrainDriver();
+}
+
+void TerrainCollider::CleanupClass()
+{
+  UninstallTerrainDriver();
 }
 
 void TerrainCollider::Reset()
@@ -102,6 +109,7 @@ void TerrainCollider::CreateShape(Rigidbody* ignoreRigidbody)
   if (m_Shape == nullptr)
     return;
   heightmap.AddCollider(this);
+  RegisterDrivenTerrain(*this);
   m_LinkedData = data;
   m_LinkedDataID = data->GetInstanceID();
   if (m_CreateTreeColliders)

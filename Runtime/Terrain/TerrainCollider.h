@@ -19,6 +19,7 @@ public:
   TerrainCollider(MemoryLabel label, CreationKind kind);
   ~TerrainCollider() override;
   static void InitializeClass();
+  static void CleanupClass();
 
   void Reset() override;
   void CreateShape(Rigidbody* ignoreRigidbody) override;
@@ -29,6 +30,8 @@ public:
 
   TerrainData* GetTerrainData() const;
   void SetTerrainData(TerrainData* data);
+  // Only the reference, no shape made: tools writing a scene.
+  void SetTerrainDataReference(PPtr<TerrainData> data) { m_TerrainData = data; }
   bool GetCreateTreeColliders() const { return m_CreateTreeColliders; }
   void SetCreateTreeColliders(bool create) { m_CreateTreeColliders = create; }
   const std::vector<PhysicsShape*>& GetTreeShapes() const { return m_TreeShapes; }

@@ -46,7 +46,7 @@ void TerrainData::Awake(AwakeReason reason)
   m_SplatDatabase.Init(reason);
   NotifyUsers(kTerrainPrototypesChanged);
   m_Heightmap.Awake();
-  if ((reason & kAwakeDidLoad) != 0)
+  if ((reason & kAwakeDidLoad) != 0 && m_SplatDatabase.GetBasemap() != nullptr)
     m_SplatDatabase.UploadBasemap();
   else
     m_SplatDatabase.RecalculateBasemapIfDirty();

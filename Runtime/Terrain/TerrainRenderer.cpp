@@ -37,9 +37,10 @@ TerrainRenderer::~TerrainRenderer()
 
 void TerrainRenderer::DeleteMesh(TerrainPatch& node)
 {
-  if (node.mesh != nullptr)
+  if (node.mesh != nullptr && FindObjectByInstanceID(node.meshID) == node.mesh)
     DeleteObject(node.mesh);
   node.mesh = nullptr;
+  node.meshID = 0;
   node.edgeMask = -1;
 }
 
@@ -394,6 +395,7 @@ void TerrainRenderer::CreatePatchMesh(TerrainPatch& node, int mask, Heightmap& h
   heightmap.FillPatchMesh(*mesh, node.x, node.y, node.level, this);
   Heightmap::SetPatchMeshIndices(*mesh, mask);
   node.mesh = mesh;
+  node.meshID = mesh->GetInstanceID();
 }
 
 void TerrainRenderer::QueuePatch(TerrainPatch& node)

@@ -36,6 +36,7 @@ enum TerrainPatchState
 struct TerrainPatch
 {
   Mesh* mesh = nullptr;
+  int meshID = 0;   // the engine may destroy the mesh first (at shutdown)
   int edgeMask = -1;
   float error = 1;
   int state = kPatchHidden;

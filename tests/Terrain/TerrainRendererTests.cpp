@@ -235,7 +235,9 @@ TEST_F(TerrainRendererTest, ALevelDifferenceAcrossNeighbouringTerrainsIsLimitedT
     TerrainPatch* across = right->GetPatch(0, p->y, p->level);
     ASSERT_NE(across, nullptr);
     if (across->state == kPatchHidden)
+    {
       EXPECT_EQ(right->GetPatch(0, p->y / 2, p->level + 1)->state, kPatchLeaf) << p->y << "@" << p->level;
+    }
   }
   EXPECT_EQ(left->GetPatch(8, 0, 0), right->GetPatch(0, 0, 0));
 }
