@@ -8,6 +8,8 @@
 #include "Camera/RenderLoops/LitSceneSupport.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainDriver.h"
 #include "Runtime/Terrain/TerrainRenderer.h"
 #include "Support/GlobalStateGuard.h"
 #include "Terrain/TerrainTestSupport.h"
@@ -153,5 +155,33 @@ TEST_F(TerrainPictureGL, ADistantCameraMixesBothAcrossTheBaseMapDistance)
   EXPECT_GT(nearLeaves, 0);
   EXPECT_GT(farLeaves, 0) << nearLeaves;
   ExpectMatchesReference("terrain_mixed", mixed, kSize, kSize);
+}
+
+TEST_F(TerrainPictureGL, ATerrainColliderIsDrawnByTheCamerasCullWithoutATerrainScript)
+{
+  if (!GLSceneStarted())
+    return;
+  Transform* eye = TransformOf(m_Scene->camera->GetGameObjectPtr());
+  eye->SetPosition(Vector3f(0, 20, -40));
+  eye->SetRotation(LookRotation(Vector3f(0, -0.35f, 1)));
+  m_Scene->camera->SetFar(1000);
+  m_Scene->RenderFrame();
+  const std::vector<uint8_t> empty = ReadPixels(kSize, kSize);
+  GameObject* go = MakeTransformObject("Terrain");
+  TransformOf(go)->SetPosition(Vector3f(-100, -6, -20));
+  TerrainCollider* collider = AddTestComponent<TerrainCollider>(*go);
+  go->Activate();
+  collider->SetTerrainData(m_Data);
+  ASSERT_NE(collider->GetShape(), nullptr);
+  const int before = GetDrivenTerrainCount();
+  EXPECT_GE(before, 1);
+  m_Scene->RenderFrame();
+  const std::vector<uint8_t> drawn = ReadPixels(kSize, kSize);
+  // The ground where the sky was; the far patches with the base map's grass and earth.
+  EXPECT_NEAR(At(empty, 25, 30)[2], 77, 3);
+  EXPECT_GT(At(drawn, 25, 30)[1], At(drawn, 25, 30)[2] + 40);
+  DestroyHierarchy(go);
+  m_Scene->RenderFrame();
+  EXPECT_EQ(GetDrivenTerrainCount(), before - 1) << "a destroyed collider leaves the driver at the next cull";
 }
 }
