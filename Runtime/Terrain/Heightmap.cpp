@@ -311,35 +311,30 @@ float Heightmap::GetSteepness(float u, float v) const
 float Heightmap::GetHeightAcrossNeighbours(int x, int y, const TerrainRenderer* renderer) const
 {
   const Heightmap* map = this;
-  if (renderer != nullptr)
+  // Steps into the neighbour on that side when it has data; false when there is none.
+  auto step = [&](int side) {
+    TerrainData* d = renderer != nullptr ? renderer->GetNeighbourData(side) : nullptr;
+    if (d == nullptr)
+      return false;
+    renderer = renderer->GetNeighbour(side);
+    map = &d->GetHeightmap();
+    return true;
+  };
+  if (x < 0 && step(kTerrainNeighbourLeft))
+    x += map->m_Width - 1;
+  if (x >= map->m_Width)
   {
-    if (x < 0)
-      if (TerrainData* d = renderer->GetNeighbourData(kTerrainNeighbourLeft))
-      {
-        renderer = renderer->GetNeighbour(kTerrainNeighbourLeft);
-        map = &d->GetHeightmap();
-        x += map->m_Width - 1;
-      }
-    if (renderer != nullptr && x >= map->m_Width)
-      if (TerrainData* d = renderer->GetNeighbourData(kTerrainNeighbourRight))
-      {
-        x += 1 - map->m_Width;
-        renderer = renderer->GetNeighbour(kTerrainNeighbourRight);
-        map = &d->GetHeightmap();
-      }
-    if (renderer != nullptr && y < 0)
-      if (TerrainData* d = renderer->GetNeighbourData(kTerrainNeighbourBottom))
-      {
-        renderer = renderer->GetNeighbour(kTerrainNeighbourBottom);
-        map = &d->GetHeightmap();
-        y += map->m_Height - 1;
-      }
-    if (renderer != nullptr && y >= map->m_Height)
-      if (TerrainData* d = renderer->GetNeighbourData(kTerrainNeighbourTop))
-      {
-        y += 1 - map->m_Height;
-        map = &d->GetHeightmap();
-      }
+    const int width = map->m_Width;
+    if (step(kTerrainNeighbourRight))
+      x += 1 - width;
+  }
+  if (y < 0 && step(kTerrainNeighbourBottom))
+    y += map->m_Height - 1;
+  if (y >= map->m_Height)
+  {
+    const int height = map->m_Height;
+    if (step(kTerrainNeighbourTop))
+      y += 1 - height;
   }
   return map->GetHeight(x, y);
 }

@@ -58,6 +58,14 @@ void SplatDatabase::Init(int awakeReason)
   m_BaseMapDirty = true;
 }
 
+Texture2D* SplatDatabase::AlphaTextureOrSay(int k) const
+{
+  Texture2D* t = k < int(m_AlphaTextures.size()) ? Resolve(m_AlphaTextures[size_t(k)]) : nullptr;
+  if (t == nullptr)
+    ErrorStringWithInstanceID(FormatToString("splatdatabase alphamap %d is null", k).c_str(), SplatDatabaseOwnerID(m_TerrainData));
+  return t;
+}
+
 void SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* out) const
 {
   const int layers = GetDepth();
@@ -65,12 +73,8 @@ void SplatDatabase::GetAlphamaps(int x, int y, int width, int height, float* out
   for (int k = 0; k * 4 < layers; ++k)
   {
     const int n = std::min(layers - 4 * k, 4);
-    Texture2D* t = k < int(m_AlphaTextures.size()) ? Resolve(m_AlphaTextures[size_t(k)]) : nullptr;
-    bool read = false;
-    if (t == nullptr)
-      ErrorStringWithInstanceID(FormatToString("splatdatabase alphamap %d is null", k).c_str(), SplatDatabaseOwnerID(m_TerrainData));
-    else
-      read = t->GetPixels(x, y, width, height, 0, buffer.data(), 0);
+    Texture2D* t = AlphaTextureOrSay(k);
+    const bool read = t != nullptr && t->GetPixels(x, y, width, height, 0, buffer.data(), 0);
     for (size_t p = 0; p < buffer.size(); ++p)
       for (int l = 0; l < n; ++l)
         out[p * size_t(layers) + size_t(4 * k + l)] = read ? (&buffer[p].r)[l] : 0.0f;
@@ -90,12 +94,9 @@ void SplatDatabase::SetAlphamaps(int x, int y, int width, int height, const floa
       for (int l = 0; l < n; ++l)
         (&buffer[p].r)[l] = in[p * size_t(layers) + size_t(4 * k + l)];
     }
-    Texture2D* t = k < int(m_AlphaTextures.size()) ? Resolve(m_AlphaTextures[size_t(k)]) : nullptr;
+    Texture2D* t = AlphaTextureOrSay(k);
     if (t == nullptr)
-    {
-      ErrorStringWithInstanceID(FormatToString("splatdatabase alphamap %d is null", k).c_str(), SplatDatabaseOwnerID(m_TerrainData));
       continue;
-    }
     t->SetPixels(x, y, width, height, int(buffer.size()), buffer.data(), 0, 0);
     t->RebuildMipsAndUpload();
   }
@@ -145,12 +146,9 @@ void SplatDatabase::GetRawAlphamaps(UInt8* out) const
   for (int k = 0; k * 4 < layers; ++k)
   {
     const int n = std::min(layers - 4 * k, 4);
-    Texture2D* t = k < int(m_AlphaTextures.size()) ? Resolve(m_AlphaTextures[size_t(k)]) : nullptr;
-    bool read = false;
-    if (t == nullptr)
-      ErrorStringWithInstanceID(FormatToString("splatdatabase alphamap %d is null", k).c_str(), SplatDatabaseOwnerID(m_TerrainData));
-    else
-      read = t->GetDataWidth() == m_AlphamapResolution && t->GetDataHeight() == m_AlphamapResolution && t->GetPixels32(0, buffer.data(), int(pixels));
+    Texture2D* t = AlphaTextureOrSay(k);
+    const bool read = t != nullptr && t->GetDataWidth() == m_AlphamapResolution && t->GetDataHeight() == m_AlphamapResolution &&
+                      t->GetPixels32(0, buffer.data(), int(pixels));
     for (size_t p = 0; p < pixels; ++p)
     {
       const UInt8 bytes[4] = {buffer[p].r, buffer[p].g, buffer[p].b, buffer[p].a};

@@ -79,6 +79,8 @@ public:
 
 private:
   void FinishBasemap();
+  // The alpha map k, or null with the error said.
+  Texture2D* AlphaTextureOrSay(int k) const;
   Texture2D* m_BaseMap;
   int m_BaseMapID;
   TerrainData* m_TerrainData;
