@@ -397,6 +397,16 @@ void Heightmap::Awake()
   RecreateColliderShapes();
 }
 
+std::vector<uint32_t> Heightmap::PhysicsSamples() const
+{
+  const int material = GetPhysicsMaterialIndex();
+  std::vector<uint32_t> samples(m_Heights.size());
+  for (int x = 0; x < m_Width; ++x)
+    for (int y = 0; y < m_Height; ++y)
+      samples[size_t(x) * size_t(m_Height) + size_t(y)] = PhysicsSample(x, y, material);
+  return samples;
+}
+
 void Heightmap::CreatePhysicsHeightField()
 {
   if (m_HeightField != nullptr)
@@ -406,11 +416,7 @@ void Heightmap::CreatePhysicsHeightField()
   }
   if (!HasPhysicsKit() || m_Width < 2 || m_Height < 2 || m_Heights.size() != size_t(m_Width) * size_t(m_Height))
     return;
-  const int material = GetPhysicsMaterialIndex();
-  std::vector<uint32_t> samples(m_Heights.size());
-  for (int x = 0; x < m_Width; ++x)
-    for (int y = 0; y < m_Height; ++y)
-      samples[size_t(x) * size_t(m_Height) + size_t(y)] = PhysicsSample(x, y, material);
+  const std::vector<uint32_t> samples = PhysicsSamples();
   PhysicsHeightFieldDesc desc;
   desc.rows = m_Width;
   desc.columns = m_Height;
@@ -422,11 +428,7 @@ void Heightmap::RebuildPhysicsHeightField()
 {
   if (m_HeightField == nullptr)
     return;
-  const int material = GetPhysicsMaterialIndex();
-  std::vector<uint32_t> samples(m_Heights.size());
-  for (int x = 0; x < m_Width; ++x)
-    for (int y = 0; y < m_Height; ++y)
-      samples[size_t(x) * size_t(m_Height) + size_t(y)] = PhysicsSample(x, y, material);
+  const std::vector<uint32_t> samples = PhysicsSamples();
   PhysicsHeightFieldDesc desc;
   desc.rows = m_Width;
   desc.columns = m_Height;

@@ -88,6 +88,7 @@ private:
   float ComputePatchError(int px, int py, int level) const;
   void ComputePatchMinMax(int px, int py, int level);
   uint32_t PhysicsSample(int x, int y, int material) const;
+  std::vector<uint32_t> PhysicsSamples() const;
   void RecreateColliderShapes();
   void NotifyUsers(int flags);
   int ClampedSample(int x, int y) const;

@@ -11,12 +11,6 @@
 
 namespace
 {
-// The classes start before the fixture's device, so that no built-in textures are made for it.
-struct ClassesStartedFirst
-{
-  ClassesStartedFirst() { EnsureMessageSystemReady(); }
-};
-
 class SplatTest : private ClassesStartedFirst, public ShaderSystemTest<>
 {
 protected:
@@ -192,24 +186,16 @@ protected:
   void SetUp() override
   {
     SplatTest::SetUp();
-    mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    slot.reset(new ScopedManagerSlot(kScriptMapperManager, mapper));
-    for (const char* text : {kSplatFirstPassShaderText, kSplatAddPassShaderText, kDiffuseShaderText})
-    {
-      Shader* shader = MakeShader(text);
-      mapper->AddShader(shader->GetInstanceID(), EngineString(shader->GetName()));
-    }
+    shaders = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kSplatFirstPassShaderText, kSplatAddPassShaderText, kDiffuseShaderText});
   }
   void TearDown() override
   {
     materials.reset();
-    slot.reset();
-    DeleteObject(mapper);
+    shaders.reset();
     SplatTest::TearDown();
   }
   static int Prop(const char* name) { return FastPropertyName(name).index; }
-  ScriptMapper* mapper = nullptr;
-  std::unique_ptr<ScopedManagerSlot> slot;
+  std::unique_ptr<TerrainShaderMapper> shaders;
   std::unique_ptr<SplatMaterials> materials;
 };
 

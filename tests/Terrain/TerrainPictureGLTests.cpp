@@ -35,16 +35,7 @@ protected:
     m_Scene = std::make_unique<LitScene>();
     m_Scene->Build(kSize);
     m_Scene->renderer->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
-    m_Mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Slot = std::make_unique<ScopedManagerSlot>(kScriptMapperManager, m_Mapper);
-    for (const char* text : {kNearSplatShaderText, kSplatAddPassShaderText, kDiffuseShaderText})
-    {
-      Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-      shader->AssignScriptText(EngineString(text));
-      shader->Awake(kAwakeInstantiateOrCreate);
-      m_Shaders.push_back(shader);
-      m_Mapper->AddShader(shader->GetInstanceID(), EngineString(shader->GetName()));
-    }
+    m_ShaderMap = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kNearSplatShaderText, kSplatAddPassShaderText, kDiffuseShaderText});
     BuildTerrain();
   }
   void TearDown() override
@@ -55,10 +46,7 @@ protected:
       DestroyTerrainData(m_Data);
       for (Texture2D* t : m_Textures)
         DeleteObject(t);
-      m_Slot.reset();
-      DeleteObject(m_Mapper);
-      for (Shader* s : m_Shaders)
-        DeleteObject(s);
+      m_ShaderMap.reset();
       m_Scene.reset();
     }
     StopGLScene();
@@ -114,9 +102,7 @@ protected:
   static const uint8_t* At(const std::vector<uint8_t>& p, int x, int y) { return PixelAt(p, kSize, x, y); }
 
   std::unique_ptr<LitScene> m_Scene;
-  ScriptMapper* m_Mapper = nullptr;
-  std::unique_ptr<ScopedManagerSlot> m_Slot;
-  std::vector<Shader*> m_Shaders;
+  std::unique_ptr<TerrainShaderMapper> m_ShaderMap;
   std::vector<Texture2D*> m_Textures;
   TerrainData* m_Data = nullptr;
   std::unique_ptr<TerrainRenderer> m_Renderer;

@@ -75,32 +75,20 @@ TEST(TerrainPatchMesh, AListNoStripCanHoldIsKeptAsATriangleListAndSaid)
   EXPECT_EQ(log.Count("Terrain patch strip for edge mask 3 could not be built; drawing a triangle list"), 1u);
 }
 
-struct ClassesStartedFirst
-{
-  ClassesStartedFirst() { EnsureMessageSystemReady(); }
-};
-
 class TerrainRendererTest : private ClassesStartedFirst, public ShaderSystemTest<>
 {
 protected:
   void SetUp() override
   {
     ShaderSystemTest<>::SetUp();
-    mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
-    slot.reset(new ScopedManagerSlot(kScriptMapperManager, mapper));
-    for (const char* text : {kSplatFirstPassShaderText, kSplatAddPassShaderText, kDiffuseShaderText})
-    {
-      Shader* shader = MakeShader(text);
-      mapper->AddShader(shader->GetInstanceID(), EngineString(shader->GetName()));
-    }
+    shaders = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kSplatFirstPassShaderText, kSplatAddPassShaderText, kDiffuseShaderText});
   }
   void TearDown() override
   {
     renderers.clear();
     for (TerrainData* d : datas)
       DestroyTerrainData(d);
-    slot.reset();
-    DeleteObject(mapper);
+    shaders.reset();
     ShaderSystemTest<>::TearDown();
   }
   // A 129 x 129 terrain of 128 x 128 units with a bumpy surface (every patch has an
@@ -133,8 +121,7 @@ protected:
       cells += float(1 << (2 * p->level));
     return cells;
   }
-  ScriptMapper* mapper = nullptr;
-  std::unique_ptr<ScopedManagerSlot> slot;
+  std::unique_ptr<TerrainShaderMapper> shaders;
   std::vector<TerrainData*> datas;
   std::vector<std::unique_ptr<TerrainRenderer>> renderers;
 };

@@ -1,6 +1,10 @@
 #include "Terrain/TerrainTestSupport.h"
 
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Support/GlobalStateGuard.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 
 namespace
@@ -56,3 +60,25 @@ const char* const kSplatAddPassShaderText =
 const char* const kDiffuseShaderText =
   "Shader \"Diffuse\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
   "SubShader { Pass { Lighting Off SetTexture [_MainTex] { constantColor (1,1,1,1) combine texture, constant } } } }\n";
+
+TerrainShaderMapper::TerrainShaderMapper(std::initializer_list<const char*> texts)
+{
+  mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+  slot = new ScopedManagerSlot(kScriptMapperManager, mapper);
+  for (const char* text : texts)
+  {
+    Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->AssignScriptText(EngineString(text));
+    shader->Awake(kAwakeInstantiateOrCreate);
+    shaders.push_back(shader);
+    mapper->AddShader(shader->GetInstanceID(), EngineString(shader->GetName()));
+  }
+}
+
+TerrainShaderMapper::~TerrainShaderMapper()
+{
+  delete slot;
+  DeleteObject(mapper);
+  for (Shader* shader : shaders)
+    DeleteObject(shader);
+}

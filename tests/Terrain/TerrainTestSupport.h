@@ -40,3 +40,23 @@ void DestroyTerrainData(TerrainData* data);
 extern const char* const kSplatFirstPassShaderText;
 extern const char* const kSplatAddPassShaderText;
 extern const char* const kDiffuseShaderText;
+
+// The classes start before a fixture's device, so that no built-in textures are made for
+// it: a base listed before the fixture's own.
+struct ClassesStartedFirst
+{
+  ClassesStartedFirst() { EnsureMessageSystemReady(); }
+};
+
+class ScriptMapper;
+class ScopedManagerSlot;
+class Shader;
+// A shader name map in its slot knowing the given shaders by their names.
+struct TerrainShaderMapper
+{
+  explicit TerrainShaderMapper(std::initializer_list<const char*> texts);
+  ~TerrainShaderMapper();
+  ScriptMapper* mapper = nullptr;
+  ScopedManagerSlot* slot = nullptr;
+  std::vector<Shader*> shaders;
+};
