@@ -16,6 +16,15 @@
 
 namespace
 {
+// The Sobel filter's slopes against a vertical weight of 5, normalised.
+template<class Heights>
+Vector3f SobelNormal(const Heights& H, int x, int y, const Vector3f& scale)
+{
+  const float sx = H(x + 1, y - 1) + 2 * H(x + 1, y) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x - 1, y) - H(x - 1, y + 1);
+  const float sz = H(x - 1, y + 1) + 2 * H(x, y + 1) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x, y - 1) - H(x + 1, y - 1);
+  return Normalize(Vector3f(-sx / scale.x, 5, -sz / scale.z));
+}
+
 const float kInfinity = std::numeric_limits<float>::infinity();
 const float kSampleToNormalized = 1.0f / 32766.0f;
 }
@@ -285,9 +294,7 @@ float Heightmap::ComputePatchError(int px, int py, int level) const
 Vector3f Heightmap::ComputeNormal(int x, int y) const
 {
   auto H = [this](int i, int j) { return GetHeight(i, j); };
-  float sx = H(x + 1, y - 1) + 2 * H(x + 1, y) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x - 1, y) - H(x - 1, y + 1);
-  float sz = H(x - 1, y + 1) + 2 * H(x, y + 1) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x, y - 1) - H(x + 1, y - 1);
-  return Normalize(Vector3f(-sx / m_Scale.x, 5, -sz / m_Scale.z));
+  return SobelNormal(H, x, y, m_Scale);
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
@@ -345,9 +352,7 @@ Vector3f Heightmap::ComputeNormalAcrossNeighbours(int x, int y, const TerrainRen
   if (renderer == nullptr || (x > 0 && y > 0 && x < m_Width - 1 && y < m_Height - 1))
     return ComputeNormal(x, y);
   auto H = [&](int i, int j) { return GetHeightAcrossNeighbours(i, j, renderer); };
-  float sx = H(x + 1, y - 1) + 2 * H(x + 1, y) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x - 1, y) - H(x - 1, y + 1);
-  float sz = H(x - 1, y + 1) + 2 * H(x, y + 1) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x, y - 1) - H(x + 1, y - 1);
-  return Normalize(Vector3f(-sx / m_Scale.x, 5, -sz / m_Scale.z));
+  return SobelNormal(H, x, y, m_Scale);
 }
 
 void Heightmap::FillPatchMesh(Mesh& mesh, int px, int py, int level, const TerrainRenderer* renderer) const
