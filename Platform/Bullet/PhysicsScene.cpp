@@ -1,5 +1,7 @@
 #include "Platform/Bullet/PhysicsScene.h"
 
+#include "Platform/Bullet/PhysicsHeightField.h"
+
 #include <btBulletDynamicsCommon.h>
 #include "Platform/Bullet/CollisionCooking.h"
 #include "Platform/Bullet/PhysicsJoint.h"
@@ -107,6 +109,7 @@ float ShapeVolume(const PhysicsShapeDesc& d, const void* kitShape)
   case kPhysicsBoxShape: return 8.0f * d.halfExtents.x * d.halfExtents.y * d.halfExtents.z;
   case kPhysicsSphereShape: return 4.0f / 3.0f * pi * d.radius * d.radius * d.radius;
   case kPhysicsCapsuleShape: return pi * d.radius * d.radius * d.height + 4.0f / 3.0f * pi * d.radius * d.radius * d.radius;
+  case kPhysicsHeightFieldShape: return 0;
   }
   return 0;
 }
@@ -149,6 +152,9 @@ btCollisionShape* MakeKitShape(const PhysicsShapeDesc& d)
   case kPhysicsWheelShape:
     // Bounds only: a wheel takes no part in collisions.
     shape = new btSphereShape(std::max(d.radius, kMinExtent));
+    break;
+  case kPhysicsHeightFieldShape:
+    shape = static_cast<btCollisionShape*>(MakeHeightFieldKitShape(d));
     break;
   }
   return shape;
@@ -860,6 +866,13 @@ bool PhysicsShape::OverlapsSphere(const PxVec3& centre, float radius) const
     float r = m_Desc.radius + radius;
     return (local - c).length2() <= r * r;
   }
+  case kPhysicsHeightFieldShape:
+  {
+    btVector3 mn, mx;
+    static_cast<btCollisionShape*>(m_KitShape)->getAabb(btTransform::getIdentity(), mn, mx);
+    btVector3 c(btClamped(local.x(), mn.x(), mx.x()), btClamped(local.y(), mn.y(), mx.y()), btClamped(local.z(), mn.z(), mx.z()));
+    return (local - c).length2() <= radius * radius;
+  }
   }
   return false;
 }
@@ -904,6 +917,7 @@ void PhysicsActor::RebuildCompound()
     {
       if (s->m_Desc.kind == kPhysicsTriangleMeshShape)
         static_cast<LayerTriangleMeshShape*>(s->m_KitShape)->childTag = compound->getNumChildShapes();
+      SetHeightFieldKitShapeChildIndex(s->m_KitShape, compound->getNumChildShapes());
       compound->addChildShape(massInverse * ToBt(s->m_Desc.localPose), static_cast<btCollisionShape*>(s->m_KitShape));
     }
   compound->recalculateLocalAabb();

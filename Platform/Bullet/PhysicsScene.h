@@ -42,7 +42,8 @@ enum PhysicsShapeKind
   kPhysicsConvexMeshShape,
   kPhysicsTriangleMeshShape,  // collides with convex partners only
   // A wheel (Platform/Bullet/PhysicsWheel.h): no collision child, stepped by the scene.
-  kPhysicsWheelShape
+  kPhysicsWheelShape,
+  kPhysicsHeightFieldShape   // a PhysicsHeightField's grid, rows along local X, heights along +Y
 };
 
 // Body flag bits (the values the engine stores).
@@ -116,6 +117,12 @@ struct PhysicsShapeDesc
   PhysicsConvexMesh* convexMesh = nullptr;       // kPhysicsConvexMeshShape
   PhysicsTriangleMesh* triangleMesh = nullptr;   // kPhysicsTriangleMeshShape
   uint32_t meshFlags = 0;                          // 1: smooth sphere contacts (kept, not used)
+  // Height fields: the grid (not owned; it must outlive the shape), the world size of a
+  // height unit, a row step and a column step, the triangle material that is a hole.
+  const class PhysicsHeightField* heightField = nullptr;
+  float heightScale = 1, rowScale = 1, columnScale = 1;
+  int materialIndexHighBits = 0;
+  int holeMaterial = -1;
 };
 
 struct PhysicsBodyDesc

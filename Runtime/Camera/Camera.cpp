@@ -1,4 +1,6 @@
 #include "Runtime/Camera/Camera.h"
+
+#include "Runtime/Camera/TerrainCullHost.h"
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -774,6 +776,8 @@ void Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
     void* arguments[] = {&mask};
     InvokeStaticMonoMethod(cullTerrains, arguments);
   }
+  else if (const TerrainCullHost* host = GetTerrainCullHost(); parameters.cullingMask != 0 && host != nullptr && host->cullTerrains != nullptr)
+    host->cullTerrains(*this, int(parameters.cullingMask));
   GameObject* go = GetGameObjectPtr();
   if ((go != nullptr && go->IsActive() && GetEnabled()) || force)
   {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include "Platform/Bullet/PhysicsHeightField.h"
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
@@ -114,6 +115,17 @@ RaycastHit RaycastHitFromLayerHit(const PhysicsRayHit& h)
   hit.distance = h.distance;
   hit.uv = Vector2f(0, 0);
   hit.collider = static_cast<Collider*>(h.shapeUserData);
+  // A terrain's height field: the texture coordinate across the terrain's size.
+  if (hit.collider != nullptr && hit.collider->GetShape() != nullptr)
+  {
+    const PhysicsShapeDesc& d = hit.collider->GetShape()->GetDesc();
+    if (d.kind == kPhysicsHeightFieldShape && d.heightField != nullptr)
+    {
+      PxVec3 p = hit.collider->GetShape()->GetGlobalPose().p;
+      float sizeX = float(d.heightField->GetRows() - 1) * d.rowScale, sizeZ = float(d.heightField->GetColumns() - 1) * d.columnScale;
+      hit.uv = Vector2f(sizeX != 0 ? (h.point.x - p.x) / sizeX : 0, sizeZ != 0 ? (h.point.z - p.z) / sizeZ : 0);
+    }
+  }
   return hit;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdint>
 #include "SampleGame/Builder/PhysicsDescription.h"
+#include "SampleGame/Builder/TerrainDescription.h"
 #include "SampleGame/Builder/SampleBanner.h"
 #include "SampleGame/Builder/SampleSounds.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -746,7 +747,9 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
   }
   if (described.className == "PhysicMaterial")
     return MakeDescribedPhysicMaterial(described, [&made](int classID) { return made.Make(classID); }, problem);
-  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, AnimationClip, PhysicMaterial)";
+  if (described.className == "TerrainData")
+    return MakeDescribedTerrainData(described, named, [&made](int classID) { return made.Make(classID); }, made.companions, problem);
+  problem = "\"" + described.className + "\" is no asset class the description knows (Texture2D, Shader, Material, ProceduralMaterial, Flare, AnimationClip, PhysicMaterial, TerrainData)";
   return nullptr;
 }
 
@@ -1259,7 +1262,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         continue;   // added after the scripts, in that order
       else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
         continue;   // made after the engine components, below
-      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key))
+      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key) || IsTerrainObjectField(key))
         continue;   // made after the drawing components, below
       else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
         scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
@@ -1296,6 +1299,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       levelObjects.components[described.name].insert({"Animation", animation});
     }
     if (!MakePhysicsComponents(described, namedAssets, [&made](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
+      return error = AtLine(described.line, drawProblem), false;
+    if (!MakeTerrainComponents(described, namedAssets, [&made](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
       return error = AtLine(described.line, drawProblem), false;
     transforms[described.name] = transform;
     byLocalID[nextLocalID++] = gameObject;

@@ -88,8 +88,8 @@ TEST_F(ClassRegistryTest, DerivedClassListsAreInIDOrder)
   // destroy probe and reference asset of the component-rule tests, the trace
   // behaviour of the player loop tests, the application message probe,
   // the main window's message probe, the mesh tests' mesh user, the camera tests'
-  // box renderer and message probe).
-  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 14);
+  // box renderer and message probe, the terrain tests' user).
+  EXPECT_EQ(DerivedIDs(0, false).size(), std::size_t(kEngineClassCount) + 15);
   EXPECT_TRUE(DerivedIDs(7, false).empty());
   EXPECT_TRUE(DerivedIDs(-3, false).empty());
   EXPECT_TRUE(DerivedIDs(5000, false).empty());

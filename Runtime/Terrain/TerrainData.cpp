@@ -1,0 +1,92 @@
+#include "Runtime/Terrain/TerrainData.h"
+
+#include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/ImplementObjectSerialize.h"
+#include "Runtime/Serialize/SerializeTraitsMath.h"
+#include "Runtime/Serialize/SerializeTraitsPPtr.h"
+
+IMPLEMENT_ENGINE_CLASS(TerrainData, nullptr, nullptr)
+IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
+
+TerrainData::TerrainData(MemoryLabel label, CreationKind kind)
+  : NamedObject(label, kind), m_SplatDatabase(this), m_TreeDatabase(this), m_DetailDatabase(this, &m_TreeDatabase), m_Heightmap(this)
+{
+}
+
+TerrainData::~TerrainData()
+{
+  // The users hear of it while every member is still whole.
+  NotifyUsers(kTerrainWillBeDestroyed);
+  m_Users.clear();
+}
+
+TerrainData* TerrainData::CreateFromScript()
+{
+  TerrainData* data = static_cast<TerrainData*>(CreateObjectOfClass(ClassID::TerrainData, 0, kMemTerrain, kCreateObjectDefault));
+  data->Reset();
+  data->m_Heightmap.SetResolution(0);
+  data->Awake(kAwakeInstantiateOrCreate);
+  return data;
+}
+
+void TerrainData::ThreadAwake()
+{
+  m_SplatDatabase.RecalculateBasemap(false);
+}
+
+void TerrainData::Awake(AwakeReason reason)
+{
+  Super::Awake(reason);
+  m_SplatDatabase.Init(reason);
+  NotifyUsers(kTerrainPrototypesChanged);
+  m_Heightmap.Awake();
+  if ((reason & kAwakeDidLoad) != 0 && m_SplatDatabase.GetBasemap() != nullptr)
+    m_SplatDatabase.UploadBasemap();
+  else
+    m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+void TerrainData::AddUser(GameObject* user)
+{
+  if (user != nullptr)
+    m_Users.insert(user->GetInstanceID());
+}
+
+int TerrainData::RemoveUser(GameObject* user)
+{
+  return user != nullptr ? int(m_Users.erase(user->GetInstanceID())) : 0;
+}
+
+bool TerrainData::HasUser(GameObject* user) const
+{
+  return user != nullptr && m_Users.count(user->GetInstanceID()) != 0;
+}
+
+void TerrainData::NotifyUsers(int flags)
+{
+  // A copy: a receiver may add or remove users.
+  const std::set<SInt32> users = m_Users;
+  for (SInt32 id : users)
+  {
+    if (id == 0)
+      continue;
+    GameObject* go = dynamic_instanceID_cast<GameObject>(id);
+    if (go == nullptr)
+      continue;
+    MessageArgument argument = MessageArgument::FromInt(flags);
+    go->SendEngineMessage(kTerrainChanged, argument);
+  }
+}
+
+void TreeDatabase::SetInstances(const std::vector<TreeInstance>& instances)
+{
+  m_Instances = instances;
+  if (m_TerrainData != nullptr)
+    m_TerrainData->NotifyUsers(kTerrainTreeInstancesChanged);
+}
