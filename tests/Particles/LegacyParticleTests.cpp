@@ -136,15 +136,21 @@ TEST_F(LegacyParticleFixture, EllipsoidParticlesStartInsideTheShell)
   EllipsoidParticleEmitter* e = MakeEmitter();
   e->m_Ellipsoid = Vector3f(2, 1, 1);
   e->m_MinEmitterRange = 0.5f;
+  e->rndVelocity = Vector3f(2, 0, 0);
   e->EmitFromScript(500);
+  float spread = 0;
   for (const Particle& p : e->GetParticles())
   {
+    spread = std::max(spread, std::fabs(p.velocity.x));
+    EXPECT_LE(std::fabs(p.velocity.x), 2.0001f);
+    EXPECT_EQ(p.velocity.y, 0.0f);
     const Vector3f q(p.position.x / 2, p.position.y, p.position.z);
     const float r = Magnitude(q);
     EXPECT_LE(r, 1.0001f);
     EXPECT_GE(r, 0.7936f) << "the cube root of 0.5";
     EXPECT_GE(p.size, 0.1f - 1e-6f);
   }
+  EXPECT_GT(spread, 1.5f) << "the random start velocity reaches its extent";
 }
 
 namespace
