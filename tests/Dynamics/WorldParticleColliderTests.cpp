@@ -65,3 +65,26 @@ TEST_F(PhysicsFixture, AParticleThatBarelyMovesIsNeverTested)
   ASSERT_EQ(emitter->GetParticleCount(), 1);
   EXPECT_EQ(emitter->GetParticles()[0].position.y, -0.2f) << "inside the ground but still";
 }
+
+TEST_F(PhysicsFixture, ACollisionTellsBothGameObjectsWhenAsked)
+{
+  BoxCollider* ground = Ground();
+  ScriptLikeTestComponent* floorScript = Add<ScriptLikeTestComponent>(ground->GetGameObjectPtr());
+  GameObject* go = Make("sparks", Vector3f(0, 3, 0));
+  EllipsoidParticleEmitter* emitter = Add<EllipsoidParticleEmitter>(go);
+  emitter->Awake(kAwakeNoReason);
+  emitter->SetEmit(false);
+  WorldParticleCollider* collider = Add<WorldParticleCollider>(go);
+  ScriptLikeTestComponent* sparksScript = Add<ScriptLikeTestComponent>(go);
+  auto fall = [&] {
+    emitter->EmitParticle(Vector3f(0, 0.05f, 0), Vector3f(0, -5, 0), 0.2f, 2.0f, ColorRGBA32(255, 255, 255, 255), 0, 0);
+    emitter->UpdateEmitter(0.02f);
+    emitter->ClearParticles();
+  };
+  fall();
+  EXPECT_TRUE(sparksScript->received.empty()) << "off by default";
+  collider->m_SendCollisionMessage = true;
+  fall();
+  EXPECT_EQ(sparksScript->received, std::vector<std::string>{"OnParticleCollision"});
+  EXPECT_EQ(floorScript->received, std::vector<std::string>{"OnParticleCollision"});
+}
