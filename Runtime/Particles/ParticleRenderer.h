@@ -12,7 +12,7 @@
 
 class ParticleEmitter;
 
-enum ParticleRenderMode
+enum LegacyParticleRenderMode
 {
   kLegacyBillboard = 0,
   kLegacyStretchForward = 1,

@@ -1,51 +1,15 @@
 // A legacy emitter's particles, a line and a trail drawn on the OpenGL device through
 // their renderers, against reference pictures.
 #include "Particles/LegacyParticleTestSupport.h"
-#include "GfxDevice/opengl/GLTestSupport.h"
-#include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Particles/ParticleGLTestSupport.h"
 #include "Runtime/Particles/LineRenderer.h"
 #include "Runtime/Particles/TrailRenderer.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderChannelAssigns.h"
 
 namespace
 {
-class LegacyGLPixels : public GLDeviceTest
+class LegacyGLPixels : public ParticleGLTest
 {
 protected:
-  void SetUp() override
-  {
-    EnsureMessageSystemReady();
-    ResetLevelRandomGenerators();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    ASSERT_NE(MakeWindowContext(), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    m_Active = true;
-  }
-  void TearDown() override
-  {
-    if (m_Active)
-    {
-      for (GameObject* go : m_Objects)
-        DestroyHierarchy(go);
-      if (m_Material != nullptr)
-      {
-        Shader* shader = m_Material->GetShader();
-        DeleteObject(m_Material);
-        DeleteObject(shader);
-      }
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
-    }
-    ResetLevelRandomGenerators();
-    GLDeviceTest::TearDown();
-  }
   template<class T> T* Make(const char* name, Vector3f position = Vector3f(0, 0, 0))
   {
     GameObject* go = MakeTransformObject(name);
@@ -56,30 +20,6 @@ protected:
     c->Awake(kAwakeNoReason);
     return c;
   }
-  ChannelAssignments SetAdditivePass()
-  {
-    PrepareFlatFrame(*m_Device);
-    if (m_Material == nullptr)
-      m_Material = Material::CreateWithShaderText(
-        EngineString("Shader \"P\" { SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off Blend SrcAlpha One "
-                     "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color } } } }"),
-        0);
-    const ShaderChannelAssigns* assigns = m_Material->SetPass(0);
-    EXPECT_NE(assigns, nullptr);
-    return assigns != nullptr ? assigns->ToDeviceChannels() : ChannelAssignments();
-  }
-  void ExpectPixel(const std::vector<uint8_t>& rgba, int x, int y, int r, int g, int b)
-  {
-    const uint8_t* p = PixelAt(rgba, 64, x, y);
-    EXPECT_NEAR(p[0], r, 3) << "at " << x << "," << y;
-    EXPECT_NEAR(p[1], g, 3) << "at " << x << "," << y;
-    EXPECT_NEAR(p[2], b, 3) << "at " << x << "," << y;
-  }
-
-  GfxDevice* m_PreviousReal = nullptr;
-  Material* m_Material = nullptr;
-  std::vector<GameObject*> m_Objects;
-  bool m_Active = false;
 };
 }
 
