@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Particles/AutodestructTransfer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
@@ -41,16 +42,7 @@ void ParticleAnimator::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Force, "force", TransferMetaFlags(0x800));
     transfer.Transfer(m_Damping, "damping", TransferMetaFlags(0x800));
     transfer.Transfer(m_StopSimulation, "stopSimulation", TransferMetaFlags(1));
-    // Stored as a bool: an armed state (2) survives reading true.
-    bool autodestruct = m_Autodestruct != 0;
-    transfer.Transfer(autodestruct, "autodestruct");
-    if constexpr (TransferFunction::kIsReading)
-    {
-      if (!autodestruct)
-        m_Autodestruct = 0;
-      else if (m_Autodestruct == 0)
-        m_Autodestruct = 1;
-    }
+    TransferAutodestruct(transfer, m_Autodestruct, "autodestruct");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "Runtime/Particles/TrailRenderer.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
+#include "Runtime/Particles/AutodestructTransfer.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -70,15 +71,7 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
     StoredTrailGradient gradient{m_Colors};
     transfer.Transfer(gradient, "m_Colors", TransferMetaFlags(0x800));
     transfer.Transfer(m_MinVertexDistance, "m_MinVertexDistance");
-    bool autodestruct = m_Autodestruct != 0;
-    transfer.Transfer(autodestruct, "m_Autodestruct");
-    if constexpr (TransferFunction::kIsReading)
-    {
-      if (!autodestruct)
-        m_Autodestruct = 0;
-      else if (m_Autodestruct == 0)
-        m_Autodestruct = 1;
-    }
+    TransferAutodestruct(transfer, m_Autodestruct, "m_Autodestruct");
   }
 }
 
