@@ -4,6 +4,7 @@
 #include <algorithm>
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Math/Random/Rand.h"
 #include "Support/LogCapture.h"
 
@@ -188,6 +189,19 @@ TEST_F(LegacyParticleFixture, ASystematicMeshEmitterWalksTheVerticesAcrossFrames
   e->EmitFromScript(50);
   for (const Particle& p : e->GetParticles())
     EXPECT_TRUE(p.position.x >= -1e-5f && p.position.x <= 1.00001f && p.position.y >= -1e-5f && p.position.y <= 1.00001f && p.energy > 0);
+  DeleteObject(mesh);
+}
+
+TEST_F(LegacyParticleFixture, TheMeshFilterBesideAMeshEmitterHandsItsMeshOn)
+{
+  MeshParticleEmitter* e = MakeEmitter<MeshParticleEmitter>();
+  MeshFilter* filter = Beside<MeshFilter>(e);
+  Mesh* mesh = QuadMesh(false, {0, 1, 2});
+  filter->SetSharedMesh(PPtr<Mesh>(mesh));
+  EXPECT_EQ(e->GetMesh().GetInstanceID(), mesh->GetInstanceID());
+  e->SetMesh(PPtr<Mesh>());
+  filter->Awake(kAwakeNoReason);
+  EXPECT_EQ(e->GetMesh().GetInstanceID(), mesh->GetInstanceID()) << "and again when the filter awakes";
   DeleteObject(mesh);
 }
 
