@@ -51,7 +51,8 @@ StripScratch::~StripScratch()
     FreeWithLabel(m_Heap, kMemRendererTemp);
 }
 
-bool DrawCameraFacingStrip(LineParameters& params, const Vector3f* points, int count, MinMaxBox& box, const ChannelAssignments& channels)
+bool DrawCameraFacingStrip(LineParameters& params, const Vector3f* points, int count, MinMaxBox& box, const ChannelAssignments& channels,
+                           const MaterialPropertyBlock* properties)
 {
   GfxDevice& device = GetGfxDevice();
   DynamicVBO& vbo = device.GetDynamicVBO();
@@ -71,6 +72,8 @@ bool DrawCameraFacingStrip(LineParameters& params, const Vector3f* points, int c
   vbo.ReleaseChunk(uint32_t(2 * count), 0);
   const Matrix4x4f view = device.GetViewMatrix(), world = device.GetWorldMatrix();
   device.SetViewMatrix(Matrix4x4f::Identity());
+  if (properties != nullptr)
+    device.SetGpuProgramParameters(*properties);
   vbo.DrawChunk(channels, uint32_t(2 * count - 2));
   device.SetViewMatrix(view);
   device.SetWorldMatrix(world);
@@ -199,5 +202,5 @@ void LineRenderer::Render(int, const ChannelAssignments& channels)
   StripScratch scratch(n);
   GetWorldPoints(scratch.Get());
   MinMaxBox box;
-  DrawCameraFacingStrip(m_Parameters, scratch.Get(), n, box, channels);
+  DrawCameraFacingStrip(m_Parameters, scratch.Get(), n, box, channels, GetCustomPropertiesPtr());
 }

@@ -59,5 +59,7 @@ private:
 };
 
 // Builds and draws the strip of count points through the current camera (used by the
-// line and trail renderers); grows box by every point. False when no chunk was had.
-bool DrawCameraFacingStrip(LineParameters& params, const Vector3f* points, int count, MinMaxBox& box, const ChannelAssignments& channels);
+// line and trail renderers), with the renderer's custom properties when it has some;
+// grows box by every point. False when no chunk was had.
+bool DrawCameraFacingStrip(LineParameters& params, const Vector3f* points, int count, MinMaxBox& box, const ChannelAssignments& channels,
+                           const MaterialPropertyBlock* properties);

@@ -376,6 +376,8 @@ void ParticleRenderer::Render(int, const ChannelAssignments& channels)
   vbo.ReleaseChunk(uint32_t(4 * n), 0);
   const Matrix4x4f world4 = device.GetWorldMatrix();
   device.SetViewMatrix(Matrix4x4f::Identity());
+  if (MaterialPropertyBlock* properties = GetCustomPropertiesPtr())
+    device.SetGpuProgramParameters(*properties);
   vbo.DrawChunk(channels, uint32_t(2 * n));
   device.SetViewMatrix(view);
   device.SetWorldMatrix(world4);

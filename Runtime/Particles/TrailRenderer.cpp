@@ -146,7 +146,7 @@ void TrailRenderer::Render(int, const ChannelAssignments& channels)
     points[0] = t->GetPosition();
   m_Parameters.gradient = m_Colors;
   MinMaxBox box;
-  if (!DrawCameraFacingStrip(m_Parameters, points, n, box, channels))
+  if (!DrawCameraFacingStrip(m_Parameters, points, n, box, channels, GetCustomPropertiesPtr()))
     return;
   AABB bounds(box);
   const float grow = std::max(m_Parameters.startWidth, m_Parameters.endWidth);
