@@ -51,7 +51,9 @@ class ByteRecordingDevice : public NullGfxDevice
 {
 public:
   DynamicVBO& GetDynamicVBO() override { return vbo; }
+  void SetGpuProgramParameters(const MaterialPropertyBlock&) override { ++propertyBlocks; }
   ByteRecordingVBO vbo;
+  int propertyBlocks = 0;
 };
 
 std::vector<StripVertex> Build(const LineParameters& base, const std::vector<Vector3f>& points)
@@ -148,10 +150,15 @@ TEST_F(StripRendererTest, AFreshLineDrawsAWhiteUnitSegment)
   EXPECT_EQ(chunks[0].drawArgument, 2u);
   EXPECT_EQ(chunks[0].Vertex<StripVertex>(0).color, ColorRGBA32(255, 255, 255, 255));
   EXPECT_EQ(chunks[0].Vertex<StripVertex>(3).position.z, 1.0f);
+  EXPECT_EQ(scope.device().propertyBlocks, 0);
+  line->GetCustomProperties();
+  line->Render(0, ChannelAssignments());
+  EXPECT_EQ(scope.device().propertyBlocks, 1) << "the renderer's own properties reach the device";
+  line->ClearCustomProperties();
   line->SetVertexCount(1);
   EXPECT_FALSE(line->GetVisibleFlag());
   line->Render(0, ChannelAssignments());
-  EXPECT_EQ(chunks.size(), 1u) << "one point draws nothing";
+  EXPECT_EQ(chunks.size(), 2u) << "one point draws nothing";
   line->SetVertexCount(-3);
   EXPECT_EQ(line->GetVertexCount(), 0) << "a negative count is 0";
   line->SetVertexCount(2);
