@@ -100,7 +100,18 @@ private:
   std::vector<Object*> m_Pending;
 };
 
-LevelRandomState g_LevelRandom[5];
+// Seeded from the start, as a level load leaves them: an all-zero xorshift state only
+// ever gives 0, so the first level would draw nothing but zeros.
+constexpr LevelRandomState SeededLevelRandom(unsigned int k)
+{
+  LevelRandomState state{};
+  state.words[0] = k;
+  for (int i = 1; i < 4; ++i)
+    state.words[i] = state.words[i - 1] * 1812433253u + 1u;
+  return state;
+}
+
+LevelRandomState g_LevelRandom[5] = {SeededLevelRandom(1), SeededLevelRandom(2), SeededLevelRandom(3), SeededLevelRandom(4), SeededLevelRandom(5)};
 }
 
 LevelLoadHooks& GetLevelLoadHooks()
@@ -122,12 +133,7 @@ LevelRandomState& AccessLevelRandomState(int k)
 void ResetLevelRandomGenerators()
 {
   for (int k = 1; k <= 5; ++k)
-  {
-    unsigned int* words = g_LevelRandom[k - 1].words;
-    words[0] = unsigned(k);
-    for (int i = 1; i < 4; ++i)
-      words[i] = words[i - 1] * 1812433253u + 1u;
-  }
+    g_LevelRandom[k - 1] = SeededLevelRandom(unsigned(k));
 }
 
 void RebindManagerSlots(const InstanceIDVector& managerIDs)

@@ -1,7 +1,8 @@
 #pragma once
 // What the particle system asks of the physics world: its gravity and ray casts for
-// the collision module's world mode. Physics installs a service into the slot; while
-// none is installed gravity is (0, -9.81, 0) and the world has nothing to hit.
+// the collision module's world mode and the legacy world collider. The slot starts with
+// the game's physics manager (slot 10; without one gravity is (0, -9.81, 0) and nothing
+// is hit); tests may install a small world of their own and put the old one back.
 
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/ServiceSlot.h"
@@ -23,5 +24,7 @@ struct ParticlePhysicsServices
 // Returns the service installed before.
 const ParticlePhysicsServices* SetParticlePhysicsServices(const ParticlePhysicsServices* services);
 const ParticlePhysicsServices* GetParticlePhysicsServices();
+// The built-in service over the physics manager.
+const ParticlePhysicsServices* GetWorldParticlePhysicsServices();
 
 Vector3f GetParticlePhysicsGravity();

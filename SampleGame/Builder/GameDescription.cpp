@@ -301,8 +301,10 @@ bool MakeDrawingComponents(const DescribedObject& described, const std::map<std:
     if (material == named.end() || material->second->GetClassID() != ClassID::Material)
       return problem = "material: \"" + field->second + "\" is no Material asset of this level", false;
     Renderer* renderer = nullptr;
+    // The first renderer of the object: a mesh renderer, or one that builds its own
+    // geometry (legacy particles, lines, trails).
     for (Component* component : components)
-      if (component->GetClassID() == ClassID::MeshRenderer)
+      if (renderer == nullptr && dynamic_cast<Renderer*>(component) != nullptr)
         renderer = static_cast<Renderer*>(component);
     if (renderer == nullptr)
       return problem = "material needs \"components = MeshRenderer\"", false;

@@ -1,47 +1,12 @@
 // Particle systems drawn by their renderer on the OpenGL device: billboards turned by
 // their rotation and stretched quads along their velocity, against reference pictures.
-#include "ParticleTestSupport.h"
-#include "GfxDevice/opengl/GLTestSupport.h"
-#include "Runtime/GfxDevice/ChannelAssignments.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderChannelAssigns.h"
+#include "Particles/ParticleGLTestSupport.h"
 
 namespace
 {
-class ParticleGLPixels : public GLDeviceTest
+class ParticleGLPixels : public ParticleGLTest
 {
 protected:
-  void SetUp() override
-  {
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    ASSERT_NE(MakeWindowContext(), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    m_Active = true;
-  }
-  void TearDown() override
-  {
-    if (m_Active)
-    {
-      for (GameObject* go : m_Objects)
-        DestroyHierarchy(go);
-      if (m_Material != nullptr)
-      {
-        Shader* shader = m_Material->GetShader();
-        DeleteObject(m_Material);
-        DeleteObject(shader);
-      }
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
-    }
-    GLDeviceTest::TearDown();
-  }
   // Particles in clip space (identity view and projection), additive vertex colours.
   ParticleSystemRenderer* MakeSystem(const std::vector<ParticleSystemParticle>& particles, int mode)
   {
@@ -58,18 +23,6 @@ protected:
     renderer->m_VelocityScale = 0.2f;
     return renderer;
   }
-  ChannelAssignments SetAdditivePass()
-  {
-    PrepareFlatFrame(*m_Device);
-    if (m_Material == nullptr)
-      m_Material = Material::CreateWithShaderText(
-        EngineString("Shader \"P\" { SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off Blend SrcAlpha One "
-                     "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color } } } }"),
-        0);
-    const ShaderChannelAssigns* assigns = m_Material->SetPass(0);
-    EXPECT_NE(assigns, nullptr);
-    return assigns != nullptr ? assigns->ToDeviceChannels() : ChannelAssignments();
-  }
   static ParticleSystemParticle Particle(Vector3f position, float size, float rotation, ColorRGBA32 color, Vector3f velocity = Vector3f(0, 0, 0))
   {
     ParticleSystemParticle p = {};
@@ -81,18 +34,6 @@ protected:
     p.lifetime = p.startLifetime = 1.0f;
     return p;
   }
-  void ExpectPixel(const std::vector<uint8_t>& rgba, int x, int y, int r, int g, int b)
-  {
-    const uint8_t* p = PixelAt(rgba, 64, x, y);
-    EXPECT_NEAR(p[0], r, 3) << "at " << x << "," << y;
-    EXPECT_NEAR(p[1], g, 3) << "at " << x << "," << y;
-    EXPECT_NEAR(p[2], b, 3) << "at " << x << "," << y;
-  }
-
-  GfxDevice* m_PreviousReal = nullptr;
-  Material* m_Material = nullptr;
-  std::vector<GameObject*> m_Objects;
-  bool m_Active = false;
 };
 }
 

@@ -236,6 +236,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "Sign: Welcome to the courtyard (this text comes from the scene file)\n")) << log;
   EXPECT_TRUE(Contains(log, "Sign: lit True, facing (0.0, 0.0, 1.0), points at Drifter, directions Tower north / Well south, "
                             "lettering size 1.5 in 1.0 0.8 0.0")) << log;
+  // Legacy sparks from the lantern: spread by the level's random generators (seeded from
+  // the start), resting on the floor's top through the world collider, never below it.
+  EXPECT_TRUE(std::regex_search(log, std::regex("Sparks: [1-9][0-9]* alive, the lowest 0\\.[0-9][0-9] up, spread [1-9]\\.[0-9] wide"))) << log;
   // The posts joined into one static batch at the level start; the flag's skinned strip.
   EXPECT_TRUE(Contains(log, "Paver: 5 posts joined into a static batch")) << log;
   EXPECT_TRUE(Contains(log, "Flag: a strip of 18 vertices on 2 bones")) << log;

@@ -115,17 +115,17 @@ void FlareManager::DeleteFlare(int handle)
 
 void FlareManager::AddCamera(const Camera& camera)
 {
-  m_Visibility[&camera].assign(m_Slots.size(), 0.0f);
+  m_Visibility[camera.GetInstanceID()].assign(m_Slots.size(), 0.0f);
 }
 
 void FlareManager::RemoveCamera(const Camera& camera)
 {
-  m_Visibility.erase(&camera);
+  m_Visibility.erase(camera.GetInstanceID());
 }
 
 float FlareManager::GetVisibility(const Camera& camera, int handle) const
 {
-  auto found = m_Visibility.find(&camera);
+  auto found = m_Visibility.find(camera.GetInstanceID());
   if (found == m_Visibility.end() || handle < 0 || size_t(handle) >= found->second.size())
     return -1.0f;
   return found->second[size_t(handle)];
@@ -133,7 +133,7 @@ float FlareManager::GetVisibility(const Camera& camera, int handle) const
 
 void FlareManager::UpdateVisibility(const Camera& camera)
 {
-  auto found = m_Visibility.find(&camera);
+  auto found = m_Visibility.find(camera.GetInstanceID());
   if (found == m_Visibility.end())
     return;
   std::vector<float>& values = found->second;
@@ -192,7 +192,7 @@ void FlareManager::RenderFlares()
   const Matrix4x4f world = device.GetWorldMatrix();
   device.SetViewMatrix(Matrix4x4f::Identity());
   const Matrix4x4f w = camera->GetWorldToCameraMatrix();
-  auto found = m_Visibility.find(camera);
+  auto found = m_Visibility.find(camera->GetInstanceID());
   if (found != m_Visibility.end())
   {
     static const FastPropertyName flareTexture("_FlareTexture");

@@ -52,7 +52,8 @@ private:
   bool IsValidHandle(int handle) const { return handle >= 0 && size_t(handle) < m_Slots.size(); }
 
   std::vector<FlareEntry> m_Slots;
-  std::map<const Camera*, std::vector<float> > m_Visibility;
+  // By the camera's instance ID: a freed camera's address can name a new one.
+  std::map<int, std::vector<float> > m_Visibility;
   int m_Material = 0;
 };
 

@@ -101,27 +101,30 @@ int HaloManager::AddHalo()
   return entry.handle;
 }
 
+// Handles ascend along the list (each new one is the last plus one), so a binary search
+// finds the first entry with a handle.
+HaloManager::HaloList::iterator HaloManager::FindHalo(int handle)
+{
+  auto it = std::lower_bound(m_Halos.begin(), m_Halos.end(), handle, [](const HaloEntry& e, int h) { return e.handle < h; });
+  return it != m_Halos.end() && it->handle == handle ? it : m_Halos.end();
+}
+
 void HaloManager::UpdateHalo(int handle, const Vector3f& position, ColorRGBA32 color, float size, int layerBit)
 {
-  for (HaloEntry& entry : m_Halos)
-    if (entry.handle == handle)
-    {
-      entry.position = position;
-      entry.color = color;
-      entry.size = size;
-      entry.layerBit = layerBit;
-      return;
-    }
+  auto it = FindHalo(handle);
+  if (it == m_Halos.end())
+    return;
+  it->position = position;
+  it->color = color;
+  it->size = size;
+  it->layerBit = layerBit;
 }
 
 void HaloManager::DeleteHalo(int handle)
 {
-  for (auto it = m_Halos.begin(); it != m_Halos.end(); ++it)
-    if (it->handle == handle)
-    {
-      m_Halos.erase(it);
-      return;
-    }
+  auto it = FindHalo(handle);
+  if (it != m_Halos.end())
+    m_Halos.erase(it);
 }
 
 void HaloManager::RenderHalos()

@@ -40,7 +40,9 @@ public:
   const std::vector<HaloEntry>& GetHalos() const { return m_Halos; }
 
 private:
-  std::vector<HaloEntry> m_Halos;
+  typedef std::vector<HaloEntry> HaloList;
+  HaloList::iterator FindHalo(int handle);
+  HaloList m_Halos;
   bool m_Registered = false;
 };
 

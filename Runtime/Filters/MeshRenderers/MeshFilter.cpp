@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/Particles/MeshParticleEmitter.h"
 #include "Runtime/GameObjects/PrimitiveServices.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
@@ -90,6 +91,15 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
   m_Mesh = mesh;
   if (MeshRenderer* renderer = ExactMeshRenderer(GetGameObjectPtr()))
     renderer->SetSharedMesh(mesh);
+  AssignMeshToParticleEmitter();
+}
+
+// A mesh particle emitter beside the filter emits from the filter's mesh.
+void MeshFilter::AssignMeshToParticleEmitter()
+{
+  GameObject* go = GetGameObjectPtr();
+  if (MeshParticleEmitter* emitter = go != nullptr ? go->QueryComponent<MeshParticleEmitter>() : nullptr)
+    emitter->SetMesh(m_Mesh);
 }
 
 Mesh* MeshFilter::GetOwnedMesh()
@@ -106,4 +116,5 @@ void MeshFilter::AssignMeshToRenderers()
   MeshRenderer* renderer = ExactMeshRenderer(GetGameObjectPtr());
   if (renderer != nullptr && renderer->GetSharedMesh().GetInstanceID() != m_Mesh.GetInstanceID())
     renderer->SetSharedMesh(m_Mesh);
+  AssignMeshToParticleEmitter();
 }

@@ -25,6 +25,8 @@ public:
   Mesh* GetOwnedMesh();
   // Brings the receivers in line with the filter's mesh where they differ.
   void AssignMeshToRenderers();
+  // The mesh particle emitter beside the filter gets its mesh.
+  void AssignMeshToParticleEmitter();
 
 private:
   PPtr<Mesh> m_Mesh;

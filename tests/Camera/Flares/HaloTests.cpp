@@ -241,3 +241,28 @@ TEST_F(HaloTest, TheStoredHaloKeepsItsColourBytesAndSize)
   EXPECT_EQ(copy->GetSize(), 2.5f);
 }
 }
+
+TEST_F(HaloTest, UpdatesAndDeletesFindTheirEntryAmongManyWithGaps)
+{
+  for (int i = 0; i < 4000; ++i)
+    manager->AddHalo();
+  for (int h = 2; h <= 4000; h += 3)
+    manager->DeleteHalo(h);
+  manager->UpdateHalo(3001, Vector3f(3, 0, 1), ColorRGBA32(9, 8, 7, 6), 2.5f, 4);
+  manager->UpdateHalo(3002, Vector3f(5, 5, 5), ColorRGBA32(1, 1, 1, 1), 9, 8);   // deleted: nothing
+  const std::vector<HaloEntry>& halos = manager->GetHalos();
+  for (size_t i = 1; i < halos.size(); ++i)
+    ASSERT_LT(halos[i - 1].handle, halos[i].handle);
+  int updated = 0;
+  for (const HaloEntry& e : halos)
+    if (e.size != 1.0f)
+    {
+      ++updated;
+      EXPECT_EQ(e.handle, 3001);
+      EXPECT_EQ(e.layerBit, 4);
+    }
+  EXPECT_EQ(updated, 1);
+  EXPECT_EQ(halos.size(), 4000u - 1333u);
+  manager->DeleteHalo(1);
+  EXPECT_EQ(manager->GetHalos().front().handle, 3);
+}
