@@ -67,8 +67,9 @@ TEST_F(PVSQueryTest, RowsOfTheCamerasCellThenTheCamerasPlanes)
     {"on the level's boundary: inside", 10, kQueryRows, kQueryOk, {1}},
     {"outside the level: the fallback", 10.5f, kQueryRows, kQueryOutside, {0, 1, 2}},
     {"mode 0: every object in the planes", 3, 0, kQueryOk, {0, 1, 2}},
-    {"a traversal this runtime lacks: the fallback", 3, kQueryPortalTraversal, kQueryNothingToDo, {0, 1, 2}},
-    {"rows with a traversal asked for: the rows", -3, kQueryRows | kQueryPortalTraversal, kQueryOk, {0}},
+    {"a traversal over data without portal cells: the fallback", 3, kQueryPortalTraversal, kQueryOutside, {0, 1, 2}},
+    {"rows and a traversal that fails: the fallback, not the rows", -3, kQueryRows | kQueryPortalTraversal, kQueryOutside, {0, 1, 2}},
+    {"ray-sampled without portal cells: the fallback", -3, kQueryRaySampled, kQueryOutside, {0, 1, 2}},
   };
   for (const Case& k : cases)
   {
