@@ -213,13 +213,23 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
       }
       w.Put(at + 60, Rel(w.AppendWords(negated), at));
     }
-    const uint32_t rowBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
+    const uint32_t objectBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
+    const bool voxels = tile.compressed && !tile.litVoxels.empty();
+    const uint32_t voxelCount = tile.voxelDimensions[0] * tile.voxelDimensions[1] * tile.voxelDimensions[2];
+    const uint32_t rowBits = objectBits + (voxels ? (voxelCount + 31) / 32 * 32 : 0);
     const size_t rowWords = (rowBits + 31) / 32;
+    if (voxels)
+      flags |= kTileRowsHaveVoxels;
     std::vector<std::vector<uint32_t>> rowWordsOf(tile.rows.size(), std::vector<uint32_t>(rowWords, 0u));
     for (size_t v = 0; v < tile.rows.size(); ++v)
+    {
       for (int object : tile.rows[v])
         if (tile.rowsHaveObjects && object >= 0 && uint32_t(object) < statics)
           rowWordsOf[v][size_t(object) / 32] |= 1u << (object % 32);
+      for (uint32_t voxel : v < tile.litVoxels.size() && voxels ? tile.litVoxels[v] : std::vector<uint32_t>())
+        if (voxel < voxelCount)
+          rowWordsOf[v][objectBits / 32 + voxel / 32] |= 1u << (voxel % 32);
+    }
     if (tile.compressed)
     {
       flags |= kTileCompressed;
@@ -237,7 +247,13 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
         }
         w.Put(at + kTileViewCellMap, Rel(w.AppendWords(packed), at));
       }
-      const uint32_t grid[7] = {};
+      uint32_t grid[7] = {};
+      for (int k = 0; k < 3; ++k)
+      {
+        std::memcpy(&grid[k], &tile.voxelMinimum[k], 4);
+        std::memcpy(&grid[3 + k], &tile.voxelMaximum[k], 4);
+        grid[6] |= (tile.voxelDimensions[k] & 0xFFu) << (8 * k);
+      }
       w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid)), at));
     }
     else

@@ -43,6 +43,12 @@ struct PVSWriterTile
   // Rows as a compressed stream in blocks of 2^blockShift rows, the view-cell map packed.
   bool compressed = false;
   uint32_t blockShift = 2;
+  // A voxel grid for dynamic objects (compressed rows only): per view cell the lit
+  // voxels (x + dimX (y + dimY z)).
+  uint32_t voxelDimensions[3] = {0, 0, 0};
+  float voxelMinimum[3] = {0, 0, 0};
+  float voxelMaximum[3] = {0, 0, 0};
+  std::vector<std::vector<uint32_t>> litVoxels;
   // The portal graph: fine cells, the fine cell of each tree leaf (-1 none) and the
   // first fine cell of each coarse cell (empty: one coarse cell when there are cells).
   std::vector<PVSWriterCell> cells;
