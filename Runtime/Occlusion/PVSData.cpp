@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Occlusion/PVSKdTree.h"
+#include "Runtime/Occlusion/PVSOlderStream.h"
 #include "Runtime/Occlusion/PVSRowCodec.h"
 
 namespace Occlusion
@@ -43,13 +44,6 @@ void SwapPVSDataEndian(uint8_t* blob, size_t bytes)
 
 namespace
 {
-constexpr uint32_t kOlderStreamMarker = 0xBAADC0DE;
-
-bool IsOlderStream(const uint8_t* bytes, size_t length)
-{
-  return length >= 6 && ReadWord(bytes) == kOlderStreamMarker && (uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8) == 5;
-}
-
 uint32_t Swapped(uint32_t w)
 {
   return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
@@ -312,10 +306,10 @@ int ValidatePVSData(uint8_t* blob, size_t length)
 {
   if (blob == nullptr)
     return kPVSNull;
+  if (IsOlderPVSStream(blob, length))
+    return kPVSOlderLayout;
   if (length < kHeaderSize)
     return kPVSBadMagicOrSize;
-  if (IsOlderStream(blob, length))
-    return kPVSOlderLayout;
   if (GetPVSDataStatus(blob) == kPVSByteSwapped && Swapped(ReadWord(blob + 4)) <= length)
     SwapPVSDataEndian(blob, Swapped(ReadWord(blob + 4)));
   if (length < ReadWord(blob + 4))
@@ -336,8 +330,21 @@ uint8_t* LoadPVSData(const uint8_t* bytes, size_t length, const PVSAllocator* al
   if (block == nullptr)
     return nullptr;
   std::memcpy(block, bytes, length);
-  // The older bit stream is not converted: it loads as no data.
-  if (ValidatePVSData(block, length) != kPVSOk || !StructureCheck(block).Run())
+  const int status = ValidatePVSData(block, length);
+  if (status == kPVSOk && StructureCheck(block).Run())
+    return block;
+  FreePVSData(block, allocator);
+  // The older bit stream: measured, then converted into a block of its own. A
+  // new-layout blob of a revision below 3 is no valid stream and measures 0.
+  if (status != kPVSOlderLayout || !IsOlderPVSStream(bytes, length))
+    return nullptr;
+  const size_t converted = ConvertOlderPVSStream(bytes, length, nullptr);
+  if (converted < kHeaderSize)
+    return nullptr;
+  block = AllocateAligned(converted, allocator);
+  if (block == nullptr)
+    return nullptr;
+  if (ConvertOlderPVSStream(bytes, length, block) != converted || GetPVSDataStatus(block) != kPVSOk || !StructureCheck(block).Run())
   {
     FreePVSData(block, allocator);
     return nullptr;
