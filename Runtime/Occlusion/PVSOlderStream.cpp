@@ -28,7 +28,9 @@ public:
         m_Failed = true;
         return 0;
       }
-      value |= uint32_t((m_Bytes[m_At / 8] >> (m_At % 8)) & 1u) << i;
+      // Widths above 32 keep their low 32 bits.
+      if (i < 32)
+        value |= uint32_t((m_Bytes[m_At / 8] >> (m_At % 8)) & 1u) << i;
       ++m_At;
     }
     return value;

@@ -631,11 +631,15 @@ void MarkVisibleCoarseCells(const PVSDataView& data, uint32_t* coarseCells, cons
         SetBitRange(coarseCells, c0, c1);
         continue;
       }
-      const uint32_t fine = Word(tile, kTileCellCounts) & 0xFFFFu;
-      for (uint32_t k = 0; k < c1 - c0; ++k)
+      // The tile's own counts are read against its range of the base tables.
+      const uint32_t fine = Word(tile, kTileCellCounts) & 0xFFFFu, coarse = Word(tile, kTileCellCounts) >> 16;
+      const uint32_t span = f1 - f0;
+      for (uint32_t k = 0; k < c1 - c0 && k < coarse; ++k)
       {
-        const uint32_t s = ReadWord(tile + Word(tile, 44) + size_t(k) * 4);
-        const uint32_t e = k + 1 < c1 - c0 ? ReadWord(tile + Word(tile, 44) + size_t(k + 1) * 4) : fine;
+        uint32_t s = ReadWord(tile + Word(tile, 44) + size_t(k) * 4);
+        uint32_t e = k + 1 < c1 - c0 && k + 1 < coarse ? ReadWord(tile + Word(tile, 44) + size_t(k + 1) * 4) : fine;
+        e = e < span ? e : span;
+        s = s < e ? s : e;
         if (TestBitRangeAny(visitedFine, f0 + s, f0 + e))
           SetBit(coarseCells, c0 + k);
       }
