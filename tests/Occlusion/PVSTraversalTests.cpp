@@ -320,4 +320,54 @@ TEST(PVSKernelTest, InvertingAMatrixInPlaceMatchesTwoMatrices)
   EXPECT_FALSE(TestBitRangeAny(bits, 37, 96));
   EXPECT_TRUE(TestBitRangeAny(bits, 32, 64));
 }
+
+TEST(PVSCellLocationTest, ARefinedLeafTakesItsAlternativeCellInFrontOfItsTriangles)
+{
+  PVSWriterScene scene = OcclusionTestScenes::RoomRow(2, {0, 1}, {});
+  std::vector<uint8_t> bytes = WritePVSData(scene);
+  const uint32_t tile = ReadWord(bytes.data() + ReadWord(bytes.data() + 12));
+  // Leaf 0 (room 0) gets a refinement record: cell 1 in front of the plane x = 5.
+  const uint32_t leafTable = tile + ReadWord(bytes.data() + tile + 44) + 4;  // after one coarse cell
+  OcclusionTestScenes::PutWord(bytes, leafTable, (0u << 4) | 1u);
+  const uint32_t records = uint32_t(bytes.size());
+  bytes.resize(bytes.size() + 48, 0);
+  OcclusionTestScenes::PutWord(bytes, records, 0);      // first triangle
+  OcclusionTestScenes::PutWord(bytes, records + 4, 1);  // one triangle
+  OcclusionTestScenes::PutWord(bytes, records + 8, 1);  // the alternative cell
+  const float triangle[9] = {5, 0, 0, 5, 1, 0, 5, 0, 1};
+  for (int k = 0; k < 9; ++k)
+  {
+    uint32_t bits;
+    std::memcpy(&bits, &triangle[k], 4);
+    OcclusionTestScenes::PutWord(bytes, records + 12 + uint32_t(k) * 4, bits);
+  }
+  bytes.resize((bytes.size() + 15) & ~size_t(15), 0);
+  OcclusionTestScenes::PutWord(bytes, tile + 48, records - tile);
+  OcclusionTestScenes::PutWord(bytes, tile + 52, records + 12 - tile);
+  OcclusionTestScenes::PutWord(bytes, 4, uint32_t(bytes.size()));
+  std::unique_ptr<uint8_t, void (*)(uint8_t*)> blob(LoadPVSData(bytes.data(), bytes.size()), [](uint8_t* b) { FreePVSData(b); });
+  ASSERT_NE(blob, nullptr);
+  const PVSDataView view(blob.get());
+  struct Case
+  {
+    float x;
+    int status;
+    int cell;
+  };
+  const Case cases[] = {{3, kQueryOk, 0}, {7, kQueryOk, 1}, {5, kQueryOk, 0}, {15, kQueryOk, 1}, {-1, kQueryOutside, -1}};
+  for (const Case& k : cases)
+  {
+    PVSStartCell start{0, -1, 0};
+    const float position[3] = {k.x, 0, 0};
+    EXPECT_EQ(FindCameraStartCell(view, position, start), k.status) << k.x;
+    if (k.status == kQueryOk)
+    {
+      EXPECT_EQ(start.localCell, k.cell) << k.x;
+      EXPECT_EQ(start.globalCell, uint32_t(k.cell)) << k.x;
+    }
+  }
+  // A record past the data is refused at load.
+  OcclusionTestScenes::PutWord(bytes, records + 4, 1000);
+  EXPECT_EQ(LoadPVSData(bytes.data(), bytes.size()), nullptr);
+}
 }
