@@ -9,6 +9,7 @@
 #include "Runtime/Occlusion/PVSDataWriter.h"
 #include "Runtime/Occlusion/PVSQuery.h"
 #include "Runtime/Occlusion/PVSKernelOps.h"
+#include "tests/Occlusion/OcclusionTestScenes.h"
 #include <cstring>
 
 namespace
@@ -112,68 +113,7 @@ struct RoomLevel
     std::vector<int> rooms(2000);
     for (int& room : rooms)
       room = int(random() % 300);
-    Occlusion::PVSWriterScene scene;
-    // The test scenes' row of rooms, built here the same way.
-    scene.minimum[0] = 0;
-    scene.maximum[0] = 3000;
-    for (int k = 1; k < 3; ++k)
-    {
-      scene.minimum[k] = -5;
-      scene.maximum[k] = 5;
-    }
-    Occlusion::PVSWriterTile tile;
-    for (int k = 0; k < 3; ++k)
-    {
-      tile.minimum[k] = scene.minimum[k];
-      tile.maximum[k] = scene.maximum[k];
-    }
-    tile.maximum[0] = 5120;
-    scene.maximum[0] = 5120;
-    tile.codes.assign(1023, 3);
-    for (int i = 0; i < 511; ++i)
-      tile.codes[size_t(i)] = 0;
-    for (int leaf = 0; leaf < 512; ++leaf)
-      tile.cellOfLeaf.push_back(leaf < 300 ? leaf : 299);
-    for (int r = 0; r < 300; ++r)
-    {
-      Occlusion::PVSWriterCell cell;
-      cell.minimum[0] = 10.0f * float(r);
-      cell.maximum[0] = 10.0f * float(r + 1);
-      for (int k = 1; k < 3; ++k)
-      {
-        cell.minimum[k] = -5;
-        cell.maximum[k] = 5;
-      }
-      for (int side = 0; side < 2; ++side)
-      {
-        const int other = side == 0 ? r + 1 : r - 1;
-        if (other < 0 || other >= 300)
-          continue;
-        Occlusion::PVSWriterPortal portal;
-        portal.targetCell = uint32_t(other);
-        portal.plane = 10.0f * float(side == 0 ? r + 1 : r);
-        portal.minimum[0] = portal.minimum[1] = -2;
-        portal.maximum[0] = portal.maximum[1] = 2;
-        portal.fromLowSide = side == 0;
-        cell.portals.push_back(portal);
-      }
-      tile.cells.push_back(cell);
-    }
-    for (size_t i = 0; i < rooms.size(); ++i)
-    {
-      Occlusion::PVSWriterObject object;
-      const float x = 10.0f * float(rooms[i]) + float(random() % 9) + 0.5f, y = float(int(random() % 8) - 4);
-      object.minimum[0] = x - 0.4f;
-      object.maximum[0] = x + 0.4f;
-      object.minimum[1] = y - 0.4f;
-      object.maximum[1] = y + 0.4f;
-      object.minimum[2] = -0.4f;
-      object.maximum[2] = 0.4f;
-      object.sourceIndex = uint32_t(i);
-      tile.cells[size_t(rooms[i])].objects.push_back(int(i));
-      scene.objects.push_back(object);
-    }
-    scene.tiles.push_back(tile);
+    Occlusion::PVSWriterScene scene = OcclusionTestScenes::RoomRow(300, rooms, {}, 2.0f);
     bytes = Occlusion::WritePVSData(scene);
     blob = Occlusion::LoadPVSData(bytes.data(), bytes.size());
     for (int c = 0; c < 20; ++c)

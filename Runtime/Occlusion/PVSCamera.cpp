@@ -70,30 +70,32 @@ bool PVSBuiltSetup::TestBox(const float minimum[4], const float maximum[4]) cons
   return true;
 }
 
-float PVSBuiltSetup::BoxNearestDepth(const float minimum[3], const float maximum[3]) const
+namespace
 {
-  float least = 0.0f;
+// Clip z of the box's eight corners: the least or the greatest, 0 when negative or NaN.
+float BoxDepth(const float (&rows)[4][4], const float minimum[3], const float maximum[3], bool farthest)
+{
+  float found = 0.0f;
   for (int corner = 0; corner < 8; ++corner)
   {
     const float x = (corner & 1) ? maximum[0] : minimum[0], y = (corner & 2) ? maximum[1] : minimum[1];
     const float z = (corner & 4) ? maximum[2] : minimum[2];
     const float depth = rows[2][0] * x + rows[2][1] * y + rows[2][2] * z + rows[2][3];
-    least = corner == 0 || depth < least || depth != depth ? depth : least;
+    if (corner == 0 || depth != depth || (farthest ? depth > found : depth < found))
+      found = depth;
   }
-  return least >= 0.0f ? least : 0.0f;
+  return found >= 0.0f ? found : 0.0f;
+}
+}
+
+float PVSBuiltSetup::BoxNearestDepth(const float minimum[3], const float maximum[3]) const
+{
+  return BoxDepth(rows, minimum, maximum, false);
 }
 
 float PVSBuiltSetup::BoxFarthestDepth(const float minimum[3], const float maximum[3]) const
 {
-  float greatest = 0.0f;
-  for (int corner = 0; corner < 8; ++corner)
-  {
-    const float x = (corner & 1) ? maximum[0] : minimum[0], y = (corner & 2) ? maximum[1] : minimum[1];
-    const float z = (corner & 4) ? maximum[2] : minimum[2];
-    const float depth = rows[2][0] * x + rows[2][1] * y + rows[2][2] * z + rows[2][3];
-    greatest = corner == 0 || depth > greatest || depth != depth ? depth : greatest;
-  }
-  return greatest >= 0.0f ? greatest : 0.0f;
+  return BoxDepth(rows, minimum, maximum, true);
 }
 
 uint16_t DepthKey(float depth)

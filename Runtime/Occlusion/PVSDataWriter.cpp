@@ -254,7 +254,7 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
         std::memcpy(&grid[3 + k], &tile.voxelMaximum[k], 4);
         grid[6] |= (tile.voxelDimensions[k] & 0xFFu) << (8 * k);
       }
-      w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid)), at));
+      w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid, tile.maskRows)), at));
     }
     else
     {

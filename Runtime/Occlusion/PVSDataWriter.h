@@ -43,6 +43,7 @@ struct PVSWriterTile
   // Rows as a compressed stream in blocks of 2^blockShift rows, the view-cell map packed.
   bool compressed = false;
   uint32_t blockShift = 2;
+  bool maskRows = false;  // compressed rows code only the positions some row sets
   // A voxel grid for dynamic objects (compressed rows only): per view cell the lit
   // voxels (x + dimX (y + dimY z)).
   uint32_t voxelDimensions[3] = {0, 0, 0};

@@ -391,8 +391,9 @@ void WriteNullable(BitWriter& out, const std::vector<int32_t>& table)
 
 bool MatrixBit(const OlderStreamDescription& d, uint32_t x, uint32_t y)
 {
+  // Bits the description does not hold are clear.
   const size_t i = size_t(x) + size_t(y) * d.groups;
-  return x < d.groups && y < d.viewCells && ((d.matrix[i / 8] >> (i % 8)) & 1u);
+  return x < d.groups && y < d.viewCells && i / 8 < d.matrix.size() && ((d.matrix[i / 8] >> (i % 8)) & 1u);
 }
 
 void WriteBlock(BitWriter& out, const OlderStreamDescription& d, uint32_t x, uint32_t y, uint32_t size)

@@ -249,7 +249,11 @@ const uint32_t* PVSQuery::FetchVisibilityRow(const uint8_t* tile, uint32_t row, 
       e[0] = key;
       e[1] = row;
       std::memset(e + 9, 0, size_t(rowWords) * 4);
-      if (!stream.DecodeRow(row, rowWords, e + 9, e + 2))
+      const size_t mark = m_Arena.Mark();
+      uint32_t* mask = stream.HasMask() ? static_cast<uint32_t*>(m_Arena.Allocate(size_t(rowWords) * 4 + 4)) : nullptr;
+      const bool decoded = (mask != nullptr || !stream.HasMask()) && stream.DecodeRow(row, rowWords, e + 9, e + 2, mask);
+      m_Arena.Release(mark);
+      if (!decoded)
       {
         e[1] = 0xFFFFFFFFu;
         m_Status = kQueryNoRow;
@@ -265,7 +269,11 @@ const uint32_t* PVSQuery::FetchVisibilityRow(const uint8_t* tile, uint32_t row, 
   if (out == nullptr)
     return nullptr;
   useCache = false;
-  if (!stream.DecodeRow(row, rowWords, out, grid))
+  const size_t mark = m_Arena.Mark();
+  uint32_t* mask = stream.HasMask() ? static_cast<uint32_t*>(m_Arena.Allocate(size_t(rowWords) * 4 + 4)) : nullptr;
+  const bool decoded = (mask != nullptr || !stream.HasMask()) && stream.DecodeRow(row, rowWords, out, grid, mask);
+  m_Arena.Release(mark);
+  if (!decoded)
   {
     m_Status = kQueryNoRow;
     return nullptr;

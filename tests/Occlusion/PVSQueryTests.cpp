@@ -189,6 +189,25 @@ TEST_F(PVSQueryTest, RowsOnlyQueriesKeepDecodedRowsInTheRingCache)
   EXPECT_EQ(status, kQueryNoRow);
 }
 
+TEST_F(PVSQueryTest, MaskedCompressedRowsAnswerAsPlainOnes)
+{
+  PVSWriterScene scene = OcclusionTestScenes::TwoRooms();
+  for (PVSWriterTile& tile : scene.tiles)
+  {
+    tile.compressed = true;
+    tile.maskRows = true;
+  }
+  Use(scene);
+  for (uint32_t mode : {kQueryRows, kQueryRows})  // decoded, then from the cache
+  {
+    EXPECT_EQ(Run(3, mode), (std::vector<int>{1}));
+    EXPECT_EQ(Run(-3, mode), (std::vector<int>{0}));
+  }
+  int status = -1;
+  Run(3, kQueryRows | kQueryPortalTraversal, &status);
+  EXPECT_EQ(status, kQueryOutside) << "without the cache too";
+}
+
 TEST_F(PVSQueryTest, TheVoxelPartOfTheRowTestsDynamicBoxes)
 {
   PVSWriterScene scene = OcclusionTestScenes::TwoRooms();
