@@ -31,6 +31,9 @@ void WriteSeeds(FuzzSeeds& seeds)
   for (Occlusion::PVSWriterTile& tile : packed.tiles)
     tile.compressed = true;
   seeds.Add(Seed(1, Occlusion::WritePVSData(packed)));
+  for (Occlusion::PVSWriterTile& tile : packed.tiles)
+    tile.maskRows = true;
+  seeds.Add(Seed(1, Occlusion::WritePVSData(packed)));
   scene.tiles[1].codes = {0, 3, 3};
   scene.tiles[1].splits = {5.0f, 0, 0};
   scene.tiles[1].viewCellOfLeaf = {0, 0};
