@@ -3,6 +3,9 @@
 // kernel sets agree.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <xmmintrin.h>
@@ -80,8 +83,7 @@ protected:
   alignas(16) static inline uint8_t m_Scratch[kQueryScratchSize];
 };
 
-template<class K>
-void DoorCase(PVSTraversalTest& t, std::vector<uint32_t>& doors, const std::function<std::vector<int>(const PVSCameraSetup&)>& run,
+void DoorCase(std::vector<uint32_t>& doors, const std::function<std::vector<int>(const PVSCameraSetup&)>& run,
               const std::function<bool(float, float, float)>& sees)
 {
   PVSCameraSetup camera;
@@ -96,7 +98,6 @@ void DoorCase(PVSTraversalTest& t, std::vector<uint32_t>& doors, const std::func
   EXPECT_EQ(run(camera), (std::vector<int>{0, 1, 2}));
   EXPECT_TRUE(sees(15, 0, 0));
   EXPECT_TRUE(sees(25, 0, 0)) << "through the open door and the window";
-  (void)t;
 }
 
 TEST_F(PVSTraversalTest, ADoorDecidesWhatTheWalkAndTheDepthTestReach)
@@ -111,7 +112,7 @@ TEST_F(PVSTraversalTest, ADoorDecidesWhatTheWalkAndTheDepthTestReach)
       const float lo[3] = {x - 0.5f, y - 0.5f, z - 0.5f}, hi[3] = {x + 0.5f, y + 0.5f, z + 0.5f};
       return packed ? TestBoxWithScratchUsing<PackedKernels>(m_Scratch, lo, hi) : TestBoxWithScratchUsing<ScalarKernels>(m_Scratch, lo, hi);
     };
-    DoorCase<ScalarKernels>(*this, m_Doors, run, sees);
+    DoorCase(m_Doors, run, sees);
   }
   // Without portal bits every door counts as open; the ray-sampled walk agrees.
   m_Query->SetPortalState(nullptr);
@@ -122,6 +123,31 @@ TEST_F(PVSTraversalTest, ADoorDecidesWhatTheWalkAndTheDepthTestReach)
   m_Query->SetPortalState(m_Doors.data());
   m_Doors[0] = 0;
   EXPECT_EQ(Run<ScalarKernels>(camera, kQueryRaySampled), (std::vector<int>{0})) << "a closed door stops every beam";
+}
+
+TEST_F(PVSTraversalTest, ADoorNumberOutsideThePortalsIsNeverCrossed)
+{
+  // The data declares no portals, so door 0 has no state bit to read.
+  PVSWriterScene scene = OcclusionTestScenes::RoomRow(2, {0, 1}, {true});
+  scene.portalSources.clear();
+  Use(scene);
+  m_Doors.assign(4, 0xFFFFFFFFu);
+  PVSCameraSetup camera;
+  LookAlongX(camera, 2, 0, 0);
+  EXPECT_EQ(Run<PackedKernels>(camera, kQueryPortalTraversal), (std::vector<int>{0}));
+  EXPECT_EQ(Run<ScalarKernels>(camera, kQueryRaySampled), (std::vector<int>{0}));
+}
+
+TEST_F(PVSTraversalTest, AMatrixWithoutAnInverseLeavesTheRaysToTheFallback)
+{
+  Use(OcclusionTestScenes::RoomRow(2, {0, 1}, {true}));
+  PVSCameraSetup camera;
+  const float singular[16] = {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float position[3] = {2, 0, 0};
+  camera.SetMatrix(singular, position);
+  int status = -1;
+  Run<PackedKernels>(camera, kQueryRaySampled, &status);
+  EXPECT_EQ(status, kQueryNothingToDo);
 }
 
 TEST_F(PVSTraversalTest, AWindowShowsWhatLiesInItsView)
