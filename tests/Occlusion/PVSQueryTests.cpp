@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include "OcclusionQueryFixture.h"
 #include "OcclusionTestScenes.h"
 #include "Runtime/Occlusion/PVSData.h"
 #include "Runtime/Occlusion/PVSQuery.h"
@@ -23,16 +24,9 @@ namespace
 // The identity as world-to-clip: the view volume is the cube [-1, 1]^3.
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-class PVSQueryTest : public ::testing::Test
+class PVSQueryTest : public OcclusionQueryFixture
 {
 protected:
-  void Use(const PVSWriterScene& scene)
-  {
-    m_Bytes = WritePVSData(scene);
-    m_Blob.reset(LoadPVSData(m_Bytes.data(), m_Bytes.size()));
-    ASSERT_NE(m_Blob, nullptr);
-    m_Query = std::make_unique<PVSQuery>(m_Blob.get());
-  }
   std::vector<int> Run(float x, uint32_t mode, int* status = nullptr, float y = 0.0f)
   {
     PVSCameraSetup setup;
@@ -48,13 +42,6 @@ protected:
     return listed;
   }
 
-  struct Free
-  {
-    void operator()(uint8_t* blob) const { FreePVSData(blob); }
-  };
-  std::vector<uint8_t> m_Bytes;
-  std::unique_ptr<uint8_t, Free> m_Blob;
-  std::unique_ptr<PVSQuery> m_Query;
 };
 
 TEST_F(PVSQueryTest, RowsOfTheCamerasCellThenTheCamerasPlanes)

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <xmmintrin.h>
+#include "OcclusionQueryFixture.h"
 #include "OcclusionTestScenes.h"
 #include "Runtime/Occlusion/PVSKernelOps.h"
 #include "Runtime/Occlusion/PVSKernels.h"
@@ -40,15 +41,14 @@ void LookAlongX(PVSCameraSetup& setup, float px, float py, float pz, float turn 
   setup.SetMatrix(m, position);
 }
 
-class PVSTraversalTest : public ::testing::Test
+class PVSTraversalTest : public OcclusionQueryFixture
 {
 protected:
   void Use(const PVSWriterScene& scene)
   {
-    m_Bytes = WritePVSData(scene);
-    m_Blob.reset(LoadPVSData(m_Bytes.data(), m_Bytes.size()));
-    ASSERT_NE(m_Blob, nullptr);
-    m_Query = std::make_unique<PVSQuery>(m_Blob.get());
+    OcclusionQueryFixture::Use(scene);
+    if (HasFatalFailure())
+      return;
     m_Doors.assign(4, 0u);
     m_Query->SetPortalState(m_Doors.data());
     PVSQueryScratch::Init(m_Scratch);
@@ -72,13 +72,6 @@ protected:
     return TestBoxWithScratch(m_Scratch, lo, hi);
   }
 
-  struct Free
-  {
-    void operator()(uint8_t* blob) const { FreePVSData(blob); }
-  };
-  std::vector<uint8_t> m_Bytes;
-  std::unique_ptr<uint8_t, Free> m_Blob;
-  std::unique_ptr<PVSQuery> m_Query;
   std::vector<uint32_t> m_Doors;
   alignas(16) static inline uint8_t m_Scratch[kQueryScratchSize];
 };
