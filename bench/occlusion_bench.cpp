@@ -8,6 +8,9 @@
 #include "Runtime/Occlusion/PVSData.h"
 #include "Runtime/Occlusion/PVSDataWriter.h"
 #include "Runtime/Occlusion/PVSQuery.h"
+#include "Runtime/Occlusion/PVSKernelOps.h"
+#include "tests/Occlusion/OcclusionTestScenes.h"
+#include <cstring>
 
 namespace
 {
@@ -96,4 +99,109 @@ void BM_Occlusion_RowsQuery20Cameras(benchmark::State& state) { RunQueries(state
 void BM_Occlusion_FrustumOnly20Cameras(benchmark::State& state) { RunQueries(state, 0); }
 BENCHMARK(BM_Occlusion_RowsQuery20Cameras);
 BENCHMARK(BM_Occlusion_FrustumOnly20Cameras);
+}
+
+namespace
+{
+// 300 rooms in a row joined by windows, 2000 static objects among them, 20 cameras
+// looking along the row: the portal walk on the coverage and depth buffers.
+struct RoomLevel
+{
+  RoomLevel()
+  {
+    std::mt19937 random(3);
+    std::vector<int> rooms(2000);
+    for (int& room : rooms)
+      room = int(random() % 300);
+    Occlusion::PVSWriterScene scene = OcclusionTestScenes::RoomRow(300, rooms, {}, 2.0f);
+    bytes = Occlusion::WritePVSData(scene);
+    blob = Occlusion::LoadPVSData(bytes.data(), bytes.size());
+    for (int c = 0; c < 20; ++c)
+    {
+      // Looking along +x (90 degrees, near 0.1, far 500) from a room of the row.
+      const float px = float(random() % 2900) + 0.5f, py = float(int(random() % 6) - 3), n = 0.1f, f = 500.0f, a = f / (f - n);
+      const float rows[4][4] = {{0, 1, 0, -py}, {0, 0, 1, 0}, {a, 0, 0, -a * px - a * n}, {1, 0, 0, -px}};
+      float m[16];
+      for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col)
+          m[col * 4 + r] = rows[r][col];
+      Occlusion::PVSCameraSetup setup;
+      const float position[3] = {px, py, 0};
+      setup.SetMatrix(m, position);
+      cameras.push_back(setup);
+    }
+    items.resize(rooms.size());
+  }
+  ~RoomLevel() { Occlusion::FreePVSData(blob); }
+  std::vector<uint8_t> bytes;
+  uint8_t* blob = nullptr;
+  std::vector<Occlusion::PVSCameraSetup> cameras;
+  std::vector<int> items;
+};
+
+template<class K>
+void RunWalks(benchmark::State& state, uint32_t mode)
+{
+  static RoomLevel level;
+  Occlusion::PVSQuery query(level.blob);
+  alignas(16) static uint8_t scratch[Occlusion::kQueryScratchSize];
+  Occlusion::PVSQueryScratch::Init(scratch);
+  query.SetScratch(scratch);
+  size_t listed = 0;
+  for (auto _ : state)
+    for (const Occlusion::PVSCameraSetup& camera : level.cameras)
+    {
+      Occlusion::PVSVisibleList list(level.items.data(), int(level.items.size()));
+      query.RunWith<K>(camera, mode, &list);
+      listed += size_t(list.count);
+      benchmark::DoNotOptimize(level.items.data());
+    }
+  state.counters["listed per query"] = benchmark::Counter(double(listed) / double(state.iterations() * level.cameras.size()));
+  state.counters["culled per query"] =
+    benchmark::Counter(double(level.items.size()) - double(listed) / double(state.iterations() * level.cameras.size()));
+  state.counters["queries"] = benchmark::Counter(double(state.iterations() * level.cameras.size()), benchmark::Counter::kIsRate);
+}
+
+void BM_Occlusion_PortalWalk20Cameras_Packed(benchmark::State& state) { RunWalks<Occlusion::PackedKernels>(state, Occlusion::kQueryPortalTraversal); }
+void BM_Occlusion_PortalWalk20Cameras_Scalar(benchmark::State& state) { RunWalks<Occlusion::ScalarKernels>(state, Occlusion::kQueryPortalTraversal); }
+void BM_Occlusion_FrustumOnlyRooms20Cameras(benchmark::State& state) { RunWalks<Occlusion::PackedKernels>(state, 0); }
+BENCHMARK(BM_Occlusion_PortalWalk20Cameras_Packed);
+BENCHMARK(BM_Occlusion_PortalWalk20Cameras_Scalar);
+BENCHMARK(BM_Occlusion_FrustumOnlyRooms20Cameras);
+
+// The box kernels alone: 4096 boxes projected to screen rectangles and tested on a
+// half-open coverage buffer.
+template<class K>
+void BoxKernels(benchmark::State& state)
+{
+  static RoomLevel level;
+  Occlusion::PVSBuiltSetup camera;
+  camera.Build(level.cameras[0]);
+  std::mt19937 random(9);
+  std::vector<float> boxes;
+  for (int i = 0; i < 4096; ++i)
+  {
+    const float x = level.cameras[0].position[0] + float(random() % 400) + 1.0f, y = float(int(random() % 400) - 200) / 10.0f;
+    const float z = float(int(random() % 400) - 200) / 10.0f;
+    const float box[8] = {x, y, z, 1, x + 1, y + 1, z + 1, 1};
+    boxes.insert(boxes.end(), box, box + 8);
+  }
+  alignas(16) static uint8_t coverage[Occlusion::kCoverageBytes];
+  std::memset(coverage, 0, sizeof(coverage));
+  coverage[Occlusion::PixelIndex(64, 64)] = 1;
+  size_t open = 0;
+  for (auto _ : state)
+    for (size_t i = 0; i < boxes.size(); i += 8)
+    {
+      Occlusion::ScreenRect rect;
+      if (Occlusion::ProjectBoxToScreenRect<K>(camera, rect, &boxes[i], &boxes[i + 4]))
+        open += Occlusion::CoverageTestRect<K>(coverage, rect);
+    }
+  benchmark::DoNotOptimize(open);
+  state.counters["boxes"] = benchmark::Counter(double(state.iterations() * 4096), benchmark::Counter::kIsRate);
+}
+void BM_Occlusion_BoxKernels4096_Packed(benchmark::State& state) { BoxKernels<Occlusion::PackedKernels>(state); }
+void BM_Occlusion_BoxKernels4096_Scalar(benchmark::State& state) { BoxKernels<Occlusion::ScalarKernels>(state); }
+BENCHMARK(BM_Occlusion_BoxKernels4096_Packed);
+BENCHMARK(BM_Occlusion_BoxKernels4096_Scalar);
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "Runtime/Occlusion/PVSKdTree.h"
+#include "Runtime/Occlusion/PVSOlderStream.h"
 #include "Runtime/Occlusion/PVSRowCodec.h"
 
 namespace Occlusion
@@ -43,13 +44,6 @@ void SwapPVSDataEndian(uint8_t* blob, size_t bytes)
 
 namespace
 {
-constexpr uint32_t kOlderStreamMarker = 0xBAADC0DE;
-
-bool IsOlderStream(const uint8_t* bytes, size_t length)
-{
-  return length >= 6 && ReadWord(bytes) == kOlderStreamMarker && (uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8) == 5;
-}
-
 uint32_t Swapped(uint32_t w)
 {
   return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
@@ -99,6 +93,8 @@ public:
       return false;
     const uint32_t tileTable = ReadWord(m_Blob + 12);
     if (!Table(tileTable, m_Tiles, 4, 0))
+      return false;
+    if (!CellRecordsAreSound(sceneOffset, ReadWord(scene + 80), m_CoarseTotal, ReadWord(scene + 84), ReadWord(scene + 88)))
       return false;
     for (uint32_t t = 0; t < m_Tiles && tileTable != 0; ++t)
       if (const uint32_t tile = ReadWord(m_Blob + tileTable + size_t(t) * 4); tile != 0 && !TileIsSound(tile))
@@ -192,6 +188,8 @@ private:
     if (!TreeIsSound(tile, nodes, ReadWord(p + kTileCodes), splits, &leaves))
       return false;
     const bool compressed = (flags & kTileCompressed) != 0;
+    if (!TileGraphIsSound(tile, leaves, compressed))
+      return false;
     const uint32_t viewCellsAndLength = ReadWord(p + kTileViewCells);
     const uint32_t viewCells = viewCellsAndLength & 0xFFFFu, rowBits = viewCellsAndLength >> 16;
     // Packed maps hold entries of the view cell count's bit length.
@@ -215,6 +213,70 @@ private:
       return Fits(uint64_t(tile) + rows, 8) && stream.Parse(p + rows, m_Total - (uint64_t(tile) + rows), viewCells);
     }
     return Fits(uint64_t(tile) + rows, rowWords * 4 * viewCells);
+  }
+
+  // Cell records whose portal and object ranges lie inside their arrays; objects name
+  // static objects. Portal targets and door numbers are checked where they are read.
+  bool CellRecordsAreSound(uint64_t owner, uint32_t records, uint64_t count, uint32_t portals, uint32_t objects) const
+  {
+    if (records == 0 || count == 0)
+      return true;
+    if (!Fits(owner + records, count * 12))
+      return false;
+    for (uint64_t c = 0; c < count; ++c)
+    {
+      const uint8_t* record = m_Blob + owner + records + c * 12;
+      const uint32_t portalList = ReadWord(record), objectList = ReadWord(record + 4);
+      const uint64_t portalEnd = uint64_t(portalList >> 12) + (portalList & 0xFFFu);
+      const uint64_t objectEnd = uint64_t(objectList >> 12) + (objectList & 0xFFFu);
+      if ((portalList & 0xFFFu) != 0 && (portals == 0 || !Fits(owner + portals, portalEnd * 16)))
+        return false;
+      if ((objectList & 0xFFFu) != 0 && (objects == 0 || !Fits(owner + objects, objectEnd * 4)))
+        return false;
+      for (uint64_t k = objectList >> 12; k < objectEnd; ++k)
+        if (ReadWord(m_Blob + owner + objects + k * 4) >= m_Statics)
+          return false;
+    }
+    return true;
+  }
+
+  bool TileGraphIsSound(uint32_t tile, uint32_t leaves, bool packed) const
+  {
+    const uint8_t* p = m_Blob + tile;
+    const uint32_t counts = ReadWord(p + kTileCellCounts);
+    const uint32_t fine = counts & 0xFFFFu, coarse = counts >> 16;
+    const uint32_t table = ReadWord(p + 44);
+    if (table == 0 && coarse != 0)
+      return false;
+    if (table != 0)
+    {
+      const uint32_t width = BitLength(fine) + 1;
+      const uint64_t leafBytes = packed ? (uint64_t(leaves) * width + 31) / 32 * 4 : uint64_t(leaves) * 4;
+      if (!Fits(uint64_t(tile) + table, uint64_t(coarse) * 4 + leafBytes))
+        return false;
+      const uint8_t* leafTable = p + table + size_t(coarse) * 4;
+      const uint32_t none = (1u << width) - 1;
+      uint64_t refined = 0;
+      for (uint32_t i = 0; i < leaves; ++i)
+      {
+        const uint32_t e = packed ? ReadPackedEntry(leafTable, size_t(leafBytes / 4), i, width) : ReadWord(leafTable + size_t(i) * 4);
+        if (e != (packed ? none : 0xFFFFFFFFu) && (e & 1u))
+          ++refined;
+      }
+      const uint32_t refinements = ReadWord(p + 48), triangles = ReadWord(p + 52);
+      if (refined != 0 && (refinements == 0 || !Fits(uint64_t(tile) + refinements, refined * 12)))
+        return false;
+      for (uint64_t r = 0; r < refined; ++r)
+      {
+        const uint8_t* record = p + refinements + r * 12;
+        const uint64_t end = uint64_t(ReadWord(record)) + ReadWord(record + 4);
+        if (ReadWord(record + 4) != 0 && (triangles == 0 || !Fits(uint64_t(tile) + triangles, end * 36)))
+          return false;
+      }
+    }
+    if (const uint32_t bounds = ReadWord(p + 80); bounds != 0 && !Fits(uint64_t(tile) + bounds, uint64_t(fine) * 12))
+      return false;
+    return CellRecordsAreSound(tile, ReadWord(p + 56), fine, ReadWord(p + 60), ReadWord(p + 64));
   }
 
   const uint8_t* m_Blob;
@@ -244,10 +306,10 @@ int ValidatePVSData(uint8_t* blob, size_t length)
 {
   if (blob == nullptr)
     return kPVSNull;
+  if (IsOlderPVSStream(blob, length))
+    return kPVSOlderLayout;
   if (length < kHeaderSize)
     return kPVSBadMagicOrSize;
-  if (IsOlderStream(blob, length))
-    return kPVSOlderLayout;
   if (GetPVSDataStatus(blob) == kPVSByteSwapped && Swapped(ReadWord(blob + 4)) <= length)
     SwapPVSDataEndian(blob, Swapped(ReadWord(blob + 4)));
   if (length < ReadWord(blob + 4))
@@ -268,8 +330,21 @@ uint8_t* LoadPVSData(const uint8_t* bytes, size_t length, const PVSAllocator* al
   if (block == nullptr)
     return nullptr;
   std::memcpy(block, bytes, length);
-  // The older bit stream is not converted: it loads as no data.
-  if (ValidatePVSData(block, length) != kPVSOk || !StructureCheck(block).Run())
+  const int status = ValidatePVSData(block, length);
+  if (status == kPVSOk && StructureCheck(block).Run())
+    return block;
+  FreePVSData(block, allocator);
+  // The older bit stream: measured, then converted into a block of its own. A
+  // new-layout blob of a revision below 3 is no valid stream and measures 0.
+  if (status != kPVSOlderLayout || !IsOlderPVSStream(bytes, length))
+    return nullptr;
+  const size_t converted = ConvertOlderPVSStream(bytes, length, nullptr);
+  if (converted < kHeaderSize)
+    return nullptr;
+  block = AllocateAligned(converted, allocator);
+  if (block == nullptr)
+    return nullptr;
+  if (ConvertOlderPVSStream(bytes, length, block) != converted || GetPVSDataStatus(block) != kPVSOk || !StructureCheck(block).Run())
   {
     FreePVSData(block, allocator);
     return nullptr;

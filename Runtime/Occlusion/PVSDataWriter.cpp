@@ -1,4 +1,5 @@
 #include "Runtime/Occlusion/PVSDataWriter.h"
+#include <cmath>
 #include <cstring>
 #include "Runtime/Occlusion/PVSData.h"
 #include "Runtime/Occlusion/PVSKdTree.h"
@@ -69,6 +70,54 @@ private:
 };
 
 uint32_t Rel(size_t at, size_t base) { return uint32_t(at - base); }
+
+uint32_t Quantise(float x, float lo, float hi, int rounding)
+{
+  const double q = hi > lo ? (double(x) - lo) / (double(hi) - lo) * 65535.0 : 0.0;
+  const double r = rounding < 0 ? std::floor(q) : (rounding > 0 ? std::ceil(q) : std::floor(q + 0.5));
+  return uint32_t(r < 0 ? 0 : (r > 65535 ? 65535 : r));
+}
+
+// Cell records, portal records and object lists of one graph, in its owner's bounds.
+void WriteGraph(Writer& w, size_t owner, const std::vector<PVSWriterCell>& cells, const float lo[3], const float hi[3],
+                uint32_t recordsField, uint32_t portalsField, uint32_t objectsField)
+{
+  std::vector<uint32_t> records, portals, objects;
+  for (const PVSWriterCell& cell : cells)
+  {
+    records.push_back(uint32_t(portals.size() / 4) << 12 | uint32_t(cell.portals.size()));
+    records.push_back(uint32_t(objects.size()) << 12 | uint32_t(cell.objects.size()));
+    records.push_back(0);
+    for (int object : cell.objects)
+      objects.push_back(uint32_t(object));
+    for (const PVSWriterPortal& p : cell.portals)
+    {
+      const int a = p.axis, a1 = (a + 1) % 3, a2 = (a + 2) % 3;
+      portals.push_back(p.targetTile | (p.door ? 1u << 27 : 0u) | (p.fromLowSide ? 1u << 29 : 0u) | uint32_t(a) << 30);
+      portals.push_back(Quantise(p.plane, lo[a], hi[a], 0) | p.targetCell << 16);
+      if (p.door)
+      {
+        portals.push_back(p.portalNumber);
+        portals.push_back(0);
+      }
+      else
+      {
+        portals.push_back(Quantise(p.minimum[0], lo[a1], hi[a1], -1) << 16 | Quantise(p.maximum[0], lo[a1], hi[a1], 1));
+        portals.push_back(Quantise(p.minimum[1], lo[a2], hi[a2], -1) << 16 | Quantise(p.maximum[1], lo[a2], hi[a2], 1));
+      }
+    }
+  }
+  w.Put(owner + recordsField, Rel(w.AppendWords(records), owner));
+  if (!portals.empty())
+    w.Put(owner + portalsField, Rel(w.AppendWords(portals), owner));
+  if (!objects.empty())
+    w.Put(owner + objectsField, Rel(w.AppendWords(objects), owner));
+}
+
+uint32_t CoarseCount(const PVSWriterTile& tile)
+{
+  return tile.cells.empty() ? 0u : uint32_t(tile.coarseStart.empty() ? 1 : tile.coarseStart.size());
+}
 }
 
 std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
@@ -108,6 +157,27 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
     }
     w.Put(scene + kSceneObjectBounds, Rel(bounds, scene));
   }
+  bool graphs = false;
+  for (const PVSWriterTile& tile : desc.tiles)
+    graphs = graphs || !tile.cells.empty();
+  if (graphs)
+  {
+    std::vector<uint32_t> fineBase = {0}, coarseBase = {0};
+    for (const PVSWriterTile& tile : desc.tiles)
+    {
+      fineBase.push_back(fineBase.back() + uint32_t(tile.cells.size()));
+      coarseBase.push_back(coarseBase.back() + CoarseCount(tile));
+    }
+    w.Put(scene + kSceneFineBase, Rel(w.AppendWords(fineBase), scene));
+    w.Put(scene + kSceneCoarseBase, Rel(w.AppendWords(coarseBase), scene));
+    if (!desc.coarseCells.empty())
+      WriteGraph(w, scene, desc.coarseCells, desc.minimum, desc.maximum, 80, 84, 88);
+  }
+  if (!desc.alwaysTested.empty())
+  {
+    w.Put(scene + kSceneAlwaysTestedCount, uint32_t(desc.alwaysTested.size()));
+    w.Put(scene + kSceneAlwaysTested, Rel(w.AppendWords(desc.alwaysTested), scene));
+  }
   w.Put(scene + 32, Rel(w.Size(), scene));
 
   std::vector<uint32_t> sources;
@@ -143,13 +213,23 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
       }
       w.Put(at + 60, Rel(w.AppendWords(negated), at));
     }
-    const uint32_t rowBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
+    const uint32_t objectBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
+    const bool voxels = tile.compressed && !tile.litVoxels.empty();
+    const uint32_t voxelCount = tile.voxelDimensions[0] * tile.voxelDimensions[1] * tile.voxelDimensions[2];
+    const uint32_t rowBits = objectBits + (voxels ? (voxelCount + 31) / 32 * 32 : 0);
     const size_t rowWords = (rowBits + 31) / 32;
+    if (voxels)
+      flags |= kTileRowsHaveVoxels;
     std::vector<std::vector<uint32_t>> rowWordsOf(tile.rows.size(), std::vector<uint32_t>(rowWords, 0u));
     for (size_t v = 0; v < tile.rows.size(); ++v)
+    {
       for (int object : tile.rows[v])
         if (tile.rowsHaveObjects && object >= 0 && uint32_t(object) < statics)
           rowWordsOf[v][size_t(object) / 32] |= 1u << (object % 32);
+      for (uint32_t voxel : v < tile.litVoxels.size() && voxels ? tile.litVoxels[v] : std::vector<uint32_t>())
+        if (voxel < voxelCount)
+          rowWordsOf[v][objectBits / 32 + voxel / 32] |= 1u << (voxel % 32);
+    }
     if (tile.compressed)
     {
       flags |= kTileCompressed;
@@ -167,8 +247,14 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
         }
         w.Put(at + kTileViewCellMap, Rel(w.AppendWords(packed), at));
       }
-      const uint32_t grid[7] = {};
-      w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid)), at));
+      uint32_t grid[7] = {};
+      for (int k = 0; k < 3; ++k)
+      {
+        std::memcpy(&grid[k], &tile.voxelMinimum[k], 4);
+        std::memcpy(&grid[3 + k], &tile.voxelMaximum[k], 4);
+        grid[6] |= (tile.voxelDimensions[k] & 0xFFu) << (8 * k);
+      }
+      w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid, tile.maskRows)), at));
     }
     else
     {
@@ -183,6 +269,45 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
           words.push_back(0);
         w.Put(at + kTileRows, Rel(w.AppendWords(words), at));
       }
+    }
+    if (!tile.cells.empty())
+    {
+      const uint32_t fine = uint32_t(tile.cells.size()), coarse = CoarseCount(tile);
+      w.Put(at + kTileCellCounts, fine | coarse << 16);
+      std::vector<uint32_t> table = tile.coarseStart.empty() ? std::vector<uint32_t>{0} : tile.coarseStart;
+      const uint32_t width = BitLength(fine) + 1;
+      if (tile.compressed)
+      {
+        std::vector<uint32_t> packed((tile.cellOfLeaf.size() * width + 31) / 32, 0u);
+        for (size_t leaf = 0; leaf < tile.cellOfLeaf.size(); ++leaf)
+        {
+          const int cell = tile.cellOfLeaf[leaf];
+          const uint32_t value = cell >= 0 ? uint32_t(cell) << 1 : (1u << width) - 1;
+          for (uint32_t b = 0; b < width; ++b)
+            if ((value >> b) & 1u)
+              packed[(leaf * width + b) / 32] |= 1u << ((leaf * width + b) % 32);
+        }
+        table.insert(table.end(), packed.begin(), packed.end());
+      }
+      else
+        for (int cell : tile.cellOfLeaf)
+          table.push_back(cell >= 0 ? uint32_t(cell) << 4 : 0xFFFFFFFFu);
+      w.Put(at + 44, Rel(w.AppendWords(table), at));
+      WriteGraph(w, at, tile.cells, tile.minimum, tile.maximum, 56, 60, 64);
+      std::vector<uint32_t> bounds;
+      for (const PVSWriterCell& cell : tile.cells)
+      {
+        uint32_t q[6];
+        for (int k = 0; k < 3; ++k)
+        {
+          q[k] = Quantise(cell.minimum[k], tile.minimum[k], tile.maximum[k], -1);
+          q[3 + k] = Quantise(cell.maximum[k], tile.minimum[k], tile.maximum[k], 1);
+        }
+        bounds.push_back(q[0] << 16 | q[1]);
+        bounds.push_back(q[2] << 16 | q[3]);
+        bounds.push_back(q[4] << 16 | q[5]);
+      }
+      w.Put(at + 80, Rel(w.AppendWords(bounds), at));
     }
     w.Put(at + kTileViewCells, uint32_t(tile.rows.size()) | rowBits << 16);
     w.Put(at + kTileFlagsAndSize, flags | Rel(w.Size(), at) << 8);

@@ -8,6 +8,29 @@
 
 namespace Occlusion
 {
+// A portal of a cell: a rectangle on a plane, or a door (no geometry) whose state is
+// portal bit portalNumber.
+struct PVSWriterPortal
+{
+  uint32_t targetTile = 0;
+  uint32_t targetCell = 0;
+  bool door = false;
+  uint32_t portalNumber = 0;
+  int axis = 0;
+  float plane = 0.0f;
+  float minimum[2] = {0, 0};  // on axes (axis + 1) % 3 and (axis + 2) % 3
+  float maximum[2] = {0, 0};
+  bool fromLowSide = true;  // the portal's cell lies below the plane
+};
+
+struct PVSWriterCell
+{
+  std::vector<int> objects;
+  std::vector<PVSWriterPortal> portals;
+  float minimum[3] = {0, 0, 0};
+  float maximum[3] = {0, 0, 0};
+};
+
 struct PVSWriterTile
 {
   float minimum[3] = {0, 0, 0};
@@ -20,6 +43,18 @@ struct PVSWriterTile
   // Rows as a compressed stream in blocks of 2^blockShift rows, the view-cell map packed.
   bool compressed = false;
   uint32_t blockShift = 2;
+  bool maskRows = false;  // compressed rows code only the positions some row sets
+  // A voxel grid for dynamic objects (compressed rows only): per view cell the lit
+  // voxels (x + dimX (y + dimY z)).
+  uint32_t voxelDimensions[3] = {0, 0, 0};
+  float voxelMinimum[3] = {0, 0, 0};
+  float voxelMaximum[3] = {0, 0, 0};
+  std::vector<std::vector<uint32_t>> litVoxels;
+  // The portal graph: fine cells, the fine cell of each tree leaf (-1 none) and the
+  // first fine cell of each coarse cell (empty: one coarse cell when there are cells).
+  std::vector<PVSWriterCell> cells;
+  std::vector<int> cellOfLeaf;
+  std::vector<uint32_t> coarseStart;
 };
 
 struct PVSWriterObject
@@ -39,6 +74,9 @@ struct PVSWriterScene
   bool writeObjectBounds = true;
   std::vector<uint32_t> portalSources;
   uint32_t revision = 5;
+  // The coarse graph by global coarse cell (portals in the scene's bounds).
+  std::vector<PVSWriterCell> coarseCells;
+  std::vector<uint32_t> alwaysTested;
 };
 
 std::vector<uint8_t> WritePVSData(const PVSWriterScene& scene);

@@ -132,10 +132,9 @@ bool RowStream::Parse(const uint8_t* stream, uint64_t available, uint32_t viewCe
   return true;
 }
 
-bool RowStream::DecodeRow(uint32_t row, uint32_t rowWords, uint32_t* out, uint32_t grid[7]) const
+bool RowStream::DecodeRow(uint32_t row, uint32_t rowWords, uint32_t* out, uint32_t grid[7], uint32_t* mask) const
 {
-  // Mask sections are not decoded: such a row is not available.
-  if (header & kRowStreamMaskBit)
+  if (HasMask() && mask == nullptr)
     return false;
   const uint32_t shift = (header >> 24) & 0x1Fu;
   const uint32_t unit = (header >> 16) & 0xFFu;
@@ -147,13 +146,43 @@ bool RowStream::DecodeRow(uint32_t row, uint32_t rowWords, uint32_t* out, uint32
   const uint8_t* data = base + 8 + size_t(tableWords) * 4;
   for (int k = 0; k < 7 && grid != nullptr; ++k)
     grid[k] = ReadWord(data + (size_t(dataWords) + size_t(k)) * 4);
+  if (HasMask())
+  {
+    // The mask is the data before the first block.
+    const uint32_t maskWords = blocks > 0 ? ReadPackedEntry(base + 8, tableWords, 0, offsetWidth) : 0;
+    RowCodeReader maskReader(data, maskWords, unit);
+    for (uint32_t w = 0; w < rowWords; ++w)
+      mask[w] = maskReader.Read32();
+    if (maskReader.Failed())
+      return false;
+  }
   RowCodeReader reader(data + size_t(begin) * 4, end - begin, unit);
   std::memset(out, 0, size_t(rowWords) * 4);
   const uint32_t rowsToDecode = (row & ((1u << shift) - 1)) + 1;
   for (uint32_t i = 0; i < rowsToDecode; ++i)
   {
-    for (uint32_t w = 0; w < rowWords; ++w)
-      out[w] ^= reader.Read32();
+    if (!HasMask())
+      for (uint32_t w = 0; w < rowWords; ++w)
+        out[w] ^= reader.Read32();
+    else
+    {
+      // Decoded bits go one by one onto the mask's set positions, in ascending order.
+      uint32_t bits = 0;
+      int available = 0;
+      for (uint32_t w = 0; w < rowWords && !reader.Failed(); ++w)
+        for (uint32_t m = mask[w]; m != 0; m &= m - 1)
+        {
+          if (available == 0)
+          {
+            bits = reader.Read32();
+            available = 32;
+          }
+          if (bits & 1u)
+            out[w] ^= m & (~m + 1);
+          bits >>= 1;
+          --available;
+        }
+    }
     if (reader.Failed())
       return false;
     reader.ResetWindow();
@@ -207,12 +236,32 @@ void EncodeBits(const std::vector<uint32_t>& bits, uint32_t count, ByteSink& sin
 }
 }
 
-std::vector<uint32_t> EncodeRowStream(const std::vector<std::vector<uint32_t>>& rows, uint32_t rowWords, uint32_t blockShift, const uint32_t grid[7])
+std::vector<uint32_t> EncodeRowStream(const std::vector<std::vector<uint32_t>>& rows, uint32_t rowWords, uint32_t blockShift, const uint32_t grid[7],
+                                      bool useMask)
 {
   const uint32_t perBlock = 1u << blockShift;
   const uint32_t blocks = uint32_t((rows.size() + perBlock - 1) / perBlock);
   std::vector<uint32_t> offsets;
   ByteSink sink;
+  std::vector<uint32_t> mask(rowWords, 0u);
+  for (const std::vector<uint32_t>& row : rows)
+    for (uint32_t w = 0; w < rowWords && w < row.size(); ++w)
+      mask[w] |= row[w];
+  if (useMask)
+    EncodeBits(mask, rowWords * 32, sink);
+  // A row's difference on the mask's set positions, padded to whole 32-bit reads.
+  auto compact = [&](const std::vector<uint32_t>& difference) {
+    std::vector<uint32_t> packed(rowWords + 1, 0u);
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < rowWords * 32; ++i)
+      if ((mask[i / 32] >> (i % 32)) & 1u)
+      {
+        if ((difference[i / 32] >> (i % 32)) & 1u)
+          packed[at / 32] |= 1u << (at % 32);
+        ++at;
+      }
+    return std::make_pair(packed, (at + 31) / 32 * 32);
+  };
   for (uint32_t j = 0; j < blocks; ++j)
   {
     sink.PadToWord();
@@ -227,13 +276,19 @@ std::vector<uint32_t> EncodeRowStream(const std::vector<std::vector<uint32_t>>& 
         difference[w] = value ^ previous[w];
         previous[w] = value;
       }
-      EncodeBits(difference, rowWords * 32, sink);
+      if (useMask)
+      {
+        const auto packed = compact(difference);
+        EncodeBits(packed.first, packed.second, sink);
+      }
+      else
+        EncodeBits(difference, rowWords * 32, sink);
     }
   }
   sink.PadToWord();
   const uint32_t dataWords = uint32_t(sink.Words());
   const uint32_t width = BitLength(dataWords);
-  std::vector<uint32_t> out = {(blockShift << 24) | (1u << 16), dataWords};
+  std::vector<uint32_t> out = {(blockShift << 24) | (1u << 16) | (useMask ? kRowStreamMaskBit : 0u), dataWords};
   std::vector<uint32_t> table((uint64_t(blocks) * width + 31) / 32, 0u);
   for (uint32_t j = 0; j < blocks; ++j)
     for (uint32_t b = 0; b < width; ++b)

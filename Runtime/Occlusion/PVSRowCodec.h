@@ -44,7 +44,9 @@ struct RowStream
 {
   // False when the stream does not fit in available bytes or its fields are out of range.
   bool Parse(const uint8_t* stream, uint64_t available, uint32_t viewCells);
-  bool DecodeRow(uint32_t row, uint32_t rowWords, uint32_t* out, uint32_t grid[7]) const;
+  // With a mask section the caller gives a buffer of rowWords words for the mask.
+  bool DecodeRow(uint32_t row, uint32_t rowWords, uint32_t* out, uint32_t grid[7], uint32_t* mask = nullptr) const;
+  bool HasMask() const { return (header & kRowStreamMaskBit) != 0; }
 
   const uint8_t* base = nullptr;
   uint32_t header = 0;
@@ -54,7 +56,9 @@ struct RowStream
   uint32_t blocks = 0;
 };
 
-// Writes the stream for rows of rowWords words each (no mask section), with blocks of
-// 2^blockShift rows and run unit 1, then the grid header words.
-std::vector<uint32_t> EncodeRowStream(const std::vector<std::vector<uint32_t>>& rows, uint32_t rowWords, uint32_t blockShift, const uint32_t grid[7]);
+// Writes the stream for rows of rowWords words each, with blocks of 2^blockShift rows
+// and run unit 1, then the grid header words. With useMask the stream carries a mask
+// section (the bits any row sets) and codes only those positions.
+std::vector<uint32_t> EncodeRowStream(const std::vector<std::vector<uint32_t>>& rows, uint32_t rowWords, uint32_t blockShift, const uint32_t grid[7],
+                                      bool useMask = false);
 }

@@ -31,6 +31,8 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Projector.h"
 #include "SampleGame/Builder/SampleParticles.h"
+#include "SampleGame/Builder/SampleOcclusion.h"
+#include "Runtime/Camera/Culling/ZentuScene.h"
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -128,7 +130,7 @@ bool ParseBool(const std::string& text, bool& out)
 
 int ManagerSlotOfClass(const std::string& className)
 {
-  for (int slot = 0; slot < kGlobalManagerCount; ++slot)
+  for (int slot = 0; slot < kManagerCount; ++slot)
   {
     const char* name = GetManagerSlotClassName(ManagerSlot(slot));
     if (name != nullptr && className == name)
@@ -1059,6 +1061,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
 
   std::map<std::int64_t, Object*> byLocalID;
   std::int64_t nextLocalID = kFirstObjectLocalID;
+  const DescribedManager* cullingScene = nullptr;
   for (const DescribedManager& described : level.managers)
   {
     int slot = ManagerSlotOfClass(described.className);
@@ -1098,6 +1101,15 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         resources.GetContainer().insert({ToLowerASCIICopy(EngineString(field.first.c_str())), PPtr<Object>(asset)});
         byLocalID[nextLocalID++] = asset;
       }
+      continue;
+    }
+    if (described.className == "Scene")
+    {
+      // Its visibility data names the level's objects: made once they are.
+      for (const auto& field : described.fields)
+        if (field.first != "occlusion")
+          return error = AtLine(described.line, "a Scene takes \"occlusion\", not \"" + field.first + "\""), false;
+      cullingScene = &described;
       continue;
     }
     for (const auto& field : described.fields)
@@ -1352,6 +1364,16 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       byLocalID[nextLocalID++] = behaviour;
     }
   }
+  if (cullingScene != nullptr && cullingScene->fields.count("occlusion"))
+  {
+    std::vector<SampleOcclusionObject> objects;
+    for (const DescribedObject& described : level.objects)
+      objects.push_back(SampleOcclusionObject{described.name, described.fields});
+    std::string problem;
+    Scene& scene = static_cast<Scene&>(*byLocalID[ManagerSlotOfClass("Scene") + 1]);
+    if (!ConfigureSampleOcclusion(scene, cullingScene->fields.at("occlusion"), objects, levelObjects.components, problem))
+      return error = AtLine(cullingScene->line, problem), false;
+  }
   // References may name objects described after the one holding them.
   for (const auto& entry : toResolve)
     for (auto& field : entry.first->fields)
@@ -1431,7 +1453,9 @@ bool ParseGameDescription(const std::string& text, GameDescription& out, std::st
       return error = AtLine(line, word + " needs a name"), false;
     if (word == "manager")
     {
-      if (level.index != 0)
+      // Per-level managers (the culling scene and those after it) go with their level.
+      const int slot = ManagerSlotOfClass(rest);
+      if (level.index != 0 && slot >= 0 && slot < kGlobalManagerCount)
         return error = AtLine(line, "project-wide managers belong to level 0"), false;
       level.managers.push_back(DescribedManager{rest, {}, line});
       fields = &level.managers.back().fields;

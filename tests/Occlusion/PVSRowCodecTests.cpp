@@ -44,6 +44,38 @@ TEST(PVSRowCodecTest, RowsRoundTripThroughTheStreamForEveryBlockSize)
     }
 }
 
+TEST(PVSRowCodecTest, AMaskSectionCodesOnlyThePositionsItSets)
+{
+  std::mt19937 random(8);
+  const uint32_t grid[7] = {};
+  for (uint32_t rowWords : {1u, 4u})
+    for (uint32_t shift : {0u, 3u})
+    {
+      // Rows that set only some positions: bit 5, and in wider rows a few random ones.
+      std::vector<std::vector<uint32_t>> rows(13, std::vector<uint32_t>(rowWords, 0u));
+      for (size_t r = 0; r < rows.size(); ++r)
+      {
+        rows[r][0] = (r % 2) ? 1u << 5 : 0u;
+        if (rowWords > 1)
+          rows[r][2] = uint32_t(random()) & 0x00F0F00Fu;
+      }
+      const std::vector<uint8_t> stream = AsBytes(EncodeRowStream(rows, rowWords, shift, grid, true));
+      RowStream parsed;
+      ASSERT_TRUE(parsed.Parse(stream.data(), stream.size(), uint32_t(rows.size())));
+      ASSERT_TRUE(parsed.HasMask());
+      std::vector<uint32_t> mask(rowWords);
+      for (uint32_t r = 0; r < rows.size(); ++r)
+      {
+        std::vector<uint32_t> out(rowWords, 0xDEADu);
+        ASSERT_TRUE(parsed.DecodeRow(r, rowWords, out.data(), nullptr, mask.data())) << r;
+        EXPECT_EQ(out, rows[r]) << "row " << r << " words " << rowWords << " shift " << shift;
+      }
+      EXPECT_EQ(mask[0], 1u << 5);
+      std::vector<uint32_t> out(rowWords);
+      EXPECT_FALSE(parsed.DecodeRow(0, rowWords, out.data(), nullptr, nullptr)) << "a mask needs its buffer";
+    }
+}
+
 TEST(PVSRowCodecTest, CodeBytesAndTheirFaults)
 {
   struct Case

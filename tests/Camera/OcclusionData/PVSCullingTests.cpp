@@ -2,11 +2,14 @@
 // two rooms split at x = 0: a camera in the east room sees only what its row lists.
 #include "Camera/CameraTestSupport.h"
 #include <algorithm>
+#include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionData/OcclusionRuntime.h"
+#include "BaseClasses/MessageTestSupport.h"
 #include "Runtime/Camera/OcclusionData/PVSDataBlock.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
 #include "Occlusion/OcclusionTestScenes.h"
 #include "Runtime/Occlusion/PVSDataWriter.h"
+#include "Runtime/Occlusion/PVSQuery.h"
 
 namespace
 {
@@ -81,5 +84,39 @@ TEST_F(PVSCullingTest, DataTheLoaderRefusesLeavesThePlanesAlone)
   scene->BeginCameraRender();
   EXPECT_FALSE(scene->HasOcclusionQuery());
   EXPECT_EQ(Cull(*camera, true), (std::vector<std::string>{"lamp"}));
+}
+
+// Two rooms along x joined by a door (portal 0): the camera in the first room sees
+// the second room's statue and the ghost walking there only while the door is open.
+TEST_F(PVSCullingTest, ADoorClosedByItsPortalHidesTheRoomBehindIt)
+{
+  Camera* camera = MakeCamera("eye", Vector3f(2, 0, 0), Vector3f(20, 0, 0));
+  // Static objects 0-2 have no renderer; 3 is at (5, 0, 0) in room 0, 4 at (15, 1, 0) in room 1.
+  Renderer* lamp = MakeRenderer("lamp", Vector3f(5, 0, 0));
+  Renderer* statue = MakeRenderer("statue", Vector3f(15, 1, 0));
+  MakeRenderer("ghost", Vector3f(15, -1, 0));
+  MakeRenderer("visitor", Vector3f(6, 1, 0));
+  GameObject* doorObject = MakeObject("door", Vector3f(10, 0, 0));
+  OcclusionPortal* door = AddTestComponent<OcclusionPortal>(*doorObject);
+  doorObject->Activate();
+  door->SetOpen(false);
+  UpdateAllRenderersOnUpdateList();
+  scene->SetPVSObjects({PPtr<Renderer>(), PPtr<Renderer>(), PPtr<Renderer>(), PPtr<Renderer>(lamp), PPtr<Renderer>(statue)});
+  scene->SetPVSPortals({PPtr<OcclusionPortal>(door)});
+  const std::vector<uint8_t> bytes = Occlusion::WritePVSData(OcclusionTestScenes::RoomRow(2, {0, 0, 0, 0, 1}, {true}));
+  scene->LoadVisibilityData(bytes.data(), bytes.size());
+  scene->SetQueryMode(Occlusion::kQueryPortalTraversal);
+  scene->Awake(kAwakeDidLoad);
+  scene->BeginCameraRender();
+  ASSERT_TRUE(scene->HasOcclusionQuery());
+  EXPECT_EQ(Cull(*camera, true), (std::vector<std::string>{"lamp", "visitor"}));
+  EXPECT_EQ(Cull(*camera, false), (std::vector<std::string>{"ghost", "lamp", "statue", "visitor"}));
+  door->SetOpen(true);
+  EXPECT_EQ(Cull(*camera, true), (std::vector<std::string>{"ghost", "lamp", "statue", "visitor"}));
+  door->SetOpen(false);
+  EXPECT_EQ(Cull(*camera, true), (std::vector<std::string>{"lamp", "visitor"}));
+  // The ray-sampled walk is stopped by the door too; dynamic boxes are then left to the planes.
+  scene->SetQueryMode(Occlusion::kQueryRaySampled);
+  EXPECT_EQ(Cull(*camera, true), (std::vector<std::string>{"ghost", "lamp", "visitor"}));
 }
 }
