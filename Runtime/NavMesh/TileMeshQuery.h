@@ -81,6 +81,28 @@ public:
   dtResult polyWallSegments(dtPolyId id, const dtAreaFilter& filter, float* segments, dtPolyId* ids,
                             int maxSegments, int& count) const;
 
+  // Along the surface: slides, the wide, costed and circle casts, the polygons
+  // around a point, the distance to the nearest wall and placements clear of walls.
+  dtResult slideAlongSurface(dtPolyId startId, const float* startPos, const float* endPos,
+                             const dtAreaFilter& filter, float* resultPos, dtPolyId* visited, int maxVisited,
+                             int& visitedCount) const;
+  dtResult castThickRay(dtPolyId startId, const float* startPos, const float* endPos, const dtAreaFilter& filter,
+                        float radius, float& t, float* hitPos, float* hitNormal, dtPolyId* path, int maxPath,
+                        int* pathCount) const;
+  dtResult castRayWithCost(dtPolyId startId, const float* startPos, const float* endPos,
+                           const dtAreaFilter& filter, float& t, float* hitNormal, uint32_t& mask,
+                           float& cost) const;
+  dtResult castCircle(dtPolyId startId, const float* startPos, const float* endPos, float radius,
+                      const dtAreaFilter& filter, uint32_t& mask, float* hitNormal, float& t) const;
+  dtResult localNeighbourhood(dtPolyId startId, const float* centerPos, float radius, const dtAreaFilter& filter,
+                              dtPolyId* resultIds, dtPolyId* resultParents, int maxResult, int& count) const;
+  dtResult measureWallDistance(dtPolyId startId, const float* centerPos, float maxRadius,
+                               const dtAreaFilter& filter, float& hitDist, float* hitPos, float* hitNormal) const;
+  dtResult pushClearOfWalls(dtPolyId& id, const float* start, const dtAreaFilter& filter, const float* reference,
+                            float* point) const;
+  dtResult locateNearestPolyKeepingClear(const float* pos, const float* extents, const dtAreaFilter& filter,
+                                         dtPolyId& id, float* point) const;
+
 private:
   void relaxNode(dtPolyId id, float cost, dtSearchNode* parent, int edge) const;
   dtResult closestEdgeHit(const dtSearchNode* node, const float* pos, float* hitPos, float* hitNormal) const;
