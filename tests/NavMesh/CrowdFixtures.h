@@ -44,4 +44,29 @@ struct GridNav
   }
   // The off-mesh polygon of link i (they follow the ground polygons).
   dtPolyId linkPoly(int i) const { return poly(w * h * 2 + i); }
+  // The ground polygon link i leaves from (end 0) or arrives on (end 1).
+  dtPolyId linkGround(int i, int end) const
+  {
+    const dtTile* tile;
+    const dtPolygon* p;
+    if (dtFailed(mesh.resolvePolyId(linkPoly(i), tile, p)))
+      return 0;
+    for (uint32_t l = p->firstLink; l != kDtNullLink; l = tile->links[l].next)
+      if (tile->links[l].edge == end)
+        return tile->links[l].target;
+    return 0;
+  }
+  // Polygons 0, 1, 2, ... up to and including `last` (a row of cells).
+  std::vector<dtPolyId> run(dtPolyId first, dtPolyId last) const
+  {
+    std::vector<dtPolyId> out;
+    for (int k = 0; k < w * h * 2; ++k)
+    {
+      if (poly(k) == first || !out.empty())
+        out.push_back(poly(k));
+      if (!out.empty() && poly(k) == last)
+        break;
+    }
+    return out;
+  }
 };
