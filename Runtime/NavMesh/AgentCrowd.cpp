@@ -21,10 +21,10 @@ void Zero3(float* v)
   v[0] = v[1] = v[2] = 0.0f;
 }
 
-void EmptySlot(dtCrowdMember& m)
+// Everything of a member but its corridor, walls and parameters, as addMember
+// leaves it.
+void ResetMotion(dtCrowdMember& m)
 {
-  m.walls.clear();
-  std::memset(&m.params, 0, sizeof(m.params));
   m.neighbourCount = 0;
   m.turnCount = 0;
   Zero3(m.position);
@@ -36,6 +36,13 @@ void EmptySlot(dtCrowdMember& m)
   m.queryRadius = m.replanTimer = m.stepSpeed = 0.0f;
   m.state = MEMBER_NO_PATH;
   m.active = m.halted = m.snapVelocity = m.orderPending = 0;
+}
+
+void EmptySlot(dtCrowdMember& m)
+{
+  m.walls.clear();
+  std::memset(&m.params, 0, sizeof(m.params));
+  ResetMotion(m);
 }
 
 template<class T>
@@ -211,18 +218,9 @@ int dtAgentCrowd::addMember(const float* position, const dtMemberParams& params)
   m.corridor.reset(poly, nearest);
   m.walls.clear();
   m.params = params;
-  m.neighbourCount = 0;
-  m.turnCount = 0;
-  Zero3(m.measuredVelocity);
-  Zero3(m.desiredVelocity);
-  Zero3(m.plannedVelocity);
-  Zero3(m.velocity);
-  Zero3(m.displacement);
+  ResetMotion(m);
   std::memcpy(m.position, nearest, 12);
-  m.queryRadius = m.replanTimer = m.stepSpeed = 0.0f;
-  m.state = MEMBER_NO_PATH;
   m.active = 1;
-  m.halted = m.snapVelocity = m.orderPending = 0;
   return index;
 }
 

@@ -197,6 +197,7 @@ private:
   dtMoveOrder* findOrder(int index);
   dtMoveOrder* appendOrder();
   void cancelRequest(dtMoveOrder& order);
+  void markOrdered(int index);
   // An order is kept by slot index: one that outlives removeMember serves whoever
   // takes the slot next, and fails only when the slot is still empty.
   bool orderMemberActive(const dtMoveOrder& order) const;

@@ -36,6 +36,15 @@ void dtAgentCrowd::cancelRequest(dtMoveOrder& order)
   order.requestHandle = 0;
 }
 
+// A member with an order walks (unless it is on a link) and knows it has one.
+void dtAgentCrowd::markOrdered(int index)
+{
+  dtCrowdMember& m = m_Members[index];
+  if (m.state != MEMBER_ON_LINK)
+    m.state = MEMBER_WALKING;
+  m.orderPending = 1;
+}
+
 bool dtAgentCrowd::orderMemberActive(const dtMoveOrder& order) const
 {
   return validIndex(order.memberIndex) && m_Members[order.memberIndex].active;
@@ -58,10 +67,7 @@ bool dtAgentCrowd::orderMove(int index, dtPolyId goalPoly, const float* goal)
   order->state = ORDER_PENDING;
   order->goalPath[0] = goalPoly;
   order->goalPathCount = 1;
-  dtCrowdMember& m = m_Members[index];
-  if (m.state != MEMBER_ON_LINK)
-    m.state = MEMBER_WALKING;
-  m.orderPending = 1;
+  markOrdered(index);
   return true;
 }
 
@@ -80,10 +86,7 @@ bool dtAgentCrowd::retargetMove(int index, dtPolyId goalPoly, const float* goal)
   }
   order->retargetPoly = goalPoly;
   std::memcpy(order->retarget, goal, 12);
-  dtCrowdMember& m = m_Members[index];
-  if (m.state != MEMBER_ON_LINK)
-    m.state = MEMBER_WALKING;
-  m.orderPending = 1;
+  markOrdered(index);
   return true;
 }
 

@@ -498,7 +498,7 @@ void dtAgentCrowd::animateLink(dtCrowdMember& m, int slot, float dt)
 
 void dtAgentCrowd::step(float dt, dtCrowdTrace* trace, dtCrowdProfiler* profiler)
 {
-  if (m_Query == nullptr || m_Capacity == 0)
+  if (m_Query == nullptr || m_Mesh == nullptr || m_Capacity == 0)
     return;
   m_StepDt = dt;
   m_SampleCount = 0;

@@ -105,7 +105,11 @@ public:
 
 private:
   void relaxNode(dtPolyId id, float cost, dtSearchNode* parent, int edge) const;
-  dtResult closestEdgeHit(const dtSearchNode* node, const float* pos, float* hitPos, float* hitNormal) const;
+  void beginEdgeSearch(dtPolyId startId) const;
+  bool popEdgeSearch(const dtAreaFilter& filter, dtSearchNode*& node, const dtTile*& tile, const dtPolygon*& poly,
+                     uint32_t& mask, dtResult& failure) const;
+  dtResult parentEdge(const dtSearchNode* node, const float*& a, const float*& b) const;
+  static void edgeNormal(const float* a, const float* b, float* normal);
   void clearSearchState();
   dtResult resolveValid(dtPolyId id, const dtTile*& tile, const dtPolygon*& poly) const;
 

@@ -5,7 +5,10 @@
 #include <cstring>
 #include <utility>
 #include "Runtime/NavMesh/NavGeometry.h"
+#include "Runtime/NavMesh/NavQueryHelpers.h"
 #include "Runtime/NavMesh/TileMeshQuery.h"
+
+using namespace navquery;
 
 namespace
 {
@@ -13,32 +16,6 @@ namespace
 const int kMaxWaiting = 48;
 // A costed ray running along an edge could bounce between two polygons for ever.
 const int kMaxCostSteps = 1024;
-
-void Copy3(float* out, const float* in)
-{
-  std::memcpy(out, in, 12);
-}
-
-bool Finite3(const float* p)
-{
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
-int CopyCorners(const dtTile* tile, const dtPolygon* poly, float* out)
-{
-  for (int i = 0; i < poly->vertexCount; ++i)
-    Copy3(&out[i * 3], &tile->verts[poly->vertices[i] * 3]);
-  return poly->vertexCount;
-}
-
-dtPolyId LastLinkAcross(const dtTile* tile, const dtPolygon* poly, int edge)
-{
-  dtPolyId n = 0;
-  for (uint32_t l = poly->firstLink; l != kDtNullLink; l = tile->links[l].next)
-    if (tile->links[l].edge == edge)
-      n = tile->links[l].target;
-  return n;
-}
 
 // A fixed first-in-first-out list of waiting nodes.
 struct WaitingList
@@ -60,6 +37,15 @@ void MarkClosed(dtSearchNode* n)
 {
   n->parentAndFlags = (n->parentAndFlags & ~kDtNodeOpen) | kDtNodeClosed;
 }
+
+// A local walk starts from its polygon alone, closed, on a cleared small pool.
+void StartLocalWalk(dtSearchNodePool& pool, dtPolyId startId, WaitingList& waiting)
+{
+  pool.clear();
+  dtSearchNode* start = pool.acquire(startId);
+  start->parentAndFlags = kDtNodeClosed;
+  waiting.push(start);
+}
 }
 
 dtResult dtTileMeshQuery::slideAlongSurface(dtPolyId startId, const float* startPos, const float* endPos,
@@ -70,11 +56,8 @@ dtResult dtTileMeshQuery::slideAlongSurface(dtPolyId startId, const float* start
   if (m_Mesh == nullptr || startId == 0 || !m_Mesh->isValidPolyId(startId) || !Finite3(startPos) ||
       !Finite3(endPos))
     return kDtFailed | kDtInvalidParam;
-  m_SmallPool->clear();
-  dtSearchNode* start = m_SmallPool->acquire(startId);
-  start->parentAndFlags = kDtNodeClosed;
   WaitingList waiting;
-  waiting.push(start);
+  StartLocalWalk(*m_SmallPool, startId, waiting);
 
   float best[3];
   Copy3(best, startPos);
@@ -335,77 +318,6 @@ dtResult dtTileMeshQuery::castRayWithCost(dtPolyId startId, const float* startPo
   return kDtSucceeded;
 }
 
-dtResult dtTileMeshQuery::castCircle(dtPolyId startId, const float* startPos, const float* endPos, float radius,
-                                     const dtAreaFilter& filter, uint32_t& mask, float* hitNormal, float& t) const
-{
-  t = 1.0f;
-  if (m_Mesh == nullptr || startId == 0 || !Finite3(startPos) || !Finite3(endPos))
-    return kDtFailed;
-  m_NodePool->clear();
-  m_OpenList->clear();
-  dtSearchNode* start = m_NodePool->acquire(startId);
-  start->total = 0.0f;
-  start->pos[0] = -1.0f;
-  start->parentAndFlags = kDtNodeOpen;
-  m_OpenList->push(start);
-  while (!m_OpenList->empty())
-  {
-    dtSearchNode* node = m_OpenList->pop();
-    MarkClosed(node);
-    const dtTile* tile = nullptr;
-    const dtPolygon* poly = nullptr;
-    bool hit = node->id == 0;
-    if (hit)
-      mask = 0;
-    else
-    {
-      if (dtFailed(m_Mesh->resolvePolyId(node->id, tile, poly)))
-        return kDtFailed;
-      if (!filter.passes(node->id, tile, poly))
-      {
-        mask = poly->flags;
-        hit = true;
-      }
-    }
-    if (hit)
-    {
-      const dtSearchNode* parent = m_NodePool->atIndexPlusOne(node->parent());
-      const dtTile* pt;
-      const dtPolygon* pp;
-      if (parent == nullptr || dtFailed(m_Mesh->resolvePolyId(parent->id, pt, pp)))
-        return kDtFailed;
-      int edge = int(node->pos[0]);
-      if (edge < 0 || edge >= pp->vertexCount)
-        return kDtFailed;
-      const float* a = &pt->verts[pp->vertices[edge] * 3];
-      const float* b = &pt->verts[pp->vertices[(edge + 1) % pp->vertexCount] * 3];
-      hitNormal[0] = b[2] - a[2];
-      hitNormal[1] = 0.0f;
-      hitNormal[2] = a[0] - b[0];
-      dtNormalize3(hitNormal);
-      t = node->total;
-      return kDtSucceeded;
-    }
-    float verts[kDtMaxPolyCorners * 3];
-    int nv = CopyCorners(tile, poly, verts);
-    for (int i = 0, j = nv - 1; i < nv; j = i++)
-    {
-      dtPolyId neighbour = LastLinkAcross(tile, poly, j);
-      const dtSearchNode* existing = m_NodePool->lookup(neighbour);
-      if (existing != nullptr && existing->isClosed())
-        continue;
-      const float* a = &verts[j * 3];
-      const float* b = &verts[i * 3];
-      if ((b[2] - a[2]) * (startPos[0] - a[0]) - (startPos[2] - a[2]) * (b[0] - a[0]) < 0.0f)
-        continue;
-      float s;
-      if (dtSweepCircleEdge(a, b, startPos, endPos, radius, s) && s >= 0.0f && s < 1.0f)
-        relaxNode(neighbour, s, node, j);
-    }
-  }
-  return kDtSucceeded;
-}
-
 dtResult dtTileMeshQuery::localNeighbourhood(dtPolyId startId, const float* centerPos, float radius,
                                              const dtAreaFilter& filter, dtPolyId* resultIds,
                                              dtPolyId* resultParents, int maxResult, int& count) const
@@ -413,11 +325,8 @@ dtResult dtTileMeshQuery::localNeighbourhood(dtPolyId startId, const float* cent
   count = 0;
   if (m_Mesh == nullptr || startId == 0 || !m_Mesh->isValidPolyId(startId) || !Finite3(centerPos))
     return kDtFailed | kDtInvalidParam;
-  m_SmallPool->clear();
-  dtSearchNode* start = m_SmallPool->acquire(startId);
-  start->parentAndFlags = kDtNodeClosed;
   WaitingList waiting;
-  waiting.push(start);
+  StartLocalWalk(*m_SmallPool, startId, waiting);
   dtResult status = kDtSucceeded;
   int n = 0;
   if (maxResult <= 0)

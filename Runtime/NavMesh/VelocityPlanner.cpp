@@ -301,10 +301,29 @@ bool dtVelocityPlanner::sweptDiscHitsSegment(const float* p, const float* u, con
   return false;
 }
 
-float dtVelocityPlanner::scoreCandidate(const float* candidate, float cellSize, const float* pos, float radius,
-                                        float queryRadius, const float* vel, const float* desiredVel,
-                                        const float* steerPoint, dtSampleLog* log) const
+void dtVelocityPlanner::tryCandidate(const float* candidate, float limitSq, float cellSize, const Inputs& in,
+                                     float& best, float* bestVel, int& count) const
 {
+  if (candidate[0] * candidate[0] + candidate[2] * candidate[2] > limitSq)
+    return;
+  float penalty = scoreCandidate(candidate, cellSize, in);
+  ++count;
+  if (penalty < best)
+  {
+    best = penalty;
+    std::memcpy(bestVel, candidate, 12);
+  }
+}
+
+float dtVelocityPlanner::scoreCandidate(const float* candidate, float cellSize, const Inputs& in) const
+{
+  const float* pos = in.pos;
+  const float radius = in.radius;
+  const float queryRadius = in.queryRadius;
+  const float* vel = in.vel;
+  const float* desiredVel = in.desiredVel;
+  const float* steerPoint = in.steerPoint;
+  dtSampleLog* log = in.log;
   float tmin = m_Params.horizon;
   float side = 0.0f;
   for (int i = 0; i < m_DiscCount; ++i)
@@ -421,21 +440,14 @@ int dtVelocityPlanner::sampleGrid(const float* pos, float radius, float queryRad
   float half = float(cells - 1) * cs * 0.5f;
   float cx = desiredVel[0] * params.desiredBias, cz = desiredVel[2] * params.desiredBias;
   float limit = (maxSpeed + cs * 0.5f) * (maxSpeed + cs * 0.5f);
+  const Inputs in = {pos, radius, queryRadius, vel, desiredVel, steerPoint, log};
   float best = FLT_MAX;
   int count = 0;
   for (int y = 0; y < cells; ++y)
     for (int x = 0; x < cells; ++x)
     {
-      float candidate[3] = {cx + float(x) * cs - half, 0.0f, cz + float(y) * cs - half};
-      if (candidate[0] * candidate[0] + candidate[2] * candidate[2] > limit)
-        continue;
-      float penalty = scoreCandidate(candidate, cs, pos, radius, queryRadius, vel, desiredVel, steerPoint, log);
-      ++count;
-      if (penalty < best)
-      {
-        best = penalty;
-        std::memcpy(plannedVel, candidate, 12);
-      }
+      const float candidate[3] = {cx + float(x) * cs - half, 0.0f, cz + float(y) * cs - half};
+      tryCandidate(candidate, limit, cs, in, best, plannedVel, count);
     }
   return count;
 }
@@ -470,6 +482,7 @@ int dtVelocityPlanner::sampleRings(const float* pos, float radius, float queryRa
   float cr = maxSpeed * (1.0f - params.desiredBias);
   float centre[3] = {desiredVel[0] * params.desiredBias, 0.0f, desiredVel[2] * params.desiredBias};
   const float limit = (maxSpeed + 0.001f) * (maxSpeed + 0.001f);
+  const Inputs in = {pos, radius, queryRadius, vel, desiredVel, steerPoint, log};
   int count = 0;
   for (int pass = 0; pass < depth; ++pass)
   {
@@ -477,17 +490,8 @@ int dtVelocityPlanner::sampleRings(const float* pos, float radius, float queryRa
     float bestPenalty = FLT_MAX;
     for (int i = 0; i < points; ++i)
     {
-      float candidate[3] = {centre[0] + pattern[i * 2] * cr, 0.0f, centre[2] + pattern[i * 2 + 1] * cr};
-      if (candidate[0] * candidate[0] + candidate[2] * candidate[2] > limit)
-        continue;
-      float penalty =
-          scoreCandidate(candidate, cr / 10.0f, pos, radius, queryRadius, vel, desiredVel, steerPoint, log);
-      ++count;
-      if (penalty < bestPenalty)
-      {
-        bestPenalty = penalty;
-        std::memcpy(best, candidate, 12);
-      }
+      const float candidate[3] = {centre[0] + pattern[i * 2] * cr, 0.0f, centre[2] + pattern[i * 2 + 1] * cr};
+      tryCandidate(candidate, limit, cr / 10.0f, in, bestPenalty, best, count);
     }
     std::memcpy(centre, best, 12);
     cr *= 0.5f;

@@ -94,8 +94,21 @@ private:
   bool begin(const float* pos, float queryRadius, float maxSpeed, const float* desiredVel, float* plannedVel,
              const dtPlannerParams& params, dtSampleLog* log);
   void prepare(const float* pos, const float* desiredVel, float queryRadius);
-  float scoreCandidate(const float* candidate, float cellSize, const float* pos, float radius, float queryRadius,
-                       const float* vel, const float* desiredVel, const float* steerPoint, dtSampleLog* log) const;
+  // What one sampling scores every candidate against.
+  struct Inputs
+  {
+    const float* pos;
+    float radius;
+    float queryRadius;
+    const float* vel;
+    const float* desiredVel;
+    const float* steerPoint;
+    dtSampleLog* log;
+  };
+  float scoreCandidate(const float* candidate, float cellSize, const Inputs& in) const;
+  // Scores a candidate within the speed limit and keeps it when it is the best so far.
+  void tryCandidate(const float* candidate, float limitSq, float cellSize, const Inputs& in, float& best,
+                    float* bestVel, int& count) const;
   void releaseArrays();
 
   dtPlannerParams m_Params;
