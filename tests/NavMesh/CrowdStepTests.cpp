@@ -297,3 +297,64 @@ TEST(CrowdStep, FourMembersFollowTheGoldenTrajectory)
       EXPECT_NEAR(c.m(i).position[k], golden[i][k], 1e-4f) << i << " " << k;
   }
 }
+
+TEST(CrowdStep, CorridorsTurnInvalidWhenTheirPolygonsFailTheFilter)
+{
+  GridNav nav(6, 1);
+  CrowdOn c(nav);
+  int a = c.add(0.5f, 0.4f);
+  c.order(a, 5.5f, 0.4f);
+  c.run(2);
+  EXPECT_TRUE(c.m(a).corridor.valid());
+  // The member may no longer walk on flag 1: its corridor is no longer usable;
+  // the crowd only flags it, the owner asks again.
+  dtMemberParams p = c.m(a).params;
+  p.walkableMask = 2;
+  c.crowd.setMemberParams(a, p);
+  c.run(1);
+  EXPECT_FALSE(c.m(a).corridor.valid());
+  p.walkableMask = 1;
+  c.crowd.setMemberParams(a, p);
+  c.run(1);
+  EXPECT_TRUE(c.m(a).corridor.valid());
+  c.crowd.markPathStale(a);
+  EXPECT_EQ(c.m(a).corridor.meshVersion(), 0u);
+}
+
+TEST(CrowdStep, MovingAMemberFollowsTheSurfaceAndKeepsClearOfWallsWithAQueryRadius)
+{
+  GridNav nav(6, 6);
+  CrowdOn c(nav);
+  int a = c.add(2.5f, 2.4f);
+  const float to[3] = {4.5f, 0, 2.4f};
+  c.crowd.moveMember(a, to);
+  EXPECT_FLOAT_EQ(c.m(a).position[0], 4.5f);
+  EXPECT_EQ(c.m(a).corridor.firstPoly(), nav.polyAt(4.5f, 2.4f));
+  // Beyond the border: clamped onto it; with a query radius, pushed in by it.
+  const float out[3] = {8.0f, 0, 2.4f};
+  c.crowd.moveMember(a, out);
+  EXPECT_NEAR(c.m(a).position[0], 6.0f, 1e-4f);
+  c.crowd.member(a)->queryRadius = 0.5f;
+  c.crowd.moveMember(a, out);
+  EXPECT_LE(c.m(a).position[0], 5.5f + 1e-4f);
+  EXPECT_GT(c.m(a).position[0], 5.0f);
+}
+
+TEST(CrowdStep, TheTracedMemberReportsItsShortcutAndSamples)
+{
+  GridNav nav(8, 8, {9, 10, 17, 18});
+  CrowdOn c(nav);
+  int a = c.add(0.5f, 0.4f);
+  c.add(7.5f, 7.6f);
+  c.order(a, 7.4f, 7.6f);
+  c.run(2);
+  dtSampleLog* log = dtCreateSampleLog(512);
+  dtCrowdTrace trace = {0, {9, 9, 9}, {9, 9, 9}, log};
+  c.crowd.step(0.1f, &trace, nullptr);
+  // The traced member (active index 0) logged every candidate it scored.
+  EXPECT_GT(log->count, 0);
+  EXPECT_LE(log->count, c.crowd.sampleCount());
+  // Its shortcut bounds were reset, and set when a shortcut was tried.
+  EXPECT_NE(trace.shortcutStart[0], 9.0f);
+  dtDestroySampleLog(log);
+}

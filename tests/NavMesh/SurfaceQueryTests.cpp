@@ -240,3 +240,19 @@ TEST(SurfaceQuery, WallDistanceAndPushingClearOfWalls)
   id = strip.polyAt(3.0f, 0.3f);
   EXPECT_EQ(strip.query.pushClearOfWalls(id, inStrip, fat, inStrip, out), kDtFailed);
 }
+
+TEST(SurfaceQuery, ASlideVisitsAtMostTheSmallPoolsPolygons)
+{
+  // 200 cells in a row: 400 polygons, far more than a slide may visit.
+  GridNav nav(200, 1);
+  dtAreaFilter filter;
+  const float start[3] = {0.5f, 0, 0.4f}, end[3] = {199.5f, 0, 0.4f};
+  float result[3];
+  dtPolyId visited[256];
+  int count = 0;
+  EXPECT_FALSE(dtFailed(
+      nav.query.slideAlongSurface(nav.polyAt(0.5f, 0.4f), start, end, filter, result, visited, 256, count)));
+  EXPECT_LE(count, 64);
+  EXPECT_LT(result[0], 40.0f);
+  EXPECT_GT(result[0], 1.0f);
+}
