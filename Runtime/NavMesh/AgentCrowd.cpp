@@ -67,34 +67,38 @@ dtAgentCrowd::~dtAgentCrowd()
   release();
 }
 
-void dtAgentCrowd::release()
+// Destroys the members and frees every per-member array and the grid.
+void dtAgentCrowd::releaseMemberArrays()
 {
   if (m_Members != nullptr)
-  {
     for (int i = 0; i < m_Capacity; ++i)
       m_Members[i].~dtCrowdMember();
-    dtRelease(m_Members);
-  }
-  m_Members = nullptr;
+  dtRelease(m_Members);
   dtRelease(m_ActiveList);
   dtRelease(m_LinkTraversals);
   dtRelease(m_Filters);
   dtRelease(m_Orders);
-  dtRelease(m_PathBuffer);
+  m_Members = nullptr;
   m_ActiveList = nullptr;
   m_LinkTraversals = nullptr;
   m_Filters = nullptr;
   m_Orders = nullptr;
-  m_PathBuffer = nullptr;
   dtDestroyProximityGrid(m_Grid);
   m_Grid = nullptr;
+  m_ActiveCount = 0;
+}
+
+void dtAgentCrowd::release()
+{
+  releaseMemberArrays();
+  dtRelease(m_PathBuffer);
+  m_PathBuffer = nullptr;
   dtDestroyVelocityPlanner(m_Planner);
   m_Planner = nullptr;
   dtDestroyTileMeshQuery(m_Query);
   m_Query = nullptr;
   m_Requests.release();
   m_Capacity = 0;
-  m_ActiveCount = 0;
   m_OrderCount = 0;
 }
 
@@ -150,12 +154,9 @@ bool dtAgentCrowd::reserve(int newCapacity)
   }
   for (int i = 0; i < newCapacity; ++i)
     new (&members[i]) dtCrowdMember();
+  // The corridors' path buffers move with their records.
   for (int i = 0; i < m_Capacity; ++i)
-  {
-    // The corridor's path buffer moves with its record.
     members[i] = static_cast<dtCrowdMember&&>(m_Members[i]);
-    m_Members[i].~dtCrowdMember();
-  }
   if (m_Capacity > 0)
   {
     std::memcpy(orders, m_Orders, sizeof(dtMoveOrder) * size_t(m_Capacity));
@@ -170,13 +171,7 @@ bool dtAgentCrowd::reserve(int newCapacity)
     std::memset(&orders[i], 0, sizeof(dtMoveOrder));
   }
   // The active list points into the old array; the next step rebuilds it.
-  m_ActiveCount = 0;
-  dtRelease(m_Members);
-  dtRelease(m_Orders);
-  dtRelease(m_Filters);
-  dtRelease(m_LinkTraversals);
-  dtRelease(m_ActiveList);
-  dtDestroyProximityGrid(m_Grid);
+  releaseMemberArrays();
   m_Members = members;
   m_Orders = orders;
   m_Filters = filters;

@@ -191,6 +191,10 @@ public:
   dtCrowdMember* activeMember(int i) { return i >= 0 && i < m_ActiveCount ? m_ActiveList[i] : nullptr; }
 
 private:
+  void releaseMemberArrays();
+  // The member's order, a new one when it has none; null for bad arguments or a
+  // full orders array.
+  dtMoveOrder* orderFor(int index, dtPolyId goalPoly, const float* goal, bool& created);
   bool validIndex(int index) const { return index >= 0 && index < m_Capacity; }
   int slotOf(const dtCrowdMember* m) const { return int(m - m_Members); }
   void refreshFilter(dtCrowdMember& m);

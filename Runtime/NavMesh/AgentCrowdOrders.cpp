@@ -50,13 +50,21 @@ bool dtAgentCrowd::orderMemberActive(const dtMoveOrder& order) const
   return validIndex(order.memberIndex) && m_Members[order.memberIndex].active;
 }
 
+dtMoveOrder* dtAgentCrowd::orderFor(int index, dtPolyId goalPoly, const float* goal, bool& created)
+{
+  created = false;
+  if (!validIndex(index) || goalPoly == 0 || !Finite3(goal))
+    return nullptr;
+  if (dtMoveOrder* order = findOrder(index))
+    return order;
+  created = true;
+  return appendOrder();
+}
+
 bool dtAgentCrowd::orderMove(int index, dtPolyId goalPoly, const float* goal)
 {
-  if (!validIndex(index) || goalPoly == 0 || !Finite3(goal))
-    return false;
-  dtMoveOrder* order = findOrder(index);
-  if (order == nullptr)
-    order = appendOrder();
+  bool created;
+  dtMoveOrder* order = orderFor(index, goalPoly, goal, created);
   if (order == nullptr)
     return false;
   // A search still running for the old goal would spend the budget for nothing.
@@ -73,14 +81,12 @@ bool dtAgentCrowd::orderMove(int index, dtPolyId goalPoly, const float* goal)
 
 bool dtAgentCrowd::retargetMove(int index, dtPolyId goalPoly, const float* goal)
 {
-  if (!validIndex(index) || goalPoly == 0 || !Finite3(goal))
-    return false;
-  dtMoveOrder* order = findOrder(index);
+  bool created;
+  dtMoveOrder* order = orderFor(index, goalPoly, goal, created);
   if (order == nullptr)
+    return false;
+  if (created)
   {
-    order = appendOrder();
-    if (order == nullptr)
-      return false;
     order->state = ORDER_RETARGET;
     order->memberIndex = index;
   }

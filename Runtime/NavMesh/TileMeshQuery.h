@@ -105,6 +105,9 @@ public:
 
 private:
   void relaxNode(dtPolyId id, float cost, dtSearchNode* parent, int edge) const;
+  typedef bool (*EdgeCost)(const void* context, const float* a, const float* b, float& cost);
+  dtResult edgeSearch(dtPolyId startId, const dtAreaFilter& filter, uint32_t& mask, EdgeCost cost,
+                      const void* context, const dtSearchNode*& hit, const float*& a, const float*& b) const;
   void beginEdgeSearch(dtPolyId startId) const;
   bool popEdgeSearch(const dtAreaFilter& filter, dtSearchNode*& node, const dtTile*& tile, const dtPolygon*& poly,
                      uint32_t& mask, dtResult& failure) const;

@@ -204,11 +204,14 @@ void dtTileMeshQuery::edgeNormal(const float* a, const float* b, float* normal)
   dtNormalize3(normal);
 }
 
-dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, const dtAreaFilter& filter,
-                                          float* hitPos, float* hitNormal, uint32_t& mask) const
+// The cost-ordered walk of the closest-edge search and the circle cast: from the
+// start outwards edge by edge, the cost of an edge given by `cost` (false skips it),
+// until a wall is popped; `hit` stays null when the walk runs out first.
+dtResult dtTileMeshQuery::edgeSearch(dtPolyId startId, const dtAreaFilter& filter, uint32_t& mask,
+                                     EdgeCost cost, const void* context, const dtSearchNode*& hit, const float*& a,
+                                     const float*& b) const
 {
-  if (m_Mesh == nullptr || !m_Mesh->isValidPolyId(startId) || !Finite3(pos))
-    return kDtFailed;
+  hit = nullptr;
   beginEdgeSearch(startId);
   while (!m_OpenList->empty())
   {
@@ -218,13 +221,9 @@ dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, co
     dtResult failure;
     if (popEdgeSearch(filter, node, tile, poly, mask, failure))
     {
-      const float *a, *b;
       if (failure != 0 || dtFailed(parentEdge(node, a, b)))
         return kDtFailed;
-      float s = EdgeParameter(pos, a, b);
-      for (int k = 0; k < 3; ++k)
-        hitPos[k] = a[k] + (b[k] - a[k]) * s;
-      edgeNormal(a, b, hitNormal);
+      hit = node;
       return kDtSucceeded;
     }
     float verts[kDtMaxPolyCorners * 3];
@@ -235,14 +234,37 @@ dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, co
       const dtSearchNode* existing = m_NodePool->lookup(neighbour);
       if (existing != nullptr && existing->isClosed())
         continue;
-      const float* a = &verts[j * 3];
-      const float* b = &verts[i * 3];
-      float s = EdgeParameter(pos, a, b);
-      float q[3] = {a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s, a[2] + (b[2] - a[2]) * s};
-      float dx = pos[0] - q[0], dy = pos[1] - q[1], dz = pos[2] - q[2];
-      relaxNode(neighbour, std::sqrt(dx * dx + dy * dy + dz * dz), node, j);
+      float c;
+      if (cost(context, &verts[j * 3], &verts[i * 3], c))
+        relaxNode(neighbour, c, node, j);
     }
   }
+  return kDtSucceeded;
+}
+
+dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, const dtAreaFilter& filter,
+                                          float* hitPos, float* hitNormal, uint32_t& mask) const
+{
+  if (m_Mesh == nullptr || !m_Mesh->isValidPolyId(startId) || !Finite3(pos))
+    return kDtFailed;
+  // The 3D distance from pos to the edge's nearest point.
+  auto distance = [](const void* context, const float* a, const float* b, float& cost) {
+    const float* p = static_cast<const float*>(context);
+    float s = EdgeParameter(p, a, b);
+    float q[3] = {a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s, a[2] + (b[2] - a[2]) * s};
+    float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+    cost = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return true;
+  };
+  const dtSearchNode* hit;
+  const float *a, *b;
+  dtResult status = edgeSearch(startId, filter, mask, distance, pos, hit, a, b);
+  if (dtFailed(status) || hit == nullptr)
+    return status;
+  float s = EdgeParameter(pos, a, b);
+  for (int k = 0; k < 3; ++k)
+    hitPos[k] = a[k] + (b[k] - a[k]) * s;
+  edgeNormal(a, b, hitNormal);
   return kDtSucceeded;
 }
 
@@ -252,40 +274,27 @@ dtResult dtTileMeshQuery::castCircle(dtPolyId startId, const float* startPos, co
   t = 1.0f;
   if (m_Mesh == nullptr || startId == 0 || !Finite3(startPos) || !Finite3(endPos))
     return kDtFailed;
-  beginEdgeSearch(startId);
-  while (!m_OpenList->empty())
+  struct Sweep
   {
-    dtSearchNode* node;
-    const dtTile* tile = nullptr;
-    const dtPolygon* poly = nullptr;
-    dtResult failure;
-    if (popEdgeSearch(filter, node, tile, poly, mask, failure))
-    {
-      const float *a, *b;
-      if (failure != 0 || dtFailed(parentEdge(node, a, b)))
-        return kDtFailed;
-      edgeNormal(a, b, hitNormal);
-      t = node->total;
-      return kDtSucceeded;
-    }
-    float verts[kDtMaxPolyCorners * 3];
-    int nv = CopyCorners(tile, poly, verts);
-    for (int i = 0, j = nv - 1; i < nv; j = i++)
-    {
-      dtPolyId neighbour = LastLinkAcross(tile, poly, j);
-      const dtSearchNode* existing = m_NodePool->lookup(neighbour);
-      if (existing != nullptr && existing->isClosed())
-        continue;
-      const float* a = &verts[j * 3];
-      const float* b = &verts[i * 3];
-      // From outside this edge's side the circle cannot reach it first.
-      if ((b[2] - a[2]) * (startPos[0] - a[0]) - (startPos[2] - a[2]) * (b[0] - a[0]) < 0.0f)
-        continue;
-      float s;
-      if (dtSweepCircleEdge(a, b, startPos, endPos, radius, s) && s >= 0.0f && s < 1.0f)
-        relaxNode(neighbour, s, node, j);
-    }
-  }
+    const float* start;
+    const float* end;
+    float radius;
+  } sweep = {startPos, endPos, radius};
+  // The fraction of the sweep at which the circle touches the edge.
+  auto touch = [](const void* context, const float* a, const float* b, float& cost) {
+    const Sweep& w = *static_cast<const Sweep*>(context);
+    // From outside this edge's side the circle cannot reach it first.
+    if ((b[2] - a[2]) * (w.start[0] - a[0]) - (w.start[2] - a[2]) * (b[0] - a[0]) < 0.0f)
+      return false;
+    return dtSweepCircleEdge(a, b, w.start, w.end, w.radius, cost) && cost >= 0.0f && cost < 1.0f;
+  };
+  const dtSearchNode* hit;
+  const float *a, *b;
+  dtResult status = edgeSearch(startId, filter, mask, touch, &sweep, hit, a, b);
+  if (dtFailed(status) || hit == nullptr)
+    return status;
+  edgeNormal(a, b, hitNormal);
+  t = hit->total;
   return kDtSucceeded;
 }
 
