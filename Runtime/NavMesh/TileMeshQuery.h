@@ -81,9 +81,38 @@ public:
   dtResult polyWallSegments(dtPolyId id, const dtAreaFilter& filter, float* segments, dtPolyId* ids,
                             int maxSegments, int& count) const;
 
+  // Along the surface: slides, the wide, costed and circle casts, the polygons
+  // around a point, the distance to the nearest wall and placements clear of walls.
+  dtResult slideAlongSurface(dtPolyId startId, const float* startPos, const float* endPos,
+                             const dtAreaFilter& filter, float* resultPos, dtPolyId* visited, int maxVisited,
+                             int& visitedCount) const;
+  dtResult castThickRay(dtPolyId startId, const float* startPos, const float* endPos, const dtAreaFilter& filter,
+                        float radius, float& t, float* hitPos, float* hitNormal, dtPolyId* path, int maxPath,
+                        int* pathCount) const;
+  dtResult castRayWithCost(dtPolyId startId, const float* startPos, const float* endPos,
+                           const dtAreaFilter& filter, float& t, float* hitNormal, uint32_t& mask,
+                           float& cost) const;
+  dtResult castCircle(dtPolyId startId, const float* startPos, const float* endPos, float radius,
+                      const dtAreaFilter& filter, uint32_t& mask, float* hitNormal, float& t) const;
+  dtResult localNeighbourhood(dtPolyId startId, const float* centerPos, float radius, const dtAreaFilter& filter,
+                              dtPolyId* resultIds, dtPolyId* resultParents, int maxResult, int& count) const;
+  dtResult measureWallDistance(dtPolyId startId, const float* centerPos, float maxRadius,
+                               const dtAreaFilter& filter, float& hitDist, float* hitPos, float* hitNormal) const;
+  dtResult pushClearOfWalls(dtPolyId& id, const float* start, const dtAreaFilter& filter, const float* reference,
+                            float* point) const;
+  dtResult locateNearestPolyKeepingClear(const float* pos, const float* extents, const dtAreaFilter& filter,
+                                         dtPolyId& id, float* point) const;
+
 private:
   void relaxNode(dtPolyId id, float cost, dtSearchNode* parent, int edge) const;
-  dtResult closestEdgeHit(const dtSearchNode* node, const float* pos, float* hitPos, float* hitNormal) const;
+  typedef bool (*EdgeCost)(const void* context, const float* a, const float* b, float& cost);
+  dtResult edgeSearch(dtPolyId startId, const dtAreaFilter& filter, uint32_t& mask, EdgeCost cost,
+                      const void* context, const dtSearchNode*& hit, const float*& a, const float*& b) const;
+  void beginEdgeSearch(dtPolyId startId) const;
+  bool popEdgeSearch(const dtAreaFilter& filter, dtSearchNode*& node, const dtTile*& tile, const dtPolygon*& poly,
+                     uint32_t& mask, dtResult& failure) const;
+  dtResult parentEdge(const dtSearchNode* node, const float*& a, const float*& b) const;
+  static void edgeNormal(const float* a, const float* b, float* normal);
   void clearSearchState();
   dtResult resolveValid(dtPolyId id, const dtTile*& tile, const dtPolygon*& poly) const;
 

@@ -3,29 +3,15 @@
 #include <cmath>
 #include <cstring>
 #include "Runtime/NavMesh/NavGeometry.h"
+#include "Runtime/NavMesh/NavQueryHelpers.h"
 #include "Runtime/NavMesh/TileMeshQuery.h"
+
+using namespace navquery;
 
 namespace
 {
 // A ray running along an edge could bounce between two polygons for ever.
 const int kMaxRaySteps = 1024;
-
-void Copy3(float* out, const float* in)
-{
-  std::memcpy(out, in, 12);
-}
-
-int CopyCorners(const dtTile* tile, const dtPolygon* poly, float* out)
-{
-  for (int i = 0; i < poly->vertexCount; ++i)
-    Copy3(&out[i * 3], &tile->verts[poly->vertices[i] * 3]);
-  return poly->vertexCount;
-}
-
-bool Finite3(const float* p)
-{
-  return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
 
 // Where the point nearest to pos lies along edge ab, in 2D, clamped to the edge.
 float EdgeParameter(const float* pos, const float* a, const float* b)
@@ -38,16 +24,6 @@ float EdgeParameter(const float* pos, const float* a, const float* b)
   return s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
 }
 
-// The edge's neighbour as the circle and closest-edge searches see it: the target
-// of the last link across the edge.
-dtPolyId LastLinkAcross(const dtTile* tile, const dtPolygon* poly, int edge)
-{
-  dtPolyId n = 0;
-  for (uint32_t l = poly->firstLink; l != kDtNullLink; l = tile->links[l].next)
-    if (tile->links[l].edge == edge)
-      n = tile->links[l].target;
-  return n;
-}
 }
 
 dtResult dtTileMeshQuery::castRay(dtPolyId startId, const float* startPos, const float* endPos,
@@ -167,11 +143,8 @@ void dtTileMeshQuery::relaxNode(dtPolyId id, float cost, dtSearchNode* parent, i
   m_OpenList->push(node);
 }
 
-dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, const dtAreaFilter& filter,
-                                          float* hitPos, float* hitNormal, uint32_t& mask) const
+void dtTileMeshQuery::beginEdgeSearch(dtPolyId startId) const
 {
-  if (m_Mesh == nullptr || !m_Mesh->isValidPolyId(startId) || !Finite3(pos))
-    return kDtFailed;
   m_NodePool->clear();
   m_OpenList->clear();
   dtSearchNode* start = m_NodePool->acquire(startId);
@@ -179,48 +152,36 @@ dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, co
   start->pos[0] = -1.0f;
   start->parentAndFlags = kDtNodeOpen;
   m_OpenList->push(start);
-  while (!m_OpenList->empty())
-  {
-    dtSearchNode* node = m_OpenList->pop();
-    node->parentAndFlags = (node->parentAndFlags & ~kDtNodeOpen) | kDtNodeClosed;
-    const dtTile* tile = nullptr;
-    const dtPolygon* poly = nullptr;
-    bool wall = node->id == 0;
-    if (wall)
-      mask = 0;
-    else
-    {
-      m_Mesh->resolvePolyIdUnchecked(node->id, tile, poly);
-      if (!filter.passes(node->id, tile, poly))
-      {
-        mask = poly->flags;
-        wall = true;
-      }
-    }
-    if (wall)
-      return closestEdgeHit(node, pos, hitPos, hitNormal);
-    float verts[kDtMaxPolyCorners * 3];
-    int nv = CopyCorners(tile, poly, verts);
-    for (int i = 0, j = nv - 1; i < nv; j = i++)
-    {
-      dtPolyId neighbour = LastLinkAcross(tile, poly, j);
-      const dtSearchNode* existing = m_NodePool->lookup(neighbour);
-      if (existing != nullptr && existing->isClosed())
-        continue;
-      const float* a = &verts[j * 3];
-      const float* b = &verts[i * 3];
-      float s = EdgeParameter(pos, a, b);
-      float q[3] = {a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s, a[2] + (b[2] - a[2]) * s};
-      float dx = pos[0] - q[0], dy = pos[1] - q[1], dz = pos[2] - q[2];
-      relaxNode(neighbour, std::sqrt(dx * dx + dy * dy + dz * dz), node, j);
-    }
-  }
-  return kDtSucceeded;
 }
 
-// The hit of a closest-edge search: the edge of the popped node's parent.
-dtResult dtTileMeshQuery::closestEdgeHit(const dtSearchNode* node, const float* pos, float* hitPos,
-                                         float* hitNormal) const
+// Pops the nearest node of an edge search; true when it is a wall (no polygon, or
+// one the filter refuses), with mask set; otherwise its tile and polygon.
+bool dtTileMeshQuery::popEdgeSearch(const dtAreaFilter& filter, dtSearchNode*& node, const dtTile*& tile,
+                                    const dtPolygon*& poly, uint32_t& mask, dtResult& failure) const
+{
+  node = m_OpenList->pop();
+  node->parentAndFlags = (node->parentAndFlags & ~kDtNodeOpen) | kDtNodeClosed;
+  failure = 0;
+  if (node->id == 0)
+  {
+    mask = 0;
+    return true;
+  }
+  if (dtFailed(m_Mesh->resolvePolyId(node->id, tile, poly)))
+  {
+    failure = kDtFailed;
+    return true;
+  }
+  if (!filter.passes(node->id, tile, poly))
+  {
+    mask = poly->flags;
+    return true;
+  }
+  return false;
+}
+
+// The edge an edge search reached a wall through: the held edge of the node's parent.
+dtResult dtTileMeshQuery::parentEdge(const dtSearchNode* node, const float*& a, const float*& b) const
 {
   const dtSearchNode* parent = m_NodePool->atIndexPlusOne(node->parent());
   const dtTile* tile;
@@ -230,15 +191,110 @@ dtResult dtTileMeshQuery::closestEdgeHit(const dtSearchNode* node, const float* 
   int edge = int(node->pos[0]);
   if (edge < 0 || edge >= poly->vertexCount)
     return kDtFailed;
-  const float* a = &tile->verts[poly->vertices[edge] * 3];
-  const float* b = &tile->verts[poly->vertices[(edge + 1) % poly->vertexCount] * 3];
+  a = &tile->verts[poly->vertices[edge] * 3];
+  b = &tile->verts[poly->vertices[(edge + 1) % poly->vertexCount] * 3];
+  return kDtSucceeded;
+}
+
+void dtTileMeshQuery::edgeNormal(const float* a, const float* b, float* normal)
+{
+  normal[0] = b[2] - a[2];
+  normal[1] = 0.0f;
+  normal[2] = a[0] - b[0];
+  dtNormalize3(normal);
+}
+
+// The cost-ordered walk of the closest-edge search and the circle cast: from the
+// start outwards edge by edge, the cost of an edge given by `cost` (false skips it),
+// until a wall is popped; `hit` stays null when the walk runs out first.
+dtResult dtTileMeshQuery::edgeSearch(dtPolyId startId, const dtAreaFilter& filter, uint32_t& mask,
+                                     EdgeCost cost, const void* context, const dtSearchNode*& hit, const float*& a,
+                                     const float*& b) const
+{
+  hit = nullptr;
+  beginEdgeSearch(startId);
+  while (!m_OpenList->empty())
+  {
+    dtSearchNode* node;
+    const dtTile* tile = nullptr;
+    const dtPolygon* poly = nullptr;
+    dtResult failure;
+    if (popEdgeSearch(filter, node, tile, poly, mask, failure))
+    {
+      if (failure != 0 || dtFailed(parentEdge(node, a, b)))
+        return kDtFailed;
+      hit = node;
+      return kDtSucceeded;
+    }
+    float verts[kDtMaxPolyCorners * 3];
+    int nv = CopyCorners(tile, poly, verts);
+    for (int i = 0, j = nv - 1; i < nv; j = i++)
+    {
+      dtPolyId neighbour = LastLinkAcross(tile, poly, j);
+      const dtSearchNode* existing = m_NodePool->lookup(neighbour);
+      if (existing != nullptr && existing->isClosed())
+        continue;
+      float c;
+      if (cost(context, &verts[j * 3], &verts[i * 3], c))
+        relaxNode(neighbour, c, node, j);
+    }
+  }
+  return kDtSucceeded;
+}
+
+dtResult dtTileMeshQuery::findClosestEdge(dtPolyId startId, const float* pos, const dtAreaFilter& filter,
+                                          float* hitPos, float* hitNormal, uint32_t& mask) const
+{
+  if (m_Mesh == nullptr || !m_Mesh->isValidPolyId(startId) || !Finite3(pos))
+    return kDtFailed;
+  // The 3D distance from pos to the edge's nearest point.
+  auto distance = [](const void* context, const float* a, const float* b, float& cost) {
+    const float* p = static_cast<const float*>(context);
+    float s = EdgeParameter(p, a, b);
+    float q[3] = {a[0] + (b[0] - a[0]) * s, a[1] + (b[1] - a[1]) * s, a[2] + (b[2] - a[2]) * s};
+    float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+    cost = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return true;
+  };
+  const dtSearchNode* hit;
+  const float *a, *b;
+  dtResult status = edgeSearch(startId, filter, mask, distance, pos, hit, a, b);
+  if (dtFailed(status) || hit == nullptr)
+    return status;
   float s = EdgeParameter(pos, a, b);
   for (int k = 0; k < 3; ++k)
     hitPos[k] = a[k] + (b[k] - a[k]) * s;
-  hitNormal[0] = b[2] - a[2];
-  hitNormal[1] = 0.0f;
-  hitNormal[2] = a[0] - b[0];
-  dtNormalize3(hitNormal);
+  edgeNormal(a, b, hitNormal);
+  return kDtSucceeded;
+}
+
+dtResult dtTileMeshQuery::castCircle(dtPolyId startId, const float* startPos, const float* endPos, float radius,
+                                     const dtAreaFilter& filter, uint32_t& mask, float* hitNormal, float& t) const
+{
+  t = 1.0f;
+  if (m_Mesh == nullptr || startId == 0 || !Finite3(startPos) || !Finite3(endPos))
+    return kDtFailed;
+  struct Sweep
+  {
+    const float* start;
+    const float* end;
+    float radius;
+  } sweep = {startPos, endPos, radius};
+  // The fraction of the sweep at which the circle touches the edge.
+  auto touch = [](const void* context, const float* a, const float* b, float& cost) {
+    const Sweep& w = *static_cast<const Sweep*>(context);
+    // From outside this edge's side the circle cannot reach it first.
+    if ((b[2] - a[2]) * (w.start[0] - a[0]) - (w.start[2] - a[2]) * (b[0] - a[0]) < 0.0f)
+      return false;
+    return dtSweepCircleEdge(a, b, w.start, w.end, w.radius, cost) && cost >= 0.0f && cost < 1.0f;
+  };
+  const dtSearchNode* hit;
+  const float *a, *b;
+  dtResult status = edgeSearch(startId, filter, mask, touch, &sweep, hit, a, b);
+  if (dtFailed(status) || hit == nullptr)
+    return status;
+  edgeNormal(a, b, hitNormal);
+  t = hit->total;
   return kDtSucceeded;
 }
 
