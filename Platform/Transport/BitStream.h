@@ -36,6 +36,13 @@ public:
     static_assert(std::is_arithmetic_v<T>);
     std::uint8_t bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
+    if ((m_BitsWritten & 7) == 0)
+    {
+      for (std::size_t i = 0; i < sizeof(T); ++i)
+        m_Data.push_back(bytes[sizeof(T) - 1 - i]);
+      m_BitsWritten += 8 * sizeof(T);
+      return;
+    }
     std::uint8_t reversed[sizeof(T)];
     for (std::size_t i = 0; i < sizeof(T); ++i)
       reversed[i] = bytes[sizeof(T) - 1 - i];
@@ -49,12 +56,23 @@ public:
   template<class T> bool Read(T& value)
   {
     static_assert(std::is_arithmetic_v<T>);
-    std::uint8_t reversed[sizeof(T)];
-    if (!ReadBytes(reversed, sizeof(T)))
+    if (m_BitsWritten - m_ReadOffset < 8 * sizeof(T))
       return false;
     std::uint8_t bytes[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-      bytes[i] = reversed[sizeof(T) - 1 - i];
+    if ((m_ReadOffset & 7) == 0)
+    {
+      const std::uint8_t* at = m_Data.data() + m_ReadOffset / 8;
+      for (std::size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = at[sizeof(T) - 1 - i];
+      m_ReadOffset += 8 * sizeof(T);
+    }
+    else
+    {
+      std::uint8_t reversed[sizeof(T)];
+      ReadBytes(reversed, sizeof(T));
+      for (std::size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = reversed[sizeof(T) - 1 - i];
+    }
     std::memcpy(&value, bytes, sizeof(T));
     return true;
   }
