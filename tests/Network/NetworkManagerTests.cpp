@@ -278,3 +278,22 @@ TEST_F(NetworkManagerTest, TheQuitClosesConnectionsOnlyWhenTheQuitStands)
   EXPECT_EQ(Take(), "Probe.DisconnectedFromServer(Disconnected) Probe.DisconnectedFromServer(Disconnected)");
 }
 }
+
+namespace
+{
+TEST_F(NetworkManagerTest, AServerOnAPortInUseGivesMinusTwoAndStaysDisconnected)
+{
+  ASSERT_EQ(server->InitializeServer(4, kPort, false), 0);
+  Take();
+  NetworkManager* second = Make();
+  LogCapture log;
+  EXPECT_EQ(second->InitializeServer(4, kPort, false), -2);
+  EXPECT_EQ(second->GetPeerType(), kPeerDisconnected);
+  EXPECT_EQ(log.Count("Failed to initialize network interface. Is the listen port already in use?"), 1u);
+  EXPECT_EQ(Take(), "");
+  // One address in a list is a plain connect, with its result.
+  EXPECT_EQ(second->ConnectToAddresses({"127.0.0.1"}, kPort, 0, ""), 0);
+  Pump();
+  EXPECT_EQ(Take(), "Probe.PlayerConnected(1) Probe.ConnectedToServer");
+}
+}
