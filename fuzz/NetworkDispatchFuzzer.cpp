@@ -25,7 +25,7 @@ void WriteSeeds(FuzzSeeds& seeds)
   AddPacket(handshake, 0, kHello, sizeof(kHello));
   AddPacket(handshake, 1, kServerInit, sizeof(kServerInit));
   seeds.Add(handshake);
-  const std::uint8_t state[] = {27, 0, 0, 0, 0, 0, 0, 0, 5, 127, 0x40, 0x05};
+  const std::uint8_t state[] = {27, 0, 0, 0, 0, 0, 0, 0, 5, 127, 0x41, 0x40};
   const std::uint8_t events[] = {19};
   FuzzBytes other;
   AddPacket(other, 0, state, sizeof(state));

@@ -541,6 +541,14 @@ void NetworkManager::RouteStateMessage()
     NetworkLogError("Truncated state update dropped.");
     return;
   }
+  // A client takes state only from its server; a stranger is refused before any
+  // look-up.
+  const TransportAddress sender = m_Packet->sender;
+  if (m_Role == kPeerClient && sender != m_ServerAddress)
+  {
+    NetworkLogError(FormatToString("State update was received from someone else than the server. Packet was ignored. Sender was %s", sender.ToString().c_str()));
+    return;
+  }
   // No network view exists yet in this build.
   NetworkLogError(FormatToString("Received state update for view id' %s' but the NetworkView doesn't exist", view.ToString().c_str()));
 }

@@ -297,3 +297,25 @@ TEST_F(NetworkManagerTest, AServerOnAPortInUseGivesMinusTwoAndStaysDisconnected)
   EXPECT_EQ(Take(), "Probe.PlayerConnected(1) Probe.ConnectedToServer");
 }
 }
+
+namespace
+{
+TEST_F(NetworkManagerTest, AClientRefusesStateFromAnyoneButItsServer)
+{
+  ASSERT_EQ(server->InitializeServer(4, kPort, false), 0);
+  NetworkManager* client = Joined();
+  LogCapture log;
+  TransportPacket packet;
+  packet.data = {127, 0x41, 0x40};   // allocated view 5: 01, 00000101, 000000
+  packet.sender.SetAddressText("127.0.0.1");
+  packet.sender.port = 9;
+  client->HandlePacket(packet);
+  EXPECT_EQ(log.Count("State update was received from someone else than the server. Packet was ignored. Sender was 127.0.0.1:9"), 1u);
+  packet.sender = client->GetServerAddress();
+  client->HandlePacket(packet);
+  EXPECT_EQ(log.Count("Received state update for view id' AllocatedID: 5' but the NetworkView doesn't exist"), 1u);
+  packet.data = {127, 0x41};
+  client->HandlePacket(packet);
+  EXPECT_EQ(log.Count("Truncated state update dropped."), 1u);
+}
+}
