@@ -4,6 +4,7 @@
 #include <nettle/sha2.h>
 #include <random>
 #include "Platform/Transport/HostAddresses.h"
+#include "Platform/Transport/StringCodec.h"
 
 namespace
 {
@@ -582,4 +583,69 @@ TransportAddress TransportPeer::GetExternalID(const TransportAddress& target) co
 std::uint16_t TransportPeer::GetBoundPort() const
 {
   return m_Host != nullptr ? m_Host->GetBoundPort() : 0;
+}
+
+void TransportPeer::RegisterRPC(const char* name, TransportRPCHandler handler, void* userData)
+{
+  if (name != nullptr && handler != nullptr)
+    m_RPCs[name] = RPCEntry{handler, userData};
+}
+
+void TransportPeer::UnregisterRPC(const char* name)
+{
+  if (name != nullptr)
+    m_RPCs.erase(name);
+}
+
+bool TransportPeer::CallRPC(const char* name, const BitStream* parameters, TransportPriority priority, TransportReliability reliability,
+                            int orderingChannel, const TransportAddress& target, bool broadcast, const std::uint64_t* timestamp)
+{
+  if (name == nullptr || std::strlen(name) > kMaxRPCNameLength)
+    return false;
+  BitStream call;
+  if (timestamp != nullptr)
+  {
+    call.Write<std::uint8_t>(kMsgTimestamp);
+    call.Write<std::uint64_t>(*timestamp);
+  }
+  call.Write<std::uint8_t>(kMsgRPC);
+  EncodeTransportString(name, kMaxRPCNameLength, call);
+  const std::size_t bits = parameters != nullptr ? parameters->GetNumberOfBitsUsed() : 0;
+  call.Write<std::uint32_t>(std::uint32_t(bits));
+  if (bits > 0)
+    call.WriteBits(parameters->GetData(), bits, false);
+  return Send(call, priority, reliability, orderingChannel, target, broadcast);
+}
+
+std::string TransportPeer::HandleRPCPacket(const TransportPacket& packet)
+{
+  BitStream call(packet.data.data(), packet.data.size());
+  TransportRPCParameters parameters;
+  std::uint8_t id = 0;
+  if (!call.Read(id))
+    return "Malformed remote procedure call";
+  if (id == kMsgTimestamp)
+  {
+    if (!call.Read(parameters.timestamp) || !call.Read(id))
+      return "Malformed remote procedure call";
+    parameters.hasTimestamp = true;
+  }
+  std::string name;
+  std::uint32_t bits = 0;
+  if (id != kMsgRPC || !DecodeTransportString(name, kMaxRPCNameLength, call) || !call.Read(bits) || call.GetNumberOfUnreadBits() < bits)
+    return "Malformed remote procedure call";
+  auto at = m_RPCs.find(name);
+  if (at == m_RPCs.end())
+    return "Remote procedure call " + name + " is not registered";
+  std::vector<std::uint8_t> input((bits + 7) / 8);
+  if (bits > 0)
+    call.ReadBits(input.data(), bits, false);
+  parameters.input = input.data();
+  parameters.numberOfBitsOfData = bits;
+  parameters.sender = packet.sender;
+  parameters.guid = packet.guid;
+  parameters.peer = this;
+  parameters.userData = at->second.userData;
+  at->second.handler(parameters);
+  return std::string();
 }

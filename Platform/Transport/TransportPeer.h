@@ -32,6 +32,23 @@ struct TransportPacket
 
 typedef std::uint64_t (*TransportClock)();   // milliseconds
 
+class TransportPeer;
+
+// What a remote procedure's handler gets: its parameter bits, the sender and, when
+// the call carried one, its timestamp in the local clock.
+struct TransportRPCParameters
+{
+  const std::uint8_t* input = nullptr;
+  std::size_t numberOfBitsOfData = 0;
+  TransportAddress sender;
+  TransportGUID guid;
+  bool hasTimestamp = false;
+  std::uint64_t timestamp = 0;
+  TransportPeer* peer = nullptr;
+  void* userData = nullptr;
+};
+typedef void (*TransportRPCHandler)(TransportRPCParameters& parameters);
+
 class TransportPeer
 {
 public:
@@ -67,6 +84,17 @@ public:
             int orderingChannel, const TransportAddress& target, bool broadcast);
   // Services the link and hands out the next packet, null when none waits.
   std::unique_ptr<TransportPacket> Receive();
+
+  // Remote procedures by name. A call is a packet: [27, 8-byte time] when
+  // timestamped, then 11, the name (string codec, at most kMaxRPCNameLength), a
+  // 32-bit bit count and the parameter bits.
+  static constexpr std::size_t kMaxRPCNameLength = 256;
+  void RegisterRPC(const char* name, TransportRPCHandler handler, void* userData = nullptr);
+  void UnregisterRPC(const char* name);
+  bool CallRPC(const char* name, const BitStream* parameters, TransportPriority priority, TransportReliability reliability,
+               int orderingChannel, const TransportAddress& target, bool broadcast, const std::uint64_t* timestamp);
+  // Runs the handler of a received call; the error text, empty when it ran.
+  std::string HandleRPCPacket(const TransportPacket& packet);
 
   void SetMaximumIncomingConnections(int count) { m_MaxIncoming = count; }
   int GetMaximumIncomingConnections() const { return m_MaxIncoming; }
@@ -121,6 +149,8 @@ private:
   std::deque<std::unique_ptr<TransportPacket>> m_Incoming;
   struct Queued { std::vector<std::uint8_t> data; TransportReliability reliability; int channel; TransportAddress target; bool broadcast; };
   std::deque<Queued> m_Queued[kPriorityCount];
+  struct RPCEntry { TransportRPCHandler handler; void* userData; };
+  std::map<std::string, RPCEntry> m_RPCs;
   std::string m_IncomingPassword;
   TransportGUID m_GUID;
   int m_MaxIncoming = 0;

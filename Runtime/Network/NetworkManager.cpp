@@ -267,6 +267,13 @@ void NetworkManager::DispatchPacket(int id)
   {
     case kMsgUnconnectedPing:
       return;
+    case kMsgRPC:
+    {
+      const std::string error = m_Peer->HandleRPCPacket(*m_Packet);
+      if (!error.empty())
+        NetworkLogError(error.c_str());
+      return;
+    }
     case kMsgConnectionRequestAccepted:
       HandleConnectionAccepted();
       return;

@@ -241,7 +241,7 @@ TEST_F(NetworkManagerTest, TheFirstPongOfAnAddressListWinsAndNoAnswerGivesMinusF
   EXPECT_EQ(lonely->ConnectToAddresses({}, kPort, 0, ""), -4);
 }
 
-TEST_F(NetworkManagerTest, TimestampedPacketsDispatchByTheirNinthByteAndGroupsOutsideTheRangeAreRefused)
+TEST_F(NetworkManagerTest, TimestampedPacketsDispatchByTheirNinthByteUnknownCallsAreLoggedAndGroupsOutsideTheRangeRefused)
 {
   LogCapture log;
   TransportPacket packet;
@@ -253,6 +253,10 @@ TEST_F(NetworkManagerTest, TimestampedPacketsDispatchByTheirNinthByteAndGroupsOu
   packet.data.push_back(200);
   server->HandlePacket(packet);
   EXPECT_EQ(log.Count("Unhandled message 27 from"), 2u);
+
+  packet.data = {11, 0, 3, 'A', 'b', 'c', 0, 0, 0, 0};
+  server->HandlePacket(packet);
+  EXPECT_EQ(log.Count("Remote procedure call Abc is not registered"), 1u);
 
   server->SetSendingGlobal(33, true);
   server->SetSendingGlobal(-1, true);

@@ -198,6 +198,70 @@ TEST_F(LoopbackPeerTest, HigherPrioritiesLeaveFirstAndClosesNotifyTheOtherSide)
   EXPECT_EQ(server.NumberOfConnections(), 0);
 }
 
+struct RPCSeen
+{
+  int calls = 0;
+  std::string bits;
+  bool hasTimestamp = false;
+  std::uint64_t timestamp = 0;
+  TransportAddress sender;
+};
+
+void RecordRPC(TransportRPCParameters& parameters)
+{
+  RPCSeen& seen = *static_cast<RPCSeen*>(parameters.userData);
+  ++seen.calls;
+  seen.bits.clear();
+  for (std::size_t i = 0; i < parameters.numberOfBitsOfData; ++i)
+    seen.bits += (parameters.input[i / 8] & (0x80u >> (i % 8))) != 0 ? '1' : '0';
+  seen.hasTimestamp = parameters.hasTimestamp;
+  seen.timestamp = parameters.timestamp;
+  seen.sender = parameters.sender;
+}
+
+TEST_F(LoopbackPeerTest, RemoteProceduresRunByNameWithTheirBitsAndShiftedTimestamps)
+{
+  TransportPeer server(&ServerClock), client(&ClientClock);
+  ASSERT_TRUE(server.Startup(4, 25006));
+  server.SetMaximumIncomingConnections(2);
+  ASSERT_TRUE(client.Startup(2, 0));
+  g_ClientClock = 11000;   // a second ahead of the server
+  ASSERT_TRUE(client.Connect("127.0.0.1", 25006, nullptr, 0));
+  Received s, c;
+  Pump({{&server, &s}, {&client, &c}});
+  RPCSeen seen;
+  server.RegisterRPC("Jump", &RecordRPC, &seen);
+  TransportAddress serverAddress;
+  serverAddress.SetAddressText("127.0.0.1");
+  serverAddress.port = 25006;
+  BitStream parameters;
+  parameters.Write1();
+  parameters.Write0();
+  parameters.Write1();
+  const std::uint64_t at = 11500;
+  ASSERT_TRUE(client.CallRPC("Jump", &parameters, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, &at));
+  ASSERT_TRUE(client.CallRPC("Fly", nullptr, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr));
+  s = Received();
+  Pump({{&server, &s}, {&client, &c}});
+  ASSERT_EQ(s.Ids(), "27 11");
+  TransportPacket call;
+  call.data = s.packets[0];
+  call.sender = client.GetInternalID();
+  EXPECT_EQ(server.HandleRPCPacket(call), "");
+  EXPECT_EQ(seen.calls, 1);
+  EXPECT_EQ(seen.bits, "101");
+  EXPECT_TRUE(seen.hasTimestamp);
+  EXPECT_EQ(seen.timestamp, 10500u);
+  call.data = s.packets[1];
+  EXPECT_EQ(server.HandleRPCPacket(call), "Remote procedure call Fly is not registered");
+  // A bit count past the packet's end is refused before any handler runs.
+  call.data = s.packets[0];
+  call.data.resize(call.data.size() - 1);
+  call.data.back() = 0xFF;
+  EXPECT_EQ(server.HandleRPCPacket(call), "Malformed remote procedure call");
+  EXPECT_EQ(seen.calls, 1);
+}
+
 TEST(EnetPeer, AServerAndAClientOnLocalhostCompleteTheHandshakeAndExchangeAMessage)
 {
   TransportPeer server, client;
