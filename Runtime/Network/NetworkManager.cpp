@@ -22,7 +22,6 @@ namespace
   constexpr std::uint8_t kMsgStateUpdate = 127;
   constexpr std::uint8_t kMsgStateInitial = 128;
   constexpr std::uint8_t kMsgServerInit = 129;
-  constexpr std::uint8_t kMsgRemoveRPCs = 130;
   constexpr std::uint8_t kMsgClientInit = 131;
   constexpr std::uint64_t kPongWaitMs = 5000;
 
