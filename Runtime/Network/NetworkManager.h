@@ -6,7 +6,7 @@
 // disconnections turned into script messages) and a quit that went through closes
 // its connections. Main thread only.
 //
-// Not built yet: network views and state synchronisation, RPCs and their buffer,
+// Not built yet: network views and state synchronisation, the engine's RPCs and their buffer,
 // Instantiate, NAT punch-through, the connection tester, the proxy, the master
 // server, ICMP pings (the related ids are logged as unhandled or left alone).
 
