@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/PingObject.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -35,6 +36,12 @@ namespace
   {
     if (NetworkManager* manager = GetNetworkManagerPtr())
       manager->DisconnectOnQuit();
+  }
+
+  void* RunPing(void* ping)
+  {
+    Ping(static_cast<PingObject*>(ping));
+    return nullptr;
   }
 
   std::uint64_t SteadyMs()
@@ -77,6 +84,35 @@ NetworkManager::NetworkManager(MemoryLabel label, CreationKind kind) : GlobalGam
 NetworkManager::~NetworkManager()
 {
   m_Peer.reset();
+  JoinPingThread();
+  for (PingObject* ping : m_PingQueue)
+    ping->Release();
+  m_PingQueue.clear();
+}
+
+void NetworkManager::StartPing(PingObject* ping)
+{
+  if (m_PingThread.HasHandle())
+    m_PingThread.JoinAndClose();
+  if (!m_PingThread.Start(&RunPing, ping))
+    ping->Release();
+}
+
+void NetworkManager::QueuePing(PingObject* ping)
+{
+  if (ping == nullptr)
+    return;
+  ping->Retain();
+  if (m_PingThread.IsRunning())
+    m_PingQueue.push_back(ping);
+  else
+    StartPing(ping);
+}
+
+void NetworkManager::JoinPingThread()
+{
+  if (m_PingThread.HasHandle())
+    m_PingThread.JoinAndClose();
 }
 
 template<class TransferFunction>
@@ -136,6 +172,7 @@ void NetworkManager::DisconnectOnQuit()
   Disconnect(100, true);
   m_MinimumViewIDs = 100;
   m_MaxConnections = 0;
+  JoinPingThread();
 }
 
 int NetworkManager::InitializeServer(int connections, int listenPort, bool useNat)
@@ -229,6 +266,12 @@ void NetworkManager::NetworkUpdate()
     m_Pinged.clear();
     NetworkLogError("Unable to connect internally to NAT target(s), no response.");
     FailToConnect(-5);
+  }
+  if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
+  {
+    PingObject* next = m_PingQueue.front();
+    m_PingQueue.pop_front();
+    StartPing(next);
   }
   while (packet != nullptr)
   {

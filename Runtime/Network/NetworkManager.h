@@ -8,8 +8,9 @@
 //
 // Not built yet: network views and state synchronisation, the engine's RPCs and their buffer,
 // Instantiate, NAT punch-through, the connection tester, the proxy, the master
-// server, ICMP pings (the related ids are logged as unhandled or left alone).
+// server (the related ids are logged as unhandled or left alone).
 
+#include <deque>
 #include <memory>
 #include <vector>
 #include "Platform/Transport/BitStream.h"
@@ -17,6 +18,9 @@
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Threads/Thread.h"
+
+class PingObject;
 
 enum PeerRole { kPeerDisconnected = 0, kPeerServer = 1, kPeerClient = 2 };
 
@@ -113,6 +117,13 @@ public:
   std::vector<ConnectedPlayer> GetConnectedPlayers() const { return m_Players; }
   TransportPeer& GetPeer() { return *m_Peer; }
 
+  // Runs the ping at once when the ping thread is idle, otherwise after the pings
+  // before it (the frame starts the next one); the manager holds a reference meanwhile.
+  void QueuePing(PingObject* ping);
+  // Waits for the running ping (each ends within its 1000 ms echo).
+  void JoinPingThread();
+  std::size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
+
   // The clock of the peer and of the address-list wait (null: the steady clock).
   void SetClock(TransportClock clock);
 
@@ -156,6 +167,9 @@ private:
   int m_MaxConnections = 0;
   bool m_SecurityOn = false;
   TransportClock m_Clock = nullptr;
+  Thread m_PingThread;
+  std::deque<PingObject*> m_PingQueue;
+  void StartPing(PingObject* ping);
 };
 
 NetworkManager* GetNetworkManagerPtr();

@@ -12,6 +12,7 @@
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/PingObject.h"
 #include "Support/GlobalStateGuard.h"
 #include "Support/LogCapture.h"
 
@@ -321,5 +322,28 @@ TEST_F(NetworkManagerTest, AClientRefusesStateFromAnyoneButItsServer)
   packet.data = {127, 0x41};
   client->HandlePacket(packet);
   EXPECT_EQ(log.Count("Truncated state update dropped."), 1u);
+}
+}
+
+namespace
+{
+TEST_F(NetworkManagerTest, PingsToTheLoopbackRunOneAtATimeAndTheFrameStartsTheNext)
+{
+  PingObject* first = new PingObject("127.0.0.1");
+  PingObject* second = new PingObject("127.0.0.1");
+  server->QueuePing(first);
+  server->QueuePing(second);
+  server->JoinPingThread();
+  // The second waited unless the first had already ended; the frame starts it.
+  server->NetworkUpdate();
+  server->JoinPingThread();
+  EXPECT_EQ(server->GetQueuedPingCount(), 0u);
+  for (PingObject* ping : {first, second})
+  {
+    // Where the system offers no ICMP socket the ping stays not done with time -1.
+    EXPECT_EQ(ping->IsDone(), ping->GetTime() >= 0);
+    EXPECT_EQ(ping->GetIP(), "127.0.0.1");
+    ping->Release();
+  }
 }
 }
