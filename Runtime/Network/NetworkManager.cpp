@@ -44,6 +44,14 @@ namespace
     return nullptr;
   }
 
+  void SetGroupBit(std::uint32_t& mask, int group, bool enabled)
+  {
+    if (enabled)
+      mask |= 1u << group;
+    else
+      mask &= ~(1u << group);
+  }
+
   std::uint64_t SteadyMs()
   {
     using namespace std::chrono;
@@ -614,10 +622,7 @@ void NetworkManager::SetSendingGlobal(int group, bool enabled)
 {
   if (!GroupInRange(group))
     return;
-  if (enabled)
-    m_SendMask |= 1u << group;
-  else
-    m_SendMask &= ~(1u << group);
+  SetGroupBit(m_SendMask, group, enabled);
 }
 
 bool NetworkManager::IsSendingGroupEnabled(int group) const
@@ -632,10 +637,7 @@ void NetworkManager::SetSendingEnabled(int player, int group, bool enabled)
   for (ConnectedPlayer& record : m_Players)
     if (record.playerNumber == player)
     {
-      if (enabled)
-        record.sendGroups |= 1u << group;
-      else
-        record.sendGroups &= ~(1u << group);
+      SetGroupBit(record.sendGroups, group, enabled);
       NetworkLogInfo(FormatToString(enabled ? "Enabling sending group %d for player %d" : "Disabling sending group %d for player %d", group, player));
       return;
     }
@@ -649,10 +651,7 @@ void NetworkManager::SetReceivingEnabled(int player, int group, bool enabled)
   for (ConnectedPlayer& record : m_Players)
     if (record.playerNumber == player)
     {
-      if (enabled)
-        record.receiveGroups |= 1u << group;
-      else
-        record.receiveGroups &= ~(1u << group);
+      SetGroupBit(record.receiveGroups, group, enabled);
       return;
     }
   NetworkLogError("SetReceivingEnabled failed because the player is not connected.");

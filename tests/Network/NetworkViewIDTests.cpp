@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "Platform/Transport/BitStream.h"
+#include "Support/BitStreamBits.h"
 #include "Runtime/Network/NetworkViewID.h"
 
 namespace
 {
-std::string Bits(const BitStream& stream)
-{
-  std::string out;
-  for (std::size_t i = 0; i < stream.GetNumberOfBitsUsed(); ++i)
-    out += (stream.GetData()[i / 8] & (0x80u >> (i % 8))) != 0 ? '1' : '0';
-  return out;
-}
+std::string Bits(const BitStream& stream) { return BitStreamBits(stream); }
 
 NetworkViewID Scene(std::uint32_t number, std::uint32_t prefix)
 {

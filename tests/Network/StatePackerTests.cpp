@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 #include "Platform/Transport/BitStream.h"
+#include "Support/BitStreamBits.h"
 #include "Platform/Transport/StringCodec.h"
 #include "Runtime/Network/StatePacker.h"
 
 namespace
 {
-std::string Bits(const BitStream& stream)
-{
-  std::string out;
-  for (std::size_t i = 0; i < stream.GetNumberOfBitsUsed(); ++i)
-    out += (stream.GetData()[i / 8] & (0x80u >> (i % 8))) != 0 ? '1' : '0';
-  return out;
-}
+std::string Bits(const BitStream& stream) { return BitStreamBits(stream); }
 
 template<class T> T StoredAt(const std::vector<std::uint8_t>& state, std::size_t offset)
 {

@@ -51,6 +51,23 @@ protected:
         }
   }
 
+  // The server on port, the client connected to it; the packets of the pump in s and c.
+  void StartAndConnect(TransportPeer& server, TransportPeer& client, std::uint16_t port, Received& s, Received& c)
+  {
+    ASSERT_TRUE(server.Startup(4, port));
+    server.SetMaximumIncomingConnections(2);
+    ASSERT_TRUE(client.Startup(2, 0));
+    ASSERT_TRUE(client.Connect("127.0.0.1", port, nullptr, 0));
+    Pump({{&server, &s}, {&client, &c}});
+  }
+  static TransportAddress Local(std::uint16_t port)
+  {
+    TransportAddress address;
+    address.SetAddressText("127.0.0.1");
+    address.port = port;
+    return address;
+  }
+
   LoopbackNetwork network;
   const TransportHostFactory* previous = nullptr;
 };
@@ -58,12 +75,8 @@ protected:
 TEST_F(LoopbackPeerTest, AClientConnectsAndBothSidesLearnTheOthersGUID)
 {
   TransportPeer server(&ServerClock), client(&ClientClock);
-  ASSERT_TRUE(server.Startup(4, 25000));
-  server.SetMaximumIncomingConnections(2);
-  ASSERT_TRUE(client.Startup(2, 0));
-  ASSERT_TRUE(client.Connect("127.0.0.1", 25000, nullptr, 0));
   Received s, c;
-  Pump({{&server, &s}, {&client, &c}});
+  StartAndConnect(server, client, 25000, s, c);
   EXPECT_EQ(s.Ids(), "17");
   EXPECT_EQ(c.Ids(), "14");
   ASSERT_EQ(c.guids.size(), 1u);
@@ -71,9 +84,7 @@ TEST_F(LoopbackPeerTest, AClientConnectsAndBothSidesLearnTheOthersGUID)
   EXPECT_EQ(s.guids[0], client.GetMyGUID());
   EXPECT_NE(server.GetMyGUID(), client.GetMyGUID());
   EXPECT_EQ(server.NumberOfConnections(), 1);
-  TransportAddress serverAddress;
-  serverAddress.SetAddressText("127.0.0.1");
-  serverAddress.port = 25000;
+  const TransportAddress serverAddress = Local(25000);
   EXPECT_TRUE(client.IsConnected(serverAddress));
   EXPECT_EQ(client.GetExternalID(kUnassignedTransportAddress), client.GetInternalID());
 }
@@ -144,21 +155,15 @@ TEST_F(LoopbackPeerTest, AnUnconnectedPingIsAnsweredWithAPongCarryingTheSendTime
 TEST_F(LoopbackPeerTest, TimestampsArriveShiftedIntoTheReceiversClock)
 {
   TransportPeer server(&ServerClock), client(&ClientClock);
-  ASSERT_TRUE(server.Startup(4, 25004));
-  server.SetMaximumIncomingConnections(2);
-  ASSERT_TRUE(client.Startup(2, 0));
   g_ClientClock = 50000;   // the client's clock runs 40 s ahead of the server's
-  ASSERT_TRUE(client.Connect("127.0.0.1", 25004, nullptr, 0));
   Received s, c;
-  Pump({{&server, &s}, {&client, &c}});
+  StartAndConnect(server, client, 25004, s, c);
   ASSERT_EQ(c.Ids(), "14");
   BitStream message;
   message.Write<std::uint8_t>(kMsgTimestamp);
   message.Write<std::uint64_t>(50250);
   message.Write<std::uint8_t>(200);
-  TransportAddress serverAddress;
-  serverAddress.SetAddressText("127.0.0.1");
-  serverAddress.port = 25004;
+  const TransportAddress serverAddress = Local(25004);
   ASSERT_TRUE(client.Send(message, kPriorityHigh, kReliableOrdered, 0, serverAddress, false));
   s = Received();
   Pump({{&server, &s}, {&client, &c}});
@@ -174,15 +179,9 @@ TEST_F(LoopbackPeerTest, TimestampsArriveShiftedIntoTheReceiversClock)
 TEST_F(LoopbackPeerTest, HigherPrioritiesLeaveFirstAndClosesNotifyTheOtherSide)
 {
   TransportPeer server(&ServerClock), client(&ClientClock);
-  ASSERT_TRUE(server.Startup(4, 25005));
-  server.SetMaximumIncomingConnections(2);
-  ASSERT_TRUE(client.Startup(2, 0));
-  ASSERT_TRUE(client.Connect("127.0.0.1", 25005, nullptr, 0));
   Received s, c;
-  Pump({{&server, &s}, {&client, &c}});
-  TransportAddress serverAddress;
-  serverAddress.SetAddressText("127.0.0.1");
-  serverAddress.port = 25005;
+  StartAndConnect(server, client, 25005, s, c);
+  const TransportAddress serverAddress = Local(25005);
   const std::uint8_t low[] = {200}, high[] = {201}, medium[] = {202};
   ASSERT_TRUE(client.Send(low, 1, kPriorityLow, kReliableOrdered, 0, serverAddress, false));
   ASSERT_TRUE(client.Send(high, 1, kPriorityHigh, kReliableOrdered, 0, serverAddress, false));
@@ -222,18 +221,12 @@ void RecordRPC(TransportRPCParameters& parameters)
 TEST_F(LoopbackPeerTest, RemoteProceduresRunByNameWithTheirBitsAndShiftedTimestamps)
 {
   TransportPeer server(&ServerClock), client(&ClientClock);
-  ASSERT_TRUE(server.Startup(4, 25006));
-  server.SetMaximumIncomingConnections(2);
-  ASSERT_TRUE(client.Startup(2, 0));
   g_ClientClock = 11000;   // a second ahead of the server
-  ASSERT_TRUE(client.Connect("127.0.0.1", 25006, nullptr, 0));
   Received s, c;
-  Pump({{&server, &s}, {&client, &c}});
+  StartAndConnect(server, client, 25006, s, c);
   RPCSeen seen;
   server.RegisterRPC("Jump", &RecordRPC, &seen);
-  TransportAddress serverAddress;
-  serverAddress.SetAddressText("127.0.0.1");
-  serverAddress.port = 25006;
+  const TransportAddress serverAddress = Local(25006);
   BitStream parameters;
   parameters.Write1();
   parameters.Write0();
