@@ -87,6 +87,11 @@ std::uint16_t EnetTransportHost::GetBoundPort() const
   return m_Host != nullptr ? m_Host->address.port : 0;
 }
 
+int EnetTransportHost::GetMaxConnections() const
+{
+  return m_Host != nullptr ? int(m_Host->peerCount) : 0;
+}
+
 ENetPeer* EnetTransportHost::FindPeer(std::uint32_t connection) const
 {
   if (m_Host == nullptr || connection == 0 || connection > m_Host->peerCount)

@@ -29,6 +29,7 @@ public:
   bool Bind(std::uint16_t port, int maxConnections, int channelCount) override;
   void Close() override;
   std::uint16_t GetBoundPort() const override { return m_Port; }
+  int GetMaxConnections() const override { return m_Port != 0 ? m_MaxConnections : 0; }
   bool Connect(const TransportAddress& address, std::uint32_t timeoutMs, std::uint32_t& connection) override;
   void Disconnect(std::uint32_t connection, bool notify) override;
   bool Send(std::uint32_t connection, std::uint8_t channel, const std::uint8_t* data, std::size_t size, bool reliable) override;

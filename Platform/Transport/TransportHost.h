@@ -30,6 +30,8 @@ public:
   virtual bool Bind(std::uint16_t port, int maxConnections, int channelCount) = 0;
   virtual void Close() = 0;
   virtual std::uint16_t GetBoundPort() const = 0;
+  // The connections the bound link can hold.
+  virtual int GetMaxConnections() const = 0;
   // Starts a connection; the result comes as kConnected or kConnectFailed. The
   // attempt gives up after timeoutMs.
   virtual bool Connect(const TransportAddress& address, std::uint32_t timeoutMs, std::uint32_t& connection) = 0;

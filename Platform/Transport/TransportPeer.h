@@ -111,6 +111,8 @@ public:
   // How the remote side at target sees this peer (unassigned target: the first connection's view).
   TransportAddress GetExternalID(const TransportAddress& target) const;
   std::uint16_t GetBoundPort() const;
+  // What Startup was given; 0 when not running.
+  int GetMaximumConnections() const { return m_Host != nullptr ? m_Host->GetMaxConnections() : 0; }
   std::uint64_t GetTime() const { return m_Clock(); }
 
 private:

@@ -84,6 +84,7 @@ TEST_F(NetworkManagerTest, AServerAndTwoClientsCompleteTheHandshakeWithTheirScri
   EXPECT_EQ(Take(), "Probe.ServerInitialized(0)");
   EXPECT_TRUE(server->IsServer());
   EXPECT_EQ(server->GetPeer().GetMaximumIncomingConnections(), 10);
+  EXPECT_EQ(server->GetPeer().GetMaximumConnections(), 12);   // the facilitator's and the proxy's too
 
   NetworkManager* first = Joined();
   EXPECT_EQ(Take(), "Probe.PlayerConnected(1) Probe.ConnectedToServer");

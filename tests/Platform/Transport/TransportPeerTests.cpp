@@ -264,6 +264,7 @@ TEST(EnetPeer, AServerAndAClientOnLocalhostCompleteTheHandshakeAndExchangeAMessa
   ASSERT_TRUE(client.Startup(2, 0));
   const std::uint16_t port = server.GetBoundPort();
   ASSERT_NE(port, 0);
+  EXPECT_EQ(server.GetMaximumConnections(), 4);
   ASSERT_TRUE(client.Connect("127.0.0.1", port, "pw", 2));
   TransportAddress serverAddress;
   serverAddress.SetAddressText("127.0.0.1");
