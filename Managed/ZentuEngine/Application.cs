@@ -105,6 +105,6 @@ namespace ZentuEngine
         // Any script may answer the pending request (a game may ask the user in its own way).
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ReplyToUserAuthorizationRequest(bool reply, bool remember);
         public static void ReplyToUserAuthorizationRequest(bool reply) { ReplyToUserAuthorizationRequest(reply, false); }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern int GetUserAuthorizationRequestMode_Internal();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int GetUserAuthorizationRequestMode_Internal();
     }
 }

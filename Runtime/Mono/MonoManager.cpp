@@ -498,6 +498,10 @@ MonoScript* MonoManager::FindOrMakeScriptByName(const EngineString& className)
     if (klass != nullptr)
       return CreateMonoScriptForClass(klass);
   }
+  // Behaviours of the engine's own assembly (the player's authorization dialog).
+  if (nameSpace.empty() && !m_ScriptImages.empty() && m_ScriptImages[0] != nullptr)
+    if (MonoClass* klass = gMono.mono_class_from_name(m_ScriptImages[0], kEngineNamespace, name.c_str()))
+      return CreateMonoScriptForClass(klass);
   return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptGUIHost.h"
+#include "Runtime/Application/UserAuthorizationManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
@@ -31,6 +33,11 @@ namespace
       return screen != nullptr && screen->GetLockCursor();
     }
     bool IsAlive(int id) override { return Behaviour(id) != nullptr; }
+    int GetAuthorizationDialog() override
+    {
+      Component* dialog = GetUserAuthorizationManager().GetDialog();
+      return dialog != nullptr ? dialog->GetInstanceID() : 0;
+    }
     bool UsesGUILayout(int id) override
     {
       MonoBehaviour* b = Behaviour(id);

@@ -583,6 +583,29 @@ TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
     EXPECT_NE(Log().find("RepaintCounter: frame " + std::to_string(frame) + " layouts 1 repaints 1"), std::string::npos) << Log();
 }
 
+// A pending webcam request shows the player's own dialog in the game skin, against
+// tests/Player/references/authorization_dialog.png.
+TEST_F(PlayerWindowTest, APendingWebcamRequestShowsTheAuthorizationDialog)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string game = WindowGame(400, 200, 0) +
+                     "manager MonoManager\n"
+                     "  assemblies = PlayerTestScripts.dll\n"
+                     "object Eye\n"
+                     "  components = Camera\n"
+                     "object Probe\n"
+                     "  scripts = AuthorizationSnapshot\n";
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+  EXPECT_NE(Log().find("AuthorizationSnapshot: webcam False"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Exception"), std::string::npos) << Log();
+  const std::filesystem::path shot = data / "Auth.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ExpectPictureMatchesReference(shot, "authorization_dialog.png", picture);
+}
+
 // OnGUI through the player: a laid-out scroll view (its bar and thumb from the game skin,
 // its lines cut at the view) and a text area of wrapped lines, against
 // tests/Player/references/gui_skin_scroll_view_text_area.png.

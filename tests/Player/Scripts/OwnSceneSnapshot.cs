@@ -136,3 +136,33 @@ public class RepaintCounter : MonoBehaviour
         }
     }
 }
+
+// Asks for the webcam and leaves the player's dialog up; one screenshot ("Auth.png") of
+// a later frame, then it denies the request itself and quits.
+public class AuthorizationSnapshot : MonoBehaviour
+{
+    int frames;
+    float askedAt = -1.0f;
+
+    void Start()
+    {
+        Application.RequestUserAuthorization(UserAuthorization.WebCam);
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 10)
+        {
+            Application.CaptureScreenshot("Auth.png");
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Application.ReplyToUserAuthorizationRequest(false);
+            Debug.Log("AuthorizationSnapshot: webcam " + Application.HasUserAuthorization(UserAuthorization.WebCam));
+            Application.Quit();
+        }
+    }
+}
