@@ -1,0 +1,163 @@
+#pragma once
+// A transport peer: the connection-level service the network manager speaks to,
+// built over a `TransportHost` link. What the link lacks, the peer adds as its own
+// first reliable exchange on the control channel: the server's challenge, the
+// client's hello with its identifier and a digest of the password under the
+// server's challenge (the password itself never travels), the server's acceptance
+// or refusal (wrong password, no free incoming slot, already connected). It also
+// keeps a 64-bit identifier per peer, a clock estimate per connection from
+// periodic ping and pong (timestamps of prefix 27 are shifted into the local
+// clock on receipt), unconnected pings answered with pongs on the same socket,
+// ordering channels mapped onto the link's channels, and priorities as send order
+// (immediate and high go at once, medium and low at the next flush).
+//
+// Packets handed up start with their message id (TransportTypes.h); the engine's
+// own start at 127. No other program speaks this protocol. Main thread only.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Platform/Transport/BitStream.h"
+#include "Platform/Transport/TransportHost.h"
+
+struct TransportPacket
+{
+  std::vector<std::uint8_t> data;
+  TransportAddress sender;
+  TransportGUID guid;
+};
+
+typedef std::uint64_t (*TransportClock)();   // milliseconds
+
+class TransportPeer;
+
+// What a remote procedure's handler gets: its parameter bits, the sender and, when
+// the call carried one, its timestamp in the local clock.
+struct TransportRPCParameters
+{
+  const std::uint8_t* input = nullptr;
+  std::size_t numberOfBitsOfData = 0;
+  TransportAddress sender;
+  TransportGUID guid;
+  bool hasTimestamp = false;
+  std::uint64_t timestamp = 0;
+  TransportPeer* peer = nullptr;
+  void* userData = nullptr;
+};
+typedef void (*TransportRPCHandler)(TransportRPCParameters& parameters);
+
+class TransportPeer
+{
+public:
+  // clock null: the steady clock. The link comes from CreateTransportHost.
+  explicit TransportPeer(TransportClock clock = nullptr);
+  ~TransportPeer();
+  TransportPeer(const TransportPeer&) = delete;
+  TransportPeer& operator=(const TransportPeer&) = delete;
+
+  // Binds the port (0: any) for up to maxConnections links. False when it is taken.
+  bool Startup(int maxConnections, std::uint16_t port);
+  // Closes every connection with a notice, waiting up to blockMs of real time for
+  // the notices to leave, then unbinds.
+  void Shutdown(std::uint32_t blockMs);
+  bool IsActive() const { return m_Host != nullptr; }
+
+  // Starts a connection to host:port (dotted text or a name looked up through the
+  // link's resolver); the outcome arrives as a packet (14, 15, 16, 18 or 23).
+  // The attempt gives up after `attempts` tries of `intervalMs` each.
+  bool Connect(const char* host, std::uint16_t port, const char* password, std::size_t passwordLength,
+               int attempts = 12, std::uint32_t intervalMs = 500);
+  void CloseConnection(const TransportAddress& address, bool sendNotification);
+  bool IsConnected(const TransportAddress& address) const;
+  int NumberOfConnections() const;
+  // An unconnected ping; the answer is a packet 28 with the ping's send time.
+  bool Ping(const char* host, std::uint16_t port);
+
+  // Sends the stream's bytes. broadcast: to every connection but target (target
+  // unassigned: to all). False when nothing could take it.
+  bool Send(const BitStream& stream, TransportPriority priority, TransportReliability reliability, int orderingChannel,
+            const TransportAddress& target, bool broadcast);
+  bool Send(const std::uint8_t* data, std::size_t size, TransportPriority priority, TransportReliability reliability,
+            int orderingChannel, const TransportAddress& target, bool broadcast);
+  // Services the link and hands out the next packet, null when none waits.
+  std::unique_ptr<TransportPacket> Receive();
+
+  // Remote procedures by name. A call is a packet: [27, 8-byte time] when
+  // timestamped, then 11, the name (string codec, at most kMaxRPCNameLength), a
+  // 32-bit bit count and the parameter bits.
+  static constexpr std::size_t kMaxRPCNameLength = 256;
+  void RegisterRPC(const char* name, TransportRPCHandler handler, void* userData = nullptr);
+  void UnregisterRPC(const char* name);
+  bool CallRPC(const char* name, const BitStream* parameters, TransportPriority priority, TransportReliability reliability,
+               int orderingChannel, const TransportAddress& target, bool broadcast, const std::uint64_t* timestamp);
+  // Runs the handler of a received call; the error text, empty when it ran.
+  std::string HandleRPCPacket(const TransportPacket& packet);
+
+  void SetMaximumIncomingConnections(int count) { m_MaxIncoming = count; }
+  int GetMaximumIncomingConnections() const { return m_MaxIncoming; }
+  void SetIncomingPassword(const char* password, std::size_t length);
+  bool HasIncomingPassword() const { return !m_IncomingPassword.empty(); }
+  std::string GetIncomingPassword() const { return m_IncomingPassword; }
+  void SetOccasionalPing(bool on) { m_OccasionalPing = on; }
+
+  int GetAveragePing(const TransportAddress& address) const;   // ms, -1 when not connected
+  TransportGUID GetMyGUID() const { return m_GUID; }
+  TransportGUID GetGuidFromAddress(const TransportAddress& address) const;
+  // 127.0.0.1 and the bound port (the loopback is the only address this peer names itself by).
+  TransportAddress GetInternalID() const;
+  // How the remote side at target sees this peer (unassigned target: the first connection's view).
+  TransportAddress GetExternalID(const TransportAddress& target) const;
+  std::uint16_t GetBoundPort() const;
+  // What Startup was given; 0 when not running.
+  int GetMaximumConnections() const { return m_Host != nullptr ? m_Host->GetMaxConnections() : 0; }
+  std::uint64_t GetTime() const { return m_Clock(); }
+
+private:
+  enum State { kLinking, kAwaitChallenge, kAwaitHello, kOpen, kClosing };
+  struct Connection
+  {
+    std::uint32_t handle = 0;
+    TransportAddress address;
+    TransportGUID guid;
+    State state = kLinking;
+    bool outgoing = false;
+    std::uint64_t nonce = 0;
+    std::string password;
+    TransportAddress externalID;
+    std::int64_t clockOffset = 0;
+    std::uint64_t lastPing = 0;
+    int ping = 0;
+  };
+
+  void Pump();
+  void HandleEvent(struct TransportHostEvent& event);
+  void HandleControl(Connection& connection, BitStream& stream);
+  void HandleDatagram(const TransportAddress& from, const std::vector<std::uint8_t>& data);
+  void Deliver(std::vector<std::uint8_t>&& data, const Connection* connection, const TransportAddress& sender);
+  void DeliverId(std::uint8_t id, const Connection* connection, const TransportAddress& sender);
+  void SendControl(Connection& connection, const BitStream& stream);
+  void Refuse(Connection& connection, std::uint8_t reason);
+  void FlushQueued();
+  Connection* FindByAddress(const TransportAddress& address);
+  const Connection* FindByAddress(const TransportAddress& address) const;
+  bool SendTo(Connection& connection, const std::uint8_t* data, std::size_t size, TransportReliability reliability, int orderingChannel);
+
+  TransportClock m_Clock;
+  std::unique_ptr<TransportHost> m_Host;
+  std::map<std::uint32_t, Connection> m_Connections;
+  std::deque<std::unique_ptr<TransportPacket>> m_Incoming;
+  struct Queued { std::vector<std::uint8_t> data; TransportReliability reliability; int channel; TransportAddress target; bool broadcast; };
+  std::deque<Queued> m_Queued[kPriorityCount];
+  struct RPCEntry { TransportRPCHandler handler; void* userData; };
+  std::map<std::string, RPCEntry> m_RPCs;
+  std::string m_IncomingPassword;
+  TransportGUID m_GUID;
+  int m_MaxIncoming = 0;
+  bool m_OccasionalPing = false;
+};
+
+// The password digest the hello carries (32 bytes).
+void ComputeTransportPasswordDigest(std::uint64_t challenge, const std::string& password, std::uint8_t digest[32]);
