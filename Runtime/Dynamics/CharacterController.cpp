@@ -59,6 +59,7 @@ struct CharacterController::Pass
   float bottomAtStart;    // the capsule's lowest point when the move began
   bool touched = false;
   bool landedWalkable = false;
+  bool touchedSteep = false;
   float landingHeight = 0;
 };
 
@@ -292,15 +293,18 @@ bool CharacterController::SurfaceUnderIsWalkable(const Vector3f& point, const Ve
   // A tiny probe dropped just inside the touched shape, past the contact point.
   Vector3f inward(-normal.x, 0, -normal.z);
   float l = Magnitude(inward);
-  Vector3f origin = point + Vector3f(0, 0.05f, 0) + (l > 1e-4f ? inward * (0.01f / l) : Vector3f(0, 0, 0));
+  // Past the kit's rounded edges (their margin is a few centimetres).
+  Vector3f origin = point + Vector3f(0, 0.1f, 0) + (l > 1e-4f ? inward * (0.06f / l) : Vector3f(0, 0, 0));
   PhysicsRayHit hit;
-  bool found = scene->SweepCapsuleForController(ToPx(origin), ToPx(origin), 0.001f, PxVec3(0, -1, 0), 0.1f, m_MoveMask, &m_Shape->GetActor(), hit);
-  return found && hit.normal.y >= m_SlopeCosine && hit.normal.y > 0;
+  bool found = scene->SweepCapsuleForController(ToPx(origin), ToPx(origin), 0.001f, PxVec3(0, -1, 0), 0.25f, m_MoveMask, &m_Shape->GetActor(), hit);
+  return found && hit.distance > 1e-4f && hit.normal.y >= m_SlopeCosine && hit.normal.y > 0;
 }
 
 void CharacterController::Depenetrate()
 {
-  // Skin recovery: whatever is nearer than the skin pushes the capsule out to it.
+  // Skin recovery: whatever reached into the capsule (a body, a moved collider) pushes
+  // it out to the skin. Only a true overlap does: a capsule resting within its skin of a
+  // step's edge is not lifted by it.
   PhysicsScene* scene = GetDynamicsScene();
   if (scene == nullptr || m_Shape == nullptr)
     return;
@@ -309,11 +313,11 @@ void CharacterController::Depenetrate()
   {
     PxVec3 direction;
     float depth = 0;
-    if (!scene->CapsulePenetration(ToPx(m_Position + half), ToPx(m_Position - half), m_KitRadius + m_SkinWidth, m_MoveMask, &m_Shape->GetActor(), direction, depth))
+    if (!scene->CapsulePenetration(ToPx(m_Position + half), ToPx(m_Position - half), m_KitRadius, m_MoveMask, &m_Shape->GetActor(), direction, depth))
       return;
     if (depth < 1e-4f)
       return;
-    m_Position += FromPx(direction) * depth;
+    m_Position += FromPx(direction) * (depth + m_SkinWidth);
   }
 }
 
@@ -340,8 +344,10 @@ Vector3f CharacterController::SlidePass(Pass& pass)
       break;
     }
     Vector3f normal = FromPx(hit.normal);
-    // The skin is kept along the normal: a slanting approach backs off further.
-    float facing = std::max(-Dot(dir, normal), 0.1f);
+    // Sideways the skin is kept along the normal (a slanting approach backs off
+    // further, at most twice); up and down it is kept vertically, so a capsule on an
+    // edge rests a skin above it.
+    float facing = pass.kind == Pass::kSide ? std::max(-Dot(dir, normal), 0.5f) : 1.0f;
     float travel = std::min(std::max(hit.distance - m_SkinWidth / facing, 0.0f), length);
     position += dir * travel;
     pass.touched = true;
@@ -364,6 +370,7 @@ Vector3f CharacterController::SlidePass(Pass& pass)
       if (!walkable && normal.y > 0)
         walkable = SurfaceUnderIsWalkable(FromPx(hit.point), normal);
       pass.landedWalkable = walkable;
+      pass.touchedSteep = pass.touchedSteep || !walkable;
       pass.landingHeight = hit.point.y;
       if (walkable)
         break;
@@ -443,9 +450,9 @@ void CharacterController::RunMove(const Vector3f& motion)
       if (descent.touched)
         m_MoveFlags |= kControllerCollidedBelow;
       // Where the lifted capsule came down: higher above the ground it stood on than
-      // the step offset, or too steep to stand on, is no step.
+      // the step offset, or over anything too steep to stand on, is no step.
       float ground = bottom - m_SkinWidth;
-      refused = descent.touched && (!descent.landedWalkable || descent.landingHeight - ground > m_StepOffset + 1e-4f);
+      refused = descent.touched && (descent.touchedSteep || descent.landingHeight - ground > m_StepOffset + 1e-4f);
     }
     // A refused step is undone: the move runs again at the height it began.
     if (lift > 0 && refused)

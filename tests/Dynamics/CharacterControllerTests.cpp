@@ -319,3 +319,24 @@ TEST_F(ControllerFixture, VersionOneSlopeLimitsAboveFortyFiveAreClamped)
   }
 }
 }
+namespace
+{
+// A frame's worth of walking (as SimpleMove gives it) up a step: the capsule stays on
+// the ground every move, over the edge too, and ends a skin above the step.
+TEST_F(ControllerFixture, SmallMovesClimbAStepWithoutLeavingTheGround)
+{
+  Ground();
+  Block(Vector3f(4.2f, 0.1f, 0), Vector3f(1, 0.2f, 2));
+  GameObject* go = Make("Walker", Vector3f(2.8f, 0.6f, 0));
+  CharacterController* c = Add<CharacterController>(go);
+  c->SetRadius(0.25f);
+  c->SetHeight(1);
+  c->Move(Vector3f(0, -0.1f, 0));
+  int airborne = 0;
+  for (int i = 0; i < 80; ++i)
+    airborne += (c->Move(Vector3f(0.02f, -0.003f, 0)) & kControllerCollidedBelow) == 0;
+  EXPECT_EQ(airborne, 0);
+  EXPECT_NEAR(c->GetControllerPosition().y - 0.5f, 0.2f + c->GetSkinWidth(), 0.01f);
+  EXPECT_NEAR(c->GetControllerPosition().x, 4.4f, 0.01f);
+}
+}
