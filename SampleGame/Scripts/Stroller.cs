@@ -4,8 +4,8 @@ using ZentuEngine;
 // on the ground) until it is past the top step; it logs each step it climbs.
 public class Stroller : MonoBehaviour
 {
-    public float speed = 1.2f;
-    public float endX = 5.3f;
+    public float speed = 1.5f;
+    public float endX = 2.3f;
     CharacterController controller;
     float standing;
     int steps;
@@ -24,8 +24,8 @@ public class Stroller : MonoBehaviour
             return;
         bool walking = transform.position.x < endX;
         controller.SimpleMove(walking ? new Vector3(speed, 0, 0) : Vector3.zero);
-        // The steps rise 0.2 each; standing on one counts once it is fully up.
-        int level = (int)((transform.position.y - standing + 0.02f) / 0.2f);
+        // The steps rise 0.25 each; standing on one counts once it is fully up.
+        int level = (int)((transform.position.y - standing + 0.03f) / 0.25f);
         if (controller.isGrounded && level > steps)
         {
             steps = level;
