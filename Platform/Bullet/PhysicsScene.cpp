@@ -1737,6 +1737,20 @@ void CapsuleFromSegment(const btVector3& p1, const btVector3& p2, float radius, 
     shape.reset(new btSphereShape(std::max(radius, 1e-5f)));
   pose = btTransform(rotation, centre);
 }
+
+// A capsule as a collision object of its own, for the contact tests of the queries.
+struct CapsuleQueryObject
+{
+  std::unique_ptr<btConvexShape> shape;
+  btCollisionObject object;
+  CapsuleQueryObject(const PxVec3& p1, const PxVec3& p2, float radius)
+  {
+    btTransform pose;
+    CapsuleFromSegment(ToBt(p1), ToBt(p2), radius, shape, pose);
+    object.setCollisionShape(shape.get());
+    object.setWorldTransform(pose);
+  }
+};
 }
 
 bool PhysicsScene::RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit)
@@ -1910,16 +1924,11 @@ void PhysicsScene::OverlapCapsule(const PxVec3& p1, const PxVec3& p2, float radi
   shapes.clear();
   if (mask == 0 || !Finite(p1) || !Finite(p2) || !Finite(radius))
     return;
-  std::unique_ptr<btConvexShape> shape;
-  btTransform pose;
-  CapsuleFromSegment(ToBt(p1), ToBt(p2), radius, shape, pose);
-  btCollisionObject query;
-  query.setCollisionShape(shape.get());
-  query.setWorldTransform(pose);
+  CapsuleQueryObject query(p1, p2, radius);
   OverlapCollector cb;
-  cb.query = &query;
+  cb.query = &query.object;
   cb.filter = FilterContext{this, mask, false};
-  m_Impl->world.contactTest(&query, cb);
+  m_Impl->world.contactTest(&query.object, cb);
   for (auto& entry : cb.shapes)
     shapes.push_back(entry.second);
 }
@@ -1990,16 +1999,11 @@ bool PhysicsScene::CapsulePenetration(const PxVec3& p1, const PxVec3& p2, float 
 {
   if (mask == 0 || !Finite(p1) || !Finite(p2) || !Finite(radius))
     return false;
-  std::unique_ptr<btConvexShape> shape;
-  btTransform pose;
-  CapsuleFromSegment(ToBt(p1), ToBt(p2), radius, shape, pose);
-  btCollisionObject query;
-  query.setCollisionShape(shape.get());
-  query.setWorldTransform(pose);
+  CapsuleQueryObject query(p1, p2, radius);
   PenetrationCollector cb;
-  cb.query = &query;
+  cb.query = &query.object;
   cb.filter = FilterContext{this, mask, false, ignore};
-  m_Impl->world.contactTest(&query, cb);
+  m_Impl->world.contactTest(&query.object, cb);
   if (!(cb.depth > 0))
     return false;
   outDirection = FromBt(cb.direction);

@@ -2,7 +2,7 @@
 // collisionFlags and OnControllerColliderHit through the bindings, the frame's sync
 // through the player loop's step.
 #include <string>
-#include "Mono/ScriptBehaviourFixture.h"
+#include "Dynamics/PhysicsScriptFixture.h"
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -16,47 +16,26 @@
 
 namespace
 {
-class ControllerScriptTest : public ScriptBehaviourTest
+class ControllerScriptTest : public PhysicsScriptFixture
 {
 protected:
   void SetUp() override
   {
-    ScriptBehaviourTest::SetUp();
-    physics = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-    physics->Reset();
-    slot.reset(new ScopedManagerSlot(kPhysicsManager, physics));
-    physics->Awake(kAwakeNoReason);
+    PhysicsScriptFixture::SetUp();
     SetMode("");
   }
   void TearDown() override
   {
     SetMode("");
-    ScriptBehaviourTest::TearDown();
-    GetDynamicsScene()->GetTriggerEvents().clear();
-    GetDynamicsScene()->GetContactEvents().clear();
     timeSlot.reset();
     if (time != nullptr)
       DestroyObjectImmediate(time);
-    slot.reset();
-    DeleteObject(physics);
+    PhysicsScriptFixture::TearDown();
   }
   void SetMode(const char* mode)
   {
     void* arguments[] = {CreateMonoString(mode)};
     InvokeStatic("ControllerDriver", "SetMode", arguments);
-  }
-  template<class T> T* Add(GameObject* go)
-  {
-    Object* made = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    made->Reset();
-    go->AddComponentInternal(static_cast<Component*>(made));
-    return static_cast<T*>(made);
-  }
-  GameObject* At(const char* name, const Vector3f& position)
-  {
-    GameObject* go = NewGameObject(name);
-    go->QueryComponent<Transform>()->SetPosition(position);
-    return go;
   }
   void Ground()
   {
@@ -87,11 +66,9 @@ protected:
     time->SetCaptureFramerate(50);
   }
 
-  PhysicsManager* physics = nullptr;
   TimeManager* time = nullptr;
   GameObject* walker = nullptr;
   CharacterController* controller = nullptr;
-  std::unique_ptr<ScopedManagerSlot> slot;
   std::unique_ptr<ScopedManagerSlot> timeSlot;
 };
 
