@@ -1,7 +1,7 @@
 #pragma once
-// What primitives need from the resource, mesh and renderer code: the built-in
-// resources by class and name, and handing the mesh and the material on. Until
-// those are built, nothing is installed and primitives get neither.
+// What primitives need from the resource, mesh and renderer code above this layer: the
+// built-in resources by class and name, and handing the mesh and the material on.
+// MeshFilter's class start-up installs them.
 
 #include "Runtime/Utilities/EngineString.h"
 

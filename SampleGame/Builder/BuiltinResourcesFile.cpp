@@ -22,6 +22,8 @@
 #include "Runtime/Text/Font.h"
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "SampleGame/Builder/PrimitiveMeshes.h"
 #include "Runtime/Shaders/Shader.h"
 
 namespace
@@ -537,6 +539,18 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
         font->SetMaterial(PPtr<Object>(material));
       }
       entries.push_back({rows[i].localIdentifierInFile, material});
+    }
+  // The meshes GameObject.CreatePrimitive hands out.
+  const std::map<std::string, std::string> kPrimitiveMeshes = {{"Cube.fbx", "builtin cube"}, {"New-Plane.fbx", "builtin plane"},
+    {"New-Sphere.fbx", "builtin sphere"}, {"New-Capsule.fbx", "builtin capsule"}, {"New-Cylinder.fbx", "builtin cylinder"}};
+  for (int i = 0; i < rowCount; ++i)
+    if (GetClassIDByName(rows[i].className) == ClassID::Mesh && kPrimitiveMeshes.count(rows[i].name))
+    {
+      Mesh* mesh = static_cast<Mesh*>(CreateObjectOfClass(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+      made.push_back(mesh);
+      MakePrimitiveMesh(*mesh, kPrimitiveMeshes.at(rows[i].name));
+      mesh->SetName(rows[i].name);
+      entries.push_back({rows[i].localIdentifierInFile, mesh});
     }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& entry : entries)

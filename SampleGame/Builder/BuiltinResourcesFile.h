@@ -7,6 +7,6 @@
 
 // The script records, the font, the game's GUI skin ("GameSkin/GameSkin.guiskin", a
 // GUISkin script object) with its "GameSkin/..." textures, shaders of the table whose text the shader folder has ("Normal-Diffuse.shader" from
-// "Diffuse.shader") and the materials over them ("Default-Diffuse.mat"); without the
-// folder no shaders or materials.
+// "Diffuse.shader") and the materials over them ("Default-Diffuse.mat"), the primitive meshes
+// ("Cube.fbx", "New-Sphere.fbx", ...); without the folder no shaders or materials.
 bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shaderFolder, std::string& error);

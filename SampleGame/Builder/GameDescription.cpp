@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "SampleGame/Builder/PrimitiveMeshes.h"
 #include "Runtime/Camera/Flares/Flare.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Projector.h"
@@ -203,45 +204,6 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
   }
   problem = className + " has no field \"" + key + "\" the builder can set";
   return false;
-}
-
-// The primitive meshes the description can ask for: a cube of 24 vertices (four per
-// face, so each face keeps its own normal) or a plane of 2 triangles, both of size 1.
-bool MakePrimitiveMesh(Mesh& mesh, const std::string& shape)
-{
-  std::vector<Vector3f> vertices, normals;
-  std::vector<Vector2f> uv;
-  std::vector<uint32_t> triangles;
-  auto face = [&](const Vector3f& n, const Vector3f& u, const Vector3f& v) {
-    const uint32_t first = uint32_t(vertices.size());
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (const auto& c : corners)
-    {
-      vertices.push_back(n * 0.5f + u * c[0] + v * c[1]);
-      normals.push_back(n);
-      uv.push_back(Vector2f(c[0] + 0.5f, c[1] + 0.5f));
-    }
-    triangles.insert(triangles.end(), {first, first + 2, first + 1, first, first + 3, first + 2});
-  };
-  if (shape == "plane")
-    face(Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1));
-  else if (shape == "cube")
-  {
-    face(Vector3f(0, 1, 0), Vector3f(1, 0, 0), Vector3f(0, 0, 1));
-    face(Vector3f(0, -1, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0));
-    face(Vector3f(1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 1, 0));
-    face(Vector3f(-1, 0, 0), Vector3f(0, 1, 0), Vector3f(0, 0, 1));
-    face(Vector3f(0, 0, 1), Vector3f(0, 1, 0), Vector3f(1, 0, 0));
-    face(Vector3f(0, 0, -1), Vector3f(1, 0, 0), Vector3f(0, 1, 0));
-  }
-  else
-    return false;
-  const uint32_t n = uint32_t(vertices.size());
-  mesh.SetVertices(vertices.data(), n);
-  mesh.SetNormals(normals.data(), n);
-  mesh.SetUv(0, uv.data(), n);
-  mesh.SetTrianglesOrStrip(triangles.data(), uint32_t(triangles.size()), 0, false);
-  return true;
 }
 
 struct Made

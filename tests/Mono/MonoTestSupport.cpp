@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 #include "../Serialize/SerializeTestUtilities.h"
 #include "PlatformDependent/Win/File.h"
@@ -128,7 +130,7 @@ std::string ProbeText(MonoObject* result)
 
 int RunMonoChild(const char* mode, std::string& outputText)
 {
-  std::string output = std::string(ENGINE_TEST_GAME_DATA) + "/../mono_child_" + mode + ".txt";
+  std::string output = std::string(ENGINE_TEST_GAME_DATA) + "/../mono_child_" + mode + "_" + std::to_string(::getpid()) + ".txt";
   std::string command = std::string("ENGINE_MONO_CHILD=") + mode + " '" + GetApplicationPath().c_str() +
     "' --gtest_filter=ScriptingRuntimeChild.Run > '" + output + "' 2>&1";
   int status = std::system(command.c_str());
@@ -136,5 +138,7 @@ int RunMonoChild(const char* mode, std::string& outputText)
   std::stringstream text;
   text << in.rdbuf();
   outputText = text.str();
+  in.close();
+  std::remove(output.c_str());
   return status;
 }

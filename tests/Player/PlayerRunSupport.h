@@ -4,6 +4,7 @@
 // folders, and the child's standard output and error in files.
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,8 @@ protected:
   }
   void TearDown() override
   {
+    if (HasFailure())
+      PrintWhatTheRunsLeft();
     for (int pid : running)
       if (WaitForChildProcess(pid, 0) < 0)
       {
@@ -142,6 +145,22 @@ protected:
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+  }
+
+  // A failed run's own words: each child's standard output and error, and what it
+  // left beside the executable (a crash report folder, say).
+  void PrintWhatTheRunsLeft() const
+  {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, ignored))
+    {
+      const std::string name = entry.path().filename().string();
+      const bool childOutput = name.size() > 4 && (name.ends_with(".out") || name.ends_with(".err"));
+      if (childOutput || entry.path().parent_path().filename().string().starts_with("Crash"))
+        std::printf("--- %s:\n%s\n", entry.path().string().c_str(), ReadText(entry.path()).substr(0, 20000).c_str());
+      else
+        std::printf("--- %s\n", entry.path().string().c_str());
+    }
   }
 
   // Polls until the condition holds or the seconds have passed.

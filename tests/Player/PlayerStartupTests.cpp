@@ -224,6 +224,10 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
     at = found;
   }
   EXPECT_TRUE(Contains(log, "Greeter: Update, frame 60")) << log;
+  // The terminal has one line, where the log goes; the scripting runtime's own notes
+  // are in the log with the rest.
+  EXPECT_EQ(Output(), "The log goes to " + (data / "output_log.txt").string() + "\n") << Output();
+  EXPECT_TRUE(Contains(log, "WARNING: The requested runtime version")) << log;
   // The drifter's low pass, set from script by its distance to the listener.
   EXPECT_TRUE(std::regex_search(log, std::regex("Muffler: low-pass cutoff [0-9]+ Hz at [0-9]+\\.[0-9] m from the listener"))) << log;
   // The clock since the level load (about the 1.5 s the script waited) and the quality level.

@@ -534,6 +534,38 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
 }
 
+// A scene of our own through the player: two cameras in viewports with their own clear
+// colours, an NPOT texture, a DrawMesh, a GrabPass pane, a TextMesh and a GUITexture at its
+// default colour, all made by the OwnSceneSnapshot script, against
+// tests/Player/references/own_scene.png.
+TEST_F(PlayerWindowTest, AScriptsOwnSceneOfTwoCamerasDrawsAsItsReference)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string game = WindowGame(256, 128, 0) +
+                     "manager MonoManager\n"
+                     "  assemblies = PlayerTestScripts.dll\n"
+                     "object Probe\n"
+                     "  scripts = OwnSceneSnapshot\n";
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+  // GameObject.CreatePrimitive hands out the built-in cube and the default material.
+  EXPECT_NE(Log().find("OwnSceneSnapshot: primitive Cube.fbx 24 Default-Diffuse.mat"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("OwnSceneSnapshot: made, font True, GUITexture colour RGBA(0.500, 0.500, 0.500, 0.500)"), std::string::npos) << Log();
+  EXPECT_EQ(Log().find("Exception"), std::string::npos) << Log();
+  const std::filesystem::path shot = data / "Scene.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ASSERT_EQ(picture.width, 256);
+  ASSERT_EQ(picture.height, 128);
+  ExpectPictureMatchesReference(shot, "own_scene.png", picture);
+  // Each viewport keeps its own clear colour at its outer corner (rows run top down).
+  const std::uint8_t* left = &picture.rgba[(size_t(2) * 256 + 2) * 4];
+  const std::uint8_t* right = &picture.rgba[(size_t(2) * 256 + 253) * 4];
+  EXPECT_GT(int(left[2]), int(left[0]) + 40) << int(left[0]) << "," << int(left[2]);
+  EXPECT_GT(int(right[0]), int(right[2]) + 40) << int(right[0]) << "," << int(right[2]);
+}
+
 // OnGUI through the player: a laid-out scroll view (its bar and thumb from the game skin,
 // its lines cut at the view) and a text area of wrapped lines, against
 // tests/Player/references/gui_skin_scroll_view_text_area.png.

@@ -8,6 +8,9 @@
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/GameObjects/PrimitiveServices.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 
 namespace
@@ -18,6 +21,28 @@ namespace
   }
 
   Mesh* MeshOf(Component& filter) { return static_cast<MeshFilter&>(filter).GetSharedMesh().Get(); }
+
+  // GameObject.CreatePrimitive's built-in mesh and material.
+  class BuiltinPrimitiveServices : public PrimitiveServices
+  {
+  public:
+    Object* GetBuiltinResource(int classID, const EngineString& name) override { return GetBuiltinResourceManager().GetResource(classID, name); }
+    void SetSharedMesh(Component& meshFilter, Object* mesh) override
+    {
+      if (mesh != nullptr && mesh->GetClassID() == Mesh::kClassID)
+        static_cast<MeshFilter&>(meshFilter).SetSharedMesh(PPtr<Mesh>(static_cast<Mesh*>(mesh)));
+    }
+    void SetMaterial(Component& renderer, Object* material, int index) override
+    {
+      if (material == nullptr || material->GetClassID() != Material::kClassID || index < 0)
+        return;
+      Renderer& target = static_cast<Renderer&>(renderer);
+      if (target.GetMaterialCount() <= index)
+        target.SetMaterialCount(index + 1);
+      target.SetMaterial(PPtr<Material>(static_cast<Material*>(material)), index);
+    }
+  };
+  BuiltinPrimitiveServices s_PrimitiveServices;
 
   MeshRenderer* ExactMeshRenderer(GameObject* go)
   {
@@ -35,10 +60,13 @@ void MeshFilter::InitializeClass()
   // Old files type the mesh reference after the mesh class's old name.
   RegisterTypeAlias("PPtr<LodMesh>", "PPtr<Mesh>");
   SetMeshFilterMeshQuery(&MeshOf);
+  SetPrimitiveServices(&s_PrimitiveServices);
 }
 
 void MeshFilter::CleanupClass()
 {
+  if (GetPrimitiveServices() == &s_PrimitiveServices)
+    SetPrimitiveServices(nullptr);
   SetMeshFilterMeshQuery(nullptr);
 }
 

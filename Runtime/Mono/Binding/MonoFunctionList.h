@@ -163,4 +163,6 @@ MONO_FUNCTION(MonoCustomAttrInfo*, mono_custom_attrs_from_class, (MonoClass* kla
 MONO_FUNCTION(void, mono_custom_attrs_free, (MonoCustomAttrInfo* info))
 MONO_FUNCTION(void, g_free, (void* memory))
 MONO_FUNCTION(void, mono_trace_set_level_string, (const char* level))
+MONO_FUNCTION(void, mono_trace_set_print_handler, (MonoPrintCallback callback))
+MONO_FUNCTION(void, mono_trace_set_printerr_handler, (MonoPrintCallback callback))
 MONO_FUNCTION(void, mono_trace_set_mask_string, (const char* mask))

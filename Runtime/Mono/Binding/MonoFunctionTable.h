@@ -22,7 +22,7 @@ struct MonoFunctionTable
 
 extern MonoFunctionTable gMono;
 
-enum { kMonoFunctionCount = 162 };
+enum { kMonoFunctionCount = 164 };
 
 // The names in binding order.
 const char* const* GetMonoFunctionNames();

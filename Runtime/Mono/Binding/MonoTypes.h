@@ -94,4 +94,5 @@ enum MonoTypeEnum
 typedef void (*MonoGFunc)(void* data, void* userData);
 typedef const char* (*MonoFindPluginCallback)(const char* name);
 typedef mono_bool (*MonoCoreClrPlatformCallback)(const char* imageName);
+typedef void (*MonoPrintCallback)(const char* text, mono_bool isStandardOutput);
 typedef mono_bool (*MonoStackWalkCallback)(MonoMethod* method, std::int32_t nativeOffset, std::int32_t ilOffset, mono_bool managed, void* data);

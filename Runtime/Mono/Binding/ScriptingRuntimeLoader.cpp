@@ -22,6 +22,12 @@ namespace
   const char* const kRootDomainName = "Zentu Root Domain";
   const char* const kRuntimeVersion = "v2.0.50727";
   const char* const kAbortText = "Received abort signal from the operating system\n";
+
+  void PrintRuntimeText(const char* text, mono_bool)
+  {
+    if (text != nullptr)
+      ConsolePrintf("%s", text);
+  }
   // The runtime's debug format whose line tables the stack traces read.
   const int kMonoDebugFormatMono = 1;
   // Same limit as the Windows conversion buffer: 998 bytes and the terminator.
@@ -158,6 +164,10 @@ bool StartScriptingRuntime(const MonoPathList& searchPaths, EngineString configD
   InstallAbortSignalHandler(&HandleAbortSignal);
 
   const InheritedIgnoredSignals ignored = RecordInheritedIgnoredSignals();
+  // The runtime's own notes (a missing runtime version, say) go into the log like ours
+  // instead of onto the terminal before the log opens.
+  gMono.mono_trace_set_print_handler(&PrintRuntimeText);
+  gMono.mono_trace_set_printerr_handler(&PrintRuntimeText);
   gMono.mono_set_signal_chaining(true);
   gMono.mono_set_defaults(0, gMono.mono_parse_default_optimizations(nullptr));
   gMono.mono_set_commandline_arguments(argc, argv, nullptr);
