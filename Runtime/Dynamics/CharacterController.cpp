@@ -470,6 +470,8 @@ int CharacterController::Move(const Vector3f& motion)
   GameObject* go = GetGameObjectPtr();
   Vector3f oldPosition = m_Position;
   m_MoveMask = manager != nullptr && go != nullptr ? manager->GetLayerCollisionMask(go->GetLayer()) : 0xffffffffu;
+  // A move that is not made touches nothing: no flags of an earlier one carry over.
+  m_MoveFlags = 0;
   if (IsFinite(motion) && !(m_MinMoveDistance > 0 && Magnitude(motion) < m_MinMoveDistance))
     RunMove(motion);
   int flags = m_MoveFlags;

@@ -202,6 +202,19 @@ TEST_F(ControllerFixture, AnOverlapIsPushedOutToTheSkinBeforeTheMove)
   EXPECT_NEAR(Bottom(c), c->GetSkinWidth(), 0.01f);
 }
 
+TEST_F(ControllerFixture, AMoveShorterThanTheMinimumDistanceGoesNowhere)
+{
+  Ground();
+  CharacterController* c = Walker();
+  c->m_MinMoveDistance = 0.05f;
+  Vector3f before = c->GetControllerPosition();
+  EXPECT_EQ(c->Move(Vector3f(0.03f, 0, 0)), 0);
+  EXPECT_EQ(c->GetControllerPosition(), before);
+  EXPECT_FALSE(c->GetIsGrounded());
+  c->Move(Vector3f(0.06f, -0.01f, 0));
+  EXPECT_NEAR(c->GetControllerPosition().x, before.x + 0.06f, 1e-4f);
+}
+
 TEST_F(ControllerFixture, VelocityIsTheMoveOverTheFrameTime)
 {
   Ground();
