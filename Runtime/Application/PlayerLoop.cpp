@@ -23,6 +23,8 @@ constexpr LogSite kDeviceLostSite = {kLogFile, 1593};
 
 bool g_InsidePlayerLoop = false;
 bool g_FirstFrame = true;
+// The first frame was shown at once: the next frame's start has nothing new to show.
+bool g_FirstFrameShown = false;
 int g_PlayerFrameCount = 0;
 
 // Clears the in-loop flag however the frame is left.
@@ -66,6 +68,7 @@ bool IsInsidePlayerLoop()
 void ResetPlayerLoopForTests()
 {
   g_FirstFrame = true;
+  g_FirstFrameShown = false;
   g_PlayerFrameCount = 0;
 }
 
@@ -114,8 +117,11 @@ bool PlayerLoop(bool batchMode)
   RunPlayerLoopStep(kStepSubstanceUpdate);
   if (!batchMode)
     UpdateCursorInsideWindow();
-  // The frame rendered last time is shown now; nothing before the first frame.
-  if (!g_FirstFrame)
+  // The frame rendered last time is shown now; nothing before the first frame, and
+  // nothing after it (it was shown as soon as it was drawn).
+  if (g_FirstFrameShown)
+    g_FirstFrameShown = false;
+  else if (!g_FirstFrame)
     PresentPreviousFrame(batchMode);
   BeginDeviceFrame();
 
@@ -206,13 +212,20 @@ bool PlayerLoop(bool batchMode)
 
   if (g_FirstFrame)
   {
-    // The first frame is shown at once and rendered again into the next back
-    // buffer, which the second frame presents.
+    // The first frame is shown at once, so the window does not wait a frame for its
+    // first picture; it is not drawn a second time (scripts get one GUI repaint a
+    // frame), so the next frame's start has nothing new to show. Batch mode, which
+    // draws no frame, draws this one once after it.
     PresentDeviceFrame();
-    BeginDeviceFrame();
-    if (IsGfxDeviceValidForFrame())
-      RenderCameras();
-    EndDeviceFrame();
+    if (batchMode)
+    {
+      BeginDeviceFrame();
+      if (IsGfxDeviceValidForFrame())
+        RenderCameras();
+      EndDeviceFrame();
+    }
+    else
+      g_FirstFrameShown = true;
     g_FirstFrame = false;
   }
 

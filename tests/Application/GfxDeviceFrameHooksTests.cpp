@@ -65,7 +65,7 @@ TEST_F(GfxDeviceFrameHooksTest, TheFrameBeginsEndsAndPresentsTheCurrentDevice)
 {
   ScopedCurrentDevice<FrameCountingDevice> current;
   PlayerLoop(true);
-  // The first frame is shown at once and rendered again.
+  // The first frame is shown at once; batch mode then draws it once.
   EXPECT_EQ(current.device().calls, "BEPBE");
   current.device().calls.clear();
   PlayerLoop(true);
@@ -74,6 +74,22 @@ TEST_F(GfxDeviceFrameHooksTest, TheFrameBeginsEndsAndPresentsTheCurrentDevice)
   current.device().calls.clear();
   PlayerLoop(true);
   EXPECT_EQ(current.device().calls, "BRE");
+}
+
+// With a visible window each frame's start shows the frame before, except the second
+// frame's: the first was shown as soon as it was drawn.
+TEST_F(GfxDeviceFrameHooksTest, AWindowShowsEachFrameOnceAndTheFirstAtOnce)
+{
+  ScopedCurrentDevice<FrameCountingDevice> current;
+  GetPlayerLoopHooks().isWindowVisible = [] { return true; };
+  std::string calls;
+  for (int frame = 0; frame < 4; ++frame)
+  {
+    current.device().calls.clear();
+    PlayerLoop(false);
+    calls += current.device().calls + "|";
+  }
+  EXPECT_EQ(calls, "BEP|BE|PBE|PBE|");
 }
 
 TEST_F(GfxDeviceFrameHooksTest, TheNullDeviceGivesNoScreenshot)

@@ -280,19 +280,17 @@ TEST_F(PlayerLoopTest, FramesRunEveryStepInOrder)
   QueueDelayedTraces();
 
   // The first frame presents nothing before it, runs exactly one fixed step at
-  // fixed time 0 (which resets the interpolation), and is shown and rendered
-  // again at its end.
+  // fixed time 0 (which resets the interpolation), and is shown at its end, drawn
+  // once (one GUI repaint).
   std::vector<std::string> first = Join({{"substance"}, kFrameStart, {"physics reset interpolations"}, FixedStep("0.00"),
-                                        kFrameMiddle, kRenderAndEnd,
-                                        {"device present", "device begin", "texture cameras", "screen cameras", "gui repaint",
-                                         "device end"}});
+                                        kFrameMiddle, kRenderAndEnd, {"device present"}});
   EXPECT_EQ(Frame(false), first);
   EXPECT_EQ(GetPlayerFrameCount(), 1);
 
-  // The second frame begins by presenting the re-rendered first frame; after the
-  // reset it advances by 0.02 whatever the clock says.
+  // The second frame has nothing new to show at its start (the first is on screen);
+  // after the reset it advances by 0.02 whatever the clock says.
   realTime.Advance(1.0);
-  std::vector<std::string> second = Join({{"substance", "device present", "device reset stats"}, kFrameStart,
+  std::vector<std::string> second = Join({{"substance"}, kFrameStart,
                                          {"physics reset interpolations"}, FixedStep("0.02"), kFrameMiddle, kRenderAndEnd});
   EXPECT_EQ(Frame(false), second);
 

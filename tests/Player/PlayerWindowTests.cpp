@@ -571,6 +571,23 @@ TEST_F(PlayerWindowTest, AScriptsOwnSceneOfTwoCamerasDrawsAsItsReference)
   EXPECT_GT(int(right[0]), int(right[2]) + 40) << int(right[0]) << "," << int(right[2]);
 }
 
+// Each frame, the first too, sends a script's OnGUI one Layout and one Repaint.
+TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string game = WindowGame(128, 96, 0) +
+                     "manager MonoManager\n"
+                     "  assemblies = PlayerTestScripts.dll\n"
+                     "object Eye\n"
+                     "  components = Camera\n"
+                     "object Probe\n"
+                     "  scripts = RepaintCounter\n";
+  MakeDataFolder(game);
+  EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+  for (int frame = 1; frame <= 3; ++frame)
+    EXPECT_NE(Log().find("RepaintCounter: frame " + std::to_string(frame) + " layouts 1 repaints 1"), std::string::npos) << Log();
+}
+
 // OnGUI through the player: a laid-out scroll view (its bar and thumb from the game skin,
 // its lines cut at the view) and a text area of wrapped lines, against
 // tests/Player/references/gui_skin_scroll_view_text_area.png.

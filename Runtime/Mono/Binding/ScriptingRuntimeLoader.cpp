@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 #include "PlatformDependent/Win/File.h"
+#include "Platform/WinAPI/ConsoleStreams.h"
 #include "Platform/WinAPI/PlatformProcess.h"
 #include "Runtime/Mono/Binding/MonoAdapters.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -22,6 +23,7 @@ namespace
   const char* const kRootDomainName = "Zentu Root Domain";
   const char* const kRuntimeVersion = "v2.0.50727";
   const char* const kAbortText = "Received abort signal from the operating system\n";
+  const char* const kSuspendVariable = "MONO_THREADS_SUSPEND";
 
   void PrintRuntimeText(const char* text, mono_bool)
   {
@@ -160,6 +162,25 @@ bool StartScriptingRuntime(const MonoPathList& searchPaths, EngineString configD
   if (std::getenv("ZENTU_GIVE_CHANCE_TO_ATTACH_DEBUGGER") != nullptr)
     g_Prompt("You can attach a debugger now if you want", "Debug");
 
+  // The runtime's default hybrid suspend aborts ("Cannot transition thread ... from
+  // STATE_BLOCKING with DO_BLOCKING") when a thread parked in a blocking region takes a
+  // contended runtime lock, now and then at start-up; preemptive suspend stops threads by
+  // signal whatever they are doing and has no such states. The runtime reads the choice
+  // once, as it starts; a choice the user made stays.
+  struct SuspendChoice
+  {
+    const bool chosen = GetEnvironmentValue(kSuspendVariable) == nullptr;
+    SuspendChoice()
+    {
+      if (chosen)
+        SetEnvironmentValue(kSuspendVariable, "preemptive");
+    }
+    ~SuspendChoice()
+    {
+      if (chosen)
+        SetEnvironmentValue(kSuspendVariable, nullptr);
+    }
+  } suspendChoice;
   SetupMonoPaths(searchPaths, configDirectory);
   InstallAbortSignalHandler(&HandleAbortSignal);
 

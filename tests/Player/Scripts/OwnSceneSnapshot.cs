@@ -107,3 +107,32 @@ public class OwnSceneSnapshot : MonoBehaviour
         }
     }
 }
+
+// Counts the GUI's Layout and Repaint events of each of the first frames, logs them,
+// then quits.
+public class RepaintCounter : MonoBehaviour
+{
+    int[] layouts = new int[4];
+    int[] repaints = new int[4];
+
+    void OnGUI()
+    {
+        int frame = Time.frameCount;
+        if (frame < 1 || frame > 3)
+            return;
+        if (Event.current.type == EventType.Layout)
+            ++layouts[frame];
+        else if (Event.current.type == EventType.Repaint)
+            ++repaints[frame];
+    }
+
+    void Update()
+    {
+        if (Time.frameCount == 5)
+        {
+            for (int frame = 1; frame <= 3; ++frame)
+                Debug.Log("RepaintCounter: frame " + frame + " layouts " + layouts[frame] + " repaints " + repaints[frame]);
+            Application.Quit();
+        }
+    }
+}
