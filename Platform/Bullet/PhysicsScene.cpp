@@ -1880,6 +1880,20 @@ void CapsuleFromSegment(const btVector3& p1, const btVector3& p2, float radius, 
     shape.reset(new btSphereShape(std::max(radius, 1e-5f)));
   pose = btTransform(rotation, centre);
 }
+
+// A capsule as a collision object of its own, for the contact tests of the queries.
+struct CapsuleQueryObject
+{
+  std::unique_ptr<btConvexShape> shape;
+  btCollisionObject object;
+  CapsuleQueryObject(const PxVec3& p1, const PxVec3& p2, float radius)
+  {
+    btTransform pose;
+    CapsuleFromSegment(ToBt(p1), ToBt(p2), radius, shape, pose);
+    object.setCollisionShape(shape.get());
+    object.setWorldTransform(pose);
+  }
+};
 }
 
 bool PhysicsScene::RaycastClosest(const PxVec3& origin, const PxVec3& unitDir, float distance, uint32_t mask, PhysicsRayHit& hit)
@@ -2059,16 +2073,11 @@ void PhysicsScene::OverlapCapsule(const PxVec3& p1, const PxVec3& p2, float radi
   shapes.clear();
   if (mask == 0 || !Finite(p1) || !Finite(p2) || !Finite(radius))
     return;
-  std::unique_ptr<btConvexShape> shape;
-  btTransform pose;
-  CapsuleFromSegment(ToBt(p1), ToBt(p2), radius, shape, pose);
-  btCollisionObject query;
-  query.setCollisionShape(shape.get());
-  query.setWorldTransform(pose);
+  CapsuleQueryObject query(p1, p2, radius);
   OverlapCollector cb;
-  cb.query = &query;
+  cb.query = &query.object;
   cb.filter = FilterContext{this, mask, false};
-  m_Impl->world.contactTest(&query, cb);
+  m_Impl->world.contactTest(&query.object, cb);
   for (auto& entry : cb.shapes)
     shapes.push_back(entry.second);
 }
@@ -2078,4 +2087,75 @@ bool PhysicsScene::CheckCapsule(const PxVec3& p1, const PxVec3& p2, float radius
   std::vector<PhysicsShape*> shapes;
   OverlapCapsule(p1, p2, radius, mask, shapes);
   return !shapes.empty();
+}
+
+// ---------------------------------------------------------------- character controller queries
+
+namespace
+{
+struct PenetrationCollector : btCollisionWorld::ContactResultCallback
+{
+  FilterContext filter;
+  const btCollisionObject* query = nullptr;
+  btVector3 direction = btVector3(0, 0, 0);
+  float depth = 0;
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override
+  {
+    return ObjectMayHit(filter, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0, const btCollisionObjectWrapper* w1, int, int index1) override
+  {
+    if (!(cp.getDistance() < 0))
+      return 0;
+    bool firstIsQuery = w0->getCollisionObject() == query;
+    const btCollisionObjectWrapper* w = firstIsQuery ? w1 : w0;
+    const PhysicsShape* s = static_cast<PhysicsShape*>(w->getCollisionShape()->getUserPointer());
+    if (s == nullptr)
+      s = PhysicsSceneImpl::ShapeOf(w->getCollisionObject(), firstIsQuery ? index1 : index0);
+    if (!filter.Accepts(s) || s->GetDesc().trigger)
+      return 0;
+    // The normal on B points from B towards A: out of the other shape when the query is A.
+    btVector3 out = firstIsQuery ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    if (-cp.getDistance() > depth && out.length2() > 0.25f)
+    {
+      depth = -cp.getDistance();
+      direction = out.normalized();
+    }
+    return 0;
+  }
+};
+}
+
+bool PhysicsScene::SweepCapsuleForController(const PxVec3& p1, const PxVec3& p2, float radius, const PxVec3& unitDir, float distance, uint32_t mask, const PhysicsActor* ignore, PhysicsRayHit& hit)
+{
+  if (mask == 0 || !Finite(p1) || !Finite(p2) || !Finite(radius) || !Finite(unitDir) || !(distance > 0) || !Finite(distance))
+    return false;
+  ++m_ControllerSweeps;
+  std::unique_ptr<btConvexShape> shape;
+  btTransform pose;
+  CapsuleFromSegment(ToBt(p1), ToBt(p2), radius, shape, pose);
+  ConvexHits cb;
+  cb.filter = FilterContext{this, mask, false, ignore};
+  SweepShape(m_Impl->world, *shape, pose, ToBt(unitDir), distance, cb);
+  if (cb.hits.empty())
+    return false;
+  hit = cb.hits[0].second;
+  return true;
+}
+
+bool PhysicsScene::CapsulePenetration(const PxVec3& p1, const PxVec3& p2, float radius, uint32_t mask, const PhysicsActor* ignore, PxVec3& outDirection, float& outDepth)
+{
+  if (mask == 0 || !Finite(p1) || !Finite(p2) || !Finite(radius))
+    return false;
+  CapsuleQueryObject query(p1, p2, radius);
+  PenetrationCollector cb;
+  cb.query = &query.object;
+  cb.filter = FilterContext{this, mask, false, ignore};
+  m_Impl->world.contactTest(&query.object, cb);
+  if (!(cb.depth > 0))
+    return false;
+  outDirection = FromBt(cb.direction);
+  outDepth = cb.depth;
+  return true;
 }

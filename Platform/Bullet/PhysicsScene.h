@@ -407,6 +407,15 @@ public:
   bool CheckCapsule(const PxVec3& p1, const PxVec3& p2, float radius, uint32_t mask);
   void OverlapCapsule(const PxVec3& p1, const PxVec3& p2, float radius, uint32_t mask, std::vector<PhysicsShape*>& shapes);
 
+  // The character controller's queries (its collide-and-slide is ours, not the kit's).
+  // A capsule swept from where it stands: an overlap at the start is no hit (the
+  // controller recovers from overlaps itself), triggers and the ignored actor are skipped.
+  bool SweepCapsuleForController(const PxVec3& p1, const PxVec3& p2, float radius, const PxVec3& unitDir, float distance, uint32_t mask, const PhysicsActor* ignore, PhysicsRayHit& hit);
+  // The deepest overlap of a capsule with solid shapes: the way out and its depth.
+  bool CapsulePenetration(const PxVec3& p1, const PxVec3& p2, float radius, uint32_t mask, const PhysicsActor* ignore, PxVec3& outDirection, float& outDepth);
+  // Sweeps made by SweepCapsuleForController since the scene was made.
+  uint64_t GetControllerSweepCount() const { return m_ControllerSweeps; }
+
   // Kit internals for benchmarks that put the kit's own step beside the layer's.
   void* GetKitWorld() const;
 
@@ -435,6 +444,7 @@ private:
   std::vector<PhysicsContactEvent> m_ContactEvents;
   uint64_t m_NextSerial = 1;
   PhysicsJointSet* m_JointSet = nullptr;
+  uint64_t m_ControllerSweeps = 0;
   void ForgetShapePairs(const PhysicsShape& shape);
   void ForgetActorPairs(const PhysicsActor& actor);
   void WalkReports(float dt);

@@ -6,13 +6,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 
 bool IsPhysicsObjectField(const std::string& key)
 {
-  return key == "collider" || key == "rigidbody" || key == "physicMaterial";
+  return key == "collider" || key == "rigidbody" || key == "physicMaterial" || key == "controller";
 }
 
 Object* MakeDescribedPhysicMaterial(const DescribedAsset& described, const MakeObjectFunction& make, std::string& problem)
@@ -99,6 +100,21 @@ bool MakePhysicsComponents(const DescribedObject& described, const std::map<std:
   {
     gameObject.AddComponentInternal(collider);
     components.push_back(collider);
+  }
+  field = described.fields.find("controller");
+  if (field != described.fields.end())
+  {
+    std::istringstream words(field->second);
+    float radius = 0, height = 0, step = 0;
+    if (!(words >> radius >> height) || !(radius > 0) || !(height > 0))
+      return problem = "controller takes <radius> <height> [<step offset>]", false;
+    CharacterController* controller = static_cast<CharacterController*>(make(ClassID::CharacterController));
+    controller->m_Radius = radius;
+    controller->m_Height = height;
+    if (words >> step)
+      controller->m_StepOffset = step;
+    gameObject.AddComponentInternal(controller);
+    components.push_back(controller);
   }
   field = described.fields.find("rigidbody");
   if (field != described.fields.end())

@@ -2,7 +2,7 @@
 // objects, delivered by the fixed step through the player loop's steps, and the
 // bindings' texts and null cases.
 #include <string>
-#include "Mono/ScriptBehaviourFixture.h"
+#include "Dynamics/PhysicsScriptFixture.h"
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -19,49 +19,9 @@
 
 namespace
 {
-class PhysicsScriptTest : public ScriptBehaviourTest
+class PhysicsScriptTest : public PhysicsScriptFixture
 {
 protected:
-  void SetUp() override
-  {
-    ScriptBehaviourTest::SetUp();
-    physics = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-    physics->Reset();
-    slot.reset(new ScopedManagerSlot(kPhysicsManager, physics));
-    physics->Awake(kAwakeNoReason);
-  }
-  void TearDown() override
-  {
-    ScriptBehaviourTest::TearDown();
-    // Materials the scripts made.
-    ObjectList materials;
-    FindObjectsOfClass(ClassID::PhysicMaterial, &materials, false);
-    for (Object* o : materials)
-      DestroyObjectImmediate(o);
-    GetDynamicsScene()->GetTriggerEvents().clear();
-    GetDynamicsScene()->GetContactEvents().clear();
-    slot.reset();
-    DeleteObject(physics);
-  }
-  template<class T> T* Add(GameObject* go)
-  {
-    Object* made = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    made->Reset();
-    go->AddComponentInternal(static_cast<Component*>(made));
-    return static_cast<T*>(made);
-  }
-  GameObject* At(const char* name, const Vector3f& position)
-  {
-    GameObject* go = NewGameObject(name);
-    go->QueryComponent<Transform>()->SetPosition(position);
-    return go;
-  }
-  // The fixed step as the player loop runs it: through its installed step.
-  void FixedSteps(int n)
-  {
-    for (int i = 0; i < n; ++i)
-      RunPlayerLoopStep(kStepPhysicsFixedUpdate);
-  }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
     void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
@@ -70,8 +30,6 @@ protected:
     return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
   }
 
-  PhysicsManager* physics = nullptr;
-  std::unique_ptr<ScopedManagerSlot> slot;
 };
 
 TEST_F(PhysicsScriptTest, ASphereThroughATriggerGivesEnterStaysAndExitToBothSides)

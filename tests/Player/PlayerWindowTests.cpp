@@ -360,6 +360,11 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
     if (scenes.find(line) != std::string::npos)
       scenes.erase(scenes.find(line), strlen(line));
   }
+  // The walker by the steps stands still: how far it walked depends on the frames' times.
+  const std::string walking = "  Stroller.speed = float 1.5\n";
+  EXPECT_NE(scenes.find(walking), std::string::npos);
+  if (scenes.find(walking) != std::string::npos)
+    scenes.replace(scenes.find(walking), walking.size(), "  Stroller.speed = float 0\n");
   for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
     scenes.replace(at, 24, "shader = Diffuse\n");
   // The shot is taken on the first level's 30th frame and the level ends after 2.5 s of
@@ -661,10 +666,15 @@ TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9
 // one pixel of its place; what is left is those features and the clock's digits (about
 // 0.9 % here). The lamp's lens flare stays out: its rings land a pixel or two apart on
 // the two devices, a difference not found yet. So does the signpost's text: its thin
-// glyphs are such features too.
+// glyphs are such features too, and so do the walker's checkered steps, near the eye and
+// large enough that their half-pixel sampling alone passes the allowance.
 TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
 {
   std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  const size_t steps = scenes.find("object StepLow\n"), walker = scenes.find("object Walker\n");
+  ASSERT_NE(steps, std::string::npos);
+  ASSERT_NE(walker, std::string::npos);
+  scenes.erase(steps, walker - steps);
   for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n")})
   {
     ASSERT_NE(scenes.find(left), std::string::npos) << left;
