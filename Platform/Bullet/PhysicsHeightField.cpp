@@ -121,12 +121,12 @@ public:
         if (m0 != m_HoleMaterial)
         {
           btVector3 tri[3] = {p00, p11, p10};
-          callback->processTriangle(tri, (r * (columns - 1) + c) * 2, m_ChildIndex);
+          callback->processTriangle(tri, m_ChildIndex, (r * (columns - 1) + c) * 2);
         }
         if (m1 != m_HoleMaterial)
         {
           btVector3 tri[3] = {p00, p01, p11};
-          callback->processTriangle(tri, (r * (columns - 1) + c) * 2 + 1, m_ChildIndex);
+          callback->processTriangle(tri, m_ChildIndex, (r * (columns - 1) + c) * 2 + 1);
         }
       }
   }
