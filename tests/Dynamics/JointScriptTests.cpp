@@ -2,7 +2,7 @@
 // loop's fixed step, the records copied whole through the bindings, null cases.
 #include <string>
 #include "Filters/Mesh/MeshTestSupport.h"
-#include "Mono/ScriptBehaviourFixture.h"
+#include "Dynamics/PhysicsScriptFixture.h"
 #include "Platform/Bullet/PhysicsJoint.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -25,37 +25,13 @@
 
 namespace
 {
-class JointScriptTest : public ScriptBehaviourTest
+class JointScriptTest : public PhysicsScriptFixture
 {
 protected:
-  void SetUp() override
-  {
-    ScriptBehaviourTest::SetUp();
-    physics = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-    physics->Reset();
-    slot.reset(new ScopedManagerSlot(kPhysicsManager, physics));
-    physics->Awake(kAwakeNoReason);
-  }
   void TearDown() override
   {
-    ScriptBehaviourTest::TearDown();
+    PhysicsScriptFixture::TearDown();
     meshes.clear();
-    GetDynamicsScene()->GetContactEvents().clear();
-    slot.reset();
-    DeleteObject(physics);
-  }
-  template<class T> T* Add(GameObject* go)
-  {
-    Object* made = CreateObjectOfClass(T::kClassID, 0, kMemBaseObject, kCreateObjectDefault);
-    made->Reset();
-    go->AddComponentInternal(static_cast<Component*>(made));
-    return static_cast<T*>(made);
-  }
-  GameObject* At(const char* name, const Vector3f& position)
-  {
-    GameObject* go = NewGameObject(name);
-    go->QueryComponent<Transform>()->SetPosition(position);
-    return go;
   }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
@@ -65,8 +41,6 @@ protected:
     return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
   }
 
-  PhysicsManager* physics = nullptr;
-  std::unique_ptr<ScopedManagerSlot> slot;
   std::vector<MeshPtr> meshes;
 };
 

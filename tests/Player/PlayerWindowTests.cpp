@@ -72,6 +72,20 @@ protected:
     return data;
   }
 
+  // A fresh data folder of a window game of the given size whose object Probe runs a
+  // script class of PlayerTestScripts.dll, with a camera "Eye" when asked for and the
+  // built-in resources (fonts, the game skin); the player run on it to its end.
+  std::filesystem::path RunScriptedWindowGame(int width, int height, const char* script, bool withEye)
+  {
+    std::filesystem::remove_all(root / "Game_Data");
+    std::string game = WindowGame(width, height, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n" +
+                       (withEye ? "object Eye\n  components = Camera\n" : "") + "object Probe\n  scripts = " + script + "\n";
+    std::filesystem::path data = MakeDataFolder(game);
+    std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+    EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+    return data;
+  }
+
   // The configuration dialog only with a modifier held (none is, on the test display):
   // the player settings' screen is the one the window asks for.
   static std::string WindowGame(int width, int height, int fullscreen)
@@ -513,17 +527,7 @@ TEST_F(PlayerWindowTest, TheSampleGamesScreenshotMatchesItsReference)
 // the reference instead (then look at it and commit it).
 TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
 {
-  std::filesystem::remove_all(root / "Game_Data");
-  std::string game = WindowGame(256, 128, 0) +
-                     "manager MonoManager\n"
-                     "  assemblies = PlayerTestScripts.dll\n"
-                     "object Eye\n"
-                     "  components = Camera\n"
-                     "object Probe\n"
-                     "  scripts = SkinnedGUISnapshot\n";
-  std::filesystem::path data = MakeDataFolder(game);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
-  EXPECT_EQ(Run({}, 40.0), 0) << Errors() << Log();
+  std::filesystem::path data = RunScriptedWindowGame(256, 128, "SkinnedGUISnapshot", true);
   const std::filesystem::path shot = data / "GUI.png";
   const std::string bytes = ReadText(shot);
   DecodedPicture picture;
@@ -545,15 +549,7 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
 // tests/Player/references/own_scene.png.
 TEST_F(PlayerWindowTest, AScriptsOwnSceneOfTwoCamerasDrawsAsItsReference)
 {
-  std::filesystem::remove_all(root / "Game_Data");
-  std::string game = WindowGame(256, 128, 0) +
-                     "manager MonoManager\n"
-                     "  assemblies = PlayerTestScripts.dll\n"
-                     "object Probe\n"
-                     "  scripts = OwnSceneSnapshot\n";
-  std::filesystem::path data = MakeDataFolder(game);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
-  EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+  std::filesystem::path data = RunScriptedWindowGame(256, 128, "OwnSceneSnapshot", false);
   // GameObject.CreatePrimitive hands out the built-in cube and the default material.
   EXPECT_NE(Log().find("OwnSceneSnapshot: primitive Cube.fbx 24 Default-Diffuse.mat"), std::string::npos) << Log();
   EXPECT_NE(Log().find("OwnSceneSnapshot: made, font True, GUITexture colour RGBA(0.500, 0.500, 0.500, 0.500)"), std::string::npos) << Log();
@@ -574,16 +570,7 @@ TEST_F(PlayerWindowTest, AScriptsOwnSceneOfTwoCamerasDrawsAsItsReference)
 // Each frame, the first too, sends a script's OnGUI one Layout and one Repaint.
 TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
 {
-  std::filesystem::remove_all(root / "Game_Data");
-  std::string game = WindowGame(128, 96, 0) +
-                     "manager MonoManager\n"
-                     "  assemblies = PlayerTestScripts.dll\n"
-                     "object Eye\n"
-                     "  components = Camera\n"
-                     "object Probe\n"
-                     "  scripts = RepaintCounter\n";
-  MakeDataFolder(game);
-  EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+  RunScriptedWindowGame(128, 96, "RepaintCounter", true);
   for (int frame = 1; frame <= 3; ++frame)
     EXPECT_NE(Log().find("RepaintCounter: frame " + std::to_string(frame) + " layouts 1 repaints 1"), std::string::npos) << Log();
 }
@@ -592,17 +579,7 @@ TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
 // tests/Player/references/authorization_dialog.png.
 TEST_F(PlayerWindowTest, APendingWebcamRequestShowsTheAuthorizationDialog)
 {
-  std::filesystem::remove_all(root / "Game_Data");
-  std::string game = WindowGame(400, 200, 0) +
-                     "manager MonoManager\n"
-                     "  assemblies = PlayerTestScripts.dll\n"
-                     "object Eye\n"
-                     "  components = Camera\n"
-                     "object Probe\n"
-                     "  scripts = AuthorizationSnapshot\n";
-  std::filesystem::path data = MakeDataFolder(game);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
-  EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+  std::filesystem::path data = RunScriptedWindowGame(400, 200, "AuthorizationSnapshot", true);
   EXPECT_NE(Log().find("AuthorizationSnapshot: webcam False"), std::string::npos) << Log();
   EXPECT_EQ(Log().find("Exception"), std::string::npos) << Log();
   const std::filesystem::path shot = data / "Auth.png";
@@ -616,17 +593,7 @@ TEST_F(PlayerWindowTest, APendingWebcamRequestShowsTheAuthorizationDialog)
 // tests/Player/references/gui_skin_scroll_view_text_area.png.
 TEST_F(PlayerWindowTest, AScrollViewAndATextAreaDrawInTheGameSkin)
 {
-  std::filesystem::remove_all(root / "Game_Data");
-  std::string game = WindowGame(256, 128, 0) +
-                     "manager MonoManager\n"
-                     "  assemblies = PlayerTestScripts.dll\n"
-                     "object Eye\n"
-                     "  components = Camera\n"
-                     "object Probe\n"
-                     "  scripts = ScrollAreaGUISnapshot\n";
-  std::filesystem::path data = MakeDataFolder(game);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
-  EXPECT_EQ(Run({}, 40.0), 0) << Errors() << Log();
+  std::filesystem::path data = RunScriptedWindowGame(256, 128, "ScrollAreaGUISnapshot", true);
   // The skin read from the built-in resources brings its custom list and the thumbs.
   EXPECT_NE(Log().find("ScrollAreaGUISnapshot: custom styles 1, hint True, thumbs True"), std::string::npos) << Log();
   EXPECT_EQ(Log().find("GUILayout:"), std::string::npos) << Log();
