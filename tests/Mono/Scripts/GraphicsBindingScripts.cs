@@ -306,7 +306,7 @@ public static class GraphicsProbe
 
     static string BadTextureSize(GameObject target)
     {
-        Texture2D texture = new Texture2D(-4, 4, 5, false);
+        new Texture2D(-4, 4, 5, false);
         return "made";
     }
 
