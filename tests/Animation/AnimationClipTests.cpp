@@ -112,7 +112,7 @@ TEST_F(AnimationClipTest, CropKeepsTheFrameRangeAndDropsCurvesWithNothingLeft)
   EXPECT_EQ(clip->GetEvents()[0].time, 1.5f);
 }
 
-TEST_F(AnimationClipTest, StoredFormsReadBackInEveryArchiveKindPlainAndCompressed)
+TEST_F(AnimationClipTest, StoredFormsReadBackInEveryArchiveKindPlainCompressedAndByteSwapped)
 {
   for (bool compressed : {false, true})
   {
@@ -134,13 +134,20 @@ TEST_F(AnimationClipTest, StoredFormsReadBackInEveryArchiveKindPlainAndCompresse
 
     MemoryStreamBuffer bytes = WriteObjectDirect(*clip);
     TypeTree tree = ObjectTypeTree(*clip);
-    for (int kind = 0; kind < 2; ++kind)
+    // The same clip as a big-endian file stores it (compressed keys and all).
+    MemoryStreamBuffer swappedBytes = bytes;
+    size_t swappedEnd = 0;
+    SwapToBigEndian(tree, swappedBytes, swappedEnd);
+    ASSERT_EQ(swappedEnd, swappedBytes.size());
+    for (int kind = 0; kind < 3; ++kind)
     {
       AnimationClip* back = MakeClip("back");
       if (kind == 0)
         ReadObjectDirect(*back, bytes);
-      else
+      else if (kind == 1)
         ReadObjectSafely(*back, tree, bytes);
+      else
+        ReadObjectSwapped(*back, swappedBytes);
       SCOPED_TRACE(testing::Message() << "compressed " << compressed << " kind " << kind);
       EXPECT_STREQ(back->GetName(), "gate");
       EXPECT_EQ(back->GetFrameRate(), 30.0f);

@@ -7,35 +7,6 @@
 
 namespace
 {
-// The direct bytes turned into a big-endian machine's, walking the type tree: every
-// 2-, 4- and 8-byte value reversed except the colours' "rgba" words.
-void SwapToBigEndian(const TypeTree& node, MemoryStreamBuffer& bytes, size_t& at, bool swap = true)
-{
-  if (node.m_IsArray)
-  {
-    int32_t n = 0;
-    std::memcpy(&n, &bytes[at], 4);
-    if (swap)
-      std::reverse(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-    at += 4;
-    const TypeTree& element = *std::next(node.m_Children.begin());
-    for (int32_t i = 0; i < n; ++i)
-      SwapToBigEndian(element, bytes, at, swap);
-  }
-  else if (node.m_Children.empty())
-  {
-    const size_t size = size_t(node.m_ByteSize);
-    if (swap && size > 1 && node.m_Name != "rgba")
-      std::reverse(bytes.begin() + long(at), bytes.begin() + long(at + size));
-    at += size;
-  }
-  else
-    for (const TypeTree& child : node.m_Children)
-      SwapToBigEndian(child, bytes, at, swap);
-  if ((node.m_MetaFlag & kAlignBytesFlag) != 0)
-    at = (at + 3) & ~size_t(3);
-}
-
 class ParticleSerializationTest : public ParticleFixture
 {
 protected:
