@@ -37,7 +37,9 @@ TerrainData* TerrainData::CreateFromScript()
 
 void TerrainData::ThreadAwake()
 {
-  m_SplatDatabase.RecalculateBasemap(false);
+  // Nothing on the loading thread: the base map is a new texture object and reads the
+  // splat textures through their instance IDs, and the ID map belongs to the main
+  // thread while a level loads. Awake makes it on the main thread.
 }
 
 void TerrainData::Awake(AwakeReason reason)
