@@ -3,12 +3,13 @@
 // bit 2: PNG chunks keep the checksums they have (else each chunk's checksum is made
 // right after mutation, so that damaged headers and image data reach the decoder).
 // JPEG, then PNG, then the placeholder: every input ends as a texture of a size the
-// device's limit allows (8192 on a side, a desktop card's), never a read or write past
+// device's limit allows (no more pixels than 8192 x 8192, a desktop card's), never a read or write past
 // a buffer, and the decode never holds more than kBytesPerInputByte x the input +
 // kFixedBytes at once: a picture is sized only once the data can hold it. Seeds are
 // the test images.
 #include <sanitizer/allocator_interface.h>
 #include <zlib.h>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #include "FuzzSupport.h"
@@ -133,7 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   g_Tracking = false;
   if (g_MostHeld > kBytesPerInputByte * file.size() + kFixedBytes)
     __builtin_trap();
-  if (texture->GetDataWidth() > 8192 || texture->GetDataHeight() > 8192)
+  // No more pixels than the device's largest texture holds (a long thin picture is
+  // scaled at upload), and no side past the texture's own limit.
+  if (int64_t(texture->GetDataWidth()) * texture->GetDataHeight() > int64_t(8192) * 8192 || texture->GetDataWidth() > 10000 ||
+      texture->GetDataHeight() > 10000)
     __builtin_trap();
   std::vector<ColorRGBA32> pixels(size_t(std::max(texture->GetDataWidth(), 1)) * size_t(std::max(texture->GetDataHeight(), 1)));
   texture->GetPixels32(0, pixels.data(), int(pixels.size()));

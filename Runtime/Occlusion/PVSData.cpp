@@ -260,7 +260,9 @@ private:
       for (uint32_t i = 0; i < leaves; ++i)
       {
         const uint32_t e = packed ? ReadPackedEntry(leafTable, size_t(leafBytes / 4), i, width) : ReadWord(leafTable + size_t(i) * 4);
-        if (e != (packed ? none : 0xFFFFFFFFu) && (e & 1u))
+        // As the traversal reads the entry: a plain one's refinement bit is bit 3 or bit 0.
+        const uint32_t refineBit = packed ? e & 1u : ((e >> 3) | e) & 1u;
+        if (e != (packed ? none : 0xFFFFFFFFu) && refineBit != 0)
           ++refined;
       }
       const uint32_t refinements = ReadWord(p + 48), triangles = ReadWord(p + 52);

@@ -70,7 +70,8 @@ void UVModule::CheckConsistency()
   animationType = std::clamp(animationType, 0, 1);
   tilesX = std::max(tilesX, 1);
   tilesY = std::max(tilesY, 1);
-  cycles = float(std::max(int(cycles), 1));
+  // Whole cycles, at least one; a stored NaN or a count past int's range is no cycle count.
+  cycles = cycles >= 1.0f ? float(int(std::min(cycles, 2147483520.0f))) : 1.0f;
   rowIndex = std::clamp(rowIndex, 0, tilesY - 1);
   frameOverTime.scalar = std::clamp(frameOverTime.scalar, 0.0f, 1.0f);
   frameOverTime.UpdateOptimized();

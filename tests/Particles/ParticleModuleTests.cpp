@@ -1,5 +1,6 @@
 // The modules one by one: emission counts, shape directions, clamp and dampen, texture
 // sheet frames, the collision bounce table.
+#include <limits>
 #include <gtest/gtest.h>
 #include "Runtime/Particles/AppearanceModules.h"
 #include "Runtime/Particles/ClampVelocityModule.h"
@@ -176,6 +177,14 @@ TEST(ParticleSheet, FramesCyclesAndRows)
   uv.cycles = 0.5f;
   uv.CheckConsistency();
   EXPECT_EQ(uv.cycles, 1.0f);
+  // Stored nonsense: NaN is one cycle, a count past int's range stops at its end.
+  uv.cycles = std::numeric_limits<float>::quiet_NaN();
+  uv.CheckConsistency();
+  EXPECT_EQ(uv.cycles, 1.0f);
+  uv.cycles = 1e30f;
+  uv.CheckConsistency();
+  EXPECT_EQ(uv.cycles, 2147483520.0f);
+  uv.cycles = 1.0f;
   uv.frameOverTime.SetScalar(0.5f);
   ParticleSystemParticles ps = OneParticle(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
   ParticleRenderArrays arrays;

@@ -204,6 +204,15 @@ void Mesh::RecalculateNormals()
   if (GetVertexCount() != 0 && HasChannel(kShaderChannelVertex))
   {
     FormatVertices(GetChannelMask() | kVertexChannelMaskNormal);
+    // Damaged vertex data the new layout could not hold leaves no channel to write.
+    uint8_t* normals = m_VertexData.GetChannelPointer(kShaderChannelNormal);
+    const uint8_t* positions = m_VertexData.GetChannelPointer(kShaderChannelVertex);
+    if (normals == nullptr || positions == nullptr || GetVertexCount() == 0)
+    {
+      m_VerticesDirty = true;
+      SendToUsers(kDidModifyMesh);
+      return;
+    }
     MeshIndexList triangles;
     GetTriangles(triangles);
     ComputeVertexNormals(m_VertexData.GetChannelPointer(kShaderChannelVertex), m_VertexData.GetChannel(kShaderChannelVertex).stride,
