@@ -207,17 +207,13 @@ void Mesh::RecalculateNormals()
     // Damaged vertex data the new layout could not hold leaves no channel to write.
     uint8_t* normals = m_VertexData.GetChannelPointer(kShaderChannelNormal);
     const uint8_t* positions = m_VertexData.GetChannelPointer(kShaderChannelVertex);
-    if (normals == nullptr || positions == nullptr || GetVertexCount() == 0)
+    if (normals != nullptr && positions != nullptr && GetVertexCount() != 0)
     {
-      m_VerticesDirty = true;
-      SendToUsers(kDidModifyMesh);
-      return;
+      MeshIndexList triangles;
+      GetTriangles(triangles);
+      ComputeVertexNormals(positions, m_VertexData.GetChannel(kShaderChannelVertex).stride, triangles.data(), GetVertexCount(),
+                           uint32_t(triangles.size() / 3), normals, m_VertexData.GetChannel(kShaderChannelNormal).stride);
     }
-    MeshIndexList triangles;
-    GetTriangles(triangles);
-    ComputeVertexNormals(m_VertexData.GetChannelPointer(kShaderChannelVertex), m_VertexData.GetChannel(kShaderChannelVertex).stride,
-                         triangles.data(), GetVertexCount(), uint32_t(triangles.size() / 3),
-                         m_VertexData.GetChannelPointer(kShaderChannelNormal), m_VertexData.GetChannel(kShaderChannelNormal).stride);
   }
   m_VerticesDirty = true;
   SendToUsers(kDidModifyMesh);
