@@ -216,6 +216,7 @@ void EchoRoundTrip(benchmark::State& state, bool proxied)
     client.Send(init, kPriorityHigh, kReliableOrdered, 0, proxyAddress, false);
     SpinUntil([&] {
       proxy.Update();
+      while (client.Receive()) {}
       while (auto packet = server.Receive())
         if (packet->data[0] == 135 && packet->data.size() >= 7)
         {
