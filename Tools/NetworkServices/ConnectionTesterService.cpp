@@ -19,23 +19,24 @@ private:
 };
 
 ConnectionTesterService::ConnectionTesterService(TransportClock clock)
-  : NetworkService(clock), m_Second(std::make_unique<TransportPeer>(clock)), m_Listener(std::make_unique<SecondPortListener>(*this))
+  : NetworkService(clock), m_Second(std::make_unique<TransportPeer>(clock)), m_Third(std::make_unique<TransportPeer>(clock)),
+    m_Listener(std::make_unique<SecondPortListener>(*this))
 {
-  m_Second->AttachPlugin(m_Listener.get());
+  m_Third->AttachPlugin(m_Listener.get());
 }
 
 ConnectionTesterService::~ConnectionTesterService()
 {
-  m_Second->DetachPlugin(m_Listener.get());
+  m_Third->DetachPlugin(m_Listener.get());
 }
 
 bool ConnectionTesterService::Start(std::uint16_t port, int maxConnections)
 {
   if (!NetworkService::Start(port, maxConnections))
     return false;
-  if (!m_Second->Startup(1, port == 0 ? 0 : std::uint16_t(port + 1)))
+  if (!m_Second->Startup(1, port == 0 ? 0 : std::uint16_t(port + 1)) || !m_Third->Startup(1, port == 0 ? 0 : std::uint16_t(port + 2)))
   {
-    NetworkService::Stop();
+    Stop();
     return false;
   }
   return true;
@@ -44,12 +45,14 @@ bool ConnectionTesterService::Start(std::uint16_t port, int maxConnections)
 void ConnectionTesterService::Stop()
 {
   m_Second->Shutdown(0);
+  m_Third->Shutdown(0);
   NetworkService::Stop();
 }
 
 void ConnectionTesterService::Update()
 {
   while (m_Second->Receive()) {}
+  while (m_Third->Receive()) {}
   NetworkService::Update();
   const std::uint64_t now = m_Peer->GetTime();
   for (std::size_t i = 0; i < m_Detections.size(); ++i)
@@ -59,12 +62,12 @@ void ConnectionTesterService::Update()
       continue;
     if (detection.step == 1)
     {
-      // The probe from the second port did not get through: ask for a datagram to it.
+      // The probe from the second port did not get through: ask for a datagram to the third.
       detection.step = 3;
       detection.deadline = now + kStepMs;
       BitStream ask;
       ask.Write<std::uint8_t>(kMsgNatTypeSendProbe);
-      ask.Write<std::uint16_t>(GetSecondPort());
+      ask.Write<std::uint16_t>(GetThirdPort());
       SendTo(ask, detection.client);
     }
     else

@@ -32,7 +32,7 @@ public:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const std::string ports[] = {std::to_string(base), std::to_string(base + 2), std::to_string(base + 4), std::to_string(base + 6)};
+    const std::string ports[] = {std::to_string(base), std::to_string(base + 2), std::to_string(base + 4), std::to_string(base + 8)};
     const char* argv[] = {ZENTU_NETWORK_SERVICES_EXECUTABLE, "--master-server", ports[0].c_str(), "--facilitator", ports[1].c_str(),
                           "--connection-tester", ports[2].c_str(), "--proxy", ports[3].c_str(), nullptr};
     const int spawned = posix_spawn(&m_Pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
@@ -123,7 +123,7 @@ TEST(NetworkServicesProgram, RegistersAHostListsItAndRelaysAServer)
   EXPECT_EQ(table.GetRows()[0].cells[5].data, host.GetMyGUID().ToString());
 
   TransportAddress proxy = master;
-  proxy.port = std::uint16_t(base + 6);
+  proxy.port = std::uint16_t(base + 8);
   ASSERT_TRUE(host.Connect("127.0.0.1", proxy.port, nullptr, 0));
   ASSERT_TRUE(ReceiveUntil(host, [&proxy](const TransportPacket& p) { return p.data[0] == kMsgConnectionRequestAccepted && p.sender == proxy; }));
   const std::uint8_t registration[] = {136, 0, 0, 0, 1};
