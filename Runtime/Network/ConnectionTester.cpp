@@ -1,16 +1,11 @@
 #include "Runtime/Network/ConnectionTester.h"
 #include <chrono>
 #include "Platform/Transport/NatProtocol.h"
+#include "Platform/Transport/ServiceMessages.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
-
-namespace
-{
-  constexpr std::uint8_t kMsgPublicAddressTest = 253;
-  constexpr std::uint8_t kMsgConnectBackFailed = 254;
-}
 
 #define TesterLogInfo(text) do { if (m_Manager.GetDebugLevel() >= 1) LogString(text); } while (0)
 
@@ -174,7 +169,7 @@ void ConnectionTester::HandlePacket(const TransportPacket& packet)
       m_Peer->Shutdown(200);
       return;
     }
-    case kMsgConnectBackFailed:
+    case kMsgTesterConnectBackFailed:
       FinishTest(3);
       return;
     default:
@@ -193,7 +188,7 @@ void ConnectionTester::RequestTest()
   }
   const int port = m_Manager.GetLocalPort();
   BitStream request;
-  request.Write<std::uint8_t>(kMsgPublicAddressTest);
+  request.Write<std::uint8_t>(kMsgTesterPublicAddressTest);
   request.Write<std::uint32_t>(std::uint32_t(port));
   m_Peer->Send(request, kPriorityHigh, kReliable, 0, m_Address, false);
   TesterLogInfo(FormatToString("Connection Tester requesting test on external IP and port %d", port));

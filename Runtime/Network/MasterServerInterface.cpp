@@ -1,5 +1,6 @@
 #include "Runtime/Network/MasterServerInterface.h"
 #include <cstring>
+#include "Platform/Transport/ServiceMessages.h"
 #include "Platform/Transport/TransportTable.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -19,9 +20,6 @@ IMPLEMENT_OBJECT_SERIALIZE(MasterServerInterface)
 namespace
 {
   constexpr std::uint16_t kDefaultMasterServerPort = 23466;
-  constexpr std::uint8_t kMsgRowID = 200;
-  constexpr std::uint8_t kMsgRedirect = 201;
-  constexpr std::uint8_t kMsgText = 202;
   constexpr const char* kResolveError =
     "Cannot resolve master server address, you must be connected to the internet before using it or set the address to something accessible to you.";
 
@@ -388,7 +386,7 @@ void MasterServerInterface::ProcessPacket(const TransportPacket& packet)
     case kMsgDatabaseIncorrectPassword:
       ErrorString("Incorrect master server password");
       return;
-    case kMsgRowID:
+    case kMsgMasterServerRowID:
     {
       std::uint32_t id = 0;
       if (!stream.Read(id))
@@ -401,10 +399,10 @@ void MasterServerInterface::ProcessPacket(const TransportPacket& packet)
       m_RowID = int(id);
       return;
     }
-    case kMsgRedirect:
+    case kMsgMasterServerRedirect:
       Redirect(packet);
       return;
-    case kMsgText:
+    case kMsgMasterServerText:
     {
       std::int32_t length = 0;
       if (!stream.Read(length) || length <= 0)

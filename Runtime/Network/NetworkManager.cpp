@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Platform/Transport/NatPunchthroughClient.h"
+#include "Platform/Transport/ServiceMessages.h"
 #include "Platform/Transport/TransportTable.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
@@ -28,9 +29,6 @@ namespace
   constexpr std::uint8_t kMsgStateInitial = 128;
   constexpr std::uint8_t kMsgServerInit = 129;
   constexpr std::uint8_t kMsgClientInit = 131;
-  constexpr std::uint8_t kMsgProxyToClient = 134;
-  constexpr std::uint8_t kMsgProxyRelayed = 135;
-  constexpr std::uint8_t kMsgProxyRegister = 136;
   constexpr std::uint64_t kPongWaitMs = 5000;
 
   void NetworkFrameStep()

@@ -2,6 +2,7 @@
 // facilitator, the connection tester, the proxy relay.
 #include <cstring>
 #include "Platform/Transport/NatPunchthroughClient.h"
+#include "Platform/Transport/ServiceMessages.h"
 #include "Platform/Transport/TransportTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/ConnectionTester.h"
@@ -13,9 +14,6 @@
 namespace
 {
   constexpr std::uint8_t kMsgClientInit = 131;
-  constexpr std::uint8_t kMsgProxyClientInit = 132;
-  constexpr std::uint8_t kMsgProxyRelayed = 135;
-  constexpr std::uint8_t kMsgProxyRegister = 136;
   constexpr const char* kFacilitatorResolveError =
     "Cannot resolve facilitator address, make sure you are connected to the internet before connecting to a server with NAT punchthrough enabled";
   constexpr const char* kProxyResolveError = "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.";

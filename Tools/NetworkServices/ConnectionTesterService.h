@@ -13,9 +13,8 @@
 
 #include <map>
 #include <vector>
+#include "Platform/Transport/ServiceMessages.h"
 #include "Tools/NetworkServices/NetworkService.h"
-
-enum : std::uint8_t { kMsgTesterPublicAddressTest = 253, kMsgTesterConnectBackFailed = 254 };
 
 class ConnectionTesterService : public NetworkService
 {

@@ -11,9 +11,8 @@
 #include <map>
 #include <string>
 #include "Platform/Transport/DatabaseMessages.h"
+#include "Platform/Transport/ServiceMessages.h"
 #include "Tools/NetworkServices/NetworkService.h"
-
-enum : std::uint8_t { kMsgMasterServerRowID = 200, kMsgMasterServerRedirect = 201, kMsgMasterServerText = 202 };
 
 class MasterServerService : public NetworkService
 {

@@ -13,16 +13,8 @@
 // the client (the server's own check applies to direct connections only).
 
 #include <map>
+#include "Platform/Transport/ServiceMessages.h"
 #include "Tools/NetworkServices/NetworkService.h"
-
-enum : std::uint8_t
-{
-  kMsgProxyClientInit = 132,
-  kMsgProxyToServer = 133,
-  kMsgProxyToClient = 134,
-  kMsgProxyRelayed = 135,
-  kMsgProxyRegister = 136
-};
 
 class ProxyService : public NetworkService
 {
