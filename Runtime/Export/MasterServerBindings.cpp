@@ -2,7 +2,7 @@
 // game's entry, the host lists, the address and update settings.
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkUtility.h"
@@ -45,8 +45,7 @@ namespace
   MonoArray* PollHostListCall()
   {
     MasterServerInterface* master = GetMasterServerInterfacePtr();
-    MonoManager* mono = GetMonoManagerPtr();
-    MonoClass* klass = mono != nullptr ? mono->GetEngineMonoClass("HostData") : nullptr;
+    MonoClass* klass = GetCommonScriptingClasses().hostData;
     if (klass == nullptr)
       return nullptr;
     const std::vector<HostData> hosts = master != nullptr ? master->GetHostList() : std::vector<HostData>();
