@@ -18,6 +18,10 @@ const char* const kNotYetBound[] = {
   "ZentuEngine.GameObject::get_networkView",
   "ZentuEngine.GameObject::get_hingeJoint",
   "ZentuEngine.GameObject::get_particleEmitter",
+  // Network views, view ids, instantiation and RPC buffers.
+  "ZentuEngine.Network::Internal_AllocateViewID", "ZentuEngine.Network::INTERNAL_CALL_Instantiate",
+  "ZentuEngine.Network::INTERNAL_CALL_Destroy", "ZentuEngine.Network::DestroyPlayerObjects",
+  "ZentuEngine.Network::INTERNAL_CALL_Internal_RemoveRPCs", "ZentuEngine.BitStream::INTERNAL_CALL_Serializen",
 };
 
 std::set<std::string> NotYetBound()
@@ -109,6 +113,8 @@ TEST(BindingModules, NamesThatShareAWrapperShareOneFunction)
     {"ZentuEngine.Input::get_touchCount", "ZentuEngine.Input::mainGyroIndex_Internal"},
     {"ZentuEngine.Debug::Break", "ZentuEngine.Debug::DebugBreak"},
     {"ZentuEngine.GameObject::get_isStatic", "ZentuEngine.GameObject::get_isStaticBatchable"},
+    {"ZentuEngine.Network::Internal_GetPlayer", "ZentuEngine.NetworkPlayer::Internal_GetPlayerIndex"},
+    {"ZentuEngine.Network::GetLastPing", "ZentuEngine.Network::GetAveragePing"},
   };
   for (const auto& pair : shared)
   {
