@@ -68,6 +68,31 @@ TEST_F(D3D9ImmediatePixels, QuadsAndTrianglesLandWithTheirColours)
   EXPECT_EQ(std::vector<uint8_t>(At(pixels, 62, 2), At(pixels, 62, 2) + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
 }
 
+// Immediate draws go through Direct3D 9's own pipeline, mesh draws through generated
+// shaders: after a lit immediate draw and a mesh draw, an unlit immediate draw still
+// shows its vertex colours (the pipeline's lighting is not left on from before).
+TEST_F(D3D9ImmediatePixels, VertexColoursSurviveALitDrawAndAShaderPathDraw)
+{
+  ASSERT_TRUE(gGraphicsCaps.d3d.shadersForFixedFunction);
+  auto quad = [this](float r, float g, float b) {
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateColor(r, g, b, 1);
+    device->ImmediateNormal(0, 0, -1);
+    device->ImmediateVertex(-1, -1, 0.5f);
+    device->ImmediateVertex(-1, 1, 0.5f);
+    device->ImmediateVertex(1, 1, 0.5f);
+    device->ImmediateVertex(1, -1, 0.5f);
+    device->ImmediateEnd();
+  };
+  device->SetFixedFunctionLighting(true, false, 0);
+  quad(0, 0, 1);
+  device->SetFixedFunctionLighting(false, false, 0);
+  device->BeforeDrawCall(false);   // a mesh's draw preparation
+  quad(1, 0, 0);
+  std::vector<uint8_t> pixels = Capture();
+  EXPECT_EQ(std::vector<uint8_t>(At(pixels, 32, 16), At(pixels, 32, 16) + 4), (std::vector<uint8_t>{255, 255, 0, 0}));
+}
+
 // A strip longer than one batch: the batch after the cut starts from the last two
 // vertices, so the triangles joining the two batches are drawn.
 TEST_F(D3D9ImmediatePixels, AStripCutAtTheBatchLimitKeepsItsJoiningTriangles)
