@@ -5,6 +5,9 @@
 #include "D3D9TestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/d3d/GpuProgramsD3D9.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 namespace
@@ -70,11 +73,11 @@ protected:
     return desc.Format;
   }
   // Draws texture unit 0 over the whole back buffer and reads its centre (ARGB).
-  std::vector<uint8_t> SampleUnit0At(float u, float v)
+  std::vector<uint8_t> SampleUnit0At(float u, float v, float w = 0)
   {
     device->ImmediateBegin(kPrimitiveQuads);
     device->ImmediateColor(1, 1, 1, 1);
-    device->ImmediateTexCoordAll(u, v, 0);
+    device->ImmediateTexCoordAll(u, v, w);
     device->ImmediateVertex(-1, -1, 0.5f);
     device->ImmediateVertex(-1, 1, 0.5f);
     device->ImmediateVertex(1, 1, 0.5f);
@@ -240,6 +243,33 @@ TEST_F(D3D9RenderTextures, ResolveDepthIntoTextureSendsTheResolveCode)
   EXPECT_LT(at("DrawPrimitive(1, 0, 1)"), at(code));
   EXPECT_EQ(CountCalls("SetTexture(0, (nil))"), 0u);
   EXPECT_EQ(CountCalls("SetTexture(0, "), 1u);
+  EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+}
+
+// A shadow map's D16 depth texture compares as a program samples it: the coordinate's z
+// against the stored depth, 1 where it is not farther, in every channel.
+TEST_F(D3D9RenderTextures, AProgramSamplingAShadowMapGetsTheComparison)
+{
+  RenderSurfaceHandle color = Keep(device->CreateRenderColorSurface(0, 16, 16, 3, 0));
+  RenderSurfaceHandle depth = Keep(device->CreateRenderDepthSurface(5701, 16, 16, 1, 8));
+  ASSERT_NE(depth, nullptr);
+  device->SetRenderTargets(1, &color, depth, 0);
+  const float white[4] = {1, 1, 1, 1};
+  device->Clear(kGfxClearDepth, white, 0.5f, 0);
+  RenderSurfaceHandle backBuffer = nullptr;
+  device->SetRenderTargets(1, &backBuffer, nullptr, 0);
+  auto* pixel = new SubProgram(new D3D9PixelProgram("ps_2_0\ndcl t0.xyz\ndcl_2d s0\ntexld r0, t0, s0\nmov oC0, r0\n"));
+  pixel->GetParams().AddTextureParam(0, "_ShadowMapTexture", kTexDim2D);
+  TexEnvDeviceData record{};
+  record.textureID = 5701;
+  record.flags = kTexDim2D | 0x100;
+  record.matrix.ResetToIdentity();
+  device->SetShadersOnRenderThread(nullptr, pixel, nullptr, reinterpret_cast<const uint8_t*>(&record));
+  EXPECT_EQ(SampleUnit0At(0.5f, 0.5f, 0.25f), (std::vector<uint8_t>{255, 255, 255, 255}));
+  EXPECT_EQ(SampleUnit0At(0.5f, 0.5f, 0.75f), (std::vector<uint8_t>{0, 0, 0, 0}));
+  device->SetShaders(nullptr, nullptr, nullptr);
+  device->DestroySubProgram(pixel);
+  device->SetTexture(0, 0, kTexDim2D);
   EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
 }
 }
