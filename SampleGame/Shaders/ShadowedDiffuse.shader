@@ -5,9 +5,8 @@ Shader "Shadowed Diffuse" {
   }
   // Per-pixel shadows of the main directional light, read from the screen-space
   // shadow texture; lit per vertex as the vertex-lit Diffuse is, so both look alike.
-  // Direct3D 9: the same passes as shader model 3 assembly, for the directional and point
-  // lights the courtyard has (spot lights and point lights' shadows have no variants
-  // here). The shadow map is a depth texture that compares as it is sampled; screen
+  // Direct3D 9: the same passes as shader model 3 assembly (the shadows of added spot and
+  // point lights have no variants here). The shadow map is a depth texture that compares as it is sampled; screen
   // textures are read at vPos, their rows turned over for the back buffer.
   SubShader {
     Tags { "RenderType" = "Opaque" }
@@ -178,6 +177,35 @@ mov o1.xy, v2
 "
         }
         SubProgram "d3d9 " {
+          Keywords { "SPOT" "SHADOWS_OFF" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp3 o2.x, v1, c4
+dp3 o2.y, v1, c5
+dp3 o2.z, v1, c6
+dp4 o3.x, v0, c4
+dp4 o3.y, v0, c5
+dp4 o3.z, v0, c6
+dp4 o3.w, v0, c7
+mov o1.xy, v2
+"
+        }
+        SubProgram "d3d9 " {
           Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
           Bind "vertex" Vertex
           Bind "normal" Normal
@@ -262,6 +290,56 @@ dp4 r3.y, v2, c1
 dp4 r3.z, v2, c2
 dp3 r3.x, r3, r3
 add_sat r0.y, c8.z, -r3.x
+mul r0.x, r0.x, r0.y
+mul r1.xyz, c6, c5
+mul r1.xyz, r1, r0.x
+texld r2, v0, s0
+mul r1.xyz, r1, r2
+mul_sat r1.xyz, r1, c8.x
+mov r1.w, c8.y
+mov oC0, r1
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "SPOT" "SHADOWS_OFF" }
+          Matrix 0 [_LightMatrix0]
+          Vector 4 [_WorldSpaceLightPos0]
+          Vector 5 [_LightColor0]
+          Vector 6 [_Color]
+          SetTexture 0 [_MainTex] 2D
+          "ps_3_0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2
+dcl_2d s0
+def c8, 2, 0, 1, 0
+def c9, -20, 10, 3, -2
+// Towards the light, both directions normalized.
+mad r0.xyz, -v2, c4.w, c4
+nrm r1.xyz, r0
+nrm r2.xyz, v1
+dp3 r0.x, r2, r1
+max r0.x, r0.x, c8.y
+// Inside the cone where the projected light coordinate is within 0.5 of its axis
+// (a smooth step from 0.5 to 0.45), times the fall-off over the range.
+dp4 r3.x, v2, c0
+dp4 r3.y, v2, c1
+dp4 r3.z, v2, c2
+dp4 r3.w, v2, c3
+rcp r4.x, r3.w
+mul r4.xy, r3, r4.x
+mul r4.z, r4.x, r4.x
+mad r4.z, r4.y, r4.y, r4.z
+rsq r4.z, r4.z
+rcp r4.z, r4.z
+mad_sat r4.z, r4.z, c9.x, c9.y
+mul r4.w, r4.z, r4.z
+mad r5.x, r4.z, c9.w, c9.z
+mul r4.w, r4.w, r5.x
+cmp r4.w, -r3.w, c8.y, r4.w
+dp3 r3.x, r3, r3
+add_sat r0.y, c8.z, -r3.x
+mul r0.y, r0.y, r4.w
 mul r0.x, r0.x, r0.y
 mul r1.xyz, c6, c5
 mul r1.xyz, r1, r0.x
