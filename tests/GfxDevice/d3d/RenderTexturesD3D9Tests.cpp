@@ -22,18 +22,11 @@ protected:
     D3D9BackEndTest::SetUp();
     if (HasFatalFailure())
       return;
-    control->UseGLExecutor(true, nullptr);
-    ConsoleCapture console;
-    MakeBackEnd("sm3", 64, 32);
-    console.Text();
+    const std::string missing = MakeBackEndOnGLExecutor(64, 32);
+    if (!missing.empty())
+      GTEST_SKIP() << missing;
     ASSERT_NE(device, nullptr);
-    for (size_t i = 0; i < control->GetMessageCount(); ++i)
-      if (std::string(control->GetMessage(i)).find("no GL executor") != std::string::npos)
-        GTEST_SKIP() << control->GetMessage(i);
-    device->BeginFrame();
-    GetD3DDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    GetD3DDevice()->SetRenderState(D3DRS_ZENABLE, 0);
-    GetD3DDevice()->SetRenderState(D3DRS_LIGHTING, 0);
+    BeginPlainFrame();
     control->SetCallLogging(true);
     control->ClearCallLog();
     control->ClearMessages();
