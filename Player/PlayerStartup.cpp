@@ -270,6 +270,8 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   SetGLContextSystem(system.get());
   static const GLCapsSources kSources = {PrimaryVideoMemoryMB, nullptr, nullptr, nullptr};
   SetGLCapsSources(&kSources);
+  static const D3D9ShellSources kD3D9Sources = {PrimaryVideoMemoryMB, ShowFatalErrorAndExit};
+  SetD3D9ShellSources(&kD3D9Sources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
   SetGfxBackendCreator(kGfxRendererD3D9, CreateGfxDeviceD3D9);
   // Made only when "-force-d3d11" asks for it and its library is beside the player.
@@ -315,6 +317,7 @@ void StopOpenGLBackend()
   SetGfxBackendCreator(kGfxRendererD3D9, nullptr);
   SetGfxBackendCreator(kGfxRendererD3D11, nullptr);
   SetGLCapsSources(nullptr);
+  SetD3D9ShellSources(nullptr);
   SetGLContextSystem(nullptr);
 }
 

@@ -49,6 +49,8 @@ private:
 class PlayerWindowTest : public PlayerRunTest
 {
 protected:
+  // The sample game's screenshot through Direct3D 9 against the one through OpenGL.
+  void CompareDirect3D9WithOpenGL(bool keepShadows);
   void SetUp() override
   {
     PlayerRunTest::SetUp();
@@ -406,7 +408,7 @@ namespace
 // timing stands still or stays out, and the courtyard is drawn without shadows through
 // the shadowed shader's fixed-function twin (the sample's shaders carry OpenGL programs
 // only; devices without them draw that subshader).
-std::string SampleScenesForDeviceComparison(std::string scenes)
+std::string SampleScenesForDeviceComparison(std::string scenes, bool keepShadows = false)
 {
   // The spinning cube stands still: where it turns to by the screenshot's frame
   // depends on how fast the frames came.
@@ -424,6 +426,8 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
   // a device state not found yet).
   for (const char* line : {"  projector = BlobShadow 0.9 0.1 6\n", "  scripts = Swatch\n", "  shadows = soft strength 0.8\n"})
   {
+    if (keepShadows && std::string(line).find("shadows") != std::string::npos)
+      continue;
     EXPECT_NE(scenes.find(line), std::string::npos) << line;
     if (scenes.find(line) != std::string::npos)
       scenes.erase(scenes.find(line), strlen(line));
@@ -433,7 +437,7 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
   EXPECT_NE(scenes.find(walking), std::string::npos);
   if (scenes.find(walking) != std::string::npos)
     scenes.replace(scenes.find(walking), walking.size(), "  Stroller.speed = float 0\n");
-  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
+  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); !keepShadows && at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
     scenes.replace(at, 24, "shader = Diffuse\n");
   // The shot is taken on the first level's 30th frame and the level ends after 2.5 s of
   // game time: frames of at most 0.05 s keep that order however slowly they come (a
@@ -690,9 +694,9 @@ TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9
 // glyphs are such features too, and so do the walker's checkered steps, near the eye and
 // large enough that their half-pixel sampling alone passes the allowance. The lantern's
 // legacy sparks, points a pixel or two across, are such features too (about 0.15 %).
-TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
+void PlayerWindowTest::CompareDirect3D9WithOpenGL(bool keepShadows)
 {
-  std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES), keepShadows);
   const size_t steps = scenes.find("object StepLow\n"), walker = scenes.find("object Walker\n");
   ASSERT_NE(steps, std::string::npos);
   ASSERT_NE(walker, std::string::npos);
@@ -720,9 +724,25 @@ TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
   ASSERT_EQ(pictures[0].height, pictures[1].height);
   const size_t pixels = pictures[0].rgba.size() / 4;
   // Not a blank or a clear-only frame: most pixels are equal where they stand.
-  EXPECT_LE(CountDifferingPixels(pictures[0], pictures[1]), pixels / 20);
+  EXPECT_LE(CountDifferingPixels(pictures[0], pictures[1]), keepShadows ? pixels / 15 : pixels / 20);
   const size_t unmatched = CountPixelsUnmatchedNearby(pictures[0], pictures[1]);
-  EXPECT_LE(unmatched, pixels * 17 / 1000) << unmatched << " of " << pixels << " pixels match nothing nearby";
+  // The soft shadows' blur turns its taps by a hash of each pixel through sin(): the
+  // two devices' sines differ in their last bits, which the hash magnifies, so the
+  // penumbrae's noise differs pixel by pixel (about 0.8 % more).
+  const size_t allowed = keepShadows ? pixels * 30 / 1000 : pixels * 17 / 1000;
+  EXPECT_LE(unmatched, allowed) << unmatched << " of " << pixels << " pixels match nothing nearby";
+}
+
+TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
+{
+  CompareDirect3D9WithOpenGL(false);
+}
+
+// The same with the Sun's soft shadows and the shadowed surfaces: on Direct3D 9 the
+// shadowed shader's own Direct3D 9 programs cast, collect, blur and receive them.
+TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGamesShadowsFallAsThroughOpenGL)
+{
+  CompareDirect3D9WithOpenGL(true);
 }
 
 // A click reaches the GUI where the pointer is: after a press on empty ground, one on

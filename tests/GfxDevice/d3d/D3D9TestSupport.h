@@ -85,6 +85,31 @@ protected:
     }
     return device;
   }
+  // The back end made (sm3, width x height) on the reference device drawing through its
+  // GL executor; the reason, empty when it draws, when the executor cannot start here.
+  std::string MakeBackEndOnGLExecutor(int width, int height)
+  {
+    control->UseGLExecutor(true, nullptr);
+    ConsoleCapture console;
+    MakeBackEnd("sm3", width, height);
+    console.Text();
+    EXPECT_NE(device, nullptr);
+    for (size_t i = 0; i < control->GetMessageCount(); ++i)
+      if (std::string(control->GetMessage(i)).find("no GL executor") != std::string::npos)
+        return control->GetMessage(i);
+    return std::string();
+  }
+  // A frame begun on the made device, the back buffer cleared black, drawn as given: no
+  // culling, no depth test, no lighting.
+  void BeginPlainFrame()
+  {
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(1 | 2 | 4, black, 1.0f, 0);
+    GetD3DDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    GetD3DDevice()->SetRenderState(D3DRS_ZENABLE, 0);
+    GetD3DDevice()->SetRenderState(D3DRS_LIGHTING, 0);
+  }
   void DestroyDevice()
   {
     if (device == nullptr)
