@@ -5,13 +5,11 @@
 // row of the table.
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-#include <png.h>
 #include "BaseClasses/MessageTestSupport.h"
 #include "Filters/Mesh/MeshTestSupport.h"
 #include "GfxDevice/d3d/D3D9TestSupport.h"
@@ -49,6 +47,14 @@ namespace
 constexpr int kSize = 64;
 
 // ---------------------------------------------------------------- the devices
+
+// The screen as RGBA rows bottom up.
+std::vector<uint8_t> ReadScreen(GfxDevice& device)
+{
+  std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4);
+  device.CaptureScreenshot(0, 0, kSize, kSize, rgba.data());
+  return rgba;
+}
 
 // One device made current as the real device on a kSize x kSize surface.
 class DeviceRow
@@ -95,12 +101,7 @@ public:
     m_Device->SetViewport(0, 0, kSize, kSize);
     return m_Device;
   }
-  std::vector<uint8_t> Read() override
-  {
-    std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4);
-    m_Device->CaptureScreenshot(0, 0, kSize, kSize, rgba.data());
-    return rgba;
-  }
+  std::vector<uint8_t> Read() override { return ReadScreen(*m_Device); }
   void Stop() override
   {
     if (m_Device != nullptr)
@@ -145,12 +146,7 @@ public:
     SetGfxDevice(m_Device);
     return m_Device;
   }
-  std::vector<uint8_t> Read() override
-  {
-    std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4);
-    m_Device->CaptureScreenshot(0, 0, kSize, kSize, rgba.data());
-    return rgba;
-  }
+  std::vector<uint8_t> Read() override { return ReadScreen(*m_Device); }
   void Stop() override
   {
     SetGfxDevice(nullptr);
@@ -193,12 +189,7 @@ public:
       SetGfxDevice(m_Device);
     return m_Device;
   }
-  std::vector<uint8_t> Read() override
-  {
-    std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4);
-    m_Device->CaptureScreenshot(0, 0, kSize, kSize, rgba.data());
-    return rgba;
-  }
+  std::vector<uint8_t> Read() override { return ReadScreen(*m_Device); }
   void Stop() override
   {
     if (m_Device != nullptr)
@@ -674,18 +665,9 @@ const std::vector<Scene>& Scenes()
 // pixel in a hundred must match.
 void ExpectNearReferenceAllowingEdges(const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba, int tolerance = 3)
 {
-  const std::filesystem::path file = std::filesystem::path(ENGINE_TEST_SOURCE_DIR) / "GfxDevice/opengl/references" / key / (name + ".png");
-  if (!std::filesystem::exists(file))
-    GTEST_SKIP() << "no reference image for " << key << ": " << file;
-  png_image image;
-  std::memset(&image, 0, sizeof(image));
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << file;
-  image.format = PNG_FORMAT_RGBA;
-  ASSERT_EQ(int(image.width), kSize);
-  ASSERT_EQ(int(image.height), kSize);
-  std::vector<uint8_t> expected(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr)) << file;
+  std::vector<uint8_t> expected;
+  if (!LoadGLReference(key, name, kSize, kSize, expected))
+    GTEST_SKIP() << "no reference image " << name << " for " << key;
   int unmatched = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)
@@ -841,34 +823,9 @@ protected:
   GfxDevice* m_SavedReal = nullptr;
 };
 
-// The reference key of the driver the OpenGL row ran on.
-std::string DriverKeyOfGL()
-{
-  std::string reason;
-  std::unique_ptr<GLContextSystem> system = MakeTestGLContextSystem(reason);
-  if (system == nullptr)
-    return std::string();
-  GLDrawable* drawable = system->CreateHiddenDrawable(16, 16);
-  GLNativeContext context = drawable != nullptr ? system->CreateContext(*drawable, nullptr) : nullptr;
-  std::string key;
-  if (context != nullptr && system->MakeCurrent(drawable, context))
-  {
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(system->GetProcAddress("glGetString"));
-    if (getString != nullptr)
-      key = GLReferenceKeyOf(reinterpret_cast<const char*>(getString(0x1F01)), reinterpret_cast<const char*>(getString(0x1F02)));
-    system->MakeCurrent(nullptr, nullptr);
-  }
-  if (context != nullptr)
-    system->DeleteContext(context);
-  if (drawable != nullptr)
-    system->ReleaseDrawable(drawable);
-  return key;
-}
-
 TEST_F(ConformanceScenes, EveryDeviceDrawsEverySceneAsOpenGLDoes)
 {
-  const std::string key = DriverKeyOfGL();
+  const std::string key = GLReferenceKeyOfEGLDriver();
   if (key.empty())
     GTEST_SKIP() << "no desktop GL through EGL";
   GLRow gl;

@@ -202,9 +202,13 @@ TEST_F(RenderTexturesGL, DepthFormatTargetsTakeNoColourWritesOrClears)
     for (const GLCall& call : recorder.Calls())
     {
       if (call.name == "glClear")
+      {
         EXPECT_EQ(int(call.args[0]) & GL_COLOR_BUFFER_BIT, 0);
+      }
       if (call.name == "glColorMask")
+      {
         EXPECT_EQ(call.args, std::vector<double>({0, 0, 0, 0}));
+      }
     }
     EXPECT_EQ(recorder.Count("glClear"), 1u);
     EXPECT_EQ(recorder.Count("glColorMask"), 1u);
