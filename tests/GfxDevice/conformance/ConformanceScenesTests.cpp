@@ -755,15 +755,7 @@ protected:
         std::vector<uint8_t> argb(size_t(kSize) * kSize * 4);
         ImageView image(kSize, kSize, kSize * 4, kTexFormatARGB32, argb.data());
         EXPECT_TRUE(device->ReadbackImage(image, 0, 0, kSize, kSize, 0, 0));
-        std::vector<uint8_t> rgba(argb.size());
-        for (size_t i = 0; i < argb.size(); i += 4)
-        {
-          rgba[i] = argb[i + 1];
-          rgba[i + 1] = argb[i + 2];
-          rgba[i + 2] = argb[i + 3];
-          rgba[i + 3] = argb[i];
-        }
-        return rgba;
+        return ArgbToRgba(argb);
       },
       [this]() {
         ReleaseCombinerShaderCache();

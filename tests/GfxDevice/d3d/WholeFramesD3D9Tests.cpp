@@ -105,15 +105,7 @@ protected:
     }
     DestroyDevice();
     EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
-    std::vector<uint8_t> rgba(argb.size());
-    for (size_t i = 0; i < argb.size(); i += 4)
-    {
-      rgba[i] = argb[i + 1];
-      rgba[i + 1] = argb[i + 2];
-      rgba[i + 2] = argb[i + 3];
-      rgba[i + 3] = argb[i];
-    }
-    return rgba;
+    return ArgbToRgba(argb);
   }
 
   std::string m_Key;
