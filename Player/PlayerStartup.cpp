@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
@@ -390,9 +391,11 @@ int PlayerMain(int argumentCount, char** arguments)
   HoldConsoleOutputUntilDecided(true);
   SetUsePlayerLogQuery(&QueryUsePlayerLog);
   ReadGraphicsOptions();
-  // The ES 2.0 libraries are loaded once the options say so, before any window or device.
+  // The ES libraries are loaded once the options say so, before any window or device.
   if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20)
     LoadGLES20Libraries();
+  else if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES)
+    LoadGLESLibrary();
 
   EngineString dataFolder = GetDataFolderPath();
   if (dataFolder.empty())

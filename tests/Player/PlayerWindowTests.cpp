@@ -4,6 +4,7 @@
 #include "Platform/PNG/PNGDecoder.h"
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
+#include <algorithm>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <cstring>
@@ -417,14 +418,12 @@ std::string SampleScenesForDeviceComparison(std::string scenes, bool keepShadows
   if (scenes.find(spinning) != std::string::npos)
     scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
   StillSampleAnimations(scenes);
-  // The drifter's blob shadow stays out as well: its texture coordinates come from the
-  // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
-  // Nor does the procedural swatch show: when its texture arrives depends on the worker.
-  // The ES devices draw the courtyard without shadows, through the shadowed shader's
+  // The drifter's blob shadow stays out as well: where the drifter is by the shot depends
+  // on the frames' times. The ES devices draw the courtyard without shadows, through the shadowed shader's
   // fixed-function subshader: here the Sun casts none and the surfaces take that shader's
   // fixed-function twin (after the GLSL passes the OpenGL frame's banner comes out darker,
   // a device state not found yet).
-  for (const char* line : {"  projector = BlobShadow 0.9 0.1 6\n", "  scripts = Swatch\n", "  shadows = soft strength 0.8\n"})
+  for (const char* line : {"  projector = BlobShadow 0.9 0.1 6\n", "  shadows = soft strength 0.8\n"})
   {
     if (keepShadows && std::string(line).find("shadows") != std::string::npos)
       continue;
@@ -473,6 +472,20 @@ size_t CountPixelsUnmatchedNearby(const DecodedPicture& a, const DecodedPicture&
   return unmatched;
 }
 
+// The part of a picture from (x0, y0) to (x1, y1), counted from the top left.
+DecodedPicture Crop(const DecodedPicture& picture, int x0, int y0, int x1, int y1)
+{
+  DecodedPicture part;
+  x0 = std::clamp(x0, 0, picture.width), x1 = std::clamp(x1, x0, picture.width);
+  y0 = std::clamp(y0, 0, picture.height), y1 = std::clamp(y1, y0, picture.height);
+  part.width = x1 - x0;
+  part.height = y1 - y0;
+  for (int y = y0; y < y1; ++y)
+    part.rgba.insert(part.rgba.end(), picture.rgba.begin() + (size_t(y) * size_t(picture.width) + size_t(x0)) * 4,
+                     picture.rgba.begin() + (size_t(y) * size_t(picture.width) + size_t(x1)) * 4);
+  return part;
+}
+
 // Pixels of b differing from a by more than 2 in a colour channel.
 size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
 {
@@ -491,8 +504,10 @@ size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
 // The sample game's screenshot through OpenGL ES 1.1 and through OpenGL ES 2.0 matches
 // the one through OpenGL: its passes are fixed-function, which the ES 1.1 device draws as
 // GL does and the ES 2.0 device through generated programs (the clock's text may tick
-// differently, so a few pixels may differ). The courtyard's meshes are left out: the
-// ES 1.x device draws no mesh renderer yet.
+// differently, so a few pixels may differ). Beside the whole picture, the GUI's regions
+// (the Sample Game box with its slider thumb, the Notes window with its scroll thumb)
+// and the procedural swatch must match on their own: a wrong texture there is too small
+// a share of the whole picture to show. The ES 1.1 run names what its loader loaded.
 TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
   const std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
@@ -505,16 +520,51 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
                {{"-force-gles11"}, "Creating OpenGLES1.x graphics device"},
                {{"-force-gles20"}, "Creating OpenGLES2.0 graphics device"}};
   DecodedPicture pictures[3];
+  bool swatchShown[3] = {};
   for (int i = 0; i < 3; ++i)
   {
     std::filesystem::remove(data / "Courtyard.png");
     EXPECT_EQ(Run(runs[i].options, 40.0 * SlowBuildFactor(), "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
+    const std::string log = Log();
     if (runs[i].created != nullptr)
     {
-      EXPECT_NE(Log().find(runs[i].created), std::string::npos) << Log();
+      EXPECT_NE(log.find(runs[i].created), std::string::npos) << log;
+    }
+    // The swatch is in the shot when its texture showed a frame before the shot was asked for.
+    const size_t shown = log.find("Swatch: the generated texture");
+    const size_t asked = log.find("Photographer: screenshot asked for");
+    swatchShown[i] = shown != std::string::npos && asked != std::string::npos && shown < asked;
+    // The ES 1.1 loader's lines reach the log, before the device is made.
+    if (i == 1)
+    {
+      const size_t loaded = log.find("  loaded GLES: glClear\n");
+      EXPECT_NE(loaded, std::string::npos) << log;
+      EXPECT_LT(loaded, log.find(runs[i].created)) << log;
     }
   }
+  struct Region
+  {
+    const char* name;
+    int x0, y0, x1, y1;   // from the top left of the 800 x 600 shot
+    bool swatch;
+  };
+  const Region regions[] = {
+    {"the Sample Game box", 10, 40, 190, 136, false},
+    {"the Notes window", 600, 40, 790, 276, false},
+    {"the swatch", 10, 494, 106, 590, true},
+  };
+  for (int i = 1; i < 3; ++i)
+    for (const Region& region : regions)
+    {
+      SCOPED_TRACE(std::string(runs[i].created) + ", " + region.name);
+      if (region.swatch && !(swatchShown[0] && swatchShown[i]))
+        continue;
+      const DecodedPicture a = Crop(pictures[0], region.x0, region.y0, region.x1, region.y1);
+      const DecodedPicture b = Crop(pictures[i], region.x0, region.y0, region.x1, region.y1);
+      const size_t unmatched = CountPixelsUnmatchedNearby(a, b);
+      EXPECT_LE(unmatched, a.rgba.size() / 4 / 100) << unmatched << " of " << a.rgba.size() / 4 << " pixels differ";
+    }
   for (int i = 1; i < 3; ++i)
   {
     SCOPED_TRACE(runs[i].created);

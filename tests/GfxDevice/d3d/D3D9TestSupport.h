@@ -4,6 +4,7 @@
 // pointers put back afterwards, the census checked.
 
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -40,6 +41,20 @@ private:
   std::string m_Text;
   bool m_Done = false;
 };
+
+// ARGB32 pixels (as a read-back gives them) as RGBA, as the OpenGL references keep them.
+inline std::vector<uint8_t> ArgbToRgba(const std::vector<uint8_t>& argb)
+{
+  std::vector<uint8_t> rgba(argb.size());
+  for (size_t i = 0; i + 3 < argb.size(); i += 4)
+  {
+    rgba[i] = argb[i + 1];
+    rgba[i + 1] = argb[i + 2];
+    rgba[i + 2] = argb[i + 3];
+    rgba[i + 3] = argb[i];
+  }
+  return rgba;
+}
 
 class D3D9BackEndTest : public D3D9ReferenceTest
 {
