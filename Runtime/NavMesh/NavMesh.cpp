@@ -81,6 +81,11 @@ void NavMesh::Awake(AwakeReason reason)
 {
   Super::Awake(reason);
   Create();
+  // A level's settings may wake before the NavMesh they name: the crowd then goes
+  // onto the mesh as soon as there is one.
+  if (m_Mesh != nullptr && GetSceneNavMesh() == this)
+    if (CrowdManager* manager = GetCrowdManagerPtr())
+      manager->CreateCrowd(m_Mesh, &m_Heightmaps);
 }
 
 void NavMesh::Create()
