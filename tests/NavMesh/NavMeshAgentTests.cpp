@@ -191,6 +191,14 @@ TEST_F(NavMeshAgentTest, TheHeadingStaysInsideMinusPiToPi)
   // Turned the short way, past pi, and closing in on the walk's heading.
   EXPECT_LT(a.GetYaw(), 0.0f);
   EXPECT_NEAR(a.GetYaw(), -3.1f, 0.03f);
+
+  // Exactly opposite: the turn goes the positive way.
+  t.SetRotation(Quaternionf(0, 0, 0, 1));
+  a.SetUpdateRotation(true);
+  const float back[3] = {0, 0, -2};
+  std::memcpy(MemberOf(go).velocity, back, sizeof(back));
+  a.UpdateFromCrowd(0.1f);
+  EXPECT_GT(a.GetYaw(), 0.0f);
 }
 
 TEST_F(NavMeshAgentTest, TheFramesOwnWritesDoNotEchoAndTheMessageBitComesBack)
@@ -347,6 +355,88 @@ TEST_F(NavMeshAgentTest, ANavMeshGoingAwayTakesItsAgentsOutOfTheCrowd)
   AgentOf(go).SetEnabled(false);
   AgentOf(go).SetEnabled(true);
   EXPECT_EQ(log.Count("Failed to create agent because there is no valid NavMesh"), 1u);
+}
+
+TEST_F(NavMeshAgentTest, TheBaseOffsetRunsAlongTheTransformsOwnUpAxis)
+{
+  LoadLevel(NavSceneGridSet(4, 4));
+  GameObject* go = NewAgent(Vector3f(1, 0, 1));
+  NavMeshAgent& a = AgentOf(go);
+  Transform& t = *go->QueryComponent<Transform>();
+  a.SetUpdatePosition(false);
+  t.SetPosition(Vector3f(1, 5, 1));
+  a.SetBaseOffset(1.0f);
+  EXPECT_FLOAT_EQ(a.GetPositionFromTransform().y, 4.0f);
+  t.SetRotation(Quaternionf(1, 0, 0, 0));
+  EXPECT_FLOAT_EQ(a.GetPositionFromTransform().y, 6.0f);
+  // nextPosition takes the offset off along world y.
+  t.SetRotation(Quaternionf(0, 0, 0, 1));
+  a.SetNextPosition(Vector3f(2, 1, 2));
+  EXPECT_NEAR(MemberOf(go).position[1], 0.0f, 1e-5f);
+  EXPECT_NEAR(MemberOf(go).position[0], 2.0f, 1e-4f);
+}
+
+TEST_F(NavMeshAgentTest, ResetFromContextWithoutBoundsGivesTheStandardSize)
+{
+  LoadLevel(NavSceneGridSet(4, 4));
+  NavMeshAgent& a = AgentOf(NewAgent(Vector3f(1, 0, 1)));
+  a.SetRadius(3);
+  a.SetHeight(7);
+  a.SetBaseOffset(2);
+  a.ResetFromContext();
+  EXPECT_EQ(a.GetRadius(), 0.5f);
+  EXPECT_EQ(a.GetHeight(), 2.0f);
+  EXPECT_EQ(a.GetBaseOffset(), 0.0f);
+}
+
+TEST_F(NavMeshAgentTest, StopHaltsAndResumeTakesTheTransformBack)
+{
+  LoadLevel(NavSceneGridSet(6, 6));
+  GameObject* go = NewAgent(Vector3f(0.5f, 0, 0.5f));
+  NavMeshAgent& a = AgentOf(go);
+  ASSERT_TRUE(a.SetDestination(Vector3f(5.5f, 0, 0.5f)));
+  Frames(5);
+  a.Stop(true);
+  EXPECT_TRUE(MemberOf(go).halted);
+  EXPECT_FALSE(a.GetUpdatePosition());
+  const float x = MemberOf(go).position[0];
+  Frames(5);
+  EXPECT_FLOAT_EQ(MemberOf(go).position[0], x);
+  go->QueryComponent<Transform>()->SetPosition(Vector3f(0.5f, 0, 3.5f));
+  a.Resume();
+  EXPECT_FALSE(MemberOf(go).halted);
+  EXPECT_TRUE(a.GetUpdatePosition());
+  EXPECT_FLOAT_EQ(MemberOf(go).position[2], 3.5f);
+  // A halted agent given a destination walks again.
+  a.Stop(false);
+  ASSERT_TRUE(a.SetDestination(Vector3f(5.5f, 0, 3.5f)));
+  EXPECT_FALSE(MemberOf(go).halted);
+}
+
+TEST_F(NavMeshAgentTest, ADestinationInTheSamePolygonMovesTheTargetWithoutANewSearch)
+{
+  LoadLevel(NavSceneGridSet(6, 6));
+  GameObject* go = NewAgent(Vector3f(0.5f, 0, 0.5f));
+  NavMeshAgent& a = AgentOf(go);
+  ASSERT_TRUE(a.SetDestination(Vector3f(5.2f, 0, 5.8f)));
+  Frames(1, 0.0f);
+  ASSERT_TRUE(a.HasPath());
+  const int before = MemberOf(go).corridor.pathCount();
+  ASSERT_TRUE(a.SetDestination(Vector3f(5.3f, 0, 5.7f)));
+  Frames(1, 0.0f);
+  EXPECT_EQ(MemberOf(go).corridor.pathCount(), before);
+  EXPECT_FLOAT_EQ(a.GetDestination().x, 5.3f);
+  EXPECT_FLOAT_EQ(a.GetDestination().z, 5.7f);
+}
+
+TEST_F(NavMeshAgentTest, MoveShiftsTheMemberAndItsTransform)
+{
+  LoadLevel(NavSceneGridSet(6, 6));
+  GameObject* go = NewAgent(Vector3f(1, 0, 1));
+  AgentOf(go).Move(Vector3f(1.5f, 0, 0.5f));
+  EXPECT_NEAR(MemberOf(go).position[0], 2.5f, 1e-4f);
+  EXPECT_NEAR(PositionOf(go).x, 2.5f, 1e-4f);
+  EXPECT_NEAR(PositionOf(go).z, 1.5f, 1e-4f);
 }
 
 // ---------------------------------------------------------------- off-mesh links
