@@ -78,27 +78,11 @@ void NavMeshAgent::InitializeClass()
 
 NavMeshAgent::NavMeshAgent(MemoryLabel label, CreationKind kind) : Behaviour(label, kind), m_Destination(kInf, kInf, kInf), m_Yaw(kInf)
 {
-  m_Radius = 0.5f;
-  m_Speed = 3.5f;
-  m_Acceleration = 8.0f;
-  m_AngularSpeed = 120.0f;
-  m_StoppingDistance = 0.0f;
-  m_AutoTraverseOffMeshLink = true;
-  m_AutoRepath = true;
-  m_Height = 2.0f;
-  m_BaseOffset = 0.0f;
-  m_WalkableMask = 0xFFFFFFFFu;
-  m_ObstacleAvoidanceType = kMaxAvoidanceType;
+  SetDefaults();
 }
 
-NavMeshAgent::~NavMeshAgent()
+void NavMeshAgent::SetDefaults()
 {
-  RemoveFromCrowd();
-}
-
-void NavMeshAgent::Reset()
-{
-  Super::Reset();
   m_Radius = 0.5f;
   m_Speed = 3.5f;
   m_Acceleration = 8.0f;
@@ -112,6 +96,17 @@ void NavMeshAgent::Reset()
   m_ObstacleAvoidanceType = kMaxAvoidanceType;
   m_UpdatePosition = true;
   m_UpdateRotation = true;
+}
+
+NavMeshAgent::~NavMeshAgent()
+{
+  RemoveFromCrowd();
+}
+
+void NavMeshAgent::Reset()
+{
+  Super::Reset();
+  SetDefaults();
 }
 
 void NavMeshAgent::AfterRead()

@@ -128,6 +128,7 @@ private:
   uint32_t CurrentPolygonFlags() const;
   float TransformYaw() const;
   void AfterRead();
+  void SetDefaults();
 
   float m_Radius;
   float m_Speed;
