@@ -1084,14 +1084,98 @@ namespace
   const BindingClassEntries kModule8Classes[] = {
     {"ZentuEngine.ParticleSystem", 38, kParticleSystemMembers},
     {"ZentuEngine.ParticleSystemRenderer", 12, kParticleSystemRendererMembers}};
+  const char* const kOffMeshLinkDataMembers[] = {
+    "ZentuEngine.OffMeshLinkData::GetOffMeshLinkInternal",
+    nullptr};
+  const char* const kNavMeshMembers[] = {
+    "ZentuEngine.NavMesh::INTERNAL_CALL_Raycast",
+    "ZentuEngine.NavMesh::INTERNAL_CALL_CalculatePathInternal",
+    "ZentuEngine.NavMesh::INTERNAL_CALL_FindClosestEdge",
+    "ZentuEngine.NavMesh::INTERNAL_CALL_SamplePosition",
+    "ZentuEngine.NavMesh::SetLayerCost",
+    "ZentuEngine.NavMesh::GetLayerCost",
+    "ZentuEngine.NavMesh::GetNavMeshLayerFromName",
+    nullptr};
+  const char* const kOffMeshLinkMembers[] = {
+    "ZentuEngine.OffMeshLink::get_activated",
+    "ZentuEngine.OffMeshLink::set_activated",
+    "ZentuEngine.OffMeshLink::get_occupied",
+    "ZentuEngine.OffMeshLink::get_costOverride",
+    "ZentuEngine.OffMeshLink::set_costOverride",
+    nullptr};
+  const char* const kNavMeshPathMembers[] = {
+    "ZentuEngine.NavMeshPath::.ctor",
+    "ZentuEngine.NavMeshPath::DestroyNavMeshPath",
+    "ZentuEngine.NavMeshPath::get_status",
+    "ZentuEngine.NavMeshPath::CalculateCornersInternal",
+    nullptr};
+  const char* const kNavMeshAgentMembers[] = {
+    "ZentuEngine.NavMeshAgent::INTERNAL_CALL_SetDestination",
+    "ZentuEngine.NavMeshAgent::INTERNAL_get_destination",
+    "ZentuEngine.NavMeshAgent::INTERNAL_set_destination",
+    "ZentuEngine.NavMeshAgent::get_stoppingDistance",
+    "ZentuEngine.NavMeshAgent::set_stoppingDistance",
+    "ZentuEngine.NavMeshAgent::INTERNAL_get_velocity",
+    "ZentuEngine.NavMeshAgent::INTERNAL_set_velocity",
+    "ZentuEngine.NavMeshAgent::INTERNAL_get_nextPosition",
+    "ZentuEngine.NavMeshAgent::INTERNAL_set_nextPosition",
+    "ZentuEngine.NavMeshAgent::INTERNAL_get_steeringTarget",
+    "ZentuEngine.NavMeshAgent::INTERNAL_get_desiredVelocity",
+    "ZentuEngine.NavMeshAgent::get_remainingDistance",
+    "ZentuEngine.NavMeshAgent::get_baseOffset",
+    "ZentuEngine.NavMeshAgent::set_baseOffset",
+    "ZentuEngine.NavMeshAgent::get_isOnOffMeshLink",
+    "ZentuEngine.NavMeshAgent::ActivateCurrentOffMeshLink",
+    "ZentuEngine.NavMeshAgent::GetCurrentOffMeshLinkDataInternal",
+    "ZentuEngine.NavMeshAgent::CompleteOffMeshLink",
+    "ZentuEngine.NavMeshAgent::get_autoTraverseOffMeshLink",
+    "ZentuEngine.NavMeshAgent::set_autoTraverseOffMeshLink",
+    "ZentuEngine.NavMeshAgent::get_autoRepath",
+    "ZentuEngine.NavMeshAgent::set_autoRepath",
+    "ZentuEngine.NavMeshAgent::get_hasPath",
+    "ZentuEngine.NavMeshAgent::get_pathPending",
+    "ZentuEngine.NavMeshAgent::get_isPathStale",
+    "ZentuEngine.NavMeshAgent::get_pathStatus",
+    "ZentuEngine.NavMeshAgent::INTERNAL_get_pathEndPosition",
+    "ZentuEngine.NavMeshAgent::INTERNAL_CALL_Move",
+    "ZentuEngine.NavMeshAgent::Stop",
+    "ZentuEngine.NavMeshAgent::Resume",
+    "ZentuEngine.NavMeshAgent::ResetPath",
+    "ZentuEngine.NavMeshAgent::SetPath",
+    "ZentuEngine.NavMeshAgent::CopyPathTo",
+    "ZentuEngine.NavMeshAgent::FindClosestEdge",
+    "ZentuEngine.NavMeshAgent::INTERNAL_CALL_Raycast",
+    "ZentuEngine.NavMeshAgent::INTERNAL_CALL_CalculatePathInternal",
+    "ZentuEngine.NavMeshAgent::SamplePathPosition",
+    "ZentuEngine.NavMeshAgent::SetLayerCost",
+    "ZentuEngine.NavMeshAgent::GetLayerCost",
+    "ZentuEngine.NavMeshAgent::get_walkableMask",
+    "ZentuEngine.NavMeshAgent::set_walkableMask",
+    "ZentuEngine.NavMeshAgent::get_speed",
+    "ZentuEngine.NavMeshAgent::set_speed",
+    "ZentuEngine.NavMeshAgent::get_angularSpeed",
+    "ZentuEngine.NavMeshAgent::set_angularSpeed",
+    "ZentuEngine.NavMeshAgent::get_acceleration",
+    "ZentuEngine.NavMeshAgent::set_acceleration",
+    "ZentuEngine.NavMeshAgent::get_updatePosition",
+    "ZentuEngine.NavMeshAgent::set_updatePosition",
+    "ZentuEngine.NavMeshAgent::get_updateRotation",
+    "ZentuEngine.NavMeshAgent::set_updateRotation",
+    "ZentuEngine.NavMeshAgent::get_radius",
+    "ZentuEngine.NavMeshAgent::set_radius",
+    "ZentuEngine.NavMeshAgent::get_height",
+    "ZentuEngine.NavMeshAgent::set_height",
+    "ZentuEngine.NavMeshAgent::get_obstacleAvoidanceType",
+    "ZentuEngine.NavMeshAgent::set_obstacleAvoidanceType",
+    nullptr};
   const BindingClassEntries kModule9Classes[] = {
-    {"ZentuEngine.OffMeshLinkData", 1, nullptr},
-    {"ZentuEngine.NavMesh", 7, nullptr},
-    {"ZentuEngine.OffMeshLink", 5, nullptr}};
+    {"ZentuEngine.OffMeshLinkData", 1, kOffMeshLinkDataMembers},
+    {"ZentuEngine.NavMesh", 7, kNavMeshMembers},
+    {"ZentuEngine.OffMeshLink", 5, kOffMeshLinkMembers}};
   const BindingClassEntries kModule10Classes[] = {
-    {"ZentuEngine.NavMeshPath", 4, nullptr}};
+    {"ZentuEngine.NavMeshPath", 4, kNavMeshPathMembers}};
   const BindingClassEntries kModule11Classes[] = {
-    {"ZentuEngine.NavMeshAgent", 57, nullptr}};
+    {"ZentuEngine.NavMeshAgent", 57, kNavMeshAgentMembers}};
   const char* const kAsyncOperationMembers[] = {
     "ZentuEngine.AsyncOperation::get_isDone",
     "ZentuEngine.AsyncOperation::get_progress",

@@ -130,12 +130,12 @@ TEST_F(ClassRegistryTest, CreateObjectOfClassGivesARuntimeIDAndEntersTheMap)
 // ancestor, so a checked cast to that ancestor is sound.
 TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
 {
-  Object* navMeshLayers = CreateObjectOfClass(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault);
-  ASSERT_NE(navMeshLayers, nullptr);
-  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(navMeshLayers);
+  Object* masterServer = CreateObjectOfClass(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(masterServer, nullptr);
+  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(masterServer);
   ASSERT_NE(asGlobal, nullptr);
-  EXPECT_STREQ(asGlobal->GetName(), "NavMeshLayers");
-  EXPECT_EQ(GetClassInfo(ClassID::NavMeshLayers)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
+  EXPECT_STREQ(asGlobal->GetName(), "MasterServerInterface");
+  EXPECT_EQ(GetClassInfo(ClassID::MasterServerInterface)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
 
   Object* scene = CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault);
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
@@ -148,7 +148,7 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_FALSE(asComponent->IsPrefabAsset());
   EXPECT_EQ(GetClassInfo(ClassID::Tree)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
-  DeleteObject(navMeshLayers);
+  DeleteObject(masterServer);
   DeleteObject(scene);
   DeleteObject(rigidbody);
 }
