@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -27,8 +28,7 @@ DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Rand
 
 DetailDatabase::~DetailDatabase()
 {
-  if (m_AtlasTexture != nullptr)
-    DeleteObject(m_AtlasTexture);
+  DeleteIfAlive(m_AtlasTexture, m_AtlasTextureID);
 }
 
 void DetailDatabase::SetDetailResolution(int detailResolution, int resolutionPerPatch)
@@ -272,6 +272,7 @@ void DetailDatabase::RefreshPrototypes()
     m_AtlasTexture->SetHideFlags(kHideRemovedComponent);
     m_AtlasTexture->InitTexture(2, 2, kTexFormatARGB32, kTexInitMipMap, 1);
     m_AtlasTexture->SetWrapMode(kTexWrapClamp);
+    m_AtlasTextureID = m_AtlasTexture->GetInstanceID();
   }
   std::vector<Rectf> rects(textures.size());
   if (!textures.empty())

@@ -157,6 +157,7 @@ private:
 
   bool m_PrototypesDirty = true;
   Texture2D* m_AtlasTexture = nullptr;
+  int m_AtlasTextureID = 0;
   TerrainData* m_TerrainData;
   TreeDatabase* m_TreeDatabase;
 };

@@ -18,6 +18,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/ComponentTransform.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -45,6 +46,7 @@ DetailRenderer::DetailRenderer(int terrainDataID, const Vector3f& position, int 
   {
     Shader* shader = mapper != nullptr ? mapper->FindShader(EngineString(kDetailShaders[i])) : nullptr;
     m_Materials[i] = Material::CreateWithShader(shader, kHideRemovedComponent);
+    m_MaterialIDs[i] = InstanceIDOf(m_Materials[i]);
     if (m_Materials[i] != nullptr)
       m_Materials[i]->SetFloat(cutoff.index, 0.375f);
   }
@@ -52,12 +54,8 @@ DetailRenderer::DetailRenderer(int terrainDataID, const Vector3f& position, int 
 
 DetailRenderer::~DetailRenderer()
 {
-  for (Material*& material : m_Materials)
-  {
-    if (material != nullptr)
-      DeleteObject(material);
-    material = nullptr;
-  }
+  for (int i = 0; i < kModeCount; ++i)
+    DeleteIfAlive(m_Materials[i], m_MaterialIDs[i]);
   ReloadAllDetails();
 }
 
@@ -68,9 +66,7 @@ TerrainData* DetailRenderer::GetTerrainData() const
 
 void DetailRenderer::RemoveEntry(PatchMeshEntry& entry)
 {
-  if (entry.mesh != nullptr)
-    DeleteObject(entry.mesh);
-  entry.mesh = nullptr;
+  DeleteIfAlive(entry.mesh, entry.meshID);
 }
 
 void DetailRenderer::ReloadAllDetails()
@@ -110,6 +106,7 @@ PatchMeshEntry& DetailRenderer::GetPatchMesh(int px, int py, int mode, float den
   if (!entry.built)
   {
     entry.mesh = details.BuildMesh(px, py, m_TerrainSize, mode, density);
+    entry.meshID = InstanceIDOf(entry.mesh);
     entry.px = px;
     entry.py = py;
     entry.built = true;

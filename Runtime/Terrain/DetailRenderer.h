@@ -16,6 +16,7 @@ class TerrainData;
 struct PatchMeshEntry
 {
   Mesh* mesh = nullptr;
+  int meshID = 0;
   bool visible = false;
   bool empty = false;
   bool built = false;
@@ -56,6 +57,7 @@ private:
   static void RemoveEntry(PatchMeshEntry& entry);
 
   Material* m_Materials[kModeCount];
+  int m_MaterialIDs[kModeCount];
   int m_TerrainData;
   Vector3f m_TerrainSize;
   int m_LightmapIndex;

@@ -20,6 +20,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TreeDatabase.h"
 #include "Runtime/Terrain/ComponentTransform.h"
 #include "Runtime/Utilities/EngineString.h"
@@ -73,7 +74,7 @@ int ImposterRenderTexture::ComputeTextureWidth(const std::vector<float>& aspects
 }
 
 ImposterRenderTexture::ImposterRenderTexture(TreeDatabase& database)
-  : m_Database(&database), m_Camera(nullptr), m_Texture(nullptr), m_Enabled(false), m_LastPitch(kInfinity), m_LastYaw(kInfinity),
+  : m_Database(&database), m_Camera(nullptr), m_CameraObjectID(0), m_Texture(nullptr), m_TextureID(0), m_Enabled(false), m_LastPitch(kInfinity), m_LastYaw(kInfinity),
     m_ImposterHeight(kImposterHeight), m_MaxWidth(kMaxWidth), m_CameraToWorld(Matrix4x4f::Identity()), m_RenderCount(0)
 {
   if (!RenderTexture::IsEnabled() || !gGraphicsCaps.hasVertexPrograms)
@@ -97,9 +98,11 @@ ImposterRenderTexture::ImposterRenderTexture(TreeDatabase& database)
   m_Texture->SetUseMipMap(true);
   m_Texture->SetMipMapBias(-1);
   m_Texture->Awake(kAwakeInstantiateOrCreate);
+  m_TextureID = m_Texture->GetInstanceID();
 
   GameObject* go = CreateGameObjectWithHideFlags(EngineString("Imposter Camera"), true, kHideRemovedComponent, "Camera", nullptr);
   m_Camera = go != nullptr ? go->QueryComponent<Camera>() : nullptr;
+  m_CameraObjectID = InstanceIDOf(go);
   if (m_Camera == nullptr)
     return;
   m_Camera->SetTargetTexture(m_Texture);
@@ -112,10 +115,9 @@ ImposterRenderTexture::ImposterRenderTexture(TreeDatabase& database)
 
 ImposterRenderTexture::~ImposterRenderTexture()
 {
-  if (m_Camera != nullptr && m_Camera->GetGameObjectPtr() != nullptr)
-    DestroyGameObjectHierarchy(*m_Camera->GetGameObjectPtr());
-  if (m_Texture != nullptr)
-    DeleteObject(m_Texture);
+  if (GameObject* go = dynamic_instanceID_cast<GameObject>(m_CameraObjectID))
+    DestroyGameObjectHierarchy(*go);
+  DeleteIfAlive(m_Texture, m_TextureID);
 }
 
 void ImposterRenderTexture::Invalidate()

@@ -44,7 +44,9 @@ private:
   TreeDatabase* m_Database;
   std::vector<Rectf> m_ImposterAreas;
   Camera* m_Camera;
+  int m_CameraObjectID;
   RenderTexture* m_Texture;
+  int m_TextureID;
   bool m_Enabled;
   float m_LastPitch, m_LastYaw;
   int m_ImposterHeight;

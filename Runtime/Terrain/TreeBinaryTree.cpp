@@ -4,6 +4,7 @@
 #include <utility>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Terrain/OwnedObject.h"
 
 namespace
 {
@@ -79,9 +80,7 @@ TreeBinaryTree::~TreeBinaryTree()
 
 void TreeBinaryTree::DeleteBillboardMesh()
 {
-  if (billboardMesh != nullptr)
-    DeleteObject(billboardMesh);
-  billboardMesh = nullptr;
+  DeleteIfAlive(billboardMesh, billboardMeshID);
   billboardState = 0;
 }
 

@@ -33,6 +33,7 @@ struct TreeBinaryTree
   std::vector<TreeInstance> instances;
   AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
   Mesh* billboardMesh = nullptr;
+  int billboardMeshID = 0;
   int sortedDirection = -1;
   int cameraDirection = 0;
   int billboardState = 0;   // 0 none, 1 used by this Render, -1 used by the previous one

@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -30,12 +31,10 @@ void Log(const std::string& text, int mode)
 
 TreeDatabase::Prototype::~Prototype()
 {
-  for (Material* m : materials)
-    if (m != nullptr)
-      DeleteObject(m);
-  for (Material* m : billboardMaterials)
-    if (m != nullptr)
-      DeleteObject(m);
+  for (size_t i = 0; i < materials.size(); ++i)
+    DeleteIfAlive(materials[i], materialIDs[i]);
+  for (size_t i = 0; i < billboardMaterials.size(); ++i)
+    DeleteIfAlive(billboardMaterials[i], billboardMaterialIDs[i]);
 }
 
 bool TreeDatabase::Prototype::SetMaterial(int i, Material* material)
@@ -45,13 +44,13 @@ bool TreeDatabase::Prototype::SetMaterial(int i, Material* material)
   static FastPropertyName color("_Color"), cutoff("_Cutoff");
   colors[size_t(i)] = material->HasProperty(color.index) ? material->GetColor(color.index) : ColorRGBAf(1, 1, 1, 1);
   cutoffFactors[size_t(i)] = material->HasProperty(cutoff.index) ? 0.5f / material->GetFloat(cutoff.index) : 1.0f;
-  if (materials[size_t(i)] != nullptr)
-    DeleteObject(materials[size_t(i)]);
+  DeleteIfAlive(materials[size_t(i)], materialIDs[size_t(i)]);
   materials[size_t(i)] = Material::CreateWithMaterial(material, kHideRemovedComponent);
-  if (billboardMaterials[size_t(i)] != nullptr)
-    DeleteObject(billboardMaterials[size_t(i)]);
+  materialIDs[size_t(i)] = InstanceIDOf(materials[size_t(i)]);
+  DeleteIfAlive(billboardMaterials[size_t(i)], billboardMaterialIDs[size_t(i)]);
   Material* billboard = Material::CreateWithMaterial(material, kHideRemovedComponent);
   billboardMaterials[size_t(i)] = billboard;
+  billboardMaterialIDs[size_t(i)] = InstanceIDOf(billboard);
   Shader* shader = billboard->GetShader();
   IntShader* parsed = shader != nullptr ? shader->GetShaderLabShader() : nullptr;
   const char* name = parsed != nullptr ? parsed->GetDependency("BillboardShader") : nullptr;
@@ -99,6 +98,8 @@ void TreeDatabase::Prototype::Set(const TreePrototype& source)
   materials.assign(size_t(count), nullptr);
   colors.assign(size_t(count), ColorRGBAf(1, 1, 1, 1));
   billboardMaterials.assign(size_t(count), nullptr);
+  materialIDs.assign(size_t(count), 0);
+  billboardMaterialIDs.assign(size_t(count), 0);
   for (int i = 0; i < count; ++i)
     if (!SetMaterial(i, sources[size_t(i)]))
       Log("The tree " + name + " must use the Nature/Soft Occlusion shader. Otherwise billboarding/lighting will not work correctly.", kLogModeLog);

@@ -73,6 +73,7 @@ public:
     std::vector<Material*> materials;
     std::vector<ColorRGBAf> colors;
     std::vector<Material*> billboardMaterials;
+    std::vector<int> materialIDs, billboardMaterialIDs;
     float treeHeight = 0;
     float treeVisibleHeight = 0;
     float treeWidth = 0;

@@ -26,6 +26,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Terrain/ComponentTransform.h"
 #include "Runtime/Terrain/TreeBinaryTree.h"
@@ -115,8 +116,8 @@ Matrix4x4f ComputeTreeBendMatrix(const AABB& box, float b, float t, Vector4f& wi
 }
 
 TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int lightmapIndex)
-  : m_Database(nullptr), m_BillboardMaterial(nullptr), m_TerrainSize(0, 0, 0), m_Position(position), m_TreeDistanceSq(0), m_MeshDistanceSq(0),
-    m_CrossFadeLength(0), m_MeshFadeDistanceSq(0), m_MeshDistance(0), m_LightmapIndex(lightmapIndex), m_NearBillboardMesh(nullptr),
+  : m_Database(nullptr), m_BillboardMaterial(nullptr), m_BillboardMaterialID(0), m_TerrainSize(0, 0, 0), m_Position(position), m_TreeDistanceSq(0), m_MeshDistanceSq(0),
+    m_CrossFadeLength(0), m_MeshFadeDistanceSq(0), m_MeshDistance(0), m_LightmapIndex(lightmapIndex), m_NearBillboardMesh(nullptr), m_NearBillboardMeshID(0),
     m_QueuedCount(0)
 {
   bool anyMaterial = false;
@@ -132,6 +133,7 @@ TreeRenderer::TreeRenderer(TreeDatabase& database, const Vector3f& position, int
   if (shader == nullptr)
     ENGINE_LOG_AT(kTreeRendererSite, "Unable to find Hidden/TerrainEngine/BillboardTree shader", kLogModeLog, 0);
   m_BillboardMaterial = Material::CreateWithShader(shader, kHideRemovedComponent);
+  m_BillboardMaterialID = InstanceIDOf(m_BillboardMaterial);
   static const int mainTex = PropertyID("_MainTex");
   if (m_BillboardMaterial->HasProperty(mainTex))
     m_BillboardMaterial->SetTexture(mainTex, m_Imposter->GetTexture());
@@ -144,10 +146,8 @@ TreeRenderer::~TreeRenderer()
   for (TreeBinaryTree* leaf : m_BillboardLeaves)
     leaf->DeleteBillboardMesh();
   m_BillboardLeaves.clear();
-  if (m_NearBillboardMesh != nullptr)
-    DeleteObject(m_NearBillboardMesh);
-  if (m_BillboardMaterial != nullptr)
-    DeleteObject(m_BillboardMaterial);
+  DeleteIfAlive(m_NearBillboardMesh, m_NearBillboardMeshID);
+  DeleteIfAlive(m_BillboardMaterial, m_BillboardMaterialID);
   m_Imposter.reset();
   m_Root.reset();
 }
@@ -344,6 +344,7 @@ void TreeRenderer::UseBillboardLeaf(TreeBinaryTree& leaf)
   {
     leaf.DeleteBillboardMesh();
     leaf.billboardMesh = NewBillboardMesh("tree billboard");
+    leaf.billboardMeshID = InstanceIDOf(leaf.billboardMesh);
     BuildBillboardMesh(*leaf.billboardMesh, leaf.instances, false);
     leaf.sortedDirection = -1;
   }
@@ -526,7 +527,10 @@ void TreeRenderer::Render(Camera& camera, const Light* const* lights, int lightC
   if (m_Imposter->IsEnabled() && !m_NearBillboards.empty())
   {
     if (m_NearBillboardMesh == nullptr)
+    {
       m_NearBillboardMesh = NewBillboardMesh(nullptr);
+      m_NearBillboardMeshID = InstanceIDOf(m_NearBillboardMesh);
+    }
     BuildBillboardMesh(*m_NearBillboardMesh, m_NearBillboards, true);
     DrawBillboardMesh(*m_NearBillboardMesh, layer, camera);
   }

@@ -76,6 +76,7 @@ private:
   MaterialPropertyBlock m_Properties;
   TreeDatabase* m_Database;
   Material* m_BillboardMaterial;
+  int m_BillboardMaterialID;
   Vector3f m_TerrainSize;
   Vector3f m_Position;
   std::unique_ptr<TreeBinaryTree> m_Root;
@@ -86,6 +87,7 @@ private:
   float m_MeshDistance;
   int m_LightmapIndex;
   Mesh* m_NearBillboardMesh;
+  int m_NearBillboardMeshID;
   std::vector<TreeInstance> m_MeshTrees;
   std::vector<TreeInstance> m_NearBillboards;
   std::vector<TreeBinaryTree*> m_BillboardLeaves;
