@@ -155,11 +155,10 @@ void ImposterRenderTexture::UpdateImposters(Camera& camera)
   m_Camera->SetNormalizedViewportRect(Rectf(0, 0, 1, 1));
   m_Camera->SetClearFlags(2);
   RenderCameraNow(*m_Camera, 10, nullptr, "");
-  // The mips are made once, after every strip is drawn.
-  const bool mips = m_Texture->HasMipMap();
+  // The target stays on the texture across the strips (nothing restored between them),
+  // so its mips are rebuilt once, when the batch leaves it.
   for (size_t i = 0; i < m_ImposterAreas.size() && i < m_Database->GetRenderPrototypes().size(); ++i)
     RenderImposter(m_ImposterAreas[i], int(i));
-  (void)mips;
   ++m_RenderCount;
   if (current != nullptr)
     current->SetupRender(0);

@@ -138,8 +138,9 @@ void TreeBinaryTree::SortBillboards(int code)
                                           Vector3f(-1, 0, -1), Vector3f(0, 0, -1), Vector3f(1, 0, -1)};
   if (billboardMesh == nullptr)
     return;
-  std::vector<std::pair<int, float>> order(instances.size());
-  for (size_t i = 0; i < instances.size(); ++i)
+  // The batch holds the first 16384 trees only: its indices are 16-bit.
+  std::vector<std::pair<int, float>> order(std::min(instances.size(), size_t(65536 / 4)));
+  for (size_t i = 0; i < order.size(); ++i)
     order[i] = {int(i), code == 4 ? 0.0f : Dot(instances[i].position, kDirections[code])};
   if (code != 4)
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second < b.second; });

@@ -448,6 +448,32 @@ void TreeRenderer::DrawMeshTrees(Camera& camera, int layer, const Vector3f& forw
   }
 }
 
+void TreeRenderer::ChooseTrees(const Plane planes[6], const Vector3f& C, int maxMeshTrees)
+{
+  if (m_Root == nullptr)
+    return;
+  std::vector<TreeBinaryTree*> previous;
+  previous.swap(m_BillboardLeaves);
+  for (TreeBinaryTree* leaf : previous)
+    if (leaf->billboardState == 1)
+      leaf->billboardState = -1;
+  m_MeshTrees.clear();
+  m_NearBillboards.clear();
+  CullTrees(*m_Root, planes, C);
+  for (TreeBinaryTree* leaf : previous)
+    if (leaf->billboardState == -1)
+      leaf->DeleteBillboardMesh();
+
+  SortFarthestFirst(m_MeshTrees);
+  const int surplus = int(m_MeshTrees.size()) - std::max(maxMeshTrees, 0);
+  if (surplus > 0)
+  {
+    m_NearBillboards.insert(m_NearBillboards.end(), m_MeshTrees.begin(), m_MeshTrees.begin() + surplus);
+    m_MeshTrees.erase(m_MeshTrees.begin(), m_MeshTrees.begin() + surplus);
+  }
+  SortFarthestFirst(m_NearBillboards);
+}
+
 void TreeRenderer::Render(Camera& camera, const Light* const* lights, int lightCount, float meshTreeDistance, float treeDistance, float crossFadeLength,
                           int maxMeshTrees, int layer)
 {
@@ -476,26 +502,7 @@ void TreeRenderer::Render(Camera& camera, const Light* const* lights, int lightC
   Plane planes[6];
   ExtractPlanesFromMatrix(camera.GetWorldToClipMatrix(), planes);
 
-  std::vector<TreeBinaryTree*> previous;
-  previous.swap(m_BillboardLeaves);
-  for (TreeBinaryTree* leaf : previous)
-    if (leaf->billboardState == 1)
-      leaf->billboardState = -1;
-  m_MeshTrees.clear();
-  m_NearBillboards.clear();
-  CullTrees(*m_Root, planes, C);
-  for (TreeBinaryTree* leaf : previous)
-    if (leaf->billboardState == -1)
-      leaf->DeleteBillboardMesh();
-
-  SortFarthestFirst(m_MeshTrees);
-  const int surplus = int(m_MeshTrees.size()) - std::max(maxMeshTrees, 0);
-  if (surplus > 0)
-  {
-    m_NearBillboards.insert(m_NearBillboards.end(), m_MeshTrees.begin(), m_MeshTrees.begin() + surplus);
-    m_MeshTrees.erase(m_MeshTrees.begin(), m_MeshTrees.begin() + surplus);
-  }
-  SortFarthestFirst(m_NearBillboards);
+  ChooseTrees(planes, C, maxMeshTrees);
 
   const int n = std::min(std::max(lightCount, 0), 4);
   PropertySheet& globals = GetGlobalProperties();

@@ -60,6 +60,10 @@ public:
   // Whether billboards can be drawn: render textures and vertex programs (tests may force it).
   static bool BillboardsPossible();
 
+  // The distances of a Render call, and its choice for a camera: the walk over the index
+  // (billboard leaves, mesh trees, near billboards) and the mesh-tree limit.
+  void SetupDistances(float meshTreeDistance, float treeDistance, float crossFadeLength);
+  void ChooseTrees(const Plane planes[6], const Vector3f& camera, int maxMeshTrees);
   // The drawing walk and the shadow walk (world-space planes and camera position).
   void CullTrees(TreeBinaryTree& node, const Plane planes[6], const Vector3f& camera);
   void CullShadowCasterTrees(TreeBinaryTree& node, const Plane* casterPlanes, int casterPlaneCount, const Plane frustum[6], const Vector3f& camera);
@@ -71,7 +75,6 @@ private:
   void DrawBillboardMesh(Mesh& mesh, int layer, Camera& camera);
   void DrawMeshTrees(Camera& camera, int layer, const Vector3f& forward, bool shadowPass);
   void ReleaseBillboardLeaves();
-  void SetupDistances(float meshTreeDistance, float treeDistance, float crossFadeLength);
 
   MaterialPropertyBlock m_Properties;
   TreeDatabase* m_Database;

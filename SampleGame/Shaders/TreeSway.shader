@@ -59,5 +59,5 @@ void main() {
       SetTexture [_MainTex] { Combine texture * primary DOUBLE }
     }
   }
-  Dependency "BillboardShader" = "Hidden/TerrainEngine/BillboardTree"
+  Dependency "BillboardShader" = "Hidden/Nature/Tree Sway Rendertex"
 }
