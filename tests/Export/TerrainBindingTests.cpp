@@ -46,7 +46,8 @@ protected:
 TEST_F(TerrainBindingTest, HeightRectanglesOutsideTheMapRaiseAndReachingTheEdgeIsAllowed)
 {
   const std::string bounds = "ZentuException:Trying to access out-of-bounds terrain height information.";
-  EXPECT_EQ(Probe("Heights", data), "ok|" + bounds + "|" + bounds + "|ok|" + bounds + "|0.50|True");
+  EXPECT_EQ(Probe("Heights", data), "ok|" + bounds + "|" + bounds + "|ok|" + bounds + "|0.50|True|" +
+                                      "ArgumentException:The array holds fewer values than its rectangle");
 }
 
 TEST_F(TerrainBindingTest, DetailLayersArePaintedClampedAndReadBack)

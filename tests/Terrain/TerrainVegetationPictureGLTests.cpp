@@ -90,6 +90,33 @@ protected:
   }
   static const uint8_t* At(const std::vector<uint8_t>& p, int x, int y) { return PixelAt(p, kSize, x, y); }
 
+  // The lit scene's cube with a tree material, stretched upwards by the trees' height
+  // scale: a row of 12 trees running away from the camera.
+  void PlantRow()
+  {
+    m_Material = Material::CreateWithShader(m_ShaderMap->shaders[1], 0);
+    static FastPropertyName color("_Color");
+    m_Material->SetColor(color.index, ColorRGBAf(0.9f, 0.2f, 0.1f, 1));
+    m_Scene->renderer->SetMaterial(PPtr<Material>(m_Material), 0);
+    TreeDatabase& trees = m_Data->GetTreeDatabase();
+    TreePrototype kind;
+    kind.prefab = PPtr<GameObject>(m_Scene->renderer->GetGameObjectPtr());
+    trees.SetTreePrototypes({kind});
+    std::vector<TreeInstance> row;
+    for (int i = 0; i < 12; ++i)
+    {
+      TreeInstance t;
+      t.position = Vector3f(0.47f + 0.03f * float(i % 3), 0, 0.08f + 0.07f * float(i));
+      t.widthScale = 2;
+      t.heightScale = 6;
+      t.index = 0;
+      row.push_back(t);
+    }
+    trees.GetInstances() = row;
+    m_Trees = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    ASSERT_FALSE(m_Trees->IsInert());
+  }
+
   std::unique_ptr<LitScene> m_Scene;
   std::unique_ptr<TerrainShaderMapper> m_ShaderMap;
   TerrainData* m_Data = nullptr;
@@ -143,28 +170,7 @@ TEST_F(VegetationPictureGL, NearTreesAreMeshesAndFarOnesBillboardsOfTheirPicture
 {
   if (!GLSceneStarted())
     return;
-  m_Material = Material::CreateWithShader(m_ShaderMap->shaders[1], 0);
-  static FastPropertyName color("_Color");
-  m_Material->SetColor(color.index, ColorRGBAf(0.9f, 0.2f, 0.1f, 1));
-  // The lit scene's cube, stretched upwards by the trees' height scale.
-  m_Scene->renderer->SetMaterial(PPtr<Material>(m_Material), 0);
-  TreeDatabase& trees = m_Data->GetTreeDatabase();
-  TreePrototype kind;
-  kind.prefab = PPtr<GameObject>(m_Scene->renderer->GetGameObjectPtr());
-  trees.SetTreePrototypes({kind});
-  std::vector<TreeInstance> row;
-  for (int i = 0; i < 12; ++i)
-  {
-    TreeInstance t;
-    t.position = Vector3f(0.47f + 0.03f * float(i % 3), 0, 0.08f + 0.07f * float(i));
-    t.widthScale = 2;
-    t.heightScale = 6;
-    t.index = 0;
-    row.push_back(t);
-  }
-  trees.GetInstances() = row;
-  m_Trees = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
-  ASSERT_FALSE(m_Trees->IsInert());
+  PlantRow();
   m_Trees->Render(*m_Scene->camera, nullptr, 0, 20, 200, 10, 50, 0);
   EXPECT_GT(m_Trees->GetMeshTrees().size(), 0u);
   ASSERT_NE(m_Trees->GetImposter(), nullptr);
@@ -187,5 +193,16 @@ TEST_F(VegetationPictureGL, NearTreesAreMeshesAndFarOnesBillboardsOfTheirPicture
     EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
   }
   Frame();
+}
+
+TEST_F(VegetationPictureGL, ShadowCastersBeforeAnyRenderFindNone)
+{
+  if (!GLSceneStarted())
+    return;
+  PlantRow();
+  m_Trees->RenderShadowCasters(*m_Scene->sun, *m_Scene->camera, 100, 10, 0);
+  EXPECT_TRUE(m_Trees->GetMeshTrees().empty());
+  EXPECT_EQ(m_Trees->GetQueuedCount(), 0);
+  EXPECT_EQ(m_Trees->GetSquaredTreeDistance(), 0.0f);
 }
 }

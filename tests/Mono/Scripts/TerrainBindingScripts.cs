@@ -47,8 +47,14 @@ public static class TerrainBindingProbe
         string set = Catch(() => data.SetHeights(w - 3, h - 2, block));
         string past = Catch(() => data.SetHeights(w - 2, 0, block));
         float back = data.GetHeights(w - 1, h - 1, 1, 1)[0, 0];
+        // The internal call with a rectangle larger than its array.
+        MethodInfo raw = typeof(TerrainData).GetMethod("Internal_SetHeights", BindingFlags.NonPublic | BindingFlags.Instance);
+        string shortArray = Catch(() => {
+            try { raw.Invoke(data, new object[] { 0, 0, 5, 5, new float[2, 2] }); }
+            catch (TargetInvocationException e) { throw e.InnerException; }
+        });
         return whole + "|" + shifted + "|" + negative + "|" + set + "|" + past + "|" + back.ToString("0.00") + "|" +
-            (data.heightmapResolution == w);
+            (data.heightmapResolution == w) + "|" + shortArray;
     }
 
     static string Details(Object target, Object other)
