@@ -141,12 +141,12 @@ TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  Object* rigidbody = CreateObjectOfClass(ClassID::Tree, 0, kMemBaseObject, kCreateObjectDefault);
-  // Tree (terrain, not built) has Component as its nearest built ancestor.
+  Object* rigidbody = CreateObjectOfClass(ClassID::OffMeshLink, 0, kMemBaseObject, kCreateObjectDefault);
+  // OffMeshLink (navigation, not built) has Component as its nearest built ancestor.
   Component* asComponent = dynamic_pptr_cast<Component>(rigidbody);
   ASSERT_NE(asComponent, nullptr);
   EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::Tree)->objectSize, int(sizeof(PlaceholderObject<Component>)));
+  EXPECT_EQ(GetClassInfo(ClassID::OffMeshLink)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
   DeleteObject(masterServer);
   DeleteObject(scene);
