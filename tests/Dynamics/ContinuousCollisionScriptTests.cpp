@@ -31,9 +31,9 @@ TEST_F(ContinuousCollisionScriptTest, APelletFiredContinuousHitsTheThinWallAndAD
     Add<SphereCollider>(pellet)->SetRadius(0.1f);
     Rigidbody* body = Add<Rigidbody>(pellet);
     body->SetUseGravity(false);
-    MonoBehaviour* marksman = AddScriptTo(pellet, "Marksman");
+    MonoBehaviour* shooter = AddScriptTo(pellet, "PelletShooter");
     Take();
-    MonoObject* mode = CallScript(marksman, "Fire", {&const_cast<int&>(c.mode)});
+    MonoObject* mode = CallScript(shooter, "Fire", {&const_cast<int&>(c.mode)});
     EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(mode)).c_str()), c.name);
     FixedSteps(10);
     EXPECT_EQ(Take(), c.trace);

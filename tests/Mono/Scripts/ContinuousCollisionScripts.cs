@@ -1,7 +1,7 @@
 using ZentuEngine;
 
 // A pellet a script fires in a collision detection mode, and what it hits.
-public class Marksman : MonoBehaviour
+public class PelletShooter : MonoBehaviour
 {
     public string Fire(int mode)
     {
