@@ -238,6 +238,8 @@ void PhysicsJointSet::AfterStep(float dt)
       e.userData = j->GetUserData();
       breaks.push_back(e);
     }
+    else if (j->m_State == kJointSimulating)
+      j->Project();
   }
 }
 
@@ -618,4 +620,56 @@ bool PhysicsJoint::CheckBreak(float, float& force)
     return true;
   }
   return false;
+}
+
+// Projection (the kit has none): when the locked linear axes have drifted further
+// than the projection distance (and, in point mode, the locked angular ones further
+// than the projection angle), the movable body is put back onto the other's frame.
+// Slot 0's body moves when it can, else slot 1's; the velocities are kept.
+void PhysicsJoint::Project()
+{
+  if (m_Desc.kind != kJointSixAxis || m_Constraint == nullptr)
+    return;
+  const PhysicsJointDesc::SixAxis& s = m_Desc.sixAxis;
+  if (s.projectionMode != 1 && s.projectionMode != 2)
+    return;
+  auto movable = [](const PhysicsActor* a) { return a != nullptr && a->IsDynamic() && !a->IsKinematic(); };
+  const int moved = movable(m_Desc.actors[0]) ? 0 : movable(m_Desc.actors[1]) ? 1 : -1;
+  if (moved < 0)
+    return;
+  const btTransform self = WorldFrame(m_Desc, moved), other = WorldFrame(m_Desc, 1 - moved);
+  PhysicsActor& actor = *m_Desc.actors[moved];
+  btTransform pose = ToBt(actor.GetGlobalPose());
+  bool changed = false;
+  if (s.projectionMode == 1 && s.twistMotion == kMotionLocked && s.swing1Motion == kMotionLocked && s.swing2Motion == kMotionLocked)
+  {
+    const btQuaternion turn = other.getRotation() * self.getRotation().inverse();
+    if (turn.getAngleShortestPath() > s.projectionAngle)
+    {
+      // Turned about the anchor, so the anchor stays where it is.
+      const btTransform about(turn, self.getOrigin() - quatRotate(turn, self.getOrigin()));
+      pose = about * pose;
+      changed = true;
+    }
+  }
+  // The anchor's drift along the locked axes, in the other frame.
+  const btTransform now = pose * (ToBt(actor.GetGlobalPose()).inverse() * self);
+  const btVector3 drift = other.getBasis().transpose() * (now.getOrigin() - other.getOrigin());
+  btVector3 locked(s.xMotion == kMotionLocked ? drift.x() : 0, s.yMotion == kMotionLocked ? drift.y() : 0, s.zMotion == kMotionLocked ? drift.z() : 0);
+  if (locked.length() > s.projectionDistance)
+  {
+    pose.setOrigin(pose.getOrigin() - other.getBasis() * locked);
+    changed = true;
+  }
+  if (!changed)
+    return;
+  PxPose p;
+  const btVector3& o = pose.getOrigin();
+  const btQuaternion q = pose.getRotation();
+  p.p = PxVec3(o.x(), o.y(), o.z());
+  p.q = PxQuat(q.x(), q.y(), q.z(), q.w());
+  const PxVec3 v = actor.GetLinearVelocity(), w = actor.GetAngularVelocity();
+  actor.SetGlobalPose(p);
+  actor.SetLinearVelocity(v);
+  actor.SetAngularVelocity(w);
 }

@@ -3,9 +3,12 @@
 #include <string>
 #include "Dynamics/PhysicsScriptFixture.h"
 #include "Filters/Mesh/MeshTestSupport.h"
+#include "Platform/Bullet/PhysicsCloth.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Filters/MeshRenderers/ClothRenderer.h"
 #include "Runtime/GameCode/BehaviourUpdateList.h"
 #include "Runtime/Mono/ManagedInvocation.h"
@@ -84,7 +87,9 @@ TEST_F(ClothScriptTest, AScriptHangsAClothThatThePlayerLoopSteps)
     RunPlayerLoopStep(kStepPhysicsFixedUpdate);
   }
   EXPECT_EQ(Take(), "sagged True pinned True");
+  Mesh* made = cloth->GetMesh();
   DestroyHierarchy(cloth->GetGameObjectPtr());
+  DestroyObjectImmediate(made);   // the script's own mesh
 }
 
 TEST_F(ClothScriptTest, TheBindingsLogTheRangeTextsAndStoreTheBounds)

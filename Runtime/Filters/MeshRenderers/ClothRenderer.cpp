@@ -23,7 +23,7 @@ ClothRenderer::ClothRenderer(MemoryLabel label, CreationKind kind)
 
 ClothRenderer::~ClothRenderer()
 {
-  if (m_VBO != nullptr)
+  if (m_VBO != nullptr && HasGfxDevice())
     GetGfxDevice().DeleteVBO(m_VBO);
 }
 
@@ -36,7 +36,8 @@ void ClothRenderer::Reset()
 void ClothRenderer::Awake(AwakeReason reason)
 {
   Renderer::Awake(reason);
-  if (m_VBO == nullptr)
+  // Without a device (batch tools, tests) the buffer waits for the first draw.
+  if (m_VBO == nullptr && HasGfxDevice())
   {
     m_VBO = GetGfxDevice().CreateVBO();
     if (m_VBO != nullptr)
@@ -130,6 +131,12 @@ uint32_t ClothRenderer::UpdateVBO(uint32_t channels)
 void ClothRenderer::Render(int, const ChannelAssignments& channels)
 {
   Cloth* cloth = FindCloth();
+  if (m_VBO == nullptr && HasGfxDevice())
+  {
+    m_VBO = GetGfxDevice().CreateVBO();
+    if (m_VBO != nullptr)
+      m_VBO->SetVertexStreamMode(1);
+  }
   if (cloth == nullptr || m_VBO == nullptr || (cloth->GetVertexCount() == 0 && cloth->GetResultVertexCount() == 0))
     return;
   const uint32_t requested = channels.channelMask;

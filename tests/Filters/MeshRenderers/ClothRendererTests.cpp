@@ -3,6 +3,7 @@
 // and the pause it holds on its cloth while invisible.
 #include "Filters/MeshRenderers/MeshRendererTestSupport.h"
 #include "BaseClasses/MessageTestSupport.h"
+#include "Platform/Bullet/PhysicsCloth.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"

@@ -104,7 +104,7 @@ public static class ClothBindingProbe
         Vector3[] v = c.vertices;
         bool tailZero = true;
         for (int i = v.Length / 2; i < v.Length; ++i)
-            tailZero = tailZero && v[i] == Vector3.zero;
+            tailZero = tailZero && v[i].x == 0 && v[i].y == 0 && v[i].z == 0;
         return v.Length + " " + c.normals.Length + " " + tailZero + " " + (c.mesh != null);
     }
 
