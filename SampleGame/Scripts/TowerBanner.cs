@@ -16,6 +16,7 @@ public class TowerBanner : MonoBehaviour
     public GameObject pole;
     InteractiveCloth cloth;
     float restLowest;
+    float startTime;
     bool pushed;
     bool logged;
 
@@ -37,6 +38,8 @@ public class TowerBanner : MonoBehaviour
         material.color = new Color(0.2f, 0.3f, 0.8f, 1);
         renderer.sharedMaterial = material;
         restLowest = transform.position.y - kHeight;
+        // The game's clock runs from the first level: the banner times itself.
+        startTime = Time.fixedTime;
         Debug.Log("TowerBanner: a cloth of " + cloth.vertices.Length + " vertices hung from " + pole.name);
     }
 
@@ -44,12 +47,12 @@ public class TowerBanner : MonoBehaviour
     {
         if (cloth == null)
             return;
-        if (!pushed && Time.fixedTime > 0.6f)
+        if (!pushed && Time.fixedTime - startTime > 0.6f)
         {
             pushed = true;
             cloth.AddForceAtPosition(new Vector3(0, 0, -40), transform.position + new Vector3(0, -kHeight, 0), 1.0f, ForceMode.Acceleration);
         }
-        if (logged || Time.fixedTime < 1.5f)
+        if (logged || Time.fixedTime - startTime < 1.5f)
             return;
         logged = true;
         Vector3[] v = cloth.vertices;

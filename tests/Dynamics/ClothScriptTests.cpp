@@ -86,7 +86,7 @@ TEST_F(ClothScriptTest, AScriptHangsAClothThatThePlayerLoopSteps)
     GetFixedUpdateBehaviours().Update();
     RunPlayerLoopStep(kStepPhysicsFixedUpdate);
   }
-  EXPECT_EQ(Take(), "sagged True pinned True");
+  EXPECT_EQ(Take(), "swung True pinned True");
   Mesh* made = cloth->GetMesh();
   DestroyHierarchy(cloth->GetGameObjectPtr());
   DestroyObjectImmediate(made);   // the script's own mesh

@@ -254,6 +254,22 @@ TEST_F(ClothFixture, ClothHungFromABarSagsAndItsPinnedEdgeStays)
     EXPECT_TRUE(std::isfinite(c->GetVertices()[i].y));
 }
 
+TEST_F(ClothFixture, WindBlowsAHangingClothAside)
+{
+  GameObject* bar = Make("Bar", Vector3f(0, 5, -1));
+  BoxCollider* box = Add<BoxCollider>(bar);
+  box->SetSize(Vector3f(3, 0.2f, 0.2f));
+  InteractiveCloth* c = ClothOf(Grid(4, 2), Vector3f(0, 5, 0));
+  c->AttachToCollider(box, false, false);
+  c->SetDamping(0.1f);
+  ClothSteps(c, 150);   // hanging straight down from the bar
+  const float still = c->GetVertices()[24].z;
+  EXPECT_NEAR(still, -1.0f, 0.05f);
+  c->SetExternalAcceleration(Vector3f(0, 0, 5));
+  ClothSteps(c, 100);
+  EXPECT_GT(c->GetVertices()[24].z, still + 0.3f);
+}
+
 TEST_F(ClothFixture, ClothComesToRestOnABox)
 {
   Ground();

@@ -29,10 +29,10 @@ public class ClothHanger : MonoBehaviour
         float lowest = float.MaxValue;
         for (int i = 0; i < 25; ++i)
             lowest = Math.Min(lowest, v[i].y);
-        Trace.Add("sagged " + (lowest < transform.position.y - 1.5f) + " pinned " + (Math.Abs(v[0].y - transform.position.y) < 1e-3f));
+        Trace.Add("swung " + (lowest < transform.position.y - 1.0f) + " pinned " + (Math.Abs(v[0].y - transform.position.y) < 1e-3f));
     }
 
-    // (n + 1) x (n + 1) vertices hanging down from the top row in the XY plane.
+    // (n + 1) x (n + 1) vertices level with the top row (the XZ plane): it swings down.
     static Mesh Grid(int n, float size)
     {
         Vector3[] vertices = new Vector3[(n + 1) * (n + 1)];
@@ -41,8 +41,8 @@ public class ClothHanger : MonoBehaviour
         for (int r = 0; r <= n; ++r)
             for (int c = 0; c <= n; ++c)
             {
-                vertices[r * (n + 1) + c] = new Vector3(((float)c / n - 0.5f) * size, -(float)r / n * size, 0);
-                normals[r * (n + 1) + c] = new Vector3(0, 0, -1);
+                vertices[r * (n + 1) + c] = new Vector3(((float)c / n - 0.5f) * size, 0, (float)r / n * size);
+                normals[r * (n + 1) + c] = new Vector3(0, 1, 0);
             }
         int t = 0;
         for (int r = 0; r < n; ++r)
