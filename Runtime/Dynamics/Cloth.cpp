@@ -28,8 +28,6 @@ constexpr float kWakeCounter = 0.39999998f;
 // The cloth's level generator (the first of the five).
 constexpr int kClothRandom = 1;
 
-void RangeError(const char* text, int id) { ENGINE_LOG_AT(kRangeSite, text, kLogModeError, id); }
-
 bool Differs(float a, float b) { return a != b || std::isnan(a); }
 }
 
@@ -112,23 +110,34 @@ void Cloth::SetKitFlag(uint32_t flag, bool on)
 
 // ---------------------------------------------------------------- settings
 
-void Cloth::SetBendingStiffness(float value)
+float Cloth::ClampSetting(float value, bool zeroAllowed, bool upperBound, const LogSite& site) const
 {
-  if (value < 0)
+  if (zeroAllowed ? value < 0 : value <= 0)
   {
-    RangeError("value must be greater than or equal to 0", GetInstanceID());
-    value = 0;
+    ENGINE_LOG_AT(site, zeroAllowed ? "value must be greater than or equal to 0" : "value must be greater than 0", kLogModeError, GetInstanceID());
+    return 0;
   }
-  else if (value > 1)
+  if (upperBound && value > 1)
   {
-    RangeError("value must be smaller than or equal to 1", GetInstanceID());
-    value = 1;
+    ENGINE_LOG_AT(site, "value must be smaller than or equal to 1", kLogModeError, GetInstanceID());
+    return 1;
   }
-  if (Differs(value, m_BendingStiffness))
+  return value;
+}
+
+void Cloth::StoreSetting(float& field, float value)
+{
+  if (Differs(value, field))
   {
-    m_BendingStiffness = value;
+    field = value;
     m_SettingsChanged = true;
   }
+}
+
+void Cloth::SetBendingStiffness(float value)
+{
+  value = ClampSetting(value, true, true, kRangeSite);
+  StoreSetting(m_BendingStiffness, value);
   if (m_KitCloth == nullptr)
     return;
   if (value > 0)
@@ -138,21 +147,8 @@ void Cloth::SetBendingStiffness(float value)
 
 void Cloth::SetStretchingStiffness(float value)
 {
-  if (value <= 0)
-  {
-    RangeError("value must be greater than 0", GetInstanceID());
-    value = 0;
-  }
-  else if (value > 1)
-  {
-    RangeError("value must be smaller than or equal to 1", GetInstanceID());
-    value = 1;
-  }
-  if (Differs(value, m_StretchingStiffness))
-  {
-    m_StretchingStiffness = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, false, true, kRangeSite);
+  StoreSetting(m_StretchingStiffness, value);
   // The layer takes 0 as its softest stiffness.
   if (m_KitCloth != nullptr)
     m_KitCloth->SetStretchingStiffness(value);
@@ -160,21 +156,8 @@ void Cloth::SetStretchingStiffness(float value)
 
 void Cloth::SetDamping(float value)
 {
-  if (value < 0)
-  {
-    RangeError("value must be greater than or equal to 0", GetInstanceID());
-    value = 0;
-  }
-  else if (value > 1)
-  {
-    RangeError("value must be smaller than or equal to 1", GetInstanceID());
-    value = 1;
-  }
-  if (Differs(value, m_Damping))
-  {
-    m_Damping = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, true, true, kRangeSite);
+  StoreSetting(m_Damping, value);
   if (m_KitCloth == nullptr)
     return;
   if (value > 0)
@@ -184,16 +167,8 @@ void Cloth::SetDamping(float value)
 
 void Cloth::SetThickness(float value)
 {
-  if (value <= 0)
-  {
-    RangeError("value must be greater than 0", GetInstanceID());
-    value = 0;
-  }
-  if (Differs(value, m_Thickness))
-  {
-    m_Thickness = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, false, false, kRangeSite);
+  StoreSetting(m_Thickness, value);
   if (m_KitCloth == nullptr)
     return;
   m_KitCloth->SetThickness(value);

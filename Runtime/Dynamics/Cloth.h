@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/IntrusiveListNode.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
+struct LogSite;
 class Mesh;
 class Rand;
 class PhysicsCloth;
@@ -97,6 +98,10 @@ public:
   static void ReleaseRandom(const Rand& r);
 
 protected:
+  // A setting's range: below 0 (or at 0, when zero is refused) logs its text and gives 0,
+  // above 1 (when bounded) gives 1. The value is stored when it differs (or is NaN).
+  float ClampSetting(float value, bool zeroAllowed, bool upperBound, const LogSite& site) const;
+  void StoreSetting(float& field, float value);
   bool BuildMeshData(bool toWorld, bool simulationOnly, unsigned capacityFactor);
   PhysicsClothMesh* CookClothMesh(bool tearable);
   void FillMeshData(PhysicsClothReceiveBuffers& out);

@@ -22,25 +22,6 @@ namespace
 constexpr LogSite kRangeSite = {"Runtime/Dynamics/Cloth", 140};
 constexpr float kWakeCounter = 0.39999998f;
 
-void RangeError(const char* text, int id) { ENGINE_LOG_AT(kRangeSite, text, kLogModeError, id); }
-bool Differs(float a, float b) { return a != b || std::isnan(a); }
-
-// Below 0: logged and 0; above the upper bound (when there is one): logged and the bound.
-float Clamp(float value, bool hasUpper, int id)
-{
-  if (value < 0)
-  {
-    RangeError("value must be greater than or equal to 0", id);
-    return 0;
-  }
-  if (hasUpper && value > 1)
-  {
-    RangeError("value must be smaller than or equal to 1", id);
-    return 1;
-  }
-  return value;
-}
-
 PhysicsShape* GetOrCreateShape(Collider& collider)
 {
   if (collider.GetShape() == nullptr)
@@ -95,28 +76,16 @@ void InteractiveCloth::SetMesh(int meshInstanceID)
 
 void InteractiveCloth::SetFriction(float value)
 {
-  value = Clamp(value, true, GetInstanceID());
-  if (Differs(value, m_Friction))
-  {
-    m_Friction = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, true, true, kRangeSite);
+  StoreSetting(m_Friction, value);
   if (m_KitCloth != nullptr)
     m_KitCloth->SetFriction(value);
 }
 
 void InteractiveCloth::SetDensity(float value)
 {
-  if (value <= 0)
-  {
-    RangeError("value must be greater than 0", GetInstanceID());
-    value = 0;
-  }
-  if (Differs(value, m_Density))
-  {
-    m_Density = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, false, false, kRangeSite);
+  StoreSetting(m_Density, value);
   // The density is given only when the kit cloth is made.
   if (m_KitCloth != nullptr && m_KitCloth->GetDensity() != m_Density)
     CreateCloth();
@@ -124,12 +93,8 @@ void InteractiveCloth::SetDensity(float value)
 
 void InteractiveCloth::SetPressure(float value)
 {
-  value = Clamp(value, false, GetInstanceID());
-  if (Differs(value, m_Pressure))
-  {
-    m_Pressure = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, true, false, kRangeSite);
+  StoreSetting(m_Pressure, value);
   if (m_KitCloth == nullptr)
     return;
   // A torn cloth has lost its pressure for good.
@@ -140,12 +105,8 @@ void InteractiveCloth::SetPressure(float value)
 
 void InteractiveCloth::SetCollisionResponse(float value)
 {
-  value = Clamp(value, false, GetInstanceID());
-  if (Differs(value, m_CollisionResponse))
-  {
-    m_CollisionResponse = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, true, false, kRangeSite);
+  StoreSetting(m_CollisionResponse, value);
   if (m_KitCloth == nullptr)
     return;
   if (value > 0)
@@ -155,12 +116,8 @@ void InteractiveCloth::SetCollisionResponse(float value)
 
 void InteractiveCloth::SetTearFactor(float value)
 {
-  value = Clamp(value, false, GetInstanceID());
-  if (Differs(value, m_TearFactor))
-  {
-    m_TearFactor = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, true, false, kRangeSite);
+  StoreSetting(m_TearFactor, value);
   if (m_KitCloth == nullptr)
     return;
   if ((m_TearFactor > 0) != HasKitFlag(kClothTearable))
@@ -171,24 +128,16 @@ void InteractiveCloth::SetTearFactor(float value)
 
 void InteractiveCloth::SetAttachmentTearFactor(float value)
 {
-  value = Clamp(value, false, GetInstanceID());
-  if (Differs(value, m_AttachmentTearFactor))
-  {
-    m_AttachmentTearFactor = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, true, false, kRangeSite);
+  StoreSetting(m_AttachmentTearFactor, value);
   if (m_KitCloth != nullptr && value > 0)
     m_KitCloth->SetAttachmentTearFactor(value + 1);
 }
 
 void InteractiveCloth::SetAttachmentResponse(float value)
 {
-  value = Clamp(value, true, GetInstanceID());
-  if (Differs(value, m_AttachmentResponse))
-  {
-    m_AttachmentResponse = value;
-    m_SettingsChanged = true;
-  }
+  value = ClampSetting(value, true, true, kRangeSite);
+  StoreSetting(m_AttachmentResponse, value);
   if (m_KitCloth != nullptr)
     m_KitCloth->SetAttachmentResponseCoefficient(value);
 }

@@ -84,6 +84,13 @@ protected:
     cloth->SetMesh(mesh->GetInstanceID());
     return cloth;
   }
+  // A bar 3 wide along x to pin cloth to.
+  BoxCollider* Bar(const Vector3f& position)
+  {
+    BoxCollider* box = Add<BoxCollider>(Make("Bar", position));
+    box->SetSize(Vector3f(3, 0.2f, 0.2f));
+    return box;
+  }
   // The fixed step as the player loop runs it: the cloth's behaviour, then physics.
   void ClothSteps(InteractiveCloth* cloth, int n)
   {
@@ -239,9 +246,7 @@ TEST_F(ClothFixture, TheClothIsBuiltInWorldSpaceAndFallsUnderGravity)
 
 TEST_F(ClothFixture, ClothHungFromABarSagsAndItsPinnedEdgeStays)
 {
-  GameObject* bar = Make("Bar", Vector3f(0, 5, -1));
-  BoxCollider* box = Add<BoxCollider>(bar);
-  box->SetSize(Vector3f(3, 0.2f, 0.2f));
+  BoxCollider* box = Bar(Vector3f(0, 5, -1));
   InteractiveCloth* c = ClothOf(Grid(6, 2), Vector3f(0, 5, 0));
   c->AttachToCollider(box, false, false);
   EXPECT_EQ(c->GetKitCloth()->GetAttachedVertexCount(), 7);
@@ -256,9 +261,7 @@ TEST_F(ClothFixture, ClothHungFromABarSagsAndItsPinnedEdgeStays)
 
 TEST_F(ClothFixture, WindBlowsAHangingClothAside)
 {
-  GameObject* bar = Make("Bar", Vector3f(0, 5, -1));
-  BoxCollider* box = Add<BoxCollider>(bar);
-  box->SetSize(Vector3f(3, 0.2f, 0.2f));
+  BoxCollider* box = Bar(Vector3f(0, 5, -1));
   InteractiveCloth* c = ClothOf(Grid(4, 2), Vector3f(0, 5, 0));
   c->AttachToCollider(box, false, false);
   c->SetDamping(0.1f);
@@ -282,9 +285,7 @@ TEST_F(ClothFixture, ClothComesToRestOnABox)
 
 TEST_F(ClothFixture, ATearableClothTearsIntoItsReservedRoom)
 {
-  GameObject* bar = Make("Bar", Vector3f(0, 5, -1));
-  BoxCollider* box = Add<BoxCollider>(bar);
-  box->SetSize(Vector3f(3, 0.2f, 0.2f));
+  BoxCollider* box = Bar(Vector3f(0, 5, -1));
   InteractiveCloth* c = ClothOf(Grid(4, 2), Vector3f(0, 5, 0), 0.5f);
   const unsigned n = c->GetVertexCount();
   ASSERT_EQ(n, 25u);
@@ -336,16 +337,14 @@ TEST_F(ClothFixture, TheSameStepsTearTheSameWay)
   unsigned counts[2];
   for (unsigned& count : counts)
   {
-    GameObject* bar = Make("Bar", Vector3f(0, 5, -1));
-    BoxCollider* box = Add<BoxCollider>(bar);
-    box->SetSize(Vector3f(3, 0.2f, 0.2f));
+    BoxCollider* box = Bar(Vector3f(0, 5, -1));
     InteractiveCloth* c = ClothOf(Grid(4, 2), Vector3f(0, 5, 0), 0.5f);
     c->AttachToCollider(box, false, false);
     c->SetExternalAcceleration(Vector3f(0, -4000, 0));
     ClothSteps(c, 20);
     count = c->GetResultVertexCount();
     DestroyHierarchy(c->GetGameObjectPtr());
-    DestroyHierarchy(bar);
+    DestroyHierarchy(box->GetGameObjectPtr());
   }
   EXPECT_EQ(counts[0], counts[1]);
 }
@@ -371,9 +370,7 @@ TEST_F(ClothFixture, TearFactorChangesRecreateOnlyWhenTearabilityChanges)
 
 TEST_F(ClothFixture, SetMeshRebuildsOnlyForAnotherMeshAndDropsScriptAttachments)
 {
-  GameObject* bar = Make("Bar", Vector3f(0, 5, -0.5f));
-  BoxCollider* box = Add<BoxCollider>(bar);
-  box->SetSize(Vector3f(3, 0.2f, 0.2f));
+  BoxCollider* box = Bar(Vector3f(0, 5, -0.5f));
   Mesh* mesh = Grid(2, 1);
   InteractiveCloth* c = ClothOf(mesh, Vector3f(0, 5, 0));
   c->SetThickness(0.05f);   // only the row inside the bar
@@ -395,13 +392,11 @@ TEST_F(ClothFixture, SetMeshRebuildsOnlyForAnotherMeshAndDropsScriptAttachments)
 
 TEST_F(ClothFixture, ADestroyedAttachmentColliderLetsTheClothFall)
 {
-  GameObject* bar = Make("Bar", Vector3f(0, 5, -0.5f));
-  BoxCollider* box = Add<BoxCollider>(bar);
-  box->SetSize(Vector3f(3, 0.2f, 0.2f));
+  BoxCollider* box = Bar(Vector3f(0, 5, -0.5f));
   InteractiveCloth* c = ClothOf(Grid(2, 1), Vector3f(0, 5, 0));
   c->AttachToCollider(box, false, true);
   ClothSteps(c, 5);
-  DestroyHierarchy(bar);
+  DestroyHierarchy(box->GetGameObjectPtr());
   EXPECT_EQ(c->GetKitCloth()->GetAttachedVertexCount(), 0);
   ClothSteps(c, 25);
   EXPECT_LT(c->GetVertices()[0].y, 4.5f);
@@ -514,9 +509,7 @@ TEST_F(ClothFixture, MeshesTheKitCannotTakeMakeNoCloth)
 
 TEST_F(ClothFixture, AStretchingOfZeroIsTheSoftestTheKitTakes)
 {
-  GameObject* bar = Make("Bar", Vector3f(0, 5, -0.5f));
-  BoxCollider* box = Add<BoxCollider>(bar);
-  box->SetSize(Vector3f(3, 0.2f, 0.2f));
+  BoxCollider* box = Bar(Vector3f(0, 5, -0.5f));
   InteractiveCloth* c = ClothOf(Grid(2, 1), Vector3f(0, 5, 0));
   c->AttachToCollider(box, false, false);
   c->SetStretchingStiffness(0);
