@@ -20,16 +20,9 @@ enum CookingClothFlags : uint32_t
   kCookingClothTearable = 0x100
 };
 
-struct CookingClothMeshDesc
-{
-  uint32_t numVertices = 0;
-  uint32_t numTriangles = 0;
-  uint32_t pointStrideBytes = 0;
-  uint32_t triangleStrideBytes = 0;
-  const void* points = nullptr;
-  const void* triangles = nullptr;
-  uint32_t flags = 0;
-};
+// A cloth mesh is described as a hull is (counts, strides, points, 16-bit triangles),
+// with the flags above.
+using CookingClothMeshDesc = CookingConvexMeshDesc;
 
 class PhysicsClothMesh;
 
