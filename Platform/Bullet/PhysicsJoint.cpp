@@ -238,6 +238,11 @@ void PhysicsJointSet::AfterStep(float dt)
       e.userData = j->GetUserData();
       breaks.push_back(e);
     }
+    else if (j->m_State == kJointSimulating)
+    {
+      j->KeepSwingInCone();
+      j->Project();
+    }
   }
 }
 
@@ -618,4 +623,112 @@ bool PhysicsJoint::CheckBreak(float, float& force)
     return true;
   }
   return false;
+}
+
+// Projection (the kit has none): when the locked linear axes have drifted further
+// than the projection distance (and, in point mode, the locked angular ones further
+// than the projection angle), the movable body is put back onto the other's frame.
+// Slot 0's body moves when it can, else slot 1's; the velocities are kept.
+void PhysicsJoint::Project()
+{
+  if (m_Desc.kind != kJointSixAxis || m_Constraint == nullptr)
+    return;
+  const PhysicsJointDesc::SixAxis& s = m_Desc.sixAxis;
+  if (s.projectionMode != 1 && s.projectionMode != 2)
+    return;
+  auto movable = [](const PhysicsActor* a) { return a != nullptr && a->IsDynamic() && !a->IsKinematic(); };
+  const int moved = movable(m_Desc.actors[0]) ? 0 : movable(m_Desc.actors[1]) ? 1 : -1;
+  if (moved < 0)
+    return;
+  const btTransform self = WorldFrame(m_Desc, moved), other = WorldFrame(m_Desc, 1 - moved);
+  PhysicsActor& actor = *m_Desc.actors[moved];
+  btTransform pose = ToBt(actor.GetGlobalPose());
+  bool changed = false;
+  if (s.projectionMode == 1 && s.twistMotion == kMotionLocked && s.swing1Motion == kMotionLocked && s.swing2Motion == kMotionLocked)
+  {
+    const btQuaternion turn = other.getRotation() * self.getRotation().inverse();
+    if (turn.getAngleShortestPath() > s.projectionAngle)
+    {
+      // Turned about the anchor, so the anchor stays where it is.
+      const btTransform about(turn, self.getOrigin() - quatRotate(turn, self.getOrigin()));
+      pose = about * pose;
+      changed = true;
+    }
+  }
+  // The anchor's drift along the locked axes, in the other frame.
+  const btTransform now = pose * (ToBt(actor.GetGlobalPose()).inverse() * self);
+  const btVector3 drift = other.getBasis().transpose() * (now.getOrigin() - other.getOrigin());
+  btVector3 locked(s.xMotion == kMotionLocked ? drift.x() : 0, s.yMotion == kMotionLocked ? drift.y() : 0, s.zMotion == kMotionLocked ? drift.z() : 0);
+  if (locked.length() > s.projectionDistance)
+  {
+    pose.setOrigin(pose.getOrigin() - other.getBasis() * locked);
+    changed = true;
+  }
+  if (!changed)
+    return;
+  PxPose p;
+  const btVector3& o = pose.getOrigin();
+  const btQuaternion q = pose.getRotation();
+  p.p = PxVec3(o.x(), o.y(), o.z());
+  p.q = PxQuat(q.x(), q.y(), q.z(), q.w());
+  const PxVec3 v = actor.GetLinearVelocity(), w = actor.GetAngularVelocity();
+  actor.SetGlobalPose(p);
+  actor.SetLinearVelocity(v);
+  actor.SetAngularVelocity(w);
+}
+
+// The kit limits the two swings one by one (a box of angles); with both limited the
+// joint's swing stays within the ellipse of the two limits instead. The swing of slot
+// 0's frame about slot 1's (what is left after the twist about x) is brought back onto
+// the ellipse and its outward turning taken away.
+void PhysicsJoint::KeepSwingInCone()
+{
+  if (m_Desc.kind != kJointSixAxis || m_Constraint == nullptr)
+    return;
+  const PhysicsJointDesc::SixAxis& s = m_Desc.sixAxis;
+  const float l1 = std::min(std::fabs(s.swing1Limit.value), kMaxSwing1), l2 = std::fabs(s.swing2Limit.value);
+  if (s.swing1Motion != kMotionLimited || s.swing2Motion != kMotionLimited || l1 < kLockedSwing || l2 < kLockedSwing)
+    return;
+  auto movable = [](const PhysicsActor* a) { return a != nullptr && a->IsDynamic() && !a->IsKinematic(); };
+  const int moved = movable(m_Desc.actors[0]) ? 0 : movable(m_Desc.actors[1]) ? 1 : -1;
+  if (moved < 0)
+    return;
+  const btTransform f0 = WorldFrame(m_Desc, 0), f1 = WorldFrame(m_Desc, 1);
+  const btQuaternion relative = f1.getRotation().inverse() * f0.getRotation();
+  btQuaternion twist(relative.x(), 0, 0, relative.w());
+  if (twist.length2() < 1e-12f)
+    return;
+  twist.normalize();
+  const btQuaternion swing = relative * twist.inverse();
+  const btVector3 sinAxis(swing.x(), swing.y(), swing.z());
+  const float sinHalf = sinAxis.length();
+  if (sinHalf < 1e-6f)
+    return;
+  const float angle = 2 * std::atan2(sinHalf, std::fabs(swing.w()));
+  const btVector3 axis = sinAxis / sinHalf * (swing.w() < 0 ? -1.0f : 1.0f);
+  const float a1 = angle * axis.y(), a2 = angle * axis.z();
+  const float reach = (a1 / l1) * (a1 / l1) + (a2 / l2) * (a2 / l2);
+  if (reach <= 1)
+    return;
+  const btQuaternion inside = btQuaternion(axis, angle / std::sqrt(reach)) * twist;
+  PhysicsActor& actor = *m_Desc.actors[moved];
+  const btTransform self = moved == 0 ? f0 : f1;
+  const btQuaternion target = moved == 0 ? f1.getRotation() * inside : f0.getRotation() * inside.inverse();
+  const btQuaternion turn = target * self.getRotation().inverse();
+  const btTransform about(turn, self.getOrigin() - quatRotate(turn, self.getOrigin()));
+  const btTransform pose = about * ToBt(actor.GetGlobalPose());
+  // The turning that carries the swing further out goes.
+  const btVector3 out = quatRotate(f1.getRotation(), axis);
+  btVector3 w = ToBt(actor.GetAngularVelocity());
+  const float outward = w.dot(out) * (moved == 0 ? 1.0f : -1.0f);
+  if (outward > 0)
+    w -= out * (moved == 0 ? outward : -outward);
+  const PxVec3 v = actor.GetLinearVelocity();
+  PxPose p;
+  p.p = PxVec3(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z());
+  const btQuaternion q = pose.getRotation();
+  p.q = PxQuat(q.x(), q.y(), q.z(), q.w());
+  actor.SetGlobalPose(p);
+  actor.SetLinearVelocity(v);
+  actor.SetAngularVelocity(PxVec3(w.x(), w.y(), w.z()));
 }

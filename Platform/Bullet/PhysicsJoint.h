@@ -1,6 +1,8 @@
 #pragma once
 // Joints of the physics layer: revolute (limit with bounce, motor with free spin,
-// spring), the six-axis joint (per-axis motions, soft limits, drives, slerp drive) and
+// spring), the six-axis joint (per-axis motions, soft limits, drives, slerp drive,
+// projection of our own: past the distance, or the angle, a body is put back; the two
+// limited swings bound an elliptic cone of our own, not the kit's box of angles) and
 // the distance joint (a one-row minimum and maximum distance constraint of our own).
 // Each joint holds two actor slots (an empty slot is the world) with a local frame per
 // slot (anchor, axis, normal in the actor frame); the layer keeps the description, so
@@ -171,6 +173,8 @@ private:
   void ApplyFrames(bool force);
   void BeforeStep(float dt);
   bool CheckBreak(float dt, float& force);
+  void Project();
+  void KeepSwingInCone();
 };
 
 // Validates a description: both slots empty or the same actor, or a value that is not

@@ -6,6 +6,7 @@
 #include "Platform/Bullet/CollisionCooking.h"
 #include "Platform/Bullet/PhysicsCCDSkeleton.h"
 #include "Platform/Bullet/PhysicsJoint.h"
+#include "Platform/Bullet/PhysicsCloth.h"
 #include "Platform/Bullet/PhysicsWheel.h"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -698,6 +699,7 @@ const PhysicsMaterialDesc& PhysicsScene::GetMaterial(int index) const
 PhysicsScene::PhysicsScene() : m_Impl(new Impl)
 {
   m_JointSet = new PhysicsJointSet(*this, &m_Impl->world);
+  m_ClothSet = new PhysicsClothSet(*this);
   InstallKitCallbacks();
   m_Impl->owner = this;
   m_Impl->world.setGravity(ToBt(m_Gravity));
@@ -717,6 +719,8 @@ PhysicsScene::~PhysicsScene()
   // Each actor takes its joints' constraints with it; the joints go after.
   while (!m_Actors.empty())
     ReleaseActor(m_Actors.back());
+  delete m_ClothSet;
+  m_ClothSet = nullptr;
   delete m_JointSet;
   m_JointSet = nullptr;
   delete m_Impl;
@@ -895,6 +899,7 @@ void PhysicsScene::ReleaseActor(PhysicsActor* actor)
     ReleaseShape(actor->m_Shapes.back());
   // Joints on the actor lose it (state 0, no break report) rather than dangle.
   m_JointSet->DetachActor(*actor);
+  m_ClothSet->DetachActor(*actor);
   ForgetActorPairs(*actor);
   btCollisionObject* o = static_cast<btCollisionObject*>(actor->m_Object);
   if (actor->m_InWorld)
@@ -918,6 +923,7 @@ PhysicsActor* PhysicsScene::AdoptActor(PhysicsActor* actor)
     return actor;
   PhysicsScene& from = *actor->m_Scene;
   from.m_JointSet->DetachActor(*actor);
+  from.m_ClothSet->DetachActor(*actor);
   btCollisionObject* o = static_cast<btCollisionObject*>(actor->m_Object);
   if (actor->m_InWorld)
   {
@@ -991,6 +997,7 @@ void PhysicsScene::ReleaseShape(PhysicsShape* shape)
   if (shape == nullptr)
     return;
   PhysicsActor& actor = *shape->m_Actor;
+  m_ClothSet->DetachShape(*shape);
   ForgetShapePairs(*shape);
   if (shape->m_TriggerObject != nullptr)
   {
@@ -1854,6 +1861,7 @@ void PhysicsScene::Simulate(float dt)
     world.stepSimulation(dt, 0, dt);
     world.ReleasePredictiveContacts();
     m_JointSet->AfterStep(dt);
+    m_ClothSet->Step(dt);
     for (PhysicsActor* actor : m_Actors)
     {
       btRigidBody* rb = Body(actor->m_Object);

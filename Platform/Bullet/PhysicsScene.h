@@ -147,6 +147,9 @@ class PhysicsShape;
 class PhysicsWheel;
 class PhysicsJoint;
 struct PhysicsJointDesc;
+class PhysicsCloth;
+struct PhysicsClothDesc;
+struct PhysicsClothSet;
 struct PhysicsJointBreakEvent;
 struct PhysicsJointSet;
 
@@ -328,6 +331,7 @@ private:
   friend struct PhysicsSceneImpl;
   friend class PhysicsJoint;
   friend struct PhysicsJointSet;
+  friend class PhysicsCloth;
   PhysicsActor() = default;
   ~PhysicsActor();
   PhysicsScene* m_Scene = nullptr;
@@ -448,11 +452,17 @@ public:
   // Joints that broke in the last step (each once; the joint stays, broken, until released).
   std::vector<PhysicsJointBreakEvent>& GetJointBreakEvents();
 
+  // Cloths (Platform/Bullet/PhysicsCloth.h), stepped after the bodies. Null when refused.
+  PhysicsCloth* CreateCloth(const PhysicsClothDesc& desc);
+  void ReleaseCloth(PhysicsCloth* cloth);
+  int GetClothCount() const;
+
 private:
   friend class PhysicsActor;
   friend class PhysicsShape;
   friend struct PhysicsSceneImpl;
   friend class PhysicsJoint;
+  friend class PhysicsCloth;
   struct Impl;
   Impl* m_Impl;
   PhysicsSceneParameters m_Parameters;
@@ -465,6 +475,7 @@ private:
   std::vector<PhysicsContactEvent> m_ContactEvents;
   uint64_t m_NextSerial = 1;
   PhysicsJointSet* m_JointSet = nullptr;
+  PhysicsClothSet* m_ClothSet = nullptr;
   uint64_t m_ControllerSweeps = 0;
   void ForgetShapePairs(const PhysicsShape& shape);
   void ForgetActorPairs(const PhysicsActor& actor);

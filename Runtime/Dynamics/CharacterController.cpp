@@ -1,4 +1,6 @@
 #include "Runtime/Dynamics/CharacterController.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
+#include "Runtime/Geometry/AABB.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,9 +103,24 @@ void CharacterController::Reset()
 
 void CharacterController::ResetFromContext()
 {
-  // The GameObject's renderer bounds live above this layer; the plain defaults stand in.
-  m_Radius = 0.5f;
-  m_Height = 2;
+  // Fitted to what the GameObject shows: the radius reaches its widest side, the height its top.
+  GameObject* go = GetGameObjectPtr();
+  AABB bounds;
+  if (go != nullptr && QueryGameObjectLocalBounds(*go, bounds))
+  {
+    const Vector3f c = bounds.center, e = bounds.extent;
+    m_Radius = std::max(c.x + e.x, c.z + e.z);
+    if (m_HasController)
+      ApplySize();
+    m_Height = 2 * (c.y + e.y);
+  }
+  else
+  {
+    m_Radius = 0.5f;
+    if (m_HasController)
+      ApplySize();
+    m_Height = 2;
+  }
   if (m_HasController)
     ApplySize();
 }

@@ -471,7 +471,8 @@ void PhysicsManager::SimulateZeroStep()
 
 void PhysicsManager::RecreateWorld()
 {
-  if (!HasPhysicsKit() || gWorld.dynamics->GetActorCount() != 0 || gWorld.dynamics->GetJointCount() != 0)
+  if (!HasPhysicsKit() || gWorld.dynamics->GetActorCount() != 0 || gWorld.dynamics->GetJointCount() != 0 ||
+      gWorld.dynamics->GetClothCount() != 0)
     return;
   ObjectList materials;
   FindObjectsOfClass(ClassID::PhysicMaterial, &materials, false);

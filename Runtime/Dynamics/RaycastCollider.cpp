@@ -1,4 +1,6 @@
 #include "Runtime/Dynamics/RaycastCollider.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
+#include "Runtime/Geometry/AABB.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,4 +119,19 @@ void RaycastCollider::Awake(AwakeReason reason)
     SetCenter(m_Center);
   }
   Collider::Awake(reason);
+}
+
+void RaycastCollider::ResetFromContext()
+{
+  // Fitted to what the GameObject shows: the line reaches down its bounds.
+  GameObject* go = GetGameObjectPtr();
+  AABB bounds;
+  const bool found = go != nullptr && QueryGameObjectLocalBounds(*go, bounds);
+  const float length = found ? bounds.extent.y : 1.0f;
+  const Vector3f centre = found ? bounds.center : Vector3f(0, 0, 0);
+  if (length != m_Length)
+    SetLength(length);
+  m_Center = centre;
+  if (m_Shape != nullptr)
+    TransformChanged(3);
 }

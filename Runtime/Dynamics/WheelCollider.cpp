@@ -1,4 +1,6 @@
 #include "Runtime/Dynamics/WheelCollider.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
+#include "Runtime/Geometry/AABB.h"
 
 #include <algorithm>
 #include <cmath>
@@ -281,4 +283,30 @@ void WheelCollider::Awake(AwakeReason reason)
     SetMass(m_Mass);
   }
   Collider::Awake(reason);
+}
+
+void WheelCollider::ResetFromContext()
+{
+  // Fitted to what the GameObject shows: the wheel as tall as its bounds.
+  GameObject* go = GetGameObjectPtr();
+  AABB bounds;
+  if (go != nullptr && QueryGameObjectLocalBounds(*go, bounds))
+  {
+    if (bounds.center != m_Center)
+      SetCenter(bounds.center);
+    SetRadius(bounds.extent.y);
+    SetSuspensionDistance(bounds.extent.y * 0.1f);
+  }
+  else
+  {
+    if (m_Center != Vector3f(0, 0, 0))
+      SetCenter(Vector3f(0, 0, 0));
+    if (m_Radius != 1)
+      SetRadius(1);
+    if (m_SuspensionDistance != 0.1f)
+      SetSuspensionDistance(0.1f);
+  }
+  const WheelFrictionCurve curve;   // 1, 20000, 2, 10000, 1
+  SetForwardFriction(curve);
+  SetSidewaysFriction(curve);
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Culling/Culler.h"
 #include "Runtime/Camera/Culling/LODGroup.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -102,9 +103,11 @@ void Renderer::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Renderer, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
   RegisterMessageHandler(ClassID::Renderer, kLayersChanged, &OnLayersChangedHandler, 0);
+  // Colliders fit themselves to these bounds when they are added.
+  SetGameObjectLocalBoundsQuery(&GetGameObjectLocalAABB);
 }
 
-void Renderer::CleanupClass() {}
+void Renderer::CleanupClass() { SetGameObjectLocalBoundsQuery(nullptr); }
 
 void Renderer::Awake(AwakeReason reason)
 {

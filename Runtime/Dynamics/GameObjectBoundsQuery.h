@@ -1,0 +1,14 @@
+#pragma once
+// The GameObject's bounds in its own local space as its renderers (or its mesh filter)
+// show them, for the colliders that fit themselves to what the object shows when they
+// are added (ResetFromContext). The renderers live above this layer: the renderer
+// class installs the query at its start-up and removes it at cleanup. Main thread only.
+
+class GameObject;
+struct AABB;
+
+using GameObjectLocalBoundsQuery = bool(GameObject& gameObject, AABB& out);
+// Returns the query installed before.
+GameObjectLocalBoundsQuery* SetGameObjectLocalBoundsQuery(GameObjectLocalBoundsQuery* query);
+// False without a query or without bounds.
+bool QueryGameObjectLocalBounds(GameObject& gameObject, AABB& out);
