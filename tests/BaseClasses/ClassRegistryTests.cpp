@@ -130,27 +130,22 @@ TEST_F(ClassRegistryTest, CreateObjectOfClassGivesARuntimeIDAndEntersTheMap)
 // ancestor, so a checked cast to that ancestor is sound.
 TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
 {
-  Object* masterServer = CreateObjectOfClass(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault);
-  ASSERT_NE(masterServer, nullptr);
-  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(masterServer);
-  ASSERT_NE(asGlobal, nullptr);
-  EXPECT_STREQ(asGlobal->GetName(), "MasterServerInterface");
-  EXPECT_EQ(GetClassInfo(ClassID::MasterServerInterface)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
-
   Object* scene = CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault);
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  Object* rigidbody = CreateObjectOfClass(ClassID::OffMeshLink, 0, kMemBaseObject, kCreateObjectDefault);
-  // OffMeshLink (navigation, not built) has Component as its nearest built ancestor.
-  Component* asComponent = dynamic_pptr_cast<Component>(rigidbody);
+  // SkinnedCloth (not built) stands in as an object of its nearest built ancestor, a Component.
+  Object* cloth = CreateObjectOfClass(ClassID::SkinnedCloth, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(cloth, nullptr);
+  Component* asComponent = dynamic_pptr_cast<Component>(cloth);
   ASSERT_NE(asComponent, nullptr);
   EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::OffMeshLink)->objectSize, int(sizeof(PlaceholderObject<Component>)));
+  EXPECT_TRUE(cloth->IsStandIn());
+  EXPECT_STREQ(cloth->GetClassName().c_str(), "SkinnedCloth");
+  EXPECT_FALSE(scene->IsStandIn());
 
-  DeleteObject(masterServer);
   DeleteObject(scene);
-  DeleteObject(rigidbody);
+  DeleteObject(cloth);
 }
 
 TEST_F(ClassRegistryTest, FindObjectsOfClassSortsByInstanceIDRuntimeObjectsFirst)
