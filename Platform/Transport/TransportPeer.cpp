@@ -635,7 +635,8 @@ std::string TransportPeer::HandleRPCPacket(const TransportPacket& packet)
   if (id != kMsgRPC || !DecodeTransportString(name, kMaxRPCNameLength, call) || !call.Read(bits) || call.GetNumberOfUnreadBits() < bits)
     return "Malformed remote procedure call";
   auto at = m_RPCs.find(name);
-  if (at == m_RPCs.end())
+  const RPCEntry entry = at != m_RPCs.end() ? at->second : m_Unregistered;
+  if (entry.handler == nullptr)
     return "Remote procedure call " + name + " is not registered";
   std::vector<std::uint8_t> input((bits + 7) / 8);
   if (bits > 0)
@@ -645,7 +646,8 @@ std::string TransportPeer::HandleRPCPacket(const TransportPacket& packet)
   parameters.sender = packet.sender;
   parameters.guid = packet.guid;
   parameters.peer = this;
-  parameters.userData = at->second.userData;
-  at->second.handler(parameters);
+  parameters.userData = entry.userData;
+  parameters.functionName = name.c_str();
+  entry.handler(parameters);
   return std::string();
 }

@@ -258,7 +258,8 @@ TEST_F(NetworkManagerTest, TimestampedPacketsDispatchByTheirNinthByteUnknownCall
 
   packet.data = {11, 0, 3, 'A', 'b', 'c', 0, 0, 0, 0};
   server->HandlePacket(packet);
-  EXPECT_EQ(log.Count("Remote procedure call Abc is not registered"), 1u);
+  // Names the manager does not register are script RPCs: this one carries no view id.
+  EXPECT_EQ(log.Count("Malformed RPC 'Abc' dropped."), 1u);
 
   server->SetSendingGlobal(33, true);
   server->SetSendingGlobal(-1, true);
