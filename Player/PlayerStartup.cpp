@@ -493,6 +493,11 @@ int PlayerMain(int argumentCount, char** arguments)
   }
   else if (!mainWindowMade && !openMainWindow())
     return finish(true);   // quit in the dialog: the game never starts
+  // The window takes its size now and is shown with the first frame, after the level
+  // loads: shown here it would stay black while it does.
+  ScreenManagerWin* screenManager = GetScreenManagerWinPtr();
+  if (screenManager != nullptr)
+    screenManager->GetDisplayModes().HoldHidden(true);
   // In batch mode the screen has no window: nothing switches and no size is stored.
   if (!ApplyScreenPrefs())
     ShowFatalErrorAndExit("Failed to switch resolution");
@@ -508,9 +513,12 @@ int PlayerMain(int argumentCount, char** arguments)
   if (gSingleInstance != nullptr && gMainWindow != nullptr)
     gSingleInstance->StartAnswering();
   gPlayerRunning = true;
+  if (screenManager != nullptr)
+    screenManager->GetDisplayModes().HoldHidden(false);
   if (gMainWindow != nullptr)
   {
     gMainWindow->Show();
+    gMainWindow->Raise();
     RunMessageLoop(*windowBackend);
   }
   else if (batchWindow != nullptr)

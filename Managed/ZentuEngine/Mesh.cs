@@ -107,25 +107,8 @@ namespace ZentuEngine
 
         public void CombineMeshes(CombineInstance[] combine) { CombineMeshes(combine, true, true); }
         public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes) { CombineMeshes(combine, mergeSubMeshes, true); }
-        // The instances cross as three parallel arrays: the runtime then never reads a
-        // struct holding a reference.
-        public void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices)
-        {
-            int count = combine != null ? combine.Length : 0;
-            Mesh[] meshes = new Mesh[count];
-            int[] subMeshes = new int[count];
-            Matrix4x4[] transforms = new Matrix4x4[count];
-            for (int i = 0; i < count; ++i)
-            {
-                meshes[i] = combine[i].mesh;
-                subMeshes[i] = combine[i].subMeshIndex;
-                transforms[i] = combine[i].transform;
-            }
-            CombineMeshes(this, meshes, subMeshes, transforms, mergeSubMeshes, useMatrices);
-        }
-
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void CombineMeshes(Mesh self, Mesh[] meshes, int[] subMeshes, Matrix4x4[] transforms, bool mergeSubMeshes, bool useMatrices);
+        public extern void CombineMeshes(CombineInstance[] combine, bool mergeSubMeshes, bool useMatrices);
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Clear(Mesh self);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bounds(out Bounds value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_bounds(ref Bounds value);

@@ -1,5 +1,6 @@
 using System.Collections.Generic;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace ZentuEngine
 {
@@ -61,31 +62,32 @@ namespace ZentuEngine
             if (group.Count >= 2)
             {
                 Mesh[] sources = meshes.ToArray();
-                Matrix4x4[] transforms = new Matrix4x4[sources.Length];
-                Vector4[] tilings = new Vector4[sources.Length];
-                List<Mesh> subMeshSources = new List<Mesh>();
-                List<int> offsets = new List<int>();
-                List<int> subMeshes = new List<int>();
-                List<bool> reverse = new List<bool>();
+                MeshInstance[] vertexSources = new MeshInstance[sources.Length];
+                List<SubMeshInstance> subMeshSources = new List<SubMeshInstance>();
                 int offset = 0;
                 for (int i = 0; i < sources.Length; ++i)
                 {
                     Matrix4x4 world = group[i].transform.localToWorldMatrix;
-                    transforms[i] = Multiply(toRoot, world);
-                    tilings[i] = group[i].lightmapTilingOffset;
+                    vertexSources[i].mesh = sources[i];
+                    vertexSources[i].renderer = group[i];
+                    vertexSources[i].transform = Multiply(toRoot, world);
+                    vertexSources[i].lightmapTilingOffset = group[i].lightmapTilingOffset;
                     bool mirrored = Determinant3(world) < 0;
                     int materials = group[i].sharedMaterials.Length;
                     for (int m = 0; m < materials; ++m)
                     {
-                        subMeshSources.Add(sources[i]);
-                        offsets.Add(offset);
-                        subMeshes.Add(m < sources[i].subMeshCount ? m : sources[i].subMeshCount - 1);
-                        reverse.Add(mirrored);
+                        SubMeshInstance subMesh;
+                        subMesh.mesh = sources[i];
+                        subMesh.vertexOffset = offset;
+                        subMesh.gameObject = group[i].gameObject;
+                        subMesh.subMeshIndex = m < sources[i].subMeshCount ? m : sources[i].subMeshCount - 1;
+                        subMesh.reverseWinding = mirrored;
+                        subMeshSources.Add(subMesh);
                     }
                     offset += sources[i].vertexCount;
                 }
-                Mesh combined = InternalCombineVertices(sources, transforms, tilings, "Combined Mesh");
-                InternalCombineIndices(subMeshSources.ToArray(), offsets.ToArray(), subMeshes.ToArray(), reverse.ToArray(), false, combined);
+                Mesh combined = InternalCombineVertices(vertexSources, "Combined Mesh");
+                InternalCombineIndices(subMeshSources.ToArray(), false, combined);
                 int subset = 0;
                 for (int i = 0; i < group.Count; ++i)
                 {
@@ -133,9 +135,29 @@ namespace ZentuEngine
                 + m.m02 * (m.m10 * m.m21 - m.m11 * m.m20);
         }
 
+        // The sources as the native side reads them.
+        [StructLayout(LayoutKind.Sequential)]
+        internal struct MeshInstance
+        {
+            public Mesh mesh;
+            public Renderer renderer;
+            public Matrix4x4 transform;
+            public Vector4 lightmapTilingOffset;
+        }
+
+        [StructLayout(LayoutKind.Sequential)]
+        internal struct SubMeshInstance
+        {
+            public Mesh mesh;
+            public int vertexOffset;
+            public GameObject gameObject;
+            public int subMeshIndex;
+            public bool reverseWinding;
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Mesh InternalCombineVertices(Mesh[] meshes, Matrix4x4[] transforms, Vector4[] lightmapTilingOffsets, string meshName);
+        static extern Mesh InternalCombineVertices(MeshInstance[] meshes, string meshName);
         [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void InternalCombineIndices(Mesh[] meshes, int[] vertexOffsets, int[] subMeshIndices, bool[] reverseWinding, bool generateStrips, Mesh target);
+        static extern void InternalCombineIndices(SubMeshInstance[] subMeshes, bool generateStrips, Mesh target);
     }
 }

@@ -61,6 +61,25 @@ int IgnoreErrorsOfDestroyedWindows(Display* display, XErrorEvent* error)
   return g_PreviousXErrorHandler != nullptr ? g_PreviousXErrorHandler(display, error) : 0;
 }
 
+// A window manager says it runs by this root property. Without one nobody acts on
+// SDL's full-screen request, and the window keeps its size while SDL reports the mode's.
+bool HasWindowManager(Display* display)
+{
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None)
+    return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, AnyPropertyType,
+                                        &type, &format, &count, &after, &data);
+  const bool found = status == Success && data != nullptr && count == 1;
+  if (data != nullptr)
+    XFree(data);
+  return found;
+}
+
 unsigned long XWindowOf(SDL_Window* window)
 {
   SDL_SysWMinfo info;
@@ -167,7 +186,28 @@ public:
   bool IsVisible() const override { return (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_SHOWN) != 0; }
   void SetClientSize(int width, int height) override { SDL_SetWindowSize(m_Window, width, height); }
   void GetClientSize(int& width, int& height) const override { SDL_GetWindowSize(m_Window, &width, &height); }
-  void SetPosition(int x, int y) override { SDL_SetWindowPosition(m_Window, x, y); }
+  void SetPosition(int x, int y) override
+  {
+    SDL_SetWindowPosition(m_Window, x, y);
+    // SDL writes the placement hint only with a size change, so it would still name where
+    // the window was before the move; a window manager that maps by it would undo the move.
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    if (!XHandles(display, xWindow))
+      return;
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+      return;
+    long supplied = 0;
+    if (XGetWMNormalHints(display, xWindow, hints, &supplied) != 0 && (hints->flags & USPosition) != 0)
+    {
+      hints->x = x;
+      hints->y = y;
+      XSetWMNormalHints(display, xWindow, hints);
+      XFlush(display);
+    }
+    XFree(hints);
+  }
   void GetPosition(int& x, int& y) const override { SDL_GetWindowPosition(m_Window, &x, &y); }
 
   void GetFrameSize(int clientWidth, int clientHeight, int& outerWidth, int& outerHeight) const override
@@ -204,12 +244,33 @@ public:
       return false;
     if (SDL_SetWindowDisplayMode(m_Window, &closest) != 0)
       return false;
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
+    SDL_GetWindowPosition(m_Window, &windowedX, &windowedY);
+    SDL_GetWindowSize(m_Window, &windowedWidth, &windowedHeight);
     if (SDL_SetWindowFullscreen(m_Window, SDL_WINDOW_FULLSCREEN) != 0)
     {
       SDL_SetWindowFullscreen(m_Window, 0);
       return false;
     }
     m_Fullscreen = true;
+    Display* xDisplay = nullptr;
+    ::Window xWindow = 0;
+    m_SizedByUs = XHandles(xDisplay, xWindow) && !HasWindowManager(xDisplay);
+    if (m_SizedByUs)
+    {
+      // What a window manager would do: cover the display, and remember the window.
+      m_WindowedRect = {windowedX, windowedY, windowedWidth, windowedHeight};
+      int left = 0, top = 0;
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(display, &bounds) == 0)
+      {
+        left = bounds.x;
+        top = bounds.y;
+      }
+      XMoveResizeWindow(xDisplay, xWindow, left, top, static_cast<unsigned>(mode.width), static_cast<unsigned>(mode.height));
+      XRaiseWindow(xDisplay, xWindow);
+      XSync(xDisplay, False);
+    }
     return true;
   }
 
@@ -219,6 +280,17 @@ public:
       return;
     SDL_SetWindowFullscreen(m_Window, 0);
     m_Fullscreen = false;
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    if (m_SizedByUs && XHandles(display, xWindow))
+    {
+      // SDL believes the window already has its old size back; both are told it.
+      const SDL_Rect& r = m_WindowedRect;
+      XMoveResizeWindow(display, xWindow, r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h));
+      XSync(display, False);
+      SDL_SetWindowSize(m_Window, r.w, r.h);
+    }
+    m_SizedByUs = false;
   }
   bool IsFullscreen() const override { return m_Fullscreen; }
 
@@ -287,9 +359,23 @@ public:
   }
 
 private:
+  bool XHandles(Display*& display, ::Window& xWindow) const
+  {
+    void* handle = nullptr;
+    unsigned long window = 0;
+    if (!GetX11Handles(handle, window))
+      return false;
+    display = static_cast<Display*>(handle);
+    xWindow = static_cast<::Window>(window);
+    return true;
+  }
+
   SDL_Window* m_Window;
   bool m_Popup;
   bool m_Fullscreen = false;
+  // Full screen made by this layer, there being no window manager, and the window it left.
+  bool m_SizedByUs = false;
+  SDL_Rect m_WindowedRect = {};
 };
 
 int MouseButtonFromSDL(int button)

@@ -246,11 +246,12 @@ void DisplayModes::SetWindowStyle(bool fullscreen, int width, int height, bool c
       m_Window->SetPosition(x + side, y + (outerHeight - height) - side);
     }
     m_Window->SetTopmost(fullscreen);
-    m_Window->Show();
+    if (!m_HoldHidden)
+      m_Window->Show();
   }
   m_WindowWidth = width;
   m_WindowHeight = height;
-  if (m_Window != nullptr)
+  if (m_Window != nullptr && !m_HoldHidden)
     m_Window->Raise();
 }
 

@@ -86,6 +86,9 @@ public:
   // Takes the window and its client size; null detaches.
   void AttachWindow(PlatformWindow* window);
   PlatformWindow* GetWindow() const { return m_Window; }
+  // While held, a style change sizes and places the window but does not show it: start-up
+  // maps the window once it has a frame to draw, not while the first level loads.
+  void HoldHidden(bool hold) { m_HoldHidden = hold; }
 
   int GetDesktopWidth() const { return m_DesktopWidth; }
   int GetDesktopHeight() const { return m_DesktopHeight; }
@@ -114,4 +117,5 @@ private:
   int m_WindowHeight = 0;
   bool m_IsFullscreen = false;
   bool m_DisplayModeChanged = false;
+  bool m_HoldHidden = false;
 };

@@ -1,4 +1,5 @@
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Camera/Culling/ZentuScene.h"
 #include <algorithm>
 #include <climits>
 #include <limits>
@@ -40,7 +41,7 @@ namespace
 Animation::Animation(MemoryLabel label, CreationKind kind)
     : Behaviour(label, kind), m_WrapMode(0), m_PlayAutomatically(true), m_AnimatePhysics(false), m_CullingType(0), m_UserAABB(kZeroBox),
       m_Visible(false), m_TransformChangeMask(0), m_ActiveStates(), m_ActiveStateCount(0), m_DirtyMask(0), m_ManagerNode(this),
-      m_ClipBounds(kZeroBox), m_SceneNode(this), m_HasObserver(false)
+      m_ClipBounds(kZeroBox), m_SceneNode(static_cast<BoundsCulledNode*>(this)), m_HasObserver(false)
 {
 }
 
@@ -533,8 +534,8 @@ void Animation::Awake(AwakeReason reason)
   {
     if (m_CullingType == kCullBasedOnClipBounds)
       RecomputeClipBounds();
-    if (AnimationManager* manager = GetAnimationManagerPtr())
-      manager->AddBoundsCulledAnimation(m_SceneNode);
+    if (Scene* scene = GetScenePtr())
+      scene->AddBoundsCulledAnimation(m_SceneNode);
   }
   if (m_PlayAutomatically && (reason & (kAwakeDidLoad | kAwakeInstantiateOrCreate | kAwakeActivation)) != 0 && IsActive())
     PlayDefaultAnimation(kPlayStopAll);
@@ -582,6 +583,18 @@ void Animation::SetVisible(bool visible)
     UpdateAnimation(CurrentTime());
 }
 
+int Animation::GetCullingLayer() const
+{
+  const GameObject* go = GetGameObjectPtr();
+  return go != nullptr ? go->GetLayer() : 0;
+}
+
+void Animation::SetSeenByCameras(bool seen)
+{
+  if (seen != m_Visible)
+    SetVisible(seen);
+}
+
 void Animation::UpdateVisibleFromRenderers()
 {
   for (int id : m_CullingRenderers)
@@ -608,8 +621,8 @@ void Animation::SetCullingType(int type)
     if (type == kCullBasedOnClipBounds)
       RecomputeClipBounds();
     if (!m_SceneNode.IsInList())
-      if (AnimationManager* manager = GetAnimationManagerPtr())
-        manager->AddBoundsCulledAnimation(m_SceneNode);
+      if (Scene* scene = GetScenePtr())
+        scene->AddBoundsCulledAnimation(m_SceneNode);
   }
   else if (type == kCullBasedOnRenderers && !m_States.empty())
     RecomputeCullingRenderers();

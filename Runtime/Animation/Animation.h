@@ -7,6 +7,7 @@
 // a renderer of the hierarchy is visible, 2 and 3 while cameras see the clips' bounds or
 // the user's box. Main thread only.
 
+#include "Runtime/Camera/Culling/BoundsCulledNode.h"
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -52,7 +53,7 @@ struct MaterialBinding
   bool operator==(const MaterialBinding& o) const { return materialIndex == o.materialIndex && renderer == o.renderer; }
 };
 
-class Animation : public Behaviour
+class Animation : public Behaviour, public BoundsCulledNode
 {
   DECLARE_ENGINE_CLASS(Animation, Behaviour, 111)
   DECLARE_OBJECT_SERIALIZE()
@@ -142,6 +143,11 @@ public:
   void ClearCullingRenderers();
   void RemoveCullingRenderer(Renderer* renderer);
   AABB GetWorldAABB();
+  // As the culling scene sees a bounds-culled component.
+  AABB GetCullingWorldAABB() override { return GetWorldAABB(); }
+  int GetCullingLayer() const override;
+  int GetCullingInstanceID() const override { return GetInstanceID(); }
+  void SetSeenByCameras(bool seen) override;
   AABB ComputeClipsBounds();
   void RecomputeClipBounds() { m_ClipBounds = ComputeClipsBounds(); }
   const std::vector<int>& GetCullingRenderers() const { return m_CullingRenderers; }
@@ -188,6 +194,6 @@ private:
   std::vector<int> m_SyncedLayers;
   std::vector<QueuedAnimation> m_Queue;
   AABB m_ClipBounds;
-  IntrusiveListNode m_SceneNode;   // in the manager's list of bounds-culled animations
+  IntrusiveListNode m_SceneNode;   // in the culling scene's list of bounds-culled components
   bool m_HasObserver;
 };

@@ -5,10 +5,7 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Culling/Renderer.h"
-#include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Input/TimeManager.h"
 
 IMPLEMENT_ENGINE_CLASS(AnimationManager, &AnimationManager::InstallFrameSteps, &AnimationManager::RemoveFrameSteps)
@@ -29,18 +26,6 @@ namespace
       manager->Update();
     }
   }
-
-  bool BoxInFrustum(const AABB& box, const Plane planes[6])
-  {
-    for (int i = 0; i < 6; ++i)
-    {
-      const Plane& p = planes[i];
-      float r = std::fabs(p.normal.x) * box.extent.x + std::fabs(p.normal.y) * box.extent.y + std::fabs(p.normal.z) * box.extent.z;
-      if (p.GetDistanceToPoint(box.center) + r < 0)
-        return false;
-    }
-    return true;
-  }
 }
 
 AnimationManager* GetAnimationManagerPtr()
@@ -54,7 +39,6 @@ AnimationManager::~AnimationManager()
 {
   m_NormalList.Clear();
   m_PhysicsList.Clear();
-  m_BoundsCulled.Clear();
 }
 
 void AnimationManager::InstallFrameSteps()
@@ -138,38 +122,4 @@ void AnimationManager::UpdateCulling()
     if (visible != animation->IsVisible())
       animation->UpdateVisibleFromRenderers();
   }
-
-  if (m_BoundsCulled.empty())
-    return;
-  std::vector<Camera*> cameras;
-  if (RenderManager* renders = GetRenderManagerPtr())
-    cameras = renders->GetAllCameras();
-  std::vector<Animation*> seen, unseen;
-  for (IntrusiveListNode* node = m_BoundsCulled.First(); node != m_BoundsCulled.End(); node = node->GetNext())
-  {
-    Animation* animation = node->GetData<Animation>();
-    GameObject* go = animation->GetGameObjectPtr();
-    const UInt32 layerBit = go != nullptr ? 1u << (go->GetLayer() & 31) : 0;
-    const AABB box = animation->GetWorldAABB();
-    bool visible = false;
-    for (Camera* camera : cameras)
-    {
-      if (camera == nullptr || (camera->GetCullingMask() & layerBit) == 0)
-        continue;
-      Plane planes[6];
-      ExtractProjectionPlanes(camera->GetWorldToClipMatrix(), planes);
-      if (BoxInFrustum(box, planes))
-      {
-        visible = true;
-        break;
-      }
-    }
-    (visible ? seen : unseen).push_back(animation);
-  }
-  for (Animation* animation : seen)
-    if (!animation->IsVisible())
-      animation->SetVisible(true);
-  for (Animation* animation : unseen)
-    if (animation->IsVisible())
-      animation->SetVisible(false);
 }

@@ -2,8 +2,9 @@
 // The animation manager (class 71, slot 8): two lists of Animation components, one
 // updated once per frame and one in every fixed step (AnimatePhysics). A component is in
 // a list only while it has something to do (enabled, active, with states, and visible or
-// always animating). Each frame it also keeps culling in step: renderer-culled components
-// follow their renderers' visibility, bounds-culled ones the cameras that see their box.
+// always animating). Each frame it also keeps renderer-culled components in step with
+// their renderers' visibility; the culling scene tells bounds-culled ones what the
+// cameras saw of their box.
 // Main thread only.
 
 #include <map>
@@ -27,18 +28,17 @@ public:
 
   void Link(IntrusiveListNode& node, bool physics);
   IntrusiveList& GetList(bool physics) { return physics ? m_PhysicsList : m_NormalList; }
-  void AddBoundsCulledAnimation(IntrusiveListNode& node) { m_BoundsCulled.PushBack(node); }
 
   // A renderer culls for one Animation only: false when another one has it.
   bool ClaimCullingRenderer(int rendererID, int animationID);
   void ReleaseCullingRenderer(int rendererID, int animationID);
-  // Renderer-culled components follow their renderers; bounds-culled ones the cameras.
+  // Renderer-culled components follow their renderers (bounds-culled ones are seen by
+  // the culling scene, with each camera's culling).
   void UpdateCulling();
 
 private:
   IntrusiveList m_NormalList;
   IntrusiveList m_PhysicsList;
-  IntrusiveList m_BoundsCulled;
   std::map<int, int> m_CullingRenderers;   // renderer ID -> Animation ID
 };
 

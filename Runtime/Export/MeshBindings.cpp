@@ -158,20 +158,26 @@ namespace
     const MatrixArray& poses = Self(self).GetBindposes();
     return MakeArray(GetCommonScriptingClasses().matrix4x4, poses.data(), poses.size(), sizeof(Matrix4x4f));
   }
+  // A CombineInstance as the script's array holds it.
+  struct ScriptCombineInstance
+  {
+    MonoObject* mesh;
+    int32_t subMeshIndex;
+    Matrix4x4f transform;
+  };
+  static_assert(sizeof(ScriptCombineInstance) == 80, "the script struct's array stride");
   // Entries whose mesh is null (or destroyed) reach the combiner as null and are skipped.
-  void CombineMeshesBinding(MonoObject* self, MonoArray* meshes, MonoArray* subMeshes, MonoArray* transforms, bool merge, bool useMatrices)
+  void CombineMeshesBinding(MonoObject* self, MonoArray* combine, bool merge, bool useMatrices)
   {
     Mesh& target = Self(self);
-    const uint32_t count = std::min({Length(meshes), Length(subMeshes), Length(transforms)});
+    const uint32_t count = Length(combine);
     std::vector<MeshCombineEntry> entries(count);
-    MonoObject* const* wrappers = count != 0 ? GetMonoArrayElements<MonoObject*>(meshes) : nullptr;
-    const int32_t* indices = Elements<int32_t>(subMeshes);
-    const Matrix4x4f* matrices = Elements<Matrix4x4f>(transforms);
+    const ScriptCombineInstance* instances = Elements<ScriptCombineInstance>(combine);
     for (uint32_t i = 0; i < count; ++i)
     {
-      entries[i].mesh = ResolveScriptObject<Mesh>(wrappers[i]);
-      entries[i].subMeshIndex = indices[i];
-      std::memcpy(&entries[i].transform, &matrices[i], sizeof(Matrix4x4f));
+      entries[i].mesh = ResolveScriptObject<Mesh>(instances[i].mesh);
+      entries[i].subMeshIndex = instances[i].subMeshIndex;
+      std::memcpy(&entries[i].transform, &instances[i].transform, sizeof(Matrix4x4f));
     }
     CombineMeshes(entries.data(), int(count), target, merge, useMatrices);
   }

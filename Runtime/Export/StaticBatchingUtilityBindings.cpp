@@ -1,12 +1,14 @@
 // Script access to the two native halves of static batching
-// (ZentuEngine.StaticBatchingUtility). The sources cross as parallel arrays, so the
-// runtime never reads a struct holding a reference. Every source is checked before
-// anything is made: a raise runs no destructors.
+// (ZentuEngine.StaticBatchingUtility). The sources cross as arrays of the script's
+// instance structs. Every source is checked before anything is made: a raise runs no
+// destructors.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
@@ -18,35 +20,48 @@ namespace
 
   uint32_t Length(MonoArray* array) { return uint32_t(GetMonoArrayLengthOrZero(array)); }
 
-  Mesh* SourceMesh(MonoObject* const* meshes, uint32_t i)
+  // StaticBatchingUtility.MeshInstance and SubMeshInstance as their arrays hold them.
+  struct ScriptMeshInstance
   {
-    Mesh* mesh = ResolveScriptObject<Mesh>(meshes[i]);
+    MonoObject* mesh;
+    MonoObject* renderer;
+    Matrix4x4f transform;
+    float lightmapTilingOffset[4];
+  };
+  struct ScriptSubMeshInstance
+  {
+    MonoObject* mesh;
+    int32_t vertexOffset;
+    MonoObject* gameObject;
+    int32_t subMeshIndex;
+    bool reverseWinding;
+  };
+
+  Mesh* SourceMesh(MonoObject* wrapper, uint32_t i)
+  {
+    Mesh* mesh = ResolveScriptObject<Mesh>(wrapper);
     if (mesh == nullptr)
       RaiseNullReferenceExceptionFormat("The mesh of batching source %u is missing.", i);
     return mesh;
   }
 
-  MonoObject* InternalCombineVertices(MonoArray* meshes, MonoArray* transforms, MonoArray* tilings, MonoString* name)
+  MonoObject* InternalCombineVertices(MonoArray* meshes, MonoString* name)
   {
     const uint32_t count = Length(meshes);
-    if (Length(transforms) != count || Length(tilings) != count)
-      RaiseArgumentException("Every batching source needs a mesh, a transform and a lightmap tiling.");
-    MonoObject* const* wrappers = count != 0 ? GetMonoArrayElements<MonoObject*>(meshes) : nullptr;
+    const ScriptMeshInstance* instances = count != 0 ? GetMonoArrayElements<ScriptMeshInstance>(meshes) : nullptr;
     int64_t vertices = 0;
     for (uint32_t i = 0; i < count; ++i)
-      vertices += SourceMesh(wrappers, i)->GetVertexCount();
+      vertices += SourceMesh(instances[i].mesh, i)->GetVertexCount();
     if (vertices > kMaxBatchVertices)
       RaiseArgumentException("The batching sources hold %lld vertices; one combined mesh takes at most 65536.", (long long)vertices);
 
     std::vector<BatchVertexSource> sources(count);
-    const Matrix4x4f* matrices = count != 0 ? GetMonoArrayElements<Matrix4x4f>(transforms) : nullptr;
-    const float* tiling = count != 0 ? GetMonoArrayElements<float>(tilings) : nullptr;
     for (uint32_t i = 0; i < count; ++i)
     {
-      sources[i].mesh = ResolveScriptObject<Mesh>(wrappers[i]);
-      sources[i].renderer = nullptr;
-      std::memcpy(&sources[i].transform, &matrices[i], sizeof(Matrix4x4f));
-      std::memcpy(sources[i].lightmapScaleOffset, tiling + 4 * i, 4 * sizeof(float));
+      sources[i].mesh = ResolveScriptObject<Mesh>(instances[i].mesh);
+      sources[i].renderer = ResolveScriptObject<Renderer>(instances[i].renderer);
+      std::memcpy(&sources[i].transform, &instances[i].transform, sizeof(Matrix4x4f));
+      std::memcpy(sources[i].lightmapScaleOffset, instances[i].lightmapTilingOffset, 4 * sizeof(float));
     }
     Mesh* combined = static_cast<Mesh*>(AssignRuntimeInstanceID(Mesh::Produce(kMemBaseObject, kCreateObjectDefault)));
     combined->Reset();
@@ -58,28 +73,27 @@ namespace
 
   // A vertex offset that would carry an index past 16 bits is refused rather than
   // letting the index wrap onto another source's vertices.
-  void InternalCombineIndices(MonoArray* meshes, MonoArray* vertexOffsets, MonoArray* subMeshIndices, MonoArray* reverseWinding,
-                              bool generateStrips, MonoObject* target)
+  void InternalCombineIndices(MonoArray* subMeshes, bool generateStrips, MonoObject* target)
   {
     Mesh& combined = *ResolveScriptObjectOrRaise<Mesh>(target);
-    const uint32_t count = Length(meshes);
-    if (Length(vertexOffsets) != count || Length(subMeshIndices) != count || Length(reverseWinding) != count)
-      RaiseArgumentException("Every batching submesh needs a mesh, a vertex offset, a submesh index and a winding.");
-    MonoObject* const* wrappers = count != 0 ? GetMonoArrayElements<MonoObject*>(meshes) : nullptr;
-    const int32_t* offsets = count != 0 ? GetMonoArrayElements<int32_t>(vertexOffsets) : nullptr;
-    const int32_t* subs = count != 0 ? GetMonoArrayElements<int32_t>(subMeshIndices) : nullptr;
-    const uint8_t* reverse = count != 0 ? GetMonoArrayElements<uint8_t>(reverseWinding) : nullptr;
+    const uint32_t count = Length(subMeshes);
+    const ScriptSubMeshInstance* instances = count != 0 ? GetMonoArrayElements<ScriptSubMeshInstance>(subMeshes) : nullptr;
     for (uint32_t i = 0; i < count; ++i)
     {
-      const Mesh& mesh = *SourceMesh(wrappers, i);
-      if (subs[i] < 0 || uint32_t(subs[i]) >= mesh.GetSubMeshCount())
-        RaiseArgumentException("Submesh index %d of batching source %u is out of range.", subs[i], i);
-      if (offsets[i] < 0 || int64_t(offsets[i]) + mesh.GetVertexCount() > kMaxBatchVertices)
-        RaiseArgumentException("Vertex offset %d of batching source %u does not fit a 16-bit index buffer.", offsets[i], i);
+      const Mesh& mesh = *SourceMesh(instances[i].mesh, i);
+      const ScriptSubMeshInstance& source = instances[i];
+      if (source.subMeshIndex < 0 || uint32_t(source.subMeshIndex) >= mesh.GetSubMeshCount())
+        RaiseArgumentException("Submesh index %d of batching source %u is out of range.", source.subMeshIndex, i);
+      if (source.vertexOffset < 0 || int64_t(source.vertexOffset) + mesh.GetVertexCount() > kMaxBatchVertices)
+        RaiseArgumentException("Vertex offset %d of batching source %u does not fit a 16-bit index buffer.", source.vertexOffset, i);
     }
     std::vector<BatchSubMeshSource> sources(count);
     for (uint32_t i = 0; i < count; ++i)
-      sources[i] = {ResolveScriptObject<Mesh>(wrappers[i]), offsets[i], nullptr, subs[i], reverse[i] != 0};
+    {
+      const ScriptSubMeshInstance& source = instances[i];
+      sources[i] = {ResolveScriptObject<Mesh>(source.mesh), source.vertexOffset, ResolveScriptObject<GameObject>(source.gameObject),
+                    source.subMeshIndex, source.reverseWinding};
+    }
     CombineIndicesForBatching(sources.data(), int(count), generateStrips, combined);
   }
 }

@@ -45,6 +45,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include <filesystem>
+#include "SampleGame/Builder/ScriptAssemblyClasses.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -1054,8 +1056,8 @@ bool AddScriptField(std::vector<std::pair<std::string, ScriptFieldValue> >& fiel
   return AddScriptField(existing->second.children, path.substr(dot + 1), text, problem);
 }
 
-bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::string& shaderFolder, const std::string& path,
-                std::string& error)
+bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::vector<ScriptClassName>& scriptClasses,
+                const std::string& shaderFolder, const std::string& path, std::string& error)
 {
   Made made;
   SerializedFileWriter writer;
@@ -1196,6 +1198,24 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
 
   std::map<std::string, Transform*> transforms;
   std::map<std::string, MonoScript*> scripts;
+  // The first level's file holds a script object for every script class of the game
+  // assembly, listed by the MonoManager; its scene uses them too.
+  if (level.index == 0 && !scriptClasses.empty())
+  {
+    MonoManager* monoManager = nullptr;
+    for (const auto& entry : byLocalID)
+      if (entry.second->GetClassID() == ClassID::MonoManager)
+        monoManager = static_cast<MonoManager*>(entry.second);
+    for (const ScriptClassName& scriptClass : monoManager != nullptr ? scriptClasses : std::vector<ScriptClassName>())
+    {
+      MonoScript* script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
+      script->SetName(scriptClass.name.c_str());
+      script->SetNames(EngineString(scriptClass.name.c_str()), EngineString(scriptClass.nameSpace.c_str()), EngineString(scriptAssembly.c_str()));
+      byLocalID[nextLocalID++] = script;
+      monoManager->AddScript(script);
+      scripts[scriptClass.nameSpace.empty() ? scriptClass.name : scriptClass.nameSpace + "." + scriptClass.name] = script;
+    }
+  }
   std::map<std::int64_t, DescribedScriptFields> scriptFieldsByLocalID;
   std::vector<std::pair<DescribedScriptFields*, int> > toResolve;   // with the description line
   LevelObjects levelObjects;
@@ -1548,11 +1568,16 @@ bool WriteGameData(const GameDescription& game, const std::string& dataFolder, s
         if (!names.empty())
           scriptAssembly = names.front();
       }
+  // The assembly as staged in the data folder, when it is there already.
+  std::vector<ScriptClassName> scriptClasses;
+  const std::string assemblyPath = dataFolder + "/Managed/" + scriptAssembly;
+  if (!scriptAssembly.empty() && std::filesystem::exists(assemblyPath) && !ListScriptClassesInFile(assemblyPath, scriptClasses, error))
+    return false;
   for (const DescribedLevel& level : game.levels)
   {
     // The player finds level n (n > 0) in the file "level<n-1>".
     std::string name = level.index == 0 ? "mainData" : "level" + std::to_string(level.index - 1);
-    if (!WriteLevel(level, scriptAssembly, game.shaderFolder, dataFolder + "/" + name, error))
+    if (!WriteLevel(level, scriptAssembly, scriptClasses, game.shaderFolder, dataFolder + "/" + name, error))
     {
       error = name + ": " + error;
       return false;

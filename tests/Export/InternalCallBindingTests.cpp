@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include "Runtime/Mono/Binding/InternalCalls.h"
@@ -54,17 +55,36 @@ std::string Join(const std::set<std::string>& names)
 // or misspelt. Both ways are listed by name.
 TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDeclared)
 {
-  std::set<std::string> declared;
+  std::set<std::string> lines;
   std::string error;
-  ASSERT_TRUE(ReadDeclaredCalls(declared, error)) << error;
+  ASSERT_TRUE(ReadDeclaredCalls(lines, error)) << error;
+  std::set<std::string> declared;
+  std::map<std::string, std::set<int> > declaredArities;
+  for (const std::string& line : lines)
+  {
+    const std::size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << "the lister printed no parameter count: " << line;
+    declared.insert(line.substr(0, tab));
+    declaredArities[line.substr(0, tab)].insert(std::stoi(line.substr(tab + 1)));
+  }
   ASSERT_GT(declared.size(), 100u) << "the lister found too few calls to be reading the engine assembly";
 
   // The engine's calls; the tests register a few of their own for their scripts.
   std::set<std::string> registered;
+  std::set<std::string> mismatched;
   for (const InternalCallRecord* record = GetFirstInternalCallRecord(); record != nullptr; record = record->next)
     if (std::string(record->name).rfind("ZentuEngine.", 0) == 0 || std::string(record->name).rfind("ZentuEngineInternal.", 0) == 0)
     {
       EXPECT_TRUE(registered.insert(record->name).second) << "registered twice: " << record->name;
+      // The runtime passes the managed arguments as they are declared: a native side
+      // taking other parameters reads garbage. One taking none ignores them (the shared
+      // do-nothing stubs).
+      auto arities = declaredArities.find(record->name);
+      if (record->arity > 0 && arities != declaredArities.end())
+        for (int arity : arities->second)
+          if (arity != record->arity)
+            mismatched.insert(std::string(record->name) + " declares " + std::to_string(arity) + " parameters, the native side takes " +
+                              std::to_string(record->arity));
       // One home: Runtime/Export/<Class>Bindings.cpp (the build may name it from its own folder).
       std::string file = record->file;
       while (file.rfind("../", 0) == 0)
@@ -82,4 +102,5 @@ TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDec
       undeclared.insert(name);
   EXPECT_TRUE(unregistered.empty()) << "declared in ZentuEngine.dll, never registered:" << Join(unregistered);
   EXPECT_TRUE(undeclared.empty()) << "registered, declared by no managed class:" << Join(undeclared);
+  EXPECT_TRUE(mismatched.empty()) << "parameter counts that differ:" << Join(mismatched);
 }

@@ -1,5 +1,7 @@
-// Prints every internal call an assembly declares, one "Namespace.Class::Method" a
-// line, sorted and without repeats (overloads share one registration).
+// Prints every internal call an assembly declares, one "Namespace.Class::Method<TAB>n" a
+// line, sorted and without repeats, where n is the parameter count the native function
+// takes (the instance counted for an instance method); overloads share one
+// registration, so a name with two counts gets two lines.
 using System;
 using System.Collections.Generic;
 using System.Reflection;
@@ -22,7 +24,10 @@ static class InternalCallLister
             methods.AddRange(type.GetConstructors(all));
             foreach (MethodBase method in methods)
                 if ((method.GetMethodImplementationFlags() & MethodImplAttributes.InternalCall) != 0)
-                    names.Add(type.FullName.Replace('+', '/') + "::" + method.Name);
+                {
+                    int count = method.GetParameters().Length + (method.IsStatic ? 0 : 1);
+                    names.Add(type.FullName.Replace('+', '/') + "::" + method.Name + "\t" + count);
+                }
         }
         foreach (string name in names)
             Console.WriteLine(name);

@@ -5,6 +5,7 @@
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -287,6 +288,59 @@ bool DestroyWindowTitled(const std::string& display, const std::string& title)
 // Destroyed by another X client: the run ends cleanly, exit code 0, no X error.
 // Destroyed by another X client, while frames run or while the player still starts:
 // the run ends cleanly, exit code 0, no X error.
+namespace
+{
+// Moves the display's pointer to (x, y) inside the window of that title and clicks the
+// left button there, as a user's mouse does (through the server's test extension).
+bool ClickInWindowTitled(const std::string& display, const std::string& title, int x, int y)
+{
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr)
+    return false;
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  bool clicked = false;
+  std::vector<::Window> pending = {DefaultRootWindow(connection)};
+  ::Window found = 0;
+  while (!pending.empty() && found == 0)
+  {
+    ::Window window = pending.back();
+    pending.pop_back();
+    char* name = nullptr;
+    if (XFetchName(connection, window, &name) != 0 && name != nullptr)
+    {
+      XWindowAttributes attributes;
+      if (title == name && XGetWindowAttributes(connection, window, &attributes) != 0 && attributes.map_state == IsViewable)
+        found = window;
+      XFree(name);
+    }
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (found == 0 && XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
+    {
+      for (unsigned int i = 0; i < count; ++i)
+        pending.push_back(children[i]);
+      if (children != nullptr)
+        XFree(children);
+    }
+  }
+  int rootX = 0, rootY = 0;
+  ::Window child = 0;
+  if (found != 0 && XTestQueryExtension(connection, &eventBase, &errorBase, &major, &minor) &&
+      XTranslateCoordinates(connection, found, DefaultRootWindow(connection), x, y, &rootX, &rootY, &child))
+  {
+    XTestFakeMotionEvent(connection, -1, rootX, rootY, CurrentTime);
+    XSync(connection, False);
+    XTestFakeButtonEvent(connection, 1, True, 30);
+    XTestFakeButtonEvent(connection, 1, False, 60);
+    XSync(connection, False);
+    clicked = true;
+  }
+  XCloseDisplay(connection);
+  return clicked;
+}
+}
+
 TEST_F(PlayerWindowTest, AWindowDestroyedByAnotherClientEndsTheRunCleanly)
 {
   std::string game = WindowGame(1024, 768, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
@@ -669,4 +723,28 @@ TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
   EXPECT_LE(CountDifferingPixels(pictures[0], pictures[1]), pixels / 20);
   const size_t unmatched = CountPixelsUnmatchedNearby(pictures[0], pictures[1]);
   EXPECT_LE(unmatched, pixels * 17 / 1000) << unmatched << " of " << pixels << " pixels match nothing nearby";
+}
+
+// A click reaches the GUI where the pointer is: after a press on empty ground, one on
+// the button presses it, and only that one. The GUI's y is the bottom-up input row
+// turned over by the window's height, one below the client row.
+TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string game = WindowGame(640, 480, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
+                     "object Eye\n  components = Camera\nobject Probe\n  scripts = ClickCounter\n";
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  int pid = Start({});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("ClickCounter: running") != std::string::npos; }, 30.0 * SlowBuildFactor())) << Log() << Errors();
+  ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 400, 300));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("ClickCounter: down at 400,301") != std::string::npos; }, 10.0)) << Log();
+  EXPECT_EQ(Log().find("ClickCounter: pressed"), std::string::npos) << "a press on empty ground pressed the button";
+  ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 100, 60));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("ClickCounter: pressed 1") != std::string::npos; }, 10.0)) << Log();
+  EXPECT_NE(Log().find("ClickCounter: down at 100,61"), std::string::npos) << Log();
+  ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 120, 70));
+  EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
+  EXPECT_NE(Log().find("ClickCounter: pressed 2"), std::string::npos) << Log();
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culling/BoundsCulledNode.h"
 #include "Runtime/Camera/Culling/IntermediateRenderer.h"
 #include "Runtime/Camera/Culling/LODGroupManager.h"
 #include "Runtime/Camera/OcclusionData/OcclusionRuntime.h"
@@ -288,6 +289,43 @@ void Scene::CullIntermediateRenderers(const IntermediateRendererList& list, Cull
   }
 }
 
+void Scene::AddBoundsCulledAnimation(IntrusiveListNode& node)
+{
+  node.GetData<BoundsCulledNode>()->seenThisFrame = false;
+  m_BoundsCulled.PushBack(node);
+}
+
+namespace
+{
+  BoundsCulledNode* ResolveBoundsCulled(int instanceID)
+  {
+    return dynamic_cast<BoundsCulledNode*>(FindObjectByInstanceID(instanceID));
+  }
+}
+
+// Each camera tests the boxes its earlier cameras did not see, with the occlusion state
+// of its own query; the owners seen are told after the walk (they may run scripts).
+void Scene::CullBoundsCulledNodes(const CullingParameters& p)
+{
+  if (m_BoundsCulled.empty())
+    return;
+  std::vector<int> seen;
+  for (IntrusiveListNode* node = m_BoundsCulled.First(); node != m_BoundsCulled.End(); node = node->GetNext())
+  {
+    BoundsCulledNode* owner = node->GetData<BoundsCulledNode>();
+    if (owner->seenThisFrame || ((p.cullingMask >> (owner->GetCullingLayer() & 31)) & 1u) == 0)
+      continue;
+    if (IsBoxVisible(p, owner->GetCullingWorldAABB()))
+    {
+      owner->seenThisFrame = true;
+      seen.push_back(owner->GetCullingInstanceID());
+    }
+  }
+  for (int id : seen)
+    if (BoundsCulledNode* owner = ResolveBoundsCulled(id))
+      owner->SetSeenByCameras(true);
+}
+
 void Scene::NotifyBecameVisible()
 {
   // Only nodes this pass accepted can be in state 1 (an earlier pass of the frame
@@ -317,7 +355,7 @@ void Scene::CullScene(CullingParameters& p, CullingCallback callback, void* user
   p.lodMasks = GetLODGroupManager().SelectLODs(p);
   p.lodMaskCount = GetLODGroupManager().GetRecordCount();
   CullNodes(p, callback, userData);
-  // Animations that cull by their bounds join once animation is built.
+  CullBoundsCulledNodes(p);
   CullIntermediateRenderers(m_IntermediateRenderers, p, callback, userData);
   if (cameraRenderers != nullptr)
     CullIntermediateRenderers(*cameraRenderers, p, callback, userData);
@@ -367,6 +405,18 @@ void Scene::EndVisibilityFrame()
   }
   for (size_t h = 0; h < m_Visibility.size(); ++h)
     m_Visibility[h] = uint8_t((m_Visibility[h] & 1) * 2);
+  // Bounds-culled components no camera saw last frame become invisible.
+  std::vector<int> unseen;
+  for (IntrusiveListNode* node = m_BoundsCulled.First(); node != m_BoundsCulled.End(); node = node->GetNext())
+  {
+    BoundsCulledNode* owner = node->GetData<BoundsCulledNode>();
+    if (!owner->seenThisFrame)
+      unseen.push_back(owner->GetCullingInstanceID());
+    owner->seenThisFrame = false;
+  }
+  for (int id : unseen)
+    if (BoundsCulledNode* owner = ResolveBoundsCulled(id))
+      owner->SetSeenByCameras(false);
   --m_Guard;
   ApplyPendingRemovals();
 }

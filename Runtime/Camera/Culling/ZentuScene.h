@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Serialize/SerializeMacros.h"
+#include "Runtime/Utilities/IntrusiveList.h"
 
 class Renderer;
 class OcclusionPortal;
@@ -50,6 +51,9 @@ public:
   void ClearIntermediateRenderers();
   IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
   bool IsBoxVisible(const CullingParameters& parameters, const AABB& box) const;
+  // A node whose data is a BoundsCulledNode: its box is tested with every camera's
+  // culling; one no camera saw in a frame is told so at the next frame's start.
+  void AddBoundsCulledAnimation(IntrusiveListNode& node);
 
   int GetNodeCount() const { return int(m_Nodes.size()); }
   SceneNode& GetNode(SceneHandle handle) { return m_Nodes[size_t(handle)]; }
@@ -80,6 +84,7 @@ private:
   void CullNodes(CullingParameters& parameters, CullingCallback callback, void* userData);
   void CullIntermediateRenderers(const IntermediateRendererList& list, CullingParameters& parameters, CullingCallback callback, void* userData);
   void NotifyBecameVisible();
+  void CullBoundsCulledNodes(const CullingParameters& parameters);
   bool PassesNodeTests(const SceneNode& node, const AABB& box, const CullingParameters& parameters) const;
   bool PassesMaskAndLOD(const SceneNode& node, const CullingParameters& parameters) const;
   int CollectOcclusionCandidates(CullingParameters& parameters, int* candidates);
@@ -91,6 +96,7 @@ private:
   dynamic_array<SceneHandle> m_DirtyNodes;
   dynamic_array<SceneHandle> m_PendingRemoval;
   IntermediateRendererList m_IntermediateRenderers;
+  IntrusiveList m_BoundsCulled;
   int m_Guard;
   int m_StaticObjectCount;
   bool m_RebuildStatic;

@@ -9,8 +9,8 @@ namespace
   InternalCallRecord* g_FirstRecord = nullptr;
 }
 
-InternalCallRecord::InternalCallRecord(const char* callName, const void* callFunction, const char* callFile, bool callRaw)
-  : name(callName), function(callFunction), file(callFile), raw(callRaw), next(g_FirstRecord)
+InternalCallRecord::InternalCallRecord(const char* callName, const void* callFunction, const char* callFile, bool callRaw, int callArity)
+  : name(callName), function(callFunction), file(callFile), arity(callArity), raw(callRaw), next(g_FirstRecord)
 {
   g_FirstRecord = this;
 }

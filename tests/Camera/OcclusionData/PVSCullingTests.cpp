@@ -2,6 +2,7 @@
 // two rooms split at x = 0: a camera in the east room sees only what its row lists.
 #include "Camera/CameraTestSupport.h"
 #include <algorithm>
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionData/OcclusionRuntime.h"
 #include "BaseClasses/MessageTestSupport.h"
@@ -118,5 +119,54 @@ TEST_F(PVSCullingTest, ADoorClosedByItsPortalHidesTheRoomBehindIt)
   // The ray-sampled walk is stopped by the door too; dynamic boxes are then left to the planes.
   scene->SetQueryMode(Occlusion::kQueryRaySampled);
   EXPECT_EQ(Cull(*camera, true), (std::vector<std::string>{"ghost", "lamp", "visitor"}));
+}
+
+// Animations that cull by their own box are seen by the cameras' culling passes, the
+// occlusion state included: one walking behind the closed door stops being visible at
+// the next frame's start, one in the camera's room stays visible.
+TEST_F(PVSCullingTest, BoundsCulledAnimationsBehindAClosedDoorAreNotSeen)
+{
+  Camera* camera = MakeCamera("eye", Vector3f(2, 0, 0), Vector3f(20, 0, 0));
+  Renderer* lamp = MakeRenderer("lamp", Vector3f(5, 0, 0));
+  Renderer* statue = MakeRenderer("statue", Vector3f(15, 1, 0));
+  GameObject* doorObject = MakeObject("door", Vector3f(10, 0, 0));
+  OcclusionPortal* door = AddTestComponent<OcclusionPortal>(*doorObject);
+  doorObject->Activate();
+  door->SetOpen(false);
+  auto Animated = [&](const char* name, const Vector3f& position) {
+    Animation* animation = AddTestComponent<Animation>(*MakeObject(name, position));
+    animation->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)));
+    return animation;
+  };
+  Animation* behind = Animated("walker behind", Vector3f(15, -1, 0));
+  Animation* near = Animated("walker near", Vector3f(6, 1, 0));
+  Animation* outside = Animated("walker outside", Vector3f(2, 0, -30));
+  UpdateAllRenderersOnUpdateList();
+  scene->SetPVSObjects({PPtr<Renderer>(), PPtr<Renderer>(), PPtr<Renderer>(), PPtr<Renderer>(lamp), PPtr<Renderer>(statue)});
+  scene->SetPVSPortals({PPtr<OcclusionPortal>(door)});
+  const std::vector<uint8_t> bytes = Occlusion::WritePVSData(OcclusionTestScenes::RoomRow(2, {0, 0, 0, 0, 1}, {true}));
+  scene->LoadVisibilityData(bytes.data(), bytes.size());
+  scene->SetQueryMode(Occlusion::kQueryPortalTraversal);
+  scene->Awake(kAwakeDidLoad);
+  scene->BeginCameraRender();
+  ASSERT_TRUE(scene->HasOcclusionQuery());
+  auto Frame = [&](bool useOcclusion) {
+    scene->EndVisibilityFrame();
+    Cull(*camera, useOcclusion);
+    return std::vector<bool>{behind->IsVisible(), near->IsVisible(), outside->IsVisible()};
+  };
+  Frame(true);
+  EXPECT_EQ(Frame(true), (std::vector<bool>{false, true, false}));
+  door->SetOpen(true);
+  EXPECT_EQ(Frame(true), (std::vector<bool>{true, true, false}));
+  door->SetOpen(false);
+  Frame(true);
+  EXPECT_EQ(Frame(true), (std::vector<bool>{false, true, false}));
+  // Without occlusion the planes alone decide.
+  EXPECT_EQ(Frame(false), (std::vector<bool>{true, true, false}));
+  // A frame no camera culls in leaves every one unseen.
+  scene->EndVisibilityFrame();
+  scene->EndVisibilityFrame();
+  EXPECT_EQ((std::vector<bool>{behind->IsVisible(), near->IsVisible(), outside->IsVisible()}), (std::vector<bool>{false, false, false}));
 }
 }

@@ -256,25 +256,46 @@ public static class MeshProbe
     }
 
     // An offset that would carry indices past 16 bits is refused, the target kept.
+    // The halves take arrays of the utility's own source structs: built here field by field.
+    static Array Sources(string typeName, params object[][] fields)
+    {
+        Type type = typeof(StaticBatchingUtility).GetNestedType(typeName, BindingFlags.NonPublic);
+        FieldInfo[] order = type.GetFields(BindingFlags.Public | BindingFlags.Instance);
+        Array array = Array.CreateInstance(type, fields.Length);
+        for (int i = 0; i < fields.Length; ++i)
+        {
+            object element = Activator.CreateInstance(type);
+            for (int f = 0; f < fields[i].Length; ++f)
+                order[f].SetValue(element, fields[i][f]);
+            array.SetValue(element, i);
+        }
+        return array;
+    }
+    // mesh, renderer, transform, lightmap tiling offset
+    static Array VertexSources(params object[][] fields) { return Sources("MeshInstance", fields); }
+    // mesh, vertex offset, game object, submesh index, reverse winding
+    static Array SubMeshSources(params object[][] fields) { return Sources("SubMeshInstance", fields); }
+
     static string BatchIndicesPastSixteenBits()
     {
         Mesh target = Triangle();
         CallBatchingHalf("InternalCombineIndices", new object[] {
-            new Mesh[] { Triangle() }, new int[] { 65534 }, new int[] { 0 }, new bool[] { false }, false, target });
+            SubMeshSources(new object[] { Triangle(), 65534, null, 0, false }), false, target });
         return "combined";
     }
 
     static string BatchIndicesWithAMissingSubmesh()
     {
         CallBatchingHalf("InternalCombineIndices", new object[] {
-            new Mesh[] { Triangle() }, new int[] { 0 }, new int[] { 1 }, new bool[] { false }, false, Triangle() });
+            SubMeshSources(new object[] { Triangle(), 0, null, 1, false }), false, Triangle() });
         return "combined";
     }
 
     static string BatchVerticesOfANullMesh()
     {
         CallBatchingHalf("InternalCombineVertices", new object[] {
-            new Mesh[] { Triangle(), null }, new Matrix4x4[2], new Vector4[2], "Combined Mesh" });
+            VertexSources(new object[] { Triangle(), null, new Matrix4x4(), new Vector4() }, new object[] { null, null, new Matrix4x4(), new Vector4() }),
+            "Combined Mesh" });
         return "combined";
     }
 
@@ -283,7 +304,7 @@ public static class MeshProbe
         Mesh source = Triangle();
         source.uv2 = new Vector2[] { new Vector2(1, 1), new Vector2(0, 0), new Vector2(0, 0) };
         Mesh combined = (Mesh)CallBatchingHalf("InternalCombineVertices", new object[] {
-            new Mesh[] { source }, new Matrix4x4[] { Matrix4x4.identity }, new Vector4[] { new Vector4(0.5f, 0.5f, 0.5f, 0) }, "Joined" });
+            VertexSources(new object[] { source, null, Matrix4x4.identity, new Vector4(0.5f, 0.5f, 0.5f, 0) }), "Joined" });
         Vector2 uv = combined.uv2[0];
         return combined.name + " " + combined.vertexCount + " " + uv.x + " " + uv.y;
     }

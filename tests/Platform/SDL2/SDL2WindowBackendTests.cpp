@@ -14,6 +14,7 @@
 // After gtest: Xlib defines names gtest uses.
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 TEST(SDL2KeyTable, KeysGiveTheCodesTheirWindowsKeyMessagesCarry)
@@ -73,6 +74,35 @@ TEST(SDL2KeyTable, KeysGiveTheCodesTheirWindowsKeyMessagesCarry)
 
 namespace
 {
+// The size the X server gives the window, which is what a frame is shown in.
+std::pair<int, int> ServerSizeOf(const PlatformWindow& window)
+{
+  void* display = nullptr;
+  unsigned long xWindow = 0;
+  XWindowAttributes attributes = {};
+  if (!window.GetX11Handles(display, xWindow))
+    return {0, 0};
+  XSync(static_cast<Display*>(display), False);
+  if (XGetWindowAttributes(static_cast<Display*>(display), xWindow, &attributes) == 0)
+    return {0, 0};
+  return {attributes.width, attributes.height};
+}
+
+// Where the window asks a window manager to put it; (-1, -1) when it asks nothing.
+std::pair<int, int> PlacementHintOf(const PlatformWindow& window)
+{
+  void* display = nullptr;
+  unsigned long xWindow = 0;
+  if (!window.GetX11Handles(display, xWindow))
+    return {-1, -1};
+  XSizeHints hints = {};
+  long supplied = 0;
+  if (XGetWMNormalHints(static_cast<Display*>(display), xWindow, &hints, &supplied) == 0 ||
+      (hints.flags & (USPosition | PPosition)) == 0)
+    return {-1, -1};
+  return {hints.x, hints.y};
+}
+
 class SDL2WindowTest : public testing::Test
 {
 protected:
@@ -133,14 +163,28 @@ TEST_F(SDL2WindowTest, WindowOpensHiddenAt320x240ThenShowsResizesAndGoesFullscre
   window->GetClientSize(width, height);
   EXPECT_EQ(800, width);
   EXPECT_EQ(600, height);
+  // The placement hint follows a move made after the resize.
+  window->SetPosition(240, 212);
+  const std::pair<int, int> hint = PlacementHintOf(*window);
+  if (hint != std::make_pair(-1, -1))
+  {
+    EXPECT_EQ(std::make_pair(240, 212), hint);
+  }
 
   // The test display has one mode: its own size. Another size is refused, not bent.
   EXPECT_FALSE(window->EnterFullscreen({1600, 1200, 0, 32}));
   EXPECT_FALSE(window->IsFullscreen());
   ASSERT_TRUE(window->EnterFullscreen({1280, 1024, 0, 32}));
   EXPECT_TRUE(window->IsFullscreen());
+  // With no window manager to resize it, the window itself must cover the mode.
+  window->GetClientSize(width, height);
+  EXPECT_EQ(std::make_pair(1280, 1024), std::make_pair(width, height));
+  EXPECT_EQ(std::make_pair(1280, 1024), ServerSizeOf(*window));
   window->LeaveFullscreen();
   EXPECT_FALSE(window->IsFullscreen());
+  window->GetClientSize(width, height);
+  EXPECT_EQ(std::make_pair(800, 600), std::make_pair(width, height));
+  EXPECT_EQ(std::make_pair(800, 600), ServerSizeOf(*window));
 }
 
 // SDL's queue is taken in batches; a drain keeps the order across them and ends at

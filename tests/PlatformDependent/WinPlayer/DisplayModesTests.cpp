@@ -192,6 +192,27 @@ TEST_F(DisplayModesTest, WhenEveryFullscreenSwitchFailsThePlayerRunsInAWindow)
   EXPECT_NE(std::string::npos, std::string(GetErrorDetails().c_str()).find("All resolution switches have failed"));
 }
 
+// Start-up sizes the window while the first level loads and maps it with the first frame.
+TEST_F(DisplayModesTest, AHeldWindowTakesItsSizeButStaysHiddenUntilReleased)
+{
+  backend.SetDisplayModes({{800, 600, 60, 32}, {1024, 768, 60, 32}});
+  DisplayModes modes(&backend);
+  modes.AttachWindow(window.get());
+  modes.HoldHidden(true);
+  for (bool fullscreen : {false, true})
+  {
+    EXPECT_TRUE(modes.SetResolutionGDI(1024, 768, fullscreen, 0, false));
+    EXPECT_FALSE(Window().IsVisible()) << "full screen " << fullscreen;
+    int width = 0, height = 0;
+    Window().GetClientSize(width, height);
+    EXPECT_EQ(1024, width);
+    EXPECT_EQ(768, height);
+  }
+  modes.HoldHidden(false);
+  EXPECT_TRUE(modes.SetResolutionGDI(800, 600, false, 0, false));
+  EXPECT_TRUE(Window().IsVisible());
+}
+
 TEST_F(DisplayModesTest, WindowedRequestsAreClampedToTheScreenAndCentred)
 {
   backend.SetFrameMargins(8, 31, 8, 8);

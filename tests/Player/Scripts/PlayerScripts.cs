@@ -463,3 +463,28 @@ public class AddScriptComponents : MonoBehaviour
             Application.Quit();
     }
 }
+
+// A button a test clicks with the display's own pointer: each press is logged with where
+// the GUI saw it; the run ends after two presses or 20 seconds.
+public class ClickCounter : MonoBehaviour
+{
+    int frames;
+    int presses;
+
+    void Update()
+    {
+        if (++frames == 5)
+            Debug.Log("ClickCounter: running");
+        if (presses >= 2 || Time.realtimeSinceStartup > 20.0f)
+            Application.Quit();
+    }
+
+    void OnGUI()
+    {
+        Event e = Event.current;
+        if (e != null && e.type == EventType.MouseDown)
+            Debug.Log("ClickCounter: down at " + e.mousePosition.x.ToString("0") + "," + e.mousePosition.y.ToString("0"));
+        if (GUI.Button(new Rect(40f, 40f, 120f, 40f), "Press"))
+            Debug.Log("ClickCounter: pressed " + (++presses));
+    }
+}
