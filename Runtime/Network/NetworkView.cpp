@@ -395,20 +395,28 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
     m_LastReceivedState.swap(state);
 }
 
-void NetworkView::RPC(const char* name, int mode, MonoArray* arguments)
+NetworkManager* NetworkView::ManagerForRPC(const char* name) const
 {
   NetworkManager* manager = GetNetworkManagerPtr();
   if (manager == nullptr || manager->GetPeerType() == kPeerDisconnected)
   {
     ErrorString("Can't send RPC function since no connection was started.");
-    return;
+    return nullptr;
   }
   if (!manager->IsSendingGroupEnabled(m_Group))
   {
     if (manager->GetDebugLevel() >= 1)
       LogString(FormatToString("RPC %s is ignored since the group of its network view is disabled.", name));
-    return;
+    return nullptr;
   }
+  return manager;
+}
+
+void NetworkView::RPC(const char* name, int mode, MonoArray* arguments)
+{
+  NetworkManager* manager = ManagerForRPC(name);
+  if (manager == nullptr)
+    return;
   BitStream stream;
   WriteNetworkViewID(m_ViewID, stream);
   const std::uint8_t bits = std::uint8_t(mode & 7);
@@ -430,18 +438,9 @@ void NetworkView::RPC(const char* name, int mode, MonoArray* arguments)
 
 void NetworkView::RPCToPlayer(const char* name, int player, MonoArray* arguments)
 {
-  NetworkManager* manager = GetNetworkManagerPtr();
-  if (manager == nullptr || manager->GetPeerType() == kPeerDisconnected)
-  {
-    ErrorString("Can't send RPC function since no connection was started.");
+  NetworkManager* manager = ManagerForRPC(name);
+  if (manager == nullptr)
     return;
-  }
-  if (!manager->IsSendingGroupEnabled(m_Group))
-  {
-    if (manager->GetDebugLevel() >= 1)
-      LogString(FormatToString("RPC %s is ignored since the group of its network view is disabled.", name));
-    return;
-  }
   BitStream stream;
   WriteNetworkViewID(m_ViewID, stream);
   const std::uint8_t bits = 3;

@@ -77,6 +77,8 @@ public:
   IntrusiveListNode m_AllViewsNode;
 
 private:
+  // The manager to send through, or null after logging why the call is not sent.
+  class NetworkManager* ManagerForRPC(const char* name) const;
   // The observed component's state through the packer, one way or the other; false
   // for a kind that has no serializer (logged).
   bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info, bool& changed);

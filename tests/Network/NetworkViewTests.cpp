@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 #include "Mono/ScriptBehaviourFixture.h"
-#include "Platform/Transport/LoopbackTransportHost.h"
+#include "Network/NetworkTestSupport.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameObjects/AddComponent.h"
@@ -54,8 +54,8 @@ protected:
   void SetUp() override
   {
     ScriptBehaviourTest::SetUp();
-    previousFactory = SetTransportHostFactory(&network);
-    network.SetSendObserver(&CountState, &traffic);
+    peers = std::make_unique<LoopbackManagers>(&TestClock);
+    peers->network.SetSendObserver(&CountState, &traffic);
     g_Now = 100000;
     server = Make();
     slot = std::make_unique<ScopedManagerSlot>(kNetworkManager, server);
@@ -64,9 +64,9 @@ protected:
   }
   void TearDown() override
   {
-    network.SetSendObserver(nullptr, nullptr);
+    peers->network.SetSendObserver(nullptr, nullptr);
     // Every copy an Instantiate made, on every peer.
-    for (NetworkManager* manager : managers)
+    for (NetworkManager* manager : peers->managers)
       for (IntrusiveListNode* node = manager->GetAllViews().First(); node != manager->GetAllViews().End(); node = node->GetNext())
         if (GameObject* go = node->GetData<NetworkView>()->GetGameObjectPtr())
           objects.push_back(go->GetInstanceID());
@@ -74,25 +74,17 @@ protected:
       if (Object* object = FindObjectByInstanceID(*it))
         DestroyObjectImmediate(object);
     objects.clear();
-    for (NetworkManager* manager : managers)
-      DestroyObjectImmediate(manager);
+    peers.reset();
     slot.reset();
-    SetTransportHostFactory(previousFactory);
     ScriptBehaviourTest::TearDown();
   }
-  NetworkManager* Make()
-  {
-    NetworkManager* manager = static_cast<NetworkManager*>(CreateObjectOfClass(ClassID::NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
-    manager->SetClock(&TestClock);
-    managers.push_back(manager);
-    return manager;
-  }
+  NetworkManager* Make() { return peers->Make(); }
   // Views reach "the" network manager through its slot: each peer runs with its own there.
   void Use(NetworkManager* manager) { SetManagerInSlot(kNetworkManager, manager); }
   void Pump(int rounds = 6)
   {
     for (int round = 0; round < rounds; ++round)
-      for (NetworkManager* manager : managers)
+      for (NetworkManager* manager : peers->managers)
       {
         Use(manager);
         if (manager == server)
@@ -146,7 +138,7 @@ protected:
     AddScriptTo(go, "RPCProbe");
     AddScriptTo(go, "InstantiateProbe");
     go->SetActiveRecursively(false);
-    for (NetworkManager* manager : managers)
+    for (NetworkManager* manager : peers->managers)
       manager->AddPrefab(kCubeGUID, go);
     return go;
   }
@@ -185,10 +177,8 @@ protected:
   }
 
   static constexpr int kPort = 26100;
-  LoopbackNetwork network;
   StateTraffic traffic;
-  const TransportHostFactory* previousFactory = nullptr;
-  std::vector<NetworkManager*> managers;
+  std::unique_ptr<LoopbackManagers> peers;
   NetworkManager* server = nullptr;
   std::unique_ptr<ScopedManagerSlot> slot;
 };
