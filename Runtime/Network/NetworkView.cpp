@@ -425,15 +425,15 @@ void NetworkView::RPC(const char* name, int mode, MonoArray* arguments)
   GameObject* go = GetGameObjectPtr();
   if (go == nullptr || !PackRPC(*go, name, stream, arguments, this))
     return;
+  const NetworkViewID id = m_ViewID;
+  const int group = m_Group;
   if ((mode & 3) == 2)
   {
     stream.SetReadOffset(header);
-    InvokeRPC(*go, name, stream, manager->GetOwnAddress(), m_ViewID, manager->GetTimeMilliseconds(), this);
-    // The local call may have destroyed the view.
-    if (FindObjectByInstanceID(GetInstanceID()) == nullptr)
-      return;
+    // The local call may destroy this view: what the send needs is copied first.
+    InvokeRPC(*go, name, stream, manager->GetOwnAddress(), id, manager->GetTimeMilliseconds(), this);
   }
-  manager->SendRPC(name, mode & 7, stream, m_ViewID, m_Group);
+  manager->SendRPC(name, mode & 7, stream, id, group);
 }
 
 void NetworkView::RPCToPlayer(const char* name, int player, MonoArray* arguments)

@@ -316,6 +316,7 @@ void InvokeRPC(GameObject& go, const char* name, BitStream& stream, const Transp
 {
   const std::size_t start = stream.GetReadOffset();
   const int goID = go.GetInstanceID();
+  const int viewInstance = view != nullptr ? view->GetInstanceID() : 0;
   const EngineString goName = go.GetName();
   bool found = false;
   for (int i = 0; i < go.GetComponentCount(); ++i)
@@ -337,6 +338,8 @@ void InvokeRPC(GameObject& go, const char* name, BitStream& stream, const Transp
     // The failed call may have destroyed what it ran on.
     if (FindObjectByInstanceID(goID) == nullptr || FindObjectByInstanceID(behaviourID) == nullptr)
       return;
+    if (viewInstance != 0 && FindObjectByInstanceID(viewInstance) == nullptr)
+      view = nullptr;
   }
   if (!found)
     ErrorString(FormatToString("RPC call failed because the function '%s' does not exist in any script attached to'%s'", name, goName.c_str()));
