@@ -10,6 +10,16 @@
 #include "Runtime/Occlusion/PVSQuery.h"
 #include "Runtime/Occlusion/PVSKernelOps.h"
 #include "tests/Occlusion/OcclusionTestScenes.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/Renderer.h"
+#include "Runtime/Camera/Culling/ZentuScene.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/GameObjects/ObjectDestruction.h"
+#include "bench/BenchClassSetup.h"
+#include "bench/LitSceneBench.h"
 #include <cstring>
 
 namespace
@@ -204,4 +214,130 @@ void BM_Occlusion_BoxKernels4096_Packed(benchmark::State& state) { BoxKernels<Oc
 void BM_Occlusion_BoxKernels4096_Scalar(benchmark::State& state) { BoxKernels<Occlusion::ScalarKernels>(state); }
 BENCHMARK(BM_Occlusion_BoxKernels4096_Packed);
 BENCHMARK(BM_Occlusion_BoxKernels4096_Scalar);
+}
+
+// The culling pass a camera makes over a level: 300 rooms in a row joined by windows,
+// 2000 static mesh renderers bound to the level's visibility data and 200 dynamic ones,
+// 20 cameras looking along the row; each pass computes the camera's culling parameters
+// and runs the scene's culling with the portal walk, beside the same passes on the
+// planes alone.
+namespace
+{
+struct CullingPassLevel
+{
+  CullingPassLevel()
+  {
+    EnsureBenchClassesRegistered();
+    EnsureBenchMessageSystem();
+    scene = static_cast<Scene*>(CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault));
+    renderManager = static_cast<RenderManager*>(CreateObjectOfClass(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
+    previousScene = GetManagerBySlot(kSceneManager);
+    previousRenderManager = GetManagerBySlot(kRenderManager);
+    SetManagerInSlot(kSceneManager, scene);
+    SetManagerInSlot(kRenderManager, renderManager);
+    renderManager->SetWindowRect(Rectf(0, 0, 640, 480));
+
+    cube = static_cast<Mesh*>(CreateObjectOfClass(ClassID::Mesh, 0, kMemBaseObject, kCreateObjectDefault));
+    cube->Reset();
+    const Vector3f corners[8] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+                                 {-0.5f, -0.5f, 0.5f},  {0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},  {0.5f, 0.5f, 0.5f}};
+    cube->SetVertices(corners, 8);
+    const uint32_t triangles[] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6};
+    cube->SetTrianglesOrStrip(triangles, 12, 0, false);
+    cube->RecalculateBounds();
+
+    std::mt19937 random(5);
+    std::vector<int> rooms(2000);
+    for (int& room : rooms)
+      room = int(random() % 300);
+    Occlusion::PVSWriterScene level = OcclusionTestScenes::RoomRow(300, rooms, {}, 2.0f);
+    std::vector<PPtr<Renderer> > statics;
+    for (const Occlusion::PVSWriterObject& object : level.objects)
+    {
+      Vector3f lo(object.minimum[0], object.minimum[1], object.minimum[2]), hi(object.maximum[0], object.maximum[1], object.maximum[2]);
+      statics.push_back(PPtr<Renderer>(MakeBox((lo + hi) * 0.5f, hi - lo)));
+    }
+    std::uniform_real_distribution<float> along(0.0f, 3000.0f), across(-4.0f, 4.0f);
+    for (int i = 0; i < 200; ++i)
+      MakeBox(Vector3f(along(random), across(random), across(random)), Vector3f(0.5f, 0.5f, 0.5f));
+    UpdateAllRenderersOnUpdateList();
+    scene->SetPVSObjects(statics);
+    bytes = Occlusion::WritePVSData(level);
+    scene->LoadVisibilityData(bytes.data(), bytes.size());
+    scene->SetQueryMode(Occlusion::kQueryPortalTraversal);
+    scene->Awake(kAwakeDidLoad);
+    scene->BeginCameraRender();
+    for (int c = 0; c < 20; ++c)
+    {
+      GameObject* eye = MakeBenchObject(Vector3f(float(random() % 2900) + 0.5f, float(int(random() % 6) - 3), 0));
+      Camera* camera = AddBenchComponent<Camera>(*eye);
+      camera->SetFar(500.0f);
+      // Cameras look down +z: a quarter turn about y looks along the row.
+      eye->QueryComponent<Transform>()->SetRotation(Quaternionf(0, 0.70710678f, 0, 0.70710678f));
+      eye->Activate();
+      objects.push_back(eye);
+      cameras.push_back(camera);
+    }
+  }
+  ~CullingPassLevel()
+  {
+    for (GameObject* go : objects)
+      DestroyObjectImmediate(go, true);
+    UpdateAllRenderersOnUpdateList();
+    scene->ReleaseVisibilityData();
+    SetManagerInSlot(kSceneManager, previousScene);
+    SetManagerInSlot(kRenderManager, previousRenderManager);
+    DeleteObject(renderManager);
+    DeleteObject(scene);
+    DeleteObject(cube);
+  }
+  Renderer* MakeBox(const Vector3f& centre, const Vector3f& size)
+  {
+    GameObject* go = MakeBenchObject(centre);
+    go->QueryComponent<Transform>()->SetLocalScale(size);
+    AddBenchComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(cube));
+    MeshRenderer* renderer = AddBenchComponent<MeshRenderer>(*go);
+    go->Activate();
+    objects.push_back(go);
+    return renderer;
+  }
+
+  Scene* scene = nullptr;
+  RenderManager* renderManager = nullptr;
+  Object* previousScene = nullptr;
+  Object* previousRenderManager = nullptr;
+  Mesh* cube = nullptr;
+  std::vector<uint8_t> bytes;
+  std::vector<GameObject*> objects;
+  std::vector<Camera*> cameras;
+};
+
+bool CountAccepted(void* count, SceneNode&, const AABB&)
+{
+  ++*static_cast<size_t*>(count);
+  return true;
+}
+
+void RunCullingPasses(benchmark::State& state, bool useOcclusion)
+{
+  static CullingPassLevel level;
+  size_t accepted = 0;
+  for (auto _ : state)
+    for (Camera* camera : level.cameras)
+    {
+      CullingParameters p;
+      camera->CalculateCullingParameters(p, useOcclusion);
+      p.useOcclusionCulling = useOcclusion;
+      level.scene->CullScene(p, &CountAccepted, &accepted, nullptr);
+    }
+  const double passes = double(state.iterations() * level.cameras.size());
+  state.counters["drawn per pass"] = benchmark::Counter(double(accepted) / passes);
+  state.counters["culled per pass"] = benchmark::Counter(double(level.scene->GetNodeCount()) - double(accepted) / passes);
+  state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kIsRate);
+}
+
+void BM_Occlusion_CullingPass20Cameras_WithOcclusion(benchmark::State& state) { RunCullingPasses(state, true); }
+void BM_Occlusion_CullingPass20Cameras_FrustumOnly(benchmark::State& state) { RunCullingPasses(state, false); }
+BENCHMARK(BM_Occlusion_CullingPass20Cameras_WithOcclusion);
+BENCHMARK(BM_Occlusion_CullingPass20Cameras_FrustumOnly);
 }

@@ -339,8 +339,20 @@ __attribute__((noinline)) void* AllocateWithBaseLabel(size_t size, size_t alignm
 }
 }
 
+namespace
+{
+  // What the calling thread asked for: a thread's own count needs no atomic.
+  thread_local uint64_t t_ThreadAllocationCount = 0;
+}
+
+uint64_t GetThreadAllocationCount()
+{
+  return t_ThreadAllocationCount;
+}
+
 void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
 {
+  ++t_ThreadAllocationCount;
   // Temporary memory goes straight to the thread's stack allocator, a base
   // label's to its allocator; everything else (and every failure) takes the full path.
   // The fast path makes no call of its own (anything it cannot serve is handed on
@@ -411,6 +423,7 @@ void FreeWithLabel(void* ptr, MemoryLabel label)
 
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line)
 {
+  ++t_ThreadAllocationCount;
   MemoryManager& manager = GetMemoryManager();
   if (ptr == nullptr)
     return AllocateWithLabel(size, alignment, label, options, file, line);

@@ -24,6 +24,9 @@ void* AllocateWithLabel(size_t size, size_t alignment, MemoryLabel label, int op
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line);
 void FreeWithLabel(void* ptr, MemoryLabel label);
 void* NewWithLabel(size_t size, MemoryLabel label, const char* file, int line);
+// Allocations and reallocations the calling thread has asked the manager for (global
+// new included): a path that leaves it unchanged allocated nothing.
+uint64_t GetThreadAllocationCount();
 
 #define ENGINE_MALLOC(label, size) AllocateWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, __FILE__, __LINE__)
 #define ENGINE_MALLOC_ALIGNED(label, size, align) AllocateWithLabel((size), (align), (label), kAllocateOptionNone, __FILE__, __LINE__)

@@ -1092,8 +1092,15 @@ namespace
     {"ZentuEngine.NavMeshPath", 4, nullptr}};
   const BindingClassEntries kModule11Classes[] = {
     {"ZentuEngine.NavMeshAgent", 57, nullptr}};
+  const char* const kAsyncOperationMembers[] = {
+    "ZentuEngine.AsyncOperation::get_isDone",
+    "ZentuEngine.AsyncOperation::get_progress",
+    "ZentuEngine.AsyncOperation::get_priority",
+    "ZentuEngine.AsyncOperation::set_priority",
+    "ZentuEngine.AsyncOperation::InternalDestroy",
+    nullptr};
   const BindingClassEntries kModule12Classes[] = {
-    {"ZentuEngine.AsyncOperation", 5, nullptr}};
+    {"ZentuEngine.AsyncOperation", 5, kAsyncOperationMembers}};
   const char* const kObjectMembers[] = {
     "ZentuEngine.Object::CompareBaseObjects",
     "ZentuEngine.Object::Internal_CloneSingle",

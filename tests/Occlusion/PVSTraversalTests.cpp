@@ -10,6 +10,7 @@
 #include <random>
 #include <xmmintrin.h>
 #include "OcclusionQueryFixture.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "OcclusionTestScenes.h"
 #include "Runtime/Occlusion/PVSKernelOps.h"
 #include "Runtime/Occlusion/PVSKernels.h"
@@ -389,4 +390,42 @@ TEST(PVSCellLocationTest, ARefinedLeafTakesItsAlternativeCellInFrontOfItsTriangl
   OcclusionTestScenes::PutWord(bytes, records + 4, 1000);
   EXPECT_EQ(LoadPVSData(bytes.data(), bytes.size()), nullptr);
 }
+}
+
+// A camera's query runs every frame: once its arena and ring cache are set up, no walk
+// and no box test asks the heap for anything.
+TEST_F(PVSTraversalTest, QueriesAndBoxTestsAllocateNothingOnceWarm)
+{
+  const uint64_t before = GetThreadAllocationCount();
+  int* volatile probe = new int(1);   // kept: a new and delete in a row may be left out
+  delete probe;
+  if (GetThreadAllocationCount() == before)
+    GTEST_SKIP() << "the engine's allocator does not serve new in this build (a sanitizer's does)";
+  Use(OcclusionTestScenes::RoomRow(3, {0, 1, 2}, {true, false}, 4.0f));
+  m_Doors[0] = 1;
+  int items[256];
+  const uint32_t modes[] = {kQueryRows, kQueryPortalTraversal, kQueryRaySampled, kQueryRows | kQueryPortalTraversal};
+  auto Pass = [&](float x, float turn) {
+    PVSCameraSetup camera;
+    LookAlongX(camera, x, 0.5f, 0.25f, turn);
+    int found = 0;
+    for (uint32_t mode : modes)
+    {
+      PVSVisibleList packed(items, PVSDataView(m_Blob.get()).GetStaticObjectCount());
+      m_Query->RunWith<PackedKernels>(camera, mode, &packed);
+      PVSVisibleList scalar(items, PVSDataView(m_Blob.get()).GetStaticObjectCount());
+      m_Query->RunWith<ScalarKernels>(camera, mode, &scalar);
+      found += packed.count + scalar.count;
+      found += Sees(15, 0, 0) ? 1 : 0;
+      found += Sees(6, 1, 0) ? 1 : 0;
+    }
+    return found;
+  };
+  Pass(2, 0);
+  const uint64_t warm = GetThreadAllocationCount();
+  int found = 0;
+  for (int i = 0; i < 20; ++i)
+    found += Pass(1.0f + 0.9f * float(i), 0.05f * float(i % 5) - 0.1f);
+  EXPECT_EQ(GetThreadAllocationCount(), warm);
+  EXPECT_GT(found, 0);
 }
