@@ -42,6 +42,7 @@
 #include "Runtime/GfxDevice/opengl/GfxDeviceGL.h"
 #include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/gles20/ContextGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
@@ -270,6 +271,8 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   SetGLContextSystem(system.get());
   static const GLCapsSources kSources = {PrimaryVideoMemoryMB, nullptr, nullptr, nullptr};
   SetGLCapsSources(&kSources);
+  static const D3D9ShellSources kD3D9Sources = {PrimaryVideoMemoryMB, ShowFatalErrorAndExit};
+  SetD3D9ShellSources(&kD3D9Sources);
   SetGfxBackendCreator(kGfxRendererOpenGL, CreateGfxDeviceGLBackend);
   SetGfxBackendCreator(kGfxRendererD3D9, CreateGfxDeviceD3D9);
   // Made only when "-force-d3d11" asks for it and its library is beside the player.
@@ -315,6 +318,7 @@ void StopOpenGLBackend()
   SetGfxBackendCreator(kGfxRendererD3D9, nullptr);
   SetGfxBackendCreator(kGfxRendererD3D11, nullptr);
   SetGLCapsSources(nullptr);
+  SetD3D9ShellSources(nullptr);
   SetGLContextSystem(nullptr);
 }
 
@@ -387,9 +391,11 @@ int PlayerMain(int argumentCount, char** arguments)
   HoldConsoleOutputUntilDecided(true);
   SetUsePlayerLogQuery(&QueryUsePlayerLog);
   ReadGraphicsOptions();
-  // The ES 2.0 libraries are loaded once the options say so, before any window or device.
+  // The ES libraries are loaded once the options say so, before any window or device.
   if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES20)
     LoadGLES20Libraries();
+  else if (GetForcedGfxDeviceKind() == kGfxRendererOpenGLES)
+    LoadGLESLibrary();
 
   EngineString dataFolder = GetDataFolderPath();
   if (dataFolder.empty())

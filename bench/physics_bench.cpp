@@ -2,9 +2,12 @@
 // iteration one step of 1/50 s: through the layer (its report walk, trigger sync and
 // the pose read-back of the awake bodies included) against btDiscreteDynamicsWorld::
 // stepSimulation on a world built the same way; then a ray through the physics manager
-// against Bullet's rayTest on the same world.
+// against Bullet's rayTest on the same world. A step's cost depends on how far the pile
+// has settled (sleeping bodies cost little), so both step benchmarks run the same first
+// kSteps steps from the same start, with the layer's sleep thresholds and friction.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <cmath>
 #include <memory>
 #include <vector>
 #include "BenchClassSetup.h"
@@ -16,6 +19,8 @@
 namespace
 {
 constexpr int kBoxes = 1000;
+// 3 s of simulated time: the pile falls, settles and mostly goes to sleep.
+constexpr int kSteps = 150;
 
 PxVec3 BoxPosition(int i)
 {
@@ -61,7 +66,7 @@ void BM_physics_LayerStep1000Boxes(benchmark::State& state)
   }
   benchmark::DoNotOptimize(sum);
 }
-BENCHMARK(BM_physics_LayerStep1000Boxes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_physics_LayerStep1000Boxes)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 struct BulletWorld
 {
@@ -81,6 +86,7 @@ struct BulletWorld
     floor.reset(new btCollisionObject);
     floor->setCollisionShape(&floorShape);
     floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+    floor->setFriction(std::sqrt(0.6f));
     world.addCollisionObject(floor.get());
     btVector3 inertia;
     boxShape.calculateLocalInertia(1, inertia);
@@ -89,6 +95,11 @@ struct BulletWorld
       PxVec3 p = BoxPosition(i);
       btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &boxShape, inertia);
       info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
+      // The layer's defaults: sleep below 0.15 m/s and 0.14 rad/s, friction 0.6 per pair
+      // (Bullet multiplies the two bodies' values).
+      info.m_linearSleepingThreshold = 0.15f;
+      info.m_angularSleepingThreshold = 0.14f;
+      info.m_friction = std::sqrt(0.6f);
       bodies.emplace_back(new btRigidBody(info));
       world.addRigidBody(bodies.back().get());
     }
@@ -107,7 +118,7 @@ void BM_physics_BulletStep1000Boxes_Peer(benchmark::State& state)
   for (auto _ : state)
     bullet.world.stepSimulation(0.02f, 0, 0.02f);
 }
-BENCHMARK(BM_physics_BulletStep1000Boxes_Peer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_physics_BulletStep1000Boxes_Peer)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 
 // Rays from above down onto the settled boxes, cycling over a grid of origins.
 PxVec3 RayOrigin(int i)
@@ -115,42 +126,55 @@ PxVec3 RayOrigin(int i)
   return PxVec3(float(i % 37) * 0.3f - 5.5f, 30, float((i / 37) % 37) * 0.3f - 5.5f);
 }
 
+// The physics manager in its slot over the settled pile: both ray benchmarks cast into
+// the same world, the manager's scene (its default material is the manager's, so the
+// pile settles as a game's would).
+struct SettledManagerScene
+{
+  PhysicsManager* manager = nullptr;
+  Object* previous = nullptr;
+  std::vector<PhysicsActor*> bodies;
+
+  SettledManagerScene()
+  {
+    EnsureBenchMessageSystem();
+    manager = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
+    manager->Reset();
+    previous = GetManagerBySlot(kPhysicsManager);
+    SetManagerInSlot(kPhysicsManager, manager);
+    PhysicsScene& scene = *GetDynamicsScene();
+    FillLayerScene(scene, bodies);
+    for (int i = 0; i < 100; ++i)
+      scene.Simulate(0.02f);
+    scene.GetContactEvents().clear();
+  }
+  ~SettledManagerScene()
+  {
+    for (PhysicsActor* a : bodies)
+      GetDynamicsScene()->ReleaseActor(a);
+    SetManagerInSlot(kPhysicsManager, previous);
+    DeleteObject(manager);
+  }
+};
+
 void BM_physics_ManagerRaycast(benchmark::State& state)
 {
-  EnsureBenchMessageSystem();
-  PhysicsManager* manager = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
-  manager->Reset();
-  Object* previous = GetManagerBySlot(kPhysicsManager);
-  SetManagerInSlot(kPhysicsManager, manager);
-  PhysicsScene& scene = *GetDynamicsScene();
-  std::vector<PhysicsActor*> bodies;
-  FillLayerScene(scene, bodies);
-  for (int i = 0; i < 100; ++i)
-    scene.Simulate(0.02f);
-  scene.GetContactEvents().clear();
+  SettledManagerScene settled;
   int i = 0, hits = 0;
   RaycastHit hit;
   for (auto _ : state)
   {
     PxVec3 o = RayOrigin(i++);
-    hits += manager->Raycast(Ray(Vector3f(o.x, o.y, o.z), Vector3f(0, -1, 0)), 100, hit, ~0) ? 1 : 0;
+    hits += settled.manager->Raycast(Ray(Vector3f(o.x, o.y, o.z), Vector3f(0, -1, 0)), 100, hit, ~0) ? 1 : 0;
   }
   benchmark::DoNotOptimize(hits);
-  for (PhysicsActor* a : bodies)
-    scene.ReleaseActor(a);
-  SetManagerInSlot(kPhysicsManager, previous);
-  DeleteObject(manager);
 }
 BENCHMARK(BM_physics_ManagerRaycast);
 
 void BM_physics_BulletRayTest_Peer(benchmark::State& state)
 {
-  PhysicsScene scene;
-  std::vector<PhysicsActor*> bodies;
-  FillLayerScene(scene, bodies);
-  for (int i = 0; i < 100; ++i)
-    scene.Simulate(0.02f);
-  btCollisionWorld& world = *static_cast<btCollisionWorld*>(scene.GetKitWorld());
+  SettledManagerScene settled;
+  btCollisionWorld& world = *static_cast<btCollisionWorld*>(GetDynamicsScene()->GetKitWorld());
   int i = 0, hits = 0;
   for (auto _ : state)
   {

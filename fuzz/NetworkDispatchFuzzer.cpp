@@ -1,7 +1,8 @@
 // Any bytes as packets handed to the network manager's dispatch: a server with one
 // connection that has not said hello yet, and a client waiting for its server's
-// initialisation, both over the in-memory loopback on 127.0.0.1. Input: packets of
-// [target: bit 0 client, bit 1 a stranger's address][length][bytes].
+// initialisation, both over the in-memory loopback on 127.0.0.1; the server relays
+// through a proxy at the stranger's address.
+// Input: packets of [target: bit 0 client, bit 1 a stranger's address][length][bytes].
 #include "FuzzSupport.h"
 #include "FuzzEngineObjects.h"
 #include "Platform/Transport/LoopbackTransportHost.h"
@@ -34,6 +35,16 @@ void WriteSeeds(FuzzSeeds& seeds)
   AddPacket(other, 0, events, sizeof(events));
   AddPacket(other, 1, events, sizeof(events));
   seeds.Add(other);
+  const std::uint8_t relayedHello[] = {135, 0x80, 0xFF, 0xFF, 0xFE, 0x10, 0x00, 131, 0, 0, 0, 1, 0, 0, 0, 1};
+  const std::uint8_t relayAnswer[] = {136, 0, 0, 0, 1, 0x9C, 0x44};
+  const std::uint8_t punched[] = {74, 1};
+  const std::uint8_t missing[] = {69, 0, 0, 0, 0, 0, 0, 0, 7};
+  FuzzBytes relay;
+  AddPacket(relay, 2, relayAnswer, sizeof(relayAnswer));
+  AddPacket(relay, 2, relayedHello, sizeof(relayedHello));
+  AddPacket(relay, 3, punched, sizeof(punched));
+  AddPacket(relay, 1, missing, sizeof(missing));
+  seeds.Add(relay);
 }
 }
 
@@ -47,6 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   NetworkManager* client = static_cast<NetworkManager*>(MakeFuzzObject(149));
   if (server != nullptr && client != nullptr)
   {
+    TransportAddress stranger;
+    stranger.SetAddressText("127.0.0.1");
+    stranger.port = 9;
+    server->SetProxyAddress(stranger);
+    server->SetUseProxy(true);
     server->InitializeServer(4, 27000, false);
     client->Connect("127.0.0.1", 27000, 0, "");
     // Link, challenge, hello, acceptance: the client has sent its 131, which the
@@ -56,9 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     client->NetworkUpdate();
     server->NetworkUpdate();
     client->NetworkUpdate();
-    TransportAddress stranger;
-    stranger.SetAddressText("127.0.0.1");
-    stranger.port = 9;
     FuzzInput input(data, size);
     while (input.Remaining() > 0)
     {

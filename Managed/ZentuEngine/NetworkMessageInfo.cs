@@ -1,3 +1,5 @@
+using System.Runtime.CompilerServices;
+
 namespace ZentuEngine
 {
     // What an RPC, OnSerializeNetworkView or OnNetworkInstantiate is told about the
@@ -10,6 +12,8 @@ namespace ZentuEngine
 
         public double timestamp { get { return m_TimeStamp; } }
         public NetworkPlayer sender { get { return m_Sender; } }
-        public NetworkView networkView { get { return m_ViewID == NetworkViewID.unassigned ? null : NetworkView.Find(m_ViewID); } }
+        public NetworkView networkView { get { return m_ViewID == NetworkViewID.unassigned ? NullNetworkView() : NetworkView.Find(m_ViewID); } }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern static NetworkView NullNetworkView();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <btBulletDynamicsCommon.h>
 #include "Platform/Bullet/CollisionCooking.h"
+#include "Platform/Bullet/PhysicsCCDSkeleton.h"
 #include "Platform/Bullet/PhysicsJoint.h"
 #include "Platform/Bullet/PhysicsWheel.h"
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -210,21 +211,142 @@ struct PhysicsSceneImpl
     PhysicsActor* actor = ActorOf(o);
     if (actor == nullptr || actor->m_Compound == nullptr)
       return nullptr;
+    // An actor of one solid shape hands the kit that shape itself.
+    if (o->getCollisionShape() != actor->m_Compound)
+      return static_cast<PhysicsShape*>(o->getCollisionShape()->getUserPointer());
     btCompoundShape* compound = static_cast<btCompoundShape*>(actor->m_Compound);
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
       return nullptr;
     return static_cast<PhysicsShape*>(compound->getChildShape(childIndex)->getUserPointer());
   }
   static bool ActorMovable(const PhysicsActor* a) { return a != nullptr && a->m_Dynamic && !a->IsKinematic(); }
+
+  // Continuous collision: what a body's swept sphere meets first on its way from where it
+  // is to where it is going, through the layer's filters.
+  struct ContinuousHit
+  {
+    const btCollisionObject* object = nullptr;
+    const PhysicsShape* shape = nullptr;      // what was met
+    const PhysicsShape* ownShape = nullptr;   // the body's shape that met it
+    btVector3 centre;                         // that shape's centre in the body's frame
+    btVector3 from, to;                       // its sweep in world space
+    btVector3 normal;
+    float fraction = 1;
+  };
+  static bool SweepContinuous(btCollisionWorld& world, btRigidBody& body, const btTransform& to, ContinuousHit& hit);
+  static float CombinedFriction(const ContinuousHit& hit);
+  // The layer's filter for pairs of objects that each carry one shape (see FilterGroup).
+  static bool DirectPairMayCollide(const PhysicsScene& scene, const btCollisionObject& o0, const btCollisionObject& o1);
 };
+
+namespace
+{
+// Objects that hand the kit one shape of the layer (an actor's single solid shape, a
+// trigger) carry its group as their second user index; compounds carry -1.
+int FilterGroup(const btCollisionObject& o) { return o.getUserIndex2(); }
+}
+
+namespace
+{
+// The kit's dispatcher, knowing its scene for the layer's pair filter.
+class LayerDispatcher : public btCollisionDispatcher
+{
+public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  const PhysicsScene* scene = nullptr;
+};
+
+// The kit's world with its continuous mode done the layer's way: the sweeps honour the
+// layer's filters (groups, pair ignores, triggers, disabled actors) and a body's choice of
+// static actors only or every actor, and they work for bodies of several shapes, where the
+// kit's own sweeps convex bodies only.
+class LayerDynamicsWorld : public btDiscreteDynamicsWorld
+{
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  // Predictive contacts serve the step that made them; afterwards they would name bodies
+  // that may be released before the next step.
+  void ReleasePredictiveContacts() { releasePredictiveContacts(); }
+
+protected:
+  bool Sweeps(btRigidBody& body, const btTransform& predicted) const
+  {
+    if (!getDispatchInfo().m_useContinuous || body.getCcdSquareMotionThreshold() == 0)
+      return false;
+    return (predicted.getOrigin() - body.getWorldTransform().getOrigin()).length2() > body.getCcdSquareMotionThreshold();
+  }
+
+  // Before the solver: a contact ahead of a fast body where its sweep meets something, so
+  // the solver stops it there.
+  void createPredictiveContacts(btScalar dt) override
+  {
+    releasePredictiveContacts();
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+      btRigidBody& body = *m_nonStaticRigidBodies[i];
+      body.setHitFraction(1);
+      if (body.getCcdSquareMotionThreshold() == 0 || !body.isActive() || body.isStaticOrKinematicObject())
+        continue;
+      body.predictIntegratedTransform(dt, predicted);
+      PhysicsSceneImpl::ContinuousHit hit;
+      if (!Sweeps(body, predicted) || !PhysicsSceneImpl::SweepContinuous(*this, body, predicted, hit))
+        continue;
+      // The gap the sphere closes before it touches: the solver lets the body close no more.
+      btVector3 motion = (hit.to - hit.from) * hit.fraction;
+      btScalar distance = motion.dot(-hit.normal);
+      btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, hit.object);
+      m_predictiveManifolds.push_back(manifold);
+      btVector3 pointB = hit.from + motion;
+      btManifoldPoint point(hit.centre, hit.object->getWorldTransform().inverse() * pointB, hit.normal, distance);
+      btManifoldPoint& added = manifold->getContactPoint(manifold->addManifoldPoint(point, true));
+      added.m_combinedRestitution = 0;
+      added.m_combinedFriction = PhysicsSceneImpl::CombinedFriction(hit);
+      added.m_positionWorldOnA = hit.from;
+      added.m_positionWorldOnB = pointB;
+    }
+  }
+
+  // After the solver: a body whose sweep still meets something moves only that far.
+  void integrateTransforms(btScalar dt) override
+  {
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+    {
+      btRigidBody& body = *m_nonStaticRigidBodies[i];
+      body.setHitFraction(1);
+      if (!body.isActive() || body.isStaticOrKinematicObject())
+        continue;
+      body.predictIntegratedTransform(dt, predicted);
+      PhysicsSceneImpl::ContinuousHit hit;
+      if (Sweeps(body, predicted) && PhysicsSceneImpl::SweepContinuous(*this, body, predicted, hit))
+      {
+        body.setHitFraction(hit.fraction);
+        body.predictIntegratedTransform(dt * hit.fraction, predicted);
+        body.setHitFraction(0);
+      }
+      body.proceedToTransform(predicted);
+    }
+  }
+};
+}
 
 struct PhysicsScene::Impl : btOverlapFilterCallback
 {
   struct ContactRecord
   {
+    SerialPair key;
+    size_t order = 0;       // manifold order, so merged points keep the kit's order
+    int flags = 0;          // the report flags of the pair: no points are gathered for 0
+    int event = -1;         // its event in contactEventScratch when it reports
     PhysicsActor* a = nullptr;
     PhysicsActor* b = nullptr;
-    PhysicsContactEvent event;
+  };
+  struct TouchingPair
+  {
+    SerialPair key;
+    PhysicsActor* a = nullptr;
+    PhysicsActor* b = nullptr;
   };
   struct TriggerRecord
   {
@@ -233,12 +355,17 @@ struct PhysicsScene::Impl : btOverlapFilterCallback
   };
 
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
+  LayerDispatcher dispatcher{&configuration};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+  LayerDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   std::set<SerialPair> ignoredPairs;
-  std::set<SerialPair> touchingActors;            // actor serials
+  // Actor pairs touching after the last step, by serials (kept sorted), and the step's
+  // records, kept between steps so their storage is reused.
+  std::vector<TouchingPair> touchingActors;
+  std::vector<TouchingPair> touchingScratch;
+  std::vector<ContactRecord> contactRecords;
+  std::vector<PhysicsContactEvent> contactEventScratch;
   std::map<SerialPair, TriggerRecord> overlappingTriggers;   // trigger serial, other serial
   PhysicsScene* owner = nullptr;
 
@@ -269,6 +396,22 @@ struct PhysicsScene::Impl : btOverlapFilterCallback
     return true;
   }
 };
+
+bool PhysicsSceneImpl::DirectPairMayCollide(const PhysicsScene& scene, const btCollisionObject& o0, const btCollisionObject& o1)
+{
+  // Same actor, two triggers and disabled actors never pair in the broad phase; what
+  // can change while a pair lasts is the group table and the pair ignores.
+  int g0 = FilterGroup(o0), g1 = FilterGroup(o1);
+  if (g0 < 0 || g1 < 0)
+    return true;
+  if ((scene.m_GroupTable[g0] >> g1 & 1u) == 0)
+    return false;
+  if (scene.m_Impl->ignoredPairs.empty())
+    return true;
+  const PhysicsShape* a = static_cast<const PhysicsShape*>(o0.getCollisionShape()->getUserPointer());
+  const PhysicsShape* b = static_cast<const PhysicsShape*>(o1.getCollisionShape()->getUserPointer());
+  return a == nullptr || b == nullptr || !scene.IsShapePairIgnored(*a, *b);
+}
 
 namespace
 {
@@ -317,6 +460,26 @@ bool ContactAddedCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w
   return true;
 }
 
+// Shapes the kit meets without a compound (actors of one solid shape, triggers) get the
+// layer's pair filter here; the compounds' children get it from the child callbacks.
+void LayerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
+{
+  const btCollisionObject& o0 = *static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const btCollisionObject& o1 = *static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!PhysicsSceneImpl::DirectPairMayCollide(*static_cast<LayerDispatcher&>(dispatcher).scene, o0, o1))
+  {
+    // A pair filtered out keeps no contacts from before.
+    if (pair.m_algorithm != nullptr)
+    {
+      pair.m_algorithm->~btCollisionAlgorithm();
+      dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+      pair.m_algorithm = nullptr;
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 struct CallbackInstaller
 {
   CallbackInstaller()
@@ -333,6 +496,145 @@ void InstallKitCallbacks()
 {
   static CallbackInstaller installer;
 }
+}
+
+// ---------------------------------------------------------------- continuous collision
+
+namespace
+{
+struct ContinuousSweepCallback : btCollisionWorld::ClosestConvexResultCallback
+{
+  const btCollisionObject* me;
+  const PhysicsActor* actor;
+  btOverlappingPairCache* pairs;
+  float allowedPenetration;
+  bool againstBodies = false;
+  const PhysicsShape* shape = nullptr;
+
+  ContinuousSweepCallback(const btCollisionObject& body, const btVector3& from, const btVector3& to, btOverlappingPairCache& cache, float allowed)
+    : ClosestConvexResultCallback(from, to), me(&body), actor(PhysicsSceneImpl::ActorOf(&body)), pairs(&cache), allowedPenetration(allowed)
+  {
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override
+  {
+    const btCollisionObject* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const PhysicsActor* other = PhysicsSceneImpl::ActorOf(o);
+    if (o == me || other == nullptr || other == actor || PhysicsSceneImpl::TriggerOf(o) != nullptr)
+      return false;
+    if (other->GetDisableCollision() || actor->GetDisableCollision())
+      return false;
+    if (!againstBodies && other->IsDynamic())
+      return false;
+    // What the body already touches is the discrete contacts' business.
+    if (btBroadphasePair* pair = pairs->findPair(const_cast<btBroadphaseProxy*>(me->getBroadphaseHandle()), proxy))
+      if (pair->m_algorithm != nullptr)
+      {
+        btManifoldArray manifolds;
+        pair->m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+          if (manifolds[i]->getNumContacts() > 0)
+            return false;
+      }
+    return true;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override
+  {
+    int part = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_shapePart : -1;
+    int child = r.m_localShapeInfo != nullptr ? r.m_localShapeInfo->m_triangleIndex : -1;
+    const PhysicsShape* s = PhysicsSceneImpl::ShapeOfPart(r.m_hitCollisionObject, part, child);
+    if (s == nullptr || s->GetDesc().trigger)
+      return 1;
+    bool mayCollide = false;
+    for (int i = 0; i < actor->GetShapeCount() && !mayCollide; ++i)
+    {
+      const PhysicsShape* own = actor->GetShape(i);
+      mayCollide = !own->GetDesc().trigger && own->GetWheel() == nullptr && actor->GetScene().ShapesMayCollide(*own, *s);
+    }
+    if (!mayCollide)
+      return 1;
+    btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // Moving away from the surface (or barely into it) is no impact.
+    if (normal.dot(m_convexToWorld - m_convexFromWorld) >= -allowedPenetration)
+      return 1;
+    shape = s;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+}
+
+namespace
+{
+// The radius of the largest sphere about a shape's centre inside it.
+float InnerRadius(const PhysicsShape& s)
+{
+  const PhysicsShapeDesc& d = s.GetDesc();
+  switch (d.kind)
+  {
+  case kPhysicsBoxShape: return std::max(std::min(d.halfExtents.x, std::min(d.halfExtents.y, d.halfExtents.z)), kMinExtent);
+  case kPhysicsSphereShape:
+  case kPhysicsCapsuleShape: return std::max(d.radius, kMinExtent);
+  default:
+  {
+    PxVec3 mn, mx;
+    s.GetWorldBounds(mn, mx);
+    return std::max(0.5f * std::min(mx.x - mn.x, std::min(mx.y - mn.y, mx.z - mn.z)), kMinExtent);
+  }
+  }
+}
+
+// The sphere a shape sweeps: its skeleton's, never larger than the shape itself (a
+// skeleton keeps the unscaled size); 0 when it does not sweep.
+float ContinuousRadius(const PhysicsShape& s)
+{
+  const PhysicsShapeDesc& d = s.GetDesc();
+  if (d.trigger || s.GetWheel() != nullptr || d.ccdSkeleton == nullptr)
+    return 0;
+  return std::min(d.ccdSkeleton->GetInnerRadius(), InnerRadius(s));
+}
+}
+
+bool PhysicsSceneImpl::SweepContinuous(btCollisionWorld& world, btRigidBody& body, const btTransform& to, ContinuousHit& hit)
+{
+  const PhysicsActor* actor = ActorOf(&body);
+  if (actor == nullptr || !(actor->m_CCDRadius > 0))
+    return false;
+  // Each shape with a skeleton sweeps a sphere from its centre; the first hit counts.
+  btTransform massInverse = ToBt(actor->m_MassFrame).inverse();
+  bool found = false;
+  for (const PhysicsShape* s : actor->m_Shapes)
+  {
+    float radius = ContinuousRadius(*s);
+    if (!(radius > 0))
+      continue;
+    btVector3 centre = (massInverse * ToBt(s->m_Desc.localPose)).getOrigin();
+    btVector3 from = body.getWorldTransform() * centre, end = to * centre;
+    ContinuousSweepCallback cb(body, from, end, *world.getPairCache(), actor->GetScene().GetParameters().ccdEpsilon);
+    cb.againstBodies = actor->m_CCDAgainstBodies;
+    btSphereShape sphere(radius);
+    world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from), btTransform(btQuaternion::getIdentity(), end), cb);
+    if (!cb.hasHit() || !(cb.m_closestHitFraction < 1) || cb.shape == nullptr)
+      continue;
+    if (found && !(cb.m_closestHitFraction < hit.fraction))
+      continue;
+    found = true;
+    hit.object = cb.m_hitCollisionObject;
+    hit.shape = cb.shape;
+    hit.ownShape = s;
+    hit.centre = centre;
+    hit.from = from;
+    hit.to = end;
+    hit.normal = cb.m_hitNormalWorld;
+    hit.fraction = cb.m_closestHitFraction;
+  }
+  return found;
+}
+
+float PhysicsSceneImpl::CombinedFriction(const ContinuousHit& hit)
+{
+  PhysicsScene& scene = hit.ownShape->GetActor().GetScene();
+  float friction = 0, restitution = 0;
+  PhysicsScene::CombineMaterials(scene.GetMaterial(hit.ownShape->GetMaterial()), scene.GetMaterial(hit.shape->GetMaterial()), friction, restitution);
+  return friction;
 }
 
 // ---------------------------------------------------------------- materials
@@ -401,6 +703,8 @@ PhysicsScene::PhysicsScene() : m_Impl(new Impl)
   m_Impl->world.setGravity(ToBt(m_Gravity));
   m_Impl->world.setForceUpdateAllAabbs(false);
   m_Impl->world.getPairCache()->setOverlapFilterCallback(m_Impl);
+  m_Impl->dispatcher.setNearCallback(&LayerNearCallback);
+  m_Impl->dispatcher.scene = this;
   m_Impl->world.getSolverInfo().m_splitImpulse = 1;
   for (uint32_t& row : m_GroupTable)
     row = 0xFFFFFFFFu;
@@ -525,6 +829,7 @@ PhysicsActor* PhysicsScene::CreateActor(const PxPose& pose, const PhysicsBodyDes
   }
   btCollisionObject* o = static_cast<btCollisionObject*>(actor->m_Object);
   o->setUserIndex(kActorObject);
+  o->setUserIndex3(0);
   o->setUserPointer(actor);
   o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   actor->ApplyMassProperties();
@@ -576,11 +881,10 @@ void PhysicsScene::ForgetActorPairs(const PhysicsActor& actor)
     m_ContactEvents.erase(std::remove_if(m_ContactEvents.begin(), m_ContactEvents.end(), [data](const PhysicsContactEvent& e) {
       return e.actorUserDataA == data || e.actorUserDataB == data;
     }), m_ContactEvents.end());
-  for (auto it = m_Impl->touchingActors.begin(); it != m_Impl->touchingActors.end();)
-    if (it->first == actor.m_Serial || it->second == actor.m_Serial)
-      it = m_Impl->touchingActors.erase(it);
-    else
-      ++it;
+  std::vector<Impl::TouchingPair>& touching = m_Impl->touchingActors;
+  touching.erase(std::remove_if(touching.begin(), touching.end(), [&actor](const Impl::TouchingPair& t) {
+    return t.key.first == actor.m_Serial || t.key.second == actor.m_Serial;
+  }), touching.end());
 }
 
 void PhysicsScene::ReleaseActor(PhysicsActor* actor)
@@ -728,6 +1032,7 @@ void PhysicsShape::RebuildKitShape()
     btCollisionObject* t = new btCollisionObject;
     t->setCollisionShape(kit);
     t->setUserIndex(kTriggerObject);
+    t->setUserIndex2(m_Desc.group);
     t->setUserPointer(this);
     int flags = btCollisionObject::CF_NO_CONTACT_RESPONSE;
     flags |= m_Actor->m_Dynamic ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
@@ -820,7 +1125,9 @@ void PhysicsShape::SetGroup(int group)
     return;
   }
   m_Desc.group = group;
-  m_Actor->Reinsert();
+  if (btCollisionObject* t = static_cast<btCollisionObject*>(m_TriggerObject))
+    t->setUserIndex2(group);
+  m_Actor->RebuildCompound();
 }
 
 void PhysicsShape::SetMaterial(int material)
@@ -912,7 +1219,10 @@ void PhysicsActor::RebuildCompound()
   while (compound->getNumChildShapes() > 0)
     compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
   btTransform massInverse = ToBt(m_MassFrame).inverse();
+  m_HasTriggers = false;
   for (PhysicsShape* s : m_Shapes)
+  {
+    m_HasTriggers = m_HasTriggers || s->m_TriggerObject != nullptr;
     if (!s->m_Desc.trigger && s->m_Wheel == nullptr)
     {
       if (s->m_Desc.kind == kPhysicsTriangleMeshShape)
@@ -920,18 +1230,47 @@ void PhysicsActor::RebuildCompound()
       SetHeightFieldKitShapeChildIndex(s->m_KitShape, compound->getNumChildShapes());
       compound->addChildShape(massInverse * ToBt(s->m_Desc.localPose), static_cast<btCollisionShape*>(s->m_KitShape));
     }
+  }
   compound->recalculateLocalAabb();
+  // One solid shape in the kit's frame needs no compound: the kit then pairs it by its own
+  // algorithms (as it does plain shapes), not through a compound's child tree per pair.
+  btCollisionShape* used = compound;
+  if (compound->getNumChildShapes() == 1)
+  {
+    const btTransform& child = compound->getChildTransform(0);
+    btQuaternion q = child.getRotation();
+    if (child.getOrigin().length2() < 1e-12f && q.x() * q.x() + q.y() * q.y() + q.z() * q.z() < 1e-12f)
+      used = compound->getChildShape(0);
+  }
+  btCollisionObject* o = static_cast<btCollisionObject*>(m_Object);
+  o->setCollisionShape(used);
+  o->setUserIndex2(used != compound ? static_cast<PhysicsShape*>(used->getUserPointer())->m_Desc.group : -1);
+  ApplyContinuousCollision();
   SyncTriggers();
   // The kit's cached pairs name child indices that just changed.
   Reinsert();
 }
 
+void PhysicsActor::ApplyContinuousCollision()
+{
+  m_CCDRadius = 0;
+  m_CCDAgainstBodies = false;
+  for (PhysicsShape* s : m_Shapes)
+  {
+    float r = ContinuousRadius(*s);
+    if (!(r > 0))
+      continue;
+    m_CCDRadius = m_CCDRadius > 0 ? std::min(m_CCDRadius, r) : r;
+    m_CCDAgainstBodies = m_CCDAgainstBodies || s->m_Desc.dynamicDynamicCCD;
+  }
+  // A step that moves the body further than its smallest sphere's radius sweeps.
+  if (btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(m_Object)))
+    rb->setCcdMotionThreshold(m_CCDRadius);
+}
+
 void PhysicsActor::SyncTriggers()
 {
-  bool any = false;
-  for (PhysicsShape* s : m_Shapes)
-    any = any || s->m_TriggerObject != nullptr;
-  if (!any)
+  if (!m_HasTriggers)
     return;
   btTransform actorPose = ToBt(GetGlobalPose());
   for (PhysicsShape* s : m_Shapes)
@@ -1265,6 +1604,43 @@ void PhysicsActor::ClearBodyFlag(uint32_t flag)
     Body(m_Object)->setGravity(ToBt(m_Scene->GetGravity()));
 }
 
+void PhysicsActor::SetContactReportGroup(int group)
+{
+  btCollisionObject* o = static_cast<btCollisionObject*>(m_Object);
+  bool wasSilent = GroupReportFlags(m_ContactGroup) == 0;
+  m_ContactGroup = group;
+  // The report walk reads it off the kit object, beside the kind it reads anyway.
+  o->setUserIndex3(GroupReportFlags(group));
+  if (!wasSilent || GroupReportFlags(group) == 0 || !m_InWorld)
+    return;
+  // The walk skips pairs that report nothing: those of this actor touching now are
+  // entered as the last walk would have, so they report no start they did not make.
+  PhysicsScene::Impl& impl = *m_Scene->m_Impl;
+  std::vector<PhysicsScene::Impl::TouchingPair>& touching = impl.touchingActors;
+  for (int i = 0; i < impl.dispatcher.getNumManifolds(); ++i)
+  {
+    const btPersistentManifold* m = impl.dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject* other = m->getBody0() == o ? m->getBody1() : m->getBody1() == o ? m->getBody0() : nullptr;
+    if (other == nullptr || other->getUserIndex() != kActorObject)
+      continue;
+    bool touches = false;
+    for (int p = 0; p < m->getNumContacts() && !touches; ++p)
+      touches = m->getContactPoint(p).getDistance() <= kTouchDistance;
+    if (!touches)
+      continue;
+    PhysicsScene::Impl::TouchingPair pair;
+    PhysicsActor* b = static_cast<PhysicsActor*>(other->getUserPointer());
+    pair.a = m_Serial < b->m_Serial ? this : b;
+    pair.b = m_Serial < b->m_Serial ? b : this;
+    pair.key = SerialPair(pair.a->m_Serial, pair.b->m_Serial);
+    auto at = std::lower_bound(touching.begin(), touching.end(), pair, [](const PhysicsScene::Impl::TouchingPair& x, const PhysicsScene::Impl::TouchingPair& y) {
+      return x.key < y.key;
+    });
+    if (at == touching.end() || at->key != pair.key)
+      touching.insert(at, pair);
+  }
+}
+
 void PhysicsActor::SetDisableCollision(bool disable)
 {
   if (m_CollisionDisabled == disable)
@@ -1456,7 +1832,7 @@ void PhysicsScene::Simulate(float dt)
     Report("Scene::simulate: the elapsed time must be finite and not negative");
     return;
   }
-  btDiscreteDynamicsWorld& world = m_Impl->world;
+  LayerDynamicsWorld& world = m_Impl->world;
   for (PhysicsActor* actor : m_Actors)
     actor->m_VelocityBeforeStep = actor->GetLinearVelocity();
   for (PhysicsActor* actor : m_Actors)
@@ -1474,7 +1850,9 @@ void PhysicsScene::Simulate(float dt)
       for (PhysicsShape* s : actor->m_Shapes)
         if (s->m_Wheel != nullptr)
           s->m_Wheel->Step(*s, dt);
+    world.getDispatchInfo().m_useContinuous = m_Parameters.continuousCollision;
     world.stepSimulation(dt, 0, dt);
+    world.ReleasePredictiveContacts();
     m_JointSet->AfterStep(dt);
     for (PhysicsActor* actor : m_Actors)
     {
@@ -1508,7 +1886,10 @@ void PhysicsScene::WalkReports(float dt)
 {
   btCollisionDispatcher& dispatcher = m_Impl->dispatcher;
   std::map<SerialPair, Impl::TriggerRecord> triggers;
-  std::map<SerialPair, Impl::ContactRecord> contacts;
+  std::vector<Impl::ContactRecord>& records = m_Impl->contactRecords;
+  std::vector<PhysicsContactEvent>& events = m_Impl->contactEventScratch;
+  records.clear();
+  events.clear();
   float inverseDt = dt > 0 ? 1.0f / dt : 0.0f;
   int count = dispatcher.getNumManifolds();
   for (int i = 0; i < count; ++i)
@@ -1516,6 +1897,10 @@ void PhysicsScene::WalkReports(float dt)
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    // Two actors that report no contacts: nothing to follow (the walk's main saving on
+    // piles of bodies nobody listens to).
+    if (o0->getUserIndex() == kActorObject && o1->getUserIndex() == kActorObject && (o0->getUserIndex3() | o1->getUserIndex3()) == 0)
+      continue;
     PhysicsActor* a0 = PhysicsSceneImpl::ActorOf(o0);
     PhysicsActor* a1 = PhysicsSceneImpl::ActorOf(o1);
     if (a0 == nullptr || a1 == nullptr || m->getNumContacts() == 0)
@@ -1551,10 +1936,20 @@ void PhysicsScene::WalkReports(float dt)
         continue;
       if (record == nullptr)
       {
-        record = &contacts[SerialPair(a->m_Serial, b->m_Serial)];
+        records.emplace_back();
+        record = &records.back();
+        record->key = SerialPair(a->m_Serial, b->m_Serial);
+        record->order = records.size();
         record->a = a;
         record->b = b;
+        record->flags = GroupReportFlags(a->m_ContactGroup) | GroupReportFlags(b->m_ContactGroup);
+        // A pair that reports nothing needs only to be known as touching.
+        if (record->flags == 0)
+          break;
+        record->event = int(events.size());
+        events.emplace_back();
       }
+      PhysicsContactEvent& event = events[size_t(record->event)];
       PhysicsShape* s0 = PhysicsSceneImpl::ShapeOfPart(o0, cp.m_partId0, cp.m_index0);
       PhysicsShape* s1 = PhysicsSceneImpl::ShapeOfPart(o1, cp.m_partId1, cp.m_index1);
       // The kit's normal points from its second object to its first.
@@ -1564,13 +1959,13 @@ void PhysicsScene::WalkReports(float dt)
       point.shapeUserDataB = firstIsA ? (s1 ? s1->GetUserData() : nullptr) : (s0 ? s0->GetUserData() : nullptr);
       point.point = FromBt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
       point.normal = FromBt(normal);
-      record->event.contacts.push_back(point);
+      event.contacts.push_back(point);
       btVector3 nf = normal * (cp.getAppliedImpulse() * inverseDt);
       btVector3 ff = (cp.m_lateralFrictionDir1 * cp.m_appliedImpulseLateral1 + cp.m_lateralFrictionDir2 * cp.m_appliedImpulseLateral2) * inverseDt;
       if (!firstIsA)
         ff = -ff;
-      record->event.normalForce = FromBt(ToBt(record->event.normalForce) + nf);
-      record->event.frictionForce = FromBt(ToBt(record->event.frictionForce) + ff);
+      event.normalForce = FromBt(ToBt(event.normalForce) + nf);
+      event.frictionForce = FromBt(ToBt(event.frictionForce) + ff);
     }
   }
 
@@ -1602,15 +1997,30 @@ void PhysicsScene::WalkReports(float dt)
   }
   before.swap(triggers);
 
-  // Contacts: the pairs that touched before come from the set; the records of this step.
-  std::set<SerialPair> touching;
-  std::map<SerialPair, PhysicsActor*> actorsBySerial;
-  for (PhysicsActor* actor : m_Actors)
-    actorsBySerial[SerialPair(actor->m_Serial, 0)] = actor;
-  auto findActor = [&](uint64_t serial) -> PhysicsActor* {
-    auto it = actorsBySerial.find(SerialPair(serial, 0));
-    return it != actorsBySerial.end() ? it->second : nullptr;
-  };
+  // Contacts: one record per actor pair in serial order (a compound's manifolds merged),
+  // walked beside the pairs that touched after the last step.
+  std::sort(records.begin(), records.end(), [](const Impl::ContactRecord& x, const Impl::ContactRecord& y) {
+    return x.key != y.key ? x.key < y.key : x.order < y.order;
+  });
+  size_t merged = 0;
+  for (size_t i = 0; i < records.size(); ++i)
+  {
+    if (merged > 0 && records[merged - 1].key == records[i].key)
+    {
+      // The same flags for the same pair: both have events or neither.
+      if (records[i].event >= 0)
+      {
+        PhysicsContactEvent& into = events[size_t(records[merged - 1].event)];
+        const PhysicsContactEvent& from = events[size_t(records[i].event)];
+        into.contacts.insert(into.contacts.end(), from.contacts.begin(), from.contacts.end());
+        into.normalForce = FromBt(ToBt(into.normalForce) + ToBt(from.normalForce));
+        into.frictionForce = FromBt(ToBt(into.frictionForce) + ToBt(from.frictionForce));
+      }
+      continue;
+    }
+    records[merged++] = records[i];
+  }
+  records.resize(merged);
   auto fill = [](PhysicsContactEvent& e, PhysicsActor* a, PhysicsActor* b) {
     e.actorUserDataA = a->GetUserData();
     e.actorUserDataB = b->GetUserData();
@@ -1619,40 +2029,39 @@ void PhysicsScene::WalkReports(float dt)
     e.velocityA = a->m_Dynamic ? a->m_VelocityBeforeStep : PxVec3();
     e.velocityB = b->m_Dynamic ? b->m_VelocityBeforeStep : PxVec3();
   };
-  std::set<SerialPair>& wasTouching = m_Impl->touchingActors;
+  std::vector<Impl::TouchingPair>& wasTouching = m_Impl->touchingActors;
+  std::vector<Impl::TouchingPair>& touching = m_Impl->touchingScratch;
+  touching.clear();
   auto p = wasTouching.begin();
-  auto c = contacts.begin();
-  while (c != contacts.end() || p != wasTouching.end())
+  auto c = records.begin();
+  while (c != records.end() || p != wasTouching.end())
   {
-    if (c == contacts.end() || (p != wasTouching.end() && *p < c->first))
+    if (c == records.end() || (p != wasTouching.end() && p->key < c->key))
     {
-      PhysicsActor* a = findActor(p->first);
-      PhysicsActor* b = findActor(p->second);
-      if (a != nullptr && b != nullptr)
+      int flags = GroupReportFlags(p->a->m_ContactGroup) | GroupReportFlags(p->b->m_ContactGroup);
+      if ((flags & kContactEndTouch) != 0)
       {
-        int flags = GroupReportFlags(a->m_ContactGroup) | GroupReportFlags(b->m_ContactGroup);
-        if ((flags & kContactEndTouch) != 0)
-        {
-          PhysicsContactEvent e;
-          e.events = kContactEndTouch;
-          fill(e, a, b);
-          m_ContactEvents.push_back(std::move(e));
-        }
+        PhysicsContactEvent e;
+        e.events = kContactEndTouch;
+        fill(e, p->a, p->b);
+        m_ContactEvents.push_back(std::move(e));
       }
       ++p;
       continue;
     }
-    bool was = p != wasTouching.end() && *p == c->first;
-    Impl::ContactRecord& r = c->second;
-    touching.insert(c->first);
-    int flags = GroupReportFlags(r.a->m_ContactGroup) | GroupReportFlags(r.b->m_ContactGroup);
-    int events = (was ? 0 : kContactStartTouch) | kContactTouch;
-    events &= flags;
-    if (events != 0)
+    bool was = p != wasTouching.end() && p->key == c->key;
+    Impl::TouchingPair now;
+    now.key = c->key;
+    now.a = c->a;
+    now.b = c->b;
+    touching.push_back(now);
+    int reported = ((was ? 0 : kContactStartTouch) | kContactTouch) & c->flags;
+    if (reported != 0)
     {
-      r.event.events = events;
-      fill(r.event, r.a, r.b);
-      m_ContactEvents.push_back(std::move(r.event));
+      PhysicsContactEvent& e = events[size_t(c->event)];
+      e.events = reported;
+      fill(e, c->a, c->b);
+      m_ContactEvents.push_back(std::move(e));
     }
     if (was)
       ++p;

@@ -101,6 +101,7 @@ struct PhysicsMaterialDesc
 
 class PhysicsConvexMesh;
 class PhysicsTriangleMesh;
+class PhysicsCCDSkeleton;
 
 struct PhysicsShapeDesc
 {
@@ -123,6 +124,11 @@ struct PhysicsShapeDesc
   float heightScale = 1, rowScale = 1, columnScale = 1;
   int materialIndexHighBits = 0;
   int holeMaterial = -1;
+  // Continuous collision detection for a body's shape (Platform/Bullet/PhysicsCCDSkeleton.h):
+  // the skeleton, not owned (the caller releases it after the shape), and whether the
+  // body's sweeps meet other bodies too rather than static actors only.
+  PhysicsCCDSkeleton* ccdSkeleton = nullptr;
+  bool dynamicDynamicCCD = false;
 };
 
 struct PhysicsBodyDesc
@@ -158,6 +164,10 @@ struct PhysicsSceneParameters
   float sleepAngularVelocitySquared = 0.14f * 0.14f;
   float maxAngularVelocity = 7;
   float skinWidth = 0.01f;
+  // Continuous collision detection on the whole (bodies still need skeletons), and how far
+  // a sweep may reach into what it meets before it counts as a hit.
+  bool continuousCollision = false;
+  float ccdEpsilon = 0.01f;
 };
 
 struct PhysicsTriggerEvent
@@ -272,6 +282,9 @@ public:
   PxVec3 GetInertiaTensor() const;
   void SetInertiaTensor(const PxVec3& inertia);
   PxQuat GetInertiaTensorRotation() const;
+  // The smallest radius of the spheres the continuous sweeps move (0 when no solid shape
+  // has a skeleton): a step that moves the body further sweeps.
+  float GetContinuousSweepRadius() const { return m_CCDRadius; }
   void SetInertiaTensorRotation(const PxQuat& q);
   float GetLinearDamping() const { return m_LinearDamping; }
   float GetAngularDamping() const { return m_AngularDamping; }
@@ -303,8 +316,10 @@ public:
   void SetSleepAngularVelocity(float v);
   float GetMaxAngularVelocity() const;
   void SetMaxAngularVelocity(float v);
-  // Contact report group 0..2 (nothing, start and end, also persisting).
-  void SetContactReportGroup(int group) { m_ContactGroup = group; }
+  // Contact report group 0..2 (nothing, start and end, also persisting). Pairs of actors
+  // that both report nothing are not followed at all: one that starts reporting while
+  // touching gets its start then.
+  void SetContactReportGroup(int group);
   int GetContactReportGroup() const { return m_ContactGroup; }
 
 private:
@@ -332,15 +347,21 @@ private:
   PxPose m_MassFrame;             // centre-of-mass frame in the actor frame
   PxPose m_KinematicTarget;
   PxVec3 m_VelocityBeforeStep;
+  // Continuous collision: the smallest swept sphere's radius (0: off) and whether the
+  // sweeps meet bodies as well as static actors.
+  float m_CCDRadius = 0;
+  bool m_CCDAgainstBodies = false;
   std::vector<PhysicsShape*> m_Shapes;
   void* m_Object = nullptr;       // btRigidBody or btCollisionObject
   void* m_Compound = nullptr;     // btCompoundShape of the solid shapes
   bool m_InWorld = false;
+  bool m_HasTriggers = false;     // any shape is a trigger object that follows the actor
   void RebuildCompound();
   void ApplyMassProperties();
   void ApplyFactors();
   void SyncTriggers();
   void Reinsert();
+  void ApplyContinuousCollision();
 };
 
 class PhysicsScene

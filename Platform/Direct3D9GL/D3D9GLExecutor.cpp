@@ -108,6 +108,28 @@ FormatGL FormatOf(D3DFORMAT format)
   return f;
 }
 bool HasStencil(D3DFORMAT format) { return FormatOf(format).format == GL_DEPTH_STENCIL; }
+// Depth formats Direct3D compares with the coordinate's z as a shader samples them
+// (hardware shadow maps); INTZ, DF16 and DF24 give the depth itself.
+bool ComparesWhenSampled(D3DFORMAT format)
+{
+  switch (format)
+  {
+  case D3DFMT_D16: case D3DFMT_D16_LOCKABLE: case D3DFMT_D24S8: case D3DFMT_D24X8: case D3DFMT_D24X4S4: case D3DFMT_D15S1: case D3DFMT_D32:
+    return true;
+  default:
+    return false;
+  }
+}
+// The pixel samplers of a draw whose 2D texture compares (only shaders sample that way).
+uint32_t CompareSamplersOf(const D3D9GLDrawState& state)
+{
+  uint32_t mask = 0;
+  if (state.pixelTokens != nullptr)
+    for (uint32_t unit = 0; unit < 16; ++unit)
+      if (state.textures[unit] != 0 && state.textureKinds[unit] == kD3D9GLTexture2D && ComparesWhenSampled(state.textureFormats[unit]))
+        mask |= 1u << unit;
+  return mask;
+}
 
 GLenum CompareGL(uint32_t func)
 {
@@ -789,6 +811,7 @@ private:
 
   void BindSamplers(const D3D9GLDrawState& state)
   {
+    const uint32_t compareSamplers = CompareSamplersOf(state);
     for (uint32_t unit = 0; unit < 20; ++unit)
     {
       uint32_t texture = state.textures[unit];
@@ -814,6 +837,9 @@ private:
       memcpy(&lodBias, &s[D3DSAMP_MIPMAPLODBIAS], 4);
       gl.glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, lodBias);
       gl.glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, s[D3DSAMP_MINFILTER] == 3 ? float(std::max(1u, s[D3DSAMP_MAXANISOTROPY])) : 1.0f);
+      const bool compare = (compareSamplers >> unit & 1) != 0;
+      gl.glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_MODE, compare ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+      gl.glSamplerParameteri(sampler, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
       gl.glBindSampler(unit, sampler);
     }
   }
@@ -1286,6 +1312,7 @@ private:
       inputs.push_back(rs[D3DRS_SPECULARENABLE]);
     }
     inputs.push_back(PixelTailOf(rs));
+    inputs.push_back(CompareSamplersOf(state));
   }
 
   // The steps after the pixel stage a draw's program carries (see kD3D9GLSLPixelTail).
@@ -1315,7 +1342,8 @@ private:
     snprintf(vsTag, sizeof(vsTag), "%p", state.vertexShader);
     snprintf(psTag, sizeof(psTag), "%p", state.pixelShader);
     std::string vsKey = state.vertexTokens != nullptr ? std::string(vsTag) : std::string();
-    std::string psKey = state.pixelTokens != nullptr ? std::string(psTag) : std::string();
+    const uint32_t compareSamplers = CompareSamplersOf(state);
+    std::string psKey = state.pixelTokens != nullptr ? std::string(psTag) + ":" + std::to_string(compareSamplers) : std::string();
     std::string vsText, psText;
     D3D9GLSLStage vs, ps;
     if (state.vertexTokens == nullptr)
@@ -1353,7 +1381,7 @@ private:
       program.fixedVertex = true;
     if (state.pixelTokens != nullptr)
     {
-      if (!TranslateD3D9Shader(state.pixelTokens, ps, error))
+      if (!TranslateD3D9Shader(state.pixelTokens, ps, error, compareSamplers))
         return nullptr;
       psIn = ps.varyingsIn;
       program.psDefined = ps.defined;

@@ -64,6 +64,7 @@ struct Translator
   std::map<uint32_t, uint32_t> inputUsage;    // ps_3_0 v register / vs_3_0 o register -> usage
   std::map<uint32_t, uint32_t> outputUsage;
   uint32_t tempCount = 32;
+  uint32_t compareSamplers = 0;
 
   explicit Translator(D3D9GLSLStage& stage) : out(stage) {}
 
@@ -190,11 +191,14 @@ struct Translator
     return name + "." + mask + " = (" + value + ")." + mask + ";";
   }
 
+  bool Compares(uint32_t sampler) const { return pixel && sampler < 16 && (compareSamplers >> sampler & 1) != 0 && out.samplerKinds[sampler] == 2; }
   std::string SamplerCoord(uint32_t sampler, const std::string& coord)
   {
     uint8_t kind = sampler < 20 ? out.samplerKinds[sampler] : 2;
-    return kind == 3 || kind == 4 ? "(" + coord + ").xyz" : "(" + coord + ").xy";
+    return kind == 3 || kind == 4 || Compares(sampler) ? "(" + coord + ").xyz" : "(" + coord + ").xy";
   }
+  // A comparing sampler's one result in every channel.
+  std::string Sampled(uint32_t sampler, const std::string& sample) { return Compares(sampler) ? "vec4(" + sample + ")" : sample; }
   void UseSampler(uint32_t sampler)
   {
     if (sampler < 20 && out.samplerKinds[sampler] == 0)
@@ -293,13 +297,15 @@ struct Translator
       std::string samplerName = VertexSamplerName(sampler);
       std::string coord = s(0);
       if (is("texld"))
-        return "texture(" + samplerName + ", " + SamplerCoord(sampler, coord) + ")";
+        return Sampled(sampler, "texture(" + samplerName + ", " + SamplerCoord(sampler, coord) + ")");
       if (is("texldp"))
-        return "texture(" + samplerName + ", " + SamplerCoord(sampler, "(" + coord + ") / (" + coord + ").w") + ")";
+        return Sampled(sampler, "texture(" + samplerName + ", " + SamplerCoord(sampler, "(" + coord + ") / (" + coord + ").w") + ")");
       if (is("texldb"))
-        return "texture(" + samplerName + ", " + SamplerCoord(sampler, coord) + ", (" + coord + ").w)";
+        return Sampled(sampler, "texture(" + samplerName + ", " + SamplerCoord(sampler, coord) + ", (" + coord + ").w)");
       if (is("texldl"))
-        return "textureLod(" + samplerName + ", " + SamplerCoord(sampler, coord) + ", (" + coord + ").w)";
+        return Sampled(sampler, "textureLod(" + samplerName + ", " + SamplerCoord(sampler, coord) + ", (" + coord + ").w)");
+      if (Compares(sampler))
+        return Sampled(sampler, "textureGrad(" + samplerName + ", " + SamplerCoord(sampler, coord) + ", (" + s(2) + ").xy, (" + s(3) + ").xy)");
       return "textureGrad(" + samplerName + ", " + SamplerCoord(sampler, coord) + ", " + SamplerCoord(sampler, s(2)) + ", " +
              SamplerCoord(sampler, s(3)) + ")";
     }
@@ -540,7 +546,7 @@ std::string D3D9VaryingName(uint32_t usageWord)
   return Format("dx_u%u_%u", usage, index);
 }
 
-bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error)
+bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error, uint32_t compareSamplers)
 {
   out = D3D9GLSLStage();
   if (tokens == nullptr || tokens[1] < kD3DShaderHeaderWords || tokens[1] > (1u << 22))
@@ -559,6 +565,7 @@ bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string
   D3DXReadInstructions(tokens, count, instructions.data(), instructions.size(), &read);
 
   Translator t(out);
+  t.compareSamplers = compareSamplers;
   t.pixel = D3DShaderTokensArePixel(tokens);
   t.major = int(tokens[0] >> 8 & 0xFF);
   t.minor = int(tokens[0] & 0xFF);
@@ -702,7 +709,8 @@ bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string
     g += "vec4 oC0, oC1, oC2, oC3, oDepth;\nuniform vec4 dx_bump[8];\nuniform vec4 dx_bumpl[8];\n";
     for (uint32_t s = 0; s < 16; ++s)
       if (out.samplerKinds[s] != 0)
-        g += Format("uniform %s s%u;\n", out.samplerKinds[s] == 3 ? "samplerCube" : out.samplerKinds[s] == 4 ? "sampler3D" : "sampler2D", s);
+        g += Format("uniform %s s%u;\n",
+                    out.samplerKinds[s] == 3 ? "samplerCube" : out.samplerKinds[s] == 4 ? "sampler3D" : t.Compares(s) ? "sampler2DShadow" : "sampler2D", s);
     // Inputs by register for ps_3_0.
     std::string load;
     for (auto& [reg, usage] : t.inputUsage)

@@ -5,6 +5,7 @@
 #include <random>
 #include "Platform/Transport/HostAddresses.h"
 #include "Platform/Transport/StringCodec.h"
+#include "Platform/Transport/TransportTable.h"
 
 namespace
 {
@@ -16,7 +17,7 @@ namespace
   constexpr int kLinkChannels = kUnorderedChannel + 1;
 
   enum : std::uint8_t { kCtlChallenge = 1, kCtlHello, kCtlAccept, kCtlRefuse, kCtlPing, kCtlPong };
-  enum : std::uint8_t { kDatagramPing = 'P', kDatagramPong = 'O' };
+  enum : std::uint8_t { kDatagramPing = 'P', kDatagramPong = 'O', kDatagramPlugin = 'X' };
 
   constexpr std::uint32_t kOccasionalPingMs = 1000;
   constexpr std::uint32_t kLoopbackAddress = 0x7F000001u;
@@ -229,14 +230,61 @@ std::unique_ptr<TransportPacket> TransportPeer::Receive()
   if (m_Host == nullptr)
     return nullptr;
   Pump();
+  const std::vector<TransportPlugin*> plugins = m_Plugins;
+  for (TransportPlugin* plugin : plugins)
+    if (HasPlugin(plugin))
+      plugin->Update(*this);
   FlushQueued();
   if (m_Host != nullptr)
     m_Host->Flush();
-  if (m_Incoming.empty())
-    return nullptr;
-  std::unique_ptr<TransportPacket> packet = std::move(m_Incoming.front());
-  m_Incoming.pop_front();
-  return packet;
+  while (!m_Incoming.empty())
+  {
+    std::unique_ptr<TransportPacket> packet = std::move(m_Incoming.front());
+    m_Incoming.pop_front();
+    bool kept = false;
+    const std::vector<TransportPlugin*> current = m_Plugins;
+    for (TransportPlugin* plugin : current)
+      if (!kept && HasPlugin(plugin))
+        kept = plugin->OnReceive(*this, *packet);
+    if (!kept)
+      return packet;
+  }
+  return nullptr;
+}
+
+void TransportPeer::AttachPlugin(TransportPlugin* plugin)
+{
+  if (plugin != nullptr && !HasPlugin(plugin))
+    m_Plugins.push_back(plugin);
+}
+
+void TransportPeer::DetachPlugin(TransportPlugin* plugin)
+{
+  for (auto at = m_Plugins.begin(); at != m_Plugins.end(); ++at)
+    if (*at == plugin)
+    {
+      m_Plugins.erase(at);
+      return;
+    }
+}
+
+bool TransportPeer::HasPlugin(const TransportPlugin* plugin) const
+{
+  for (const TransportPlugin* attached : m_Plugins)
+    if (attached == plugin)
+      return true;
+  return false;
+}
+
+bool TransportPeer::SendPluginDatagram(const TransportAddress& address, const std::uint8_t* data, std::size_t size)
+{
+  if (m_Host == nullptr)
+    return false;
+  std::vector<std::uint8_t> datagram;
+  datagram.reserve(size + 1);
+  datagram.push_back(kDatagramPlugin);
+  datagram.insert(datagram.end(), data, data + size);
+  return m_Host->SendDatagram(address, datagram.data(), datagram.size());
 }
 
 void TransportPeer::Pump()
@@ -480,6 +528,14 @@ void TransportPeer::Refuse(Connection& connection, std::uint8_t reason)
 
 void TransportPeer::HandleDatagram(const TransportAddress& from, const std::vector<std::uint8_t>& data)
 {
+  if (!data.empty() && data[0] == kDatagramPlugin)
+  {
+    const std::vector<TransportPlugin*> plugins = m_Plugins;
+    for (TransportPlugin* plugin : plugins)
+      if (HasPlugin(plugin))
+        plugin->OnDatagram(*this, from, data.data() + 1, data.size() - 1);
+    return;
+  }
   BitStream stream(data.data(), data.size());
   std::uint8_t code = 0;
   std::uint64_t time = 0;
@@ -600,9 +656,29 @@ void TransportPeer::UnregisterRPC(const char* name)
 bool TransportPeer::CallRPC(const char* name, const BitStream* parameters, TransportPriority priority, TransportReliability reliability,
                             int orderingChannel, const TransportAddress& target, bool broadcast, const std::uint64_t* timestamp)
 {
+  BitStream call;
+  return BuildRPC(name, parameters, timestamp, call) && Send(call, priority, reliability, orderingChannel, target, broadcast);
+}
+
+bool TransportPeer::CallProxiedRPC(std::uint8_t header, const TransportAddress* relayTarget, const char* name, const BitStream* parameters,
+                                   TransportPriority priority, TransportReliability reliability, int orderingChannel, const TransportAddress& proxy,
+                                   const std::uint64_t* timestamp)
+{
+  BitStream call;
+  if (!BuildRPC(name, parameters, timestamp, call))
+    return false;
+  BitStream wrapped;
+  wrapped.Write<std::uint8_t>(header);
+  if (relayTarget != nullptr)
+    WriteTransportAddress(*relayTarget, wrapped);
+  wrapped.WriteBytes(call.GetData(), call.GetNumberOfBytesUsed());
+  return Send(wrapped, priority, reliability, orderingChannel, proxy, false);
+}
+
+bool TransportPeer::BuildRPC(const char* name, const BitStream* parameters, const std::uint64_t* timestamp, BitStream& call) const
+{
   if (name == nullptr || std::strlen(name) > kMaxRPCNameLength)
     return false;
-  BitStream call;
   if (timestamp != nullptr)
   {
     call.Write<std::uint8_t>(kMsgTimestamp);
@@ -614,12 +690,17 @@ bool TransportPeer::CallRPC(const char* name, const BitStream* parameters, Trans
   call.Write<std::uint32_t>(std::uint32_t(bits));
   if (bits > 0)
     call.WriteBits(parameters->GetData(), bits, false);
-  return Send(call, priority, reliability, orderingChannel, target, broadcast);
+  return true;
 }
 
 std::string TransportPeer::HandleRPCPacket(const TransportPacket& packet)
 {
-  BitStream call(packet.data.data(), packet.data.size());
+  return HandleRPCData(packet.data.data(), packet.data.size(), packet.sender, packet.guid);
+}
+
+std::string TransportPeer::HandleRPCData(const std::uint8_t* data, std::size_t size, const TransportAddress& sender, const TransportGUID& guid)
+{
+  BitStream call(data, size);
   TransportRPCParameters parameters;
   std::uint8_t id = 0;
   if (!call.Read(id))
@@ -643,8 +724,8 @@ std::string TransportPeer::HandleRPCPacket(const TransportPacket& packet)
     call.ReadBits(input.data(), bits, false);
   parameters.input = input.data();
   parameters.numberOfBitsOfData = bits;
-  parameters.sender = packet.sender;
-  parameters.guid = packet.guid;
+  parameters.sender = sender;
+  parameters.guid = guid;
   parameters.peer = this;
   parameters.userData = entry.userData;
   parameters.functionName = name.c_str();

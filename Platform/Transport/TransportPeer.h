@@ -34,6 +34,19 @@ typedef std::uint64_t (*TransportClock)();   // milliseconds
 
 class TransportPeer;
 
+// Something attached to a peer that speaks a protocol of its own over it (NAT
+// punch-through, NAT type detection): it sees every received packet first and may
+// keep it, gets the datagrams sent with SendPluginDatagram, and runs at each Receive.
+class TransportPlugin
+{
+public:
+  virtual ~TransportPlugin() = default;
+  // True when the packet was the plugin's own: it is not handed up.
+  virtual bool OnReceive(TransportPeer&, const TransportPacket&) { return false; }
+  virtual void OnDatagram(TransportPeer&, const TransportAddress&, const std::uint8_t*, std::size_t) {}
+  virtual void Update(TransportPeer&) {}
+};
+
 // What a remote procedure's handler gets: its parameter bits, the sender and, when
 // the call carried one, its timestamp in the local clock.
 struct TransportRPCParameters
@@ -98,6 +111,22 @@ public:
                int orderingChannel, const TransportAddress& target, bool broadcast, const std::uint64_t* timestamp);
   // Runs the handler of a received call; the error text, empty when it ran.
   std::string HandleRPCPacket(const TransportPacket& packet);
+  // The same for a call that starts at data, made on behalf of sender (a relayed client).
+  std::string HandleRPCData(const std::uint8_t* data, std::size_t size, const TransportAddress& sender, const TransportGUID& guid);
+  // A call through a proxy: header (133, or 134 followed by relayTarget) in front of
+  // the call as CallRPC writes it, the whole sent to the proxy.
+  bool CallProxiedRPC(std::uint8_t header, const TransportAddress* relayTarget, const char* name, const BitStream* parameters,
+                      TransportPriority priority, TransportReliability reliability, int orderingChannel, const TransportAddress& proxy,
+                      const std::uint64_t* timestamp);
+
+  // Plug-ins (not owned): attached until detached, across start-ups.
+  void AttachPlugin(TransportPlugin* plugin);
+  void DetachPlugin(TransportPlugin* plugin);
+  bool HasPlugin(const TransportPlugin* plugin) const;
+  // A connectionless datagram of a plug-in's protocol on this peer's socket.
+  bool SendPluginDatagram(const TransportAddress& address, const std::uint8_t* data, std::size_t size);
+  // Hands a packet up as if it had been received (a plug-in's outcome).
+  void PushPacket(std::unique_ptr<TransportPacket> packet) { m_Incoming.push_back(std::move(packet)); }
 
   void SetMaximumIncomingConnections(int count) { m_MaxIncoming = count; }
   int GetMaximumIncomingConnections() const { return m_MaxIncoming; }
@@ -157,6 +186,8 @@ private:
   struct RPCEntry { TransportRPCHandler handler; void* userData; };
   std::map<std::string, RPCEntry> m_RPCs;
   RPCEntry m_Unregistered{nullptr, nullptr};
+  std::vector<TransportPlugin*> m_Plugins;
+  bool BuildRPC(const char* name, const BitStream* parameters, const std::uint64_t* timestamp, BitStream& call) const;
   std::string m_IncomingPassword;
   TransportGUID m_GUID;
   int m_MaxIncoming = 0;

@@ -91,3 +91,16 @@ void BoxCollider::SetSize(const Vector3f& size)
     UpdateAttachedBodyMass();
   }
 }
+
+PhysicsCCDSkeleton* BoxCollider::CreateCCDSkeleton(float scale)
+{
+  // The eight corners of the unscaled box around its centre: x from bit 2 (set: minus),
+  // y from bit 1, z from bit 0.
+  Vector3f h = m_Size * (0.5f * scale);
+  Vector3f points[8];
+  for (int i = 0; i < 8; ++i)
+    points[i] = Vector3f(i < 4 ? m_Center.x + h.x : m_Center.x - h.x, (i & 2) != 0 ? m_Center.y + h.y : m_Center.y - h.y,
+                         (i & 1) != 0 ? m_Center.z + h.z : m_Center.z - h.z);
+  static const UInt32 kTriangles[] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3, 4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};
+  return MakeCCDSkeleton(points, 8, kTriangles, 12);
+}

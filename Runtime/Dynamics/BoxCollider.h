@@ -17,6 +17,7 @@ public:
   bool ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, ShapePose& out) override;
   void TransformChanged(int mask) override;
   void SyncPoseFromTransform() override;
+  PhysicsCCDSkeleton* CreateCCDSkeleton(float scale) override;
 
   Vector3f GetCenter() const { return m_Center; }
   void SetCenter(const Vector3f& centre);

@@ -173,3 +173,14 @@ void CapsuleCollider::SetDirection(int direction)
   m_Direction = direction;
   TransformChanged(kColliderSettingsChanged);
 }
+
+PhysicsCCDSkeleton* CapsuleCollider::CreateCCDSkeleton(float scale)
+{
+  // In the shape's own frame (along Y, centred): a tip, two rings of four and a tip.
+  float k = m_Radius * scale, b = m_Height * 0.5f * scale;
+  Vector3f points[10] = {Vector3f(0, -k - b, 0), Vector3f(-k, -b, 0), Vector3f(0, -b, -k), Vector3f(k, -b, 0), Vector3f(0, -b, k),
+                         Vector3f(-k, b, 0), Vector3f(0, b, -k), Vector3f(k, b, 0), Vector3f(0, b, k), Vector3f(0, b + k, 0)};
+  static const UInt32 kTriangles[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3,
+                                      3, 7, 8, 3, 8, 4, 4, 8, 5, 4, 5, 1, 9, 6, 5, 9, 7, 6, 9, 8, 7, 9, 5, 8};
+  return MakeCCDSkeleton(points, 10, kTriangles, 16);
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include "Platform/Bullet/PhysicsCCDSkeleton.h"
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -146,11 +147,25 @@ void Collider::DestroyShape()
     return;
   PhysicsShape* shape = m_Shape;
   m_Shape = nullptr;
+  PhysicsCCDSkeleton* skeleton = shape->GetDesc().ccdSkeleton;
   PhysicsActor& actor = shape->GetActor();
   if (actor.GetUserData() != nullptr)
     actor.GetScene().ReleaseShape(shape);
   else
     actor.GetScene().ReleaseActor(&actor);
+  ReleasePhysicsCCDSkeleton(skeleton);
+}
+
+PhysicsCCDSkeleton* Collider::MakeCCDSkeleton(const Vector3f* points, int pointCount, const UInt32* triangles, int triangleCount)
+{
+  PhysicsSimpleTriangleMesh mesh;
+  mesh.numVertices = UInt32(pointCount);
+  mesh.numTriangles = UInt32(triangleCount);
+  mesh.pointStrideBytes = sizeof(Vector3f);
+  mesh.triangleStrideBytes = 3 * sizeof(UInt32);
+  mesh.points = points;
+  mesh.triangles = triangles;
+  return CreatePhysicsCCDSkeleton(mesh);
 }
 
 void Collider::RecreateShape()
@@ -220,10 +235,16 @@ void Collider::FinalizeCreate(PhysicsShapeDesc& desc, bool applyMaterial, Rigidb
   Rigidbody* body = FindNewAttachedRigidbody(ignoreRigidbody);
   if (body != nullptr)
   {
+    if (body->GetCollisionDetectionMode() != 0)
+    {
+      desc.dynamicDynamicCCD = body->GetCollisionDetectionMode() == 2;
+      desc.ccdSkeleton = CreateCCDSkeleton(0.5f);
+    }
     body->CreateActor(true);
     PhysicsActor* actor = body->GetActor();
     if (actor == nullptr)
     {
+      ReleasePhysicsCCDSkeleton(desc.ccdSkeleton);
       ErrorStringWithInstanceID("Could not create actor. Maybe you are using too many colliders or rigidbodies in your scene?", GetInstanceID());
       return;
     }
@@ -237,6 +258,9 @@ void Collider::FinalizeCreate(PhysicsShapeDesc& desc, bool applyMaterial, Rigidb
       if (m_Shape == nullptr)
         ErrorStringWithInstanceID("This collider has some illegal parameters. Choose 'Reset' in the component popup menu to fix it.", GetInstanceID());
     }
+    // A skeleton no shape took goes with the description.
+    if (m_Shape == nullptr)
+      ReleasePhysicsCCDSkeleton(desc.ccdSkeleton);
     if (!m_IsTrigger)
       body->UpdateMassDistribution();
     return;

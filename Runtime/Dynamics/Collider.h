@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/SerializeMacros.h"
 
 class PhysicMaterial;
+class PhysicsCCDSkeleton;
 class PhysicsShape;
 class Rigidbody;
 class Transform;
@@ -54,6 +55,9 @@ public:
   virtual bool ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, ShapePose& out);
   virtual void TransformChanged(int mask);
   virtual void SyncPoseFromTransform();
+  // The closed mesh the kit sweeps for a body in continuous collision detection, from the
+  // unscaled settings times scale; the colliders without one give null.
+  virtual PhysicsCCDSkeleton* CreateCCDSkeleton(float scale) { (void)scale; return nullptr; }
 
   bool GetIsTrigger() const { return m_IsTrigger; }
   void SetIsTrigger(bool trigger);
@@ -83,6 +87,8 @@ protected:
   // The shape's pose from the Transforms: relative to its body (returned), else the
   // static actor's; the shape must exist.
   Rigidbody* ApplyPoseToShape();
+  // A skeleton from points and triangles (three indices each).
+  static PhysicsCCDSkeleton* MakeCCDSkeleton(const Vector3f* points, int pointCount, const UInt32* triangles, int triangleCount);
 
   PPtr<PhysicMaterial> m_Material;
   PhysicsShape* m_Shape;

@@ -180,6 +180,8 @@ PhysicsManager::PhysicsManager(MemoryLabel label, CreationKind kind)
   if (HasPhysicsKit())
   {
     gWorld.parameters.skinWidth = 0.01f;
+    gWorld.parameters.continuousCollision = true;
+    gWorld.parameters.ccdEpsilon = 0.01f;
     PushParameters();
   }
 }

@@ -99,3 +99,13 @@ void SphereCollider::SetRadius(float radius)
     UpdateAttachedBodyMass();
   }
 }
+
+PhysicsCCDSkeleton* SphereCollider::CreateCCDSkeleton(float scale)
+{
+  // An octahedron of the unscaled radius around the centre.
+  float k = m_Radius * scale;
+  const Vector3f& c = m_Center;
+  Vector3f points[6] = {c - Vector3f(0, k, 0), c - Vector3f(k, 0, 0), c - Vector3f(0, 0, k), c + Vector3f(k, 0, 0), c + Vector3f(0, 0, k), c + Vector3f(0, k, 0)};
+  static const UInt32 kTriangles[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4};
+  return MakeCCDSkeleton(points, 6, kTriangles, 8);
+}

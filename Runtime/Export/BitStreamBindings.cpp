@@ -1,57 +1,58 @@
-// Script access to the state packer of one network message (ZentuEngine.BitStream):
-// the object holds the packer only during OnSerializeNetworkView; afterwards every
-// call raises the empty NullReferenceException.
-#include "Runtime/Mono/InternalCalls.h"
+// The script class BitStream on the native state packer kept in its first field;
+// without a packer every call raises the empty NullReferenceException.
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/StatePacker.h"
 
 namespace
 {
-  // The managed class's first field after the object header.
-  StatePacker& Packer(MonoObject* self)
+  StatePacker& PackerOrRaise(MonoObject* self)
   {
-    StatePacker* packer = self != nullptr ? *reinterpret_cast<StatePacker**>(reinterpret_cast<char*>(self) + sizeof(MonoObject)) : nullptr;
+    StatePacker* packer = self != nullptr ? *static_cast<StatePacker**>(BoxedValueAddress(self)) : nullptr;
     if (packer == nullptr)
-      RaiseNullReferenceException();
+      RaiseNullReferenceExceptionFormat("%s", "");
     return *packer;
   }
 
-  void SerializeBool(MonoObject* self, int* value)
+  void SerializeBoolCall(MonoObject* self, int* value)
   {
+    StatePacker& packer = PackerOrRaise(self);
     bool flag = *value != 0;
-    Packer(self).Serialize(flag);
+    packer.Serialize(flag);
     *value = flag ? 1 : 0;
   }
-  void SerializeChar(MonoObject* self, char* value) { Packer(self).Serialize(*value); }
-  void SerializeShort(MonoObject* self, short* value) { Packer(self).Serialize(*value); }
-  void SerializeInt(MonoObject* self, int* value) { Packer(self).Serialize(*value); }
-  void SerializeFloat(MonoObject* self, float* value, float maxDelta) { Packer(self).Serialize(*value, maxDelta); }
-  void SerializeQuaternion(MonoObject* self, Quaternionf* value, float maxDelta) { Packer(self).Serialize(*value, maxDelta); }
-  void SerializeVector(MonoObject* self, Vector3f* value, float maxDelta) { Packer(self).Serialize(*value, maxDelta); }
-  void SerializeViewID(MonoObject* self, NetworkViewID* value) { Packer(self).Serialize(*value); }
-  void SerializeString(MonoObject* self, MonoString** value)
+  void SerializeCharCall(MonoObject* self, char* value) { PackerOrRaise(self).Serialize(*value); }
+  void SerializeShortCall(MonoObject* self, short* value) { PackerOrRaise(self).Serialize(*value); }
+  void SerializeIntCall(MonoObject* self, int* value) { PackerOrRaise(self).Serialize(*value); }
+  void SerializeFloatCall(MonoObject* self, float* value, float maxDelta) { PackerOrRaise(self).Serialize(*value, maxDelta); }
+  void SerializeQuaternionCall(MonoObject* self, Quaternionf* value, float maxDelta) { PackerOrRaise(self).Serialize(*value, maxDelta); }
+  void SerializeVectorCall(MonoObject* self, Vector3f* value, float maxDelta) { PackerOrRaise(self).Serialize(*value, maxDelta); }
+  void SerializeViewIDCall(MonoObject* self, NetworkViewID* value) { PackerOrRaise(self).Serialize(*value); }
+
+  void SerializeStringCall(MonoObject* self, MonoString** value)
   {
-    StatePacker& packer = Packer(self);
+    StatePacker& packer = PackerOrRaise(self);
     EngineString text;
     if (packer.IsWriting())
-      text = ConvertMonoStringToUTF8(*value);
+      text = MonoStringToEngineString(*value);
     packer.Serialize(text);
     if (packer.IsReading())
-      *value = CreateMonoStringUTF8(text.c_str());
+      *value = CreateMonoStringFromEngineString(text);
   }
-  bool IsReading(MonoObject* self) { return Packer(self).IsReading(); }
-  bool IsWriting(MonoObject* self) { return Packer(self).IsWriting(); }
+
+  bool GetIsReadingCall(MonoObject* self) { return PackerOrRaise(self).IsReading(); }
+  bool GetIsWritingCall(MonoObject* self) { return PackerOrRaise(self).IsWriting(); }
 }
 
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializeb", &SerializeBool);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializec", &SerializeChar);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializes", &SerializeShort);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializei", &SerializeInt);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializef", &SerializeFloat);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializeq", &SerializeQuaternion);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializev", &SerializeVector);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializen", &SerializeViewID);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serialize", &SerializeString);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::get_isReading", &IsReading);
-REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::get_isWriting", &IsWriting);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializeb", &SerializeBoolCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializec", &SerializeCharCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializes", &SerializeShortCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializei", &SerializeIntCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializef", &SerializeFloatCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializeq", &SerializeQuaternionCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializev", &SerializeVectorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializen", &SerializeViewIDCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serialize", &SerializeStringCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::get_isReading", &GetIsReadingCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::get_isWriting", &GetIsWritingCall);

@@ -1,5 +1,6 @@
 // Script access to network views (ZentuEngine.NetworkView): RPCs, the observed
-// component, the synchronisation mode, the view id, the group, scope and Find.
+// component, the synchronisation mode, the view id, the group, scope and Find; the null view
+// of a message without one.
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
@@ -38,6 +39,8 @@ namespace
     NetworkManager* manager = GetNetworkManagerPtr();
     return manager != nullptr ? GetOrCreateScriptWrapper(manager->FindNetworkView(*id)) : nullptr;
   }
+  // The view of a message that names none.
+  MonoObject* NullNetworkView() { return nullptr; }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkView::Internal_RPC", &RPC);
@@ -52,3 +55,4 @@ REGISTER_INTERNAL_CALL("ZentuEngine.NetworkView::Internal_GetViewID", &GetViewID
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkView::INTERNAL_CALL_Internal_SetViewID", &SetViewID);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkView::SetScope", &SetScope);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkView::INTERNAL_CALL_Find", &Find);
+REGISTER_INTERNAL_CALL("ZentuEngine.NetworkMessageInfo::NullNetworkView", &NullNetworkView);

@@ -8,7 +8,8 @@ struct ChannelAssignments
 {
   uint32_t channelMask = 0;           // bit i: vertex channel i is used by the pass
   int8_t texCoordSources[8] = {-1, -1, -1, -1, -1, -1, -1, -1};   // 3 uv0, 4 uv1, else none
-  uint32_t shaderLibraryData[7] = {};  // the shader library's own; passed through untouched
+  int8_t tangentTarget = -1;           // the generic attribute target (13-28) a pass binds the tangent to, else -1
+  uint32_t shaderLibraryData[6] = {};  // the shader library's own; passed through untouched
 
   bool operator==(const ChannelAssignments&) const = default;
 };

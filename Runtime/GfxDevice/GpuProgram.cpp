@@ -217,6 +217,25 @@ bool IsGpuProgramSupportedByRenderer(const char* text)
   }
 }
 
+namespace
+{
+EngineString& LoadingShaderName()
+{
+  static EngineString name;
+  return name;
+}
+}
+
+const EngineString& GetLoadingShaderName()
+{
+  return LoadingShaderName();
+}
+
+void SetLoadingShaderName(const EngineString& name)
+{
+  LoadingShaderName() = name;
+}
+
 GpuProgramFactory SetGpuProgramFactory(GpuProgramHeaderKind kind, GpuProgramFactory factory)
 {
   return s_Factories[kind].Install(factory);

@@ -189,5 +189,9 @@ enum GpuProgramHeaderKind
 typedef GpuProgram* (*GpuProgramFactory)(SubProgram& owner, const EngineString& body, ShaderErrors& errors);
 // Null removes it; the previous one is returned.
 GpuProgramFactory SetGpuProgramFactory(GpuProgramHeaderKind kind, GpuProgramFactory factory);
+// The name of the shader being loaded, for the back ends' program messages (the
+// shader system keeps it while it parses).
+const EngineString& GetLoadingShaderName();
+void SetLoadingShaderName(const EngineString& name);
 // Made by CreateGpuProgram from a program text, for the given renderer.
 GpuProgram* CreateGpuProgramFromText(int renderer, SubProgram& owner, const EngineString& text, ShaderErrors& errors);

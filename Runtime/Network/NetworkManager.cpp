@@ -9,6 +9,11 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/NetworkLog.h"
+#include "Platform/Transport/NatPunchthroughClient.h"
+#include "Platform/Transport/ServiceMessages.h"
+#include "Platform/Transport/TransportTable.h"
+#include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PingObject.h"
@@ -39,6 +44,8 @@ namespace
   {
     if (NetworkManager* manager = GetNetworkManagerPtr())
       manager->DisconnectOnQuit();
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+      master->DisconnectOnQuit();
   }
 
   void* RunPing(void* ping)
@@ -86,10 +93,14 @@ NetworkManager::NetworkManager(MemoryLabel label, CreationKind kind) : GlobalGam
   m_Peer->SetOccasionalPing(true);
   RegisterInternalRPCs();
   Disconnect(0, true);
+  m_FacilitatorAddress = TransportAddress{0, 50005, 0xFFFF};
+  m_ConnectionTesterAddress = TransportAddress{0, 10737, 0xFFFF};
+  m_ProxyAddress = TransportAddress{0, 10746, 0xFFFF};
 }
 
 NetworkManager::~NetworkManager()
 {
+  m_ConnectionTester.reset();
   m_Peer.reset();
   JoinPingThread();
   for (PingObject* ping : m_PingQueue)
@@ -148,6 +159,9 @@ void NetworkManager::SetClock(TransportClock clock)
   m_Peer = std::make_unique<TransportPeer>(clock);
   m_Peer->SetOccasionalPing(true);
   RegisterInternalRPCs();
+  if (m_UseNat && m_NatClient != nullptr)
+    m_Peer->AttachPlugin(m_NatClient.get());
+  m_ConnectionTester.reset();
 }
 
 std::uint64_t NetworkManager::NowMs() const
@@ -157,6 +171,11 @@ std::uint64_t NetworkManager::NowMs() const
 
 void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
 {
+  if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+  {
+    master->UnregisterHost();
+    master->ShutdownQueryPeer();
+  }
   m_Peer->Shutdown(std::uint32_t(timeoutMs < 0 ? 0 : timeoutMs));
   if (m_Role == kPeerServer || m_Role == kPeerClient)
   {
@@ -186,6 +205,8 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
   m_StateSentOnce = false;
   for (IntrusiveListNode* node = m_AllViews.First(); node != m_AllViews.End(); node = node->GetNext())
     node->GetData<NetworkView>()->ClearInitialStateAndOwner();
+  m_NatConnectPending = false;
+  m_RelayPort = 0;
 }
 
 void NetworkManager::DisconnectOnQuit()
@@ -195,6 +216,7 @@ void NetworkManager::DisconnectOnQuit()
   Disconnect(100, true);
   m_MinimumViewIDs = 100;
   m_MaxConnections = 0;
+  ResetServiceSettings();
   JoinPingThread();
 }
 
@@ -202,8 +224,7 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
 {
   Disconnect(200, false);
   m_MaxConnections = connections;
-  if (useNat)
-    NetworkLogError("NAT punch-through is not available; the server starts without it.");
+  SetUseNat(useNat);
   if (connections < 0 || listenPort < 0 || listenPort > 65535 || !m_Peer->Startup(connections + 2, std::uint16_t(listenPort)))
   {
     ErrorString("Failed to initialize network interface. Is the listen port already in use?");
@@ -217,7 +238,13 @@ int NetworkManager::InitializeServer(int connections, int listenPort, bool useNa
   m_Allocator.FeedAvailableBatchOnServer(m_Allocator.AllocateBatch(0));
   m_Role = kPeerServer;
   NetworkLogInfo("Running as server. Player ID is 0.");
-  SendToAllGameObjects(kServerInitialized, 0);
+  if (m_UseNat && !m_Peer->IsConnected(GetFacilitatorAddress(true)))
+    ConnectToFacilitator("Failed to connect to NAT facilitator\n");
+  // Behind the proxy the server is initialised when the proxy answers.
+  if (m_UseProxy)
+    ConnectToProxy();
+  else
+    SendToAllGameObjects(kServerInitialized, 0);
   return 0;
 }
 
@@ -235,6 +262,27 @@ int NetworkManager::Connect(const char* address, int remotePort, int listenPort,
 int NetworkManager::ConnectToServer(const char* address, int remotePort, const char* password)
 {
   const std::size_t length = password != nullptr ? std::strlen(password) : 0;
+  SetUseNat(false);
+  if (m_UseProxy)
+  {
+    ResolveAddress(m_ProxyAddress, nullptr, nullptr, "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.");
+    TransportAddress server;
+    if (remotePort < 0 || remotePort > 65535 || address == nullptr || !server.SetAddressText(address) ||
+        !m_Peer->Connect(m_ProxyAddress.ToString(false).c_str(), m_ProxyAddress.port, m_ProxyPassword.empty() ? nullptr : m_ProxyPassword.c_str(),
+                         m_ProxyPassword.size()))
+    {
+      ErrorString(FormatToString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+      return -2;
+    }
+    NetworkLogInfo(FormatToString("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()));
+    server.port = std::uint16_t(remotePort);
+    m_ServerAddress = server;
+    if (length > 0)
+      m_ConnectPassword = password;
+    m_Connecting = true;
+    NetworkLogInfo("Running as client. No player ID set yet.");
+    return 0;
+  }
   if (remotePort < 0 || remotePort > 65535 || !m_Peer->Connect(address, std::uint16_t(remotePort), length > 0 ? password : nullptr, length))
   {
     ErrorString("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
@@ -290,15 +338,21 @@ void NetworkManager::NetworkUpdate()
     NetworkLogError("Unable to connect internally to NAT target(s), no response.");
     FailToConnect(-5);
   }
+  if (m_ConnectionTester != nullptr)
+    m_ConnectionTestResult = m_ConnectionTester->Update();
   if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
   {
     PingObject* next = m_PingQueue.front();
     m_PingQueue.pop_front();
     StartPing(next);
   }
+  MasterServerInterface* master = GetMasterServerInterfacePtr();
   while (packet != nullptr)
   {
-    HandlePacket(*packet);
+    if (master != nullptr && master->GetMasterServerAddress().address != 0 && packet->sender == master->GetMasterServerAddress())
+      master->ProcessPacket(*packet);
+    else
+      HandlePacket(*packet);
     packet.reset();
     if (m_MessageQueueRunning)
       packet = m_Peer->Receive();
@@ -360,7 +414,15 @@ void NetworkManager::DispatchPacket(int id)
       FailToConnect(16);
       return;
     case kMsgNewIncomingConnection:
-      if (m_Role == kPeerServer)
+      if (IsConnectionTester(sender))
+      {
+        if (m_ConnectionTester != nullptr)
+        {
+          m_ConnectionTestResult = 2;
+          m_ConnectionTester->FinishTest(2);
+        }
+      }
+      else if (m_Role == kPeerServer)
         NetworkLogInfo(FormatToString("New connection established (%s)", senderText.c_str()));
       else
       {
@@ -374,7 +436,8 @@ void NetworkManager::DispatchPacket(int id)
       return;
     case kMsgDisconnectionNotification:
     case kMsgConnectionLost:
-      HandleDisconnection(id);
+      if (!HandleServiceDisconnection(id))
+        HandleDisconnection(id);
       return;
     case kMsgRSAPublicKeyMismatch:
       ErrorString("We preset an RSA public key which does not match what the system we connected to is using.");
@@ -385,7 +448,8 @@ void NetworkManager::DispatchPacket(int id)
       FailToConnect(22);
       return;
     case kMsgInvalidPassword:
-      ErrorString("The remote system is using a password and has refused our connection because we did not set the correct password.");
+      ErrorString(IsProxy(sender) ? "The proxy server is using a password and has refused our connection because we did not set it correctly."
+                                  : "The remote system is using a password and has refused our connection because we did not set the correct password.");
       FailToConnect(23);
       return;
     case kMsgModifiedPacket:
@@ -397,7 +461,7 @@ void NetworkManager::DispatchPacket(int id)
     case kMsgStateUpdate:
     case kMsgStateInitial:
       m_Stream.SetData(m_Packet->data.data(), m_Packet->data.size());
-      RouteStateMessage();
+      RouteStateMessage(sender);
       return;
     case kMsgServerInit:
       ApplyServerInit();
@@ -410,6 +474,16 @@ void NetworkManager::DispatchPacket(int id)
       m_Stream.IgnoreBytes(1);
       AcceptClient();
       return;
+    case kMsgNatTargetNotConnected:
+    case kMsgNatConnectionToTargetLost:
+    case kMsgNatPunchthroughFailed:
+    case kMsgNatPunchthroughSucceeded:
+      HandleNatMessage(id);
+      return;
+    case kMsgProxyRelayed:
+    case kMsgProxyRegister:
+      HandleProxyMessage(id);
+      return;
     default:
       NetworkLogError(FormatToString("Unhandled message %d from %s", int(m_Packet->data[0]), senderText.c_str()));
       return;
@@ -419,6 +493,8 @@ void NetworkManager::DispatchPacket(int id)
 void NetworkManager::HandleConnectionAccepted()
 {
   const TransportAddress sender = m_Packet->sender;
+  if (HandleServiceConnectionAccepted())
+    return;
   // Only the connect this client started leads to its hello.
   if (m_Role != kPeerDisconnected || !m_Connecting)
   {
@@ -455,9 +531,9 @@ int NetworkManager::AllocateInitIndex()
   return int(index);
 }
 
-void NetworkManager::AcceptClient()
+void NetworkManager::AcceptClient(const TransportAddress* relayed)
 {
-  const TransportAddress sender = m_Packet->sender;
+  const TransportAddress sender = relayed != nullptr ? *relayed : m_Packet->sender;
   if (m_Role != kPeerServer)
   {
     NetworkLogError(FormatToString("Client initialisation from %s ignored: this peer is not a server.", sender.ToString().c_str()));
@@ -482,9 +558,17 @@ void NetworkManager::AcceptClient()
   record.initIndex = AllocateInitIndex();
   record.address = sender;
   record.guid = m_Packet->guid.ToString();
+  record.relayed = relayed != nullptr;
   m_Players.push_back(record);
+  if (relayed != nullptr)
+    NetworkLogInfo(FormatToString("Registering new proxied client %s", sender.ToString().c_str()));
 
   m_Stream.Reset();
+  if (relayed != nullptr)
+  {
+    m_Stream.Write<std::uint8_t>(kMsgProxyToClient);
+    WriteTransportAddress(sender, m_Stream);
+  }
   m_Stream.Write<std::uint8_t>(kMsgServerInit);
   m_Stream.Write<std::int32_t>(1);
   m_Stream.Write<std::int32_t>(m_OwnPlayer);
@@ -505,7 +589,7 @@ void NetworkManager::AcceptClient()
   for (std::int32_t batch : batches)
     m_Stream.Write<std::int32_t>(batch);
   NetworkLogFull(FormatToString("Allocated %d batches of size %d for player %d", int(batches.size()), batchSize, player));
-  if (m_Peer->Send(m_Stream, kPriorityHigh, kReliableOrdered, 0, sender, false))
+  if (m_Peer->Send(m_Stream, kPriorityHigh, kReliableOrdered, 0, m_Packet->sender, false))
     NetworkLogInfo(FormatToString("Sent initalization to player %d", player));
   else
     ErrorString("Failed to send initialization message to new client");
@@ -516,8 +600,10 @@ void NetworkManager::AcceptClient()
 void NetworkManager::ApplyServerInit()
 {
   const TransportAddress sender = m_Packet->sender;
-  // Only the server this client is connecting to may initialise it, and only once.
-  if (m_Role != kPeerDisconnected || !m_Connecting || sender != m_ServerAddress)
+  // Only the server this client is connecting to (behind the proxy: the proxy)
+  // may initialise it, and only once.
+  const TransportAddress expected = m_UseProxy ? m_ProxyAddress : m_ServerAddress;
+  if (m_Role != kPeerDisconnected || !m_Connecting || sender != expected)
   {
     NetworkLogError(FormatToString("Server initialisation from %s ignored.", sender.ToString().c_str()));
     return;
@@ -546,6 +632,8 @@ void NetworkManager::ApplyServerInit()
   m_Role = kPeerClient;
   m_Connecting = false;
   m_SendMask = 0xFFFFFFFFu;
+  if (m_UseProxy)
+    m_ServerAddress = m_ProxyAddress;
   SendToAllGameObjects(kConnectedToServer);
   NetworkLogInfo(FormatToString("Set player ID to %d\n", own));
 }
@@ -615,7 +703,7 @@ void NetworkManager::HandleServerLost(int id)
   m_Players.clear();
 }
 
-void NetworkManager::RouteStateMessage()
+void NetworkManager::RouteStateMessage(const TransportAddress& sender)
 {
   std::uint8_t id = 0;
   if (!m_Stream.Read(id))
@@ -639,7 +727,6 @@ void NetworkManager::RouteStateMessage()
   }
   // A client takes state only from its server; a stranger is refused before any
   // look-up.
-  const TransportAddress sender = m_Packet->sender;
   if (m_Role == kPeerClient && sender != m_ServerAddress)
   {
     NetworkLogError(FormatToString("State update was received from someone else than the server. Packet was ignored. Sender was %s", sender.ToString().c_str()));
@@ -748,18 +835,24 @@ int NetworkManager::FindPlayerIndexByAddress(const TransportAddress& address) co
 
 EngineString NetworkManager::GetPlayerIPAddress(int player) const
 {
+  if (player == -2 && m_UseProxy && m_Role == kPeerServer)
+    return EngineString(m_ProxyAddress.ToString(false).c_str());
   const ConnectedPlayer* record = GetPlayerAddress(player);
   return record != nullptr ? EngineString(record->address.ToString(false).c_str()) : EngineString();
 }
 
 int NetworkManager::GetPlayerPort(int player) const
 {
+  if (player == -2 && m_UseProxy && m_Role == kPeerServer)
+    return m_RelayPort;
   const ConnectedPlayer* record = GetPlayerAddress(player);
   return record != nullptr ? record->address.port : 0;
 }
 
 EngineString NetworkManager::GetPlayerGUID(int player) const
 {
+  if (player == -2 && m_UseProxy && m_Role == kPeerServer)
+    return EngineString(m_Peer->GetGuidFromAddress(m_ProxyAddress).ToString().c_str());
   const ConnectedPlayer* record = GetPlayerAddress(player);
   return record != nullptr ? EngineString(record->guid.c_str()) : EngineString("0");
 }

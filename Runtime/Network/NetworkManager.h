@@ -9,10 +9,9 @@
 // It also keeps the network views (all of them, and the synchronised and
 // unsynchronised lists of the enabled ones), sends their state at the send rate,
 // routes remote procedure calls between peers, buffers the calls late joiners get,
-// hands out view id batches and carries Network.Instantiate and Network.Destroy.
-//
-// Not built yet: NAT punch-through, the connection tester, the proxy, the master
-// server (the related ids are logged as unhandled or left alone).
+// hands out view id batches and carries Network.Instantiate and Network.Destroy
+// (NetworkManagerViews.cpp). NAT punch-through, the connection tester and the proxy
+// relay are in NetworkManagerRelay.cpp.
 
 #include <deque>
 #include <map>
@@ -32,6 +31,8 @@
 #include "Runtime/Threads/Thread.h"
 
 class NetworkView;
+class ConnectionTester;
+class NatPunchthroughClient;
 class PingObject;
 
 // The asset GUID that names a prefab on the wire, in its stored form.
@@ -171,6 +172,42 @@ public:
   // The clock of the peer, of the address-list wait and of the state send rate
   // (null: the steady clock).
   void SetClock(TransportClock clock);
+  TransportClock GetClock() const { return m_Clock; }
+
+  // NAT punch-through: the plug-in is attached exactly while use NAT is on.
+  bool GetUseNat() const { return m_UseNat; }
+  void SetUseNat(bool useNat);
+  // With resolve, the default facilitator host is looked up while the address is unset.
+  TransportAddress GetFacilitatorAddress(bool resolve);
+  void SetFacilitatorAddress(const TransportAddress& address) { m_FacilitatorAddress = address; }
+  // 0, or -2 when the peer cannot start or the facilitator cannot be reached.
+  int ConnectToGuid(const TransportGUID& guid, int listenPort, const char* password);
+  void ChangeFacilitator(const TransportAddress& address);
+  void SetOldMasterServerAddress(const TransportAddress& address) { m_OldMasterServerAddress = address; }
+  TransportGUID GetNatTargetGUID() const { return m_NatTargetGUID; }
+
+  // The connection tester: the cached result, a new test when forced or none cached.
+  int TestConnection(bool forceNATTest, bool forceNewTest);
+  void SetConnectionTesterAddress(const TransportAddress& address);
+  TransportAddress GetConnectionTesterAddress() const { return m_ConnectionTesterAddress; }
+  ConnectionTester* GetConnectionTester() { return m_ConnectionTester.get(); }
+  // Whether this machine has a public address (tests replace the machine's answer).
+  void SetPublicAddressQuery(bool (*query)()) { m_PublicAddressQuery = query; }
+  bool QueryPublicAddress() const;
+
+  // The proxy relay.
+  bool GetUseProxy() const { return m_UseProxy; }
+  void SetUseProxy(bool useProxy) { m_UseProxy = useProxy; }
+  TransportAddress GetProxyAddress() const { return m_ProxyAddress; }
+  void SetProxyAddress(const TransportAddress& address) { m_ProxyAddress = address; }
+  int GetProxyPort() const { return m_ProxyAddress.port; }
+  void SetProxyPort(int port) { m_ProxyAddress.port = std::uint16_t(port); }
+  EngineString GetProxyPassword() const { return m_ProxyPassword; }
+  void SetProxyPassword(const EngineString& password) { m_ProxyPassword = password; }
+  int GetRelayPort() const { return m_RelayPort; }
+
+  EngineString GetExternalIP() const;
+  int GetExternalPort() const;
 
   void Awake(AwakeReason reason) override;
 
@@ -235,17 +272,31 @@ private:
 
   void DispatchPacket(int id);
   void HandleConnectionAccepted();
-  void AcceptClient();
+  // relayed: the client's own address behind the proxy (null: the packet's sender).
+  void AcceptClient(const TransportAddress* relayed = nullptr);
   void ApplyServerInit();
   void HandlePong();
   void HandleDisconnection(int id);
-  void RouteStateMessage();
+  void RouteStateMessage(const TransportAddress& sender);
   void DropPlayer(const TransportAddress& address);
   void HandleServerLost(int id);
   int AllocateInitIndex();
   void FailToConnect(int code);
   bool GroupInRange(int group) const;
   std::uint64_t NowMs() const;
+  // NetworkManagerRelay.cpp: the facilitator's, the proxy's and the tester's sides.
+  void HandleNatMessage(int id);
+  void HandleProxyMessage(int id);
+  bool HandleServiceConnectionAccepted();
+  bool HandleServiceDisconnection(int id);
+  void StartNatPunchthrough();
+  void ConnectToFacilitator(const char* failure);
+  void ConnectToProxy();
+  void SendProxiedClientInit();
+  void ResetServiceSettings();
+  bool IsFacilitator(const TransportAddress& address) const;
+  bool IsProxy(const TransportAddress& address) const;
+  bool IsConnectionTester(const TransportAddress& address) const;
 
   bool m_MessageQueueRunning = true;
   float m_SendRate = 15.0f;
@@ -272,6 +323,21 @@ private:
   int m_MaxConnections = 0;
   bool m_SecurityOn = false;
   TransportClock m_Clock = nullptr;
+  bool m_UseNat = false;
+  std::unique_ptr<NatPunchthroughClient> m_NatClient;
+  TransportAddress m_FacilitatorAddress;
+  TransportAddress m_OldFacilitatorAddress;
+  TransportAddress m_OldMasterServerAddress;
+  TransportGUID m_NatTargetGUID;
+  bool m_NatConnectPending = false;
+  std::unique_ptr<ConnectionTester> m_ConnectionTester;
+  TransportAddress m_ConnectionTesterAddress;
+  int m_ConnectionTestResult = -1;
+  bool (*m_PublicAddressQuery)() = nullptr;
+  bool m_UseProxy = false;
+  TransportAddress m_ProxyAddress;
+  EngineString m_ProxyPassword;
+  int m_RelayPort = 0;
   Thread m_PingThread;
   std::deque<PingObject*> m_PingQueue;
   void StartPing(PingObject* ping);

@@ -1,5 +1,7 @@
 #include "Runtime/Network/NetworkUtility.h"
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include "Platform/Transport/HostAddresses.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameObjects/GameObjectQueries.h"
@@ -75,6 +77,31 @@ void ResolveAddress(TransportAddress& address, const char* defaultHost, const ch
     return;
   }
   address.SetAddressText(text.c_str());
+}
+
+bool ParseAddressText(const char* text, TransportAddress& address)
+{
+  if (text == nullptr)
+    return false;
+  std::string host(text);
+  int port = -1;
+  const std::size_t colon = host.rfind(':');
+  if (colon != std::string::npos)
+  {
+    char* end = nullptr;
+    const long value = std::strtol(host.c_str() + colon + 1, &end, 10);
+    if (end == host.c_str() + colon + 1 || *end != 0 || value < 0 || value > 65535)
+      return false;
+    port = int(value);
+    host.resize(colon);
+  }
+  std::uint32_t word = 0;
+  if (host.empty() || !LookupHostIPv4(host.c_str(), word))
+    return false;
+  address.address = word;
+  if (port >= 0)
+    address.port = std::uint16_t(port);
+  return true;
 }
 
 EngineString GetLocalIP(const char* probe)

@@ -21,6 +21,9 @@ bool DNSLookup(const char* name, EngineString& address);
 // Leaves an address whose word is set alone; otherwise looks the default host up
 // and, when that fails, writes the error message. The alternative host is unused.
 void ResolveAddress(TransportAddress& address, const char* defaultHost, const char* alternativeHost, const char* errorMessage);
+// A dotted address, "localhost" or a host name, each optionally with ":port", into
+// address (the port only when given). False, address unchanged, when it names nothing.
+bool ParseAddressText(const char* text, TransportAddress& address);
 // The local address of the interface towards probe (dotted IPv4; null or empty:
 // none is set), "0.0.0.0" when there is no route.
 EngineString GetLocalIP(const char* probe);

@@ -2,27 +2,20 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ShaderParseContext.h"
 #include "Runtime/Utilities/FormatToString.h"
 
-namespace
-{
-EngineString& CurrentShaderName()
-{
-  static EngineString name;
-  return name;
-}
-}
-
+// Kept by the device layer, whose back ends quote it in their program messages.
 const EngineString& GetCurrentShaderName()
 {
-  return CurrentShaderName();
+  return GetLoadingShaderName();
 }
 
 void SetCurrentShaderName(const EngineString& name)
 {
-  CurrentShaderName() = name;
+  SetLoadingShaderName(name);
 }
 
 bool IsSubProgramExcluded(int renderer, const char* apiText)

@@ -72,6 +72,9 @@ bool TerrainData::HasUser(GameObject* user) const
 
 void TerrainData::NotifyUsers(int flags)
 {
+  for (int bit = 0; bit < 9; ++bit)
+    if ((flags >> bit) & 1)
+      ++m_ChangeCounts[bit];
   // A copy: a receiver may add or remove users.
   const std::set<SInt32> users = m_Users;
   for (SInt32 id : users)
@@ -84,11 +87,4 @@ void TerrainData::NotifyUsers(int flags)
     MessageArgument argument = MessageArgument::FromInt(flags);
     go->SendEngineMessage(kTerrainChanged, argument);
   }
-}
-
-void TreeDatabase::SetInstances(const std::vector<TreeInstance>& instances)
-{
-  m_Instances = instances;
-  if (m_TerrainData != nullptr)
-    m_TerrainData->NotifyUsers(kTerrainTreeInstancesChanged);
 }

@@ -43,6 +43,9 @@ public:
   bool HasUser(GameObject* user) const;
   const std::set<SInt32>& GetUsers() const { return m_Users; }
   void NotifyUsers(int flags);
+  // How many notices carried the flag bit so far (bits 0..8): renderers that do not
+  // listen compare it between frames.
+  int GetChangeCount(int flagBit) const { return m_ChangeCounts[flagBit]; }
 
   SplatDatabase& GetSplatDatabase() { return m_SplatDatabase; }
   TreeDatabase& GetTreeDatabase() { return m_TreeDatabase; }
@@ -55,6 +58,7 @@ private:
   DetailDatabase m_DetailDatabase;
   Heightmap m_Heightmap;
   std::set<SInt32> m_Users;
+  int m_ChangeCounts[9] = {};
 };
 
 template<class TransferFunction>

@@ -2,7 +2,8 @@
 // Native stand-in for the managed terrain component while no terrain script is loaded:
 // every active terrain collider with terrain data gets a patch renderer, and each
 // camera's culling runs the renderers' three steps in order (step 1 for all, then
-// step 2, then step 3). Installed as the camera's terrain cull host at the terrain
+// step 2, then step 3), then its grass and trees (reloaded when the data's change counts
+// move, as the script reloads them on "OnTerrainChanged"). Installed as the camera's terrain cull host at the terrain
 // collider's class start-up. Main thread only.
 
 class Camera;

@@ -31,8 +31,11 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Projector.h"
 #include "SampleGame/Builder/SampleParticles.h"
+#include "SampleGame/Builder/SampleNavigation.h"
 #include "SampleGame/Builder/SampleOcclusion.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
+#include "Runtime/NavMesh/NavMesh.h"
+#include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -1067,6 +1070,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
   std::int64_t nextLocalID = kFirstObjectLocalID;
   const DescribedManager* cullingScene = nullptr;
   const DescribedManager* networkPrefabs = nullptr;
+  const DescribedManager* navigation = nullptr;
   for (const DescribedManager& described : level.managers)
   {
     int slot = ManagerSlotOfClass(described.className);
@@ -1121,6 +1125,15 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     {
       // Its prefabs are objects of the level: named once they are made.
       networkPrefabs = &described;
+      continue;
+    }
+    if (described.className == "NavMeshSettings")
+    {
+      // Its NavMesh lists the level's terrain: made once the assets are.
+      for (const auto& field : described.fields)
+        if (field.first != "navmesh")
+          return error = AtLine(described.line, "a NavMeshSettings takes \"navmesh\", not \"" + field.first + "\""), false;
+      navigation = &described;
       continue;
     }
     for (const auto& field : described.fields)
@@ -1194,6 +1207,15 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         return error = AtLine(described.line, "a resource asset needs a ResourceManager described before it"), false;
       resources->GetContainer().insert({ToLowerASCIICopy(EngineString(described.fields.at("resource").c_str())), PPtr<Object>(asset)});
     }
+  }
+  if (navigation != nullptr && navigation->fields.count("navmesh"))
+  {
+    NavMesh* navMesh = static_cast<NavMesh*>(made.Make(ClassID::NavMesh));
+    std::string problem;
+    NavMeshSettings& settings = static_cast<NavMeshSettings&>(*byLocalID[ManagerSlotOfClass("NavMeshSettings") + 1]);
+    if (navMesh == nullptr || !ConfigureSampleNavigation(settings, *navMesh, navigation->fields.at("navmesh"), namedAssets, problem))
+      return error = AtLine(navigation->line, problem), false;
+    byLocalID[nextLocalID++] = navMesh;
   }
 
   std::map<std::string, Transform*> transforms;

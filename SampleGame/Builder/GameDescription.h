@@ -36,7 +36,7 @@
 //     lowpass = 0 0, 1 1         (an AudioLowPassFilter whose cutoff curve over the
 //                                 normalised distance has these time-value keys)
 //     listener = 1               (an AudioListener)
-//     mesh = cube                (a MeshFilter with a primitive mesh: cube or plane)
+//     mesh = cube                (a MeshFilter with a primitive mesh: cube, plane or tree)
 //     material = Stone           (the material its MeshRenderer draws with)
 //     light = directional 1 1 1 1   (a Light: directional, point or spot, colour, intensity,
 //                                 then optionally "range <m>")

@@ -122,15 +122,21 @@ bool MakePhysicsComponents(const DescribedObject& described, const std::map<std:
     std::istringstream words(field->second);
     float mass = 0;
     std::string flag;
+    const char* usage = "rigidbody takes <mass> [kinematic] [continuous | continuousDynamic]";
     if (!(words >> mass) || !(mass > 0))
-      return problem = "rigidbody takes <mass> [kinematic]", false;
+      return problem = usage, false;
     Rigidbody* body = static_cast<Rigidbody*>(make(ClassID::Rigidbody));
     body->m_Mass = mass;
-    if (words >> flag)
+    while (words >> flag)
     {
-      if (flag != "kinematic")
-        return problem = "rigidbody takes <mass> [kinematic]", false;
-      body->m_IsKinematic = true;
+      if (flag == "kinematic")
+        body->m_IsKinematic = true;
+      else if (flag == "continuous")
+        body->m_CollisionDetection = 1;
+      else if (flag == "continuousDynamic")
+        body->m_CollisionDetection = 2;
+      else
+        return problem = usage, false;
     }
     gameObject.AddComponentInternal(body);
     components.push_back(body);

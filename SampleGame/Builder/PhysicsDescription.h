@@ -7,7 +7,9 @@
 //     collider = box <x> <y> <z> [trigger]   (a BoxCollider of that size; or
 //                                 "sphere <radius>", "capsule <radius> <height>")
 //     physicMaterial = Bouncy    (the collider's shared material)
-//     rigidbody = <mass> [kinematic]   (a Rigidbody, after the collider)
+//     rigidbody = <mass> [kinematic] [continuous | continuousDynamic]
+//                                 (a Rigidbody, after the collider; its collision
+//                                 detection mode 1 or 2)
 
 #include <functional>
 #include <map>

@@ -159,6 +159,9 @@ bool MakePrimitiveMesh(Mesh& mesh, const std::string& shape)
     made.Capsule();
   else if (shape == "builtin cylinder")
     made.Cylinder();
+  else if (shape == "tree")
+    // A trunk under a cone of leaves, standing on its pivot: 4 high, 2 across.
+    made.Revolve({{0.15f, 0, 1, 0, 0}, {0.15f, 1, 1, 0, 0.2f}, {1.0f, 1, 0.6f, 0.8f, 0.2f}, {0.0f, 4, 0.6f, 0.8f, 1}}, 12);
   else
     return false;
   const uint32_t n = uint32_t(made.vertices.size());

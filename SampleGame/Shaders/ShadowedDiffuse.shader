@@ -5,6 +5,635 @@ Shader "Shadowed Diffuse" {
   }
   // Per-pixel shadows of the main directional light, read from the screen-space
   // shadow texture; lit per vertex as the vertex-lit Diffuse is, so both look alike.
+  // Direct3D 9: the same passes as shader model 3 assembly (the shadows of added spot and
+  // point lights have no variants here). The shadow map is a depth texture that compares as it is sampled; screen
+  // textures are read at vPos, their rows turned over for the back buffer.
+  SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 200
+    Pass {
+      Name "FORWARD"
+      Tags { "LightMode" = "ForwardBase" }
+      Program "vp" {
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_OFF" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          Vector 8 [_WorldSpaceLightPos0]
+          Vector 9 [_LightColor0]
+          Vector 10 [_Color]
+          Vector 11 [glstate_lightmodel_ambient]
+          "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+def c20, 0, 1, 0, 0
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp3 r0.x, v1, c4
+dp3 r0.y, v1, c5
+dp3 r0.z, v1, c6
+nrm r1.xyz, r0
+dp3 r2.x, r1, c8
+max r2.x, r2.x, c20.x
+mul r3.xyz, c9, r2.x
+mul o3.xyz, r3, c10
+mul o2.xyz, c10, c11
+mov o1.xy, v2
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_SCREEN" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          Vector 8 [_WorldSpaceLightPos0]
+          Vector 9 [_LightColor0]
+          Vector 10 [_Color]
+          Vector 11 [glstate_lightmodel_ambient]
+          "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+def c20, 0, 1, 0, 0
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp3 r0.x, v1, c4
+dp3 r0.y, v1, c5
+dp3 r0.z, v1, c6
+nrm r1.xyz, r0
+dp3 r2.x, r1, c8
+max r2.x, r2.x, c20.x
+mul r3.xyz, c9, r2.x
+mul o3.xyz, r3, c10
+mul o2.xyz, c10, c11
+mov o1.xy, v2
+"
+        }
+      }
+      Program "fp" {
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_OFF" }
+          Vector 0 [_Color]
+          SetTexture 0 [_MainTex] 2D
+          "ps_3_0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl_2d s0
+def c2, 2, 0, 0, 0
+texld r0, v0, s0
+add_sat r1.xyz, v1, v2
+mul r1.xyz, r0, r1
+mul_sat r1.xyz, r1, c2.x
+mul r1.w, r0.w, c0.w
+mov oC0, r1
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_SCREEN" }
+          Vector 0 [_Color]
+          Vector 1 [_ScreenParams]
+          Vector 3 [_ProjectionParams]
+          SetTexture 0 [_MainTex] 2D
+          SetTexture 1 [_ShadowMapTexture] 2D
+          "ps_3_0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2.xyz
+dcl vPos.xy
+dcl_2d s0
+dcl_2d s1
+def c2, 2, 0.5, 0, 0
+// The screen's shadow at this pixel's centre; a render texture's rows run from the
+// bottom (drawn with the projection turned over, _ProjectionParams.x -1), the back
+// buffer's from the top.
+add r2.xy, vPos, c2.y
+rcp r3.x, c1.x
+rcp r3.y, c1.y
+mul r2.xy, r2, r3
+add r2.y, r2.y, -c2.y
+mad r2.y, r2.y, -c3.x, c2.y
+texld r2, r2, s1
+texld r0, v0, s0
+mad_sat r1.xyz, v2, r2.x, v1
+mul r1.xyz, r0, r1
+mul_sat r1.xyz, r1, c2.x
+mul r1.w, r0.w, c0.w
+mov oC0, r1
+"
+        }
+      }
+    }
+    Pass {
+      Name "FORWARD"
+      Tags { "LightMode" = "ForwardAdd" }
+      ZWrite Off Blend One One Fog { Color (0, 0, 0, 0) }
+      Program "vp" {
+        SubProgram "d3d9 " {
+          Keywords { "POINT" "SHADOWS_OFF" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp3 o2.x, v1, c4
+dp3 o2.y, v1, c5
+dp3 o2.z, v1, c6
+dp4 o3.x, v0, c4
+dp4 o3.y, v0, c5
+dp4 o3.z, v0, c6
+dp4 o3.w, v0, c7
+mov o1.xy, v2
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "SPOT" "SHADOWS_OFF" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp3 o2.x, v1, c4
+dp3 o2.y, v1, c5
+dp3 o2.z, v1, c6
+dp4 o3.x, v0, c4
+dp4 o3.y, v0, c5
+dp4 o3.z, v0, c6
+dp4 o3.w, v0, c7
+mov o1.xy, v2
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp3 o2.x, v1, c4
+dp3 o2.y, v1, c5
+dp3 o2.z, v1, c6
+dp4 o3.x, v0, c4
+dp4 o3.y, v0, c5
+dp4 o3.z, v0, c6
+dp4 o3.w, v0, c7
+mov o1.xy, v2
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+          Bind "vertex" Vertex
+          Bind "normal" Normal
+          Bind "texcoord" TexCoord0
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          "vs_3_0
+dcl_position v0
+dcl_normal v1
+dcl_texcoord0 v2
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dcl_texcoord2 o3
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp3 o2.x, v1, c4
+dp3 o2.y, v1, c5
+dp3 o2.z, v1, c6
+dp4 o3.x, v0, c4
+dp4 o3.y, v0, c5
+dp4 o3.z, v0, c6
+dp4 o3.w, v0, c7
+mov o1.xy, v2
+"
+        }
+      }
+      Program "fp" {
+        SubProgram "d3d9 " {
+          Keywords { "POINT" "SHADOWS_OFF" }
+          Matrix 0 [_LightMatrix0]
+          Vector 4 [_WorldSpaceLightPos0]
+          Vector 5 [_LightColor0]
+          Vector 6 [_Color]
+          SetTexture 0 [_MainTex] 2D
+          "ps_3_0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2
+dcl_2d s0
+def c8, 2, 0, 1, 0
+// Towards the light, both directions normalized.
+mad r0.xyz, -v2, c4.w, c4
+nrm r1.xyz, r0
+nrm r2.xyz, v1
+dp3 r0.x, r2, r1
+max r0.x, r0.x, c8.y
+// Light space over the range: 1 at the light, 0 at its range.
+dp4 r3.x, v2, c0
+dp4 r3.y, v2, c1
+dp4 r3.z, v2, c2
+dp3 r3.x, r3, r3
+add_sat r0.y, c8.z, -r3.x
+mul r0.x, r0.x, r0.y
+mul r1.xyz, c6, c5
+mul r1.xyz, r1, r0.x
+texld r2, v0, s0
+mul r1.xyz, r1, r2
+mul_sat r1.xyz, r1, c8.x
+mov r1.w, c8.y
+mov oC0, r1
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "SPOT" "SHADOWS_OFF" }
+          Matrix 0 [_LightMatrix0]
+          Vector 4 [_WorldSpaceLightPos0]
+          Vector 5 [_LightColor0]
+          Vector 6 [_Color]
+          SetTexture 0 [_MainTex] 2D
+          "ps_3_0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2
+dcl_2d s0
+def c8, 2, 0, 1, 0
+def c9, -20, 10, 3, -2
+// Towards the light, both directions normalized.
+mad r0.xyz, -v2, c4.w, c4
+nrm r1.xyz, r0
+nrm r2.xyz, v1
+dp3 r0.x, r2, r1
+max r0.x, r0.x, c8.y
+// Inside the cone where the projected light coordinate is within 0.5 of its axis
+// (a smooth step from 0.5 to 0.45), times the fall-off over the range.
+dp4 r3.x, v2, c0
+dp4 r3.y, v2, c1
+dp4 r3.z, v2, c2
+dp4 r3.w, v2, c3
+rcp r4.x, r3.w
+mul r4.xy, r3, r4.x
+mul r4.z, r4.x, r4.x
+mad r4.z, r4.y, r4.y, r4.z
+rsq r4.z, r4.z
+rcp r4.z, r4.z
+mad_sat r4.z, r4.z, c9.x, c9.y
+mul r4.w, r4.z, r4.z
+mad r5.x, r4.z, c9.w, c9.z
+mul r4.w, r4.w, r5.x
+cmp r4.w, -r3.w, c8.y, r4.w
+dp3 r3.x, r3, r3
+add_sat r0.y, c8.z, -r3.x
+mul r0.y, r0.y, r4.w
+mul r0.x, r0.x, r0.y
+mul r1.xyz, c6, c5
+mul r1.xyz, r1, r0.x
+texld r2, v0, s0
+mul r1.xyz, r1, r2
+mul_sat r1.xyz, r1, c8.x
+mov r1.w, c8.y
+mov oC0, r1
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "DIRECTIONAL" "SHADOWS_OFF" }
+          Matrix 0 [_LightMatrix0]
+          Vector 4 [_WorldSpaceLightPos0]
+          Vector 5 [_LightColor0]
+          Vector 6 [_Color]
+          SetTexture 0 [_MainTex] 2D
+          "ps_3_0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2
+dcl_2d s0
+def c8, 2, 0, 1, 0
+// Towards the light, both directions normalized.
+mad r0.xyz, -v2, c4.w, c4
+nrm r1.xyz, r0
+nrm r2.xyz, v1
+dp3 r0.x, r2, r1
+max r0.x, r0.x, c8.y
+mov r0.y, c8.z
+mul r0.x, r0.x, r0.y
+mul r1.xyz, c6, c5
+mul r1.xyz, r1, r0.x
+texld r2, v0, s0
+mul r1.xyz, r1, r2
+mul_sat r1.xyz, r1, c8.x
+mov r1.w, c8.y
+mov oC0, r1
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "DIRECTIONAL" "SHADOWS_SCREEN" }
+          Matrix 0 [_LightMatrix0]
+          Vector 4 [_WorldSpaceLightPos0]
+          Vector 5 [_LightColor0]
+          Vector 6 [_Color]
+          Vector 7 [_ScreenParams]
+          Vector 9 [_ProjectionParams]
+          SetTexture 0 [_MainTex] 2D
+          SetTexture 1 [_ShadowMapTexture] 2D
+          "ps_3_0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1.xyz
+dcl_texcoord2 v2
+dcl vPos.xy
+dcl_2d s0
+dcl_2d s1
+def c8, 2, 0, 1, 0.5
+// Towards the light, both directions normalized.
+mad r0.xyz, -v2, c4.w, c4
+nrm r1.xyz, r0
+nrm r2.xyz, v1
+dp3 r0.x, r2, r1
+max r0.x, r0.x, c8.y
+// The screen's shadow at this pixel's centre (rows as in the base pass).
+add r3.xy, vPos, c8.w
+rcp r4.x, c7.x
+rcp r4.y, c7.y
+mul r3.xy, r3, r4
+add r3.y, r3.y, -c8.w
+mad r3.y, r3.y, -c9.x, c8.w
+texld r3, r3, s1
+mov r0.y, r3.x
+mul r0.x, r0.x, r0.y
+mul r1.xyz, c6, c5
+mul r1.xyz, r1, r0.x
+texld r2, v0, s0
+mul r1.xyz, r1, r2
+mul_sat r1.xyz, r1, c8.x
+mov r1.w, c8.y
+mov oC0, r1
+"
+        }
+      }
+    }
+    Pass {
+      Name "SHADOWCASTER"
+      Tags { "LightMode" = "ShadowCaster" }
+      Fog { Mode Off }
+      ZWrite On ZTest LEqual Cull Off
+      Offset 1, 1
+      Program "vp" {
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_DEPTH" }
+          Bind "vertex" Vertex
+          Matrix 0 [glstate_matrix_mvp]
+          Vector 4 [zentu_LightShadowBias]
+          "vs_2_0
+dcl_position v0
+dp4 r0.x, v0, c0
+dp4 r0.y, v0, c1
+dp4 r0.z, v0, c2
+dp4 r0.w, v0, c3
+mul r1.x, c4.x, c4.y
+mad r0.z, r1.x, r0.w, r0.z
+mov oPos, r0
+"
+        }
+      }
+      Program "fp" {
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_DEPTH" }
+          "ps_2_0
+def c0, 0, 0, 0, 0
+mov oC0, c0
+"
+        }
+      }
+    }
+    Pass {
+      Name "SHADOWCOLLECTOR"
+      Tags { "LightMode" = "ShadowCollector" }
+      Fog { Mode Off }
+      ZWrite On ZTest LEqual
+      Program "vp" {
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_OFF" }
+          Bind "vertex" Vertex
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          Matrix 8 [glstate_matrix_modelview0]
+          "vs_3_0
+dcl_position v0
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp4 o1.x, v0, c4
+dp4 o1.y, v0, c5
+dp4 o1.z, v0, c6
+dp4 o1.w, v0, c7
+dp4 r0.z, v0, c10
+mov o2.x, -r0.z
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_SPLIT_SPHERES" }
+          Bind "vertex" Vertex
+          Matrix 0 [glstate_matrix_mvp]
+          Matrix 4 [_Object2World]
+          Matrix 8 [glstate_matrix_modelview0]
+          "vs_3_0
+dcl_position v0
+dcl_position o0
+dcl_texcoord0 o1
+dcl_texcoord1 o2
+dp4 o0.x, v0, c0
+dp4 o0.y, v0, c1
+dp4 o0.z, v0, c2
+dp4 o0.w, v0, c3
+dp4 o1.x, v0, c4
+dp4 o1.y, v0, c5
+dp4 o1.z, v0, c6
+dp4 o1.w, v0, c7
+dp4 r0.z, v0, c10
+mov o2.x, -r0.z
+"
+        }
+      }
+      Program "fp" {
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_OFF" }
+          Matrix 0 [_World2Shadow]
+          Matrix 4 [_World2Shadow1]
+          Matrix 8 [_World2Shadow2]
+          Matrix 12 [_World2Shadow3]
+          Vector 16 [_LightSplitsNear]
+          Vector 17 [_LightSplitsFar]
+          Vector 18 [_LightShadowData]
+          SetTexture 0 [_ShadowMapTexture] 2D
+          "ps_3_0
+dcl_texcoord0 v0
+dcl_texcoord1 v1.x
+dcl_2d s0
+def c30, 1, 0, 0, 0
+// The cascade the view depth falls in.
+add r0, v1.x, -c16
+cmp r0, r0, c30.x, c30.y
+add r1, v1.x, -c17
+cmp r1, r1, c30.y, c30.x
+mul r0, r0, r1
+dp4 r2.x, v0, c0
+dp4 r2.y, v0, c1
+dp4 r2.z, v0, c2
+mul r3.xyz, r2, r0.x
+dp4 r2.x, v0, c4
+dp4 r2.y, v0, c5
+dp4 r2.z, v0, c6
+mad r3.xyz, r2, r0.y, r3
+dp4 r2.x, v0, c8
+dp4 r2.y, v0, c9
+dp4 r2.z, v0, c10
+mad r3.xyz, r2, r0.z, r3
+dp4 r2.x, v0, c12
+dp4 r2.y, v0, c13
+dp4 r2.z, v0, c14
+mad r3.xyz, r2, r0.w, r3
+mov r3.w, c30.x
+// The shadow map compares the depth as it is sampled: 1 lit, 0 in shadow.
+texld r4, r3, s0
+add r5.x, c30.x, -c18.x
+mad r5.x, r4.x, r5.x, c18.x
+mad_sat r5.y, v1.x, c18.z, c18.w
+add_sat r5, r5.x, r5.y
+mov oC0, r5
+"
+        }
+        SubProgram "d3d9 " {
+          Keywords { "SHADOWS_SPLIT_SPHERES" }
+          Matrix 0 [_World2Shadow]
+          Matrix 4 [_World2Shadow1]
+          Matrix 8 [_World2Shadow2]
+          Matrix 12 [_World2Shadow3]
+          Vector 16 [_LightSplitsNear]
+          Vector 17 [_LightSplitsFar]
+          Vector 18 [_LightShadowData]
+          Vector 19 [zentu_ShadowSplitSpheres0]
+          Vector 20 [zentu_ShadowSplitSpheres1]
+          Vector 21 [zentu_ShadowSplitSpheres2]
+          Vector 22 [zentu_ShadowSplitSpheres3]
+          Vector 23 [zentu_ShadowSplitSqRadii]
+          Vector 24 [zentu_ShadowFadeCenterAndType]
+          SetTexture 0 [_ShadowMapTexture] 2D
+          "ps_3_0
+dcl_texcoord0 v0
+dcl_texcoord1 v1.x
+dcl_2d s0
+def c30, 1, 0, 0, 0
+// The first cascade whose sphere holds the pixel.
+add r0.xyz, v0, -c19
+dp3 r1.x, r0, r0
+add r0.xyz, v0, -c20
+dp3 r1.y, r0, r0
+add r0.xyz, v0, -c21
+dp3 r1.z, r0, r0
+add r0.xyz, v0, -c22
+dp3 r1.w, r0, r0
+add r1, r1, -c23
+cmp r1, r1, c30.y, c30.x
+add r2, c30.x, -r1
+mov r0.x, r1.x
+mul r0.y, r1.y, r2.x
+mul r4.x, r2.x, r2.y
+mul r0.z, r1.z, r4.x
+mul r4.x, r4.x, r2.z
+mul r0.w, r1.w, r4.x
+dp4 r2.x, v0, c0
+dp4 r2.y, v0, c1
+dp4 r2.z, v0, c2
+mul r3.xyz, r2, r0.x
+dp4 r2.x, v0, c4
+dp4 r2.y, v0, c5
+dp4 r2.z, v0, c6
+mad r3.xyz, r2, r0.y, r3
+dp4 r2.x, v0, c8
+dp4 r2.y, v0, c9
+dp4 r2.z, v0, c10
+mad r3.xyz, r2, r0.z, r3
+dp4 r2.x, v0, c12
+dp4 r2.y, v0, c13
+dp4 r2.z, v0, c14
+mad r3.xyz, r2, r0.w, r3
+mov r3.w, c30.x
+texld r4, r3, s0
+add r5.x, c30.x, -c18.x
+mad r5.x, r4.x, r5.x, c18.x
+dp4 r5.y, r0, c30.x
+cmp r5.x, -r5.y, c30.x, r5.x
+// Faded by the distance from the fade centre.
+add r6.xyz, v0, -c24
+dp3 r6.x, r6, r6
+rsq r6.y, r6.x
+rcp r6.y, r6.y
+mad_sat r6.x, r6.y, c18.z, c18.w
+add_sat r5, r5.x, r6.x
+mov oC0, r5
+"
+        }
+      }
+    }
+  }
   SubShader {
     Tags { "RenderType" = "Opaque" }
     LOD 200

@@ -130,25 +130,25 @@ TEST_F(ClassRegistryTest, CreateObjectOfClassGivesARuntimeIDAndEntersTheMap)
 // ancestor, so a checked cast to that ancestor is sound.
 TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
 {
-  Object* navMeshLayers = CreateObjectOfClass(ClassID::NavMeshLayers, 0, kMemBaseObject, kCreateObjectDefault);
-  ASSERT_NE(navMeshLayers, nullptr);
-  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(navMeshLayers);
+  Object* masterServer = CreateObjectOfClass(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(masterServer, nullptr);
+  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(masterServer);
   ASSERT_NE(asGlobal, nullptr);
-  EXPECT_STREQ(asGlobal->GetName(), "NavMeshLayers");
-  EXPECT_EQ(GetClassInfo(ClassID::NavMeshLayers)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
+  EXPECT_STREQ(asGlobal->GetName(), "MasterServerInterface");
+  EXPECT_EQ(GetClassInfo(ClassID::MasterServerInterface)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
 
   Object* scene = CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault);
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  Object* rigidbody = CreateObjectOfClass(ClassID::Tree, 0, kMemBaseObject, kCreateObjectDefault);
-  // Tree (terrain, not built) has Component as its nearest built ancestor.
+  Object* rigidbody = CreateObjectOfClass(ClassID::OffMeshLink, 0, kMemBaseObject, kCreateObjectDefault);
+  // OffMeshLink (navigation, not built) has Component as its nearest built ancestor.
   Component* asComponent = dynamic_pptr_cast<Component>(rigidbody);
   ASSERT_NE(asComponent, nullptr);
   EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::Tree)->objectSize, int(sizeof(PlaceholderObject<Component>)));
+  EXPECT_EQ(GetClassInfo(ClassID::OffMeshLink)->objectSize, int(sizeof(PlaceholderObject<Component>)));
 
-  DeleteObject(navMeshLayers);
+  DeleteObject(masterServer);
   DeleteObject(scene);
   DeleteObject(rigidbody);
 }

@@ -12,10 +12,8 @@ namespace
 // Members of the listed classes whose engine side or managed class belongs to a
 // subsystem that has not landed. Bind one and take it off: the list only shrinks.
 const char* const kNotYetBound[] = {
-  "ZentuEngine.Component::get_networkView",
   "ZentuEngine.Component::get_hingeJoint",
   "ZentuEngine.Component::get_particleEmitter", "ZentuEngine.Component::get_particleSystem",
-  "ZentuEngine.GameObject::get_networkView",
   "ZentuEngine.GameObject::get_hingeJoint",
   "ZentuEngine.GameObject::get_particleEmitter",
 };
@@ -109,6 +107,8 @@ TEST(BindingModules, NamesThatShareAWrapperShareOneFunction)
     {"ZentuEngine.Input::get_touchCount", "ZentuEngine.Input::mainGyroIndex_Internal"},
     {"ZentuEngine.Debug::Break", "ZentuEngine.Debug::DebugBreak"},
     {"ZentuEngine.GameObject::get_isStatic", "ZentuEngine.GameObject::get_isStaticBatchable"},
+    {"ZentuEngine.Network::Internal_GetPlayer", "ZentuEngine.NetworkPlayer::Internal_GetPlayerIndex"},
+    {"ZentuEngine.Network::GetLastPing", "ZentuEngine.Network::GetAveragePing"},
   };
   for (const auto& pair : shared)
   {

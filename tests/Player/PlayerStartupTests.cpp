@@ -230,6 +230,9 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   EXPECT_TRUE(Contains(log, "WARNING: The requested runtime version")) << log;
   // The drifter's low pass, set from script by its distance to the listener.
   EXPECT_TRUE(std::regex_search(log, std::regex("Muffler: low-pass cutoff [0-9]+ Hz at [0-9]+\\.[0-9] m from the listener"))) << log;
+  // The tower's three agents on the level's navigation mesh, one of them over its gap.
+  for (const char* agent : {"NavAgentA", "NavAgentB", "NavAgentC"})
+    EXPECT_TRUE(Contains(log, std::string("NavPatrol: ") + agent + " arrived at second waypoint (1)")) << log;
   // The clock since the level load (about the 1.5 s the script waited) and the quality level.
   EXPECT_TRUE(std::regex_search(log, std::regex("Finale: 1\\.[5-9] s in this level, frame [0-9]+, quality '[A-Za-z]+'"))) << log;
   // A script's public field read from the scene file over the script's default.

@@ -4,6 +4,7 @@
 #include "Platform/PNG/PNGDecoder.h"
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
+#include <algorithm>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <cstring>
@@ -49,6 +50,8 @@ private:
 class PlayerWindowTest : public PlayerRunTest
 {
 protected:
+  // The sample game's screenshot through Direct3D 9 against the one through OpenGL.
+  void CompareDirect3D9WithOpenGL(bool keepShadows);
   void SetUp() override
   {
     PlayerRunTest::SetUp();
@@ -406,7 +409,7 @@ namespace
 // timing stands still or stays out, and the courtyard is drawn without shadows through
 // the shadowed shader's fixed-function twin (the sample's shaders carry OpenGL programs
 // only; devices without them draw that subshader).
-std::string SampleScenesForDeviceComparison(std::string scenes)
+std::string SampleScenesForDeviceComparison(std::string scenes, bool keepShadows = false)
 {
   // The spinning cube stands still: where it turns to by the screenshot's frame
   // depends on how fast the frames came.
@@ -415,15 +418,15 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
   if (scenes.find(spinning) != std::string::npos)
     scenes.replace(scenes.find(spinning), spinning.size(), "  scripts = Greeter\n");
   StillSampleAnimations(scenes);
-  // The drifter's blob shadow stays out as well: its texture coordinates come from the
-  // projector's texture matrix, which the ES devices' fixed-function paths do not apply alike.
-  // Nor does the procedural swatch show: when its texture arrives depends on the worker.
-  // The ES devices draw the courtyard without shadows, through the shadowed shader's
+  // The drifter's blob shadow stays out as well: where the drifter is by the shot depends
+  // on the frames' times. The ES devices draw the courtyard without shadows, through the shadowed shader's
   // fixed-function subshader: here the Sun casts none and the surfaces take that shader's
   // fixed-function twin (after the GLSL passes the OpenGL frame's banner comes out darker,
   // a device state not found yet).
-  for (const char* line : {"  projector = BlobShadow 0.9 0.1 6\n", "  scripts = Swatch\n", "  shadows = soft strength 0.8\n"})
+  for (const char* line : {"  projector = BlobShadow 0.9 0.1 6\n", "  shadows = soft strength 0.8\n"})
   {
+    if (keepShadows && std::string(line).find("shadows") != std::string::npos)
+      continue;
     EXPECT_NE(scenes.find(line), std::string::npos) << line;
     if (scenes.find(line) != std::string::npos)
       scenes.erase(scenes.find(line), strlen(line));
@@ -433,7 +436,7 @@ std::string SampleScenesForDeviceComparison(std::string scenes)
   EXPECT_NE(scenes.find(walking), std::string::npos);
   if (scenes.find(walking) != std::string::npos)
     scenes.replace(scenes.find(walking), walking.size(), "  Stroller.speed = float 0\n");
-  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
+  for (size_t at = scenes.find("shader = ShadowedDiffuse\n"); !keepShadows && at != std::string::npos; at = scenes.find("shader = ShadowedDiffuse\n"))
     scenes.replace(at, 24, "shader = Diffuse\n");
   // The shot is taken on the first level's 30th frame and the level ends after 2.5 s of
   // game time: frames of at most 0.05 s keep that order however slowly they come (a
@@ -469,6 +472,20 @@ size_t CountPixelsUnmatchedNearby(const DecodedPicture& a, const DecodedPicture&
   return unmatched;
 }
 
+// The part of a picture from (x0, y0) to (x1, y1), counted from the top left.
+DecodedPicture Crop(const DecodedPicture& picture, int x0, int y0, int x1, int y1)
+{
+  DecodedPicture part;
+  x0 = std::clamp(x0, 0, picture.width), x1 = std::clamp(x1, x0, picture.width);
+  y0 = std::clamp(y0, 0, picture.height), y1 = std::clamp(y1, y0, picture.height);
+  part.width = x1 - x0;
+  part.height = y1 - y0;
+  for (int y = y0; y < y1; ++y)
+    part.rgba.insert(part.rgba.end(), picture.rgba.begin() + (size_t(y) * size_t(picture.width) + size_t(x0)) * 4,
+                     picture.rgba.begin() + (size_t(y) * size_t(picture.width) + size_t(x1)) * 4);
+  return part;
+}
+
 // Pixels of b differing from a by more than 2 in a colour channel.
 size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
 {
@@ -487,8 +504,10 @@ size_t CountDifferingPixels(const DecodedPicture& a, const DecodedPicture& b)
 // The sample game's screenshot through OpenGL ES 1.1 and through OpenGL ES 2.0 matches
 // the one through OpenGL: its passes are fixed-function, which the ES 1.1 device draws as
 // GL does and the ES 2.0 device through generated programs (the clock's text may tick
-// differently, so a few pixels may differ). The courtyard's meshes are left out: the
-// ES 1.x device draws no mesh renderer yet.
+// differently, so a few pixels may differ). Beside the whole picture, the GUI's regions
+// (the Sample Game box with its slider thumb, the Notes window with its scroll thumb)
+// and the procedural swatch must match on their own: a wrong texture there is too small
+// a share of the whole picture to show. The ES 1.1 run names what its loader loaded.
 TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
 {
   const std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
@@ -501,16 +520,51 @@ TEST_F(PlayerWindowTest, UnderForcedESDevicesTheSampleGameDrawsAsThroughOpenGL)
                {{"-force-gles11"}, "Creating OpenGLES1.x graphics device"},
                {{"-force-gles20"}, "Creating OpenGLES2.0 graphics device"}};
   DecodedPicture pictures[3];
+  bool swatchShown[3] = {};
   for (int i = 0; i < 3; ++i)
   {
     std::filesystem::remove(data / "Courtyard.png");
     EXPECT_EQ(Run(runs[i].options, 40.0 * SlowBuildFactor(), "gles" + std::to_string(i)), 0) << Errors("gles" + std::to_string(i));
     ASSERT_TRUE(DecodePicture(ReadText(data / "Courtyard.png"), pictures[i])) << Log();
+    const std::string log = Log();
     if (runs[i].created != nullptr)
     {
-      EXPECT_NE(Log().find(runs[i].created), std::string::npos) << Log();
+      EXPECT_NE(log.find(runs[i].created), std::string::npos) << log;
+    }
+    // The swatch is in the shot when its texture showed a frame before the shot was asked for.
+    const size_t shown = log.find("Swatch: the generated texture");
+    const size_t asked = log.find("Photographer: screenshot asked for");
+    swatchShown[i] = shown != std::string::npos && asked != std::string::npos && shown < asked;
+    // The ES 1.1 loader's lines reach the log, before the device is made.
+    if (i == 1)
+    {
+      const size_t loaded = log.find("  loaded GLES: glClear\n");
+      EXPECT_NE(loaded, std::string::npos) << log;
+      EXPECT_LT(loaded, log.find(runs[i].created)) << log;
     }
   }
+  struct Region
+  {
+    const char* name;
+    int x0, y0, x1, y1;   // from the top left of the 800 x 600 shot
+    bool swatch;
+  };
+  const Region regions[] = {
+    {"the Sample Game box", 10, 40, 190, 136, false},
+    {"the Notes window", 600, 40, 790, 276, false},
+    {"the swatch", 10, 494, 106, 590, true},
+  };
+  for (int i = 1; i < 3; ++i)
+    for (const Region& region : regions)
+    {
+      SCOPED_TRACE(std::string(runs[i].created) + ", " + region.name);
+      if (region.swatch && !(swatchShown[0] && swatchShown[i]))
+        continue;
+      const DecodedPicture a = Crop(pictures[0], region.x0, region.y0, region.x1, region.y1);
+      const DecodedPicture b = Crop(pictures[i], region.x0, region.y0, region.x1, region.y1);
+      const size_t unmatched = CountPixelsUnmatchedNearby(a, b);
+      EXPECT_LE(unmatched, a.rgba.size() / 4 / 100) << unmatched << " of " << a.rgba.size() / 4 << " pixels differ";
+    }
   for (int i = 1; i < 3; ++i)
   {
     SCOPED_TRACE(runs[i].created);
@@ -690,9 +744,9 @@ TEST_F(PlayerWindowTest, WithTheDirect3D9LibraryBesideItThePlayerRunsOnDirect3D9
 // glyphs are such features too, and so do the walker's checkered steps, near the eye and
 // large enough that their half-pixel sampling alone passes the allowance. The lantern's
 // legacy sparks, points a pixel or two across, are such features too (about 0.15 %).
-TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
+void PlayerWindowTest::CompareDirect3D9WithOpenGL(bool keepShadows)
 {
-  std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES));
+  std::string scenes = SampleScenesForDeviceComparison(ReadText(ZENTU_SAMPLE_GAME_SCENES), keepShadows);
   const size_t steps = scenes.find("object StepLow\n"), walker = scenes.find("object Walker\n");
   ASSERT_NE(steps, std::string::npos);
   ASSERT_NE(walker, std::string::npos);
@@ -720,9 +774,25 @@ TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
   ASSERT_EQ(pictures[0].height, pictures[1].height);
   const size_t pixels = pictures[0].rgba.size() / 4;
   // Not a blank or a clear-only frame: most pixels are equal where they stand.
-  EXPECT_LE(CountDifferingPixels(pictures[0], pictures[1]), pixels / 20);
+  EXPECT_LE(CountDifferingPixels(pictures[0], pictures[1]), keepShadows ? pixels / 15 : pixels / 20);
   const size_t unmatched = CountPixelsUnmatchedNearby(pictures[0], pictures[1]);
-  EXPECT_LE(unmatched, pixels * 17 / 1000) << unmatched << " of " << pixels << " pixels match nothing nearby";
+  // The soft shadows' blur turns its taps by a hash of each pixel through sin(): the
+  // two devices' sines differ in their last bits, which the hash magnifies, so the
+  // penumbrae's noise differs pixel by pixel (about 0.8 % more).
+  const size_t allowed = keepShadows ? pixels * 30 / 1000 : pixels * 17 / 1000;
+  EXPECT_LE(unmatched, allowed) << unmatched << " of " << pixels << " pixels match nothing nearby";
+}
+
+TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGameDrawsAsThroughOpenGL)
+{
+  CompareDirect3D9WithOpenGL(false);
+}
+
+// The same with the Sun's soft shadows and the shadowed surfaces: on Direct3D 9 the
+// shadowed shader's own Direct3D 9 programs cast, collect, blur and receive them.
+TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGamesShadowsFallAsThroughOpenGL)
+{
+  CompareDirect3D9WithOpenGL(true);
 }
 
 // A click reaches the GUI where the pointer is: after a press on empty ground, one on

@@ -1143,6 +1143,14 @@ HRESULT Device::Clear(uint32_t count, const D3DRECT* rects, uint32_t flags, D3DC
     return GetState().Refuse("Clear: %u rectangles without a list", count);
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && m_DepthStencil == nullptr)
     return GetState().Refuse("Clear: depth or stencil without a depth surface");
+  // Direct3D 9 refuses the whole clear, colour and depth too, when it names a stencil
+  // the depth surface does not have.
+  if (flags & D3DCLEAR_STENCIL)
+  {
+    const D3DFORMAT format = static_cast<Surface*>(m_DepthStencil)->desc.Format;
+    if (format != D3DFMT_D24S8 && format != D3DFMT_D24X4S4 && format != D3DFMT_D15S1 && format != D3DFMT_INTZ)
+      return GetState().Refuse("Clear: stencil on a depth surface without stencil (format %u)", uint32_t(format));
+  }
   if (executor != nullptr)
   {
     D3D9GLDrawState state;

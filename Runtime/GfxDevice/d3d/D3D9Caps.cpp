@@ -20,7 +20,7 @@ const VendorName kVendors[] = {
   {0x104A, "Imagination Technologies"}, {0x1106, "VIA/S3"}, {0x121A, "3dfx"}, {0x1AB8, "Parallels"}, {0x15AD, "VMWare"},
 };
 
-// Without a way to ask the display driver here, a plain figure stands in; the
+// Without the shell's detection (a test's device), a plain figure stands in; the
 // method names it as such.
 constexpr float kAssumedVideoMemoryMB = 256.0f;
 constexpr const char* kAssumedVideoMemoryMethod = "assumed";
@@ -84,6 +84,8 @@ void FillGraphicsCapsD3D9()
   const char* memoryMethod = "";
   if (reference)
     caps.videoMemoryMB = 128.0f;
+  else if (const D3D9ShellSources* sources = GetD3D9ShellSources(); sources != nullptr && sources->detectVideoMemoryMB != nullptr)
+    caps.videoMemoryMB = float(sources->detectVideoMemoryMB(&memoryMethod));
   else
   {
     caps.videoMemoryMB = kAssumedVideoMemoryMB;

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
 #include "Runtime/Utilities/ErrorDetails.h"
 #include "Runtime/Utilities/FatalExit.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -130,6 +131,21 @@ int GetD3DAdapterIndex() { return s_Context.adapterIndex; }
 void SetD3DAdapterIndex(int adapter) { s_Context.adapterIndex = adapter; }
 int GetD3DDeviceType() { return s_Context.deviceType; }
 bool IsD3D9MixedVertexProcessing() { return s_Context.mixedVertexProcessing; }
+namespace
+{
+constinit ServiceSlot<const D3D9ShellSources> s_ShellSources;
+}
+
+const D3D9ShellSources* SetD3D9ShellSources(const D3D9ShellSources* sources)
+{
+  return s_ShellSources.Install(sources);
+}
+
+const D3D9ShellSources* GetD3D9ShellSources()
+{
+  return s_ShellSources.Get();
+}
+
 bool IsD3D9CurrentTargetWithDepth() { return s_Context.currentTargetHasDepth; }
 void SetD3D9CurrentTargetWithDepth(bool hasDepth) { s_Context.currentTargetHasDepth = hasDepth; }
 D3DFORMAT GetD3D9CurrentDepthFormat() { return s_Context.currentDepthFormat; }
@@ -414,6 +430,9 @@ bool InitializeOrResetD3DDeviceContext(void* window, int width, int height, int 
       if (deviceType != D3DDEVTYPE_REF)
         return false;
       LogErrorDetail("Reference Rasterizer was requested but is not available.\nPlease make sure you have DirectX SDK installed.");
+      const D3D9ShellSources* shell = GetD3D9ShellSources();
+      if (shell != nullptr && shell->showFatalErrorAndExit != nullptr)
+        shell->showFatalErrorAndExit("REFRAST not available");
       ConsolePrintError("%s\n", "REFRAST not available");
       FatalExit(1);
     }

@@ -46,6 +46,20 @@ void SetD3D9LibraryFolder(const char* folder);
 // The file the context loads as "d3d9.dll" (whether it exists or not).
 std::string GetD3D9LibraryPath();
 
+// What the back end asks of the player shell; a null entry answers as a test's
+// device does.
+struct D3D9ShellSources
+{
+  // The adapter's video memory and the method's name (null: 256, "assumed").
+  int (*detectVideoMemoryMB)(const char** method);
+  // The error box with the message, then the exit (null: the exit alone).
+  void (*showFatalErrorAndExit)(const char* message);
+};
+// One table installed whole (the installer keeps it alive); null uninstalls. Returns
+// the previous one.
+const D3D9ShellSources* SetD3D9ShellSources(const D3D9ShellSources* sources);
+const D3D9ShellSources* GetD3D9ShellSources();
+
 bool InitializeD3D9(int deviceType);
 void CleanupD3D9();
 IDirect3D9* GetD3DObject();

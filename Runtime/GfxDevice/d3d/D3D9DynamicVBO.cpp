@@ -197,15 +197,17 @@ void D3D9DynamicVBO::DrawChunk(const ChannelAssignments& channels, uint32_t)
     gfx->BeforeDrawCall(false);
   }
   const uint32_t vertices = m_LastChunkVertices;
+  uint32_t primitives = 0;
   switch (m_LastRenderMode)
   {
   case kDrawIndexedTriangles:
     device->SetIndices(m_IndexBuffer);
-    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int32_t(m_FirstVertex), 0, vertices, m_FirstIndex, m_LastChunkIndices / 3);
+    primitives = m_LastChunkIndices / 3;
+    device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int32_t(m_FirstVertex), 0, vertices, m_FirstIndex, primitives);
     break;
   case kDrawTriangleStrip:
     if (vertices >= 3)
-      device->DrawPrimitive(D3DPT_TRIANGLESTRIP, m_FirstVertex, vertices - 2);
+      device->DrawPrimitive(D3DPT_TRIANGLESTRIP, m_FirstVertex, primitives = vertices - 2);
     break;
   case kDrawQuads:
   {
@@ -220,14 +222,19 @@ void D3D9DynamicVBO::DrawChunk(const ChannelAssignments& channels, uint32_t)
       uint32_t piece = quads - done < uint32_t(kQuadsPerIndexBuffer) ? quads - done : uint32_t(kQuadsPerIndexBuffer);
       device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, int32_t(m_FirstVertex + done * 4), 0, piece * 4, 0, piece * 2);
     }
+    primitives = quads * 2;
     break;
   }
   case kDrawIndexedTriangleStrip:
     device->SetIndices(m_IndexBuffer);
     if (m_LastChunkIndices >= 3)
-      device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, int32_t(m_FirstVertex), 0, vertices, m_FirstIndex, m_LastChunkIndices - 2);
+      device->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, int32_t(m_FirstVertex), 0, vertices, m_FirstIndex, primitives = m_LastChunkIndices - 2);
     break;
   default:
     break;
   }
+  // A chunk drawn in pieces is still one draw of the frame.
+  if (primitives > 0)
+    if (GfxDeviceD3D9* gfx = GetRealGfxDeviceD3D9())
+      gfx->CountDraw(primitives, vertices);
 }

@@ -70,9 +70,13 @@ void ApplyFixedFunctionDirect3D(IDirect3DDevice9* device, const FixedFunctionMat
     ResetFixedFunctionDeviceState(device, matrices, state);
   if (!vertexProgramActive)
     device->SetTransform(D3DTS_WORLD, matrices.modelView.GetPtr());
+  // An invalidated record says nothing of what this pipeline was last told (a lit
+  // draw here, then generated-shader draws, would leave lighting on for an unlit one,
+  // drawing its vertex colours black): everything below is sent once whole.
+  const bool known = applied.pipelineKnown;
 
   const int colorMaterial = ColorMaterial(key);
-  if (colorMaterial != ColorMaterial(applied.key))
+  if (!known || colorMaterial != ColorMaterial(applied.key))
   {
     if (colorMaterial == 0)
       device->SetRenderState(D3DRS_COLORVERTEX, 0);
@@ -128,10 +132,10 @@ void ApplyFixedFunctionDirect3D(IDirect3DDevice9* device, const FixedFunctionMat
       light.Theta = cone * 0.5f;
       light.Phi = cone;
       device->SetLight(uint32_t(index), &light);
-      if (index >= applied.lightCount)
+      if (!known || index >= applied.lightCount)
         device->LightEnable(uint32_t(index), 1);
     }
-    else if (index < applied.lightCount)
+    else if (!known || index < applied.lightCount)
       device->LightEnable(uint32_t(index), 0);
   }
   applied.lightCount = state.lightCount;
@@ -142,7 +146,7 @@ void ApplyFixedFunctionDirect3D(IDirect3DDevice9* device, const FixedFunctionMat
     memcpy(applied.ambient, state.ambientColor, sizeof(applied.ambient));
   }
 
-  const uint64_t changed = key ^ applied.key;
+  const uint64_t changed = known ? key ^ applied.key : ~uint64_t(0);
   if (changed & kLighting)
     device->SetRenderState(D3DRS_LIGHTING, (key & kLighting) ? 1 : 0);
   if (changed & kSpecular)
@@ -187,6 +191,7 @@ void ApplyFixedFunctionDirect3D(IDirect3DDevice9* device, const FixedFunctionMat
     device->SetVertexShader(nullptr);
   applied.vertexShader = nullptr;
   applied.key = key;
+  applied.pipelineKnown = true;
 }
 
 int BuildLightRegisters(const FixedFunctionStateD3D9& state, float out[8 * 16], int32_t counts[4][4], float firsts[4])

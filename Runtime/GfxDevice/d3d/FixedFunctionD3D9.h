@@ -47,6 +47,9 @@ struct AppliedFixedFunctionState
   // matrix or texture units), as of this matrix generation and constant-cache stamp.
   bool repeatable = false;
   uint32_t repeatGeneration = 0, repeatStamp = 0;
+  // Whether Direct3D 9's own pipeline state is what key and light count say: after an
+  // invalidation (the generated-shader path drew meanwhile) it is sent again whole.
+  bool pipelineKnown = false;
   void Invalidate() { *this = AppliedFixedFunctionState(); }
 };
 

@@ -17,6 +17,8 @@
 #include "Runtime/GfxDevice/d3d/VBOD3D9.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MainThreadID.h"
 
 namespace
@@ -43,6 +45,15 @@ uint32_t FloatBits(float value)
 }
 
 IDirect3DDevice9* Dev() { return GetD3DDevice(); }
+
+constexpr int kNormalizationUniformScaleD3D9 = 2;
+
+void ScaleUpper3x3(Matrix4x4f& matrix, float scale)
+{
+  for (int column = 0; column < 3; ++column)
+    for (int row = 0; row < 3; ++row)
+      matrix(row, column) *= scale;
+}
 
 Matrix4x4f Transposed(const Matrix4x4f& matrix)
 {
@@ -81,6 +92,8 @@ GfxDeviceD3D9::GfxDeviceD3D9()
   m_Projection.ResetToIdentity();
   m_DeviceProjection.ResetToIdentity();
   m_WorldView.ResetToIdentity();
+  for (Matrix4x4f& given : m_GivenTextureMatrices)
+    given.ResetToIdentity();
   m_PreviousFactories[0] = SetGpuProgramFactory(kGpuProgramD3D9Vertex, CreateVertexProgramD3D9);
   m_PreviousFactories[1] = SetGpuProgramFactory(kGpuProgramD3D9Pixel, CreatePixelProgramD3D9);
   InvalidateState();
@@ -139,6 +152,8 @@ void GfxDeviceD3D9::InvalidateState()
       Dev()->SetSoftwareVertexProcessing(0);
     Dev()->SetRenderState(D3DRS_LOCALVIEWER, 1);
   }
+  m_SoftwareVPOn = false;
+  m_SoftwareVPRequests = 0;
   m_VertexConstants.Invalidate();
   m_PixelConstants.Invalidate();
   // The key and the block keep what was asked for; the device's side starts over.
@@ -158,7 +173,7 @@ void GfxDeviceD3D9::Clear(uint32_t clearFlags, const float color[4], float depth
     return;
   if (!IsD3D9CurrentTargetWithDepth())
     clearFlags &= ~6u;
-  if (m_ActiveColor != nullptr && !m_ActiveColor->color)
+  if (m_ActiveColors[0] != nullptr && !m_ActiveColors[0]->color)
     clearFlags &= ~1u;
   uint32_t flags = 0;
   if (clearFlags & 1)
@@ -299,7 +314,7 @@ void GfxDeviceD3D9::SetBlendState(const DeviceBlendState* state, float alphaRef)
       wanted |= kAlphaGroup;
   }
   const uint64_t changed = (blend.lanes ^ m_BlendLanes) & wanted;
-  const int mask = m_ActiveColor == nullptr || m_ActiveColor->color ? int(blend.colorWriteMask) : 0;
+  const int mask = m_ActiveColors[0] == nullptr || m_ActiveColors[0]->color ? int(blend.colorWriteMask) : 0;
   const bool alphaTestSame = blend.sourceState.alphaTest == m_AlphaFunc && alphaRef == m_AlphaRef;
   // Switching blending on or off alone, the usual change between draws, is one call.
   if (changed != 0 && (changed & ~Byte(kEnable)) == 0 && mask == m_ColorWriteMask && alphaTestSame)
@@ -724,6 +739,9 @@ void GfxDeviceD3D9::SetShadersOnRenderThread(const SubProgram* vertex, const Sub
       m_VertexShader = shader;
       m_FFApplied.Invalidate();
     }
+    // A mixed-processing device runs vertex shaders only in software.
+    if (IsD3D9MixedVertexProcessing())
+      m_SoftwareVPRequests |= kSoftwareVPForShader;
     GpuProgramParamList& params = const_cast<SubProgram*>(vertex)->GetParamsForFog(fogMode);
     m_VertexParams = &params;
     m_VertexBuiltins = &params.GetBuiltinMatrixParams();
@@ -736,6 +754,7 @@ void GfxDeviceD3D9::SetShadersOnRenderThread(const SubProgram* vertex, const Sub
     m_VertexParams = nullptr;
     m_VertexBuiltins = nullptr;
     vertexProgram = nullptr;
+    m_SoftwareVPRequests &= ~kSoftwareVPForShader;
   }
   GpuProgram* pixelProgram = fragment != nullptr ? fragment->GetGpuProgram() : nullptr;
   if (pixelProgram != nullptr && pixelProgram->m_Kind == GpuProgram::kKindFragment && pixelProgram->IsSupported())
@@ -836,51 +855,104 @@ void GfxDeviceD3D9::DisableFog()
 bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int faceAndMip)
 {
   m_CurrentTargetHeight = m_BackBufferHeight;
-  RenderSurfaceD3D9* color = count > 0 && colors != nullptr ? reinterpret_cast<RenderSurfaceD3D9*>(colors[0]) : nullptr;
+  const int slots = std::clamp(std::min(count, gGraphicsCaps.maxMRTs), 1, kMaxColorTargetsD3D9);
+  RenderSurfaceD3D9* wanted[kMaxColorTargetsD3D9] = {};
+  for (int i = 0; i < slots && colors != nullptr && i < count; ++i)
+    wanted[i] = reinterpret_cast<RenderSurfaceD3D9*>(colors[i]);
   RenderSurfaceD3D9* depthSurface = reinterpret_cast<RenderSurfaceD3D9*>(depth);
   // No colour and no depth is the back buffer with its own depth surface.
-  if (color == nullptr && depthSurface == nullptr)
+  if (wanted[0] == nullptr && depthSurface == nullptr)
     depthSurface = &GetD3D9BackBufferDepthSurface();
-  if (color == nullptr)
-    color = &GetD3D9BackBufferColorSurface();
+  if (wanted[0] == nullptr)
+    wanted[0] = &GetD3D9BackBufferColorSurface();
+  RenderSurfaceD3D9* const color = wanted[0];
   // Only a cube render texture has faces (face -1 is its first).
   const int face = color->cube != nullptr ? std::clamp(faceAndMip, 0, 5) : -1;
-  if (color == m_ActiveColor && depthSurface == m_ActiveDepth && face == m_ActiveFace)
+  bool same = slots == m_ActiveColorCount && depthSurface == m_ActiveDepth && face == m_ActiveFace;
+  for (int i = 0; i < kMaxColorTargetsD3D9 && same; ++i)
+    same = wanted[i] == m_ActiveColors[i];
+  if (same)
   {
     // Unchanged targets still report the bound target's height: a render texture
     // that stays bound must not be taken for the back buffer.
-    if (m_ActiveColor != nullptr && m_ActiveColor->height > 0)
-      m_CurrentTargetHeight = m_ActiveColor->height;
+    if (color->height > 0)
+      m_CurrentTargetHeight = color->height;
     return false;
   }
   if (Dev() != nullptr)
   {
-    if (color->cube != nullptr)
+    for (int i = 0; i < slots; ++i)
     {
-      IDirect3DSurface9* faceSurface = nullptr;
-      if (D3DSucceeded(color->cube->GetCubeMapSurface(uint32_t(face), 0, &faceSurface)) && faceSurface != nullptr)
+      RenderSurfaceD3D9* target = wanted[i];
+      if (target == nullptr)
+        continue;
+      // A texture cannot be drawn into while a sampler still reads it.
+      if (target->textureID != 0)
+        UnbindTextureFromSamplers(target->textureID);
+      if (target->cube != nullptr)
       {
-        Dev()->SetRenderTarget(0, faceSurface);
-        faceSurface->Release();
+        IDirect3DSurface9* faceSurface = nullptr;
+        if (D3DSucceeded(target->cube->GetCubeMapSurface(uint32_t(face), 0, &faceSurface)) && faceSurface != nullptr)
+        {
+          Dev()->SetRenderTarget(uint32_t(i), faceSurface);
+          faceSurface->Release();
+        }
       }
+      else if (target->surface != nullptr)
+        Dev()->SetRenderTarget(uint32_t(i), target->surface);
+      else
+        ErrorString("RenderTexture error: failed to retrieve color surface");
     }
-    else if (color->surface != nullptr)
-      Dev()->SetRenderTarget(0, color->surface);
-    Dev()->SetDepthStencilSurface(depthSurface != nullptr ? depthSurface->surface : nullptr);
+    // Slots the previous targets used and these do not.
+    for (int i = slots; i < m_ActiveColorCount && i < gGraphicsCaps.maxMRTs; ++i)
+      Dev()->SetRenderTarget(uint32_t(i), nullptr);
+    if (depthSurface != nullptr && depthSurface->surface != nullptr)
+    {
+      if (depthSurface->textureID != 0)
+        UnbindTextureFromSamplers(depthSurface->textureID);
+      Dev()->SetDepthStencilSurface(depthSurface->surface);
+    }
+    else
+      Dev()->SetDepthStencilSurface(nullptr);
   }
-  m_ActiveColor = color;
+  for (int i = 0; i < kMaxColorTargetsD3D9; ++i)
+    m_ActiveColors[i] = wanted[i];
+  m_ActiveColorCount = slots;
   m_ActiveDepth = depthSurface;
   m_ActiveFace = face;
-  SetD3D9CurrentTargetWithDepth(depthSurface != nullptr && depthSurface->surface != nullptr);
+  // A camera's full clear asks for stencil too: the bound surface's format says
+  // whether there is one to clear.
+  const bool hasDepth = depthSurface != nullptr && depthSurface->surface != nullptr;
+  SetD3D9CurrentTargetWithDepth(hasDepth);
+  D3DFORMAT depthFormat = 0;
+  if (hasDepth)
+  {
+    D3DSURFACE_DESC desc = {};
+    if (D3DSucceeded(depthSurface->surface->GetDesc(&desc)))
+      depthFormat = desc.Format;
+  }
+  SetD3D9CurrentDepthFormat(depthFormat);
   if (color->height > 0)
     m_CurrentTargetHeight = color->height;
   m_CurrentBlend = nullptr;
   return true;
 }
 
+void GfxDeviceD3D9::UnbindTextureFromSamplers(TextureID texture)
+{
+  if (Dev() == nullptr || texture == 0)
+    return;
+  for (int unit = 0; unit < 20; ++unit)
+    if (m_TextureUnits[unit].texture == int64_t(texture))
+    {
+      Dev()->SetTexture(GetD3D9SamplerOfUnit(unit), nullptr);
+      m_TextureUnits[unit].texture = 0;
+    }
+}
+
 RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderColorSurface(int index)
 {
-  return index == 0 ? reinterpret_cast<RenderSurfaceHandle>(m_ActiveColor) : nullptr;
+  return index >= 0 && index < m_ActiveColorCount ? reinterpret_cast<RenderSurfaceHandle>(m_ActiveColors[index]) : nullptr;
 }
 
 RenderSurfaceHandle GfxDeviceD3D9::GetActiveRenderDepthSurface()
@@ -1038,6 +1110,11 @@ void GfxDeviceD3D9::BeforeDrawCall(bool immediateMode)
   }
   if (m_VertexBuiltins != nullptr || m_PixelBuiltins != nullptr)
     SendBuiltinMatrices();
+  if (dev != nullptr && !m_DeviceLost && IsD3D9MixedVertexProcessing() && (m_SoftwareVPRequests != 0) != m_SoftwareVPOn)
+  {
+    m_SoftwareVPOn = m_SoftwareVPRequests != 0;
+    dev->SetSoftwareVertexProcessing(m_SoftwareVPOn ? 1 : 0);
+  }
   if (!m_PerDrawProperties.GetProperties().empty())
     SendPerDrawProperties();
   m_PerDrawProperties.Clear();
@@ -1070,17 +1147,26 @@ void GfxDeviceD3D9::SendBuiltinMatrices()
     case kBuiltinStateMatrixTransposeMV: value = m_WorldView; break;
     case kBuiltinStateMatrixInvTransMV:
       InvertGeneralMatrix(m_WorldView, value);
+      // Under a uniform scale the normals are not renormalized: the scale taken out
+      // of the inverse is put back, so they come out unit length.
+      if (m_NormalizationMode == kNormalizationUniformScaleD3D9)
+        ScaleUpper3x3(value, Magnitude(Vector3f(m_World[0], m_World[1], m_World[2])));
       break;
     case kBuiltinStateMatrixObject2World: value = Transposed(m_World); break;
     case kBuiltinStateMatrixWorld2Object:
     {
+      Matrix4x4f world = m_World;
+      if (m_NormalizationMode == kNormalizationUniformScaleD3D9)
+        ScaleUpper3x3(world, GetBuiltinParamValues().GetVectorParam(kBuiltinVectorScale).w);
       Matrix4x4f inverse;
-      InvertAffineMatrix(m_World, inverse);
+      InvertAffineMatrix(world, inverse);
       value = Transposed(inverse);
       break;
     }
     default:
-      value.ResetToIdentity();   // texture matrices are the fixed-function state's
+      // glstate_matrix_texture0-7: the units' texture matrices as given (the
+      // fixed-function copies are rearranged for Direct3D 9's stages).
+      value = Transposed(m_GivenTextureMatrices[matrix - kBuiltinStateMatrixTexture0]);
       break;
     }
     for (int stage = 0; stage < 2; ++stage)
@@ -1156,6 +1242,9 @@ void GfxDeviceD3D9::SetFixedFunctionMaterial(const float ambient[4], const float
 void GfxDeviceD3D9::DisableLights(int startIndex)
 {
   m_FFState.lightCount = startIndex < 0 ? 0 : startIndex > 8 ? 8 : startIndex;
+  // Vertex-lit programs read the first four lights from the built-in vectors.
+  for (int i = m_FFState.lightCount; i < 4; ++i)
+    GetBuiltinParamValues().SetVectorParam(kBuiltinVectorLightColor0 + i, Vector4f(0, 0, 0, 0));
 }
 
 void GfxDeviceD3D9::SetLight(int index, const GfxVertexLight& light)
@@ -1178,6 +1267,15 @@ void GfxDeviceD3D9::SetLight(int index, const GfxVertexLight& light)
     slot.position = Vector4f(position.x, position.y, position.z, 1);
     slot.spotDirection = Vector4f(direction.x, direction.y, direction.z, 0);
   }
+  if (index < 4)
+  {
+    BuiltinShaderParamValues& values = GetBuiltinParamValues();
+    values.SetVectorParam(kBuiltinVectorLightColor0 + index, light.color);
+    // A directional light's position is the direction towards it.
+    const Vector4f position = light.type == 1 ? Vector4f(-slot.spotDirection.x, -slot.spotDirection.y, -slot.spotDirection.z, 0) : slot.position;
+    values.SetVectorParam(kBuiltinVectorLightPosition0 + index, position);
+    values.SetVectorParam(kBuiltinVectorLightAtten0 + index, Vector4f(1.0f, 0.0f, light.quadraticAttenuation, 0.0f));
+  }
 }
 
 void GfxDeviceD3D9::SetAmbient(const float color[4])
@@ -1187,12 +1285,17 @@ void GfxDeviceD3D9::SetAmbient(const float color[4])
   memcpy(m_FFState.ambientColor, color, 16);
   for (int i = 0; i < 4; ++i)
     m_FFState.ambientClamped[i] = color[i] < 0.0f ? 0.0f : color[i] > 1.0f ? 1.0f : color[i];
+  int ambientIndex = -1;
+  if (FindBuiltinVectorParam("glstate_lightmodel_ambient", &ambientIndex))
+    GetBuiltinParamValues().SetVectorParam(ambientIndex, Vector4f(color[0], color[1], color[2], color[3]));
 }
 
 void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGen, bool identity, const float matrix[16])
 {
   if (unit < 0 || unit >= 8)
     return;
+  m_SoftwareVPRequests &= ~kSoftwareVPForTexGen;
+  m_GivenTextureMatrices[unit] = Matrix4x4f(matrix);
   Matrix4x4f& stored = m_FFState.textureMatrices[unit];
   stored = Matrix4x4f(matrix);
   if (!gGraphicsCaps.d3d.shadersForFixedFunction && texGen >= kTexGenEyeLinear && texGen <= kTexGenCubeNormal)
@@ -1211,6 +1314,9 @@ void GfxDeviceD3D9::SetTextureTransform(int unit, int dimension, int texGen, boo
   {
     projective = stored[3] != 0.0f || stored[7] != 0.0f || stored[11] != 0.0f || stored[15] != 1.0f;
     const bool threeComponents = texGen != kTexGenDisabled && texGen != kTexGenSphereMap && (gGraphicsCaps.hasProjectedTextures || gGraphicsCaps.hasCubeMaps);
+    // Some drivers project texture coordinates they generate only in software.
+    if (projective && threeComponents && IsD3D9MixedVertexProcessing() && gGraphicsCaps.texgenNeedsSoftwareVertexProcessing)
+      m_SoftwareVPRequests |= kSoftwareVPForTexGen;
     if (projective)
       kind = gGraphicsCaps.hasProjectedTextures && !gGraphicsCaps.noProjectiveTextureMatrices ? 3 : 2;
     else if (threeComponents)

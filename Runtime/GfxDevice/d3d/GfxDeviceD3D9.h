@@ -147,6 +147,10 @@ public:
   void ImmediateTexCoord(int unit, float x, float y, float z) override;
   void ImmediateEnd() override;
   bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+  // Copies a rectangle of render target 0 into the surface's texture (scaled to it).
+  void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
+  // The multisampled depth buffer into a depth texture, where the driver takes RESZ.
+  void ResolveDepthIntoTexture(TextureID texture) override;
   bool ReadbackImage(ImageView& image, int left, int bottom, int width, int height, int destX, int destY) override;
   // Render textures (RenderTextureD3D9.cpp).
   RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int colorFormat, uint32_t createFlags) override;
@@ -173,6 +177,19 @@ public:
   void UpdateFixedFunctionTexCoordSources(const ChannelAssignments& channels);
   const FixedFunctionStateD3D9& GetFixedFunctionState() const { return m_FFState; }
 
+  // Every sampler holding the texture lets go of it (a render target is about to be
+  // drawn into, or the texture goes).
+  void UnbindTextureFromSamplers(TextureID texture);
+  // One draw into the frame statistics, when they are being collected.
+  void CountDraw(uint32_t primitives, uint32_t vertices)
+  {
+    if (!m_Stats.collecting)
+      return;
+    ++m_Stats.drawCalls;
+    m_Stats.triangles += int32_t(primitives);
+    m_Stats.primitives += int32_t(primitives);
+    m_Stats.vertices += int32_t(vertices);
+  }
   // Set and cleared by the context.
   void SetDeviceLost(bool lost) { m_DeviceLost = lost; }
   bool IsDeviceLost() const { return m_DeviceLost; }
@@ -245,7 +262,9 @@ private:
   bool m_DeviceLost = false;
   bool m_InsideScene = false;
   int m_CurrentTargetHeight = 0, m_BackBufferHeight = 0;
-  RenderSurfaceD3D9* m_ActiveColor = nullptr;
+  static constexpr int kMaxColorTargetsD3D9 = 4;
+  RenderSurfaceD3D9* m_ActiveColors[kMaxColorTargetsD3D9] = {};
+  int m_ActiveColorCount = 0;
   RenderSurfaceD3D9* m_ActiveDepth = nullptr;
   int m_ActiveFace = -1;   // the bound cube render texture's face
   std::vector<IDirect3DQuery9*> m_FrameQueries;
@@ -270,9 +289,14 @@ private:
   GpuProgramParamList* m_PixelParams = nullptr;
   FixedFunctionKeyD3D9 m_FFKey = 0;
   FixedFunctionStateD3D9 m_FFState;
+  Matrix4x4f m_GivenTextureMatrices[8];
   AppliedFixedFunctionState m_FFApplied;
   int m_FFModeIsShader = -1;
   int m_LastCombinerId = 0;
+  // Software vertex processing on a mixed-processing device: on while any request is.
+  enum : uint32_t { kSoftwareVPForShader = 1, kSoftwareVPForTexGen = 2 };
+  uint32_t m_SoftwareVPRequests = 0;
+  bool m_SoftwareVPOn = false;
   int m_FogMode = -1;
   float m_FogColor[4] = {-1, -1, -1, -1};
   float m_FogStart = -1, m_FogEnd = -1, m_FogDensity = -1;

@@ -3,6 +3,7 @@
 #include <string>
 #include "Platform/D3DX9/D3DXShaderAssembler.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9FogPatch.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
@@ -19,29 +20,29 @@ bool StartsWith(const EngineString& text, const char* prefix)
   return strncmp(text.c_str(), prefix, strlen(prefix)) == 0;
 }
 
-// Vector parameters one register each, matrices transposed over four.
-void QueueConstants(ShaderConstantCacheD3D9& cache, const GpuProgramParamList& params, const uint8_t* values)
+// Vector parameters one register each, matrices transposed over four; returns where
+// the texture records start.
+const uint8_t* QueueConstants(ShaderConstantCacheD3D9& cache, const GpuProgramParamList& params, const uint8_t* values)
 {
-  if (values == nullptr)
-    return;
-  const uint8_t* at = values;
-  for (const GpuProgramParamList::ValueParameter& param : params.GetValueParams())
-  {
-    if (param.rowCount == 4)
-    {
-      Matrix4x4f matrix;
-      memcpy(matrix.GetPtr(), at, 64);
+  return ForEachWrittenValue(
+    params, values, [&cache](const GpuProgramParamList::ValueParameter& p, const float* v) { cache.SetValues(p.index, v, 1); },
+    [&cache](const GpuProgramParamList::ValueParameter& p, const float* m) {
+      Matrix4x4f matrix(m);
       matrix.TransposeInPlace();
-      cache.SetValues(param.index, matrix.GetPtr(), 4);
-      at += 64;
-    }
-    else
-    {
-      float value[4];
-      memcpy(value, at, 16);
-      cache.SetValues(param.index, value, 1);
-      at += 16;
-    }
+      cache.SetValues(p.index, matrix.GetPtr(), 4);
+    });
+}
+
+// Each texture parameter's record, in the list's order after the values.
+template<class Bind>
+void BindTextures(const GpuProgramParamList& params, const uint8_t* records, Bind bind)
+{
+  for (const GpuProgramParamList::TextureParameter& texture : params.GetTextureParams())
+  {
+    TexEnvDeviceData record;
+    memcpy(&record, records, sizeof(record));
+    bind(texture.unit, record);
+    records += sizeof(record);
   }
 }
 }
@@ -59,7 +60,7 @@ ID3DXBuffer* AssembleShaderText(const char* text)
   }
   if (errors != nullptr && errors->GetBufferSize() > 0)
     ENGINE_LOG_AT(kAssemblySite,
-                  FormatToString("Shader error in '%s': D3D shader assembly failed with: %s\nShader Assembly: %s", "", static_cast<const char*>(errors->GetBufferPointer()), text),
+                  FormatToString("Shader error in '%s': D3D shader assembly failed with: %s\nShader Assembly: %s", GetLoadingShaderName().c_str(), static_cast<const char*>(errors->GetBufferPointer()), text),
                   kLogModeError, 0);
   if (errors != nullptr)
     errors->Release();
@@ -152,8 +153,13 @@ IDirect3DVertexShader9* D3D9VertexProgram::GetVertexFogVariant(int fogMode)
 void D3D9VertexProgram::ApplyGpuProgram(const GpuProgramParamList& params, const uint8_t* values)
 {
   GfxDeviceD3D9* device = GetRealGfxDeviceD3D9();
-  if (device != nullptr)
-    QueueConstants(device->GetVertexConstantCache(), params, values);
+  if (device == nullptr || values == nullptr)
+    return;
+  const_cast<GpuProgramParamList&>(params).EnsureSorted();
+  const uint8_t* records = QueueConstants(device->GetVertexConstantCache(), params, values);
+  // Vertex samplers follow the 16 pixel ones.
+  if (gGraphicsCaps.hasVertexTextures)
+    BindTextures(params, records, [device](int unit, const TexEnvDeviceData& record) { device->SetTexture(16 + unit, record.textureID, record.GetDimension()); });
 }
 
 D3D9PixelProgram::D3D9PixelProgram(const EngineString& text)
@@ -196,7 +202,12 @@ void D3D9PixelProgram::ApplyGpuProgram(const GpuProgramParamList& params, const 
   GfxDeviceD3D9* device = GetRealGfxDeviceD3D9();
   if (device == nullptr)
     return;
-  QueueConstants(device->GetPixelConstantCache(), params, values);
+  if (values != nullptr)
+  {
+    const_cast<GpuProgramParamList&>(params).EnsureSorted();
+    const uint8_t* records = QueueConstants(device->GetPixelConstantCache(), params, values);
+    BindTextures(params, records, [](int unit, const TexEnvDeviceData& record) { ApplyTexEnvDeviceData(unit, record); });
+  }
   const GfxFogParams& fog = device->GetFogParams();
   int mode = device->GetCachedFogMode();
   if (m_Source.empty() || mode < 1 || mode > 3 || m_FogRegisters[mode] < 0)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
@@ -176,13 +177,7 @@ void GfxDeviceD3D9::ImmediateEnd()
   }
   else
     device->DrawPrimitive(type, 0, primitives);
-  if (m_Stats.collecting)
-  {
-    ++m_Stats.drawCalls;
-    m_Stats.triangles += int32_t(primitives);
-    m_Stats.primitives += int32_t(primitives);
-    m_Stats.vertices += int32_t(n);
-  }
+  CountDraw(primitives, n);
   im.vertices.clear();
 }
 
@@ -259,6 +254,60 @@ bool ReadRenderTarget0(IDirect3DDevice9* device, int left, int bottom, int width
   target->Release();
   return ok;
 }
+}
+
+// The point size value that asks a RESZ driver for the depth resolve.
+constexpr uint32_t kD3D9ResolveDepthCode = 0x7FA05000;
+
+void GfxDeviceD3D9::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height)
+{
+  auto* surface = reinterpret_cast<RenderSurfaceD3D9*>(color);
+  IDirect3DDevice9* device = GetD3DDevice();
+  if (surface == nullptr || device == nullptr || width <= 0 || height <= 0)
+    return;
+  const D3D9TextureEntry* entry = m_Textures.Find(surface->textureID);
+  if (entry == nullptr || entry->texture == nullptr || entry->dimension != 2)
+    return;
+  IDirect3DSurface9* target = nullptr;
+  IDirect3DSurface9* level = nullptr;
+  D3DSURFACE_DESC desc = {};
+  if (D3DSucceeded(device->GetRenderTarget(0, &target)) && target != nullptr && D3DSucceeded(target->GetDesc(&desc)) &&
+      D3DSucceeded(static_cast<IDirect3DTexture9*>(entry->texture)->GetSurfaceLevel(0, &level)) && level != nullptr)
+  {
+    // Engine rows count from the bottom, the surface's from the top.
+    const int top = int(desc.Height) - y - height;
+    const D3DRECT rect{x, top, x + width, top + height};
+    device->StretchRect(target, &rect, level, nullptr, 0);   // no filter
+  }
+  if (level != nullptr)
+    level->Release();
+  if (target != nullptr)
+    target->Release();
+}
+
+void GfxDeviceD3D9::ResolveDepthIntoTexture(TextureID texture)
+{
+  IDirect3DDevice9* device = GetD3DDevice();
+  if (device == nullptr || !gGraphicsCaps.d3d.hasRESZ)
+    return;
+  if (m_Immediate == nullptr)
+    ImmediateBegin(kPrimitiveTriangles);
+  if (!m_Immediate->Prepare(device))
+    return;
+  // The driver's RESZ resolve: a point drawn with the depth texture on sampler 0, then
+  // the resolve code written as the point size, copies the multisampled depth into it.
+  device->SetRenderState(D3DRS_POINTSIZE, 0);
+  SetTexture(0, texture, kTexDim2D);
+  void* data = nullptr;
+  if (D3DSucceeded(m_Immediate->buffer->Lock(0, sizeof(ImmediateVertexD3D9), &data, 0)))
+  {
+    memset(data, 0, sizeof(ImmediateVertexD3D9));
+    m_Immediate->buffer->Unlock();
+    device->SetStreamSource(0, m_Immediate->buffer, 0, sizeof(ImmediateVertexD3D9));
+    device->SetVertexDeclaration(m_Immediate->declaration);
+    device->DrawPrimitive(D3DPT_POINTLIST, 0, 1);
+  }
+  device->SetRenderState(D3DRS_POINTSIZE, kD3D9ResolveDepthCode);
 }
 
 bool GfxDeviceD3D9::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)

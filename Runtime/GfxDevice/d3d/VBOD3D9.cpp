@@ -150,16 +150,8 @@ bool D3D9VBO::PrepareDraw(IDirect3DDevice9* device, const ChannelAssignments& ch
 
 void D3D9VBO::CountDraw(uint32_t primitives, uint32_t vertices)
 {
-  GfxDeviceD3D9* gfx = GetRealGfxDeviceD3D9();
-  if (gfx == nullptr)
-    return;
-  GfxFrameStats& stats = gfx->GetFrameStats();
-  if (!stats.collecting)
-    return;
-  ++stats.drawCalls;
-  stats.triangles += int32_t(primitives);
-  stats.primitives += int32_t(primitives);
-  stats.vertices += int32_t(vertices);
+  if (GfxDeviceD3D9* gfx = GetRealGfxDeviceD3D9())
+    gfx->CountDraw(primitives, vertices);
 }
 
 void D3D9VBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, GfxPrimitiveType topology,

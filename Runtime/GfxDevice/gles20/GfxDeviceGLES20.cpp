@@ -1141,6 +1141,14 @@ RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface()
   return HandleOf(GetActiveDepthSurfaceGLES20());
 }
 
+int GfxDeviceGLES20::GetDefaultRTFormat()
+{
+  const int format = GetRenderTargetFormatGLES20();
+  return format >= 0 && format < GraphicsCaps::kRenderTextureFormatFlags && gGraphicsCaps.supportsRenderTextureFormat[format] ? format : 0;
+}
+
+int GfxDeviceGLES20::GetDefaultHDRRTFormat() { return GetDefaultRTFormat(); }
+
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width, int height)
 {
   GrabIntoRenderTextureGLES20(*this, SurfaceOf(color), x, y, width, height);
@@ -1275,10 +1283,10 @@ void GfxDeviceGLES20::ImmediateEnd()
 
 // ---------------------------------------------------------------- frames
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int, int width, int height, int format,
-                                      int mipCount, uint8_t, int skipMipLevels, int, int)
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                                      int format, int mipCount, uint8_t, int skipMipLevels, int, int)
 {
-  UploadTexture2DGLES20(*this, texture, dimension, data, width, height, format, mipCount, skipMipLevels);
+  UploadTexture2DGLES20(*this, texture, dimension, data, dataSize, width, height, format, mipCount, skipMipLevels);
   if (ChooseUploadFormatQuiet(format) == 1)
     m_AlphaTextures.insert(texture);
   else
@@ -1319,6 +1327,11 @@ void GfxDeviceGLES20::FinishRendering()
 
 bool GfxDeviceGLES20::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
+  // Errors left pending by earlier calls are not the read's: take them first (the queue
+  // is bounded; a lost context would answer the same error for ever).
+  for (int i = 0; i < 16 && gGLES20.glGetError() != GL_NO_ERROR; ++i)
+  {
+  }
   gGLES20.glPixelStorei(GL_PACK_ALIGNMENT, 1);
   gGLES20.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba32);
   return gGLES20.glGetError() == GL_NO_ERROR;

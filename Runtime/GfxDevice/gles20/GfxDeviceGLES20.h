@@ -212,6 +212,10 @@ public:
   RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
   RenderSurfaceHandle GetActiveRenderDepthSurface() override;
   void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width, int height) override;
+  // The format of what is drawn into, when render textures support it; else 0. HDR asks
+  // the same: ES 2.0 renders into no half-float format.
+  int GetDefaultRTFormat() override;
+  int GetDefaultHDRRTFormat() override;
   unsigned GetSharedFramebuffer();
 
   VBO* CreateVBO() override;

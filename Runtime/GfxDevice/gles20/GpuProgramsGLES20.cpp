@@ -2,6 +2,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/TexEnv.h"
+#include "Runtime/GfxDevice/gles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/GfxDevice/opengl/GlslFogPatcher.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -190,9 +192,9 @@ void FillGlslParamsGLES20(unsigned program, GpuProgramParamList& params)
   }
 }
 
-void UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* values)
+const uint8_t* UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* values)
 {
-  ForEachWrittenValue(
+  return ForEachWrittenValue(
     params, values,
     [](const GpuProgramParamList::ValueParameter& p, const float* v) {
       switch (p.colCount)
@@ -380,7 +382,21 @@ int GlslProgramGLES20::Apply(int fogMode, float fogDensity, float fogStart, floa
   {
     std::vector<uint8_t> values(static_cast<size_t>(size));
     params.WriteValues(sheet, values.data(), values.data(), nullptr, nullptr);
-    UploadGlslValuesGLES20(params, values.data());
+    const uint8_t* at = UploadGlslValuesGLES20(params, values.data());
+    // Texture parameter j samples unit j (its sampler was set so when the list was filled).
+    GfxDeviceGLES20* device = GetGfxDeviceGLES20();
+    int unit = 0;
+    for (size_t j = 0; j < params.GetTextureParams().size(); ++j, ++unit, at += sizeof(TexEnvDeviceData))
+    {
+      TexEnvDeviceData record;
+      std::memcpy(&record, at, sizeof(record));
+      if (device == nullptr)
+        continue;
+      GfxDevice& gfx = *device;
+      gfx.SetTexture(unit, record.textureID, record.GetDimension());
+      gfx.SetTextureTransform(unit, record.GetDimension(), record.GetTexGen(), record.IsIdentityMatrix(), record.matrix.GetPtr());
+      gfx.SetTextureBias(unit, record.mipBias);
+    }
   }
   return index;
 }

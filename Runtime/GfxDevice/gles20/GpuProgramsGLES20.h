@@ -23,7 +23,8 @@ bool CompileGlslShader(unsigned shader, const std::string& text);
 void FillGlslParamsGLES20(unsigned program, GpuProgramParamList& params);
 // Uploads the values a parameter list wrote (16 bytes per vector, 64 per matrix; the
 // 3x3 normal matrix is a state matrix and not among them).
-void UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* values);
+// Returns where the texture records behind the values start.
+const uint8_t* UploadGlslValuesGLES20(const GpuProgramParamList& params, const uint8_t* values);
 
 class GlslProgramGLES20 : public SourceGpuProgram
 {

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/gles20/GLES20EntryPoints.h"
 #include "Runtime/Graphics/DXTCompression.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include <algorithm>
 #include <vector>
@@ -163,17 +164,31 @@ int CompressedImageSizeGLES20(int format, int width, int height)
   }
 }
 
-void UploadTexture2DGLES20(GfxDevice& device, unsigned texture, int dimension, const uint8_t* data, int width, int height, int format,
-                           int mipCount, int skipMipLevels)
+void UploadTexture2DGLES20(GfxDevice& device, unsigned texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                           int format, int mipCount, int skipMipLevels)
 {
+  if (dimension != kTexDim2D)
+  {
+    ErrorString(FormatToString("Incorrect texture dimension! (dimension = %d)", dimension));
+    return;
+  }
+  // No pixels: nothing to send for any level.
+  if (data == nullptr || width <= 0 || height <= 0)
+    return;
   BindForUpload(device, texture, dimension);
   LevelConverter converter(format);
   const int skip = std::clamp(skipMipLevels, 0, std::max(mipCount - 1, 0));
   for (int level = skip; level < mipCount; ++level)
   {
     const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
-    const uint8_t* levelData = data + CalculateMipMapOffset(width, height, format, level);
-    converter.Send(GL_TEXTURE_2D, level - skip, levelData, w, h, false);
+    const uint64_t offset = CalculateMipMapOffset64(width, height, format, level);
+    // A level the data does not hold is not read (a negative size means unknown).
+    if (dataSize >= 0 && offset + CalculateTextureImageSize64(w, h, format) > uint64_t(dataSize))
+      break;
+    // A level too large for the driver is left out; its level number is not reused.
+    if (w > gGraphicsCaps.maxTextureSize || h > gGraphicsCaps.maxTextureSize)
+      continue;
+    converter.Send(GL_TEXTURE_2D, level - skip, data + offset, w, h, false);
   }
 }
 

@@ -20,8 +20,10 @@ UploadFormatGLES20 ChooseUploadFormatGLES20(int format);
 // Bytes of one compressed image of the format (0 for an uncompressed one).
 int CompressedImageSizeGLES20(int format, int width, int height);
 
-void UploadTexture2DGLES20(GfxDevice& device, unsigned texture, int dimension, const uint8_t* data, int width, int height, int format,
-                           int mipCount, int skipMipLevels);
+// Dimension 2 only; a level the data size does not cover is not read, one larger than
+// the driver's maximum is left out.
+void UploadTexture2DGLES20(GfxDevice& device, unsigned texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                           int format, int mipCount, int skipMipLevels);
 void UploadTextureSubData2DGLES20(GfxDevice& device, unsigned texture, const uint8_t* data, int mipLevel, int x, int y, int width,
                                   int height, int format);
 void UploadTextureCubeGLES20(GfxDevice& device, unsigned texture, const uint8_t* data, int faceDataSize, int size, int format,

@@ -43,8 +43,7 @@ struct LastArraysGL
 {
   const ArbBufferVBO* vbo = nullptr;
   uint32_t epoch = 0;
-  uint32_t channelMask = 0;
-  int8_t texCoordSources[8] = {};
+  ChannelTargetsGL targets;
 };
 LastArraysGL s_LastArrays;
 
@@ -167,13 +166,14 @@ void ArbBufferVBO::Draw(const ChannelAssignments& channels, const void* indices,
   // The arrays as this buffer and these channels left them, untouched since: nothing to
   // set up again (the case of every draw of a batch of one mesh).
   LastArraysGL& last = s_LastArrays;
-  const bool same = last.vbo == this && last.epoch == GetClientArrayEpochGL() && last.channelMask == channels.channelMask &&
-                    std::memcmp(last.texCoordSources, channels.texCoordSources, sizeof(last.texCoordSources)) == 0;
+  GfxDeviceGL* device = GetGfxDeviceGL();
+  const ChannelTargetsGL targets = ResolveChannelTargetsGL(channels, device != nullptr ? device->GetVertexProgramAttributes() : nullptr);
+  const bool same = last.vbo == this && last.epoch == GetClientArrayEpochGL() && last.targets.mask == targets.mask &&
+                    std::memcmp(last.targets.source, targets.source, sizeof(targets.source)) == 0;
   if (!same)
   {
     BindArrayBufferGL(m_ArrayBuffer);
     ClearWantedClientArraysGL();
-    const ChannelTargetsGL targets = ResolveChannelTargetsGL(channels);
     for (uint32_t mask = targets.mask; mask != 0; mask &= mask - 1)
     {
       const int target = __builtin_ctz(mask);
@@ -185,10 +185,9 @@ void ArbBufferVBO::Draw(const ChannelAssignments& channels, const void* indices,
     ApplyClientArraysGL();
     last.vbo = this;
     last.epoch = GetClientArrayEpochGL();
-    last.channelMask = channels.channelMask;
-    std::memcpy(last.texCoordSources, channels.texCoordSources, sizeof(last.texCoordSources));
+    last.targets = targets;
   }
-  if (GfxDeviceGL* device = GetGfxDeviceGL())
+  if (device != nullptr)
     device->BeforeDrawCall(false);
   DrawElementsInPiecesGL(strip, indexCount, indices);
   CountDrawGL(indexCount, strip, vertexCount);

@@ -58,7 +58,7 @@ void ChannelTargetsGL::Bind(int channel, int target)
   mask |= 1u << target;
 }
 
-ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels)
+ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels, const ChannelTargetsGL* program)
 {
   ChannelTargetsGL targets;
   const uint32_t used = channels.channelMask;
@@ -85,8 +85,15 @@ ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels)
     if (used & (1u << kShaderChannelTexCoord1))
       targets.Bind(kShaderChannelTexCoord1, kClientTargetTexCoord0 + 1);
   }
-  if (used & (1u << kShaderChannelTangent))
-    targets.Bind(kShaderChannelTangent, kClientTargetAttrib0 + 14);
+  if ((used & (1u << kShaderChannelTangent)) && channels.tangentTarget >= kClientTargetAttrib0)
+    targets.Bind(kShaderChannelTangent, channels.tangentTarget);
+  // A GLSL program's own attributes go where it linked them.
+  if (program != nullptr)
+    for (uint32_t mask = program->mask; mask != 0; mask &= mask - 1)
+    {
+      const int target = __builtin_ctz(mask);
+      targets.Bind(program->source[target], target);
+    }
   return targets;
 }
 

@@ -10,7 +10,8 @@ void SetupClientArraysForDrawGL(const ChannelAssignments& channels, void* const 
 {
   UnbindBufferObjectsGL();
   ClearWantedClientArraysGL();
-  const ChannelTargetsGL targets = ResolveChannelTargetsGL(channels);
+  GfxDeviceGL* device = GetGfxDeviceGL();
+  const ChannelTargetsGL targets = ResolveChannelTargetsGL(channels, device != nullptr ? device->GetVertexProgramAttributes() : nullptr);
   for (int target = 0; target < kClientTargetCount; ++target)
   {
     if (!(targets.mask & (1u << target)))
@@ -22,7 +23,7 @@ void SetupClientArraysForDrawGL(const ChannelAssignments& channels, void* const 
     SetClientArrayGL(channel, target, pointers[channel], stride);
   }
   ApplyClientArraysGL();
-  if (GfxDeviceGL* device = GetGfxDeviceGL())
+  if (device != nullptr)
     device->BeforeDrawCall(false);
 }
 

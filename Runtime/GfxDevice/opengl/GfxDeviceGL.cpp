@@ -296,6 +296,9 @@ void GfxDeviceGL::SetInvertProjectionMatrix(bool) {}
 void GfxDeviceGL::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
 {
   GLbitfield bits = 0;
+  // A depth-format target has no colour to clear.
+  if (!ActiveRenderTargetHasColor())
+    clearFlags &= ~uint32_t(kGfxClearColor);
   if (clearFlags & kGfxClearColor)
   {
     if (m_State.colorWriteMask != 15)
@@ -391,7 +394,7 @@ void GfxDeviceGL::SetBlendState(const DeviceBlendState* state, float alphaRef)
   if (object == nullptr)
     return;
   const GfxBlendState& desc = object->sourceState;
-  const int mask = desc.renderTargetWriteMask;
+  const int mask = ActiveRenderTargetHasColor() ? int(desc.renderTargetWriteMask) : 0;
   if (mask != m_State.colorWriteMask)
   {
     gGL.glColorMask((mask & 8) != 0, (mask & 4) != 0, (mask & 2) != 0, (mask & 1) != 0);
@@ -1193,6 +1196,14 @@ void GfxDeviceGL::SetShadersOnRenderThread(const SubProgram* vertex, const SubPr
   }
 }
 
+const ChannelTargetsGL* GfxDeviceGL::GetVertexProgramAttributes() const
+{
+  const ProgramStageGL& s = m_State.stages[1];
+  if (s.kind != kProgramKindGLSL || s.program == nullptr || s.program->GetGpuProgram() == nullptr)
+    return nullptr;
+  return &static_cast<const GlslProgramGL*>(s.program->GetGpuProgram())->GetAttributeTargets();
+}
+
 void GfxDeviceGL::DestroySubProgram(SubProgram* subProgram)
 {
   if (subProgram == nullptr)
@@ -1475,9 +1486,13 @@ bool GfxDeviceGL::SetRenderTargets(int count, RenderSurfaceHandle* colors, Rende
   count = std::clamp(count, 0, 4);
   for (int i = 0; i < count; ++i)
     surfaces[i] = colors != nullptr ? SurfaceGL(colors[i]) : nullptr;
+  const bool hadColor = ActiveRenderTargetHasColor();
   const bool changed = SetRenderTargetsGL(*this, count, surfaces, SurfaceGL(depth), faceAndMip, GetFramebuffer());
   if (changed)
     m_ActiveRenderSurface = count > 0 ? colors[0] : nullptr;
+  // The colour mask follows the target: the next blend state is sent again.
+  if (hadColor != ActiveRenderTargetHasColor())
+    m_State.currentBlend = nullptr;
   return changed;
 }
 
@@ -1559,8 +1574,10 @@ void GfxDeviceGL::ImmediateTexCoordAll(float x, float y, float z)
     gGL.glTexCoord3f(x, y, z);
     return;
   }
+  // Sets whose unit generates its coordinates keep theirs.
   for (int i = gGraphicsCaps.maxTexCoords - 1; i >= 0; --i)
-    gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + i, x, y, z);
+    if (i >= 16 || m_State.units[i].texGen <= 0)
+      gGL.glMultiTexCoord3fARB(GL_TEXTURE0 + i, x, y, z);
 }
 
 void GfxDeviceGL::ImmediateTexCoord(int unit, float x, float y, float z)

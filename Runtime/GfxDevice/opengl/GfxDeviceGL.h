@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
 
 class ClientMemoryDynamicVBO;
+struct ChannelTargetsGL;
 
 struct DeviceBlendStateGL : DeviceBlendState
 {
@@ -152,6 +153,8 @@ public:
   GLuint GetFramebuffer();
   // A program was bound behind the cache: the stage's binding is unknown.
   void ForgetProgramStage(int stage);
+  // The attribute targets of the bound GLSL program; null when none is bound.
+  const ChannelTargetsGL* GetVertexProgramAttributes() const;
   // Bytes of render surfaces the device holds (counted against the video memory).
   int64_t GetRenderTextureBytes() const { return m_RenderTextureBytes; }
   int64_t GetTextureBytes() const { return m_TextureBytes; }

@@ -372,6 +372,9 @@ bool GlslProgramGL::BuildProgram(int mode, const std::string& text, ShaderErrors
     return false;
   gGL.glAttachObjectARB(m_Program[mode], m_Vertex[mode]);
   gGL.glAttachObjectARB(m_Program[mode], m_Fragment[mode]);
+  if (mode != 0)
+    for (const auto& attribute : m_GenericAttributes)
+      gGL.glBindAttribLocationARB(m_Program[mode], GLuint(attribute.second), attribute.first.c_str());
   gGL.glLinkProgramARB(m_Program[mode]);
   GLint linked = 0;
   gGL.glGetObjectParameterivARB(m_Program[mode], GL_OBJECT_LINK_STATUS_ARB, &linked);
@@ -410,7 +413,13 @@ void GlslProgramGL::BindAttributes()
     std::string channelName = name;
     int target = 0;
     if (!StartsWith(name, "gl_"))
-      target = kClientTargetAttrib0 + gGL.glGetAttribLocationARB(m_Program[0], buffer);
+    {
+      const GLint location = gGL.glGetAttribLocationARB(m_Program[0], buffer);
+      if (location < 0)
+        continue;
+      target = kClientTargetAttrib0 + location;
+      m_GenericAttributes.emplace_back(name, location);
+    }
     else
     {
       bool found = false;

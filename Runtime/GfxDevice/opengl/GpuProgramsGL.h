@@ -4,6 +4,8 @@
 // FRAGMENT sections), each with fogged variants built on first use per fog mode.
 
 #include <string>
+#include <utility>
+#include <vector>
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
 #include "Runtime/GfxDevice/opengl/GLIncludes.h"
@@ -74,6 +76,9 @@ private:
   bool m_Failed[4] = {};
   GpuProgramParamList m_VariantParams[4];
   ChannelTargetsGL m_Attributes;
+  // The base program's generic attributes and their locations, bound so in every fog
+  // variant before it links (the draws feed the base program's locations).
+  std::vector<std::pair<std::string, GLint> > m_GenericAttributes;
 };
 
 // kind 0 vertex compile, 1 fragment compile, 2 link.

@@ -18,13 +18,32 @@ void* s_Libraries[2] = {};
 bool s_Tried = false;
 bool s_Loaded = false;
 
-void* Find(const char* name)
+void* FindInLibraries(const char* name)
 {
   for (void* library : s_Libraries)
     if (library != nullptr)
       if (void* symbol = dlsym(library, name))
         return symbol;
+  return nullptr;
+}
+
+void* Find(const char* name)
+{
+  if (void* symbol = FindInLibraries(name))
+    return symbol;
   return gGLES.eglGetProcAddress != nullptr ? reinterpret_cast<void*>(gGLES.eglGetProcAddress(name)) : nullptr;
+}
+
+// A name the libraries export is reported as loaded; the others (the OES functions)
+// come from eglGetProcAddress without a line.
+void* FindAndReport(const char* name)
+{
+  if (void* symbol = FindInLibraries(name))
+  {
+    ConsolePrintf("  loaded GLES: %s\n", name);
+    return symbol;
+  }
+  return Find(name);
 }
 }
 
@@ -46,7 +65,7 @@ bool LoadGLESLibrary()
     ConsolePrintf("Can't find %s\n", kESLibrary.name);
     return false;
   }
-#define GLES_LOAD(name) gGLES.name = reinterpret_cast<decltype(gGLES.name)>(Find(#name));
+#define GLES_LOAD(name) gGLES.name = reinterpret_cast<decltype(gGLES.name)>(FindAndReport(#name));
   GLES_EGL_ENTRY_POINTS(GLES_LOAD)
   GLES_CORE_ENTRY_POINTS(GLES_LOAD)
   GLES_OES_ENTRY_POINTS(GLES_LOAD)

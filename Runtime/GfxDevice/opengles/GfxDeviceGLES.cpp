@@ -252,19 +252,13 @@ void GfxDeviceGLES::ResetDeviceState()
     SetRasterState(raster);
   }
   s.dynamicVBO.reset();
-  s.lastCombiners = nullptr;
-  s.lastSheet = nullptr;
   s.viewMatrix = s.worldMatrix = s.projectionMatrix = Matrix4x4f::Identity();
   std::memset(s.viewport, 0, sizeof(s.viewport));
   std::memset(s.scissorRect, 0, sizeof(s.scissorRect));
   DisableClientArraysGLES();
 }
 
-void GfxDeviceGLES::ResetTextureCombinerCache()
-{
-  m_State.lastCombiners = nullptr;
-  m_State.lastSheet = nullptr;
-}
+void GfxDeviceGLES::ResetTextureCombinerCache() {}
 
 void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
 
@@ -861,35 +855,32 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const 
     return;
   DeviceStateGLES& s = m_State;
   const int units = UnitCount();
-  if (!(combiners == s.lastCombiners && props == s.lastSheet))
+  // Applied every time: the same pass and sheet may hold other values by now (a blit's
+  // source, a projector's matrix); the units' own caches keep repeats from the driver.
+  const int n = std::min(units, c->count);
+  for (int i = 0; i < n; ++i)
   {
-    s.lastCombiners = combiners;
-    s.lastSheet = props;
-    const int n = std::min(units, c->count);
-    for (int i = 0; i < n; ++i)
+    const TexEnvBinding& stage = c->stages[i];
+    TexEnvDeviceData data = {};
+    if (TexEnv* env = stage.GetTexEnv(props))
+      env->PrepareDeviceData(i, props, data);
+    else
     {
-      const TexEnvBinding& stage = c->stages[i];
-      TexEnvDeviceData data = {};
-      if (TexEnv* env = stage.GetTexEnv(props))
-        env->PrepareDeviceData(i, props, data);
-      else
-      {
-        data.flags = kTexDim2D | 0x100;
-        data.matrix.ResetToIdentity();
-      }
-      SetTexture(i, data.textureID, data.GetDimension());
-      SetTextureTransform(i, data.GetDimension(), data.GetTexGen(), data.IsIdentityMatrix(), data.matrix.GetPtr());
-      SetTextureBias(i, data.mipBias);
-      if (stage.hasConstantColor)
-      {
-        const Vector4f constant = stage.constantColor.Resolve(props);
-        gGLES.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &constant.x);
-      }
-      ApplyUnitCombiners(s.units[i], stage.colorCombiner, stage.alphaCombiner);
+      data.flags = kTexDim2D | 0x100;
+      data.matrix.ResetToIdentity();
     }
-    for (int i = n; i < units; ++i)
-      DisableUnit(i);
+    SetTexture(i, data.textureID, data.GetDimension());
+    SetTextureTransform(i, data.GetDimension(), data.GetTexGen(), data.IsIdentityMatrix(), data.matrix.GetPtr());
+    SetTextureBias(i, data.mipBias);
+    if (stage.hasConstantColor)
+    {
+      const Vector4f constant = stage.constantColor.Resolve(props);
+      gGLES.glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &constant.x);
+    }
+    ApplyUnitCombiners(s.units[i], stage.colorCombiner, stage.alphaCombiner);
   }
+  for (int i = n; i < units; ++i)
+    DisableUnit(i);
   SelectUnit(0);
 }
 
@@ -1171,6 +1162,8 @@ int GfxDeviceGLES::GetDefaultRTFormat()
   const int format = GetCurrentRenderFormatGLES(*this);
   return format >= 0 && format < GraphicsCaps::kRenderTextureFormatFlags && gGraphicsCaps.supportsRenderTextureFormat[format] ? format : 0;
 }
+
+int GfxDeviceGLES::GetDefaultHDRRTFormat() { return GetDefaultRTFormat(); }
 
 // ---------------------------------------------------------------- creation
 

@@ -103,8 +103,6 @@ struct DeviceStateGLES
   std::unique_ptr<DynamicGLESVBO> dynamicVBO;
   int viewport[4] = {};
   int scissorRect[4] = {};
-  TextureCombinersHandle lastCombiners = nullptr;
-  const PropertySheet* lastSheet = nullptr;
 
   std::map<GfxBlendState, DeviceBlendStateGLES, RawLessGLES<GfxBlendState>> blendStates;
   std::map<GfxDepthState, DeviceDepthStateGLES, RawLessGLES<GfxDepthState>> depthStates;
@@ -146,6 +144,8 @@ public:
 
   bool IsScissorEnabled() override { return m_State.scissor == 1; }
   int GetDefaultRTFormat() override;
+  // ES 1.x renders into no half-float format: HDR gets the default format.
+  int GetDefaultHDRRTFormat() override;
 
   const DeviceStateGLES& GetState() const { return m_State; }
   DeviceStateGLES& GetMutableState() { return m_State; }

@@ -202,7 +202,17 @@ TEST_F(D3D9Context, ShutdownLeavesNoObjectAlive)
 }
 
 // A requested reference rasterizer that cannot be made ends the process: there is no
-// other device to fall back to that the user asked for.
+// other device to fall back to that the user asked for. The shell's error box says so.
+namespace
+{
+void ShowErrorBoxForTest(const char* message)
+{
+  std::fprintf(stderr, "error box: %s\n", message);
+  std::exit(1);
+}
+const D3D9ShellSources kErrorBoxShell = {nullptr, ShowErrorBoxForTest};
+}
+
 TEST_F(D3D9Context, AMissingReferenceRasterizerEndsTheProcess)
 {
   testing::FLAGS_gtest_death_test_style = "threadsafe";
@@ -213,6 +223,13 @@ TEST_F(D3D9Context, AMissingReferenceRasterizerEndsTheProcess)
       std::exit(0);
     },
     testing::ExitedWithCode(1), "REFRAST not available");
+  EXPECT_EXIT(
+    {
+      SetD3D9ShellSources(&kErrorBoxShell);
+      MakeBackEnd("ref-missing", 64, 32, true);
+      std::exit(0);
+    },
+    testing::ExitedWithCode(1), "error box: REFRAST not available");
   // The hardware type of the same machine is made as usual.
   ConsoleCapture console;
   ASSERT_NE(MakeBackEnd("ref-missing", 64, 32, false), nullptr);

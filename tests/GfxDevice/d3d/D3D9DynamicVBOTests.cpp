@@ -124,3 +124,25 @@ TEST_F(D3D9DynamicVBOTest, ALossDropsTheRingSoTheResetWorks)
   Draw(kDrawTriangleStrip, 4);   // a fresh ring
 }
 }
+
+namespace
+{
+// Per-frame geometry counts in the frame statistics as mesh and immediate draws do: a
+// quad chunk larger than one index buffer is still one draw.
+TEST_F(D3D9DynamicVBOTest, ChunkDrawsCountInTheFrameStatistics)
+{
+  GfxFrameStats& stats = device->GetFrameStats();
+  stats = GfxFrameStats{};
+  stats.collecting = true;
+  Draw(kDrawIndexedTriangles, 6, 6);
+  Draw(kDrawTriangleStrip, 5);
+  Draw(kDrawQuads, 4 * 16384);
+  const GfxFrameStats counted = stats;
+  stats.collecting = false;
+  Draw(kDrawTriangleStrip, 5);
+  EXPECT_EQ(counted.drawCalls, 3);
+  EXPECT_EQ(counted.triangles, 2 + 3 + 2 * 16384);
+  EXPECT_EQ(counted.vertices, 6 + 5 + 4 * 16384);
+  EXPECT_EQ(stats.drawCalls, 3);
+}
+}

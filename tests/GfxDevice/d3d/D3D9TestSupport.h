@@ -4,6 +4,7 @@
 // pointers put back afterwards, the census checked.
 
 #include <string>
+#include <vector>
 #include <gtest/gtest.h>
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -40,6 +41,20 @@ private:
   std::string m_Text;
   bool m_Done = false;
 };
+
+// ARGB32 pixels (as a read-back gives them) as RGBA, as the OpenGL references keep them.
+inline std::vector<uint8_t> ArgbToRgba(const std::vector<uint8_t>& argb)
+{
+  std::vector<uint8_t> rgba(argb.size());
+  for (size_t i = 0; i + 3 < argb.size(); i += 4)
+  {
+    rgba[i] = argb[i + 1];
+    rgba[i + 1] = argb[i + 2];
+    rgba[i + 2] = argb[i + 3];
+    rgba[i + 3] = argb[i];
+  }
+  return rgba;
+}
 
 class D3D9BackEndTest : public D3D9ReferenceTest
 {
@@ -84,6 +99,31 @@ protected:
       device->InvalidateState();
     }
     return device;
+  }
+  // The back end made (sm3, width x height) on the reference device drawing through its
+  // GL executor; the reason, empty when it draws, when the executor cannot start here.
+  std::string MakeBackEndOnGLExecutor(int width, int height)
+  {
+    control->UseGLExecutor(true, nullptr);
+    ConsoleCapture console;
+    MakeBackEnd("sm3", width, height);
+    console.Text();
+    EXPECT_NE(device, nullptr);
+    for (size_t i = 0; i < control->GetMessageCount(); ++i)
+      if (std::string(control->GetMessage(i)).find("no GL executor") != std::string::npos)
+        return control->GetMessage(i);
+    return std::string();
+  }
+  // A frame begun on the made device, the back buffer cleared black, drawn as given: no
+  // culling, no depth test, no lighting.
+  void BeginPlainFrame()
+  {
+    device->BeginFrame();
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(1 | 2 | 4, black, 1.0f, 0);
+    GetD3DDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    GetD3DDevice()->SetRenderState(D3DRS_ZENABLE, 0);
+    GetD3DDevice()->SetRenderState(D3DRS_LIGHTING, 0);
   }
   void DestroyDevice()
   {

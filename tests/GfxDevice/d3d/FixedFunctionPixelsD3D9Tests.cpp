@@ -27,13 +27,10 @@ protected:
     D3D9BackEndTest::SetUp();
     if (HasFatalFailure())
       return;
-    control->UseGLExecutor(true, nullptr);
-    ConsoleCapture console;
-    ASSERT_NE(MakeBackEnd("sm3", kWidth, kHeight), nullptr);
-    console.Text();
-    for (size_t i = 0; i < control->GetMessageCount(); ++i)
-      if (std::string(control->GetMessage(i)).find("no GL executor") != std::string::npos)
-        GTEST_SKIP() << control->GetMessage(i);
+    const std::string missing = MakeBackEndOnGLExecutor(kWidth, kHeight);
+    if (!missing.empty())
+      GTEST_SKIP() << missing;
+    ASSERT_NE(device, nullptr);
     ASSERT_TRUE(LayerRasterizes());
   }
   void TearDown() override

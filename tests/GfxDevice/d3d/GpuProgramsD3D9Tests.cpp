@@ -2,7 +2,12 @@
 #include "GfxDevice/d3d/D3D9TestSupport.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/d3d/D3D9FogPatch.h"
+#include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/GfxDevice/d3d/GpuProgramsD3D9.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/ParsedShader.h"
+#include "Runtime/Shaders/ShaderParsing.h"
 
 namespace
 {
@@ -187,5 +192,75 @@ TEST_F(GpuProgramsD3D9, ShaderModelTwoGetsNoVariantsAndThreeNeedsLevelThirty)
   D3D9PixelProgram broken("ps_2_0\nmov oC0, nonsense\n");
   EXPECT_FALSE(broken.IsSupported());
   EXPECT_NE(log.Text().find("D3D shader assembly failed with: (2): error: unknown register"), std::string::npos) << log.Text();
+}
+
+// A program's textures are bound with its constants: each texture record after the
+// values goes to its unit (a vertex program's to the vertex samplers after the 16
+// pixel ones), so a pass never samples what its samplers last held.
+TEST_F(GpuProgramsD3D9, ProgramsBindTheirTexturesAtTheirUnits)
+{
+  const std::vector<uint8_t> texels(4 * 4 * 4, 200);
+  for (TextureID id : {6001u, 6002u})
+    device->UploadTexture2D(id, kTexDim2D, texels.data(), int(texels.size()), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  auto* pixel = new SubProgram(new D3D9PixelProgram("ps_2_0\ndcl t0.xy\ndcl_2d s3\ntexld r0, t0, s3\nmov oC0, r0\n"));
+  pixel->GetParams().AddVectorParam(0, 4, "_BindTestTint");
+  pixel->GetParams().AddTextureParam(3, "_BindTestTex", kTexDim2D);
+  auto* vertex = new SubProgram(new D3D9VertexProgram("vs_3_0\ndcl_position v0\ndcl_position o0\ndcl_2d s0\nmov o0, v0\n"));
+  vertex->GetParams().AddTextureParam(0, "_BindTestHeights", kTexDim2D);
+  ASSERT_TRUE(pixel->GetGpuProgram()->IsSupported());
+  ASSERT_TRUE(vertex->GetGpuProgram()->IsSupported());
+  ASSERT_TRUE(gGraphicsCaps.hasVertexTextures);
+  // The values as WriteValues lays them out: the tint, then one record per texture.
+  auto record = [](TextureID id) {
+    TexEnvDeviceData data{};
+    data.textureID = id;
+    data.flags = kTexDim2D | 0x100;
+    data.matrix.ResetToIdentity();
+    return data;
+  };
+  uint8_t pixelValues[16 + sizeof(TexEnvDeviceData)] = {};
+  const TexEnvDeviceData pixelTexture = record(6001), vertexTexture = record(6002);
+  memcpy(pixelValues + 16, &pixelTexture, sizeof(pixelTexture));
+  uint8_t vertexValues[sizeof(TexEnvDeviceData)];
+  memcpy(vertexValues, &vertexTexture, sizeof(vertexTexture));
+  TakeCalls();
+  device->SetShadersOnRenderThread(vertex, pixel, vertexValues, pixelValues);
+  int pixelBinds = 0, vertexBinds = 0, otherBinds = 0;
+  for (const std::string& line : TakeCalls())
+  {
+    if (line.rfind("SetTexture(", 0) != 0)
+      continue;
+    const bool bound = line.find("(nil)") == std::string::npos;
+    if (line.rfind("SetTexture(3, ", 0) == 0 && bound)
+      ++pixelBinds;
+    else if (line.rfind("SetTexture(257, ", 0) == 0 && bound)
+      ++vertexBinds;
+    else
+      ++otherBinds;
+  }
+  EXPECT_EQ(pixelBinds, 1);
+  EXPECT_EQ(vertexBinds, 1);
+  EXPECT_EQ(otherBinds, 0);
+  // Bound already: the same values bind nothing again.
+  device->SetShadersOnRenderThread(vertex, pixel, vertexValues, pixelValues);
+  EXPECT_EQ(CountCalls("SetTexture("), 0);
+  device->DestroySubProgram(vertex);
+  device->DestroySubProgram(pixel);
+  device->SetShaders(nullptr, nullptr, nullptr);
+  EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+}
+
+// An assembly error names the shader being loaded, as the shader system parses it.
+TEST_F(GpuProgramsD3D9, AssemblyErrorsNameTheShader)
+{
+  const std::string text = R"(Shader "Custom/Broken Assembly" { SubShader { Pass {
+    Program "vp" { SubProgram "d3d9 " { "vs_2_0
+mov oPos, nonsense
+" } } } } })";
+  LogCapture log;
+  std::unique_ptr<ParsedShader> tree;
+  ShaderErrors errors;
+  std::unique_ptr<IntShader> shader = ParseShaderText(text.data(), text.size(), tree, errors, kGfxRendererD3D9);
+  EXPECT_NE(log.Text().find("Shader error in 'Custom/Broken Assembly': D3D shader assembly failed with:"), std::string::npos) << log.Text();
 }
 }

@@ -18,21 +18,11 @@ protected:
     D3D9BackEndTest::SetUp();
     if (HasFatalFailure())
       return;
-    control->UseGLExecutor(true, nullptr);
-    ConsoleCapture console;
-    MakeBackEnd("sm3", 64, 32);
-    console.Text();
+    const std::string missing = MakeBackEndOnGLExecutor(64, 32);
+    if (!missing.empty())
+      GTEST_SKIP() << missing;
     ASSERT_NE(device, nullptr);
-    for (size_t i = 0; i < control->GetMessageCount(); ++i)
-      if (std::string(control->GetMessage(i)).find("no GL executor") != std::string::npos)
-        GTEST_SKIP() << control->GetMessage(i);
-    device->BeginFrame();
-    const float black[4] = {0, 0, 0, 1};
-    device->Clear(1 | 2 | 4, black, 1.0f, 0);
-    // Drawn as given: no culling, no depth test.
-    GetD3DDevice()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    GetD3DDevice()->SetRenderState(D3DRS_ZENABLE, 0);
-    GetD3DDevice()->SetRenderState(D3DRS_LIGHTING, 0);
+    BeginPlainFrame();
   }
 
   // The back buffer read back as ARGB32, bottom row first.
@@ -66,6 +56,31 @@ TEST_F(D3D9ImmediatePixels, QuadsAndTrianglesLandWithTheirColours)
   EXPECT_EQ(std::vector<uint8_t>(At(pixels, 10, 16), At(pixels, 10, 16) + 4), (std::vector<uint8_t>{255, 255, 0, 0}));
   EXPECT_EQ(std::vector<uint8_t>(At(pixels, 40, 28), At(pixels, 40, 28) + 4), (std::vector<uint8_t>{255, 0, 0, 255}));
   EXPECT_EQ(std::vector<uint8_t>(At(pixels, 62, 2), At(pixels, 62, 2) + 4), (std::vector<uint8_t>{255, 0, 0, 0}));
+}
+
+// Immediate draws go through Direct3D 9's own pipeline, mesh draws through generated
+// shaders: after a lit immediate draw and a mesh draw, an unlit immediate draw still
+// shows its vertex colours (the pipeline's lighting is not left on from before).
+TEST_F(D3D9ImmediatePixels, VertexColoursSurviveALitDrawAndAShaderPathDraw)
+{
+  ASSERT_TRUE(gGraphicsCaps.d3d.shadersForFixedFunction);
+  auto quad = [this](float r, float g, float b) {
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateColor(r, g, b, 1);
+    device->ImmediateNormal(0, 0, -1);
+    device->ImmediateVertex(-1, -1, 0.5f);
+    device->ImmediateVertex(-1, 1, 0.5f);
+    device->ImmediateVertex(1, 1, 0.5f);
+    device->ImmediateVertex(1, -1, 0.5f);
+    device->ImmediateEnd();
+  };
+  device->SetFixedFunctionLighting(true, false, 0);
+  quad(0, 0, 1);
+  device->SetFixedFunctionLighting(false, false, 0);
+  device->BeforeDrawCall(false);   // a mesh's draw preparation
+  quad(1, 0, 0);
+  std::vector<uint8_t> pixels = Capture();
+  EXPECT_EQ(std::vector<uint8_t>(At(pixels, 32, 16), At(pixels, 32, 16) + 4), (std::vector<uint8_t>{255, 255, 0, 0}));
 }
 
 // A strip longer than one batch: the batch after the cut starts from the last two

@@ -18,32 +18,6 @@ namespace
 {
 constexpr int kSize = 64;
 
-// The reference folder of the driver EGL gives (the executor's own context is made
-// the same way).
-std::string DriverKey()
-{
-  std::string reason;
-  std::unique_ptr<GLContextSystem> system = MakeTestGLContextSystem(reason);
-  if (system == nullptr)
-    return std::string();
-  GLDrawable* drawable = system->CreateHiddenDrawable(16, 16);
-  GLNativeContext context = drawable != nullptr ? system->CreateContext(*drawable, nullptr) : nullptr;
-  std::string key;
-  if (context != nullptr && system->MakeCurrent(drawable, context))
-  {
-    using GetString = const unsigned char* (*)(unsigned);
-    auto getString = reinterpret_cast<GetString>(system->GetProcAddress("glGetString"));
-    if (getString != nullptr)
-      key = GLReferenceKeyOf(reinterpret_cast<const char*>(getString(0x1F01)), reinterpret_cast<const char*>(getString(0x1F02)));
-    system->MakeCurrent(nullptr, nullptr);
-  }
-  if (context != nullptr)
-    system->DeleteContext(context);
-  if (drawable != nullptr)
-    system->ReleaseDrawable(drawable);
-  return key;
-}
-
 void ClearThenTriangle(GfxDevice& device)
 {
   const float blue[4] = {0, 0, 1, 1};
@@ -89,7 +63,7 @@ protected:
     D3D9BackEndTest::SetUp();
     if (HasFatalFailure())
       return;
-    m_Key = DriverKey();
+    m_Key = GLReferenceKeyOfEGLDriver();
     if (m_Key.empty())
       GTEST_SKIP() << "no desktop GL through EGL";
     control->UseGLExecutor(true, nullptr);
@@ -131,15 +105,7 @@ protected:
     }
     DestroyDevice();
     EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
-    std::vector<uint8_t> rgba(argb.size());
-    for (size_t i = 0; i < argb.size(); i += 4)
-    {
-      rgba[i] = argb[i + 1];
-      rgba[i + 1] = argb[i + 2];
-      rgba[i + 2] = argb[i + 3];
-      rgba[i + 3] = argb[i];
-    }
-    return rgba;
+    return ArgbToRgba(argb);
   }
 
   std::string m_Key;

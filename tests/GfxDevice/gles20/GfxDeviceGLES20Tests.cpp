@@ -22,6 +22,7 @@
 #include <cstring>
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/LogCapture.h"
 
 // The ES 2.0 device on Mesa's ES context through EGL: creation, render states,
 // programs and the generated fixed-function programs, read back as pixels.
@@ -1487,3 +1488,102 @@ TEST_F(GLES20DeviceTest, DepthStorageFollowsTheDriversDepthExtensions)
   }
 }
 } // namespace
+
+// ---------------------------------------------------------------- textured programs, read-back, upload guards
+
+namespace
+{
+const char kTexturedProgram[] =
+  "#ifdef VERTEX\n"
+  "attribute vec4 _glesVertex;\n"
+  "uniform mat4 glstate_matrix_mvp;\n"
+  "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+  "#endif\n"
+  "#ifdef FRAGMENT\n"
+  "uniform sampler2D _First;\n"
+  "uniform sampler2D _Second;\n"
+  "void main() { gl_FragColor = texture2D(_First, vec2(0.5)) + texture2D(_Second, vec2(0.5)); }\n"
+  "#endif\n";
+
+TextureID OneTexel(GfxDevice& device, uint8_t r, uint8_t g, uint8_t b)
+{
+  const TextureID texture = device.CreateTextureID();
+  const uint8_t texel[4] = {r, g, b, 255};
+  device.UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  device.SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  return texture;
+}
+} // namespace
+
+// A program's samplers take the sheet's textures on units 0 and 1, whatever the units held.
+TEST_F(GLES20DeviceTest, TexturedProgramBindsItsTexturesFromTheSheet)
+{
+  TestProgram p(kTexturedProgram);
+  ASSERT_TRUE(p.program->IsSupported()) << p.output;
+  const TextureID red = OneTexel(*m_Device, 200, 0, 0), blue = OneTexel(*m_Device, 0, 0, 150), white = OneTexel(*m_Device, 255, 255, 255);
+  PrepareFlatFrame();
+  m_Device->SetTexture(0, white, kTexDim2D);
+  m_Device->SetTexture(1, white, kTexDim2D);
+  PropertySheet sheet;
+  sheet.SetTextureID(FastPropertyName("_First").index, red, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+  sheet.SetTextureID(FastPropertyName("_Second").index, blue, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
+  m_Device->SetShaders(&p.owner, nullptr, &sheet);
+  DrawQuad(-1, -1, 1, 1);
+  const uint8_t* pixel = PixelAt(ReadPixels(), 64, 32, 32);
+  EXPECT_NEAR(pixel[0], 200, 1);
+  EXPECT_NEAR(pixel[1], 0, 1);
+  EXPECT_NEAR(pixel[2], 150, 1);
+  for (TextureID t : {red, blue, white})
+    m_Device->DeleteTexture(t);
+}
+
+// An error some earlier call left pending is not the read-back's failure.
+TEST_F(GLES20DeviceTest, ScreenshotSucceedsOverAnEarlierPendingError)
+{
+  PrepareFlatFrame();
+  gGLES20.glEnable(0x1234);
+  std::vector<uint8_t> rgba(64 * 64 * 4);
+  EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, 64, 64, rgba.data()));
+  EXPECT_EQ(gGLES20.glGetError(), GLenum(GL_NO_ERROR));
+  // Its own error still fails it.
+  EXPECT_FALSE(m_Device->CaptureScreenshot(0, 0, -1, 64, rgba.data()));
+}
+
+// 2D uploads read only what they were given and refuse what they cannot take.
+TEST_F(GLES20DeviceTest, TwoDimensionalUploadsAreGuarded)
+{
+  const TextureID texture = m_Device->CreateTextureID();
+  {
+    LogCapture log;
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    m_Device->UploadTexture2D(texture, kTexDim3D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    EXPECT_EQ(log.Count("Incorrect texture dimension! (dimension = 3)"), 1u) << log.Text();
+  }
+  // No pixels: nothing is sent and nothing is read.
+  m_Device->UploadTexture2D(texture, kTexDim2D, nullptr, 0, 8, 8, kTexFormatRGBA32, 4, 0, 0, 0, 0);
+  EXPECT_EQ(gGLES20.glGetError(), GLenum(GL_NO_ERROR));
+  // Data for the first level only of a three-level chain: the others are not read (a
+  // sanitizer build sees any read past the buffer).
+  std::vector<uint8_t> level0(size_t(4) * 4 * 4, 255);
+  m_Device->UploadTexture2D(texture, kTexDim2D, level0.data(), int(level0.size()), 4, 4, kTexFormatRGBA32, 3, 0, 0, 0, 0);
+  EXPECT_EQ(gGLES20.glGetError(), GLenum(GL_NO_ERROR));
+  // Larger than the driver takes: left out, with no error from the driver.
+  const GraphicsCaps saved = gGraphicsCaps;
+  gGraphicsCaps.maxTextureSize = 2;
+  m_Device->UploadTexture2D(texture, kTexDim2D, level0.data(), int(level0.size()), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  EXPECT_EQ(gGLES20.glGetError(), GLenum(GL_NO_ERROR));
+  gGraphicsCaps = saved;
+  m_Device->DeleteTexture(texture);
+}
+
+// The default formats are ones ES 2.0 renders into: never the half float.
+TEST_F(GLES20DeviceTest, DefaultAndHDRFormatsAreSupportedRenderFormats)
+{
+  for (int format : {m_Device->GetDefaultRTFormat(), m_Device->GetDefaultHDRRTFormat()})
+  {
+    ASSERT_GE(format, 0);
+    ASSERT_LT(format, int(GraphicsCaps::kRenderTextureFormatFlags));
+    EXPECT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[format]) << format;
+    EXPECT_NE(format, 2);
+  }
+}

@@ -250,22 +250,64 @@ void PrepareFlatFrame(GfxDevice& device, int size)
   device.DisableFog();
 }
 
-void ExpectNearGLReference(const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance,
-                           double share)
+std::string GLReferenceKeyOfEGLDriver()
+{
+  std::string reason;
+  std::unique_ptr<GLContextSystem> system = MakeTestGLContextSystem(reason);
+  if (system == nullptr)
+    return std::string();
+  GLDrawable* drawable = system->CreateHiddenDrawable(16, 16);
+  GLNativeContext context = drawable != nullptr ? system->CreateContext(*drawable, nullptr) : nullptr;
+  std::string key;
+  if (context != nullptr && system->MakeCurrent(drawable, context))
+  {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(system->GetProcAddress("glGetString"));
+    if (getString != nullptr)
+      key = GLReferenceKeyOf(reinterpret_cast<const char*>(getString(0x1F01)), reinterpret_cast<const char*>(getString(0x1F02)));
+    system->MakeCurrent(nullptr, nullptr);
+  }
+  if (context != nullptr)
+    system->DeleteContext(context);
+  if (drawable != nullptr)
+    system->ReleaseDrawable(drawable);
+  return key;
+}
+
+bool LoadGLReference(const std::string& key, const std::string& name, int width, int height, std::vector<uint8_t>& topDown)
 {
   namespace fs = std::filesystem;
   const fs::path file = fs::path(ENGINE_TEST_SOURCE_DIR) / "GfxDevice/opengl/references" / key / (name + ".png");
   if (!fs::exists(file))
-    GTEST_SKIP() << "no reference image for " << key << ": " << file;
+    return false;
   png_image image;
   std::memset(&image, 0, sizeof(image));
   image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str())) << file;
   image.format = PNG_FORMAT_RGBA;
-  ASSERT_EQ(int(image.width), width);
-  ASSERT_EQ(int(image.height), height);
-  std::vector<uint8_t> expected(PNG_IMAGE_SIZE(image));
-  ASSERT_TRUE(png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr)) << file;
+  const bool read = png_image_begin_read_from_file(&image, file.c_str()) != 0;
+  if (read)
+    image.format = PNG_FORMAT_RGBA;
+  if (!read || int(image.width) != width || int(image.height) != height)
+  {
+    ADD_FAILURE() << "unreadable or of another size: " << file;
+    png_image_free(&image);
+    return false;
+  }
+  topDown.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, topDown.data(), 0, nullptr))
+  {
+    ADD_FAILURE() << "unreadable: " << file;
+    return false;
+  }
+  return true;
+}
+
+void ExpectNearGLReference(const std::string& key, const std::string& name, const std::vector<uint8_t>& rgba, int width, int height, int tolerance,
+                           double share)
+{
+  std::vector<uint8_t> expected;
+  if (!LoadGLReference(key, name, width, height, expected))
+    GTEST_SKIP() << "no reference image " << name << " for " << key;
   ASSERT_EQ(rgba.size(), expected.size());
   int near = 0, worst = 0;
   for (int y = 0; y < height; ++y)

@@ -61,6 +61,13 @@ std::unique_ptr<GLContextSystem> MakeTestGLContextSystem(std::string& reason);
 // "llvmpipe-22.3.6" from the current context's renderer and version.
 std::string GLReferenceKey();
 std::string GLReferenceKeyOf(const char* renderer, const char* version);
+// The reference key of the driver EGL gives desktop GL on, from a hidden context of its
+// own (for back ends that make their own context); empty without desktop GL.
+std::string GLReferenceKeyOfEGLDriver();
+// The OpenGL reference picture of that key and name as RGBA rows top down; false when the
+// driver has no such reference (a file that cannot be read fails the test).
+bool LoadGLReference(const std::string& key, const std::string& name, int width, int height, std::vector<uint8_t>& topDown);
+
 // Compares RGBA pixels (bottom row first) with tests/GfxDevice/opengl/references/<key>/<name>.png
 // within tolerance per channel. ZENTU_WRITE_GL_REFERENCES=1 writes the file instead
 // (then look at it and commit it). A missing reference for another driver skips.

@@ -2,6 +2,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 #include <cstring>
+#include <set>
 
 namespace
 {
@@ -373,4 +374,23 @@ TEST_F(GfxDeviceGLState, CaptureOfAnEmptyAreaSucceeds)
 {
   EXPECT_TRUE(m_Device->CaptureScreenshot(0, 0, 0, 0, nullptr));
 }
+}
+
+// Units that generate their coordinates keep them: ImmediateTexCoordAll sets the others.
+TEST_F(GfxDeviceGLState, ImmediateTexCoordAllLeavesTexGenUnitsAlone)
+{
+  if (!gGraphicsCaps.hasMultiTexture || gGraphicsCaps.maxTexCoords < 3)
+    GTEST_SKIP() << "one texture coordinate set";
+  const Matrix4x4f identity = Matrix4x4f::Identity();
+  m_Device->SetTextureTransform(1, kTexDim2D, kTexGenSphereMap, true, identity.GetPtr());
+  GLCallRecorder recorder;
+  m_Device->ImmediateTexCoordAll(0.25f, 0.5f, 0);
+  std::set<int> units;
+  for (const GLCall& call : recorder.Calls())
+    if (call.name == "glMultiTexCoord3fARB")
+      units.insert(int(call.args[0]) - GL_TEXTURE0);
+  EXPECT_EQ(units.count(1), 0u);
+  EXPECT_EQ(units.count(0), 1u);
+  EXPECT_EQ(units.count(2), 1u);
+  EXPECT_EQ(units.size(), size_t(gGraphicsCaps.maxTexCoords - 1));
 }

@@ -1,4 +1,5 @@
 #include "GfxDevice/opengl/GLTestSupport.h"
+#include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/MaterialPropertyBlock.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
@@ -397,4 +398,56 @@ TEST_F(ProgramsGL, TexturesBoundUnderAFragmentProgramLeaveTheEnablesUnknown)
   EXPECT_FALSE(gGL.glIsEnabled(GL_TEXTURE_CUBE_MAP));
   m_Device->DeleteTexture(texture);
 }
+}
+
+namespace
+{
+// The tangent shown as a colour: zero tangents draw black.
+const char kTangentColour[] =
+  "#ifdef VERTEX\n"
+  "attribute vec4 Tangent;\n"
+  "varying vec4 t;\n"
+  "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; t = Tangent; }\n"
+  "#endif\n"
+  "#ifdef FRAGMENT\n"
+  "varying vec4 t;\n"
+  "void main() { gl_FragColor = vec4(t.xyz, 1.0); }\n"
+  "#endif\n";
+}
+
+// A generic attribute named TANGENT (in any case) takes the tangents at the location the
+// program linked it to, in the base program and in its fog variants alike; a pass
+// without a program feeds no generic attribute by a fixed rule.
+TEST_F(ProgramsGL, GlslTangentAttributeIsFedWhereTheProgramLinkedIt)
+{
+  ShaderErrors errors;
+  auto program = MakeGlsl(kTangentColour, errors);
+  ASSERT_TRUE(program->GetGpuProgram()->IsSupported());
+  GlslProgramGL* glsl = static_cast<GlslProgramGL*>(program->GetGpuProgram());
+  const GLint location = gGL.glGetAttribLocationARB(glsl->GetProgramHandle(0), "Tangent");
+  ASSERT_GE(location, 0);
+  const ChannelTargetsGL& targets = glsl->GetAttributeTargets();
+  EXPECT_EQ(targets.source[kClientTargetAttrib0 + location], kShaderChannelTangent);
+
+  ChannelAssignments channels;
+  channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTangent);
+  const ChannelTargetsGL fromPass = ResolveChannelTargetsGL(channels);
+  EXPECT_EQ(fromPass.mask, 1u << kClientTargetVertex) << "no program and no bound target: the tangent goes nowhere";
+  channels.tangentTarget = int8_t(kClientTargetAttrib0 + 6);
+  EXPECT_EQ(ResolveChannelTargetsGL(channels).source[kClientTargetAttrib0 + 6], kShaderChannelTangent);
+  channels.tangentTarget = -1;
+  const ChannelTargetsGL withProgram = ResolveChannelTargetsGL(channels, &targets);
+  EXPECT_EQ(withProgram.source[kClientTargetAttrib0 + location], kShaderChannelTangent);
+
+  // Every fog variant links the attribute where the base program has it.
+  GfxFogParams fog = {kFogLinear, Vector4f(0, 0, 1, 1), 0.0f, 0.0f, 10.0f};
+  m_Device->EnableFog(fog);
+  m_Device->SetShaders(program.get(), nullptr, nullptr);
+  const GLhandleARB variant = glsl->GetProgramHandle(kFogLinear);
+  ASSERT_NE(variant, 0u);
+  EXPECT_EQ(gGL.glGetAttribLocationARB(variant, "Tangent"), location);
+  EXPECT_EQ(m_Device->GetVertexProgramAttributes(), &targets);
+  m_Device->SetShaders(nullptr, nullptr, nullptr);
+  m_Device->DisableFog();
+  EXPECT_EQ(m_Device->GetVertexProgramAttributes(), nullptr);
 }

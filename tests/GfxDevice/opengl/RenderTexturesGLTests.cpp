@@ -180,4 +180,47 @@ TEST_F(RenderTexturesGL, FormatsAndRefusals)
   EXPECT_EQ(m_Device->CreateRenderDepthSurface(0, 8, 8, 1, 0), nullptr);
   gGraphicsCaps = saved;
 }
+
+// A depth-format target (a shadow map) has no colour: a full clear sends no colour bit
+// and an opaque blend state masks every channel off, until a colour target comes back.
+TEST_F(RenderTexturesGL, DepthFormatTargetsTakeNoColourWritesOrClears)
+{
+  if (!gGraphicsCaps.supportsRenderTextureFormat[1])
+    GTEST_SKIP() << "no depth render textures";
+  const TextureID texture = m_Device->CreateTextureID();
+  RenderSurfaceHandle shadow = m_Device->CreateRenderColorSurface(texture, 16, 16, 1, 0);
+  RenderSurfaceHandle depth = m_Device->CreateRenderDepthSurface(0, 16, 16, 2, 0);
+  ASSERT_NE(shadow, nullptr);
+  const DeviceBlendState* opaque = m_Device->CreateBlendState(GfxBlendState());
+  m_Device->SetBlendState(opaque, 0.0f);
+  ASSERT_TRUE(m_Device->SetRenderTargets(1, &shadow, depth, -1));
+  {
+    GLCallRecorder recorder;
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    m_Device->Clear(kGfxClearAll, grey, 1.0f, 0);
+    m_Device->SetBlendState(opaque, 0.0f);
+    for (const GLCall& call : recorder.Calls())
+    {
+      if (call.name == "glClear")
+      {
+        EXPECT_EQ(int(call.args[0]) & GL_COLOR_BUFFER_BIT, 0);
+      }
+      if (call.name == "glColorMask")
+      {
+        EXPECT_EQ(call.args, std::vector<double>({0, 0, 0, 0}));
+      }
+    }
+    EXPECT_EQ(recorder.Count("glClear"), 1u);
+    EXPECT_EQ(recorder.Count("glColorMask"), 1u);
+  }
+  GLboolean mask[4] = {1, 1, 1, 1};
+  gGL.glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_FALSE(mask[0] || mask[1] || mask[2] || mask[3]);
+  BackBuffer();
+  m_Device->SetBlendState(opaque, 0.0f);
+  gGL.glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+  m_Device->DestroyRenderSurface(shadow);
+  m_Device->DestroyRenderSurface(depth);
+}
 }

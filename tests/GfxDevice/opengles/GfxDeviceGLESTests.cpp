@@ -690,3 +690,64 @@ TEST_F(GLESDeviceTest, AMeshBufferDrawsItsTriangles)
   m_Device->DeleteVBO(vbo);
 }
 }
+
+namespace
+{
+TextureID OneTexel(GfxDevice& device, uint8_t r, uint8_t g, uint8_t b)
+{
+  const TextureID id = device.CreateTextureID();
+  const uint8_t texel[4] = {r, g, b, 255};
+  device.UploadTexture2D(id, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  device.SetTextureParams(id, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  return id;
+}
+} // namespace
+
+// One pass and one sheet applied again and again, the sheet's matrix and texture changed
+// in between (a projector following its object, two Blits with one material): each draw
+// shows the sheet's values of its time.
+TEST_F(GLESDeviceTest, SameCombinersAndSheetAppliedAgainTakeTheSheetsNewValues)
+{
+  FlatState();
+  const TextureID halves = m_Device->CreateTextureID();
+  const uint8_t texels[8] = {255, 0, 0, 255, 0, 0, 255, 255};   // red, blue
+  m_Device->UploadTexture2D(halves, kTexDim2D, texels, 8, 2, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  m_Device->SetTextureParams(halves, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  const TextureID green = OneTexel(*m_Device, 0, 255, 0);
+  PropertySheet sheet;
+  const int nameID = 79, matrixID = 80;
+  sheet.SetTexture(nameID, nullptr)->SetTexture(halves, kTexDim2D);
+  sheet.GetTexEnv(nameID)->SetMatrixPropertyID(matrixID);
+  sheet.SetMatrix(matrixID, Matrix4x4f::Identity());
+  TexEnvBinding stage;
+  stage.textureName = nameID;
+  stage.colorCombiner = stage.alphaCombiner = 0x01010000;   // the texture
+  TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, &sheet, true, false);
+  ASSERT_NE(combiners, nullptr);
+  auto draw = [&] {
+    ClearTo(0, 0, 0);
+    m_Device->SetTextureCombiners(combiners, &sheet);
+    ImmediateQuad(1, 1, 1, 1.0f);
+    return Read();
+  };
+  // The quad's left quarter samples the left texel.
+  ExpectPixel(draw(), 16, 32, 255, 0, 0);
+  Matrix4x4f moved = Matrix4x4f::Identity();
+  moved(0, 3) = 0.5f;
+  sheet.SetMatrix(matrixID, moved);
+  ExpectPixel(draw(), 16, 32, 0, 0, 255);
+  sheet.GetTexEnv(nameID)->SetTexture(green, kTexDim2D);
+  ExpectPixel(draw(), 16, 32, 0, 255, 0);
+  m_Device->DeleteTextureCombiners(combiners);
+  m_Device->DeleteTexture(halves);
+  m_Device->DeleteTexture(green);
+}
+
+// ES 1.x renders into no half-float format: the HDR default is the plain default.
+TEST_F(GLESDeviceTest, DefaultHDRFormatIsTheDefaultFormat)
+{
+  const int format = m_Device->GetDefaultHDRRTFormat();
+  EXPECT_EQ(format, m_Device->GetDefaultRTFormat());
+  ASSERT_GE(format, 0);
+  EXPECT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[format]);
+}

@@ -293,6 +293,34 @@ TEST_F(ReferenceDevice, ClearReadBackByGetRenderTargetData)
   target->Release();
 }
 
+// A clear naming a stencil the depth surface lacks is refused whole, as Direct3D 9
+// refuses it: neither the colour nor the depth is cleared.
+TEST_F(ReferenceDevice, AStencilClearOfADepthOnlySurfaceIsRefusedWhole)
+{
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(8, 4, D3DFMT_A8R8G8B8, 0, 0, 0, &target, nullptr), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+  for (D3DFORMAT format : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8})
+  {
+    SCOPED_TRACE(format);
+    IDirect3DSurface9* depth = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilSurface(8, 4, format, 0, 0, 1, &depth, nullptr), D3D_OK);
+    ASSERT_EQ(device->SetDepthStencilSurface(depth), D3D_OK);
+    const bool stencil = format == D3DFMT_D24S8;
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF00FF00u, 1.0f, 0),
+              stencil ? D3D_OK : D3DERR_INVALIDCALL);
+    if (!stencil)
+    {
+      EXPECT_TRUE(LastMessageContains("stencil"));
+    }
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0), D3D_OK);
+    device->SetDepthStencilSurface(nullptr);
+    depth->Release();
+  }
+  target->Release();
+}
+
 TEST_F(ReferenceDevice, LossAtAPresentThenResetBringsItBack)
 {
   control->LoseDeviceAtPresent(2, 1);

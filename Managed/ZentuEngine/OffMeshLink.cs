@@ -1,0 +1,11 @@
+using System.Runtime.CompilerServices;
+
+namespace ZentuEngine
+{
+    public sealed class OffMeshLink : Component
+    {
+        public extern bool activated { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+        public extern bool occupied { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float costOverride { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
+    }
+}

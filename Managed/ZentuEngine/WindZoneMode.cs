@@ -1,0 +1,8 @@
+namespace ZentuEngine
+{
+    public enum WindZoneMode
+    {
+        Directional = 0,
+        Spherical = 1
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The master server: one table per game type, one row per registered host. A row
+// update (76) from a host makes or refreshes its row and answers the row's id
+// (200); a query (75) answers the whole table (78) or "no such table" (79); a
+// removal (77) or the host's disconnection takes its rows away. Rows start with
+// the service's own four columns (the host's address, port, first and last
+// update time), then the host's cells in the order its first update named them,
+// then "GUID" (the host's peer GUID as decimal text); updates naming other columns
+// are kept to the known ones.
+
+#include <map>
+#include <string>
+#include "Platform/Transport/DatabaseMessages.h"
+#include "Platform/Transport/ServiceMessages.h"
+#include "Tools/NetworkServices/NetworkService.h"
+
+class MasterServerService : public NetworkService
+{
+public:
+  static constexpr int kServiceColumns = 4;
+  explicit MasterServerService(TransportClock clock = nullptr) : NetworkService(clock) {}
+
+  // Sent (202) to every peer whose connection is accepted; empty: nothing.
+  void SetWelcomeText(const std::string& text) { m_WelcomeText = text; }
+  // Sent (201) to every peer whose connection is accepted while set.
+  void SetRedirect(const TransportAddress& master, const TransportAddress& facilitator);
+  const TransportTable* FindTable(const std::string& gameType) const;
+  std::size_t GetRowCount() const;
+
+protected:
+  void HandlePacket(const TransportPacket& packet) override;
+
+private:
+  void UpdateRow(const TransportPacket& packet, const DatabaseRequest& request);
+  void RemoveRow(const TransportPacket& packet, const DatabaseRequest& request);
+  void Query(const TransportPacket& packet, const DatabaseRequest& request);
+  void RemoveHost(const TransportAddress& host);
+  std::map<std::string, TransportTable> m_Tables;
+  std::uint32_t m_NextRowID = 1;
+  std::string m_WelcomeText;
+  bool m_Redirect = false;
+  TransportAddress m_RedirectMaster, m_RedirectFacilitator;
+};

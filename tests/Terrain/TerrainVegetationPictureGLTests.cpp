@@ -1,0 +1,208 @@
+// Grass and trees drawn on the OpenGL device through the camera loop: grass patches of
+// the detail renderer over half a terrain, and a row of trees running away from the
+// camera, meshes near it fading into billboards from the imposter pictures.
+#include <gtest/gtest.h>
+#include <memory>
+#include "Camera/RenderLoops/LitSceneGLSupport.h"
+#include "Camera/RenderLoops/LitSceneSupport.h"
+#include "Runtime/Filters/MeshRenderers/MeshFilter.h"
+#include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/ImposterRenderTexture.h"
+#include "Runtime/Terrain/TreeRenderer.h"
+#include "Terrain/TerrainTestSupport.h"
+
+namespace
+{
+constexpr int kSize = 128;
+
+const char* const kGrassShaderText =
+  "Shader \"Hidden/TerrainEngine/Details/WavingDoublePass\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
+  "SubShader { Pass { Cull Off Lighting Off BindChannels { Bind \"Color\", color Bind \"Vertex\", vertex Bind \"TexCoord\", texcoord }\n"
+  "  SetTexture [_MainTex] { combine texture * primary } } } }\n";
+
+// A tree lit by nothing: its colour times the instance tint, scaled by "_Scale".
+const char* const kTreeShaderText =
+  "Shader \"Test/Tree\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+  "SubShader { Pass { Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex\n"
+  "\"!!GLSL\n#version 120\nuniform vec4 _Scale;\nuniform vec4 _Color;\nuniform vec4 _SquashPlaneNormal;\nuniform float _SquashAmount;\n"
+  "#ifdef VERTEX\nvoid main() { vec3 v = gl_Vertex.xyz * _Scale.xyz;\n"
+  "  float side = dot(_SquashPlaneNormal.xyz, v) + _SquashPlaneNormal.w; v -= _SquashPlaneNormal.xyz * side * (1.0 - _SquashAmount);\n"
+  "  gl_Position = gl_ModelViewProjectionMatrix * vec4(v, 1.0); }\n#endif\n"
+  "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(_Color.rgb, 1.0); }\n#endif\n\" } } } }\n"
+  "Dependency \"BillboardShader\" = \"Test/TreeImposter\" }\n";
+
+// What the imposter camera draws a tree with: its colour, flat.
+const char* const kTreeImposterShaderText =
+  "Shader \"Test/TreeImposter\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+  "SubShader { Pass { Cull Off Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex\n"
+  "\"!!GLSL\n#version 120\nuniform vec4 _Color;\n"
+  "#ifdef VERTEX\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+  "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(_Color.rgb, 1.0); }\n#endif\n\" } } } } }\n";
+
+const char* const kBillboardShaderText =
+  "Shader \"Hidden/TerrainEngine/BillboardTree\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
+  "SubShader { Pass { Cull Off Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex Bind \"texcoord\" TexCoord0 Bind \"texcoord1\" TexCoord1\n"
+  "\"!!GLSL\n#version 120\nuniform vec4 _TreeBillboardCameraRight;\nuniform sampler2D _MainTex;\nvarying vec2 uv;\n"
+  "#ifdef VERTEX\nvoid main() { vec3 p = gl_Vertex.xyz + _TreeBillboardCameraRight.xyz * gl_MultiTexCoord1.x + vec3(0.0, gl_MultiTexCoord1.y, 0.0);\n"
+  "  gl_Position = gl_ModelViewProjectionMatrix * vec4(p, 1.0); uv = vec2(gl_MultiTexCoord0.x, gl_MultiTexCoord0.y > 0.0 ? 1.0 : 0.0); }\n#endif\n"
+  "#ifdef FRAGMENT\nvoid main() { vec4 t = texture2D(_MainTex, uv); if (t.a < 0.5) discard; gl_FragColor = vec4(t.rgb, 1.0); }\n#endif\n\" } } } } }\n";
+
+class VegetationPictureGL : public LitSceneGLTest
+{
+protected:
+  void SetUp() override
+  {
+    if (!StartGLScene(kSize, true))
+      return;
+    m_Scene = std::make_unique<LitScene>();
+    m_Scene->Build(kSize);
+    m_Scene->renderer->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
+    m_ShaderMap = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kGrassShaderText, kTreeShaderText, kBillboardShaderText, kTreeImposterShaderText});
+    m_Data = MakeTerrainData(33, Vector3f(100, 10, 100));
+    FillHeights(*m_Data, [](int, int) { return 0.0f; });
+    Transform* t = TransformOf(m_Scene->camera->GetGameObjectPtr());
+    t->SetPosition(Vector3f(50, 4, -2));
+    t->SetRotation(LookRotation(Vector3f(0, -0.12f, 1)));
+    m_Scene->camera->SetFar(500);
+  }
+  void TearDown() override
+  {
+    if (GLSceneStarted())
+    {
+      m_Details.reset();
+      m_Trees.reset();
+      DestroyTerrainData(m_Data);
+      if (m_Material != nullptr)
+        DeleteObject(m_Material);
+      if (m_Texture != nullptr)
+        DeleteObject(m_Texture);
+      m_ShaderMap.reset();
+      m_Scene.reset();
+    }
+    StopGLScene();
+  }
+  std::vector<uint8_t> Frame()
+  {
+    m_Scene->RenderFrame();
+    return ReadPixels(kSize, kSize);
+  }
+  static const uint8_t* At(const std::vector<uint8_t>& p, int x, int y) { return PixelAt(p, kSize, x, y); }
+
+  // The lit scene's cube with a tree material, stretched upwards by the trees' height
+  // scale: a row of 12 trees running away from the camera.
+  void PlantRow()
+  {
+    m_Material = Material::CreateWithShader(m_ShaderMap->shaders[1], 0);
+    static FastPropertyName color("_Color");
+    m_Material->SetColor(color.index, ColorRGBAf(0.9f, 0.2f, 0.1f, 1));
+    m_Scene->renderer->SetMaterial(PPtr<Material>(m_Material), 0);
+    TreeDatabase& trees = m_Data->GetTreeDatabase();
+    TreePrototype kind;
+    kind.prefab = PPtr<GameObject>(m_Scene->renderer->GetGameObjectPtr());
+    trees.SetTreePrototypes({kind});
+    std::vector<TreeInstance> row;
+    for (int i = 0; i < 12; ++i)
+    {
+      TreeInstance t;
+      t.position = Vector3f(0.47f + 0.03f * float(i % 3), 0, 0.08f + 0.07f * float(i));
+      t.widthScale = 2;
+      t.heightScale = 6;
+      t.index = 0;
+      row.push_back(t);
+    }
+    trees.GetInstances() = row;
+    m_Trees = std::make_unique<TreeRenderer>(trees, Vector3f(0, 0, 0), -1);
+    ASSERT_FALSE(m_Trees->IsInert());
+  }
+
+  std::unique_ptr<LitScene> m_Scene;
+  std::unique_ptr<TerrainShaderMapper> m_ShaderMap;
+  TerrainData* m_Data = nullptr;
+  Texture2D* m_Texture = nullptr;
+  Material* m_Material = nullptr;
+  std::unique_ptr<DetailRenderer> m_Details;
+  std::unique_ptr<TreeRenderer> m_Trees;
+};
+
+TEST_F(VegetationPictureGL, GrassPatchesStandOnTheLeftHalfOnly)
+{
+  if (!GLSceneStarted())
+    return;
+  m_Texture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+  m_Texture->Reset();
+  m_Texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1);
+  std::vector<ColorRGBA32> white(16, ColorRGBA32(255, 255, 255, 255));
+  m_Texture->SetPixels32(0, white.data(), 16);
+  m_Texture->RebuildMipsAndUpload();
+  DetailDatabase& details = m_Data->GetDetailDatabase();
+  DetailPrototype grass;
+  grass.prototypeTexture = PPtr<Texture2D>(m_Texture);
+  grass.renderMode = 2;
+  grass.healthyColor = grass.dryColor = ColorRGBAf(0.2f, 0.9f, 0.2f, 1);
+  grass.minWidth = grass.maxWidth = 1;
+  grass.minHeight = grass.maxHeight = 1.5f;
+  details.SetDetailPrototypes({grass});
+  details.SetDetailResolution(64, 16);
+  std::vector<int> counts(32 * 64, 1);
+  details.SetLayers(0, 0, 32, 64, 0, counts.data());
+  m_Details = std::make_unique<DetailRenderer>(m_Data->GetInstanceID(), Vector3f(0, 0, 0), -1);
+  m_Details->Render(m_Scene->camera, 60, 0, 1.0f);
+  EXPECT_GT(m_Details->GetQueuedCount(), 0);
+  const std::vector<uint8_t> picture = Frame();
+  int leftGreen = 0, rightGreen = 0;
+  for (int y = 0; y < kSize / 2; ++y)
+    for (int x = 0; x < kSize; ++x)
+    {
+      const bool green = At(picture, x, y)[1] > 150 && At(picture, x, y)[0] < 100;
+      if (green && x < kSize / 2 - 4)
+        ++leftGreen;
+      else if (green && x > kSize * 3 / 4)
+        ++rightGreen;
+    }
+  EXPECT_GT(leftGreen, 200);
+  EXPECT_EQ(rightGreen, 0);
+  ExpectMatchesReference("terrain_grass", picture, kSize, kSize);
+}
+
+TEST_F(VegetationPictureGL, NearTreesAreMeshesAndFarOnesBillboardsOfTheirPicture)
+{
+  if (!GLSceneStarted())
+    return;
+  PlantRow();
+  m_Trees->Render(*m_Scene->camera, nullptr, 0, 20, 200, 10, 50, 0);
+  EXPECT_GT(m_Trees->GetMeshTrees().size(), 0u);
+  ASSERT_NE(m_Trees->GetImposter(), nullptr);
+  if (m_Trees->GetImposter()->IsEnabled())
+  {
+    EXPECT_GT(m_Trees->GetNearBillboards().size() + m_Trees->GetBillboardLeaves().size(), 0u);
+    EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
+  }
+  const std::vector<uint8_t> picture = Frame();
+  int red = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      red += At(picture, x, y)[0] > 150 && At(picture, x, y)[1] < 100;
+  EXPECT_GT(red, 100);
+  ExpectMatchesReference("terrain_trees", picture, kSize, kSize);
+  // The same camera again: the pictures stay as they are.
+  m_Trees->Render(*m_Scene->camera, nullptr, 0, 20, 200, 10, 50, 0);
+  if (m_Trees->GetImposter()->IsEnabled())
+  {
+    EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
+  }
+  Frame();
+}
+
+TEST_F(VegetationPictureGL, ShadowCastersBeforeAnyRenderFindNone)
+{
+  if (!GLSceneStarted())
+    return;
+  PlantRow();
+  m_Trees->RenderShadowCasters(*m_Scene->sun, *m_Scene->camera, 100, 10, 0);
+  EXPECT_TRUE(m_Trees->GetMeshTrees().empty());
+  EXPECT_EQ(m_Trees->GetQueuedCount(), 0);
+  EXPECT_EQ(m_Trees->GetSquaredTreeDistance(), 0.0f);
+}
+}
