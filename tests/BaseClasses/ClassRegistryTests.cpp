@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/LevelGameManager.h"
 #include "Runtime/BaseClasses/PlaceholderObject.h"
+#include "Runtime/GameCode/Behaviour.h"
 
 namespace
 {
@@ -130,27 +131,23 @@ TEST_F(ClassRegistryTest, CreateObjectOfClassGivesARuntimeIDAndEntersTheMap)
 // ancestor, so a checked cast to that ancestor is sound.
 TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
 {
-  Object* masterServer = CreateObjectOfClass(ClassID::MasterServerInterface, 0, kMemBaseObject, kCreateObjectDefault);
-  ASSERT_NE(masterServer, nullptr);
-  GlobalGameManager* asGlobal = dynamic_pptr_cast<GlobalGameManager>(masterServer);
-  ASSERT_NE(asGlobal, nullptr);
-  EXPECT_STREQ(asGlobal->GetName(), "MasterServerInterface");
-  EXPECT_EQ(GetClassInfo(ClassID::MasterServerInterface)->objectSize, int(sizeof(PlaceholderObject<GlobalGameManager>)));
-
   Object* scene = CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault);
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  Object* rigidbody = CreateObjectOfClass(ClassID::OffMeshLink, 0, kMemBaseObject, kCreateObjectDefault);
-  // OffMeshLink (navigation, not built) has Component as its nearest built ancestor.
-  Component* asComponent = dynamic_pptr_cast<Component>(rigidbody);
-  ASSERT_NE(asComponent, nullptr);
-  EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_EQ(GetClassInfo(ClassID::OffMeshLink)->objectSize, int(sizeof(PlaceholderObject<Component>)));
+  // InteractiveCloth (160; cloth is not built, and its base Cloth is abstract) has
+  // Behaviour as its nearest built ancestor.
+  const int kInteractiveCloth = 160;
+  Object* cloth = CreateObjectOfClass(kInteractiveCloth, 0, kMemBaseObject, kCreateObjectDefault);
+  ASSERT_NE(cloth, nullptr);
+  Behaviour* asBehaviour = dynamic_pptr_cast<Behaviour>(cloth);
+  ASSERT_NE(asBehaviour, nullptr);
+  EXPECT_STREQ(asBehaviour->GetName(), "InteractiveCloth");
+  EXPECT_FALSE(asBehaviour->IsPrefabAsset());
+  EXPECT_EQ(GetClassInfo(kInteractiveCloth)->objectSize, int(sizeof(PlaceholderObject<Behaviour>)));
 
-  DeleteObject(masterServer);
   DeleteObject(scene);
-  DeleteObject(rigidbody);
+  DeleteObject(cloth);
 }
 
 TEST_F(ClassRegistryTest, FindObjectsOfClassSortsByInstanceIDRuntimeObjectsFirst)
