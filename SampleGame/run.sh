@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine (the packages the build needs), builds the player
 # and the sample game, and runs the game in batch mode with its log file shown on the terminal.
-# Usage: bash SampleGame/run.sh [--window] [--direct3d9] [-jN] [seconds] [player options]   (the game quits by itself after
+# Usage: bash SampleGame/run.sh [--window] [--direct3d9] [--network] [-jN] [seconds] [player options]   (the game quits by itself after
 # about four seconds; should it still run after that many seconds, it is closed as a
 # session closes a window; default 30)
 # --direct3d9: the Direct3D 9 layer's library lies beside the player for this run, so the
@@ -10,6 +10,9 @@
 # --window: the player opens its window on $DISPLAY (hidden at 320x240, then the stored
 # resolution; Alt+Enter switches between full screen and a window). Without a display
 # it runs on a private Xvfb server, where nothing is seen but the log tells the modes.
+# --network: two copies in batch mode on 127.0.0.1, a server and a client: the client's
+# cube is made on both by Network.Instantiate, moves by synchronised state and rings the
+# chime on the server by an RPC; both quit by themselves and both logs are shown.
 # -jN: build with N jobs; else CMAKE_BUILD_PARALLEL_LEVEL when set, else every core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +32,7 @@ fi
 
 window=0
 direct3d9=0
+network=0
 seconds=30
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 options=()
@@ -36,6 +40,7 @@ for arg in "$@"; do
   case "$arg" in
     --window) window=1 ;;
     --direct3d9) direct3d9=1 ;;
+    --network) network=1 ;;
     -j[0-9]*) jobs=${arg#-j} ;;
     ''|*[!0-9]*) options+=("$arg") ;;   # anything else goes to the player (-force-gles11, ...)
     *) seconds=$arg ;;
@@ -66,6 +71,27 @@ run_showing_log() {
   wait "$shower" || true
   return "$status"
 }
+if [ "$network" = 1 ]; then
+  echo "Running the sample game as a server and a client on 127.0.0.1 (each closed after ${seconds} s if it has not quit by then)"
+  server_log="$PWD/server_log.txt"
+  client_log="$PWD/client_log.txt"
+  rm -f "$server_log" "$client_log"
+  timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode -logfile "$server_log" -network-server ${options[@]+"${options[@]}"} &
+  server=$!
+  # The client starts once the server listens.
+  for _ in $(seq 1 100); do
+    grep -q "NetPlay: server on port" "$server_log" 2>/dev/null && break
+    sleep 0.1
+  done
+  timeout --preserve-status --signal=TERM "${seconds}" ./SampleGame -batchmode -logfile "$client_log" -network-client ${options[@]+"${options[@]}"} &
+  client=$!
+  status=0
+  wait "$client" || status=$?
+  wait "$server" || status=$?
+  echo "--- server ($server_log)"; cat "$server_log"
+  echo "--- client ($client_log)"; cat "$client_log"
+  exit "$status"
+fi
 if [ "$window" = 1 ]; then
   # SIGTERM reaches the player as its window's close: OnApplicationQuit, then exit 0.
   if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

@@ -26,6 +26,8 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_Serializev(BitStream self, ref Vector3 value, float maxDelta);
         [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Serializen(BitStream self, ref NetworkViewID viewID);
+        [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Serialize(ref string value);
 
         public void Serialize(ref bool value) { int v = value ? 1 : 0; Serializeb(ref v); value = v != 0; }
@@ -38,6 +40,8 @@ namespace ZentuEngine
         public void Serialize(ref Quaternion value, float maxDelta) { INTERNAL_CALL_Serializeq(this, ref value, maxDelta); }
         public void Serialize(ref Vector3 value) { Serialize(ref value, 0.00001F); }
         public void Serialize(ref Vector3 value, float maxDelta) { INTERNAL_CALL_Serializev(this, ref value, maxDelta); }
+        public void Serialize(ref NetworkPlayer value) { int v = value.index; Serializei(ref v); value = new NetworkPlayer(v); }
+        public void Serialize(ref NetworkViewID viewID) { INTERNAL_CALL_Serializen(this, ref viewID); }
 
         public extern bool isReading { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern bool isWriting { [MethodImpl(MethodImplOptions.InternalCall)] get; }

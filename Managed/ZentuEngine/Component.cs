@@ -22,6 +22,7 @@ namespace ZentuEngine
         public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUITexture guiTexture { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUIElement guiElement { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern NetworkView networkView { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public extern bool active { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
 

@@ -14,6 +14,7 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Component GetComponent(Type type);
         public T GetComponent<T>() where T : Component { return GetComponent(typeof(T)) as T; }
+        public extern NetworkView networkView { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern Component GetComponentByName(string type);

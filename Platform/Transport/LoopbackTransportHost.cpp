@@ -136,6 +136,8 @@ bool LoopbackTransportHost::Send(std::uint32_t connection, std::uint8_t channel,
   event.channel = channel;
   event.data.assign(data, data + size);
   remote->Push(std::move(event));
+  if (m_Network.m_Observer != nullptr)
+    m_Network.m_Observer(data, size, m_Network.m_ObserverUser);
   return true;
 }
 

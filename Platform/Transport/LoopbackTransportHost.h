@@ -14,8 +14,13 @@ class LoopbackNetwork : public TransportHostFactory
 {
 public:
   std::unique_ptr<TransportHost> CreateHost() const override;
+  // Sees every connection send (the bytes a link would carry); null: none.
+  typedef void (*SendObserver)(const std::uint8_t* data, std::size_t size, void* user);
+  void SetSendObserver(SendObserver observer, void* user) { m_Observer = observer; m_ObserverUser = user; }
 
 private:
+  SendObserver m_Observer = nullptr;
+  void* m_ObserverUser = nullptr;
   friend class LoopbackTransportHost;
   mutable std::map<std::uint16_t, LoopbackTransportHost*> m_Hosts;
   mutable std::uint16_t m_NextPort = 40000;

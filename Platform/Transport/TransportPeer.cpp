@@ -716,7 +716,8 @@ std::string TransportPeer::HandleRPCData(const std::uint8_t* data, std::size_t s
   if (id != kMsgRPC || !DecodeTransportString(name, kMaxRPCNameLength, call) || !call.Read(bits) || call.GetNumberOfUnreadBits() < bits)
     return "Malformed remote procedure call";
   auto at = m_RPCs.find(name);
-  if (at == m_RPCs.end())
+  const RPCEntry entry = at != m_RPCs.end() ? at->second : m_Unregistered;
+  if (entry.handler == nullptr)
     return "Remote procedure call " + name + " is not registered";
   std::vector<std::uint8_t> input((bits + 7) / 8);
   if (bits > 0)
@@ -726,7 +727,8 @@ std::string TransportPeer::HandleRPCData(const std::uint8_t* data, std::size_t s
   parameters.sender = sender;
   parameters.guid = guid;
   parameters.peer = this;
-  parameters.userData = at->second.userData;
-  at->second.handler(parameters);
+  parameters.userData = entry.userData;
+  parameters.functionName = name.c_str();
+  entry.handler(parameters);
   return std::string();
 }

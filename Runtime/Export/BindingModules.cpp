@@ -1738,15 +1738,32 @@ namespace
     "ZentuEngine.MasterServer::get_dedicatedServer",
     "ZentuEngine.MasterServer::set_dedicatedServer",
     nullptr};
+  const char* const kNetworkViewMembers[] = {
+    "ZentuEngine.NetworkView::Internal_RPC",
+    "ZentuEngine.NetworkView::Internal_RPC_Target",
+    "ZentuEngine.NetworkView::get_observed",
+    "ZentuEngine.NetworkView::set_observed",
+    "ZentuEngine.NetworkView::get_stateSynchronization",
+    "ZentuEngine.NetworkView::set_stateSynchronization",
+    "ZentuEngine.NetworkView::Internal_GetViewID",
+    "ZentuEngine.NetworkView::INTERNAL_CALL_Internal_SetViewID",
+    "ZentuEngine.NetworkView::get_group",
+    "ZentuEngine.NetworkView::set_group",
+    "ZentuEngine.NetworkView::SetScope",
+    "ZentuEngine.NetworkView::INTERNAL_CALL_Find",
+    nullptr};
+  const char* const kNetworkMessageInfoMembers[] = {
+    "ZentuEngine.NetworkMessageInfo::NullNetworkView",
+    nullptr};
   const BindingClassEntries kModule29Classes[] = {
     {"ZentuEngine.NetworkPlayer", 9, kNetworkPlayerMembers},
     {"ZentuEngine.NetworkViewID", 5, nullptr},
     {"ZentuEngine.Ping", 5, kPingMembers},
-    {"ZentuEngine.NetworkView", 12, nullptr},
+    {"ZentuEngine.NetworkView", 12, kNetworkViewMembers},
     {"ZentuEngine.Network", 58, kNetworkMembers},
     {"ZentuEngine.BitStream", 11, kBitStreamMembers},
     {"ZentuEngine.MasterServer", 13, kMasterServerMembers},
-    {"ZentuEngine.NetworkMessageInfo", 1, nullptr}};
+    {"ZentuEngine.NetworkMessageInfo", 1, kNetworkMessageInfoMembers}};
   const char* const kPhysicsMembers[] = {
     "ZentuEngine.Physics::INTERNAL_get_gravity",
     "ZentuEngine.Physics::INTERNAL_set_gravity",

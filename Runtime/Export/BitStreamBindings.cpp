@@ -28,6 +28,7 @@ namespace
   void SerializeFloatCall(MonoObject* self, float* value, float maxDelta) { PackerOrRaise(self).Serialize(*value, maxDelta); }
   void SerializeQuaternionCall(MonoObject* self, Quaternionf* value, float maxDelta) { PackerOrRaise(self).Serialize(*value, maxDelta); }
   void SerializeVectorCall(MonoObject* self, Vector3f* value, float maxDelta) { PackerOrRaise(self).Serialize(*value, maxDelta); }
+  void SerializeViewIDCall(MonoObject* self, NetworkViewID* value) { PackerOrRaise(self).Serialize(*value); }
 
   void SerializeStringCall(MonoObject* self, MonoString** value)
   {
@@ -51,6 +52,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializei", &SerializeIntCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serializef", &SerializeFloatCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializeq", &SerializeQuaternionCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializev", &SerializeVectorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::INTERNAL_CALL_Serializen", &SerializeViewIDCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::Serialize", &SerializeStringCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::get_isReading", &GetIsReadingCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.BitStream::get_isWriting", &GetIsWritingCall);

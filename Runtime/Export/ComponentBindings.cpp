@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
+#include "Runtime/Network/NetworkView.h"
 
 namespace
 {
@@ -84,6 +85,11 @@ namespace
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Rigidbody));
   }
 
+  MonoObject* ComponentGetNetworkView(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(NetworkView::kClassID));
+  }
+
   MonoObject* ComponentGetCollider(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Collider));
@@ -152,6 +158,7 @@ namespace
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_camera", &ComponentGetCamera);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_light", &ComponentGetLight);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_rigidbody", &ComponentGetRigidbody);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_networkView", &ComponentGetNetworkView);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_collider", &ComponentGetCollider);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_constantForce", &ComponentGetConstantForce);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_audio", &ComponentGetAudio);

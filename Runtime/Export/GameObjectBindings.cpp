@@ -9,6 +9,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptingUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/GameObjects/GameObjectQueries.h"
@@ -117,6 +118,11 @@ namespace
   MonoObject* GameObjectGetRigidbody(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Rigidbody));
+  }
+
+  MonoObject* GameObjectGetNetworkView(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(NetworkView::kClassID));
   }
 
   MonoObject* GameObjectGetCollider(MonoObject* self)
@@ -266,6 +272,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_isStaticBatchable", &GameObj
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_camera", &GameObjectGetCamera);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_light", &GameObjectGetLight);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_rigidbody", &GameObjectGetRigidbody);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_networkView", &GameObjectGetNetworkView);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_collider", &GameObjectGetCollider);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_constantForce", &GameObjectGetConstantForce);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_audio", &GameObjectGetAudio);

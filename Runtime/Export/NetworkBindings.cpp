@@ -1,12 +1,14 @@
 // The script class Network: hosting, connecting, the players, groups, time and the
-// services' settings, on the network manager (slot 15). Without a manager reads give
-// the neutral value and writes are dropped.
+// services' settings, Instantiate, Destroy, the RPC buffer and view ids, on the
+// network manager (slot 15). Without a manager reads give the neutral value and
+// writes are dropped.
 #include <cstdlib>
 #include <vector>
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 
@@ -184,6 +186,16 @@ namespace
     EngineString text = MonoStringToEngineString(password);
     OnManager([&](NetworkManager& m) { m.SetProxyPassword(text); });
   }
+
+  void AllocateViewIDCall(NetworkViewID* out) { *out = WithManager(NetworkViewID(), [](NetworkManager& m) { return m.AllocateViewID(); }); }
+  MonoObject* InstantiateCall(MonoObject* prefab, const Vector3f* position, const Quaternionf* rotation, int group)
+  {
+    Object* source = ResolveScriptObjectOrRaise<Object>(prefab);
+    return WithManager<MonoObject*>(nullptr, [&](NetworkManager& m) { return GetOrCreateScriptWrapper(m.Instantiate(source, *position, *rotation, group)); });
+  }
+  void DestroyCall(const NetworkViewID* id) { OnManager([&](NetworkManager& m) { m.DestroyViewID(*id); }); }
+  void DestroyPlayerObjectsCall(int player) { OnManager([&](NetworkManager& m) { m.DestroyPlayerObjects(player); }); }
+  void RemoveRPCsCall(int player, const NetworkViewID* id, std::uint32_t mask) { OnManager([&](NetworkManager& m) { m.RemoveRPCs(player, *id, mask); }); }
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Network::InitializeServer", &InitializeServerCall);
@@ -239,4 +251,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Network::get_useProxy", &GetUseProxyCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Network::set_useProxy", &SetUseProxyCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Network::get_proxyPassword", &GetProxyPasswordCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Network::set_proxyPassword", &SetProxyPasswordCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Network::Internal_AllocateViewID", &AllocateViewIDCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Network::INTERNAL_CALL_Instantiate", &InstantiateCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Network::INTERNAL_CALL_Destroy", &DestroyCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Network::DestroyPlayerObjects", &DestroyPlayerObjectsCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Network::INTERNAL_CALL_Internal_RemoveRPCs", &RemoveRPCsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkPlayer::Internal_GetPlayerIndex", &GetPlayerCall);

@@ -8,12 +8,14 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Network/NetworkLog.h"
 #include "Platform/Transport/NatPunchthroughClient.h"
 #include "Platform/Transport/ServiceMessages.h"
 #include "Platform/Transport/TransportTable.h"
 #include "Runtime/Network/ConnectionTester.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "Runtime/Network/NetworkUtility.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PingObject.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -28,6 +30,7 @@ namespace
   constexpr std::uint8_t kMsgStateUpdate = 127;
   constexpr std::uint8_t kMsgStateInitial = 128;
   constexpr std::uint8_t kMsgServerInit = 129;
+  constexpr std::uint8_t kMsgRemoveRPCs = 130;
   constexpr std::uint8_t kMsgClientInit = 131;
   constexpr std::uint64_t kPongWaitMs = 5000;
 
@@ -66,11 +69,6 @@ namespace
   }
 }
 
-// Level-gated diagnostics: errors at 0 and above, information at 1, tracing at 2.
-#define NetworkLogError(text) do { if (m_DebugLevel >= 0) ErrorString(text); } while (0)
-#define NetworkLogInfo(text) do { if (m_DebugLevel >= 1) LogString(text); } while (0)
-#define NetworkLogFull(text) do { if (m_DebugLevel >= 2) LogString(text); } while (0)
-
 NetworkManager* GetNetworkManagerPtr()
 {
   return dynamic_pptr_cast<NetworkManager>(GetManagerBySlotIfPresent(kNetworkManager));
@@ -93,6 +91,7 @@ void NetworkManager::CleanupClass()
 NetworkManager::NetworkManager(MemoryLabel label, CreationKind kind) : GlobalGameManager(label, kind), m_Peer(std::make_unique<TransportPeer>())
 {
   m_Peer->SetOccasionalPing(true);
+  RegisterInternalRPCs();
   Disconnect(0, true);
   m_FacilitatorAddress = TransportAddress{0, 50005, 0xFFFF};
   m_ConnectionTesterAddress = TransportAddress{0, 10737, 0xFFFF};
@@ -140,6 +139,17 @@ void NetworkManager::Transfer(TransferFunction& transfer)
   Super::Transfer(transfer);
   TRANSFER(m_DebugLevel);
   transfer.Transfer(m_SendRate, "m_Sendrate");
+  if constexpr (TransferFunction::kIsPPtrVisitor)
+  {
+    // The references are visited on copies: a map's entries stay as they are.
+    for (const auto& entry : m_AssetToPrefab)
+    {
+      PPtr<GameObject> copy = entry.second;
+      transfer.Transfer(copy, "second");
+    }
+    return;
+  }
+  TRANSFER(m_AssetToPrefab);
 }
 
 void NetworkManager::SetClock(TransportClock clock)
@@ -148,6 +158,7 @@ void NetworkManager::SetClock(TransportClock clock)
   Disconnect(0, true);
   m_Peer = std::make_unique<TransportPeer>(clock);
   m_Peer->SetOccasionalPing(true);
+  RegisterInternalRPCs();
   if (m_UseNat && m_NatClient != nullptr)
     m_Peer->AttachPlugin(m_NatClient.get());
   m_ConnectionTester.reset();
@@ -190,6 +201,10 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
   m_Pinged.clear();
   m_Connecting = false;
   m_UsedInitIndices.clear();
+  m_BatchRequests.clear();
+  m_StateSentOnce = false;
+  for (IntrusiveListNode* node = m_AllViews.First(); node != m_AllViews.End(); node = node->GetNext())
+    node->GetData<NetworkView>()->ClearInitialStateAndOwner();
   m_NatConnectPending = false;
   m_RelayPort = 0;
 }
@@ -343,6 +358,15 @@ void NetworkManager::NetworkUpdate()
       packet = m_Peer->Receive();
   }
   m_Packet = nullptr;
+  if (!m_Peer->IsActive() || m_Players.empty() || m_SendRate <= 0.0f)
+    return;
+  const std::uint64_t now = NowMs();
+  if (!m_StateSentOnce || double(now - m_LastStateSendMs) > 1000.0 / double(m_SendRate))
+  {
+    m_StateSentOnce = true;
+    m_LastStateSendMs = now;
+    SendStateUpdates();
+  }
 }
 
 void NetworkManager::HandlePacket(const TransportPacket& packet)
@@ -442,6 +466,9 @@ void NetworkManager::DispatchPacket(int id)
     case kMsgServerInit:
       ApplyServerInit();
       return;
+    case kMsgRemoveRPCs:
+      HandleRemoveRPCsMessage();
+      return;
     case kMsgClientInit:
       m_Stream.SetData(m_Packet->data.data(), m_Packet->data.size());
       m_Stream.IgnoreBytes(1);
@@ -485,14 +512,23 @@ void NetworkManager::HandleConnectionAccepted()
 
 int NetworkManager::AllocateInitIndex()
 {
-  for (std::size_t i = 0; i < m_UsedInitIndices.size(); ++i)
-    if (!m_UsedInitIndices[i])
-    {
-      m_UsedInitIndices[i] = true;
-      return int(i);
-    }
-  m_UsedInitIndices.push_back(true);
-  return int(m_UsedInitIndices.size() - 1);
+  std::size_t index = 0;
+  while (index < m_UsedInitIndices.size() && m_UsedInitIndices[index])
+    ++index;
+  const bool reused = index < m_UsedInitIndices.size();
+  if (reused)
+    m_UsedInitIndices[index] = true;
+  else
+    m_UsedInitIndices.push_back(true);
+  // A new player of a reused index starts with an initial state, in every view's scope.
+  for (IntrusiveListNode* node = m_AllViews.First(); node != m_AllViews.End(); node = node->GetNext())
+  {
+    NetworkView* view = node->GetData<NetworkView>();
+    if (reused)
+      view->SetInitialStateSent(unsigned(index), false);
+    view->SetScope(unsigned(index), true);
+  }
+  return int(index);
 }
 
 void NetworkManager::AcceptClient(const TransportAddress* relayed)
@@ -557,6 +593,7 @@ void NetworkManager::AcceptClient(const TransportAddress* relayed)
     NetworkLogInfo(FormatToString("Sent initalization to player %d", player));
   else
     ErrorString("Failed to send initialization message to new client");
+  SendBufferedRPCs(record);
   SendToAllGameObjects(kPlayerConnected, player);
 }
 
@@ -671,14 +708,16 @@ void NetworkManager::RouteStateMessage(const TransportAddress& sender)
   std::uint8_t id = 0;
   if (!m_Stream.Read(id))
     return;
+  double time = -1000.0;
   if (id == kMsgTimestamp)
   {
-    std::uint64_t time = 0;
-    if (!m_Stream.Read(time) || !m_Stream.Read(id))
+    std::uint64_t stamp = 0;
+    if (!m_Stream.Read(stamp) || !m_Stream.Read(id))
     {
       NetworkLogError("Truncated state update dropped.");
       return;
     }
+    time = double(stamp);
   }
   NetworkViewID view;
   if (!ReadNetworkViewID(view, m_Stream))
@@ -693,8 +732,34 @@ void NetworkManager::RouteStateMessage(const TransportAddress& sender)
     NetworkLogError(FormatToString("State update was received from someone else than the server. Packet was ignored. Sender was %s", sender.ToString().c_str()));
     return;
   }
-  // No network view exists yet in this build.
-  NetworkLogError(FormatToString("Received state update for view id' %s' but the NetworkView doesn't exist", view.ToString().c_str()));
+  NetworkMessageInfo info;
+  info.timestamp = time / 1000.0;
+  info.sender = FindPlayerIndexByAddress(sender);
+  info.viewID = view;
+  NetworkView* target = FindNetworkView(view);
+  if (target == nullptr)
+  {
+    NetworkLogError(FormatToString("Received state update for view id' %s' but the NetworkView doesn't exist", view.ToString().c_str()));
+    return;
+  }
+  const ConnectedPlayer* record = GetPlayerAddress(info.sender);
+  if (record == nullptr || (record->receiveGroups & (1u << target->GetGroup())) == 0)
+  {
+    NetworkLogInfo(FormatToString("Received state update for view '%s' and ignored it because the channel %d is disabled.\n", view.ToString().c_str(), target->GetGroup()));
+    return;
+  }
+  if (m_Role == kPeerClient && target->GetOwnerAddress().address != 0)
+  {
+    NetworkLogError("State update for an object this players owns has been received. Packet was ignored.");
+    return;
+  }
+  // The server takes a view's state only from the player that owns it.
+  if (m_Role == kPeerServer && m_AuthorityChecks && FindViewOwner(view) != info.sender)
+  {
+    NetworkLogError(FormatToString("State update for view ID %s from player %d, who does not own it, was ignored.", view.ToString().c_str(), info.sender));
+    return;
+  }
+  target->ReceiveState(m_Stream, info, id);
 }
 
 bool NetworkManager::GroupInRange(int group) const

@@ -6,23 +6,66 @@
 // disconnections turned into script messages) and a quit that went through closes
 // its connections. Main thread only.
 //
-// NAT punch-through, the connection tester and the proxy relay are in
-// NetworkManagerRelay.cpp. Not built yet: network views and state synchronisation,
-// the engine's RPCs and their buffer, Instantiate.
+// It also keeps the network views (all of them, and the synchronised and
+// unsynchronised lists of the enabled ones), sends their state at the send rate,
+// routes remote procedure calls between peers, buffers the calls late joiners get,
+// hands out view id batches and carries Network.Instantiate and Network.Destroy
+// (NetworkManagerViews.cpp). NAT punch-through, the connection tester and the proxy
+// relay are in NetworkManagerRelay.cpp.
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 #include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/TransportPeer.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalGameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/EngineGUID.h"
+#include "Runtime/Utilities/IntrusiveList.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Threads/Thread.h"
 
+class NetworkView;
 class ConnectionTester;
 class NatPunchthroughClient;
 class PingObject;
+
+// The asset GUID that names a prefab on the wire, in its stored form.
+struct NetworkPrefabGUID : GUID
+{
+  NetworkPrefabGUID() = default;
+  NetworkPrefabGUID(const GUID& guid) : GUID(guid) {}
+  static const char* GetTypeString() { return "GUID"; }
+  template<class TransferFunction> void Transfer(TransferFunction& transfer)
+  {
+    transfer.Transfer(data[0], "data[0]");
+    transfer.Transfer(data[1], "data[1]");
+    transfer.Transfer(data[2], "data[2]");
+    transfer.Transfer(data[3], "data[3]");
+  }
+  bool operator<(const NetworkPrefabGUID& o) const
+  {
+    for (int i = 0; i < 4; ++i)
+      if (data[i] != o.data[i])
+        return data[i] < o.data[i];
+    return false;
+  }
+};
+
+struct BufferedRPC
+{
+  std::string name;
+  NetworkViewID viewID;
+  int sender = -1;
+  int group = 0;
+  std::vector<std::uint8_t> parameters;
+  std::size_t bitCount = 0;
+};
 
 enum PeerRole { kPeerDisconnected = 0, kPeerServer = 1, kPeerClient = 2 };
 
@@ -126,7 +169,8 @@ public:
   void JoinPingThread();
   std::size_t GetQueuedPingCount() const { return m_PingQueue.size(); }
 
-  // The clock of the peer and of the address-list wait (null: the steady clock).
+  // The clock of the peer, of the address-list wait and of the state send rate
+  // (null: the steady clock).
   void SetClock(TransportClock clock);
   TransportClock GetClock() const { return m_Clock; }
 
@@ -165,7 +209,67 @@ public:
   EngineString GetExternalIP() const;
   int GetExternalPort() const;
 
+  void Awake(AwakeReason reason) override;
+
+  // Network views.
+  void AddToSynchronisedViews(IntrusiveListNode& node) { m_SyncViews.PushBack(node); }
+  void AddToUnsynchronisedViews(IntrusiveListNode& node) { m_NonSyncViews.PushBack(node); }
+  void AddToAllViews(IntrusiveListNode& node) { m_AllViews.PushBack(node); }
+  // The enabled view of that id, else null with an error.
+  NetworkView* FindNetworkView(const NetworkViewID& id) const;
+  // Any live view of that id (enabled or not), else null; quiet.
+  NetworkView* FindAnyViewWithID(const NetworkViewID& id, const NetworkView* except = nullptr) const;
+  const IntrusiveList& GetSynchronisedViews() const { return m_SyncViews; }
+  const IntrusiveList& GetAllViews() const { return m_AllViews; }
+  const std::vector<bool>& GetUsedInitIndices() const { return m_UsedInitIndices; }
+  // The state messages of one periodic step (the frame runs it at the send rate).
+  void SendStateUpdates();
+  int FindInitIndex(int player) const;
+
+  // Remote procedure calls (mode bits 0-1: 0 server, 1 others, 2 all, 3 one player; bit 2 buffered).
+  void SendRPC(const char* name, int mode, const BitStream& parameters, const NetworkViewID& viewID, int group);
+  void SendRPCToPlayer(const char* name, const ConnectedPlayer& player, const BitStream& parameters, int group);
+  void BroadcastRPC(const char* name, const BitStream* parameters, const TransportAddress& excluded, const std::uint64_t* timestamp, int group);
+  void RelayRPC(const char* name, int mode, const NetworkViewID& viewID, int group, std::uint64_t timestamp, const TransportAddress& sender, const BitStream& parameters);
+  void RelayRPCToPlayer(const char* name, const BitStream& parameters, int player);
+  void BufferRPC(const char* name, int senderPlayer, const NetworkViewID& viewID, int group, const BitStream& parameters);
+  void SendBufferedRPCs(const ConnectedPlayer& player);
+  // player -1: any; an unassigned view id: any.
+  void RemoveRPCs(int player, const NetworkViewID& viewID, std::uint32_t groupMask);
+  const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer; }
+  // What one player may keep in the buffer, and the view id batches it may ask for.
+  static constexpr std::size_t kMaxBufferedBytesPerPlayer = 1u << 20;
+  static constexpr int kMaxBatchRequestsPerPlayer = 1024;
+
+  // View ids, Network.Instantiate and Network.Destroy.
+  NetworkViewID AllocateViewID();
+  Object* Instantiate(Object* prefab, const Vector3f& position, const Quaternionf& rotation, int group);
+  Object* InstantiateFromStream(BitStream& stream, const TransportAddress& sender, std::uint64_t timestamp);
+  void DestroyViewID(const NetworkViewID& id);
+  void DestroyPlayerObjects(int player);
+  // A prefab known to Network.Instantiate under its asset GUID.
+  void AddPrefab(const GUID& guid, GameObject* prefab);
+  // On (the default): the server takes Instantiate, Destroy and state of a view only
+  // from the player that owns its ids, a client only from its server. Off: anyone's.
+  void SetAuthorityChecks(bool on) { m_AuthorityChecks = on; }
+  bool GetAuthorityChecks() const { return m_AuthorityChecks; }
+  // The owner of a view id: the allocator's, the server for scene ids.
+  int FindViewOwner(const NetworkViewID& id) const;
+
+  // The manager behind a transport RPC handler's parameters.
+  static NetworkManager* FromRPC(const TransportRPCParameters& parameters) { return static_cast<NetworkManager*>(parameters.userData); }
+  void ReceiveScriptRPC(TransportRPCParameters& parameters);
+  void HandleInstantiateRPC(TransportRPCParameters& parameters);
+  void HandleDestroyRPC(TransportRPCParameters& parameters);
+  void HandleRequestViewIDBatch(TransportRPCParameters& parameters);
+  void HandleReceiveViewIDBatch(TransportRPCParameters& parameters);
+
 private:
+  void RegisterInternalRPCs();
+  void HandleRemoveRPCsMessage();
+  bool CallRPC(const char* name, const BitStream* parameters, const TransportAddress& target, const std::uint64_t* timestamp);
+  bool SenderOwnsIDs(const TransportAddress& sender, const std::vector<NetworkViewID>& ids) const;
+
   void DispatchPacket(int id);
   void HandleConnectionAccepted();
   // relayed: the client's own address behind the proxy (null: the packet's sender).
@@ -237,6 +341,17 @@ private:
   Thread m_PingThread;
   std::deque<PingObject*> m_PingQueue;
   void StartPing(PingObject* ping);
+
+  IntrusiveList m_SyncViews;
+  IntrusiveList m_NonSyncViews;
+  IntrusiveList m_AllViews;
+  std::vector<BufferedRPC> m_RPCBuffer;
+  std::map<NetworkPrefabGUID, PPtr<GameObject>> m_AssetToPrefab;
+  std::map<int, NetworkPrefabGUID> m_PrefabToAsset;
+  std::map<int, int> m_BatchRequests;   // player number -> batches asked for
+  std::uint64_t m_LastStateSendMs = 0;
+  bool m_StateSentOnce = false;
+  bool m_AuthorityChecks = true;
 };
 
 NetworkManager* GetNetworkManagerPtr();

@@ -42,6 +42,8 @@
 #include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Application/EngineInitialization.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
 #include "Runtime/Resources/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -1067,6 +1069,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
   std::map<std::int64_t, Object*> byLocalID;
   std::int64_t nextLocalID = kFirstObjectLocalID;
   const DescribedManager* cullingScene = nullptr;
+  const DescribedManager* networkPrefabs = nullptr;
   const DescribedManager* navigation = nullptr;
   for (const DescribedManager& described : level.managers)
   {
@@ -1116,6 +1119,12 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         if (field.first != "occlusion")
           return error = AtLine(described.line, "a Scene takes \"occlusion\", not \"" + field.first + "\""), false;
       cullingScene = &described;
+      continue;
+    }
+    if (described.className == "NetworkManager")
+    {
+      // Its prefabs are objects of the level: named once they are made.
+      networkPrefabs = &described;
       continue;
     }
     if (described.className == "NavMeshSettings")
@@ -1258,6 +1267,8 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         ok = ParseFloats(field.second, rotation, 4);
       else if (key == "scale")
         ok = ParseFloats(field.second, scale, 3);
+      else if (key == "active")
+        gameObject->SetActiveFlagInternal(field.second != "0");
       else if (key == "layer")
       {
         int layer = std::atoi(field.second.c_str());
@@ -1287,6 +1298,9 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
           if (component == nullptr)
             return error = AtLine(described.line, "\"" + className + "\" can not be made"), false;
           gameObject->AddComponentInternal(component);
+          // A network view observes its Transform, as a new one in a scene does.
+          if (NetworkView* view = dynamic_pptr_cast<NetworkView>(component))
+            view->Reset();
           engineComponents.push_back(component);
           levelObjects.components[described.name].insert({className, component});
         }
@@ -1415,6 +1429,27 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     Scene& scene = static_cast<Scene&>(*byLocalID[ManagerSlotOfClass("Scene") + 1]);
     if (!ConfigureSampleOcclusion(scene, cullingScene->fields.at("occlusion"), objects, levelObjects.components, problem))
       return error = AtLine(cullingScene->line, problem), false;
+  }
+  if (networkPrefabs != nullptr)
+  {
+    // "prefab/<object> = <four GUID words>": Network.Instantiate names it by that GUID.
+    NetworkManager& network = static_cast<NetworkManager&>(*byLocalID[ManagerSlotOfClass("NetworkManager") + 1]);
+    for (const auto& field : networkPrefabs->fields)
+    {
+      static const std::string kPrefab = "prefab/";
+      auto object = levelObjects.gameObjects.find(field.first.compare(0, kPrefab.size(), kPrefab) == 0 ? field.first.substr(kPrefab.size()) : std::string());
+      std::istringstream words(field.second);
+      GUID guid;
+      if (object == levelObjects.gameObjects.end() || !(words >> guid.data[0] >> guid.data[1] >> guid.data[2] >> guid.data[3]) || !guid.IsValid())
+        return error = AtLine(networkPrefabs->line, "a NetworkManager takes \"prefab/<object> = <four GUID words>\", not \"" + field.first + "\""), false;
+      network.AddPrefab(guid, object->second);
+      // Scripts reach it as a resource: the level's own copy of the object is not the
+      // stored one the manager names (a level's objects leave their file once read).
+      auto resources = byLocalID.find(ManagerSlotOfClass("ResourceManager") + 1);
+      if (resources != byLocalID.end())
+        static_cast<ResourceManager&>(*resources->second).GetContainer().insert(
+          {ToLowerASCIICopy(EngineString(("prefabs/" + object->first).c_str())), PPtr<Object>(object->second)});
+    }
   }
   // References may name objects described after the one holding them.
   for (const auto& entry : toResolve)

@@ -9,12 +9,16 @@
 //   manager ResourceManager      (every field an asset loadable by path: a text asset,
 //     notes/greeting = Hello      or a primitive mesh made by the build)
 //     meshes/cube = asset Mesh cube   (cube or plane)
+//   manager NetworkManager       (prefabs for Network.Instantiate: an object of level 0
+//     prefab/Template = 1 2 3 4   by its GUID's four words, resolved after the objects;
+//                                 also Resources.Load("prefabs/Template") with a ResourceManager)
 //   object Spinner               (a game object with a Transform)
 //     position = 0 1 0
 //     rotation = 0 0 0 1         (x y z w)
 //     scale = 1 1 1
 //     parent = Other             (an object of the same level named before it)
 //     layer = 0
+//     active = 0                 (stored inactive: a template Network.Instantiate copies)
 //     components = Camera        (engine components by class name, before the scripts)
 //     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly
 //                                 "manager MonoManager" lists: assemblies = Game.dll)

@@ -12,16 +12,10 @@ namespace
 // Members of the listed classes whose engine side or managed class belongs to a
 // subsystem that has not landed. Bind one and take it off: the list only shrinks.
 const char* const kNotYetBound[] = {
-  "ZentuEngine.Component::get_networkView",
   "ZentuEngine.Component::get_hingeJoint",
   "ZentuEngine.Component::get_particleEmitter", "ZentuEngine.Component::get_particleSystem",
-  "ZentuEngine.GameObject::get_networkView",
   "ZentuEngine.GameObject::get_hingeJoint",
   "ZentuEngine.GameObject::get_particleEmitter",
-  // Network views, view ids, instantiation and RPC buffers.
-  "ZentuEngine.Network::Internal_AllocateViewID", "ZentuEngine.Network::INTERNAL_CALL_Instantiate",
-  "ZentuEngine.Network::INTERNAL_CALL_Destroy", "ZentuEngine.Network::DestroyPlayerObjects",
-  "ZentuEngine.Network::INTERNAL_CALL_Internal_RemoveRPCs", "ZentuEngine.BitStream::INTERNAL_CALL_Serializen",
 };
 
 std::set<std::string> NotYetBound()

@@ -79,7 +79,7 @@ TEST_F(ScriptingRuntime, CommonClassTableHasEveryRequiredEntryAndLeavesOptionalO
 {
   const CommonScriptingClasses& table = manager->GetCommonClasses();
   // Optional entries the engine assembly does not define (yet), and the unused slot.
-  const int absent[] = {36, 46, 50, 51, 64, 65, 74, 82, 83};
+  const int absent[] = {36, 64, 65, 74, 82, 83};
   for (int slot = 0; slot < kCommonScriptingClassSlots; ++slot)
   {
     bool expectAbsent = std::find(std::begin(absent), std::end(absent), slot) != std::end(absent);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 #include "Mono/ScriptBehaviourFixture.h"
-#include "Platform/Transport/LoopbackTransportHost.h"
+#include "Network/NetworkTestSupport.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -27,7 +27,7 @@ protected:
   void SetUp() override
   {
     ScriptBehaviourTest::SetUp();
-    previousFactory = SetTransportHostFactory(&network);
+    peers = std::make_unique<LoopbackManagers>(&TestClock);
     g_Now = 100000;
     server = Make();
     slot = std::make_unique<ScopedManagerSlot>(kNetworkManager, server);
@@ -37,26 +37,18 @@ protected:
   }
   void TearDown() override
   {
-    for (NetworkManager* manager : managers)
-      DestroyObjectImmediate(manager);
+    peers.reset();
     slot.reset();
-    SetTransportHostFactory(previousFactory);
     ScriptBehaviourTest::TearDown();
   }
-  NetworkManager* Make()
-  {
-    NetworkManager* manager = static_cast<NetworkManager*>(CreateObjectOfClass(ClassID::NetworkManager, 0, kMemBaseObject, kCreateObjectDefault));
-    manager->SetClock(&TestClock);
-    managers.push_back(manager);
-    return manager;
-  }
+  NetworkManager* Make() { return peers->Make(); }
   // The server through the player loop's step, the others directly.
   void Pump()
   {
     for (int round = 0; round < 10; ++round)
     {
       RunPlayerLoopStep(kStepNetworkUpdate);
-      for (NetworkManager* manager : managers)
+      for (NetworkManager* manager : peers->managers)
         if (manager != server)
           manager->NetworkUpdate();
     }
@@ -70,9 +62,7 @@ protected:
   }
 
   static constexpr int kPort = 26000;
-  LoopbackNetwork network;
-  const TransportHostFactory* previousFactory = nullptr;
-  std::vector<NetworkManager*> managers;
+  std::unique_ptr<LoopbackManagers> peers;
   NetworkManager* server = nullptr;
   std::unique_ptr<ScopedManagerSlot> slot;
   GameObject* probe = nullptr;
@@ -258,7 +248,8 @@ TEST_F(NetworkManagerTest, TimestampedPacketsDispatchByTheirNinthByteUnknownCall
 
   packet.data = {11, 0, 3, 'A', 'b', 'c', 0, 0, 0, 0};
   server->HandlePacket(packet);
-  EXPECT_EQ(log.Count("Remote procedure call Abc is not registered"), 1u);
+  // Names the manager does not register are script RPCs: this one carries no view id.
+  EXPECT_EQ(log.Count("Malformed RPC 'Abc' dropped."), 1u);
 
   server->SetSendingGlobal(33, true);
   server->SetSendingGlobal(-1, true);

@@ -1,0 +1,728 @@
+// Network views between managers on 127.0.0.1 over the loopback link, pumped
+// deterministically with an injected clock: views, state synchronisation, RPCs
+// from scripts, the RPC buffer, view id batches, Network.Instantiate and Destroy,
+// and the refusals of what a peer may not do to another's objects.
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Mono/ScriptBehaviourFixture.h"
+#include "Network/NetworkTestSupport.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/GameObjects/AddComponent.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Network/NetworkManager.h"
+#include "Runtime/Network/NetworkView.h"
+#include "Runtime/Network/StatePacker.h"
+#include "Support/GlobalStateGuard.h"
+#include "Support/LogCapture.h"
+
+namespace
+{
+std::uint64_t g_Now = 0;
+std::uint64_t TestClock() { return g_Now; }
+
+struct StateTraffic
+{
+  int messages = 0;
+  std::size_t bytes = 0;
+  std::size_t largest = 0;
+};
+
+void CountState(const std::uint8_t* data, std::size_t size, void* user)
+{
+  // Engine state messages: the timestamp prefix, then 127 or 128.
+  if (size > 9 && data[0] == kMsgTimestamp && (data[9] == 127 || data[9] == 128))
+  {
+    StateTraffic& traffic = *static_cast<StateTraffic*>(user);
+    ++traffic.messages;
+    traffic.bytes += size;
+    traffic.largest = std::max(traffic.largest, size);
+  }
+}
+
+const GUID kCubeGUID(1, 2, 3, 4);
+
+class NetworkViewTest : public ScriptBehaviourTest
+{
+protected:
+  void SetUp() override
+  {
+    ScriptBehaviourTest::SetUp();
+    peers = std::make_unique<LoopbackManagers>(&TestClock);
+    peers->network.SetSendObserver(&CountState, &traffic);
+    g_Now = 100000;
+    server = Make();
+    slot = std::make_unique<ScopedManagerSlot>(kNetworkManager, server);
+    ASSERT_EQ(server->InitializeServer(16, kPort, false), 0);
+    Take();
+  }
+  void TearDown() override
+  {
+    peers->network.SetSendObserver(nullptr, nullptr);
+    // Every copy an Instantiate made, on every peer.
+    for (NetworkManager* manager : peers->managers)
+      for (IntrusiveListNode* node = manager->GetAllViews().First(); node != manager->GetAllViews().End(); node = node->GetNext())
+        if (GameObject* go = node->GetData<NetworkView>()->GetGameObjectPtr())
+          objects.push_back(go->GetInstanceID());
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+      if (Object* object = FindObjectByInstanceID(*it))
+        DestroyObjectImmediate(object);
+    objects.clear();
+    peers.reset();
+    slot.reset();
+    ScriptBehaviourTest::TearDown();
+  }
+  NetworkManager* Make() { return peers->Make(); }
+  // Views reach "the" network manager through its slot: each peer runs with its own there.
+  void Use(NetworkManager* manager) { SetManagerInSlot(kNetworkManager, manager); }
+  void Pump(int rounds = 6)
+  {
+    for (int round = 0; round < rounds; ++round)
+      for (NetworkManager* manager : peers->managers)
+      {
+        Use(manager);
+        if (manager == server)
+          RunPlayerLoopStep(kStepNetworkUpdate);
+        else
+          manager->NetworkUpdate();
+      }
+    Use(server);
+  }
+  // One send interval at 15 Hz, pumped.
+  void Step()
+  {
+    g_Now += 67;
+    Pump();
+  }
+  NetworkManager* Joined()
+  {
+    NetworkManager* client = Make();
+    EXPECT_EQ(client->Connect("127.0.0.1", kPort, 0, ""), 0);
+    Pump();
+    EXPECT_TRUE(client->IsClient());
+    return client;
+  }
+  // A GameObject with a NetworkView observing its Transform, made on that peer.
+  GameObject* ViewObject(NetworkManager* peer, const char* name, const NetworkViewID& id, const char* script = nullptr)
+  {
+    Use(peer);
+    GameObject* go = NewGameObject(name);
+    NetworkView* view = static_cast<NetworkView*>(AddComponentToGameObject(*go, ClassID::NetworkView, nullptr, nullptr));
+    EXPECT_NE(view, nullptr);
+    if (script != nullptr)
+      AddScriptTo(go, script);
+    if (id != NetworkViewID::Unassigned())
+      view->SetViewID(id);
+    Use(server);
+    return go;
+  }
+  static NetworkView* ViewOf(GameObject* go) { return go != nullptr ? go->QueryComponent<NetworkView>() : nullptr; }
+  static Transform* TransformOf(GameObject* go) { return go->QueryComponent<Transform>(); }
+  static NetworkViewID Scene(std::uint32_t number)
+  {
+    NetworkViewID id;
+    id.SetSceneID(number);
+    return id;
+  }
+  // An inactive template with a view (and the probe scripts), known to every manager.
+  GameObject* Prefab()
+  {
+    GameObject* go = NewGameObject("Cube");
+    AddComponentToGameObject(*go, ClassID::NetworkView, nullptr, nullptr);
+    AddScriptTo(go, "RPCProbe");
+    AddScriptTo(go, "InstantiateProbe");
+    go->SetActiveRecursively(false);
+    for (NetworkManager* manager : peers->managers)
+      manager->AddPrefab(kCubeGUID, go);
+    return go;
+  }
+  // The peer's own copy of an instantiated object, by view id.
+  GameObject* CopyOn(NetworkManager* peer, const NetworkViewID& id)
+  {
+    NetworkView* view = peer->FindAnyViewWithID(id);
+    GameObject* go = view != nullptr ? view->GetGameObjectPtr() : nullptr;
+    if (go != nullptr)
+      objects.push_back(go->GetInstanceID());
+    return go;
+  }
+  GameObject* InstantiateOn(NetworkManager* peer, GameObject* prefab, const Vector3f& at)
+  {
+    Use(peer);
+    Object* made = peer->Instantiate(prefab, at, Quaternionf(0, 0, 0, 1), 0);
+    Use(server);
+    GameObject* go = dynamic_pptr_cast<GameObject>(made);
+    if (go != nullptr)
+      objects.push_back(go->GetInstanceID());
+    return go;
+  }
+  MonoBehaviour* Script(GameObject* go, int index = 0)
+  {
+    int seen = 0;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+      if (go->GetComponentClassIDAtIndex(i) == ClassID::MonoBehaviour && seen++ == index)
+        return static_cast<MonoBehaviour*>(go->GetComponentAtIndex(i));
+    return nullptr;
+  }
+  void CallOn(NetworkManager* peer, MonoBehaviour* behaviour, const char* method, std::initializer_list<void*> arguments = {})
+  {
+    Use(peer);
+    CallScript(behaviour, method, arguments);
+    Use(server);
+  }
+
+  static constexpr int kPort = 26100;
+  StateTraffic traffic;
+  std::unique_ptr<LoopbackManagers> peers;
+  NetworkManager* server = nullptr;
+  std::unique_ptr<ScopedManagerSlot> slot;
+};
+
+TEST_F(NetworkViewTest, ANewViewSynchronisesReliablyInGroupZeroAndObservesItsTransform)
+{
+  GameObject* go = ViewObject(server, "Plain", NetworkViewID::Unassigned());
+  NetworkView* view = ViewOf(go);
+  EXPECT_EQ(view->GetStateSynchronization(), kStateSyncReliableDelta);
+  EXPECT_EQ(view->GetGroup(), 0);
+  EXPECT_EQ(view->GetObserved(), go->QueryComponent<Transform>());
+  EXPECT_EQ(server->GetSynchronisedViews().size(), 1u);
+}
+
+TEST_F(NetworkViewTest, GroupsOutsideZeroToThirtyOneAndModesOutsideTheThreeAreRefusedOrClamped)
+{
+  NetworkView* view = ViewOf(ViewObject(server, "Plain", NetworkViewID::Unassigned()));
+  LogCapture log;
+  view->SetGroup(32);
+  view->SetGroup(-1);
+  EXPECT_EQ(view->GetGroup(), 0);
+  EXPECT_EQ(log.Count("Groups must be between 0 and 31."), 2u);
+  view->SetGroup(31);
+  EXPECT_EQ(view->GetGroup(), 31);
+  const struct { int given, kept; } modes[] = {{-3, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {1000, 2}};
+  for (const auto& mode : modes)
+  {
+    view->SetStateSynchronization(mode.given);
+    EXPECT_EQ(view->GetStateSynchronization(), mode.kept) << mode.given;
+  }
+}
+
+TEST_F(NetworkViewTest, SetScopeBeyondTheBitsGrowsThemClearAndSetScopeForAStrangerFails)
+{
+  NetworkView* view = ViewOf(ViewObject(server, "Plain", NetworkViewID::Unassigned()));
+  view->SetScope(1, true);
+  ASSERT_EQ(view->GetScopeSize(), 2u);
+  server->SetDebugLevel(1);
+  LogCapture log;
+  view->SetScope(5, false);
+  EXPECT_EQ(view->GetScopeSize(), 6u);
+  for (unsigned i = 2; i < 6; ++i)
+    EXPECT_FALSE(view->IsInScope(i)) << i;
+  EXPECT_EQ(log.Count("New scope index 5 is now out of scope for AllocatedID: 0"), 1u);
+  EXPECT_FALSE(view->SetScopeForPlayer(7, true));
+  EXPECT_EQ(log.Count("Player index 7 not found when setting scope in network view AllocatedID: 0"), 1u);
+}
+
+TEST_F(NetworkViewTest, ADuplicateViewIDIsRefused)
+{
+  GameObject* first = ViewObject(server, "First", Scene(4));
+  LogCapture log;
+  GameObject* second = ViewObject(server, "Second", Scene(4));
+  EXPECT_EQ(ViewOf(first)->GetViewID(), Scene(4));
+  EXPECT_EQ(ViewOf(second)->GetViewID(), NetworkViewID::Unassigned());
+  EXPECT_EQ(log.Count("is already in use by another network view"), 1u);
+  EXPECT_EQ(server->FindNetworkView(Scene(4)), ViewOf(first));
+}
+
+TEST_F(NetworkViewTest, TwoClientsSeeEachOthersInstantiatedCubesMove)
+{
+  NetworkManager* a = Joined();
+  NetworkManager* b = Joined();
+  GameObject* prefab = Prefab();
+  GameObject* cubeA = InstantiateOn(a, prefab, Vector3f(1, 0, 0));
+  GameObject* cubeB = InstantiateOn(b, prefab, Vector3f(-1, 0, 0));
+  ASSERT_NE(cubeA, nullptr);
+  ASSERT_NE(cubeB, nullptr);
+  Step();
+  const NetworkViewID idA = ViewOf(cubeA)->GetViewID(), idB = ViewOf(cubeB)->GetViewID();
+  EXPECT_EQ(server->FindViewIDOwner(idA), 1);
+  EXPECT_EQ(server->FindViewIDOwner(idB), 2);
+  GameObject* aOnB = CopyOn(b, idA);
+  GameObject* bOnA = CopyOn(a, idB);
+  ASSERT_NE(aOnB, nullptr);
+  ASSERT_NE(bOnA, nullptr);
+  EXPECT_EQ(TransformOf(aOnB)->GetLocalPosition(), Vector3f(1, 0, 0));
+  // Made locally (no sender), then on the server from each client, then relayed by it.
+  EXPECT_EQ(Take(), "Cube(Clone).OnNetworkInstantiate(-1) Cube(Clone).OnNetworkInstantiate(-1) Cube(Clone).OnNetworkInstantiate(1) "
+                    "Cube(Clone).OnNetworkInstantiate(2) Cube(Clone).OnNetworkInstantiate(0) Cube(Clone).OnNetworkInstantiate(0)");
+
+  TransformOf(cubeA)->SetLocalPosition(Vector3f(1, 2.5f, 0.125f));
+  TransformOf(cubeB)->SetLocalPosition(Vector3f(-7, 0, 3));
+  Step();
+  Step();
+  // Forwarded by the server, value for value.
+  EXPECT_EQ(TransformOf(aOnB)->GetLocalPosition(), Vector3f(1, 2.5f, 0.125f));
+  EXPECT_EQ(TransformOf(bOnA)->GetLocalPosition(), Vector3f(-7, 0, 3));
+  EXPECT_EQ(TransformOf(CopyOn(server, idA))->GetLocalPosition(), Vector3f(1, 2.5f, 0.125f));
+}
+
+TEST_F(NetworkViewTest, IdleViewsSendNothingAndAViewMovingInPositionSendsAtMostThirtyBytes)
+{
+  std::vector<NetworkManager*> clients;
+  for (int i = 0; i < 8; ++i)
+    clients.push_back(Joined());
+  std::vector<GameObject*> views;
+  for (std::uint32_t i = 1; i <= 100; ++i)
+  {
+    views.push_back(ViewObject(server, "Crate", Scene(i)));
+    for (NetworkManager* client : clients)
+      ViewObject(client, "Crate", Scene(i));
+  }
+  Step();
+  EXPECT_EQ(traffic.messages, 800);   // an initial state for each view and client
+  traffic = StateTraffic();
+  Step();
+  Step();
+  EXPECT_EQ(traffic.messages, 0);
+  EXPECT_EQ(traffic.bytes, 0u);
+
+  TransformOf(views[42])->SetLocalPosition(Vector3f(3, 4, 5));
+  Step();
+  EXPECT_EQ(traffic.messages, 8);
+  EXPECT_LE(traffic.largest, 30u);
+  Use(clients[5]);
+  EXPECT_EQ(TransformOf(clients[5]->FindNetworkView(Scene(43))->GetGameObjectPtr())->GetLocalPosition(), Vector3f(3, 4, 5));
+  Use(server);
+}
+
+TEST_F(NetworkViewTest, TheSendRateSpacesStateMessages)
+{
+  NetworkManager* client = Joined();
+  GameObject* crate = ViewObject(server, "Crate", Scene(1));
+  ViewObject(client, "Crate", Scene(1));
+  Step();
+  traffic = StateTraffic();
+  TransformOf(crate)->SetLocalPosition(Vector3f(1, 0, 0));
+  g_Now += 30;   // less than 1/15 s
+  Pump();
+  EXPECT_EQ(traffic.messages, 0);
+  g_Now += 40;
+  Pump();
+  EXPECT_EQ(traffic.messages, 1);
+}
+
+TEST_F(NetworkViewTest, AnUnreliableViewSendsFullStateAndAStrayUpdateBeforeTheInitialIsRefused)
+{
+  NetworkManager* client = Joined();
+  GameObject* crate = ViewObject(server, "Crate", Scene(1));
+  GameObject* copy = ViewObject(client, "Crate", Scene(1));
+  ViewOf(crate)->SetStateSynchronization(kStateSyncUnreliable);
+  ViewOf(copy)->SetStateSynchronization(kStateSyncUnreliable);
+  Step();
+  traffic = StateTraffic();
+  Step();
+  // Full state even when nothing changed: position, rotation and scale, no change bits.
+  EXPECT_EQ(traffic.messages, 1);
+  EXPECT_EQ(traffic.largest, 12u + 40u);
+
+  // A delta view that never had its initial state ignores an update.
+  GameObject* late = ViewObject(client, "Late", Scene(2));
+  BitStream stream;
+  ASSERT_TRUE(ViewOf(crate)->PackState(stream, nullptr, nullptr, 0, 127));
+  stream.IgnoreBytes(10);
+  NetworkViewID id;
+  ASSERT_TRUE(ReadNetworkViewID(id, stream));
+  LogCapture log;
+  NetworkMessageInfo info;
+  ViewOf(late)->ReceiveState(stream, info, 127);
+  EXPECT_EQ(log.Count("Received state update for view ID SceneID: 2 Level Prefix: 0 but no initial state has ever been sent. Ignoring message."), 1u);
+}
+
+TEST_F(NetworkViewTest, AMaskedPlayerGetsAnInitialStateAgainWhenItIsServedAgain)
+{
+  NetworkManager* client = Joined();
+  GameObject* crate = ViewObject(server, "Crate", Scene(1));
+  GameObject* copy = ViewObject(client, "Crate", Scene(1));
+  Step();
+  server->SetSendingEnabled(1, 0, false);
+  TransformOf(crate)->SetLocalPosition(Vector3f(0, 9, 0));
+  Step();
+  EXPECT_EQ(TransformOf(copy)->GetLocalPosition(), Vector3f(0, 0, 0));
+  // While masked the base moved on; the next message must not be a delta against it.
+  TransformOf(crate)->SetLocalPosition(Vector3f(0, 9, 1));
+  server->SetSendingEnabled(1, 0, true);
+  traffic = StateTraffic();
+  Step();
+  EXPECT_EQ(TransformOf(copy)->GetLocalPosition(), Vector3f(0, 9, 1));
+  EXPECT_EQ(traffic.messages, 1);
+}
+
+TEST_F(NetworkViewTest, StateThatRunsShortOrCarriesNaNMovesNothing)
+{
+  NetworkManager* client = Joined();
+  GameObject* crate = ViewObject(server, "Crate", Scene(1));
+  GameObject* copy = ViewObject(client, "Crate", Scene(1));
+  ViewOf(crate)->SetStateSynchronization(kStateSyncUnreliable);
+  ViewOf(copy)->SetStateSynchronization(kStateSyncUnreliable);
+  TransformOf(crate)->SetLocalPosition(Vector3f(std::numeric_limits<float>::quiet_NaN(), 1, 1));
+  Step();
+  EXPECT_EQ(TransformOf(copy)->GetLocalPosition(), Vector3f(0, 0, 0));
+  TransformOf(crate)->SetLocalPosition(Vector3f(2, 1, 1));
+  BitStream stream;
+  ASSERT_TRUE(ViewOf(crate)->PackState(stream, nullptr, nullptr, 0, 127));
+  BitStream shortened(stream.GetData(), stream.GetNumberOfBytesUsed() - 20);
+  shortened.IgnoreBytes(10);
+  NetworkViewID id;
+  ASSERT_TRUE(ReadNetworkViewID(id, shortened));
+  NetworkMessageInfo info;
+  Use(client);
+  ViewOf(copy)->ReceiveState(shortened, info, 127);
+  Use(server);
+  EXPECT_EQ(TransformOf(copy)->GetLocalPosition(), Vector3f(0, 0, 0));
+}
+
+TEST_F(NetworkViewTest, AScriptSerializesItsStateThroughTheBitStreamWhichDiesAfterTheCallback)
+{
+  NetworkManager* client = Joined();
+  GameObject* source = ViewObject(server, "Counter", Scene(1), "StateScript");
+  GameObject* copy = ViewObject(client, "Counter", Scene(1), "StateScript");
+  ViewOf(source)->SetObserved(Script(source));
+  ViewOf(copy)->SetObserved(Script(copy));
+  Step();
+  EXPECT_EQ(Take(), "Counter.Read(0,0)");
+  Step();
+  EXPECT_EQ(Take(), "");   // nothing changed, nothing sent
+  CallScript(Script(source), "Bump");
+  CallScript(Script(source), "Bump");
+  Step();
+  EXPECT_EQ(Take(), "Counter.Read(2,1)");
+  MonoObject* result = InvokeStatic("StateScript", "UseKept", nullptr);
+  EXPECT_EQ(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)), "NullReferenceException");
+}
+
+TEST_F(NetworkViewTest, RPCsGoByModeAndToOnePlayerThroughTheServer)
+{
+  NetworkManager* a = Joined();
+  NetworkManager* b = Joined();
+  GameObject* onServer = ViewObject(server, "Host", Scene(1), "RPCProbe");
+  GameObject* onA = ViewObject(a, "A", Scene(1), "RPCProbe");
+  ViewObject(b, "B", Scene(1), "RPCProbe");
+  Take();
+  const struct { int mode; const char* trace; } cases[] = {
+    {0, "Host.Ping(5 from 1)"},
+    {1, "Host.Ping(5 from 1) B.Ping(5 from 0)"},
+    {2, "A.Ping(5 from -1) Host.Ping(5 from 1) B.Ping(5 from 0)"},
+  };
+  for (const auto& entry : cases)
+  {
+    int mode = entry.mode, n = 5;
+    CallOn(a, Script(onA), "SendPing", {&mode, &n});
+    Pump();
+    EXPECT_EQ(Take(), entry.trace) << entry.mode;
+  }
+  // To player 2 from a client: relayed by the server, which does not run it itself.
+  int player = 2, n = 6;
+  CallOn(a, Script(onA), "SendPingTo", {&player, &n});
+  Pump();
+  EXPECT_EQ(Take(), "B.Ping(6 from 0)");
+  // From the server to a player that is not connected.
+  player = 9;
+  LogCapture log;
+  CallOn(server, Script(onServer), "SendPingTo", {&player, &n});
+  EXPECT_EQ(log.Count("Can't send RPC function because the target is not connected to the server."), 1u);
+}
+
+TEST_F(NetworkViewTest, TheArgumentTableTravelsBothWays)
+{
+  NetworkManager* client = Joined();
+  GameObject* onServer = ViewObject(server, "Host", Scene(1), "RPCProbe");
+  GameObject* onClient = ViewObject(client, "Guest", Scene(1), "RPCProbe");
+  Take();
+  int others = 1;
+  MonoString* text = CreateMonoStringUTF8("h\xC3\xA9llo");
+  CallOn(client, Script(onClient), "SendTable", {&others, text});
+  Pump();
+  EXPECT_EQ(Take(), "Host.Table(True,-5,0.1,h\xC3\xA9llo,3,SceneID: 1 Level Prefix: 0,1.5/-2/1E-07,0/0.8,300:7)");
+  CallOn(server, Script(onServer), "SendTable", {&others, text});
+  Pump();
+  EXPECT_EQ(Take(), "Guest.Table(True,-5,0.1,h\xC3\xA9llo,3,SceneID: 1 Level Prefix: 0,1.5/-2/1E-07,0/0.8,300:7)");
+  // A string past 4096 bytes is sent shortened, with one error.
+  LogCapture log;
+  MonoString* longText = CreateMonoStringUTF8(std::string(5000, 'x').c_str());
+  CallOn(server, Script(onServer), "SendTable", {&others, longText});
+  Pump();
+  EXPECT_EQ(log.Count("Strings sent via RPC calls may not be larger than 4096 UTF8 characters"), 1u);
+  EXPECT_EQ(Take(), "Guest.Table(True,-5,0.1,4096,3,SceneID: 1 Level Prefix: 0,1.5/-2/1E-07,0/0.8,300:7)");
+}
+
+TEST_F(NetworkViewTest, CallsThatDoNotMatchTheDeclarationAreNotSent)
+{
+  NetworkManager* client = Joined();
+  ViewObject(server, "Host", Scene(1), "RPCProbe");
+  GameObject* onClient = ViewObject(client, "Guest", Scene(1), "RPCProbe");
+  Take();
+  const struct { int which; const char* error; } cases[] = {
+    {0, "Sending RPC 'Ping' failed because the number of supplied parameters doesn't match the rpc declaration. Expected 2 but got 0 parameters."},
+    {1, "Sending RPC failed because 'Ping' parameter 1 didn't match the RPC declaration. Expected 'NetworkMessageInfo' but got 'Int32'"},
+    {2, "Sending RPC failed because 'Takes' parameter 0 didn't match the RPC declaration. Expected 'Single' but got 'Int32'"},
+    {3, "RPC call failed because the function 'Plain' in 'RPCProbe' does not have the RPC attribute."},
+    {4, "RPC call failed because the function 'Nowhere' does not exist in the any script attached to'Guest'"},
+    {5, "Sending RPC failed because 'Ping' parameter 0 was null"},
+    {6, "Sending RPC failed because 'Colour' parameter 0 (Color) is not supported."},
+  };
+  for (const auto& entry : cases)
+  {
+    LogCapture log;
+    int which = entry.which;
+    CallOn(client, Script(onClient), "SendWrong", {&which});
+    Pump();
+    EXPECT_EQ(log.Count(entry.error), 1u) << entry.which;
+    EXPECT_EQ(Take(), "") << entry.which;
+  }
+}
+
+TEST_F(NetworkViewTest, AByteArrayLengthPastTheMessageIsNotInvokedAndAllocatesNothing)
+{
+  NetworkManager* client = Joined();
+  ViewObject(server, "Host", Scene(1), "RPCProbe");
+  Take();
+  BitStream call;
+  WriteNetworkViewID(Scene(1), call);
+  const std::uint8_t mode = 1;
+  call.WriteBits(&mode, 3);
+  call.Write<std::int32_t>(0x7FFFFFFF);
+  call.Write<std::uint32_t>(0);
+  const std::int64_t before = gMono.mono_gc_get_used_size();
+  LogCapture log;
+  ASSERT_TRUE(client->GetPeer().CallRPC("Bytes", &call, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr));
+  Pump();
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(log.Count("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. 'Bytes' of 'RPCProbe'."), 1u);
+  EXPECT_LT(gMono.mono_gc_get_used_size() - before, 10 * 1024 * 1024);
+}
+
+TEST_F(NetworkViewTest, ALateJoinerGetsTheBufferedCallsInOrderBeforeWhatOnPlayerConnectedSends)
+{
+  GameObject* onServer = ViewObject(server, "Host", Scene(1), "RPCProbe");
+  AddScriptTo(onServer, "Welcomer");
+  for (int n = 1; n <= 3; ++n)
+  {
+    int mode = 6;
+    CallScript(Script(onServer), "SendPing", {&mode, &n});
+  }
+  // One more that is not buffered.
+  int mode = 1, n = 4;
+  CallScript(Script(onServer), "SendPing", {&mode, &n});
+  EXPECT_EQ(Take(), "Host.Ping(1 from -1) Host.Ping(2 from -1) Host.Ping(3 from -1)");
+  ASSERT_EQ(server->GetBufferedRPCs().size(), 3u);
+  NetworkManager* late = Make();
+  Use(late);
+  ViewObject(late, "Late", Scene(1), "RPCProbe");
+  ASSERT_EQ(late->Connect("127.0.0.1", kPort, 0, ""), 0);
+  Pump();
+  // What OnPlayerConnected sends on the server comes after the buffer.
+  EXPECT_EQ(Take(), "Late.Ping(1 from 0) Late.Ping(2 from 0) Late.Ping(3 from 0) Late.Ping(99 from 0)");
+
+  // RemoveRPCs and its cases: nothing for mask 0, the server's own by player 0.
+  server->RemoveRPCs(-1, NetworkViewID::Unassigned(), 0);
+  EXPECT_EQ(server->GetBufferedRPCs().size(), 3u);
+  server->RemoveRPCs(0, NetworkViewID::Unassigned(), ~0u);
+  EXPECT_TRUE(server->GetBufferedRPCs().empty());
+}
+
+TEST_F(NetworkViewTest, AClientsRemoveRPCsWipesOnlyItsOwnBufferedCalls)
+{
+  NetworkManager* a = Joined();
+  NetworkManager* b = Joined();
+  GameObject* onServer = ViewObject(server, "Host", Scene(1), "RPCProbe");
+  GameObject* onA = ViewObject(a, "A", Scene(1), "RPCProbe");
+  GameObject* onB = ViewObject(b, "B", Scene(1), "RPCProbe");
+  int mode = 6, n = 1;
+  CallScript(Script(onServer), "SendPing", {&mode, &n});
+  CallOn(a, Script(onA), "SendPing", {&mode, &n});
+  CallOn(b, Script(onB), "SendPing", {&mode, &n});
+  Pump();
+  ASSERT_EQ(server->GetBufferedRPCs().size(), 3u);
+  // Client B asks for everything of everyone: it loses its own only.
+  b->RemoveRPCs(-1, NetworkViewID::Unassigned(), ~0u);
+  Pump();
+  ASSERT_EQ(server->GetBufferedRPCs().size(), 2u);
+  EXPECT_EQ(server->GetBufferedRPCs()[0].sender, 0);
+  EXPECT_EQ(server->GetBufferedRPCs()[1].sender, 1);
+}
+
+TEST_F(NetworkViewTest, OnePlayerCannotFillTheBufferOrTakeEveryBatch)
+{
+  NetworkManager* client = Joined();
+  for (int i = 0; i < NetworkManager::kMaxBatchRequestsPerPlayer + 5; ++i)
+    client->GetPeer().CallRPC("__RPCRequestViewIDBatch", nullptr, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr);
+  LogCapture log;
+  Pump(2);
+  EXPECT_EQ(log.Count("View id batch request of player 1 refused"), 5u);
+
+  ViewObject(server, "Host", Scene(1), "RPCProbe");
+  BitStream big;
+  WriteNetworkViewID(Scene(1), big);
+  const std::uint8_t mode = 5;
+  big.WriteBits(&mode, 3);
+  big.Write<std::int32_t>(60000);
+  std::vector<std::uint8_t> bytes(60000, 1);
+  big.WriteBytes(bytes.data(), bytes.size());
+  const int calls = int(NetworkManager::kMaxBufferedBytesPerPlayer / 60000) + 3;
+  for (int i = 0; i < calls; ++i)
+    client->GetPeer().CallRPC("Bytes", &big, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr);
+  Pump(2);
+  std::size_t held = 0;
+  for (const BufferedRPC& entry : server->GetBufferedRPCs())
+    held += entry.parameters.size();
+  EXPECT_LE(held, NetworkManager::kMaxBufferedBytesPerPlayer);
+  EXPECT_EQ(log.Count("was not buffered"), 3u);
+}
+
+TEST_F(NetworkViewTest, ViewIDBatchesAreRequestedAheadOfNeed)
+{
+  // The server's first allocation feeds batches 1 and 2 (49 ids left < 100).
+  EXPECT_EQ(server->AllocateViewID().m_ID, 1u);
+  EXPECT_EQ(server->GetViewIDAllocator().BatchesNeeded(), 0);
+  NetworkManager* client = Joined();
+  EXPECT_EQ(client->AllocateViewID().m_ID, 150u);
+  EXPECT_EQ(client->GetViewIDAllocator().RequestedBatches(), 0);
+  EXPECT_EQ(client->AllocateViewID().m_ID, 151u);
+  EXPECT_EQ(client->GetViewIDAllocator().RequestedBatches(), 1);
+  Pump();
+  EXPECT_EQ(client->GetViewIDAllocator().RequestedBatches(), 0);
+  EXPECT_EQ(client->GetViewIDAllocator().GetOwnBatches().size(), 3u);
+}
+
+TEST_F(NetworkViewTest, AnotherClientsObjectsCannotBeDestroyedMovedOrInstantiatedOver)
+{
+  NetworkManager* a = Joined();
+  NetworkManager* b = Joined();
+  GameObject* prefab = Prefab();
+  GameObject* cube = InstantiateOn(a, prefab, Vector3f(1, 0, 0));
+  Step();
+  const NetworkViewID id = ViewOf(cube)->GetViewID();
+  GameObject* onServer = CopyOn(server, id);
+  GameObject* onB = CopyOn(b, id);
+  ASSERT_NE(onB, nullptr);
+  Take();
+  LogCapture log;
+
+  // State: B sends its copy's state as if it owned it.
+  TransformOf(onB)->SetLocalPosition(Vector3f(50, 0, 0));
+  Use(b);
+  ViewOf(onB)->SendState(b->GetServerAddress(), false);
+  Use(server);
+  Pump();
+  EXPECT_EQ(TransformOf(onServer)->GetLocalPosition(), Vector3f(1, 0, 0));
+  EXPECT_EQ(log.Count("who does not own it, was ignored"), 1u);
+
+  // Instantiate over A's id.
+  BitStream payload;
+  StatePacker packer(payload, false);
+  int group = 0, count = 1;
+  packer.Serialize(group);
+  for (std::uint32_t word : kCubeGUID.data)
+  {
+    int value = int(word);
+    packer.Serialize(value);
+  }
+  char index = char(255);
+  packer.Serialize(index);
+  Vector3f at(0, 0, 0);
+  Quaternionf rotation(0, 0, 0, 1);
+  packer.Serialize(at, 0.0f);
+  packer.Serialize(rotation, 0.0f);
+  packer.Serialize(count);
+  NetworkViewID stolen = id;
+  packer.Serialize(stolen);
+  b->GetPeer().CallRPC("__RPCNetworkInstantiate", &payload, kPriorityHigh, kReliableOrdered, 0, b->GetServerAddress(), false, nullptr);
+  Pump();
+  EXPECT_EQ(log.Count("the sender does not own its view ids"), 1u);
+
+  // Destroy: B loses its own copy, the others keep theirs.
+  Use(b);
+  b->DestroyViewID(id);
+  Use(server);
+  Pump();
+  EXPECT_EQ(log.Count("Network.Destroy of view ID '" + std::string(id.ToString().c_str()) + "' from"), 1u);
+  EXPECT_NE(server->FindAnyViewWithID(id), nullptr);
+  EXPECT_NE(a->FindAnyViewWithID(id), nullptr);
+
+  // The old behaviour on request: the server takes B's destroy of A's object.
+  server->SetAuthorityChecks(false);
+  GameObject* again = CopyOn(b, id);
+  EXPECT_EQ(again, nullptr);
+  Use(b);
+  ViewObject(b, "Stand-in", id);
+  Use(b);
+  b->DestroyViewID(id);
+  Use(server);
+  Pump();
+  EXPECT_EQ(server->FindAnyViewWithID(id), nullptr);
+  EXPECT_EQ(a->FindAnyViewWithID(id), nullptr);
+}
+
+TEST_F(NetworkViewTest, InstantiateAndDestroyFromAScriptReachEveryPeerAndTheBuffer)
+{
+  NetworkManager* client = Joined();
+  GameObject* prefab = Prefab();
+  Use(client);
+  GameObject* spawner = NewGameObject("Spawner");
+  MonoBehaviour* script = AddScriptTo(spawner, "Spawner");
+  Use(server);
+  MonoObject* wrapper = GetOrCreateScriptWrapper(prefab);
+  MonoClassField* field = gMono.mono_class_get_field_from_name(script->GetClass(), "prefab");
+  gMono.mono_field_set_value(script->GetInstance(), field, wrapper);
+  float x = 4;
+  Use(client);
+  MonoObject* text = CallScript(script, "Spawn", {&x});
+  Use(server);
+  // The client's first id: its first batch is 1 (the server's own is 0).
+  EXPECT_EQ(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(text)), "AllocatedID: 50");
+  Pump();
+  NetworkViewID id;
+  id.SetAllocatedID(50);
+  GameObject* onServer = CopyOn(server, id);
+  ASSERT_NE(onServer, nullptr);
+  EXPECT_EQ(TransformOf(onServer)->GetLocalPosition(), Vector3f(4, 0, 0));
+  ASSERT_EQ(server->GetBufferedRPCs().size(), 1u);
+  EXPECT_EQ(server->GetBufferedRPCs()[0].sender, 1);
+  CopyOn(client, id);
+  Use(client);
+  CallScript(script, "Unspawn");
+  Use(server);
+  Pump();
+  EXPECT_EQ(server->FindAnyViewWithID(id), nullptr);
+  EXPECT_EQ(client->FindAnyViewWithID(id), nullptr);
+}
+
+TEST_F(NetworkViewTest, InstantiateRefusesUnknownPrefabsPoisonedPosesAndLyingCounts)
+{
+  NetworkManager* client = Joined();
+  GameObject* prefab = Prefab();
+  GameObject* stranger = NewGameObject("Stranger");
+  LogCapture log;
+  EXPECT_EQ(InstantiateOn(client, stranger, Vector3f(0, 0, 0)), nullptr);
+  EXPECT_EQ(log.Count("The object Stranger must be a prefab in the project view."), 1u);
+  EXPECT_EQ(InstantiateOn(client, prefab, Vector3f(std::numeric_limits<float>::infinity(), 0, 0)), nullptr);
+  EXPECT_EQ(log.Count("infinity or nan"), 1u);
+
+  BitStream payload;
+  payload.Write<std::int32_t>(0);
+  for (std::uint32_t word : kCubeGUID.data)
+    payload.Write<std::uint32_t>(word);
+  payload.Write<std::uint8_t>(255);
+  for (int i = 0; i < 7; ++i)
+    payload.Write<float>(0.0f);
+  payload.Write<std::int32_t>(0x7FFFFFFF);
+  client->GetPeer().CallRPC("__RPCNetworkInstantiate", &payload, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr);
+  Pump();
+  EXPECT_EQ(log.Count("Malformed Network.Instantiate dropped."), 1u);
+  EXPECT_TRUE(server->GetBufferedRPCs().empty());
+}
+}
