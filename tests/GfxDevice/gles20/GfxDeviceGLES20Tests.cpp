@@ -1529,7 +1529,8 @@ TEST_F(GLES20DeviceTest, TexturedProgramBindsItsTexturesFromTheSheet)
   sheet.SetTextureID(FastPropertyName("_Second").index, blue, 1, 1, 1.0f, 1.0f, 1.0f, 1.0f);
   m_Device->SetShaders(&p.owner, nullptr, &sheet);
   DrawQuad(-1, -1, 1, 1);
-  const uint8_t* pixel = PixelAt(ReadPixels(), 64, 32, 32);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  const uint8_t* pixel = PixelAt(pixels, 64, 32, 32);
   EXPECT_NEAR(pixel[0], 200, 1);
   EXPECT_NEAR(pixel[1], 0, 1);
   EXPECT_NEAR(pixel[2], 150, 1);
