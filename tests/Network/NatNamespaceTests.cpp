@@ -192,7 +192,13 @@ TEST_F(NatNamespaceTest, AClientBehindARestrictedNatReachesAPublicServerByItsGui
     InNamespace in(pub);
     ASSERT_EQ(server->InitializeServer(4, 26500, true), 0);
   }
-  ASSERT_TRUE(PumpUntil([&] { return services->GetFacilitator().GetKnownPeerCount() == 1; }));
+  // Known and connected both: a slow build can tell of the connection before it is made.
+  TransportAddress serverAddress;
+  serverAddress.SetAddressText("203.0.113.1");
+  serverAddress.port = 26500;
+  ASSERT_TRUE(PumpUntil([&] {
+    return services->GetFacilitator().GetKnownPeerCount() == 1 && services->GetFacilitator().GetPeer().IsConnected(serverAddress);
+  }));
   {
     InNamespace in(lan);
     ASSERT_EQ(client->ConnectToGuid(server->GetPeer().GetMyGUID(), 0, ""), 0);
