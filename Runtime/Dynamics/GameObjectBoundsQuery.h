@@ -5,7 +5,7 @@
 // class installs the query at its start-up and removes it at cleanup. Main thread only.
 
 class GameObject;
-struct AABB;
+class AABB;
 
 using GameObjectLocalBoundsQuery = bool(GameObject& gameObject, AABB& out);
 // Returns the query installed before.
