@@ -81,7 +81,9 @@ void TerrainData::NotifyUsers(int flags)
   {
     if (id == 0)
       continue;
-    GameObject* go = dynamic_instanceID_cast<GameObject>(id);
+    // Only users in memory hear it: loading one from here (the data's destruction at
+    // shutdown among the callers) would take the loader's lock inside the destroyer's.
+    GameObject* go = dynamic_cast<GameObject*>(FindObjectByInstanceID(id));
     if (go == nullptr)
       continue;
     MessageArgument argument = MessageArgument::FromInt(flags);
