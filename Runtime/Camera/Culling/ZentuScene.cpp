@@ -26,6 +26,7 @@ Scene::Scene(MemoryLabel label, CreationKind kind)
   : LevelGameManager(label, kind), m_Nodes(kMemDynamicArray), m_Boxes(kMemDynamicArray), m_Visibility(kMemDynamicArray),
     m_DirtyNodes(kMemDynamicArray), m_PendingRemoval(kMemDynamicArray), m_IntermediateRenderers(kMemDynamicArray), m_Guard(0),
     m_StaticObjectCount(0), m_RebuildStatic(false), m_IndexScratch(kMemDynamicArray), m_VisibleScratch(kMemDynamicArray), m_AcceptedCount(0),
+    m_BoundsCulledScratch(kMemDynamicArray),
     m_PVSData(nullptr), m_OcclusionQuery(nullptr), m_QueryMode(1)
 {
 }
@@ -309,7 +310,9 @@ void Scene::CullBoundsCulledNodes(const CullingParameters& p)
 {
   if (m_BoundsCulled.empty())
     return;
-  std::vector<int> seen;
+  dynamic_array<int> seen(kMemDynamicArray);
+  seen.swap(m_BoundsCulledScratch);
+  seen.clear();
   for (IntrusiveListNode* node = m_BoundsCulled.First(); node != m_BoundsCulled.End(); node = node->GetNext())
   {
     BoundsCulledNode* owner = node->GetData<BoundsCulledNode>();
@@ -321,9 +324,17 @@ void Scene::CullBoundsCulledNodes(const CullingParameters& p)
       seen.push_back(owner->GetCullingInstanceID());
     }
   }
-  for (int id : seen)
+  TellBoundsCulled(seen, true);
+}
+
+// The list is out of the member while owners run scripts: a pass they start uses its own.
+void Scene::TellBoundsCulled(dynamic_array<int>& ids, bool seen)
+{
+  for (int id : ids)
     if (BoundsCulledNode* owner = ResolveBoundsCulled(id))
-      owner->SetSeenByCameras(true);
+      owner->SetSeenByCameras(seen);
+  if (ids.capacity() > m_BoundsCulledScratch.capacity())
+    ids.swap(m_BoundsCulledScratch);
 }
 
 void Scene::NotifyBecameVisible()
@@ -406,7 +417,9 @@ void Scene::EndVisibilityFrame()
   for (size_t h = 0; h < m_Visibility.size(); ++h)
     m_Visibility[h] = uint8_t((m_Visibility[h] & 1) * 2);
   // Bounds-culled components no camera saw last frame become invisible.
-  std::vector<int> unseen;
+  dynamic_array<int> unseen(kMemDynamicArray);
+  unseen.swap(m_BoundsCulledScratch);
+  unseen.clear();
   for (IntrusiveListNode* node = m_BoundsCulled.First(); node != m_BoundsCulled.End(); node = node->GetNext())
   {
     BoundsCulledNode* owner = node->GetData<BoundsCulledNode>();
@@ -414,9 +427,7 @@ void Scene::EndVisibilityFrame()
       unseen.push_back(owner->GetCullingInstanceID());
     owner->seenThisFrame = false;
   }
-  for (int id : unseen)
-    if (BoundsCulledNode* owner = ResolveBoundsCulled(id))
-      owner->SetSeenByCameras(false);
+  TellBoundsCulled(unseen, false);
   --m_Guard;
   ApplyPendingRemovals();
 }

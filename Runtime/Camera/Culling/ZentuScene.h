@@ -85,6 +85,7 @@ private:
   void CullIntermediateRenderers(const IntermediateRendererList& list, CullingParameters& parameters, CullingCallback callback, void* userData);
   void NotifyBecameVisible();
   void CullBoundsCulledNodes(const CullingParameters& parameters);
+  void TellBoundsCulled(dynamic_array<int>& ids, bool seen);
   bool PassesNodeTests(const SceneNode& node, const AABB& box, const CullingParameters& parameters) const;
   bool PassesMaskAndLOD(const SceneNode& node, const CullingParameters& parameters) const;
   int CollectOcclusionCandidates(CullingParameters& parameters, int* candidates);
@@ -104,6 +105,7 @@ private:
   dynamic_array<int> m_IndexScratch;
   dynamic_array<uint8_t> m_VisibleScratch;
   int m_AcceptedCount;   // the pass's accepted handles, at the start of m_IndexScratch
+  dynamic_array<int> m_BoundsCulledScratch;   // owners to tell, taken out while they are told
 
   std::vector<uint8_t> m_PVSBytes;   // as stored, loaded or not
   PVSData* m_PVSData;

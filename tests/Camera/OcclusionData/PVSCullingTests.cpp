@@ -2,6 +2,7 @@
 // two rooms split at x = 0: a camera in the east room sees only what its row lists.
 #include "Camera/CameraTestSupport.h"
 #include <algorithm>
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionData/OcclusionRuntime.h"
@@ -168,5 +169,38 @@ TEST_F(PVSCullingTest, BoundsCulledAnimationsBehindAClosedDoorAreNotSeen)
   scene->EndVisibilityFrame();
   scene->EndVisibilityFrame();
   EXPECT_EQ((std::vector<bool>{behind->IsVisible(), near->IsVisible(), outside->IsVisible()}), (std::vector<bool>{false, false, false}));
+}
+}
+
+namespace
+{
+// Every frame ends by telling the unseen animations: once its list has grown, the frame's
+// end asks the heap for nothing.
+TEST_F(PVSCullingTest, AFrameEndTellsUnseenAnimationsWithoutAllocating)
+{
+  const uint64_t before = GetThreadAllocationCount();
+  int* volatile probe = new int(1);   // kept: a new and delete in a row may be left out
+  delete probe;
+  if (GetThreadAllocationCount() == before)
+    GTEST_SKIP() << "the engine's allocator does not serve new in this build (a sanitizer's does)";
+  Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(20, 0, 0));
+  std::vector<Animation*> animations;
+  for (int i = 0; i < 40; ++i)
+  {
+    Animation* animation = AddTestComponent<Animation>(*MakeObject("walker", Vector3f(float(i), 0, 0)));
+    animation->SetLocalBounds(AABB(Vector3f(0, 0, 0), Vector3f(0.5f, 0.5f, 0.5f)));
+    animations.push_back(animation);
+  }
+  UpdateAllRenderersOnUpdateList();
+  scene->EndVisibilityFrame();
+  Cull(*camera, false);
+  ASSERT_TRUE(animations[5]->IsVisible());
+  scene->EndVisibilityFrame();
+  scene->EndVisibilityFrame();
+  ASSERT_FALSE(animations[5]->IsVisible());
+  const uint64_t warm = GetThreadAllocationCount();
+  for (int frame = 0; frame < 5; ++frame)
+    scene->EndVisibilityFrame();
+  EXPECT_EQ(GetThreadAllocationCount(), warm);
 }
 }
