@@ -20,7 +20,7 @@ namespace
   float Fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
   float Lerp(float t, float a, float b) { return a + t * (b - a); }
 
-  float Grad(int hash, float x, float y, float z)
+  __attribute__((always_inline)) inline float Grad(int hash, float x, float y, float z)
   {
     int h = hash & 15;
     float u = h < 8 ? x : y;
@@ -34,6 +34,9 @@ namespace
   {
     double floor = std::floor(double(v));
     fraction = float(double(v) - floor);
+    // Two's complement keeps the low byte of a negative cell as the modulo does.
+    if (floor > -4.0e18 && floor < 4.0e18)
+      return int(static_cast<long long>(floor) & 255);
     double wrapped = std::fmod(floor, 256.0);
     if (wrapped < 0.0)
       wrapped += 256.0;

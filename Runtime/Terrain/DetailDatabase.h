@@ -156,6 +156,7 @@ private:
   template<class Visit> void ForEachPatchInRect(int xBase, int yBase, int width, int height, Visit visit) const;
 
   bool m_PrototypesDirty = true;
+  std::vector<UInt16> m_IndexScratch;   // a patch build's indices, kept for the next build
   Texture2D* m_AtlasTexture = nullptr;
   int m_AtlasTextureID = 0;
   TerrainData* m_TerrainData;

@@ -11,9 +11,8 @@
 #include "Runtime/Math/PerlinNoise.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Terrain/HeightmapSampler.h"
 #include "Runtime/Terrain/TerrainData.h"
-
-// Vertex arrays sized once from the counted totals.
 
 namespace
 {
@@ -102,15 +101,21 @@ Mesh* DetailDatabase::BuildMesh(int px, int py, const Vector3f& terrainSize, int
 void DetailDatabase::GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& size, int mode, float density, int vertexCount, int indexCount)
 {
   const DetailPatch& patch = m_Patches[size_t(px + py * m_PatchCount)];
-  const Heightmap& heightmap = m_TerrainData->GetHeightmap();
+  const HeightmapSampler heights = m_TerrainData->GetHeightmap().GetSampler();
   const int n = m_PatchSamples, M = m_PatchCount;
   const float cell = 1.0f / float(n * M);
-  const size_t vc = size_t(vertexCount);
-  std::vector<Vector3f> positions(vc), normals(vc);
-  std::vector<ColorRGBA32> colors(vc);
-  std::vector<Vector2f> uv0(vc), uv1(vc);
-  std::vector<Vector4f> tangents(mode == 0 ? vc : 0);
-  std::vector<UInt16> indices(static_cast<size_t>(indexCount));
+  // The vertices go straight into the mesh, sized by the counted total (trimmed after
+  // when the vertex limit cut a cell short); the indices into scratch kept between builds.
+  mesh.Clear();
+  const uint32_t mask = ChannelMask(mode);
+  mesh.ResizeVertices(uint32_t(vertexCount), mask);
+  StrideIterator<Vector3f> outPositions = mesh.GetVertexBegin(), outNormals = mesh.GetNormalChannel();
+  StrideIterator<ColorRGBA32> outColors = mesh.GetColorChannel();
+  StrideIterator<Vector2f> outUV0 = mesh.GetUVChannel(0), outUV1 = mesh.GetUVChannel(1);
+  StrideIterator<Vector4f> outTangents = mode == 0 ? mesh.GetTangentChannel() : StrideIterator<Vector4f>();
+  if (m_IndexScratch.size() < size_t(indexCount))
+    m_IndexScratch.resize(size_t(indexCount));
+  UInt16* indices = m_IndexScratch.data();
   int E = 0, I = 0;
   float maxHalfWidth = 0, maxHeight = 0;
   bool full = false;
@@ -123,6 +128,14 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& si
     const int T = int(p.triangles.size());
     if (p.renderMode != mode || L == 0)
       continue;
+    const Vector3f* protoVertices = p.vertices.data();
+    const Vector2f* protoUVs = p.uvs.data();
+    const ColorRGBA32* protoColors = p.colors.data();
+    const UInt16* protoTriangles = p.triangles.data();
+    // Mode 1 rotates the prototype's own normals where it has them.
+    const int rotatedNormals = mode == 1 ? std::min(L, int(p.normals.size())) : 0;
+    const float spreadX = size.x * p.noiseSpread, spreadZ = size.z * p.noiseSpread;
+    const ColorRGBAf dry = p.dryColor, healthy = p.healthyColor;
     const UInt8* bytes = patch.numberOfObjects.data() + slot * size_t(n) * size_t(n);
     for (int sy = 0; sy < n && !full; ++sy)
       for (int sx = 0; sx < n && !full; ++sx)
@@ -144,17 +157,25 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& si
           }
           const float u = cellU + Unit(m_Random) * cell;
           const float v = cellV + Unit(m_Random) * cell;
-          const Vector3f position(u * size.x, heightmap.GetInterpolatedHeight(u, v), v * size.z);
-          const float w = (PerlinNoise2D(u * size.x * p.noiseSpread, v * size.z * p.noiseSpread) + 0.69f) / 1.483f;
-          const ColorRGBAf tint(p.dryColor.r * (1 - w) + p.healthyColor.r * w, p.dryColor.g * (1 - w) + p.healthyColor.g * w,
-                                p.dryColor.b * (1 - w) + p.healthyColor.b * w, p.dryColor.a * (1 - w) + p.healthyColor.a * w);
+          // Modes 0 and 2 take the terrain's normal too, from the same samples.
+          float h;
+          Vector3f terrainNormal(0, 1, 0);
+          if (mode == 1)
+            h = heights.InterpolatedHeight(u, v);
+          else
+            heights.InterpolatedHeightAndNormal(u, v, h, terrainNormal);
+          const Vector3f position(u * size.x, h, v * size.z);
+          const float w = (PerlinNoise2D(u * spreadX, v * spreadZ) + 0.69f) / 1.483f;
+          const ColorRGBAf tint(dry.r * (1 - w) + healthy.r * w, dry.g * (1 - w) + healthy.g * w, dry.b * (1 - w) + healthy.b * w,
+                                dry.a * (1 - w) + healthy.a * w);
           ColorRGBA32 tint32;
           ColorRGBA32::FromColorRGBAf(tint32, tint);
+          const Vector2f uv(u, v);
           for (int j = 0; j < L; ++j)
           {
-            colors[size_t(E + j)] = Multiply(p.colors[size_t(j)], tint32);
-            uv1[size_t(E + j)] = Vector2f(u, v);
-            uv0[size_t(E + j)] = p.uvs[size_t(j)];
+            outColors[size_t(E + j)] = Multiply(protoColors[j], tint32);
+            outUV1[size_t(E + j)] = uv;
+            outUV0[size_t(E + j)] = protoUVs[j];
           }
           if (mode != 0)
           {
@@ -164,12 +185,12 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& si
             const float height = p.minHeight * (1 - w) + p.maxHeight * w;
             Matrix4x4f m;
             m.MakeTRS(position, rotation, Vector3f(width, height, width));
-            const Vector3f terrainNormal = mode == 2 ? heightmap.GetInterpolatedNormal(u, v) : Vector3f(0, 1, 0);
             for (int j = 0; j < L; ++j)
-            {
-              positions[size_t(E + j)] = m.MultiplyPoint3(p.vertices[size_t(j)]);
-              normals[size_t(E + j)] = mode == 2 || size_t(j) >= p.normals.size() ? terrainNormal : RotateVectorByQuat(rotation, p.normals[size_t(j)]);
-            }
+              outPositions[size_t(E + j)] = m.MultiplyPoint3(protoVertices[j]);
+            for (int j = 0; j < rotatedNormals; ++j)
+              outNormals[size_t(E + j)] = RotateVectorByQuat(rotation, p.normals[size_t(j)]);
+            for (int j = rotatedNormals; j < L; ++j)
+              outNormals[size_t(E + j)] = terrainNormal;
           }
           else
           {
@@ -177,44 +198,27 @@ void DetailDatabase::GenerateMesh(Mesh& mesh, int px, int py, const Vector3f& si
             const float height = p.minHeight + (p.maxHeight - p.minHeight) * w;
             maxHalfWidth = std::max(maxHalfWidth, halfWidth);
             maxHeight = std::max(maxHeight, height);
-            const Vector3f normal = heightmap.GetInterpolatedNormal(u, v);
             const Vector4f corners[4] = {Vector4f(-halfWidth, 0, 0, 0), Vector4f(-halfWidth, height, 0, 0), Vector4f(halfWidth, height, 0, 0),
                                          Vector4f(halfWidth, 0, 0, 0)};
             for (int j = 0; j < L; ++j)
             {
-              positions[size_t(E + j)] = position;
-              normals[size_t(E + j)] = normal;
-              tangents[size_t(E + j)] = j < 4 ? corners[j] : Vector4f(0, 0, 0, 0);
+              outPositions[size_t(E + j)] = position;
+              outNormals[size_t(E + j)] = terrainNormal;
+              outTangents[size_t(E + j)] = j < 4 ? corners[j] : Vector4f(0, 0, 0, 0);
             }
           }
           for (int j = 0; j < T; ++j)
-            indices[size_t(I + j)] = UInt16(p.triangles[size_t(j)] + E);
+            indices[I + j] = UInt16(protoTriangles[j] + E);
           E += L;
           I += T;
         }
       }
   }
-  mesh.Clear();
-  const uint32_t mask = ChannelMask(mode);
-  mesh.ResizeVertices(uint32_t(E), mask);
-  StrideIterator<Vector3f> outPositions = mesh.GetVertexBegin(), outNormals = mesh.GetNormalChannel();
-  StrideIterator<ColorRGBA32> outColors = mesh.GetColorChannel();
-  StrideIterator<Vector2f> outUV0 = mesh.GetUVChannel(0), outUV1 = mesh.GetUVChannel(1);
-  for (size_t i = 0; i < size_t(E); ++i)
-  {
-    outPositions[i] = positions[i];
-    outNormals[i] = normals[i];
-    outColors[i] = colors[i];
-    outUV0[i] = uv0[i];
-    outUV1[i] = uv1[i];
-  }
-  if (mode == 0)
-  {
-    StrideIterator<Vector4f> outTangents = mesh.GetTangentChannel();
-    for (size_t i = 0; i < size_t(E); ++i)
-      outTangents[i] = tangents[i];
-  }
-  mesh.SetSubMeshIndices(indices.data(), uint32_t(I), 0, kSubMeshIndices16);
+  if (E != vertexCount)
+    mesh.ResizeVertices(uint32_t(E), mask);
+  // The bounds below cover the submesh too, so the index pass skips its own.
+  mesh.SetSubMeshIndices(indices, uint32_t(I), 0, kSubMeshIndices16 | kSubMeshIndicesDontComputeBounds);
+  mesh.UpdateSubMeshVertexRange(0);
   mesh.MarkModified(mask, true);
   mesh.RecalculateBounds();
   if (mode == 0)

@@ -16,15 +16,6 @@
 
 namespace
 {
-// The Sobel filter's slopes against a vertical weight of 5, normalised.
-template<class Heights>
-Vector3f SobelNormal(const Heights& H, int x, int y, const Vector3f& scale)
-{
-  const float sx = H(x + 1, y - 1) + 2 * H(x + 1, y) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x - 1, y) - H(x - 1, y + 1);
-  const float sz = H(x - 1, y + 1) + 2 * H(x, y + 1) + H(x + 1, y + 1) - H(x - 1, y - 1) - 2 * H(x, y - 1) - H(x + 1, y - 1);
-  return Normalize(Vector3f(-sx / scale.x, 5, -sz / scale.z));
-}
-
 const float kInfinity = std::numeric_limits<float>::infinity();
 const float kSampleToNormalized = 1.0f / 32766.0f;
 }
@@ -61,25 +52,7 @@ float Heightmap::GetHeight(int x, int y) const
 
 float Heightmap::GetInterpolatedHeight(float u, float v) const
 {
-  if (m_Heights.empty())
-    return 0;
-  float fx = u * float(m_Width - 1), fy = v * float(m_Height - 1);
-  int ix = int(fx), iy = int(fy);
-  float dx = fx - float(ix), dy = fy - float(iy);
-  // Clamped once per corner, the samples read straight from the grid.
-  const int x0 = std::clamp(ix, 0, m_Width - 1), x1 = std::clamp(ix + 1, 0, m_Width - 1);
-  const int y0 = std::clamp(iy, 0, m_Height - 1), y1 = std::clamp(iy + 1, 0, m_Height - 1);
-  const SInt16* h = m_Heights.data();
-  const size_t stride = size_t(m_Height);
-  const float scale = m_Scale.y / 32766.0f;
-  const float h00 = float(h[size_t(x0) * stride + size_t(y0)]) * scale, h11 = float(h[size_t(x1) * stride + size_t(y1)]) * scale;
-  if (dx > dy)
-  {
-    const float h10 = float(h[size_t(x1) * stride + size_t(y0)]) * scale;
-    return h00 + (h10 - h00) * dx + (h11 - h10) * dy;
-  }
-  const float h01 = float(h[size_t(x0) * stride + size_t(y1)]) * scale;
-  return h00 + (h01 - h00) * dy + (h11 - h01) * dx;
+  return GetSampler().InterpolatedHeight(u, v);
 }
 
 void Heightmap::GetHeights(int xBase, int yBase, int width, int height, float* out) const
@@ -294,17 +267,12 @@ float Heightmap::ComputePatchError(int px, int py, int level) const
 Vector3f Heightmap::ComputeNormal(int x, int y) const
 {
   auto H = [this](int i, int j) { return GetHeight(i, j); };
-  return SobelNormal(H, x, y, m_Scale);
+  return HeightmapSampler::SobelNormal(H, x, y, m_Scale);
 }
 
 Vector3f Heightmap::GetInterpolatedNormal(float u, float v) const
 {
-  float fx = u * float(m_Width - 1), fy = v * float(m_Height - 1);
-  int ix = int(fx), iy = int(fy);
-  float dx = fx - float(ix), dy = fy - float(iy);
-  Vector3f n = (ComputeNormal(ix + 1, iy + 1) * dx + ComputeNormal(ix, iy + 1) * (1 - dx)) * dy + (ComputeNormal(ix + 1, iy) * dx + ComputeNormal(ix, iy) * (1 - dx)) * (1 - dy);
-  float length = Magnitude(n);
-  return length != 0 ? n / length : n;
+  return GetSampler().InterpolatedNormal(u, v);
 }
 
 float Heightmap::GetSteepness(float u, float v) const
@@ -352,7 +320,7 @@ Vector3f Heightmap::ComputeNormalAcrossNeighbours(int x, int y, const TerrainRen
   if (renderer == nullptr || (x > 0 && y > 0 && x < m_Width - 1 && y < m_Height - 1))
     return ComputeNormal(x, y);
   auto H = [&](int i, int j) { return GetHeightAcrossNeighbours(i, j, renderer); };
-  return SobelNormal(H, x, y, m_Scale);
+  return HeightmapSampler::SobelNormal(H, x, y, m_Scale);
 }
 
 void Heightmap::FillPatchMesh(Mesh& mesh, int px, int py, int level, const TerrainRenderer* renderer) const

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Terrain/HeightmapSampler.h"
 
 class Mesh;
 class PhysicMaterial;
@@ -52,6 +53,8 @@ public:
   int GetLevels() const { return m_Levels; }
   Vector3f GetScale() const { return m_Scale; }
   int GetRawSample(int x, int y) const { return m_Heights[size_t(x) * size_t(m_Height) + size_t(y)]; }
+  // Valid until the samples or the size change.
+  HeightmapSampler GetSampler() const { return HeightmapSampler(m_Heights.empty() ? nullptr : m_Heights.data(), m_Width, m_Height, m_Scale); }
 
   // Patches of every level, level 0 first.
   int GetTotalPatchCount() const;

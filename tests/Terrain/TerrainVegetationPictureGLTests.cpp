@@ -7,6 +7,8 @@
 #include "Camera/RenderLoops/LitSceneSupport.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
+#include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Terrain/DetailRenderer.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
@@ -16,6 +18,30 @@
 namespace
 {
 constexpr int kSize = 128;
+
+// Counts the driver's mip-chain rebuilds while it lives.
+class MipRebuildCount
+{
+public:
+  MipRebuildCount() : m_Real(gGL.glGenerateMipmapEXT)
+  {
+    s_Real = m_Real;
+    s_Count = 0;
+    gGL.glGenerateMipmapEXT = &Count;
+  }
+  ~MipRebuildCount() { gGL.glGenerateMipmapEXT = m_Real; }
+  int Calls() const { return s_Count; }
+
+private:
+  static void Count(GLenum target)
+  {
+    ++s_Count;
+    s_Real(target);
+  }
+  decltype(gGL.glGenerateMipmapEXT) m_Real;
+  static inline decltype(gGL.glGenerateMipmapEXT) s_Real = nullptr;
+  static inline int s_Count = 0;
+};
 
 const char* const kGrassShaderText =
   "Shader \"Hidden/TerrainEngine/Details/WavingDoublePass\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} }\n"
@@ -92,7 +118,7 @@ protected:
 
   // The lit scene's cube with a tree material, stretched upwards by the trees' height
   // scale: a row of 12 trees running away from the camera.
-  void PlantRow()
+  void PlantRow(int kinds = 1)
   {
     m_Material = Material::CreateWithShader(m_ShaderMap->shaders[1], 0);
     static FastPropertyName color("_Color");
@@ -101,7 +127,7 @@ protected:
     TreeDatabase& trees = m_Data->GetTreeDatabase();
     TreePrototype kind;
     kind.prefab = PPtr<GameObject>(m_Scene->renderer->GetGameObjectPtr());
-    trees.SetTreePrototypes({kind});
+    trees.SetTreePrototypes(std::vector<TreePrototype>(size_t(kinds), kind));
     std::vector<TreeInstance> row;
     for (int i = 0; i < 12; ++i)
     {
@@ -109,7 +135,7 @@ protected:
       t.position = Vector3f(0.47f + 0.03f * float(i % 3), 0, 0.08f + 0.07f * float(i));
       t.widthScale = 2;
       t.heightScale = 6;
-      t.index = 0;
+      t.index = i % kinds;
       row.push_back(t);
     }
     trees.GetInstances() = row;
@@ -193,6 +219,32 @@ TEST_F(VegetationPictureGL, NearTreesAreMeshesAndFarOnesBillboardsOfTheirPicture
     EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
   }
   Frame();
+}
+
+TEST_F(VegetationPictureGL, ARedrawOfSeveralImposterStripsRebuildsTheMipsOnce)
+{
+  if (!GLSceneStarted())
+    return;
+  PlantRow(3);
+  m_Trees->Render(*m_Scene->camera, nullptr, 0, 20, 200, 10, 50, 0);
+  const ImposterRenderTexture* imposter = m_Trees->GetImposter();
+  ASSERT_NE(imposter, nullptr);
+  if (!imposter->IsEnabled())
+    return;
+  ASSERT_EQ(imposter->GetAreas().size(), 3u);
+  ASSERT_TRUE(imposter->GetTexture()->HasMipMap());
+  Frame();
+  Transform* t = TransformOf(m_Scene->camera->GetGameObjectPtr());
+  for (int turn = 1; turn <= 3; ++turn)
+  {
+    // Each turn of a degree redraws the three strips as one batch.
+    t->SetRotation(LookRotation(Vector3f(0.0175f * float(turn), -0.12f, 1)));
+    MipRebuildCount rebuilds;
+    m_Trees->Render(*m_Scene->camera, nullptr, 0, 20, 200, 10, 50, 0);
+    Frame();
+    EXPECT_EQ(imposter->GetRenderCount(), 1 + turn);
+    EXPECT_EQ(rebuilds.Calls(), 1) << "turn " << turn;
+  }
 }
 
 TEST_F(VegetationPictureGL, ShadowCastersBeforeAnyRenderFindNone)

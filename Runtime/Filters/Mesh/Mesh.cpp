@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Geometry/TriangleStrips.h"
@@ -15,6 +16,24 @@ namespace
   const AABB kZeroBox(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 
   AABB BoxOf(const MinMaxBox& box) { return AABB(box.GetCenter(), box.GetExtent()); }
+
+  // MinMaxBox::ExtendToPoint's comparisons on six scalars: kept in registers where the
+  // box's vectors went through the stack at every point.
+  struct PointBounds
+  {
+    float minX = std::numeric_limits<float>::infinity(), minY = minX, minZ = minX;
+    float maxX = -minX, maxY = maxX, maxZ = maxX;
+    void Add(const Vector3f& p)
+    {
+      minX = minX < p.x ? minX : p.x;
+      minY = minY < p.y ? minY : p.y;
+      minZ = minZ < p.z ? minZ : p.z;
+      maxX = maxX > p.x ? maxX : p.x;
+      maxY = maxY > p.y ? maxY : p.y;
+      maxZ = maxZ > p.z ? maxZ : p.z;
+    }
+    AABB Box() const { return BoxOf(MinMaxBox(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ))); }
+  };
 
   uint32_t ReadIndex(const void* indices, uint32_t i, bool indices16)
   {
@@ -411,26 +430,27 @@ bool Mesh::GetTriangle(uint32_t triangle, uint32_t* out) const
 
 void Mesh::ComputeSubMeshBox(SubMesh& sm) const
 {
-  if (sm.indexCount == 0)
+  const uint8_t* positions = m_VertexData.GetChannelPointer(kShaderChannelVertex);
+  if (sm.indexCount == 0 || positions == nullptr)
   {
     sm.localAABB = kZeroBox;
     return;
   }
-  const uint8_t* positions = m_VertexData.GetChannelPointer(kShaderChannelVertex);
   const uint32_t stride = m_VertexData.GetChannel(kShaderChannelVertex).stride;
+  const uint32_t vertexCount = GetVertexCount();
   const uint16_t* p = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sm.firstByte);
-  MinMaxBox box;
+  PointBounds box;
   bool any = false;
   for (uint32_t i = 0; i < sm.indexCount; ++i)
   {
-    if (positions == nullptr || p[i] >= GetVertexCount())
+    if (p[i] >= vertexCount)
       continue;
     Vector3f v;
     std::memcpy(&v, positions + size_t(p[i]) * stride, sizeof(v));
-    box.ExtendToPoint(v);
+    box.Add(v);
     any = true;
   }
-  sm.localAABB = any ? BoxOf(box) : kZeroBox;
+  sm.localAABB = any ? box.Box() : kZeroBox;
 }
 
 void Mesh::RecalculateBounds()
@@ -439,11 +459,12 @@ void Mesh::RecalculateBounds()
     m_LocalAABB = kZeroBox;
   else
   {
-    MinMaxBox box;
+    PointBounds box;
     StrideIterator<Vector3f> v = GetVertexBegin();
-    for (uint32_t i = 0; i < GetVertexCount(); ++i)
-      box.ExtendToPoint(v[i]);
-    m_LocalAABB = BoxOf(box);
+    const uint32_t count = GetVertexCount();
+    for (uint32_t i = 0; i < count; ++i)
+      box.Add(v[i]);
+    m_LocalAABB = box.Box();
   }
   for (SubMesh& sm : m_SubMeshes)
     ComputeSubMeshBox(sm);

@@ -17,7 +17,16 @@ public:
     w = z * 1812433253u + 1u;
   }
 
-  uint32_t Get();
+  // Inline: placement loops draw several numbers per instance.
+  uint32_t Get()
+  {
+    uint32_t t = x ^ (x << 11);
+    x = y;
+    y = z;
+    z = w;
+    w = (w ^ (w >> 19)) ^ (t ^ (t >> 8));
+    return w;
+  }
   // In [0, 1].
   float GetFloat();
 
