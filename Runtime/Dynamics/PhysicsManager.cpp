@@ -107,8 +107,9 @@ void ReleaseClothScenes()
     while (scene->GetClothCount() != 0)
     {
       PhysicsCloth* c = scene->GetCloth(0);
+      // Only the kit cloth: the cloth's GameObject may be half gone at shutdown.
       if (Cloth* cloth = static_cast<Cloth*>(c->GetUserData()))
-        cloth->DestroyCloth();
+        cloth->Cloth::DestroyCloth();
       if (scene->GetClothCount() != 0 && scene->GetCloth(0) == c)
         scene->ReleaseCloth(c);
     }

@@ -36,7 +36,7 @@ void Store(uint8_t* p, const Vector3f& v) { std::memcpy(p, &v, sizeof(v)); }
 SkinnedCloth::SkinnedCloth(MemoryLabel label, CreationKind kind)
   : Cloth(label, kind), m_Blend(0), m_BlendTarget(1), m_BlendTime(0.1f), m_NeedPositions(true), m_SkinnedPositions(nullptr),
     m_SkinnedNormals(nullptr), m_SkinnedTangents(nullptr), m_SkinnedStride(0), m_RootRotation(0, 0, 0, 1), m_LastRootPosition(0, 0, 0),
-    m_LastRootVelocity(0, 0, 0), m_WorldVelocityScale(0.5f), m_WorldAccelerationScale(1)
+    m_LastRootVelocity(0, 0, 0), m_WorldVelocityScale(0.5f), m_WorldAccelerationScale(1), m_LinkedRenderer(nullptr)
 {
   InitUpdateListNode(m_LateUpdateNode);
 }
@@ -44,8 +44,25 @@ SkinnedCloth::SkinnedCloth(MemoryLabel label, CreationKind kind)
 SkinnedCloth::~SkinnedCloth()
 {
   m_LateUpdateNode.RemoveFromList();
-  // A renderer still linked to a destroyed cloth would feed freed memory next frame.
-  SkinnedCloth::DestroyCloth();
+  // A renderer still linked to a destroyed cloth would feed freed memory next frame. The
+  // GameObject's other components may be gone already: only the remembered one is asked.
+  const SkinnedClothRendererFunctions* f = GetSkinnedClothRendererFunctions();
+  if (m_LinkedRenderer != nullptr && f != nullptr && f->getCloth(*m_LinkedRenderer) == this)
+    f->setCloth(*m_LinkedRenderer, nullptr);
+}
+
+void SkinnedCloth::OnRendererDestroyed(Component* renderer)
+{
+  if (renderer != m_LinkedRenderer)
+    return;
+  m_LinkedRenderer = nullptr;
+  m_SkinnedPositions = m_SkinnedNormals = m_SkinnedTangents = nullptr;
+}
+
+void SkinnedCloth::Link(Component& renderer)
+{
+  GetSkinnedClothRendererFunctions()->setCloth(renderer, this);
+  m_LinkedRenderer = &renderer;
 }
 
 void SkinnedCloth::Reset()
@@ -72,10 +89,12 @@ void SkinnedCloth::LinkRenderer(bool link)
   {
     const SkinnedClothRendererFunctions* f = GetSkinnedClothRendererFunctions();
     if (link)
-      f->setCloth(*r, this);
+      Link(*r);
     else if (f->getCloth(*r) == this)
       f->setCloth(*r, nullptr);
   }
+  if (!link)
+    m_LinkedRenderer = nullptr;
 }
 
 Vector3f SkinnedCloth::GetRootPosition() const
@@ -124,7 +143,7 @@ void SkinnedCloth::CreateCloth()
   m_LastRootPosition = root != nullptr ? root->GetPosition() : Vector3f(0, 0, 0);
   m_LastRootVelocity = Vector3f(0, 0, 0);
   m_Mesh = mesh;
-  f->setCloth(*renderer, this);
+  Link(*renderer);
   PhysicsScene* scene = GetPhysicsManagerPtr() != nullptr ? GetPhysicsManager().GetClothScene() : nullptr;
   bool made = false;
   if (scene != nullptr && BuildMeshData(false, true, 1))
@@ -143,11 +162,11 @@ void SkinnedCloth::CreateCloth()
     // Without a cloth the renderer is skinned and drawn as usual (and nothing is cooked
     // again every frame).
     Cloth::DestroyCloth();
-    f->setCloth(*renderer, nullptr);
+    LinkRenderer(false);
     return;
   }
   if (!GetEnabled())
-    f->setCloth(*renderer, nullptr);
+    LinkRenderer(false);
   ApplyCoefficients();
   m_SkinnedPositions = m_SkinnedNormals = m_SkinnedTangents = nullptr;
   m_SkinnedStride = 0;

@@ -70,11 +70,14 @@ public:
   // the root bone's frame. The buffer is forgotten afterwards, so a cloth that was not
   // fed this frame writes nothing.
   void WriteBackSkinnedVertices();
+  // The linked renderer goes away first: the cloth forgets it and its buffer.
+  void OnRendererDestroyed(Component* renderer);
 
 private:
   void ApplyCoefficients();
   Component* FindRenderer() const;
   void LinkRenderer(bool link);
+  void Link(Component& renderer);
   Vector3f GetRootPosition() const;
 
   float m_Blend;
@@ -90,6 +93,7 @@ private:
   Vector3f m_LastRootVelocity;
   float m_WorldVelocityScale;
   float m_WorldAccelerationScale;
+  Component* m_LinkedRenderer;   // the renderer whose link names this cloth, if any
   IntrusiveListNode m_LateUpdateNode;
   std::vector<ClothConstrainCoefficients> m_Coefficients;
 };

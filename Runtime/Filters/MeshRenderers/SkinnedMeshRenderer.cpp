@@ -114,6 +114,8 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, CreationKind kind)
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
+  if (m_Cloth != nullptr)
+    m_Cloth->OnRendererDestroyed(this);
   if (m_DestinationVBO != nullptr)
     GetGfxDevice().DeleteVBO(m_DestinationVBO);
   m_MeshNode.RemoveFromList();
@@ -278,6 +280,9 @@ void SkinnedMeshRenderer::BecameVisible()
     m_TransformDirty = true;
   UpdateSkinListMembership();
   m_SkinAtDraw = true;
+  // An unseen renderer is not skinned, so its cloth waited.
+  if (m_Cloth != nullptr && m_Cloth->GetPauseCount() != 0)
+    m_Cloth->PauseSimulation(false);
 }
 
 void SkinnedMeshRenderer::BecameInvisible()
@@ -285,6 +290,8 @@ void SkinnedMeshRenderer::BecameInvisible()
   Super::BecameInvisible();
   m_Visible = false;
   UpdateSkinListMembership();
+  if (m_Cloth != nullptr)
+    m_Cloth->PauseSimulation(true);
 }
 
 // ---------------------------------------------------------------- bounds
