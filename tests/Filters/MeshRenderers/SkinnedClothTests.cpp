@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include "MeshRendererTestSupport.h"
+#include "Platform/Bullet/PhysicsCloth.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -13,6 +14,9 @@
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Serialize/SerializeTestUtilities.h"
 
 namespace
 {
@@ -247,5 +251,68 @@ TEST_F(SkinnedClothTest, ADestroyedClothLeavesItsRendererWhichIsSkinnedAsUsual)
   Frame();   // would feed the freed cloth
   SkinnedMeshRenderer::SkinAll(true);
   EXPECT_NE(renderer->GetDestinationVBO(), nullptr);
+}
+
+// The stored form a scene file holds, read back by the loader's safe reader into a fresh
+// cloth on another renderer of the same mesh: the coefficients survive its creation.
+TEST_F(SkinnedClothTest, TheStoredCoefficientsAndScalesComeBackFromASceneFile)
+{
+  Make(0.3f, 0.25f);
+  cloth->SetWorldVelocityScale(0.125f);
+  cloth->SetWorldAccelerationScale(3);
+  TypeTree tree;
+  GenerateTypeTree(*cloth, tree);
+  const TypeTree* coefficients = FindTypeTreeByPath(tree, "m_Coefficients");
+  ASSERT_NE(coefficients, nullptr);
+  EXPECT_EQ(coefficients->m_MetaFlag & 0x1u, 0x1u);
+  const TypeTree* radius = FindTypeTreeByPath(tree, "m_Coefficients.Array.data.collisionSphereRadius");
+  ASSERT_NE(radius, nullptr);
+  EXPECT_EQ(std::string(radius->m_Father->m_Type.c_str()), "ClothConstrainCoefficients");
+  EXPECT_NE(FindTypeTreeByPath(tree, "m_WorldAccelerationScale"), nullptr);
+  EXPECT_NE(FindTypeTreeByPath(tree, "m_ExternalAcceleration"), nullptr);
+  MemoryStreamBuffer bytes = WriteDirect(*cloth);
+
+  GameObject* go = MakeTransformObject("Loaded");
+  made.push_back(go->GetInstanceID());
+  SkinnedMeshRenderer* other = AddTestComponent<SkinnedMeshRenderer>(*go);
+  other->SetBones({bone->GetInstanceID()});
+  other->SetMesh(renderer->GetMesh());
+  go->Activate();
+  SkinnedCloth* loaded = static_cast<SkinnedCloth*>(CreateObjectOfClass(ClassID::SkinnedCloth, 0, kMemBaseObject, kCreateObjectDefault));
+  loaded->Reset();
+  RegisterSafeBinaryReadConversions();
+  VectorCacheReader cacher(bytes);
+  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
+  reader.InitRead(cacher);
+  loaded->TransferSafeBinaryRead(reader);
+  reader.EndRead();
+  go->AddComponentInternal(loaded);
+  ASSERT_NE(loaded->GetKitCloth(), nullptr);
+  EXPECT_EQ(other->GetCloth(), loaded);
+  EXPECT_EQ(loaded->GetWorldVelocityScale(), 0.125f);
+  EXPECT_EQ(loaded->GetWorldAccelerationScale(), 3.0f);
+  ASSERT_EQ(loaded->GetCoefficients().size(), size_t(kSide * kSide));
+  EXPECT_EQ(loaded->GetCoefficients()[0].maxDistance, 0.0f);
+  EXPECT_EQ(loaded->GetCoefficients()[kSide].maxDistance, 0.3f);
+  EXPECT_EQ(loaded->GetCoefficients()[kSide].collisionSphereRadius, 0.25f);
+}
+
+TEST_F(SkinnedClothTest, AnUnseenRendererPausesItsClothAndARendererDestroyedFirstIsForgotten)
+{
+  Make(0.2f, 0);
+  Frame();
+  renderer->BecameInvisible();
+  EXPECT_EQ(cloth->GetPauseCount(), 1);
+  EXPECT_TRUE(cloth->GetKitCloth()->IsSleeping());
+  renderer->BecameVisible();
+  EXPECT_EQ(cloth->GetPauseCount(), 0);
+  EXPECT_FALSE(cloth->GetKitCloth()->IsSleeping());
+
+  DestroyObjectImmediate(renderer);
+  renderer = nullptr;
+  Frame();   // nothing feeds the cloth now, and its scene still steps
+  DestroyObjectImmediate(cloth);   // must not reach the gone renderer
+  cloth = nullptr;
+  Frame();
 }
 }
