@@ -297,6 +297,20 @@ TEST_F(SkinnedClothTest, TheStoredCoefficientsAndScalesComeBackFromASceneFile)
   EXPECT_EQ(loaded->GetCoefficients()[kSide].collisionSphereRadius, 0.25f);
 }
 
+// A cloth renderer has no business with skinned cloth, but data can put one there: taking
+// a result must not write render copies a simulation-only cloth does not have.
+TEST_F(SkinnedClothTest, TakingAResultOfASkinnedClothKeepsToItsSimulatedBuffers)
+{
+  Make(0.2f, 0);
+  Frame();
+  Frame();
+  ASSERT_FALSE(cloth->GetWeldMap().empty());
+  ASSERT_NE(cloth->GetResultVertexCount(), 0u);
+  cloth->UpdateMeshData();
+  EXPECT_EQ(&cloth->GetRenderVertexSource(), &cloth->GetVertices());
+  EXPECT_EQ(cloth->GetRenderVertexCount(), unsigned(kSide * kSide));
+}
+
 TEST_F(SkinnedClothTest, AnUnseenRendererPausesItsClothAndARendererDestroyedFirstIsForgotten)
 {
   Make(0.2f, 0);
