@@ -55,7 +55,12 @@ namespace
   // What skinned cloth (a layer below) needs of the renderers.
   SkinnedMeshRenderer* AsRenderer(Component& c) { return static_cast<SkinnedMeshRenderer*>(&c); }
   Component* FindClothRenderer(GameObject& go) { return go.QueryComponent<SkinnedMeshRenderer>(); }
-  Mesh* ClothRendererMesh(Component& c) { return AsRenderer(c)->GetMesh(); }
+  // A loaded cloth may wake before its renderer has looked its mesh up.
+  Mesh* ClothRendererMesh(Component& c)
+  {
+    AsRenderer(c)->UpdateCachedMesh();
+    return AsRenderer(c)->GetMesh();
+  }
   Transform* ClothRendererRoot(Component& c) { return AsRenderer(c)->GetRootBoneTransform(); }
   void SetClothRendererLink(Component& c, SkinnedCloth* cloth) { AsRenderer(c)->SetCloth(cloth); }
   SkinnedCloth* GetClothRendererLink(Component& c) { return AsRenderer(c)->GetCloth(); }
