@@ -3,7 +3,9 @@
 // cloth following its skin within each vertex's max distance, the backstop, fading,
 // and a destroyed cloth leaving its renderer.
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <thread>
 #include "MeshRendererTestSupport.h"
 #include "Platform/Bullet/PhysicsCloth.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Serialize/SerializeTestUtilities.h"
 
@@ -328,5 +331,64 @@ TEST_F(SkinnedClothTest, AnUnseenRendererPausesItsClothAndARendererDestroyedFirs
   DestroyObjectImmediate(cloth);   // must not reach the gone renderer
   cloth = nullptr;
   Frame();
+}
+
+// Several capes spread over scenes of their own, each stepped as a job: the results on
+// worker threads are the ones the main thread gets alone, bit for bit.
+TEST_F(SkinnedClothTest, CapesInSeparateScenesStepOnWorkersAsTheyDoInline)
+{
+  if (GetJobSchedulerInstance() != nullptr)
+    GTEST_SKIP() << "the process already has a scheduler";
+  auto run = [this](int workers) {
+    CreateJobScheduler(workers);
+    std::vector<SkinnedCloth*> cloths;
+    std::vector<SkinnedMeshRenderer*> renderers;
+    std::vector<Transform*> bones;
+    for (int k = 0; k < 6; ++k)
+    {
+      Make(0.2f + 0.05f * float(k), 0);
+      cloths.push_back(cloth);
+      renderers.push_back(renderer);
+      bones.push_back(bone);
+    }
+    std::vector<const PhysicsScene*> scenes;
+    for (SkinnedCloth* c : cloths)
+      scenes.push_back(&c->GetKitCloth()->GetScene());
+    for (int f = 1; f <= 20; ++f)
+    {
+      time->SetTime(double(++frame) / 60.0);
+      for (size_t k = 0; k < cloths.size(); ++k)
+      {
+        bones[k]->SetPosition(Vector3f(0.05f * float(f) * float(k + 1), 0, 0));
+        cloths[k]->LateUpdate();
+      }
+      physics->UpdateSkinnedCloth();
+    }
+    std::string bytes;
+    for (SkinnedMeshRenderer* r : renderers)
+    {
+      renderer = r;
+      for (int i = 0; i < kSide * kSide; ++i)
+      {
+        const Vector3f p = Drawn(i);
+        bytes.append(reinterpret_cast<const char*>(&p), sizeof(p));
+      }
+    }
+    for (int id : made)
+      if (GameObject* go = dynamic_instanceID_cast<GameObject>(id))
+        DestroyHierarchy(go);
+    made.clear();
+    physics->UpdateSkinnedCloth();
+    DestroyJobScheduler();
+    std::sort(scenes.begin(), scenes.end());
+    EXPECT_EQ(std::unique(scenes.begin(), scenes.end()) - scenes.begin(), std::thread::hardware_concurrency() < 2 ? 1 : 6);
+    return bytes;
+  };
+  const std::string alone = run(0);
+  const std::string workers = run(5);
+  ASSERT_EQ(alone.size(), size_t(6 * kSide * kSide) * sizeof(Vector3f));
+  EXPECT_TRUE(alone == workers);
+  renderer = nullptr;
+  cloth = nullptr;
 }
 }
