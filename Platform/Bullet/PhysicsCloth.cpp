@@ -153,6 +153,27 @@ void PhysicsScene::ReleaseCloth(PhysicsCloth* cloth)
 
 int PhysicsScene::GetClothCount() const { return int(m_ClothSet->cloths.size()); }
 
+PhysicsCloth* PhysicsScene::GetCloth(int index) const
+{
+  return index >= 0 && size_t(index) < m_ClothSet->cloths.size() ? m_ClothSet->cloths[size_t(index)] : nullptr;
+}
+
+int PhysicsScene::GetClothParticleCount() const
+{
+  int total = 0;
+  for (const PhysicsCloth* c : m_ClothSet->cloths)
+    total += c->GetVertexCount();
+  return total;
+}
+
+void PhysicsScene::SimulateCloths(float dt)
+{
+  if (!(dt >= 0) || !Finite(dt))
+    return;
+  if (dt > 0)
+    m_ClothSet->Step(dt);
+}
+
 PhysicsClothSet::~PhysicsClothSet()
 {
   for (PhysicsCloth* c : cloths)
@@ -420,10 +441,56 @@ void PhysicsCloth::AddDirectedForceAtPos(const PxVec3& position, const PxVec3& f
   m_Sleeping = false;
 }
 
+PhysicsSkinnedClothSolver& PhysicsCloth::Skinned()
+{
+  if (m_Skinned == nullptr)
+  {
+    const btSoftBody* body = Soft(m_Body);
+    std::vector<float> positions(size_t(body->m_nodes.size()) * 3);
+    for (int i = 0; i < body->m_nodes.size(); ++i)
+    {
+      const btVector3& x = body->m_nodes[i].m_x;
+      positions[size_t(i) * 3] = x.x();
+      positions[size_t(i) * 3 + 1] = x.y();
+      positions[size_t(i) * 3 + 2] = x.z();
+    }
+    m_Skinned = std::make_unique<PhysicsSkinnedClothSolver>(positions.data(), uint32_t(body->m_nodes.size()), m_Triangles.data(), m_Triangles.size());
+  }
+  return *m_Skinned;
+}
+
+void PhysicsCloth::SetConstrainCoefficients(const PhysicsClothConstrainCoefficients* coefficients, uint32_t stride)
+{
+  Skinned().SetCoefficients(coefficients, stride);
+}
+
+void PhysicsCloth::SetConstrainPositions(const PxVec3* positions, uint32_t stride) { Skinned().SetConstraintPositions(positions, stride); }
+
+void PhysicsCloth::SetConstrainNormals(const PxVec3* normals, uint32_t stride) { Skinned().SetConstraintNormals(normals, stride); }
+
+void PhysicsCloth::SetPositions(const PxVec3* positions, uint32_t stride)
+{
+  Skinned().SetPositions(positions, stride);
+  WriteBuffers();
+}
+
 void PhysicsCloth::Step(float dt)
 {
   if (m_Sleeping || (m_Desc.flags & kClothStatic) != 0 || !(dt > 0))
     return;
+  if (m_Skinned != nullptr)
+  {
+    PhysicsSkinnedClothSettings settings;
+    const PxVec3 g = (m_Desc.flags & kClothGravity) != 0 ? m_Scene->GetGravity() : PxVec3(0, 0, 0);
+    const PxVec3& a = m_Desc.externalAcceleration;
+    settings.acceleration = PxVec3(g.x + a.x, g.y + a.y, g.z + a.z);
+    settings.stretchingStiffness = std::max(m_Desc.stretchingStiffness, kMinStiffness);
+    settings.bendingStiffness = (m_Desc.flags & kClothBending) != 0 ? m_Desc.bendingStiffness : 0.0f;
+    settings.damping = (m_Desc.flags & kClothDamping) != 0 ? m_Desc.dampingCoefficient : 0.0f;
+    m_Skinned->Step(dt, settings);
+    WriteBuffers();
+    return;
+  }
   btSoftBody* body = Soft(m_Body);
   btSoftBodyWorldInfo& info = *static_cast<btSoftBodyWorldInfo*>(m_WorldInfo);
   info.m_gravity = (m_Desc.flags & kClothGravity) != 0 ? ToBt(m_Scene->GetGravity()) : btVector3(0, 0, 0);
@@ -710,6 +777,18 @@ void PhysicsCloth::WriteBuffers()
 {
   const btSoftBody* body = Soft(m_Body);
   PhysicsClothReceiveBuffers& b = m_Desc.buffers;
+  if (m_Skinned != nullptr)
+  {
+    const uint32_t count = std::min(m_Skinned->GetVertexCount(), b.maxVertices);
+    std::memcpy(b.positions, m_Skinned->GetPositions().data(), count * sizeof(PxVec3));
+    if (b.normals != nullptr)
+      std::memcpy(b.normals, m_Skinned->GetNormals().data(), count * sizeof(PxVec3));
+    *b.vertexCount = count;
+    const uint32_t indices = std::min(uint32_t(m_Triangles.size()), b.maxIndices);
+    std::memcpy(b.indices, m_Triangles.data(), indices * sizeof(uint16_t));
+    *b.indexCount = indices;
+    return;
+  }
   const uint32_t count = std::min(uint32_t(body->m_nodes.size()), b.maxVertices);
   for (uint32_t i = 0; i < count; ++i)
   {

@@ -10,8 +10,10 @@
 
 #include "Platform/Bullet/CollisionCooking.h"
 #include "Platform/Bullet/PhysicsScene.h"
+#include "Platform/Bullet/PhysicsSkinnedClothSolver.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum CookingClothFlags : uint32_t
@@ -128,6 +130,16 @@ public:
   void AddDirectedForceAtPos(const PxVec3& position, const PxVec3& force, float radius, int mode);
   int GetVertexCount() const;
 
+  // Skinned cloth: the first of these calls hands the cloth to the skinned solver for
+  // good (PhysicsSkinnedClothSolver.h: no collision, no tearing, no attachments); one
+  // record per vertex, strides in bytes.
+  void SetConstrainCoefficients(const PhysicsClothConstrainCoefficients* coefficients, uint32_t stride);
+  void SetConstrainPositions(const PxVec3* positions, uint32_t stride);
+  void SetConstrainNormals(const PxVec3* normals, uint32_t stride);
+  // The particles jump to these positions, at rest.
+  void SetPositions(const PxVec3* positions, uint32_t stride);
+  bool IsSkinned() const { return m_Skinned != nullptr; }
+
 private:
   friend class PhysicsScene;
   friend struct PhysicsClothSet;
@@ -153,6 +165,8 @@ private:
   float m_AverageEdge = 0;
   bool m_Sleeping = false;
   float m_WakeCounter = 0.4f;
+  std::unique_ptr<PhysicsSkinnedClothSolver> m_Skinned;
+  PhysicsSkinnedClothSolver& Skinned();
   bool Build();
   void ApplySettings();
   void Step(float dt);

@@ -456,6 +456,12 @@ public:
   PhysicsCloth* CreateCloth(const PhysicsClothDesc& desc);
   void ReleaseCloth(PhysicsCloth* cloth);
   int GetClothCount() const;
+  PhysicsCloth* GetCloth(int index) const;
+  // The particles of all its cloths (how loaded a cloth scene is).
+  int GetClothParticleCount() const;
+  // Steps the cloths alone, never the bodies: for scenes that hold only skinned cloth,
+  // safe on a worker thread while nothing else touches this scene.
+  void SimulateCloths(float dt);
 
 private:
   friend class PhysicsActor;

@@ -580,7 +580,9 @@ void Cloth::UpdateMeshData()
     m_RenderVertexCount += K - N;
     m_VertexCount = K;
   }
-  if (!m_WeldMap.empty())
+  // A cloth built for simulation only (skinned) keeps its weld map but has no render
+  // copies: a renderer that draws it anyway takes the simulated buffers as they are.
+  if (!m_WeldMap.empty() && m_RenderVertices.size() >= m_WeldMap.size() && m_RenderNormals.size() >= m_WeldMap.size())
   {
     const size_t M = m_WeldMap.size();
     for (size_t i = 0; i < M; ++i)

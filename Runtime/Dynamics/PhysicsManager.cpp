@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include "Platform/Bullet/PhysicsCloth.h"
 #include "Platform/Bullet/PhysicsHeightField.h"
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -20,6 +22,9 @@
 #include "Runtime/Dynamics/PhysicsScripting.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Dynamics/SkinnedClothRendererFunctions.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -43,6 +48,8 @@ struct PhysicsWorld
   PhysicsScene* dynamics = nullptr;
   PhysicsScene* inactive = nullptr;
   PhysicsSceneParameters parameters;
+  // Skinned cloth: scenes made on demand, stepped one job each (empty entries allowed).
+  std::vector<PhysicsScene*> clothScenes;
 };
 PhysicsWorld gWorld;
 
@@ -54,6 +61,64 @@ void KitMessage(const char* message)
 {
   ErrorString(message);
 }
+
+void SizeClothScenes()
+{
+  const unsigned processors = std::thread::hardware_concurrency();
+  gWorld.clothScenes.assign(processors < 2 ? 1 : std::min(4 * processors, 32u), nullptr);
+}
+
+// A job: one skinned-cloth scene stepped and its cloths' results written back. Reads
+// only what nothing changes while the main thread waits for the group.
+struct ClothSceneJob
+{
+  PhysicsScene* scene;
+  Vector3f gravity;
+  float fixedDeltaTime;
+  float frameTime;
+};
+
+void* SimulateClothScene(void* data)
+{
+  const ClothSceneJob& job = *static_cast<const ClothSceneJob*>(data);
+  PhysicsScene& scene = *job.scene;
+  const float s = job.frameTime > 0 ? job.fixedDeltaTime / job.frameTime : 1.0f;
+  scene.SetGravity(PxVec3(job.gravity.x * s, job.gravity.y * s, job.gravity.z * s));
+  for (int i = 0; i < scene.GetClothCount(); ++i)
+  {
+    PhysicsCloth* c = scene.GetCloth(i);
+    const PxVec3 a = c->GetExternalAcceleration();
+    c->SetExternalAcceleration(PxVec3(a.x * s, a.y * s, a.z * s));
+  }
+  scene.SimulateCloths(job.frameTime);
+  for (int i = 0; i < scene.GetClothCount(); ++i)
+    if (SkinnedCloth* cloth = static_cast<SkinnedCloth*>(static_cast<Cloth*>(scene.GetCloth(i)->GetUserData())))
+      cloth->WriteBackSkinnedVertices();
+  return nullptr;
+}
+
+void ReleaseClothScenes()
+{
+  for (PhysicsScene*& scene : gWorld.clothScenes)
+  {
+    if (scene == nullptr)
+      continue;
+    // A cloth still in the scene lets go of it first, so it never reaches a freed scene.
+    while (scene->GetClothCount() != 0)
+    {
+      PhysicsCloth* c = scene->GetCloth(0);
+      // Only the kit cloth: the cloth's GameObject may be half gone at shutdown.
+      if (Cloth* cloth = static_cast<Cloth*>(c->GetUserData()))
+        cloth->Cloth::DestroyCloth();
+      if (scene->GetClothCount() != 0 && scene->GetCloth(0) == c)
+        scene->ReleaseCloth(c);
+    }
+    delete scene;
+    scene = nullptr;
+  }
+}
+
+void StepSkinnedCloth() { if (PhysicsManager* m = GetPhysicsManagerPtr()) m->UpdateSkinnedCloth(); }
 
 void CreatePhysicsScene()
 {
@@ -147,6 +212,8 @@ void PhysicsManager::InitializeClass()
 {
   SetPhysicsOutputFunction(&KitMessage);
   CreatePhysicsScene();
+  SizeClothScenes();
+  SetPlayerLoopStep(kStepPhysicsSkinnedClothUpdate, &StepSkinnedCloth);
   SetPlayerLoopStep(kStepPhysicsZeroStep, &StepZero);
   SetPlayerLoopStep(kStepPhysicsResetInterpolations, &StepResetInterpolations);
   SetPlayerLoopStep(kStepPhysicsFixedUpdate, &StepFixedUpdate);
@@ -163,6 +230,8 @@ void PhysicsManager::CleanupClass()
   SetPlayerLoopStep(kStepPhysicsResetInterpolations, nullptr);
   SetPlayerLoopStep(kStepPhysicsFixedUpdate, nullptr);
   SetPlayerLoopStep(kStepPhysicsUpdate, nullptr);
+  SetPlayerLoopStep(kStepPhysicsSkinnedClothUpdate, nullptr);
+  ReleaseClothScenes();
   ObjectList materials;
   FindObjectsOfClass(ClassID::PhysicMaterial, &materials, false);
   for (Object* o : materials)
@@ -467,6 +536,67 @@ void PhysicsManager::SimulateZeroStep()
     return;
   ApplyPendingMassUpdates();
   gWorld.dynamics->Simulate(0);
+}
+
+PhysicsScene* PhysicsManager::GetClothScene()
+{
+  if (!HasPhysicsKit())
+    return nullptr;
+  PhysicsScene* best = nullptr;
+  int bestLoad = 0;
+  for (PhysicsScene*& scene : gWorld.clothScenes)
+  {
+    if (scene == nullptr)
+    {
+      scene = new PhysicsScene;
+      scene->GetParameters() = gWorld.parameters;
+      scene->SetGravity(PxVec3(0, -9.81f, 0));
+    }
+    const int load = scene->GetClothParticleCount();
+    if (best == nullptr || load < bestLoad)
+    {
+      best = scene;
+      bestLoad = load;
+    }
+    if (load == 0)
+      break;
+  }
+  return best;
+}
+
+void PhysicsManager::UpdateSkinnedCloth()
+{
+  TimeManager* time = GetTimeManagerPtr();
+  const float dt = time != nullptr ? time->GetDeltaTime() : 0;
+  m_SmoothedFrameTime = m_SmoothedFrameTime == 0 ? dt : 0.99f * m_SmoothedFrameTime + 0.01f * dt;
+  if (gWorld.clothScenes.empty())
+    return;
+  const SkinnedClothRendererFunctions* renderers = GetSkinnedClothRendererFunctions();
+  if (renderers != nullptr)
+    renderers->skinClothPass();
+  ClothSceneJob jobs[32];
+  int count = 0;
+  for (PhysicsScene*& scene : gWorld.clothScenes)
+  {
+    if (scene == nullptr)
+      continue;
+    if (scene->GetClothCount() == 0)
+    {
+      delete scene;
+      scene = nullptr;
+      continue;
+    }
+    jobs[count++] = ClothSceneJob{scene, m_Gravity, time != nullptr ? time->GetFixedDeltaTime() : 0.02f, m_SmoothedFrameTime};
+  }
+  JobScheduler* scheduler = GetJobSchedulerInstance();
+  const int group = scheduler != nullptr && count > 0 ? scheduler->OpenJobGroup(1) : -1;
+  for (int i = 0; i < count; ++i)
+    if (group < 0 || !scheduler->EnqueueJob(group, &SimulateClothScene, &jobs[i]))
+      SimulateClothScene(&jobs[i]);
+  if (group >= 0)
+    scheduler->CompleteJobGroup(group);
+  if (renderers != nullptr)
+    renderers->uploadClothResults();
 }
 
 void PhysicsManager::RecreateWorld()

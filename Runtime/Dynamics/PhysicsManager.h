@@ -102,6 +102,12 @@ public:
   void ResetInterpolations();
   void SimulateZeroStep();
   void RecreateWorld();
+  // Once a frame: skins the renderers that feed skinned cloth, steps every skinned-cloth
+  // scene as a job of its own and writes the results back, then uploads them.
+  void UpdateSkinnedCloth();
+  // The least loaded skinned-cloth scene (by particles), made on demand; null without a kit.
+  PhysicsScene* GetClothScene();
+  float GetSmoothedFrameTime() const { return m_SmoothedFrameTime; }
 
   bool IsWritingPoses() const { return m_WritingPoses; }
   bool GetRaycastsHitTriggers() const { return m_RaycastsHitTriggers; }
@@ -163,6 +169,7 @@ public:
 
 private:
   bool m_WritingPoses;
+  float m_SmoothedFrameTime = 0;
   PhysicMaterial* m_DefaultMaterialObject;
   std::vector<Collider*> m_OverlapResults;
   std::vector<RaycastHit> m_HitResults;

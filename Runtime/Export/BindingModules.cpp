@@ -2097,6 +2097,63 @@ namespace
     "ZentuEngine.Rigidbody::INTERNAL_CALL_SweepTest",
     "ZentuEngine.Rigidbody::INTERNAL_CALL_SweepTestAll",
     nullptr};
+  const char* const kClothMembers[] = {
+    "ZentuEngine.Cloth::get_bendingStiffness",
+    "ZentuEngine.Cloth::set_bendingStiffness",
+    "ZentuEngine.Cloth::get_stretchingStiffness",
+    "ZentuEngine.Cloth::set_stretchingStiffness",
+    "ZentuEngine.Cloth::get_damping",
+    "ZentuEngine.Cloth::set_damping",
+    "ZentuEngine.Cloth::get_thickness",
+    "ZentuEngine.Cloth::set_thickness",
+    "ZentuEngine.Cloth::INTERNAL_get_externalAcceleration",
+    "ZentuEngine.Cloth::INTERNAL_set_externalAcceleration",
+    "ZentuEngine.Cloth::INTERNAL_get_randomAcceleration",
+    "ZentuEngine.Cloth::INTERNAL_set_randomAcceleration",
+    "ZentuEngine.Cloth::get_useGravity",
+    "ZentuEngine.Cloth::set_useGravity",
+    "ZentuEngine.Cloth::get_selfCollision",
+    "ZentuEngine.Cloth::set_selfCollision",
+    "ZentuEngine.Cloth::get_enabled",
+    "ZentuEngine.Cloth::set_enabled",
+    "ZentuEngine.Cloth::get_vertices",
+    "ZentuEngine.Cloth::get_normals",
+    nullptr};
+  const char* const kInteractiveClothMembers[] = {
+    "ZentuEngine.InteractiveCloth::get_mesh",
+    "ZentuEngine.InteractiveCloth::set_mesh",
+    "ZentuEngine.InteractiveCloth::get_friction",
+    "ZentuEngine.InteractiveCloth::set_friction",
+    "ZentuEngine.InteractiveCloth::get_density",
+    "ZentuEngine.InteractiveCloth::set_density",
+    "ZentuEngine.InteractiveCloth::get_pressure",
+    "ZentuEngine.InteractiveCloth::set_pressure",
+    "ZentuEngine.InteractiveCloth::get_collisionResponse",
+    "ZentuEngine.InteractiveCloth::set_collisionResponse",
+    "ZentuEngine.InteractiveCloth::get_tearFactor",
+    "ZentuEngine.InteractiveCloth::set_tearFactor",
+    "ZentuEngine.InteractiveCloth::get_attachmentTearFactor",
+    "ZentuEngine.InteractiveCloth::set_attachmentTearFactor",
+    "ZentuEngine.InteractiveCloth::get_attachmentResponse",
+    "ZentuEngine.InteractiveCloth::set_attachmentResponse",
+    "ZentuEngine.InteractiveCloth::get_isTeared",
+    "ZentuEngine.InteractiveCloth::INTERNAL_CALL_AddForceAtPosition",
+    "ZentuEngine.InteractiveCloth::AttachToCollider",
+    "ZentuEngine.InteractiveCloth::DetachFromCollider",
+    nullptr};
+  const char* const kSkinnedClothMembers[] = {
+    "ZentuEngine.SkinnedCloth::get_coefficients",
+    "ZentuEngine.SkinnedCloth::set_coefficients",
+    "ZentuEngine.SkinnedCloth::get_worldVelocityScale",
+    "ZentuEngine.SkinnedCloth::set_worldVelocityScale",
+    "ZentuEngine.SkinnedCloth::get_worldAccelerationScale",
+    "ZentuEngine.SkinnedCloth::set_worldAccelerationScale",
+    "ZentuEngine.SkinnedCloth::SetEnabledFading",
+    nullptr};
+  const char* const kClothRendererMembers[] = {
+    "ZentuEngine.ClothRenderer::get_pauseWhenNotVisible",
+    "ZentuEngine.ClothRenderer::set_pauseWhenNotVisible",
+    nullptr};
   const BindingClassEntries kModule30Classes[] = {
     {"ZentuEngine.Physics", 27, kPhysicsMembers},
     {"ZentuEngine.Rigidbody", 62, kRigidbodyMembers},
@@ -2116,10 +2173,10 @@ namespace
     {"ZentuEngine.RaycastHit", 1, kRaycastHitMembers},
     {"ZentuEngine.PhysicMaterial", 17, kPhysicMaterialMembers},
     {"ZentuEngine.CharacterController", 17, kCharacterControllerMembers},
-    {"ZentuEngine.Cloth", 20, nullptr},
-    {"ZentuEngine.InteractiveCloth", 20, nullptr},
-    {"ZentuEngine.SkinnedCloth", 7, nullptr},
-    {"ZentuEngine.ClothRenderer", 2, nullptr}};
+    {"ZentuEngine.Cloth", 20, kClothMembers},
+    {"ZentuEngine.InteractiveCloth", 20, kInteractiveClothMembers},
+    {"ZentuEngine.SkinnedCloth", 7, kSkinnedClothMembers},
+    {"ZentuEngine.ClothRenderer", 2, kClothRendererMembers}};
   const char* const kTextAssetMembers[] = {
     "ZentuEngine.TextAsset::get_text",
     "ZentuEngine.TextAsset::get_bytes",

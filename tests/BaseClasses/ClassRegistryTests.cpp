@@ -126,21 +126,20 @@ TEST_F(ClassRegistryTest, CreateObjectOfClassGivesARuntimeIDAndEntersTheMap)
   DeleteObject(loaded);
 }
 
-// A class whose code is not built is made as an object of its nearest built
-// ancestor, so a checked cast to that ancestor is sound.
-TEST_F(ClassRegistryTest, PlaceholdersAreObjectsOfTheNearestBuiltAncestor)
+// Every class of the table is built now: the last one to land (SkinnedCloth) is made
+// as itself, not as a stand-in of its nearest built ancestor.
+TEST_F(ClassRegistryTest, BuiltClassesAreMadeAsThemselvesNotAsStandIns)
 {
   Object* scene = CreateObjectOfClass(ClassID::Scene, 0, kMemBaseObject, kCreateObjectDefault);
   EXPECT_NE(dynamic_pptr_cast<LevelGameManager>(scene), nullptr);
   EXPECT_EQ(dynamic_pptr_cast<GlobalGameManager>(scene), nullptr);
 
-  // SkinnedCloth (not built) stands in as an object of its nearest built ancestor, a Component.
   Object* cloth = CreateObjectOfClass(ClassID::SkinnedCloth, 0, kMemBaseObject, kCreateObjectDefault);
   ASSERT_NE(cloth, nullptr);
   Component* asComponent = dynamic_pptr_cast<Component>(cloth);
   ASSERT_NE(asComponent, nullptr);
   EXPECT_FALSE(asComponent->IsPrefabAsset());
-  EXPECT_TRUE(cloth->IsStandIn());
+  EXPECT_FALSE(cloth->IsStandIn());
   EXPECT_STREQ(cloth->GetClassName().c_str(), "SkinnedCloth");
   EXPECT_FALSE(scene->IsStandIn());
 

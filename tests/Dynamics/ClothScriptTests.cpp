@@ -7,6 +7,8 @@
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Filters/MeshRenderers/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Filters/MeshRenderers/ClothRenderer.h"
@@ -128,5 +130,40 @@ TEST_F(ClothScriptTest, AMissingClothRaisesNullReference)
   void* arguments[] = {CreateMonoString("Missing"), wrapper, nullptr};
   MonoObject* result = InvokeStatic("ClothBindingProbe", "Run", arguments);
   EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "NullReferenceException");
+}
+
+TEST_F(ClothScriptTest, SkinnedClothCoefficientsGoThroughTheBindingsAndAShortArrayIsRefused)
+{
+  meshes.push_back(MakeMesh());
+  Mesh& m = *meshes.back();
+  std::vector<Vector3f> v, n;
+  for (int z = 0; z <= 2; ++z)
+    for (int x = 0; x <= 2; ++x)
+    {
+      v.push_back(Vector3f(float(x), 0, float(z)));
+      n.push_back(Vector3f(0, 1, 0));
+    }
+  m.SetVertices(v.data(), 9);
+  m.SetNormals(n.data(), 9);
+  const uint32_t t[] = {0, 3, 1, 1, 3, 4, 1, 4, 2, 2, 4, 5, 3, 6, 4, 4, 6, 7, 4, 7, 5, 5, 7, 8};
+  m.SetTrianglesOrStrip(t, 24, 0, false);
+  std::vector<BoneInfluence> skin(9);
+  for (BoneInfluence& b : skin)
+    b.weight[0] = 1;
+  ASSERT_TRUE(m.SetBoneWeights(skin.data(), 9));
+  Matrix4x4f pose = Matrix4x4f::Identity();
+  m.SetBindposes(&pose, 1);
+  GameObject* bone = At("Bone", Vector3f(0, 0, 0));
+  GameObject* go = At("Cape", Vector3f(0, 0, 0));
+  SkinnedMeshRenderer* r = Add<SkinnedMeshRenderer>(go);
+  r->SetBones({bone->QueryComponent<Transform>()->GetInstanceID()});
+  r->SetMesh(&m);
+  SkinnedCloth* cloth = Add<SkinnedCloth>(go);
+  ASSERT_NE(cloth->GetKitCloth(), nullptr);
+  LogCapture log;
+  EXPECT_EQ(Probe("Skinned", cloth), "9 0.05 0.5 0.5 1|0.05|0 0.25 0 0 2 True");
+  EXPECT_EQ(log.Count("Number of coefficients must match number of vertices!"), 1u);
+  EXPECT_EQ(cloth->GetCoefficients()[3].maxDistance, 0.25f);
+  DestroyHierarchy(go);
 }
 }

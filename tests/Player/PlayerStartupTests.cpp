@@ -245,6 +245,10 @@ TEST_F(PlayerRunTest, TheSampleGameRunsItsScriptsThroughBothLevelsAndQuitsByItse
   // The posts joined into one static batch at the level start; the flag's skinned strip.
   EXPECT_TRUE(Contains(log, "Paver: 5 posts joined into a static batch")) << log;
   EXPECT_TRUE(Contains(log, "Flag: a strip of 18 vertices on 2 bones")) << log;
+  // The tower's skinned cape: nothing is seen in batch mode, so nothing is skinned and its
+  // cloth waits (a window run sees it follow its pole, PlayerWindowTests).
+  EXPECT_TRUE(Contains(log, "Cape: a skinned cloth of 48 vertices on 1 bone")) << log;
+  EXPECT_TRUE(Contains(log, "Cape: unseen, so the cloth waits for its skin (the top row at rest)")) << log;
   // A text resource of mainData's ResourceManager, asked for in mixed case.
   EXPECT_TRUE(Contains(log, "ResourceReader: Resources.Load found the text asset \"Notes/Greeting\"")) << log;
   EXPECT_TRUE(Contains(log, "ResourceReader: nothing at \"Notes/Missing\", as expected")) << log;

@@ -627,6 +627,8 @@ TEST_F(PlayerWindowTest, TheSampleGamesScreenshotMatchesItsReference)
   DecodedPicture picture;
   ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
   ExpectPictureMatchesReference(shot, "courtyard.png", picture, 100);
+  // Seen in the tower, the skinned cape's cloth follows its sliding pole within reach.
+  EXPECT_NE(Log().find("Cape: the top row stays on the pole, the hem trails behind its skin, every vertex within reach: True"), std::string::npos) << Log();
 }
 
 // OnGUI through the player: a box, a button and a text field drawn by a script in the

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/SkinnedCloth.h"
+#include "Runtime/Dynamics/SkinnedClothRendererFunctions.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
@@ -42,6 +44,30 @@ namespace
   void OnMeshDeleteHandler(Object* receiver, int, MessageArgument&) { static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshDeleted(); }
   void OnMeshModifiedHandler(Object* receiver, int, MessageArgument&) { static_cast<SkinnedMeshRenderer*>(receiver)->OnMeshModified(); }
   void SkinAllStep() { SkinnedMeshRenderer::SkinAll(true); }
+
+  struct ClothFeed
+  {
+    int normalOffset;    // -1: no normals skinned
+    int tangentOffset;   // -1: no tangents skinned
+    size_t stride;
+  };
+
+  // What skinned cloth (a layer below) needs of the renderers.
+  SkinnedMeshRenderer* AsRenderer(Component& c) { return static_cast<SkinnedMeshRenderer*>(&c); }
+  Component* FindClothRenderer(GameObject& go) { return go.QueryComponent<SkinnedMeshRenderer>(); }
+  // A loaded cloth may wake before its renderer has looked its mesh up.
+  Mesh* ClothRendererMesh(Component& c)
+  {
+    AsRenderer(c)->UpdateCachedMesh();
+    return AsRenderer(c)->GetMesh();
+  }
+  Transform* ClothRendererRoot(Component& c) { return AsRenderer(c)->GetRootBoneTransform(); }
+  void SetClothRendererLink(Component& c, SkinnedCloth* cloth) { AsRenderer(c)->SetCloth(cloth); }
+  SkinnedCloth* GetClothRendererLink(Component& c) { return AsRenderer(c)->GetCloth(); }
+  void SkinClothPass() { SkinnedMeshRenderer::SkinAll(false); }
+  void UploadClothPass() { SkinnedMeshRenderer::UploadClothResults(); }
+  constexpr SkinnedClothRendererFunctions kClothRendererFunctions = {
+    &FindClothRenderer, &ClothRendererMesh, &ClothRendererRoot, &SetClothRendererLink, &GetClothRendererLink, &SkinClothPass, &UploadClothPass};
 
   // Small arrays on the stack, larger ones on the heap.
   template<class T>
@@ -93,6 +119,8 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, CreationKind kind)
 
 SkinnedMeshRenderer::~SkinnedMeshRenderer()
 {
+  if (m_Cloth != nullptr)
+    m_Cloth->OnRendererDestroyed(this);
   if (m_DestinationVBO != nullptr)
     GetGfxDevice().DeleteVBO(m_DestinationVBO);
   m_MeshNode.RemoveFromList();
@@ -109,12 +137,15 @@ void SkinnedMeshRenderer::InitializeClass()
   RegisterMessageHandler(kClassID, kDidDeleteMesh, &OnMeshDeleteHandler, 0);
   RegisterMessageHandler(kClassID, kDidModifyMesh, &OnMeshModifiedHandler, 0);
   SetPlayerLoopStep(kStepSkinAll, &SkinAllStep);
+  SetSkinnedClothRendererFunctions(&kClothRendererFunctions);
 }
 
 void SkinnedMeshRenderer::CleanupClass()
 {
   if (GetPlayerLoopHooks().steps[kStepSkinAll] == &SkinAllStep)
     SetPlayerLoopStep(kStepSkinAll, nullptr);
+  if (GetSkinnedClothRendererFunctions() == &kClothRendererFunctions)
+    SetSkinnedClothRendererFunctions(nullptr);
   LastPass().clear();
 }
 
@@ -254,6 +285,9 @@ void SkinnedMeshRenderer::BecameVisible()
     m_TransformDirty = true;
   UpdateSkinListMembership();
   m_SkinAtDraw = true;
+  // An unseen renderer is not skinned, so its cloth waited.
+  if (m_Cloth != nullptr && m_Cloth->GetPauseCount() != 0)
+    m_Cloth->PauseSimulation(false);
 }
 
 void SkinnedMeshRenderer::BecameInvisible()
@@ -261,6 +295,8 @@ void SkinnedMeshRenderer::BecameInvisible()
   Super::BecameInvisible();
   m_Visible = false;
   UpdateSkinListMembership();
+  if (m_Cloth != nullptr)
+    m_Cloth->PauseSimulation(true);
 }
 
 // ---------------------------------------------------------------- bounds
@@ -537,8 +573,26 @@ void SkinnedMeshRenderer::SkinAll(bool nonClothPass)
     pass[i]->m_CachedMesh->SetCPUFence(fence);
     device.QueueSkinningJob(infos[i], nonClothPass ? pass[i]->m_DestinationVBO : nullptr);
   }
+  // The buffer layout of each cloth renderer, taken before the infos are released.
+  TempArray<ClothFeed> feeds(nonClothPass ? 1 : k);
+  if (!nonClothPass)
+    for (size_t i = 0; i < k; ++i)
+      feeds[i] = ClothFeed{infos[i].skinNormals ? infos[i].normalOffset : -1, infos[i].skinTangents ? infos[i].tangentOffset : -1,
+                           size_t(infos[i].outStride)};
   device.EndSkinning();
   device.InsertCPUFence();
+  if (nonClothPass)
+    return;
+  for (size_t i = 0; i < k; ++i)
+  {
+    SkinnedMeshRenderer* r = pass[i];
+    // A cloth's feeding may re-create it, which never unlinks another renderer.
+    if (r == nullptr || r->m_Cloth == nullptr || r->m_CPUSkinBuffer.empty())
+      continue;
+    uint8_t* base = r->m_CPUSkinBuffer.data();
+    r->m_Cloth->SetSkinnedVertices(base, feeds[i].normalOffset >= 0 ? base + feeds[i].normalOffset : nullptr,
+                                   feeds[i].tangentOffset >= 0 ? base + feeds[i].tangentOffset : nullptr, feeds[i].stride);
+  }
 }
 
 void SkinnedMeshRenderer::UploadClothResults()

@@ -263,15 +263,11 @@ TEST_F(SkinnedMeshRendererTest, RenderersWithClothWaitForThePhysicsPass)
 {
   SkinnedMeshRenderer* r = MakeSkinned(MakeSkinnedMesh());
   SkinnedMeshRenderer* other = MakeSkinned(MakeSkinnedMesh());
+  // Only the frame's pass is run here: the cloth pass feeds a real cloth (SkinnedClothTests).
   int clothToken = 0;
   r->SetCloth(reinterpret_cast<SkinnedCloth*>(&clothToken));
   SkinnedMeshRenderer::SkinAll(true);
   EXPECT_EQ(r->GetDestinationVBO(), nullptr);
   EXPECT_NE(other->GetDestinationVBO(), nullptr);
-  SkinnedMeshRenderer::SkinAll(false);
-  EXPECT_EQ(r->GetCPUSkinBuffer().size(), r->GetMesh()->GetVertexData().GetDataSize());
-  float y;
-  std::memcpy(&y, r->GetCPUSkinBuffer().data() + size_t(r->GetMesh()->GetVertexData().GetVertexSize()) * 3 + 4, 4);
-  EXPECT_EQ(y, 1.0f);
   r->SetCloth(nullptr);
 }

@@ -120,6 +120,28 @@ public static class ClothBindingProbe
         return (c.mesh == null) + " " + c.vertices.Length;
     }
 
+    // Coefficients read, a short array refused, the top row pinned, the scales and the fade.
+    static string Skinned(Object target, Object other)
+    {
+        SkinnedCloth c = (SkinnedCloth)target;
+        ClothSkinningCoefficient[] k = c.coefficients;
+        string fresh = k.Length + " " + k[0].maxDistance + " " + k[0].collisionSphereRadius + " " + c.worldVelocityScale + " " + c.worldAccelerationScale;
+        c.coefficients = new ClothSkinningCoefficient[k.Length - 1];
+        string refused = c.coefficients[0].maxDistance.ToString();
+        for (int i = 0; i < k.Length; ++i)
+        {
+            k[i].maxDistance = i < 3 ? 0 : 0.25f;
+            k[i].collisionSphereRadius = 0;
+        }
+        c.coefficients = k;
+        c.worldVelocityScale = 0;
+        c.worldAccelerationScale = 2;
+        c.SetEnabledFading(true, 0);
+        ClothSkinningCoefficient[] after = c.coefficients;
+        return fresh + "|" + refused + "|" + after[0].maxDistance + " " + after[3].maxDistance + " " + after[3].collisionSphereRadius + " " +
+               c.worldVelocityScale + " " + c.worldAccelerationScale + " " + c.enabled;
+    }
+
     static string Missing(Object target, Object other)
     {
         Cloth c = (Cloth)target;
