@@ -258,6 +258,13 @@ public:
 
   // The manager behind a transport RPC handler's parameters.
   static NetworkManager* FromRPC(const TransportRPCParameters& parameters) { return static_cast<NetworkManager*>(parameters.userData); }
+  // The engine's own calls ("__RPCNetworkInstantiate" and the others), which no script takes.
+  static bool IsInternalRPCName(const char* name);
+  // A name and its handler on this manager's peer.
+  void RegisterRPCName(const char* name, TransportRPCHandler handler);
+  // The script RPC names reported since this peer registered the last ones
+  // (ScriptRPCNames): a call by any other name is refused by the peer.
+  void RegisterScriptRPCNames();
   void ReceiveScriptRPC(TransportRPCParameters& parameters);
   void HandleInstantiateRPC(TransportRPCParameters& parameters);
   void HandleDestroyRPC(TransportRPCParameters& parameters);
@@ -306,6 +313,7 @@ private:
   int m_HighestPlayer = 0;
   int m_MinimumViewIDs = 100;
   std::unique_ptr<TransportPeer> m_Peer;
+  std::size_t m_ScriptRPCNamesRegistered = 0;
   const TransportPacket* m_Packet = nullptr;
   int m_LevelPrefix = 0;
   BitStream m_Stream;

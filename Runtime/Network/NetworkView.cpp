@@ -9,14 +9,17 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptRPCNameHook.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Network/ScriptRPCNames.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MainThreadID.h"
 
-IMPLEMENT_ENGINE_CLASS(NetworkView, nullptr, nullptr)
+IMPLEMENT_ENGINE_CLASS(NetworkView, &NetworkView::InitializeClass, &NetworkView::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 
 namespace
@@ -107,6 +110,35 @@ namespace
       state->SetTime(read[i].time);
     }
   }
+}
+
+void RegisterScriptRPCName(const char* name)
+{
+  ScriptRPCNames* names = GetScriptRPCNames();
+  if (names == nullptr)
+    return;
+  if (!names->Add(name))
+  {
+    ErrorString(FormatToString("The RPC method '%s' is not registered: its name is one of the engine's own calls or too long.", name != nullptr ? name : ""));
+    return;
+  }
+  if (!CurrentThreadIsMainThread())
+    return;
+  if (NetworkManager* manager = GetNetworkManagerPtr())
+    manager->RegisterScriptRPCNames();
+}
+
+void NetworkView::InitializeClass()
+{
+  CreateScriptRPCNames();
+  SetScriptRPCNameHook(&RegisterScriptRPCName);
+}
+
+void NetworkView::CleanupClass()
+{
+  if (GetScriptRPCNameHook() == &RegisterScriptRPCName)
+    SetScriptRPCNameHook(nullptr);
+  DestroyScriptRPCNames();
 }
 
 NetworkView::NetworkView(MemoryLabel label, CreationKind kind) : Behaviour(label, kind)

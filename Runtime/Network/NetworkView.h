@@ -37,6 +37,10 @@ public:
   NetworkView(MemoryLabel label, CreationKind kind);
   ~NetworkView() override;
 
+  // The script RPC names' list and the scripting host's hook that fills it.
+  static void InitializeClass();
+  static void CleanupClass();
+
   void Awake(AwakeReason reason) override;
   void Reset() override;
   void AddToUpdateLists() override;
@@ -94,6 +98,11 @@ private:
   std::vector<bool> m_Scope;
   bool m_HasReceivedInitialState = false;
 };
+
+// The scripting host's RPC name hook: the name joins the list of script RPC names,
+// and on the main thread the network manager's peer registers it at once (a name
+// reported on the loading thread is registered before the next call is handled).
+void RegisterScriptRPCName(const char* name);
 
 template<class TransferFunction>
 void NetworkView::Transfer(TransferFunction& transfer)
