@@ -160,6 +160,16 @@ public:
   TransportAddress GetServerAddress() const { return m_ServerAddress; }
   TransportAddress GetPlayerTransportAddress(int player) const;
   std::vector<ConnectedPlayer> GetConnectedPlayers() const { return m_Players; }
+  const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
+  // What a view's state send reuses: the message and the recipients of each kind
+  // (copies: a script's serializer may close a connection meanwhile).
+  struct StateScratch
+  {
+    BitStream stream;
+    std::vector<TransportAddress> updates;
+    std::vector<TransportAddress> initials;
+  };
+  StateScratch& GetStateScratch() { return m_StateScratch; }
   TransportPeer& GetPeer() { return *m_Peer; }
 
   // Runs the ping at once when the ping thread is idle, otherwise after the pings
@@ -317,6 +327,7 @@ private:
   const TransportPacket* m_Packet = nullptr;
   int m_LevelPrefix = 0;
   BitStream m_Stream;
+  StateScratch m_StateScratch;
   TransportAddress m_ServerAddress;
   EngineString m_ConnectPassword;
   std::vector<ConnectedPlayer> m_Players;

@@ -212,9 +212,9 @@ void NetworkManager::SendStateUpdates()
     if (!IsSendingGroupEnabled(view->GetGroup()))
       continue;
     if (m_Role == kPeerServer)
-      view->SendStateToAll();
+      view->SendState(*this, view->GetOwnerAddress(), true);
     else if (m_Role == kPeerClient && view->GetOwnerAddress() == own)
-      view->SendState(m_ServerAddress, false);
+      view->SendState(*this, m_ServerAddress, false);
   }
 }
 

@@ -69,7 +69,9 @@ public:
 
   // State synchronisation.
   bool PackState(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID);
+  // Through the network manager in its slot, or the one given (its state step).
   void SendState(const TransportAddress& address, bool broadcast);
+  void SendState(class NetworkManager& manager, const TransportAddress& address, bool broadcast);
   void SendStateToAll() { SendState(m_OwnerAddress, true); }
   void ReceiveState(BitStream& stream, const NetworkMessageInfo& info, std::uint8_t messageID);
 
@@ -86,6 +88,8 @@ private:
   // The observed component's state through the packer, one way or the other; false
   // for a kind that has no serializer (logged).
   bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info, bool& changed);
+  bool PackStateAt(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID,
+                   std::uint64_t timestamp);
 
   NetworkViewID m_ViewID;
   PPtr<Component> m_Observed;
@@ -93,6 +97,8 @@ private:
   int m_Group = 0;
   int m_StateSynchronization = kStateSyncReliableDelta;
   std::vector<std::uint8_t> m_LastSentState;
+  // The state being packed; swapped with the last sent one, so neither is made again.
+  std::vector<std::uint8_t> m_PackedState;
   std::vector<std::uint8_t> m_LastReceivedState;
   std::vector<bool> m_InitialStateSent;
   std::vector<bool> m_Scope;
