@@ -36,17 +36,16 @@ public:
     static_assert(std::is_arithmetic_v<T>);
     std::uint8_t bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
-    std::uint8_t reversed[sizeof(T)];
-    for (std::size_t i = 0; i < sizeof(T); ++i)
-      reversed[i] = bytes[sizeof(T) - 1 - i];
     if ((m_BitsWritten & 7) == 0)
     {
-      const std::size_t at = m_BitsWritten >> 3;
-      m_Data.resize(at + sizeof(T));
-      std::memcpy(m_Data.data() + at, reversed, sizeof(T));
+      for (std::size_t i = 0; i < sizeof(T); ++i)
+        m_Data.push_back(bytes[sizeof(T) - 1 - i]);
       m_BitsWritten += 8 * sizeof(T);
       return;
     }
+    std::uint8_t reversed[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+      reversed[i] = bytes[sizeof(T) - 1 - i];
     WriteBits(reversed, 8 * sizeof(T), false);
   }
   void Write(bool value) { WriteBit(value); }
