@@ -24,14 +24,23 @@ void BitStream::WriteBit(bool bit)
 
 void BitStream::WriteBits(const std::uint8_t* data, std::size_t bitCount, bool rightAligned)
 {
-  for (std::size_t i = 0; bitCount > 0; ++i)
+  if (bitCount == 0)
+    return;
+  // Bits past the written end are zero, so each chunk is ORed into at most two bytes.
+  const std::size_t offset = m_BitsWritten & 7;
+  std::size_t at = m_BitsWritten >> 3;
+  m_BitsWritten += bitCount;
+  m_Data.resize((m_BitsWritten + 7) >> 3);
+  std::uint8_t* out = m_Data.data();
+  for (std::size_t i = 0; bitCount > 0; ++i, ++at)
   {
     const std::size_t bits = bitCount < 8 ? bitCount : 8;
     std::uint8_t value = data[i];
-    if (bits < 8 && rightAligned)
-      value = std::uint8_t(value << (8 - bits));
-    for (std::size_t b = 0; b < bits; ++b)
-      WriteBit((value & (0x80u >> b)) != 0);
+    if (bits < 8)
+      value = rightAligned ? std::uint8_t(value << (8 - bits)) : std::uint8_t(value & (0xFF00u >> bits));
+    out[at] |= std::uint8_t(value >> offset);
+    if (offset + bits > 8)
+      out[at + 1] |= std::uint8_t(value << (8 - offset));
     bitCount -= bits;
   }
 }
@@ -62,18 +71,23 @@ bool BitStream::ReadBits(std::uint8_t* out, std::size_t bitCount, bool rightAlig
 {
   if (GetNumberOfUnreadBits() < bitCount)
     return false;
-  for (std::size_t i = 0; bitCount > 0; ++i)
+  const std::size_t offset = m_ReadOffset & 7;
+  const std::uint8_t* in = m_Data.data() + (m_ReadOffset >> 3);
+  m_ReadOffset += bitCount;
+  for (std::size_t i = 0; bitCount > 0; ++i, ++in)
   {
     const std::size_t bits = bitCount < 8 ? bitCount : 8;
-    std::uint8_t value = 0;
-    for (std::size_t b = 0; b < bits; ++b)
+    // The chunk's bits at the top of a 16-bit window; the second byte only when they reach it.
+    unsigned window = unsigned(in[0]) << 8;
+    if (offset + bits > 8)
+      window |= in[1];
+    std::uint8_t value = std::uint8_t((window << offset) >> 8);
+    if (bits < 8)
     {
-      bool bit = false;
-      ReadBit(bit);
-      value = std::uint8_t((value << 1) | (bit ? 1 : 0));
+      value = std::uint8_t(value & (0xFF00u >> bits));
+      if (rightAligned)
+        value = std::uint8_t(value >> (8 - bits));
     }
-    if (bits < 8 && !rightAligned)
-      value = std::uint8_t(value << (8 - bits));
     out[i] = value;
     bitCount -= bits;
   }

@@ -46,7 +46,7 @@ public:
     std::uint8_t reversed[sizeof(T)];
     for (std::size_t i = 0; i < sizeof(T); ++i)
       reversed[i] = bytes[sizeof(T) - 1 - i];
-    WriteBytes(reversed, sizeof(T));
+    WriteBits(reversed, 8 * sizeof(T), false);
   }
   void Write(bool value) { WriteBit(value); }
 

@@ -186,9 +186,10 @@ bool TransportPeer::Send(const std::uint8_t* data, std::size_t size, TransportPr
 {
   if (m_Host == nullptr || size == 0 || orderingChannel < 0 || orderingChannel >= kTransportOrderingChannels)
     return false;
+  Connection* connection = nullptr;
   if (!broadcast)
   {
-    const Connection* connection = FindByAddress(target);
+    connection = FindByAddress(target);
     if (connection == nullptr || connection->state != kOpen)
       return false;
   }
@@ -198,7 +199,7 @@ bool TransportPeer::Send(const std::uint8_t* data, std::size_t size, TransportPr
     return true;
   }
   if (!broadcast)
-    return SendTo(*FindByAddress(target), data, size, reliability, orderingChannel);
+    return SendTo(*connection, data, size, reliability, orderingChannel);
   bool any = false;
   for (auto& [handle, connection] : m_Connections)
     if (connection.state == kOpen && connection.address != target)

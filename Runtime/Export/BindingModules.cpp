@@ -1738,6 +1738,13 @@ namespace
     "ZentuEngine.MasterServer::get_dedicatedServer",
     "ZentuEngine.MasterServer::set_dedicatedServer",
     nullptr};
+  const char* const kNetworkViewIDMembers[] = {
+    "ZentuEngine.NetworkViewID::get_unassigned",
+    "ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine",
+    "ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner",
+    "ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString",
+    "ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare",
+    nullptr};
   const char* const kNetworkViewMembers[] = {
     "ZentuEngine.NetworkView::Internal_RPC",
     "ZentuEngine.NetworkView::Internal_RPC_Target",
@@ -1757,7 +1764,7 @@ namespace
     nullptr};
   const BindingClassEntries kModule29Classes[] = {
     {"ZentuEngine.NetworkPlayer", 9, kNetworkPlayerMembers},
-    {"ZentuEngine.NetworkViewID", 5, nullptr},
+    {"ZentuEngine.NetworkViewID", 5, kNetworkViewIDMembers},
     {"ZentuEngine.Ping", 5, kPingMembers},
     {"ZentuEngine.NetworkView", 12, kNetworkViewMembers},
     {"ZentuEngine.Network", 58, kNetworkMembers},

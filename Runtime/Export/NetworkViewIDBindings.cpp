@@ -1,10 +1,13 @@
-// Script access to view ids (ZentuEngine.NetworkViewID): owner, mine, text.
+// Script access to view ids (ZentuEngine.NetworkViewID): the unassigned id, owner, mine,
+// text and equality.
 #include "Runtime/Mono/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/NetworkManager.h"
 
 namespace
 {
+  // By value: the property's getter takes no arguments and returns the struct.
+  NetworkViewID GetUnassigned() { return NetworkViewID::Unassigned(); }
   bool IsMine(const NetworkViewID* id)
   {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -16,8 +19,11 @@ namespace
     *player = manager != nullptr ? manager->FindViewIDOwner(*id) : -1;
   }
   MonoString* GetString(const NetworkViewID* id) { return CreateMonoStringFromEngineString(id->ToString()); }
+  bool Compare(const NetworkViewID* lhs, const NetworkViewID* rhs) { return *lhs == *rhs; }
 }
 
+REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::get_unassigned", &GetUnassigned);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine", &IsMine);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner", &GetOwner);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString", &GetString);
+REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_Compare", &Compare);

@@ -10,7 +10,9 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptRPCNameHook.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 IMPLEMENT_ENGINE_CLASS(MonoScript, nullptr, nullptr)
 
@@ -22,6 +24,8 @@ MonoScript::~MonoScript()
 
 namespace
 {
+  constinit ServiceSlot<ScriptRPCNameHook> g_RPCNameHook;
+
   const char* const kSourceFile = "Runtime/Mono/MonoScript";
   const int kScriptErrorMode = 0x804;
   const std::uint32_t kAbstractClassFlag = 0x80;
@@ -159,6 +163,9 @@ void MonoScript::ThreadAwake()
   RebuildFromNames();
 }
 
+ScriptRPCNameHook* SetScriptRPCNameHook(ScriptRPCNameHook* hook) { return g_RPCNameHook.Install(hook); }
+ScriptRPCNameHook* GetScriptRPCNameHook() { return g_RPCNameHook.Get(); }
+
 void MonoScript::RebuildFromNames()
 {
   MonoManager* manager = GetMonoManager();
@@ -213,6 +220,10 @@ bool MonoScript::Rebuild(MonoClass* klass)
       m_MethodMap.emplace(EngineString(gMono.mono_method_get_name(method)), method);
     }
   }
+  if (ScriptRPCNameHook* hook = GetScriptRPCNameHook(); hook != nullptr && classes.rpc != nullptr)
+    for (const auto& entry : m_MethodMap)
+      if (MonoMethodHasAttribute(entry.second, classes.rpc))
+        hook(entry.first.c_str());
 
   MessageHandler& messages = GetMessageHandler();
   int messageCount = messages.GetMessageCount();

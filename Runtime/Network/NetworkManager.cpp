@@ -397,6 +397,8 @@ void NetworkManager::DispatchPacket(int id)
       return;
     case kMsgRPC:
     {
+      // Names reported on the loading thread since the last call.
+      RegisterScriptRPCNames();
       const std::string error = m_Peer->HandleRPCPacket(*m_Packet);
       if (!error.empty())
         NetworkLogError(error.c_str());

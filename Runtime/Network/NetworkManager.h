@@ -160,6 +160,16 @@ public:
   TransportAddress GetServerAddress() const { return m_ServerAddress; }
   TransportAddress GetPlayerTransportAddress(int player) const;
   std::vector<ConnectedPlayer> GetConnectedPlayers() const { return m_Players; }
+  const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
+  // What a view's state send reuses: the message and the recipients of each kind
+  // (copies: a script's serializer may close a connection meanwhile).
+  struct StateScratch
+  {
+    BitStream stream;
+    std::vector<TransportAddress> updates;
+    std::vector<TransportAddress> initials;
+  };
+  StateScratch& GetStateScratch() { return m_StateScratch; }
   TransportPeer& GetPeer() { return *m_Peer; }
 
   // Runs the ping at once when the ping thread is idle, otherwise after the pings
@@ -258,6 +268,13 @@ public:
 
   // The manager behind a transport RPC handler's parameters.
   static NetworkManager* FromRPC(const TransportRPCParameters& parameters) { return static_cast<NetworkManager*>(parameters.userData); }
+  // The engine's own calls ("__RPCNetworkInstantiate" and the others), which no script takes.
+  static bool IsInternalRPCName(const char* name);
+  // A name and its handler on this manager's peer.
+  void RegisterRPCName(const char* name, TransportRPCHandler handler);
+  // The script RPC names reported since this peer registered the last ones
+  // (ScriptRPCNames): a call by any other name is refused by the peer.
+  void RegisterScriptRPCNames();
   void ReceiveScriptRPC(TransportRPCParameters& parameters);
   void HandleInstantiateRPC(TransportRPCParameters& parameters);
   void HandleDestroyRPC(TransportRPCParameters& parameters);
@@ -306,9 +323,11 @@ private:
   int m_HighestPlayer = 0;
   int m_MinimumViewIDs = 100;
   std::unique_ptr<TransportPeer> m_Peer;
+  std::size_t m_ScriptRPCNamesRegistered = 0;
   const TransportPacket* m_Packet = nullptr;
   int m_LevelPrefix = 0;
   BitStream m_Stream;
+  StateScratch m_StateScratch;
   TransportAddress m_ServerAddress;
   EngineString m_ConnectPassword;
   std::vector<ConnectedPlayer> m_Players;

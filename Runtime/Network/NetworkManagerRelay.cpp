@@ -396,6 +396,7 @@ void NetworkManager::HandleProxyMessage(int id)
   {
     case kMsgRPC:
     {
+      RegisterScriptRPCNames();
       const std::string error = m_Peer->HandleRPCData(packet.data.data() + 7, packet.data.size() - 7, client, packet.guid);
       if (!error.empty())
         NetworkLogError(FormatToString("Error receiving proxy RPC: %s", error.c_str()));

@@ -1,6 +1,7 @@
 // The network manager's views, state sending, remote procedure call routing with
 // the buffer, view id batches, Network.Instantiate and Network.Destroy.
 #include <cmath>
+#include <cstring>
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
 #include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Network/ScriptRPCNames.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Utilities/FormatToString.h"
 
@@ -115,14 +117,40 @@ namespace
   }
 }
 
+bool NetworkManager::IsInternalRPCName(const char* name)
+{
+  for (const char* internal : {kInstantiateRPC, kDestroyRPC, kRequestBatchRPC, kReceiveBatchRPC})
+    if (std::strcmp(name, internal) == 0)
+      return true;
+  return false;
+}
+
+void NetworkManager::RegisterRPCName(const char* name, TransportRPCHandler handler)
+{
+  m_Peer->RegisterRPC(name, handler, this);
+}
+
 void NetworkManager::RegisterInternalRPCs()
 {
-  m_Peer->RegisterRPC(kInstantiateRPC, &InstantiateRPC, this);
-  m_Peer->RegisterRPC(kDestroyRPC, &DestroyRPC, this);
-  m_Peer->RegisterRPC(kRequestBatchRPC, &RequestBatchRPC, this);
-  m_Peer->RegisterRPC(kReceiveBatchRPC, &ReceiveBatchRPC, this);
-  // Every other name is a script's RPC method; the scripts decide whether it exists.
-  m_Peer->SetUnregisteredRPCHandler(&ScriptRPC, this);
+  RegisterRPCName(kInstantiateRPC, &InstantiateRPC);
+  RegisterRPCName(kDestroyRPC, &DestroyRPC);
+  RegisterRPCName(kRequestBatchRPC, &RequestBatchRPC);
+  RegisterRPCName(kReceiveBatchRPC, &ReceiveBatchRPC);
+  // A new peer knows none of the script names yet.
+  m_ScriptRPCNamesRegistered = 0;
+  RegisterScriptRPCNames();
+}
+
+void NetworkManager::RegisterScriptRPCNames()
+{
+  const ScriptRPCNames* names = GetScriptRPCNames();
+  if (names == nullptr || names->Count() == m_ScriptRPCNamesRegistered)
+    return;
+  std::vector<std::string> added;
+  names->CopyFrom(m_ScriptRPCNamesRegistered, added);
+  for (const std::string& name : added)
+    RegisterRPCName(name.c_str(), &ScriptRPC);
+  m_ScriptRPCNamesRegistered += added.size();
 }
 
 void NetworkManager::Awake(AwakeReason reason)
@@ -184,9 +212,9 @@ void NetworkManager::SendStateUpdates()
     if (!IsSendingGroupEnabled(view->GetGroup()))
       continue;
     if (m_Role == kPeerServer)
-      view->SendStateToAll();
+      view->SendState(*this, view->GetOwnerAddress(), true);
     else if (m_Role == kPeerClient && view->GetOwnerAddress() == own)
-      view->SendState(m_ServerAddress, false);
+      view->SendState(*this, m_ServerAddress, false);
   }
 }
 

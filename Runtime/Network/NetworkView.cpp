@@ -9,14 +9,17 @@
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptRPCNameHook.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/PackMonoRPC.h"
+#include "Runtime/Network/ScriptRPCNames.h"
 #include "Runtime/Network/StatePacker.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MainThreadID.h"
 
-IMPLEMENT_ENGINE_CLASS(NetworkView, nullptr, nullptr)
+IMPLEMENT_ENGINE_CLASS(NetworkView, &NetworkView::InitializeClass, &NetworkView::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(NetworkView)
 
 namespace
@@ -107,6 +110,35 @@ namespace
       state->SetTime(read[i].time);
     }
   }
+}
+
+void RegisterScriptRPCName(const char* name)
+{
+  ScriptRPCNames* names = GetScriptRPCNames();
+  if (names == nullptr)
+    return;
+  if (!names->Add(name))
+  {
+    ErrorString(FormatToString("The RPC method '%s' is not registered: its name is one of the engine's own calls or too long.", name != nullptr ? name : ""));
+    return;
+  }
+  if (!CurrentThreadIsMainThread())
+    return;
+  if (NetworkManager* manager = GetNetworkManagerPtr())
+    manager->RegisterScriptRPCNames();
+}
+
+void NetworkView::InitializeClass()
+{
+  CreateScriptRPCNames();
+  SetScriptRPCNameHook(&RegisterScriptRPCName);
+}
+
+void NetworkView::CleanupClass()
+{
+  if (GetScriptRPCNameHook() == &RegisterScriptRPCName)
+    SetScriptRPCNameHook(nullptr);
+  DestroyScriptRPCNames();
 }
 
 NetworkView::NetworkView(MemoryLabel label, CreationKind kind) : Behaviour(label, kind)
@@ -279,13 +311,19 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
 
 bool NetworkView::PackState(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID)
 {
+  NetworkManager* manager = GetNetworkManagerPtr();
+  return PackStateAt(stream, newState, previous, previousSize, messageID, manager != nullptr ? manager->GetTimeMilliseconds() : 0);
+}
+
+bool NetworkView::PackStateAt(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID,
+                              std::uint64_t timestamp)
+{
   Component* observed = GetObserved();
   if (observed == nullptr)
     return false;
-  NetworkManager* manager = GetNetworkManagerPtr();
   stream.Reset();
   stream.Write<std::uint8_t>(kMsgTimestamp);
-  stream.Write<std::uint64_t>(manager != nullptr ? manager->GetTimeMilliseconds() : 0);
+  stream.Write<std::uint64_t>(timestamp);
   stream.Write<std::uint8_t>(messageID);
   WriteNetworkViewID(m_ViewID, stream);
   StatePacker packer(stream, newState, previous, previousSize, false);
@@ -302,19 +340,26 @@ bool NetworkView::PackState(BitStream& stream, std::vector<std::uint8_t>* newSta
 
 void NetworkView::SendState(const TransportAddress& address, bool broadcast)
 {
-  NetworkManager* manager = GetNetworkManagerPtr();
-  if (manager == nullptr)
-    return;
-  const int debug = manager->GetDebugLevel();
-  const std::vector<ConnectedPlayer> players = manager->GetConnectedPlayers();
-  std::vector<const ConnectedPlayer*> updates, initials;
-  for (const ConnectedPlayer& record : players)
+  if (NetworkManager* manager = GetNetworkManagerPtr())
+    SendState(*manager, address, broadcast);
+}
+
+void NetworkView::SendState(NetworkManager& manager, const TransportAddress& address, bool broadcast)
+{
+  const int debug = manager.GetDebugLevel();
+  // The manager's scratch: a state step packs each view once for all its players and
+  // makes nothing per view once the buffers have grown.
+  NetworkManager::StateScratch& scratch = manager.GetStateScratch();
+  scratch.updates.clear();
+  scratch.initials.clear();
+  const bool client = manager.IsClient();
+  for (const ConnectedPlayer& record : manager.GetPlayers())
   {
     const bool selected = broadcast ? record.address != address : record.address == address;
     if (!selected)
       continue;
     const unsigned index = unsigned(record.initIndex);
-    const bool groupOpen = manager->IsClient() || (record.sendGroups & (1u << m_Group)) != 0;
+    const bool groupOpen = client || (record.sendGroups & (1u << m_Group)) != 0;
     if (index >= m_Scope.size())
       SetScope(index, true);
     if (!groupOpen || !m_Scope[index])
@@ -326,38 +371,42 @@ void NetworkView::SendState(const TransportAddress& address, bool broadcast)
       continue;
     }
     if (WasInitialStateSent(index))
-      updates.push_back(&record);
+      scratch.updates.push_back(record.address);
     else
     {
-      initials.push_back(&record);
+      scratch.initials.push_back(record.address);
       SetInitialStateSent(index, true);
     }
   }
+  if (scratch.updates.empty() && scratch.initials.empty())
+    return;
 
-  BitStream stream;
-  TransportPeer& peer = manager->GetPeer();
+  BitStream& stream = scratch.stream;
+  TransportPeer& peer = manager.GetPeer();
+  const std::uint64_t now = manager.GetTimeMilliseconds();
   const bool delta = m_StateSynchronization == kStateSyncReliableDelta;
-  if (!updates.empty())
-  {
-    std::vector<std::uint8_t> state;
+  std::vector<std::uint8_t>& state = m_PackedState;
+  if (state.capacity() < m_LastSentState.size())
     state.reserve(m_LastSentState.size());
-    if (PackState(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr, delta ? int(m_LastSentState.size()) : 0, kMsgStateUpdate))
+  if (!scratch.updates.empty())
+  {
+    state.clear();
+    if (PackStateAt(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr, delta ? int(m_LastSentState.size()) : 0, kMsgStateUpdate, now))
     {
-      for (const ConnectedPlayer* record : updates)
-        if (!peer.Send(stream, kPriorityHigh, delta ? kReliableOrdered : kUnreliableSequenced, 0, record->address, false))
+      for (const TransportAddress& recipient : scratch.updates)
+        if (!peer.Send(stream, kPriorityHigh, delta ? kReliableOrdered : kUnreliableSequenced, 0, recipient, false))
           ErrorStringObject("Failed to send state update", this);
       if (debug >= 2)
         LogString(FormatToString("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
       m_LastSentState.swap(state);
     }
   }
-  if (!initials.empty())
+  if (!scratch.initials.empty())
   {
-    std::vector<std::uint8_t> state;
-    state.reserve(m_LastSentState.size());
-    PackState(stream, delta ? &state : nullptr, nullptr, 0, kMsgStateInitial);
-    for (const ConnectedPlayer* record : initials)
-      if (!peer.Send(stream, kPriorityHigh, kReliableOrdered, 0, record->address, false))
+    state.clear();
+    PackStateAt(stream, delta ? &state : nullptr, nullptr, 0, kMsgStateInitial, now);
+    for (const TransportAddress& recipient : scratch.initials)
+      if (!peer.Send(stream, kPriorityHigh, kReliableOrdered, 0, recipient, false))
         ErrorStringObject("Failed to send initial update", this);
     if (debug >= 2)
       LogString(FormatToString("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off", m_ViewID.ToString().c_str()));

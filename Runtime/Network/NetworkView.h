@@ -37,6 +37,10 @@ public:
   NetworkView(MemoryLabel label, CreationKind kind);
   ~NetworkView() override;
 
+  // The script RPC names' list and the scripting host's hook that fills it.
+  static void InitializeClass();
+  static void CleanupClass();
+
   void Awake(AwakeReason reason) override;
   void Reset() override;
   void AddToUpdateLists() override;
@@ -65,7 +69,9 @@ public:
 
   // State synchronisation.
   bool PackState(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID);
+  // Through the network manager in its slot, or the one given (its state step).
   void SendState(const TransportAddress& address, bool broadcast);
+  void SendState(class NetworkManager& manager, const TransportAddress& address, bool broadcast);
   void SendStateToAll() { SendState(m_OwnerAddress, true); }
   void ReceiveState(BitStream& stream, const NetworkMessageInfo& info, std::uint8_t messageID);
 
@@ -82,6 +88,8 @@ private:
   // The observed component's state through the packer, one way or the other; false
   // for a kind that has no serializer (logged).
   bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info, bool& changed);
+  bool PackStateAt(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID,
+                   std::uint64_t timestamp);
 
   NetworkViewID m_ViewID;
   PPtr<Component> m_Observed;
@@ -89,11 +97,18 @@ private:
   int m_Group = 0;
   int m_StateSynchronization = kStateSyncReliableDelta;
   std::vector<std::uint8_t> m_LastSentState;
+  // The state being packed; swapped with the last sent one, so neither is made again.
+  std::vector<std::uint8_t> m_PackedState;
   std::vector<std::uint8_t> m_LastReceivedState;
   std::vector<bool> m_InitialStateSent;
   std::vector<bool> m_Scope;
   bool m_HasReceivedInitialState = false;
 };
+
+// The scripting host's RPC name hook: the name joins the list of script RPC names,
+// and on the main thread the network manager's peer registers it at once (a name
+// reported on the loading thread is registered before the next call is handled).
+void RegisterScriptRPCName(const char* name);
 
 template<class TransferFunction>
 void NetworkView::Transfer(TransferFunction& transfer)

@@ -25,9 +25,16 @@ void StatePacker::Store(const void* data, int size)
 {
   if (m_NewState == nullptr)
     return;
-  if (m_NewState->size() < std::size_t(m_WritePosition + size))
-    m_NewState->resize(std::size_t(m_WritePosition + size));
-  std::memcpy(m_NewState->data() + m_WritePosition, data, std::size_t(size));
+  const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
+  // The state is built front to back: appending is the usual case.
+  if (m_NewState->size() == std::size_t(m_WritePosition))
+    m_NewState->insert(m_NewState->end(), bytes, bytes + size);
+  else
+  {
+    if (m_NewState->size() < std::size_t(m_WritePosition + size))
+      m_NewState->resize(std::size_t(m_WritePosition + size));
+    std::memcpy(m_NewState->data() + m_WritePosition, bytes, std::size_t(size));
+  }
   m_WritePosition += size;
 }
 

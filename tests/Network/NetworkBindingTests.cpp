@@ -86,6 +86,28 @@ TEST_F(NetworkBindingTest, ABitStreamWritesAndReadsThroughItsPackerAndRaisesWith
   EXPECT_EQ(ProbeText(InvokeStatic("NetworkBindingProbe", "Pack", arguments)), "read True -7 123456 2.5 2 1 hello");
 }
 
+TEST_F(NetworkBindingTest, ViewIDsCompareAllThreeWordsAndTheUnassignedOneIsAllZero)
+{
+  NetworkViewID scene, otherPrefix, allocated;
+  scene.SetSceneID(7);
+  scene.SetLevelPrefix(2);
+  otherPrefix = scene;
+  otherPrefix.SetLevelPrefix(3);
+  allocated.SetAllocatedID(7);
+  const struct { NetworkViewID a, b; const char* text; } cases[] = {
+    {scene, scene, "True False True False True AllocatedID: 0"},
+    {scene, otherPrefix, "False True False False True AllocatedID: 0"},
+    {scene, allocated, "False True False False True AllocatedID: 0"},
+    {NetworkViewID(), NetworkViewID(), "True False True True True AllocatedID: 0"},
+  };
+  for (const auto& entry : cases)
+  {
+    NetworkViewID a = entry.a, b = entry.b;
+    void* arguments[] = {&a, &b};
+    EXPECT_EQ(ProbeText(InvokeStatic("NetworkBindingProbe", "ViewIDs", arguments)), entry.text) << entry.a.ToString().c_str() << " / " << entry.b.ToString().c_str();
+  }
+}
+
 TEST_F(NetworkBindingTest, AGuidTextThatIsNotANumberConnectsToGuidZero)
 {
   LogCapture log;

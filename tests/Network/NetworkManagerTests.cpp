@@ -248,8 +248,9 @@ TEST_F(NetworkManagerTest, TimestampedPacketsDispatchByTheirNinthByteUnknownCall
 
   packet.data = {11, 0, 3, 'A', 'b', 'c', 0, 0, 0, 0};
   server->HandlePacket(packet);
-  // Names the manager does not register are script RPCs: this one carries no view id.
-  EXPECT_EQ(log.Count("Malformed RPC 'Abc' dropped."), 1u);
+  // No script class declares it: the peer refuses the call before any view look-up.
+  EXPECT_EQ(log.Count("Remote procedure call Abc is not registered"), 1u);
+  EXPECT_EQ(log.Count("Malformed RPC"), 0u);
 
   server->SetSendingGlobal(33, true);
   server->SetSendingGlobal(-1, true);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 #include "Mono/ScriptBehaviourFixture.h"
 #include "Network/NetworkTestSupport.h"
@@ -15,6 +16,8 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -434,6 +437,86 @@ TEST_F(NetworkViewTest, RPCsGoByModeAndToOnePlayerThroughTheServer)
   LogCapture log;
   CallOn(server, Script(onServer), "SendPingTo", {&player, &n});
   EXPECT_EQ(log.Count("Can't send RPC function because the target is not connected to the server."), 1u);
+}
+
+// A peer takes the calls whose names some script class declares with the RPC
+// attribute; any other name is refused before a view or script is looked at.
+TEST_F(NetworkViewTest, OnlyMethodsMarkedAsRPCsAreCallsAPeerTakes)
+{
+  NetworkManager* client = Joined();
+  ViewObject(server, "Host", Scene(1), "RPCProbe");
+  Take();
+  const struct { const char* name; const char* trace; const char* error; } cases[] = {
+    {"Ping", "Host.Ping(5 from 1)", nullptr},
+    {"Plain", "", "Remote procedure call Plain is not registered"},
+    {"SendPing", "", "Remote procedure call SendPing is not registered"},
+  };
+  for (const auto& entry : cases)
+  {
+    BitStream call;
+    WriteNetworkViewID(Scene(1), call);
+    const std::uint8_t toServer = 0;
+    call.WriteBits(&toServer, 3);
+    call.Write<std::int32_t>(5);
+    LogCapture log;
+    client->GetPeer().CallRPC(entry.name, &call, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr);
+    Pump();
+    EXPECT_EQ(Take(), entry.trace) << entry.name;
+    if (entry.error != nullptr)
+    {
+      EXPECT_EQ(log.Count(entry.error), 1u) << entry.name;
+      EXPECT_EQ(log.Count("RPC call failed"), 0u) << entry.name;
+    }
+  }
+}
+
+// A script method under an engine call's name would take over that call's handler.
+TEST_F(NetworkViewTest, AScriptRPCUnderAnEngineCallsNameIsRefusedAndTheEngineCallStillRuns)
+{
+  NetworkManager* client = Joined();
+  GameObject* prefab = Prefab();
+  LogCapture log;
+  ViewObject(client, "Squat", Scene(2), "Squatter");
+  EXPECT_EQ(log.Count("The RPC method '__RPCNetworkDestroy' is not registered"), 1u);
+  GameObject* cube = InstantiateOn(server, prefab, Vector3f(2, 0, 0));
+  ASSERT_NE(cube, nullptr);
+  Pump();
+  const NetworkViewID id = ViewOf(cube)->GetViewID();
+  ASSERT_NE(CopyOn(client, id), nullptr);
+  server->DestroyViewID(id);
+  Pump();
+  EXPECT_EQ(client->FindAnyViewWithID(id), nullptr);
+  EXPECT_EQ(Take().find("Squatted"), std::string::npos);
+}
+
+// A level's scripts are set up on the loading thread: the peer registers their
+// names before it handles the next call.
+TEST_F(NetworkViewTest, AnRPCFirstSetUpOnTheLoadingThreadIsTakenByTheNextCall)
+{
+  NetworkManager* client = Joined();
+  MonoScript* script = static_cast<MonoScript*>(CreateObjectOfClass(ClassID::MonoScript, 0, kMemBaseObject, kCreateObjectDefault));
+  script->Reset();
+  script->InitFromClass(ScriptClass("LoadedLater"));
+  manager->AddScript(script);
+  scripts.push_back(script);
+  std::thread([script] { script->ThreadAwake(); }).join();
+  ASSERT_NE(script->GetClass(), nullptr);
+  MonoBehaviour* sender = nullptr;
+  for (NetworkManager* peer : {server, client})
+  {
+    GameObject* go = ViewObject(peer, peer == server ? "Host" : "Guest", Scene(1));
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(CreateObjectOfClass(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    behaviour->SetScript(PPtr<MonoScript>(script));
+    go->AddComponentInternal(behaviour);
+    sender = behaviour;
+  }
+  Take();
+  LogCapture log;
+  int n = 7;
+  CallOn(client, sender, "Send", {&n});
+  Pump();
+  EXPECT_EQ(Take(), "Host.Arrived(7)");
+  EXPECT_EQ(log.Count("is not registered"), 0u);
 }
 
 TEST_F(NetworkViewTest, TheArgumentTableTravelsBothWays)

@@ -101,6 +101,14 @@ public static class NetworkBindingProbe
         }
     }
 
+    // Two ids the engine made, compared every way a script compares them, and the
+    // unassigned id against a default one.
+    public static string ViewIDs(NetworkViewID a, NetworkViewID b)
+    {
+        NetworkViewID unassigned = NetworkViewID.unassigned;
+        return (a == b) + " " + (a != b) + " " + a.Equals(b) + " " + (unassigned == a) + " " + (unassigned == default(NetworkViewID)) + " " + unassigned;
+    }
+
     // A stream the engine made: a few values written, or read back into fresh ones.
     public static string Pack(BitStream stream)
     {

@@ -101,3 +101,16 @@ public class Spawner : MonoBehaviour
     public void Unspawn() { Network.Destroy(made); }
     public void RemoveAll() { Network.RemoveRPCs(new NetworkPlayer(-1)); }
 }
+
+// Its one RPC is first set up on the loading thread, as a level's scripts are.
+public class LoadedLater : MonoBehaviour
+{
+    [RPC] void Arrived(int n) { Trace.Add(name + ".Arrived(" + n + ")"); }
+    public void Send(int n) { networkView.RPC("Arrived", RPCMode.Server, n); }
+}
+
+// An RPC method under the name of one of the engine's own calls.
+public class Squatter : MonoBehaviour
+{
+    [RPC] void __RPCNetworkDestroy(NetworkViewID id) { Trace.Add(name + ".Squatted"); }
+}

@@ -60,6 +60,48 @@ TEST(BitStream, RightAlignedFieldsGiveTheLastBytesLowBits)
   EXPECT_EQ(back[1], 0x3F);
 }
 
+// Fields written and read a byte at a time against the bit-by-bit definition: every
+// start offset, widths across byte boundaries, the source's bits past the field set.
+TEST(BitStream, FieldsAtEveryOffsetMatchTheBitByBitDefinition)
+{
+  const std::uint8_t source[3] = {0x96, 0xC3, 0xFF};
+  for (int offset = 0; offset < 8; ++offset)
+    for (std::size_t width = 1; width <= 20; ++width)
+      for (bool aligned : {true, false})
+      {
+        BitStream stream;
+        std::string expected;
+        for (int i = 0; i < offset; ++i)
+        {
+          stream.WriteBit(i % 2 == 0);
+          expected += i % 2 == 0 ? '1' : '0';
+        }
+        stream.WriteBits(source, width, aligned);
+        stream.Write1();
+        std::uint8_t back[3] = {};
+        for (std::size_t i = 0, left = width; left > 0; ++i)
+        {
+          const std::size_t bits = left < 8 ? left : 8;
+          const std::uint8_t value = bits < 8 && aligned ? std::uint8_t(source[i] << (8 - bits)) : source[i];
+          for (std::size_t b = 0; b < bits; ++b)
+            expected += (value & (0x80u >> b)) != 0 ? '1' : '0';
+          back[i] = bits == 8 ? source[i] : aligned ? std::uint8_t(source[i] & ((1u << bits) - 1)) : std::uint8_t(source[i] & (0xFF00u >> bits));
+          left -= bits;
+        }
+        expected += '1';
+        ASSERT_EQ(Bits(stream), expected) << "offset " << offset << " width " << width << " aligned " << aligned;
+        ASSERT_TRUE(stream.IgnoreBits(std::size_t(offset)));
+        std::uint8_t read[3] = {0x5A, 0x5A, 0x5A};
+        ASSERT_TRUE(stream.ReadBits(read, width, aligned));
+        for (std::size_t i = 0; i < (width + 7) / 8; ++i)
+          EXPECT_EQ(read[i], back[i]) << "offset " << offset << " width " << width << " aligned " << aligned << " byte " << i;
+        bool last = false;
+        EXPECT_TRUE(stream.ReadBit(last));
+        EXPECT_TRUE(last);
+        EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
+      }
+}
+
 TEST(StringCodec, TextRoundTripsAndHostileCountsAreRefused)
 {
   BitStream stream;
