@@ -1,4 +1,5 @@
 #include "Runtime/Particles/InitialModule.h"
+#include "Runtime/Particles/ParticleKernels.h"
 #include "Runtime/Particles/ParticlePhysics.h"
 
 namespace
@@ -69,15 +70,7 @@ void InitialModule::Update(const ParticleSystemMainSettings& settings, const Par
                            size_t first, size_t end, float dt) const
 {
   const Vector3f g = GetGravity(settings, state) * dt;
-  Vector3f* velocity = ps.velocity.data();
-  Vector3f* animated = ps.animatedVelocity.data();
-  float* angular = ps.angularVelocity.data();
-  for (size_t i = first; i < end; ++i)
-  {
-    animated[i] = Vector3f(0, 0, 0);
-    velocity[i] = velocity[i] + g;
-    angular[i] = 0.0f;
-  }
+  ResetStepRun(ps.velocity.data() + first, ps.animatedVelocity.data() + first, ps.angularVelocity.data() + first, g, end - first);
 }
 
 void InitialModule::CheckConsistency()
