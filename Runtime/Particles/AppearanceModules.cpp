@@ -30,7 +30,7 @@ void SizeBySpeedModule::Apply(const ParticleSystemParticles& ps, ParticleRenderA
     arrays.sizes[i] *= std::max(curve.EvaluateAny(SpeedInRange(ps, i, range), ps.randomValue[i]), 0.0f);
 }
 
-void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages) const
+void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages, bool onZero) const
 {
   const MinMaxCurveSampler s = curve.Sampler();
   float age[kParticleKernelRun], w[kParticleKernelRun];
@@ -40,7 +40,7 @@ void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t en
     const float* a = ages != nullptr ? ages + (from - first) : age;
     if (ages == nullptr)
       NormalizedAgesRun(ps.startLifetime.data() + from, ps.lifetime.data() + from, age, n);
-    AddFloatsRun(ps.angularVelocity.data() + from, EvaluateCurveRun(s, false, a, ps.randomValue.data() + from, w, n), n);
+    AddFloatsRun(ps.angularVelocity.data() + from, EvaluateCurveRun(s, false, a, ps.randomValue.data() + from, w, n), n, onZero);
   }
 }
 

@@ -67,10 +67,11 @@ Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, c
 }
 
 void InitialModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                           size_t first, size_t end, float dt) const
+                           size_t first, size_t end, float dt, bool resetAnimated, bool resetAngular) const
 {
   const Vector3f g = GetGravity(settings, state) * dt;
-  ResetStepRun(ps.velocity.data() + first, ps.animatedVelocity.data() + first, ps.angularVelocity.data() + first, g, end - first);
+  ResetStepRun(ps.velocity.data() + first, resetAnimated ? ps.animatedVelocity.data() + first : nullptr,
+               resetAngular ? ps.angularVelocity.data() + first : nullptr, g, end - first);
 }
 
 void InitialModule::CheckConsistency()

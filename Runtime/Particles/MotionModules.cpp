@@ -47,7 +47,7 @@ namespace
 }
 
 void VelocityModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                            size_t first, size_t end, const float* ages) const
+                            size_t first, size_t end, const float* ages, bool onZero) const
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
@@ -67,7 +67,7 @@ void VelocityModule::Update(const ParticleSystemMainSettings& settings, const Pa
     CurveRun cz = EvaluateCurveRun(sz, true, a, draws ? r2 : nullptr, vz, n);
     if (convert)
       ConvertRun(c, cx, cy, cz, vx, vy, vz, n);
-    AddVectorsRun(ps.animatedVelocity.data() + from, cx, cy, cz, n);
+    AddVectorsRun(ps.animatedVelocity.data() + from, cx, cy, cz, n, onZero);
   }
 }
 

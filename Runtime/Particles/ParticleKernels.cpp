@@ -160,8 +160,10 @@ void NormalizedAgesRun(const float* startLifetime, const float* lifetime, float*
 
 void ResetStepRun(Vector3f* velocity, Vector3f* animated, float* angular, const Vector3f& g, size_t n)
 {
-  std::memset(static_cast<void*>(animated), 0, n * sizeof(Vector3f));
-  std::memset(angular, 0, n * sizeof(float));
+  if (animated != nullptr)
+    std::memset(static_cast<void*>(animated), 0, n * sizeof(Vector3f));
+  if (angular != nullptr)
+    std::memset(angular, 0, n * sizeof(float));
   float* v = Floats(velocity);
   const Float4 g0{g.x, g.y, g.z, g.x}, g1{g.y, g.z, g.x, g.y}, g2{g.z, g.x, g.y, g.z};
   RunLanes(
@@ -180,7 +182,7 @@ void ResetStepRun(Vector3f* velocity, Vector3f* animated, float* angular, const 
 namespace
 {
   // A run's lanes with the constant axes known at compile time (no test per particle).
-  template<bool kX, bool kY, bool kZ, bool kScaled>
+  template<bool kX, bool kY, bool kZ, bool kScaled, bool kOnZero>
   void AddVectorLanes(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n)
   {
     float* d = Floats(dst);
@@ -198,42 +200,61 @@ namespace
       Float4 o0, o1, o2;
       Interleave(vx, vy, vz, o0, o1, o2);
       float* p = d + 3 * i;
-      Store(p, Load(p) + o0);
-      Store(p + 4, Load(p + 4) + o1);
-      Store(p + 8, Load(p + 8) + o2);
+      const Float4 zero = Splat(0.0f);
+      Store(p, (kOnZero ? zero : Load(p)) + o0);
+      Store(p + 4, (kOnZero ? zero : Load(p + 4)) + o1);
+      Store(p + 8, (kOnZero ? zero : Load(p + 8)) + o2);
     }
     for (; i < n; ++i)
     {
-      const Vector3f v(One(x, i), One(y, i), One(z, i));
-      dst[i] = kScaled ? dst[i] + v * s : dst[i] + v;
+      const Vector3f v(One(x, i), One(y, i), One(z, i)), base = kOnZero ? Vector3f(0, 0, 0) : dst[i];
+      dst[i] = kScaled ? base + v * s : base + v;
     }
   }
 
-  template<bool kScaled>
+  template<bool kScaled, bool kOnZero>
   void AddVectors(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n)
   {
     typedef void (*Lanes)(Vector3f*, const CurveRun&, const CurveRun&, const CurveRun&, float, size_t);
-    static constexpr Lanes kLanes[8] = {
-      &AddVectorLanes<false, false, false, kScaled>, &AddVectorLanes<true, false, false, kScaled>, &AddVectorLanes<false, true, false, kScaled>,
-      &AddVectorLanes<true, true, false, kScaled>,   &AddVectorLanes<false, false, true, kScaled>, &AddVectorLanes<true, false, true, kScaled>,
-      &AddVectorLanes<false, true, true, kScaled>,   &AddVectorLanes<true, true, true, kScaled>};
+    static constexpr Lanes kLanes[8] = {&AddVectorLanes<false, false, false, kScaled, kOnZero>, &AddVectorLanes<true, false, false, kScaled, kOnZero>,
+                                        &AddVectorLanes<false, true, false, kScaled, kOnZero>,  &AddVectorLanes<true, true, false, kScaled, kOnZero>,
+                                        &AddVectorLanes<false, false, true, kScaled, kOnZero>,  &AddVectorLanes<true, false, true, kScaled, kOnZero>,
+                                        &AddVectorLanes<false, true, true, kScaled, kOnZero>,   &AddVectorLanes<true, true, true, kScaled, kOnZero>};
     const int k = (x.values != nullptr ? 1 : 0) | (y.values != nullptr ? 2 : 0) | (z.values != nullptr ? 4 : 0);
     kLanes[k](dst, x, y, z, s, n);
   }
 }
 
-void AddVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, size_t n)
+void AddVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, size_t n, bool onZero)
 {
-  AddVectors<false>(dst, x, y, z, 1.0f, n);
+  if (onZero)
+    AddVectors<false, true>(dst, x, y, z, 1.0f, n);
+  else
+    AddVectors<false, false>(dst, x, y, z, 1.0f, n);
 }
 
 void AddScaledVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n)
 {
-  AddVectors<true>(dst, x, y, z, s, n);
+  AddVectors<true, false>(dst, x, y, z, s, n);
 }
 
-void AddFloatsRun(float* dst, const CurveRun& add, size_t n)
+void AddFloatsRun(float* dst, const CurveRun& add, size_t n, bool onZero)
 {
+  if (onZero)
+  {
+    // What a zeroed destination would hold: 0 + value (a -0 value becomes +0).
+    const Float4 zero = Splat(0.0f);
+    if (add.values == nullptr)
+    {
+      const float v = 0.0f + add.constant;
+      for (size_t i = 0; i < n; ++i)
+        dst[i] = v;
+      return;
+    }
+    RunLanes(
+      n, [&](size_t i) { Store(dst + i, zero + Load(add.values + i)); }, [&](size_t i) { dst[i] = 0.0f + add.values[i]; });
+    return;
+  }
   if (add.values == nullptr)
   {
     const Float4 c = Splat(add.constant);

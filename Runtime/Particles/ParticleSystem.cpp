@@ -434,14 +434,15 @@ size_t ParticleSystem::UpdateModules(size_t first, size_t end, float h, bool int
   for (size_t from = first; from < end; from += kBlock)
   {
     const size_t to = std::min(from + kBlock, end);
-    m_Initial.Update(m_Settings, m_State, ps, from, to, h);
+    // The rotation and velocity modules write over the zeroed values themselves.
+    m_Initial.Update(m_Settings, m_State, ps, from, to, h, !m_Velocity.m_Enabled, !m_Rotation.m_Enabled);
     // The ages once for every module of the block (the same division each would make).
     float ages[kBlock];
     NormalizedAgesRun(ps.startLifetime.data() + from, ps.lifetime.data() + from, ages, to - from);
     if (m_Rotation.m_Enabled)
-      m_Rotation.Update(ps, from, to, ages);
+      m_Rotation.Update(ps, from, to, ages, true);
     if (m_Velocity.m_Enabled)
-      m_Velocity.Update(m_Settings, m_State, ps, from, to, ages);
+      m_Velocity.Update(m_Settings, m_State, ps, from, to, ages, true);
     if (m_Force.m_Enabled)
       m_Force.Update(m_Settings, m_State, ps, from, to, h, ages);
     if (m_ClampVelocity.m_Enabled)
