@@ -317,7 +317,8 @@ void PointBounds(const Vector3f* p, size_t n, Vector3f& lo, Vector3f& hi)
     ScalarBounds(p, n, lo, hi);
     return;
   }
-  // Lanes in the points' rotating pattern: (x y z x)(y z x y)(z x y z).
+  // Lanes in the points' rotating pattern: (x y z x)(y z x y)(z x y z). Each fold step
+  // is Min's and Max's comparison, which SSE's min and max make as they stand.
   const float* f = Floats(p);
   Float4 lo0 = Load(f), lo1 = Load(f + 4), lo2 = Load(f + 8);
   Float4 hi0 = lo0, hi1 = lo1, hi2 = lo2;
@@ -328,12 +329,12 @@ void PointBounds(const Vector3f* p, size_t n, Vector3f& lo, Vector3f& hi)
   {
     const Float4 v0 = Load(f + 3 * i), v1 = Load(f + 3 * i + 4), v2 = Load(f + 3 * i + 8);
     sum += (v0 + v1) + v2;
-    lo0 = Select(lo0 < v0, lo0, v0);
-    lo1 = Select(lo1 < v1, lo1, v1);
-    lo2 = Select(lo2 < v2, lo2, v2);
-    hi0 = Select(hi0 > v0, hi0, v0);
-    hi1 = Select(hi1 > v1, hi1, v1);
-    hi2 = Select(hi2 > v2, hi2, v2);
+    lo0 = lo0 < v0 ? lo0 : v0;
+    lo1 = lo1 < v1 ? lo1 : v1;
+    lo2 = lo2 < v2 ? lo2 : v2;
+    hi0 = hi0 > v0 ? hi0 : v0;
+    hi1 = hi1 > v1 ? hi1 : v1;
+    hi2 = hi2 > v2 ? hi2 : v2;
   }
   lo = Min(Min(Vector3f(lo0[0], lo0[1], lo0[2]), Vector3f(lo0[3], lo1[0], lo1[1])), Min(Vector3f(lo1[2], lo1[3], lo2[0]), Vector3f(lo2[1], lo2[2], lo2[3])));
   hi = Max(Max(Vector3f(hi0[0], hi0[1], hi0[2]), Vector3f(hi0[3], hi1[0], hi1[1])), Max(Vector3f(hi1[2], hi1[3], hi2[0]), Vector3f(hi2[1], hi2[2], hi2[3])));
