@@ -67,10 +67,10 @@ Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, c
 }
 
 void InitialModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                           size_t first, size_t end, float dt, bool resetAnimated, bool resetAngular) const
+                           size_t first, size_t end, float dt, bool resetAnimated, bool resetAngular, bool addGravity) const
 {
-  const Vector3f g = GetGravity(settings, state) * dt;
-  ResetStepRun(ps.velocity.data() + first, resetAnimated ? ps.animatedVelocity.data() + first : nullptr,
+  const Vector3f g = addGravity ? GetGravity(settings, state) * dt : Vector3f(0, 0, 0);
+  ResetStepRun(addGravity ? ps.velocity.data() + first : nullptr, resetAnimated ? ps.animatedVelocity.data() + first : nullptr,
                resetAngular ? ps.angularVelocity.data() + first : nullptr, g, end - first);
 }
 

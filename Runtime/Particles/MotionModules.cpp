@@ -72,7 +72,7 @@ void VelocityModule::Update(const ParticleSystemMainSettings& settings, const Pa
 }
 
 void ForceModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                         size_t first, size_t end, float dt, const float* ages)
+                         size_t first, size_t end, float dt, const float* ages, const Vector3f* gravity)
 {
   Matrix4x4f c;
   const bool convert = GetSpaceConversion(c, !settings.moveWithTransform, inWorldSpace, state.localToWorld);
@@ -105,7 +105,7 @@ void ForceModule::Update(const ParticleSystemMainSettings& settings, const Parti
     CurveRun cz = EvaluateCurveRun(sz, true, a, weighted ? r2 : nullptr, fz, n);
     if (convert)
       ConvertRun(c, cx, cy, cz, fx, fy, fz, n);
-    AddScaledVectorsRun(ps.velocity.data() + from, cx, cy, cz, dt, n);
+    AddScaledVectorsRun(ps.velocity.data() + from, cx, cy, cz, dt, n, gravity);
   }
 }
 

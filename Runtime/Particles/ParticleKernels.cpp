@@ -164,6 +164,8 @@ void ResetStepRun(Vector3f* velocity, Vector3f* animated, float* angular, const 
     std::memset(static_cast<void*>(animated), 0, n * sizeof(Vector3f));
   if (angular != nullptr)
     std::memset(angular, 0, n * sizeof(float));
+  if (velocity == nullptr)
+    return;
   float* v = Floats(velocity);
   const Float4 g0{g.x, g.y, g.z, g.x}, g1{g.y, g.z, g.x, g.y}, g2{g.z, g.x, g.y, g.z};
   RunLanes(
@@ -181,12 +183,30 @@ void ResetStepRun(Vector3f* velocity, Vector3f* animated, float* angular, const 
 
 namespace
 {
+  // What the values are added to: the destination, zero (not read), or the destination
+  // plus a vector added first.
+  enum AddBase
+  {
+    kOnDestination,
+    kOnZero,
+    kOnDestinationPlusFirst
+  };
+
   // A run's lanes with the constant axes known at compile time (no test per particle).
-  template<bool kX, bool kY, bool kZ, bool kScaled, bool kOnZero>
-  void AddVectorLanes(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n)
+  template<bool kX, bool kY, bool kZ, bool kScaled, int kBase>
+  void AddVectorLanes(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, const Vector3f& first, size_t n)
   {
     float* d = Floats(dst);
     const Float4 f = Splat(s), cx = Splat(x.constant), cy = Splat(y.constant), cz = Splat(z.constant);
+    const Float4 g0{first.x, first.y, first.z, first.x}, g1{first.y, first.z, first.x, first.y}, g2{first.z, first.x, first.y, first.z};
+    auto base = [&](const float* p, Float4 g) {
+      if constexpr (kBase == kOnZero)
+        return Splat(0.0f);
+      else if constexpr (kBase == kOnDestinationPlusFirst)
+        return Load(p) + g;
+      else
+        return Load(p);
+    };
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
     {
@@ -200,42 +220,46 @@ namespace
       Float4 o0, o1, o2;
       Interleave(vx, vy, vz, o0, o1, o2);
       float* p = d + 3 * i;
-      const Float4 zero = Splat(0.0f);
-      Store(p, (kOnZero ? zero : Load(p)) + o0);
-      Store(p + 4, (kOnZero ? zero : Load(p + 4)) + o1);
-      Store(p + 8, (kOnZero ? zero : Load(p + 8)) + o2);
+      Store(p, base(p, g0) + o0);
+      Store(p + 4, base(p + 4, g1) + o1);
+      Store(p + 8, base(p + 8, g2) + o2);
     }
     for (; i < n; ++i)
     {
-      const Vector3f v(One(x, i), One(y, i), One(z, i)), base = kOnZero ? Vector3f(0, 0, 0) : dst[i];
-      dst[i] = kScaled ? base + v * s : base + v;
+      const Vector3f v(One(x, i), One(y, i), One(z, i));
+      const Vector3f b = kBase == kOnZero ? Vector3f(0, 0, 0) : kBase == kOnDestinationPlusFirst ? dst[i] + first : dst[i];
+      dst[i] = kScaled ? b + v * s : b + v;
     }
   }
 
-  template<bool kScaled, bool kOnZero>
-  void AddVectors(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n)
+  template<bool kScaled, int kBase>
+  void AddVectors(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, const Vector3f& first, size_t n)
   {
-    typedef void (*Lanes)(Vector3f*, const CurveRun&, const CurveRun&, const CurveRun&, float, size_t);
-    static constexpr Lanes kLanes[8] = {&AddVectorLanes<false, false, false, kScaled, kOnZero>, &AddVectorLanes<true, false, false, kScaled, kOnZero>,
-                                        &AddVectorLanes<false, true, false, kScaled, kOnZero>,  &AddVectorLanes<true, true, false, kScaled, kOnZero>,
-                                        &AddVectorLanes<false, false, true, kScaled, kOnZero>,  &AddVectorLanes<true, false, true, kScaled, kOnZero>,
-                                        &AddVectorLanes<false, true, true, kScaled, kOnZero>,   &AddVectorLanes<true, true, true, kScaled, kOnZero>};
+    typedef void (*Lanes)(Vector3f*, const CurveRun&, const CurveRun&, const CurveRun&, float, const Vector3f&, size_t);
+    static constexpr Lanes kLanes[8] = {&AddVectorLanes<false, false, false, kScaled, kBase>, &AddVectorLanes<true, false, false, kScaled, kBase>,
+                                        &AddVectorLanes<false, true, false, kScaled, kBase>,  &AddVectorLanes<true, true, false, kScaled, kBase>,
+                                        &AddVectorLanes<false, false, true, kScaled, kBase>,  &AddVectorLanes<true, false, true, kScaled, kBase>,
+                                        &AddVectorLanes<false, true, true, kScaled, kBase>,   &AddVectorLanes<true, true, true, kScaled, kBase>};
     const int k = (x.values != nullptr ? 1 : 0) | (y.values != nullptr ? 2 : 0) | (z.values != nullptr ? 4 : 0);
-    kLanes[k](dst, x, y, z, s, n);
+    kLanes[k](dst, x, y, z, s, first, n);
   }
 }
 
 void AddVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, size_t n, bool onZero)
 {
+  const Vector3f none(0, 0, 0);
   if (onZero)
-    AddVectors<false, true>(dst, x, y, z, 1.0f, n);
+    AddVectors<false, kOnZero>(dst, x, y, z, 1.0f, none, n);
   else
-    AddVectors<false, false>(dst, x, y, z, 1.0f, n);
+    AddVectors<false, kOnDestination>(dst, x, y, z, 1.0f, none, n);
 }
 
-void AddScaledVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n)
+void AddScaledVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n, const Vector3f* first)
 {
-  AddVectors<true, false>(dst, x, y, z, s, n);
+  if (first != nullptr)
+    AddVectors<true, kOnDestinationPlusFirst>(dst, x, y, z, s, *first, n);
+  else
+    AddVectors<true, kOnDestination>(dst, x, y, z, s, Vector3f(0, 0, 0), n);
 }
 
 void AddFloatsRun(float* dst, const CurveRun& add, size_t n, bool onZero)

@@ -23,13 +23,14 @@ struct CurveRun
 CurveRun EvaluateCurveRun(const MinMaxCurveSampler& s, bool withConstants, const float* t, const float* r, float* out, size_t n);
 // The normalized ages: (start - lifetime) / start, 1 without a start lifetime.
 void NormalizedAgesRun(const float* startLifetime, const float* lifetime, float* out, size_t n);
-// The start of a step: no animated velocity, no angular velocity (each left alone when
-// null), g added to the velocity.
+// The start of a step: no animated velocity, no angular velocity, g added to the
+// velocity (each left alone when null).
 void ResetStepRun(Vector3f* velocity, Vector3f* animated, float* angular, const Vector3f& g, size_t n);
 // dst[i] = dst[i] + (x[i], y[i], z[i]); onZero: dst counts as zero (not read).
 void AddVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, size_t n, bool onZero = false);
-// dst[i] = dst[i] + (x[i], y[i], z[i]) * s.
-void AddScaledVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n);
+// dst[i] = dst[i] + (x[i], y[i], z[i]) * s; with first, (dst[i] + first) + ... .
+void AddScaledVectorsRun(Vector3f* dst, const CurveRun& x, const CurveRun& y, const CurveRun& z, float s, size_t n,
+                         const Vector3f* first = nullptr);
 // dst[i] += add[i]; onZero: dst counts as zero (not read).
 void AddFloatsRun(float* dst, const CurveRun& add, size_t n, bool onZero = false);
 // One integration step when no particle of the run dies in it (false, nothing written,

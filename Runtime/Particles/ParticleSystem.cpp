@@ -431,11 +431,13 @@ size_t ParticleSystem::UpdateModules(size_t first, size_t end, float h, bool int
   constexpr size_t kBlock = 1024;
   ParticleSystemParticles& ps = m_Particles;
   size_t integrated = first;
+  const Vector3f gravity = m_Force.m_Enabled ? m_Initial.GetGravity(m_Settings, m_State) * h : Vector3f(0, 0, 0);
   for (size_t from = first; from < end; from += kBlock)
   {
     const size_t to = std::min(from + kBlock, end);
-    // The rotation and velocity modules write over the zeroed values themselves.
-    m_Initial.Update(m_Settings, m_State, ps, from, to, h, !m_Velocity.m_Enabled, !m_Rotation.m_Enabled);
+    // The rotation and velocity modules write over the zeroed values themselves, the
+    // force module adds the gravity in its own pass over the velocities.
+    m_Initial.Update(m_Settings, m_State, ps, from, to, h, !m_Velocity.m_Enabled, !m_Rotation.m_Enabled, !m_Force.m_Enabled);
     // The ages once for every module of the block (the same division each would make).
     float ages[kBlock];
     NormalizedAgesRun(ps.startLifetime.data() + from, ps.lifetime.data() + from, ages, to - from);
@@ -444,7 +446,7 @@ size_t ParticleSystem::UpdateModules(size_t first, size_t end, float h, bool int
     if (m_Velocity.m_Enabled)
       m_Velocity.Update(m_Settings, m_State, ps, from, to, ages, true);
     if (m_Force.m_Enabled)
-      m_Force.Update(m_Settings, m_State, ps, from, to, h, ages);
+      m_Force.Update(m_Settings, m_State, ps, from, to, h, ages, &gravity);
     if (m_ClampVelocity.m_Enabled)
       m_ClampVelocity.Update(ps, from, to, ages);
     if (m_RotationBySpeed.m_Enabled)

@@ -135,11 +135,13 @@ TEST(ParticleKernels, TheModulesOverRunsGiveTheBitsOfAParticleAtATime)
     FillParticles(runs);
     FillParticles(single);
     ForceModule singleForce = force;
-    // The runs leave the zeroing of the animated and angular velocities to the modules.
-    initial.Update(settings, state, runs, 0, kCount, h, false, false);
+    // The runs leave the zeroing of the animated and angular velocities and the gravity
+    // to the modules.
+    const Vector3f gravity = initial.GetGravity(settings, state) * h;
+    initial.Update(settings, state, runs, 0, kCount, h, false, false, false);
     rotation.Update(runs, 0, kCount, nullptr, true);
     velocity.Update(settings, state, runs, 0, kCount, nullptr, true);
-    force.Update(settings, state, runs, 0, kCount, h);
+    force.Update(settings, state, runs, 0, kCount, h, nullptr, &gravity);
     for (size_t i = 0; i < kCount; ++i)
     {
       initial.Update(settings, state, single, i, i + 1, h);
