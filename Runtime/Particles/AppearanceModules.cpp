@@ -1,5 +1,6 @@
 #include "Runtime/Particles/AppearanceModules.h"
 #include <algorithm>
+#include "Runtime/Particles/ParticleKernels.h"
 
 void ColorModule::Apply(const ParticleSystemParticles& ps, ParticleRenderArrays& arrays) const
 {
@@ -29,13 +30,18 @@ void SizeBySpeedModule::Apply(const ParticleSystemParticles& ps, ParticleRenderA
     arrays.sizes[i] *= std::max(curve.EvaluateAny(SpeedInRange(ps, i, range), ps.randomValue[i]), 0.0f);
 }
 
-void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages) const
+void RotationModule::Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages, bool onZero) const
 {
   const MinMaxCurveSampler s = curve.Sampler();
-  float* angular = ps.angularVelocity.data();
-  const float* random = ps.randomValue.data();
-  for (size_t i = first; i < end; ++i)
-    angular[i] += s.EvaluateAny(AgeAt(ages, ps, i, first), random[i]);
+  float age[kParticleKernelRun], w[kParticleKernelRun];
+  for (size_t from = first; from < end; from += kParticleKernelRun)
+  {
+    const size_t n = std::min(kParticleKernelRun, end - from);
+    const float* a = ages != nullptr ? ages + (from - first) : age;
+    if (ages == nullptr)
+      NormalizedAgesRun(ps.startLifetime.data() + from, ps.lifetime.data() + from, age, n);
+    AddFloatsRun(ps.angularVelocity.data() + from, EvaluateCurveRun(s, false, a, ps.randomValue.data() + from, w, n), n, onZero);
+  }
 }
 
 void RotationBySpeedModule::Update(ParticleSystemParticles& ps, size_t first, size_t end) const

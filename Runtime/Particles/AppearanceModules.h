@@ -87,7 +87,8 @@ public:
   PARTICLE_MODULE_NAME(RotationModule)
   RotationModule() : ParticleSystemModule(false) {}
   MinMaxCurve curve;
-  void Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages = nullptr) const;
+  // onZero: the angular velocities count as zero (the step's reset was left to this).
+  void Update(ParticleSystemParticles& ps, size_t first, size_t end, const float* ages = nullptr, bool onZero = false) const;
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
     TransferModuleEnabled(transfer, m_Enabled);

@@ -16,8 +16,9 @@ public:
   bool randomizePerFrame;
   Rand random;
 
+  // gravity: the step's gravity, added to each velocity before the force (left to this).
   void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps, size_t first,
-              size_t end, float dt, const float* ages = nullptr);
+              size_t end, float dt, const float* ages = nullptr, const Vector3f* gravity = nullptr);
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {

@@ -1,4 +1,5 @@
 #include "Runtime/Particles/InitialModule.h"
+#include "Runtime/Particles/ParticleKernels.h"
 #include "Runtime/Particles/ParticlePhysics.h"
 
 namespace
@@ -66,18 +67,11 @@ Vector3f InitialModule::GetGravity(const ParticleSystemMainSettings& settings, c
 }
 
 void InitialModule::Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                           size_t first, size_t end, float dt) const
+                           size_t first, size_t end, float dt, bool resetAnimated, bool resetAngular, bool addGravity) const
 {
-  const Vector3f g = GetGravity(settings, state) * dt;
-  Vector3f* velocity = ps.velocity.data();
-  Vector3f* animated = ps.animatedVelocity.data();
-  float* angular = ps.angularVelocity.data();
-  for (size_t i = first; i < end; ++i)
-  {
-    animated[i] = Vector3f(0, 0, 0);
-    velocity[i] = velocity[i] + g;
-    angular[i] = 0.0f;
-  }
+  const Vector3f g = addGravity ? GetGravity(settings, state) * dt : Vector3f(0, 0, 0);
+  ResetStepRun(addGravity ? ps.velocity.data() + first : nullptr, resetAnimated ? ps.animatedVelocity.data() + first : nullptr,
+               resetAngular ? ps.angularVelocity.data() + first : nullptr, g, end - first);
 }
 
 void InitialModule::CheckConsistency()

@@ -27,8 +27,10 @@ public:
   // Seed 0 takes the next value of a process-wide counter (the first is 4920).
   void Seed(uint32_t seed);
   void Spawn(const ParticleSystemMainSettings& settings, ParticleSystemParticles& ps, const Matrix4x4f& emitter, size_t first, float t);
+  // The step's start: gravity, no animated and no angular velocity. A module that
+  // writes one of those next may take its part over (the flag false).
   void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-              size_t first, size_t end, float dt) const;
+              size_t first, size_t end, float dt, bool resetAnimated = true, bool resetAngular = true, bool addGravity = true) const;
   Vector3f GetGravity(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state) const;
   void ScaleSizeBound(ParticleSystemRuntimeState& state) const { state.maxSize *= startSize.scalar; }
   void CheckConsistency() override;

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Particles/ParticleKernels.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 #include "Runtime/Particles/ParticleSystemUpdate.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
@@ -422,33 +423,43 @@ void ParticleSystem::RunSubSteps(float h)
   s.subStepsMinusOne = 0;
 }
 
-void ParticleSystem::UpdateModules(size_t first, size_t end, float h)
+size_t ParticleSystem::UpdateModules(size_t first, size_t end, float h, bool integrate)
 {
   // Every module over one block before the next block: the block's arrays stay in the
   // cache. Each module still sees its particles in index order, so per-step draws come
   // out as from whole passes.
   constexpr size_t kBlock = 1024;
+  ParticleSystemParticles& ps = m_Particles;
+  size_t integrated = first;
+  const Vector3f gravity = m_Force.m_Enabled ? m_Initial.GetGravity(m_Settings, m_State) * h : Vector3f(0, 0, 0);
   for (size_t from = first; from < end; from += kBlock)
   {
     const size_t to = std::min(from + kBlock, end);
-    m_Initial.Update(m_Settings, m_State, m_Particles, from, to, h);
+    // The rotation and velocity modules write over the zeroed values themselves, the
+    // force module adds the gravity in its own pass over the velocities.
+    m_Initial.Update(m_Settings, m_State, ps, from, to, h, !m_Velocity.m_Enabled, !m_Rotation.m_Enabled, !m_Force.m_Enabled);
     // The ages once for every module of the block (the same division each would make).
     float ages[kBlock];
-    const float* lifetime = m_Particles.lifetime.data();
-    const float* start = m_Particles.startLifetime.data();
-    for (size_t i = from; i < to; ++i)
-      ages[i - from] = start[i] > 0.0f ? (start[i] - lifetime[i]) / start[i] : 1.0f;
+    NormalizedAgesRun(ps.startLifetime.data() + from, ps.lifetime.data() + from, ages, to - from);
     if (m_Rotation.m_Enabled)
-      m_Rotation.Update(m_Particles, from, to, ages);
+      m_Rotation.Update(ps, from, to, ages, true);
     if (m_Velocity.m_Enabled)
-      m_Velocity.Update(m_Settings, m_State, m_Particles, from, to, ages);
+      m_Velocity.Update(m_Settings, m_State, ps, from, to, ages, true);
     if (m_Force.m_Enabled)
-      m_Force.Update(m_Settings, m_State, m_Particles, from, to, h, ages);
+      m_Force.Update(m_Settings, m_State, ps, from, to, h, ages, &gravity);
     if (m_ClampVelocity.m_Enabled)
-      m_ClampVelocity.Update(m_Particles, from, to, ages);
+      m_ClampVelocity.Update(ps, from, to, ages);
     if (m_RotationBySpeed.m_Enabled)
-      m_RotationBySpeed.Update(m_Particles, from, to);
+      m_RotationBySpeed.Update(ps, from, to);
+    // While nothing dies the block is integrated here, still in the cache. A death moves
+    // the last particle into its slot, so from the first block with one the integration
+    // waits until every particle has its modules.
+    if (integrate && integrated == from &&
+        IntegrateRunWithoutDeaths(ps.lifetime.data() + from, ps.position.data() + from, ps.rotation.data() + from, ps.velocity.data() + from,
+                                  ps.animatedVelocity.data() + from, ps.angularVelocity.data() + from, h, to - from))
+      integrated = to;
   }
+  return integrated;
 }
 
 void ParticleSystem::IntegrateParticles(size_t first, float h)
@@ -487,8 +498,7 @@ void ParticleSystem::UpdateCollisionAndSubEmitters(size_t first, size_t end, siz
 
 void ParticleSystem::UpdateParticles(size_t first, float h)
 {
-  UpdateModules(first, m_Particles.array_size(), h);
-  IntegrateParticles(first, h);
+  IntegrateParticles(UpdateModules(first, m_Particles.array_size(), h, true), h);
   size_t count = m_Particles.array_size();
   UpdateCollisionAndSubEmitters(first, count, count, h);
   m_Particles.Resize(count);
@@ -573,12 +583,8 @@ void ParticleSystem::ComputeBounds()
     m_State.boundsMin = m_State.boundsMax = Vector3f(0, 0, 0);
     return;
   }
-  Vector3f lo = m_Particles.position[0], hi = lo;
-  for (size_t i = 1; i < n; ++i)
-  {
-    lo = Min(lo, m_Particles.position[i]);
-    hi = Max(hi, m_Particles.position[i]);
-  }
+  Vector3f lo, hi;
+  PointBounds(m_Particles.position.data(), n, lo, hi);
   const float grow = m_State.maxSize * 1.42f * 0.5f;
   m_State.boundsMin = lo - Vector3f(grow, grow, grow);
   m_State.boundsMax = hi + Vector3f(grow, grow, grow);

@@ -132,7 +132,8 @@ public:
 private:
   void Restart(bool allowPrewarm);
   void JoinActiveList();
-  void UpdateModules(size_t first, size_t end, float h);
+  // Returns the end of the particles it has integrated as well (first when none).
+  size_t UpdateModules(size_t first, size_t end, float h, bool integrate = false);
   void IntegrateParticles(size_t first, float h);
   void UpdateCollisionAndSubEmitters(size_t first, size_t end, size_t& count, float h);
   void OnMeshDeleted() { m_Shape.ForgetMesh(); }

@@ -1,6 +1,7 @@
 #include "Runtime/Particles/ParticleVertexGeneration.h"
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
@@ -75,8 +76,15 @@ namespace
   {
     const Matrix4x4f& view = data.view;
     const SizeLimit limit(data);
-    // Without sheet frames every particle shows the whole texture: the corners once.
-    const SheetCorners fixedSheet = arrays.hasFrames ? SheetCorners() : SheetFrame(data, arrays, 0);
+    // Without sheet frames every particle shows the whole texture: the quad's fixed
+    // attributes once, copied whole, then each particle's corners and colour over them.
+    const bool frames = arrays.hasFrames;
+    ParticleVertex fixedQuad[4];
+    if (!frames)
+    {
+      const Vector3f origin[4] = {Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+      WriteQuad(fixedQuad, origin, ColorRGBA32(0, 0, 0, 0), SheetFrame(data, arrays, 0));
+    }
     const Vector3f viewForward = view.MultiplyVector3(Vector3f(0, 0, 1));
     Vector3f right(viewForward.z, 0.0f, -viewForward.x);
     right = Magnitude(right) > 1e-5f ? Normalize(right) : Vector3f(0, 0, 0);
@@ -138,7 +146,17 @@ namespace
         }
       }
       const ColorRGBA32 color = SwapForDevice(data, arrays.colors[i]);
-      WriteQuad(out, corners, color, arrays.hasFrames ? SheetFrame(data, arrays, i) : fixedSheet);
+      if (frames)
+        WriteQuad(out, corners, color, SheetFrame(data, arrays, i));
+      else
+      {
+        std::memcpy(static_cast<void*>(out), fixedQuad, sizeof(fixedQuad));
+        for (int c = 0; c < 4; ++c)
+        {
+          out[c].position = corners[c];
+          out[c].color = color;
+        }
+      }
     }
   }
 

@@ -14,9 +14,10 @@ public:
   MinMaxCurve x, y, z;
   bool inWorldSpace;
 
-  // ages: the particles' normalized ages from first on (computed here when null).
+  // ages: the particles' normalized ages from first on (computed here when null);
+  // onZero: the animated velocities count as zero (the step's reset was left to this).
   void Update(const ParticleSystemMainSettings& settings, const ParticleSystemRuntimeState& state, ParticleSystemParticles& ps, size_t first,
-              size_t end, const float* ages = nullptr) const;
+              size_t end, const float* ages = nullptr, bool onZero = false) const;
 
   template<class TransferFunction> void Transfer(TransferFunction& transfer)
   {
