@@ -85,7 +85,8 @@ TexEnv::TexEnv(const TexEnv& other)
   : matrixPropertyID(other.matrixPropertyID), m_TextureDimension(other.m_TextureDimension), m_DeclaredDimension(other.m_DeclaredDimension),
     m_AssignedTextureID(other.m_AssignedTextureID), m_TextureID(other.m_TextureID), m_UVScale(other.m_UVScale), m_MipBias(other.m_MipBias),
     m_Matrix(other.m_Matrix), m_Scale(other.m_Scale), m_Offset(other.m_Offset), m_Pivot(other.m_Pivot), m_Rotation(other.m_Rotation),
-    m_IdentityMatrix(other.m_IdentityMatrix), m_TexGenMode(other.m_TexGenMode), m_DefaultTextureName(other.m_DefaultTextureName)
+    m_IdentityMatrix(other.m_IdentityMatrix), m_TexGenMode(other.m_TexGenMode), m_DefaultTextureName(other.m_DefaultTextureName),
+    m_TookDefaultTexture(other.m_TookDefaultTexture)
 {
   LinkTo(other.m_TextureObject);
 }
@@ -118,6 +119,7 @@ void TexEnv::SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* in
   m_AssignedTextureID = id;
   m_ScaleOffsetVector = scaleOffset;
   m_TextureID = id != 0 ? id : DefaultTextureID();
+  m_TookDefaultTexture = false;
   m_TextureDimension = dimension;
   m_UVScale = Vector2f(1.0f, 1.0f);
   m_MipBias = 0.0f;
@@ -134,6 +136,7 @@ void TexEnv::SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* in
 void TexEnv::SetTextureIDAndUVScale(TextureID id, float u, float v)
 {
   m_TextureID = id;
+  m_TookDefaultTexture = false;
   m_MipBias = 0.0f;
   LinkTo(nullptr);
   m_ScaleOffsetVector = nullptr;
@@ -268,9 +271,12 @@ Matrix4x4f TexEnv::GetMatrix(const PropertySheet* sheet) const
 int TexEnv::PrepareDeviceData(int unit, const PropertySheet* sheet, TexEnvDeviceData& out)
 {
   std::memset(&out, 0, sizeof(out));
-  if (m_TextureID == 0)
+  // A default taken once is the last device's texture: the shared default environments
+  // outlive it.
+  if (m_TextureID == 0 || m_TookDefaultTexture)
   {
     m_TextureID = GetTexEnvDefaultTextureID(m_DeclaredDimension);
+    m_TookDefaultTexture = m_TextureID != 0;
     if (m_TextureDimension == kTexDimNone || m_TextureDimension == kTexDimAny)
       m_TextureDimension = kTexDim2D;
   }

@@ -118,7 +118,7 @@ public:
 
   // Fills the record for one stage (zeroed first) and returns the identity bit
   // (0x100 or 0). An environment without texture takes the default texture of its
-  // declared dimension and keeps it.
+  // declared dimension, and follows it when the defaults are made again for another device.
   int PrepareDeviceData(int unit, const PropertySheet* sheet, TexEnvDeviceData& out);
 
   int matrixPropertyID = -1;   // the texture-matrix property, -1 none
@@ -143,6 +143,7 @@ private:
   bool m_IdentityMatrix = true;
   int m_TexGenMode = kTexGenDisabled;
   int m_DefaultTextureName = -1;
+  bool m_TookDefaultTexture = false;
   void* m_TextureObject = nullptr;
   const TexEnvTextureLinks* m_TextureLinks = nullptr;
 

@@ -84,6 +84,19 @@ TEST(TexEnv, DeviceRecordFlagsUVScaleAndDefaults)
   none.PrepareDeviceData(0, &sheet, data);
   EXPECT_EQ(data.textureID, 77u);
   EXPECT_EQ(data.GetDimension(), kTexDim2D);
+  // The defaults go with their device and come again with the next: an environment that
+  // took one binds the current one, never the gone device's texture.
+  SetTexEnvDefaultTextureID(kTexDimAny, 0);
+  none.PrepareDeviceData(0, &sheet, data);
+  EXPECT_EQ(data.textureID, 0u);
+  SetTexEnvDefaultTextureID(kTexDimAny, 78);
+  none.PrepareDeviceData(0, &sheet, data);
+  EXPECT_EQ(data.textureID, 78u);
+  // A texture of its own stays.
+  none.SetTexture(79, kTexDim2D);
+  SetTexEnvDefaultTextureID(kTexDimAny, 80);
+  none.PrepareDeviceData(0, &sheet, data);
+  EXPECT_EQ(data.textureID, 79u);
   SetTexEnvDefaultTextureID(kTexDimAny, 0);
 }
 
