@@ -91,11 +91,12 @@ TexEnv::TexEnv(const TexEnv& other)
   LinkTo(other.m_TextureObject);
 }
 
-TextureID TexEnv::DefaultTextureID() const
+TextureID TexEnv::DefaultTextureID(int& dimension) const
 {
   const int name = m_DefaultTextureName;
   if (name == -1)
     return 0;
+  const TexEnv* env = nullptr;
   if ((unsigned(name) & 0xC0000000u) != 0)
   {
     // Only a texture id names a built-in texture; a vector or matrix id, or an index
@@ -103,10 +104,14 @@ TextureID TexEnv::DefaultTextureID() const
     const int index = name & 0x3FFFFFFF;
     if ((unsigned(name) & 0xC0000000u) != 0xC0000000u || index >= kBuiltinTexEnvParamCount || !HasGfxDevice())
       return 0;
-    return GetGfxDevice().GetBuiltinParamValues().GetTexEnvParam(index).GetTextureID();
+    env = &GetGfxDevice().GetBuiltinParamValues().GetTexEnvParam(index);
   }
-  const TexEnv* global = GetGlobalProperties().FindTexEnv(name);
-  return global != nullptr ? global->GetTextureID() : 0;
+  else
+    env = GetGlobalProperties().FindTexEnv(name);
+  if (env == nullptr)
+    return 0;
+  dimension = env->GetDimension();
+  return env->GetTextureID();
 }
 
 void TexEnv::SetTexture(TextureID id, int dimension)
@@ -118,9 +123,13 @@ void TexEnv::SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* in
 {
   m_AssignedTextureID = id;
   m_ScaleOffsetVector = scaleOffset;
-  m_TextureID = id != 0 ? id : DefaultTextureID();
-  m_TookDefaultTexture = false;
   m_TextureDimension = dimension;
+  m_TextureID = id != 0 ? id : DefaultTextureID(m_TextureDimension);
+  m_TookDefaultTexture = false;
+  // A texture without a dimension is bound as the 2D texture it is: a device binds
+  // nothing for "none" and the unit keeps whatever it held.
+  if (m_TextureID != 0 && (m_TextureDimension == kTexDimNone || m_TextureDimension == kTexDimAny))
+    m_TextureDimension = kTexDim2D;
   m_UVScale = Vector2f(1.0f, 1.0f);
   m_MipBias = 0.0f;
   if (info != nullptr)

@@ -125,7 +125,8 @@ public:
 
 private:
   void ComputeTransform();
-  TextureID DefaultTextureID() const;
+  // The default texture's id (0 when none), its dimension into the argument.
+  TextureID DefaultTextureID(int& dimension) const;
 
   int m_TextureDimension = kTexDimNone;
   int m_DeclaredDimension = kTexDimAny;

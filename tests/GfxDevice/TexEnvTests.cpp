@@ -121,6 +121,15 @@ TEST(TexEnv, DefaultTextureNamesAndBuiltinKinds)
     env.SetTexture(0, kTexDim2D);
     EXPECT_EQ(env.GetTextureID(), c.expected);
   }
+  // A material's stage without a texture is set with no dimension; the default it takes
+  // is bound as the 2D texture it is (a device binds nothing for "none").
+  TexEnv stage(FastPropertyName("white").index, -1, kTexDim2D, 0);
+  stage.SetTexture(0, kTexDimNone);
+  EXPECT_EQ(stage.GetDimension(), kTexDim2D);
+  TexEnvDeviceData data = {};
+  stage.PrepareDeviceData(0, nullptr, data);
+  EXPECT_EQ(data.textureID, 41u);
+  EXPECT_EQ(data.GetDimension(), kTexDim2D);
   builtinWhite.SetTexture(0, kTexDim2D);
 }
 

@@ -698,8 +698,6 @@ struct Exception
 };
 const Exception kExceptions[] = {
   {"OpenGL ES 1.1", "conformance_normal_mapped_glsl", "ES 1.1 has no programmable shaders: a normal map needs a program"},
-  {"OpenGL ES 2.0", "conformance_default_white_stage",
-   "not mended yet: a stage left at its default \"white\" samples another texture (the mid grey of the default 2D texture)"},
   // Direct3D 9: the faults its own work mends; remove each row once it draws the scene.
   {"Direct3D 9", "conformance_d3d9_program", "D3D9 fault not mended here: GPU programs bind none of their textures"},
   {"Direct3D 9", "conformance_screen_grab", "D3D9 fault not mended here: no GrabIntoRenderTexture"},
