@@ -123,13 +123,11 @@ void TexEnv::SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* in
 {
   m_AssignedTextureID = id;
   m_ScaleOffsetVector = scaleOffset;
+  // A default texture is bound with its own dimension: a stage set with none would bind
+  // nothing on a device that binds by dimension, and sample the unit's last texture.
   m_TextureDimension = dimension;
   m_TextureID = id != 0 ? id : DefaultTextureID(m_TextureDimension);
   m_TookDefaultTexture = false;
-  // A texture without a dimension is bound as the 2D texture it is: a device binds
-  // nothing for "none" and the unit keeps whatever it held.
-  if (m_TextureID != 0 && (m_TextureDimension == kTexDimNone || m_TextureDimension == kTexDimAny))
-    m_TextureDimension = kTexDim2D;
   m_UVScale = Vector2f(1.0f, 1.0f);
   m_MipBias = 0.0f;
   if (info != nullptr)
