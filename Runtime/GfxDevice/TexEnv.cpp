@@ -85,16 +85,18 @@ TexEnv::TexEnv(const TexEnv& other)
   : matrixPropertyID(other.matrixPropertyID), m_TextureDimension(other.m_TextureDimension), m_DeclaredDimension(other.m_DeclaredDimension),
     m_AssignedTextureID(other.m_AssignedTextureID), m_TextureID(other.m_TextureID), m_UVScale(other.m_UVScale), m_MipBias(other.m_MipBias),
     m_Matrix(other.m_Matrix), m_Scale(other.m_Scale), m_Offset(other.m_Offset), m_Pivot(other.m_Pivot), m_Rotation(other.m_Rotation),
-    m_IdentityMatrix(other.m_IdentityMatrix), m_TexGenMode(other.m_TexGenMode), m_DefaultTextureName(other.m_DefaultTextureName)
+    m_IdentityMatrix(other.m_IdentityMatrix), m_TexGenMode(other.m_TexGenMode), m_DefaultTextureName(other.m_DefaultTextureName),
+    m_TookDefaultTexture(other.m_TookDefaultTexture)
 {
   LinkTo(other.m_TextureObject);
 }
 
-TextureID TexEnv::DefaultTextureID() const
+TextureID TexEnv::DefaultTextureID(int& dimension) const
 {
   const int name = m_DefaultTextureName;
   if (name == -1)
     return 0;
+  const TexEnv* env = nullptr;
   if ((unsigned(name) & 0xC0000000u) != 0)
   {
     // Only a texture id names a built-in texture; a vector or matrix id, or an index
@@ -102,10 +104,14 @@ TextureID TexEnv::DefaultTextureID() const
     const int index = name & 0x3FFFFFFF;
     if ((unsigned(name) & 0xC0000000u) != 0xC0000000u || index >= kBuiltinTexEnvParamCount || !HasGfxDevice())
       return 0;
-    return GetGfxDevice().GetBuiltinParamValues().GetTexEnvParam(index).GetTextureID();
+    env = &GetGfxDevice().GetBuiltinParamValues().GetTexEnvParam(index);
   }
-  const TexEnv* global = GetGlobalProperties().FindTexEnv(name);
-  return global != nullptr ? global->GetTextureID() : 0;
+  else
+    env = GetGlobalProperties().FindTexEnv(name);
+  if (env == nullptr)
+    return 0;
+  dimension = env->GetDimension();
+  return env->GetTextureID();
 }
 
 void TexEnv::SetTexture(TextureID id, int dimension)
@@ -117,8 +123,11 @@ void TexEnv::SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* in
 {
   m_AssignedTextureID = id;
   m_ScaleOffsetVector = scaleOffset;
-  m_TextureID = id != 0 ? id : DefaultTextureID();
+  // A default texture is bound with its own dimension: a stage set with none would bind
+  // nothing on a device that binds by dimension, and sample the unit's last texture.
   m_TextureDimension = dimension;
+  m_TextureID = id != 0 ? id : DefaultTextureID(m_TextureDimension);
+  m_TookDefaultTexture = false;
   m_UVScale = Vector2f(1.0f, 1.0f);
   m_MipBias = 0.0f;
   if (info != nullptr)
@@ -134,6 +143,7 @@ void TexEnv::SetTexture(TextureID id, int dimension, const TexEnvTextureInfo* in
 void TexEnv::SetTextureIDAndUVScale(TextureID id, float u, float v)
 {
   m_TextureID = id;
+  m_TookDefaultTexture = false;
   m_MipBias = 0.0f;
   LinkTo(nullptr);
   m_ScaleOffsetVector = nullptr;
@@ -268,9 +278,12 @@ Matrix4x4f TexEnv::GetMatrix(const PropertySheet* sheet) const
 int TexEnv::PrepareDeviceData(int unit, const PropertySheet* sheet, TexEnvDeviceData& out)
 {
   std::memset(&out, 0, sizeof(out));
-  if (m_TextureID == 0)
+  // A default taken once is the last device's texture: the shared default environments
+  // outlive it.
+  if (m_TextureID == 0 || m_TookDefaultTexture)
   {
     m_TextureID = GetTexEnvDefaultTextureID(m_DeclaredDimension);
+    m_TookDefaultTexture = m_TextureID != 0;
     if (m_TextureDimension == kTexDimNone || m_TextureDimension == kTexDimAny)
       m_TextureDimension = kTexDim2D;
   }

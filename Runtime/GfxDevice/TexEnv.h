@@ -118,14 +118,15 @@ public:
 
   // Fills the record for one stage (zeroed first) and returns the identity bit
   // (0x100 or 0). An environment without texture takes the default texture of its
-  // declared dimension and keeps it.
+  // declared dimension, and follows it when the defaults are made again for another device.
   int PrepareDeviceData(int unit, const PropertySheet* sheet, TexEnvDeviceData& out);
 
   int matrixPropertyID = -1;   // the texture-matrix property, -1 none
 
 private:
   void ComputeTransform();
-  TextureID DefaultTextureID() const;
+  // The default texture's id (0 when none), its dimension into the argument.
+  TextureID DefaultTextureID(int& dimension) const;
 
   int m_TextureDimension = kTexDimNone;
   int m_DeclaredDimension = kTexDimAny;
@@ -143,6 +144,7 @@ private:
   bool m_IdentityMatrix = true;
   int m_TexGenMode = kTexGenDisabled;
   int m_DefaultTextureName = -1;
+  bool m_TookDefaultTexture = false;
   void* m_TextureObject = nullptr;
   const TexEnvTextureLinks* m_TextureLinks = nullptr;
 

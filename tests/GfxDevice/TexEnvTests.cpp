@@ -84,6 +84,19 @@ TEST(TexEnv, DeviceRecordFlagsUVScaleAndDefaults)
   none.PrepareDeviceData(0, &sheet, data);
   EXPECT_EQ(data.textureID, 77u);
   EXPECT_EQ(data.GetDimension(), kTexDim2D);
+  // The defaults go with their device and come again with the next: an environment that
+  // took one binds the current one, never the gone device's texture.
+  SetTexEnvDefaultTextureID(kTexDimAny, 0);
+  none.PrepareDeviceData(0, &sheet, data);
+  EXPECT_EQ(data.textureID, 0u);
+  SetTexEnvDefaultTextureID(kTexDimAny, 78);
+  none.PrepareDeviceData(0, &sheet, data);
+  EXPECT_EQ(data.textureID, 78u);
+  // A texture of its own stays.
+  none.SetTexture(79, kTexDim2D);
+  SetTexEnvDefaultTextureID(kTexDimAny, 80);
+  none.PrepareDeviceData(0, &sheet, data);
+  EXPECT_EQ(data.textureID, 79u);
   SetTexEnvDefaultTextureID(kTexDimAny, 0);
 }
 
@@ -108,6 +121,15 @@ TEST(TexEnv, DefaultTextureNamesAndBuiltinKinds)
     env.SetTexture(0, kTexDim2D);
     EXPECT_EQ(env.GetTextureID(), c.expected);
   }
+  // A material's stage without a texture is set with no dimension; the default it takes
+  // is bound as the 2D texture it is (a device binds nothing for "none").
+  TexEnv stage(FastPropertyName("white").index, -1, kTexDim2D, 0);
+  stage.SetTexture(0, kTexDimNone);
+  EXPECT_EQ(stage.GetDimension(), kTexDim2D);
+  TexEnvDeviceData data = {};
+  stage.PrepareDeviceData(0, nullptr, data);
+  EXPECT_EQ(data.textureID, 41u);
+  EXPECT_EQ(data.GetDimension(), kTexDim2D);
   builtinWhite.SetTexture(0, kTexDim2D);
 }
 

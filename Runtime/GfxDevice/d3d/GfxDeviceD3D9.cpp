@@ -866,6 +866,8 @@ bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
   if (wanted[0] == nullptr)
     wanted[0] = &GetD3D9BackBufferColorSurface();
   RenderSurfaceD3D9* const color = wanted[0];
+  // What the half-texel offset asks: a render texture's rows run the other way.
+  m_ActiveRenderSurface = color != &GetD3D9BackBufferColorSurface() ? reinterpret_cast<RenderSurfaceHandle>(color) : nullptr;
   // Only a cube render texture has faces (face -1 is its first).
   const int face = color->cube != nullptr ? std::clamp(faceAndMip, 0, 5) : -1;
   bool same = slots == m_ActiveColorCount && depthSurface == m_ActiveDepth && face == m_ActiveFace;

@@ -1018,6 +1018,7 @@ GfxRenderTargetsBlock GfxDeviceClient::MirrorRenderTargets(int count, RenderSurf
   }
   m_ActiveDepth = AsSurfaceRecord(depth);
   b.depth = AddressOf(m_ActiveDepth);
+  m_ActiveRenderSurface = count > 0 && colors != nullptr ? colors[0] : nullptr;
   b.count = count;
   b.faceAndMip = faceAndMip;
   m_CurrentTargetHeight = m_ActiveColor[0] != nullptr ? int(m_ActiveColor[0]->height) : m_BackBufferHeight;

@@ -19,6 +19,7 @@
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/DeviceUtil.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
@@ -309,7 +310,18 @@ std::string NormalMappedShader()
          "  lightInTangentSpace = vec3(dot(_LightDir.xyz, _glesTANGENT.xyz), dot(_LightDir.xyz, binormal), dot(_LightDir.xyz, _glesNormal)); }\n#endif\n"
          "#ifdef FRAGMENT\nvarying highp vec2 uv;\nvarying highp vec3 lightInTangentSpace;\nuniform sampler2D _BumpMap;\n"
          "void main() { highp vec3 n = texture2D(_BumpMap, uv).xyz * 2.0 - 1.0; highp float d = max(dot(n, lightInTangentSpace), 0.0);\n"
-         "  gl_FragColor = vec4(d, d * 0.5, 0.2, 1.0); }\n#endif\n\" } } } } }";
+         "  gl_FragColor = vec4(d, d * 0.5, 0.2, 1.0); }\n#endif\n\" } } } } "
+         "SubShader { Pass { " +
+         kFlatState +
+         "Program \"vp\" { SubProgram \"d3d9 \" { Bind \"vertex\" Vertex Bind \"normal\" Normal Bind \"texcoord\" TexCoord0 Bind \"tangent\" Attr4 "
+         "Matrix 0 [glstate_matrix_mvp] Vector 4 [_LightDir]\n"
+         "\"vs_2_0\ndcl_position v0\ndcl_normal v1\ndcl_texcoord0 v2\ndcl_tangent v3\n"
+         "dp4 oPos.x, v0, c0\ndp4 oPos.y, v0, c1\ndp4 oPos.z, v0, c2\ndp4 oPos.w, v0, c3\nmov oT0.xy, v2\n"
+         "mul r1.xyz, v1.zxyw, v3.yzxw\nmad r1.xyz, v1.yzxw, v3.zxyw, -r1\nmul r1.xyz, r1, v3.w\n"
+         "dp3 oT1.x, c4, v3\ndp3 oT1.y, c4, r1\ndp3 oT1.z, c4, v1\n\" } }\n"
+         "Program \"fp\" { SubProgram \"d3d9 \" { SetTexture 0 [_BumpMap] 2D\n"
+         "\"ps_2_0\ndef c0, 2, -1, 0.5, 0.2\ndef c1, 1, 0, 0, 0\ndcl t0.xy\ndcl t1.xyz\ndcl_2d s0\ntexld r0, t0, s0\n"
+         "mad r0.xyz, r0, c0.x, c0.y\ndp3_sat r1.x, r0, t1\nmul r1.y, r1.x, c0.z\nmov r1.z, c0.w\nmov r1.w, c1.x\nmov oC0, r1\n\" } } } } }";
 }
 
 std::string ProjectorShader()
@@ -330,6 +342,21 @@ std::string DefaultWhiteShader()
 {
   return std::string("Shader \"Conformance/DefaultWhite\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { ") + kFlatState +
          "Color (0, 0, 0, 1) SetTexture [_MainTex] { combine texture * constant constantColor (0.25, 0.75, 0.5, 1) } } } }";
+}
+
+// Identity view and projection, moved by the half texel the engine's pixel-exact drawing
+// takes on a device whose pixel centres lie on whole coordinates (Direct3D 9): shown
+// render textures then sample their texels' centres as on OpenGL.
+void SetFlatMatrices(GfxDevice& device, int size)
+{
+  Matrix4x4f pixels = MakePixelOrthoMatrix(Rectf(0, 0, float(size), float(size)));
+  const Matrix4x4f plain = pixels;
+  ApplyHalfTexelOffset(false, pixels);
+  Matrix4x4f projection = Matrix4x4f::Identity();
+  projection(0, 3) = pixels(0, 3) - plain(0, 3);
+  projection(1, 3) = pixels(1, 3) - plain(1, 3);
+  device.SetViewMatrix(Matrix4x4f::Identity());
+  device.SetProjectionMatrix(projection, false);
 }
 
 // What the scenes share: the quad mesh with every channel, made textures and materials
@@ -420,8 +447,7 @@ public:
     device.SetViewport(0, 0, kSize, kSize);
     const float color[4] = {0.1f, 0.15f, 0.3f, 1.0f};
     device.Clear(kGfxClearAll, color, 1.0f, 0);
-    device.SetViewMatrix(Matrix4x4f::Identity());
-    device.SetProjectionMatrix(Matrix4x4f::Identity(), false);
+    SetFlatMatrices(device, kSize);
   }
   // The quad through the material's first pass, moved and scaled in x and y.
   void Draw(Material& material, float x = 0.0f, float y = 0.0f, float scale = 1.0f)
@@ -545,8 +571,7 @@ void RenderTextureWithDepthAndStencil(GfxDevice& device, SceneKit& kit)
   device.SetViewport(0, 0, kSize, kSize);
   const float clear[4] = {0.3f, 0.1f, 0.4f, 1.0f};
   device.Clear(kGfxClearAll, clear, 1.0f, 0);
-  device.SetViewMatrix(Matrix4x4f::Identity());
-  device.SetProjectionMatrix(Matrix4x4f::Identity(), false);
+  SetFlatMatrices(device, kSize);
   const char* depthTested = "Shader \"Conformance/DepthColor\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } SubShader { Pass { "
                             "ZTest LEqual ZWrite On Cull Off Lighting Off Fog { Mode Off } Color [_Color] } } }";
   Material* m = kit.MakeMaterial(depthTested);
@@ -582,8 +607,7 @@ void HDRTargetOnTheDefaultFormat(GfxDevice& device, SceneKit& kit)
   device.SetViewport(0, 0, kSize, kSize);
   const float clear[4] = {0.2f, 0.3f, 0.1f, 1.0f};
   device.Clear(kGfxClearAll, clear, 1.0f, 0);
-  device.SetViewMatrix(Matrix4x4f::Identity());
-  device.SetProjectionMatrix(Matrix4x4f::Identity(), false);
+  SetFlatMatrices(device, kSize);
   Material* m = kit.MakeMaterial(TextureShader());
   m->SetTexture(Property("_MainTex"), kit.Checker(4, 4));
   kit.Draw(*m, 0.0f, 0.0f, 0.7f);
@@ -698,17 +722,8 @@ struct Exception
 };
 const Exception kExceptions[] = {
   {"OpenGL ES 1.1", "conformance_normal_mapped_glsl", "ES 1.1 has no programmable shaders: a normal map needs a program"},
-  {"OpenGL ES 2.0", "conformance_default_white_stage",
-   "not mended yet: a stage left at its default \"white\" samples another texture (the mid grey of the default 2D texture)"},
-  // Direct3D 9: the faults its own work mends; remove each row once it draws the scene.
-  {"Direct3D 9", "conformance_d3d9_program", "D3D9 fault not mended here: GPU programs bind none of their textures"},
-  {"Direct3D 9", "conformance_screen_grab", "D3D9 fault not mended here: no GrabIntoRenderTexture"},
-  {"Direct3D 9", "conformance_normal_mapped_glsl", "the scene's shader carries no Direct3D 9 program yet"},
-  {"Direct3D 9", "conformance_two_blits", "D3D9 fault not looked into here: a blit leaves its target's last row white"},
-  {"Direct3D 9", "conformance_render_texture_depth_stencil",
-   "D3D9 fault not looked into here: a render texture shown on the screen differs along its texels' edges"},
-  {"Direct3D 9", "conformance_hdr_default_format",
-   "D3D9 fault not looked into here: a render texture shown on the screen differs along its texels' edges"},
+  {"Direct3D 9", "conformance_screen_grab",
+   "a grab copies the back buffer's top-down rows as they are (StretchRect cannot turn them over): the grabbed texture is upside down"},
 };
 
 const char* ExceptionFor(const std::string& device, const std::string& scene)

@@ -3,6 +3,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "D3D9TestSupport.h"
+#include "Runtime/GfxDevice/DeviceUtil.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ImageView.h"
 #include "Runtime/GfxDevice/SubProgram.h"
@@ -168,6 +169,49 @@ TEST_F(D3D9RenderTextures, ATargetIsUnboundFromTheSamplersThatHoldIt)
   device->SetRenderTargets(1, &backBuffer, nullptr, 0);
   device->SetTexture(2, 5301, kTexDim2D);
   EXPECT_EQ(CountCalls("SetTexture(2, "), 1u);
+}
+
+// A Blit draws the unit square with the half-texel offset of the bound target; drawn
+// with the back buffer's, every row moved a whole pixel and the target's first row
+// stayed as it was.
+TEST_F(D3D9RenderTextures, AUnitSquareWithTheHalfTexelOffsetCoversEveryTexelOfATarget)
+{
+  RenderSurfaceHandle white = Keep(device->CreateRenderColorSurface(5401, 16, 16, 0, 0));
+  RenderSurfaceHandle target = Keep(device->CreateRenderColorSurface(5402, 16, 16, 0, 0));
+  const float whiteColor[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
+  device->SetRenderTargets(1, &white, nullptr, 0);
+  EXPECT_EQ(device->GetActiveRenderSurface(), white);
+  device->Clear(kGfxClearColor, whiteColor, 1.0f, 0);
+  device->SetRenderTargets(1, &target, nullptr, 0);
+  EXPECT_EQ(device->GetActiveRenderSurface(), target);
+  device->SetViewport(0, 0, 16, 16);
+  device->Clear(kGfxClearColor, black, 1.0f, 0);
+  // As RenderTexture::SetActive and ImageFilters::Blit do.
+  device->SetInvertProjectionMatrix(true);
+  LoadOrtho(-1.0f, 100.0f);
+  device->SetTexture(0, 5401, kTexDim2D);
+  device->ImmediateBegin(kPrimitiveQuads);
+  device->ImmediateColor(1, 1, 1, 1);
+  const float corners[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+  for (const auto& c : corners)
+  {
+    device->ImmediateTexCoordAll(c[0], c[1], 0);
+    device->ImmediateVertex(c[0], c[1], 0.5f);
+  }
+  device->ImmediateEnd();
+  RenderSurfaceHandle backBuffer = nullptr;
+  device->SetRenderTargets(1, &backBuffer, nullptr, 0);
+  EXPECT_EQ(device->GetActiveRenderSurface(), nullptr);
+  device->SetInvertProjectionMatrix(false);
+  device->SetViewport(0, 0, 64, 32);
+  device->SetViewMatrix(Matrix4x4f::Identity());
+  device->SetProjectionMatrix(Matrix4x4f::Identity(), false);
+  device->SetTexture(0, 5402, kTexDim2D);
+  for (float u : {0.5f / 16, 15.5f / 16})
+    for (float v : {0.5f / 16, 15.5f / 16})
+      EXPECT_EQ(SampleUnit0At(u, v), (std::vector<uint8_t>{255, 255, 255, 255})) << u << " " << v;
+  device->SetTexture(0, 0, kTexDim2D);
+  EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
 }
 
 // A shadow map is colour format 3 with a native depth texture: its colour surface is a

@@ -137,8 +137,11 @@ TEST(GfxDeviceClient, MirrorsAnswerWithoutTheWorker)
   client->SetRenderTargets(1, &color, nullptr, 0);
   EXPECT_EQ(client->GetCurrentTargetHeight(), 128);
   EXPECT_EQ(client->GetActiveRenderColorSurface(0), color);
+  // The half-texel offset asks it whether a render texture is bound.
+  EXPECT_EQ(client->GetActiveRenderSurface(), color);
   client->SetRenderTargets(0, nullptr, nullptr, 0);
   EXPECT_EQ(client->GetCurrentTargetHeight(), 480) << "no colour surface: the back buffer";
+  EXPECT_EQ(client->GetActiveRenderSurface(), nullptr);
   client->DestroyRenderSurface(color);
   EXPECT_EQ(color, nullptr);
   Drain(*client);
