@@ -11,7 +11,13 @@
 // The binary starts the engine once (the scripting runtime cannot start twice), so it
 // is a binary of its own; its data folder is the sample game's (a link beside it).
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -31,6 +37,7 @@
 #include "PlatformDependent/WinPlayer/ScreenManagerWin.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
 #include "PlatformDependent/WinPlayer/VideoMemory.h"
+#include "Runtime/Allocator/EngineAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/ApplicationState.h"
 #include "Runtime/Application/DataFolder.h"
@@ -127,6 +134,7 @@ struct Game
   std::vector<uint8_t> replayedPixels;
   bool pixelsChecked = false;
   unsigned replayErrors = 0;
+  std::map<std::string, double> memory;
 };
 Game* s_Game = nullptr;
 
@@ -222,12 +230,12 @@ std::vector<uint8_t> ReadBackBuffer()
   std::vector<uint8_t> pixels(size_t(800) * 600 * 4);
   gGL.glPixelStorei(GL_PACK_ALIGNMENT, 1);
   gGL.glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  size_t lit = 0;
-  for (size_t i = 0; i < pixels.size(); i += 4)
-    lit += pixels[i] + pixels[i + 1] + pixels[i + 2] != 0;
-  std::fprintf(stderr, "read back: viewport %d %d %d %d, %zu lit pixels\n", viewport[0], viewport[1], viewport[2], viewport[3], lit);
+  if (viewport[2] != 800 || viewport[3] != 600 || std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0; }))
+    pixels.clear();   // no picture to compare: the check fails
   return pixels;
 }
+
+void TakeMemorySnapshot();
 
 double WallSeconds(std::chrono::steady_clock::time_point start)
 {
@@ -252,6 +260,7 @@ void BM_playerframe_Courtyard_Engine(benchmark::State& state)
   }
   GetGfxDevice().FinishRendering();
   UntimeSteps();
+  TakeMemorySnapshot();
   double steps = 0.0;
   for (int i = 0; i < kPlayerLoopStepCount; ++i)
     if (s_StepSeconds[i] * 1e3 / double(state.iterations()) >= 0.01)
@@ -312,7 +321,7 @@ void BM_playerframe_Courtyard_ReplayedGLCalls(benchmark::State& state)
     s_Game->replayedPixels = ReadBackBuffer();
     GetGfxDevice().PresentFrame();
   }
-  if (s_Game->replayedPixels != s_Game->recordedPixels)
+  if (s_Game->recordedPixels.empty() || s_Game->replayedPixels != s_Game->recordedPixels)
   {
     state.SkipWithError("the replayed frame's pixels differ from the engine's");
     return;
@@ -338,8 +347,84 @@ void BM_playerframe_Courtyard_ReplayedGLCalls(benchmark::State& state)
   state.counters["payload_kb_per_frame"] = double(trace.payload.size()) / 1024.0 / double(trace.frameEnds.size());
 }
 
+// Resident kilobytes by mapping, from /proc/self/smaps: the file's name, or the kind
+// of anonymous memory.
+std::map<std::string, double> ResidentByMapping()
+{
+  std::map<std::string, double> kb;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line, current = "[anon]";
+  while (std::getline(smaps, line))
+  {
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16 && line.find(':') > 16)
+    {
+      std::istringstream fields(line);
+      std::string range, perms, offset, dev, inode, path;
+      fields >> range >> perms >> offset >> dev >> inode >> path;
+      current = path.empty() ? "[anon]" : path.substr(path.rfind('/') + 1);
+    }
+    else if (line.rfind("Rss:", 0) == 0)
+      kb[current] += std::stod(line.substr(4));
+  }
+  return kb;
+}
+
+double StatusKilobytes(const char* field)
+{
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0)
+      return std::stod(line.substr(std::strlen(field)));
+  return 0.0;
+}
+
+// What the process and the engine's allocators hold at the end of the measured frames
+// (before the recording, whose trace would be counted in the heap), reported by the
+// third benchmark.
+void TakeMemorySnapshot()
+{
+  std::map<std::string, double>& m = s_Game->memory;
+  m.clear();
+  const double mb = 1.0 / (1024.0 * 1024.0);
+  MemoryManager& manager = GetMemoryManager();
+  for (int i = 0; i < manager.GetAllocatorCount(); ++i)
+  {
+    EngineAllocator* allocator = manager.GetAllocatorAt(i);
+    const std::string name = allocator->GetName();
+    m[name + "_used_MB"] = double(allocator->GetUsedBytes()) * mb;
+    m[name + "_peak_MB"] = double(allocator->GetPeakUsedBytes()) * mb;
+    m[name + "_reserved_MB"] = double(allocator->GetReservedBytes()) * mb;
+    m[name + "_blocks"] = double(allocator->GetLiveBlockCount());
+  }
+  m["VmRSS_MB"] = StatusKilobytes("VmRSS:") / 1024.0;
+  m["VmHWM_MB"] = StatusKilobytes("VmHWM:") / 1024.0;
+  std::vector<std::pair<double, std::string>> largest;
+  for (const auto& [name, kb] : ResidentByMapping())
+    largest.emplace_back(kb, name);
+  std::sort(largest.rbegin(), largest.rend());
+  for (size_t i = 0; i < largest.size() && i < 8; ++i)
+    m["rss_" + largest[i].second + "_MB"] = largest[i].first / 1024.0;
+}
+
+void BM_playerframe_Courtyard_Memory(benchmark::State& state)
+{
+  if (!s_Game->ready)
+  {
+    state.SkipWithError(s_Game->error.c_str());
+    return;
+  }
+  if (s_Game->memory.empty())
+    TakeMemorySnapshot();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(s_Game->framesRun);
+  for (const auto& [name, value] : s_Game->memory)
+    state.counters[name] = value;
+}
+
 BENCHMARK(BM_playerframe_Courtyard_Engine)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_playerframe_Courtyard_ReplayedGLCalls)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_playerframe_Courtyard_Memory)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv)
