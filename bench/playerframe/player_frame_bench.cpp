@@ -15,12 +15,14 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -440,6 +442,8 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "player_frame_bench: %s\n", game.error.c_str());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all("/tmp/player_frame_bench_" + std::to_string(::getpid()), ignored);
   // The engine is left running: the process ends here, as a crash-free exit of the
   // player does after its own shutdown; what the engine holds goes with the process.
   std::fflush(stdout);
