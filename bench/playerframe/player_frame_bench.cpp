@@ -7,7 +7,10 @@
 // frames of the same level recorded through the back end's entry-point table and
 // replayed by a plain loop with direct calls. The game clock advances 1/300 s a frame,
 // so the level stays the courtyard for every frame measured and recorded (it moves on
-// at 2.5 s); the recorded frames are the 300 after the measured ones.
+// at 2.5 s); the recorded frames are the 300 after the measured ones. The device is made
+// direct, so that its GL calls are on the main thread as the replay's are;
+// "--threaded-device" keeps the windowed player's threaded client (the replay then
+// takes the context over from the device's thread).
 // The binary starts the engine once (the scripting runtime cannot start twice), so it
 // is a binary of its own; its data folder is the sample game's (a link beside it).
 #include <benchmark/benchmark.h>
