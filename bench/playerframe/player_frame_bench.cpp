@@ -7,8 +7,9 @@
 // frames of the same level recorded through the back end's entry-point table and
 // replayed by a plain loop with direct calls. The game clock advances 1/300 s a frame,
 // so the level stays the courtyard for every frame measured and recorded (it moves on
-// at 2.5 s); the recorded frames are the 300 after the measured ones. The device is made
-// direct, so that its GL calls are on the main thread as the replay's are;
+// at 2.5 s); the recorded frames are the 300 after the measured ones. The device client is
+// made without its thread (multithreaded rendering off), so that the GL calls are on the
+// main thread as the replay's are;
 // "--threaded-device" keeps the windowed player's threaded client (the replay then
 // takes the context over from the device's thread).
 // The binary starts the engine once (the scripting runtime cannot start twice), so it
@@ -70,8 +71,8 @@ constexpr int kFrames = 300;
 constexpr double kFrameSeconds = 1.0 / 300.0;
 
 // The windowed player's device runs behind the threaded client (the player settings'
-// multithreaded rendering); by default the benchmark makes it direct, so the device's
-// GL calls are on the main thread and in its time. "--threaded-device" keeps the client.
+// multithreaded rendering); by default the benchmark turns that setting off, so the
+// client calls the device on the main thread and the GL calls are in its time. "--threaded-device" keeps the client.
 bool s_ThreadedDevice = false;
 bool ThreadedDevice() { return s_ThreadedDevice; }
 
