@@ -1,5 +1,7 @@
 #include "Runtime/Application/FrameRateLimiter.h"
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Threads/Thread.h"
@@ -15,9 +17,18 @@ double ClockNow()
   return GetSecondsSinceTimerStart();
 }
 
+// The limiter spins from the end of this sleep to the frame's time, so the sleep ends
+// just short of it: to the microsecond, less a margin for the oversleep. Whole
+// milliseconds (Thread::SleepSeconds) left up to a millisecond of spinning a frame on
+// the main thread.
+constexpr double kOversleepMargin = 0.0003;
+
 void ClockSleep(double seconds)
 {
-  Thread::SleepSeconds(seconds);
+  if (seconds > kOversleepMargin)
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds - kOversleepMargin));
+  else
+    Thread::SleepSeconds(0.0);
 }
 
 const int kSpinStallCheckInterval = 1000;
