@@ -71,6 +71,6 @@ public:
 
 private:
   bool CreateLinksBySorting();
-  bool CreateLinksByVertex(uint32_t maxRef);
+  bool CreateLinksByVertex(uint32_t maxRef, const uint16_t* indices16, const uint32_t* indices32);
   bool LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, uint32_t ownerB);
 };

@@ -419,17 +419,37 @@ void Mesh::ComputeSubMeshBox(SubMesh& sm) const
   const uint8_t* positions = m_VertexData.GetChannelPointer(kShaderChannelVertex);
   const uint32_t stride = m_VertexData.GetChannel(kShaderChannelVertex).stride;
   const uint16_t* p = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sm.firstByte);
+  if (positions == nullptr)
+  {
+    sm.localAABB = kZeroBox;
+    return;
+  }
+  const uint32_t vertexCount = GetVertexCount();
+  // MinMaxBox::ExtendToPoint's comparisons on six locals: the box's vectors went through
+  // the stack at every index.
   MinMaxBox box;
+  float minX = box.min.x, minY = box.min.y, minZ = box.min.z, maxX = box.max.x, maxY = box.max.y, maxZ = box.max.z;
   bool any = false;
   for (uint32_t i = 0; i < sm.indexCount; ++i)
   {
-    if (positions == nullptr || p[i] >= GetVertexCount())
+    const uint32_t index = p[i];
+    if (index >= vertexCount)
       continue;
-    Vector3f v;
-    std::memcpy(&v, positions + size_t(p[i]) * stride, sizeof(v));
-    box.ExtendToPoint(v);
+    const uint8_t* at = positions + size_t(index) * stride;
+    float x, y, z;
+    std::memcpy(&x, at, 4);
+    std::memcpy(&y, at + 4, 4);
+    std::memcpy(&z, at + 8, 4);
+    minX = minX < x ? minX : x;
+    minY = minY < y ? minY : y;
+    minZ = minZ < z ? minZ : z;
+    maxX = maxX > x ? maxX : x;
+    maxY = maxY > y ? maxY : y;
+    maxZ = maxZ > z ? maxZ : z;
     any = true;
   }
+  box.min = Vector3f(minX, minY, minZ);
+  box.max = Vector3f(maxX, maxY, maxZ);
   sm.localAABB = any ? BoxOf(box) : kZeroBox;
 }
 
