@@ -1,5 +1,6 @@
 #pragma once
-// Triangle neighbours across shared edges, found by sorting the edges.
+// Triangle neighbours across shared edges, found by grouping the edges at their smaller
+// vertex (by sorting them where the vertex refs are sparse).
 
 #include <cstdint>
 
