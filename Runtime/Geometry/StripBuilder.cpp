@@ -1,6 +1,5 @@
 #include "Runtime/Geometry/StripBuilder.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Geometry/RadixSorter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -147,17 +146,19 @@ bool StripBuilder::Compute(StripResult& result)
   ENGINE_FREE(kMemGeometry, m_StripBuffers);
   m_Done = static_cast<bool*>(ENGINE_MALLOC(kMemGeometry, n + 1));
   m_StripBuffers = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (3 * (size_t(n) + 5) + 3 * (size_t(n) + 2)) * sizeof(uint32_t)));
-  uint32_t* connectivity = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (n + 1) * sizeof(uint32_t)));
-  bool ok = m_Done != nullptr && m_StripBuffers != nullptr && connectivity != nullptr;
+  uint32_t* order = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (n + 1) * sizeof(uint32_t)));
+  bool ok = m_Done != nullptr && m_StripBuffers != nullptr && order != nullptr;
   if (ok)
   {
     std::memset(m_Done, 0, n + 1);
+    // Triangles with the fewest neighbours start strips first, in triangle order among
+    // equals: a stable counting sort of the neighbour counts 0 to 3.
+    uint32_t counts[4] = {0, 0, 0, 0};
     for (uint32_t t = 0; t < n; ++t)
-      connectivity[t] = static_cast<uint32_t>(m_Adjacency.m_Triangles[t].CountNeighbours());
-    // Triangles with the fewest neighbours start strips first.
-    RadixSorter sorter;
-    const uint32_t* order = sorter.Sort(connectivity, n, true).GetRanks();
-    ok = order != nullptr;
+      ++counts[m_Adjacency.m_Triangles[t].CountNeighbours()];
+    uint32_t starts[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
+    for (uint32_t t = 0; t < n; ++t)
+      order[starts[m_Adjacency.m_Triangles[t].CountNeighbours()]++] = t;
     for (uint32_t i = 0; ok && i < n; ++i)
     {
       uint32_t t = order[i];
@@ -168,7 +169,7 @@ bool StripBuilder::Compute(StripResult& result)
       ok = !m_OutOfMemory;
     }
   }
-  ENGINE_FREE(kMemGeometry, connectivity);
+  ENGINE_FREE(kMemGeometry, order);
   ENGINE_FREE(kMemGeometry, m_Done);
   ENGINE_FREE(kMemGeometry, m_StripBuffers);
   m_Done = nullptr;

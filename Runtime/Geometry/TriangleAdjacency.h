@@ -1,5 +1,6 @@
 #pragma once
-// Triangle neighbours across shared edges, found by sorting the edges.
+// Triangle neighbours across shared edges, found by grouping the edges at their smaller
+// vertex (by sorting them where the vertex refs are sparse).
 
 #include <cstdint>
 
@@ -13,29 +14,28 @@ struct AdjacentTriangle
   uint32_t ref[3];   // vertex refs A, B, C
   uint32_t link[3];  // across edge 0 (A, B), edge 1 (A, C), edge 2 (B, C)
 
-  // Edge number holding the two refs in either order, or -1.
+  // Edge number holding the two refs in either order, or -1. The tests are combined
+  // without branches: strips walk these in an order no predictor follows.
   int FindEdge(uint32_t a, uint32_t b) const
   {
-    if ((ref[0] == a && ref[1] == b) || (ref[0] == b && ref[1] == a))
-      return 0;
-    if ((ref[0] == a && ref[2] == b) || (ref[0] == b && ref[2] == a))
-      return 1;
-    if ((ref[1] == a && ref[2] == b) || (ref[1] == b && ref[2] == a))
-      return 2;
-    return -1;
+    const uint32_t r0 = ref[0], r1 = ref[1], r2 = ref[2];
+    const bool e0 = ((r0 == a) & (r1 == b)) | ((r0 == b) & (r1 == a));
+    const bool e1 = ((r0 == a) & (r2 == b)) | ((r0 == b) & (r2 == a));
+    const bool e2 = ((r1 == a) & (r2 == b)) | ((r1 == b) & (r2 == a));
+    return e0 ? 0 : (e1 ? 1 : (e2 ? 2 : -1));
   }
   // The vertex that is neither a nor b.
   uint32_t OppositeVertex(uint32_t a, uint32_t b) const
   {
-    for (int i = 0; i < 3; ++i)
-      if (ref[i] != a && ref[i] != b)
-        return ref[i];
-    return ref[2];
+    const uint32_t r0 = ref[0], r1 = ref[1], r2 = ref[2];
+    const bool other0 = (r0 != a) & (r0 != b), other1 = (r1 != a) & (r1 != b);
+    return other0 ? r0 : (other1 ? r1 : r2);
   }
   // Whether the triangle's winding A -> B -> C -> A holds the directed edge a -> b.
   bool HasDirectedEdge(uint32_t a, uint32_t b) const
   {
-    return (ref[0] == a && ref[1] == b) || (ref[1] == a && ref[2] == b) || (ref[2] == a && ref[0] == b);
+    const uint32_t r0 = ref[0], r1 = ref[1], r2 = ref[2];
+    return ((r0 == a) & (r1 == b)) | ((r1 == a) & (r2 == b)) | ((r2 == a) & (r0 == b));
   }
   int CountNeighbours() const
   {
@@ -71,6 +71,6 @@ public:
 
 private:
   bool CreateLinksBySorting();
-  bool CreateLinksByVertex(uint32_t maxRef);
+  bool CreateLinksByVertex(uint32_t maxRef, const uint16_t* indices16, const uint32_t* indices32);
   bool LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, uint32_t ownerB);
 };

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include <immintrin.h>
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -44,7 +45,15 @@ GfxResourceHook s_ReleaseRenderTextures = nullptr;
 inline void CopyRebased(uint16_t* __restrict dst, const uint16_t* __restrict src, int count, int offset)
 {
   const uint16_t add = uint16_t(offset);
-  for (int i = 0; i < count; ++i)
+  // Eight at a time (the compiler left this loop scalar), wrapping as the 16-bit sum does.
+  const __m128i adds = _mm_set1_epi16(int16_t(add));
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+  {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi16(v, adds));
+  }
+  for (; i < count; ++i)
     dst[i] = uint16_t(src[i] + add);
 }
 }
@@ -395,65 +404,203 @@ inline void StoreFloat(uint8_t* p, float f)
 }
 
 // The interleaved vertex writer of one channel mask: per vertex, each channel in order.
-// Values go through scalars one float at a time, so nothing passes through the stack.
+// Positions, normals and tangents go through the matrix's columns, hoisted into registers,
+// four lanes at a time: the products and sums of each lane in the same order as the plain
+// m00 * x + m01 * y + m02 * z (+ m03), so the results are the same bits.
+struct BatchColumns
+{
+  __m128 c0, c1, c2, c3;
+};
+
+// x, y, z of a vector at p; with kWide, the 4 bytes behind it are read too (there is data
+// behind: another vertex of the range, or the vector's fourth float).
+template<bool kWide>
+inline __m128 LoadVector3(const uint8_t* p)
+{
+  if constexpr (kWide)
+    return _mm_loadu_ps(reinterpret_cast<const float*>(p));
+  else
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p))), _mm_load_ss(reinterpret_cast<const float*>(p + 8)));
+}
+
+template<bool kPoint>
+inline __m128 TransformVector3(const BatchColumns& m, __m128 v)
+{
+  const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+  const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+  __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, x), _mm_mul_ps(m.c1, y)), _mm_mul_ps(m.c2, z));
+  if constexpr (kPoint)
+    r = _mm_add_ps(r, m.c3);
+  return r;
+}
+
+// x, y, z of r at p; with kWide, 16 bytes, the fourth lane landing where the next channel
+// (or the next vertex) is written afterwards.
+template<bool kWide>
+inline void StoreVector3(uint8_t* p, __m128 r)
+{
+  if constexpr (kWide)
+    _mm_storeu_ps(reinterpret_cast<float*>(p), r);
+  else
+  {
+    _mm_storel_pi(reinterpret_cast<__m64*>(p), r);
+    _mm_store_ss(reinterpret_cast<float*>(p + 8), _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2)));
+  }
+}
+
+// One vertex. kInside: not the range's last vertex, so a position or normal may be read
+// and written 16 bytes wide.
+template<uint32_t kMask, bool kInside>
+inline void WriteVertex(const BatchColumns& m, const uint8_t* const* s, uint8_t* out)
+{
+  if constexpr ((kMask & 1) != 0)
+  {
+    const __m128 r = TransformVector3<true>(m, LoadVector3<kInside>(s[0]));
+    StoreVector3<kInside || (kMask & ~1u) != 0>(out, r);
+    out += 12;
+  }
+  if constexpr ((kMask & 2) != 0)
+  {
+    const __m128 r = TransformVector3<false>(m, LoadVector3<kInside>(s[1]));
+    StoreVector3<kInside || (kMask & ~3u) != 0>(out, r);
+    out += 12;
+  }
+  if constexpr ((kMask & 4) != 0)
+  {
+    std::memcpy(out, s[2], 4);
+    out += 4;
+  }
+  if constexpr ((kMask & 8) != 0)
+  {
+    std::memcpy(out, s[3], 8);
+    out += 8;
+  }
+  if constexpr ((kMask & 16) != 0)
+  {
+    std::memcpy(out, s[4], 8);
+    out += 8;
+  }
+  if constexpr ((kMask & 32) != 0)
+  {
+    // The tangent's w is copied as it is.
+    const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(s[5]));
+    const __m128 r = TransformVector3<false>(m, v);
+    const __m128 zw = _mm_shuffle_ps(r, v, _MM_SHUFFLE(3, 3, 2, 2));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_shuffle_ps(r, zw, _MM_SHUFFLE(2, 0, 1, 0)));
+  }
+}
+
 template<uint32_t kMask>
 void WriteInterleaved(const Matrix4x4f& world, const uint8_t* const* sourcesIn, const int* steps, uint8_t* out, int vertexCount)
 {
+  if (vertexCount <= 0)
+    return;
   const float* m = world.m_Data;
-  const float m00 = m[0], m10 = m[1], m20 = m[2], m01 = m[4], m11 = m[5], m21 = m[6], m02 = m[8], m12 = m[9], m22 = m[10];
-  const float m03 = m[12], m13 = m[13], m23 = m[14];
+  const BatchColumns columns = {_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
+  constexpr int kStride = ((kMask & 1) ? 12 : 0) + ((kMask & 2) ? 12 : 0) + ((kMask & 4) ? 4 : 0) + ((kMask & 8) ? 8 : 0) +
+                          ((kMask & 16) ? 8 : 0) + ((kMask & 32) ? 16 : 0);
   // Locals: stores through out (bytes) could alias anything the loop reads from memory.
-  const uint8_t *s0 = sourcesIn[0], *s1 = sourcesIn[1], *s2 = sourcesIn[2], *s3 = sourcesIn[3], *s4 = sourcesIn[4], *s5 = sourcesIn[5];
-  const int t0 = steps[0], t1 = steps[1], t2 = steps[2], t3 = steps[3], t4 = steps[4], t5 = steps[5];
-  for (int v = 0; v < vertexCount; ++v)
+  const uint8_t* s[kShaderChannelCount];
+  int t[kShaderChannelCount];
+  for (int c = 0; c < kShaderChannelCount; ++c)
   {
-    if constexpr ((kMask & 1) != 0)
-    {
-      const float x = LoadFloat(s0), y = LoadFloat(s0 + 4), z = LoadFloat(s0 + 8);
-      StoreFloat(out, m00 * x + m01 * y + m02 * z + m03);
-      StoreFloat(out + 4, m10 * x + m11 * y + m12 * z + m13);
-      StoreFloat(out + 8, m20 * x + m21 * y + m22 * z + m23);
-      out += 12;
-      s0 += t0;
-    }
-    if constexpr ((kMask & 2) != 0)
-    {
-      const float x = LoadFloat(s1), y = LoadFloat(s1 + 4), z = LoadFloat(s1 + 8);
-      StoreFloat(out, m00 * x + m01 * y + m02 * z);
-      StoreFloat(out + 4, m10 * x + m11 * y + m12 * z);
-      StoreFloat(out + 8, m20 * x + m21 * y + m22 * z);
-      out += 12;
-      s1 += t1;
-    }
-    if constexpr ((kMask & 4) != 0)
-    {
-      std::memcpy(out, s2, 4);
-      out += 4;
-      s2 += t2;
-    }
-    if constexpr ((kMask & 8) != 0)
-    {
-      std::memcpy(out, s3, 8);
-      out += 8;
-      s3 += t3;
-    }
-    if constexpr ((kMask & 16) != 0)
-    {
-      std::memcpy(out, s4, 8);
-      out += 8;
-      s4 += t4;
-    }
-    if constexpr ((kMask & 32) != 0)
-    {
-      const float x = LoadFloat(s5), y = LoadFloat(s5 + 4), z = LoadFloat(s5 + 8);
-      StoreFloat(out, m00 * x + m01 * y + m02 * z);
-      StoreFloat(out + 4, m10 * x + m11 * y + m12 * z);
-      StoreFloat(out + 8, m20 * x + m21 * y + m22 * z);
-      std::memcpy(out + 12, s5 + 12, 4);
-      out += 16;
-      s5 += t5;
-    }
+    s[c] = sourcesIn[c];
+    t[c] = steps[c];
   }
+  for (int v = 0; v + 1 < vertexCount; ++v, out += kStride)
+  {
+    WriteVertex<kMask, true>(columns, s, out);
+    if constexpr ((kMask & 1) != 0) s[0] += t[0];
+    if constexpr ((kMask & 2) != 0) s[1] += t[1];
+    if constexpr ((kMask & 4) != 0) s[2] += t[2];
+    if constexpr ((kMask & 8) != 0) s[3] += t[3];
+    if constexpr ((kMask & 16) != 0) s[4] += t[4];
+    if constexpr ((kMask & 32) != 0) s[5] += t[5];
+  }
+  WriteVertex<kMask, false>(columns, s, out);
+}
+
+// Where the CPU has AVX (picked once at run time): each component comes in as a
+// broadcast load instead of a shuffle, which leaves the shuffle unit to nothing but the
+// stores' assembly; the same lane operations as above, so the same bits.
+template<bool kPoint>
+__attribute__((target("avx"))) inline __m128 TransformBroadcast3(const BatchColumns& m, const uint8_t* p)
+{
+  const __m128 x = _mm_broadcast_ss(reinterpret_cast<const float*>(p));
+  const __m128 y = _mm_broadcast_ss(reinterpret_cast<const float*>(p + 4));
+  const __m128 z = _mm_broadcast_ss(reinterpret_cast<const float*>(p + 8));
+  __m128 r = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.c0, x), _mm_mul_ps(m.c1, y)), _mm_mul_ps(m.c2, z));
+  if constexpr (kPoint)
+    r = _mm_add_ps(r, m.c3);
+  return r;
+}
+
+template<uint32_t kMask, bool kInside>
+__attribute__((target("avx"))) inline void WriteVertexAvx(const BatchColumns& m, const uint8_t* const* s, uint8_t* out)
+{
+  if constexpr ((kMask & 1) != 0)
+  {
+    StoreVector3<kInside || (kMask & ~1u) != 0>(out, TransformBroadcast3<true>(m, s[0]));
+    out += 12;
+  }
+  if constexpr ((kMask & 2) != 0)
+  {
+    StoreVector3<kInside || (kMask & ~3u) != 0>(out, TransformBroadcast3<false>(m, s[1]));
+    out += 12;
+  }
+  if constexpr ((kMask & 4) != 0)
+  {
+    std::memcpy(out, s[2], 4);
+    out += 4;
+  }
+  if constexpr ((kMask & 8) != 0)
+  {
+    std::memcpy(out, s[3], 8);
+    out += 8;
+  }
+  if constexpr ((kMask & 16) != 0)
+  {
+    std::memcpy(out, s[4], 8);
+    out += 8;
+  }
+  if constexpr ((kMask & 32) != 0)
+  {
+    const __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(s[5]));
+    const __m128 r = TransformBroadcast3<false>(m, s[5]);
+    const __m128 zw = _mm_shuffle_ps(r, v, _MM_SHUFFLE(3, 3, 2, 2));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_shuffle_ps(r, zw, _MM_SHUFFLE(2, 0, 1, 0)));
+  }
+}
+
+template<uint32_t kMask>
+__attribute__((target("avx"))) void WriteInterleavedAvx(const Matrix4x4f& world, const uint8_t* const* sourcesIn, const int* steps, uint8_t* out,
+                                                        int vertexCount)
+{
+  if (vertexCount <= 0)
+    return;
+  const float* m = world.m_Data;
+  const BatchColumns columns = {_mm_loadu_ps(m), _mm_loadu_ps(m + 4), _mm_loadu_ps(m + 8), _mm_loadu_ps(m + 12)};
+  constexpr int kStride = ((kMask & 1) ? 12 : 0) + ((kMask & 2) ? 12 : 0) + ((kMask & 4) ? 4 : 0) + ((kMask & 8) ? 8 : 0) +
+                          ((kMask & 16) ? 8 : 0) + ((kMask & 32) ? 16 : 0);
+  const uint8_t* s[kShaderChannelCount];
+  int t[kShaderChannelCount];
+  for (int c = 0; c < kShaderChannelCount; ++c)
+  {
+    s[c] = sourcesIn[c];
+    t[c] = steps[c];
+  }
+  for (int v = 0; v + 1 < vertexCount; ++v, out += kStride)
+  {
+    WriteVertexAvx<kMask, true>(columns, s, out);
+    if constexpr ((kMask & 1) != 0) s[0] += t[0];
+    if constexpr ((kMask & 2) != 0) s[1] += t[1];
+    if constexpr ((kMask & 4) != 0) s[2] += t[2];
+    if constexpr ((kMask & 8) != 0) s[3] += t[3];
+    if constexpr ((kMask & 16) != 0) s[4] += t[4];
+    if constexpr ((kMask & 32) != 0) s[5] += t[5];
+  }
+  WriteVertexAvx<kMask, false>(columns, s, out);
 }
 
 typedef void (*InterleavedWriter)(const Matrix4x4f&, const uint8_t* const*, const int*, uint8_t*, int);
@@ -463,6 +610,18 @@ constexpr std::array<InterleavedWriter, sizeof...(kMasks)> MakeInterleavedWriter
   return {&WriteInterleaved<uint32_t(kMasks)>...};
 }
 constexpr std::array<InterleavedWriter, 64> kInterleavedWriters = MakeInterleavedWriters(std::make_index_sequence<64>());
+template<size_t... kMasks>
+constexpr std::array<InterleavedWriter, sizeof...(kMasks)> MakeInterleavedWritersAvx(std::index_sequence<kMasks...>)
+{
+  return {&WriteInterleavedAvx<uint32_t(kMasks)>...};
+}
+constexpr std::array<InterleavedWriter, 64> kInterleavedWritersAvx = MakeInterleavedWritersAvx(std::make_index_sequence<64>());
+
+const std::array<InterleavedWriter, 64>& InterleavedWriters()
+{
+  static const bool s_HasAvx = __builtin_cpu_supports("avx");
+  return s_HasAvx ? kInterleavedWritersAvx : kInterleavedWriters;
+}
 }
 
 int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex, int vertexCount,
@@ -513,7 +672,7 @@ int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData
         steps[channel] = mesh.GetSourceStride(channel);
         sources[channel] = static_cast<const uint8_t*>(mesh.channelData[channel]) + size_t(firstVertex) * steps[channel];
       }
-    kInterleavedWriters[b.channelMask & 63](world, sources, steps, b.vertexWrite, vertexCount);
+    InterleavedWriters()[b.channelMask & 63](world, sources, steps, b.vertexWrite, vertexCount);
   }
   else
   {

@@ -1,15 +1,6 @@
 #include "Runtime/GfxDevice/VBO.h"
 #include <cstring>
 
-uint32_t VertexUploadData::GetChannelMask() const
-{
-  uint32_t mask = 0;
-  for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    if (channelData[channel] != nullptr)
-      mask |= 1u << channel;
-  return mask;
-}
-
 int VertexUploadData::GetStride() const
 {
   return GetVertexStrideForChannels(GetChannelMask());

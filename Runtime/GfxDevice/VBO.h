@@ -36,7 +36,14 @@ struct VertexUploadData
   VertexChannelFormat channelFormats[kShaderChannelCount] = {};
   int32_t vertexCount = 0;
 
-  uint32_t GetChannelMask() const;
+  // Inline: the batch asks it of every mesh it appends.
+  uint32_t GetChannelMask() const
+  {
+    uint32_t mask = 0;
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+      mask |= channelData[channel] != nullptr ? 1u << channel : 0u;
+    return mask;
+  }
   int GetStride() const;       // sum of the present channels' sizes
   int GetDataSize() const;     // stride x vertex count
   // The source step of a channel: the common stride, else its own size.

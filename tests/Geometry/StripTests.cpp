@@ -237,3 +237,91 @@ TEST(RadixSorter, SignedStableAndChained)
   const uint32_t expectedChain[] = {3, 2, 4, 1, 0};
   EXPECT_TRUE(std::equal(ranks, ranks + 5, expectedChain));
 }
+
+// The strips stored in files and the tests above come from this exact output: a faster
+// builder must give the same indices, not only an equivalent strip. A portable generator
+// (not the standard distributions) keeps the inputs the same on every library.
+static uint64_t StripHash(const UInt32Array& strip)
+{
+  uint64_t h = 1469598103934665603ull;
+  for (uint32_t i : strip)
+  {
+    h ^= i;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+static std::vector<uint32_t> PinnedMesh(uint32_t seed, int w, int h, bool damaged)
+{
+  uint32_t state = seed;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  std::vector<Tri> grouped;
+  // Degenerate triangles reach a vertex of their own: sharing a real edge would put it
+  // in three triangles.
+  uint32_t spare = uint32_t((w + 1) * (h + 1));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+    {
+      const uint32_t a = uint32_t(y * (w + 1) + x), b = a + 1, c = a + uint32_t(w) + 1, d = c + 1;
+      const Tri quad[2] = {{a, b, c}, {c, b, d}};
+      for (Tri t : quad)
+      {
+        if (damaged)
+        {
+          const uint32_t roll = next() % 100;
+          if (roll < 5)
+            continue;  // a hole
+          if (roll < 15)
+            std::swap(t[1], t[2]);  // flipped winding
+          else if (roll < 17)
+            grouped.push_back({t[0], t[0], spare++});
+          std::rotate(t.begin(), t.begin() + next() % 3, t.end());
+        }
+        grouped.push_back(t);
+      }
+    }
+  if (damaged)
+    for (size_t i = grouped.size(); i > 1; --i)
+      std::swap(grouped[i - 1], grouped[next() % i]);
+  std::vector<uint32_t> tris;
+  for (const Tri& t : grouped)
+    tris.insert(tris.end(), t.begin(), t.end());
+  return tris;
+}
+
+TEST(TriangleStrips, OutputIsPinned)
+{
+  // A small grid in full, then hashes of a larger grid and of a damaged, shuffled mesh.
+  const std::vector<uint32_t> small = PinnedMesh(0, 3, 2, false);
+  UInt32Array strip;
+  ASSERT_TRUE(GenerateSingleStrip(small.data(), static_cast<uint32_t>(small.size()), strip));
+  EXPECT_EQ(std::vector<uint32_t>(strip.begin(), strip.end()), (std::vector<uint32_t>{7, 7, 3, 6, 2, 5, 1, 4, 0, 0, 4, 4, 8, 5, 9, 6, 10, 7, 11}));
+
+  struct Case
+  {
+    uint32_t seed;
+    int w, h;
+    bool damaged, sparse;
+    size_t length;
+    uint64_t hash;
+  };
+  const Case cases[] = {
+    {0, 60, 45, false, false, 5579, 0x27505b246e46f0d0ull},
+    {7, 50, 40, true, false, 8849, 0x6fd15dbf4bd58bb8ull},
+    {7, 50, 40, true, true, 8849, 0xfef841ca9b092df2ull},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<uint32_t> tris = PinnedMesh(c.seed, c.w, c.h, c.damaged);
+    if (c.sparse)
+      for (uint32_t& i : tris)
+        i = i * 40503u + 3000000000u;
+    ASSERT_TRUE(GenerateSingleStrip(tris.data(), static_cast<uint32_t>(tris.size()), strip));
+    EXPECT_EQ(strip.size(), c.length) << c.seed;
+    EXPECT_EQ(StripHash(strip), c.hash) << c.seed << (c.sparse ? " sparse" : "");
+  }
+}

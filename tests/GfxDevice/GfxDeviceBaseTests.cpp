@@ -218,6 +218,99 @@ TEST(GfxDeviceBase, DynamicBatchContentsLandInTheChunk)
   vbo.ReleaseChunk(0, 0);
 }
 
+// The batch's vertices are the plain sums m00 * x + m01 * y + m02 * z (+ m03) to the bit,
+// for every channel set, packed or interleaved sources, and any vertex count (the last
+// vertex of a packed source ends its buffer: nothing may be read or written past it).
+TEST(GfxDeviceBase, DynamicBatchVerticesAreThePlainSumsToTheBit)
+{
+  ScopedCurrentDevice<> scope;
+  NullGfxDevice& device = scope.device();
+  const uint32_t kV = 1u << kShaderChannelVertex, kN = 1u << kShaderChannelNormal, kC = 1u << kShaderChannelColor,
+                 kT0 = 1u << kShaderChannelTexCoord0, kT1 = 1u << kShaderChannelTexCoord1, kTan = 1u << kShaderChannelTangent;
+  const uint32_t masks[] = {kV, kV | kN, kV | kN | kT0, kV | kN | kC | kT0 | kT1 | kTan, kV | kTan, kN | kT0, kV | kC};
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed;
+  };
+  auto value = [&]() { return float(int32_t(next() >> 8) - (1 << 23)) / float(1 << (next() % 20)); };
+  for (uint32_t mask : masks)
+    for (bool interleaved : {false, true})
+      for (int count : {1, 2, 5})
+      {
+        SCOPED_TRACE(testing::Message() << "mask " << mask << (interleaved ? " interleaved " : " packed ") << count);
+        Matrix4x4f m;
+        for (float& f : m.m_Data)
+          f = value();
+        // Each channel its own exact-size buffer (packed), or one buffer of whole vertices.
+        const int stride = GetVertexStrideForChannels(mask);
+        std::vector<std::vector<uint8_t>> packed(kShaderChannelCount);
+        std::vector<uint8_t> whole(size_t(stride) * size_t(count));
+        VertexUploadData mesh;
+        mesh.commonStride = interleaved ? stride : 0;
+        mesh.vertexCount = count;
+        int offset = 0;
+        for (int c = 0; c < kShaderChannelCount; ++c)
+        {
+          if (!(mask & (1u << c)))
+            continue;
+          const int size = GetVertexChannelSize(c);
+          packed[size_t(c)].resize(size_t(size) * size_t(count));
+          for (int v = 0; v < count; ++v)
+            for (int k = 0; k < size; k += 4)
+            {
+              const float f = value();
+              std::memcpy(&packed[size_t(c)][size_t(v * size + k)], &f, 4);
+              std::memcpy(&whole[size_t(v * stride + offset + k)], &f, 4);
+            }
+          mesh.channelData[c] = interleaved ? static_cast<void*>(whole.data() + offset) : packed[size_t(c)].data();
+          offset += size;
+        }
+        const uint16_t index = 0;
+        IndexBufferData data;
+        data.indices = &index;
+        data.count = 1;
+        ChannelAssignments channels;
+        channels.channelMask = mask;
+        ASSERT_TRUE(device.BeginBatch(channels, mask, count, 1, false));
+        ASSERT_EQ(device.AppendMeshToBatch(m, mesh, 0, count, data, 0, 1), count);
+        device.EndBatch(0, 0);
+        NullDynamicVBO& vbo = static_cast<NullDynamicVBO&>(device.GetDynamicVBO());
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        ASSERT_TRUE(vbo.GetChunk(mask, count, 1, kDrawIndexedTriangles, &vertices, &indices));
+        const uint8_t* out = static_cast<const uint8_t*>(vertices);
+        const float* d = m.m_Data;
+        for (int v = 0; v < count; ++v)
+        {
+          int at = 0;
+          for (int c = 0; c < kShaderChannelCount; ++c)
+          {
+            if (!(mask & (1u << c)))
+              continue;
+            const int size = GetVertexChannelSize(c);
+            float in[4] = {}, expected[4] = {}, got[4] = {};
+            std::memcpy(in, &packed[size_t(c)][size_t(v * size)], size_t(size));
+            std::memcpy(expected, in, size_t(size));
+            if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
+              for (int r = 0; r < 3; ++r)
+              {
+                float sum = d[r] * in[0];
+                sum = sum + d[4 + r] * in[1];
+                sum = sum + d[8 + r] * in[2];
+                if (c == kShaderChannelVertex)
+                  sum = sum + d[12 + r];
+                expected[r] = sum;
+              }
+            std::memcpy(got, out + size_t(v * stride + at), size_t(size));
+            EXPECT_EQ(std::memcmp(got, expected, size_t(size)), 0) << "vertex " << v << " channel " << c;
+            at += size;
+          }
+        }
+        vbo.ReleaseChunk(0, 0);
+      }
+}
+
 TEST(GfxDeviceBase, ProjectionDepthAndAntiAliasingRules)
 {
   Matrix4x4f perspective;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 namespace
@@ -43,7 +44,39 @@ namespace
     return value;
   }
 
+  template<size_t kItems>
+  void CopyChunks(UInt8* to, size_t stride, const float* values, size_t chunks)
+  {
+    for (size_t k = 0; k < chunks; ++k, to += stride, values += kItems)
+      std::memcpy(to, values, kItems * sizeof(float));
+  }
+
   size_t BytesFor(uint64_t items, int bits) { return size_t((items * uint64_t(bits) + 7) / 8); }
+
+  // count items of b bits (1 to 32) from bit on, masked. The data's length is checked once:
+  // every item whose first byte has 8 bytes behind it is one unchecked load, and only the
+  // last few go through ReadBits.
+  template<class T>
+  void ReadItems(const PackedBytes& data, uint64_t bit, int b, T* out, size_t count)
+  {
+    const uint64_t mask = (uint64_t(1) << b) - 1;
+    size_t fast = 0;
+    if (data.size() >= 8)
+    {
+      const uint64_t lastFastBit = (uint64_t(data.size()) - 8) * 8 + 7;
+      if (bit <= lastFastBit)
+        fast = size_t(std::min<uint64_t>(count, (lastFastBit - bit) / uint64_t(b) + 1));
+    }
+    const uint8_t* bytes = data.data();
+    for (size_t i = 0; i < fast; ++i, bit += uint64_t(b))
+    {
+      uint64_t word;
+      std::memcpy(&word, bytes + bit / 8, 8);
+      out[i] = T((word >> (bit % 8)) & mask);
+    }
+    for (size_t i = fast; i < count; ++i, bit += uint64_t(b))
+      out[i] = T(ReadBits(data, bit, b));
+  }
 
   int BitsOf(uint32_t maximum)
   {
@@ -124,19 +157,63 @@ void PackedBitVector::UnpackFloats(float* out, int itemsPerChunk, int chunkStrid
   const float divisor = float(mask) * scale;
   // A range of 0 (all values equal) or no bits give the start value itself.
   const bool constant = m_Range == 0.0f || mask == 0 || !std::isfinite(divisor) || divisor == 0.0f;
-  uint64_t bit = uint64_t(startItem) * uint64_t(b);
-  for (int c = 0; c < chunkCount; ++c)
+  if (constant)
   {
-    float* chunk = reinterpret_cast<float*>(reinterpret_cast<UInt8*>(out) + size_t(c) * chunkStride);
-    if (constant)
+    for (int c = 0; c < chunkCount; ++c)
     {
+      float* chunk = reinterpret_cast<float*>(reinterpret_cast<UInt8*>(out) + size_t(c) * chunkStride);
       for (int i = 0; i < itemsPerChunk; ++i)
         chunk[i] = m_Start;
-      bit += uint64_t(b) * uint64_t(itemsPerChunk);
-      continue;
     }
-    for (int i = 0; i < itemsPerChunk; ++i, bit += uint64_t(b))
-      chunk[i] = float(uint32_t(ReadBits(m_Data, bit, b)) & mask) / divisor + m_Start;
+    return;
+  }
+  // Blocks of whole chunks: the raw items first, then value = item / divisor + start four at
+  // a time (the same correctly rounded steps as one at a time), then the chunks' copies.
+  constexpr size_t kBlockItems = 384;
+  uint32_t raw[kBlockItems];
+  float values[kBlockItems];
+  const size_t perChunk = size_t(itemsPerChunk);
+  const size_t chunksPerBlock = std::max<size_t>(1, kBlockItems / perChunk);
+  const __m128 divisors = _mm_set1_ps(divisor), starts = _mm_set1_ps(m_Start);
+  uint64_t bit = uint64_t(startItem) * uint64_t(b);
+  for (size_t c = 0; c < size_t(chunkCount);)
+  {
+    const size_t chunks = std::min(chunksPerBlock, size_t(chunkCount) - c);
+    // A chunk larger than a block goes item by item through its own pieces.
+    const size_t items = std::min(chunks * perChunk, kBlockItems);
+    for (size_t done = 0; done < chunks * perChunk; done += items)
+    {
+      const size_t piece = std::min(items, chunks * perChunk - done);
+      ReadItems(m_Data, bit, b, raw, piece);
+      bit += uint64_t(piece) * uint64_t(b);
+      size_t i = 0;
+      if (b < 32)
+        for (; i + 4 <= piece; i += 4)
+        {
+          // Items below 2^31 convert the same as signed integers.
+          const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+          _mm_storeu_ps(values + i, _mm_add_ps(_mm_div_ps(_mm_cvtepi32_ps(q), divisors), starts));
+        }
+      for (; i < piece; ++i)
+        values[i] = float(raw[i]) / divisor + m_Start;
+      if (perChunk * chunks <= kBlockItems)
+      {
+        UInt8* to = reinterpret_cast<UInt8*>(out) + c * size_t(chunkStride);
+        // The common vector sizes as fixed copies, not a library call per chunk.
+        switch (perChunk)
+        {
+        case 2: CopyChunks<2>(to, size_t(chunkStride), values, chunks); break;
+        case 3: CopyChunks<3>(to, size_t(chunkStride), values, chunks); break;
+        case 4: CopyChunks<4>(to, size_t(chunkStride), values, chunks); break;
+        default:
+          for (size_t k = 0; k < chunks; ++k)
+            std::memcpy(to + k * size_t(chunkStride), values + k * perChunk, perChunk * sizeof(float));
+        }
+      }
+      else
+        std::memcpy(reinterpret_cast<UInt8*>(out) + c * size_t(chunkStride) + done * sizeof(float), values, piece * sizeof(float));
+    }
+    c += chunks;
   }
 }
 
@@ -168,8 +245,7 @@ namespace
       std::fill(out, out + numItems, T(0));
       return;
     }
-    for (uint32_t i = 0; i < numItems; ++i)
-      out[i] = T(ReadBits(data, uint64_t(i) * uint64_t(b), b));
+    ReadItems(data, 0, b, out, numItems);
   }
 }
 

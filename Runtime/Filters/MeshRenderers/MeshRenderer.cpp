@@ -283,6 +283,9 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
     if (vbo != nullptr && missing == 0 && dynamicOn && vertexTotal * k <= kMaxDynamicBatchVertexChannels && indexTotal <= kMaxBatchIndices)
     {
       const uint32_t channelMask = mesh->GetChannelMask();
+      // The head's mesh has its buffer and nothing missing; a following instance of the
+      // same mesh has the same.
+      Mesh* checked = mesh;
       for (; next < count; ++next)
       {
         const DrawBatchItem& item = items[next];
@@ -291,8 +294,9 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
           break;
         const SubMesh* itemSub = GetClampedSubMesh(*itemMesh, item.subsetIndex);
         uint32_t itemMissing = 0;
-        if (itemSub == nullptr || itemMesh->GetSharedVBO(m, itemMissing) == nullptr)
+        if (itemSub == nullptr || (itemMesh != checked && itemMesh->GetSharedVBO(m, itemMissing) == nullptr))
           break;
+        checked = itemMesh;
         const int vertices = int(itemSub->vertexCount);
         const int indices = indexTotal + int(itemSub->indexCount) + 3;
         if (item.renderer->GetStaticBatchMeshID() != 0 || vertices * k > kMaxDynamicBatchVertexChannels || indices > kMaxBatchIndices ||
@@ -354,21 +358,29 @@ bool MeshRenderer::RenderDynamicBatch(const DrawBatchItem* items, int count, int
     return false;
   uint32_t triangles = 0;
   int transformType = 0;
+  // Instances of one mesh often follow each other: its upload records are made once for
+  // the run (the first one prepared its channels; nothing changes the mesh meanwhile).
+  Mesh* previous = nullptr;
+  VertexUploadData vertices;
+  IndexBufferData indices;
   for (int i = 0; i < count; ++i)
   {
     Mesh* mesh = items[i].renderer->GetMeshForRendering();
     const SubMesh* sub = mesh != nullptr ? GetClampedSubMesh(*mesh, items[i].subsetIndex) : nullptr;
     if (sub == nullptr)
       continue;
-    VertexUploadData vertices;
-    uint32_t missing = 0;
-    mesh->GetVertexUploadData(vertices, channelMask, missing);
-    IndexUploadData upload;
-    mesh->GetIndexUploadData(upload);
-    IndexBufferData indices;
-    indices.indices = upload.indices;
-    indices.count = uint32_t(upload.indexCount);
-    mesh->SetCPUFence(fence);
+    if (mesh != previous)
+    {
+      uint32_t missing = 0;
+      mesh->GetVertexUploadData(vertices, channelMask, missing);
+      IndexUploadData upload;
+      mesh->GetIndexUploadData(upload);
+      indices = IndexBufferData();
+      indices.indices = upload.indices;
+      indices.count = uint32_t(upload.indexCount);
+      mesh->SetCPUFence(fence);
+      previous = mesh;
+    }
     device.AppendMeshToBatch(items[i].matrix, vertices, int(sub->firstVertex), int(sub->vertexCount), indices, int(sub->firstByte),
                              int(sub->indexCount));
     triangles += sub->triangleCount;
