@@ -19,16 +19,19 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 
 
 def run_process(bench, names, extra):
     pattern = "^(" + "|".join(names) + ")$"
-    flags = ["--benchmark_filter=" + pattern, "--benchmark_format=json", "--benchmark_report_aggregates_only=true",
-             "--benchmark_enable_random_interleaving=true"]
-    if not any(f.startswith("--benchmark_repetitions") for f in extra):
-        flags.append("--benchmark_repetitions=3")
-    out = subprocess.run([bench] + flags + extra, check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-    data = json.loads(out)
+    # The engine logs to stdout, so the figures go to a file of their own.
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        flags = ["--benchmark_filter=" + pattern, "--benchmark_out_format=json", "--benchmark_out=" + out.name,
+                 "--benchmark_report_aggregates_only=true", "--benchmark_enable_random_interleaving=true"]
+        if not any(f.startswith("--benchmark_repetitions") for f in extra):
+            flags.append("--benchmark_repetitions=3")
+        subprocess.run([bench] + flags + extra, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        data = json.load(open(out.name))
     medians = {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name") == "median":
