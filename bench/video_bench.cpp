@@ -46,6 +46,8 @@ void EnsureEngine()
 {
   static bool ready = [] {
     EnsureBenchClassesRegistered();
+    // The movie's size is checked against the device's caps.
+    FillNullGraphicsCaps();
     SetGfxDevice(new NullGfxDevice());
     return true;
   }();
@@ -73,6 +75,11 @@ void BM_MovieTextureDecode100Frames(benchmark::State& state)
       movie->UpdateFrame();
     }
     frames = movie->GetPlayback().GetDecodedFrameCount();
+    if (frames != kFrames)
+    {
+      state.SkipWithError("the movie did not play every frame");
+      break;
+    }
     benchmark::DoNotOptimize(movie->GetFrameBuffer()[1000]);
   }
   state.counters["frames"] = frames;

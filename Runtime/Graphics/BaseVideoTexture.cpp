@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <vector>
 #include "Runtime/Allocator/ZentuDefaultAllocator.h"
@@ -67,6 +68,60 @@ namespace
 #undef VIDEO_CONVERT_ROW_BODY
 #undef VIDEO_SPREAD_CHROMA_BODY
 #undef VIDEO_VECTORISE
+
+  // The same formulas on one chroma sample per two columns, 32 columns a step in 16-bit
+  // lanes (the compiler's loop above works in 32-bit ones and wants the chroma spread
+  // first). Each product that would not fit 16 bits is split exactly: 298 = 256 + 42,
+  // 409 = 256 + 153, 516 = 512 + 4, as floor((256a + b) / 256) = a + floor(b / 256); the
+  // saturating pack is the clamp. The results are those of the row above, bit for bit.
+  __attribute__((target("avx2"))) void ConvertRowHalfChromaAvx2(const uint8_t* __restrict luma, const uint8_t* __restrict u,
+                                                                const uint8_t* __restrict v, uint32_t* __restrict out, int columns)
+  {
+    const __m256i c16 = _mm256_set1_epi16(16), c128 = _mm256_set1_epi16(128), zero = _mm256_setzero_si256();
+    const __m256i k42 = _mm256_set1_epi16(42), k153 = _mm256_set1_epi16(153), k100 = _mm256_set1_epi16(100);
+    const __m256i k208 = _mm256_set1_epi16(208), k4 = _mm256_set1_epi16(4), alpha = _mm256_set1_epi8(char(0xFF));
+    int c = 0;
+    for (; c + 32 <= columns; c += 32)
+    {
+      const __m256i cu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + c / 2))), c128);
+      const __m256i cv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + c / 2))), c128);
+      const __m256i rt = _mm256_add_epi16(cv, _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(cv, k153), c128), 8));
+      const __m256i gt = _mm256_add_epi16(_mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(cu, k100), c128), 8),
+                                          _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(cv, k208), c128), 8));
+      const __m256i bt = _mm256_add_epi16(_mm256_add_epi16(cu, cu), _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(cu, k4), c128), 8));
+      // Each term twice: columns 0-7 | 16-23 and 8-15 | 24-31, as the luma unpacks below.
+      const __m256i rLo = _mm256_unpacklo_epi16(rt, rt), rHi = _mm256_unpackhi_epi16(rt, rt);
+      const __m256i gLo = _mm256_unpacklo_epi16(gt, gt), gHi = _mm256_unpackhi_epi16(gt, gt);
+      const __m256i bLo = _mm256_unpacklo_epi16(bt, bt), bHi = _mm256_unpackhi_epi16(bt, bt);
+      const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(luma + c));
+      __m256i lLo = _mm256_sub_epi16(_mm256_unpacklo_epi8(y, zero), c16);
+      __m256i lHi = _mm256_sub_epi16(_mm256_unpackhi_epi8(y, zero), c16);
+      lLo = _mm256_add_epi16(lLo, _mm256_srai_epi16(_mm256_mullo_epi16(lLo, k42), 8));
+      lHi = _mm256_add_epi16(lHi, _mm256_srai_epi16(_mm256_mullo_epi16(lHi, k42), 8));
+      // Packed back into column order 0-31.
+      const __m256i r = _mm256_packus_epi16(_mm256_add_epi16(lLo, rLo), _mm256_add_epi16(lHi, rHi));
+      const __m256i g = _mm256_packus_epi16(_mm256_sub_epi16(lLo, gLo), _mm256_sub_epi16(lHi, gHi));
+      const __m256i b = _mm256_packus_epi16(_mm256_add_epi16(lLo, bLo), _mm256_add_epi16(lHi, bHi));
+      const __m256i arLo = _mm256_unpacklo_epi8(alpha, r), arHi = _mm256_unpackhi_epi8(alpha, r);
+      const __m256i gbLo = _mm256_unpacklo_epi8(g, b), gbHi = _mm256_unpackhi_epi8(g, b);
+      const __m256i p0 = _mm256_unpacklo_epi16(arLo, gbLo), p1 = _mm256_unpackhi_epi16(arLo, gbLo);   // 0-3 | 16-19, 4-7 | 20-23
+      const __m256i p2 = _mm256_unpacklo_epi16(arHi, gbHi), p3 = _mm256_unpackhi_epi16(arHi, gbHi);   // 8-11 | 24-27, 12-15 | 28-31
+      __m256i* to = reinterpret_cast<__m256i*>(out + c);
+      _mm256_storeu_si256(to, _mm256_permute2x128_si256(p0, p1, 0x20));
+      _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
+      _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
+      _mm256_storeu_si256(to + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+    }
+    for (; c < columns; ++c)
+    {
+      const int l = (298 * (int(luma[c]) - 16)) >> 8;
+      const int cu = int(u[c >> 1]) - 128, cv = int(v[c >> 1]) - 128;
+      const int r = std::clamp(l + ((409 * cv + 128) >> 8), 0, 255);
+      const int g = std::clamp(l - ((100 * cu + 128) >> 8) - ((208 * cv + 128) >> 8), 0, 255);
+      const int b = std::clamp(l + ((516 * cu + 128) >> 8), 0, 255);
+      out[c] = 0xFFu | uint32_t(r) << 8 | uint32_t(g) << 16 | uint32_t(b) << 24;
+    }
+  }
 
   bool HasAvx2()
   {
@@ -227,6 +282,11 @@ void BaseVideoTexture::YuvToRGBA(const YuvPicture& picture)
     const size_t chromaRow = size_t((picture.offsetY >> sy) + (row >> sy)) * size_t(picture.uvStride) + size_t(picture.offsetX >> sx);
     const uint8_t* u = picture.u + chromaRow;
     const uint8_t* v = picture.v + chromaRow;
+    if (sx != 0 && step == 1 && HasAvx2())
+    {
+      ConvertRowHalfChromaAvx2(luma, u, v, out, columns);
+      continue;
+    }
     if (sx != 0)
     {
       // Rows sharing a chroma row spread it once.

@@ -27,16 +27,19 @@ namespace
   // True when the published position or lap moved away from what was seen.
   inline bool SpinForChange(const std::atomic<uint32_t>& pos, const std::atomic<uint32_t>& lap, uint32_t seenPos, uint32_t seenLap)
   {
-    // Polls back off, so the other side's next publication mostly finds the line in
-    // its own cache instead of fighting this side for it.
-    int pauses = 1;
+    // Polls are few and far apart, so the other side's next publication mostly finds
+    // the line in its own cache instead of fighting this side for it: a poll every few
+    // pauses took the line from a writer publishing after each command, which then
+    // waited a round trip between cores each time (2-3x slower, more so the farther
+    // apart the two threads ran).
+    int pauses = 64;
     for (int spent = 0; spent < kSpinsBeforeSleep; spent += pauses)
     {
       if (pos.load(std::memory_order_relaxed) != seenPos || lap.load(std::memory_order_relaxed) != seenLap)
         return true;
       for (int i = 0; i < pauses; ++i)
         CpuRelax();
-      if (pauses < 64)
+      if (pauses < 256)
         pauses *= 2;
     }
     return false;

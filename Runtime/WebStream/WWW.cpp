@@ -169,7 +169,7 @@ WWWTransfer::~WWWTransfer()
   if (m_Thread.HasHandle())
     m_Thread.JoinAndClose(true);
   if (m_Data != nullptr)
-    std::free(m_Data);
+    ENGINE_FREE(kMemNetwork, m_Data);
   if (m_PostData != nullptr)
     ENGINE_FREE(kMemNetwork, m_PostData);
 }
@@ -317,10 +317,12 @@ void WWWTransfer::CheckFinalStatus()
 
 bool WWWTransfer::GrowTo(UInt64 capacity)
 {
-  // The caller holds the data lock. Recorded only once the memory is there.
+  // The caller holds the data lock. Recorded only once the memory is there. The
+  // engine's heap puts a body this large on huge pages: on 4 KB pages a 64 MB body
+  // took 16k page faults, which cost more than the transfer's own copies.
   if (capacity <= m_Capacity || capacity > UInt64(std::numeric_limits<size_t>::max()))
     return capacity <= m_Capacity;
-  void* grown = std::realloc(m_Data, size_t(capacity));
+  void* grown = ReallocateWithLabel(m_Data, size_t(capacity), kDefaultMemoryAlignment, kMemNetwork, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
   if (grown == nullptr)
     return false;
   m_Data = static_cast<UInt8*>(grown);

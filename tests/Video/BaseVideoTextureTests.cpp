@@ -144,6 +144,64 @@ TEST_F(BaseVideoTextureTest, SubsampledChromaUsesItsOwnSteps)
   }
 }
 
+TEST_F(BaseVideoTextureTest, WidePicturesGiveTheFormulaForEveryChromaPair)
+{
+  // Every U, V pair (U along the chroma columns, V down the chroma rows) under luma that
+  // walks all values, 4:2:0 and 4:2:2; the widths leave a part row after the wide steps.
+  auto expected = [](int y, int u, int v) {
+    const int l = (298 * (y - 16)) >> 8;
+    const int cu = u - 128, cv = v - 128;
+    const int r = std::clamp(l + ((409 * cv + 128) >> 8), 0, 255);
+    const int g = std::clamp(l - ((100 * cu + 128) >> 8) - ((208 * cv + 128) >> 8), 0, 255);
+    const int b = std::clamp(l + ((516 * cu + 128) >> 8), 0, 255);
+    return 0xFFu | uint32_t(r) << 8 | uint32_t(g) << 16 | uint32_t(b) << 24;
+  };
+  struct Case { int width, shiftY, lumaStep; };
+  const Case cases[] = {{512, 1, 0}, {519, 1, 64}, {511, 0, 128}, {45, 1, 192}};
+  for (const Case& c : cases)
+  {
+    const int height = 512 >> (1 - c.shiftY);
+    const int chromaWidth = (c.width + 1) / 2, chromaHeight = 256;
+    std::vector<uint8_t> y(size_t(c.width) * height), u(size_t(chromaWidth) * chromaHeight), v(u.size());
+    for (int row = 0; row < height; ++row)
+      for (int col = 0; col < c.width; ++col)
+        y[size_t(row) * c.width + col] = uint8_t(col + 3 * row + c.lumaStep);
+    for (int row = 0; row < chromaHeight; ++row)
+      for (int col = 0; col < chromaWidth; ++col)
+      {
+        u[size_t(row) * chromaWidth + col] = uint8_t(col);
+        v[size_t(row) * chromaWidth + col] = uint8_t(row);
+      }
+    WebCamTexture* t = Make<WebCamTexture>();
+    ASSERT_TRUE(t->InitVideoMemory(c.width, height));
+    YuvPicture picture;
+    picture.y = y.data();
+    picture.u = u.data();
+    picture.v = v.data();
+    picture.width = c.width;
+    picture.height = height;
+    picture.yStride = c.width;
+    picture.uvStride = chromaWidth;
+    picture.chromaShiftX = 1;
+    picture.chromaShiftY = c.shiftY;
+    t->YuvToRGBA(picture);
+    int wrong = 0;
+    for (int row = 0; row < height && wrong < 5; ++row)
+    {
+      const uint32_t* out = t->GetFrameBuffer() + size_t(height - 1 - row) * size_t(t->GetBufferWidth());
+      const size_t chromaRow = size_t(row >> c.shiftY) * chromaWidth;
+      for (int col = 0; col < c.width && wrong < 5; ++col)
+      {
+        const uint32_t want = expected(y[size_t(row) * c.width + col], u[chromaRow + col / 2], v[chromaRow + col / 2]);
+        if (out[col] != want)
+        {
+          ++wrong;
+          ADD_FAILURE() << "width " << c.width << " row " << row << " column " << col << ": " << std::hex << out[col] << " not " << want;
+        }
+      }
+    }
+  }
+}
 
 TEST_F(BaseVideoTextureTest, FrameStepClearsUpdatedAndDestructionDeletesTheDeviceTexture)
 {
