@@ -239,6 +239,9 @@ struct PhysicsSceneImpl
   // The layer's filter for pairs of objects that each carry one shape (see FilterGroup).
   static bool DirectPairMayCollide(const PhysicsScene& scene, const btCollisionObject& o0, const btCollisionObject& o1);
   static void UpdatePairFilter(PhysicsScene& scene);
+  // The combined friction and restitution of two materials, the last pair's kept: a
+  // step's contact points mostly repeat one pair.
+  static void CombinedMaterials(const PhysicsScene& scene, int a, int b, float& friction, float& restitution);
 };
 
 namespace
@@ -407,6 +410,9 @@ struct PhysicsScene::Impl : btOverlapFilterCallback
   std::vector<PhysicsContactEvent> contactEventScratch;
   std::map<SerialPair, TriggerRecord> overlappingTriggers;   // trigger serial, other serial
   PhysicsScene* owner = nullptr;
+  // The last material pair combined (-1: none; any change of a material forgets it).
+  int combinedA = -1, combinedB = -1;
+  float combinedFriction = 0, combinedRestitution = 0;
 
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
   {
@@ -435,6 +441,19 @@ struct PhysicsScene::Impl : btOverlapFilterCallback
     return true;
   }
 };
+
+void PhysicsSceneImpl::CombinedMaterials(const PhysicsScene& scene, int a, int b, float& friction, float& restitution)
+{
+  PhysicsScene::Impl& impl = *scene.m_Impl;
+  if (a != impl.combinedA || b != impl.combinedB)
+  {
+    PhysicsScene::CombineMaterials(scene.GetMaterial(a), scene.GetMaterial(b), impl.combinedFriction, impl.combinedRestitution);
+    impl.combinedA = a;
+    impl.combinedB = b;
+  }
+  friction = impl.combinedFriction;
+  restitution = impl.combinedRestitution;
+}
 
 void PhysicsSceneImpl::UpdatePairFilter(PhysicsScene& scene)
 {
@@ -486,7 +505,7 @@ bool ContactAddedCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w
     return false;
   PhysicsScene& scene = a->GetActor().GetScene();
   float friction = 0, restitution = 0;
-  PhysicsScene::CombineMaterials(scene.GetMaterial(a->GetMaterial()), scene.GetMaterial(b->GetMaterial()), friction, restitution);
+  PhysicsSceneImpl::CombinedMaterials(scene, a->GetMaterial(), b->GetMaterial(), friction, restitution);
   // Slow approaches do not bounce.
   if (restitution > 0)
   {
@@ -705,6 +724,7 @@ void PhysicsScene::CombineMaterials(const PhysicsMaterialDesc& a, const PhysicsM
 
 int PhysicsScene::CreateMaterial(const PhysicsMaterialDesc& desc)
 {
+  m_Impl->combinedA = -1;
   for (size_t i = 1; i < m_Materials.size(); ++i)
     if (!m_MaterialUsed[i])
     {
@@ -721,12 +741,14 @@ void PhysicsScene::ReleaseMaterial(int index)
 {
   if (index > 0 && size_t(index) < m_Materials.size())
     m_MaterialUsed[size_t(index)] = false;
+  m_Impl->combinedA = -1;
 }
 
 void PhysicsScene::SetMaterial(int index, const PhysicsMaterialDesc& desc)
 {
   if (HasMaterial(index))
     m_Materials[size_t(index)] = desc;
+  m_Impl->combinedA = -1;
 }
 
 bool PhysicsScene::HasMaterial(int index) const
