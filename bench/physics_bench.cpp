@@ -157,8 +157,8 @@ struct SettledManagerScene
   }
 };
 
-// Built once for both ray benchmarks: a pile built after another was released meets a
-// broad phase its removals left behind, and whichever ray ran second was slower.
+// Built once for both ray benchmarks: with a pile each, whichever ran second was about
+// 1.5x slower, so the two did not compare like with like.
 SettledManagerScene& Settled()
 {
   static SettledManagerScene* settled = new SettledManagerScene;
