@@ -157,9 +157,17 @@ struct SettledManagerScene
   }
 };
 
+// Built once for both ray benchmarks: with a pile each, whichever ran second was about
+// 1.5x slower, so the two did not compare like with like.
+SettledManagerScene& Settled()
+{
+  static SettledManagerScene* settled = new SettledManagerScene;
+  return *settled;
+}
+
 void BM_physics_ManagerRaycast(benchmark::State& state)
 {
-  SettledManagerScene settled;
+  SettledManagerScene& settled = Settled();
   int i = 0, hits = 0;
   RaycastHit hit;
   for (auto _ : state)
@@ -173,7 +181,7 @@ BENCHMARK(BM_physics_ManagerRaycast);
 
 void BM_physics_BulletRayTest_Peer(benchmark::State& state)
 {
-  SettledManagerScene settled;
+  Settled();
   btCollisionWorld& world = *static_cast<btCollisionWorld*>(GetDynamicsScene()->GetKitWorld());
   int i = 0, hits = 0;
   for (auto _ : state)

@@ -238,6 +238,10 @@ struct PhysicsSceneImpl
   static float CombinedFriction(const ContinuousHit& hit);
   // The layer's filter for pairs of objects that each carry one shape (see FilterGroup).
   static bool DirectPairMayCollide(const PhysicsScene& scene, const btCollisionObject& o0, const btCollisionObject& o1);
+  static void UpdatePairFilter(PhysicsScene& scene);
+  // The combined friction and restitution of two materials, the last pair's kept: a
+  // step's contact points mostly repeat one pair.
+  static void CombinedMaterials(const PhysicsScene& scene, int a, int b, float& friction, float& restitution);
 };
 
 namespace
@@ -255,6 +259,8 @@ class LayerDispatcher : public btCollisionDispatcher
 public:
   using btCollisionDispatcher::btCollisionDispatcher;
   const PhysicsScene* scene = nullptr;
+  // False while every group pair collides and no shape pair is ignored.
+  bool filtersPairs = false;
 };
 
 // The kit's world with its continuous mode done the layer's way: the sweeps honour the
@@ -269,7 +275,42 @@ public:
   // that may be released before the next step.
   void ReleasePredictiveContacts() { releasePredictiveContacts(); }
 
+  // Objects in the world whose manifolds the report walk reads (triggers and actors that
+  // report contacts): with none, a step's manifolds need no walk at all.
+  static bool Walked(const btCollisionObject& o) { return o.getUserIndex() != kActorObject || o.getUserIndex3() != 0; }
+  int WalkedObjects() const { return m_WalkedObjects; }
+  void SetReportFlags(btCollisionObject& o, int flags)
+  {
+    bool inWorld = o.getBroadphaseHandle() != nullptr;
+    if (inWorld && Walked(o))
+      --m_WalkedObjects;
+    o.setUserIndex3(flags);
+    if (inWorld && Walked(o))
+      ++m_WalkedObjects;
+  }
+  void addCollisionObject(btCollisionObject* o, int group = btBroadphaseProxy::StaticFilter, int mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter) override
+  {
+    if (o->getBroadphaseHandle() == nullptr && Walked(*o))
+      ++m_WalkedObjects;
+    btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+  }
+  // The kit removes a rigid body through removeRigidBody, which counts it.
+  void removeCollisionObject(btCollisionObject* o) override
+  {
+    if (btRigidBody::upcast(o) == nullptr && o->getBroadphaseHandle() != nullptr && Walked(*o))
+      --m_WalkedObjects;
+    btDiscreteDynamicsWorld::removeCollisionObject(o);
+  }
+  void removeRigidBody(btRigidBody* body) override
+  {
+    if (body->getBroadphaseHandle() != nullptr && Walked(*body))
+      --m_WalkedObjects;
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+  }
+
 protected:
+  int m_WalkedObjects = 0;
+
   bool Sweeps(btRigidBody& body, const btTransform& predicted) const
   {
     if (!getDispatchInfo().m_useContinuous || body.getCcdSquareMotionThreshold() == 0)
@@ -369,6 +410,9 @@ struct PhysicsScene::Impl : btOverlapFilterCallback
   std::vector<PhysicsContactEvent> contactEventScratch;
   std::map<SerialPair, TriggerRecord> overlappingTriggers;   // trigger serial, other serial
   PhysicsScene* owner = nullptr;
+  // The last material pair combined (-1: none; any change of a material forgets it).
+  int combinedA = -1, combinedB = -1;
+  float combinedFriction = 0, combinedRestitution = 0;
 
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override
   {
@@ -397,6 +441,25 @@ struct PhysicsScene::Impl : btOverlapFilterCallback
     return true;
   }
 };
+
+void PhysicsSceneImpl::CombinedMaterials(const PhysicsScene& scene, int a, int b, float& friction, float& restitution)
+{
+  PhysicsScene::Impl& impl = *scene.m_Impl;
+  if (a != impl.combinedA || b != impl.combinedB)
+  {
+    PhysicsScene::CombineMaterials(scene.GetMaterial(a), scene.GetMaterial(b), impl.combinedFriction, impl.combinedRestitution);
+    impl.combinedA = a;
+    impl.combinedB = b;
+  }
+  friction = impl.combinedFriction;
+  restitution = impl.combinedRestitution;
+}
+
+void PhysicsSceneImpl::UpdatePairFilter(PhysicsScene& scene)
+{
+  bool everyGroupPair = std::all_of(std::begin(scene.m_GroupTable), std::end(scene.m_GroupTable), [](uint32_t row) { return row == 0xFFFFFFFFu; });
+  scene.m_Impl->dispatcher.filtersPairs = !everyGroupPair || !scene.m_Impl->ignoredPairs.empty();
+}
 
 bool PhysicsSceneImpl::DirectPairMayCollide(const PhysicsScene& scene, const btCollisionObject& o0, const btCollisionObject& o1)
 {
@@ -442,7 +505,7 @@ bool ContactAddedCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w
     return false;
   PhysicsScene& scene = a->GetActor().GetScene();
   float friction = 0, restitution = 0;
-  PhysicsScene::CombineMaterials(scene.GetMaterial(a->GetMaterial()), scene.GetMaterial(b->GetMaterial()), friction, restitution);
+  PhysicsSceneImpl::CombinedMaterials(scene, a->GetMaterial(), b->GetMaterial(), friction, restitution);
   // Slow approaches do not bounce.
   if (restitution > 0)
   {
@@ -465,9 +528,10 @@ bool ContactAddedCallback(btManifoldPoint& cp, const btCollisionObjectWrapper* w
 // layer's pair filter here; the compounds' children get it from the child callbacks.
 void LayerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info)
 {
+  const LayerDispatcher& layer = static_cast<LayerDispatcher&>(dispatcher);
   const btCollisionObject& o0 = *static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const btCollisionObject& o1 = *static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (!PhysicsSceneImpl::DirectPairMayCollide(*static_cast<LayerDispatcher&>(dispatcher).scene, o0, o1))
+  if (layer.filtersPairs && !PhysicsSceneImpl::DirectPairMayCollide(*layer.scene, o0, o1))
   {
     // A pair filtered out keeps no contacts from before.
     if (pair.m_algorithm != nullptr)
@@ -660,6 +724,7 @@ void PhysicsScene::CombineMaterials(const PhysicsMaterialDesc& a, const PhysicsM
 
 int PhysicsScene::CreateMaterial(const PhysicsMaterialDesc& desc)
 {
+  m_Impl->combinedA = -1;
   for (size_t i = 1; i < m_Materials.size(); ++i)
     if (!m_MaterialUsed[i])
     {
@@ -676,12 +741,14 @@ void PhysicsScene::ReleaseMaterial(int index)
 {
   if (index > 0 && size_t(index) < m_Materials.size())
     m_MaterialUsed[size_t(index)] = false;
+  m_Impl->combinedA = -1;
 }
 
 void PhysicsScene::SetMaterial(int index, const PhysicsMaterialDesc& desc)
 {
   if (HasMaterial(index))
     m_Materials[size_t(index)] = desc;
+  m_Impl->combinedA = -1;
 }
 
 bool PhysicsScene::HasMaterial(int index) const
@@ -759,6 +826,7 @@ void PhysicsScene::SetGroupCollisionFlag(int a, int b, bool collide)
     m_GroupTable[a] &= ~(1u << b);
     m_GroupTable[b] &= ~(1u << a);
   }
+  PhysicsSceneImpl::UpdatePairFilter(*this);
 }
 
 bool PhysicsScene::GetGroupCollisionFlag(int a, int b) const
@@ -775,6 +843,7 @@ void PhysicsScene::SetShapePairIgnored(const PhysicsShape& a, const PhysicsShape
     m_Impl->ignoredPairs.insert(key);
   else
     m_Impl->ignoredPairs.erase(key);
+  PhysicsSceneImpl::UpdatePairFilter(*this);
 }
 
 bool PhysicsScene::IsShapePairIgnored(const PhysicsShape& a, const PhysicsShape& b) const
@@ -1227,9 +1296,11 @@ void PhysicsActor::RebuildCompound()
     compound->removeChildShapeByIndex(compound->getNumChildShapes() - 1);
   btTransform massInverse = ToBt(m_MassFrame).inverse();
   m_HasTriggers = false;
+  m_HasWheels = false;
   for (PhysicsShape* s : m_Shapes)
   {
     m_HasTriggers = m_HasTriggers || s->m_TriggerObject != nullptr;
+    m_HasWheels = m_HasWheels || s->m_Wheel != nullptr;
     if (!s->m_Desc.trigger && s->m_Wheel == nullptr)
     {
       if (s->m_Desc.kind == kPhysicsTriangleMeshShape)
@@ -1617,7 +1688,7 @@ void PhysicsActor::SetContactReportGroup(int group)
   bool wasSilent = GroupReportFlags(m_ContactGroup) == 0;
   m_ContactGroup = group;
   // The report walk reads it off the kit object, beside the kind it reads anyway.
-  o->setUserIndex3(GroupReportFlags(group));
+  m_Scene->m_Impl->world.SetReportFlags(*o, GroupReportFlags(group));
   if (!wasSilent || GroupReportFlags(group) == 0 || !m_InWorld)
     return;
   // The walk skips pairs that report nothing: those of this actor touching now are
@@ -1840,8 +1911,11 @@ void PhysicsScene::Simulate(float dt)
     return;
   }
   LayerDynamicsWorld& world = m_Impl->world;
-  for (PhysicsActor* actor : m_Actors)
-    actor->m_VelocityBeforeStep = actor->GetLinearVelocity();
+  // Only contact reports read the velocities before the step: with nothing that reports
+  // and no pair to end, the bodies are not read here.
+  if (world.WalkedObjects() > 0 || !m_Impl->touchingActors.empty())
+    for (PhysicsActor* actor : m_Actors)
+      actor->m_VelocityBeforeStep = actor->GetLinearVelocity();
   for (PhysicsActor* actor : m_Actors)
     if (actor->m_HasKinematicTarget && actor->IsKinematic())
     {
@@ -1854,9 +1928,10 @@ void PhysicsScene::Simulate(float dt)
   {
     m_JointSet->BeforeStep(dt);
     for (PhysicsActor* actor : m_Actors)
-      for (PhysicsShape* s : actor->m_Shapes)
-        if (s->m_Wheel != nullptr)
-          s->m_Wheel->Step(*s, dt);
+      if (actor->m_HasWheels)
+        for (PhysicsShape* s : actor->m_Shapes)
+          if (s->m_Wheel != nullptr)
+            s->m_Wheel->Step(*s, dt);
     world.getDispatchInfo().m_useContinuous = m_Parameters.continuousCollision;
     world.stepSimulation(dt, 0, dt);
     world.ReleasePredictiveContacts();
@@ -1899,7 +1974,8 @@ void PhysicsScene::WalkReports(float dt)
   records.clear();
   events.clear();
   float inverseDt = dt > 0 ? 1.0f / dt : 0.0f;
-  int count = dispatcher.getNumManifolds();
+  // Nothing in the world that reports: every manifold would be skipped.
+  int count = m_Impl->world.WalkedObjects() > 0 ? dispatcher.getNumManifolds() : 0;
   for (int i = 0; i < count; ++i)
   {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);

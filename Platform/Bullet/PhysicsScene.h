@@ -360,6 +360,7 @@ private:
   void* m_Compound = nullptr;     // btCompoundShape of the solid shapes
   bool m_InWorld = false;
   bool m_HasTriggers = false;     // any shape is a trigger object that follows the actor
+  bool m_HasWheels = false;       // any shape is a wheel the step drives
   void RebuildCompound();
   void ApplyMassProperties();
   void ApplyFactors();

@@ -456,3 +456,107 @@ TEST_F(LayerFixture, AZeroSizeBoxIsKeptAboveTheFloor)
   Run(2);
 }
 }
+
+// A step walks no manifolds while nothing in the world reports; whatever makes something
+// report later brings the reports back, and releasing one of two reporters keeps the other.
+TEST(PhysicsSilentScene, ReportsComeBackWhenSomethingStartsToReport)
+{
+  enum Change { kGroupSet, kTriggerMade, kTriggerAdopted, kOtherReporterReleased };
+  for (Change change : {kGroupSet, kTriggerMade, kTriggerAdopted, kOtherReporterReleased})
+  {
+    SCOPED_TRACE(int(change));
+    PhysicsScene scene, elsewhere;
+    int tags[4] = {};
+    auto box = [&](PhysicsScene& in, const PxVec3& at, bool dynamic, const PxVec3& half, bool trigger, int tag) {
+      PxPose pose;
+      pose.p = at;
+      PhysicsBodyDesc body;
+      PhysicsActor* a = in.CreateActor(pose, dynamic ? &body : nullptr, &tags[tag]);
+      PhysicsShapeDesc d;
+      d.halfExtents = half;
+      d.trigger = trigger;
+      d.userData = &tags[tag];
+      in.CreateShape(*a, d);
+      if (dynamic)
+        a->UpdateMassFromShapes(0, 1);
+      return a;
+    };
+    PhysicsActor* ground = box(scene, PxVec3(0, -0.5f, 0), false, PxVec3(50, 0.5f, 50), false, 0);
+    PhysicsActor* resting = box(scene, PxVec3(-3, 0.5f, 0), true, PxVec3(0.5f, 0.5f, 0.5f), false, 1);
+    if (change == kOtherReporterReleased)
+    {
+      ground->SetContactReportGroup(2);
+      resting->SetContactReportGroup(2);
+    }
+    for (int i = 0; i < 5; ++i)
+      scene.Simulate(0.02f);
+    scene.GetContactEvents().clear();
+    switch (change)
+    {
+    case kGroupSet: ground->SetContactReportGroup(2); break;
+    case kTriggerMade: box(scene, PxVec3(3, 1, 0), false, PxVec3(1, 1, 1), true, 3); break;
+    case kTriggerAdopted: scene.AdoptActor(box(elsewhere, PxVec3(3, 1, 0), false, PxVec3(1, 1, 1), true, 3)); break;
+    case kOtherReporterReleased: scene.ReleaseActor(resting); break;
+    }
+    box(scene, PxVec3(3, 3, 0), true, PxVec3(0.25f, 0.25f, 0.25f), false, 2);
+    bool started = false, entered = false;
+    for (int i = 0; i < 60; ++i)
+    {
+      scene.Simulate(0.02f);
+      for (const PhysicsContactEvent& e : scene.GetContactEvents())
+        started = started || ((e.events & kContactStartTouch) != 0 && e.actorUserDataB == &tags[2]);
+      for (const PhysicsTriggerEvent& e : scene.GetTriggerEvents())
+        entered = entered || (e.status == kTriggerOnEnter && e.otherShapeUserData == &tags[2]);
+      scene.GetContactEvents().clear();
+      scene.GetTriggerEvents().clear();
+    }
+    bool trigger = change == kTriggerMade || change == kTriggerAdopted;
+    EXPECT_EQ(started, !trigger);
+    EXPECT_EQ(entered, trigger);
+  }
+}
+
+// A material changed or released while its pair keeps touching counts from the next step:
+// a box pushed along the ground slides on as the friction goes.
+TEST(PhysicsMaterials, AChangeWhileTouchingTakesEffectOnTheNextContacts)
+{
+  for (bool release : {false, true})
+  {
+    SCOPED_TRACE(release);
+    PhysicsScene scene;
+    PhysicsMaterialDesc slippery;
+    slippery.dynamicFriction = 0;
+    slippery.staticFriction = 0;
+    PhysicsMaterialDesc rough;
+    rough.dynamicFriction = 0.6f;
+    rough.staticFriction = 0.6f;
+    int material = scene.CreateMaterial(rough);
+    // A released material falls back to the default one.
+    if (release)
+      scene.SetMaterial(0, slippery);
+    PxPose pose;
+    pose.p = PxVec3(0, -0.5f, 0);
+    PhysicsActor* ground = scene.CreateActor(pose, nullptr, nullptr);
+    PhysicsShapeDesc d;
+    d.halfExtents = PxVec3(50, 0.5f, 50);
+    d.material = material;
+    scene.CreateShape(*ground, d);
+    pose.p = PxVec3(0, 0.5f, 0);
+    PhysicsBodyDesc body;
+    PhysicsActor* box = scene.CreateActor(pose, &body, nullptr);
+    d.halfExtents = PxVec3(0.5f, 0.5f, 0.5f);
+    scene.CreateShape(*box, d);
+    box->UpdateMassFromShapes(0, 1);
+    for (int i = 0; i < 10; ++i)
+      scene.Simulate(0.02f);
+    if (release)
+      scene.ReleaseMaterial(material);
+    else
+      scene.SetMaterial(material, slippery);
+    box->SetLinearVelocity(PxVec3(5, 0, 0));
+    for (int i = 0; i < 50; ++i)
+      scene.Simulate(0.02f);
+    // With the rough friction it would stop after about 2 m.
+    EXPECT_GT(box->GetGlobalPose().p.x, 4.0f);
+  }
+}
