@@ -10,7 +10,7 @@
 #include <random>
 #include <xmmintrin.h>
 #include "OcclusionQueryFixture.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Support/AllocationCount.h"
 #include "OcclusionTestScenes.h"
 #include "Runtime/Occlusion/PVSKernelOps.h"
 #include "Runtime/Occlusion/PVSKernels.h"
@@ -396,10 +396,7 @@ TEST(PVSCellLocationTest, ARefinedLeafTakesItsAlternativeCellInFrontOfItsTriangl
 // and no box test asks the heap for anything.
 TEST_F(PVSTraversalTest, QueriesAndBoxTestsAllocateNothingOnceWarm)
 {
-  const uint64_t before = GetThreadAllocationCount();
-  int* volatile probe = new int(1);   // kept: a new and delete in a row may be left out
-  delete probe;
-  if (GetThreadAllocationCount() == before)
+  if (!TestSupport::EngineAllocatorServesNew())
     GTEST_SKIP() << "the engine's allocator does not serve new in this build (a sanitizer's does)";
   Use(OcclusionTestScenes::RoomRow(3, {0, 1, 2}, {true, false}, 4.0f));
   m_Doors[0] = 1;

@@ -2,7 +2,7 @@
 // two rooms split at x = 0: a camera in the east room sees only what its row lists.
 #include "Camera/CameraTestSupport.h"
 #include <algorithm>
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Support/AllocationCount.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Camera/OcclusionData/OcclusionPortal.h"
 #include "Runtime/Camera/OcclusionData/OcclusionRuntime.h"
@@ -178,10 +178,7 @@ namespace
 // end asks the heap for nothing.
 TEST_F(PVSCullingTest, AFrameEndTellsUnseenAnimationsWithoutAllocating)
 {
-  const uint64_t before = GetThreadAllocationCount();
-  int* volatile probe = new int(1);   // kept: a new and delete in a row may be left out
-  delete probe;
-  if (GetThreadAllocationCount() == before)
+  if (!TestSupport::EngineAllocatorServesNew())
     GTEST_SKIP() << "the engine's allocator does not serve new in this build (a sanitizer's does)";
   Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(20, 0, 0));
   std::vector<Animation*> animations;
