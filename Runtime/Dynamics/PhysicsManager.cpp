@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <thread>
 #include "Platform/Bullet/PhysicsCloth.h"
 #include "Platform/Bullet/PhysicsHeightField.h"
@@ -49,9 +50,15 @@ struct PhysicsWorld
   PhysicsScene* inactive = nullptr;
   PhysicsSceneParameters parameters;
   // Skinned cloth: scenes made on demand, stepped one job each (empty entries allowed).
-  std::vector<PhysicsScene*> clothScenes;
+  // A fixed array, not a vector: its pointers stay where a process that ends without
+  // the class cleanup (a test's) still finds them, no buffer freed at exit hides them.
+  static constexpr size_t kMaxClothScenes = 32;
+  PhysicsScene* clothScenes[kMaxClothScenes] = {};
+  size_t clothSceneCount = 0;
 };
 PhysicsWorld gWorld;
+
+std::span<PhysicsScene*> ClothScenes() { return {gWorld.clothScenes, gWorld.clothSceneCount}; }
 
 constexpr float kLargestFloat = 3.40282347e38f;
 constexpr float kInfiniteCastDistance = 1000000.0f;
@@ -65,7 +72,7 @@ void KitMessage(const char* message)
 void SizeClothScenes()
 {
   const unsigned processors = std::thread::hardware_concurrency();
-  gWorld.clothScenes.assign(processors < 2 ? 1 : std::min(4 * processors, 32u), nullptr);
+  gWorld.clothSceneCount = processors < 2 ? 1 : std::min<size_t>(4 * size_t(processors), PhysicsWorld::kMaxClothScenes);
 }
 
 // A job: one skinned-cloth scene stepped and its cloths' results written back. Reads
@@ -99,7 +106,7 @@ void* SimulateClothScene(void* data)
 
 void ReleaseClothScenes()
 {
-  for (PhysicsScene*& scene : gWorld.clothScenes)
+  for (PhysicsScene*& scene : ClothScenes())
   {
     if (scene == nullptr)
       continue;
@@ -544,7 +551,7 @@ PhysicsScene* PhysicsManager::GetClothScene()
     return nullptr;
   PhysicsScene* best = nullptr;
   int bestLoad = 0;
-  for (PhysicsScene*& scene : gWorld.clothScenes)
+  for (PhysicsScene*& scene : ClothScenes())
   {
     if (scene == nullptr)
     {
@@ -569,14 +576,14 @@ void PhysicsManager::UpdateSkinnedCloth()
   TimeManager* time = GetTimeManagerPtr();
   const float dt = time != nullptr ? time->GetDeltaTime() : 0;
   m_SmoothedFrameTime = m_SmoothedFrameTime == 0 ? dt : 0.99f * m_SmoothedFrameTime + 0.01f * dt;
-  if (gWorld.clothScenes.empty())
+  if (gWorld.clothSceneCount == 0)
     return;
   const SkinnedClothRendererFunctions* renderers = GetSkinnedClothRendererFunctions();
   if (renderers != nullptr)
     renderers->skinClothPass();
-  ClothSceneJob jobs[32];
+  ClothSceneJob jobs[PhysicsWorld::kMaxClothScenes];
   int count = 0;
-  for (PhysicsScene*& scene : gWorld.clothScenes)
+  for (PhysicsScene*& scene : ClothScenes())
   {
     if (scene == nullptr)
       continue;
