@@ -320,19 +320,21 @@ bool CountAccepted(void* count, SceneNode&, const AABB&)
 
 void RunCullingPasses(benchmark::State& state, bool useOcclusion)
 {
-  static CullingPassLevel level;
+  // Lives to exit: torn down by the exit handlers, after other statics were gone, the
+  // scene's removal of its renderers crashed now and then.
+  static CullingPassLevel* const level = new CullingPassLevel();
   size_t accepted = 0;
   for (auto _ : state)
-    for (Camera* camera : level.cameras)
+    for (Camera* camera : level->cameras)
     {
       CullingParameters p;
       camera->CalculateCullingParameters(p, useOcclusion);
       p.useOcclusionCulling = useOcclusion;
-      level.scene->CullScene(p, &CountAccepted, &accepted, nullptr);
+      level->scene->CullScene(p, &CountAccepted, &accepted, nullptr);
     }
-  const double passes = double(state.iterations() * level.cameras.size());
+  const double passes = double(state.iterations() * level->cameras.size());
   state.counters["drawn per pass"] = benchmark::Counter(double(accepted) / passes);
-  state.counters["culled per pass"] = benchmark::Counter(double(level.scene->GetNodeCount()) - double(accepted) / passes);
+  state.counters["culled per pass"] = benchmark::Counter(double(level->scene->GetNodeCount()) - double(accepted) / passes);
   state.counters["passes"] = benchmark::Counter(passes, benchmark::Counter::kIsRate);
 }
 
