@@ -717,9 +717,9 @@ std::string TransportPeer::HandleRPCData(const std::uint8_t* data, std::size_t s
   if (id != kMsgRPC || !DecodeTransportString(name, kMaxRPCNameLength, call) || !call.Read(bits) || call.GetNumberOfUnreadBits() < bits)
     return "Malformed remote procedure call";
   auto at = m_RPCs.find(name);
-  const RPCEntry entry = at != m_RPCs.end() ? at->second : m_Unregistered;
-  if (entry.handler == nullptr)
+  if (at == m_RPCs.end() || at->second.handler == nullptr)
     return "Remote procedure call " + name + " is not registered";
+  const RPCEntry entry = at->second;
   std::vector<std::uint8_t> input((bits + 7) / 8);
   if (bits > 0)
     call.ReadBits(input.data(), bits, false);

@@ -105,8 +105,6 @@ public:
   static constexpr std::size_t kMaxRPCNameLength = 256;
   void RegisterRPC(const char* name, TransportRPCHandler handler, void* userData = nullptr);
   void UnregisterRPC(const char* name);
-  // Runs calls of names nobody registered (null: they are refused with an error text).
-  void SetUnregisteredRPCHandler(TransportRPCHandler handler, void* userData) { m_Unregistered = RPCEntry{handler, userData}; }
   bool CallRPC(const char* name, const BitStream* parameters, TransportPriority priority, TransportReliability reliability,
                int orderingChannel, const TransportAddress& target, bool broadcast, const std::uint64_t* timestamp);
   // Runs the handler of a received call; the error text, empty when it ran.
@@ -185,7 +183,6 @@ private:
   std::deque<Queued> m_Queued[kPriorityCount];
   struct RPCEntry { TransportRPCHandler handler; void* userData; };
   std::map<std::string, RPCEntry> m_RPCs;
-  RPCEntry m_Unregistered{nullptr, nullptr};
   std::vector<TransportPlugin*> m_Plugins;
   bool BuildRPC(const char* name, const BitStream* parameters, const std::uint64_t* timestamp, BitStream& call) const;
   std::string m_IncomingPassword;
