@@ -3,6 +3,7 @@
 #include <cstring>
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/StripBuilder.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/StridedCopy.h"
@@ -225,13 +226,14 @@ void Mesh::Optimize()
   RecalculateBounds();
   for (uint32_t i = 0; i < GetSubMeshCount(); ++i)
   {
-    if (m_SubMeshes[i].isTriStrip != 0 || m_SubMeshes[i].indexCount == 0)
+    if (m_SubMeshes[i].isTriStrip != 0 || m_SubMeshes[i].indexCount / 3 == 0)
       continue;
-    MeshIndexList triangles;
-    GetSubMeshTriangles(triangles, i);
-    UInt32Array strip;
-    if (GenerateSingleStrip(triangles.data(), uint32_t(triangles.size()), strip))
-      SetSubMeshIndices(strip.data(), uint32_t(strip.size()), i, 0x6);
+    // Straight from the submesh's own indices, the strip handed on from the builder's
+    // buffer: neither list is copied on the way.
+    StripBuilder builder;
+    StripResult strip;
+    if (builder.Init(m_SubMeshes[i].indexCount / 3, GetSubMeshIndexPointer(i), nullptr) && builder.Compute(strip))
+      SetSubMeshIndices(strip.indices, strip.lengths[0], i, 0x6);
   }
   m_IndicesDirty = true;
   m_CollisionMesh.MarkStale();
