@@ -6,6 +6,7 @@
 namespace
 {
 constexpr uint32_t kTaken = 0xFFFFFFFFu;  // the mark of a triangle in a kept strip
+constexpr uint8_t kTakenNeighbours = 0xFF;  // and its neighbour count from then on
 
 // A triangle is free for a candidate's walk when no kept strip holds it and the walk
 // has not been through it already; the three candidates of one strip walk side by side,
@@ -174,15 +175,6 @@ bool StripBuilder::Reserve(size_t count)
   return true;
 }
 
-// The first triangle from t on with that many neighbours, or n. Kept out of line, where
-// its loop stays in registers.
-__attribute__((noinline)) static uint32_t NextWithCount(const uint8_t* neighbours, uint32_t t, uint32_t n, uint8_t count)
-{
-  while (t < n && neighbours[t] != count)
-    ++t;
-  return t;
-}
-
 // Each of the three starts is grown both ways and the longest kept (the first of equals).
 // The three walk side by side, so that their reads of triangles far apart overlap. Each
 // step keeps the newest ref and the triangle: the first way downwards from the top of
@@ -251,10 +243,18 @@ bool StripBuilder::BuildBestStrip(uint32_t triangle)
   const StripStep* const firstEnd = m_Steps + size_t(best + 1) * m_StepRoom;
   const StripStep* const secondBegin = m_Steps + size_t(best) * m_StepRoom;
   const StripStep* const secondEnd = up[best];
+  // Taken triangles leave the start search too.
+  uint8_t* const neighbours = m_Adjacency.m_Neighbours;
   for (const StripStep* p = firstBegin; p != firstEnd; ++p)
+  {
     triangles[p->triangle].mark = kTaken;
+    neighbours[p->triangle] = kTakenNeighbours;
+  }
   for (const StripStep* p = secondBegin; p != secondEnd; ++p)
+  {
     triangles[p->triangle].mark = kTaken;
+    neighbours[p->triangle] = kTakenNeighbours;
+  }
   const uint32_t length = lengths[best];
   const uint32_t firstCount = uint32_t(firstEnd - firstBegin), secondCount = uint32_t(secondEnd - secondBegin);
   const uint32_t l1 = firstCount + 2;
@@ -347,17 +347,15 @@ bool StripBuilder::BuildAll()
   // equals.
   const uint8_t* const neighbours = m_Adjacency.m_Neighbours;
   bool ok = true;
-  for (uint32_t count = 0; ok && count <= 3; ++count)
-    for (uint32_t t = 0;; ++t)
+  // Taken triangles have their count replaced, so only starts match.
+  const uint8_t* const end = neighbours + n;
+  for (int count = 0; ok && count <= 3; ++count)
+    for (const uint8_t* p = neighbours; ok; ++p)
     {
-      t = NextWithCount(neighbours, t, n, uint8_t(count));
-      if (t == n)
+      p = static_cast<const uint8_t*>(std::memchr(p, count, size_t(end - p)));
+      if (p == nullptr)
         break;
-      if (m_Adjacency.m_Triangles[t].mark != kTaken && !BuildBestStrip<Walk>(t))
-      {
-        ok = false;
-        break;
-      }
+      ok = BuildBestStrip<Walk>(uint32_t(p - neighbours));
     }
   ScratchBlocks::Give(m_Steps);
   m_Steps = nullptr;
@@ -370,11 +368,14 @@ bool StripBuilder::Compute(StripResult& result)
     return false;
   const uint32_t n = m_Adjacency.m_TriangleCount;
   if (m_Computed)
+  {
     for (uint32_t t = 0; t < n; ++t)
     {
       m_Adjacency.m_Triangles[t].mark = 0;
       m_Adjacency.m_Triangles[t].walkers = 0;
     }
+    m_Adjacency.CountAllNeighbours();
+  }
   m_Computed = true;
   m_LastMark = 0;
   m_StripCount = 0;

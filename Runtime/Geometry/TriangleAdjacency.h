@@ -72,10 +72,12 @@ public:
   // link can name, or when memory ran out.
   bool Init(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32);
   void Release();
+  // m_Neighbours from the links again.
+  void CountAllNeighbours();
 
   uint32_t m_TriangleCount = 0;
   AdjacentTriangle* m_Triangles = nullptr;  // marks and walkers 0
-  uint8_t* m_Neighbours = nullptr;  // CountNeighbours() of each triangle
+  uint8_t* m_Neighbours = nullptr;  // CountNeighbours() of each triangle (the strip builder's after)
   // Two equal refs in some triangle.
   bool m_HasDegenerate = false;
   // Only while the links are made, and only for sparse vertex refs.
@@ -86,5 +88,4 @@ private:
   bool CreateLinksBySorting();
   bool CreateLinksByVertex(uint32_t maxRef, const uint16_t* indices16, const uint32_t* indices32);
   bool LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, uint32_t ownerB);
-  void CountAllNeighbours();
 };

@@ -302,7 +302,13 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t subme
     std::memset(m_IndexBuffer.data() + at, 0, grow);
   }
   else if (newBytes < oldBytes)
-    m_IndexBuffer.erase(m_IndexBuffer.data() + sm.firstByte, m_IndexBuffer.data() + sm.firstByte + (oldBytes - newBytes));
+  {
+    // Only the bytes behind the range move: the range itself is written below.
+    const size_t at = size_t(sm.firstByte) + oldBytes;
+    const size_t tail = m_IndexBuffer.size() - at;
+    std::memmove(m_IndexBuffer.data() + sm.firstByte + newBytes, m_IndexBuffer.data() + at, tail);
+    m_IndexBuffer.resize_uninitialized(m_IndexBuffer.size() - (oldBytes - newBytes));
+  }
 
   sm.indexCount = count;
   sm.isTriStrip = strip ? 2 : 0;
