@@ -489,7 +489,9 @@ void Mesh::ComputeSubMeshBox(SubMesh& sm) const
   sm.localAABB = any ? box.Box() : kZeroBox;
 }
 
-void Mesh::RecalculateBounds()
+void Mesh::RecalculateBounds() { RecalculateBoundsExcept(nullptr); }
+
+void Mesh::RecalculateBoundsExcept(const uint8_t* leave)
 {
   if (GetVertexCount() == 0 || !HasChannel(kShaderChannelVertex))
     m_LocalAABB = kZeroBox;
@@ -502,8 +504,9 @@ void Mesh::RecalculateBounds()
       box.Add(v[i]);
     m_LocalAABB = box.Box();
   }
-  for (SubMesh& sm : m_SubMeshes)
-    ComputeSubMeshBox(sm);
+  for (size_t i = 0; i < m_SubMeshes.size(); ++i)
+    if (leave == nullptr || leave[i] == 0)
+      ComputeSubMeshBox(m_SubMeshes[i]);
   SendToUsers(kDidModifyBounds);
 }
 
