@@ -1,23 +1,155 @@
 #include "Runtime/Geometry/StripBuilder.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Geometry/ScratchBlocks.h"
 
-#include <algorithm>
 #include <cstring>
+
+namespace
+{
+constexpr uint32_t kTaken = 0xFFFFFFFFu;  // the mark of a triangle in a kept strip
+constexpr uint8_t kTakenNeighbours = 0xFF;  // and its neighbour count from then on
+
+// A triangle is free for a candidate's walk when no kept strip holds it and the walk
+// has not been through it already; the three candidates of one strip walk side by side,
+// each with a bit of its own.
+inline bool Enter(AdjacentTriangle& tri, uint32_t strip, uint32_t walker, uint32_t mark, uint32_t walkers)
+{
+  walkers = mark == strip ? walkers : 0u;
+  if ((mark == kTaken) | ((walkers & walker) != 0))
+    return false;
+  tri.mark = strip;
+  tri.walkers = uint8_t(walkers | walker);
+  return true;
+}
+inline bool Enter(AdjacentTriangle& tri, uint32_t strip, uint32_t walker)
+{
+  return Enter(tri, strip, walker, tri.mark, tri.walkers);
+}
+
+// A candidate starts with the oldest and middle refs (A, B), (C, A) or (B, C): the
+// triangle's own winding.
+inline void StartRefs(const AdjacentTriangle& tri, int candidate, uint32_t& oldest, uint32_t& middle)
+{
+  static const int kStart[3][2] = {{0, 1}, {2, 0}, {1, 2}};
+  oldest = tri.ref[kStart[candidate][0]];
+  middle = tri.ref[kStart[candidate][1]];
+}
+
+// The walk of a mesh without degenerate triangles. A triangle is entered over one edge
+// with one of its ends as the middle ref; it leaves over the edge from the middle ref
+// to the corner opposite the entry. Every triangle then sits in the strip in its own
+// winding, so a neighbour may follow exactly when the edge's same-winding bit is set.
+// Edges 0 (A, B), 1 (A, C), 2 (B, C): edge e is opposite corner 2 - e, and corners i and
+// j (i < j) make edge i + j - 1.
+struct CornerWalk
+{
+  struct State
+  {
+    uint32_t triangle;
+    uint32_t edge;    // entered over
+    uint32_t middle;  // corner of the middle ref
+  };
+  AdjacentTriangle* triangles;
+
+  static State First(uint32_t triangle, int candidate)
+  {
+    static const uint32_t kEdge[3] = {0, 1, 2}, kMiddle[3] = {1, 0, 2};
+    return State{triangle, kEdge[candidate], kMiddle[candidate]};
+  }
+  // The other way: entered over the edge the first way left by.
+  static State Second(uint32_t triangle, int candidate)
+  {
+    const State first = First(triangle, candidate);
+    return State{triangle, first.middle + 1 - first.edge, first.middle};
+  }
+  uint32_t Newest(const State& s) const { return triangles[s.triangle].ref[2 - s.edge]; }
+  bool Step(State& s, uint32_t strip, uint32_t walker) const
+  {
+    const AdjacentTriangle& tri = triangles[s.triangle];
+    const uint32_t exit = s.middle + 1 - s.edge;
+    if (((tri.sameWinding >> exit) & 1u) == 0)
+      return false;
+    const uint32_t link = tri.link[exit];
+    const uint32_t next = link & kLinkTriangleMask;
+    AdjacentTriangle& nextTri = triangles[next];
+    if (!Enter(nextTri, strip, walker))
+      return false;
+    // The newest ref becomes the middle one: one end of the edge entered by.
+    const uint32_t newest = tri.ref[2 - s.edge];
+    const uint32_t edge = link >> 30;
+    const uint32_t lo = edge >> 1, hi = (edge + 3) >> 1;
+    s.middle = nextTri.ref[lo] == newest ? lo : hi;
+    s.edge = edge;
+    s.triangle = next;
+    return true;
+  }
+};
+
+// The walk by refs, for meshes with degenerate triangles: it follows the strip's parity
+// and tests each neighbour's winding as found.
+struct RefWalk
+{
+  struct State
+  {
+    uint32_t triangle;
+    uint32_t oldest;
+    uint32_t middle;
+    bool parity;
+  };
+  AdjacentTriangle* triangles;
+
+  State First(uint32_t triangle, int candidate) const
+  {
+    State s{triangle, 0, 0, false};
+    StartRefs(triangles[triangle], candidate, s.oldest, s.middle);
+    return s;
+  }
+  State Second(uint32_t triangle, int candidate) const
+  {
+    const State first = First(triangle, candidate);
+    return State{triangle, Newest(first), first.middle, true};
+  }
+  uint32_t Newest(const State& s) const { return triangles[s.triangle].OppositeVertex(s.oldest, s.middle); }
+  bool Step(State& s, uint32_t strip, uint32_t walker) const
+  {
+    const AdjacentTriangle& tri = triangles[s.triangle];
+    const uint32_t newest = tri.OppositeVertex(s.oldest, s.middle);
+    const int edge = tri.FindEdge(s.middle, newest);
+    if (edge < 0)
+      return false;
+    const uint32_t link = tri.link[edge];
+    s.parity = !s.parity;
+    if (link == kBoundaryLink)
+      return false;
+    const uint32_t next = link & kLinkTriangleMask;
+    AdjacentTriangle& nextTri = triangles[next];
+    const uint32_t mark = nextTri.mark, walkers = nextTri.walkers;
+    // Only a neighbour of the same winding may continue the strip.
+    const bool sameWinding = s.parity ? nextTri.HasDirectedEdge(newest, s.middle) : nextTri.HasDirectedEdge(s.middle, newest);
+    if (!sameWinding || !Enter(nextTri, strip, walker, mark, walkers))
+      return false;
+    s.triangle = next;
+    s.oldest = s.middle;
+    s.middle = newest;
+    return true;
+  }
+};
+
+}
 
 void StripBuilder::Release()
 {
   m_Adjacency.Release();
-  m_StripLengths.Release();
-  m_StripIndices.Release();
-  m_JoinedStrip.Release();
-  ENGINE_FREE(kMemGeometry, m_Done);
-  ENGINE_FREE(kMemGeometry, m_StripBuffers);
-  m_Done = nullptr;
-  m_StripBuffers = nullptr;
+  ScratchBlocks::Give(m_Steps);
+  ScratchBlocks::Give(m_Joined);
+  m_Steps = nullptr;
+  m_Joined = nullptr;
+  m_JoinedLength = 0;
+  m_JoinedCapacity = 0;
   m_Initialized = false;
+  m_Computed = false;
+  m_LastMark = 0;
   m_StripCount = 0;
-  m_TotalLength = 0;
-  m_OutOfMemory = false;
+  m_Length = 0;
 }
 
 bool StripBuilder::Init(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32)
@@ -27,108 +159,207 @@ bool StripBuilder::Init(uint32_t triangleCount, const uint16_t* indices16, const
   return m_Initialized;
 }
 
-uint32_t StripBuilder::GrowStrip(uint32_t triangle, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces,
-                                 bool parity)
+bool StripBuilder::Reserve(size_t count)
 {
-  const AdjacentTriangle* triangles = m_Adjacency.m_Triangles;
-  uint32_t length = 2;
-  strip[0] = oldest;
-  strip[1] = middle;
-  for (;;)
-  {
-    const AdjacentTriangle& tri = triangles[triangle];
-    uint32_t newest = tri.OppositeVertex(oldest, middle);
-    strip[length++] = newest;
-    *faces++ = triangle;
-    m_Done[triangle] = true;
-
-    int edge = tri.FindEdge(middle, newest);
-    if (edge < 0)
-      break;
-    uint32_t link = tri.link[edge];
-    parity = !parity;
-    if (link == kBoundaryLink)
-      break;
-    uint32_t next = link & kLinkTriangleMask;
-    if (m_Done[next])
-      break;
-    // Only a neighbour of the same winding may continue the strip.
-    bool sameWinding = parity ? triangles[next].HasDirectedEdge(newest, middle) : triangles[next].HasDirectedEdge(middle, newest);
-    if (!sameWinding)
-      break;
-    triangle = next;
-    oldest = middle;
-    middle = newest;
-  }
-  return length;
+  if (count <= m_JoinedCapacity)
+    return true;
+  size_t capacity = m_JoinedCapacity * 2 > count ? m_JoinedCapacity * 2 : count;
+  uint32_t* grown = static_cast<uint32_t*>(ScratchBlocks::Take(capacity * sizeof(uint32_t)));
+  if (grown == nullptr)
+    return false;
+  if (m_JoinedLength > 0)
+    std::memcpy(grown, m_Joined, m_JoinedLength * sizeof(uint32_t));
+  ScratchBlocks::Give(m_Joined);
+  m_Joined = grown;
+  m_JoinedCapacity = capacity;
+  return true;
 }
 
-uint32_t StripBuilder::BuildBestStrip(uint32_t triangle)
+// Each of the three starts is grown both ways and the longest kept (the first of equals).
+// The three walk side by side, so that their reads of triangles far apart overlap. Each
+// step keeps the newest ref and the triangle: the first way downwards from the top of
+// the candidate's room, the second upwards from its bottom.
+template<class Walk>
+bool StripBuilder::BuildBestStrip(uint32_t triangle)
 {
-  const uint32_t n = m_Adjacency.m_TriangleCount;
-  const AdjacentTriangle& tri = m_Adjacency.m_Triangles[triangle];
-  const uint32_t starts[3][2] = {{tri.ref[0], tri.ref[1]}, {tri.ref[2], tri.ref[0]}, {tri.ref[1], tri.ref[2]}};
-  const size_t stripSize = n + 5;
-  const size_t faceSize = n + 2;
-  uint32_t* strips[3];
-  uint32_t* faces[3];
+  const Walk walk{m_Adjacency.m_Triangles};
+  AdjacentTriangle* const triangles = m_Adjacency.m_Triangles;
+  AdjacentTriangle& tri = triangles[triangle];
+  const uint32_t strip = ++m_LastMark;
+  tri.mark = strip;
+  tri.walkers = 7;
+  typename Walk::State states[3];
+  StripStep* down[3];
+  StripStep* up[3];
+  int ways[3];
   for (int c = 0; c < 3; ++c)
   {
-    strips[c] = m_StripBuffers + c * stripSize;
-    faces[c] = m_StripBuffers + 3 * stripSize + c * faceSize;
+    StripStep* const bottom = m_Steps + size_t(c) * m_StepRoom;
+    states[c] = walk.First(triangle, c);
+    down[c] = bottom + m_StepRoom;
+    *--down[c] = StripStep{walk.Newest(states[c]), triangle};
+    up[c] = bottom;
+    ways[c] = 1;
   }
-
-  uint32_t lengths[3], firstLengths[3];
-  for (int c = 0; c < 3; ++c)
+  int walking = 3;
+  auto advance = [&](int c) __attribute__((always_inline)) {
+    if (ways[c] == 0)
+      return;
+    if (walk.Step(states[c], strip, 1u << c))
+    {
+      const StripStep step{walk.Newest(states[c]), states[c].triangle};
+      if (ways[c] == 1)
+        *--down[c] = step;
+      else
+        *up[c]++ = step;
+    }
+    else if (ways[c] == 1)
+    {
+      ways[c] = 2;
+      states[c] = walk.Second(triangle, c);
+      *up[c]++ = StripStep{walk.Newest(states[c]), triangle};
+    }
+    else
+    {
+      ways[c] = 0;
+      --walking;
+    }
+  };
+  while (walking > 0)
   {
-    uint32_t* strip = strips[c];
-    uint32_t* face = faces[c];
-    uint32_t l1 = GrowStrip(triangle, starts[c][0], starts[c][1], strip, face, false);
-    std::reverse(strip, strip + l1);
-    std::reverse(face, face + (l1 - 2));
-    uint32_t l2 = GrowStrip(triangle, strip[l1 - 3], strip[l1 - 2], strip + l1 - 3, face + l1 - 3, true);
-    lengths[c] = l1 + l2 - 3;
-    firstLengths[c] = l1;
-    // Each candidate marks the triangles it took in the shared flags; undo that rather
-    // than copying every flag per candidate.
-    for (uint32_t k = 0; k < lengths[c] - 2; ++k)
-      m_Done[face[k]] = false;
+    advance(0);
+    advance(1);
+    advance(2);
   }
 
+  uint32_t lengths[3];
+  for (int c = 0; c < 3; ++c)
+    lengths[c] = uint32_t((m_Steps + size_t(c + 1) * m_StepRoom - down[c]) + (up[c] - (m_Steps + size_t(c) * m_StepRoom))) + 1;
   int best = 0;
   for (int c = 1; c < 3; ++c)
     if (lengths[c] > lengths[best])
       best = c;
-
-  uint32_t length = lengths[best];
-  uint32_t l1 = firstLengths[best];
-  uint32_t* strip = strips[best];
-  for (uint32_t k = 0; k < length - 2; ++k)
-    m_Done[faces[best][k]] = true;
-  uint32_t triangleCount = length - 2;
-
-  // The start triangle sits at position l1 - 3: at an odd l1 it would be read reversed.
-  if (l1 & 1)
+  const StripStep* const firstBegin = down[best];
+  const StripStep* const firstEnd = m_Steps + size_t(best + 1) * m_StepRoom;
+  const StripStep* const secondBegin = m_Steps + size_t(best) * m_StepRoom;
+  const StripStep* const secondEnd = up[best];
+  // Taken triangles leave the start search too.
+  uint8_t* const neighbours = m_Adjacency.m_Neighbours;
+  for (const StripStep* p = firstBegin; p != firstEnd; ++p)
   {
-    if (length == 3 || length == 4)
+    triangles[p->triangle].mark = kTaken;
+    neighbours[p->triangle] = kTakenNeighbours;
+  }
+  for (const StripStep* p = secondBegin; p != secondEnd; ++p)
+  {
+    triangles[p->triangle].mark = kTaken;
+    neighbours[p->triangle] = kTakenNeighbours;
+  }
+  const uint32_t length = lengths[best];
+  const uint32_t firstCount = uint32_t(firstEnd - firstBegin), secondCount = uint32_t(secondEnd - secondBegin);
+  const uint32_t l1 = firstCount + 2;
+  uint32_t oldest, middle;
+  StartRefs(tri, best, oldest, middle);
+  (void)oldest;
+
+  // The strip is the first way reversed, the middle ref, then the second way. The start
+  // triangle sits at l1 - 3: at an odd l1 it would be read reversed, so the strip is
+  // turned round (its first ref doubled when that leaves it at an odd place) or, at
+  // three or four refs, its second and third refs swapped.
+  const bool turned = (l1 & 1) != 0 && length != 3 && length != 4;
+  const bool swapped = (l1 & 1) != 0 && !turned;
+  const uint32_t doubled = turned ? ((length - l1) & 1) : 0;
+  const uint32_t outLength = length + doubled;
+
+  // Joining to the strip before: its last ref and this one's first, then this first
+  // ref once more to keep the first triangle at an even place, unless the strip's
+  // first two refs are equal already. The gap is guessed before the strip is written.
+  const size_t at = m_JoinedLength;
+  if (!Reserve(at + 3 + outLength))
+    return false;
+  const bool joined = m_StripCount > 0;
+  const bool oddJoin = joined && ((at + 2) & 1) != 0;
+  size_t gap = !joined ? 0 : (!oddJoin ? 2 : (doubled ? 1 : 3));
+  uint32_t* out = m_Joined + at + gap;
+  if (!turned)
+  {
+    uint32_t* o = out;
+    for (const StripStep* p = firstBegin; p != firstEnd; ++p)
+      *o++ = p->newest;
+    *o++ = middle;
+    for (const StripStep* p = secondBegin; p != secondEnd; ++p)
+      *o++ = p->newest;
+    if (swapped)
     {
-      std::swap(strip[1], strip[2]);
-    }
-    else
-    {
-      std::reverse(strip, strip + length);
-      if ((length - l1) & 1)
-      {
-        // There is room: the buffer holds two more than any strip.
-        std::memmove(strip + 1, strip, length * sizeof(uint32_t));
-        ++length;
-      }
+      const uint32_t second = out[1];
+      out[1] = out[2];
+      out[2] = second;
     }
   }
+  else
+  {
+    uint32_t* o = out + doubled;
+    for (const StripStep* p = secondEnd; p != secondBegin;)
+      *o++ = (--p)->newest;
+    *o++ = middle;
+    for (const StripStep* p = firstEnd; p != firstBegin;)
+      *o++ = (--p)->newest;
+    if (doubled)
+      out[0] = out[1];
+  }
+  (void)secondCount;
 
-  if (!m_StripIndices.Append(strip, length) || !m_StripLengths.Append(length))
-    m_OutOfMemory = true;
-  return triangleCount;
+  if (oddJoin)
+  {
+    const size_t needed = (outLength > 1 && out[1] == out[0]) ? 1 : 3;
+    if (needed != gap)
+    {
+      std::memmove(m_Joined + at + needed, out, outLength * sizeof(uint32_t));
+      gap = needed;
+      out = m_Joined + at + gap;
+    }
+  }
+  if (joined)
+  {
+    m_Joined[at] = m_Joined[at - 1];
+    if (gap >= 2)
+      m_Joined[at + 1] = out[0];
+    if (gap == 3)
+      m_Joined[at + 2] = out[0];
+  }
+  m_JoinedLength = at + gap + outLength;
+  ++m_StripCount;
+  return true;
+}
+
+template<class Walk>
+bool StripBuilder::BuildAll()
+{
+  const uint32_t n = m_Adjacency.m_TriangleCount;
+  if (!Reserve(size_t(n) + n / 8 + 16))
+    return false;
+  // Both ways of one candidate hold at most every triangle, the start twice.
+  m_StepRoom = size_t(n) + 2;
+  m_Steps = static_cast<StripStep*>(ScratchBlocks::Take(3 * m_StepRoom * sizeof(StripStep)));
+  if (m_Steps == nullptr)
+    return false;
+  // Triangles with the fewest neighbours start strips first, in triangle order among
+  // equals.
+  const uint8_t* const neighbours = m_Adjacency.m_Neighbours;
+  bool ok = true;
+  // Taken triangles have their count replaced, so only starts match.
+  const uint8_t* const end = neighbours + n;
+  for (int count = 0; ok && count <= 3; ++count)
+    for (const uint8_t* p = neighbours; ok; ++p)
+    {
+      p = static_cast<const uint8_t*>(std::memchr(p, count, size_t(end - p)));
+      if (p == nullptr)
+        break;
+      ok = BuildBestStrip<Walk>(uint32_t(p - neighbours));
+    }
+  ScratchBlocks::Give(m_Steps);
+  m_Steps = nullptr;
+  return ok;
 }
 
 bool StripBuilder::Compute(StripResult& result)
@@ -136,100 +367,25 @@ bool StripBuilder::Compute(StripResult& result)
   if (!m_Initialized)
     return false;
   const uint32_t n = m_Adjacency.m_TriangleCount;
-  m_StripLengths.Release();
-  m_StripIndices.Release();
-  m_JoinedStrip.Release();
+  if (m_Computed)
+  {
+    for (uint32_t t = 0; t < n; ++t)
+    {
+      m_Adjacency.m_Triangles[t].mark = 0;
+      m_Adjacency.m_Triangles[t].walkers = 0;
+    }
+    m_Adjacency.CountAllNeighbours();
+  }
+  m_Computed = true;
+  m_LastMark = 0;
   m_StripCount = 0;
-  m_TotalLength = 0;
-  m_OutOfMemory = false;
-  ENGINE_FREE(kMemGeometry, m_Done);
-  ENGINE_FREE(kMemGeometry, m_StripBuffers);
-  m_Done = static_cast<bool*>(ENGINE_MALLOC(kMemGeometry, n + 1));
-  m_StripBuffers = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (3 * (size_t(n) + 5) + 3 * (size_t(n) + 2)) * sizeof(uint32_t)));
-  uint32_t* order = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (n + 1) * sizeof(uint32_t)));
-  bool ok = m_Done != nullptr && m_StripBuffers != nullptr && order != nullptr;
-  if (ok)
-  {
-    std::memset(m_Done, 0, n + 1);
-    // Triangles with the fewest neighbours start strips first, in triangle order among
-    // equals: a stable counting sort of the neighbour counts 0 to 3.
-    uint32_t counts[4] = {0, 0, 0, 0};
-    for (uint32_t t = 0; t < n; ++t)
-      ++counts[m_Adjacency.m_Triangles[t].CountNeighbours()];
-    uint32_t starts[4] = {0, counts[0], counts[0] + counts[1], counts[0] + counts[1] + counts[2]};
-    for (uint32_t t = 0; t < n; ++t)
-      order[starts[m_Adjacency.m_Triangles[t].CountNeighbours()]++] = t;
-    for (uint32_t i = 0; ok && i < n; ++i)
-    {
-      uint32_t t = order[i];
-      if (m_Done[t])
-        continue;
-      BuildBestStrip(t);
-      ++m_StripCount;
-      ok = !m_OutOfMemory;
-    }
-  }
-  ENGINE_FREE(kMemGeometry, order);
-  ENGINE_FREE(kMemGeometry, m_Done);
-  ENGINE_FREE(kMemGeometry, m_StripBuffers);
-  m_Done = nullptr;
-  m_StripBuffers = nullptr;
+  m_JoinedLength = 0;
+  const bool ok = m_Adjacency.m_HasDegenerate ? BuildAll<RefWalk>() : BuildAll<CornerWalk>();
   if (!ok)
     return false;
-
-  result.stripCount = m_StripCount;
-  result.lengths = m_StripLengths.Flatten();
-  result.indices = m_StripIndices.Flatten();
-  if (result.lengths == nullptr || result.indices == nullptr)
-    return false;
-  return JoinAllStrips(result);
-}
-
-bool StripBuilder::JoinAllStrips(StripResult& result)
-{
-  m_JoinedStrip.Release();
-  m_TotalLength = 0;
-  bool ok = true;
-  const uint32_t* strip = result.indices;
-  for (uint32_t s = 0; s < result.stripCount && ok; ++s)
-  {
-    uint32_t length = result.lengths[s];
-    const uint32_t* begin = strip;
-    if (s > 0)
-    {
-      // Two degenerate triangles join the previous strip to this one.
-      ok &= m_JoinedStrip.Append(strip[-1]);
-      ok &= m_JoinedStrip.Append(begin[0]);
-      m_TotalLength += 2;
-      if (m_TotalLength & 1)
-      {
-        // Keep this strip's first triangle at an even position.
-        if (length > 1 && begin[1] == begin[0])
-        {
-          ++begin;
-          --length;
-        }
-        else
-        {
-          ok &= m_JoinedStrip.Append(begin[0]);
-          m_TotalLength += 1;
-        }
-      }
-    }
-    ok &= m_JoinedStrip.Append(begin, length);
-    m_TotalLength += length;
-    strip += result.lengths[s];
-  }
-  if (!ok)
-    return false;
-  const uint32_t* joined = m_JoinedStrip.Flatten();
-  if (joined == nullptr)
-    return false;
-  m_StripLengths.Release();
-  if (!m_StripLengths.Append(m_TotalLength))
-    return false;
+  m_Length = uint32_t(m_JoinedLength);
   result.stripCount = 1;
-  result.lengths = m_StripLengths.Flatten();
-  result.indices = joined;
-  return result.lengths != nullptr;
+  result.lengths = &m_Length;
+  result.indices = m_Joined;
+  return true;
 }

@@ -2,8 +2,8 @@
 // Turns a triangle list into strips grown greedily across shared edges, keeping the
 // winding of every triangle, and joins them into one strip with degenerate triangles.
 
+#include <cstddef>
 #include <cstdint>
-#include "Runtime/Geometry/GrowableIntArray.h"
 #include "Runtime/Geometry/TriangleAdjacency.h"
 
 struct StripResult
@@ -11,6 +11,13 @@ struct StripResult
   uint32_t stripCount = 0;
   const uint32_t* lengths = nullptr;  // one per strip
   const uint32_t* indices = nullptr;  // all strips back to back
+};
+
+// One step of a candidate strip: the newest ref and the triangle it completes.
+struct StripStep
+{
+  uint32_t newest;
+  uint32_t triangle;
 };
 
 class StripBuilder
@@ -28,18 +35,21 @@ public:
   void Release();
 
 private:
-  uint32_t BuildBestStrip(uint32_t triangle);
-  uint32_t GrowStrip(uint32_t triangle, uint32_t oldest, uint32_t middle, uint32_t* strip, uint32_t* faces, bool parity);
-  bool JoinAllStrips(StripResult& result);
+  template<class Walk>
+  bool BuildAll();
+  template<class Walk>
+  bool BuildBestStrip(uint32_t triangle);
+  bool Reserve(size_t count);
 
   TriangleAdjacency m_Adjacency;
   bool m_Initialized = false;
-  GrowableIntArray m_StripLengths;
-  GrowableIntArray m_StripIndices;
-  GrowableIntArray m_JoinedStrip;
-  bool* m_Done = nullptr;
-  uint32_t* m_StripBuffers = nullptr;  // three candidates' strips, then their faces
+  bool m_Computed = false;       // the marks need clearing before another Compute
+  uint32_t m_LastMark = 0;       // the latest candidate's mark
+  StripStep* m_Steps = nullptr;  // while computing: three candidates' rooms
+  size_t m_StepRoom = 0;
+  uint32_t* m_Joined = nullptr;  // the strips joined so far
+  size_t m_JoinedLength = 0;
+  size_t m_JoinedCapacity = 0;
   uint32_t m_StripCount = 0;
-  uint32_t m_TotalLength = 0;
-  bool m_OutOfMemory = false;
+  uint32_t m_Length = 0;  // result.lengths[0]
 };

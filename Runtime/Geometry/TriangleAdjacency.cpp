@@ -1,36 +1,37 @@
 #include "Runtime/Geometry/TriangleAdjacency.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Geometry/RadixSorter.h"
+#include "Runtime/Geometry/ScratchBlocks.h"
 
 #include <algorithm>
+#include <cstring>
 
 void TriangleAdjacency::Release()
 {
-  ENGINE_FREE(kMemGeometry, m_Triangles);
+  ScratchBlocks::Give(m_Triangles);
+  ScratchBlocks::Give(m_Neighbours);
   ENGINE_FREE(kMemGeometry, m_Edges);
   m_Triangles = nullptr;
+  m_Neighbours = nullptr;
   m_Edges = nullptr;
   m_TriangleCount = 0;
   m_EdgeCount = 0;
+  m_HasDegenerate = false;
 }
 
 static const int kEdgeRefs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+// The ref each edge leaves from along the winding: A -> B, C -> A, B -> C.
+static const int kEdgeStart[3] = {0, 2, 1};
 
 namespace
 {
+// Copies the refs in, every edge a boundary; gives the largest ref and whether two refs
+// of one triangle are equal.
 template<class T>
-uint32_t MaxRef(const T* indices, size_t count)
+uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t triangleCount, bool& degenerate)
 {
   uint32_t maxRef = 0;
-  for (size_t i = 0; i < count; ++i)
-    maxRef = indices[i] > maxRef ? uint32_t(indices[i]) : maxRef;
-  return maxRef;
-}
-
-// Copies the refs in, every edge a boundary; with counts, counts each edge at its smaller ref.
-template<class T>
-void FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t triangleCount, uint32_t* counts)
-{
+  bool anyDegenerate = false;
   for (uint32_t t = 0; t < triangleCount; ++t)
   {
     AdjacentTriangle& tri = triangles[t];
@@ -41,13 +42,22 @@ void FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t trian
     tri.link[0] = kBoundaryLink;
     tri.link[1] = kBoundaryLink;
     tri.link[2] = kBoundaryLink;
-    if (counts != nullptr)
-    {
-      counts[std::min(r0, r1) + 1]++;
-      counts[std::min(r0, r2) + 1]++;
-      counts[std::min(r1, r2) + 1]++;
-    }
+    tri.mark = 0;
+    tri.walkers = 0;
+    tri.sameWinding = 0;
+    tri.unused[0] = tri.unused[1] = 0;
+    const uint32_t m = std::max(r0, std::max(r1, r2));
+    maxRef = m > maxRef ? m : maxRef;
+    anyDegenerate |= (r0 == r1) | (r0 == r2) | (r1 == r2);
   }
+  degenerate = anyDegenerate;
+  return maxRef;
+}
+
+// Whether the two triangles wind the same way across their shared edges ea and eb.
+inline bool AgreeAcross(const AdjacentTriangle& ta, int ea, const AdjacentTriangle& tb, int eb)
+{
+  return ta.ref[kEdgeStart[ea]] != tb.ref[kEdgeStart[eb]];
 }
 }
 
@@ -56,12 +66,16 @@ bool TriangleAdjacency::Init(uint32_t triangleCount, const uint16_t* indices16, 
   Release();
   if (triangleCount > kLinkTriangleMask || (indices16 == nullptr && indices32 == nullptr))
     return false;
-  m_Triangles = static_cast<AdjacentTriangle*>(ENGINE_MALLOC(kMemGeometry, (size_t(triangleCount) + 1) * sizeof(AdjacentTriangle)));
-  if (m_Triangles == nullptr)
+  m_Triangles = static_cast<AdjacentTriangle*>(ScratchBlocks::Take((size_t(triangleCount) + 1) * sizeof(AdjacentTriangle)));
+  m_Neighbours = static_cast<uint8_t*>(ScratchBlocks::Take(size_t(triangleCount) + 1));
+  if (m_Triangles == nullptr || m_Neighbours == nullptr)
+  {
+    Release();
     return false;
+  }
   m_TriangleCount = triangleCount;
-  const size_t indexCount = size_t(triangleCount) * 3;
-  const uint32_t maxRef = indices16 ? MaxRef(indices16, indexCount) : MaxRef(indices32, indexCount);
+  const uint32_t maxRef = indices16 ? FillTriangles(m_Triangles, indices16, triangleCount, m_HasDegenerate)
+                                    : FillTriangles(m_Triangles, indices32, triangleCount, m_HasDegenerate);
 
   // Vertex refs of ordinary meshes are dense: one counting pass by the smaller ref groups
   // the edges, and each vertex's few edges are then paired by the larger ref. Sparse
@@ -72,15 +86,19 @@ bool TriangleAdjacency::Init(uint32_t triangleCount, const uint16_t* indices16, 
     ok = CreateLinksByVertex(maxRef, indices16, indices32);
   else
   {
-    if (indices16)
-      FillTriangles(m_Triangles, indices16, triangleCount, nullptr);
-    else
-      FillTriangles(m_Triangles, indices32, triangleCount, nullptr);
     ok = CreateLinksBySorting();
+    if (ok)
+      CountAllNeighbours();
   }
   if (!ok)
     Release();
   return ok;
+}
+
+void TriangleAdjacency::CountAllNeighbours()
+{
+  for (uint32_t t = 0; t < m_TriangleCount; ++t)
+    m_Neighbours[t] = uint8_t(m_Triangles[t].CountNeighbours());
 }
 
 bool TriangleAdjacency::LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, uint32_t ownerB)
@@ -93,6 +111,11 @@ bool TriangleAdjacency::LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, 
     return false;
   ta.link[ea] = ownerB | (static_cast<uint32_t>(eb) << 30);
   tb.link[eb] = ownerA | (static_cast<uint32_t>(ea) << 30);
+  if (AgreeAcross(ta, ea, tb, eb))
+  {
+    ta.sameWinding |= uint8_t(1u << ea);
+    tb.sameWinding |= uint8_t(1u << eb);
+  }
   return true;
 }
 
@@ -148,69 +171,109 @@ bool TriangleAdjacency::CreateLinksBySorting()
   return ok;
 }
 
+namespace
+{
+// A vertex's edges: room from begin on, as many as have the vertex as smaller ref.
+struct Bucket
+{
+  uint32_t begin;
+  uint32_t end;
+};
+
+template<class T>
+void CountEdgesBySmallerRef(const T* indices, uint32_t triangleCount, Bucket* buckets)
+{
+  for (uint32_t t = 0; t < triangleCount; ++t)
+  {
+    const uint32_t r0 = indices[size_t(t) * 3], r1 = indices[size_t(t) * 3 + 1], r2 = indices[size_t(t) * 3 + 2];
+    buckets[std::min(r0, r1)].end++;
+    buckets[std::min(r0, r2)].end++;
+    buckets[std::min(r1, r2)].end++;
+  }
+}
+}
+
 bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* indices16, const uint32_t* indices32)
 {
-  // An edge waiting for its partner: the larger ref and the link the partner will store
+  // An edge waiting for its partner: the larger ref, the link the partner will store
   // (the owner and the owner's edge number, the first of its edges with the same two
-  // refs, as FindEdge gives; that matters only for degenerate triangles). A paired one
-  // keeps its ref, so that a third triangle on the edge is seen, with no link left.
+  // refs, as FindEdge gives; that matters only for degenerate triangles) and whether
+  // the owner's winding runs it from the smaller ref, so that the pair's windings are
+  // compared without reading the owner again. A paired one keeps its ref, so that a
+  // third triangle on the edge is seen, with no link left.
   struct VertexEdge
   {
     uint32_t ref1;
     uint32_t link;
+    uint32_t fromSmaller;
   };
   const size_t edgeCount = size_t(m_TriangleCount) * 3;
-  const size_t buckets = size_t(maxRef) + 1;
-  uint32_t* fill = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (buckets + 1) * sizeof(uint32_t)));
-  VertexEdge* edges = static_cast<VertexEdge*>(ENGINE_MALLOC(kMemGeometry, (edgeCount + 1) * sizeof(VertexEdge)));
-  bool ok = fill != nullptr && edges != nullptr;
+  const size_t vertices = size_t(maxRef) + 1;
+  Bucket* buckets = static_cast<Bucket*>(ScratchBlocks::Take(vertices * sizeof(Bucket)));
+  VertexEdge* edges = static_cast<VertexEdge*>(ScratchBlocks::Take((edgeCount + 1) * sizeof(VertexEdge)));
+  bool ok = buckets != nullptr && edges != nullptr;
   if (ok)
   {
-    std::fill(fill, fill + buckets + 1, 0u);
+    // Counted in the ends first.
+    std::memset(buckets, 0, vertices * sizeof(Bucket));
     if (indices16)
-      FillTriangles(m_Triangles, indices16, m_TriangleCount, fill);
+      CountEdgesBySmallerRef(indices16, m_TriangleCount, buckets);
     else
-      FillTriangles(m_Triangles, indices32, m_TriangleCount, fill);
-    // Vertex v's edges go from fill[v] on; its room ends where v + 1's begins.
-    for (size_t b = 1; b <= buckets; ++b)
-      fill[b] += fill[b - 1];
-    uint32_t* const begins = static_cast<uint32_t*>(ENGINE_MALLOC(kMemGeometry, (buckets + 1) * sizeof(uint32_t)));
-    ok = begins != nullptr;
-    if (ok)
-      std::copy(fill, fill + buckets + 1, begins);
+      CountEdgesBySmallerRef(indices32, m_TriangleCount, buckets);
+    uint32_t running = 0;
+    for (size_t v = 0; v < vertices; ++v)
+    {
+      const uint32_t count = buckets[v].end;
+      buckets[v].begin = running;
+      buckets[v].end = running;
+      running += count;
+    }
+    std::memset(m_Neighbours, 0, m_TriangleCount);
+    AdjacentTriangle* const triangles = m_Triangles;
+    uint8_t* const neighbours = m_Neighbours;
     // Triangle by triangle, each edge either pairs with the one waiting at its smaller ref
     // or waits there itself: the earlier edge of a pair is the first of the two, as when
     // each vertex's edges were sorted stably by the larger ref.
-    auto add = [&](uint32_t lo, uint32_t hi, uint32_t link) {
-      VertexEdge* const first = edges + begins[lo];
-      VertexEdge* const last = edges + fill[lo];
-      for (VertexEdge* e = first; e != last; ++e)
+    auto add = [&](uint32_t lo, uint32_t hi, uint32_t link, uint32_t fromSmaller) {
+      Bucket& bucket = buckets[lo];
+      VertexEdge* const last = edges + bucket.end;
+      for (VertexEdge* e = edges + bucket.begin; e != last; ++e)
         if (e->ref1 == hi)
         {
           if (e->link == kBoundaryLink)
             return false;  // not manifold
-          m_Triangles[e->link & kLinkTriangleMask].link[e->link >> 30] = link;
-          m_Triangles[link & kLinkTriangleMask].link[link >> 30] = e->link;
+          const uint32_t ta = e->link & kLinkTriangleMask, ea = e->link >> 30;
+          const uint32_t tb = link & kLinkTriangleMask, eb = link >> 30;
+          triangles[ta].link[ea] = link;
+          triangles[tb].link[eb] = e->link;
+          ++neighbours[ta];
+          ++neighbours[tb];
+          const uint32_t agree = e->fromSmaller ^ fromSmaller;
+          triangles[ta].sameWinding |= uint8_t(agree << ea);
+          triangles[tb].sameWinding |= uint8_t(agree << eb);
           e->link = kBoundaryLink;
           return true;
         }
-      *last = VertexEdge{hi, link};
-      ++fill[lo];
+      *last = VertexEdge{hi, link, fromSmaller};
+      ++bucket.end;
       return true;
     };
     for (uint32_t t = 0; ok && t < m_TriangleCount; ++t)
     {
-      const uint32_t r0 = m_Triangles[t].ref[0], r1 = m_Triangles[t].ref[1], r2 = m_Triangles[t].ref[2];
+      const uint32_t r0 = triangles[t].ref[0], r1 = triangles[t].ref[1], r2 = triangles[t].ref[2];
       const uint32_t lo0 = std::min(r0, r1), hi0 = std::max(r0, r1);
       const uint32_t lo1 = std::min(r0, r2), hi1 = std::max(r0, r2);
       const uint32_t lo2 = std::min(r1, r2), hi2 = std::max(r1, r2);
       const uint32_t e1 = lo1 == lo0 && hi1 == hi0 ? 0u : 1u;
       const uint32_t e2 = lo2 == lo0 && hi2 == hi0 ? 0u : (lo2 == lo1 && hi2 == hi1 ? 1u : 2u);
-      ok = add(lo0, hi0, t) && add(lo1, hi1, t | (e1 << 30)) && add(lo2, hi2, t | (e2 << 30));
+      // Edge 0 runs A -> B, edge 1 C -> A, edge 2 B -> C.
+      ok = add(lo0, hi0, t, r0 == lo0) && add(lo1, hi1, t | (e1 << 30), r2 == lo1) && add(lo2, hi2, t | (e2 << 30), r1 == lo2);
     }
-    ENGINE_FREE(kMemGeometry, begins);
+    // An edge of a degenerate triangle may land twice on one link: count the links.
+    if (ok && m_HasDegenerate)
+      CountAllNeighbours();
   }
-  ENGINE_FREE(kMemGeometry, fill);
-  ENGINE_FREE(kMemGeometry, edges);
+  ScratchBlocks::Give(buckets);
+  ScratchBlocks::Give(edges);
   return ok;
 }

@@ -9,10 +9,19 @@
 constexpr uint32_t kBoundaryLink = 0xFFFFFFFFu;
 constexpr uint32_t kLinkTriangleMask = 0x3FFFFFFFu;
 
+// 32 bytes: a strip walk reads one triangle's refs, links and mark from one place.
 struct AdjacentTriangle
 {
   uint32_t ref[3];   // vertex refs A, B, C
   uint32_t link[3];  // across edge 0 (A, B), edge 1 (A, C), edge 2 (B, C)
+  // Free for the strip builder: which strip took the triangle, and which of the strip's
+  // candidates went through it.
+  uint32_t mark;
+  uint8_t walkers;
+  // Bit e: edge e has a neighbour whose winding agrees (the shared edge runs the other
+  // way in it). Kept only while no triangle is degenerate.
+  uint8_t sameWinding;
+  uint8_t unused[2];
 
   // Edge number holding the two refs in either order, or -1. The tests are combined
   // without branches: strips walk these in an order no predictor follows.
@@ -42,6 +51,7 @@ struct AdjacentTriangle
     return (link[0] != kBoundaryLink) + (link[1] != kBoundaryLink) + (link[2] != kBoundaryLink);
   }
 };
+static_assert(sizeof(AdjacentTriangle) == 32);
 
 struct AdjacencyEdge
 {
@@ -62,9 +72,14 @@ public:
   // link can name, or when memory ran out.
   bool Init(uint32_t triangleCount, const uint16_t* indices16, const uint32_t* indices32);
   void Release();
+  // m_Neighbours from the links again.
+  void CountAllNeighbours();
 
   uint32_t m_TriangleCount = 0;
-  AdjacentTriangle* m_Triangles = nullptr;
+  AdjacentTriangle* m_Triangles = nullptr;  // marks and walkers 0
+  uint8_t* m_Neighbours = nullptr;  // CountNeighbours() of each triangle (the strip builder's after)
+  // Two equal refs in some triangle.
+  bool m_HasDegenerate = false;
   // Only while the links are made, and only for sparse vertex refs.
   uint32_t m_EdgeCount = 0;
   AdjacencyEdge* m_Edges = nullptr;

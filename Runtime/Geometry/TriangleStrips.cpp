@@ -1,6 +1,8 @@
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Geometry/StripBuilder.h"
 
+#include <immintrin.h>
+
 template<class T>
 static inline bool IsDegenerate(T a, T b, T c)
 {
@@ -9,8 +11,18 @@ static inline bool IsDegenerate(T a, T b, T c)
 
 int CountStripTriangles16(const uint16_t* strip, int count)
 {
+  // Eight windows at a time: a window is degenerate where any two of its refs match.
   int triangles = 0;
-  for (int k = 0; k + 2 < count; ++k)
+  int k = 0;
+  for (; k + 10 <= count; k += 8)
+  {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 1));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 2));
+    const __m128i same = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, b), _mm_cmpeq_epi16(a, c)), _mm_cmpeq_epi16(b, c));
+    triangles += 8 - __builtin_popcount(unsigned(_mm_movemask_epi8(same))) / 2;
+  }
+  for (; k + 2 < count; ++k)
     if (!IsDegenerate(strip[k], strip[k + 1], strip[k + 2]))
       ++triangles;
   return triangles;

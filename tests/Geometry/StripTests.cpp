@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <random>
+#include <thread>
 #include "Runtime/Geometry/RadixSorter.h"
+#include "Runtime/Geometry/ScratchBlocks.h"
 #include "Runtime/Geometry/StripBuilder.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 
@@ -324,4 +327,28 @@ TEST(TriangleStrips, OutputIsPinned)
     EXPECT_EQ(strip.size(), c.length) << c.seed;
     EXPECT_EQ(StripHash(strip), c.hash) << c.seed << (c.sparse ? " sparse" : "");
   }
+}
+
+TEST(ScratchBlocks, AReturnedBlockServesTheNextRequestThatFits)
+{
+  // On a thread of its own: nothing kept from earlier builds.
+  std::thread([] {
+    void* a = ScratchBlocks::Take(100000);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+    std::memset(a, 1, 100000);
+    ScratchBlocks::Give(a);
+    void* b = ScratchBlocks::Take(50000);
+    EXPECT_EQ(b, a);
+    void* c = ScratchBlocks::Take(50000);  // the kept one is out: a block of its own
+    EXPECT_NE(c, a);
+    ScratchBlocks::Give(c);
+    ScratchBlocks::Give(b);
+    // The smallest that fits, not the first kept.
+    EXPECT_EQ(ScratchBlocks::Take(50000), c);
+    EXPECT_EQ(ScratchBlocks::Take(50000), a);
+    ScratchBlocks::Give(a);
+    ScratchBlocks::Give(c);
+    ScratchBlocks::Give(nullptr);
+  }).join();
 }

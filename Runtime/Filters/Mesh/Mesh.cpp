@@ -1,6 +1,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -35,10 +36,29 @@ namespace
     AABB Box() const { return BoxOf(MinMaxBox(Vector3f(minX, minY, minZ), Vector3f(maxX, maxY, maxZ))); }
   };
 
-  uint32_t ReadIndex(const void* indices, uint32_t i, bool indices16)
+  // The same comparisons on x, y and z in one register: minps and maxps keep the first
+  // operand exactly when the scalar tests above do, so the box is the same to the bit.
+  struct PackedPointBounds
   {
-    return indices16 ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
-  }
+    __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+    void Add(const uint8_t* xyz)
+    {
+      int32_t z;
+      std::memcpy(&z, xyz + 8, sizeof(z));
+      const __m128 xy = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(xyz)));
+      const __m128 p = _mm_movelh_ps(xy, _mm_castsi128_ps(_mm_cvtsi32_si128(z)));
+      lo = _mm_min_ps(lo, p);
+      hi = _mm_max_ps(hi, p);
+    }
+    AABB Box() const
+    {
+      float l[4], h[4];
+      _mm_storeu_ps(l, lo);
+      _mm_storeu_ps(h, hi);
+      return BoxOf(MinMaxBox(Vector3f(l[0], l[1], l[2]), Vector3f(h[0], h[1], h[2])));
+    }
+  };
 }
 
 Mesh::Mesh(MemoryLabel label, CreationKind kind)
@@ -227,8 +247,17 @@ bool Mesh::IndicesInRange(uint32_t limit, const void* indices, uint32_t count, b
         return false;
     return true;
   }
+  if (indices16)
+  {
+    const uint16_t* p = static_cast<const uint16_t*>(indices);
+    for (uint32_t i = 0; i < count; ++i)
+      if (p[i] >= limit)
+        return false;
+    return true;
+  }
+  const uint32_t* p = static_cast<const uint32_t*>(indices);
   for (uint32_t i = 0; i < count; ++i)
-    if (ReadIndex(indices, i, indices16) >= limit)
+    if (p[i] >= limit)
       return false;
   return true;
 }
@@ -273,7 +302,13 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t subme
     std::memset(m_IndexBuffer.data() + at, 0, grow);
   }
   else if (newBytes < oldBytes)
-    m_IndexBuffer.erase(m_IndexBuffer.data() + sm.firstByte, m_IndexBuffer.data() + sm.firstByte + (oldBytes - newBytes));
+  {
+    // Only the bytes behind the range move: the range itself is written below.
+    const size_t at = size_t(sm.firstByte) + oldBytes;
+    const size_t tail = m_IndexBuffer.size() - at;
+    std::memmove(m_IndexBuffer.data() + sm.firstByte + newBytes, m_IndexBuffer.data() + at, tail);
+    m_IndexBuffer.resize_uninitialized(m_IndexBuffer.size() - (oldBytes - newBytes));
+  }
 
   sm.indexCount = count;
   sm.isTriStrip = strip ? 2 : 0;
@@ -281,8 +316,11 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t subme
     m_SubMeshes[i].firstByte = m_SubMeshes[i - 1].firstByte + 2 * m_SubMeshes[i - 1].indexCount;
 
   uint16_t* dst = reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + sm.firstByte);
-  for (uint32_t i = 0; i < count; ++i)
-    dst[i] = uint16_t(ReadIndex(indices, i, indices16));
+  if (indices16)
+    std::memcpy(dst, indices, size_t(count) * sizeof(uint16_t));
+  else
+    for (uint32_t i = 0; i < count; ++i)
+      dst[i] = uint16_t(static_cast<const uint32_t*>(indices)[i]);
 
   sm.triangleCount = strip ? uint32_t(CountStripTriangles16(dst, int(count))) : count / 3;
   if (flags & kSubMeshIndicesDontComputeBounds)
@@ -439,21 +477,21 @@ void Mesh::ComputeSubMeshBox(SubMesh& sm) const
   const uint32_t stride = m_VertexData.GetChannel(kShaderChannelVertex).stride;
   const uint32_t vertexCount = GetVertexCount();
   const uint16_t* p = reinterpret_cast<const uint16_t*>(m_IndexBuffer.data() + sm.firstByte);
-  PointBounds box;
+  PackedPointBounds box;
   bool any = false;
   for (uint32_t i = 0; i < sm.indexCount; ++i)
   {
     if (p[i] >= vertexCount)
       continue;
-    Vector3f v;
-    std::memcpy(&v, positions + size_t(p[i]) * stride, sizeof(v));
-    box.Add(v);
+    box.Add(positions + size_t(p[i]) * stride);
     any = true;
   }
   sm.localAABB = any ? box.Box() : kZeroBox;
 }
 
-void Mesh::RecalculateBounds()
+void Mesh::RecalculateBounds() { RecalculateBoundsExcept(nullptr); }
+
+void Mesh::RecalculateBoundsExcept(const uint8_t* leave)
 {
   if (GetVertexCount() == 0 || !HasChannel(kShaderChannelVertex))
     m_LocalAABB = kZeroBox;
@@ -466,8 +504,9 @@ void Mesh::RecalculateBounds()
       box.Add(v[i]);
     m_LocalAABB = box.Box();
   }
-  for (SubMesh& sm : m_SubMeshes)
-    ComputeSubMeshBox(sm);
+  for (size_t i = 0; i < m_SubMeshes.size(); ++i)
+    if (leave == nullptr || leave[i] == 0)
+      ComputeSubMeshBox(m_SubMeshes[i]);
   SendToUsers(kDidModifyBounds);
 }
 

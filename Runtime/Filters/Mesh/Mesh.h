@@ -275,6 +275,8 @@ private:
   void TransferSafeRead(SafeBinaryRead& transfer);
   template<class Container> bool SetChannelChecked(int channel, const char* name, const Container* data, uint32_t count);
   void ComputeSubMeshBox(SubMesh& submesh) const;
+  // RecalculateBounds, leaving the boxes of the submeshes marked (null: none) as they are.
+  void RecalculateBoundsExcept(const uint8_t* leave);
 
   VertexData m_VertexData;
   uint8_t m_MeshCompression;

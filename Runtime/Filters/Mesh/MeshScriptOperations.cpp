@@ -1,8 +1,10 @@
 // The mesh operations behind the script class Mesh.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Geometry/StripBuilder.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/StridedCopy.h"
@@ -222,17 +224,25 @@ void Mesh::RecalculateNormals()
 void Mesh::Optimize()
 {
   WaitOnCPUFence();
-  RecalculateBounds();
-  for (uint32_t i = 0; i < GetSubMeshCount(); ++i)
+  // The strips first, straight from each submesh's own indices: a submesh whose strip
+  // will be set gets its box from the strip, so the box of its list is not worked out
+  // in between. Setting a strip fails only on refs past the vertices (and says so).
+  const uint32_t count = GetSubMeshCount();
+  std::unique_ptr<StripBuilder[]> builders(new StripBuilder[count]);
+  std::unique_ptr<StripResult[]> strips(new StripResult[count]);
+  std::unique_ptr<uint8_t[]> built(new uint8_t[count]);
+  std::unique_ptr<uint8_t[]> boxFromStrip(new uint8_t[count]);
+  for (uint32_t i = 0; i < count; ++i)
   {
-    if (m_SubMeshes[i].isTriStrip != 0 || m_SubMeshes[i].indexCount == 0)
-      continue;
-    MeshIndexList triangles;
-    GetSubMeshTriangles(triangles, i);
-    UInt32Array strip;
-    if (GenerateSingleStrip(triangles.data(), uint32_t(triangles.size()), strip))
-      SetSubMeshIndices(strip.data(), uint32_t(strip.size()), i, 0x6);
+    const SubMesh& sm = m_SubMeshes[i];
+    built[i] = sm.isTriStrip == 0 && sm.indexCount / 3 != 0 && builders[i].Init(sm.indexCount / 3, GetSubMeshIndexPointer(i), nullptr) &&
+               builders[i].Compute(strips[i]);
+    boxFromStrip[i] = built[i] && IndicesInRange(GetVertexCount(), strips[i].indices, strips[i].lengths[0], false);
   }
+  RecalculateBoundsExcept(boxFromStrip.get());
+  for (uint32_t i = 0; i < count; ++i)
+    if (built[i])
+      SetSubMeshIndices(strips[i].indices, strips[i].lengths[0], i, 0x6);
   m_IndicesDirty = true;
   m_CollisionMesh.MarkStale();
   m_CachedBonesBounds.clear();

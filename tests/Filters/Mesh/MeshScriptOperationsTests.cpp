@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include "Filters/Mesh/MeshTestSupport.h"
+#include "Runtime/Geometry/TriangleStrips.h"
 
 namespace
 {
@@ -219,6 +220,59 @@ TEST(MeshScriptOperations, OptimizeMakesOneStripOrLeavesAList)
   fan->Optimize();
   EXPECT_EQ(fan->GetSubMesh(0).isTriStrip, 0u);
   EXPECT_EQ(fan->GetSubMesh(0).indexCount, 9u);
+}
+
+TEST(MeshScriptOperations, OptimizeStripsEachSubmeshFromItsOwnIndices)
+{
+  // Three submeshes in one index buffer: a grid, a strip already, then another grid.
+  // Each list submesh becomes the strip the builder gives for its own triangles, with
+  // the box of the vertices it reaches; the strip in between is left as it was.
+  const uint32_t w = 5, h = 4;
+  std::vector<Vector3f> v;
+  for (uint32_t y = 0; y <= h; ++y)
+    for (uint32_t x = 0; x <= w; ++x)
+      v.push_back(Vector3f(float(x), float(y) * (y == 2 ? -1.0f : 1.0f), float(x * y)));
+  auto grid = [&](uint32_t x0, uint32_t x1) {
+    std::vector<uint32_t> t;
+    for (uint32_t y = 0; y < h; ++y)
+      for (uint32_t x = x0; x < x1; ++x)
+      {
+        const uint32_t a = y * (w + 1) + x, b = a + 1, c = a + w + 1, d = c + 1;
+        t.insert(t.end(), {a, b, c, c, b, d});
+      }
+    return t;
+  };
+  const std::vector<uint32_t> left = grid(0, 2), right = grid(3, 5);
+  const uint32_t strip[] = {2, 3, 8, 9, 14};
+  MeshPtr mesh = MakeMesh();
+  mesh->SetVertices(v.data(), uint32_t(v.size()));
+  mesh->SetSubMeshCount(3);
+  mesh->SetTrianglesOrStrip(left.data(), uint32_t(left.size()), 0, false);
+  mesh->SetTrianglesOrStrip(strip, 5, 1, true);
+  mesh->SetTrianglesOrStrip(right.data(), uint32_t(right.size()), 2, false);
+  mesh->Optimize();
+
+  const std::vector<uint32_t>* lists[] = {&left, nullptr, &right};
+  for (uint32_t i = 0; i < 3; ++i)
+  {
+    MeshIndexList got;
+    mesh->GetTriangleStrip(got, i);
+    std::vector<uint32_t> expected(strip, strip + 5);
+    if (lists[i] != nullptr)
+    {
+      UInt32Array built;
+      ASSERT_TRUE(GenerateSingleStrip(lists[i]->data(), uint32_t(lists[i]->size()), built));
+      expected.assign(built.begin(), built.end());
+    }
+    EXPECT_EQ(std::vector<uint32_t>(got.begin(), got.end()), expected) << "submesh " << i;
+    const SubMesh& sm = mesh->GetSubMesh(i);
+    EXPECT_NE(sm.isTriStrip, 0u);
+    MinMaxBox box;
+    for (uint32_t index : expected)
+      box.ExtendToPoint(v[index]);
+    EXPECT_EQ(sm.localAABB.center, box.GetCenter()) << "submesh " << i;
+    EXPECT_EQ(sm.localAABB.extent, box.GetExtent()) << "submesh " << i;
+  }
 }
 
 TEST(MeshScriptOperations, BindPosesAreStoredAsGiven)
