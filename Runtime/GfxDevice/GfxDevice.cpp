@@ -660,7 +660,7 @@ __attribute__((target("avx2"))) inline void WritePositionNormalUv(const Position
   _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_blend_ps(r, _mm256_loadu_ps(reinterpret_cast<const float*>(src)), 0xC0));
 }
 
-__attribute__((target("avx2,prfchw"))) void WritePositionNormalUvAvx2(const Matrix4x4f& world, const uint8_t* src, uint8_t* out, int vertexCount)
+__attribute__((target("avx2"))) void WritePositionNormalUvAvx2(const Matrix4x4f& world, const uint8_t* src, uint8_t* out, int vertexCount)
 {
   const float* f = world.m_Data;
   // Each column's rows 0-2, then rows 0-2 again from lane 3 (the normal's).
@@ -671,16 +671,7 @@ __attribute__((target("avx2,prfchw"))) void WritePositionNormalUvAvx2(const Matr
   m.c2 = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(f + 8)), spread);
   m.c3 = _mm256_blend_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 12)), _mm256_set1_ps(-0.0f), 0xF8);
   m.pick = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 3, 3);
-  // The chunk is written once and is seldom in the cache: its lines are asked for
-  // (for writing) a few lines ahead. A prefetch past the chunk's end does no harm.
-  int v = 0;
-  for (; v + 2 <= vertexCount; v += 2, src += 64, out += 64)
-  {
-    __builtin_prefetch(out + 256, 1, 3);
-    WritePositionNormalUv(m, src, out);
-    WritePositionNormalUv(m, src + 32, out + 32);
-  }
-  if (v < vertexCount)
+  for (int v = 0; v < vertexCount; ++v, src += 32, out += 32)
     WritePositionNormalUv(m, src, out);
 }
 }

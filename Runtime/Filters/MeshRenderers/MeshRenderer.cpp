@@ -232,15 +232,6 @@ void MeshRenderer::Render(int subsetIndex, const ChannelAssignments& channels)
 
 // ---------------------------------------------------------------- batches
 
-// The batch passes read a few fields of renderers scattered over the heap, one after
-// another: their lines are asked for this many items ahead.
-void MeshRenderer::PrefetchRenderer(const MeshRenderer* renderer)
-{
-  __builtin_prefetch(renderer);
-  __builtin_prefetch(&renderer->m_CachedMesh);
-  __builtin_prefetch(&renderer->GetSubsetIndices());
-}
-
 void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const ChannelAssignments& channels)
 {
   const uint32_t m = channels.channelMask;
@@ -248,8 +239,6 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
   const BuildSettings* settings = GetBuildSettings();
   const bool dynamicOn = settings != nullptr && settings->GetEnableDynamicBatching();
   int first = 0;
-  for (int i = 0; i < kPrefetchAhead && i < count; ++i)
-    PrefetchRenderer(items[i].renderer);
   while (first < count)
   {
     const DrawBatchItem& head = items[first];
@@ -299,8 +288,6 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
       Mesh* checked = mesh;
       for (; next < count; ++next)
       {
-        if (next + kPrefetchAhead < count)
-          PrefetchRenderer(items[next + kPrefetchAhead].renderer);
         const DrawBatchItem& item = items[next];
         Mesh* itemMesh = item.renderer->GetMeshForRendering();
         if (itemMesh == nullptr || itemMesh->GetChannelMask() != channelMask)
@@ -376,12 +363,8 @@ bool MeshRenderer::RenderDynamicBatch(const DrawBatchItem* items, int count, int
   Mesh* previous = nullptr;
   VertexUploadData vertices;
   IndexBufferData indices;
-  for (int i = 0; i < kPrefetchAhead && i < count; ++i)
-    PrefetchRenderer(items[i].renderer);
   for (int i = 0; i < count; ++i)
   {
-    if (i + kPrefetchAhead < count)
-      PrefetchRenderer(items[i + kPrefetchAhead].renderer);
     Mesh* mesh = items[i].renderer->GetMeshForRendering();
     const SubMesh* sub = mesh != nullptr ? GetClampedSubMesh(*mesh, items[i].subsetIndex) : nullptr;
     if (sub == nullptr)

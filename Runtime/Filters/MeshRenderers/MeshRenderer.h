@@ -66,8 +66,6 @@ private:
     Mesh* mesh;
   };
   void DestroyScaledCopy();
-  static constexpr int kPrefetchAhead = 8;
-  static void PrefetchRenderer(const MeshRenderer* renderer);
   Mesh* GetMeshForRenderingChecked();
   static bool RenderStaticBatch(Mesh& mesh, VBO& vbo, const DrawBatchItem* items, int count, const ChannelAssignments& channels,
                                 uint32_t missing);
