@@ -34,7 +34,7 @@ public:
   void Awake(AwakeReason reason) override;
   void UpdateLocalAABB() override;
   void Render(int subsetIndex, const ChannelAssignments& channels) override;
-  int GetStaticBatchMeshID() const override;
+  int GetStaticBatchMeshID() const final;
 
   void SetSharedMesh(PPtr<Mesh> mesh);
   PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
