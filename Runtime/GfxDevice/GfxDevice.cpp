@@ -679,6 +679,32 @@ __attribute__((target("avx2"))) void WritePositionNormalUvAvx2(const Matrix4x4f&
 int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex, int vertexCount,
                                  const IndexBufferData& indices, int firstIndexByte, int indexCount)
 {
+  // The common case with little set-up per mesh: a triangle list of position, normal and
+  // uv interleaved as the batch writes them, with room left, on a CPU with AVX2.
+  DynamicBatchState& b = m_DynamicBatch;
+  const uint8_t* const position = static_cast<const uint8_t*>(mesh.channelData[kShaderChannelVertex]);
+  if (b.open && !b.strips && b.channelMask == kPositionNormalUv && vertexCount > 0 && indexCount > 0 && indices.indices != nullptr &&
+      mesh.commonStride == 32 && position != nullptr && mesh.channelData[kShaderChannelNormal] == position + 12 &&
+      mesh.channelData[kShaderChannelTexCoord0] == position + 24 && b.vertexCount + uint32_t(vertexCount) <= b.maxVertices &&
+      b.vertexCount + uint32_t(vertexCount) <= 65536u && b.indexCount + uint32_t(indexCount) <= b.maxIndices && HasAvx2())
+  {
+    const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(indices.indices) + firstIndexByte);
+    CopyRebased(b.indexWrite, src, indexCount, int(b.vertexCount) - firstVertex);
+    b.indexWrite += indexCount;
+    b.indexCount += uint32_t(indexCount);
+    WritePositionNormalUvAvx2(world, position + size_t(firstVertex) * 32, b.vertexWrite, vertexCount);
+    b.vertexWrite += size_t(vertexCount) * 32;
+    b.vertexCount += uint32_t(vertexCount);
+    ++b.meshCount;
+    return vertexCount;
+  }
+  return AppendMeshToBatchInGeneral(world, mesh, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+}
+
+__attribute__((noinline)) int GfxDevice::AppendMeshToBatchInGeneral(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex,
+                                                                    int vertexCount, const IndexBufferData& indices, int firstIndexByte,
+                                                                    int indexCount)
+{
   DynamicBatchState& b = m_DynamicBatch;
   if (!b.open || vertexCount <= 0)
     return 0;
