@@ -53,6 +53,13 @@ inline void CopyRebased(uint16_t* __restrict dst, const uint16_t* __restrict src
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi16(v, adds));
   }
+  if (i < count && count >= 8)
+  {
+    // The last eight again, overlapping what was written: the same values.
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + count - 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + count - 8), _mm_add_epi16(v, adds));
+    return;
+  }
   for (; i < count; ++i)
     dst[i] = uint16_t(src[i] + add);
 }
@@ -622,10 +629,81 @@ const std::array<InterleavedWriter, 64>& InterleavedWriters()
   static const bool s_HasAvx = __builtin_cpu_supports("avx");
   return s_HasAvx ? kInterleavedWritersAvx : kInterleavedWriters;
 }
+
+constexpr uint32_t kPositionNormalUv = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+
+bool HasAvx2()
+{
+  static const bool s_HasAvx2 = __builtin_cpu_supports("avx2");
+  return s_HasAvx2;
+}
+
+// Position, normal and uv already interleaved as the batch writes them (32 bytes a
+// vertex), on a CPU with AVX2: the vertex's sums in the lanes where it is written, lanes
+// 0-2 the position's, 3-5 the normal's. Each of x, y and z comes in as the 16 bytes that
+// start at it, repeated in both halves; one in-lane permute hands every lane the
+// component it wants (no lane-crossing step). Lane 3 adds -0, which leaves any sum as it
+// is (+0 would turn a -0 into +0); the uv lanes are taken from the source. Each lane's
+// products and sums in the plain order: the same bits.
+struct PositionNormalUvColumns
+{
+  __m256 c0, c1, c2, c3;
+  __m256i pick;
+};
+
+__attribute__((target("avx2"))) inline void WritePositionNormalUv(const PositionNormalUvColumns& m, const uint8_t* src, uint8_t* out)
+{
+  const __m256 x = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(src)), m.pick);
+  const __m256 y = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(src + 4)), m.pick);
+  const __m256 z = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(src + 8)), m.pick);
+  const __m256 r = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m.c0, x), _mm256_mul_ps(m.c1, y)), _mm256_mul_ps(m.c2, z)), m.c3);
+  _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_blend_ps(r, _mm256_loadu_ps(reinterpret_cast<const float*>(src)), 0xC0));
+}
+
+__attribute__((target("avx2"))) void WritePositionNormalUvAvx2(const Matrix4x4f& world, const uint8_t* src, uint8_t* out, int vertexCount)
+{
+  const float* f = world.m_Data;
+  // Each column's rows 0-2, then rows 0-2 again from lane 3 (the normal's).
+  const __m256i spread = _mm256_setr_epi32(0, 1, 2, 0, 1, 2, 0, 0);
+  PositionNormalUvColumns m;
+  m.c0 = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(f)), spread);
+  m.c1 = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(f + 4)), spread);
+  m.c2 = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(f + 8)), spread);
+  m.c3 = _mm256_blend_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 12)), _mm256_set1_ps(-0.0f), 0xF8);
+  m.pick = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 3, 3);
+  for (int v = 0; v < vertexCount; ++v, src += 32, out += 32)
+    WritePositionNormalUv(m, src, out);
+}
 }
 
 int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex, int vertexCount,
                                  const IndexBufferData& indices, int firstIndexByte, int indexCount)
+{
+  // The common case with little set-up per mesh: a triangle list of position, normal and
+  // uv interleaved as the batch writes them, with room left, on a CPU with AVX2.
+  DynamicBatchState& b = m_DynamicBatch;
+  const uint8_t* const position = static_cast<const uint8_t*>(mesh.channelData[kShaderChannelVertex]);
+  if (b.open && !b.strips && b.channelMask == kPositionNormalUv && vertexCount > 0 && indexCount > 0 && indices.indices != nullptr &&
+      mesh.commonStride == 32 && position != nullptr && mesh.channelData[kShaderChannelNormal] == position + 12 &&
+      mesh.channelData[kShaderChannelTexCoord0] == position + 24 && b.vertexCount + uint32_t(vertexCount) <= b.maxVertices &&
+      b.vertexCount + uint32_t(vertexCount) <= 65536u && b.indexCount + uint32_t(indexCount) <= b.maxIndices && HasAvx2())
+  {
+    const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(indices.indices) + firstIndexByte);
+    CopyRebased(b.indexWrite, src, indexCount, int(b.vertexCount) - firstVertex);
+    b.indexWrite += indexCount;
+    b.indexCount += uint32_t(indexCount);
+    WritePositionNormalUvAvx2(world, position + size_t(firstVertex) * 32, b.vertexWrite, vertexCount);
+    b.vertexWrite += size_t(vertexCount) * 32;
+    b.vertexCount += uint32_t(vertexCount);
+    ++b.meshCount;
+    return vertexCount;
+  }
+  return AppendMeshToBatchInGeneral(world, mesh, firstVertex, vertexCount, indices, firstIndexByte, indexCount);
+}
+
+__attribute__((noinline)) int GfxDevice::AppendMeshToBatchInGeneral(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex,
+                                                                    int vertexCount, const IndexBufferData& indices, int firstIndexByte,
+                                                                    int indexCount)
 {
   DynamicBatchState& b = m_DynamicBatch;
   if (!b.open || vertexCount <= 0)
@@ -662,7 +740,11 @@ int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData
   }
 
   // Every channel present: one pass over the vertices made for exactly this mask.
-  if ((mesh.GetChannelMask() & b.channelMask) == b.channelMask)
+  const uint8_t* const position = static_cast<const uint8_t*>(mesh.channelData[kShaderChannelVertex]);
+  if (b.channelMask == kPositionNormalUv && mesh.commonStride == 32 && position != nullptr &&
+      mesh.channelData[kShaderChannelNormal] == position + 12 && mesh.channelData[kShaderChannelTexCoord0] == position + 24 && HasAvx2())
+    WritePositionNormalUvAvx2(world, position + size_t(firstVertex) * 32, b.vertexWrite, vertexCount);
+  else if ((mesh.GetChannelMask() & b.channelMask) == b.channelMask)
   {
     const uint8_t* sources[kShaderChannelCount] = {};
     int steps[kShaderChannelCount] = {};

@@ -100,6 +100,10 @@ protected:
   int m_MaxBufferedFrames;
 
 private:
+  // AppendMeshToBatch past its common case (strips, other channel sets, a full chunk).
+  int AppendMeshToBatchInGeneral(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex, int vertexCount,
+                                 const IndexBufferData& indices, int firstIndexByte, int indexCount);
+
   IntrusiveList* m_VBOList;
 
   struct SkinJob

@@ -176,6 +176,50 @@ TEST(GfxDeviceBase, DynamicBatchTransformsVerticesAndRebasesIndices)
   EXPECT_FALSE(device.IsDynamicBatchingOpen());
 }
 
+// Indices are rebased (16-bit, wrapping) for any count, the vectorised steps' tails
+// included, and nothing is written past the last one.
+TEST(GfxDeviceBase, DynamicBatchRebasesIndicesOfAnyCount)
+{
+  ScopedCurrentDevice<> scope;
+  NullGfxDevice& device = scope.device();
+  float positions[3 * 40] = {};
+  VertexUploadData mesh;
+  mesh.channelData[kShaderChannelVertex] = positions;
+  mesh.vertexCount = 40;
+  std::vector<uint16_t> source(40);
+  for (size_t i = 0; i < source.size(); ++i)
+    source[i] = uint16_t(i == 3 ? 0xFFFF : i);   // 0xFFFF + 40 wraps
+  IndexBufferData data;
+  data.indices = source.data();
+  data.count = uint32_t(source.size());
+  const uint32_t mask = 1u << kShaderChannelVertex;
+  ChannelAssignments channels;
+  NullDynamicVBO& vbo = static_cast<NullDynamicVBO&>(device.GetDynamicVBO());
+  for (int count = 1; count <= 40; ++count)
+  {
+    SCOPED_TRACE(testing::Message() << count << " indices");
+    const int capacity = 2 * count + 1;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(vbo.GetChunk(mask, 80, uint32_t(capacity), kDrawIndexedTriangles, &vertices, &indices));
+    std::fill_n(static_cast<uint16_t*>(indices), capacity, uint16_t(0xABCD));
+    vbo.ReleaseChunk(0, 0);
+    ASSERT_TRUE(device.BeginBatch(channels, mask, 80, capacity, false));
+    device.AppendMeshToBatch(Matrix4x4f::Identity(), mesh, 0, 40, data, 0, count);
+    device.AppendMeshToBatch(Matrix4x4f::Identity(), mesh, 0, 40, data, 0, count);
+    device.EndBatch(0, 0);
+    ASSERT_TRUE(vbo.GetChunk(mask, 80, uint32_t(capacity), kDrawIndexedTriangles, &vertices, &indices));
+    const uint16_t* idx = static_cast<const uint16_t*>(indices);
+    for (int i = 0; i < count; ++i)
+    {
+      EXPECT_EQ(idx[i], source[size_t(i)]) << i;
+      EXPECT_EQ(idx[count + i], uint16_t(source[size_t(i)] + 40)) << count + i;
+    }
+    EXPECT_EQ(idx[2 * count], 0xABCD) << "written past the last index";
+    vbo.ReleaseChunk(0, 0);
+  }
+}
+
 TEST(GfxDeviceBase, DynamicBatchContentsLandInTheChunk)
 {
   ScopedCurrentDevice<> scope;
@@ -220,7 +264,8 @@ TEST(GfxDeviceBase, DynamicBatchContentsLandInTheChunk)
 
 // The batch's vertices are the plain sums m00 * x + m01 * y + m02 * z (+ m03) to the bit,
 // for every channel set, packed or interleaved sources, and any vertex count (the last
-// vertex of a packed source ends its buffer: nothing may be read or written past it).
+// vertex of a packed source ends its buffer: nothing may be read or written past it);
+// also with values of only signed zeros and ones, whose sums may be -0.
 TEST(GfxDeviceBase, DynamicBatchVerticesAreThePlainSumsToTheBit)
 {
   ScopedCurrentDevice<> scope;
@@ -233,82 +278,92 @@ TEST(GfxDeviceBase, DynamicBatchVerticesAreThePlainSumsToTheBit)
     seed = seed * 1664525u + 1013904223u;
     return seed;
   };
-  auto value = [&]() { return float(int32_t(next() >> 8) - (1 << 23)) / float(1 << (next() % 20)); };
-  for (uint32_t mask : masks)
-    for (bool interleaved : {false, true})
-      for (int count : {1, 2, 5})
-      {
-        SCOPED_TRACE(testing::Message() << "mask " << mask << (interleaved ? " interleaved " : " packed ") << count);
-        Matrix4x4f m;
-        for (float& f : m.m_Data)
-          f = value();
-        // Each channel its own exact-size buffer (packed), or one buffer of whole vertices.
-        const int stride = GetVertexStrideForChannels(mask);
-        std::vector<std::vector<uint8_t>> packed(kShaderChannelCount);
-        std::vector<uint8_t> whole(size_t(stride) * size_t(count));
-        VertexUploadData mesh;
-        mesh.commonStride = interleaved ? stride : 0;
-        mesh.vertexCount = count;
-        int offset = 0;
-        for (int c = 0; c < kShaderChannelCount; ++c)
+  bool zerosAndOnes = false;
+  auto value = [&]() {
+    if (zerosAndOnes)
+    {
+      const float picks[] = {0.0f, -0.0f, 1.0f, -1.0f, -0.0f};
+      return picks[next() % 5];
+    }
+    return float(int32_t(next() >> 8) - (1 << 23)) / float(1 << (next() % 20));
+  };
+  for (bool zeros : {false, true})
+    for (uint32_t mask : masks)
+      for (bool interleaved : {false, true})
+        for (int count : {1, 2, 5, 24})
         {
-          if (!(mask & (1u << c)))
-            continue;
-          const int size = GetVertexChannelSize(c);
-          packed[size_t(c)].resize(size_t(size) * size_t(count));
-          for (int v = 0; v < count; ++v)
-            for (int k = 0; k < size; k += 4)
-            {
-              const float f = value();
-              std::memcpy(&packed[size_t(c)][size_t(v * size + k)], &f, 4);
-              std::memcpy(&whole[size_t(v * stride + offset + k)], &f, 4);
-            }
-          mesh.channelData[c] = interleaved ? static_cast<void*>(whole.data() + offset) : packed[size_t(c)].data();
-          offset += size;
-        }
-        const uint16_t index = 0;
-        IndexBufferData data;
-        data.indices = &index;
-        data.count = 1;
-        ChannelAssignments channels;
-        channels.channelMask = mask;
-        ASSERT_TRUE(device.BeginBatch(channels, mask, count, 1, false));
-        ASSERT_EQ(device.AppendMeshToBatch(m, mesh, 0, count, data, 0, 1), count);
-        device.EndBatch(0, 0);
-        NullDynamicVBO& vbo = static_cast<NullDynamicVBO&>(device.GetDynamicVBO());
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        ASSERT_TRUE(vbo.GetChunk(mask, count, 1, kDrawIndexedTriangles, &vertices, &indices));
-        const uint8_t* out = static_cast<const uint8_t*>(vertices);
-        const float* d = m.m_Data;
-        for (int v = 0; v < count; ++v)
-        {
-          int at = 0;
+          zerosAndOnes = zeros;
+          SCOPED_TRACE(testing::Message() << "mask " << mask << (interleaved ? " interleaved " : " packed ") << count << (zeros ? " zeros and ones" : ""));
+          Matrix4x4f m;
+          for (float& f : m.m_Data)
+            f = value();
+          // Each channel its own exact-size buffer (packed), or one buffer of whole vertices.
+          const int stride = GetVertexStrideForChannels(mask);
+          std::vector<std::vector<uint8_t>> packed(kShaderChannelCount);
+          std::vector<uint8_t> whole(size_t(stride) * size_t(count));
+          VertexUploadData mesh;
+          mesh.commonStride = interleaved ? stride : 0;
+          mesh.vertexCount = count;
+          int offset = 0;
           for (int c = 0; c < kShaderChannelCount; ++c)
           {
             if (!(mask & (1u << c)))
               continue;
             const int size = GetVertexChannelSize(c);
-            float in[4] = {}, expected[4] = {}, got[4] = {};
-            std::memcpy(in, &packed[size_t(c)][size_t(v * size)], size_t(size));
-            std::memcpy(expected, in, size_t(size));
-            if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
-              for (int r = 0; r < 3; ++r)
+            packed[size_t(c)].resize(size_t(size) * size_t(count));
+            for (int v = 0; v < count; ++v)
+              for (int k = 0; k < size; k += 4)
               {
-                float sum = d[r] * in[0];
-                sum = sum + d[4 + r] * in[1];
-                sum = sum + d[8 + r] * in[2];
-                if (c == kShaderChannelVertex)
-                  sum = sum + d[12 + r];
-                expected[r] = sum;
+                const float f = value();
+                std::memcpy(&packed[size_t(c)][size_t(v * size + k)], &f, 4);
+                std::memcpy(&whole[size_t(v * stride + offset + k)], &f, 4);
               }
-            std::memcpy(got, out + size_t(v * stride + at), size_t(size));
-            EXPECT_EQ(std::memcmp(got, expected, size_t(size)), 0) << "vertex " << v << " channel " << c;
-            at += size;
+            mesh.channelData[c] = interleaved ? static_cast<void*>(whole.data() + offset) : packed[size_t(c)].data();
+            offset += size;
           }
+          const uint16_t index = 0;
+          IndexBufferData data;
+          data.indices = &index;
+          data.count = 1;
+          ChannelAssignments channels;
+          channels.channelMask = mask;
+          ASSERT_TRUE(device.BeginBatch(channels, mask, count, 1, false));
+          ASSERT_EQ(device.AppendMeshToBatch(m, mesh, 0, count, data, 0, 1), count);
+          device.EndBatch(0, 0);
+          NullDynamicVBO& vbo = static_cast<NullDynamicVBO&>(device.GetDynamicVBO());
+          void* vertices = nullptr;
+          void* indices = nullptr;
+          ASSERT_TRUE(vbo.GetChunk(mask, count, 1, kDrawIndexedTriangles, &vertices, &indices));
+          const uint8_t* out = static_cast<const uint8_t*>(vertices);
+          const float* d = m.m_Data;
+          for (int v = 0; v < count; ++v)
+          {
+            int at = 0;
+            for (int c = 0; c < kShaderChannelCount; ++c)
+            {
+              if (!(mask & (1u << c)))
+                continue;
+              const int size = GetVertexChannelSize(c);
+              float in[4] = {}, expected[4] = {}, got[4] = {};
+              std::memcpy(in, &packed[size_t(c)][size_t(v * size)], size_t(size));
+              std::memcpy(expected, in, size_t(size));
+              if (c == kShaderChannelVertex || c == kShaderChannelNormal || c == kShaderChannelTangent)
+                for (int r = 0; r < 3; ++r)
+                {
+                  float sum = d[r] * in[0];
+                  sum = sum + d[4 + r] * in[1];
+                  sum = sum + d[8 + r] * in[2];
+                  if (c == kShaderChannelVertex)
+                    sum = sum + d[12 + r];
+                  expected[r] = sum;
+                }
+              std::memcpy(got, out + size_t(v * stride + at), size_t(size));
+              EXPECT_EQ(std::memcmp(got, expected, size_t(size)), 0) << "vertex " << v << " channel " << c;
+              at += size;
+            }
+          }
+          vbo.ReleaseChunk(0, 0);
         }
-        vbo.ReleaseChunk(0, 0);
-      }
 }
 
 TEST(GfxDeviceBase, ProjectionDepthAndAntiAliasingRules)

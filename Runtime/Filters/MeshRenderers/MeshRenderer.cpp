@@ -187,7 +187,7 @@ void MeshRenderer::DestroyScaledCopy()
   m_Scaled = nullptr;
 }
 
-Mesh* MeshRenderer::GetMeshForRendering()
+Mesh* MeshRenderer::GetMeshForRenderingChecked()
 {
   if (m_CachedMesh == nullptr)
     return nullptr;

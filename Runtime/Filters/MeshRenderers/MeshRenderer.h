@@ -34,14 +34,20 @@ public:
   void Awake(AwakeReason reason) override;
   void UpdateLocalAABB() override;
   void Render(int subsetIndex, const ChannelAssignments& channels) override;
-  int GetStaticBatchMeshID() const override;
+  int GetStaticBatchMeshID() const final;
 
   void SetSharedMesh(PPtr<Mesh> mesh);
   PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
   Mesh* GetCachedMesh() const { return m_CachedMesh; }
   void UpdateCachedMesh();
-  // The cached mesh, or its pre-scaled copy under non-uniform scale.
-  Mesh* GetMeshForRendering();
+  // The cached mesh, or its pre-scaled copy under non-uniform scale. Inline while the
+  // scale needs no check: the batcher asks it of each queued item twice.
+  Mesh* GetMeshForRendering()
+  {
+    if (!m_CheckScale && m_CachedMesh != nullptr)
+      return m_Scaled != nullptr ? m_Scaled->mesh : m_CachedMesh;
+    return GetMeshForRenderingChecked();
+  }
   bool HasScaledCopy() const { return m_Scaled != nullptr; }
 
   // Draws two or more queued items sharing one pass, batching what may be joined.
@@ -60,6 +66,7 @@ private:
     Mesh* mesh;
   };
   void DestroyScaledCopy();
+  Mesh* GetMeshForRenderingChecked();
   static bool RenderStaticBatch(Mesh& mesh, VBO& vbo, const DrawBatchItem* items, int count, const ChannelAssignments& channels,
                                 uint32_t missing);
   static bool RenderDynamicBatch(const DrawBatchItem* items, int count, int vertexTotal, int indexTotal, uint32_t channelMask,

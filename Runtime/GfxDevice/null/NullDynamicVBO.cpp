@@ -17,7 +17,9 @@ bool EnsureBytes(void*& buffer, uint32_t& capacity, size_t bytes)
     return true;
   if (buffer != nullptr)
     ENGINE_FREE(kMemDynamicGeometry, buffer);
-  buffer = ENGINE_MALLOC(kMemDynamicGeometry, bytes);
+  // On a cache line: the batch writes whole vertices of 32 bytes, which then never
+  // straddle two lines.
+  buffer = ENGINE_MALLOC_ALIGNED(kMemDynamicGeometry, bytes, 64);
   capacity = buffer != nullptr ? uint32_t(bytes) : 0;
   return buffer != nullptr;
 }
