@@ -380,6 +380,12 @@ const ShaderChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex,
   Shader* shader = GetShader();
   if (shader == nullptr)
     return nullptr;
+  return SetPassOnShader(*shader, passIndex, subShaderIndex, allowCache);
+}
+
+const ShaderChannelAssigns* Material::SetPassOnShader(Shader& shaderRef, int passIndex, int subShaderIndex, bool allowCache)
+{
+  Shader* shader = &shaderRef;
   const int passCount = shader->GetPassCount(subShaderIndex);
   if (passIndex < 0 || passIndex >= passCount)
   {
@@ -436,8 +442,9 @@ const ShaderChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex,
 
 const ShaderChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
+  // The material's own shader (a look-up by instance ID) is resolved once here, not again in SetPass.
   if (shader != nullptr && shader == m_Shader.Get())
-    return SetPass(passIndex, subShaderIndex, true);
+    return SetPassOnShader(*shader, passIndex, subShaderIndex, true);
   if (shader == nullptr)
     return nullptr;
   if (passIndex < 0 || passIndex >= shader->GetPassCount(subShaderIndex))

@@ -112,6 +112,7 @@ private:
   PropertySheet& EnsureSheet();
   void ReleaseSheet();
   static void ReleaseEntry(PassCacheEntry& entry);
+  const ShaderChannelAssigns* SetPassOnShader(Shader& shader, int passIndex, int subShaderIndex, bool allowCache);
 
   PPtr<Shader> m_Shader;
   PropertySheet* m_PropertySheet;
