@@ -251,17 +251,35 @@ RenderTexture* ForwardShadows::CollectScreenSpaceShadows(Camera& camera, RenderT
   SetCascadeShaderConstants(matrices, work.splitDistances, work.splitSpheres);
   light.SetupShaderColorAndTexture(1.0f);
   device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+  // Receivers come sorted by distance, and neighbours mostly share material, shader and
+  // scale: the pass is applied again only when one of them changes, as the forward loop
+  // batches its draws (the pass's state and values would be the same).
+  struct Applied
+  {
+    const Shader* shader = nullptr;
+    const Material* material = nullptr;
+    float invScale = 0.0f, lodFade = 0.0f;
+    int rendererType = -1, transformType = -1;
+    const ShaderChannelAssigns* channels = nullptr;
+  } applied;
   for (int32_t k : m_Receivers)
   {
     const RenderQueueEntry& e = list[size_t(k)];
     if (e.shader == nullptr || !e.shader->HasShadowCollectorPass())
       continue;
-    SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
-    const ShaderChannelAssigns* channels = e.shader->ApplyShadowCollectorPass(e.material->GetProperties());
-    if (channels == nullptr)
+    const TransformInfo& info = e.node->transformInfo;
+    const int rendererType = static_cast<int>(e.node->renderer->GetRendererType());
+    if (applied.channels == nullptr || applied.shader != e.shader || applied.material != e.material || applied.invScale != info.invScale ||
+        applied.lodFade != e.node->lodFade || applied.rendererType != rendererType || applied.transformType != info.transformType)
+    {
+      SetObjectScaleAndLODFade(info.invScale, e.node->lodFade);
+      applied = Applied{e.shader, e.material, info.invScale, e.node->lodFade, rendererType, info.transformType,
+                        e.shader->ApplyShadowCollectorPass(e.material->GetProperties())};
+    }
+    if (applied.channels == nullptr)
       continue;
-    device.SetWorldMatrixAndType(e.node->transformInfo.worldMatrix, e.node->transformInfo.transformType);
-    e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
+    device.SetWorldMatrixAndType(info.worldMatrix, info.transformType);
+    e.node->renderer->Render(e.subsetIndex, applied.channels->ToDeviceChannels());
   }
   pool->ReleaseTempBuffer(map);
   if (light.GetShadows() == 2 && m_Soft)
