@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -70,7 +71,7 @@ struct LookupTables
   NameIndex vectors[kVectorTableSize];
   NameIndex matrices[kMatrixTableSize];
   NameIndex texEnvs[kBuiltinTexEnvParamCount];
-  bool built = false;
+  std::atomic<bool> built{false};
 };
 
 std::mutex s_TablesLock;
@@ -93,14 +94,17 @@ void Fill(NameIndex (&table)[N], const char* const* names, int count, const Name
 
 const LookupTables& GetTables()
 {
+  // Looked up per draw (the ambient, the shadow constants): the lock only while unbuilt.
+  if (s_Tables.built.load(std::memory_order_acquire))
+    return s_Tables;
   std::lock_guard<std::mutex> lock(s_TablesLock);
-  if (!s_Tables.built)
+  if (!s_Tables.built.load(std::memory_order_relaxed))
   {
     Fill(s_Tables.stateMatrices, kStateMatrixNames, kBuiltinStateMatrixCount, nullptr, 0);
     Fill(s_Tables.vectors, kVectorNames, kBuiltinVectorParamCount, kVectorAliases, 12);
     Fill(s_Tables.matrices, kMatrixNames, kBuiltinMatrixParamCount, kMatrixAliases, 5);
     Fill(s_Tables.texEnvs, kTexEnvNames, kBuiltinTexEnvParamCount, nullptr, 0);
-    s_Tables.built = true;
+    s_Tables.built.store(true, std::memory_order_release);
   }
   return s_Tables;
 }
@@ -139,5 +143,5 @@ void FreeBuiltinParamNameTables()
 {
   // The tables are plain static storage; freeing only marks them for a rebuild.
   std::lock_guard<std::mutex> lock(s_TablesLock);
-  s_Tables.built = false;
+  s_Tables.built.store(false, std::memory_order_release);
 }

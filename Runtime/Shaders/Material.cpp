@@ -359,12 +359,35 @@ int Material::GetRenderQueue()
 
 void Material::ClearPassCache()
 {
+  bool wasted = false, replayed = false;
+  auto release = [&](PassCacheEntry& entry) {
+    if (entry.recordedCommands != nullptr)
+    {
+      replayed = replayed || entry.replayed;
+      wasted = wasted || !entry.replayed;
+    }
+    ReleaseEntry(entry);
+    entry.replayed = false;
+  };
   for (PassEntries& entries : m_PassCache)
     for (PassCacheEntry& entry : entries)
-      ReleaseEntry(entry);
-  ReleaseEntry(m_ShadowCasterCache);
+      release(entry);
+  release(m_ShadowCasterCache);
+  if (replayed)
+    m_WastedRecordings = 0;
+  else if (wasted && m_WastedRecordings < 255)
+    ++m_WastedRecordings;
   m_Changed = false;
   m_SeenSheetChanges = m_PropertySheet != nullptr ? m_PropertySheet->GetChangeCount() : 0;
+}
+
+bool Material::ShouldRecord()
+{
+  constexpr uint8_t kWastedBeforeSkipping = 2;
+  if (m_WastedRecordings < kWastedBeforeSkipping)
+    return true;
+  // One use in 32 is recorded still: a replay of it ends the skipping.
+  return (++m_SkippedRecordings & 31) == 0;
 }
 
 bool Material::HasRecordedPass(int subShaderIndex, int passIndex) const
@@ -380,6 +403,12 @@ const ShaderChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex,
   Shader* shader = GetShader();
   if (shader == nullptr)
     return nullptr;
+  return SetPassOnShader(*shader, passIndex, subShaderIndex, allowCache);
+}
+
+const ShaderChannelAssigns* Material::SetPassOnShader(Shader& shaderRef, int passIndex, int subShaderIndex, bool allowCache)
+{
+  Shader* shader = &shaderRef;
   const int passCount = shader->GetPassCount(subShaderIndex);
   if (passIndex < 0 || passIndex >= passCount)
   {
@@ -412,12 +441,15 @@ const ShaderChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex,
     {
       // Only the threaded client records, so only it can hold a list to replay.
       entry->recordedCommands->Play(static_cast<GfxDeviceClient&>(device));
+      entry->replayed = true;
+      m_WastedRecordings = 0;
       return entry->channels;
     }
     ReleaseEntry(*entry);
+    entry->replayed = false;
   }
   if (entry != nullptr)
-    record = !shader->IsGrabPass(subShaderIndex, passIndex) && device.BeginRecording(1);
+    record = !shader->IsGrabPass(subShaderIndex, passIndex) && ShouldRecord() && device.BeginRecording(1);
 
   const ShaderChannelAssigns* channels = shader->ApplyPass(subShaderIndex, passIndex, EnsureSheet());
   if (record)
@@ -436,8 +468,9 @@ const ShaderChannelAssigns* Material::SetPass(int passIndex, int subShaderIndex,
 
 const ShaderChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
+  // The material's own shader (a look-up by instance ID) is resolved once here, not again in SetPass.
   if (shader != nullptr && shader == m_Shader.Get())
-    return SetPass(passIndex, subShaderIndex, true);
+    return SetPassOnShader(*shader, passIndex, subShaderIndex, true);
   if (shader == nullptr)
     return nullptr;
   if (passIndex < 0 || passIndex >= shader->GetPassCount(subShaderIndex))
@@ -460,11 +493,14 @@ const ShaderChannelAssigns* Material::SetShadowCasterPass()
     if (entry.keywords == keywords)
     {
       entry.recordedCommands->Play(static_cast<GfxDeviceClient&>(device));
+      entry.replayed = true;
+      m_WastedRecordings = 0;
       return entry.channels;
     }
     ReleaseEntry(entry);
+    entry.replayed = false;
   }
-  const bool record = device.BeginRecording(1);
+  const bool record = ShouldRecord() && device.BeginRecording(1);
   const ShaderChannelAssigns* channels = shader->ApplyShadowCasterPass(EnsureSheet());
   if (record)
   {

@@ -35,6 +35,7 @@ public:
     const ShaderChannelAssigns* channels;
     ShaderKeywordSet keywords;
     int fogMode;
+    bool replayed;   // played again at least once since it was recorded
   };
 
   Material(MemoryLabel label, CreationKind kind);
@@ -112,6 +113,7 @@ private:
   PropertySheet& EnsureSheet();
   void ReleaseSheet();
   static void ReleaseEntry(PassCacheEntry& entry);
+  const ShaderChannelAssigns* SetPassOnShader(Shader& shader, int passIndex, int subShaderIndex, bool allowCache);
 
   PPtr<Shader> m_Shader;
   PropertySheet* m_PropertySheet;
@@ -120,6 +122,12 @@ private:
   typedef std::vector<PassCacheEntry, STLAllocator<PassCacheEntry, kMemRenderer> > PassEntries;
   std::vector<PassEntries, STLAllocator<PassEntries, kMemRenderer> > m_PassCache;
   PassCacheEntry m_ShadowCasterCache;
+  // Recordings dropped by a change before they were ever replayed, in a row: a material
+  // changed between all its uses (a GUI material given each element's texture) is
+  // applied directly instead, and recorded again only now and then to see if that ended.
+  uint8_t m_WastedRecordings = 0;
+  uint8_t m_SkippedRecordings = 0;
+  bool ShouldRecord();
   unsigned m_RenderQueue;
   int m_OwnerInstanceID;
   ZentuPropertySheet m_SavedProperties;

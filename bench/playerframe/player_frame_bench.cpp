@@ -11,7 +11,8 @@
 // made without its thread (multithreaded rendering off), so that the GL calls are on the
 // main thread as the replay's are;
 // "--threaded-device" keeps the windowed player's threaded client (the replay then
-// takes the context over from the device's thread).
+// takes the context over from the device's thread). PFB_PIXELS=<file> writes the last
+// recorded frame's 800x600 RGBA pixels, to compare two builds' pictures.
 // The binary starts the engine once (the scripting runtime cannot start twice), so it
 // is a binary of its own; its data folder is the sample game's (a link beside it).
 #include <benchmark/benchmark.h>
@@ -301,6 +302,14 @@ void BM_playerframe_Courtyard_ReplayedGLCalls(benchmark::State& state)
     GetGfxDevice().FinishRendering();
     ScopedGfxThreadOwnership ownership;
     s_Game->recordedPixels = ReadBackBuffer();
+    if (const char* out = std::getenv("PFB_PIXELS"))
+    {
+      if (FILE* f = std::fopen(out, "wb"))
+      {
+        std::fwrite(s_Game->recordedPixels.data(), 1, s_Game->recordedPixels.size(), f);
+        std::fclose(f);
+      }
+    }
   }
   if (!trace.unsupported.empty())
   {

@@ -281,6 +281,42 @@ TEST_F(MaterialPassCacheTest, RecordedOnceReplayedAndRecordedAgainAfterKeywordsO
   EXPECT_FALSE(material->HasRecordedPass(0, 1)) << "no recording of the old shader replays for the default one";
 }
 
+TEST_F(MaterialPassCacheTest, AMaterialChangedBeforeEveryUseIsAppliedDirectlyUntilARecordingIsReplayedAgain)
+{
+  Material* material = MakeMaterial(MakeShader(kTwoPassText));
+  const ShaderChannelAssigns* first = material->SetPass(0);
+  Applied();
+  material->SetPass(0, 0, false);
+  const std::vector<std::string> direct = Applied();
+
+  // Two recordings dropped by a change before any replay: the next uses keep none.
+  for (int i = 0; i < 3; ++i)
+  {
+    material->SetFloat(Id("_Shininess"), 0.1f * float(i));
+    EXPECT_EQ(material->SetPass(0), first);
+    Applied();
+  }
+  material->SetFloat(Id("_Shininess"), 0.5f);
+  EXPECT_EQ(material->SetPass(0), first);
+  EXPECT_FALSE(material->HasRecordedPass(0, 0));
+  EXPECT_EQ(Applied(), direct) << "applied as without the cache";
+
+  // Used unchanged again: a recording is tried within 32 uses, and once it is replayed a
+  // change is recorded at once again.
+  int uses = 0;
+  while (!material->HasRecordedPass(0, 0) && uses < 64)
+  {
+    material->SetPass(0);
+    ++uses;
+  }
+  EXPECT_LE(uses, 32);
+  material->SetPass(0);
+  material->SetFloat(Id("_Shininess"), 0.25f);
+  EXPECT_EQ(material->SetPass(0), first);
+  EXPECT_TRUE(material->HasRecordedPass(0, 0));
+  Applied();
+}
+
 TEST_F(MaterialTest, ADirectDeviceNeverStoresARecording)
 {
   Material* material = MakeMaterial(MakeShader(kTwoPassText));

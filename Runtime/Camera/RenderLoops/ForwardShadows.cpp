@@ -6,6 +6,8 @@
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/Lighting/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/ShadowMap.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -36,6 +38,20 @@ void SetGlobalShadowTexture(RenderTexture* map)
   GetGlobalProperties().SetTexture(name.index, &info);
 }
 
+int BuiltinVector(const char* name)
+{
+  int index = -1;
+  FindBuiltinVectorParam(name, &index);
+  return index;
+}
+
+int BuiltinMatrix(const char* name)
+{
+  int index = -1;
+  FindBuiltinMatrixParam(name, &index);
+  return index;
+}
+
 bool DualLightmaps()
 {
   const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
@@ -45,21 +61,43 @@ bool DualLightmaps()
 
 void SetupShadowReceiving(const Camera& camera, RenderTexture* map, const Matrix4x4f& worldToShadow, float strength, bool zeroFade)
 {
-  SetBuiltinShadowMatrix("_World2Shadow", worldToShadow);
-  SetGlobalShadowTexture(map);
   Vector4f fade, center;
   CalculateShadowFadeParams(camera, strength, fade, center);
-  SetBuiltinShadowVector("zentu_LightmapFade", fade);
+  SetupShadowReceiving(map, worldToShadow, fade, center, zeroFade);
+}
+
+void SetupShadowReceiving(RenderTexture* map, const Matrix4x4f& worldToShadow, Vector4f fade, const Vector4f& fadeCenter, bool zeroFade)
+{
+  // Set at every shadowed base pass: the names are looked up once.
+  struct Indices
+  {
+    int world2Shadow = BuiltinMatrix("_World2Shadow");
+    int lightmapFade = BuiltinVector("zentu_LightmapFade");
+    int lightShadowData = BuiltinVector("_LightShadowData");
+    int fadeCenter = BuiltinVector("zentu_ShadowFadeCenterAndType");
+    int offsets[4] = {BuiltinVector("_ShadowOffsets0"), BuiltinVector("_ShadowOffsets1"), BuiltinVector("_ShadowOffsets2"),
+                      BuiltinVector("_ShadowOffsets3")};
+  };
+  static const Indices indices;
+  BuiltinShaderParamValues* values = HasGfxDevice() ? &GetGfxDevice().GetBuiltinParamValues() : nullptr;
+  auto vector = [&](int index, const Vector4f& value) {
+    if (values != nullptr && index >= 0)
+      values->SetVectorParam(index, value);
+  };
+  if (values != nullptr && indices.world2Shadow >= 0)
+    values->SetMatrixParam(indices.world2Shadow, worldToShadow);
+  SetGlobalShadowTexture(map);
+  vector(indices.lightmapFade, fade);
   if (zeroFade)
     fade.z = fade.w = 0.0f;
-  SetBuiltinShadowVector("_LightShadowData", fade);
-  SetBuiltinShadowVector("zentu_ShadowFadeCenterAndType", center);
+  vector(indices.lightShadowData, fade);
+  vector(indices.fadeCenter, fadeCenter);
   const float w = map != nullptr ? float(std::max(map->GetWidth(), 1)) : 1.0f;
   const float h = map != nullptr ? float(std::max(map->GetHeight(), 1)) : 1.0f;
-  SetBuiltinShadowVector("_ShadowOffsets0", Vector4f(-0.5f / w, -0.5f / h, 0, 0));
-  SetBuiltinShadowVector("_ShadowOffsets1", Vector4f(0.5f / w, -0.5f / h, 0, 0));
-  SetBuiltinShadowVector("_ShadowOffsets2", Vector4f(-0.5f / w, 0.5f / h, 0, 0));
-  SetBuiltinShadowVector("_ShadowOffsets3", Vector4f(0.5f / w, 0.5f / h, 0, 0));
+  vector(indices.offsets[0], Vector4f(-0.5f / w, -0.5f / h, 0, 0));
+  vector(indices.offsets[1], Vector4f(0.5f / w, -0.5f / h, 0, 0));
+  vector(indices.offsets[2], Vector4f(-0.5f / w, 0.5f / h, 0, 0));
+  vector(indices.offsets[3], Vector4f(0.5f / w, 0.5f / h, 0, 0));
 }
 
 bool IsLightShadowBeyondDistance(const Light& light, const Matrix4x4f& worldToCamera, float shadowDistance)
@@ -79,6 +117,7 @@ void ForwardShadows::Begin(bool opaque, size_t entryCount)
   m_ReceivesHere.assign(entryCount, 0);
   m_Screen = nullptr;
   m_Records.clear();
+  m_FadeValid = false;
 }
 
 bool ForwardShadows::AddEntry(size_t k, const RenderQueueEntry& e, const ForwardLightsBlock& block, const ShadowCullData& cameraData, bool addReceives)
@@ -212,17 +251,35 @@ RenderTexture* ForwardShadows::CollectScreenSpaceShadows(Camera& camera, RenderT
   SetCascadeShaderConstants(matrices, work.splitDistances, work.splitSpheres);
   light.SetupShaderColorAndTexture(1.0f);
   device.SetViewMatrix(camera.GetWorldToCameraMatrix());
+  // Receivers come sorted by distance, and neighbours mostly share material, shader and
+  // scale: the pass is applied again only when one of them changes, as the forward loop
+  // batches its draws (the pass's state and values would be the same).
+  struct Applied
+  {
+    const Shader* shader = nullptr;
+    const Material* material = nullptr;
+    float invScale = 0.0f, lodFade = 0.0f;
+    int rendererType = -1, transformType = -1;
+    const ShaderChannelAssigns* channels = nullptr;
+  } applied;
   for (int32_t k : m_Receivers)
   {
     const RenderQueueEntry& e = list[size_t(k)];
     if (e.shader == nullptr || !e.shader->HasShadowCollectorPass())
       continue;
-    SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
-    const ShaderChannelAssigns* channels = e.shader->ApplyShadowCollectorPass(e.material->GetProperties());
-    if (channels == nullptr)
+    const TransformInfo& info = e.node->transformInfo;
+    const int rendererType = static_cast<int>(e.node->renderer->GetRendererType());
+    if (applied.channels == nullptr || applied.shader != e.shader || applied.material != e.material || applied.invScale != info.invScale ||
+        applied.lodFade != e.node->lodFade || applied.rendererType != rendererType || applied.transformType != info.transformType)
+    {
+      SetObjectScaleAndLODFade(info.invScale, e.node->lodFade);
+      applied = Applied{e.shader, e.material, info.invScale, e.node->lodFade, rendererType, info.transformType,
+                        e.shader->ApplyShadowCollectorPass(e.material->GetProperties())};
+    }
+    if (applied.channels == nullptr)
       continue;
-    device.SetWorldMatrixAndType(e.node->transformInfo.worldMatrix, e.node->transformInfo.transformType);
-    e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
+    device.SetWorldMatrixAndType(info.worldMatrix, info.transformType);
+    e.node->renderer->Render(e.subsetIndex, applied.channels->ToDeviceChannels());
   }
   pool->ReleaseTempBuffer(map);
   if (light.GetShadows() == 2 && m_Soft)
@@ -234,7 +291,14 @@ bool ForwardShadows::SetupBasePass(const Camera& camera, const ForwardLightsBloc
 {
   if (m_MainLight == nullptr || block.mainLight != m_MainLight || !ReceivesHere(k))
     return false;
-  SetupShadowReceiving(camera, m_Screen, m_MainMatrix, m_MainLight->GetShadowSettings().m_Strength, false);
+  const float strength = m_MainLight->GetShadowSettings().m_Strength;
+  if (!m_FadeValid || strength != m_FadeStrength)
+  {
+    CalculateShadowFadeParams(camera, strength, m_Fade, m_FadeCenter);
+    m_FadeStrength = strength;
+    m_FadeValid = true;
+  }
+  SetupShadowReceiving(m_Screen, m_MainMatrix, m_Fade, m_FadeCenter, false);
   SetShadowKeywords(m_MainLight->GetType(), m_MainLight->GetShadows(), true, m_Soft);
   return true;
 }

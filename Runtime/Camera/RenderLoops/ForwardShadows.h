@@ -58,6 +58,11 @@ private:
   RenderTexture* m_Screen = nullptr;
   Matrix4x4f m_MainMatrix = Matrix4x4f::Identity();
   std::vector<ShadowLightRecord> m_Records;
+  // The fade constants of the run's camera for one strength: every base and additive
+  // pass of a run sets them again, and they change only with the camera.
+  bool m_FadeValid = false;
+  float m_FadeStrength = 0.0f;
+  Vector4f m_Fade, m_FadeCenter;
 };
 
 // A spot or point light whose whole sphere lies beyond the shadow distance along the view
@@ -66,3 +71,5 @@ bool IsLightShadowBeyondDistance(const Light& light, const Matrix4x4f& worldToCa
 
 // The receiver constants of one shadowed light: matrix, map, fade and the four tap offsets.
 void SetupShadowReceiving(const Camera& camera, RenderTexture* map, const Matrix4x4f& worldToShadow, float strength, bool zeroFade);
+// The same with the fade constants already made by CalculateShadowFadeParams.
+void SetupShadowReceiving(RenderTexture* map, const Matrix4x4f& worldToShadow, Vector4f fade, const Vector4f& fadeCenter, bool zeroFade);
