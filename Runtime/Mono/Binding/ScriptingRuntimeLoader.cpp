@@ -113,6 +113,9 @@ namespace
 
   void WriteJitMapCodeBuffer(JitMapProfiler*, const unsigned char* buffer, std::uint64_t size, int type, const void* data)
   {
+    // A method's own buffer comes through the compiled-method callback with its name.
+    if (type == 0)
+      return;
     static const char* const kTypes[] = {"method", "method trampoline", "unbox trampoline", "imt trampoline", "generics trampoline", "specific trampoline", "helper", "monitor", "delegate invoke", "exception handling"};
     const char* kind = type >= 0 && type < int(sizeof(kTypes) / sizeof(kTypes[0])) ? kTypes[type] : "code";
     // A specific trampoline's data is its name.
