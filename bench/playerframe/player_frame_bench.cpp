@@ -85,7 +85,8 @@ double ThreadSeconds()
 
 // The split of the engine's frame: each installed step of the loop timed on the main
 // thread; the rest (scripts' Update and LateUpdate, the loop itself, the present) is
-// the frame less the steps.
+// the frame less the steps. The split's own clock reads are in the frame's time too;
+// split_clock_reads_ms says how much.
 const char* const kStepNames[kPlayerLoopStepCount] = {"SubstanceUpdate", "BeginFrameVisibility", "AgeTextMeshCache", "PhysicsZeroStep", "PhysicsResetInterpolations", "AudioFixedUpdate", "AnimationFixedUpdate", "PhysicsFixedUpdate", "PhysicsUpdate", "GUIDispatchQueuedEvents", "SendMouseEvents", "CrowdUpdate", "AnimationUpdate", "PhysicsSyncControllerTransforms", "NetworkUpdate", "MasterServerUpdate", "UpdateParticleSystems", "AudioUpdate", "UpdateParticleEmitters", "PhysicsSkinnedClothUpdate", "UpdateRenderers", "SkinAll", "UpdateVideoTextures", "RenderTextureCameras", "RenderScreenCameras", "GUIRepaint", "ClearFrameObjects"};
 PlayerLoopStepFunction s_Steps[kPlayerLoopStepCount];
 double s_StepSeconds[kPlayerLoopStepCount];
