@@ -5,3 +5,8 @@ void PlatformTerminateProcess(int exitCode)
 {
   _exit(exitCode);
 }
+
+int PlatformCurrentProcessId()
+{
+  return int(getpid());
+}

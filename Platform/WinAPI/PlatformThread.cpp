@@ -3,6 +3,7 @@
 #include "Platform/WinAPI/PlatformFaults.h"
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -128,6 +129,22 @@ void PlatformSleepMilliseconds(uint32_t milliseconds)
   timespec request;
   request.tv_sec = milliseconds / 1000;
   request.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&request, &request) != 0 && errno == EINTR)
+  {
+  }
+}
+
+void PlatformSleepMicroseconds(uint64_t microseconds)
+{
+  static thread_local bool exactTimers = false;
+  if (!exactTimers)
+  {
+    exactTimers = true;
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+  }
+  timespec request;
+  request.tv_sec = static_cast<time_t>(microseconds / 1000000u);
+  request.tv_nsec = static_cast<long>(microseconds % 1000000u) * 1000L;
   while (nanosleep(&request, &request) != 0 && errno == EINTR)
   {
   }

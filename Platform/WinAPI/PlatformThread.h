@@ -46,5 +46,9 @@ void PlatformGetCurrentThreadName(char* buffer, size_t bufferSize);
 bool PlatformSetThreadPriority(uint32_t threadID, int windowsPriority);
 
 void PlatformSleepMilliseconds(uint32_t milliseconds);
+// Sleeps the calling thread to the microsecond. The thread's timers are made exact
+// the first time (the kernel otherwise lets them run up to 50 microseconds late, to
+// group wake-ups), so the sleep overshoots by the wake-up latency alone.
+void PlatformSleepMicroseconds(uint64_t microseconds);
 void PlatformYieldThread();
 int PlatformGetProcessorCount();

@@ -1,7 +1,7 @@
 #include "Runtime/Application/FrameRateLimiter.h"
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <cstdint>
+#include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Threads/Thread.h"
@@ -18,15 +18,16 @@ double ClockNow()
 }
 
 // The limiter spins from the end of this sleep to the frame's time, so the sleep ends
-// just short of it: to the microsecond, less a margin for the oversleep. Whole
-// milliseconds (Thread::SleepSeconds) left up to a millisecond of spinning a frame on
-// the main thread.
-constexpr double kOversleepMargin = 0.0003;
+// just short of it: to the microsecond, with the thread's timers exact, less a margin
+// for the wake-up latency. Whole milliseconds (Thread::SleepSeconds) left up to a
+// millisecond of spinning a frame on the main thread; the kernel's default grouping of
+// timers needed twice this margin for the same share of late wake-ups.
+constexpr double kOversleepMargin = 0.00015;
 
 void ClockSleep(double seconds)
 {
   if (seconds > kOversleepMargin)
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds - kOversleepMargin));
+    PlatformSleepMicroseconds(std::uint64_t((seconds - kOversleepMargin) * 1e6));
   else
     Thread::SleepSeconds(0.0);
 }

@@ -168,7 +168,9 @@ namespace
         env->SetTexture(mainTexture->GetTextureID(), mainTexture->GetDimension());
     material->SetTextureScale(MainTexID(), Vector2f(scaleOffset.x, scaleOffset.y));
     material->SetTextureOffset(MainTexID(), Vector2f(scaleOffset.z, scaleOffset.w));
-    const ShaderChannelAssigns* assigns = material->SetPass(pass);
+    // Not recorded: the setters above have just changed the material, so a recording
+    // would be played once and dropped at the next draw.
+    const ShaderChannelAssigns* assigns = material->SetPass(pass, 0, false);
     if (assigns == nullptr)
       return false;
     channels = assigns->ToDeviceChannels();

@@ -21,8 +21,12 @@ namespace
     return dynamic_cast<MonoBehaviour*>(FindObjectByInstanceID(instanceID));
   }
 
-  MonoMethod* GUIMethod(const char* className, const char* name)
+  // The common classes hold the GUI's entry points once the engine assembly is loaded;
+  // the look-up by name (a class and a method search) is only for before that.
+  MonoMethod* GUIMethod(MonoMethod* known, const char* className, const char* name)
   {
+    if (known != nullptr)
+      return known;
     MonoManager* manager = GetMonoManager();
     return manager != nullptr ? manager->GetOptionalEngineMonoMethod(className, name) : nullptr;
   }
@@ -54,7 +58,7 @@ namespace
     bool DoWindows(const InputEvent& event) override
     {
       const CommonScriptingClasses& classes = GetCommonScriptingClasses();
-      MonoMethod* beginWindows = GUIMethod("GUI", "BeginWindows");
+      MonoMethod* beginWindows = GUIMethod(classes.beginWindows, "GUI", "BeginWindows");
       if (classes.setBeginGUIArguments == nullptr || classes.beginGUI == nullptr || beginWindows == nullptr)
         return false;
       MonoObject* eventObject = PrepareScriptEventObject(event);
@@ -79,12 +83,12 @@ namespace
     }
     void BeginTabControlSearch() override
     {
-      if (MonoMethod* m = GUIMethod("GUIUtility", "BeginTabControlSearch"))
+      if (MonoMethod* m = GUIMethod(GetCommonScriptingClasses().beginTabControlSearch, "GUIUtility", "BeginTabControlSearch"))
         InvokeStaticMonoMethod(m, nullptr);
     }
     void EndTabControlSearch(int direction) override
     {
-      if (MonoMethod* m = GUIMethod("GUIUtility", "EndTabControlSearch"))
+      if (MonoMethod* m = GUIMethod(GetCommonScriptingClasses().endTabControlSearch, "GUIUtility", "EndTabControlSearch"))
       {
         std::int32_t d = direction;
         void* arguments[1] = {&d};
@@ -93,7 +97,7 @@ namespace
     }
     void SetKeyboardControl(int controlID) override
     {
-      if (MonoMethod* m = GUIMethod("GUIUtility", "Internal_SetKeyboardControl"))
+      if (MonoMethod* m = GUIMethod(GetCommonScriptingClasses().setKeyboardControl, "GUIUtility", "Internal_SetKeyboardControl"))
       {
         std::int32_t id = controlID;
         void* arguments[1] = {&id};

@@ -86,16 +86,32 @@ double ThreadSeconds()
 
 // The split of the engine's frame: each installed step of the loop timed on the main
 // thread; the rest (scripts' Update and LateUpdate, the loop itself, the present) is
-// the frame less the steps.
+// the frame less the steps. The split's own clock reads are in the frame's time too;
+// split_clock_reads_ms says how much.
 const char* const kStepNames[kPlayerLoopStepCount] = {"SubstanceUpdate", "BeginFrameVisibility", "AgeTextMeshCache", "PhysicsZeroStep", "PhysicsResetInterpolations", "AudioFixedUpdate", "AnimationFixedUpdate", "PhysicsFixedUpdate", "PhysicsUpdate", "GUIDispatchQueuedEvents", "SendMouseEvents", "CrowdUpdate", "AnimationUpdate", "PhysicsSyncControllerTransforms", "NetworkUpdate", "MasterServerUpdate", "UpdateParticleSystems", "AudioUpdate", "UpdateParticleEmitters", "PhysicsSkinnedClothUpdate", "UpdateRenderers", "SkinAll", "UpdateVideoTextures", "RenderTextureCameras", "RenderScreenCameras", "GUIRepaint", "ClearFrameObjects"};
 PlayerLoopStepFunction s_Steps[kPlayerLoopStepCount];
 double s_StepSeconds[kPlayerLoopStepCount];
+long s_TimedSteps = 0;
 template<int Step>
 void TimedStep()
 {
   const double before = ThreadSeconds();
   s_Steps[Step]();
   s_StepSeconds[Step] += ThreadSeconds() - before;
+  ++s_TimedSteps;
+}
+
+// What the split's own clock reads add to the frame's time: the thread's CPU clock is
+// a system call, two a step.
+double StepClockSeconds()
+{
+  constexpr int kReads = 20000;
+  double sink = 0.0;
+  const double before = ThreadSeconds();
+  for (int i = 0; i < kReads; ++i)
+    sink += ThreadSeconds();
+  benchmark::DoNotOptimize(sink);
+  return 2.0 * (ThreadSeconds() - before) / kReads;
 }
 template<int... Steps>
 void TimeSteps(std::integer_sequence<int, Steps...>)
@@ -257,6 +273,7 @@ void BM_playerframe_Courtyard_Engine(benchmark::State& state)
     return;
   }
   double threadSeconds = 0.0;
+  s_TimedSteps = 0;
   TimeSteps(std::make_integer_sequence<int, kPlayerLoopStepCount>{});
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state)
@@ -276,6 +293,7 @@ void BM_playerframe_Courtyard_Engine(benchmark::State& state)
       steps += s_StepSeconds[i];
     }
   state.counters["rest_ms"] = (threadSeconds - steps) * 1e3 / double(state.iterations());
+  state.counters["split_clock_reads_ms"] = StepClockSeconds() * double(s_TimedSteps) * 1e3 / double(state.iterations());
   state.counters["frames_per_second"] = double(state.iterations()) / WallSeconds(start);
   state.counters["main_thread_ms"] = 1e3 * threadSeconds / double(state.iterations());
 }

@@ -2,6 +2,7 @@
 // keep preferences (scripts from tests/Player/Scripts).
 #include "Player/PlayerRunSupport.h"
 #include <csignal>
+#include <regex>
 #include "SampleGame/Builder/SampleBundleFile.h"
 
 namespace
@@ -88,6 +89,32 @@ TEST_F(PlayerRunTest, AScriptThatQuitsEndsTheBatchModeRunWithOnApplicationQuitAn
   ASSERT_NE(quitting, std::string::npos) << log;
   EXPECT_NE(log.find("QuitAfterFrames: OnApplicationQuit", quitting), std::string::npos) << log;
   EXPECT_FALSE(Contains(log, "Exception")) << log;
+}
+
+// The profiling map names each compiled script method beside its code's address and
+// size, as perf reads it; without the option no map is written.
+TEST_F(PlayerRunTest, TheRuntimeWritesAJitMapForPerfOnlyWhenTheOptionAsksForIt)
+{
+  MakeDataFolder(ScriptedGame("QuitAfterFrames"));
+  struct Case { const char* options; bool mapped; };
+  for (Case c : {Case{"--jitmap", true}, Case{"", false}})
+  {
+    extraEnvironment = {std::string("MONO_ENV_OPTIONS=") + c.options};
+    const auto started = std::filesystem::file_time_type::clock::now();
+    int pid = Start({"-batchmode"}, c.mapped ? "mapped" : "plain");
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(WaitForChildProcess(pid, 20 * SlowBuildFactor()), 0) << Errors(c.mapped ? "mapped" : "plain");
+    const std::filesystem::path map = "/tmp/perf-" + std::to_string(pid) + ".map";
+    std::error_code error;
+    // A map left by an earlier process of the same id is older than this run.
+    const bool written = std::filesystem::exists(map) && std::filesystem::last_write_time(map, error) >= started;
+    EXPECT_EQ(written, c.mapped) << c.options;
+    if (!written)
+      continue;
+    const std::string text = ReadText(map);
+    std::filesystem::remove(map, error);
+    EXPECT_TRUE(std::regex_search(text, std::regex("(^|\n)[0-9a-f]+ [0-9a-f]+ QuitAfterFrames:Update \\(\\)\n"))) << text.substr(0, 2000);
+  }
 }
 
 TEST_F(PlayerRunTest, ACloseThatTheScriptCancelsKeepsTheGameRunningUntilTheNextClose)

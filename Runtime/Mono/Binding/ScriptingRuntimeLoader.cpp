@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -83,6 +84,67 @@ namespace
       if (FileExists(JoinPath(path, EngineString("mscorlib.dll"))))
         return true;
     return false;
+  }
+
+  // Profiling only: with "--jitmap" in MONO_ENV_OPTIONS (the runtime's own option, which
+  // only its command-line driver reads) every method the runtime compiles, and its
+  // trampolines, are written to /tmp/perf-<pid>.map for perf, through the runtime's
+  // profiler callbacks. Entries are never removed: the map is for one profiled run.
+  struct JitMapProfiler;
+  std::FILE* g_JitMap = nullptr;
+  using JitDoneCallback = void (*)(JitMapProfiler*, MonoMethod*, void*);
+  using CodeBufferCallback = void (*)(JitMapProfiler*, const unsigned char*, std::uint64_t, int, const void*);
+
+  void WriteJitMapMethod(JitMapProfiler*, MonoMethod* method, void* jitInfo)
+  {
+    using CodeStart = void* (*)(void*);
+    using CodeSize = int (*)(void*);
+    using FullName = char* (*)(MonoMethod*, mono_bool);
+    static const auto start = reinterpret_cast<CodeStart>(FindRuntimeLibrarySymbol(gMono.module, "mono_jit_info_get_code_start"));
+    static const auto size = reinterpret_cast<CodeSize>(FindRuntimeLibrarySymbol(gMono.module, "mono_jit_info_get_code_size"));
+    static const auto fullName = reinterpret_cast<FullName>(FindRuntimeLibrarySymbol(gMono.module, "mono_method_full_name"));
+    if (start == nullptr || size == nullptr || fullName == nullptr)
+      return;
+    char* name = fullName(method, true);
+    std::fprintf(g_JitMap, "%llx %x %s\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(start(jitInfo))), unsigned(size(jitInfo)), name != nullptr ? name : "?");
+    std::fflush(g_JitMap);
+    gMono.g_free(name);
+  }
+
+  void WriteJitMapCodeBuffer(JitMapProfiler*, const unsigned char* buffer, std::uint64_t size, int type, const void* data)
+  {
+    // A method's own buffer comes through the compiled-method callback with its name.
+    if (type == 0)
+      return;
+    static const char* const kTypes[] = {"method", "method trampoline", "unbox trampoline", "imt trampoline", "generics trampoline", "specific trampoline", "helper", "monitor", "delegate invoke", "exception handling"};
+    const char* kind = type >= 0 && type < int(sizeof(kTypes) / sizeof(kTypes[0])) ? kTypes[type] : "code";
+    // A specific trampoline's data is its name.
+    const char* name = type == 5 && data != nullptr ? static_cast<const char*>(data) : "";
+    std::fprintf(g_JitMap, "%llx %llx [runtime %s] %s\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(buffer)), static_cast<unsigned long long>(size), kind, name);
+    std::fflush(g_JitMap);
+  }
+
+  void StartJitMapWhenAsked()
+  {
+    const char* options = GetEnvironmentValue("MONO_ENV_OPTIONS");
+    if (options == nullptr || std::strstr(options, "--jitmap") == nullptr || g_JitMap != nullptr)
+      return;
+    using Create = void* (*)(JitMapProfiler*);
+    using SetJitDone = void (*)(void*, JitDoneCallback);
+    using SetCodeBuffer = void (*)(void*, CodeBufferCallback);
+    const auto create = reinterpret_cast<Create>(FindRuntimeLibrarySymbol(gMono.module, "mono_profiler_create"));
+    const auto setJitDone = reinterpret_cast<SetJitDone>(FindRuntimeLibrarySymbol(gMono.module, "mono_profiler_set_jit_done_callback"));
+    const auto setCodeBuffer = reinterpret_cast<SetCodeBuffer>(FindRuntimeLibrarySymbol(gMono.module, "mono_profiler_set_jit_code_buffer_callback"));
+    if (create == nullptr || setJitDone == nullptr || setCodeBuffer == nullptr)
+      return;
+    char path[64];
+    std::snprintf(path, sizeof(path), "/tmp/perf-%d.map", PlatformCurrentProcessId());
+    g_JitMap = std::fopen(path, "w");
+    if (g_JitMap == nullptr)
+      return;
+    void* handle = create(nullptr);
+    setJitDone(handle, &WriteJitMapMethod);
+    setCodeBuffer(handle, &WriteJitMapCodeBuffer);
   }
 }
 
@@ -206,6 +268,7 @@ bool StartScriptingRuntime(const MonoPathList& searchPaths, EngineString configD
     }
   }
   gMono.mono_debug_init(kMonoDebugFormatMono);
+  StartJitMapWhenAsked();
   if (!HasCoreLibrary(searchPaths))
     return false;
 
