@@ -83,12 +83,7 @@ bool CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
     // stretches of one class, and a look-up per object showed in the loading
     // thread's profile of a large level.
     const SerializedFile::ObjectTable& records = file->GetObjects();
-    // Written through a pointer and cut to length after: a push_back a record kept
-    // the list's end in memory through the walk.
-    const size_t first = localIDs.size();
-    localIDs.resize(first + records.size());
-    SInt32* const listed = localIDs.data();
-    size_t count = first;
+    localIDs.reserve(localIDs.size() + records.size());
     int lastClassID = -1;
     bool loadable = false, global = false, levelManager = false;
     for (const SerializedObjectRecord& record : records)
@@ -111,11 +106,10 @@ bool CollectLevelObjects(const EngineString& levelPath, int mode, LevelLocalIDLi
         // An added level keeps the current level's managers, except for its lightmaps.
         if (mode == kLoadLevelAdditive && classID != kLightmapSettingsClassID)
           continue;
-        managerIndices.push_back(int(count));
+        managerIndices.push_back(int(localIDs.size()));
       }
-      listed[count++] = record.localID;
+      localIDs.push_back(record.localID);
     }
-    localIDs.resize(count);
   }
   persistent->UnlockStreams();
   return file != nullptr;
