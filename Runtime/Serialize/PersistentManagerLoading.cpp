@@ -135,7 +135,6 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
   ExcludeQueuedAndLiveIDs(ids.data(), count);
   RepeatedFlags repeated;   // an ID listed twice is read once
   MarkRepeatedIDs(ids.data(), count, repeated);
-  LoadProgressStepper stepper(progress);
   for (int i = 0; i < count; ++i)
   {
     SInt32 id = ids[size_t(i)];
@@ -146,9 +145,8 @@ void PersistentManager::LoadObjectsThreaded(const SInt32* instanceIDs, int count
         if (SerializedFile* file = AccessStream(identifier.serializedFileIndex).stream)
           ReadIntoQueue(*file, identifier.serializedFileIndex, identifier.localIdentifierInFile, id, true);
     }
-    stepper.Step();
+    StepProgress(progress);
   }
-  stepper.Flush();
   Mutex::AutoLock integration(m_IntegrationMutex);
   m_BeingLoaded.clear();
 }
@@ -220,17 +218,13 @@ int PersistentManager::LoadWholeFile(const EngineString& path, const SInt32* loc
   // The file's objects are made one after another and mostly live and die
   // together: their blocks share the heap's larger runs.
   AllocationBatchScope batch(kMemBaseObject);
-  // A step once an object; the reads are calls that might change anything, so a
-  // plain Step would reload and store the count through memory each time.
-  LoadProgressStepper stepper(progress);
   for (int i = 0; i < count; ++i)
   {
     SInt32 id = outInstanceIDs[i];
     if (id != 0 && repeated[size_t(i)] == 0)
       ReadIntoQueueUnlessBeingLoaded(*file, fileIndex, localIDs[i], id, !sceneMode, true);
-    stepper.Step();
+    StepProgress(progress);
   }
-  stepper.Flush();
   PopActiveFile();
   {
     Mutex::AutoLock integration(m_IntegrationMutex);

@@ -1,7 +1,6 @@
 // The progress a batch load shows.
 #include <gtest/gtest.h>
 #include <algorithm>
-#include <limits>
 #include "Runtime/Serialize/LoadProgress.h"
 
 namespace
@@ -67,62 +66,5 @@ TEST(LoadProgress, ShownValueStaysWithinOneVisibleStepOfTheCount)
     }
     EXPECT_FLOAT_EQ(shown.load(), 0.9f);
   }
-}
-
-// A loop's stepper keeps the steps that only count in registers: the shown value after
-// every step, and the count and next look at the end, are those of a Step each.
-TEST(LoadProgress, StepperEndsAsAStepEachWould)
-{
-  struct Case
-  {
-    const char* name;
-    bool withShown;
-    float scale;
-    float total;
-    float done;   // where the count stands before the loop
-    int steps;
-  };
-  const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Case cases[] = {
-    {"a level's objects", true, 0.9f, 10000, 0, 10000},
-    {"after other steps, past the total", true, 0.9f, 3001, 500, 2600},
-    {"scale above one", true, 3.0f, 777, 0, 777},
-    {"tiny scale: looks far apart", true, 1e-6f, 5000, 0, 5000},
-    {"no shown value", false, 0.9f, 100, 0, 150},
-    {"total not whole: a Step each", true, 0.9f, 1000.5f, 0, 1001},
-    {"NaN scale", true, nan, 300, 0, 300},
-    {"nothing counted", true, 0.9f, 0, 0, 3},
-    {"past what a float counts", true, 0.9f, 3.0e7f, 16777200.0f, 40},
-  };
-  for (const Case& c : cases)
-  {
-    SCOPED_TRACE(c.name);
-    std::atomic<float> shownPlain{0}, shownStepped{0};
-    LoadProgress plain, stepped;
-    for (LoadProgress* progress : {&plain, &stepped})
-    {
-      progress->shown = c.withShown ? (progress == &plain ? &shownPlain : &shownStepped) : nullptr;
-      progress->scale = c.scale;
-      progress->total = c.total;
-      progress->done = c.done;
-    }
-    {
-      LoadProgressStepper stepper(&stepped);
-      for (int i = 0; i < c.steps; ++i)
-      {
-        plain.Step();
-        stepper.Step();
-        ASSERT_EQ(shownStepped.load(), shownPlain.load()) << "step " << i;
-      }
-    }
-    EXPECT_EQ(stepped.done, plain.done);
-    EXPECT_EQ(stepped.total, plain.total);
-    EXPECT_TRUE(stepped.nextLook == plain.nextLook || (stepped.nextLook != stepped.nextLook && plain.nextLook != plain.nextLook));
-  }
-  // Without a progress nothing is touched.
-  LoadProgressStepper none(nullptr);
-  for (int i = 0; i < 10; ++i)
-    none.Step();
-  none.Flush();
 }
 }
