@@ -2,7 +2,8 @@
 // end of its main-thread integration (frames back to back, or 1 ms apart), beside
 // the direct whole-file load of the same file on the main thread with the same
 // bucket-order awake, and the same direct load read on a plain second thread
-// (what any loader that reads off the main thread pays on this machine).
+// (what any loader that reads off the main thread pays on this machine); each
+// also with the caches written over between levels.
 #include <benchmark/benchmark.h>
 #include <atomic>
 #include <condition_variable>
@@ -159,7 +160,7 @@ void LoadWholeFileDirectly(benchmark::State& state, bool evictCaches)
 // The direct load read by a thread of its own that sleeps between levels, while the
 // main thread polls for the end of the read and then awakes the level: the preload
 // manager's shape without its queue, hand-over or frame steps.
-void LoadWholeFileOnAnotherThread(benchmark::State& state)
+void LoadWholeFileOnAnotherThread(benchmark::State& state, bool evictCaches)
 {
   EngineString path = EnginePath(LevelFilePath());
   PersistentManager manager(2);
@@ -197,6 +198,8 @@ void LoadWholeFileOnAnotherThread(benchmark::State& state)
     AwakeLoadedLevelObjects(path, true);
     state.PauseTiming();
     DeleteLoaded(ids);
+    if (evictCaches)
+      EvictCaches();
     state.ResumeTiming();
   }
   {
@@ -221,7 +224,7 @@ BENCHMARK(BM_preload_Level10k_DirectWholeFile)->Unit(benchmark::kMillisecond)->U
 
 void BM_preload_Level10k_DirectWholeFileOnAnotherThread(benchmark::State& state)
 {
-  LoadWholeFileOnAnotherThread(state);
+  LoadWholeFileOnAnotherThread(state, false);
 }
 BENCHMARK(BM_preload_Level10k_DirectWholeFileOnAnotherThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -237,4 +240,11 @@ void BM_preload_ColdLevel10k_DirectWholeFile(benchmark::State& state)
   LoadWholeFileDirectly(state, true);
 }
 BENCHMARK(BM_preload_ColdLevel10k_DirectWholeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a read on a second core costs after the same write, without the preload manager.
+void BM_preload_ColdLevel10k_DirectWholeFileOnAnotherThread(benchmark::State& state)
+{
+  LoadWholeFileOnAnotherThread(state, true);
+}
+BENCHMARK(BM_preload_ColdLevel10k_DirectWholeFileOnAnotherThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
