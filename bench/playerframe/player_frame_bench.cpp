@@ -309,16 +309,25 @@ void BM_playerframe_Courtyard_ReplayedGLCalls(benchmark::State& state)
   gltrace::Trace& trace = s_Game->trace;
   if (trace.frameEnds.empty())
   {
+    // With the threaded client the calls are made on the device's thread, up to a frame
+    // behind the main thread: the recording starts, each frame ends and the recording
+    // stops while this thread owns the device, which waits until the device's thread
+    // has run every queued command and let go of the context (without the thread the
+    // ownership is a no-op). The recorder reads the client-array state it starts from
+    // with the context current here.
+    std::unique_ptr<gltrace::GLTraceRecorder> recorder;
     {
-      gltrace::GLTraceRecorder recorder(trace);
-      for (int i = 0; i < kFrames; ++i)
-      {
-        Frame();
-        recorder.EndFrame();
-      }
+      ScopedGfxThreadOwnership ownership;
+      recorder = std::make_unique<gltrace::GLTraceRecorder>(trace);
     }
-    GetGfxDevice().FinishRendering();
+    for (int i = 0; i < kFrames; ++i)
+    {
+      Frame();
+      ScopedGfxThreadOwnership ownership;
+      recorder->EndFrame();
+    }
     ScopedGfxThreadOwnership ownership;
+    recorder.reset();
     s_Game->recordedPixels = ReadBackBuffer();
     if (const char* out = std::getenv("PFB_PIXELS"))
     {
