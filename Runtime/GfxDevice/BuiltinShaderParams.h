@@ -51,6 +51,9 @@ bool FindBuiltinStateMatrix(const char* name, int* index);
 bool FindBuiltinVectorParam(const char* name, int* index);
 bool FindBuiltinMatrixParam(const char* name, int* index);
 bool FindBuiltinTexEnvParam(const char* name, int* index);
+// The index of a built-in vector or matrix by name, -1 when there is none.
+inline int BuiltinVector(const char* name) { int index = -1; FindBuiltinVectorParam(name, &index); return index; }
+inline int BuiltinMatrix(const char* name) { int index = -1; FindBuiltinMatrixParam(name, &index); return index; }
 
 // The sorted look-up tables are built on first use; these make and free them
 // explicitly (property names call the first, shutdown the second).

@@ -54,20 +54,6 @@ Vector4f ToVector(const ColorRGBAf& c)
 {
   return Vector4f(c.r, c.g, c.b, c.a);
 }
-
-int BuiltinVector(const char* name)
-{
-  int index = -1;
-  FindBuiltinVectorParam(name, &index);
-  return index;
-}
-
-int BuiltinMatrix(const char* name)
-{
-  int index = -1;
-  FindBuiltinMatrixParam(name, &index);
-  return index;
-}
 }
 
 namespace

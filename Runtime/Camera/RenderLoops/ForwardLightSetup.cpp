@@ -12,20 +12,6 @@
 
 namespace
 {
-int BuiltinVector(const char* name)
-{
-  int index = -1;
-  FindBuiltinVectorParam(name, &index);
-  return index;
-}
-
-int BuiltinMatrix(const char* name)
-{
-  int index = -1;
-  FindBuiltinMatrixParam(name, &index);
-  return index;
-}
-
 ColorRGBAf StoredColor(const Light& light)
 {
   return GetActiveColorSpace() == 1 ? GammaToLinearSpaceColor(light.GetColor()) : light.GetColor();

@@ -38,20 +38,6 @@ void SetGlobalShadowTexture(RenderTexture* map)
   GetGlobalProperties().SetTexture(name.index, &info);
 }
 
-int BuiltinVector(const char* name)
-{
-  int index = -1;
-  FindBuiltinVectorParam(name, &index);
-  return index;
-}
-
-int BuiltinMatrix(const char* name)
-{
-  int index = -1;
-  FindBuiltinMatrixParam(name, &index);
-  return index;
-}
-
 bool DualLightmaps()
 {
   const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
