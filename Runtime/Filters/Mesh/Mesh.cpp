@@ -317,7 +317,10 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t subme
 
   uint16_t* dst = reinterpret_cast<uint16_t*>(m_IndexBuffer.data() + sm.firstByte);
   if (indices16)
-    std::memcpy(dst, indices, size_t(count) * sizeof(uint16_t));
+  {
+    if (count > 0)  // an empty mesh's buffer has no data pointer
+      std::memcpy(dst, indices, size_t(count) * sizeof(uint16_t));
+  }
   else
     for (uint32_t i = 0; i < count; ++i)
       dst[i] = uint16_t(static_cast<const uint32_t*>(indices)[i]);
