@@ -123,7 +123,7 @@ private:
   std::vector<PassEntries, STLAllocator<PassEntries, kMemRenderer> > m_PassCache;
   PassCacheEntry m_ShadowCasterCache;
   // Recordings dropped by a change before they were ever replayed, in a row: a material
-  // changed between all its uses (a GUI material given each element's texture) is
+  // changed between all its uses (given each object's texture by a script, say) is
   // applied directly instead, and recorded again only now and then to see if that ended.
   uint8_t m_WastedRecordings = 0;
   uint8_t m_SkippedRecordings = 0;

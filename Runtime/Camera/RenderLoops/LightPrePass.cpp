@@ -43,16 +43,9 @@ constexpr int kColorARGB32 = 0, kColorDepth = 1, kColorARGBHalf = 2;
 constexpr int kDepthNone = 0, kDepth24Stencil = 2;
 constexpr int kHideAndDontSave = 13;
 
-int BuiltinVectorIndex(const char* name)
-{
-  int index = -1;
-  FindBuiltinVectorParam(name, &index);
-  return index;
-}
-
 void SetBuiltinVector(const char* name, const Vector4f& v)
 {
-  const int index = BuiltinVectorIndex(name);
+  const int index = BuiltinVector(name);
   if (index >= 0)
     GetGfxDevice().GetBuiltinParamValues().SetVectorParam(index, v);
 }

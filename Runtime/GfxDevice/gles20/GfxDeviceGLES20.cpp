@@ -39,19 +39,13 @@ struct GLESVectorIndices
 {
   int ffColor, alphaRef, fogColor, fogParams, emission, ambient, diffuse, specular, shininess, envColor0, lightModelAmbient;
 };
-int VectorIndex(const char* name)
-{
-  int index = -1;
-  FindBuiltinVectorParam(name, &index);
-  return index;
-}
 const GLESVectorIndices& Indices()
 {
   static const GLESVectorIndices indices = {
-    VectorIndex("_glesFFColor"), VectorIndex("_glesAlphaTestReference"), VectorIndex("_glesFogColor"),
-    VectorIndex("_glesFogParams"), VectorIndex("_glesFrontMaterial.emission"), VectorIndex("_glesFrontMaterial.ambient"),
-    VectorIndex("_glesFrontMaterial.diffuse"), VectorIndex("_glesFrontMaterial.specular"),
-    VectorIndex("_glesFrontMaterial.shininess"), VectorIndex("_glesTextureEnvColor0"), VectorIndex("glstate_lightmodel_ambient")};
+    BuiltinVector("_glesFFColor"), BuiltinVector("_glesAlphaTestReference"), BuiltinVector("_glesFogColor"),
+    BuiltinVector("_glesFogParams"), BuiltinVector("_glesFrontMaterial.emission"), BuiltinVector("_glesFrontMaterial.ambient"),
+    BuiltinVector("_glesFrontMaterial.diffuse"), BuiltinVector("_glesFrontMaterial.specular"),
+    BuiltinVector("_glesFrontMaterial.shininess"), BuiltinVector("_glesTextureEnvColor0"), BuiltinVector("glstate_lightmodel_ambient")};
   return indices;
 }
 

@@ -809,11 +809,7 @@ void GfxDeviceClient::SetLight(int index, const GfxVertexLight& light)
 void GfxDeviceClient::SetAmbient(const float color[4])
 {
   // Set before every forward draw: the name is looked up once.
-  static const int ambientIndex = [] {
-    int index = -1;
-    FindBuiltinVectorParam("glstate_lightmodel_ambient", &index);
-    return index;
-  }();
+  static const int ambientIndex = BuiltinVector("glstate_lightmodel_ambient");
   if (ambientIndex >= 0)
     m_BuiltinParamValues.SetVectorParam(ambientIndex, Vector4f(color[0], color[1], color[2], color[3]));
   if (!WritesCommands())
