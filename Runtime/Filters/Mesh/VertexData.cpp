@@ -124,6 +124,14 @@ void VertexData::ComputeChannels(ChannelInfoArray& out, uint32_t channels) const
   }
 }
 
+uint32_t VertexData::LaidOutChannels() const
+{
+  uint32_t mask = 0;
+  for (const StreamInfo& s : m_Streams.streams)
+    mask |= s.channelMask;
+  return mask;
+}
+
 int VertexData::GetNonEmptyStreamCount() const
 {
   int n = 0;
@@ -148,6 +156,8 @@ void VertexData::Resize(uint32_t vertexCount, uint32_t channels, const StreamInf
     }
   }
   const uint32_t newSize = ComputeStreamLayout(templateStreams, channels, vertexCount);
+  // A channel no stream lays out has no bytes: it is not kept as present.
+  channels &= LaidOutChannels();
   ChannelInfoArray temp;
   ComputeChannels(temp, channels);
   bool sameOffsets = true;
@@ -252,6 +262,12 @@ void VertexData::FinishRead(const StreamInfoFields* stored, uint32_t channels, u
 {
   (void)previousChannels;
   channels &= kVertexChannelMaskAll;
+  // A stored channel set naming channels no stream holds would have readers take
+  // bytes that are not there.
+  uint32_t held = 0;
+  for (int s = 0; s < kMaxVertexStreams; ++s)
+    held |= stored[s].channelMask;
+  channels &= held;
   // Offsets and strides are computed from the masks and aligns, never taken from the data.
   if (!StoredLayoutFits(stored, channels, m_VertexCount, m_DataSize))
   {

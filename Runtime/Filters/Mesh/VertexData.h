@@ -97,6 +97,7 @@ public:
   static bool StoredLayoutFits(const StreamInfoFields* streams, uint32_t channels, uint32_t vertexCount, uint64_t dataSize);
 
 private:
+  uint32_t LaidOutChannels() const;
   void AllocateBlock(uint32_t size);
   void FreeBlock();
   // After a read: refuses a block the layout does not fit, and moves data stored in

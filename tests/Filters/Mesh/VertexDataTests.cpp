@@ -64,6 +64,9 @@ TEST(VertexDataLayout, TableOfLayouts)
         EXPECT_EQ(info.stride, ch == 1 && c.twoStreams ? c.stride1 : c.stride0) << ch;
       }
     }
+    // The channel set names just the channels a stream lays out.
+    for (int ch = 0; ch < kShaderChannelCount; ++ch)
+      EXPECT_EQ((data.GetChannelMask() >> ch) & 1u, data.HasChannel(ch) ? 1u : 0u) << ch;
     // The block is 32-byte aligned and carries 16 bytes of slack, even when empty.
     ASSERT_NE(data.GetDataPtr(), nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(data.GetDataPtr()) % 32, 0u);
@@ -147,6 +150,19 @@ TEST(VertexDataTransfer, RoundTripAndChannelsFromStreamMasks)
   ReadDirect<DirectBinaryRead>(read, bytes);
   EXPECT_EQ(read.GetChannelMask(), 0x0Bu) << "stream 0 was written with the mask it holds";
   EXPECT_EQ(read.GetChannel(kShaderChannelTexCoord0).offset, 24u);
+}
+
+TEST(VertexDataTransfer, StoredChannelsNoStreamHoldsAreDropped)
+{
+  // Stream 0 holds positions only, yet the stored set names all six channels.
+  MemoryStreamBuffer bytes = WrittenVertexData(4, 0x01);
+  Poke(bytes, kChannelsAt, 0x3F);
+  VertexData read;
+  ReadDirect<DirectBinaryRead>(read, bytes);
+  EXPECT_EQ(read.GetChannelMask(), 0x01u);
+  EXPECT_EQ(read.GetVertexSize(), 12u);
+  EXPECT_FALSE(read.HasChannel(kShaderChannelTangent));
+  EXPECT_EQ(read.GetDataPtr()[47], 47);
 }
 
 TEST(VertexDataTransfer, EmptyBlobStillHasSlack)
