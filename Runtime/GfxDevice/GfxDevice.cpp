@@ -314,6 +314,17 @@ int GfxDevice::EndStaticBatching(VBO& vbo, const Matrix4x4f& world, int transfor
 
 // ---------------------------------------------------------------- dynamic batching
 
+namespace
+{
+constexpr uint32_t kPositionNormalUv = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
+
+bool HasAvx2()
+{
+  static const bool s_HasAvx2 = __builtin_cpu_supports("avx2");
+  return s_HasAvx2;
+}
+}
+
 bool GfxDevice::BeginBatch(const ChannelAssignments& channels, uint32_t channelMask, int maxVertices, int maxIndices, bool strips)
 {
   DynamicBatchState& b = m_DynamicBatch;
@@ -336,6 +347,9 @@ bool GfxDevice::BeginBatch(const ChannelAssignments& channels, uint32_t channelM
     GetDynamicVBO().ReleaseChunk(0, 0);
     b.open = false;
   }
+  // What the common case of AppendMeshToBatch needs of the batch, asked once here.
+  b.fastLayout = b.open && !strips && channelMask == kPositionNormalUv && HasAvx2();
+  b.vertexLimit = std::min(b.maxVertices, 65536u);
   return b.open;
 }
 
@@ -630,13 +644,6 @@ const std::array<InterleavedWriter, 64>& InterleavedWriters()
   return s_HasAvx ? kInterleavedWritersAvx : kInterleavedWriters;
 }
 
-constexpr uint32_t kPositionNormalUv = (1u << kShaderChannelVertex) | (1u << kShaderChannelNormal) | (1u << kShaderChannelTexCoord0);
-
-bool HasAvx2()
-{
-  static const bool s_HasAvx2 = __builtin_cpu_supports("avx2");
-  return s_HasAvx2;
-}
 
 // Position, normal and uv already interleaved as the batch writes them (32 bytes a
 // vertex), on a CPU with AVX2: the vertex's sums in the lanes where it is written, lanes
@@ -674,6 +681,14 @@ __attribute__((target("avx2"))) void WritePositionNormalUvAvx2(const Matrix4x4f&
   for (int v = 0; v < vertexCount; ++v, src += 32, out += 32)
     WritePositionNormalUv(m, src, out);
 }
+
+// The common case's whole append in one call: the indices rebased, then the vertices.
+__attribute__((target("avx2"))) void AppendPositionNormalUvAvx2(const Matrix4x4f& world, const uint8_t* src, uint8_t* out, int vertexCount,
+                                                               uint16_t* indexOut, const uint16_t* indexSrc, int indexCount, int rebase)
+{
+  CopyRebased(indexOut, indexSrc, indexCount, rebase);
+  WritePositionNormalUvAvx2(world, src, out, vertexCount);
+}
 }
 
 int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData& mesh, int firstVertex, int vertexCount,
@@ -683,16 +698,15 @@ int GfxDevice::AppendMeshToBatch(const Matrix4x4f& world, const VertexUploadData
   // uv interleaved as the batch writes them, with room left, on a CPU with AVX2.
   DynamicBatchState& b = m_DynamicBatch;
   const uint8_t* const position = static_cast<const uint8_t*>(mesh.channelData[kShaderChannelVertex]);
-  if (b.open && !b.strips && b.channelMask == kPositionNormalUv && vertexCount > 0 && indexCount > 0 && indices.indices != nullptr &&
-      mesh.commonStride == 32 && position != nullptr && mesh.channelData[kShaderChannelNormal] == position + 12 &&
-      mesh.channelData[kShaderChannelTexCoord0] == position + 24 && b.vertexCount + uint32_t(vertexCount) <= b.maxVertices &&
-      b.vertexCount + uint32_t(vertexCount) <= 65536u && b.indexCount + uint32_t(indexCount) <= b.maxIndices && HasAvx2())
+  if (b.fastLayout && vertexCount > 0 && indexCount > 0 && indices.indices != nullptr && mesh.commonStride == 32 && position != nullptr &&
+      mesh.channelData[kShaderChannelNormal] == position + 12 && mesh.channelData[kShaderChannelTexCoord0] == position + 24 &&
+      b.vertexCount + uint32_t(vertexCount) <= b.vertexLimit && b.indexCount + uint32_t(indexCount) <= b.maxIndices)
   {
     const uint16_t* src = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(indices.indices) + firstIndexByte);
-    CopyRebased(b.indexWrite, src, indexCount, int(b.vertexCount) - firstVertex);
+    AppendPositionNormalUvAvx2(world, position + size_t(firstVertex) * 32, b.vertexWrite, vertexCount, b.indexWrite, src, indexCount,
+                               int(b.vertexCount) - firstVertex);
     b.indexWrite += indexCount;
     b.indexCount += uint32_t(indexCount);
-    WritePositionNormalUvAvx2(world, position + size_t(firstVertex) * 32, b.vertexWrite, vertexCount);
     b.vertexWrite += size_t(vertexCount) * 32;
     b.vertexCount += uint32_t(vertexCount);
     ++b.meshCount;
@@ -792,6 +806,7 @@ int GfxDevice::EndBatch(int transformType, uint32_t drawArgument)
   if (!b.open)
     return 0;
   b.open = false;
+  b.fastLayout = false;
   DynamicVBO& vbo = GetDynamicVBO();
   vbo.ReleaseChunk(b.vertexCount, b.indexCount);
   SetWorldMatrixAndType(Matrix4x4f::Identity(), transformType);

@@ -136,6 +136,9 @@ private:
     uint32_t maxIndices = 0;
     bool strips = false;
     bool open = false;
+    // Open, a triangle list of position, normal and uv, on a CPU with AVX2.
+    bool fastLayout = false;
+    uint32_t vertexLimit = 0;   // maxVertices, at most what 16-bit indices reach
     uint8_t* vertexWrite = nullptr;
     uint16_t* indexWrite = nullptr;
     uint16_t* indexBase = nullptr;

@@ -286,6 +286,8 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
       // The head's mesh has its buffer and nothing missing; a following instance of the
       // same mesh has the same.
       Mesh* checked = mesh;
+      // Whether every item draws the head's submesh of the head's mesh.
+      bool sameSubMesh = true;
       for (; next < count; ++next)
       {
         const DrawBatchItem& item = items[next];
@@ -304,8 +306,10 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
           break;
         vertexTotal += vertices;
         indexTotal = indices;
+        sameSubMesh = sameSubMesh && itemMesh == mesh && itemSub == sub;
       }
-      if (!RenderDynamicBatch(items + first, next - first, vertexTotal, indexTotal, channelMask, channels, topology != 0))
+      if (!RenderDynamicBatch(items + first, next - first, vertexTotal, indexTotal, channelMask, channels, topology != 0,
+                              sameSubMesh ? mesh : nullptr, sub))
         DrawOneByOne(items + first, next - first, channels);
       first = next;
       continue;
@@ -345,7 +349,7 @@ bool MeshRenderer::RenderStaticBatch(Mesh& mesh, VBO& vbo, const DrawBatchItem* 
 }
 
 bool MeshRenderer::RenderDynamicBatch(const DrawBatchItem* items, int count, int vertexTotal, int indexTotal, uint32_t channelMask,
-                                      const ChannelAssignments& channels, bool strips)
+                                      const ChannelAssignments& channels, bool strips, Mesh* sharedMesh, const SubMesh* sharedSub)
 {
   if (count <= 1)
     return false;
@@ -363,6 +367,25 @@ bool MeshRenderer::RenderDynamicBatch(const DrawBatchItem* items, int count, int
   Mesh* previous = nullptr;
   VertexUploadData vertices;
   IndexBufferData indices;
+  if (sharedMesh != nullptr)
+  {
+    // One submesh for the whole run (the run check saw each item's): the renderers are
+    // not visited again.
+    uint32_t missing = 0;
+    sharedMesh->GetVertexUploadData(vertices, channelMask, missing);
+    IndexUploadData upload;
+    sharedMesh->GetIndexUploadData(upload);
+    indices.indices = upload.indices;
+    indices.count = uint32_t(upload.indexCount);
+    sharedMesh->SetCPUFence(fence);
+    const int firstVertex = int(sharedSub->firstVertex), vertexCount = int(sharedSub->vertexCount);
+    const int firstByte = int(sharedSub->firstByte), indexCount = int(sharedSub->indexCount);
+    for (int i = 0; i < count; ++i)
+      device.AppendMeshToBatch(items[i].matrix, vertices, firstVertex, vertexCount, indices, firstByte, indexCount);
+    triangles = sharedSub->triangleCount * uint32_t(count);
+    transformType = items[count - 1].transformType;
+    count = 0;
+  }
   for (int i = 0; i < count; ++i)
   {
     Mesh* mesh = items[i].renderer->GetMeshForRendering();

@@ -69,15 +69,18 @@ private:
   Mesh* GetMeshForRenderingChecked();
   static bool RenderStaticBatch(Mesh& mesh, VBO& vbo, const DrawBatchItem* items, int count, const ChannelAssignments& channels,
                                 uint32_t missing);
+  // sharedMesh: every item draws sharedSub of it (else null, each item's own).
   static bool RenderDynamicBatch(const DrawBatchItem* items, int count, int vertexTotal, int indexTotal, uint32_t channelMask,
-                                 const ChannelAssignments& channels, bool strips);
+                                 const ChannelAssignments& channels, bool strips, Mesh* sharedMesh, const SubMesh* sharedSub);
 
-  IntrusiveListNode m_MeshNode;
+  // What GetMeshForRendering reads first, side by side (one cache line when the batch
+  // runs over many renderers).
   Mesh* m_CachedMesh;
-  PPtr<Mesh> m_Mesh;
   ScaledMeshCache* m_Scaled;
   bool m_CheckScale;
   bool m_MeshChanged;
+  IntrusiveListNode m_MeshNode;
+  PPtr<Mesh> m_Mesh;
 };
 
 // The submesh at min(index, count - 1), compared unsigned; null for a mesh without submeshes.
