@@ -51,6 +51,11 @@ public:
   {
     return !failBatches && TraceGfxDevice::BeginBatch(channels, channelMask, maxVertices, maxIndices, strips);
   }
+  int EndBatch(int transformType, uint32_t drawArgument) override
+  {
+    lastBatchDrawArgument = drawArgument;
+    return TraceGfxDevice::EndBatch(transformType, drawArgument);
+  }
   int CountOf(const char* name) const
   {
     int n = 0;
@@ -60,6 +65,7 @@ public:
   }
   DrawCounts counts;
   bool failBatches = false;   // BeginBatch answers false (no device buffer)
+  uint32_t lastBatchDrawArgument = 0;   // the last EndBatch's (a dynamic batch's triangles)
 };
 
 class MeshRendererFixture : public CameraFixture

@@ -4,6 +4,7 @@
 #include "Runtime/Filters/MeshRenderers/DrawBatcher.h"
 #include "Runtime/Filters/MeshRenderers/StaticBatching.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/GfxDevice/null/NullDynamicVBO.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
 namespace
@@ -66,6 +67,51 @@ TEST_F(MeshRendererTest, DynamicRunsSplitAtTheVertexAndIndexLimits)
     for (uint32_t n : c.vertexCounts)
       items.push_back(Item(MakeMeshObject("Row", MakeRowMesh(n))));
     EXPECT_EQ(Draw(items), c.expected) << c.what;
+  }
+}
+
+// Each item of a dynamic batch lands in the chunk through its own matrix, its indices
+// rebased, whether the run repeats one mesh or mixes meshes anywhere in it.
+TEST_F(MeshRendererTest, DynamicBatchWritesEveryItemThroughItsOwnMatrix)
+{
+  Mesh* meshes[] = {MakeRowMesh(4), MakeRowMesh(6)};
+  const std::vector<std::vector<int>> runs = {{0, 0, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {1, 1}};
+  for (const std::vector<int>& run : runs)
+  {
+    SCOPED_TRACE(testing::Message() << "run of " << run.size() << " starting with mesh " << run[0] << ", last " << run.back());
+    std::vector<DrawBatchItem> items;
+    for (size_t i = 0; i < run.size(); ++i)
+    {
+      DrawBatchItem item = Item(MakeMeshObject("Item", meshes[run[i]]));
+      item.matrix.MakeTranslation(Vector3f(float(10 * (i + 1)), float(i), -float(i)));
+      items.push_back(item);
+    }
+    EXPECT_EQ(Draw(items), (std::vector<int>{1, 0, 0}));
+    NullDynamicVBO& vbo = static_cast<NullDynamicVBO&>(Device().GetDynamicVBO());
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(vbo.GetChunk(vbo.GetChunkChannelMask(), 1, 1, kDrawIndexedTriangles, &vertices, &indices));
+    const float* v = static_cast<const float*>(vertices);
+    const uint16_t* idx = static_cast<const uint16_t*>(indices);
+    uint32_t base = 0, triangles = 0;
+    for (size_t i = 0; i < run.size(); ++i)
+    {
+      const uint32_t count = run[i] == 0 ? 4 : 6;
+      for (uint32_t k = 0; k < count; ++k, v += 8)
+      {
+        const float expected[8] = {float(k / 2) + float(10 * (i + 1)), float(k % 2) + float(i), -float(i), 0, 0, 1, float(k), 0};
+        for (int c = 0; c < 8; ++c)
+          EXPECT_EQ(v[c], expected[c]) << "item " << i << " vertex " << k << " float " << c;
+      }
+      for (uint32_t t = 0; t + 2 < count; ++t)
+        for (uint32_t c = 0; c < 3; ++c)
+          EXPECT_EQ(*idx++, uint16_t(base + t + c)) << "item " << i << " triangle " << t;
+      base += count;
+      triangles += count - 2;
+    }
+    EXPECT_EQ(vbo.GetReleasedVertices(), base);
+    EXPECT_EQ(Device().lastBatchDrawArgument, triangles);
+    vbo.ReleaseChunk(0, 0);
   }
 }
 
