@@ -667,7 +667,7 @@ __attribute__((target("avx2"))) inline void WritePositionNormalUv(const Position
   _mm256_storeu_ps(reinterpret_cast<float*>(out), _mm256_blend_ps(r, _mm256_loadu_ps(reinterpret_cast<const float*>(src)), 0xC0));
 }
 
-__attribute__((target("avx2"))) void WritePositionNormalUvAvx2(const Matrix4x4f& world, const uint8_t* src, uint8_t* out, int vertexCount)
+__attribute__((target("avx2"))) inline PositionNormalUvColumns PositionNormalUvColumnsOf(const Matrix4x4f& world)
 {
   const float* f = world.m_Data;
   // Each column's rows 0-2, then rows 0-2 again from lane 3 (the normal's).
@@ -678,6 +678,12 @@ __attribute__((target("avx2"))) void WritePositionNormalUvAvx2(const Matrix4x4f&
   m.c2 = _mm256_permutevar_ps(_mm256_broadcast_ps(reinterpret_cast<const __m128*>(f + 8)), spread);
   m.c3 = _mm256_blend_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 12)), _mm256_set1_ps(-0.0f), 0xF8);
   m.pick = _mm256_setr_epi32(0, 0, 0, 3, 3, 3, 3, 3);
+  return m;
+}
+
+__attribute__((target("avx2"))) void WritePositionNormalUvAvx2(const Matrix4x4f& world, const uint8_t* src, uint8_t* out, int vertexCount)
+{
+  const PositionNormalUvColumns m = PositionNormalUvColumnsOf(world);
   for (int v = 0; v < vertexCount; ++v, src += 32, out += 32)
     WritePositionNormalUv(m, src, out);
 }
@@ -687,7 +693,9 @@ __attribute__((target("avx2"))) void AppendPositionNormalUvAvx2(const Matrix4x4f
                                                                uint16_t* indexOut, const uint16_t* indexSrc, int indexCount, int rebase)
 {
   CopyRebased(indexOut, indexSrc, indexCount, rebase);
-  WritePositionNormalUvAvx2(world, src, out, vertexCount);
+  const PositionNormalUvColumns m = PositionNormalUvColumnsOf(world);
+  for (int v = 0; v < vertexCount; ++v, src += 32, out += 32)
+    WritePositionNormalUv(m, src, out);
 }
 }
 

@@ -288,6 +288,18 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
       Mesh* checked = mesh;
       // Whether every item draws the head's submesh of the head's mesh.
       bool sameSubMesh = true;
+      // Instances of the head's submesh first, with the checks that can differ for them;
+      // the loop below takes over at the first other item (and checks it in full).
+      const int step = int(sub->indexCount) + 3;
+      for (; next < count; ++next)
+      {
+        const DrawBatchItem& item = items[next];
+        if (item.renderer->GetMeshForRendering() != mesh || item.subsetIndex != head.subsetIndex || item.transformType != t ||
+            indexTotal + step > kMaxBatchIndices || item.renderer->GetStaticBatchMeshID() != 0)
+          break;
+        vertexTotal += int(sub->vertexCount);
+        indexTotal += step;
+      }
       for (; next < count; ++next)
       {
         const DrawBatchItem& item = items[next];

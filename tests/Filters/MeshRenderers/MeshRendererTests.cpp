@@ -49,6 +49,7 @@ TEST_F(MeshRendererTest, DynamicRunsSplitAtTheVertexAndIndexLimits)
     std::vector<uint32_t> vertexCounts;
     bool dynamicOn;
     std::vector<int> expected;   // dynamic batches, static batches, single draws
+    bool oneMesh = false;        // every item shows the first count's mesh
   };
   // A 300-vertex row has 894 indices; 35 of them reach 31290 + 3 * 34 = 31392, a 36th passes 32000.
   const std::vector<Case> cases = {
@@ -59,13 +60,16 @@ TEST_F(MeshRendererTest, DynamicRunsSplitAtTheVertexAndIndexLimits)
     {"the index total cuts before 32000", std::vector<uint32_t>(36, 300), true, {1, 0, 1}},
     {"dynamic batching off", {4, 4, 4}, false, {0, 0, 3}},
     {"one item alone is drawn singly", {4}, true, {0, 0, 1}},
+    {"instances of one mesh cut before 32000 too", std::vector<uint32_t>(36, 300), true, {1, 0, 1}, true},
+    {"instances of one 301-vertex mesh do not batch", {301, 301, 301}, true, {0, 0, 3}, true},
   };
   for (const Case& c : cases)
   {
     m_Build->SetEnableDynamicBatching(c.dynamicOn);
     std::vector<DrawBatchItem> items;
+    Mesh* shared = c.oneMesh ? MakeRowMesh(c.vertexCounts[0]) : nullptr;
     for (uint32_t n : c.vertexCounts)
-      items.push_back(Item(MakeMeshObject("Row", MakeRowMesh(n))));
+      items.push_back(Item(MakeMeshObject("Row", shared != nullptr ? shared : MakeRowMesh(n))));
     EXPECT_EQ(Draw(items), c.expected) << c.what;
   }
 }
@@ -123,6 +127,25 @@ TEST_F(MeshRendererTest, TransformTypeAndTopologyStartNewDynamicRuns)
   MeshRenderer* strip = MakeMeshObject("Strip", MakeRowMesh(4, true));
   EXPECT_EQ(Draw({Item(a), Item(b), Item(c, 0, kUniformScaleTransform)}), (std::vector<int>{1, 0, 1}));
   EXPECT_EQ(Draw({Item(a), Item(strip), Item(b)}), (std::vector<int>{0, 0, 3}));
+  // The same cuts between instances of one mesh.
+  Mesh* mesh = a->GetCachedMesh();
+  MeshRenderer* a2 = MakeMeshObject("A2", mesh);
+  MeshRenderer* a3 = MakeMeshObject("A3", mesh);
+  EXPECT_EQ(Draw({Item(a), Item(a2), Item(a3, 0, kUniformScaleTransform)}), (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(Draw({Item(a), Item(a2, 0, kUniformScaleTransform), Item(a3)}), (std::vector<int>{0, 0, 3}));
+}
+
+TEST_F(MeshRendererTest, AStaticallyBatchedInstanceEndsADynamicRunOfItsMesh)
+{
+  Mesh* mesh = MakeRowMesh(4);
+  MeshRenderer* a = MakeMeshObject("A", mesh);
+  MeshRenderer* b = MakeMeshObject("B", mesh);
+  MeshRenderer* s = MakeMeshObject("Static", mesh);
+  s->SetMaterialCount(1);
+  s->SetSubsetIndex(0, 0);
+  ASSERT_NE(s->GetStaticBatchMeshID(), 0);
+  EXPECT_EQ(Draw({Item(a), Item(b), Item(s)}), (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(Draw({Item(a), Item(s), Item(b)}), (std::vector<int>{0, 0, 3}));
 }
 
 TEST_F(MeshRendererTest, TangentPassesAreNotDynamicallyBatchedUnderTheDriverWorkaround)
