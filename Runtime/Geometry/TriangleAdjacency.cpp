@@ -191,6 +191,63 @@ void CountEdgesBySmallerRef(const T* indices, uint32_t triangleCount, Bucket* bu
     buckets[std::min(r1, r2)].end++;
   }
 }
+
+// Without degenerate triangles each of a triangle's edges has its own refs, so the
+// triangle's links, windings and neighbour count are made in registers and stored
+// once: no earlier triangle can have reached its edges. An edge waiting for its
+// partner is one word, the larger ref and the owner's link; the scan of a vertex's
+// waiting edges stops at a copy of the new edge put where it would wait.
+bool LinkCleanByVertex(AdjacentTriangle* triangles, uint8_t* neighbours, uint32_t triangleCount, Bucket* buckets, uint64_t* edges)
+{
+  for (uint32_t t = 0; t < triangleCount; ++t)
+  {
+    AdjacentTriangle& tri = triangles[t];
+    const uint32_t r0 = tri.ref[0], r1 = tri.ref[1], r2 = tri.ref[2];
+    // Edge 0 runs A -> B, edge 1 C -> A, edge 2 B -> C.
+    const uint32_t lo[3] = {std::min(r0, r1), std::min(r0, r2), std::min(r1, r2)};
+    const uint32_t hi[3] = {std::max(r0, r1), std::max(r0, r2), std::max(r1, r2)};
+    const uint32_t start[3] = {r0, r2, r1};
+    uint32_t link[3];
+    uint32_t sameWinding = 0, count = 0;
+#pragma GCC unroll 3
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+      Bucket& bucket = buckets[lo[k]];
+      uint64_t* const last = edges + bucket.end;
+      uint64_t* e = edges + bucket.begin;
+      const uint32_t own = t | (k << 30);
+      *last = (uint64_t(own) << 32) | hi[k];
+      while (uint32_t(*e) != hi[k])
+        ++e;
+      if (e == last)
+      {
+        ++bucket.end;
+        link[k] = kBoundaryLink;
+        continue;
+      }
+      const uint32_t other = uint32_t(*e >> 32);
+      if (other == kBoundaryLink)
+        return false;  // not manifold
+      *e = (uint64_t(kBoundaryLink) << 32) | hi[k];
+      const uint32_t ta = other & kLinkTriangleMask, ea = other >> 30;
+      AdjacentTriangle& partner = triangles[ta];
+      partner.link[ea] = own;
+      // The windings agree where the edge starts at different ends.
+      const uint32_t agree = partner.ref[(0x18u >> (ea * 2)) & 3u] != start[k];
+      partner.sameWinding |= uint8_t(agree << ea);
+      ++neighbours[ta];
+      link[k] = other;
+      sameWinding |= agree << k;
+      ++count;
+    }
+    tri.link[0] = link[0];
+    tri.link[1] = link[1];
+    tri.link[2] = link[2];
+    tri.sameWinding = uint8_t(sameWinding);
+    neighbours[t] = uint8_t(count);
+  }
+  return true;
+}
 }
 
 bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* indices16, const uint32_t* indices32)
@@ -227,6 +284,13 @@ bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* ind
       buckets[v].begin = running;
       buckets[v].end = running;
       running += count;
+    }
+    if (!m_HasDegenerate)
+    {
+      ok = LinkCleanByVertex(m_Triangles, m_Neighbours, m_TriangleCount, buckets, reinterpret_cast<uint64_t*>(edges));
+      ScratchBlocks::Give(buckets);
+      ScratchBlocks::Give(edges);
+      return ok;
     }
     std::memset(m_Neighbours, 0, m_TriangleCount);
     AdjacentTriangle* const triangles = m_Triangles;
