@@ -387,5 +387,7 @@ bool StripBuilder::Compute(StripResult& result)
   result.stripCount = 1;
   result.lengths = &m_Length;
   result.indices = m_Joined;
+  result.minRef = m_Adjacency.m_MinRef;
+  result.maxRef = m_Adjacency.m_MaxRef;
   return true;
 }

@@ -17,6 +17,8 @@ void TriangleAdjacency::Release()
   m_TriangleCount = 0;
   m_EdgeCount = 0;
   m_HasDegenerate = false;
+  m_MinRef = 0;
+  m_MaxRef = 0;
 }
 
 static const int kEdgeRefs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
@@ -25,12 +27,12 @@ static const int kEdgeStart[3] = {0, 2, 1};
 
 namespace
 {
-// Copies the refs in, every edge a boundary; gives the largest ref and whether two refs
-// of one triangle are equal.
+// Copies the refs in, every edge a boundary; gives the largest ref, the smallest and
+// whether two refs of one triangle are equal.
 template<class T>
-uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t triangleCount, bool& degenerate)
+uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t triangleCount, uint32_t& minRef, bool& degenerate)
 {
-  uint32_t maxRef = 0;
+  uint32_t maxRef = 0, lowest = 0xFFFFFFFFu;
   bool anyDegenerate = false;
   for (uint32_t t = 0; t < triangleCount; ++t)
   {
@@ -48,9 +50,12 @@ uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t t
     tri.unused[0] = tri.unused[1] = 0;
     const uint32_t m = std::max(r0, std::max(r1, r2));
     maxRef = m > maxRef ? m : maxRef;
+    const uint32_t l = std::min(r0, std::min(r1, r2));
+    lowest = l < lowest ? l : lowest;
     anyDegenerate |= (r0 == r1) | (r0 == r2) | (r1 == r2);
   }
   degenerate = anyDegenerate;
+  minRef = lowest;
   return maxRef;
 }
 
@@ -74,8 +79,9 @@ bool TriangleAdjacency::Init(uint32_t triangleCount, const uint16_t* indices16, 
     return false;
   }
   m_TriangleCount = triangleCount;
-  const uint32_t maxRef = indices16 ? FillTriangles(m_Triangles, indices16, triangleCount, m_HasDegenerate)
-                                    : FillTriangles(m_Triangles, indices32, triangleCount, m_HasDegenerate);
+  const uint32_t maxRef = indices16 ? FillTriangles(m_Triangles, indices16, triangleCount, m_MinRef, m_HasDegenerate)
+                                    : FillTriangles(m_Triangles, indices32, triangleCount, m_MinRef, m_HasDegenerate);
+  m_MaxRef = maxRef;
 
   // Vertex refs of ordinary meshes are dense: one counting pass by the smaller ref groups
   // the edges, and each vertex's few edges are then paired by the larger ref. Sparse

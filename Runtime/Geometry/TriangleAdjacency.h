@@ -80,6 +80,9 @@ public:
   uint8_t* m_Neighbours = nullptr;  // CountNeighbours() of each triangle (the strip builder's after)
   // Two equal refs in some triangle.
   bool m_HasDegenerate = false;
+  // The smallest and largest refs of the triangles.
+  uint32_t m_MinRef = 0;
+  uint32_t m_MaxRef = 0;
   // Only while the links are made, and only for sparse vertex refs.
   uint32_t m_EdgeCount = 0;
   AdjacencyEdge* m_Edges = nullptr;
