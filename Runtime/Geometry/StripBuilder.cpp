@@ -243,18 +243,6 @@ bool StripBuilder::BuildBestStrip(uint32_t triangle)
   const StripStep* const firstEnd = m_Steps + size_t(best + 1) * m_StepRoom;
   const StripStep* const secondBegin = m_Steps + size_t(best) * m_StepRoom;
   const StripStep* const secondEnd = up[best];
-  // Taken triangles leave the start search too.
-  uint8_t* const neighbours = m_Adjacency.m_Neighbours;
-  for (const StripStep* p = firstBegin; p != firstEnd; ++p)
-  {
-    triangles[p->triangle].mark = kTaken;
-    neighbours[p->triangle] = kTakenNeighbours;
-  }
-  for (const StripStep* p = secondBegin; p != secondEnd; ++p)
-  {
-    triangles[p->triangle].mark = kTaken;
-    neighbours[p->triangle] = kTakenNeighbours;
-  }
   const uint32_t length = lengths[best];
   const uint32_t firstCount = uint32_t(firstEnd - firstBegin), secondCount = uint32_t(secondEnd - secondBegin);
   const uint32_t l1 = firstCount + 2;
@@ -281,14 +269,22 @@ bool StripBuilder::BuildBestStrip(uint32_t triangle)
   const bool oddJoin = joined && ((at + 2) & 1) != 0;
   size_t gap = !joined ? 0 : (!oddJoin ? 2 : (doubled ? 1 : 3));
   uint32_t* out = m_Joined + at + gap;
+  // The winner's triangles are taken as its refs are copied; taken triangles leave the
+  // start search too.
+  uint8_t* const neighbours = m_Adjacency.m_Neighbours;
+  auto take = [triangles, neighbours](const StripStep& step) __attribute__((always_inline)) {
+    triangles[step.triangle].mark = kTaken;
+    neighbours[step.triangle] = kTakenNeighbours;
+    return step.newest;
+  };
   if (!turned)
   {
     uint32_t* o = out;
     for (const StripStep* p = firstBegin; p != firstEnd; ++p)
-      *o++ = p->newest;
+      *o++ = take(*p);
     *o++ = middle;
     for (const StripStep* p = secondBegin; p != secondEnd; ++p)
-      *o++ = p->newest;
+      *o++ = take(*p);
     if (swapped)
     {
       const uint32_t second = out[1];
@@ -300,10 +296,10 @@ bool StripBuilder::BuildBestStrip(uint32_t triangle)
   {
     uint32_t* o = out + doubled;
     for (const StripStep* p = secondEnd; p != secondBegin;)
-      *o++ = (--p)->newest;
+      *o++ = take(*--p);
     *o++ = middle;
     for (const StripStep* p = firstEnd; p != firstBegin;)
-      *o++ = (--p)->newest;
+      *o++ = take(*--p);
     if (doubled)
       out[0] = out[1];
   }
