@@ -34,10 +34,14 @@ inline void StartRefs(const AdjacentTriangle& tri, int candidate, uint32_t& olde
   middle = tri.ref[kStart[candidate][1]];
 }
 
+// The corner each edge leaves from along the winding: A -> B, C -> A, B -> C.
+inline uint32_t EdgeStart(uint32_t edge) { return (0x18u >> (edge * 2)) & 3u; }
+
 // The walk of a mesh without degenerate triangles. A triangle is entered over one edge
 // with one of its ends as the middle ref; it leaves over the edge from the middle ref
 // to the corner opposite the entry. Every triangle then sits in the strip in its own
-// winding, so a neighbour may follow exactly when the edge's same-winding bit is set.
+// winding, so a neighbour may follow exactly when the shared edge runs the other way
+// in it.
 // Edges 0 (A, B), 1 (A, C), 2 (B, C): edge e is opposite corner 2 - e, and corners i and
 // j (i < j) make edge i + j - 1.
 struct CornerWalk
@@ -66,16 +70,17 @@ struct CornerWalk
   {
     const AdjacentTriangle& tri = triangles[s.triangle];
     const uint32_t exit = s.middle + 1 - s.edge;
-    if (((tri.sameWinding >> exit) & 1u) == 0)
-      return false;
     const uint32_t link = tri.link[exit];
+    if (link == kBoundaryLink)
+      return false;
     const uint32_t next = link & kLinkTriangleMask;
+    const uint32_t edge = link >> 30;
     AdjacentTriangle& nextTri = triangles[next];
-    if (!Enter(nextTri, strip, walker))
+    // The windings agree where the shared edge starts at different ends of it.
+    if (tri.ref[EdgeStart(exit)] == nextTri.ref[EdgeStart(edge)] || !Enter(nextTri, strip, walker))
       return false;
     // The newest ref becomes the middle one: one end of the edge entered by.
     const uint32_t newest = tri.ref[2 - s.edge];
-    const uint32_t edge = link >> 30;
     const uint32_t lo = edge >> 1, hi = (edge + 3) >> 1;
     s.middle = nextTri.ref[lo] == newest ? lo : hi;
     s.edge = edge;

@@ -22,8 +22,6 @@ void TriangleAdjacency::Release()
 }
 
 static const int kEdgeRefs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-// The ref each edge leaves from along the winding: A -> B, C -> A, B -> C.
-static const int kEdgeStart[3] = {0, 2, 1};
 
 namespace
 {
@@ -46,8 +44,7 @@ uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t t
     tri.link[2] = kBoundaryLink;
     tri.mark = 0;
     tri.walkers = 0;
-    tri.sameWinding = 0;
-    tri.unused[0] = tri.unused[1] = 0;
+    tri.unused[0] = tri.unused[1] = tri.unused[2] = 0;
     const uint32_t m = std::max(r0, std::max(r1, r2));
     maxRef = m > maxRef ? m : maxRef;
     const uint32_t l = std::min(r0, std::min(r1, r2));
@@ -57,12 +54,6 @@ uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t t
   degenerate = anyDegenerate;
   minRef = lowest;
   return maxRef;
-}
-
-// Whether the two triangles wind the same way across their shared edges ea and eb.
-inline bool AgreeAcross(const AdjacentTriangle& ta, int ea, const AdjacentTriangle& tb, int eb)
-{
-  return ta.ref[kEdgeStart[ea]] != tb.ref[kEdgeStart[eb]];
 }
 }
 
@@ -117,11 +108,6 @@ bool TriangleAdjacency::LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, 
     return false;
   ta.link[ea] = ownerB | (static_cast<uint32_t>(eb) << 30);
   tb.link[eb] = ownerA | (static_cast<uint32_t>(ea) << 30);
-  if (AgreeAcross(ta, ea, tb, eb))
-  {
-    ta.sameWinding |= uint8_t(1u << ea);
-    tb.sameWinding |= uint8_t(1u << eb);
-  }
   return true;
 }
 
@@ -199,10 +185,10 @@ void CountEdgesBySmallerRef(const T* indices, uint32_t triangleCount, Bucket* bu
 }
 
 // Without degenerate triangles each of a triangle's edges has its own refs, so the
-// triangle's links, windings and neighbour count are made in registers and stored
-// once: no earlier triangle can have reached its edges. An edge waiting for its
-// partner is one word, the larger ref and the owner's link; the scan of a vertex's
-// waiting edges stops at a copy of the new edge put where it would wait.
+// triangle's links and neighbour count are made in registers and stored once: no
+// earlier triangle can have reached its edges. An edge waiting for its partner is one
+// word, the larger ref and the owner's link; the scan of a vertex's waiting edges stops
+// at a copy of the new edge put where it would wait. Windings are compared by the walk.
 bool LinkCleanByVertex(AdjacentTriangle* triangles, uint8_t* neighbours, uint32_t triangleCount, Bucket* buckets, uint64_t* edges)
 {
   for (uint32_t t = 0; t < triangleCount; ++t)
@@ -212,9 +198,8 @@ bool LinkCleanByVertex(AdjacentTriangle* triangles, uint8_t* neighbours, uint32_
     // Edge 0 runs A -> B, edge 1 C -> A, edge 2 B -> C.
     const uint32_t lo[3] = {std::min(r0, r1), std::min(r0, r2), std::min(r1, r2)};
     const uint32_t hi[3] = {std::max(r0, r1), std::max(r0, r2), std::max(r1, r2)};
-    const uint32_t start[3] = {r0, r2, r1};
     uint32_t link[3];
-    uint32_t sameWinding = 0, count = 0;
+    uint32_t count = 0;
 #pragma GCC unroll 3
     for (uint32_t k = 0; k < 3; ++k)
     {
@@ -236,20 +221,14 @@ bool LinkCleanByVertex(AdjacentTriangle* triangles, uint8_t* neighbours, uint32_
         return false;  // not manifold
       *e = (uint64_t(kBoundaryLink) << 32) | hi[k];
       const uint32_t ta = other & kLinkTriangleMask, ea = other >> 30;
-      AdjacentTriangle& partner = triangles[ta];
-      partner.link[ea] = own;
-      // The windings agree where the edge starts at different ends.
-      const uint32_t agree = partner.ref[(0x18u >> (ea * 2)) & 3u] != start[k];
-      partner.sameWinding |= uint8_t(agree << ea);
+      triangles[ta].link[ea] = own;
       ++neighbours[ta];
       link[k] = other;
-      sameWinding |= agree << k;
       ++count;
     }
     tri.link[0] = link[0];
     tri.link[1] = link[1];
     tri.link[2] = link[2];
-    tri.sameWinding = uint8_t(sameWinding);
     neighbours[t] = uint8_t(count);
   }
   return true;
@@ -258,18 +237,16 @@ bool LinkCleanByVertex(AdjacentTriangle* triangles, uint8_t* neighbours, uint32_
 
 bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* indices16, const uint32_t* indices32)
 {
-  // An edge waiting for its partner: the larger ref, the link the partner will store
-  // (the owner and the owner's edge number, the first of its edges with the same two
-  // refs, as FindEdge gives; that matters only for degenerate triangles) and whether
-  // the owner's winding runs it from the smaller ref, so that the pair's windings are
-  // compared without reading the owner again. A paired one keeps its ref, so that a
-  // third triangle on the edge is seen, with no link left.
+  // An edge waiting for its partner: the larger ref and the link the partner will
+  // store (the owner and the owner's edge number, the first of its edges with the same
+  // two refs, as FindEdge gives; that matters only for degenerate triangles). A paired
+  // one keeps its ref, so that a third triangle on the edge is seen, with no link left.
   struct VertexEdge
   {
     uint32_t ref1;
     uint32_t link;
-    uint32_t fromSmaller;
   };
+  static_assert(sizeof(VertexEdge) == sizeof(uint64_t));
   const size_t edgeCount = size_t(m_TriangleCount) * 3;
   const size_t vertices = size_t(maxRef) + 1;
   Bucket* buckets = static_cast<Bucket*>(ScratchBlocks::Take(vertices * sizeof(Bucket)));
@@ -304,7 +281,7 @@ bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* ind
     // Triangle by triangle, each edge either pairs with the one waiting at its smaller ref
     // or waits there itself: the earlier edge of a pair is the first of the two, as when
     // each vertex's edges were sorted stably by the larger ref.
-    auto add = [&](uint32_t lo, uint32_t hi, uint32_t link, uint32_t fromSmaller) {
+    auto add = [&](uint32_t lo, uint32_t hi, uint32_t link) {
       Bucket& bucket = buckets[lo];
       VertexEdge* const last = edges + bucket.end;
       for (VertexEdge* e = edges + bucket.begin; e != last; ++e)
@@ -318,13 +295,10 @@ bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* ind
           triangles[tb].link[eb] = e->link;
           ++neighbours[ta];
           ++neighbours[tb];
-          const uint32_t agree = e->fromSmaller ^ fromSmaller;
-          triangles[ta].sameWinding |= uint8_t(agree << ea);
-          triangles[tb].sameWinding |= uint8_t(agree << eb);
           e->link = kBoundaryLink;
           return true;
         }
-      *last = VertexEdge{hi, link, fromSmaller};
+      *last = VertexEdge{hi, link};
       ++bucket.end;
       return true;
     };
@@ -336,8 +310,7 @@ bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* ind
       const uint32_t lo2 = std::min(r1, r2), hi2 = std::max(r1, r2);
       const uint32_t e1 = lo1 == lo0 && hi1 == hi0 ? 0u : 1u;
       const uint32_t e2 = lo2 == lo0 && hi2 == hi0 ? 0u : (lo2 == lo1 && hi2 == hi1 ? 1u : 2u);
-      // Edge 0 runs A -> B, edge 1 C -> A, edge 2 B -> C.
-      ok = add(lo0, hi0, t, r0 == lo0) && add(lo1, hi1, t | (e1 << 30), r2 == lo1) && add(lo2, hi2, t | (e2 << 30), r1 == lo2);
+      ok = add(lo0, hi0, t) && add(lo1, hi1, t | (e1 << 30)) && add(lo2, hi2, t | (e2 << 30));
     }
     // An edge of a degenerate triangle may land twice on one link: count the links.
     if (ok && m_HasDegenerate)

@@ -18,10 +18,7 @@ struct AdjacentTriangle
   // candidates went through it.
   uint32_t mark;
   uint8_t walkers;
-  // Bit e: edge e has a neighbour whose winding agrees (the shared edge runs the other
-  // way in it). Kept only while no triangle is degenerate.
-  uint8_t sameWinding;
-  uint8_t unused[2];
+  uint8_t unused[3];
 
   // Edge number holding the two refs in either order, or -1. The tests are combined
   // without branches: strips walk these in an order no predictor follows.
