@@ -34,10 +34,14 @@ inline void StartRefs(const AdjacentTriangle& tri, int candidate, uint32_t& olde
   middle = tri.ref[kStart[candidate][1]];
 }
 
+// The corner each edge leaves from along the winding: A -> B, C -> A, B -> C.
+inline uint32_t EdgeStart(uint32_t edge) { return (0x18u >> (edge * 2)) & 3u; }
+
 // The walk of a mesh without degenerate triangles. A triangle is entered over one edge
 // with one of its ends as the middle ref; it leaves over the edge from the middle ref
 // to the corner opposite the entry. Every triangle then sits in the strip in its own
-// winding, so a neighbour may follow exactly when the edge's same-winding bit is set.
+// winding, so a neighbour may follow exactly when the shared edge runs the other way
+// in it.
 // Edges 0 (A, B), 1 (A, C), 2 (B, C): edge e is opposite corner 2 - e, and corners i and
 // j (i < j) make edge i + j - 1.
 struct CornerWalk
@@ -66,16 +70,17 @@ struct CornerWalk
   {
     const AdjacentTriangle& tri = triangles[s.triangle];
     const uint32_t exit = s.middle + 1 - s.edge;
-    if (((tri.sameWinding >> exit) & 1u) == 0)
-      return false;
     const uint32_t link = tri.link[exit];
+    if (link == kBoundaryLink)
+      return false;
     const uint32_t next = link & kLinkTriangleMask;
+    const uint32_t edge = link >> 30;
     AdjacentTriangle& nextTri = triangles[next];
-    if (!Enter(nextTri, strip, walker))
+    // The windings agree where the shared edge starts at different ends of it.
+    if (tri.ref[EdgeStart(exit)] == nextTri.ref[EdgeStart(edge)] || !Enter(nextTri, strip, walker))
       return false;
     // The newest ref becomes the middle one: one end of the edge entered by.
     const uint32_t newest = tri.ref[2 - s.edge];
-    const uint32_t edge = link >> 30;
     const uint32_t lo = edge >> 1, hi = (edge + 3) >> 1;
     s.middle = nextTri.ref[lo] == newest ? lo : hi;
     s.edge = edge;
@@ -243,18 +248,6 @@ bool StripBuilder::BuildBestStrip(uint32_t triangle)
   const StripStep* const firstEnd = m_Steps + size_t(best + 1) * m_StepRoom;
   const StripStep* const secondBegin = m_Steps + size_t(best) * m_StepRoom;
   const StripStep* const secondEnd = up[best];
-  // Taken triangles leave the start search too.
-  uint8_t* const neighbours = m_Adjacency.m_Neighbours;
-  for (const StripStep* p = firstBegin; p != firstEnd; ++p)
-  {
-    triangles[p->triangle].mark = kTaken;
-    neighbours[p->triangle] = kTakenNeighbours;
-  }
-  for (const StripStep* p = secondBegin; p != secondEnd; ++p)
-  {
-    triangles[p->triangle].mark = kTaken;
-    neighbours[p->triangle] = kTakenNeighbours;
-  }
   const uint32_t length = lengths[best];
   const uint32_t firstCount = uint32_t(firstEnd - firstBegin), secondCount = uint32_t(secondEnd - secondBegin);
   const uint32_t l1 = firstCount + 2;
@@ -281,14 +274,22 @@ bool StripBuilder::BuildBestStrip(uint32_t triangle)
   const bool oddJoin = joined && ((at + 2) & 1) != 0;
   size_t gap = !joined ? 0 : (!oddJoin ? 2 : (doubled ? 1 : 3));
   uint32_t* out = m_Joined + at + gap;
+  // The winner's triangles are taken as its refs are copied; taken triangles leave the
+  // start search too.
+  uint8_t* const neighbours = m_Adjacency.m_Neighbours;
+  auto take = [triangles, neighbours](const StripStep& step) __attribute__((always_inline)) {
+    triangles[step.triangle].mark = kTaken;
+    neighbours[step.triangle] = kTakenNeighbours;
+    return step.newest;
+  };
   if (!turned)
   {
     uint32_t* o = out;
     for (const StripStep* p = firstBegin; p != firstEnd; ++p)
-      *o++ = p->newest;
+      *o++ = take(*p);
     *o++ = middle;
     for (const StripStep* p = secondBegin; p != secondEnd; ++p)
-      *o++ = p->newest;
+      *o++ = take(*p);
     if (swapped)
     {
       const uint32_t second = out[1];
@@ -300,10 +301,10 @@ bool StripBuilder::BuildBestStrip(uint32_t triangle)
   {
     uint32_t* o = out + doubled;
     for (const StripStep* p = secondEnd; p != secondBegin;)
-      *o++ = (--p)->newest;
+      *o++ = take(*--p);
     *o++ = middle;
     for (const StripStep* p = firstEnd; p != firstBegin;)
-      *o++ = (--p)->newest;
+      *o++ = take(*--p);
     if (doubled)
       out[0] = out[1];
   }
@@ -387,5 +388,7 @@ bool StripBuilder::Compute(StripResult& result)
   result.stripCount = 1;
   result.lengths = &m_Length;
   result.indices = m_Joined;
+  result.minRef = m_Adjacency.m_MinRef;
+  result.maxRef = m_Adjacency.m_MaxRef;
   return true;
 }

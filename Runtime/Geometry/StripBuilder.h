@@ -11,6 +11,10 @@ struct StripResult
   uint32_t stripCount = 0;
   const uint32_t* lengths = nullptr;  // one per strip
   const uint32_t* indices = nullptr;  // all strips back to back
+  // The smallest and largest refs: the strips hold every ref of the triangles and no
+  // other.
+  uint32_t minRef = 0;
+  uint32_t maxRef = 0;
 };
 
 // One step of a candidate strip: the newest ref and the triangle it completes.

@@ -17,20 +17,20 @@ void TriangleAdjacency::Release()
   m_TriangleCount = 0;
   m_EdgeCount = 0;
   m_HasDegenerate = false;
+  m_MinRef = 0;
+  m_MaxRef = 0;
 }
 
 static const int kEdgeRefs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-// The ref each edge leaves from along the winding: A -> B, C -> A, B -> C.
-static const int kEdgeStart[3] = {0, 2, 1};
 
 namespace
 {
-// Copies the refs in, every edge a boundary; gives the largest ref and whether two refs
-// of one triangle are equal.
+// Copies the refs in, every edge a boundary; gives the largest ref, the smallest and
+// whether two refs of one triangle are equal.
 template<class T>
-uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t triangleCount, bool& degenerate)
+uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t triangleCount, uint32_t& minRef, bool& degenerate)
 {
-  uint32_t maxRef = 0;
+  uint32_t maxRef = 0, lowest = 0xFFFFFFFFu;
   bool anyDegenerate = false;
   for (uint32_t t = 0; t < triangleCount; ++t)
   {
@@ -44,20 +44,16 @@ uint32_t FillTriangles(AdjacentTriangle* triangles, const T* indices, uint32_t t
     tri.link[2] = kBoundaryLink;
     tri.mark = 0;
     tri.walkers = 0;
-    tri.sameWinding = 0;
-    tri.unused[0] = tri.unused[1] = 0;
+    tri.unused[0] = tri.unused[1] = tri.unused[2] = 0;
     const uint32_t m = std::max(r0, std::max(r1, r2));
     maxRef = m > maxRef ? m : maxRef;
+    const uint32_t l = std::min(r0, std::min(r1, r2));
+    lowest = l < lowest ? l : lowest;
     anyDegenerate |= (r0 == r1) | (r0 == r2) | (r1 == r2);
   }
   degenerate = anyDegenerate;
+  minRef = lowest;
   return maxRef;
-}
-
-// Whether the two triangles wind the same way across their shared edges ea and eb.
-inline bool AgreeAcross(const AdjacentTriangle& ta, int ea, const AdjacentTriangle& tb, int eb)
-{
-  return ta.ref[kEdgeStart[ea]] != tb.ref[kEdgeStart[eb]];
 }
 }
 
@@ -74,8 +70,9 @@ bool TriangleAdjacency::Init(uint32_t triangleCount, const uint16_t* indices16, 
     return false;
   }
   m_TriangleCount = triangleCount;
-  const uint32_t maxRef = indices16 ? FillTriangles(m_Triangles, indices16, triangleCount, m_HasDegenerate)
-                                    : FillTriangles(m_Triangles, indices32, triangleCount, m_HasDegenerate);
+  const uint32_t maxRef = indices16 ? FillTriangles(m_Triangles, indices16, triangleCount, m_MinRef, m_HasDegenerate)
+                                    : FillTriangles(m_Triangles, indices32, triangleCount, m_MinRef, m_HasDegenerate);
+  m_MaxRef = maxRef;
 
   // Vertex refs of ordinary meshes are dense: one counting pass by the smaller ref groups
   // the edges, and each vertex's few edges are then paired by the larger ref. Sparse
@@ -111,11 +108,6 @@ bool TriangleAdjacency::LinkPair(uint32_t ref0, uint32_t ref1, uint32_t ownerA, 
     return false;
   ta.link[ea] = ownerB | (static_cast<uint32_t>(eb) << 30);
   tb.link[eb] = ownerA | (static_cast<uint32_t>(ea) << 30);
-  if (AgreeAcross(ta, ea, tb, eb))
-  {
-    ta.sameWinding |= uint8_t(1u << ea);
-    tb.sameWinding |= uint8_t(1u << eb);
-  }
   return true;
 }
 
@@ -191,22 +183,70 @@ void CountEdgesBySmallerRef(const T* indices, uint32_t triangleCount, Bucket* bu
     buckets[std::min(r1, r2)].end++;
   }
 }
+
+// Without degenerate triangles each of a triangle's edges has its own refs, so the
+// triangle's links and neighbour count are made in registers and stored once: no
+// earlier triangle can have reached its edges. An edge waiting for its partner is one
+// word, the larger ref and the owner's link; the scan of a vertex's waiting edges stops
+// at a copy of the new edge put where it would wait. Windings are compared by the walk.
+bool LinkCleanByVertex(AdjacentTriangle* triangles, uint8_t* neighbours, uint32_t triangleCount, Bucket* buckets, uint64_t* edges)
+{
+  for (uint32_t t = 0; t < triangleCount; ++t)
+  {
+    AdjacentTriangle& tri = triangles[t];
+    const uint32_t r0 = tri.ref[0], r1 = tri.ref[1], r2 = tri.ref[2];
+    // Edge 0 runs A -> B, edge 1 C -> A, edge 2 B -> C.
+    const uint32_t lo[3] = {std::min(r0, r1), std::min(r0, r2), std::min(r1, r2)};
+    const uint32_t hi[3] = {std::max(r0, r1), std::max(r0, r2), std::max(r1, r2)};
+    uint32_t link[3];
+    uint32_t count = 0;
+#pragma GCC unroll 3
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+      Bucket& bucket = buckets[lo[k]];
+      uint64_t* const last = edges + bucket.end;
+      uint64_t* e = edges + bucket.begin;
+      const uint32_t own = t | (k << 30);
+      *last = (uint64_t(own) << 32) | hi[k];
+      while (uint32_t(*e) != hi[k])
+        ++e;
+      if (e == last)
+      {
+        ++bucket.end;
+        link[k] = kBoundaryLink;
+        continue;
+      }
+      const uint32_t other = uint32_t(*e >> 32);
+      if (other == kBoundaryLink)
+        return false;  // not manifold
+      *e = (uint64_t(kBoundaryLink) << 32) | hi[k];
+      const uint32_t ta = other & kLinkTriangleMask, ea = other >> 30;
+      triangles[ta].link[ea] = own;
+      ++neighbours[ta];
+      link[k] = other;
+      ++count;
+    }
+    tri.link[0] = link[0];
+    tri.link[1] = link[1];
+    tri.link[2] = link[2];
+    neighbours[t] = uint8_t(count);
+  }
+  return true;
+}
 }
 
 bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* indices16, const uint32_t* indices32)
 {
-  // An edge waiting for its partner: the larger ref, the link the partner will store
-  // (the owner and the owner's edge number, the first of its edges with the same two
-  // refs, as FindEdge gives; that matters only for degenerate triangles) and whether
-  // the owner's winding runs it from the smaller ref, so that the pair's windings are
-  // compared without reading the owner again. A paired one keeps its ref, so that a
-  // third triangle on the edge is seen, with no link left.
+  // An edge waiting for its partner: the larger ref and the link the partner will
+  // store (the owner and the owner's edge number, the first of its edges with the same
+  // two refs, as FindEdge gives; that matters only for degenerate triangles). A paired
+  // one keeps its ref, so that a third triangle on the edge is seen, with no link left.
   struct VertexEdge
   {
     uint32_t ref1;
     uint32_t link;
-    uint32_t fromSmaller;
   };
+  static_assert(sizeof(VertexEdge) == sizeof(uint64_t));
   const size_t edgeCount = size_t(m_TriangleCount) * 3;
   const size_t vertices = size_t(maxRef) + 1;
   Bucket* buckets = static_cast<Bucket*>(ScratchBlocks::Take(vertices * sizeof(Bucket)));
@@ -228,13 +268,20 @@ bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* ind
       buckets[v].end = running;
       running += count;
     }
+    if (!m_HasDegenerate)
+    {
+      ok = LinkCleanByVertex(m_Triangles, m_Neighbours, m_TriangleCount, buckets, reinterpret_cast<uint64_t*>(edges));
+      ScratchBlocks::Give(buckets);
+      ScratchBlocks::Give(edges);
+      return ok;
+    }
     std::memset(m_Neighbours, 0, m_TriangleCount);
     AdjacentTriangle* const triangles = m_Triangles;
     uint8_t* const neighbours = m_Neighbours;
     // Triangle by triangle, each edge either pairs with the one waiting at its smaller ref
     // or waits there itself: the earlier edge of a pair is the first of the two, as when
     // each vertex's edges were sorted stably by the larger ref.
-    auto add = [&](uint32_t lo, uint32_t hi, uint32_t link, uint32_t fromSmaller) {
+    auto add = [&](uint32_t lo, uint32_t hi, uint32_t link) {
       Bucket& bucket = buckets[lo];
       VertexEdge* const last = edges + bucket.end;
       for (VertexEdge* e = edges + bucket.begin; e != last; ++e)
@@ -248,13 +295,10 @@ bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* ind
           triangles[tb].link[eb] = e->link;
           ++neighbours[ta];
           ++neighbours[tb];
-          const uint32_t agree = e->fromSmaller ^ fromSmaller;
-          triangles[ta].sameWinding |= uint8_t(agree << ea);
-          triangles[tb].sameWinding |= uint8_t(agree << eb);
           e->link = kBoundaryLink;
           return true;
         }
-      *last = VertexEdge{hi, link, fromSmaller};
+      *last = VertexEdge{hi, link};
       ++bucket.end;
       return true;
     };
@@ -266,8 +310,7 @@ bool TriangleAdjacency::CreateLinksByVertex(uint32_t maxRef, const uint16_t* ind
       const uint32_t lo2 = std::min(r1, r2), hi2 = std::max(r1, r2);
       const uint32_t e1 = lo1 == lo0 && hi1 == hi0 ? 0u : 1u;
       const uint32_t e2 = lo2 == lo0 && hi2 == hi0 ? 0u : (lo2 == lo1 && hi2 == hi1 ? 1u : 2u);
-      // Edge 0 runs A -> B, edge 1 C -> A, edge 2 B -> C.
-      ok = add(lo0, hi0, t, r0 == lo0) && add(lo1, hi1, t | (e1 << 30), r2 == lo1) && add(lo2, hi2, t | (e2 << 30), r1 == lo2);
+      ok = add(lo0, hi0, t) && add(lo1, hi1, t | (e1 << 30)) && add(lo2, hi2, t | (e2 << 30));
     }
     // An edge of a degenerate triangle may land twice on one link: count the links.
     if (ok && m_HasDegenerate)

@@ -18,10 +18,7 @@ struct AdjacentTriangle
   // candidates went through it.
   uint32_t mark;
   uint8_t walkers;
-  // Bit e: edge e has a neighbour whose winding agrees (the shared edge runs the other
-  // way in it). Kept only while no triangle is degenerate.
-  uint8_t sameWinding;
-  uint8_t unused[2];
+  uint8_t unused[3];
 
   // Edge number holding the two refs in either order, or -1. The tests are combined
   // without branches: strips walk these in an order no predictor follows.
@@ -80,6 +77,9 @@ public:
   uint8_t* m_Neighbours = nullptr;  // CountNeighbours() of each triangle (the strip builder's after)
   // Two equal refs in some triangle.
   bool m_HasDegenerate = false;
+  // The smallest and largest refs of the triangles.
+  uint32_t m_MinRef = 0;
+  uint32_t m_MaxRef = 0;
   // Only while the links are made, and only for sparse vertex refs.
   uint32_t m_EdgeCount = 0;
   AdjacencyEdge* m_Edges = nullptr;

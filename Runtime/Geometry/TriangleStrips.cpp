@@ -12,15 +12,27 @@ static inline bool IsDegenerate(T a, T b, T c)
 int CountStripTriangles16(const uint16_t* strip, int count)
 {
   // Eight windows at a time: a window is degenerate where any two of its refs match.
+  // Each lane counts its degenerate windows (a match is -1), summed before it could
+  // overflow: the target has no population count instruction.
   int triangles = 0;
   int k = 0;
-  for (; k + 10 <= count; k += 8)
+  const __m128i ones = _mm_set1_epi16(1);
+  while (k + 10 <= count)
   {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 1));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 2));
-    const __m128i same = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, b), _mm_cmpeq_epi16(a, c)), _mm_cmpeq_epi16(b, c));
-    triangles += 8 - __builtin_popcount(unsigned(_mm_movemask_epi8(same))) / 2;
+    __m128i degenerate = _mm_setzero_si128();
+    int blocks = 0;
+    for (; k + 10 <= count && blocks < 0x7FFF; k += 8, ++blocks)
+    {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 1));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(strip + k + 2));
+      const __m128i same = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, b), _mm_cmpeq_epi16(a, c)), _mm_cmpeq_epi16(b, c));
+      degenerate = _mm_sub_epi16(degenerate, same);
+    }
+    __m128i sums = _mm_madd_epi16(degenerate, ones);
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(1, 0, 3, 2)));
+    sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, _MM_SHUFFLE(2, 3, 0, 1)));
+    triangles += 8 * blocks - _mm_cvtsi128_si32(sums);
   }
   for (; k + 2 < count; ++k)
     if (!IsDegenerate(strip[k], strip[k + 1], strip[k + 2]))

@@ -264,6 +264,11 @@ bool Mesh::IndicesInRange(uint32_t limit, const void* indices, uint32_t count, b
 
 bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t submeshIndex, uint32_t flags)
 {
+  return SetSubMeshIndicesWithRange(indices, count, submeshIndex, flags, nullptr);
+}
+
+bool Mesh::SetSubMeshIndicesWithRange(const void* indices, uint32_t count, uint32_t submeshIndex, uint32_t flags, const uint32_t* range)
+{
   const bool indices16 = (flags & kSubMeshIndices16) != 0;
   const bool strip = (flags & kSubMeshIndicesStrip) != 0;
   if (indices == nullptr && count != 0)
@@ -281,7 +286,7 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t subme
     ErrorStringWithInstanceID("Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.", GetInstanceID());
     return false;
   }
-  if (!IndicesInRange(GetVertexCount(), indices, count, indices16))
+  if (range == nullptr && !IndicesInRange(GetVertexCount(), indices, count, indices16))
   {
     ErrorStringWithInstanceID("Failed setting triangles. Some indices are referencing out of bounds vertices.", GetInstanceID());
     return false;
@@ -334,7 +339,13 @@ bool Mesh::SetSubMeshIndices(const void* indices, uint32_t count, uint32_t subme
   }
   else
   {
-    UpdateSubMeshVertexRange(submeshIndex);
+    if (range != nullptr)
+    {
+      sm.firstVertex = range[0];
+      sm.vertexCount = range[1] - range[0] + 1;
+    }
+    else
+      UpdateSubMeshVertexRange(submeshIndex);
     RecalculateSubmeshBounds(submeshIndex);
   }
   MarkModified(0, true);

@@ -275,6 +275,9 @@ private:
   void TransferSafeRead(SafeBinaryRead& transfer);
   template<class Container> bool SetChannelChecked(int channel, const char* name, const Container* data, uint32_t count);
   void ComputeSubMeshBox(SubMesh& submesh) const;
+  // SetSubMeshIndices for indices known to lie in range[0] to range[1], both below the
+  // vertex count (null: checked and scanned).
+  bool SetSubMeshIndicesWithRange(const void* indices, uint32_t count, uint32_t submesh, uint32_t flags, const uint32_t* range);
   // RecalculateBounds, leaving the boxes of the submeshes marked (null: none) as they are.
   void RecalculateBoundsExcept(const uint8_t* leave);
 

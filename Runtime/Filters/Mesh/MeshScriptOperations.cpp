@@ -237,12 +237,16 @@ void Mesh::Optimize()
     const SubMesh& sm = m_SubMeshes[i];
     built[i] = sm.isTriStrip == 0 && sm.indexCount / 3 != 0 && builders[i].Init(sm.indexCount / 3, GetSubMeshIndexPointer(i), nullptr) &&
                builders[i].Compute(strips[i]);
-    boxFromStrip[i] = built[i] && IndicesInRange(GetVertexCount(), strips[i].indices, strips[i].lengths[0], false);
+    // The strip holds the same refs as the triangles, so their range is the strip's.
+    boxFromStrip[i] = built[i] && strips[i].maxRef < GetVertexCount();
   }
   RecalculateBoundsExcept(boxFromStrip.get());
   for (uint32_t i = 0; i < count; ++i)
     if (built[i])
-      SetSubMeshIndices(strips[i].indices, strips[i].lengths[0], i, 0x6);
+    {
+      const uint32_t range[2] = {strips[i].minRef, strips[i].maxRef};
+      SetSubMeshIndicesWithRange(strips[i].indices, strips[i].lengths[0], i, 0x6, boxFromStrip[i] ? range : nullptr);
+    }
   m_IndicesDirty = true;
   m_CollisionMesh.MarkStale();
   m_CachedBonesBounds.clear();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include "Filters/Mesh/MeshTestSupport.h"
 #include "Runtime/Geometry/TriangleStrips.h"
@@ -272,6 +273,10 @@ TEST(MeshScriptOperations, OptimizeStripsEachSubmeshFromItsOwnIndices)
       box.ExtendToPoint(v[index]);
     EXPECT_EQ(sm.localAABB.center, box.GetCenter()) << "submesh " << i;
     EXPECT_EQ(sm.localAABB.extent, box.GetExtent()) << "submesh " << i;
+    // The vertex range is the strip's own (the right grid starts past vertex 0).
+    const uint32_t lo = *std::min_element(expected.begin(), expected.end()), hi = *std::max_element(expected.begin(), expected.end());
+    EXPECT_EQ(sm.firstVertex, lo) << "submesh " << i;
+    EXPECT_EQ(sm.vertexCount, hi - lo + 1) << "submesh " << i;
   }
 }
 
