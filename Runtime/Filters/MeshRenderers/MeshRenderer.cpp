@@ -379,48 +379,45 @@ bool MeshRenderer::RenderDynamicBatch(const DrawBatchItem* items, int count, int
   Mesh* previous = nullptr;
   VertexUploadData vertices;
   IndexBufferData indices;
+  auto prepare = [&](Mesh& mesh) {
+    uint32_t missing = 0;
+    mesh.GetVertexUploadData(vertices, channelMask, missing);
+    IndexUploadData upload;
+    mesh.GetIndexUploadData(upload);
+    indices = IndexBufferData();
+    indices.indices = upload.indices;
+    indices.count = uint32_t(upload.indexCount);
+    mesh.SetCPUFence(fence);
+  };
   if (sharedMesh != nullptr)
   {
     // One submesh for the whole run (the run check saw each item's): the renderers are
     // not visited again.
-    uint32_t missing = 0;
-    sharedMesh->GetVertexUploadData(vertices, channelMask, missing);
-    IndexUploadData upload;
-    sharedMesh->GetIndexUploadData(upload);
-    indices.indices = upload.indices;
-    indices.count = uint32_t(upload.indexCount);
-    sharedMesh->SetCPUFence(fence);
+    prepare(*sharedMesh);
     const int firstVertex = int(sharedSub->firstVertex), vertexCount = int(sharedSub->vertexCount);
     const int firstByte = int(sharedSub->firstByte), indexCount = int(sharedSub->indexCount);
     for (int i = 0; i < count; ++i)
       device.AppendMeshToBatch(items[i].matrix, vertices, firstVertex, vertexCount, indices, firstByte, indexCount);
     triangles = sharedSub->triangleCount * uint32_t(count);
     transformType = items[count - 1].transformType;
-    count = 0;
   }
-  for (int i = 0; i < count; ++i)
-  {
-    Mesh* mesh = items[i].renderer->GetMeshForRendering();
-    const SubMesh* sub = mesh != nullptr ? GetClampedSubMesh(*mesh, items[i].subsetIndex) : nullptr;
-    if (sub == nullptr)
-      continue;
-    if (mesh != previous)
+  else
+    for (int i = 0; i < count; ++i)
     {
-      uint32_t missing = 0;
-      mesh->GetVertexUploadData(vertices, channelMask, missing);
-      IndexUploadData upload;
-      mesh->GetIndexUploadData(upload);
-      indices = IndexBufferData();
-      indices.indices = upload.indices;
-      indices.count = uint32_t(upload.indexCount);
-      mesh->SetCPUFence(fence);
-      previous = mesh;
+      Mesh* mesh = items[i].renderer->GetMeshForRendering();
+      const SubMesh* sub = mesh != nullptr ? GetClampedSubMesh(*mesh, items[i].subsetIndex) : nullptr;
+      if (sub == nullptr)
+        continue;
+      if (mesh != previous)
+      {
+        prepare(*mesh);
+        previous = mesh;
+      }
+      device.AppendMeshToBatch(items[i].matrix, vertices, int(sub->firstVertex), int(sub->vertexCount), indices, int(sub->firstByte),
+                               int(sub->indexCount));
+      triangles += sub->triangleCount;
+      transformType = items[i].transformType;
     }
-    device.AppendMeshToBatch(items[i].matrix, vertices, int(sub->firstVertex), int(sub->vertexCount), indices, int(sub->firstByte),
-                             int(sub->indexCount));
-    triangles += sub->triangleCount;
-    transformType = items[i].transformType;
-  }
   // The vertices arrive scaled: the device must renormalise normals.
   if ((transformType & kUniformScaleTransform) != 0)
     transformType = (transformType & ~kUniformScaleTransform) | kNonUniformScaleTransform;
