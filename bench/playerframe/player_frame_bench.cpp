@@ -11,7 +11,10 @@
 // made without its thread (multithreaded rendering off), so that the GL calls are on the
 // main thread as the replay's are;
 // "--threaded-device" keeps the windowed player's threaded client (the replay then
-// takes the context over from the device's thread). PFB_PIXELS=<file> writes the last
+// takes the context over from the device's thread). "--unpaced" turns the quality
+// level's vertical-sync limiter off, so the engine's frames run back to back as the
+// replay's do (the game's own cadence sleeps most of each frame, leaving the caches
+// cold for the next). PFB_PIXELS=<file> writes the last
 // recorded frame's 800x600 RGBA pixels, to compare two builds' pictures.
 // The binary starts the engine once (the scripting runtime cannot start twice), so it
 // is a binary of its own; its data folder is the sample game's (a link beside it).
@@ -60,6 +63,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 #include "Platform/AudioKit/AudioOutput.h"
@@ -76,6 +80,7 @@ constexpr double kFrameSeconds = 1.0 / 300.0;
 // client calls the device on the main thread and the GL calls are in its time. "--threaded-device" keeps the client.
 bool s_ThreadedDevice = false;
 bool ThreadedDevice() { return s_ThreadedDevice; }
+bool s_Unpaced = false;
 
 double ThreadSeconds()
 {
@@ -239,6 +244,9 @@ bool StartGame(Game& game)
   if (screen != nullptr)
     screen->GetDisplayModes().HoldHidden(false);
   gMainWindow->Show();
+  if (s_Unpaced)
+    if (QualitySettings* quality = GetQualitySettings())
+      quality->SetVSyncCount(0);
   for (int i = 0; i < kWarmUpFrames; ++i)
     Frame();
   return true;
@@ -473,8 +481,12 @@ int main(int argc, char** argv)
 {
   benchmark::Initialize(&argc, argv);
   for (int i = 1; i < argc; ++i)
+  {
     if (std::string(argv[i]) == "--threaded-device")
       s_ThreadedDevice = true;
+    else if (std::string(argv[i]) == "--unpaced")
+      s_Unpaced = true;
+  }
   static Game game;
   s_Game = &game;
   game.ready = StartGame(game);
