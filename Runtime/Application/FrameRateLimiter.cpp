@@ -24,12 +24,54 @@ double ClockNow()
 // timers needed twice this margin for the same share of late wake-ups.
 constexpr double kOversleepMargin = 0.00015;
 
+// What is left after that sleep (the margin less its wake-up's lateness, some 70 µs on
+// an idle core) is slept once more, short of the end by what this thread's short sleeps
+// have woken late lately (a running mean and mean deviation, some 30 µs): the spin left
+// is then some tens of microseconds. On a busy machine late wake-ups raise the estimate
+// until the second sleep is skipped and the rest is spun, as with the margin alone; a
+// skip lowers the estimate a little, so the second sleep is tried again.
+constexpr double kShortSleepMinimum = 0.00002;
+constexpr double kLatenessCap = 0.001;
+struct ShortSleepLateness
+{
+  double mean = 0.00003;
+  double deviation = 0.00001;
+
+  double Margin() const { return mean + 2.0 * deviation; }
+  void Add(double lateness)
+  {
+    const double error = std::fmin(lateness, kLatenessCap) - mean;
+    mean += error * 0.125;
+    deviation += (std::fabs(error) - deviation) * 0.25;
+  }
+  void Skipped()
+  {
+    mean *= 0.875;
+    deviation *= 0.875;
+  }
+};
+thread_local ShortSleepLateness t_Lateness;
+
 void ClockSleep(double seconds)
 {
-  if (seconds > kOversleepMargin)
-    PlatformSleepMicroseconds(std::uint64_t((seconds - kOversleepMargin) * 1e6));
-  else
+  if (seconds <= kOversleepMargin)
+  {
     Thread::SleepSeconds(0.0);
+    return;
+  }
+  const double end = ClockNow() + seconds;
+  PlatformSleepMicroseconds(std::uint64_t((seconds - kOversleepMargin) * 1e6));
+  ShortSleepLateness& late = t_Lateness;
+  const double woke = ClockNow();
+  const double rest = end - woke - late.Margin();
+  if (rest < kShortSleepMinimum)
+  {
+    late.Skipped();
+    return;
+  }
+  const std::uint64_t second = std::uint64_t(rest * 1e6);
+  PlatformSleepMicroseconds(second);
+  late.Add(ClockNow() - woke - double(second) * 1e-6);
 }
 
 const int kSpinStallCheckInterval = 1000;
