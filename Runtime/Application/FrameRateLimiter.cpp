@@ -29,13 +29,15 @@ constexpr double kOversleepMargin = 0.00015;
 // have woken late lately (a running mean and mean deviation, some 30 µs): the spin left
 // is then some tens of microseconds. On a busy machine late wake-ups raise the estimate
 // until the second sleep is skipped and the rest is spun, as with the margin alone; a
-// skip lowers the estimate a little, so the second sleep is tried again.
+// skip moves the estimate a little back to its start, so the second sleep is tried again.
 constexpr double kShortSleepMinimum = 0.00002;
 constexpr double kLatenessCap = 0.001;
+constexpr double kStartMean = 0.00003;
+constexpr double kStartDeviation = 0.00001;
 struct ShortSleepLateness
 {
-  double mean = 0.00003;
-  double deviation = 0.00001;
+  double mean = kStartMean;
+  double deviation = kStartDeviation;
 
   double Margin() const { return mean + 2.0 * deviation; }
   void Add(double lateness)
@@ -46,8 +48,8 @@ struct ShortSleepLateness
   }
   void Skipped()
   {
-    mean *= 0.875;
-    deviation *= 0.875;
+    mean += (kStartMean - mean) * 0.125;
+    deviation += (kStartDeviation - deviation) * 0.125;
   }
 };
 thread_local ShortSleepLateness t_Lateness;
