@@ -112,6 +112,14 @@ void UnbindBufferObjectsGL()
   ++s_Epoch;
 }
 
+void BindNoBufferObjectsGL()
+{
+  if (!gGraphicsCaps.gl.hasVBO)
+    return;
+  BindArrayBufferGL(0);
+  BindElementBufferGL(0);
+}
+
 void ResetClientArrayStateGL()
 {
   std::memset(s_ClientArrays.enabled, 255, sizeof(s_ClientArrays.enabled));

@@ -47,6 +47,8 @@ ClientArrayStateGL& GetClientArrayStateGL();
 uint32_t GetClientArrayEpochGL();
 
 void UnbindBufferObjectsGL();
+// The same through the cached binds: nothing is sent for a bind already at 0.
+void BindNoBufferObjectsGL();
 void ResetClientArrayStateGL();
 void ClearWantedClientArraysGL();
 // With an array buffer bound the pointer is a byte offset into it.

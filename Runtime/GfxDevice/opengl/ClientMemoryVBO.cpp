@@ -8,7 +8,7 @@
 
 void SetupClientArraysForDrawGL(const ChannelAssignments& channels, void* const pointers[6], int commonStride, uint32_t channelMask)
 {
-  UnbindBufferObjectsGL();
+  BindNoBufferObjectsGL();
   ClearWantedClientArraysGL();
   GfxDeviceGL* device = GetGfxDeviceGL();
   const ChannelTargetsGL targets = ResolveChannelTargetsGL(channels, device != nullptr ? device->GetVertexProgramAttributes() : nullptr);

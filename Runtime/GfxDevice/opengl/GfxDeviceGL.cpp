@@ -1589,7 +1589,7 @@ void GfxDeviceGL::ImmediateTexCoord(int unit, float x, float y, float z)
 void GfxDeviceGL::ImmediateBegin(int primitiveType)
 {
   // Immediate mode sends its attributes one by one: no array may feed it.
-  UnbindBufferObjectsGL();
+  BindNoBufferObjectsGL();
   BeforeDrawCall(true);
   m_State.immediateVertices = 0;
   m_State.immediatePrimitive = primitiveType;

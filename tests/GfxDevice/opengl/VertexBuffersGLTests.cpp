@@ -4,6 +4,7 @@
 #include "Runtime/GfxDevice/opengl/ClientArraysGL.h"
 #include "Runtime/GfxDevice/opengl/ClientMemoryDynamicVBO.h"
 #include "Runtime/GfxDevice/opengl/ClientMemoryVBO.h"
+#include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 
 #include <memory>
 
@@ -385,6 +386,60 @@ TEST_F(VertexBuffersGL, DynamicChunks)
   ASSERT_TRUE(chunks.GetChunk(mask, 1, 0, kDrawQuads, &vertices, &indices));
   EXPECT_EQ(chunks.GetVertexCapacity(), capacity);
   chunks.ReleaseChunk(0, 0);
+}
+
+// A chunk drawn after a buffer object's draw reads client memory (both buffers unbound
+// first); the next chunk, with nothing bound, binds nothing again.
+TEST_F(VertexBuffersGL, ChunksAfterABufferDrawUnbindItOnceAndDrawFromClientMemory)
+{
+  gGraphicsCaps.gl.hasVBO = true;
+  std::unique_ptr<VBO> vbo(m_Device->CreateVBO());
+  ColoredMesh mesh;
+  vbo->UpdateVertexData(mesh.Vertices());
+  vbo->UpdateIndexData(mesh.Indices());
+  vbo->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4, 0, 0, 0);
+  ClientMemoryDynamicVBO& chunks = static_cast<ClientMemoryDynamicVBO&>(m_Device->GetDynamicVBO());
+  const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+  struct V
+  {
+    float x, y, z;
+    uint8_t rgba[4];
+  };
+  auto drawQuad = [&](float size) {
+    void* vertices = nullptr;
+    ASSERT_TRUE(chunks.GetChunk(mask, 4, 0, kDrawQuads, &vertices, nullptr));
+    V* v = static_cast<V*>(vertices);
+    const float quad[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+      v[i] = V{quad[i][0] * size, quad[i][1] * size, 0, {255, 0, 255, 255}};
+    chunks.ReleaseChunk(4, 0);
+    chunks.DrawChunk(PositionAndColor(), 2);
+  };
+  PrepareFlatFrame(*m_Device);
+  {
+    GLCallRecorder recorder;
+    drawQuad(0.5f);
+    EXPECT_EQ(recorder.Count("glBindBufferARB"), 2u);
+  }
+  GLint arrayBuffer = -1, elementBuffer = -1;
+  gGL.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+  gGL.glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
+  EXPECT_EQ(arrayBuffer, 0);
+  EXPECT_EQ(elementBuffer, 0);
+  std::vector<uint8_t> pixels = ReadPixels();
+  EXPECT_EQ(PixelAt(pixels, 64, 32, 32)[0], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 32, 32)[1], 0);
+  EXPECT_EQ(PixelAt(pixels, 64, 32, 32)[2], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 2, 2)[2], 0);
+  {
+    GLCallRecorder recorder;
+    drawQuad(0.75f);
+    EXPECT_EQ(recorder.Count("glBindBufferARB"), 0u);
+    EXPECT_EQ(recorder.Count("glDrawArrays"), 1u);
+  }
+  pixels = ReadPixels();
+  EXPECT_EQ(PixelAt(pixels, 64, 10, 10)[0], 255);
+  EXPECT_EQ(PixelAt(pixels, 64, 10, 10)[2], 255);
 }
 
 TEST_F(VertexBuffersGL, SkinningDestinationInClientMemoryOwnsACopy)
