@@ -434,10 +434,23 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
   return m_WorldToCameraMatrix;
 }
 
+// Keyed on the bits of the matrix itself, so no path that sets it has to drop the inverse.
+bool Camera::CachedInverse(const Matrix4x4f& m, InverseCache& cache, Matrix4x4f& out)
+{
+  if (!cache.valid || std::memcmp(m.m_Data, cache.source.m_Data, sizeof(m.m_Data)) != 0)
+  {
+    cache.source = m;
+    cache.invertible = InvertGeneralMatrix(m, cache.inverse);
+    cache.valid = true;
+  }
+  out = cache.inverse;
+  return cache.invertible;
+}
+
 Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
   Matrix4x4f out;
-  if (!InvertGeneralMatrix(GetWorldToCameraMatrix(), out))
+  if (!CachedInverse(GetWorldToCameraMatrix(), m_CameraToWorld, out))
     out.ResetToIdentity();
   return out;
 }
@@ -673,7 +686,7 @@ Vector3f Camera::ScreenToWorldPointRect(const Vector3f& point, const Rectf& view
   if (ok != nullptr)
     *ok = false;
   Matrix4x4f clipToWorld;
-  if (!InvertGeneralMatrix(GetWorldToClipMatrix(), clipToWorld))
+  if (!CachedInverse(GetWorldToClipMatrix(), m_ClipToWorld, clipToWorld))
     return Vector3f(0, 0, 0);
   Vector4f ndc(2.0f * (point.x - viewport.x) / viewport.width - 1.0f, 2.0f * (point.y - viewport.y) / viewport.height - 1.0f, 0.95f, 1.0f);
   Vector4f h = clipToWorld.MultiplyVector4(ndc);

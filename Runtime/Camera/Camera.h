@@ -262,6 +262,16 @@ private:
   mutable Matrix4x4f m_WorldToCameraMatrix;
   mutable Matrix4x4f m_ProjectionMatrix;
   mutable Matrix4x4f m_WorldToClipMatrix;
+  // An inverse last taken and the matrix it was taken of: the renderers ask for the
+  // camera's inverses several times a frame.
+  struct InverseCache
+  {
+    Matrix4x4f source, inverse;
+    bool valid = false, invertible = false;
+  };
+  static bool CachedInverse(const Matrix4x4f& m, InverseCache& cache, Matrix4x4f& out);
+  mutable InverseCache m_CameraToWorld;
+  mutable InverseCache m_ClipToWorld;
   mutable bool m_DirtyWorldToCameraMatrix;
   mutable bool m_DirtyProjectionMatrix;
   mutable bool m_DirtyWorldToClipMatrix;

@@ -468,8 +468,9 @@ const ShaderChannelAssigns* Material::SetPassOnShader(Shader& shaderRef, int pas
 
 const ShaderChannelAssigns* Material::SetPassWithShader(int passIndex, Shader* shader, int subShaderIndex)
 {
-  // The material's own shader (a look-up by instance ID) is resolved once here, not again in SetPass.
-  if (shader != nullptr && shader == m_Shader.Get())
+  // The material's own shader, told by its instance ID: a live object is the one its ID finds,
+  // so no look-up is needed (nor a second one in SetPass).
+  if (shader != nullptr && m_Shader.GetInstanceID() != 0 && shader->GetInstanceID() == m_Shader.GetInstanceID())
     return SetPassOnShader(*shader, passIndex, subShaderIndex, true);
   if (shader == nullptr)
     return nullptr;

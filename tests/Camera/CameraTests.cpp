@@ -1,5 +1,6 @@
 #include "CameraTestSupport.h"
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include "Runtime/Camera/CameraUtil.h"
@@ -179,6 +180,56 @@ TEST_F(CameraFixture, ScreenPointAtZeroDistanceIsTheCameraPosition)
   EXPECT_NEAR(p.x, 1, 1e-4);
   EXPECT_NEAR(p.y, 2, 1e-4);
   EXPECT_NEAR(p.z, 3, 1e-4);
+}
+
+// The camera keeps its inverses between asks: each change of its view or projection
+// must show in the next answer, as a fresh inverse of the matrices now in force.
+TEST_F(CameraFixture, InversesFollowEveryChangeOfTheCamera)
+{
+  Camera* camera = MakeCamera("eye", Vector3f(1, 2, -6), Vector3f(0, 0, 0));
+  Transform* transform = TransformOf(camera->GetGameObject());
+  // A view set by hand: turned away from the transform's rotation, at its position (the
+  // screen conversions measure depth from the transform).
+  auto explicitView = [&] {
+    Matrix4x4f flip, view;
+    flip.MakeScale(Vector3f(1, 1, -1));
+    Quaternionf turn;
+    NormalizeQuaternionOrIdentity(turn, Quaternionf(0.2f, 0.1f, 0.0f, 0.97f));
+    view.MakeInverseTR(transform->GetPosition(), turn);
+    return flip * view;
+  };
+  struct Step
+  {
+    const char* name;
+    std::function<void()> change;
+  };
+  const Step steps[] = {
+    {"as made", [] {}},
+    {"moved", [&] { transform->SetPosition(Vector3f(5, -1, 2)); }},
+    {"turned", [&] { transform->SetRotation(Quaternionf(0.0f, 0.38f, 0.0f, 0.92f)); }},
+    {"narrower", [&] { camera->SetFov(30.0f); }},
+    {"orthographic", [&] { camera->SetOrthographic(true); }},
+    {"explicit view", [&] { camera->SetWorldToCameraMatrix(explicitView()); }},
+    {"view reset", [&] { camera->ResetWorldToCameraMatrix(); }},
+  };
+  for (const Step& step : steps)
+  {
+    step.change();
+    Matrix4x4f expected;
+    ASSERT_TRUE(InvertGeneralMatrix(camera->GetWorldToCameraMatrix(), expected)) << step.name;
+    const Matrix4x4f inverse = camera->GetCameraToWorldMatrix();
+    for (int i = 0; i < 16; ++i)
+      EXPECT_EQ(inverse.m_Data[i], expected.m_Data[i]) << step.name << " element " << i;
+    // And the clip space inverse: a point in front goes to the screen and back.
+    const Vector3f point = camera->GetPosition() - inverse.GetAxisZ() * 7.0f + inverse.GetAxisX() * 0.5f;
+    bool ok = false;
+    const Vector3f screen = camera->WorldToScreenPoint(point, &ok);
+    ASSERT_TRUE(ok) << step.name;
+    const Vector3f back = camera->ScreenToWorldPoint(screen);
+    EXPECT_NEAR(back.x, point.x, 2e-2) << step.name;
+    EXPECT_NEAR(back.y, point.y, 2e-2) << step.name;
+    EXPECT_NEAR(back.z, point.z, 2e-2) << step.name;
+  }
 }
 
 TEST_F(CameraFixture, DefaultsOfANewCamera)

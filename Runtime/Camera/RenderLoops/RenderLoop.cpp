@@ -183,10 +183,11 @@ DrawState MakeState(const RenderQueueEntry& e, int subShader, int lightMode, int
   return s;
 }
 
-void SetupLightmap(const RenderQueueEntry& e, bool setMatrix)
+// lightmaps: the manager, found once a queue by the loops (null: none).
+void SetupLightmap(const LightmapSettings* lightmaps, const RenderQueueEntry& e, bool setMatrix)
 {
   const BaseRenderer& r = *e.node->renderer;
-  if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
+  if (lightmaps != nullptr)
     lightmaps->SetupLightmapForRenderer(r.GetLightmapIndexByte(), r.GetStaticBatchIndex() != 0 ? Vector4f(1, 1, 0, 0) : r.GetLightmapTilingOffset(),
                                         setMatrix);
   else
@@ -719,6 +720,7 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
   const ShaderChannelAssigns* channels = nullptr;
   ChannelAssignments deviceChannels;   // the pass's channels as the device takes them, made once a batch
   const size_t drawCount = m_ForwardDraws.size();
+  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
   for (size_t i = 0; i < drawCount; ++i)
   {
     const ForwardDrawItem& d = m_ForwardDraws[i];
@@ -744,6 +746,7 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
       batchCount = 0;
       RunCustomObjectsUpTo(d.queue, true);
       currentQueue = d.queue;
+      lightmaps = GetLightmapSettingsPtr();
     }
     const int sub = d.subShader;
     const ForwardLightsBlock& block = *d.block;
@@ -793,21 +796,21 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
       case kLightModeAlways:
         device.DisableLights(0);
         SetSHShaderConstants(zeroSH);
-        SetupLightmap(e, false);
+        SetupLightmap(lightmaps, e, false);
         break;
       case kLightModeVertex:
       case kLightModeVertexLM:
       case kLightModeVertexLMRGBM:
       {
         device.SetWorldMatrix(Matrix4x4f::Identity());
-        SetupLightmap(e, true);
+        SetupLightmap(lightmaps, e, true);
         SetupVertexLights(block.vertexLightCount, block.GetLights());
         break;
       }
       case kLightModeForwardBase:
         device.SetWorldMatrix(Matrix4x4f::Identity());
         SetupForwardBaseLights(block);
-        SetupLightmap(e, false);
+        SetupLightmap(lightmaps, e, false);
         shadowedBase = shadows.SetupBasePass(m_Camera, block, size_t(d.entryIndex));
         break;
       default:
@@ -893,6 +896,7 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
   int batchCount = 0;
   int currentQueue = m_FirstQueue;
   const ShaderChannelAssigns* channels = nullptr;
+  const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
   for (const RenderPassEntry& p : m_Passes)
   {
     const RenderQueueEntry& e = list[size_t(p.entryIndex)];
@@ -901,6 +905,7 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
       batchCount = 0;
       RunCustomObjectsUpTo(e.queue, true);
       currentQueue = e.queue;
+      lightmaps = GetLightmapSettingsPtr();
     }
     const int sub = m_SubShaders[size_t(p.entryIndex)];
     const size_t probeOffset = m_ProbeOffsets[size_t(p.entryIndex)];
@@ -922,7 +927,7 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
     if (batchCount == 0)
     {
-      SetupLightmap(e, true);
+      SetupLightmap(lightmaps, e, true);
       SetupVertexLights(int(lightList.count), lightList.GetLights());
       if (probeSH != nullptr || g_VertexLitProbeSHSet)
       {
