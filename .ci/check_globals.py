@@ -11,6 +11,8 @@
   bare-hide-flags a hide-flag value written as a number (SetHideFlags(1),
                   GetHideFlags() & 4) instead of the HideFlags names
 
+It also runs check_hooks.py (hook entries and slots nothing installs).
+
 Today's cases are listed in .ci/globals_baseline.txt ("kind path: code", the
 code with its spaces squeezed). A case missing from the list fails; so does a
 listed case that is gone, so the list only ever shrinks: delete its line with
@@ -22,6 +24,9 @@ import argparse
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_hooks  # noqa: E402
 
 SCANNED = ("Runtime", "PlatformDependent", "Platform", "Player", "SampleGame")
 SUFFIXES = (".h", ".hpp", ".inl", ".cpp", ".cc", ".c")
@@ -108,10 +113,14 @@ def main():
         faults.append(f"{os.path.relpath(baseline, args.root)}: listed {kind} in {rel} is gone; delete the line: {code}")
     for fault in faults:
         print(fault)
-    if faults:
-        print(f"{len(faults)} fault(s) against the globals and hooks rules")
+    # The hooks' other rule: every slot, entry and step has an installer outside tests.
+    uninstalled = check_hooks.check(args.root)
+    for fault in uninstalled:
+        print(fault)
+    if faults or uninstalled:
+        print(f"{len(faults) + len(uninstalled)} fault(s) against the globals and hooks rules")
         return 1
-    print(f"globals and hooks: no new case ({len(found)} listed ones remain)")
+    print(f"globals and hooks: no new case ({len(found)} listed ones remain); every hook is installed outside tests")
     return 0
 
 

@@ -42,7 +42,9 @@ class GlobalsCheckTest(unittest.TestCase):
         code, out = run({"Runtime/A/Good.cpp": "constinit ServiceSlot<const FrameHooks> g_Hooks;\n"
                                                "void SetFrameHooks(const FrameHooks* hooks) { g_Hooks.Install(hooks); }\n"
                                                "void F(Object* o) { o->SetHideFlags(kDontUnload); }\n"
-                                               "// static T* p = new T in a comment\n"}, "")
+                                               "// static T* p = new T in a comment\n",
+                         # The slot's owner installs it (.ci/check_hooks.py).
+                         "Runtime/B/Owner.cpp": "void Start() { SetFrameHooks(&kHooks); }\n"}, "")
         self.assertEqual(code, 0, out)
 
     def test_listed_cases_pass_and_a_fixed_one_must_leave_the_list(self):

@@ -52,7 +52,6 @@
 #include "Runtime/Application/EngineInitialization.h"
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/Application/PlayerLoop.h"
-#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Loading/PreloadManager.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
@@ -285,17 +284,6 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   return system;
 }
 
-// Until cameras render, a frame of the OpenGL device would show whatever its back
-// buffer held: the player clears it so the window and a screenshot show a defined
-// (black) picture. A camera step installed later takes the slot over.
-void ClearScreenWithoutCameras()
-{
-  if (!HasGfxDevice())
-    return;
-  const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-  GetGfxDevice().Clear(kGfxClearAll, black, 1.0f, 0);
-}
-
 // "-force-gles20": the ES 2.0 device draws on the main window through EGL; the window
 // is made before the device, and frames wait while its surface is being made.
 PlatformWindow* GLES20MainWindow() { return gMainWindow; }
@@ -486,11 +474,6 @@ int PlayerMain(int argumentCount, char** arguments)
   }
   if (!InitializeGraphicsDevice())
     ShowFatalErrorAndExit("Failed to initialize graphics");
-  PlayerLoopHooks& loopHooks = GetPlayerLoopHooks();
-  const int renderer = GetGfxDevice().GetRenderer();
-  if ((renderer == kGfxRendererOpenGL || renderer == kGfxRendererOpenGLES20) && loopHooks.steps[kStepRenderScreenCameras] == nullptr)
-    loopHooks.steps[kStepRenderScreenCameras] = ClearScreenWithoutCameras;
-
   if (gBatchMode)
   {
     batchWindow = CreateBatchModeWindow(title);

@@ -638,6 +638,7 @@ public:
 
   void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
   bool IsCursorVisible() const override { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+  void SetMouseCapture(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
 
   void SetScreenSaverAllowed(bool allowed) override
   {

@@ -52,5 +52,6 @@ public:
   virtual ~TransportHostFactory() = default;
   virtual std::unique_ptr<TransportHost> CreateHost() const = 0;
 };
+// Another factory than ENet's (tests); null restores it. Returns the previous one.
 const TransportHostFactory* SetTransportHostFactory(const TransportHostFactory* factory);
 std::unique_ptr<TransportHost> CreateTransportHost();

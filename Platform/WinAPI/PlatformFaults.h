@@ -57,6 +57,7 @@ enum PlatformOperation
 // not allocate, and should check which thread it is on.
 typedef bool (*PlatformFaultHook)(PlatformOperation operation, const char* nativePath, std::uint32_t* error, void* userData);
 
+// Faults made on purpose (tests).
 void SetPlatformFaultHook(PlatformFaultHook hook, void* userData);
 PlatformFaultHook GetPlatformFaultHook();
 

@@ -109,6 +109,8 @@ public:
   void PostEvent(const WindowEvent& event) override;
   void SetCursorVisible(bool visible) override;
   bool IsCursorVisible() const override { return m_CursorVisible; }
+  void SetMouseCapture(bool capture) override { m_MouseCaptured = capture; }
+  bool IsMouseCaptured() const { return m_MouseCaptured; }
   void SetScreenSaverAllowed(bool allowed) override { m_ScreenSaverAllowed = allowed; }
 
   // Set-up. The desktop defaults to 1920x1080 at 60 Hz, 32 bits, virtual screen the same.
@@ -150,6 +152,7 @@ private:
   mutable std::mutex m_QueueMutex;   // a leaf: PostEvent may come from any thread
   std::deque<WindowEvent> m_Queue;
   bool m_CursorVisible = true;
+  bool m_MouseCaptured = false;
   int m_CursorVisibilityChanges = 0;
   bool m_ScreenSaverAllowed = true;
   int m_WaitCount = 0;

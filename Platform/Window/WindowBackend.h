@@ -135,6 +135,9 @@ public:
   // The system pointer over the player's windows.
   virtual void SetCursorVisible(bool visible) = 0;
   virtual bool IsCursorVisible() const = 0;
+  // Keeps the pointer's events coming to the player's window while a button is held
+  // outside it (a drag that leaves the window).
+  virtual void SetMouseCapture(bool capture) = 0;
   // The screen saver and display power-down while the player runs.
   virtual void SetScreenSaverAllowed(bool allowed) = 0;
 };

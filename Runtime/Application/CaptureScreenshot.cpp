@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include "PlatformDependent/Win/File.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Threads/Thread.h"
@@ -62,6 +63,15 @@ bool CaptureInto(ImageBuffer& image, int x, int y)
   const ScreenshotHooks& hooks = GetScreenshotHooks();
   return hooks.captureScreen != nullptr && hooks.captureScreen(x, y, image.GetWidth(), image.GetHeight(), image.GetImageData());
 }
+}
+
+// The null device reports success without writing a pixel: a screenshot of it
+// would be a file of whatever the buffer held, so it counts as a failed capture.
+bool CaptureDeviceScreen(int x, int y, int width, int height, std::uint8_t* rgba)
+{
+  if (!HasGfxDevice() || GetGfxDevice().GetRenderer() == kGfxRendererNull)
+    return false;
+  return GetGfxDevice().CaptureScreenshot(x, y, width, height, rgba);
 }
 
 int FitScreenshotSuperSize(int n, int width, int height)

@@ -8,16 +8,19 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Utilities/EngineString.h"
 
-// What the capture needs of rendering; installed by the render and device layers.
-// Null entries: no window (capture fails) and nothing to save or offset.
+// Reads the current device's back buffer just rendered as RGBA32, bottom row first;
+// false without a device or on the null device (it draws no pixel).
+bool CaptureDeviceScreen(int x, int y, int width, int height, std::uint8_t* rgba);
+
+// What the capture needs of the cameras, installed by the render manager's class
+// (Runtime/Camera). Null entries: the screen manager's size and nothing to offset.
 struct ScreenshotHooks
 {
   // The window's pixel rectangle; false when there is none. Null: the screen manager's size.
   bool (*windowRect)(int& x, int& y, int& width, int& height) = nullptr;
-  // Reads the back buffer just rendered as RGBA32, bottom row first.
-  bool (*captureScreen)(int x, int y, int width, int height, std::uint8_t* rgba) = nullptr;
-  // Around the n x n tile renders: save camera viewports, texture mip biases and
-  // anisotropic limits (and bias them), then restore them all.
+  // The read-back: the device's (tests replace it).
+  bool (*captureScreen)(int x, int y, int width, int height, std::uint8_t* rgba) = &CaptureDeviceScreen;
+  // Around the n x n tile renders: the screen cameras' projections saved, then restored.
   void (*beginSuperSampling)(int n) = nullptr;
   // Before tile (row, column): each saved camera's projection shifted by a sub-pixel.
   void (*offsetCameraProjections)(int row, int column, int n) = nullptr;

@@ -26,6 +26,7 @@
 #include "Runtime/GameObjects/GameObjectUtility.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -33,6 +34,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MainThreadID.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 const char* const kEngineVersionText = "3.5.1f2";
 
@@ -282,6 +284,22 @@ EngineString ValidateManagerSlots()
   return problems;
 }
 
+namespace
+{
+  constinit ServiceSlot<void(ShutdownPass)> g_ShutdownPassProbe;
+
+  void Probe(ShutdownPass pass)
+  {
+    if (auto probe = g_ShutdownPassProbe.Get())
+      probe(pass);
+  }
+}
+
+void SetShutdownPassProbe(void (*probe)(ShutdownPass pass))
+{
+  g_ShutdownPassProbe.Install(probe);
+}
+
 void DestroyAllObjects()
 {
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
@@ -293,7 +311,8 @@ void DestroyAllObjects()
   EnterObjectLock();
   Run(hooks.clearTextMeshGeneratorCache);
   DestroyAllRenderBuffers();
-  Run(hooks.forgetGrabPassTextures);
+  ResetGrabTextures();
+  Probe(ShutdownPass::kAssets);
 
   auto remove = [](Object* object) { DeleteObjectInternal(object); };
   ForEachLiveObject(ClassID::Object, [](Object* o) { return !IsGameManager(o) && !CarriesKeptFlag(o); }, remove);
@@ -323,10 +342,8 @@ void DestroyAllObjects()
   for (Object* material : materials)
     if (material->GetClassID() == ClassID::Material)
       static_cast<Material*>(material)->DropPropertySheet();
-  if (hooks.waitForScreenshotWriter != nullptr)
-    hooks.waitForScreenshotWriter();
-  else
-    WaitForScreenshotWriter();
+  Probe(ShutdownPass::kScreenshotWriter);
+  WaitForScreenshotWriter();
   LeaveObjectLock();
   GetMemoryManager().ThreadCleanup();
 }
@@ -342,9 +359,7 @@ void DeletePlayerPersistentManager()
 void ShutdownEngine()
 {
   EngineLifecycleHooks& hooks = GetEngineLifecycleHooks();
-  if (hooks.finishRendering != nullptr)
-    hooks.finishRendering();
-  else if (HasGfxDevice())
+  if (HasGfxDevice())
     GetGfxDevice().FinishRendering();
   Run(hooks.clearTextMeshGeneratorCache);
   DestroyAllObjects();
@@ -357,10 +372,7 @@ void ShutdownEngine()
   Run(hooks.cleanupGUIManager);
   DestroyJobScheduler();
   Run(hooks.cleanupGUIClipState);
-  if (hooks.releaseScreenManager != nullptr)
-    hooks.releaseScreenManager();
-  else
-    ReleaseScreenManager();
+  ReleaseScreenManager();
   UninstallGfxDeviceListeners();
   SetGameTimeSource(nullptr);
   SetUsePlayerLogQuery(nullptr);

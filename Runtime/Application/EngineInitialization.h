@@ -31,6 +31,11 @@ void ShutdownEngine();
 // files); a later PlayerInitEngineNoGraphics makes another.
 void DeletePlayerPersistentManager();
 void DestroyAllObjects();
+// Where DestroyAllObjects stands when it calls the probe: its asset pass (scene
+// objects gone, managers left), then the wait for the screenshot writer (nothing left).
+enum class ShutdownPass { kAssets, kScreenshotWriter };
+// A probe of the shutdown order (tests); null removes it.
+void SetShutdownPassProbe(void (*probe)(ShutdownPass pass));
 
 // The thread that initialised the engine.
 ThreadID GetMainThreadID();

@@ -3,7 +3,8 @@
 // initialisation runs in its fixed order (an empty entry is skipped). Each subsystem
 // fills in its own entries at its class's registration, which InitializeEngine runs
 // before its first entry (the GUI's: Runtime/Mono's MonoBehaviour); the shell fills
-// only the screen's. Runtime/Shaders, on Application's own layer, is called directly.
+// only the screen's. What sits below Application (the device, the screen, the shaders'
+// grab textures, Application's own screenshot writer) is called directly.
 
 struct EngineLifecycleHooks
 {
@@ -11,17 +12,13 @@ struct EngineLifecycleHooks
   void (*initScreenManager)() = nullptr;
   void (*initGUIManager)() = nullptr;
   void (*initGUIClipState)() = nullptr;
-  // PlayerInitEngineGraphics.
+  // PlayerInitEngineGraphics: the static batches' identity transform (the mesh renderers').
   void (*createStaticBatchIdentityTransform)() = nullptr;
   // ShutdownEngine and DestroyAllObjects.
-  void (*finishRendering)() = nullptr;
   void (*clearTextMeshGeneratorCache)() = nullptr;
   void (*destroyStaticBatchIdentityTransform)() = nullptr;
-  void (*forgetGrabPassTextures)() = nullptr;
-  void (*waitForScreenshotWriter)() = nullptr;
   void (*cleanupGUIManager)() = nullptr;
   void (*cleanupGUIClipState)() = nullptr;
-  void (*releaseScreenManager)() = nullptr;
 };
 
 // The process-wide entries; written on the main thread before start-up.

@@ -1,75 +1,35 @@
 #pragma once
-// The steps of the frame that belong to other subsystems, in frame order. Each
-// owner installs its entries when its class starts and clears them when it stops;
-// an entry left null does nothing, so the frame runs on whatever exists. Everything
+// The frame's steps that other subsystems own (the list, with each step's owner and
+// what runs with none installed, is Runtime/Application/PlayerLoopSteps.h). Everything
 // else in the frame (the device, the time manager, web streams, the preload manager,
 // render buffers, input, delayed calls, the behaviour lists, the screenshot, the
-// screen manager) sits
-// below the loop and is called directly. Main thread only.
-//
-// | Step                                 | Owner (installs it)            | With none installed                     |
-// |--------------------------------------|--------------------------------|-----------------------------------------|
-// | kStepSubstanceUpdate                 | Runtime/Substance              | no procedural texture is regenerated    |
-// | kStepBeginFrameVisibility            | Runtime/Camera                 | no visibility frame begins              |
-// | kStepAgeTextMeshCache                | Runtime/IMGUI                  | the text mesh cache is not aged         |
-// | kStepPhysicsZeroStep                 | Runtime/Dynamics               | nothing (time scale ~0 only)            |
-// | kStepPhysicsResetInterpolations      | Runtime/Dynamics               | nothing (first fixed step only)         |
-// | kStepAudioFixedUpdate                | Runtime/Audio                  | nothing (each fixed step)               |
-// | kStepAnimationFixedUpdate            | Runtime/Animation              | nothing (each fixed step)               |
-// | kStepPhysicsFixedUpdate              | Runtime/Dynamics               | nothing (each fixed step)               |
-// | kStepPhysicsUpdate                   | Runtime/Dynamics               | nothing (after the fixed steps)         |
-// | kStepGUIDispatchQueuedEvents         | Runtime/IMGUI                  | queued GUI events wait                  |
-// | kStepSendMouseEvents                 | (not built)                    | no OnMouse messages                     |
-// | kStepCrowdUpdate                     | Runtime/NavMesh                | nothing                                 |
-// | kStepAnimationUpdate                 | Runtime/Animation              | nothing (once a frame)                  |
-// | kStepPhysicsSyncControllerTransforms | Runtime/Dynamics               | nothing                                 |
-// | kStepNetworkUpdate                   | Runtime/Network                | nothing                                 |
-// | kStepMasterServerUpdate              | Runtime/Network                | nothing                                 |
-// | kStepUpdateParticleSystems           | Runtime/Particles              | nothing (also after a level load)       |
-// | kStepAudioUpdate                     | Runtime/Audio                  | nothing                                 |
-// | kStepUpdateParticleEmitters          | Runtime/Particles (legacy)     | nothing (also after a level load)       |
-// | kStepPhysicsSkinnedClothUpdate       | Runtime/Dynamics               | nothing (valid device only)             |
-// | kStepUpdateRenderers                 | Runtime/Camera                 | nothing (also after a level load)       |
-// | kStepSkinAll                         | Runtime/Filters/MeshRenderers  | nothing (valid device only)             |
-// | kStepUpdateVideoTextures             | Runtime/Video                  | nothing (valid device only)             |
-// | kStepRenderTextureCameras            | Runtime/Camera                 | no render-texture camera draws          |
-// | kStepRenderScreenCameras             | Runtime/Camera                 | no screen camera draws (also screenshots)|
-// | kStepGUIRepaint                      | Runtime/IMGUI                  | no OnGUI repaint (also screenshots)     |
-// | kStepClearFrameObjects               | Runtime/Camera                 | one-frame renderers stay queued         |
+// screen manager) sits below the loop and is called directly. Main thread only.
 //
 // The frame's two questions to the shell answer, with none installed: window
-// visible false, cursor inside false. The device is called directly.
+// visible false, cursor inside false.
+
+#include "Runtime/Application/PlayerLoopSteps.h"
 
 enum PlayerLoopStep
 {
-  kStepSubstanceUpdate,
-  kStepBeginFrameVisibility,
-  kStepAgeTextMeshCache,
-  kStepPhysicsZeroStep,
-  kStepPhysicsResetInterpolations,
-  kStepAudioFixedUpdate,
-  kStepAnimationFixedUpdate,
-  kStepPhysicsFixedUpdate,
-  kStepPhysicsUpdate,
-  kStepGUIDispatchQueuedEvents,
-  kStepSendMouseEvents,
-  kStepCrowdUpdate,
-  kStepAnimationUpdate,
-  kStepPhysicsSyncControllerTransforms,
-  kStepNetworkUpdate,
-  kStepMasterServerUpdate,
-  kStepUpdateParticleSystems,
-  kStepAudioUpdate,
-  kStepUpdateParticleEmitters,
-  kStepPhysicsSkinnedClothUpdate,
-  kStepUpdateRenderers,
-  kStepSkinAll,
-  kStepUpdateVideoTextures,
-  kStepRenderTextureCameras,
-  kStepRenderScreenCameras,
-  kStepGUIRepaint,
-  kStepClearFrameObjects,
+#define ENGINE_STEP_ENUM(step, owner, withNone) step,
+  ENGINE_PLAYER_LOOP_STEPS(ENGINE_STEP_ENUM)
+#undef ENGINE_STEP_ENUM
   kPlayerLoopStepCount
+};
+
+// Each step's name without its "kStep" ("SubstanceUpdate"), its owner folder and what
+// the frame does with none installed.
+struct PlayerLoopStepInfo
+{
+  const char* name;
+  const char* owner;
+  const char* withNoneInstalled;
+};
+inline constexpr PlayerLoopStepInfo kPlayerLoopStepInfo[kPlayerLoopStepCount] = {
+#define ENGINE_STEP_INFO(step, owner, withNone) {#step + 5, owner, withNone},
+  ENGINE_PLAYER_LOOP_STEPS(ENGINE_STEP_INFO)
+#undef ENGINE_STEP_INFO
 };
 
 typedef void (*PlayerLoopStepFunction)();

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/ObjectLists.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Application/ApplicationState.h"
@@ -200,7 +201,8 @@ void CleanupAfterLevelLoad()
   GarbageCollectSharedAssets(true);
   Run(hooks.clearTextMeshCache);
   RenderTexture::ReleaseAll();
-  Run(hooks.invalidateDeviceState);
+  if (HasGfxDevice())
+    GetGfxDevice().InvalidateState();
   Run(hooks.collectManagedGarbage);
   RunPlayerLoopStep(kStepUpdateParticleSystems);
   RunPlayerLoopStep(kStepUpdateParticleEmitters);

@@ -17,7 +17,6 @@ struct LevelLoadHooks
   void (*pauseAllVideoTextures)() = nullptr;
   void (*flushCuller)() = nullptr;
   void (*clearTextMeshCache)() = nullptr;
-  void (*invalidateDeviceState)() = nullptr;
   // A full managed collection.
   void (*collectManagedGarbage)() = nullptr;
   // Lightmaps: the count of a LightmapSettings, a renderer's index and the append.

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Culling/Culler.h"
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
+#include "Runtime/Camera/ScreenshotSuperSampling.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -129,6 +130,7 @@ void RenderManager::InitializeClass()
     SetPlayerLoopStep(entry.step, entry.function);
   GetLevelLoadHooks().flushCuller = &FlushAllCullers;
   SetScriptRenderObjectHost(&kRenderObjectHost);
+  InstallScreenshotCameraHooks();
 }
 
 void RenderManager::CleanupClass()
@@ -139,6 +141,7 @@ void RenderManager::CleanupClass()
   if (GetLevelLoadHooks().flushCuller == &FlushAllCullers)
     GetLevelLoadHooks().flushCuller = nullptr;
   SetScriptRenderObjectHost(nullptr);
+  UninstallScreenshotCameraHooks();
 }
 
 void RenderManager::InvokeOnRenderObjectCallbacks()

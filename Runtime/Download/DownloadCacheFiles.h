@@ -14,7 +14,7 @@
 typedef std::int64_t (*CacheClockFunction)();
 // Seconds since 1970, through the installed clock.
 std::int64_t GetCacheTime();
-// Installs a clock (null: the system clock); answers the previous one.
+// Installs a clock (tests); null: the system clock. Answers the previous one.
 CacheClockFunction SetCacheClock(CacheClockFunction clock);
 
 // Redirects the base folder (empty: the XDG cache folder again); answers the previous.

@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/GameObjectBindingSupport.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ScriptWrappers.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 

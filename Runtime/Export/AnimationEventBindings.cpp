@@ -5,7 +5,7 @@
 #include "Runtime/Animation/AnimationEventScripting.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"

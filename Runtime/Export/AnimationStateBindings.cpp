@@ -4,7 +4,7 @@
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ScriptWrappers.h"

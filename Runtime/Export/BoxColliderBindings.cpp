@@ -1,6 +1,6 @@
 // Script access to box colliders (ZentuEngine.BoxCollider).
 #include "Runtime/Dynamics/BoxCollider.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
 // Script access to capsule colliders (ZentuEngine.CapsuleCollider).
 #include "Runtime/Dynamics/CapsuleCollider.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

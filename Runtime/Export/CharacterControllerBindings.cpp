@@ -1,6 +1,6 @@
 // Script access to character controllers (ZentuEngine.CharacterController).
 #include "Runtime/Dynamics/CharacterController.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
 // Script access to character joints (ZentuEngine.CharacterJoint).
 #include "Runtime/Dynamics/CharacterJoint.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

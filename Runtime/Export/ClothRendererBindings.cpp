@@ -1,6 +1,6 @@
 // Script access to cloth renderers (ZentuEngine.ClothRenderer).
 #include "Runtime/Filters/MeshRenderers/ClothRenderer.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

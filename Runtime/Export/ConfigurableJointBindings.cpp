@@ -1,6 +1,6 @@
 // Script access to configurable joints (ZentuEngine.ConfigurableJoint); getters read the stored fields.
 #include "Runtime/Dynamics/ConfigurableJoint.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
 // Script access to constant forces (ZentuEngine.ConstantForce): the four vectors.
 #include "Runtime/Dynamics/ConstantForce.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -1,6 +1,6 @@
 // Script access to hinge joints (ZentuEngine.HingeJoint).
 #include "Runtime/Dynamics/HingeJoint.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

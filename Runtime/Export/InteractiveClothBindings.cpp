@@ -2,7 +2,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/InteractiveCloth.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 

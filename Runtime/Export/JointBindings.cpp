@@ -2,7 +2,7 @@
 // setters of the kind (virtual), the break limits.
 #include "Runtime/Dynamics/Joint.h"
 #include "Runtime/Dynamics/Rigidbody.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Script access to mesh colliders (ZentuEngine.MeshCollider).
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

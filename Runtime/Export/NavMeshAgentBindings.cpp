@@ -1,7 +1,7 @@
 // Script access to navigation agents (ZentuEngine.NavMeshAgent): 57 calls in the
 // order scripts register them. A null NavMeshPath argument raises "(null)".
 #include "Runtime/Export/NavMeshPathSupport.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 

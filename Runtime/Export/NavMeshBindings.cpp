@@ -2,7 +2,7 @@
 // Without a NavMesh the queries answer at once, as from a mesh that has nothing.
 #include <limits>
 #include "Runtime/Export/NavMeshPathSupport.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"

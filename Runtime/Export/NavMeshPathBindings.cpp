@@ -4,7 +4,7 @@
 #include "Runtime/Export/NavMeshPathSupport.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Script access to network views (ZentuEngine.NetworkView): RPCs, the observed
 // component, the synchronisation mode, the view id, the group, scope and Find; the null view
 // of a message without one.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/Network/NetworkManager.h"

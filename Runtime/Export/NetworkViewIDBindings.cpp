@@ -1,6 +1,6 @@
 // Script access to view ids (ZentuEngine.NetworkViewID): the unassigned id, owner, mine,
 // text and equality.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Network/NetworkManager.h"
 

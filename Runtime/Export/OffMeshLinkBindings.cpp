@@ -1,6 +1,6 @@
 // Script access to off-mesh links (ZentuEngine.OffMeshLink): activated, occupied and
 // the cost override.
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 

@@ -1,7 +1,7 @@
 // Script access to the link an agent stands on (ZentuEngine.OffMeshLinkData): its
 // owning component from the owner's instance ID.
 #include "Runtime/BaseClasses/InstanceIDCast.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
 

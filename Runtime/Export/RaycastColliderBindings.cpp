@@ -1,6 +1,6 @@
 // Script access to raycast colliders (ZentuEngine.RaycastCollider).
 #include "Runtime/Dynamics/RaycastCollider.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -2,7 +2,7 @@
 // hit, which only mesh and terrain colliders have; every other collider gives (0, 0).
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/PhysicsScripting.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -2,7 +2,7 @@
 #include <cstring>
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"

@@ -1,6 +1,6 @@
 // Script access to sphere colliders (ZentuEngine.SphereCollider).
 #include "Runtime/Dynamics/SphereCollider.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

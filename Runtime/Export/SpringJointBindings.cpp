@@ -1,6 +1,6 @@
 // Script access to spring joints (ZentuEngine.SpringJoint).
 #include "Runtime/Dynamics/SpringJoint.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "Runtime/Dynamics/WheelCollider.h"
 #include <cstddef>
 #include "Runtime/Mono/ScriptWrappers.h"
-#include "Runtime/Mono/InternalCalls.h"
+#include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
 
 namespace

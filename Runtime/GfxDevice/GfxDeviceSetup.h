@@ -56,7 +56,7 @@ GfxDevice* CreateGfxDevice(int kind, uint32_t flags);
 // Back ends register their creators by kind (the null device is always there).
 typedef GfxDevice* (*GfxBackendCreator)(bool reference);
 GfxBackendCreator SetGfxBackendCreator(int kind, GfxBackendCreator creator);
-// The threaded client is the creator from the start; tests replace it (null: made directly).
+// The threaded client is the creator from the start; a replacement (tests); null: made directly.
 typedef GfxDevice* (*GfxDeviceClientCreator)(int kind, uint32_t flags);
 GfxDeviceClientCreator SetGfxDeviceClientCreator(GfxDeviceClientCreator creator);
 

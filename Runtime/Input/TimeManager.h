@@ -10,8 +10,8 @@
 // 1/x above 1e-5, else 1.
 float SafeInverseDeltaTime(float x);
 
-// Where real time comes from: seconds from a high-resolution clock. Null
-// restores the default clock. Returns the clock installed before.
+// Where real time comes from: seconds from a high-resolution clock; another clock
+// (tests). Null restores the default clock. Returns the clock installed before.
 typedef double (*RealTimeClock)();
 RealTimeClock SetTimeManagerClock(RealTimeClock clock);
 

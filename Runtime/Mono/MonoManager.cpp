@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Application/NativePlugins.h"
+#include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Mono/Binding/MonoAdapters.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
@@ -147,6 +148,52 @@ namespace
   }
 }
 
+// ------------------------------------------------------------ the loading thread and level loads
+
+namespace
+{
+  void* LoadingThreadDomain()
+  {
+    return IsScriptingRuntimeBound() ? gMono.mono_domain_get() : nullptr;
+  }
+
+  // Counted with the scoped attaches the thread's reads take, so those find it attached.
+  void* AttachLoadingThread(void* domain)
+  {
+    std::uint32_t thread = AttachCurrentThreadToMono(static_cast<MonoDomain*>(domain));
+    return thread != 0 ? reinterpret_cast<void*>(std::uintptr_t(thread)) : nullptr;
+  }
+
+  void DetachLoadingThread(void*)
+  {
+    DetachCurrentThreadFromMono();
+  }
+
+  constexpr LoadingThreadScripting kLoadingThreadScripting = {&LoadingThreadDomain, &AttachLoadingThread, &DetachLoadingThread};
+
+  void CollectManagedGarbage()
+  {
+    if (IsScriptingRuntimeBound())
+      gMono.mono_gc_collect(gMono.mono_gc_max_generation());
+  }
+
+  // The loading thread joins the domain for its whole life; a level load ends with a
+  // full collection.
+  void InstallLoadingScripting()
+  {
+    SetLoadingThreadScripting(&kLoadingThreadScripting);
+    GetLevelLoadHooks().collectManagedGarbage = &CollectManagedGarbage;
+  }
+
+  void UninstallLoadingScripting()
+  {
+    if (GetLoadingThreadScripting().attachThread == &AttachLoadingThread)
+      SetLoadingThreadScripting(nullptr);
+    if (GetLevelLoadHooks().collectManagedGarbage == &CollectManagedGarbage)
+      GetLevelLoadHooks().collectManagedGarbage = nullptr;
+  }
+}
+
 // ------------------------------------------------------------ construction
 
 MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
@@ -157,6 +204,7 @@ MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
   {
     gMono.mono_set_find_plugin_callback(&FindNativePlugin);
     InstallScriptWrapperFunctions();
+    InstallLoadingScripting();
   }
   ResetClassTables();
   InstallAssetBundleScriptLookup();
@@ -167,6 +215,7 @@ MonoManager::~MonoManager()
 {
   UninstallAssetBundleScriptLookup();
   UninstallMonoScriptComponentQueries();
+  UninstallLoadingScripting();
   // Field plans hold class handles and the assembly set of this manager.
   ClearScriptClassPlans();
   g_ClassIDToMonoClass = nullptr;

@@ -21,7 +21,8 @@ struct ParticlePhysicsServices
   bool (*raycast)(const Vector3f& from, const Vector3f& to, int layerMask, ParticleRaycastHit& hit) = nullptr;
 };
 
-// Returns the service installed before.
+// The slot starts with the physics manager's; a replacement (tests). Returns the
+// service installed before.
 const ParticlePhysicsServices* SetParticlePhysicsServices(const ParticlePhysicsServices* services);
 const ParticlePhysicsServices* GetParticlePhysicsServices();
 // The built-in service over the physics manager.

@@ -10,8 +10,9 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Terrain/TerrainScript.h"
 
-IMPLEMENT_ENGINE_CLASS(TerrainData, nullptr, nullptr)
+IMPLEMENT_ENGINE_CLASS(TerrainData, &InstallTerrainScriptQuery, &UninstallTerrainScriptQuery)
 IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
 
 TerrainData::TerrainData(MemoryLabel label, CreationKind kind)

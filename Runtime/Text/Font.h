@@ -237,6 +237,6 @@ void RefreshAllTextMeshes();
 void ClearDynamicFontsAfterDeviceReset();
 
 // The font engine dynamic fonts use; installed at the font class's start-up (the
-// FreeType engine), replaced by tests. Empty: dynamic fonts show nothing.
+// FreeType engine), replaced through SetFontEngine (tests). Empty: dynamic fonts show nothing.
 FontEngine* GetFontEngine();
 FontEngine* SetFontEngine(FontEngine* engine);

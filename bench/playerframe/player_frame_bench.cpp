@@ -93,7 +93,6 @@ double ThreadSeconds()
 // thread; the rest (scripts' Update and LateUpdate, the loop itself, the present) is
 // the frame less the steps. The split's own clock reads are in the frame's time too;
 // split_clock_reads_ms says how much.
-const char* const kStepNames[kPlayerLoopStepCount] = {"SubstanceUpdate", "BeginFrameVisibility", "AgeTextMeshCache", "PhysicsZeroStep", "PhysicsResetInterpolations", "AudioFixedUpdate", "AnimationFixedUpdate", "PhysicsFixedUpdate", "PhysicsUpdate", "GUIDispatchQueuedEvents", "SendMouseEvents", "CrowdUpdate", "AnimationUpdate", "PhysicsSyncControllerTransforms", "NetworkUpdate", "MasterServerUpdate", "UpdateParticleSystems", "AudioUpdate", "UpdateParticleEmitters", "PhysicsSkinnedClothUpdate", "UpdateRenderers", "SkinAll", "UpdateVideoTextures", "RenderTextureCameras", "RenderScreenCameras", "GUIRepaint", "ClearFrameObjects"};
 PlayerLoopStepFunction s_Steps[kPlayerLoopStepCount];
 double s_StepSeconds[kPlayerLoopStepCount];
 long s_TimedSteps = 0;
@@ -297,7 +296,7 @@ void BM_playerframe_Courtyard_Engine(benchmark::State& state)
   for (int i = 0; i < kPlayerLoopStepCount; ++i)
     if (s_StepSeconds[i] * 1e3 / double(state.iterations()) >= 0.01)
     {
-      state.counters[std::string("step_") + kStepNames[i] + "_ms"] = s_StepSeconds[i] * 1e3 / double(state.iterations());
+      state.counters[std::string("step_") + kPlayerLoopStepInfo[i].name + "_ms"] = s_StepSeconds[i] * 1e3 / double(state.iterations());
       steps += s_StepSeconds[i];
     }
   state.counters["rest_ms"] = (threadSeconds - steps) * 1e3 / double(state.iterations());

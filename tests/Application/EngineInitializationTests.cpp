@@ -2,6 +2,7 @@
 // start-up runs in a child process of its own: it builds the engine's globals
 // once, as the player does.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -142,12 +144,16 @@ struct ShutdownProbe
   static inline int gameObjectsAtAssetPass = -1;
   static inline bool settingsAtAssetPass = false;
   static inline int objectsAtScreenshotWait = -1;
-  static void AtAssetPass()
+  static void At(ShutdownPass pass)
   {
-    gameObjectsAtAssetPass = Object::FindAllDerivedObjects(ClassID::GameObject, nullptr, false);
-    settingsAtAssetPass = GetPlayerSettings() != nullptr;
+    if (pass == ShutdownPass::kAssets)
+    {
+      gameObjectsAtAssetPass = Object::FindAllDerivedObjects(ClassID::GameObject, nullptr, false);
+      settingsAtAssetPass = GetPlayerSettings() != nullptr;
+    }
+    else
+      objectsAtScreenshotWait = LiveObjectCount();
   }
-  static void AtScreenshotWait() { objectsAtScreenshotWait = LiveObjectCount(); }
 };
 
 TEST(EngineInitializationTest, DataFolderWithoutMainDataFailsBeforeAnyEngineState)
@@ -255,9 +261,9 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       GameObject* kept = CreateGameObjectWithHideFlags(Text("Kept"), true, 4, "Transform", nullptr);
       GameObject* plain = CreateGameObjectWithComponents(Text("Plain"), "Transform", nullptr);
       failures += kept == nullptr || plain == nullptr;
-      GetEngineLifecycleHooks().forgetGrabPassTextures = &ShutdownProbe::AtAssetPass;
-      GetEngineLifecycleHooks().waitForScreenshotWriter = &ShutdownProbe::AtScreenshotWait;
+      SetShutdownPassProbe(&ShutdownProbe::At);
       DestroyAllObjects();
+      SetShutdownPassProbe(nullptr);
       // Scene objects went before the assets, the managers after them.
       failures += ShutdownProbe::gameObjectsAtAssetPass != 0 || !ShutdownProbe::settingsAtAssetPass;
       failures += ShutdownProbe::objectsAtScreenshotWait != 0;
@@ -275,6 +281,47 @@ TEST(EngineInitializationTest, StartsWithDefaultsForAbsentManagersAndShutsDownCl
       std::exit(failures);
     },
     testing::ExitedWithCode(0), "Initialize engine version: 3.5.1f2\n");
+}
+
+// Transforms of no GameObject: the static batches' identity transform, which the mesh
+// renderers make at graphics start-up and shutdown destroys.
+int LooseTransforms(bool* identity)
+{
+  InstanceIDList transforms;
+  Object::FindAllDerivedObjects(ClassID::Transform, &transforms, false);
+  int loose = 0;
+  for (int id : transforms)
+  {
+    Transform* transform = dynamic_instanceID_cast<Transform>(id);
+    if (transform == nullptr || transform->GetGameObjectPtr() != nullptr)
+      continue;
+    ++loose;
+    const Matrix4x4f& matrix = transform->GetLocalToWorldMatrix();
+    const Matrix4x4f unit = Matrix4x4f::Identity();
+    *identity = std::equal(matrix.GetPtr(), matrix.GetPtr() + 16, unit.GetPtr());
+  }
+  return loose;
+}
+
+TEST(EngineInitializationTest, GraphicsStartUpMakesTheStaticBatchIdentityTransformAndShutdownDestroysIt)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+    {
+      std::string folder = MakeFolder("identity");
+      WriteMainData(folder, MainData());
+      Startup result = StartEngine(folder, &MakeNullDevice);
+      int failures = !result.graphics;
+      bool identity = false;
+      failures += LooseTransforms(&identity) != 1 || !identity;
+      DestroyAllObjects();
+      failures += LooseTransforms(&identity) != 0;
+      ShutdownEngine();
+      DeletePlayerPersistentManager();
+      DestroyGfxDevice();
+      std::exit(failures);
+    },
+    testing::ExitedWithCode(0), "");
 }
 
 void MakeSecondAudioManager()

@@ -36,7 +36,6 @@ protected:
     m_Loop = GetPlayerLoopHooks();
     m_Screenshot = GetScreenshotHooks();
     m_Level = GetLevelLoadHooks();
-    InstallGfxDeviceFrameHooks();
     m_OwnScreen = GetScreenManagerPtr() == nullptr;
     if (m_OwnScreen)
       InitScreenManager();
@@ -119,18 +118,18 @@ TEST(GfxDevicePluginHooks, PluginDispatcherReachesTheRealDevice)
   SetPluginDeviceHooks(saved);
 }
 
-// Engine start-up installs the listeners; every device made then gets the screenshot
-// read-back and the plug-ins' view, and shutdown leaves the device layer with none.
+// Engine start-up installs the listeners; every device made then gets the plug-ins'
+// view, and shutdown leaves the device layer with none. The screenshot read-back is
+// the device's from the start.
 TEST_F(GfxDeviceFrameHooksTest, TheListenersWireEachNewDeviceIn)
 {
+  EXPECT_EQ(ScreenshotHooks().captureScreen, &CaptureDeviceScreen);
   const PluginDeviceHooks* savedPlugins = SetPluginDeviceHooks(nullptr);
-  GetScreenshotHooks().captureScreen = nullptr;
   InstallGfxDeviceListeners();
   const GfxDeviceListeners& listeners = GetGfxDeviceListeners();
   ASSERT_NE(listeners.deviceCreated, nullptr);
   ASSERT_NE(listeners.renderEvent, nullptr);
   listeners.deviceCreated();
-  EXPECT_NE(GetScreenshotHooks().captureScreen, nullptr);
   EXPECT_NE(GetPluginDeviceHooks().deviceExists, nullptr);
   UninstallGfxDeviceListeners();
   EXPECT_EQ(GetGfxDeviceListeners().deviceCreated, nullptr);

@@ -12,13 +12,19 @@ namespace
 class PreloadManagerTest : public testing::Test
 {
 protected:
-  void SetUp() override { EnsureEngineClassesRegistered(); }
+  // The thread runs unattached unless a test installs its own scripting table.
+  void SetUp() override
+  {
+    EnsureEngineClassesRegistered();
+    savedScripting = SetLoadingThreadScripting(nullptr);
+  }
   void TearDown() override
   {
     for (RecordedOperation* op : ours)
       op->RemoveReference();
-    SetLoadingThreadScripting(nullptr);
+    SetLoadingThreadScripting(savedScripting);
   }
+  const LoadingThreadScripting* savedScripting = nullptr;
   // Queued, with the test keeping the creator's reference until TearDown.
   RecordedOperation* Queue(const RecordedOperation::Options& options)
   {

@@ -677,6 +677,37 @@ TEST_F(PlayerWindowTest, AScriptsOwnSceneOfTwoCamerasDrawsAsItsReference)
   EXPECT_GT(int(right[0]), int(right[2]) + 40) << int(right[0]) << "," << int(right[2]);
 }
 
+// A shot at twice the size renders four tiles, each camera shifted by half a pixel
+// the tile's way: the square's edges come out in sub-pixel steps (a shot of repeated
+// pixels would have every 2 x 2 block even), and each block averages to about the plain
+// shot's pixel.
+TEST_F(PlayerWindowTest, ASuperSizedScreenshotIsMadeOfSubPixelShiftedTiles)
+{
+  std::filesystem::path data = RunScriptedWindowGame(128, 96, "SuperSizedSnapshot", false);
+  DecodedPicture plain, super;
+  ASSERT_TRUE(DecodePicture(ReadText(data / "Plain.png"), plain)) << Log();
+  ASSERT_TRUE(DecodePicture(ReadText(data / "Super.png"), super)) << Log();
+  ASSERT_EQ(plain.width, 128);
+  ASSERT_EQ(plain.height, 96);
+  ASSERT_EQ(super.width, 256);
+  ASSERT_EQ(super.height, 192);
+  auto at = [](const DecodedPicture& p, int x, int y) { return int(p.rgba[(size_t(y) * p.width + x) * 4]); };
+  size_t uneven = 0, edge = 0, far = 0;
+  for (int y = 0; y < 96; ++y)
+    for (int x = 0; x < 128; ++x)
+    {
+      const int block[4] = {at(super, 2 * x, 2 * y), at(super, 2 * x + 1, 2 * y), at(super, 2 * x, 2 * y + 1), at(super, 2 * x + 1, 2 * y + 1)};
+      const int low = *std::min_element(block, block + 4), high = *std::max_element(block, block + 4);
+      uneven += high - low > 64;
+      const int p = at(plain, x, y);
+      edge += p > 32 && p < 224;
+      far += std::abs((block[0] + block[1] + block[2] + block[3]) / 4 - p) > 128;
+    }
+  EXPECT_GT(uneven, 40u) << "blocks with a sub-pixel edge (the square's edges cross some 120)";
+  EXPECT_LT(far, 128u * 96u / 50u);
+  EXPECT_EQ(edge, 0u) << "the plain shot has hard edges";
+}
+
 // Each frame, the first too, sends a script's OnGUI one Layout and one Repaint.
 TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
 {

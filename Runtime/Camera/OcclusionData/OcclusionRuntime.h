@@ -77,6 +77,7 @@ struct OcclusionRuntime
   bool (*testBoxAgainstOcclusion)(const void* scratch, const Vector3f& minimum, const Vector3f& maximum);
 };
 
+// The slot starts with the precomputed-visibility runtime; a replacement (tests).
 // Returns the runtime installed before (null: none).
 const OcclusionRuntime* SetOcclusionRuntime(const OcclusionRuntime* runtime);
 const OcclusionRuntime* GetOcclusionRuntime();

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -94,12 +95,21 @@ void MeshRenderer::InitializeClass()
   // Graphics.DrawMesh and terrain patches draw their submesh the way mesh renderers do.
   SetIntermediateMeshDrawFunction(&DrawMeshSubmesh);
   SetTextMeshRendererFunction(&ShowTextMesh);
+  // Statically batched renderers without a root draw through the identity transform.
+  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  lifecycle.createStaticBatchIdentityTransform = &CreateHiddenIdentityTransform;
+  lifecycle.destroyStaticBatchIdentityTransform = &DestroyHiddenIdentityTransform;
 }
 
 void MeshRenderer::CleanupClass()
 {
   SetIntermediateMeshDrawFunction(nullptr);
   SetTextMeshRendererFunction(nullptr);
+  EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
+  if (lifecycle.createStaticBatchIdentityTransform == &CreateHiddenIdentityTransform)
+    lifecycle.createStaticBatchIdentityTransform = nullptr;
+  if (lifecycle.destroyStaticBatchIdentityTransform == &DestroyHiddenIdentityTransform)
+    lifecycle.destroyStaticBatchIdentityTransform = nullptr;
 }
 
 void MeshRenderer::Awake(AwakeReason reason)

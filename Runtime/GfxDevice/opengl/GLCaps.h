@@ -14,11 +14,12 @@ struct GLCapsSources
   // The video memory of the primary monitor and the method's name (null: 64, "fallback").
   int (*detectVideoMemoryMB)(const char** method);
   // The display driver's name and file version (version[0] major << 16 | minor,
-  // version[1] build << 16 | revision); false when not found.
+  // version[1] build << 16 | revision); false when not found. The shell has no
+  // source on this system (not built).
   bool (*getDisplayDriverVersion)(std::string& name, uint32_t version[2]);
-  // The system version as major * 10 + minor; null: 0.
+  // The system version as major * 10 + minor; null: 0 (not built).
   int (*getWindowsVersionNumber)();
-  // PCI vendor and device of the primary display; null: 0 and 0.
+  // PCI vendor and device of the primary display; null: 0 and 0 (not built).
   void (*getPrimaryDisplayIDs)(int& vendor, int& device);
 };
 // One table installed whole (the installer keeps it alive); null uninstalls. Returns

@@ -264,6 +264,41 @@ TEST_F(MainWindowTest, EventsFocusAndFramesReachInputOnlyWhileTheWindowsInputRun
   EXPECT_FALSE(IsVirtualKeyHeld(kVK_A)) << "losing the focus releases every key";
 }
 
+// A drag keeps the pointer's events while it is outside the window: the window system
+// captures the pointer from a button's press to the last button's release, only while
+// the window's input runs.
+TEST_F(MainWindowTest, AButtonHeldCapturesThePointerUntilTheLastRelease)
+{
+  auto button = [](WindowEventType type, int which) {
+    WindowEvent event = Event(type);
+    event.button = which;
+    event.x = 10;
+    event.y = 10;
+    return event;
+  };
+  Send(button(WindowEventType::kMouseButtonDown, kWindowMouseLeft));
+  EXPECT_FALSE(system.backend.IsMouseCaptured()) << "no input started on the window";
+  Send(button(WindowEventType::kMouseButtonUp, kWindowMouseLeft));
+  {
+    ScopedWindowInput windowInput(gMainWindow);
+    struct Step { WindowEventType type; int button; bool captured; };
+    const Step steps[] = {
+      {WindowEventType::kMouseButtonDown, kWindowMouseLeft, true},
+      {WindowEventType::kMouseButtonDown, kWindowMouseRight, true},
+      {WindowEventType::kMouseButtonUp, kWindowMouseLeft, true},
+      {WindowEventType::kMouseButtonUp, kWindowMouseRight, false},
+      {WindowEventType::kMouseButtonDown, kWindowMouseMiddle, true},
+    };
+    for (const Step& step : steps)
+    {
+      Send(button(step.type, step.button));
+      EXPECT_EQ(system.backend.IsMouseCaptured(), step.captured) << int(step.type) << " " << step.button;
+    }
+    Send(button(WindowEventType::kMouseButtonUp, kWindowMouseMiddle));
+  }
+  EXPECT_FALSE(system.backend.IsMouseCaptured());
+}
+
 TEST_F(MainWindowTest, CancelledQuitKeepsTheWindowAndASecondCloseAsksAgain)
 {
   g_CancelQuit = true;

@@ -488,3 +488,86 @@ public class ClickCounter : MonoBehaviour
             Debug.Log("ClickCounter: pressed " + (++presses));
     }
 }
+
+// Level 0: loads level 1 in the background and, every frame until it is done, makes
+// garbage and collects, so the collector stops the loading thread while it makes
+// the next level's behaviours.
+public class LoadWhileCollecting : MonoBehaviour
+{
+    public static int fullCollectionsSeen = -1;
+    AsyncOperation load;
+    byte[] garbage;
+
+    void Update()
+    {
+        if (load == null)
+            load = Application.LoadLevelAsync(1);
+        garbage = new byte[256 * 1024];
+        garbage[garbage.Length - 1] = 1;
+        System.GC.Collect();
+        fullCollectionsSeen = System.GC.CollectionCount(System.GC.MaxGeneration);
+    }
+}
+
+// Level 1: many of these, read on the loading thread; the last one to start reports.
+public class LoadedWithFields : MonoBehaviour
+{
+    public int count = -1;
+    public string label = "default";
+    public int[] steps;
+    static int started;
+
+    void Start()
+    {
+        if (count != 42 || label != "far" || steps == null || steps.Length != 3 || steps[2] != 3)
+            Debug.Log("LoadedWithFields: " + name + " read " + count + " [" + label + "]");
+        if (++started != 20)
+            return;
+        int after = System.GC.CollectionCount(System.GC.MaxGeneration) - LoadWhileCollecting.fullCollectionsSeen;
+        Debug.Log("LoadedWithFields: 20 started, collected after the load " + (after > 0 ? "yes" : "no")
+            + ", the loader collected " + (LoadWhileCollecting.fullCollectionsSeen > 0 ? "yes" : "no"));
+        Application.Quit();
+    }
+}
+
+// A white square turned on black, shot plain ("Plain.png") and then at twice the size
+// ("Super.png"); quits once both are written.
+public class SuperSizedSnapshot : MonoBehaviour
+{
+    int frames;
+    float askedAt = -1.0f;
+
+    const string Flat =
+        "Shader \"Test/Flat\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) } " +
+        "SubShader { Pass { Lighting Off Color [_Color] } } }";
+
+    void Start()
+    {
+        GameObject eye = new GameObject("Eye");
+        eye.transform.position = new Vector3(0f, 0f, -4f);
+        Camera camera = eye.AddComponent<Camera>();
+        camera.backgroundColor = Color.black;
+        camera.clearFlags = 2;   // solid colour
+        GameObject square = GameObject.CreatePrimitive(PrimitiveType.Cube);
+        square.transform.rotation = Quaternion.Euler(0f, 0f, 23f);
+        square.transform.localScale = new Vector3(1.5f, 1.5f, 0.1f);
+        square.renderer.sharedMaterial = new Material(Flat);
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 10)
+            Application.CaptureScreenshot("Plain.png");
+        else if (frames == 12)
+        {
+            Application.CaptureScreenshot("Super.png", 2);
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Application.Quit();
+        }
+    }
+}
