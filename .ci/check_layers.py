@@ -46,12 +46,18 @@ ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|\s*(\d+)\s*\|([^|]*)\|([^|]*)\|([^|]*)\|"
 GROUP = re.compile(r"^-\s*Group\s*`([^`]+)`\s*:(.*)$")
 
 
+# A row's subsystem cell is its number and a noun phrase; the detail lives in the
+# folder's README.
+SUBSYSTEM_CELL_LIMIT = 200
+
+
 class Row:
-    def __init__(self, folder, layer, also, libraries):
+    def __init__(self, folder, layer, also, libraries, subsystem=""):
         self.folder = folder.rstrip("/")
         self.layer = layer
         self.also = also
         self.libraries = libraries
+        self.subsystem = subsystem.strip()
 
     def allows_library(self, header):
         if "any" in self.libraries or "OS" in self.libraries:
@@ -78,8 +84,8 @@ def read_map(path):
                 continue
             match = ROW.match(line)
             if match:
-                folder, layer, _, also, libraries = match.groups()
-                rows.append(Row(folder, int(layer), names(also), names(libraries)))
+                folder, layer, subsystem, also, libraries = match.groups()
+                rows.append(Row(folder, int(layer), names(also), names(libraries), subsystem))
                 continue
             match = GROUP.match(line)
             if match:
@@ -249,6 +255,9 @@ def check(root, rows, groups=None):
                 faults.append(f"layer map: the row of {row.folder} (layer {row.layer}) names {name} (layer "
                               f"{by_folder[name].layer}) under \"also includes\"; only a folder of the same layer "
                               f"may be named there (a lower one needs no name; raise the row above a higher one)")
+        if len(row.subsystem) > SUBSYSTEM_CELL_LIMIT:
+            faults.append(f"layer map: the row of {row.folder} has a subsystem cell of {len(row.subsystem)} characters; "
+                          f"keep it to its number and a phrase of at most {SUBSYSTEM_CELL_LIMIT} (the detail goes into its README)")
         if previous is not None and row.layer < previous.layer:
             faults.append(f"layer map: the row of {row.folder} (layer {row.layer}) comes after {previous.folder} "
                           f"(layer {previous.layer}); list the rows in ascending layer order")

@@ -171,6 +171,15 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(done.returncode, 1, done.stdout)
         self.assertIn("the row of Runtime/Upper names Runtime/Gone, which has no row", done.stdout)
 
+    def test_a_subsystem_cell_over_two_hundred_characters_is_reported(self):
+        for length, refused in ((200, False), (201, True)):
+            with self.subTest(length=length):
+                cell = "20: " + "x" * (length - 4)
+                code, out = run(BASE, MAP.replace("| 20 | upper |", "| 20 | " + cell + " |"))
+                self.assertEqual(code, 1 if refused else 0, out)
+                if refused:
+                    self.assertIn(f"the row of Runtime/Upper has a subsystem cell of {length} characters", out)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -35,6 +35,11 @@ NavMeshSettings* GetNavMeshSettings()
   return dynamic_pptr_cast<NavMeshSettings>(GetManagerBySlotIfPresent(kNavMeshSettingsManager));
 }
 
+void NavMeshSettings::SetNavMesh(NavMesh* navMesh)
+{
+  m_NavMesh = navMesh;
+}
+
 void NavMeshSettings::InitializeClass()
 {
   CreateCrowdManager();

@@ -22,7 +22,7 @@ public:
   static void CleanupClass();
 
   NavMesh* GetNavMesh() const;
-  void SetNavMesh(NavMesh* navMesh) { m_NavMesh = navMesh; }
+  void SetNavMesh(NavMesh* navMesh);
 
   // Each does nothing without a NavMesh with a mesh; the mesh refuses ids that are
   // not off-mesh polygons of its own.

@@ -2,6 +2,7 @@
 // script (an additive load shifts its lightmap indices).
 #include <gtest/gtest.h>
 #include <vector>
+#include "BaseClasses/ObjectTestSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -19,6 +20,7 @@ TEST(TerrainScriptTest, OnlyABehaviourRunningTheEnginesTerrainScriptIsOne)
     {"Terrainer", "ZentuEngine", false},
     {"GUISkin", "ZentuEngine", false},
   };
+  EnsureEngineClassesRegistered();
   LogCapture log;
   std::vector<Object*> made;
   for (const Case& c : cases)
