@@ -4,10 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <vector>
-#include "Runtime/NavMesh/AgentCrowd.h"
-#include "Runtime/NavMesh/NavTileBuilder.h"
-#include "Runtime/NavMesh/ProximityGrid.h"
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/Crowd/AgentCrowd.h"
+#include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
+#include "Runtime/NavMesh/Crowd/ProximityGrid.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 
 namespace
 {

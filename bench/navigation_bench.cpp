@@ -11,14 +11,14 @@
 #include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/NavMesh/AgentCrowd.h"
+#include "Runtime/NavMesh/Crowd/AgentCrowd.h"
 #include "Runtime/NavMesh/CrowdManager.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
-#include "Runtime/NavMesh/NavTileBuilder.h"
+#include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace

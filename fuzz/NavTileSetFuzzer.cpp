@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 #include "FuzzSupport.h"
-#include "Runtime/NavMesh/NavTileBuilder.h"
-#include "Runtime/NavMesh/TileMesh.h"
+#include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
+#include "Runtime/NavMesh/TileMesh/TileMesh.h"
 
 namespace
 {

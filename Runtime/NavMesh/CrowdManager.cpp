@@ -1,11 +1,11 @@
 #include "Runtime/NavMesh/CrowdManager.h"
 
 #include <cmath>
-#include "Runtime/NavMesh/AgentCrowd.h"
+#include "Runtime/NavMesh/Crowd/AgentCrowd.h"
 #include "Runtime/NavMesh/HeightMeshQuery.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 #include "Runtime/BaseClasses/InstanceIDCast.h"
-#include "Runtime/NavMesh/NavGeometry.h"
+#include "Runtime/NavMesh/TileMesh/NavGeometry.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/Terrain/TerrainData.h"
 

@@ -3,7 +3,7 @@
 // the terrains below the point, looked at from climbHeight x 1.05 above it, so an
 // agent on a slope or a terrain stands on the surface it walks over.
 #include <vector>
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 
 struct HeightmapData;
 

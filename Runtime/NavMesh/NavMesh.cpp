@@ -6,7 +6,7 @@
 #include "Runtime/NavMesh/CrowdManager.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/NavMesh/AreaFilter.h"
+#include "Runtime/NavMesh/TileMesh/AreaFilter.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFlags.h"

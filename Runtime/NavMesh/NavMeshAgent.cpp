@@ -9,10 +9,10 @@
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/NavMesh/AgentCrowd.h"
+#include "Runtime/NavMesh/Crowd/AgentCrowd.h"
 #include "Runtime/NavMesh/CrowdManager.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Utilities/LogAssert.h"
 

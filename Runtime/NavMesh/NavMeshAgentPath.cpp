@@ -4,12 +4,12 @@
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/NavMesh/AgentCrowd.h"
+#include "Runtime/NavMesh/Crowd/AgentCrowd.h"
 #include "Runtime/NavMesh/CrowdManager.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

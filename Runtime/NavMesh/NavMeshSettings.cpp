@@ -7,7 +7,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/NavMesh/CrowdManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
-#include "Runtime/NavMesh/TileMesh.h"
+#include "Runtime/NavMesh/TileMesh/TileMesh.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 IMPLEMENT_ENGINE_CLASS(NavMeshSettings, &NavMeshSettings::InitializeClass, &NavMeshSettings::CleanupClass)

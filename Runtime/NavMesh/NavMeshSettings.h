@@ -4,7 +4,7 @@
 // states into that mesh.
 #include "Runtime/BaseClasses/LevelGameManager.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/NavMesh/NavMeshStatus.h"
+#include "Runtime/NavMesh/TileMesh/NavMeshStatus.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 
 class NavMesh;

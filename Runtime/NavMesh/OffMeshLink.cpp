@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/NavMesh/CrowdManager.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
-#include "Runtime/NavMesh/TileMesh.h"
+#include "Runtime/NavMesh/TileMesh/TileMesh.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 
 IMPLEMENT_ENGINE_CLASS(OffMeshLink, nullptr, nullptr)

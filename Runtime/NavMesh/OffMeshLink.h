@@ -4,7 +4,7 @@
 // the level's mesh.
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/NavMesh/NavMeshStatus.h"
+#include "Runtime/NavMesh/TileMesh/NavMeshStatus.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Serialize/TransferFlags.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
-#include "Runtime/NavMesh/NavTileBuilder.h"
+#include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
 #include "Runtime/Terrain/TerrainData.h"
 
 namespace

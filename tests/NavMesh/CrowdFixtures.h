@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <vector>
-#include "Runtime/NavMesh/NavTileBuilder.h"
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 
 struct GridNav
 {

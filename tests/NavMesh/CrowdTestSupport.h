@@ -2,8 +2,8 @@
 // A crowd over a GridNav mesh, with the member parameters an agent would give.
 #include <cmath>
 #include "CrowdFixtures.h"
-#include "Runtime/NavMesh/AgentCrowd.h"
-#include "Runtime/NavMesh/ProximityGrid.h"
+#include "Runtime/NavMesh/Crowd/AgentCrowd.h"
+#include "Runtime/NavMesh/Crowd/ProximityGrid.h"
 
 inline dtMemberParams AgentParams(uint8_t extraFlags = MEMBER_AVOID, float radius = 0.3f, float speed = 2.0f)
 {

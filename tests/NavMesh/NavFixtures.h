@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
-#include "Runtime/NavMesh/NavTileBuilder.h"
-#include "Runtime/NavMesh/TileMesh.h"
+#include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
+#include "Runtime/NavMesh/TileMesh/TileMesh.h"
 
 inline dtTileGridParams NavFixtureParams(int maxTiles = 4, int maxPolys = 64)
 {

@@ -10,15 +10,15 @@
 #include "Runtime/GameObjects/AddComponent.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/NavMesh/AgentCrowd.h"
+#include "Runtime/NavMesh/Crowd/AgentCrowd.h"
 #include "Runtime/NavMesh/CrowdManager.h"
 #include "Runtime/NavMesh/NavMesh.h"
 #include "Runtime/NavMesh/NavMeshAgent.h"
 #include "Runtime/NavMesh/NavMeshLayers.h"
 #include "Runtime/NavMesh/NavMeshSettings.h"
-#include "Runtime/NavMesh/NavTileBuilder.h"
+#include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
 #include "Runtime/NavMesh/OffMeshLink.h"
-#include "Runtime/NavMesh/TileMeshQuery.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 #include "Support/GlobalStateGuard.h"
 
 // One tile of w x h unit cells at y = 0 (two triangles a cell), with links.
