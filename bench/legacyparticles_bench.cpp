@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numeric>
 #include <vector>
-#include "Runtime/Particles/LineBuilder.h"
-#include "Runtime/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/Lines/LineBuilder.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 
 namespace
 {

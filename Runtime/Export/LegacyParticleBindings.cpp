@@ -9,9 +9,9 @@
 #include "Runtime/Mono/ManagedExceptions.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
-#include "Runtime/Particles/ParticleAnimator.h"
-#include "Runtime/Particles/ParticleEmitter.h"
-#include "Runtime/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 
 namespace
 {

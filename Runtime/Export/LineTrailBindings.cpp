@@ -2,8 +2,8 @@
 // widths, colours and space of a line; the lifetime, widths and autodestruct of a trail.
 #include "Runtime/Mono/Binding/InternalCalls.h"
 #include "Runtime/Mono/ScriptBindingSupport.h"
-#include "Runtime/Particles/LineRenderer.h"
-#include "Runtime/Particles/TrailRenderer.h"
+#include "Runtime/Particles/Lines/LineRenderer.h"
+#include "Runtime/Particles/Lines/TrailRenderer.h"
 
 namespace
 {

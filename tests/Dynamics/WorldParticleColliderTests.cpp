@@ -1,7 +1,7 @@
 // Legacy particles bouncing off the physics world through the emitter's frame step.
 #include "Dynamics/PhysicsTestSupport.h"
-#include "Runtime/Particles/EllipsoidParticleEmitter.h"
-#include "Runtime/Particles/WorldParticleCollider.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 
 namespace
 {

@@ -11,11 +11,11 @@
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
-#include "Runtime/Particles/EllipsoidParticleEmitter.h"
-#include "Runtime/Particles/LineRenderer.h"
-#include "Runtime/Particles/ParticleAnimator.h"
-#include "Runtime/Particles/ParticleRenderer.h"
-#include "Runtime/Particles/TrailRenderer.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Lines/LineRenderer.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Particles/Lines/TrailRenderer.h"
 #include "Support/LogCapture.h"
 
 namespace

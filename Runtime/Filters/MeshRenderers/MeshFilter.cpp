@@ -8,7 +8,7 @@
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
-#include "Runtime/Particles/MeshParticleEmitter.h"
+#include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
 #include "Runtime/GameObjects/PrimitiveServices.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"

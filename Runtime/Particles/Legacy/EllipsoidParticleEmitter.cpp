@@ -1,4 +1,4 @@
-#include "Runtime/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include <cmath>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Input/TimeManager.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,9 +12,9 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Random/Rand.h"
-#include "Runtime/Particles/ParticleAnimator.h"
-#include "Runtime/Particles/ParticleRenderer.h"
-#include "Runtime/Particles/WorldParticleCollider.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"

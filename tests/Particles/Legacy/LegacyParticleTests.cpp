@@ -1,6 +1,6 @@
 // The legacy emitters, their animator and renderer's frame tables, stepped as the frame's
 // pass steps them.
-#include "Particles/LegacyParticleTestSupport.h"
+#include "Particles/Legacy/LegacyParticleTestSupport.h"
 #include <algorithm>
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Particles/TrailRenderer.h"
+#include "Runtime/Particles/Lines/TrailRenderer.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/Particles/AutodestructTransfer.h"
@@ -9,7 +9,7 @@
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Particles/LineRenderer.h"
+#include "Runtime/Particles/Lines/LineRenderer.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 

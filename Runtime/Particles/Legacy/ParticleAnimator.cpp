@@ -1,4 +1,4 @@
-#include "Runtime/Particles/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
 #include <cmath>
 #include <cstring>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -8,7 +8,7 @@
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Random/Rand.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Particles/ParticleRandom.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"

@@ -6,7 +6,7 @@
 // step calls it after the animator.
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Particles/LegacyParticle.h"
+#include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Utilities/BitField.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Particles/LegacyParticle.h"
+#include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Serialize/TransferFlags.h"
 
 class ParticleEmitter;

@@ -3,7 +3,7 @@
 // random or one after another), or inside its triangles or strip triangles.
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 
 class Mesh;
 

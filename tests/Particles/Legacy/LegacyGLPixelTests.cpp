@@ -1,9 +1,9 @@
 // A legacy emitter's particles, a line and a trail drawn on the OpenGL device through
 // their renderers, against reference pictures.
-#include "Particles/LegacyParticleTestSupport.h"
+#include "Particles/Legacy/LegacyParticleTestSupport.h"
 #include "Particles/ParticleGLTestSupport.h"
-#include "Runtime/Particles/LineRenderer.h"
-#include "Runtime/Particles/TrailRenderer.h"
+#include "Runtime/Particles/Lines/LineRenderer.h"
+#include "Runtime/Particles/Lines/TrailRenderer.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Particles/LineBuilder.h"
+#include "Runtime/Particles/Lines/LineBuilder.h"
 #include <cmath>
 #include <cstring>
 #include <utility>

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Math/Matrix3x3.h"
-#include "Runtime/Particles/LegacyParticle.h"
+#include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Utilities/IntrusiveListNode.h"
 

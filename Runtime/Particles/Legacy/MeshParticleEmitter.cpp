@@ -1,4 +1,4 @@
-#include "Runtime/Particles/MeshParticleEmitter.h"
+#include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"

@@ -1,9 +1,9 @@
 // The stored layouts of the legacy particle components and the line and trail renderers:
 // field names and order, round trips, and what older data reads as.
-#include "Particles/LegacyParticleTestSupport.h"
+#include "Particles/Legacy/LegacyParticleTestSupport.h"
 #include "Input/InputTestSupport.h"
-#include "Runtime/Particles/LineRenderer.h"
-#include "Runtime/Particles/TrailRenderer.h"
+#include "Runtime/Particles/Lines/LineRenderer.h"
+#include "Runtime/Particles/Lines/TrailRenderer.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <deque>
 #include "Runtime/Camera/Culling/Renderer.h"
-#include "Runtime/Particles/LineBuilder.h"
+#include "Runtime/Particles/Lines/LineBuilder.h"
 
 class TrailRenderer : public Renderer
 {

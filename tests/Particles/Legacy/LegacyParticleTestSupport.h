@@ -8,11 +8,11 @@
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Particles/EllipsoidParticleEmitter.h"
-#include "Runtime/Particles/MeshParticleEmitter.h"
-#include "Runtime/Particles/ParticleAnimator.h"
-#include "Runtime/Particles/ParticleRenderer.h"
-#include "Runtime/Particles/WorldParticleCollider.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/MeshParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleAnimator.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 
 class LegacyParticleFixture : public ::testing::Test
 {

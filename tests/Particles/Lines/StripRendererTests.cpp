@@ -2,12 +2,12 @@
 // device that keeps the bytes of each dynamic chunk.
 #include <cstring>
 #include "GfxDevice/GfxDeviceTestSupport.h"
-#include "Particles/LegacyParticleTestSupport.h"
+#include "Particles/Legacy/LegacyParticleTestSupport.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
-#include "Runtime/Particles/LineRenderer.h"
-#include "Runtime/Particles/TrailRenderer.h"
+#include "Runtime/Particles/Lines/LineRenderer.h"
+#include "Runtime/Particles/Lines/TrailRenderer.h"
 #include "Support/LogCapture.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Particles/WorldParticleCollider.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"

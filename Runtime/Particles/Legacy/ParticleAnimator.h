@@ -5,7 +5,7 @@
 // The emitter's frame step calls it.
 
 #include "Runtime/BaseClasses/Component.h"
-#include "Runtime/Particles/LegacyParticle.h"
+#include "Runtime/Particles/Legacy/LegacyParticle.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 
 class ParticleAnimator : public Component

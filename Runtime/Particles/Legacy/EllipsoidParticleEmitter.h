@@ -2,7 +2,7 @@
 // The legacy emitter whose particles start inside an ellipsoid shell around its
 // Transform (class 15).
 
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 
 class EllipsoidParticleEmitter : public ParticleEmitter
 {

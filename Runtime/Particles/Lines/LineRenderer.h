@@ -3,7 +3,7 @@
 // and colours from start to end, rebuilt into the device's dynamic buffer at every draw.
 
 #include "Runtime/Camera/Culling/Renderer.h"
-#include "Runtime/Particles/LineBuilder.h"
+#include "Runtime/Particles/Lines/LineBuilder.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class LineRenderer : public Renderer

@@ -1,4 +1,4 @@
-#include "Runtime/Particles/LineRenderer.h"
+#include "Runtime/Particles/Lines/LineRenderer.h"
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
