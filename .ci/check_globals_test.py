@@ -1,25 +1,15 @@
 #!/usr/bin/env python3
 """The globals checker refuses new cases, accepts listed ones and makes the list shrink."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from checker_test_support import run_checker
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_globals.py")
 
 
 def run(files, baseline):
-    with tempfile.TemporaryDirectory() as root:
-        os.makedirs(os.path.join(root, ".ci"))
-        with open(os.path.join(root, ".ci", "globals_baseline.txt"), "w") as out:
-            out.write(baseline)
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as out:
-                out.write(text)
-        done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+    return run_checker(CHECKER, {**files, ".ci/globals_baseline.txt": baseline})
 
 
 class GlobalsCheckTest(unittest.TestCase):

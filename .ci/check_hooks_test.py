@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """The hooks checker refuses slots, table entries and frame steps nothing outside tests installs."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from checker_test_support import run_checker
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_hooks.py")
 
@@ -38,13 +37,7 @@ STEPS = """#pragma once
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as out:
-                out.write(text)
-        done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+    return run_checker(CHECKER, files)
 
 
 class HooksCheckTest(unittest.TestCase):

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """The layer checker accepts the allowed edges and reports each kind of broken one."""
 import os
-import subprocess
-import sys
-import tempfile
 import unittest
+
+from checker_test_support import run_checker
 
 CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_layers.py")
 
@@ -36,16 +35,7 @@ MAP = """# Architecture
 
 
 def run(files, layer_map=MAP):
-    with tempfile.TemporaryDirectory() as root:
-        os.makedirs(os.path.join(root, "docs"))
-        with open(os.path.join(root, "docs", "ARCHITECTURE.md"), "w") as out:
-            out.write(layer_map)
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as out:
-                out.write(text)
-        done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        return done.returncode, done.stdout
+    return run_checker(CHECKER, {**files, "docs/ARCHITECTURE.md": layer_map})
 
 
 BASE = {
@@ -153,23 +143,15 @@ class LayerCheckTest(unittest.TestCase):
 
     def test_a_group_naming_a_missing_folder_is_reported(self):
         broken = MAP.replace("`Runtime/Objects`, `Runtime/Archive`", "`Runtime/Objects`, `Runtime/Gone`")
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, "docs"))
-            with open(os.path.join(root, "docs", "ARCHITECTURE.md"), "w") as out:
-                out.write(broken)
-            done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        self.assertEqual(done.returncode, 1, done.stdout)
-        self.assertIn("group objects names Runtime/Gone, which has no row", done.stdout)
+        code, out = run_checker(CHECKER, {"docs/ARCHITECTURE.md": broken})
+        self.assertEqual(code, 1, out)
+        self.assertIn("group objects names Runtime/Gone, which has no row", out)
 
     def test_a_row_naming_a_missing_folder_is_reported(self):
         broken = MAP.replace("| `Runtime/Upper` | 20 | upper | — |", "| `Runtime/Upper` | 20 | upper | `Runtime/Gone` |")
-        with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, "docs"))
-            with open(os.path.join(root, "docs", "ARCHITECTURE.md"), "w") as out:
-                out.write(broken)
-            done = subprocess.run([sys.executable, CHECKER, "--root", root], capture_output=True, text=True)
-        self.assertEqual(done.returncode, 1, done.stdout)
-        self.assertIn("the row of Runtime/Upper names Runtime/Gone, which has no row", done.stdout)
+        code, out = run_checker(CHECKER, {"docs/ARCHITECTURE.md": broken})
+        self.assertEqual(code, 1, out)
+        self.assertIn("the row of Runtime/Upper names Runtime/Gone, which has no row", out)
 
     def test_a_subsystem_cell_over_two_hundred_characters_is_reported(self):
         for length, refused in ((200, False), (201, True)):
