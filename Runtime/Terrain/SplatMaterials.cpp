@@ -7,6 +7,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Terrain/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/EngineString.h"
 
@@ -49,19 +50,8 @@ TerrainData* SplatMaterials::GetTerrainData() const
 void SplatMaterials::Cleanup()
 {
   for (int p = 0; p < kMaxSplatPasses; ++p)
-  {
     DeleteIfAlive(m_Materials[p], m_MaterialIDs[p]);
-    m_Materials[p] = nullptr;
-  }
   DeleteIfAlive(m_BaseMaterial, m_BaseMaterialID);
-  m_BaseMaterial = nullptr;
-}
-
-void SplatMaterials::DeleteIfAlive(Material* material, int instanceID)
-{
-  // The engine's shutdown may have destroyed it already.
-  if (material != nullptr && FindObjectByInstanceID(instanceID) == material)
-    DeleteObject(material);
 }
 
 void SplatMaterials::LoadSplatShaders()
@@ -132,7 +122,6 @@ Material* SplatMaterials::GetSplatBaseMaterial()
     if (m_BaseMaterial->GetTexture(PropertyID(kMainTex)) != nullptr)
       return m_BaseMaterial;
     DeleteIfAlive(m_BaseMaterial, m_BaseMaterialID);
-    m_BaseMaterial = nullptr;
   }
   TerrainData* data = GetTerrainData();
   m_BaseMaterial = Material::CreateWithShader(m_BaseShader, kHideFlags);

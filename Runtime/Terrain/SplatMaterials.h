@@ -31,7 +31,6 @@ private:
   Shader* m_BaseShader;
   Shader* m_FirstPassShader;
   Shader* m_AddPassShader;
-  static void DeleteIfAlive(Material* material, int instanceID);
 
   Material* m_Materials[kMaxSplatPasses];
   int m_MaterialIDs[kMaxSplatPasses];
