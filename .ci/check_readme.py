@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Checks that every path and option the READMEs name exists.
 
-In README.md and SampleGame/README.md, each `backticked` name and each indented command
-line is read:
+In README.md, SampleGame/README.md and the pages of docs/, each `backticked` name and
+each indented command line is read:
   - a path (it has a '/' or a file extension) must exist in the repository, relative to
     the root or to the README's folder; paths the build makes (under build/, the
     sample's data folder) are left out;
   - an option of the run script ("--window") must be one SampleGame/run.sh handles; a
     player option ("-logfile") must be one the player's sources ask for;
   - an environment variable (CAPITALS) must be one the run scripts or the build read.
+
+The pages of docs/ name files as the reader finds them: a path may leave out its
+".h"/".cpp" or start below a top folder ("Builder/GameDescription.h"); it must still name
+a file or folder that exists. A page's `<placeholder>` paths are left out; its options and
+CAPITAL names must be read somewhere in the project's sources or scripts.
 
 Usage: check_readme.py [--root DIR]
 """
@@ -18,6 +23,13 @@ import re
 import sys
 
 READMES = ("README.md", "SampleGame/README.md")
+
+
+def readmes(root):
+    # The layer map's page names system headers; check_layers.py reads it against the code.
+    docs = sorted("docs/" + name for name in os.listdir(os.path.join(root, "docs"))
+                  if name.endswith(".md") and name != "ARCHITECTURE.md")
+    return list(READMES) + docs
 EXTENSION = re.compile(r"\.(md|sh|py|cpp|h|cs|png|txt|scene|shader|dll)$")
 GENERATED = ("build/", "SampleGame_Data", "Courtyard.png", "SampleScripts.dll", "output_log.txt")
 
@@ -50,11 +62,69 @@ def names_in(text):
     return out
 
 
+def project_files(root):
+    """Every file and folder below the root, as paths relative to it."""
+    found = set()
+    for base, subdirs, files in os.walk(root):
+        subdirs[:] = [d for d in subdirs if not d.startswith(("build", ".git"))]
+        rel = os.path.relpath(base, root).replace(os.sep, "/")
+        prefix = "" if rel == "." else rel + "/"
+        for name in subdirs + files:
+            found.add(prefix + name)
+    return found
+
+
+def names_a_project_file(path, files):
+    """A docs page's path: whole, without its extension, or from below a top folder."""
+    path = path.rstrip("/")
+    for candidate in (path, path + ".h", path + ".cpp", path + ".cs"):
+        if candidate in files or any(f.endswith("/" + candidate) for f in files):
+            return True
+    return False
+
+
+def project_text(root):
+    text = [player_sources(root)]
+    for folder in ("Platform", "Tools", "tests", "bench", "fuzz", "cmake", ".ci", "SampleGame", "Managed"):
+        for base, _, names in os.walk(os.path.join(root, folder)):
+            for name in names:
+                if name.endswith((".cpp", ".h", ".py", ".sh", ".cmake", ".txt", ".cs")) or name == "run":
+                    with open(os.path.join(base, name), encoding="utf-8", errors="replace") as f:
+                        text.append(f.read())
+    return "\n".join(text)
+
+
+def check_page(root, page, files, text):
+    problems = []
+    for name, line in names_in(read(root, page)):
+        word = name.split()[0]
+        where = "%s:%d: `%s`" % (page, line, name)
+        if word.startswith(("$", "<", ".")) or "<" in word or "*" in word or " = " in name:
+            continue   # placeholders, extensions, globs, scene-file lines
+        if word.startswith("-") or re.fullmatch(r"[A-Z][A-Z0-9_]+(=\S*)?", word):
+            key = word.split("=")[0].lstrip("-")
+            if key and key not in text:
+                problems.append(where + ": nothing in the project reads it")
+            continue
+        if "/" in word or EXTENSION.search(word):
+            path = word.rstrip(".,;:")
+            if any(part in path for part in GENERATED):
+                continue
+            if not names_a_project_file(path, files):
+                problems.append(where + ": no such path")
+    return problems
+
+
 def check(root):
     run_script = read(root, "SampleGame/run.sh")
     scripts = run_script + read(root, ".ci/run") + read(root, "CMakeLists.txt")
     sources = None
     problems = []
+    pages = [p for p in readmes(root) if p not in READMES]
+    if pages:
+        files, text = project_files(root), project_text(root)
+        for page in pages:
+            problems += check_page(root, page, files, text)
     for readme in READMES:
         folder = os.path.dirname(readme)
         for name, line in names_in(read(root, readme)):

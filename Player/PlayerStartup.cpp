@@ -505,11 +505,7 @@ int PlayerMain(int argumentCount, char** arguments)
   if (screenManager != nullptr)
     screenManager->GetDisplayModes().HoldHidden(false);
   if (gMainWindow != nullptr)
-  {
-    gMainWindow->Show();
-    gMainWindow->Raise();
-    RunMessageLoop(*windowBackend);
-  }
+    RunMessageLoop(*windowBackend);   // it shows the window with the first frame
   else if (batchWindow != nullptr)
     RunBatchModeLoop(batchWindow);
   return finish(gQuitAccepted);

@@ -9,6 +9,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <atomic>
 #include <deque>
@@ -177,6 +178,33 @@ public:
         return;
     }
     SDL_ShowWindow(m_Window);
+  }
+  // The picture becomes the window's background, which the server paints as it maps
+  // the window: it is on screen from the first moment the window is. The background
+  // goes back to none once mapped, so later exposures leave the frames drawn alone.
+  void ShowWithPicture(const uint8_t* rgba, int width, int height) override
+  {
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    const bool hidden = (SDL_GetWindowFlags(m_Window) & SDL_WINDOW_SHOWN) == 0;
+    const bool background = hidden && rgba != nullptr && width > 0 && height > 0 && XHandles(display, xWindow) &&
+                            SetBackgroundPicture(display, xWindow, rgba, width, height);
+    Show();
+    if (background && !IsGone())
+    {
+      // Under a window manager the window is painted when its frame maps, a little later.
+      for (int waited = 0; waited < 200; ++waited)
+      {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, xWindow, &attributes) == 0)
+          return;   // destroyed meanwhile
+        if (attributes.map_state == IsViewable)
+          break;
+        SDL_Delay(5);
+      }
+      XSetWindowBackgroundPixmap(display, xWindow, None);
+      XFlush(display);
+    }
   }
   void Hide() override
   {
@@ -359,6 +387,56 @@ public:
   }
 
 private:
+  static int MaskShift(unsigned long mask)
+  {
+    int shift = 0;
+    while (mask != 0 && (mask & 1) == 0)
+    {
+      mask >>= 1;
+      ++shift;
+    }
+    return shift;
+  }
+  // A pixmap of the window's depth holding the picture (turned top-down), set as the
+  // window's background; false for visuals other than 24- or 32-bit true or direct
+  // colour (GL windows get direct colour with a linear ramp).
+  static bool SetBackgroundPicture(Display* display, ::Window xWindow, const uint8_t* rgba, int width, int height)
+  {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, xWindow, &attributes) == 0 || attributes.visual == nullptr ||
+        (attributes.visual->c_class != TrueColor && attributes.visual->c_class != DirectColor) ||
+        (attributes.depth != 24 && attributes.depth != 32))
+      return false;
+    const Visual* visual = attributes.visual;
+    const int shifts[3] = {MaskShift(visual->red_mask), MaskShift(visual->green_mask), MaskShift(visual->blue_mask)};
+    // XDestroyImage frees the pixels with free().
+    uint32_t* pixels = static_cast<uint32_t*>(std::malloc(size_t(width) * size_t(height) * 4));
+    if (pixels == nullptr)
+      return false;
+    for (int y = 0; y < height; ++y)
+    {
+      const uint8_t* source = rgba + size_t(height - 1 - y) * size_t(width) * 4;
+      uint32_t* row = pixels + size_t(y) * size_t(width);
+      for (int x = 0; x < width; ++x, source += 4)
+        row[x] = (uint32_t(source[0]) << shifts[0]) | (uint32_t(source[1]) << shifts[1]) | (uint32_t(source[2]) << shifts[2]);
+    }
+    XImage* image = XCreateImage(display, attributes.visual, unsigned(attributes.depth), ZPixmap, 0, reinterpret_cast<char*>(pixels),
+                                 unsigned(width), unsigned(height), 32, 0);
+    if (image == nullptr)
+    {
+      std::free(pixels);
+      return false;
+    }
+    const Pixmap pixmap = XCreatePixmap(display, xWindow, unsigned(width), unsigned(height), unsigned(attributes.depth));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XPutImage(display, pixmap, gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));
+    XFreeGC(display, gc);
+    XDestroyImage(image);
+    XSetWindowBackgroundPixmap(display, xWindow, pixmap);
+    XFreePixmap(display, pixmap);   // the window holds it while it is its background
+    XSync(display, False);
+    return true;
+  }
   bool XHandles(Display*& display, ::Window& xWindow) const
   {
     void* handle = nullptr;

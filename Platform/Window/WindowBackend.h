@@ -59,6 +59,15 @@ public:
   // each (red, green, blue, alpha), rows from the top. Windows that show none ignore it.
   virtual void SetIcon(const uint8_t* rgba, int width, int height) { (void)rgba; (void)width; (void)height; }
   virtual void Show() = 0;
+  // Shown with this picture (rows bottom-up, RGBA) as its content from the moment it is
+  // visible, until something is drawn into it; a back end that cannot just shows it.
+  virtual void ShowWithPicture(const uint8_t* rgba, int width, int height)
+  {
+    (void)rgba;
+    (void)width;
+    (void)height;
+    Show();
+  }
   virtual void Hide() = 0;
   virtual bool IsVisible() const = 0;
   virtual void SetClientSize(int width, int height) = 0;

@@ -24,11 +24,50 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
 std::unique_ptr<PlatformWindow> s_MainWindow;
 WindowBackend* s_Backend = nullptr;
+// The first frame's picture, read before it was presented: the window maps with it as
+// its content, so it is never seen blank (an unmapped window keeps nothing presented).
+std::vector<uint8_t> s_FirstFramePicture;
+int s_FirstFrameWidth = 0;
+int s_FirstFrameHeight = 0;
+
+void KeepFirstFramePicture()
+{
+  s_FirstFramePicture.clear();
+  GfxDevice* device = GetGfxDevicePointer();
+  if (device == nullptr || gMainWindow == nullptr || gMainWindow->IsVisible())
+    return;
+  int width = 0, height = 0;
+  gMainWindow->GetClientSize(width, height);
+  if (width <= 0 || height <= 0)
+    return;
+  s_FirstFramePicture.resize(size_t(width) * size_t(height) * 4);
+  if (!device->CaptureScreenshot(0, 0, width, height, s_FirstFramePicture.data()))
+  {
+    s_FirstFramePicture.clear();
+    return;
+  }
+  s_FirstFrameWidth = width;
+  s_FirstFrameHeight = height;
+}
+
+// Shown once the first frame went out, with its picture where one was read.
+void ShowMainWindowWithFirstFrame()
+{
+  if (gMainWindow == nullptr)
+    return;
+  if (!s_FirstFramePicture.empty())
+    gMainWindow->ShowWithPicture(s_FirstFramePicture.data(), s_FirstFrameWidth, s_FirstFrameHeight);
+  else
+    gMainWindow->Show();
+  gMainWindow->Raise();
+  std::vector<uint8_t>().swap(s_FirstFramePicture);
+}
 
 bool IsMainWindowVisible()
 {
@@ -212,6 +251,7 @@ void CreateMainWindow(WindowBackend& backend, const char* titleUtf8)
   PlayerLoopHooks& hooks = GetPlayerLoopHooks();
   hooks.isWindowVisible = IsMainWindowVisible;
   hooks.isCursorInsideWindow = IsCursorInsideMainWindow;
+  hooks.firstFrameDrawn = KeepFirstFramePicture;
   gMainWindow->SetTitle(titleUtf8 != nullptr ? titleUtf8 : "");
   const std::vector<uint8_t> icon = MakePlayerIcon(kPlayerIconSize);
   gMainWindow->SetIcon(icon.data(), kPlayerIconSize, kPlayerIconSize);
@@ -230,6 +270,8 @@ void DestroyMainWindow()
   PlayerLoopHooks& hooks = GetPlayerLoopHooks();
   hooks.isWindowVisible = nullptr;
   hooks.isCursorInsideWindow = nullptr;
+  hooks.firstFrameDrawn = nullptr;
+  std::vector<uint8_t>().swap(s_FirstFramePicture);
   if (s_Backend != nullptr)
     s_Backend->SetScreenSaverAllowed(true);
   gMainWindow = nullptr;
@@ -313,11 +355,21 @@ int MainWindowProc(PlatformWindow& window, const WindowEvent& event)
 
 int RunMessageLoop(WindowBackend& backend)
 {
+  // A hidden main window maps with the first frame, not before it: the frame runs
+  // first whatever the focus (a window not yet shown has none).
+  bool shown = gMainWindow == nullptr || gMainWindow->IsVisible();
   while (!IsBatchModeQuitMessagePosted())
   {
     TakeCloseSignals();
     if (IsBatchModeQuitMessagePosted())
       break;
+    if (!shown)
+    {
+      RunPlayerFrame();
+      ShowMainWindowWithFirstFrame();
+      shown = true;
+      continue;
+    }
     AnswerLaterInstances();
     bool framesWanted = gAppActive || (!gQuitPending && GetRunInBackground()) ||
                         GetPlayerPauseState() == kPlayerPauseRequested;

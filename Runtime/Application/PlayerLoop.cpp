@@ -216,6 +216,8 @@ bool PlayerLoop(bool batchMode)
     // first picture; it is not drawn a second time (scripts get one GUI repaint a
     // frame), so the next frame's start has nothing new to show. Batch mode, which
     // draws no frame, draws this one once after it.
+    if (!batchMode && GetPlayerLoopHooks().firstFrameDrawn != nullptr)
+      GetPlayerLoopHooks().firstFrameDrawn();
     PresentDeviceFrame();
     if (batchMode)
     {

@@ -41,6 +41,9 @@ struct PlayerLoopHooks
   // Null answers: false, false.
   bool (*isWindowVisible)() = nullptr;
   bool (*isCursorInsideWindow)() = nullptr;
+  // The first frame is drawn and not yet presented (not in batch mode): the window
+  // keeps its picture to be shown with it.
+  void (*firstFrameDrawn)() = nullptr;
 };
 
 // The installed hooks. Tests copy and restore the whole table.

@@ -182,9 +182,14 @@ bool AudioManager::InitOutput()
   {
     // No sound card (or it is taken): the game runs on the no-sound output, where
     // clips keep their data and lengths and sources keep time, only nothing is heard.
+    // That warning is the one line about the output; the no-sound output's own
+    // "opened" line would only repeat it.
     WarningString(EngineString("The sound output could not be opened; the game runs without sound (") + GetErrorText(result) + ")");
     if (m_System->setOutput(kOutputNoSound) == kOK)
       result = m_System->init(kMaxChannels, 0, nullptr);
+    if (result != kOK)
+      return Fail("FMOD failed to initialize ... ", result);
+    return true;
   }
   if (result != kOK)
     return Fail("FMOD failed to initialize ... ", result);

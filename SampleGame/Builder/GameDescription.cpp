@@ -769,6 +769,8 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
 const TransferMetaFlags kScriptFieldFlags = 0x0800;
 const TransferMetaFlags kScriptByteFieldFlags = 0x0900;
 
+struct ScriptField;
+
 struct ScriptFieldValue
 {
   enum Kind { kString, kInt, kFloat, kBool, kVector3, kColor, kReference, kNested, kCurve };
@@ -780,8 +782,15 @@ struct ScriptFieldValue
   std::vector<std::string> targets;  // references: "Object" or "Object Component"
   std::vector<int> instanceIDs;      // references, once resolved
   std::string typeName;              // references: "PPtr<$Class>"; nested: the class name
-  std::vector<std::pair<std::string, ScriptFieldValue> > children;   // nested, in order
+  std::vector<ScriptField> children;   // nested, in order
   AnimationCurve curve;              // curve
+};
+
+// A named field; a pair of a string and the value would need the value's type complete.
+struct ScriptField
+{
+  std::string first;
+  ScriptFieldValue second;
 };
 
 // The objects references may name: by object name, and its components by class.
@@ -931,7 +940,7 @@ bool ResolveReferences(ScriptFieldValue& value, const LevelObjects& objects, std
 }
 
 template<class T>
-void TransferScriptFieldValues(std::vector<std::pair<std::string, ScriptFieldValue> >& fields, T& transfer);
+void TransferScriptFieldValues(std::vector<ScriptField>& fields, T& transfer);
 
 template<class V, class T>
 void TransferOneOrMany(std::vector<V>& values, bool isArray, const char* name, T& transfer)
@@ -1021,7 +1030,7 @@ void TransferScriptFieldValue(const std::string& fieldName, ScriptFieldValue& va
 }
 
 template<class T>
-void TransferScriptFieldValues(std::vector<std::pair<std::string, ScriptFieldValue> >& fields, T& transfer)
+void TransferScriptFieldValues(std::vector<ScriptField>& fields, T& transfer)
 {
   for (auto& field : fields)
     TransferScriptFieldValue(field.first, field.second, transfer);
@@ -1030,13 +1039,13 @@ void TransferScriptFieldValues(std::vector<std::pair<std::string, ScriptFieldVal
 class DescribedScriptFields : public SerializedFileWriter::ExtraFields
 {
 public:
-  std::vector<std::pair<std::string, ScriptFieldValue> > fields;
+  std::vector<ScriptField> fields;
   void Transfer(TypeTreeGenerator& transfer) override { TransferScriptFieldValues(fields, transfer); }
   void Transfer(DirectBinaryWrite& transfer) override { TransferScriptFieldValues(fields, transfer); }
 };
 
 // Enters "a.b.c = value" into fields: "a" and "b" must have been given as classes.
-bool AddScriptField(std::vector<std::pair<std::string, ScriptFieldValue> >& fields, const std::string& path,
+bool AddScriptField(std::vector<ScriptField>& fields, const std::string& path,
                     const std::string& text, std::string& problem)
 {
   std::size_t dot = path.find('.');
@@ -1051,7 +1060,7 @@ bool AddScriptField(std::vector<std::pair<std::string, ScriptFieldValue> >& fiel
     ScriptFieldValue value;
     if (!ParseScriptFieldValue(text, value, problem))
       return false;
-    fields.emplace_back(head, std::move(value));
+    fields.push_back(ScriptField{head, std::move(value)});
     return true;
   }
   if (existing == fields.end() || existing->second.kind != ScriptFieldValue::kNested)

@@ -116,7 +116,7 @@ TEST_F(AudioManagerTest, AnOutputThatCannotOpenFallsBackToNoSoundWithOneLine)
   EXPECT_TRUE(manager->InitializeSystem());
   EXPECT_EQ(log.Count("The sound output could not be opened; the game runs without sound (" + std::string(GetErrorText(kErrOutputInit)) + ")"), 1u) << log.Text();
   EXPECT_EQ(log.Count("FMOD failed to initialize"), 0u);
-  EXPECT_EQ(log.Count("Sound output 'No sound' opened at 48000 Hz, speaker mode stereo"), 1u) << log.Text();
+  EXPECT_EQ(log.Count("Sound output '"), 0u) << log.Text();
   int output = -1;
   manager->GetSystem()->getOutput(&output);
   EXPECT_EQ(output, kOutputNoSound);

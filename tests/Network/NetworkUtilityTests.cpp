@@ -47,23 +47,23 @@ TEST(NetworkUtility, TheLocalListLeavesOutTheLoopbackAndHoldsAtMostTen)
 TEST(NetworkUtility, LookupsAndTheDefaultHostRule)
 {
   EngineString text;
-  ASSERT_TRUE(DNSLookup("localhost", text));
-  EXPECT_EQ(text, "127.0.0.1");
   EXPECT_FALSE(DNSLookup("", text));
   EXPECT_EQ(GetLocalIP("127.0.0.1"), "127.0.0.1");
   EXPECT_EQ(GetLocalIP(nullptr), "0.0.0.0");
 
+  // An address already set is kept whatever the host name is.
   TransportAddress set;
   set.SetAddressText("127.0.0.9");
   set.port = 50005;
-  ResolveAddress(set, "localhost", nullptr, "unused");
+  ResolveAddress(set, "host.invalid", nullptr, "unused");
   EXPECT_EQ(set.ToString(), "127.0.0.9:50005");
 
-  TransportAddress unset;
-  unset.address = 0;
-  unset.port = 10737;
-  ResolveAddress(unset, "localhost", nullptr, "unused");
-  EXPECT_EQ(unset.ToString(), "127.0.0.1:10737");
+  // A numeric host needs no resolver.
+  TransportAddress numeric;
+  numeric.address = 0;
+  numeric.port = 10737;
+  ResolveAddress(numeric, "127.0.0.1", nullptr, "unused");
+  EXPECT_EQ(numeric.ToString(), "127.0.0.1:10737");
 
   LogCapture log;
   TransportAddress none;
@@ -72,5 +72,21 @@ TEST(NetworkUtility, LookupsAndTheDefaultHostRule)
   ResolveAddress(none, "", nullptr, "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.");
   EXPECT_EQ(none.address, 0u);
   EXPECT_EQ(log.Count("Cannot resolve proxy address"), 1u);
+}
+
+// The same rule through the machine's resolver, where it knows "localhost" (a root
+// without /etc/hosts may not).
+TEST(NetworkUtility, LookupsOfLocalhostThroughTheResolver)
+{
+  EngineString text;
+  if (!DNSLookup("localhost", text))
+    GTEST_SKIP() << "\"localhost\" does not resolve on this machine";
+  EXPECT_EQ(text, "127.0.0.1");
+
+  TransportAddress unset;
+  unset.address = 0;
+  unset.port = 10737;
+  ResolveAddress(unset, "localhost", nullptr, "unused");
+  EXPECT_EQ(unset.ToString(), "127.0.0.1:10737");
 }
 }

@@ -5,7 +5,13 @@
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <vector>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <cstring>
 #include <fstream>
@@ -850,4 +856,95 @@ TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
   ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 120, 70));
   EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
   EXPECT_NE(Log().find("ClickCounter: pressed 2"), std::string::npos) << Log();
+}
+
+namespace
+{
+// Polls the display for a viewable window of this title and grabs its pixels the moment
+// it is found; the count of distinct colours in the grab, or -1 when none came in time.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+  return 0;   // a window of the walk went away meanwhile
+}
+
+int DistinctColoursWhenFirstViewable(const std::string& display, const std::string& title, double seconds)
+{
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr)
+    return -1;
+  auto* previousHandler = XSetErrorHandler(IgnoreXError);
+  int colours = -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (colours < 0 && std::chrono::steady_clock::now() < deadline)
+  {
+    std::vector<::Window> pending = {DefaultRootWindow(connection)};
+    while (!pending.empty() && colours < 0)
+    {
+      ::Window window = pending.back();
+      pending.pop_back();
+      char* name = nullptr;
+      XWindowAttributes attributes;
+      if (XFetchName(connection, window, &name) != 0 && name != nullptr)
+      {
+        if (title == name && XGetWindowAttributes(connection, window, &attributes) != 0 && attributes.map_state == IsViewable)
+          if (XImage* image = XGetImage(connection, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap))
+          {
+            std::set<unsigned long> seen;
+            for (int y = 0; y < image->height; y += 4)
+              for (int x = 0; x < image->width; x += 4)
+                seen.insert(XGetPixel(image, x, y));
+            colours = int(seen.size());
+            XDestroyImage(image);
+          }
+        XFree(name);
+      }
+      ::Window root = 0, parent = 0;
+      ::Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
+      {
+        for (unsigned int i = 0; i < count; ++i)
+          pending.push_back(children[i]);
+        if (children != nullptr)
+          XFree(children);
+      }
+    }
+  }
+  XCloseDisplay(connection);
+  XSetErrorHandler(previousHandler);
+  return colours;
+}
+}
+
+// The window maps with the first frame's picture: a grab taken as soon as it is viewable
+// shows the game, not one flat colour, on an idle machine and on one whose every core is
+// busy (the first frame then takes longer to come).
+TEST_F(PlayerWindowTest, TheWindowIsFirstSeenWithTheGamesPicture)
+{
+  std::string scenes = ReadText(ZENTU_SAMPLE_GAME_SCENES);
+  StillSampleAnimations(scenes);
+  MakeSampleDataFolder(scenes, true);
+  for (bool loaded : {false, true})
+  {
+    SCOPED_TRACE(loaded ? "loaded" : "idle");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    if (loaded)
+      for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+        spinners.emplace_back([&stop] {
+          volatile unsigned long n = 0;
+          while (!stop.load(std::memory_order_relaxed))
+            n = n + 1;
+        });
+    const std::string tag = loaded ? "loaded" : "idle";
+    int pid = Start({}, tag);
+    ASSERT_GT(pid, 0);
+    const int colours = DistinctColoursWhenFirstViewable(display, "Sample Game", 60.0 * SlowBuildFactor());
+    stop = true;
+    for (std::thread& spinner : spinners)
+      spinner.join();
+    EXPECT_GT(colours, 16) << "the window was first seen with " << colours << " colours" << Errors(tag);
+    SignalChildProcess(pid, 0);
+    EXPECT_EQ(0, WaitForChildProcess(pid, 30)) << Errors(tag);
+  }
 }
