@@ -49,7 +49,9 @@ TEST(NetworkUtility, LookupsAndTheDefaultHostRule)
   EngineString text;
   ASSERT_TRUE(DNSLookup("localhost", text));
   EXPECT_EQ(text, "127.0.0.1");
+  testing::internal::CaptureStdout();
   EXPECT_FALSE(DNSLookup("", text));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("DNSLookup: Error looking up  (-1)"), std::string::npos) << "the console line carries the status";
   EXPECT_EQ(GetLocalIP("127.0.0.1"), "127.0.0.1");
   EXPECT_EQ(GetLocalIP(nullptr), "0.0.0.0");
 
