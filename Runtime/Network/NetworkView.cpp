@@ -410,17 +410,7 @@ void NetworkView::SendState(NetworkManager& manager, const TransportAddress& add
       return;
     if (changed)
     {
-      const TransportReliability reliability = delta ? kReliableOrdered : kUnreliableSequenced;
-      for (const NetworkManager::StateRecipient& recipient : scratch.updates)
-      {
-        if (manager.SendStateMessage(stream, recipient, reliability, scratch.relay))
-        {
-          if (recipient.relayed && debug >= 2)
-            LogString(FormatToString("Sending state update relay message through proxy, destination is %s", recipient.address.ToString().c_str()));
-        }
-        else
-          ErrorStringObject(recipient.relayed ? "Failed to send relayed state update" : "Failed to send state update", this);
-      }
+      SendPackedState(manager, delta ? kReliableOrdered : kUnreliableSequenced, false);
       if (debug >= 2)
         LogString(FormatToString("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
       last.swap(state);
@@ -432,16 +422,7 @@ void NetworkView::SendState(NetworkManager& manager, const TransportAddress& add
     PackStateAt(stream, delta ? &state : nullptr, nullptr, 0, kMsgStateInitial, now, marker);
     if (FindObjectByInstanceID(self) == nullptr)
       return;
-    for (const NetworkManager::StateRecipient& recipient : scratch.initials)
-    {
-      if (manager.SendStateMessage(stream, recipient, kReliableOrdered, scratch.relay))
-      {
-        if (recipient.relayed && debug >= 2)
-          LogString(FormatToString("Sending initial state relay message through proxy, destination is %s", recipient.address.ToString().c_str()));
-      }
-      else
-        ErrorStringObject(recipient.relayed ? "Failed to send relayed initial update" : "Failed to send initial update", this);
-    }
+    SendPackedState(manager, kReliableOrdered, true);
     if (debug >= 2)
       LogString(FormatToString("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
     last.swap(state);
@@ -450,6 +431,22 @@ void NetworkView::SendState(NetworkManager& manager, const TransportAddress& add
   }
   m_LastSentState = std::move(last);
   m_PackedState = std::move(state);
+}
+
+void NetworkView::SendPackedState(NetworkManager& manager, TransportReliability reliability, bool initial)
+{
+  NetworkManager::StateScratch& scratch = manager.GetStateScratch();
+  for (const NetworkManager::StateRecipient& recipient : initial ? scratch.initials : scratch.updates)
+  {
+    if (!manager.SendStateMessage(scratch.stream, recipient, reliability, scratch.relay))
+      ErrorStringObject(recipient.relayed ? (initial ? "Failed to send relayed initial update" : "Failed to send relayed state update")
+                                          : (initial ? "Failed to send initial update" : "Failed to send state update"),
+                        this);
+    else if (recipient.relayed && manager.GetDebugLevel() >= 2)
+      LogString(FormatToString(initial ? "Sending initial state relay message through proxy, destination is %s"
+                                       : "Sending state update relay message through proxy, destination is %s",
+                               recipient.address.ToString().c_str()));
+  }
 }
 
 void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info, std::uint8_t messageID)

@@ -89,6 +89,9 @@ private:
   // for a kind that has no serializer (logged).
   bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info, bool& changed);
   // false too when the serializer destroyed this view (nothing of it may be used then).
+  // The message packed in the manager's scratch to each of its initial-state or
+  // update recipients, the relayed ones through the proxy.
+  void SendPackedState(class NetworkManager& manager, TransportReliability reliability, bool initial);
   bool PackStateAt(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID,
                    std::uint64_t timestamp, bool proxyMarker);
 
