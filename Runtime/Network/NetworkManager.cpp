@@ -184,7 +184,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
   }
   if (resetParameters)
   {
-    m_SecurityOn = false;
+    m_Peer->DisableSecurity();
     m_Peer->SetIncomingPassword(nullptr, 0);
   }
   m_Players.clear();
@@ -905,7 +905,7 @@ void NetworkManager::InitializeSecurity()
     NetworkLogError("You may not be connected when initializing security layer.");
     return;
   }
-  m_SecurityOn = true;
+  m_Peer->InitializeSecurity();
 }
 
 void NetworkManager::SetIncomingPassword(const EngineString& password)

@@ -360,7 +360,6 @@ private:
   bool m_Connecting = false;
   std::vector<bool> m_UsedInitIndices;
   int m_MaxConnections = 0;
-  bool m_SecurityOn = false;
   TransportClock m_Clock = nullptr;
   bool m_UseNat = false;
   std::unique_ptr<NatPunchthroughClient> m_NatClient;

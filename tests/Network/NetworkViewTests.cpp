@@ -993,3 +993,74 @@ TEST_F(NetworkViewTest, ARelayedClientGetsTheServersObjectsStateAndCallsAndAWron
   EXPECT_EQ(log.Count("A client which was not in the connected player list disconnected"), 0u);
 }
 }
+
+namespace
+{
+std::vector<std::vector<std::uint8_t>> g_Wire;
+bool g_FlipNext = false;
+void SeeWire(const std::uint8_t* data, std::size_t size, void*) { g_Wire.emplace_back(data, data + size); }
+int FlipNextMessage(std::vector<std::uint8_t>& data, std::uint8_t channel, void*)
+{
+  if (g_FlipNext && channel != 0)
+  {
+    g_FlipNext = false;
+    data[data.size() / 2] ^= 0x10;
+  }
+  return 1;
+}
+
+// Security on the server: the client connects with no settings and plays; the wire
+// carries none of a call's text, and a flipped byte costs that one message only.
+TEST_F(NetworkViewTest, ASecuredServerTakesAPlainClientAndTheWireCarriesNothingReadable)
+{
+  server->Disconnect(0, true);
+  LogCapture log;
+  server->InitializeSecurity();
+  EXPECT_EQ(log.Count("You may not be connected"), 0u);
+  ASSERT_EQ(server->InitializeServer(16, kPort, false), 0);
+  EXPECT_TRUE(server->GetPeer().IsSecurityOn()) << "kept across the server's start";
+  server->InitializeSecurity();
+  EXPECT_EQ(log.Count("You may not be connected when initializing security layer."), 1u);
+
+  NetworkManager* client = Make();
+  client->InitializeSecurity();
+  GameObject* onClient = ViewObject(client, "Guest", Scene(1), "RPCProbe");
+  ViewObject(server, "Host", Scene(1), "RPCProbe");
+  Use(client);
+  ASSERT_EQ(client->Connect("127.0.0.1", kPort, 0, ""), 0);
+  Use(server);
+  EXPECT_FALSE(client->GetPeer().IsSecurityOn()) << "a connect turns the client's own security off";
+  Pump();
+  ASSERT_TRUE(client->IsClient());
+  EXPECT_TRUE(client->GetPeer().IsConnectionSecured(client->GetServerAddress()));
+  Take();
+
+  g_Wire.clear();
+  peers->network.SetSendObserver(&SeeWire, nullptr);
+  peers->network.SetSendFilter(&FlipNextMessage, nullptr);
+  int mode = 0;
+  MonoString* text = CreateMonoStringUTF8("jewelcrown");
+  CallOn(client, Script(onClient), "SendTable", {&mode, text});
+  Pump();
+  EXPECT_EQ(Take(), "Host.Table(True,-5,0.1,jewelcrown,3,SceneID: 1 Level Prefix: 0,1.5/-2/1E-07,0/0.8,300:7)");
+  const std::string needle = "jewelcrown";
+  ASSERT_FALSE(g_Wire.empty());
+  for (const std::vector<std::uint8_t>& datagram : g_Wire)
+    EXPECT_EQ(std::search(datagram.begin(), datagram.end(), needle.begin(), needle.end()), datagram.end());
+
+  // One message with a byte flipped on the way: dropped and reported, the next one arrives.
+  g_FlipNext = true;
+  int n = 1;
+  CallOn(client, Script(onClient), "SendPing", {&mode, &n});
+  Pump();
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(log.Count("A packet has been tampered with in transit."), 1u);
+  n = 2;
+  CallOn(client, Script(onClient), "SendPing", {&mode, &n});
+  Pump();
+  EXPECT_EQ(Take(), "Host.Ping(2 from 1)");
+  EXPECT_EQ(server->GetConnectionCount(), 1);
+  peers->network.SetSendFilter(nullptr, nullptr);
+  peers->network.SetSendObserver(&CountState, &traffic);
+}
+}
