@@ -24,11 +24,16 @@ namespace
     sha256_digest(&context, SHA256_DIGEST_SIZE, key);
   }
 
-  void Nonce(std::uint64_t counter, std::uint8_t nonce[CHACHA_POLY1305_NONCE_SIZE])
+  // The cipher under key for the message of that counter, the channel taken in as
+  // associated data.
+  void Begin(chacha_poly1305_ctx& context, const std::uint8_t* key, std::uint64_t counter, std::uint8_t channel)
   {
-    std::memset(nonce, 0, CHACHA_POLY1305_NONCE_SIZE);
+    std::uint8_t nonce[CHACHA_POLY1305_NONCE_SIZE] = {};
     for (int i = 0; i < 8; ++i)
       nonce[4 + i] = std::uint8_t(counter >> (56 - 8 * i));
+    chacha_poly1305_set_key(&context, key);
+    chacha_poly1305_set_nonce(&context, nonce);
+    chacha_poly1305_update(&context, 1, &channel);
   }
 }
 
@@ -69,11 +74,7 @@ void TransportSession::Seal(std::uint8_t channel, const std::uint8_t* data, std:
   for (int i = 0; i < 8; ++i)
     out[std::size_t(i)] = std::uint8_t(counter >> (56 - 8 * i));
   chacha_poly1305_ctx context;
-  chacha_poly1305_set_key(&context, m_SendKey);
-  std::uint8_t nonce[CHACHA_POLY1305_NONCE_SIZE];
-  Nonce(counter, nonce);
-  chacha_poly1305_set_nonce(&context, nonce);
-  chacha_poly1305_update(&context, 1, &channel);
+  Begin(context, m_SendKey, counter, channel);
   if (size > 0)
     chacha_poly1305_encrypt(&context, size, out.data() + kCounterSize, data);
   chacha_poly1305_digest(&context, kTagSize, out.data() + kCounterSize + size);
@@ -94,11 +95,7 @@ bool TransportSession::Open(std::uint8_t channel, const std::uint8_t* data, std:
   const std::size_t length = size - kCounterSize - kTagSize;
   std::vector<std::uint8_t> plain(length);
   chacha_poly1305_ctx context;
-  chacha_poly1305_set_key(&context, m_ReceiveKey);
-  std::uint8_t nonce[CHACHA_POLY1305_NONCE_SIZE];
-  Nonce(counter, nonce);
-  chacha_poly1305_set_nonce(&context, nonce);
-  chacha_poly1305_update(&context, 1, &channel);
+  Begin(context, m_ReceiveKey, counter, channel);
   if (length > 0)
     chacha_poly1305_decrypt(&context, length, plain.data(), data + kCounterSize);
   std::uint8_t tag[kTagSize];

@@ -10,14 +10,20 @@ namespace
 {
 std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
+// Both ends of one exchange under the challenge.
+void Exchange(TransportKeyPair& serverKeys, TransportKeyPair& clientKeys, TransportSession& server, TransportSession& client, std::uint64_t challenge)
+{
+  serverKeys.Generate();
+  clientKeys.Generate();
+  ASSERT_TRUE(server.Establish(serverKeys, clientKeys.publicKey, challenge, true));
+  ASSERT_TRUE(client.Establish(clientKeys, serverKeys.publicKey, challenge, false));
+}
+
 TEST(TransportSession, AMessageOpensOnceOnItsChannelInTheOtherDirectionOnly)
 {
   TransportKeyPair serverKeys, clientKeys;
-  serverKeys.Generate();
-  clientKeys.Generate();
   TransportSession server, client;
-  ASSERT_TRUE(server.Establish(serverKeys, clientKeys.publicKey, 77, true));
-  ASSERT_TRUE(client.Establish(clientKeys, serverKeys.publicKey, 77, false));
+  Exchange(serverKeys, clientKeys, server, client, 77);
   const std::vector<std::uint8_t> text = Bytes("hello over the wire");
   std::vector<std::uint8_t> sealed, opened;
   client.Seal(3, text.data(), text.size(), sealed);
@@ -55,11 +61,8 @@ TEST(TransportSession, AMessageOpensOnceOnItsChannelInTheOtherDirectionOnly)
 TEST(TransportSession, LateMessagesOpenWithinTheWindowAndNotBeyondIt)
 {
   TransportKeyPair a, b;
-  a.Generate();
-  b.Generate();
-  TransportSession sender, receiver;
-  ASSERT_TRUE(sender.Establish(a, b.publicKey, 5, false));
-  ASSERT_TRUE(receiver.Establish(b, a.publicKey, 5, true));
+  TransportSession receiver, sender;
+  Exchange(b, a, receiver, sender, 5);
   std::vector<std::vector<std::uint8_t>> sealed(70);
   const std::uint8_t byte = 42;
   for (auto& message : sealed)
