@@ -53,6 +53,17 @@ void ComputeTransportPasswordDigest(std::uint64_t challenge, const std::string& 
   sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
 }
 
+bool TransportPasswordDigestMatches(std::uint64_t challenge, const std::string& password, const std::uint8_t digest[32])
+{
+  std::uint8_t expected[32];
+  ComputeTransportPasswordDigest(challenge, password, expected);
+  // Every byte is compared, whatever the first difference.
+  std::uint8_t difference = 0;
+  for (int i = 0; i < 32; ++i)
+    difference |= std::uint8_t(expected[i] ^ digest[i]);
+  return difference == 0;
+}
+
 TransportPeer::TransportPeer(TransportClock clock) : m_Clock(clock != nullptr ? clock : &SteadyMilliseconds)
 {
   m_GUID.g = RandomWord();
@@ -473,12 +484,7 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         return Refuse(connection, kMsgNoFreeIncomingConnections);
       if (!m_IncomingPassword.empty())
       {
-        std::uint8_t expected[32];
-        ComputeTransportPasswordDigest(connection.nonce, m_IncomingPassword, expected);
-        std::uint8_t difference = 0;
-        for (int i = 0; i < 32; ++i)
-          difference |= std::uint8_t(expected[i] ^ digest[i]);
-        if (difference != 0)
+        if (!TransportPasswordDigestMatches(connection.nonce, m_IncomingPassword, digest))
           return Refuse(connection, kMsgInvalidPassword);
       }
       if (m_Security)

@@ -211,3 +211,5 @@ private:
 
 // The password digest the hello carries (32 bytes).
 void ComputeTransportPasswordDigest(std::uint64_t challenge, const std::string& password, std::uint8_t digest[32]);
+// Whether digest is the password's under that challenge.
+bool TransportPasswordDigestMatches(std::uint64_t challenge, const std::string& password, const std::uint8_t digest[32]);

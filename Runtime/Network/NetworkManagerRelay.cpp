@@ -495,24 +495,19 @@ void NetworkManager::CheckPasswordAnswer(const TransportAddress& client, const s
   PasswordChallenge challenge;
   bool found = false;
   for (PasswordChallenge& pending : m_PasswordChallenges)
-    if (pending.client == client && !pending.answered)
+    if (pending.client == client && !pending.answered && size >= 32)
     {
       // One answer per challenge; the entry stays until the client leaves.
       pending.answered = true;
       challenge = pending;
       found = true;
     }
-  if (!found || size < 32)
+  if (!found)
   {
     NetworkLogError(FormatToString("Password answer from proxied client %s dropped: none was asked for.", client.ToString().c_str()));
     return;
   }
-  std::uint8_t expected[32];
-  ComputeTransportPasswordDigest(challenge.nonce, m_Peer->GetIncomingPassword(), expected);
-  std::uint8_t difference = 0;
-  for (int i = 0; i < 32; ++i)
-    difference |= std::uint8_t(expected[i] ^ digest[i]);
-  if (difference != 0)
+  if (!TransportPasswordDigestMatches(challenge.nonce, m_Peer->GetIncomingPassword(), digest))
   {
     BitStream refusal;
     refusal.Write<std::uint8_t>(kMsgProxyToClient);
