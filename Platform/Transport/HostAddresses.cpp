@@ -27,8 +27,10 @@ std::vector<std::string> GetHostIPv4Addresses()
   return out;
 }
 
-bool LookupHostIPv4(const char* name, std::uint32_t& address)
+bool LookupHostIPv4(const char* name, std::uint32_t& address, int* status)
 {
+  if (status != nullptr)
+    *status = -1;
   if (name == nullptr || *name == 0)
     return false;
   in_addr direct;
@@ -42,8 +44,13 @@ bool LookupHostIPv4(const char* name, std::uint32_t& address)
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;
   addrinfo* result = nullptr;
-  if (getaddrinfo(name, nullptr, &hints, &result) != 0 || result == nullptr)
+  const int code = getaddrinfo(name, nullptr, &hints, &result);
+  if (code != 0 || result == nullptr)
+  {
+    if (status != nullptr && code != 0)
+      *status = code;
     return false;
+  }
   address = ntohl(reinterpret_cast<const sockaddr_in*>(result->ai_addr)->sin_addr.s_addr);
   freeaddrinfo(result);
   return true;

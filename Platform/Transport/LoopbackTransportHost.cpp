@@ -135,7 +135,11 @@ bool LoopbackTransportHost::Send(std::uint32_t connection, std::uint8_t channel,
   event.address = AddressOf(m_Port);
   event.channel = channel;
   event.data.assign(data, data + size);
-  remote->Push(std::move(event));
+  const int copies = m_Network.m_Filter != nullptr ? m_Network.m_Filter(event.data, channel, m_Network.m_FilterUser) : 1;
+  for (int copy = 1; copy < copies; ++copy)
+    remote->Push(TransportHostEvent(event));
+  if (copies > 0)
+    remote->Push(std::move(event));
   if (m_Network.m_Observer != nullptr)
     m_Network.m_Observer(data, size, m_Network.m_ObserverUser);
   return true;

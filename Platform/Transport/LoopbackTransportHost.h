@@ -17,10 +17,16 @@ public:
   // Sees every connection send (the bytes a link would carry); null: none.
   typedef void (*SendObserver)(const std::uint8_t* data, std::size_t size, void* user);
   void SetSendObserver(SendObserver observer, void* user) { m_Observer = observer; m_ObserverUser = user; }
+  // Works on every connection send before it lands (tests of a hostile wire): it may
+  // change the bytes, and answers how many copies land (0 drops it, 2 replays it).
+  typedef int (*SendFilter)(std::vector<std::uint8_t>& data, std::uint8_t channel, void* user);
+  void SetSendFilter(SendFilter filter, void* user) { m_Filter = filter; m_FilterUser = user; }
 
 private:
   SendObserver m_Observer = nullptr;
   void* m_ObserverUser = nullptr;
+  SendFilter m_Filter = nullptr;
+  void* m_FilterUser = nullptr;
   friend class LoopbackTransportHost;
   mutable std::map<std::uint16_t, LoopbackTransportHost*> m_Hosts;
   mutable std::uint16_t m_NextPort = 40000;

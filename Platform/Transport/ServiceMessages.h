@@ -14,11 +14,21 @@ enum ServiceMessageID : std::uint8_t
   kMsgProxyToClient = 134,
   kMsgProxyRelayed = 135,
   kMsgProxyRegister = 136,
+  // A relayed client's password, checked by its server as a direct client's is and
+  // never sent: the server's challenge (u64 nonce, behind 134), the client's answer
+  // (the 32-byte digest of nonce and password, wrapped by the proxy as 135), the
+  // server's refusal (u8 reason, behind 134).
+  kMsgProxyPasswordChallenge = 137,
+  kMsgProxyPasswordAnswer = 138,
+  kMsgProxyPasswordRefused = 139,
   // The master server: the host row's id, a redirect, a text for the host.
   kMsgMasterServerRowID = 200,
   kMsgMasterServerRedirect = 201,
   kMsgMasterServerText = 202,
-  // The connection tester: a public address test request, a connect-back that failed.
+  // The connection tester: the server it connected back to refused it (a password,
+  // or no free slot) and so was reached, a public address test request, a
+  // connect-back that failed.
+  kMsgTesterConnectBackRefused = 252,
   kMsgTesterPublicAddressTest = 253,
   kMsgTesterConnectBackFailed = 254
 };

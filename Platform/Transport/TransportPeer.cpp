@@ -53,6 +53,17 @@ void ComputeTransportPasswordDigest(std::uint64_t challenge, const std::string& 
   sha256_digest(&context, SHA256_DIGEST_SIZE, digest);
 }
 
+bool TransportPasswordDigestMatches(std::uint64_t challenge, const std::string& password, const std::uint8_t digest[32])
+{
+  std::uint8_t expected[32];
+  ComputeTransportPasswordDigest(challenge, password, expected);
+  // Every byte is compared, whatever the first difference.
+  std::uint8_t difference = 0;
+  for (int i = 0; i < 32; ++i)
+    difference |= std::uint8_t(expected[i] ^ digest[i]);
+  return difference == 0;
+}
+
 TransportPeer::TransportPeer(TransportClock clock) : m_Clock(clock != nullptr ? clock : &SteadyMilliseconds)
 {
   m_GUID.g = RandomWord();
@@ -212,7 +223,7 @@ bool TransportPeer::SendTo(Connection& connection, const std::uint8_t* data, std
   const bool reliable = reliability != kUnreliable && reliability != kUnreliableSequenced;
   const bool ordered = reliability == kReliableOrdered || reliability == kReliableSequenced || reliability == kUnreliableSequenced;
   const int channel = ordered ? 1 + orderingChannel % kOrderedChannels : kUnorderedChannel;
-  return m_Host->Send(connection.handle, std::uint8_t(channel), data, size, reliable);
+  return SendOnLink(connection, std::uint8_t(channel), data, size, reliable);
 }
 
 void TransportPeer::FlushQueued()
@@ -335,6 +346,9 @@ void TransportPeer::HandleEvent(TransportHostEvent& event)
       challenge.Write<std::uint64_t>(connection.nonce);
       challenge.Write<std::uint64_t>(m_GUID.g);
       challenge.Write<std::uint64_t>(m_Clock());
+      challenge.WriteBit(m_Security);
+      if (m_Security)
+        challenge.WriteBytes(m_ServerKeys.publicKey, kTransportPublicKeySize);
       SendControl(connection, challenge);
       return;
     }
@@ -363,6 +377,22 @@ void TransportPeer::HandleEvent(TransportHostEvent& event)
       if (at == m_Connections.end())
         return;
       Connection& connection = at->second;
+      if (connection.session.IsEstablished())
+      {
+        // A refusal may still come plain: the server refuses before its own keys exist.
+        const bool plainRefusal = event.channel == kControlChannel && connection.state != kOpen && event.data.size() == 2 && event.data[0] == kCtlRefuse;
+        std::vector<std::uint8_t> opened;
+        if (!plainRefusal)
+        {
+          if (!connection.session.Open(event.channel, event.data.data(), event.data.size(), opened))
+          {
+            if (connection.state == kOpen)
+              DeliverId(kMsgModifiedPacket, &connection, connection.address);
+            return;
+          }
+          event.data = std::move(opened);
+        }
+      }
       if (event.channel == kControlChannel)
       {
         BitStream stream(event.data.data(), event.data.size());
@@ -403,6 +433,10 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         return;
       connection.guid.g = guid;
       connection.clockOffset = std::int64_t(serverTime - m_Clock());
+      bool secured = false;
+      std::uint8_t serverKey[kTransportPublicKeySize];
+      if (stream.ReadBit(secured) && secured && !stream.ReadBytes(serverKey, sizeof(serverKey)))
+        return;
       BitStream hello;
       hello.Write<std::uint8_t>(kCtlHello);
       hello.Write<std::uint64_t>(m_GUID.g);
@@ -410,8 +444,22 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
       ComputeTransportPasswordDigest(nonce, connection.password, digest);
       hello.WriteBytes(digest, sizeof(digest));
       hello.Write<std::uint64_t>(m_Clock());
+      if (secured)
+      {
+        connection.keys.Generate();
+        hello.WriteBytes(connection.keys.publicKey, kTransportPublicKeySize);
+      }
       connection.password.clear();
       SendControl(connection, hello);
+      // What the server sends from now on is sealed; a key that gives no secret ends the attempt.
+      if (secured && !connection.session.Establish(connection.keys, serverKey, nonce, false))
+      {
+        const TransportAddress address = connection.address;
+        const std::uint32_t handle = connection.handle;
+        m_Host->Disconnect(handle, false);
+        m_Connections.erase(handle);
+        DeliverId(kMsgConnectionAttemptFailed, nullptr, address);
+      }
       return;
     }
     case kCtlHello:
@@ -436,13 +484,14 @@ void TransportPeer::HandleControl(Connection& connection, BitStream& stream)
         return Refuse(connection, kMsgNoFreeIncomingConnections);
       if (!m_IncomingPassword.empty())
       {
-        std::uint8_t expected[32];
-        ComputeTransportPasswordDigest(connection.nonce, m_IncomingPassword, expected);
-        std::uint8_t difference = 0;
-        for (int i = 0; i < 32; ++i)
-          difference |= std::uint8_t(expected[i] ^ digest[i]);
-        if (difference != 0)
+        if (!TransportPasswordDigestMatches(connection.nonce, m_IncomingPassword, digest))
           return Refuse(connection, kMsgInvalidPassword);
+      }
+      if (m_Security)
+      {
+        std::uint8_t clientKey[kTransportPublicKeySize];
+        if (!stream.ReadBytes(clientKey, sizeof(clientKey)) || !connection.session.Establish(m_ServerKeys, clientKey, connection.nonce, true))
+          return Refuse(connection, kMsgConnectionAttemptFailed);
       }
       connection.state = kOpen;
       connection.lastPing = m_Clock();
@@ -578,7 +627,30 @@ void TransportPeer::DeliverId(std::uint8_t id, const Connection* connection, con
 
 void TransportPeer::SendControl(Connection& connection, const BitStream& stream)
 {
-  m_Host->Send(connection.handle, kControlChannel, stream.GetData(), stream.GetNumberOfBytesUsed(), true);
+  SendOnLink(connection, kControlChannel, stream.GetData(), stream.GetNumberOfBytesUsed(), true);
+}
+
+bool TransportPeer::SendOnLink(Connection& connection, std::uint8_t channel, const std::uint8_t* data, std::size_t size, bool reliable)
+{
+  if (!connection.session.IsEstablished())
+    return m_Host->Send(connection.handle, channel, data, size, reliable);
+  connection.session.Seal(channel, data, size, m_Sealed);
+  return m_Host->Send(connection.handle, channel, m_Sealed.data(), m_Sealed.size(), reliable);
+}
+
+bool TransportPeer::InitializeSecurity()
+{
+  if (m_Host != nullptr)
+    return false;
+  m_ServerKeys.Generate();
+  m_Security = true;
+  return true;
+}
+
+bool TransportPeer::IsConnectionSecured(const TransportAddress& address) const
+{
+  const Connection* connection = FindByAddress(address);
+  return connection != nullptr && connection->session.IsEstablished();
 }
 
 void TransportPeer::SetIncomingPassword(const char* password, std::size_t length)

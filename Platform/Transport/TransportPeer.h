@@ -22,6 +22,7 @@
 #include <vector>
 #include "Platform/Transport/BitStream.h"
 #include "Platform/Transport/TransportHost.h"
+#include "Platform/Transport/TransportSecurity.h"
 
 struct TransportPacket
 {
@@ -132,6 +133,16 @@ public:
   bool HasIncomingPassword() const { return !m_IncomingPassword.empty(); }
   std::string GetIncomingPassword() const { return m_IncomingPassword; }
   void SetOccasionalPing(bool on) { m_OccasionalPing = on; }
+  // Security (only while the peer is not running; kept across start-ups): a new key
+  // pair, and every connection this peer accepts makes a key exchange in its
+  // handshake and seals every later message. A connecting peer needs nothing: it
+  // follows the server it reaches. A message that fails to open is dropped and
+  // reported as packet 26.
+  bool InitializeSecurity();
+  void DisableSecurity() { m_Security = false; }
+  bool IsSecurityOn() const { return m_Security; }
+  // Whether the connection to address seals its messages.
+  bool IsConnectionSecured(const TransportAddress& address) const;
 
   int GetAveragePing(const TransportAddress& address) const;   // ms, -1 when not connected
   TransportGUID GetMyGUID() const { return m_GUID; }
@@ -160,6 +171,8 @@ private:
     std::int64_t clockOffset = 0;
     std::uint64_t lastPing = 0;
     int ping = 0;
+    TransportKeyPair keys;   // a client's, for this connection
+    TransportSession session;
   };
 
   void Pump();
@@ -169,6 +182,8 @@ private:
   void Deliver(std::vector<std::uint8_t>&& data, const Connection* connection, const TransportAddress& sender);
   void DeliverId(std::uint8_t id, const Connection* connection, const TransportAddress& sender);
   void SendControl(Connection& connection, const BitStream& stream);
+  // The link send, sealed once the connection's session is established.
+  bool SendOnLink(Connection& connection, std::uint8_t channel, const std::uint8_t* data, std::size_t size, bool reliable);
   void Refuse(Connection& connection, std::uint8_t reason);
   void FlushQueued();
   Connection* FindByAddress(const TransportAddress& address);
@@ -189,7 +204,12 @@ private:
   TransportGUID m_GUID;
   int m_MaxIncoming = 0;
   bool m_OccasionalPing = false;
+  bool m_Security = false;
+  TransportKeyPair m_ServerKeys;
+  std::vector<std::uint8_t> m_Sealed;
 };
 
 // The password digest the hello carries (32 bytes).
 void ComputeTransportPasswordDigest(std::uint64_t challenge, const std::string& password, std::uint8_t digest[32]);
+// Whether digest is the password's under that challenge.
+bool TransportPasswordDigestMatches(std::uint64_t challenge, const std::string& password, const std::uint8_t digest[32]);

@@ -172,6 +172,10 @@ void ConnectionTester::HandlePacket(const TransportPacket& packet)
     case kMsgTesterConnectBackFailed:
       FinishTest(3);
       return;
+    case kMsgTesterConnectBackRefused:
+      // A server that refused the tester by its password (or a full one) was reached.
+      FinishTest(2);
+      return;
     default:
       TesterLogInfo(FormatToString("Received invalid message type %d from connection tester at %s", int(packet.data[0]), text.c_str()));
       return;

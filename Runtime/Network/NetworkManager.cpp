@@ -184,7 +184,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
   }
   if (resetParameters)
   {
-    m_SecurityOn = false;
+    m_Peer->DisableSecurity();
     m_Peer->SetIncomingPassword(nullptr, 0);
   }
   m_Players.clear();
@@ -207,6 +207,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
     node->GetData<NetworkView>()->ClearInitialStateAndOwner();
   m_NatConnectPending = false;
   m_RelayPort = 0;
+  m_PasswordChallenges.clear();
 }
 
 void NetworkManager::DisconnectOnQuit()
@@ -214,7 +215,7 @@ void NetworkManager::DisconnectOnQuit()
   if (!GetShouldQuit())
     return;
   Disconnect(100, true);
-  m_MinimumViewIDs = 100;
+  SetMinimumAllocatableViewIDs(100);
   m_MaxConnections = 0;
   ResetServiceSettings();
   JoinPingThread();
@@ -469,7 +470,8 @@ void NetworkManager::DispatchPacket(int id)
       ApplyServerInit();
       return;
     case kMsgRemoveRPCs:
-      HandleRemoveRPCsMessage();
+      m_Stream.SetData(m_Packet->data.data(), m_Packet->data.size());
+      HandleRemoveRPCsMessage(sender);
       return;
     case kMsgClientInit:
       m_Stream.SetData(m_Packet->data.data(), m_Packet->data.size());
@@ -485,6 +487,10 @@ void NetworkManager::DispatchPacket(int id)
     case kMsgProxyRelayed:
     case kMsgProxyRegister:
       HandleProxyMessage(id);
+      return;
+    case kMsgProxyPasswordChallenge:
+    case kMsgProxyPasswordRefused:
+      HandleProxiedClientMessage(id);
       return;
     default:
       NetworkLogError(FormatToString("Unhandled message %d from %s", int(m_Packet->data[0]), senderText.c_str()));
@@ -899,7 +905,7 @@ void NetworkManager::InitializeSecurity()
     NetworkLogError("You may not be connected when initializing security layer.");
     return;
   }
-  m_SecurityOn = true;
+  m_Peer->InitializeSecurity();
 }
 
 void NetworkManager::SetIncomingPassword(const EngineString& password)

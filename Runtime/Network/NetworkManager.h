@@ -163,14 +163,26 @@ public:
   const std::vector<ConnectedPlayer>& GetPlayers() const { return m_Players; }
   // What a view's state send reuses: the message and the recipients of each kind
   // (copies: a script's serializer may close a connection meanwhile).
+  struct StateRecipient
+  {
+    TransportAddress address;
+    bool relayed = false;
+  };
   struct StateScratch
   {
     BitStream stream;
-    std::vector<TransportAddress> updates;
-    std::vector<TransportAddress> initials;
+    BitStream relay;
+    std::vector<StateRecipient> updates;
+    std::vector<StateRecipient> initials;
+    std::vector<int> views;
   };
   StateScratch& GetStateScratch() { return m_StateScratch; }
   TransportPeer& GetPeer() { return *m_Peer; }
+  // A state message to one player: behind the relay header through the proxy for a
+  // relayed one, straight to it otherwise.
+  bool SendStateMessage(const BitStream& message, const StateRecipient& recipient, TransportReliability reliability, BitStream& relay);
+  // Whether this peer's own messages to its server go through the proxy.
+  bool IsProxiedClient() const { return m_UseProxy && m_Role == kPeerClient; }
 
   // Runs the ping at once when the ping thread is idle, otherwise after the pings
   // before it (the frame starts the next one); the manager holds a reference meanwhile.
@@ -283,8 +295,12 @@ public:
 
 private:
   void RegisterInternalRPCs();
-  void HandleRemoveRPCsMessage();
+  void HandleRemoveRPCsMessage(const TransportAddress& sender);
   bool CallRPC(const char* name, const BitStream* parameters, const TransportAddress& target, const std::uint64_t* timestamp);
+  // Through the proxy behind 134 for a relayed player, directly otherwise.
+  bool CallRPCToPlayer(const char* name, const BitStream* parameters, const ConnectedPlayer& player, const std::uint64_t* timestamp);
+  // A client's call to its server: behind 133 through the proxy when it uses one.
+  bool CallRPCToServer(const char* name, const BitStream* parameters, const std::uint64_t* timestamp);
   bool SenderOwnsIDs(const TransportAddress& sender, const std::vector<NetworkViewID>& ids) const;
 
   void DispatchPacket(int id);
@@ -304,6 +320,10 @@ private:
   // NetworkManagerRelay.cpp: the facilitator's, the proxy's and the tester's sides.
   void HandleNatMessage(int id);
   void HandleProxyMessage(int id);
+  void HandleProxiedClientMessage(int id);
+  void ChallengeRelayedClient(const TransportAddress& client, std::int32_t protocol);
+  bool ForgetPasswordChallenge(const TransportAddress& client);
+  void CheckPasswordAnswer(const TransportAddress& client, const std::uint8_t* digest, std::size_t size);
   bool HandleServiceConnectionAccepted();
   bool HandleServiceDisconnection(int id);
   void StartNatPunchthrough();
@@ -340,7 +360,6 @@ private:
   bool m_Connecting = false;
   std::vector<bool> m_UsedInitIndices;
   int m_MaxConnections = 0;
-  bool m_SecurityOn = false;
   TransportClock m_Clock = nullptr;
   bool m_UseNat = false;
   std::unique_ptr<NatPunchthroughClient> m_NatClient;
@@ -357,6 +376,14 @@ private:
   TransportAddress m_ProxyAddress;
   EngineString m_ProxyPassword;
   int m_RelayPort = 0;
+  struct PasswordChallenge
+  {
+    TransportAddress client;
+    std::uint64_t nonce = 0;
+    std::int32_t protocol = 0;
+    bool answered = false;
+  };
+  std::vector<PasswordChallenge> m_PasswordChallenges;
   Thread m_PingThread;
   std::deque<PingObject*> m_PingQueue;
   void StartPing(PingObject* ping);

@@ -1,6 +1,7 @@
 // The network manager's sides of the services: NAT punch-through through the
 // facilitator, the connection tester, the proxy relay.
 #include <cstring>
+#include <random>
 #include "Platform/Transport/NatPunchthroughClient.h"
 #include "Platform/Transport/ServiceMessages.h"
 #include "Platform/Transport/TransportTable.h"
@@ -14,6 +15,10 @@
 namespace
 {
   constexpr std::uint8_t kMsgClientInit = 131;
+  constexpr std::uint8_t kMsgRemoveRPCs = 130;
+  // Relayed clients whose password answer is awaited; the oldest gives way.
+  constexpr std::size_t kMaxPasswordChallenges = 64;
+  constexpr const char* kWrongServerPassword = "The remote system is using a password and has refused our connection because we did not set the correct password.";
   constexpr const char* kFacilitatorResolveError =
     "Cannot resolve facilitator address, make sure you are connected to the internet before connecting to a server with NAT punchthrough enabled";
   constexpr const char* kProxyResolveError = "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.";
@@ -296,12 +301,9 @@ void NetworkManager::SendProxiedClientInit()
   init.Write<std::uint8_t>(kMsgProxyClientInit);
   init.Write<std::int32_t>(1);
   WriteTransportAddress(m_ServerAddress, init);
-  init.WriteBit(!m_ConnectPassword.empty());
-  if (!m_ConnectPassword.empty())
-  {
-    init.Write<std::uint64_t>(m_ConnectPassword.size());
-    init.WriteBytes(m_ConnectPassword.data(), m_ConnectPassword.size());
-  }
+  // The password stays here: the server challenges it through the proxy and gets
+  // only its digest under that challenge, as a direct connection does.
+  init.WriteBit(false);
   init.WriteBit(m_UseNat);
   init.Write<std::int32_t>(1);
   NetworkLogInfo(FormatToString("Sending init req. to %s, relayed through proxy", m_ServerAddress.ToString().c_str()));
@@ -334,6 +336,14 @@ bool NetworkManager::HandleServiceDisconnection(int id)
     NetworkLogFull(FormatToString("Lost connection to proxy server at %s", sender.ToString().c_str()));
     if (m_Role == kPeerClient)
       HandleServerLost(id);
+    else if (m_Role == kPeerDisconnected && m_Connecting)
+    {
+      // Closed before the server took this client (the proxy did not know the server
+      // named): the connect failed, and the game hears of it.
+      ErrorString(FormatToString("The proxy server at %s closed the connection before the server %s accepted it.", sender.ToString().c_str(),
+                                 m_ServerAddress.ToString().c_str()));
+      FailToConnect(kMsgConnectionAttemptFailed);
+    }
     return true;
   }
   return false;
@@ -403,8 +413,20 @@ void NetworkManager::HandleProxyMessage(int id)
       return;
     }
     case kMsgDisconnectionNotification:
+      if (ForgetPasswordChallenge(client) && FindPlayerIndexByAddress(client) == -1)
+      {
+        NetworkLogInfo(FormatToString("A proxied client left before its password was checked, IP %s", clientText.c_str()));
+        return;
+      }
       NetworkLogInfo(FormatToString("A proxied client has disconnected from this server. Player ID %d, IP %s", FindPlayerIndexByAddress(client), clientText.c_str()));
       DropPlayer(client);
+      return;
+    case kMsgRemoveRPCs:
+      m_Stream.SetData(packet.data.data() + 7, packet.data.size() - 7);
+      HandleRemoveRPCsMessage(client);
+      return;
+    case kMsgProxyPasswordAnswer:
+      CheckPasswordAnswer(client, packet.data.data() + 8, packet.data.size() - 8);
       return;
     case 127:
     case 128:
@@ -419,6 +441,13 @@ void NetworkManager::HandleProxyMessage(int id)
       m_Stream.IgnoreBytes(1);
       if (m_Stream.Read(version))
         NetworkLogFull(FormatToString("Proxy version %d", int(version)));
+      if (m_Peer->HasIncomingPassword() && FindPlayerIndexByAddress(client) == -1)
+      {
+        std::int32_t protocol = 0;
+        m_Stream.Read(protocol);
+        ChallengeRelayedClient(client, protocol);
+        return;
+      }
       AcceptClient(&client);
       return;
     }
@@ -426,6 +455,109 @@ void NetworkManager::HandleProxyMessage(int id)
       NetworkLogError(FormatToString("Unhandled relayed message %d from %s", inner, sender.ToString().c_str()));
       return;
   }
+}
+
+// A relayed client's password: the server's challenge, the client's answer, the check.
+
+void NetworkManager::ChallengeRelayedClient(const TransportAddress& client, std::int32_t protocol)
+{
+  ForgetPasswordChallenge(client);
+  if (m_PasswordChallenges.size() >= kMaxPasswordChallenges)
+    m_PasswordChallenges.erase(m_PasswordChallenges.begin());
+  std::random_device device;
+  PasswordChallenge challenge;
+  challenge.client = client;
+  challenge.nonce = (std::uint64_t(device()) << 32) ^ device();
+  challenge.protocol = protocol;
+  m_PasswordChallenges.push_back(challenge);
+  BitStream message;
+  message.Write<std::uint8_t>(kMsgProxyToClient);
+  WriteTransportAddress(client, message);
+  message.Write<std::uint8_t>(kMsgProxyPasswordChallenge);
+  message.Write<std::uint64_t>(challenge.nonce);
+  if (!m_Peer->Send(message, kPriorityHigh, kReliableOrdered, 0, m_ProxyAddress, false))
+    ErrorString("Failed to send the password challenge to a proxied client.");
+}
+
+bool NetworkManager::ForgetPasswordChallenge(const TransportAddress& client)
+{
+  for (auto at = m_PasswordChallenges.begin(); at != m_PasswordChallenges.end(); ++at)
+    if (at->client == client)
+    {
+      m_PasswordChallenges.erase(at);
+      return true;
+    }
+  return false;
+}
+
+void NetworkManager::CheckPasswordAnswer(const TransportAddress& client, const std::uint8_t* digest, std::size_t size)
+{
+  PasswordChallenge challenge;
+  bool found = false;
+  for (PasswordChallenge& pending : m_PasswordChallenges)
+    if (pending.client == client && !pending.answered && size >= 32)
+    {
+      // One answer per challenge; the entry stays until the client leaves.
+      pending.answered = true;
+      challenge = pending;
+      found = true;
+    }
+  if (!found)
+  {
+    NetworkLogError(FormatToString("Password answer from proxied client %s dropped: none was asked for.", client.ToString().c_str()));
+    return;
+  }
+  if (!TransportPasswordDigestMatches(challenge.nonce, m_Peer->GetIncomingPassword(), digest))
+  {
+    BitStream refusal;
+    refusal.Write<std::uint8_t>(kMsgProxyToClient);
+    WriteTransportAddress(client, refusal);
+    refusal.Write<std::uint8_t>(kMsgProxyPasswordRefused);
+    refusal.Write<std::uint8_t>(kMsgInvalidPassword);
+    NetworkLogInfo(FormatToString("Proxied client %s refused: wrong password.", client.ToString().c_str()));
+    if (!m_Peer->Send(refusal, kPriorityHigh, kReliableOrdered, 0, m_ProxyAddress, false))
+      ErrorString("Failed to send the password refusal to a proxied client.");
+    return;
+  }
+  ForgetPasswordChallenge(client);
+  m_Stream.Reset();
+  m_Stream.Write<std::int32_t>(challenge.protocol);
+  AcceptClient(&client);
+}
+
+void NetworkManager::HandleProxiedClientMessage(int id)
+{
+  const TransportPacket& packet = *m_Packet;
+  // Only the proxy this client is connecting through speaks for its server, and only
+  // before the server took it.
+  if (!m_UseProxy || !IsProxy(packet.sender) || m_Role != kPeerDisconnected || !m_Connecting)
+  {
+    NetworkLogError(FormatToString("Proxy message %d from %s ignored: no connect through it is pending.", id, packet.sender.ToString().c_str()));
+    return;
+  }
+  BitStream stream(packet.data.data(), packet.data.size());
+  stream.IgnoreBytes(1);
+  if (id == kMsgProxyPasswordChallenge)
+  {
+    std::uint64_t nonce = 0;
+    if (!stream.Read(nonce))
+    {
+      NetworkLogError(FormatToString("Truncated password challenge from %s dropped.", packet.sender.ToString().c_str()));
+      return;
+    }
+    std::uint8_t digest[32];
+    ComputeTransportPasswordDigest(nonce, std::string(m_ConnectPassword.data(), m_ConnectPassword.size()), digest);
+    BitStream answer;
+    answer.Write<std::uint8_t>(kMsgProxyPasswordAnswer);
+    answer.WriteBytes(digest, sizeof(digest));
+    if (!m_Peer->Send(answer, kPriorityHigh, kReliableOrdered, 0, m_ProxyAddress, false))
+      ErrorString("Failed to send client init to server.");
+    return;
+  }
+  // Refused by the server behind the proxy: as a direct server's refusal.
+  ErrorString(kWrongServerPassword);
+  m_Peer->CloseConnection(m_ProxyAddress, true);
+  FailToConnect(kMsgInvalidPassword);
 }
 
 EngineString NetworkManager::GetExternalIP() const

@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Platform/Transport/ServiceMessages.h"
+#include "Platform/Transport/TransportTable.h"
 #include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkView.h"
@@ -204,12 +206,16 @@ int NetworkManager::FindViewOwner(const NetworkViewID& id) const
 void NetworkManager::SendStateUpdates()
 {
   const TransportAddress own = GetOwnAddress();
-  // A view's send may destroy nothing, but the walk takes the next node first anyway.
-  for (IntrusiveListNode* node = m_SyncViews.First(); node != m_SyncViews.End();)
+  // A view's serializer may destroy or disable any view: the walk holds ids and
+  // looks each view up again.
+  std::vector<int>& views = m_StateScratch.views;
+  views.clear();
+  for (IntrusiveListNode* node = m_SyncViews.First(); node != m_SyncViews.End(); node = node->GetNext())
+    views.push_back(node->GetData<NetworkView>()->GetInstanceID());
+  for (int id : views)
   {
-    NetworkView* view = node->GetData<NetworkView>();
-    node = node->GetNext();
-    if (!IsSendingGroupEnabled(view->GetGroup()))
+    NetworkView* view = dynamic_instanceID_cast<NetworkView>(id);
+    if (view == nullptr || !view->m_ManagerNode.IsInList() || view->GetStateSynchronization() == kStateSyncOff || !IsSendingGroupEnabled(view->GetGroup()))
       continue;
     if (m_Role == kPeerServer)
       view->SendState(*this, view->GetOwnerAddress(), true);
@@ -218,9 +224,34 @@ void NetworkManager::SendStateUpdates()
   }
 }
 
+bool NetworkManager::SendStateMessage(const BitStream& message, const StateRecipient& recipient, TransportReliability reliability, BitStream& relay)
+{
+  if (!recipient.relayed)
+    return m_Peer->Send(message, kPriorityHigh, reliability, 0, recipient.address, false);
+  relay.Reset();
+  relay.Write<std::uint8_t>(kMsgProxyToClient);
+  WriteTransportAddress(recipient.address, relay);
+  relay.WriteBytes(message.GetData(), message.GetNumberOfBytesUsed());
+  return m_Peer->Send(relay, kPriorityHigh, reliability, 0, m_ProxyAddress, false);
+}
+
 bool NetworkManager::CallRPC(const char* name, const BitStream* parameters, const TransportAddress& target, const std::uint64_t* timestamp)
 {
   return m_Peer->CallRPC(name, parameters, kPriorityHigh, kReliableOrdered, 0, target, false, timestamp);
+}
+
+bool NetworkManager::CallRPCToPlayer(const char* name, const BitStream* parameters, const ConnectedPlayer& player, const std::uint64_t* timestamp)
+{
+  if (!player.relayed)
+    return CallRPC(name, parameters, player.address, timestamp);
+  return m_Peer->CallProxiedRPC(kMsgProxyToClient, &player.address, name, parameters, kPriorityHigh, kReliableOrdered, 0, m_ProxyAddress, timestamp);
+}
+
+bool NetworkManager::CallRPCToServer(const char* name, const BitStream* parameters, const std::uint64_t* timestamp)
+{
+  if (!IsProxiedClient())
+    return CallRPC(name, parameters, m_ServerAddress, timestamp);
+  return m_Peer->CallProxiedRPC(kMsgProxyToServer, nullptr, name, parameters, kPriorityHigh, kReliableOrdered, 0, m_ProxyAddress, timestamp);
 }
 
 void NetworkManager::SendRPC(const char* name, int mode, const BitStream& parameters, const NetworkViewID& viewID, int group)
@@ -228,7 +259,14 @@ void NetworkManager::SendRPC(const char* name, int mode, const BitStream& parame
   const std::uint64_t now = GetTimeMilliseconds();
   if (m_Role == kPeerClient)
   {
-    if (!CallRPC(name, &parameters, m_ServerAddress, &now))
+    const ConnectedPlayer* server = GetPlayerAddress(FindPlayerIndexByAddress(m_ServerAddress));
+    if (IsProxiedClient() && server != nullptr && (server->sendGroups & (1u << (group & 31))) != 0)
+    {
+      NetworkLogFull(FormatToString("Performing proxied RPC '%s' to server %s", name, m_ServerAddress.ToString().c_str()));
+      if (!CallRPCToServer(name, &parameters, &now))
+        NetworkLogError(FormatToString("Couldn't send proxied RPC function '%s' to proxy server\n", name));
+    }
+    else if (!CallRPC(name, &parameters, m_ServerAddress, &now))
       NetworkLogError(FormatToString("Couldn't send RPC function '%s' to server\n", name));
   }
   else if (m_Role == kPeerServer)
@@ -247,8 +285,8 @@ void NetworkManager::BroadcastRPC(const char* name, const BitStream* parameters,
   {
     if (record.address == excluded || (record.sendGroups & bit) == 0 || record.leaving)
       continue;
-    if (!CallRPC(name, parameters, record.address, timestamp))
-      NetworkLogError(FormatToString("Couldn't send RPC function '%s'\n", name));
+    if (!CallRPCToPlayer(name, parameters, record, timestamp))
+      NetworkLogError(FormatToString(record.relayed ? "Couldn't send RPC function '%s' through proxy\n" : "Couldn't send RPC function '%s'\n", name));
   }
 }
 
@@ -262,7 +300,19 @@ void NetworkManager::SendRPCToPlayer(const char* name, const ConnectedPlayer& pl
     return;
   }
   const std::uint64_t now = GetTimeMilliseconds();
-  if (!CallRPC(name, &parameters, player.address, &now))
+  bool sent = false;
+  if (IsProxiedClient())
+  {
+    NetworkLogFull(FormatToString("Client sending specific target RPC '%s' to %s", name, player.address.ToString().c_str()));
+    sent = CallRPCToServer(name, &parameters, &now);
+  }
+  else
+  {
+    if (player.relayed)
+      NetworkLogFull(FormatToString("Server sending specific target RPC '%s' to %s", name, player.address.ToString().c_str()));
+    sent = CallRPCToPlayer(name, &parameters, player, &now);
+  }
+  if (!sent)
     NetworkLogError(FormatToString("Couldn't send RPC function '%s'\n", name));
 }
 
@@ -275,7 +325,9 @@ void NetworkManager::RelayRPCToPlayer(const char* name, const BitStream& paramet
     return;
   }
   const std::uint64_t now = GetTimeMilliseconds();
-  if (!CallRPC(name, &parameters, record->address, &now))
+  if (record->relayed)
+    NetworkLogFull(FormatToString("Server sending proxied relay specific target RPC '%s' to %s", name, record->address.ToString().c_str()));
+  if (!CallRPCToPlayer(name, &parameters, *record, &now))
     NetworkLogError(FormatToString("Couldn't relay RPC call '%s'", name));
 }
 
@@ -325,8 +377,8 @@ void NetworkManager::SendBufferedRPCs(const ConnectedPlayer& player)
   {
     BitStream parameters;
     parameters.WriteBits(entry.parameters.data(), entry.bitCount, false);
-    if (!CallRPC(entry.name.c_str(), &parameters, player.address, &now))
-      ErrorString("Couldn't send buffered RPCs to client");
+    if (!CallRPCToPlayer(entry.name.c_str(), &parameters, player, &now))
+      ErrorString(player.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client");
   }
 }
 
@@ -339,7 +391,8 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, std::ui
     m_Stream.Write<std::int32_t>(player);
     WriteNetworkViewID(viewID, m_Stream);
     m_Stream.Write<std::uint32_t>(groupMask);
-    if (m_Peer->Send(m_Stream, kPriorityHigh, kReliableOrdered, 0, m_ServerAddress, false))
+    // Behind the proxy the message reaches the server wrapped as this client's.
+    if (m_Peer->Send(m_Stream, kPriorityHigh, kReliableOrdered, 0, IsProxiedClient() ? m_ProxyAddress : m_ServerAddress, false))
       NetworkLogInfo("Sent remove RPCs player command to server");
     else
       NetworkLogError("Failed to send remove RPCs command to network");
@@ -363,11 +416,10 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, std::ui
   NetworkLogInfo(FormatToString("%d RPC function were removed with RemoveRPC", removed));
 }
 
-void NetworkManager::HandleRemoveRPCsMessage()
+void NetworkManager::HandleRemoveRPCsMessage(const TransportAddress& from)
 {
   if (m_Role != kPeerServer)
     return;
-  m_Stream.SetData(m_Packet->data.data(), m_Packet->data.size());
   std::int32_t player = 0;
   std::uint32_t mask = 0;
   NetworkViewID viewID;
@@ -377,7 +429,7 @@ void NetworkManager::HandleRemoveRPCsMessage()
     return;
   }
   // A client removes its own calls only, whatever player it names.
-  const int sender = FindPlayerIndexByAddress(m_Packet->sender);
+  const int sender = FindPlayerIndexByAddress(from);
   if (sender < 0)
     return;
   RemoveRPCs(sender, viewID, mask);
@@ -447,7 +499,7 @@ NetworkViewID NetworkManager::AllocateViewID()
     {
       m_Allocator.RequestedBatches() += needed;
       for (int i = 0; i < needed; ++i)
-        if (!m_Peer->CallRPC(kRequestBatchRPC, nullptr, kPriorityHigh, kReliableOrdered, 0, m_ServerAddress, false, nullptr))
+        if (!CallRPCToServer(kRequestBatchRPC, nullptr, nullptr))
           ErrorString("Failed to request view id batch");
     }
   }
@@ -482,7 +534,8 @@ void NetworkManager::HandleRequestViewIDBatch(TransportRPCParameters& parameters
   }
   BitStream answer;
   answer.Write<std::int32_t>(batch);
-  if (m_Peer->CallRPC(kReceiveBatchRPC, &answer, kPriorityHigh, kReliableOrdered, 0, parameters.sender, false, nullptr))
+  const ConnectedPlayer* record = GetPlayerAddress(player);
+  if (record != nullptr && CallRPCToPlayer(kReceiveBatchRPC, &answer, *record, nullptr))
     NetworkLogFull(FormatToString("Sent batch %d of size %d to %d\n", batch, m_Allocator.GetBatchSize(), player));
   else
     NetworkLogError("Failed to send RPC batch to client!");
@@ -715,6 +768,14 @@ void NetworkManager::DestroyViewID(const NetworkViewID& id)
   if (view == nullptr)
   {
     ErrorString("Couldn't destroy object because the associate network view was not found");
+    return;
+  }
+  // The server destroys a view only for the player that owns it: a client's copy of
+  // another's object stays, or its world would differ from everyone else's.
+  if (m_AuthorityChecks && m_Role == kPeerClient && FindViewOwner(id) != m_OwnPlayer)
+  {
+    NetworkLogError(FormatToString("Network.Destroy of view ID '%s' was refused: this client does not own it, so only its owner or the server can destroy it.",
+                                   id.ToString().c_str()));
     return;
   }
   const int group = view->GetGroup();

@@ -53,9 +53,10 @@ bool HavePublicAddress()
 bool DNSLookup(const char* name, EngineString& address)
 {
   std::uint32_t word = 0;
-  if (name == nullptr || !LookupHostIPv4(name, word))
+  int status = -1;
+  if (name == nullptr || !LookupHostIPv4(name, word, &status))
   {
-    ConsolePrintf("DNSLookup: Error looking up %s\n", name != nullptr ? name : "");
+    ConsolePrintf("DNSLookup: Error looking up %s (%d)\n", name != nullptr ? name : "", status);
     return false;
   }
   TransportAddress text;

@@ -1,6 +1,7 @@
 #include "Runtime/Network/NetworkView.h"
 #include <cmath>
 #include "Platform/Transport/BitStream.h"
+#include "Platform/Transport/ServiceMessages.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -312,16 +313,19 @@ bool NetworkView::SerializeObserved(StatePacker& packer, const NetworkMessageInf
 bool NetworkView::PackState(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID)
 {
   NetworkManager* manager = GetNetworkManagerPtr();
-  return PackStateAt(stream, newState, previous, previousSize, messageID, manager != nullptr ? manager->GetTimeMilliseconds() : 0);
+  return PackStateAt(stream, newState, previous, previousSize, messageID, manager != nullptr ? manager->GetTimeMilliseconds() : 0,
+                     manager != nullptr && manager->IsProxiedClient());
 }
 
 bool NetworkView::PackStateAt(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID,
-                              std::uint64_t timestamp)
+                              std::uint64_t timestamp, bool proxyMarker)
 {
   Component* observed = GetObserved();
   if (observed == nullptr)
     return false;
   stream.Reset();
+  if (proxyMarker)
+    stream.Write<std::uint8_t>(kMsgProxyToServer);
   stream.Write<std::uint8_t>(kMsgTimestamp);
   stream.Write<std::uint64_t>(timestamp);
   stream.Write<std::uint8_t>(messageID);
@@ -330,11 +334,15 @@ bool NetworkView::PackStateAt(BitStream& stream, std::vector<std::uint8_t>* newS
   NetworkMessageInfo info;
   info.viewID = m_ViewID;
   bool changed = false;
+  const int self = GetInstanceID();
   if (!SerializeObserved(packer, info, changed))
   {
     ErrorStringObject("Synchronizing this kind of component is not supported; pack its state by hand in a script's OnSerializeNetworkView.", this);
     return false;
   }
+  // The script's serializer may have destroyed this view.
+  if (FindObjectByInstanceID(self) == nullptr)
+    return false;
   return changed && packer.IsOk();
 }
 
@@ -370,11 +378,12 @@ void NetworkView::SendState(NetworkManager& manager, const TransportAddress& add
         m_InitialStateSent[index] = false;
       continue;
     }
+    const NetworkManager::StateRecipient recipient{record.address, record.relayed};
     if (WasInitialStateSent(index))
-      scratch.updates.push_back(record.address);
+      scratch.updates.push_back(recipient);
     else
     {
-      scratch.initials.push_back(record.address);
+      scratch.initials.push_back(recipient);
       SetInitialStateSent(index, true);
     }
   }
@@ -382,37 +391,61 @@ void NetworkView::SendState(NetworkManager& manager, const TransportAddress& add
     return;
 
   BitStream& stream = scratch.stream;
-  TransportPeer& peer = manager.GetPeer();
   const std::uint64_t now = manager.GetTimeMilliseconds();
+  const bool marker = manager.IsProxiedClient();
   const bool delta = m_StateSynchronization == kStateSyncReliableDelta;
-  std::vector<std::uint8_t>& state = m_PackedState;
-  if (state.capacity() < m_LastSentState.size())
-    state.reserve(m_LastSentState.size());
+  // A script's serializer may destroy this view: the packer works on buffers taken
+  // out of it (moved, nothing is made), and nothing of the view is touched after a
+  // pack that finds it gone.
+  const int self = GetInstanceID();
+  std::vector<std::uint8_t> state = std::move(m_PackedState);
+  std::vector<std::uint8_t> last = std::move(m_LastSentState);
+  if (state.capacity() < last.size())
+    state.reserve(last.size());
   if (!scratch.updates.empty())
   {
     state.clear();
-    if (PackStateAt(stream, delta ? &state : nullptr, delta ? m_LastSentState.data() : nullptr, delta ? int(m_LastSentState.size()) : 0, kMsgStateUpdate, now))
+    const bool changed = PackStateAt(stream, delta ? &state : nullptr, delta ? last.data() : nullptr, delta ? int(last.size()) : 0, kMsgStateUpdate, now, marker);
+    if (FindObjectByInstanceID(self) == nullptr)
+      return;
+    if (changed)
     {
-      for (const TransportAddress& recipient : scratch.updates)
-        if (!peer.Send(stream, kPriorityHigh, delta ? kReliableOrdered : kUnreliableSequenced, 0, recipient, false))
-          ErrorStringObject("Failed to send state update", this);
+      SendPackedState(manager, delta ? kReliableOrdered : kUnreliableSequenced, false);
       if (debug >= 2)
         LogString(FormatToString("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
-      m_LastSentState.swap(state);
+      last.swap(state);
     }
   }
   if (!scratch.initials.empty())
   {
     state.clear();
-    PackStateAt(stream, delta ? &state : nullptr, nullptr, 0, kMsgStateInitial, now);
-    for (const TransportAddress& recipient : scratch.initials)
-      if (!peer.Send(stream, kPriorityHigh, kReliableOrdered, 0, recipient, false))
-        ErrorStringObject("Failed to send initial update", this);
+    PackStateAt(stream, delta ? &state : nullptr, nullptr, 0, kMsgStateInitial, now, marker);
+    if (FindObjectByInstanceID(self) == nullptr)
+      return;
+    SendPackedState(manager, kReliableOrdered, true);
     if (debug >= 2)
       LogString(FormatToString("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off", m_ViewID.ToString().c_str()));
-    m_LastSentState.swap(state);
+    last.swap(state);
     // The players that had updates keep the base they decoded against; an initial
     // state rebuilt from zero carries the same values, so both bases agree again.
+  }
+  m_LastSentState = std::move(last);
+  m_PackedState = std::move(state);
+}
+
+void NetworkView::SendPackedState(NetworkManager& manager, TransportReliability reliability, bool initial)
+{
+  NetworkManager::StateScratch& scratch = manager.GetStateScratch();
+  for (const NetworkManager::StateRecipient& recipient : initial ? scratch.initials : scratch.updates)
+  {
+    if (!manager.SendStateMessage(scratch.stream, recipient, reliability, scratch.relay))
+      ErrorStringObject(recipient.relayed ? (initial ? "Failed to send relayed initial update" : "Failed to send relayed state update")
+                                          : (initial ? "Failed to send initial update" : "Failed to send state update"),
+                        this);
+    else if (recipient.relayed && manager.GetDebugLevel() >= 2)
+      LogString(FormatToString(initial ? "Sending initial state relay message through proxy, destination is %s"
+                                       : "Sending state update relay message through proxy, destination is %s",
+                               recipient.address.ToString().c_str()));
   }
 }
 
@@ -429,19 +462,24 @@ void NetworkView::ReceiveState(BitStream& stream, const NetworkMessageInfo& info
     ErrorString(FormatToString("Received state update for view ID %s but no initial state has ever been sent. Ignoring message.\n", m_ViewID.ToString().c_str()));
     return;
   }
-  std::vector<std::uint8_t> state(delta ? m_LastReceivedState.size() : 0, 0);
-  StatePacker packer(stream, delta ? &state : nullptr, delta ? m_LastReceivedState.data() : nullptr, delta ? int(m_LastReceivedState.size()) : 0, true);
+  // The base is taken out of the view (moved): a script's serializer may destroy it.
+  std::vector<std::uint8_t> previous = std::move(m_LastReceivedState);
+  std::vector<std::uint8_t> state(delta ? previous.size() : 0, 0);
+  StatePacker packer(stream, delta ? &state : nullptr, delta ? previous.data() : nullptr, delta ? int(previous.size()) : 0, true);
   Component* observed = GetObserved();
   bool changed = false;
+  const int self = GetInstanceID();
+  const EngineString name = m_ViewID.ToString();
   if (observed == nullptr)
     LogString("Receiving state for an object whose network view exists but the observed object no longer exists");
   else if (!SerializeObserved(packer, info, changed))
     ErrorStringObject("Network View synchronization error. Received packet but the observed class is not supported as a synchronization type", this);
   if (DebugLevel() >= 2)
-    LogString(FormatToString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
+    LogString(FormatToString("Received state update for view ID %s\n", name.c_str()));
+  if (FindObjectByInstanceID(self) == nullptr)
+    return;
   // A message that ran short leaves the base as it was.
-  if (packer.IsOk())
-    m_LastReceivedState.swap(state);
+  m_LastReceivedState = packer.IsOk() ? std::move(state) : std::move(previous);
 }
 
 NetworkManager* NetworkView::ManagerForRPC(const char* name) const

@@ -88,8 +88,12 @@ private:
   // The observed component's state through the packer, one way or the other; false
   // for a kind that has no serializer (logged).
   bool SerializeObserved(class StatePacker& packer, const NetworkMessageInfo& info, bool& changed);
+  // false too when the serializer destroyed this view (nothing of it may be used then).
+  // The message packed in the manager's scratch to each of its initial-state or
+  // update recipients, the relayed ones through the proxy.
+  void SendPackedState(class NetworkManager& manager, TransportReliability reliability, bool initial);
   bool PackStateAt(BitStream& stream, std::vector<std::uint8_t>* newState, const std::uint8_t* previous, int previousSize, std::uint8_t messageID,
-                   std::uint64_t timestamp);
+                   std::uint64_t timestamp, bool proxyMarker);
 
   NetworkViewID m_ViewID;
   PPtr<Component> m_Observed;

@@ -300,13 +300,15 @@ bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, MonoMethod* method, BitStream&
     return false;
   }
   MonoObject* exception = nullptr;
+  // The call may destroy the behaviour: only its id is used afterwards.
+  const int behaviourID = behaviour.GetInstanceID();
   MonoObject* result = gMono.mono_runtime_invoke(method, instance, arguments.empty() ? nullptr : arguments.data(), &exception);
   if (exception != nullptr)
   {
-    LogManagedException(exception, behaviour.GetInstanceID());
+    LogManagedException(exception, behaviourID);
     return false;
   }
-  if (result != nullptr)
+  if (result != nullptr && FindObjectByInstanceID(behaviourID) != nullptr)
     behaviour.StartCoroutineIfEnumerator(method, result);
   return true;
 }
@@ -362,10 +364,12 @@ void SerializeScriptState(MonoBehaviour& behaviour, StatePacker& packer, const N
   NetworkMessageInfo copy = info;
   void* arguments[2] = {stream, &copy};
   MonoObject* exception = nullptr;
+  // The callback may destroy the behaviour (Network.Destroy of its own object).
+  const int behaviourID = behaviour.GetInstanceID();
   gMono.mono_runtime_invoke(method, instance, arguments, &exception);
   // A script that keeps the stream reaches no packer afterwards.
   native = nullptr;
   gMono.mono_field_set_value(stream, pointer, &native);
   if (exception != nullptr)
-    LogManagedException(exception, behaviour.GetInstanceID());
+    LogManagedException(exception, behaviourID);
 }

@@ -122,13 +122,17 @@ void ConnectionTesterService::HandlePacket(const TransportPacket& packet)
           const TransportAddress asker = m_ConnectBacks[i].second;
           m_ConnectBacks.erase(m_ConnectBacks.begin() + std::ptrdiff_t(i));
           if (packet.data[0] == kMsgConnectionRequestAccepted)
-            m_Peer->CloseConnection(packet.sender, true);
-          else if (packet.data[0] != kMsgNoFreeIncomingConnections && packet.data[0] != kMsgInvalidPassword)
           {
-            BitStream failed;
-            failed.Write<std::uint8_t>(kMsgTesterConnectBackFailed);
-            SendTo(failed, asker);
+            // The server saw the tester connect: that is its answer.
+            m_Peer->CloseConnection(packet.sender, true);
+            break;
           }
+          // A refusal by password or for want of a slot came from the server, which was
+          // reached; the server itself never hears of the tester then, so the asker is told.
+          const bool reached = packet.data[0] == kMsgNoFreeIncomingConnections || packet.data[0] == kMsgInvalidPassword;
+          BitStream answer;
+          answer.Write<std::uint8_t>(reached ? kMsgTesterConnectBackRefused : kMsgTesterConnectBackFailed);
+          SendTo(answer, asker);
           break;
         }
       return;

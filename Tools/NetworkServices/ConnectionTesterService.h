@@ -1,7 +1,8 @@
 #pragma once
 // The connection tester. A 253 (u32 port) connects back to the asking address's
 // IP at that port from the tester's own port: the game server sees the tester
-// connect; when the connection cannot be made the asker gets 254. A 66 runs a NAT
+// connect; when the server refuses it (its password, no free slot) the asker gets
+// 252; when the connection cannot be made the asker gets 254. A 66 runs a NAT
 // type detection (Platform/Transport/NatProtocol.h) with two more ports (the
 // tester's port + 1 and + 2): the asker's address as seen matching one of its own
 // with its bound port is no NAT; a probe from the second port that arrives is a full

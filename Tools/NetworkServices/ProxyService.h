@@ -9,8 +9,9 @@
 // sends behind 134 and a client's address reaches that client alone, if it is one
 // of the server's. A client that leaves reaches its server as a wrapped 19.
 //
-// The proxy does not check a relayed client's password: the password stays with
-// the client (the server's own check applies to direct connections only).
+// The proxy never sees a relayed client's password: the server challenges the
+// client through it (137, answered by 138, refused by 139) and checks the answer as
+// it checks a direct client's.
 
 #include <map>
 #include "Platform/Transport/ServiceMessages.h"

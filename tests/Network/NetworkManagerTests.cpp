@@ -262,6 +262,7 @@ TEST_F(NetworkManagerTest, TimestampedPacketsDispatchByTheirNinthByteUnknownCall
 
 TEST_F(NetworkManagerTest, TheQuitClosesConnectionsOnlyWhenTheQuitStands)
 {
+  server->SetMinimumAllocatableViewIDs(300);
   ASSERT_EQ(server->InitializeServer(4, kPort, false), 0);
   Joined();
   Take();
@@ -272,6 +273,9 @@ TEST_F(NetworkManagerTest, TheQuitClosesConnectionsOnlyWhenTheQuitStands)
   GetApplicationHooks().disconnectNetworkOnQuit();
   SetShouldQuit(false);
   EXPECT_FALSE(server->IsServer());
+  // The quit's default minimum reaches the allocator too, as the setter's does.
+  EXPECT_EQ(server->GetMinimumAllocatableViewIDs(), 100);
+  EXPECT_EQ(server->GetViewIDAllocator().GetMinimumAvailable(), 100);
   Pump();
   EXPECT_EQ(Take(), "Probe.DisconnectedFromServer(Disconnected) Probe.DisconnectedFromServer(Disconnected)");
 }

@@ -4,6 +4,7 @@
 // facilitator, every connection tester result, the proxy relay, and the hostile
 // packets each of them must refuse.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +364,27 @@ TEST_F(NetworkServicesTest, ThePublicAddressTestReachesARunningServerAndTellsACl
   EXPECT_EQ(server->GetConnectionTester()->GetPhase(), 0);
 }
 
+// A server that refuses the tester's connect-back (by its password, or because it is
+// full) was reached all the same: the answer comes within a few rounds, not at the
+// minute's time-out.
+TEST_F(NetworkServicesTest, ThePublicAddressTestAnswersForAServerThatRefusesTheTester)
+{
+  g_Public = true;
+  const struct { const char* password; int connections; } cases[] = {{"pw1", 4}, {"", 0}};
+  for (const auto& c : cases)
+  {
+    server->SetIncomingPassword(c.password);
+    ASSERT_EQ(server->InitializeServer(c.connections, kGamePort, false), 0);
+    EXPECT_EQ(server->TestConnection(false, true), -1);
+    Pump();
+    EXPECT_EQ(server->TestConnection(false, false), 2) << c.password;
+    EXPECT_EQ(server->GetConnectionTester()->GetPhase(), 0);
+    EXPECT_EQ(server->GetConnectionCount(), 0) << "the tester never became a player";
+    server->Disconnect(0, true);
+    Pump();
+  }
+}
+
 TEST_F(NetworkServicesTest, TheNatTestOnLoopbackFindsNoNatAndACachedResultNeedsNoTraffic)
 {
   EXPECT_EQ(server->TestConnection(true, false), -1);
@@ -504,6 +526,60 @@ TEST_F(NetworkServicesTest, RelayMessagesFromAnyoneButTheConfiguredProxyAreRefus
   EXPECT_EQ(log.Count("Truncated relayed message"), 2u);
   EXPECT_EQ(log.Count("Truncated proxy answer"), 1u);
   EXPECT_EQ(Take(), "");
+}
+
+TEST_F(NetworkServicesTest, AClientThatNamesAServerTheProxyDoesNotKnowFailsToConnect)
+{
+  server->SetUseProxy(true);
+  ASSERT_EQ(server->InitializeServer(4, kGamePort, false), 0);
+  Pump();
+  Take();
+  NetworkManager* client = Make();
+  client->SetUseProxy(true);
+  LogCapture log;
+  // The address of a host-list entry the proxy never saw the server from.
+  ASSERT_EQ(client->Connect("10.77.0.1", 31000, 0, ""), 0);
+  Pump();
+  EXPECT_EQ(Take(), "Probe.FailedToConnect(ConnectionFailed)");
+  EXPECT_EQ(log.Count("closed the connection before the server 10.77.0.1:31000 accepted it"), 1u);
+  EXPECT_FALSE(client->IsClient());
+}
+
+// What a relayed client's connect puts on the wire: the password never, only its
+// digest under the server's challenge, and the server accepts only the right one.
+TEST_F(NetworkServicesTest, ARelayedClientsPasswordIsCheckedByItsServerAndNeverSent)
+{
+  static std::vector<std::vector<std::uint8_t>> sent;
+  sent.clear();
+  network.SetSendObserver([](const std::uint8_t* data, std::size_t size, void*) { sent.emplace_back(data, data + size); }, nullptr);
+  server->SetUseProxy(true);
+  server->SetIncomingPassword("opensesame");
+  ASSERT_EQ(server->InitializeServer(4, kGamePort, false), 0);
+  Pump();
+  Take();
+  for (const char* password : {"opensesame", "wrong"})
+  {
+    NetworkManager* client = Make();
+    client->SetUseProxy(true);
+    ASSERT_EQ(client->Connect("127.0.0.1", kGamePort, 0, password), 0);
+    Pump();
+  }
+  network.SetSendObserver(nullptr, nullptr);
+  EXPECT_EQ(Take(), "Probe.PlayerConnected(1) Probe.ConnectedToServer Probe.FailedToConnect(InvalidPassword)");
+  EXPECT_EQ(server->GetConnectionCount(), 1);
+  const std::string needles[] = {"opensesame", "wrong"};
+  for (const std::vector<std::uint8_t>& datagram : sent)
+    for (const std::string& needle : needles)
+      EXPECT_EQ(std::search(datagram.begin(), datagram.end(), needle.begin(), needle.end()), datagram.end()) << needle;
+  // A second answer to one challenge, or one nobody asked for, admits no one.
+  LogCapture log;
+  TransportPacket answer;
+  answer.sender = Loopback(kProxyPort);
+  answer.data = {135, 0x80, 0xFF, 0xFF, 0xFE, 0x10, 0x00, 138};
+  answer.data.resize(8 + 32, 0);
+  server->HandlePacket(answer);
+  EXPECT_EQ(log.Count("Password answer from proxied client"), 1u);
+  EXPECT_EQ(server->GetConnectionCount(), 1);
 }
 
 TEST_F(NetworkServicesTest, AProxyWithoutAFreeRelayPortInitialisesTheServerWithMinusOne)

@@ -47,7 +47,9 @@ TEST(NetworkUtility, TheLocalListLeavesOutTheLoopbackAndHoldsAtMostTen)
 TEST(NetworkUtility, LookupsAndTheDefaultHostRule)
 {
   EngineString text;
+  testing::internal::CaptureStdout();
   EXPECT_FALSE(DNSLookup("", text));
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("DNSLookup: Error looking up  (-1)"), std::string::npos) << "the console line carries the status";
   EXPECT_EQ(GetLocalIP("127.0.0.1"), "127.0.0.1");
   EXPECT_EQ(GetLocalIP(nullptr), "0.0.0.0");
 

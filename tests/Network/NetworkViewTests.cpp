@@ -24,6 +24,7 @@
 #include "Runtime/Network/StatePacker.h"
 #include "Support/GlobalStateGuard.h"
 #include "Support/LogCapture.h"
+#include "Tools/NetworkServices/NetworkServices.h"
 
 namespace
 {
@@ -727,25 +728,34 @@ TEST_F(NetworkViewTest, AnotherClientsObjectsCannotBeDestroyedMovedOrInstantiate
   Pump();
   EXPECT_EQ(log.Count("the sender does not own its view ids"), 1u);
 
-  // Destroy: B loses its own copy, the others keep theirs.
+  // Destroy: B may not end A's object. Its copy stays, so every world still agrees,
+  // and the game is told.
+  const std::string idText = id.ToString().c_str();
   Use(b);
   b->DestroyViewID(id);
   Use(server);
   Pump();
-  EXPECT_EQ(log.Count("Network.Destroy of view ID '" + std::string(id.ToString().c_str()) + "' from"), 1u);
+  EXPECT_EQ(log.Count("Network.Destroy of view ID '" + idText + "' was refused: this client does not own it"), 1u);
+  EXPECT_NE(b->FindAnyViewWithID(id), nullptr);
+  EXPECT_NE(server->FindAnyViewWithID(id), nullptr);
+  EXPECT_NE(a->FindAnyViewWithID(id), nullptr);
+  // A client that skips its own check is still refused by the server.
+  BitStream doomed;
+  WriteNetworkViewID(id, doomed);
+  b->GetPeer().CallRPC("__RPCNetworkDestroy", &doomed, kPriorityHigh, kReliableOrdered, 0, b->GetServerAddress(), false, nullptr);
+  Pump();
+  EXPECT_EQ(log.Count("Network.Destroy of view ID '" + idText + "' from"), 1u);
   EXPECT_NE(server->FindAnyViewWithID(id), nullptr);
   EXPECT_NE(a->FindAnyViewWithID(id), nullptr);
 
-  // The old behaviour on request: the server takes B's destroy of A's object.
+  // The old behaviour on request, on both sides: B's destroy of A's object ends it everywhere.
   server->SetAuthorityChecks(false);
-  GameObject* again = CopyOn(b, id);
-  EXPECT_EQ(again, nullptr);
-  Use(b);
-  ViewObject(b, "Stand-in", id);
+  b->SetAuthorityChecks(false);
   Use(b);
   b->DestroyViewID(id);
   Use(server);
   Pump();
+  EXPECT_EQ(b->FindAnyViewWithID(id), nullptr);
   EXPECT_EQ(server->FindAnyViewWithID(id), nullptr);
   EXPECT_EQ(a->FindAnyViewWithID(id), nullptr);
 }
@@ -807,5 +817,250 @@ TEST_F(NetworkViewTest, InstantiateRefusesUnknownPrefabsPoisonedPosesAndLyingCou
   Pump();
   EXPECT_EQ(log.Count("Malformed Network.Instantiate dropped."), 1u);
   EXPECT_TRUE(server->GetBufferedRPCs().empty());
+}
+}
+
+namespace
+{
+// A script that ends its object from OnSerializeNetworkView, on the receiving and on
+// the sending side: the state code touches nothing of the view afterwards (ASan
+// sees every stray access) and the walk over the views goes on.
+TEST_F(NetworkViewTest, ADestroyInsideTheStateCallbackEndsTheObjectEverywhereAndNothingUsesItAfterwards)
+{
+  NetworkManager* client = Joined();
+  GameObject* prefab = NewGameObject("Doomed");
+  AddComponentToGameObject(*prefab, ClassID::NetworkView, nullptr, nullptr);
+  AddScriptTo(prefab, "Doomed");
+  prefab->SetActiveRecursively(false);
+  const GUID doomedGUID(9, 8, 7, 6);
+  for (NetworkManager* manager : peers->managers)
+    manager->AddPrefab(doomedGUID, prefab);
+
+  // Receiving: the client's object, whose state the server reads.
+  GameObject* mine = InstantiateOn(client, prefab, Vector3f(0, 0, 0));
+  ASSERT_NE(mine, nullptr);
+  const NetworkViewID id = ViewOf(mine)->GetViewID();
+  Pump();
+  GameObject* onServer = CopyOn(server, id);
+  ASSERT_NE(onServer, nullptr);
+  ViewOf(mine)->SetObserved(Script(mine));
+  ViewOf(onServer)->SetObserved(Script(onServer));
+  Step();
+  Take();
+  CallOn(client, Script(mine), "Bump");
+  CallOn(client, Script(mine), "Bump");
+  Step();
+  Step();
+  EXPECT_EQ(Take(), "Doomed(Clone).Ends(2)");
+  EXPECT_EQ(server->FindAnyViewWithID(id), nullptr);
+  EXPECT_EQ(client->FindAnyViewWithID(id), nullptr) << "the server's destroy reaches the owner too";
+
+  // Sending: the server's own objects; the first ends itself while it is packed,
+  // the one after it in the walk is still sent.
+  GameObject* ender = ViewObject(server, "Ender", Scene(1), "Doomed");
+  GameObject* after = ViewObject(server, "After", Scene(2));
+  ViewObject(client, "Ender", Scene(1), "Doomed");
+  GameObject* afterCopy = ViewObject(client, "After", Scene(2));
+  ViewOf(ender)->SetObserved(Script(ender));
+  Step();
+  Take();
+  CallScript(Script(ender), "EndWhileSending");
+  TransformOf(after)->SetLocalPosition(Vector3f(3, 0, 0));
+  Step();
+  Step();
+  EXPECT_EQ(Take(), "Ender.EndsWhileSending");
+  EXPECT_EQ(server->FindAnyViewWithID(Scene(1)), nullptr);
+  EXPECT_EQ(client->FindAnyViewWithID(Scene(1)), nullptr);
+  EXPECT_EQ(TransformOf(afterCopy)->GetLocalPosition(), Vector3f(3, 0, 0));
+  DestroyObjectImmediate(prefab);
+}
+
+// The server behind the proxy with a password; its clients reach it through the
+// proxy of the services program (in process, on the same loopback link).
+TEST_F(NetworkViewTest, ARelayedClientGetsTheServersObjectsStateAndCallsAndAWrongPasswordIsRefused)
+{
+  constexpr std::uint16_t kProxyPort = 10746;
+  TransportAddress proxy;
+  proxy.SetAddressText("127.0.0.1");
+  proxy.port = kProxyPort;
+  NetworkServices services(&TestClock);
+  NetworkServicesOptions options;
+  options.masterServerPort = options.facilitatorPort = options.connectionTesterPort = 0;
+  options.proxyPort = kProxyPort;
+  std::string error;
+  ASSERT_TRUE(services.Start(options, error)) << error;
+  auto pump = [&](int rounds = 8) {
+    for (int round = 0; round < rounds; ++round)
+    {
+      services.Update();
+      Pump(1);
+    }
+  };
+  auto step = [&]() {
+    g_Now += 67;
+    pump();
+  };
+  GameObject* probe = NewGameObject("Probe");
+  AddScriptTo(probe, "NetworkProbe");
+  objects.push_back(probe->GetInstanceID());
+
+  server->SetUseProxy(true);
+  server->SetProxyAddress(proxy);
+  server->SetIncomingPassword("pw1");
+  ASSERT_EQ(server->InitializeServer(16, kPort, false), 0);
+  pump();
+  EXPECT_EQ(Take(), "Probe.DisconnectedFromServer(Disconnected) Probe.ServerInitialized(-2)");
+
+  // What the server has made before anyone joins: an instantiated cube and a
+  // buffered call, both in the buffer.
+  GameObject* prefab = Prefab();
+  GameObject* cube = InstantiateOn(server, prefab, Vector3f(2, 0, 0));
+  ASSERT_NE(cube, nullptr);
+  const NetworkViewID cubeID = ViewOf(cube)->GetViewID();
+  GameObject* host = ViewObject(server, "Host", Scene(1), "RPCProbe");
+  int mode = 5, n = 7;
+  CallScript(Script(host), "SendPing", {&mode, &n});
+  Take();
+
+  LogCapture log;
+  NetworkManager* client = Make();
+  client->SetUseProxy(true);
+  client->SetProxyAddress(proxy);
+  client->AddPrefab(kCubeGUID, prefab);
+  GameObject* guest = ViewObject(client, "Guest", Scene(1), "RPCProbe");
+  Use(client);
+  ASSERT_EQ(client->Connect("127.0.0.1", kPort, 0, "pw1"), 0);
+  Use(server);
+  pump();
+  ASSERT_TRUE(client->IsClient());
+  ASSERT_EQ(server->GetConnectionCount(), 1);
+  EXPECT_TRUE(server->GetConnectedPlayers()[0].relayed);
+  // The buffer in order, after the server's OnPlayerConnected (same process): the cube, then the call.
+  EXPECT_EQ(Take(), "Probe.PlayerConnected(1) Probe.ConnectedToServer Cube(Clone).OnNetworkInstantiate(0) Guest.Ping(7 from 0)");
+  GameObject* cubeOnClient = CopyOn(client, cubeID);
+  ASSERT_NE(cubeOnClient, nullptr);
+  EXPECT_EQ(TransformOf(cubeOnClient)->GetLocalPosition(), Vector3f(2, 0, 0));
+
+  // State of the server's cube, initial and update, through the proxy.
+  step();
+  TransformOf(cube)->SetLocalPosition(Vector3f(2, 5, 0));
+  step();
+  step();
+  EXPECT_EQ(TransformOf(cubeOnClient)->GetLocalPosition(), Vector3f(2, 5, 0));
+
+  // A call to the relayed player alone, and the client's calls to the server (133).
+  int player = 1;
+  n = 8;
+  CallScript(Script(host), "SendPingTo", {&player, &n});
+  pump();
+  EXPECT_EQ(Take(), "Guest.Ping(8 from 0)");
+  mode = 0;
+  n = 9;
+  CallOn(client, Script(guest), "SendPing", {&mode, &n});
+  pump();
+  EXPECT_EQ(Take(), "Host.Ping(9 from 1)");
+
+  // The client's own object and its state reach the server through the proxy.
+  GameObject* clientCube = InstantiateOn(client, prefab, Vector3f(-1, 0, 0));
+  ASSERT_NE(clientCube, nullptr);
+  pump();
+  GameObject* clientCubeOnServer = CopyOn(server, ViewOf(clientCube)->GetViewID());
+  ASSERT_NE(clientCubeOnServer, nullptr);
+  step();
+  TransformOf(clientCube)->SetLocalPosition(Vector3f(-1, 0, 4));
+  step();
+  step();
+  EXPECT_EQ(TransformOf(clientCubeOnServer)->GetLocalPosition(), Vector3f(-1, 0, 4));
+  Take();
+  EXPECT_EQ(log.Count("Failed to send"), 0u);
+  EXPECT_EQ(log.Count("Couldn't send"), 0u);
+
+  // Wrong or no password: refused as a direct server refuses, and never a player.
+  for (const char* password : {"wrong", ""})
+  {
+    NetworkManager* other = Make();
+    other->SetUseProxy(true);
+    other->SetProxyAddress(proxy);
+    Use(other);
+    ASSERT_EQ(other->Connect("127.0.0.1", kPort, 0, password), 0);
+    Use(server);
+    pump();
+    EXPECT_EQ(Take(), "Probe.FailedToConnect(InvalidPassword)") << password;
+    EXPECT_FALSE(other->IsClient());
+    EXPECT_EQ(server->GetConnectionCount(), 1);
+  }
+  EXPECT_EQ(log.Count("The remote system is using a password and has refused our connection because we did not set the correct password."), 2u);
+  EXPECT_EQ(log.Count("A client which was not in the connected player list disconnected"), 0u);
+}
+}
+
+namespace
+{
+std::vector<std::vector<std::uint8_t>> g_Wire;
+bool g_FlipNext = false;
+void SeeWire(const std::uint8_t* data, std::size_t size, void*) { g_Wire.emplace_back(data, data + size); }
+int FlipNextMessage(std::vector<std::uint8_t>& data, std::uint8_t channel, void*)
+{
+  if (g_FlipNext && channel != 0)
+  {
+    g_FlipNext = false;
+    data[data.size() / 2] ^= 0x10;
+  }
+  return 1;
+}
+
+// Security on the server: the client connects with no settings and plays; the wire
+// carries none of a call's text, and a flipped byte costs that one message only.
+TEST_F(NetworkViewTest, ASecuredServerTakesAPlainClientAndTheWireCarriesNothingReadable)
+{
+  server->Disconnect(0, true);
+  LogCapture log;
+  server->InitializeSecurity();
+  EXPECT_EQ(log.Count("You may not be connected"), 0u);
+  ASSERT_EQ(server->InitializeServer(16, kPort, false), 0);
+  EXPECT_TRUE(server->GetPeer().IsSecurityOn()) << "kept across the server's start";
+  server->InitializeSecurity();
+  EXPECT_EQ(log.Count("You may not be connected when initializing security layer."), 1u);
+
+  NetworkManager* client = Make();
+  client->InitializeSecurity();
+  GameObject* onClient = ViewObject(client, "Guest", Scene(1), "RPCProbe");
+  ViewObject(server, "Host", Scene(1), "RPCProbe");
+  Use(client);
+  ASSERT_EQ(client->Connect("127.0.0.1", kPort, 0, ""), 0);
+  Use(server);
+  EXPECT_FALSE(client->GetPeer().IsSecurityOn()) << "a connect turns the client's own security off";
+  Pump();
+  ASSERT_TRUE(client->IsClient());
+  EXPECT_TRUE(client->GetPeer().IsConnectionSecured(client->GetServerAddress()));
+  Take();
+
+  g_Wire.clear();
+  peers->network.SetSendObserver(&SeeWire, nullptr);
+  peers->network.SetSendFilter(&FlipNextMessage, nullptr);
+  int mode = 0;
+  MonoString* text = CreateMonoStringUTF8("jewelcrown");
+  CallOn(client, Script(onClient), "SendTable", {&mode, text});
+  Pump();
+  EXPECT_EQ(Take(), "Host.Table(True,-5,0.1,jewelcrown,3,SceneID: 1 Level Prefix: 0,1.5/-2/1E-07,0/0.8,300:7)");
+  const std::string needle = "jewelcrown";
+  ASSERT_FALSE(g_Wire.empty());
+  for (const std::vector<std::uint8_t>& datagram : g_Wire)
+    EXPECT_EQ(std::search(datagram.begin(), datagram.end(), needle.begin(), needle.end()), datagram.end());
+
+  // One message with a byte flipped on the way: dropped and reported, the next one arrives.
+  g_FlipNext = true;
+  int n = 1;
+  CallOn(client, Script(onClient), "SendPing", {&mode, &n});
+  Pump();
+  EXPECT_EQ(Take(), "");
+  EXPECT_EQ(log.Count("A packet has been tampered with in transit."), 1u);
+  n = 2;
+  CallOn(client, Script(onClient), "SendPing", {&mode, &n});
+  Pump();
+  EXPECT_EQ(Take(), "Host.Ping(2 from 1)");
+  EXPECT_EQ(server->GetConnectionCount(), 1);
+  peers->network.SetSendFilter(nullptr, nullptr);
+  peers->network.SetSendObserver(&CountState, &traffic);
 }
 }

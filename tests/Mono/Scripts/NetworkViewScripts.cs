@@ -114,3 +114,31 @@ public class Squatter : MonoBehaviour
 {
     [RPC] void __RPCNetworkDestroy(NetworkViewID id) { Trace.Add(name + ".Squatted"); }
 }
+
+// Ends its own object from inside its state callback, as a game does when the state
+// it reads says the object is done (or when it decides so while sending).
+public class Doomed : MonoBehaviour
+{
+    public int count;
+    public bool endWhileSending;
+
+    void OnSerializeNetworkView(BitStream stream, NetworkMessageInfo info)
+    {
+        stream.Serialize(ref count);
+        if (stream.isReading && count >= 2)
+        {
+            Trace.Add(name + ".Ends(" + count + ")");
+            Network.Destroy(gameObject);
+        }
+        else if (stream.isWriting && endWhileSending)
+        {
+            Trace.Add(name + ".EndsWhileSending");
+            Network.Destroy(gameObject);
+        }
+        // The stream outlives the object: what follows reaches no freed state.
+        stream.Serialize(ref count);
+    }
+
+    public void Bump() { count += 1; }
+    public void EndWhileSending() { endWhileSending = true; }
+}

@@ -1,7 +1,9 @@
 // Transport peers over the in-memory loopback (deterministic) and over ENet on
 // 127.0.0.1: the own handshake with password, refusals, GUIDs, pings, timestamps,
 // priorities and disconnections.
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -99,9 +101,15 @@ TEST_F(LoopbackPeerTest, PasswordsAndFullServersRefuseWithTheirIds)
     {nullptr, "anything", 1, "14"},
     {nullptr, nullptr, 0, "18"},
   };
+  // The same with security on the server: the refusals come before any key.
+  for (bool secure : {false, true})
   for (const Case& test : cases)
   {
     TransportPeer server(&ServerClock), client(&ClientClock);
+    if (secure)
+    {
+      ASSERT_TRUE(server.InitializeSecurity());
+    }
     ASSERT_TRUE(server.Startup(4, 25001));
     server.SetMaximumIncomingConnections(test.maxIncoming);
     if (test.serverPassword != nullptr)
@@ -111,7 +119,8 @@ TEST_F(LoopbackPeerTest, PasswordsAndFullServersRefuseWithTheirIds)
     ASSERT_TRUE(client.Connect("127.0.0.1", 25001, test.clientPassword, length));
     Received s, c;
     Pump({{&server, &s}, {&client, &c}});
-    EXPECT_EQ(c.Ids(), test.expected) << (test.clientPassword ? test.clientPassword : "(none)");
+    EXPECT_EQ(c.Ids(), test.expected) << (test.clientPassword ? test.clientPassword : "(none)") << " secure " << secure;
+    EXPECT_EQ(client.IsConnectionSecured(Local(25001)), secure && std::string(test.expected) == "14");
     EXPECT_EQ(s.Ids(), std::string(test.expected) == "14" ? "17" : "");
     EXPECT_EQ(server.NumberOfConnections(), std::string(test.expected) == "14" ? 1 : 0);
   }
@@ -255,9 +264,72 @@ TEST_F(LoopbackPeerTest, RemoteProceduresRunByNameWithTheirBitsAndShiftedTimesta
   EXPECT_EQ(seen.calls, 1);
 }
 
+// A secured connection on a hostile wire: nothing readable, and a flipped byte, a
+// replayed message is dropped (reported as 26)
+// while the connection goes on.
+struct Wire
+{
+  std::vector<std::vector<std::uint8_t>> seen;
+  enum { kPass, kFlip, kReplay } next = kPass;
+};
+Wire g_Wire;
+int HostileWire(std::vector<std::uint8_t>& data, std::uint8_t channel, void*)
+{
+  g_Wire.seen.push_back(data);
+  // Only engine messages (not the handshake's control channel) are touched.
+  if (channel == 0 || g_Wire.next == Wire::kPass)
+    return 1;
+  const auto what = g_Wire.next;
+  g_Wire.next = Wire::kPass;
+  if (what == Wire::kFlip)
+    data[data.size() / 2] ^= 0x01;
+  return what == Wire::kReplay ? 2 : 1;
+}
+
+TEST_F(LoopbackPeerTest, ASecuredConnectionCarriesNothingReadableAndDropsWhatWasTamperedWith)
+{
+  g_Wire = Wire();
+  network.SetSendFilter(&HostileWire, nullptr);
+  TransportPeer server(&ServerClock), client(&ClientClock);
+  ASSERT_TRUE(server.InitializeSecurity());
+  EXPECT_FALSE(client.IsSecurityOn()) << "the client is not configured";
+  Received s, c;
+  StartAndConnect(server, client, 25010, s, c);
+  ASSERT_EQ(c.Ids(), "14");
+  const std::string known = "the crown jewels are under the fountain";
+  auto send = [&](std::uint8_t id) {
+    std::vector<std::uint8_t> message{id};
+    message.insert(message.end(), known.begin(), known.end());
+    ASSERT_TRUE(client.Send(message.data(), message.size(), kPriorityHigh, kReliableOrdered, 0, Local(25010), false));
+    Pump({{&server, &s}, {&client, &c}});
+  };
+  send(150);
+  ASSERT_EQ(s.Ids(), "17 150");
+  EXPECT_EQ(std::string(s.packets[1].begin() + 1, s.packets[1].end()), known);
+  for (const std::vector<std::uint8_t>& datagram : g_Wire.seen)
+    EXPECT_EQ(std::search(datagram.begin(), datagram.end(), known.begin(), known.end()), datagram.end());
+
+  g_Wire.next = Wire::kFlip;
+  send(151);
+  g_Wire.next = Wire::kReplay;
+  send(152);
+  send(153);
+  EXPECT_EQ(s.Ids(), "17 150 26 152 26 153") << "tampered and replayed copies dropped, the connection goes on";
+  EXPECT_EQ(server.NumberOfConnections(), 1);
+  EXPECT_TRUE(server.IsConnectionSecured(client.GetInternalID()));
+  network.SetSendFilter(nullptr, nullptr);
+}
+
 TEST(EnetPeer, AServerAndAClientOnLocalhostCompleteTheHandshakeAndExchangeAMessage)
 {
+  // Plain, and with security on the server only: the client follows it.
+  for (bool secure : {false, true})
+  {
   TransportPeer server, client;
+  if (secure)
+  {
+    ASSERT_TRUE(server.InitializeSecurity());
+  }
   ASSERT_TRUE(server.Startup(4, 0));
   server.SetMaximumIncomingConnections(2);
   server.SetIncomingPassword("pw", 2);
@@ -285,9 +357,11 @@ TEST(EnetPeer, AServerAndAClientOnLocalhostCompleteTheHandshakeAndExchangeAMessa
       sent = client.Send(message, sizeof(message), kPriorityHigh, kReliableOrdered, 3, serverAddress, false);
     }
   }
-  EXPECT_EQ(clientIds, "14 ");
-  EXPECT_EQ(serverIds, "17 150 ");
+  EXPECT_EQ(clientIds, "14 ") << secure;
+  EXPECT_EQ(serverIds, "17 150 ") << secure;
+  EXPECT_EQ(client.IsConnectionSecured(serverAddress), secure);
   client.Shutdown(100);
   server.Shutdown(0);
+  }
 }
 }
