@@ -10,7 +10,6 @@ public class Showcase : MonoBehaviour
     {
         GameObject ball = GameObject.CreatePrimitive(type);
         ball.name = name;
-        ball.transform.parent = null;
         ball.transform.position = position;
         ball.transform.localScale = new Vector3(0.7f, 0.7f, 0.7f);
         ball.renderer.sharedMaterial = new Material(shader);
