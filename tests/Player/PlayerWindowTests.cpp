@@ -804,7 +804,10 @@ void PlayerWindowTest::CompareDirect3D9WithOpenGL(bool keepShadows)
   ASSERT_NE(steps, std::string::npos);
   ASSERT_NE(walker, std::string::npos);
   scenes.erase(steps, walker - steps);
-  for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n")})
+  // So does the showcase of built-in shaders: its bumped block is lit per pixel where
+  // GLSL runs and per vertex on Direct3D 9.
+  for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n"),
+                                  std::string("  scripts = Showcase\n")})
   {
     ASSERT_NE(scenes.find(left), std::string::npos) << left;
     scenes.erase(scenes.find(left), left.size());
