@@ -18,6 +18,23 @@ namespace
 {
 enum { kMaterial = 21, kTexture = 27, kTexture2D = 28, kShader = 48, kFont = 128 };
 
+// With the scripting runtime up (an earlier test in the same process), reading the
+// skin makes its script object: the scripts made during a test go with it.
+struct NewScriptsGo
+{
+  InstanceIDList before;
+  NewScriptsGo() { Object::FindAllDerivedObjects(115, &before, false); }
+  ~NewScriptsGo()
+  {
+    InstanceIDList after;
+    Object::FindAllDerivedObjects(115, &after, false);
+    for (int id : after)
+      if (std::find(before.begin(), before.end(), id) == before.end())
+        if (Object* script = FindObjectByInstanceID(id))
+          DeleteObject(script);
+  }
+};
+
 class BuiltinResourceManagerTest : public SerializedFileTest
 {
 protected:
@@ -34,6 +51,13 @@ protected:
         DeleteObjectInternal(object);
     made.ids.clear();
     manager->SetPathRemap(EngineString(kBuiltinResourcesPathName), EPath("default resources"));
+  }
+  // The build's own resources file (written by the sample game's builder), the table filled.
+  void UseTheBuiltFile()
+  {
+    const std::string built = std::string(ZENTU_STAGED_RUNTIME_DATA) + "/Resources/zentu default resources";
+    manager->SetPathRemap(EngineString(kBuiltinResourcesPathName), EngineString(built.c_str()));
+    resources.InitializeResources();
   }
   Object* Get(int classID, const char* name)
   {
@@ -118,26 +142,8 @@ TEST_F(BuiltinResourceManagerTest, AnEntryMissingFromTheFileIsReportedEveryTime)
 // texture of the game skin, readable and not empty, and the skin object itself.
 TEST_F(BuiltinResourceManagerTest, TheBuiltFileHoldsTheGameSkinAndItsTextures)
 {
-  // With the scripting runtime up (an earlier test in the same process), reading the
-  // skin makes its script object: that one goes with the test.
-  InstanceIDList scriptsBefore;
-  Object::FindAllDerivedObjects(115, &scriptsBefore, false);
-  struct ScriptCleanup
-  {
-    const InstanceIDList& before;
-    ~ScriptCleanup()
-    {
-      InstanceIDList after;
-      Object::FindAllDerivedObjects(115, &after, false);
-      for (int id : after)
-        if (std::find(before.begin(), before.end(), id) == before.end())
-          if (Object* script = FindObjectByInstanceID(id))
-            DeleteObject(script);
-    }
-  } cleanup{scriptsBefore};
-  const std::string built = std::string(ZENTU_STAGED_RUNTIME_DATA) + "/Resources/zentu default resources";
-  manager->SetPathRemap(EngineString(kBuiltinResourcesPathName), EngineString(built.c_str()));
-  resources.InitializeResources();
+  NewScriptsGo cleanup;
+  UseTheBuiltFile();
   int textures = 0;
   for (const BuiltinResourceEntry& entry : resources.GetEntries())
   {
@@ -202,24 +208,8 @@ const ExpectedShader kExpectedShaders[] = {
 // shaders, the pictures and meshes are there.
 TEST_F(BuiltinResourceManagerTest, EveryRowOfTheBuiltFileLoadsAsAnObjectOfItsClass)
 {
-  InstanceIDList scriptsBefore;
-  Object::FindAllDerivedObjects(115, &scriptsBefore, false);
-  struct ScriptCleanup
-  {
-    const InstanceIDList& before;
-    ~ScriptCleanup()
-    {
-      InstanceIDList after;
-      Object::FindAllDerivedObjects(115, &after, false);
-      for (int id : after)
-        if (std::find(before.begin(), before.end(), id) == before.end())
-          if (Object* script = FindObjectByInstanceID(id))
-            DeleteObject(script);
-    }
-  } cleanup{scriptsBefore};
-  const std::string built = std::string(ZENTU_STAGED_RUNTIME_DATA) + "/Resources/zentu default resources";
-  manager->SetPathRemap(EngineString(kBuiltinResourcesPathName), EngineString(built.c_str()));
-  resources.InitializeResources();
+  NewScriptsGo cleanup;
+  UseTheBuiltFile();
   ShaderTestDevice device;
   LogCapture log;
   std::map<std::string, Shader*> shaders;
