@@ -249,4 +249,9 @@ TEST_F(BuiltinResourceManagerTest, EveryRowOfTheBuiltFileLoadsAsAnObjectOfItsCla
   const float halfway = soft->GetPixel(0, soft->GetDataWidth() / 4, soft->GetDataHeight() / 2).a;
   EXPECT_GT(halfway, 0.1f);
   EXPECT_LT(halfway, 0.8f);
+  // Gone while the device that holds their buffers and textures is still there.
+  for (int id : made.ids)
+    if (Object* object = FindObjectByInstanceID(id))
+      DeleteObjectInternal(object);
+  made.ids.clear();
 }
