@@ -1,7 +1,7 @@
 using ZentuEngine;
 
-// The built-in shaders as a game meets them: each family's shader found by name, one
-// sphere or quad drawn in each, lit by a directional light over a checkered texture
+// The built-in shaders as a game meets them: each family's shader found by name, the
+// six-sided sky behind, one sphere or thin box drawn in each, lit by a directional light over a checkered texture
 // whose upper half is mostly clear; beside them a particle system added by script, which
 // draws in the default particle material. One screenshot ("Shaders.png"), then it quits.
 public class BuiltinShadersSnapshot : MonoBehaviour
@@ -39,9 +39,18 @@ public class BuiltinShadersSnapshot : MonoBehaviour
         GameObject eye = new GameObject("Eye");
         eye.transform.position = new Vector3(0f, 0f, -10f);
         Camera camera = eye.AddComponent<Camera>();
-        camera.backgroundColor = new Color(0.15f, 0.2f, 0.3f, 1f);
-        camera.clearFlags = 2;   // solid colour
+        camera.clearFlags = 1;   // the sky: six faces of a dark gradient, bluer towards the top
         camera.fieldOfView = 50f;
+        Texture2D dusk = new Texture2D(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                dusk.SetPixel(x, y, new Color(0.12f + 0.02f * x, 0.12f + 0.03f * y, 0.2f + 0.08f * y, 1f));
+        dusk.wrapMode = TextureWrapMode.Clamp;
+        dusk.Apply();
+        Material sky = new Material(Shader.Find("RenderFX/Skybox"));
+        foreach (string face in new string[] { "_FrontTex", "_BackTex", "_LeftTex", "_RightTex", "_UpTex", "_DownTex" })
+            sky.SetTexture(face, dusk);
+        RenderSettings.skybox = sky;
 
         GameObject sun = new GameObject("Sun");
         sun.transform.rotation = Quaternion.Euler(35f, 30f, 0f);
