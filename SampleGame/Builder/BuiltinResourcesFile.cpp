@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 #include "Runtime/BaseClasses/ClassRegistry.h"
@@ -23,8 +25,13 @@
 #include "Runtime/Serialize/SerializedFileWriter.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "SampleGame/Builder/BuiltinPictures.h"
+#include "SampleGame/Builder/BuiltinShaderTexts.h"
 #include "SampleGame/Builder/PrimitiveMeshes.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Serialize/PersistentManager.h"
 
 namespace
 {
@@ -32,7 +39,10 @@ namespace
   // Built-in shaders by their table name, with the shader-folder file that holds their text.
   const std::map<std::string, std::string> kShaderTexts = {{"Normal-Diffuse.shader", "Diffuse.shader"},
                                                             {"Shadow-ScreenBlur.shader", "Shadow-ScreenBlur.shader"},
-                                                            {"Shadow-ScreenBlurRotated.shader", "Shadow-ScreenBlurRotated.shader"}};
+                                                            {"Shadow-ScreenBlurRotated.shader", "Shadow-ScreenBlurRotated.shader"},
+                                                            {"TerrainShaders/Details/WavingGrass.shader", "TerrainWavingGrass.shader"},
+                                                            {"TerrainShaders/Splats/FirstPass.shader", "TerrainSplatFirstPass.shader"},
+                                                            {"TerrainShaders/Trees/BillboardTree.shader", "TerrainBillboardTree.shader"}};
   // The lens flares' and halos' shaders: the engine's own texts.
   const char* EffectShaderText(const std::string& name)
   {
@@ -55,7 +65,10 @@ namespace
       return prePass;
     return GetCameraBuiltinShaderText(name);
   }
-  const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"}};
+  const std::map<std::string, std::string> kMaterialShaders = {{"Default-Diffuse.mat", "Normal-Diffuse.shader"}, {"Arial.ttf", "Font.shader"},
+                                                                {"Default-Particle.mat", "Particle Alpha Blend.shader"}};
+  // The textures the built-in materials start with.
+  const std::map<std::string, std::string> kMaterialTextures = {{"Default-Particle.mat", "Default-Particle.psd"}};
 
   bool ReadText(const std::string& path, std::string& text)
   {
@@ -66,6 +79,28 @@ namespace
     bytes << file.rdbuf();
     text = bytes.str();
     return true;
+  }
+
+  enum class ShaderTextSource { kNone, kText, kUnreadable };
+
+  // The text of a built-in shader row: the engine's own (GUI, camera and effect
+  // shaders), the shader folder's file, or a standard family made here. Unreadable:
+  // text is the file's path.
+  ShaderTextSource RowShaderText(const char* name, const std::string& shaderFolder, std::string& text)
+  {
+    if (const char* builtin = EngineShaderText(name))
+      return text = builtin, ShaderTextSource::kText;
+    if (kShaderTexts.count(name))
+    {
+      if (shaderFolder.empty())
+        return ShaderTextSource::kNone;
+      const std::string file = shaderFolder + "/" + kShaderTexts.at(name);
+      if (!ReadText(file, text))
+        return text = file, ShaderTextSource::kUnreadable;
+      return ShaderTextSource::kText;
+    }
+    text = BuiltinShaderText(name);
+    return text.empty() ? ShaderTextSource::kNone : ShaderTextSource::kText;
   }
 }
 
@@ -390,6 +425,19 @@ namespace
 {
   const std::int64_t kGameSkinLocalID = 11000;
 
+  // An RGBA texture of the pixels (bottom row first), clamped: the skin's slices and
+  // the round pictures must not bleed across their edges.
+  Texture2D* MakePictureTexture(const char* name, int width, int height, const std::vector<ColorRGBA32>& pixels)
+  {
+    Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+    texture->Reset();
+    texture->SetName(name);
+    texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1);
+    texture->SetWrapMode(1);
+    texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+    return texture;
+  }
+
   // The skin's textures and the skin itself, under their table rows.
   void AddGameSkin(const BuiltinResourceRow* rows, int rowCount, MonoScript& script, Font& font, SerializedFileWriter& writer,
                    std::vector<Object*>& made, std::vector<std::pair<std::int64_t, Object*> >& entries, SkinFields& fields)
@@ -399,14 +447,9 @@ namespace
       for (int i = 0; i < rowCount; ++i)
         if (std::string(rows[i].name) == look.name && GetClassIDByName(rows[i].className) == ClassID::Texture2D)
         {
-          Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
-          texture->Reset();
-          texture->SetName(look.name);
-          texture->InitTexture(look.width, look.height, kTexFormatRGBA32, 0, 1);
-          texture->SetWrapMode(1);   // clamp: the slices must not bleed across edges
           std::vector<ColorRGBA32> pixels;
           PaintPanel(look, pixels);
-          texture->SetPixels32(0, pixels.data(), int(pixels.size()));
+          Texture2D* texture = MakePictureTexture(look.name, look.width, look.height, pixels);
           made.push_back(texture);
           writer.MapInstanceID(texture->GetInstanceID(), 0, rows[i].localIdentifierInFile);
           entries.push_back({rows[i].localIdentifierInFile, texture});
@@ -427,9 +470,9 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
 {
   int rowCount = 0;
   const BuiltinResourceRow* rows = BuiltinResourceManager::GetRows(rowCount);
-  // Written: the built-in script records, the font, the game's GUI skin with its
-  // textures, the shaders whose text the folder has and their materials (the other
-  // textures and the meshes are not made here yet). The reader wants ascending local IDs.
+  // Every row: the built-in script records, the font, the game's GUI skin with its
+  // textures, the shaders, the materials over them, the pictures and the meshes. The
+  // reader wants ascending local IDs.
   std::vector<const BuiltinResourceRow*> scripts;
   for (int i = 0; i < rowCount; ++i)
     if (GetClassIDByName(rows[i].className) == ClassID::MonoScript)
@@ -502,29 +545,41 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
   }
   std::map<std::string, Shader*> shaders;
   for (int i = 0; i < rowCount; ++i)
-    if (GetClassIDByName(rows[i].className) == ClassID::Shader &&
-        (EngineShaderText(rows[i].name) != nullptr || (!shaderFolder.empty() && kShaderTexts.count(rows[i].name))))
+  {
+    std::string text;
+    if (GetClassIDByName(rows[i].className) != ClassID::Shader)
+      continue;
+    const ShaderTextSource source = RowShaderText(rows[i].name, shaderFolder, text);
+    if (source == ShaderTextSource::kNone)
+      continue;
+    if (source == ShaderTextSource::kUnreadable)
     {
-      // The GUI's and the camera's own shaders come with the engine; the rest from the shader folder.
-      std::string text;
-      const std::string file = kShaderTexts.count(rows[i].name) ? shaderFolder + "/" + kShaderTexts.at(rows[i].name) : "";
-      if (const char* builtin = EngineShaderText(rows[i].name))
-        text = builtin;
-      else if (!ReadText(file, text))
-      {
-        error = "cannot read " + file;
-        for (Object* object : made)
-          DeleteObject(object);
-        return false;
-      }
-      Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
-      shader->SetName(rows[i].name);
-      shader->AssignScriptText(EngineString(text.c_str()));
-      made.push_back(shader);
-      shaders[rows[i].name] = shader;
-      writer.MapInstanceID(shader->GetInstanceID(), 0, rows[i].localIdentifierInFile);
-      entries.push_back({rows[i].localIdentifierInFile, shader});
+      error = "cannot read " + text;
+      for (Object* object : made)
+        DeleteObject(object);
+      return false;
     }
+    Shader* shader = static_cast<Shader*>(CreateObjectOfClass(ClassID::Shader, 0, kMemBaseObject, kCreateObjectDefault));
+    shader->SetName(rows[i].name);
+    shader->AssignScriptText(EngineString(text.c_str()));
+    made.push_back(shader);
+    shaders[rows[i].name] = shader;
+    writer.MapInstanceID(shader->GetInstanceID(), 0, rows[i].localIdentifierInFile);
+    entries.push_back({rows[i].localIdentifierInFile, shader});
+  }
+  // The pictures painted here.
+  std::map<std::string, Texture2D*> pictures;
+  for (int i = 0; i < rowCount; ++i)
+  {
+    BuiltinPicture picture;
+    if (GetClassIDByName(rows[i].className) != ClassID::Texture2D || !PaintBuiltinPicture(rows[i].name, picture))
+      continue;
+    Texture2D* texture = MakePictureTexture(rows[i].name, picture.width, picture.height, picture.pixels);
+    made.push_back(texture);
+    writer.MapInstanceID(texture->GetInstanceID(), 0, rows[i].localIdentifierInFile);
+    entries.push_back({rows[i].localIdentifierInFile, texture});
+    pictures[rows[i].name] = texture;
+  }
   for (int i = 0; i < rowCount; ++i)
     if (GetClassIDByName(rows[i].className) == ClassID::Material && kMaterialShaders.count(rows[i].name) &&
         shaders.count(kMaterialShaders.at(rows[i].name)))
@@ -532,6 +587,9 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       Material* material = static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault));
       material->SetName(rows[i].name);
       material->SetShaderReference(shaders.at(kMaterialShaders.at(rows[i].name)));
+      if (kMaterialTextures.count(rows[i].name) && pictures.count(kMaterialTextures.at(rows[i].name)))
+        material->GetSavedProperties().GetOrAddTexEnv(FastPropertyName("_MainTex")).m_Texture =
+            PPtr<Texture>(pictures.at(kMaterialTextures.at(rows[i].name)));
       made.push_back(material);
       if (std::string(rows[i].name) == "Arial.ttf")
       {
@@ -541,8 +599,10 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       entries.push_back({rows[i].localIdentifierInFile, material});
     }
   // The meshes GameObject.CreatePrimitive hands out.
+  // The older meshes of the same names are the same shapes.
   const std::map<std::string, std::string> kPrimitiveMeshes = {{"Cube.fbx", "builtin cube"}, {"New-Plane.fbx", "builtin plane"},
-    {"New-Sphere.fbx", "builtin sphere"}, {"New-Capsule.fbx", "builtin capsule"}, {"New-Cylinder.fbx", "builtin cylinder"}};
+    {"New-Sphere.fbx", "builtin sphere"}, {"New-Capsule.fbx", "builtin capsule"}, {"New-Cylinder.fbx", "builtin cylinder"},
+    {"Plane.fbx", "builtin plane"}, {"Sphere.fbx", "builtin sphere"}, {"Capsule.fbx", "builtin capsule"}, {"Cylinder.fbx", "builtin cylinder"}};
   for (int i = 0; i < rowCount; ++i)
     if (GetClassIDByName(rows[i].className) == ClassID::Mesh && kPrimitiveMeshes.count(rows[i].name))
     {
@@ -566,4 +626,28 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
   if (!written)
     error = "cannot write " + path;
   return written;
+}
+
+void AddBuiltinShadersToScriptMapper(ScriptMapper& mapper, const std::string& shaderFolder, SerializedFileWriter& writer,
+                                     const std::function<Object*()>& makePlaceholder)
+{
+  std::set<std::string> taken;
+  for (const auto& entry : mapper.GetShaders().GetObjectToName())
+    taken.insert(entry.second.c_str());
+  const int resourcesFile = writer.AddExternal(kBuiltinResourcesPathName);
+  int rowCount = 0;
+  const BuiltinResourceRow* rows = BuiltinResourceManager::GetRows(rowCount);
+  for (int i = 0; i < rowCount; ++i)
+  {
+    std::string text;
+    if (GetClassIDByName(rows[i].className) != ClassID::Shader || RowShaderText(rows[i].name, shaderFolder, text) != ShaderTextSource::kText)
+      continue;
+    const std::string name = ShaderNameOfText(text);
+    if (name.empty() || !taken.insert(name).second)
+      continue;
+    // A stand-in gives the reference an instance ID; it is stored as the resources file's object.
+    Object* placeholder = makePlaceholder();
+    writer.MapInstanceID(placeholder->GetInstanceID(), resourcesFile, rows[i].localIdentifierInFile);
+    mapper.AddShader(placeholder->GetInstanceID(), EngineString(name.c_str()));
+  }
 }

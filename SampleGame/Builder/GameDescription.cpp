@@ -1,4 +1,5 @@
 #include "SampleGame/Builder/GameDescription.h"
+#include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "SampleGame/Builder/SampleAnimations.h"
@@ -1469,6 +1470,11 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         return error = AtLine(entry.second, field.first + ": " + problem), false;
     }
 
+  // Shader.Find reaches the built-in shaders too; the game's own keep their names.
+  auto mapper = byLocalID.find(ManagerSlotOfClass("ScriptMapper") + 1);
+  if (mapper != byLocalID.end() && mapper->second->GetClassID() == ClassID::ScriptMapper)
+    AddBuiltinShadersToScriptMapper(static_cast<ScriptMapper&>(*mapper->second), shaderFolder, writer,
+                                    [&made] { return made.Make(ClassID::TextAsset); });
   for (const auto& entry : byLocalID)
     writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
   // A behaviour with fields of its own has a stored type of its own.

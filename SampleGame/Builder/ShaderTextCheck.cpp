@@ -1,4 +1,5 @@
 #include "SampleGame/Builder/ShaderTextCheck.h"
+#include "SampleGame/Builder/BuiltinShaderTexts.h"
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -55,13 +56,6 @@ struct ShaderLibrary
   std::map<std::string, Entry> shaders;
 };
 ShaderLibrary* s_Library = nullptr;
-
-std::string ShaderNameOf(const std::string& text)
-{
-  const size_t open = text.find('"', text.find("Shader"));
-  const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
-  return close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
-}
 
 IntShader* FindLibraryShader(const char* name, int* instanceID)
 {
@@ -166,7 +160,7 @@ bool CheckShaderTexts(const std::string& folder, std::string& error)
       return false;
     }
     texts.push_back(text.str());
-    library.shaders[ShaderNameOf(texts.back())].text = texts.back();
+    library.shaders[ShaderNameOfText(texts.back())].text = texts.back();
   }
   BuildDevice device;
   ScopedLibrary scope(library);

@@ -714,6 +714,57 @@ TEST_F(PlayerWindowTest, ASuperSizedScreenshotIsMadeOfSubPixelShiftedTiles)
   EXPECT_EQ(edge, 0u) << "the plain shot has hard edges";
 }
 
+// The built-in shaders through the player: every family's shader found by name from a
+// script (the game's shader map lists the built-in ones), an object drawn in each of
+// them and a particle system the script adds, which takes the default particle
+// material: soft round particles, not the magenta of a missing shader. Against
+// tests/Player/references/builtin_shaders.png.
+TEST_F(PlayerWindowTest, AScriptFindsEveryBuiltinShaderFamilyAndItsParticlesDrawSoft)
+{
+  const int kWidth = 480, kHeight = 360;
+  std::string game = WindowGame(kWidth, kHeight, 0);
+  game.insert(game.find("object Box"), "manager ScriptMapper\nmanager MonoManager\n  assemblies = PlayerTestScripts.dll\n");
+  game += "object Probe\n  scripts = BuiltinShadersSnapshot\n";
+  std::filesystem::remove_all(root / "Game_Data");
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  ASSERT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+  const std::string log = Log();
+  EXPECT_NE(log.find("BuiltinShadersSnapshot: shaders not found: none"), std::string::npos) << log;
+  EXPECT_NE(log.find("BuiltinShadersSnapshot: particle material Default-Particle.mat in Particles/Alpha Blended, texture Default-Particle.psd"),
+            std::string::npos) << log;
+  EXPECT_NE(log.find("BuiltinShadersSnapshot: particles 4"), std::string::npos) << log;
+  EXPECT_EQ(log.find("could not be loaded from the resource file"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+  EXPECT_EQ(log.find("GLSL"), std::string::npos) << log;
+  const std::filesystem::path shot = data / "Shaders.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << log;
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight);
+  ExpectPictureMatchesReference(shot, "builtin_shaders.png", picture);
+  // The particles' row (rows run top down): bright where a particle's middle is, no
+  // magenta anywhere, and each particle fades out towards its rim.
+  size_t magenta = 0;
+  for (size_t p = 0; p < picture.rgba.size(); p += 4)
+    if (picture.rgba[p] > 200 && picture.rgba[p + 1] < 60 && picture.rgba[p + 2] > 200)
+      ++magenta;
+  EXPECT_EQ(magenta, 0u);
+  int brightest = 0, brightestX = 0, brightestY = 0;
+  for (int y = kHeight * 4 / 5; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+    {
+      const std::uint8_t* p = &picture.rgba[(size_t(y) * kWidth + x) * 4];
+      if (p[0] + p[1] + p[2] > brightest)
+        brightest = p[0] + p[1] + p[2], brightestX = x, brightestY = y;
+    }
+  const std::uint8_t* background = &picture.rgba[(size_t(kHeight - 2) * kWidth + 2) * 4];
+  EXPECT_GT(brightest, background[0] + background[1] + background[2] + 300) << brightestX << "," << brightestY;
+  const int rimX = std::min(brightestX + kWidth / 20, kWidth - 1);
+  const std::uint8_t* rim = &picture.rgba[(size_t(brightestY) * kWidth + rimX) * 4];
+  EXPECT_LT(rim[0] + rim[1] + rim[2], brightest - 100) << "the particle is not soft at " << rimX << "," << brightestY;
+}
+
 // Each frame, the first too, sends a script's OnGUI one Layout and one Repaint.
 TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
 {
@@ -790,7 +841,10 @@ void PlayerWindowTest::CompareDirect3D9WithOpenGL(bool keepShadows)
   ASSERT_NE(steps, std::string::npos);
   ASSERT_NE(walker, std::string::npos);
   scenes.erase(steps, walker - steps);
-  for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n")})
+  // So does the showcase of built-in shaders: its bumped block is lit per pixel where
+  // GLSL runs and per vertex on Direct3D 9.
+  for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n"),
+                                  std::string("  scripts = Showcase\n")})
   {
     ASSERT_NE(scenes.find(left), std::string::npos) << left;
     scenes.erase(scenes.find(left), left.size());

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <unistd.h>
 #include "SampleGame/Builder/ShaderTextCheck.h"
+#include "SampleGame/Builder/BuiltinShaderTexts.h"
+#include "Runtime/Resources/BuiltinResourceManager.h"
 
 TEST(SampleGameShaders, EveryShaderOfTheGameParses)
 {
@@ -62,4 +64,29 @@ TEST(SampleGameShaders, FallbacksAndUsePassFindShadersOfTheFolder)
   EXPECT_FALSE(CheckShaderTexts(folder.string(), error));
   EXPECT_EQ(error, (folder / "lost.shader").string() + ":-1: No subshaders can run on this graphics card");
   std::filesystem::remove_all(folder);
+}
+
+// The standard shaders the build makes for the built-in resources parse for OpenGL and
+// the null device alike and each names itself; the other rows get no text from here.
+TEST(SampleGameShaders, EveryMadeBuiltinShaderParses)
+{
+  int rowCount = 0;
+  const BuiltinResourceRow* rows = BuiltinResourceManager::GetRows(rowCount);
+  int made = 0;
+  for (int i = 0; i < rowCount; ++i)
+  {
+    const std::string text = BuiltinShaderText(rows[i].name);
+    if (std::string(rows[i].className) != "Shader")
+    {
+      EXPECT_EQ(text, "") << rows[i].name;
+      continue;
+    }
+    if (text.empty())
+      continue;
+    ++made;
+    std::string error;
+    EXPECT_TRUE(CheckShaderText(rows[i].name, text, error)) << error << "\n" << text;
+    EXPECT_NE(ShaderNameOfText(text), "") << rows[i].name;
+  }
+  EXPECT_GT(made, 0);
 }
