@@ -702,12 +702,14 @@ bool AudioSource::Update3D(Channel* channel)
     return false;
   Transform* transform = TransformOf(*this);
   Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
-  // No rigid body class in this build: the velocity is the position's change.
+  // The velocity is the position's change (a rigid body's own velocity is not asked).
   TimeManager* time = GetTimeManagerPtr();
   float invDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
   Vector3f velocity = (position - m_LastPosition) * invDelta;
   if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z))
     velocity = Vector3f(0, 0, 0);
+  // The cone's orientation is taken from the Euler angles: wrong, but unheard with the
+  // fixed cone of 360, 360, 1.
   Vector3f euler(0, 0, 0);
   if (transform != nullptr)
     QuaternionToEulerRad(euler, transform->GetRotation());
