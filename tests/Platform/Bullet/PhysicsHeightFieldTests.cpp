@@ -1,6 +1,9 @@
 // The layer's height field: its grid under rays and resting bodies, the diagonal split
 // of each cell, holes where a triangle's material is the hole material, block edits.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <vector>
 #include "Platform/Bullet/PhysicsHeightField.h"
 #include "Platform/Bullet/PhysicsScene.h"
@@ -114,5 +117,105 @@ TEST_F(HeightFieldFixture, ABoxRestsOnTheGridAndASmallBallFallsThroughTheHole)
     scene.Simulate(0.02f);
   EXPECT_NEAR(box->GetGlobalPose().p.y, 1.25f, 0.03f);
   EXPECT_LT(ball->GetGlobalPose().p.y, 0.0f);
+}
+
+// A hit's (u, v) weighs the second and third corners of the triangle the kit reports:
+// cell (r, c)'s first triangle is (r, c), (r+1, c+1), (r+1, c), its second (r, c),
+// (r, c+1), (r+1, c+1).
+TEST_F(HeightFieldFixture, RayHitsCarryTheirPlaceInTheTriangle)
+{
+  struct Case { float x, z; uint32_t face; float u, v; } cases[] = {
+    {2.75f, 6.25f, (2 * 8 + 6) * 2, 0.25f, 0.5f},
+    {2.25f, 6.5f, (2 * 8 + 6) * 2 + 1, 0.25f, 0.25f},
+    {0.1f, 0.05f, 0, 0.05f, 0.05f},
+  };
+  for (const Case& c : cases)
+  {
+    PhysicsRayHit hit;
+    ASSERT_TRUE(Down(c.x, c.z, hit)) << c.x << " " << c.z;
+    EXPECT_EQ(hit.faceID, c.face) << c.x << " " << c.z;
+    EXPECT_NEAR(hit.u, c.u, 1e-4f) << c.x << " " << c.z;
+    EXPECT_NEAR(hit.v, c.v, 1e-4f) << c.x << " " << c.z;
+  }
+}
+
+// Bodies dropped across the shared edges of a flat grid (cell corners, diagonals, turned
+// boxes) come to rest where they fell, every contact normal straight up; on a slope a
+// ball still rolls.
+TEST(PhysicsHeightFieldRest, BodiesOnAFlatGridStayWhereTheyFellAndABallRollsDownASlope)
+{
+  // 17 x 17 samples one unit apart, heights as a terrain 8 high scales them: flat at 1 for
+  // rows 4 and up, rising to 3 at row 0.
+  const float unit = 8.0f / 32766.0f;
+  std::vector<uint32_t> samples(65 * 65);
+  for (int r = 0; r < 65; ++r)
+    for (int c = 0; c < 65; ++c)
+      samples[size_t(r) * 65 + size_t(c)] = uint32_t(uint16_t(r < 4 ? 4096 + (4 - r) * 2048 : 4096)) | kHeightFieldTessellationBit;
+  PhysicsHeightFieldDesc desc;
+  desc.rows = desc.columns = 65;
+  desc.samples = samples.data();
+  // The grid outlives the scene that reads it.
+  std::unique_ptr<PhysicsHeightField, void (*)(PhysicsHeightField*)> field(PhysicsHeightField::Create(desc), &PhysicsHeightField::Release);
+  ASSERT_NE(field, nullptr);
+  PhysicsScene scene;
+  int ground = 0;
+  PhysicsShapeDesc g;
+  g.kind = kPhysicsHeightFieldShape;
+  g.heightField = field.get();
+  g.heightScale = unit;
+  g.userData = &ground;
+  ASSERT_NE(scene.CreateShape(*scene.CreateActor(PxPose(), nullptr, &ground), g), nullptr);
+  // Over cell corners, diagonals and plain cells, turned and not; the last on the slope.
+  struct Drop { PhysicsShapeKind kind; float x, z, yaw; } drops[] = {
+    {kPhysicsBoxShape, 8, 8, 0}, {kPhysicsBoxShape, 10.5f, 10.5f, 0.5f}, {kPhysicsBoxShape, 6.3f, 12, 0.9f},
+    {kPhysicsBoxShape, 24.37f, 28.61f, 0}, {kPhysicsBoxShape, 30.57f, 32.01f, 0},
+    {kPhysicsSphereShape, 8, 10, 0}, {kPhysicsSphereShape, 12.5f, 12.5f, 0}, {kPhysicsSphereShape, 6.37f, 6.61f, 0},
+    {kPhysicsSphereShape, 14.47f, 6.31f, 0},
+    {kPhysicsSphereShape, 2.2f, 2.3f, 0},
+  };
+  const size_t count = sizeof(drops) / sizeof(drops[0]), slope = count - 1;
+  std::vector<PhysicsActor*> bodies;
+  std::vector<int> tags(count);
+  PhysicsBodyDesc body;
+  for (size_t i = 0; i < count; ++i)
+  {
+    PxPose pose;
+    const Drop& d = drops[i];
+    pose.p = PxVec3(d.x, i == slope ? 3.5f : 3.2f, d.z);
+    pose.q = PxQuat(0, std::sin(d.yaw * 0.5f), 0, std::cos(d.yaw * 0.5f));
+    PhysicsActor* a = scene.CreateActor(pose, &body, &tags[i]);
+    PhysicsShapeDesc s;
+    s.kind = d.kind;
+    s.userData = &tags[i];
+    scene.CreateShape(*a, s);
+    a->UpdateMassFromShapes(0, 1);
+    a->SetContactReportGroup(2);
+    bodies.push_back(a);
+  }
+  float lowestUp = 1;
+  for (int step = 0; step < 300; ++step)
+  {
+    scene.Simulate(0.02f);
+    for (const PhysicsContactEvent& e : scene.GetContactEvents())
+      for (const PhysicsContactPoint& p : e.contacts)
+        if (e.actorUserDataA != &tags[slope] && e.actorUserDataB != &tags[slope])
+          lowestUp = std::min(lowestUp, std::fabs(p.normal.y));
+    scene.GetContactEvents().clear();
+    // The balls stop rolling within 3 s.
+    for (size_t i = 0; i < slope && step == 150; ++i)
+    {
+      const PxVec3 v = bodies[i]->GetLinearVelocity();
+      EXPECT_LT(drops[i].kind == kPhysicsSphereShape ? std::sqrt(v.x * v.x + v.z * v.z) : 0.0f, 0.01f) << i;
+    }
+  }
+  EXPECT_GT(lowestUp, std::cos(2.0f / 180.0f * 3.14159265f));
+  for (size_t i = 0; i < slope; ++i)
+  {
+    PxVec3 p = bodies[i]->GetGlobalPose().p;
+    EXPECT_NEAR(p.x, drops[i].x, 0.05f) << i;
+    EXPECT_NEAR(p.z, drops[i].z, 0.05f) << i;
+    EXPECT_NEAR(p.y, 4096 * unit + 0.5f, 0.03f) << i;
+  }
+  EXPECT_GT(bodies[slope]->GetGlobalPose().p.x, 5.0f);
 }
 }
