@@ -59,6 +59,7 @@ public class PhysicsRound : MonoBehaviour
             GameObject shown = GameObject.CreatePrimitive(shapes[i]);
             shown.transform.position = new Vector3(-30 - 10 * i, 0, 0);
             shown.transform.localScale = new Vector3(2, 3, 2);
+            DestroyImmediate(shown.GetComponent<Collider>());
             BoxCollider b = shown.AddComponent<BoxCollider>();
             SphereCollider s = shown.AddComponent<SphereCollider>();
             CapsuleCollider c = shown.AddComponent<CapsuleCollider>();
