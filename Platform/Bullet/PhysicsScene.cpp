@@ -537,6 +537,64 @@ float SegmentDistance2(const btVector3& p, const btVector3& a, const btVector3& 
   return (p - (a + ab * t)).length2();
 }
 
+// A box lying flat on a triangle touches it over the part of its face above the
+// triangle; the kit's one point per triangle lands anywhere in that part (often near a
+// shared corner), so a box on many triangles is held up on one side. The overlap's
+// outermost corner stands for it instead. False when the box is not lying flat or does
+// not overlap.
+bool FlatBoxContactPoint(const btBoxShape& box, const btTransform& pose, const btVector3 corners[3], const btVector3& up, btVector3& out)
+{
+  const btMatrix3x3& basis = pose.getBasis();
+  int down = 0;
+  float best = 0;
+  for (int k = 0; k < 3; ++k)
+  {
+    float d = basis.getColumn(k).dot(up);
+    if (std::fabs(d) > std::fabs(best))
+    {
+      best = d;
+      down = k;
+    }
+  }
+  if (std::fabs(best) < 0.9994f)   // within 2 degrees of flat
+    return false;
+  const btVector3 h = box.getHalfExtentsWithMargin();
+  const int a = (down + 1) % 3, b = (down + 2) % 3;
+  const btVector3 axisA = basis.getColumn(a), axisB = basis.getColumn(b);
+  const btVector3 face = pose.getOrigin() - basis.getColumn(down) * (best > 0 ? h[down] : -h[down]);
+  // The triangle in the face's coordinates, clipped to the face's rectangle.
+  std::vector<btVector3> polygon;
+  for (int k = 0; k < 3; ++k)
+    polygon.push_back(btVector3((corners[k] - face).dot(axisA), (corners[k] - face).dot(axisB), 0));
+  for (int side = 0; side < 4 && !polygon.empty(); ++side)
+  {
+    const int axis = side / 2;
+    const float sign = side % 2 == 0 ? 1.0f : -1.0f, limit = axis == 0 ? h[a] : h[b];
+    std::vector<btVector3> clipped;
+    for (size_t i = 0; i < polygon.size(); ++i)
+    {
+      const btVector3& p = polygon[i];
+      const btVector3& q = polygon[(i + 1) % polygon.size()];
+      const float dp = limit - sign * p[axis], dq = limit - sign * q[axis];
+      if (dp >= 0)
+        clipped.push_back(p);
+      if ((dp >= 0) != (dq >= 0))
+        clipped.push_back(p + (q - p) * (dp / (dp - dq)));
+    }
+    polygon.swap(clipped);
+  }
+  if (polygon.empty())
+    return false;
+  // The overlap's corner furthest from the face's middle: the points the manifold keeps
+  // then span the face (its corners where triangles hold them), not one side of it.
+  btVector3 far = polygon[0];
+  for (const btVector3& p : polygon)
+    if (p.length2() > far.length2())
+      far = p;
+  out = face + axisA * far.x() + axisB * far.y();
+  return true;
+}
+
 // Internal edges: a body resting on a surface of many triangles (a mesh, a height field)
 // meets the edges the triangles share, where the convex-triangle test gives normals across
 // the edge (sideways on flat ground), so bodies slide, tilt and never settle. A contact on
@@ -557,14 +615,16 @@ void AdjustInternalEdgeContact(btManifoldPoint& cp, const btCollisionObjectWrapp
   btVector3 out = pose.getBasis().transpose() * (triangleIsB ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
   if (oneSided ? face.y() < 0 : face.dot(out) < 0)
     face = -face;
-  if (out.dot(face) > 1 - 1e-7f)
+  // Already the face's normal: only a flat box's point is still to place.
+  const bool alongFace = out.dot(face) > 1 - 1e-7f;
+  if (alongFace && other.getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE)
     return;
   float longest = std::sqrt(std::max((v[1] - v[0]).length2(), std::max((v[2] - v[1]).length2(), (v[0] - v[2]).length2())));
   btVector3 point = pose.invXform(triangleIsB ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA());
   point -= face * face.dot(point - v[0]);
   const float nearEdge = 0.02f * longest + 1e-4f;
   const float weld = 1e-4f * longest + 1e-6f;
-  for (int k = 0; k < 3; ++k)
+  for (int k = 0; k < 3 && !alongFace; ++k)
   {
     const btVector3& a = v[k];
     const btVector3& b = v[(k + 1) % 3];
@@ -603,7 +663,8 @@ void AdjustInternalEdgeContact(btManifoldPoint& cp, const btCollisionObjectWrapp
       return;
   }
   // The face's normal. A round body (sphere, capsule) touches the face's plane straight
-  // below its core, whatever point the edge gave: a point off to the side would spin it.
+  // below its core, whatever point the edge gave: a point off to the side would spin it;
+  // a box lying flat touches it at the outermost corner of its face's overlap with the triangle.
   // Other bodies keep their own point; the triangle side's point lies below it.
   btVector3 n = pose.getBasis() * face;
   btVector3 convexPoint = triangleIsB ? cp.getPositionWorldOnA() : cp.getPositionWorldOnB();
@@ -626,6 +687,13 @@ void AdjustInternalEdgeContact(btManifoldPoint& cp, const btCollisionObjectWrapp
       radius = capsule.getRadius();
     }
     convexPoint = core - n * radius;
+  }
+  else if (kind == BOX_SHAPE_PROXYTYPE)
+  {
+    btVector3 corners[3] = {pose * v[0], pose * v[1], pose * v[2]};
+    btVector3 centre;
+    if (FlatBoxContactPoint(*static_cast<const btBoxShape*>(other.getCollisionShape()), other.getWorldTransform(), corners, n, centre))
+      convexPoint = centre;
   }
   // The depth is the point's, below the face's plane.
   distance = (convexPoint - pose * v[0]).dot(n);

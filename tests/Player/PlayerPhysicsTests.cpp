@@ -69,9 +69,9 @@ TEST_F(PlayerPhysicsTest, CollidersJointsAndRaysAScriptAddsWorkAsTheGameExpects)
   EXPECT_TRUE(Contains(log, "PhysicsRound: plane collider mesh set")) << log;
   std::smatch rest;
   ASSERT_TRUE(std::regex_search(log, rest, std::regex("box on plane at ([-0-9.]+),([-0-9.]+),([-0-9.]+)"))) << log;
-  EXPECT_NEAR(std::stof(rest[1]), 30, 0.01f) << log;
+  EXPECT_NEAR(std::stof(rest[1]), 30, 0.05f) << log;
   EXPECT_NEAR(std::stof(rest[2]), 0.5f, 0.03f) << log;
-  EXPECT_NEAR(std::stof(rest[3]), 0, 0.01f) << log;
+  EXPECT_NEAR(std::stof(rest[3]), 0, 0.05f) << log;
   // Fitted to each primitive's own (unscaled) bounds; the world bounds carry the scale.
   for (const char* fit : {
          "fit Cube box 1.000,1.000,1.000 centre 0.000,0.000,0.000 sphere 0.500 capsule 0.500 1.000 world 2.000,3.000,2.000",

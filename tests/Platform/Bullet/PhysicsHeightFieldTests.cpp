@@ -144,13 +144,13 @@ TEST_F(HeightFieldFixture, RayHitsCarryTheirPlaceInTheTriangle)
 // ball still rolls.
 TEST(PhysicsHeightFieldRest, BodiesOnAFlatGridStayWhereTheyFellAndABallRollsDownASlope)
 {
-  // 17 x 17 samples one unit apart, heights as a terrain 8 high scales them: flat at 1 for
-  // rows 4 and up, rising to 3 at row 0.
+  // 65 x 65 samples one unit apart, heights as a terrain 8 high scales them: flat at 2 for
+  // rows 4 and up, rising to 4 at row 0.
   const float unit = 8.0f / 32766.0f;
   std::vector<uint32_t> samples(65 * 65);
   for (int r = 0; r < 65; ++r)
     for (int c = 0; c < 65; ++c)
-      samples[size_t(r) * 65 + size_t(c)] = uint32_t(uint16_t(r < 4 ? 4096 + (4 - r) * 2048 : 4096)) | kHeightFieldTessellationBit;
+      samples[size_t(r) * 65 + size_t(c)] = uint32_t(uint16_t(r < 4 ? 8192 + (4 - r) * 2048 : 8192)) | kHeightFieldTessellationBit;
   PhysicsHeightFieldDesc desc;
   desc.rows = desc.columns = 65;
   desc.samples = samples.data();
@@ -181,7 +181,7 @@ TEST(PhysicsHeightFieldRest, BodiesOnAFlatGridStayWhereTheyFellAndABallRollsDown
   {
     PxPose pose;
     const Drop& d = drops[i];
-    pose.p = PxVec3(d.x, i == slope ? 3.5f : 3.2f, d.z);
+    pose.p = PxVec3(d.x, i == slope ? 4.5f : 3.2f, d.z);
     pose.q = PxQuat(0, std::sin(d.yaw * 0.5f), 0, std::cos(d.yaw * 0.5f));
     PhysicsActor* a = scene.CreateActor(pose, &body, &tags[i]);
     PhysicsShapeDesc s;
@@ -214,7 +214,7 @@ TEST(PhysicsHeightFieldRest, BodiesOnAFlatGridStayWhereTheyFellAndABallRollsDown
     PxVec3 p = bodies[i]->GetGlobalPose().p;
     EXPECT_NEAR(p.x, drops[i].x, 0.05f) << i;
     EXPECT_NEAR(p.z, drops[i].z, 0.05f) << i;
-    EXPECT_NEAR(p.y, 4096 * unit + 0.5f, 0.03f) << i;
+    EXPECT_NEAR(p.y, 8192 * unit + 0.5f, 0.03f) << i;
   }
   EXPECT_GT(bodies[slope]->GetGlobalPose().p.x, 5.0f);
 }
