@@ -85,9 +85,10 @@ TEST_F(PlayerPhysicsTest, CollidersJointsAndRaysAScriptAddsWorkAsTheGameExpects)
   // Hand-computed: the quad's triangle 0 (corners 0, 2, 1) at local (0.5, 0, 0.25) has
   // weights 0.625, 0.125, 0.25 and texture coordinate (0.25, 0.125); the terrain's cell
   // (3, 5) at fraction (0.25, 0.5) is its second triangle, weights 0.5, 0.25, 0.25, and
-  // the texture coordinate is (3.25 / 32, 5.5 / 32).
-  EXPECT_TRUE(Contains(log, "ray on Quad at 100.500,0.000,0.250 triangle 0 barycentric 0.625,0.125,0.250 texture 0.2500,0.1250")) << log;
-  EXPECT_TRUE(Contains(log, "ray on Flat at 203.250,0.000,5.500 triangle 203 barycentric 0.500,0.250,0.250 texture 0.1016,0.1719")) << log;
+  // the texture coordinate is (3.25 / 32, 5.5 / 32). The quad has one channel, which the
+  // second coordinate falls back to.
+  EXPECT_TRUE(Contains(log, "ray on Quad at 100.500,0.000,0.250 triangle 0 barycentric 0.625,0.125,0.250 texture 0.2500,0.1250 second 0.2500,0.1250")) << log;
+  EXPECT_TRUE(Contains(log, "ray on Flat at 203.250,0.000,5.500 triangle 203 barycentric 0.500,0.250,0.250 texture 0.1016,0.1719 second 0.1016,0.1719")) << log;
   EXPECT_FALSE(Contains(log, "Exception")) << log;
 }
 

@@ -127,7 +127,7 @@ public class PhysicsRound : MonoBehaviour
             return;
         }
         Debug.Log("PhysicsRound: ray on " + hit.collider.name + " at " + PhysicsText.V(hit.point) + " triangle " + hit.triangleIndex +
-                  " barycentric " + PhysicsText.V(hit.barycentricCoordinate) + " texture " + PhysicsText.V(hit.textureCoord));
+                  " barycentric " + PhysicsText.V(hit.barycentricCoordinate) + " texture " + PhysicsText.V(hit.textureCoord) + " second " + PhysicsText.V(hit.textureCoord2));
     }
 }
 
