@@ -99,15 +99,26 @@ Renderer::~Renderer()
   VoidRendererInAllCullers(this);
 }
 
+namespace
+{
+  Mesh* MeshOfFilter(GameObject& go);
+}
+
 void Renderer::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Renderer, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
   RegisterMessageHandler(ClassID::Renderer, kLayersChanged, &OnLayersChangedHandler, 0);
   // Colliders fit themselves to these bounds when they are added.
   SetGameObjectLocalBoundsQuery(&GetGameObjectLocalAABB);
+  // Mesh colliders take the filter's mesh when they are added.
+  SetGameObjectFilterMeshQuery(&MeshOfFilter);
 }
 
-void Renderer::CleanupClass() { SetGameObjectLocalBoundsQuery(nullptr); }
+void Renderer::CleanupClass()
+{
+  SetGameObjectLocalBoundsQuery(nullptr);
+  SetGameObjectFilterMeshQuery(nullptr);
+}
 
 void Renderer::Awake(AwakeReason reason)
 {
