@@ -339,6 +339,12 @@ void SplatDatabase::UploadBasemap()
     FinishBasemap();
 }
 
+void SplatDatabase::ClampResolutionsAfterRead()
+{
+  m_AlphamapResolution = ResolutionClamp(m_AlphamapResolution);
+  m_BaseMapResolution = ResolutionClamp(m_BaseMapResolution);
+}
+
 void SplatDatabase::SetBaseMapResolution(int resolution)
 {
   m_BaseMapResolution = ResolutionClamp(resolution);
