@@ -86,6 +86,30 @@ TEST(ParticleEmission, AStoredBurstCountAboveFourIsCut)
   EXPECT_EQ(e.CountBursts(0.0f, 1.0f), 4 * 30);
 }
 
+TEST(ParticleEmission, AHugeOrNonFiniteRateCountsAtMostTheCapAndCarriesNothing)
+{
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const int cap = int(EmissionModule::kMaxEmitCount);
+  // A stored fraction far past one counts the cap once; the next step the rate alone.
+  const struct { float rate, carried; int first, second; } cases[] = {
+      {1e9f, 0, cap, cap}, {3e38f, 0, cap, cap}, {inf, 0, cap, cap}, {nan, 0, 0, 0}, {100.0f, 3e38f, cap, 10}, {100.0f, nan, 0, 10}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.rate);
+    EmissionModule e;
+    e.rate.SetScalar(c.rate);
+    e.m_BurstCount = 0;
+    EmissionCounter counter;
+    counter.accumulator = c.carried;
+    int count = 0, rate = 0;
+    e.Emit(counter, count, rate, Vector3f(0, 0, 0), 0.0f, 0.1f, 0.1f, 5.0f);
+    EXPECT_EQ(count, c.first);
+    EXPECT_TRUE(counter.accumulator >= 0.0f && counter.accumulator < 1.0f);
+    e.Emit(counter, count, rate, Vector3f(0, 0, 0), 0.1f, 0.2f, 0.1f, 5.0f);
+    EXPECT_EQ(count, c.second);
+  }
+}
+
 TEST(ParticleShape, ShapesPointWhereTheyShould)
 {
   struct Case
@@ -184,6 +208,13 @@ TEST(ParticleSheet, FramesCyclesAndRows)
   uv.cycles = 1e30f;
   uv.CheckConsistency();
   EXPECT_EQ(uv.cycles, 2147483520.0f);
+  // Tile counts past the sheet's cap are cut; their product needs 64 bits.
+  uv.tilesX = 2147483647;
+  uv.tilesY = -5;
+  uv.CheckConsistency();
+  EXPECT_EQ(uv.tilesX, UVModule::kMaxSheetTiles);
+  EXPECT_EQ(uv.tilesY, 1);
+  uv.tilesX = uv.tilesY = 4;
   uv.cycles = 1.0f;
   uv.frameOverTime.SetScalar(0.5f);
   ParticleSystemParticles ps = OneParticle(Vector3f(0, 0, 0), Vector3f(0, 0, 0));

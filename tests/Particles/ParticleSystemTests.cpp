@@ -5,6 +5,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Input/InputTestSupport.h"
 #include "Support/GlobalStateGuard.h"
+#include "Support/LogCapture.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -120,6 +121,34 @@ TEST_F(ParticleSystemTest, ABurstIsCutAtTheMaximumAndTheRestIsDropped)
   EXPECT_EQ(s->GetParticleCount(), 10);
   EXPECT_EQ(s->GetState().emitRequests, 0);
   s->Clear();
+}
+
+TEST_F(ParticleSystemTest, HugeRatesAndLimitsAreCappedPerStepAndPerSystemAndSaidOnce)
+{
+  const size_t perStep = ParticleSystem::kMaxSpawnPerStep, most = ParticleSystem::kMaxParticlesPerSystem;
+  const struct { float rate; int maxParticles; size_t first, tenth; } cases[] = {
+      {1e9f, 10000000, perStep, most}, {3e38f, 2147483647, perStep, most}, {1e9f, 30000, perStep, 30000}, {77.0f, 2147483647, 1, 15}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.rate);
+    LogCapture log;
+    ParticleSystem* s = MakeSystem();
+    s->m_Initial.maxNumParticles = c.maxParticles;
+    s->m_Initial.startLifetime.SetScalar(100.0f);
+    s->m_Emission.rate.SetScalar(c.rate);
+    s->m_Emission.m_BurstCount = 0;
+    Activate(s);
+    Frame(s, 0.02f);
+    EXPECT_EQ(size_t(s->GetParticleCount()), c.first);
+    Frames({s}, 0.02f, 9);
+    EXPECT_EQ(size_t(s->GetParticleCount()), c.tenth);
+    EXPECT_EQ(log.Count("asks for more particles"), c.first == perStep ? 1u : 0u) << log.Text();
+    // A script's Emit of the int's most on top stays an int.
+    s->Emit(2147483647);
+    s->Emit(2147483647);
+    EXPECT_EQ(s->GetState().emitRequests, 2147483647);
+    s->Clear();
+  }
 }
 
 TEST_F(ParticleSystemTest, UnseededSystemsTakeTheCountersInTurn)

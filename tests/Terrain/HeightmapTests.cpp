@@ -63,7 +63,12 @@ TEST_F(HeightmapTest, AResolutionPastTheSampleCountsRangeIsRefusedAndTheMapKept)
 
 TEST_F(HeightmapTest, SetHeightsStoresRoundedSamplesClampedToTheValidRange)
 {
-  const struct { float height; int stored; } cases[] = {{1.0f, 32766}, {1.5f, 32766}, {-0.2f, 0}, {0.5f, 16383}, {0.25f, 8192}};
+  // Values past the int's range and non-finite ones too: 32767 or more becomes 32766,
+  // negative 0, and NaN is no height (0).
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct { float height; int stored; } cases[] = {{1.0f, 32766},  {1.5f, 32766}, {-0.2f, 0}, {0.5f, 16383}, {0.25f, 8192},
+                                                         {1e6f, 32766},  {3e38f, 32766}, {inf, 32766}, {-1e30f, 0},  {-inf, 0},
+                                                         {0.75f, 24575}, {nan, 0}};
   for (const auto& c : cases)
   {
     Map().SetHeights(3, 4, 1, 1, &c.height, false);
