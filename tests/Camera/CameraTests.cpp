@@ -365,7 +365,7 @@ TEST_F(CameraFixture, HDRCameraIsWarnedWhereItsBuffersCannotBeMade)
   QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
   quality->Reset();
   auto qualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, quality);
-  const bool saved = gGraphicsCaps.supportsRenderTextureFormat[2];
+  const GraphicsCaps savedCaps = gGraphicsCaps;
   const char* kAntiAliasing = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.";
   const char* kFormat = "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
   struct Case
@@ -373,26 +373,33 @@ TEST_F(CameraFixture, HDRCameraIsWarnedWhereItsBuffersCannotBeMade)
     bool hdr;
     int antiAliasing;
     int path;
+    bool deferredRuns;  // the device has what the light pre-pass needs
     bool halfFloat;
     bool antiAliasingWarning;
     bool formatWarning;
   };
   const Case cases[] = {
-    {true, 4, 1, true, true, false},  {true, 4, 2, true, false, false}, {true, 0, 1, true, false, false},
-    {true, 0, 1, false, false, true}, {true, 2, 1, false, true, true},  {false, 4, 1, false, false, false},
+    {true, 4, 1, true, true, true, false},   {true, 4, 2, true, true, false, false},  {true, 0, 1, true, true, false, false},
+    {true, 0, 1, true, false, false, true},  {true, 2, 1, true, false, true, true},   {false, 4, 1, true, false, false, false},
+    // A deferred camera that falls back to forward draws forward with anti-aliasing.
+    {true, 4, 2, false, true, true, false},
   };
   for (const Case& c : cases)
   {
+    gGraphicsCaps = savedCaps;
+    gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[1] = gGraphicsCaps.hasRenderTargetStencil = true;
+    gGraphicsCaps.hasTwoSidedStencil = c.deferredRuns;
     camera->SetHDR(c.hdr);
     camera->SetRenderingPath(c.path);
     quality->GetLevels()[size_t(quality->GetCurrentIndex())].antiAliasing = c.antiAliasing;
     gGraphicsCaps.supportsRenderTextureFormat[2] = c.halfFloat;
     LogCapture log;
     camera->Awake(kAwakeNoReason);
-    EXPECT_EQ(log.Count(kAntiAliasing), c.antiAliasingWarning ? 1u : 0u) << c.hdr << " aa " << c.antiAliasing << " path " << c.path;
+    EXPECT_EQ(log.Count(kAntiAliasing), c.antiAliasingWarning ? 1u : 0u) << c.hdr << " aa " << c.antiAliasing << " path " << c.path << " deferred " << c.deferredRuns;
     EXPECT_EQ(log.Count(kFormat), c.formatWarning ? 1u : 0u) << c.hdr << " half " << c.halfFloat;
   }
-  gGraphicsCaps.supportsRenderTextureFormat[2] = saved;
+  gGraphicsCaps = savedCaps;
   qualitySlot.reset();
   DeleteObject(quality);
 }

@@ -304,6 +304,14 @@ public static class GraphicsProbe
         return texture.GetPixel(0, 0).ToString();
     }
 
+    static string NativeIDOfANonPowerOfTwoTexture(GameObject target)
+    {
+        Texture2D texture = new Texture2D(100, 60, 5, false);
+        texture.name = "Uneven";
+        texture.Apply();
+        return texture.GetNativeTextureID().ToString();
+    }
+
     static string BadTextureSize(GameObject target)
     {
         new Texture2D(-4, 4, 5, false);
