@@ -1,4 +1,9 @@
 #include "CameraTestSupport.h"
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "GfxDevice/GfxDeviceTestSupport.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -8,6 +13,7 @@
 #include "Runtime/Camera/Lighting/Skybox.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -425,4 +431,48 @@ TEST_F(CameraFixture, OldClearFlagsKeepTheSkyboxWhereThereIsOneToShow)
   }
   DeleteObject(sky);
   DeleteObject(settings);
+}
+
+namespace
+{
+// The order in which a camera's render sets the sRGB write and clears.
+class ClearOrderDevice : public NullGfxDevice
+{
+public:
+  void SetSRGBWrite(bool enable) override
+  {
+    events.push_back(enable ? "srgb on" : "srgb off");
+    NullGfxDevice::SetSRGBWrite(enable);
+  }
+  void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override
+  {
+    events.push_back("clear");
+    NullGfxDevice::Clear(clearFlags, color, depth, stencil);
+  }
+  std::vector<std::string> events;
+};
+}
+
+// The clear writes in the back buffer's colour space: with sRGB writes in linear space
+// (and none in gamma space), turned off again before the scene is drawn.
+TEST_F(CameraFixture, TheClearWritesInTheTargetsColourSpace)
+{
+  ScopedCurrentDevice<ClearOrderDevice> device;
+  Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+  camera->SetClearFlags(2);
+  const int saved = GetActiveColorSpace();
+  for (int space : {1, 0})
+  {
+    SetActiveColorSpace(space);
+    device.device().events.clear();
+    camera->Render(0, nullptr, "");
+    const std::vector<std::string>& events = device.device().events;
+    auto clear = std::find(events.begin(), events.end(), "clear");
+    ASSERT_NE(clear, events.end()) << "space " << space;
+    ASSERT_NE(clear, events.begin()) << "space " << space;
+    EXPECT_EQ(*(clear - 1), space == 1 ? "srgb on" : "srgb off") << "space " << space;
+    ASSERT_NE(clear + 1, events.end()) << "space " << space;
+    EXPECT_EQ(*(clear + 1), "srgb off") << "space " << space;
+  }
+  SetActiveColorSpace(saved);
 }

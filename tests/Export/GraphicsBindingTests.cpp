@@ -12,6 +12,8 @@
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
@@ -285,4 +287,20 @@ TEST_F(GraphicsBindingTest, TheNativeIDOfAnUnevenTextureIsTheOneMaterialsBind)
   ASSERT_TRUE(texture->HasPaddedTwin());
   EXPECT_NE(texture->GetUnscaledTextureID(), texture->GetPaddedTextureID());
   EXPECT_EQ(id, std::to_string(int(texture->GetUnscaledTextureID())));
+}
+
+// A script's SetupCurrent publishes the camera's shader values as a camera render does.
+TEST_F(GraphicsBindingTest, SetupCurrentPublishesTheCamerasShaderValues)
+{
+  int index = -1;
+  ASSERT_TRUE(FindBuiltinVectorParam("_WorldSpaceCameraPos", &index));
+  BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+  values.SetVectorParam(index, Vector4f(0, 0, 0, 0));
+  EXPECT_EQ(Probe("SetupCurrentEye", eye), "eye");
+  const Vector3f position = eye->QueryComponent<Transform>()->GetPosition();
+  const Vector4f& published = values.GetVectorParam(index);
+  EXPECT_FLOAT_EQ(published.x, position.x);
+  EXPECT_FLOAT_EQ(published.y, position.y);
+  EXPECT_FLOAT_EQ(published.z, position.z);
+  EXPECT_NE(position, Vector3f(0, 0, 0)) << "the fixture's eye stands away from the origin";
 }

@@ -123,6 +123,12 @@ public static class GraphicsProbe
         return main == null ? "null" : main.gameObject.name + " " + Camera.allCameras.Length;
     }
 
+    static string SetupCurrentEye(GameObject target)
+    {
+        Camera.SetupCurrent(target.camera);
+        return Name(Camera.current);
+    }
+
     static string SetupCurrentNull(GameObject target)
     {
         Camera.SetupCurrent(target.camera);
