@@ -12,6 +12,7 @@
 #include <ogg/ogg.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace
 {
@@ -459,15 +460,22 @@ namespace
 class MovieSoundSourceTest : public AudioComponentTest
 {
 protected:
+  // The classes start before the device, so that no built-in textures are made for it.
+  void SetUp() override
+  {
+    AudioComponentTest::SetUp();
+    m_Device = std::make_unique<ScopedCurrentDevice<VideoRecordingDevice>>();
+  }
   void TearDown() override
   {
     for (Object* object : made)
       DeleteObject(object);
     made.clear();
+    m_Device.reset();
     AudioComponentTest::TearDown();
   }
   ManualMovieClock clock;
-  ScopedCurrentDevice<VideoRecordingDevice> m_Device;
+  std::unique_ptr<ScopedCurrentDevice<VideoRecordingDevice>> m_Device;
   std::vector<Object*> made;
 };
 }

@@ -18,6 +18,19 @@ struct Pixel
   int r, g, b, a;
 };
 
+// Stage 0: the texel times the vertex colour; stage 1: that plus the constant (0.19, 0.1, 0.1).
+void ModulateThenAddConstant(TexEnvBinding stages[2])
+{
+  stages[0].colorCombiner = (1u << 24) | (1u << 16) | (1u << 8) | 3u;   // texture times primary
+  stages[0].alphaCombiner = (1u << 24) | (3u << 16) | 3u;                // primary
+  stages[1].colorCombiner = (1u << 24) | (2u << 8) | 2u;                 // previous plus constant
+  stages[1].alphaCombiner = 1u << 24;                                    // previous
+  const float constant[4] = {0.19f, 0.1f, 0.1f, 0.0f};
+  for (int i = 0; i < 4; ++i)
+    stages[1].constantColor.components[i].SetLiteral(constant[i]);
+  stages[1].hasConstantColor = true;
+}
+
 class FixedFunctionPixelsD3D9 : public D3D9BackEndTest
 {
 protected:
@@ -173,14 +186,7 @@ TEST_F(FixedFunctionPixelsD3D9, ModulateThenAddConstantBothWays)
   device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
   device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
   TexEnvBinding stages[2];
-  stages[0].colorCombiner = (1u << 24) | (1u << 16) | (1u << 8) | 3u;   // texture times primary
-  stages[0].alphaCombiner = (1u << 24) | (3u << 16) | 3u;                // primary
-  stages[1].colorCombiner = (1u << 24) | (2u << 8) | 2u;                 // previous plus constant
-  stages[1].alphaCombiner = 1u << 24;                                    // previous
-  const float constant[4] = {0.19f, 0.1f, 0.1f, 0.0f};
-  for (int i = 0; i < 4; ++i)
-    stages[1].constantColor.components[i].SetLiteral(constant[i]);
-  stages[1].hasConstantColor = true;
+  ModulateThenAddConstant(stages);
   for (bool pixelShader : {true, false})
   {
     gGraphicsCaps.d3d.hasPixelShader11 = pixelShader;
@@ -230,14 +236,7 @@ TEST_F(FixedFunctionPixelsD3D9, ImmediateVertexColoursReachTheCombiners)
   device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
   device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
   TexEnvBinding stages[2];
-  stages[0].colorCombiner = (1u << 24) | (1u << 16) | (1u << 8) | 3u;   // texture times primary
-  stages[0].alphaCombiner = (1u << 24) | (3u << 16) | 3u;                // primary
-  stages[1].colorCombiner = (1u << 24) | (2u << 8) | 2u;                 // previous plus constant
-  stages[1].alphaCombiner = 1u << 24;                                    // previous
-  const float constant[4] = {0.19f, 0.1f, 0.1f, 0.0f};
-  for (int i = 0; i < 4; ++i)
-    stages[1].constantColor.components[i].SetLiteral(constant[i]);
-  stages[1].hasConstantColor = true;
+  ModulateThenAddConstant(stages);
   for (bool generated : {true, false})
     for (bool pixelShader : {true, false})
     {
