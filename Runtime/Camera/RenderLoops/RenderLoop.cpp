@@ -538,11 +538,6 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
     RunLightPrePass();
   else
     RunForward(m_Opaque, true);
-  // A deferred camera's depth textures hold the pre-pass objects only: the ones drawn
-  // forward are added to them. Its own depth texture covers every visible object already.
-  RenderTexture* depth = path == 2 ? m_Camera.GetDepthTexture() : nullptr;
-  RenderTexture* depthNormals = path == 2 ? m_LightPrePass->GetDepthNormals() : nullptr;
-  m_Camera.RenderListIntoDepthTextures(depth, depthNormals, m_Leftovers, true, true);
   const bool linear = GetActiveColorSpace() == 1;
   GetGfxDevice().SetSRGBWrite(linear);
   m_Camera.RenderSkybox();
@@ -554,7 +549,6 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
     RunVertexLit(m_Transparent, false);
   else
     RunForward(m_Transparent, false);
-  m_Camera.RenderListIntoDepthTextures(depth, depthNormals, m_Transparent, true, false);
   if (path == 2)
     m_ScreenTarget->End(m_Camera);
   if (lights != nullptr)
