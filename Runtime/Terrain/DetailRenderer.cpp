@@ -121,7 +121,11 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
   Transform* transform = camera != nullptr ? ComponentTransform(camera) : nullptr;
   if (transform == nullptr)
     return;
-  const Vector3f up = transform->TransformDirection(transform->InverseTransformDirection(Vector3f(0, 1, 0)));
+  // World up without its part along the view: billboards lean toward a camera that looks
+  // down or up.
+  Vector3f local = transform->InverseTransformDirection(Vector3f(0, 1, 0));
+  local.z = 0;
+  const Vector3f up = transform->TransformDirection(NormalizeOrZero(local));
   const Vector3f back = transform->TransformDirection(Vector3f(0, 0, -1));
   Render(camera, transform->GetPosition(), camera->GetWorldToClipMatrix(), up, back, viewDistance, layer, density);
 }
@@ -179,9 +183,7 @@ void DetailRenderer::Render(Camera* camera, const Vector3f& cameraPosition, cons
       }
     }
 
-  Vector3f up = cameraUp;
-  up.z = 0;
-  up = NormalizeOrZero(up);
+  const Vector3f up = NormalizeOrZero(cameraUp);
   const Vector3f right = NormalizeOrZero(Cross(cameraBack, up));
   Matrix4x4f matrix = Matrix4x4f::Identity();
   matrix.SetPosition(m_Position);
