@@ -103,6 +103,14 @@ protected:
     return ReadPixels(kSize, kSize);
   }
   static const uint8_t* At(const std::vector<uint8_t>& p, int x, int y) { return PixelAt(p, kSize, x, y); }
+  // The camera above the near edge looking across the terrain, far enough for all of it.
+  void LookAcross(const Vector3f& eye, const Vector3f& look)
+  {
+    Transform* t = TransformOf(m_Scene->camera->GetGameObjectPtr());
+    t->SetPosition(eye);
+    t->SetRotation(LookRotation(look));
+    m_Scene->camera->SetFar(1000);
+  }
 
   std::unique_ptr<LitScene> m_Scene;
   std::unique_ptr<TerrainShaderMapper> m_ShaderMap;
@@ -150,10 +158,7 @@ TEST_F(TerrainPictureGL, ATerrainColliderIsDrawnByTheCamerasCullWithoutATerrainS
 {
   if (!GLSceneStarted())
     return;
-  Transform* eye = TransformOf(m_Scene->camera->GetGameObjectPtr());
-  eye->SetPosition(Vector3f(0, 20, -40));
-  eye->SetRotation(LookRotation(Vector3f(0, -0.35f, 1)));
-  m_Scene->camera->SetFar(1000);
+  LookAcross(Vector3f(0, 20, -40), Vector3f(0, -0.35f, 1));
   m_Scene->RenderFrame();
   const std::vector<uint8_t> empty = ReadPixels(kSize, kSize);
   GameObject* go = MakeTransformObject("Terrain");
@@ -208,10 +213,7 @@ TEST_F(TerrainPictureGL, TheDrivenTerrainFollowsHeightAndResolutionEditsAndOutli
 {
   if (!GLSceneStarted())
     return;
-  Transform* eye = TransformOf(m_Scene->camera->GetGameObjectPtr());
-  eye->SetPosition(Vector3f(0, 20, -40));
-  eye->SetRotation(LookRotation(Vector3f(0, -0.35f, 1)));
-  m_Scene->camera->SetFar(1000);
+  LookAcross(Vector3f(0, 20, -40), Vector3f(0, -0.35f, 1));
   GameObject* go = MakeTransformObject("Terrain");
   TransformOf(go)->SetPosition(Vector3f(-100, -6, -20));
   TerrainCollider* collider = AddTestComponent<TerrainCollider>(*go);
@@ -281,10 +283,7 @@ TEST_F(TerrainPictureGL, TouchingDrivenTerrainsAreNeighboursAndTheirBorderLeaves
 {
   if (!GLSceneStarted())
     return;
-  Transform* eye = TransformOf(m_Scene->camera->GetGameObjectPtr());
-  eye->SetPosition(Vector3f(0, 3, 5));
-  eye->SetRotation(LookRotation(Vector3f(0, -0.2f, 1)));
-  m_Scene->camera->SetFar(1000);
+  LookAcross(Vector3f(0, 3, 5), Vector3f(0, -0.2f, 1));
   const Vector3f size(64, 10, 64);
   const Vector3f places[] = {Vector3f(-64, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 64), Vector3f(300, 0, 0)};
   std::vector<TerrainData*> datas;
