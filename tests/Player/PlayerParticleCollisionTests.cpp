@@ -29,7 +29,7 @@ TEST_F(PlayerRunTest, CollisionHandlersThatEmitClearDeactivateAndDestroyLeaveThe
   }
   game += "object Reporter\n  scripts = SparkReporter\n  SparkReporter.emitters = ref[] " + names + "\n";
   std::filesystem::path data = MakeDataFolder(game);
-  ASSERT_EQ(Run({"-batchmode"}, 60.0 * SlowBuildFactor()), 0) << Output() << Errors();
+  ASSERT_EQ(Run({"-batchmode"}, 60.0 * SlowBuildFactor()), 0) << Output() << Errors() << ReadText(data / "output_log.txt");
   std::string log = ReadText(data / "output_log.txt");
   for (const char* line : {"SparkHandler: Emitting hit Ground, emit", "SparkHandler: Clearing hit Ground, clear",
                            "SparkHandler: Deactivating hit Ground, deactivateNext", "SparkHandler: Destroying hit Ground, destroyNext",
