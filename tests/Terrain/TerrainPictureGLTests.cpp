@@ -214,6 +214,11 @@ TEST_F(TerrainPictureGL, TheDrivenTerrainFollowsHeightAndResolutionEditsAndOutli
   if (!GLSceneStarted())
     return;
   LookAcross(Vector3f(0, 20, -40), Vector3f(0, -0.35f, 1));
+  // The scene's physics, for the collider's ray.
+  PhysicsManager* physics = static_cast<PhysicsManager*>(CreateObjectOfClass(ClassID::PhysicsManager, 0, kMemBaseObject, kCreateObjectDefault));
+  physics->Reset();
+  auto physicsSlot = std::make_unique<ScopedManagerSlot>(kPhysicsManager, physics);
+  physics->Awake(kAwakeNoReason);
   GameObject* go = MakeTransformObject("Terrain");
   TransformOf(go)->SetPosition(Vector3f(-100, -6, -20));
   TerrainCollider* collider = AddTestComponent<TerrainCollider>(*go);
@@ -226,7 +231,7 @@ TEST_F(TerrainPictureGL, TheDrivenTerrainFollowsHeightAndResolutionEditsAndOutli
   const std::vector<float> block(33 * 33, 1.0f);
   m_Data->GetHeightmap().SetHeights(112, 64, 33, 33, block.data(), false);
   RaycastHit hit;
-  ASSERT_TRUE(GetPhysicsManager().Raycast(Ray(Vector3f(0, 50, 42), Vector3f(0, -1, 0)), 100, hit, -1));
+  ASSERT_TRUE(physics->Raycast(Ray(Vector3f(0, 50, 42), Vector3f(0, -1, 0)), 100, hit, -1));
   EXPECT_NEAR(hit.point.y, 6.0f, 0.05f) << "the collider has the block";
   m_Scene->RenderFrame();
   const std::vector<uint8_t> after = ReadPixels(kSize, kSize);
@@ -275,6 +280,8 @@ TEST_F(TerrainPictureGL, TheDrivenTerrainFollowsHeightAndResolutionEditsAndOutli
   EXPECT_GT(At(shapeless, 25, 30)[1], At(shapeless, 25, 30)[2] + 40) << "the ground is still there";
   DestroyHierarchy(go);
   m_Scene->RenderFrame();
+  physicsSlot.reset();
+  DeleteObject(physics);
 }
 
 // Terrains of one size side by side are linked as neighbours, so their patches stitch
