@@ -36,6 +36,13 @@ Vector3f NormalizeOrZero(const Vector3f& v)
 }
 }
 
+// Destroyed at exit; every renderer is gone by then.
+NodePool& GetDetailNodePool()
+{
+  static NodePool pool;
+  return pool;
+}
+
 DetailRenderer::DetailRenderer(int terrainDataID, const Vector3f& position, int lightmapIndex)
   : m_TerrainData(terrainDataID), m_TerrainSize(0, 0, 0), m_LightmapIndex(lightmapIndex), m_Position(position), m_RenderCount(0),
     m_WavePhase(0), m_QueuedCount(0)
@@ -107,8 +114,8 @@ PatchMeshEntry& DetailRenderer::GetPatchMesh(int px, int py, int mode, float den
   {
     entry.mesh = details.BuildMesh(px, py, m_TerrainSize, mode, density);
     entry.meshID = InstanceIDOf(entry.mesh);
-    entry.px = px;
-    entry.py = py;
+    entry.px = int16_t(px);
+    entry.py = int16_t(py);
     entry.built = true;
     entry.empty = entry.mesh == nullptr;
   }

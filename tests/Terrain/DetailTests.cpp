@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Shaders/ShaderMaterialTestSupport.h"
 #include "Support/LogCapture.h"
 #include "Terrain/TerrainTestSupport.h"
@@ -249,6 +250,21 @@ TEST_F(DetailRendererTest, PatchesOutOfRangeDrawOnceMoreThenLoseTheirMeshes)
   Render(renderer, Vector3f(60, 0, 60), 4);
   EXPECT_EQ(renderer.GetCache(2).count(0), 0u);
   EXPECT_EQ(renderer.GetRenderCount(), 2);
+}
+
+// The caches' nodes come from their own pool of 64-byte items, not the general heap.
+TEST_F(DetailRendererTest, TheCacheNodesComeFromAPoolOfSixtyFourByteItems)
+{
+  OneQuadPrototype(2);
+  Details().SetDetailResolution(64, 8);
+  Fill(1);
+  DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0), -1);
+  Render(renderer, Vector3f(4, 0, 4), 4);
+  ASSERT_GT(renderer.GetCache(2).size(), 0u);
+  MemoryPool* pool = GetDetailNodePool().Get(64);
+  ASSERT_NE(pool, nullptr) << "a pool of another item size";
+  EXPECT_GE(pool->GetBlockCount(), 1u);
+  EXPECT_EQ(pool->GetBlockSize(), 32768);
 }
 
 TEST_F(DetailRendererTest, ATerrainWithoutDetailResolutionOnlyAdvancesTheCount)
