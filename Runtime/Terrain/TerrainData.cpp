@@ -49,6 +49,11 @@ void TerrainData::Awake(AwakeReason reason)
 {
   Super::Awake(reason);
   m_SplatDatabase.Init(reason);
+  m_DetailDatabase.SetPrototypesDirty();
+  if ((reason & kAwakeDidLoad) != 0)
+    m_DetailDatabase.RefreshPrototypesIfDirty();
+  // Loaded data has stored prototypes only: the renderers need the run-time ones.
+  m_TreeDatabase.RefreshPrototypes();
   NotifyUsers(kTerrainPrototypesChanged);
   m_Heightmap.Awake();
   if ((reason & kAwakeDidLoad) != 0 && m_SplatDatabase.GetBasemap() != nullptr)

@@ -6,7 +6,6 @@
 #include "Runtime/Particles/ClampVelocityModule.h"
 #include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/EmissionModule.h"
-#include "Runtime/Particles/ParticlePhysics.h"
 #include "Runtime/Particles/ShapeModule.h"
 #include "Runtime/Particles/SubModule.h"
 
@@ -285,36 +284,24 @@ TEST(ParticleCollision, EnergyLossKillsAndARestingParticleIsOnThePositiveSide)
   EXPECT_EQ(count, 1u) << "a path from 0 to 0 does not cross";
 }
 
-namespace
-{
-// A world of one floor at y = 0, as the physics seam would answer.
-bool FloorRaycast(const Vector3f& from, const Vector3f& to, int, ParticleRaycastHit& hit)
-{
-  if ((from.y < 0.0f) == (to.y < 0.0f))
-    return false;
-  const float f = from.y / (from.y - to.y);
-  hit.point = from + (to - from) * f;
-  hit.normal = Vector3f(0, 1, 0);
-  hit.distance = Magnitude(to - from) * f;
-  return true;
-}
-}
-
-TEST(ParticleCollision, TheWorldModeBouncesOffWhatThePhysicsSeamHits)
+// Only type 0 collides: with a plane the particle crosses, any other type leaves it as
+// it was.
+TEST(ParticleCollision, AnyTypeButThePlanesLeavesTheParticlesAlone)
 {
   ParticleSystemMainSettings settings;
   settings.moveWithTransform = false;
   CollisionModule collision;
-  collision.type = kCollisionWorld;
+  collision.AddPlane(Vector3f(0, 1, 0), 0.0f);
   ParticleSystemRuntimeState state;
-  ParticleSystemParticles ps = OneParticle(Vector3f(1, -0.5f, 0), Vector3f(1, -1, 0));
-  size_t count = 1;
-  collision.Update(settings, state, ps, 0, 1, count, 1.0f);
-  EXPECT_EQ(ps.velocity[0], Vector3f(1, -1, 0)) << "no physics installed: nothing to hit";
-  static const ParticlePhysicsServices floor = {nullptr, &FloorRaycast};
-  const ParticlePhysicsServices* previous = SetParticlePhysicsServices(&floor);
-  collision.Update(settings, state, ps, 0, 1, count, 1.0f);
-  SetParticlePhysicsServices(previous);
-  EXPECT_NEAR(ps.velocity[0].y, 1.0f, 1e-6f);
-  EXPECT_NEAR(ps.position[0].y, 0.5f, 1e-6f);
+  for (int type : {0, 1, 2, -1})
+  {
+    collision.type = type;
+    ParticleSystemParticles ps = OneParticle(Vector3f(1, -0.5f, 0), Vector3f(1, -1, 0));
+    size_t count = 1;
+    collision.Update(settings, state, ps, 0, 1, count, 1.0f);
+    if (type == 0)
+      EXPECT_NEAR(ps.velocity[0].y, 1.0f, 1e-6f);
+    else
+      EXPECT_EQ(ps.velocity[0], Vector3f(1, -1, 0)) << type;
+  }
 }

@@ -174,8 +174,9 @@ TEST_F(HeightmapTest, UsersHearEachEditWithItsFlagAndTheDestructionFirst)
   Map().SetHeights(1, 1, 1, 1, &h, true);
   Map().SetSize(Vector3f(64, 20, 64));
   data->GetTreeDatabase().SetInstances(std::vector<TreeInstance>(1));
+  // The awake step refreshes the tree prototypes (8), then tells the users itself (8).
   data->Awake(kAwakeInstantiateOrCreate);
-  EXPECT_EQ(user->flags, (std::vector<int>{1, 4, 1, 2, 8}));
+  EXPECT_EQ(user->flags, (std::vector<int>{1, 4, 1, 2, 8, 8}));
   EXPECT_EQ(second->flags, user->flags);
   EXPECT_EQ(data->RemoveUser(second->GetGameObjectPtr()), 1);
   EXPECT_EQ(data->RemoveUser(second->GetGameObjectPtr()), 0);

@@ -356,6 +356,23 @@ void Renderer::UpdateTransformInfo()
   }
 }
 
+void Renderer::UpdateTransformInfoFromWorldBounds(const AABB& world)
+{
+  TransformInfo& info = m_TransformInfo;
+  Transform* t = GetRenderTransform();
+  info.invScale = 1.0f;
+  info.worldAABB = world;
+  if (t == nullptr)
+  {
+    info.worldMatrix.ResetToIdentity();
+    info.transformType = kNoScaleTransform;
+    info.localAABB = world;
+    return;
+  }
+  info.transformType = t->GetLocalToWorldAndScaleFlags(info.worldMatrix);
+  world.InverseTransformByTR(t->GetPosition(), t->GetRotation(), info.localAABB);
+}
+
 void Renderer::BecameVisible()
 {
   m_IsVisibleInScene = true;

@@ -36,6 +36,9 @@ public:
 
   // What a derived renderer supplies: its local bounds into the TransformInfo.
   virtual void UpdateLocalAABB() {}
+  // For a renderer whose box is already in world space and ignores the scale (particles,
+  // trails): the cached world matrix as usual, the world box as given, the local box from it.
+  void UpdateTransformInfoFromWorldBounds(const AABB& world);
   // The pending update; an override must end with Renderer::UpdateSceneRegistration.
   virtual void UpdateSceneRegistration();
 
