@@ -40,6 +40,9 @@ namespace
   // Sub-steps of one frame at the most: a playback speed or a fast-forward far beyond the
   // frame would otherwise step for hours; the time past them is dropped.
   constexpr int64_t kMaxSubStepsPerFrame = 10000;
+  // And at most this many particle updates a frame (sub-steps x particles): a full
+  // system at a huge playback speed would otherwise take seconds a frame.
+  constexpr int64_t kMaxParticleStepsPerFrame = 4000000;
 
   float FixedStepLength()
   {
@@ -415,7 +418,9 @@ void ParticleSystem::RunSubSteps(float h)
     const float steps = s.accumulatedTime / h;
     s.subStepsMinusOne = steps < 2147483647.0f ? int(steps) - 1 : 2147483646;
     // Counted as well: far beyond h a subtraction may leave the time unchanged.
-    const int64_t limit = std::min(int64_t(s.subStepsMinusOne) + 2, kMaxSubStepsPerFrame);
+    const int64_t particles = std::max<int64_t>(int64_t(m_Particles.array_size()), 1);
+    const int64_t limit = std::min({int64_t(s.subStepsMinusOne) + 2, kMaxSubStepsPerFrame,
+                                    std::max<int64_t>(kMaxParticleStepsPerFrame / particles, 1)});
     for (int64_t k = 0; s.accumulatedTime >= h && k < limit; ++k)
     {
       const float t0 = s.time;

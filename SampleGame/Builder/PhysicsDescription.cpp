@@ -10,7 +10,7 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
-#include "Runtime/Particles/WorldParticleCollider.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 
 bool IsPhysicsObjectField(const std::string& key)
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Dynamics/HingeJoint.h"
-#include "Runtime/Particles/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 

@@ -6,8 +6,8 @@
 #include "Camera/RenderLoops/LitSceneGLSupport.h"
 #include "Camera/RenderLoops/LitSceneSupport.h"
 #include "Particles/ParticleTestSupport.h"
-#include "Runtime/Particles/EllipsoidParticleEmitter.h"
-#include "Runtime/Particles/ParticleRenderer.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleRenderer.h"
 
 namespace
 {

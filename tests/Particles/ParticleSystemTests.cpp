@@ -151,6 +151,30 @@ TEST_F(ParticleSystemTest, HugeRatesAndLimitsAreCappedPerStepAndPerSystemAndSaid
   }
 }
 
+// A full system at a huge playback speed: the frame stops at a bounded number of
+// particle updates (sub-steps x particles) instead of stepping for seconds.
+TEST_F(ParticleSystemTest, AFullSystemAtAHugePlaybackSpeedTakesABoundedFrame)
+{
+  ParticleSystem* s = MakeSystem();
+  s->m_Initial.maxNumParticles = 2147483647;
+  s->m_Initial.startLifetime.SetScalar(1e6f);
+  s->m_Emission.rate.SetScalar(1e9f);
+  s->m_Emission.m_BurstCount = 0;
+  s->GetSettings().looping = false;
+  s->GetSettings().lengthInSec = 1e6f;
+  Activate(s);
+  Frames({s}, 0.02f, 6);
+  ASSERT_EQ(size_t(s->GetParticleCount()), size_t(ParticleSystem::kMaxParticlesPerSystem));
+  const float before = s->GetState().time;
+  s->GetSettings().speed = 1e6f;
+  Frame(s, 0.02f);
+  const float advanced = s->GetState().time - before;
+  EXPECT_GT(advanced, 0.0f);
+  // 4,000,000 updates over 100,000 particles: 40 sub-steps of at most 0.03 s.
+  EXPECT_LE(advanced, 40 * 0.03f + 0.001f);
+  s->Clear();
+}
+
 TEST_F(ParticleSystemTest, UnseededSystemsTakeTheCountersInTurn)
 {
   ParticleSystem* a = MakeSystem("a");

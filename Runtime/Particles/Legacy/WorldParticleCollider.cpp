@@ -7,7 +7,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Particles/ParticleEmitter.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
