@@ -168,6 +168,14 @@ AnimationState* Animation::GetState(const EngineString& name)
   return nullptr;
 }
 
+AnimationState* Animation::FindStateBySerial(std::uint32_t serial) const
+{
+  for (AnimationState* state : m_States)
+    if (state->GetSerial() == serial)
+      return state;
+  return nullptr;
+}
+
 AnimationState* Animation::GetStateAtIndex(int index)
 {
   BuildAnimationStates();

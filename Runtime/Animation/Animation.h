@@ -8,6 +8,7 @@
 // the user's box. Main thread only.
 
 #include "Runtime/Camera/Culling/BoundsCulledNode.h"
+#include <cstdint>
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -107,6 +108,8 @@ public:
   AnimationState* GetState(const EngineString& name);
   AnimationState* GetStateAtIndex(int index);
   int GetStateCount();
+  // Null when no state of this component has the serial (AnimationState::GetSerial).
+  AnimationState* FindStateBySerial(std::uint32_t serial) const;
   void SyncLayer(int layer);
 
   void CrossFadeState(AnimationState& state, float fadeLength, int mode, bool clearQueuedAnimations);

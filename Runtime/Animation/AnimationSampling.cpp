@@ -4,6 +4,7 @@
 #include <cmath>
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationScratch.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
@@ -135,19 +136,32 @@ void Animation::UpdateAnimation(double globalTime)
 {
   for (int layer : m_SyncedLayers)
     ApplyLayerSync(layer);
+  const int selfID = GetInstanceID();
   bool needsSampling = false;
-  std::vector<AnimationState*> stopped;
+  // States are held by serial: an event's function may destroy them, or this component.
+  const size_t stoppedCapacity = m_States.size();
+  AnimationScratch<std::uint32_t> stopped(stoppedCapacity);
+  size_t stoppedCount = 0;
   for (size_t i = 0; i < m_States.size();)
   {
     AnimationState* state = m_States[i];
     if (state->GetEnabled())
     {
+      const std::uint32_t serial = state->GetSerial();
       const bool didStop = state->UpdateAnimation(globalTime, *this);
-      // An event's function may have changed the list.
-      if (i >= m_States.size() || m_States[i] != state)
-        continue;
-      if (didStop && !state->IsToBeDeleted())
-        stopped.push_back(state);
+      if (!IsStillAlive(selfID, this))
+        return;
+      if (i >= m_States.size() || m_States[i] != state || state->GetSerial() != serial)
+      {
+        // The list changed: go on from where the state is now, or from this index
+        // (which holds the next one) when it is gone.
+        state = FindStateBySerial(serial);
+        if (state == nullptr)
+          continue;
+        i = size_t(std::find(m_States.begin(), m_States.end(), state) - m_States.begin());
+      }
+      if (didStop && !state->IsToBeDeleted() && stoppedCount < stoppedCapacity)
+        stopped[stoppedCount++] = serial;
     }
     if (state->ShouldUse())
       needsSampling = true;
@@ -155,7 +169,6 @@ void Animation::UpdateAnimation(double globalTime)
     state->ClearDirtyMask();
     if (state->IsToBeDeleted())
     {
-      stopped.erase(std::remove(stopped.begin(), stopped.end(), state), stopped.end());
       DestroyStateAt(i);
       m_DirtyMask |= kResort;
       continue;
@@ -165,13 +178,22 @@ void Animation::UpdateAnimation(double globalTime)
   bool started = false;
   ProcessQueue(started);
   needsSampling = needsSampling || started;
-  if (!stopped.empty())
-  {
-    for (AnimationState* state : stopped)
+  // The stopped states still here show their last pose once more.
+  size_t finalCount = 0;
+  for (size_t k = 0; k < stoppedCount; ++k)
+    if (AnimationState* state = FindStateBySerial(stopped[k]))
+    {
+      stopped[finalCount++] = stopped[k];
       state->BeginFinalSample();
+    }
+  if (finalCount != 0)
+  {
     SampleInternal();
-    for (AnimationState* state : stopped)
-      state->EndFinalSample();
+    if (!IsStillAlive(selfID, this))
+      return;
+    for (size_t k = 0; k < finalCount; ++k)
+      if (AnimationState* state = FindStateBySerial(stopped[k]))
+        state->EndFinalSample();
   }
   else if (needsSampling)
     SampleInternal();
