@@ -8,6 +8,7 @@
 // the user's box. Main thread only.
 
 #include "Runtime/Camera/Culling/BoundsCulledNode.h"
+#include "Runtime/Camera/Culling/CullingRendererOwner.h"
 #include <cstdint>
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
@@ -54,7 +55,7 @@ struct MaterialBinding
   bool operator==(const MaterialBinding& o) const { return materialIndex == o.materialIndex && renderer == o.renderer; }
 };
 
-class Animation : public Behaviour, public BoundsCulledNode
+class Animation : public Behaviour, public BoundsCulledNode, public CullingRendererOwner
 {
   DECLARE_ENGINE_CLASS(Animation, Behaviour, 111)
   DECLARE_OBJECT_SERIALIZE()
@@ -151,6 +152,10 @@ public:
   int GetCullingLayer() const override;
   int GetCullingInstanceID() const override { return GetInstanceID(); }
   void SetSeenByCameras(bool seen) override;
+  // As its culling renderers tell it.
+  void CullingRendererBecameVisible() override { SetVisible(true); }
+  void CullingRendererBecameInvisible() override { UpdateVisibleFromRenderers(); }
+  void CullingRendererDestroyed(Renderer& renderer) override { RemoveCullingRenderer(&renderer); }
   AABB ComputeClipsBounds();
   void RecomputeClipBounds() { m_ClipBounds = ComputeClipsBounds(); }
   const std::vector<int>& GetCullingRenderers() const { return m_CullingRenderers; }
