@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -95,15 +96,30 @@ namespace
       f(MakeFloatKey(c), static_cast<const void*>(&c.curve), c.curve.GetKeyCount());
   }
 
+  // A script component matches by its script object, or by one of the same script class:
+  // each level file keeps script objects of its own, and a clip may name another's.
   Component* FindComponentByClassOrScript(GameObject& go, int classID, int script)
   {
     if (classID == MonoBehaviour::kClassID)
     {
+      MonoScript* wanted = nullptr;
+      bool looked = false;
       for (int i = 0; i < go.GetComponentCount(); ++i)
         if (go.GetComponentClassIDAtIndex(i) == MonoBehaviour::kClassID)
           if (MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(go.GetComponentAtIndex(i)))
-            if (behaviour->GetScript().GetInstanceID() == script)
+          {
+            const int own = behaviour->GetScript().GetInstanceID();
+            if (own == script)
               return behaviour;
+            if (!looked)
+            {
+              wanted = dynamic_instanceID_cast<MonoScript>(script);
+              looked = true;
+            }
+            MonoScript* ownScript = own != 0 ? dynamic_instanceID_cast<MonoScript>(own) : nullptr;
+            if (wanted != nullptr && ownScript != nullptr && wanted->GetClass() != nullptr && ownScript->GetClass() == wanted->GetClass())
+              return behaviour;
+          }
       return nullptr;
     }
     return go.FindComponentByClass(classID);
@@ -288,7 +304,8 @@ void Animation::RebuildBindings()
       {
         marked.insert(static_cast<Transform*>(bound.component));
         const UInt32 type = bound.type & 15;
-        m_TransformChangeMask |= type == kBindRotation ? 2 : type == kBindPosition ? 1 : 8;
+        // Another field of a Transform changes neither of the three.
+        m_TransformChangeMask |= type == kBindRotation ? 2 : type == kBindPosition ? 1 : type == kBindScale ? 8 : 0;
       }
       if ((bound.type & 15) > kBindByte)
       {

@@ -83,3 +83,40 @@ TEST_F(AnimationEventRunTest, EventFunctionsThatChangeTheirAnimationLeaveTheGame
   EXPECT_FALSE(Contains(log, "Exception")) << log;
   EXPECT_FALSE(Contains(Errors(), "Sanitizer")) << Errors();
 }
+
+// A clip's curves on a script's fields, on an object the level file holds: a float and
+// the bools bind (a bool is 1 above 0.001), an int does not; the Transform curve beside them holds.
+TEST_F(AnimationEventRunTest, ClipCurvesWriteTheFieldsOfAScriptTheLevelPlaced)
+{
+  std::filesystem::path data = MakeDataFolder(std::string(kSmallGame) +
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "asset AnimationClip Fields\n"
+    "  wrap = clamp\n"
+    "  position . = 0 2 0 0, 1 2 0 0\n"
+    "  float . CurveFields f = 0 0.75, 1 0.75\n"
+    "  float . CurveFields b = 0 0.0011, 1 0.0011\n"
+    "  float . CurveFields b2 = 0 0.0009, 1 0.0009\n"
+    "  float . CurveFields i = 0 5, 1 5\n"
+    "object Probe\n"
+    "  scripts = CurveFields\n"
+    "  animation = Fields\n");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0 * SlowBuildFactor()), 0) << Errors();
+  const std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "CurveFields Probe: f 0.75 b True b2 False i 0 x 2.0")) << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
+}
+
+// The same with the clip made by a script of the object at run time.
+TEST_F(AnimationEventRunTest, ClipCurvesMadeByAScriptWriteTheFieldsOfAScriptTheLevelPlaced)
+{
+  std::filesystem::path data = MakeDataFolder(std::string(kSmallGame) +
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "object Probe\n"
+    "  scripts = CurveFields, CurveFieldsClipMaker\n");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0 * SlowBuildFactor()), 0) << Errors();
+  const std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "CurveFields Probe: f 0.75 b True b2 False i 0 x 2.0")) << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
+}
