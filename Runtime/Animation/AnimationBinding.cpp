@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include "Runtime/Animation/AnimationClip.h"
@@ -182,6 +183,19 @@ namespace
   }
 }
 
+const TypeTree& GetAnimationBindingTypeTree(Object& component)
+{
+  // Lives as long as the process; its trees go with it at exit.
+  static std::unordered_map<int, std::unique_ptr<TypeTree> > s_Trees;
+  std::unique_ptr<TypeTree>& tree = s_Trees[component.GetClassID()];
+  if (tree == nullptr)
+  {
+    tree = std::make_unique<TypeTree>();
+    GenerateTypeTree(component, *tree);
+  }
+  return *tree;
+}
+
 UInt32 ComputeBindingHash(const EngineString& path, const EngineString& attribute, int classID)
 {
   UInt32 h = ElfHash(path) ^ ElfHash(attribute) ^ UInt32(classID);
@@ -227,9 +241,15 @@ bool ResolveAttribute(int classID, Object& component, const EngineString& attrib
       return false;
     instanceSize = size_t(gMono.mono_class_instance_size(behaviour.GetClass()));
   }
-  TypeTree tree;
-  GenerateTypeTree(component, tree);
-  const TypeTree* node = FindTypeTreeByPath(tree, attribute.c_str());
+  // A script's tree depends on its script and holds the addresses inside its instance:
+  // made for this binding. An engine class's tree is made once, from its first component.
+  TypeTree scriptTree;
+  const TypeTree* tree = &scriptTree;
+  if (isScript)
+    GenerateTypeTree(component, scriptTree);
+  else
+    tree = &GetAnimationBindingTypeTree(component);
+  const TypeTree* node = FindTypeTreeByPath(*tree, attribute.c_str());
   if (node == nullptr)
     return false;
   const int type = GetTypeTreeBindingType(*node);

@@ -2,6 +2,7 @@
 // blending the playing states' curves by layer and weight into the bindings.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationScratch.h"
@@ -23,38 +24,41 @@ namespace
   template<class Contributes>
   void ComputeLayerWeights(AnimationState* const* states, int count, Contributes&& contributes, float* weights)
   {
-    std::vector<int> group(size_t(count), -1);
-    std::vector<float> sums;
+    // Scratch per state: its group (-1: it does not contribute); per group: sum and factor.
+    AnimationScratch<int> group{size_t(count)};
+    AnimationScratch<float> sums{size_t(count)};
+    int groups = 0;
     int g = 0;
     int previousLayer = count > 0 ? states[0]->GetLayer() : 0;
     for (int i = 0; i < count; ++i)
     {
+      group[size_t(i)] = -1;
       const bool c = contributes(i);
       if (c && states[i]->GetLayer() != previousLayer)
         ++g;
       if (c)
       {
-        if (int(sums.size()) <= g)
-          sums.resize(size_t(g) + 1, 0.0f);
+        for (; groups <= g; ++groups)
+          sums[size_t(groups)] = 0.0f;
         sums[size_t(g)] += states[i]->GetWeight();
         group[size_t(i)] = g;
       }
       previousLayer = states[i]->GetLayer();
     }
-    std::vector<float> factor(sums.size(), 0.0f);
     float remaining = 1;
-    for (size_t k = 0; k < sums.size(); ++k)
+    for (int k = 0; k < groups; ++k)
     {
-      float m = std::max(sums[k], 1.0f);
-      factor[k] = m > 0.0001f ? remaining / m : 0;
-      remaining = remaining * (1 - sums[k]);
+      const float sum = sums[size_t(k)];
+      const float m = std::max(sum, 1.0f);
+      sums[size_t(k)] = m > 0.0001f ? remaining / m : 0;   // the group's factor from now on
+      remaining = remaining * (1 - sum);
       if (!(remaining > 0))
         remaining = 0;
     }
     float total = 0;
     for (int i = 0; i < count; ++i)
     {
-      weights[i] = group[size_t(i)] >= 0 ? states[i]->GetWeight() * factor[size_t(group[size_t(i)])] : 0;
+      weights[i] = group[size_t(i)] >= 0 ? states[i]->GetWeight() * sums[size_t(group[size_t(i)])] : 0;
       total += weights[i];
     }
     for (int i = 0; i < count; ++i)
@@ -318,7 +322,7 @@ void Animation::BlendMasked()
 void Animation::BlendGeneric()
 {
   const int count = int(m_States.size());
-  std::vector<float> weights(static_cast<size_t>(count));
+  AnimationScratch<float> weights(static_cast<size_t>(count));
   PendingAwake pending;
   for (size_t b = 0; b < m_BoundCurves.size(); ++b)
   {
@@ -366,12 +370,14 @@ static void WriteBlended(Animation& animation, const BoundCurve& binding, const 
 
 void Animation::BlendAdditive()
 {
-  std::vector<AnimationState*> additive;
+  AnimationScratch<AnimationState*> additiveStates(m_States.size());
+  size_t additiveCount = 0;
   for (AnimationState* s : m_States)
     if (s->GetBlendMode() == 1 && s->ShouldUse())
-      additive.push_back(s);
-  if (additive.empty())
+      additiveStates[additiveCount++] = s;
+  if (additiveCount == 0)
     return;
+  const std::span<AnimationState*> additive(additiveStates.data(), additiveCount);
   for (size_t b = 0; b < m_BoundCurves.size(); ++b)
   {
     const BoundCurve& binding = m_BoundCurves[b];

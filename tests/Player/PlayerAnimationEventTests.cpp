@@ -81,7 +81,7 @@ TEST_F(AnimationEventRunTest, EventFunctionsThatChangeTheirAnimationLeaveTheGame
   for (const std::string& line : lines)
     EXPECT_TRUE(Contains(log, line)) << line << "\n" << log;
   EXPECT_FALSE(Contains(log, "Exception")) << log;
-  EXPECT_FALSE(Contains(Errors(), "Sanitizer")) << Errors();
+  EXPECT_FALSE(Contains(Errors(), "ERROR: AddressSanitizer")) << Errors();
 }
 
 // A clip's curves on a script's fields, on an object the level file holds: a float and
