@@ -125,8 +125,9 @@ public:
   void SampleInternal();
   void ApplyLayerSync(int layer);
   bool BuildActiveStates();
-  void BlendMasked();
-  void BlendGeneric();
+  // False when a script they woke destroyed this component or its bindings.
+  bool BlendMasked();
+  bool BlendGeneric();
   void BlendAdditive();
   void SendTransformChanged();
   const std::vector<MaterialBinding>& GetMaterialBindings() const { return m_MaterialBindings; }

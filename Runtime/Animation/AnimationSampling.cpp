@@ -230,13 +230,14 @@ void Animation::SampleInternal()
   }
   if (m_BoundCurves.empty())
     return;
+  // A script the blend woke may have destroyed this component or its bindings.
   if (BuildActiveStates())
   {
-    if (m_ActiveStateCount != 0)
-      BlendMasked();
+    if (m_ActiveStateCount != 0 && !BlendMasked())
+      return;
   }
-  else
-    BlendGeneric();
+  else if (!BlendGeneric())
+    return;
   BlendAdditive();
   SendTransformChanged();
 }
@@ -271,36 +272,56 @@ bool Animation::BuildActiveStates()
 
 namespace
 {
+  // The component whose fields were written last, awoken once its run of bindings ends.
+  // Its Awake may run a script (OnValidate) that destroys this Animation or a bound
+  // component (which clears the bindings): the blend stops then.
   struct PendingAwake
   {
-    Object* component = nullptr;
+    explicit PendingAwake(Animation& animation)
+        : animation(animation), animationID(animation.GetInstanceID()), bindingCount(animation.GetBoundCurves().size())
+    {
+    }
+    ~PendingAwake() { Flush(); }
     void Switch(Object* next)
     {
-      if (next == component)
+      if (next == component || broken)
         return;
-      if (component != nullptr)
-        component->Awake(kAwakeNoReason);
+      Flush();
       component = next;
     }
-    ~PendingAwake()
+    // False once the blend must stop.
+    bool Flush()
     {
-      if (component != nullptr)
-        component->Awake(kAwakeNoReason);
+      Object* awoken = component;
+      component = nullptr;
+      if (awoken != nullptr && !broken)
+      {
+        awoken->Awake(kAwakeNoReason);
+        broken = !IsStillAlive(animationID, &animation) || animation.GetBoundCurves().size() != bindingCount;
+      }
+      return !broken;
     }
+
+    Animation& animation;
+    const int animationID;
+    const size_t bindingCount;
+    Object* component = nullptr;
+    bool broken = false;
   };
 }
 
 // Writes an accumulated value through its binding.
 static void WriteBlended(Animation& animation, const BoundCurve& binding, const Accumulator& acc, PendingAwake& pending);
 
-void Animation::BlendMasked()
+bool Animation::BlendMasked()
 {
   float weights[kMaxActiveStates];
   UInt32 previousMask = 0;
   bool first = true;
-  PendingAwake pending;
-  for (const BoundCurve& binding : m_BoundCurves)
+  PendingAwake pending(*this);
+  for (size_t index = 0; index < m_BoundCurves.size() && !pending.broken; ++index)
   {
+    const BoundCurve& binding = m_BoundCurves[index];
     if (first || binding.mask != previousMask)
     {
       const UInt32 mask = binding.mask;
@@ -310,21 +331,21 @@ void Animation::BlendMasked()
     }
     if (binding.mask == 0)
       continue;
-    const size_t index = size_t(&binding - m_BoundCurves.data());
     Accumulator acc;
     for (int j = 0; j < m_ActiveStateCount; ++j)
       if ((binding.mask & (1u << j)) != 0)
         AccumulateSample(binding, m_ActiveStates[j]->GetCurves()[index], m_ActiveStates[j]->GetWrappedTime(), weights[j], acc);
     WriteBlended(*this, binding, acc, pending);
   }
+  return pending.Flush();
 }
 
-void Animation::BlendGeneric()
+bool Animation::BlendGeneric()
 {
   const int count = int(m_States.size());
   AnimationScratch<float> weights(static_cast<size_t>(count));
-  PendingAwake pending;
-  for (size_t b = 0; b < m_BoundCurves.size(); ++b)
+  PendingAwake pending(*this);
+  for (size_t b = 0; b < m_BoundCurves.size() && !pending.broken; ++b)
   {
     auto has = [&](int i) {
       AnimationState* s = m_States[size_t(i)];
@@ -338,6 +359,7 @@ void Animation::BlendGeneric()
     if (acc.any)
       WriteBlended(*this, m_BoundCurves[b], acc, pending);
   }
+  return pending.Flush();
 }
 
 static void WriteBlended(Animation& animation, const BoundCurve& binding, const Accumulator& acc, PendingAwake& pending)

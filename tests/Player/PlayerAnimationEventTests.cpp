@@ -34,6 +34,9 @@ std::string AnimationEventRunTest::EventGame()
     "manager MonoManager\n"
     "  assemblies = PlayerTestScripts.dll\n" +
     ClipsOf("Plain") + ClipsOf("GrowA") + ClipsOf("GrowB") +
+    "asset AnimationClip Level\n"
+    "  wrap = loop\n"
+    "  float . DestroyInValidate level = 0 2, 1 2\n" +
     "object Judge\n"
     "  scripts = AnimationEventJudge\n"
     "  AnimationEventJudge.seconds = float 1.7\n";
@@ -47,6 +50,7 @@ std::string AnimationEventRunTest::EventGame()
   for (const char* how : {"name", "clip", "add"})
     for (const char* wrap : {"Loop", "Once"})
       object(std::string("Replace_") + how + wrap, std::string("Plain") + wrap, "ReplaceClipInEvent", std::string("ReplaceClipInEvent.how = ") + how);
+  object("DestroyInValidate", "Level", "DestroyInValidate", "");
   object("GrowLoop", "GrowALoop", "GrowEventsInEvent, EchoEventData", "");
   object("GrowOnce", "GrowBOnce", "GrowEventsInEvent, EchoEventData", "");
   return text;
@@ -63,6 +67,8 @@ TEST_F(AnimationEventRunTest, EventFunctionsThatChangeTheirAnimationLeaveTheGame
   std::vector<std::string> lines = {
     "DestroyInEvent DestroyLoop: first", "DestroyInEvent DropAnimationOnce: first",
     "AnimationEventJudge: DestroyLoop gone", "AnimationEventJudge: DestroyOnce gone",
+    // A script the blend wakes after writing its field may destroy the animated object.
+    "DestroyInValidate DestroyInValidate: level 2.0", "AnimationEventJudge: DestroyInValidate gone",
     "AnimationEventJudge: DropAnimationLoop kept, animation False", "AnimationEventJudge: DropAnimationOnce kept, animation False",
     "ReplaceClipInEvent Replace_nameLoop: removed, clips 0", "ReplaceClipInEvent Replace_clipOnce: removed, clips 0",
     "GrowEventsInEvent GrowLoop: added to GrowALoop at 0.3 from first",

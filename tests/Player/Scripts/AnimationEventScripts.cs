@@ -110,6 +110,19 @@ public class EchoEventData : MonoBehaviour
     }
 }
 
+// A field a clip animates; the Animation wakes the script after writing it, and its
+// OnValidate destroys the object.
+public class DestroyInValidate : MonoBehaviour
+{
+    public float level;
+
+    void OnValidate()
+    {
+        Debug.Log("DestroyInValidate " + name + ": level " + level.ToString("0.0"));
+        DestroyImmediate(gameObject);
+    }
+}
+
 // Waits until every animation had time for its events, reports, and quits.
 public class AnimationEventJudge : MonoBehaviour
 {
@@ -121,7 +134,7 @@ public class AnimationEventJudge : MonoBehaviour
         if (done || Time.time < seconds)
             return;
         done = true;
-        foreach (string objectName in new string[] {"DestroyLoop", "DestroyOnce", "DropAnimationLoop", "DropAnimationOnce"})
+        foreach (string objectName in new string[] {"DestroyLoop", "DestroyOnce", "DropAnimationLoop", "DropAnimationOnce", "DestroyInValidate"})
         {
             GameObject found = GameObject.Find(objectName);
             Debug.Log("AnimationEventJudge: " + objectName + (found == null ? " gone" : " kept, animation " + (found.GetComponent(typeof(Animation)) != null)));
