@@ -51,17 +51,28 @@ public:
   std::unique_ptr<btConvexHullShape> shape;
 };
 
+void PhysicsMemoryStream::Adopt()
+{
+  if (m_Borrowed == nullptr)
+    return;
+  m_Data.assign(m_Borrowed, m_Borrowed + m_BorrowedSize);
+  m_Borrowed = nullptr;
+  m_BorrowedSize = 0;
+}
+
 void PhysicsMemoryStream::Write(const void* data, size_t size)
 {
+  Adopt();
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   m_Data.insert(m_Data.end(), bytes, bytes + size);
 }
 
 bool PhysicsMemoryStream::Read(void* out, size_t size)
 {
-  if (m_ReadPosition > m_Data.size() || m_Data.size() - m_ReadPosition < size)
+  const size_t available = GetSize();
+  if (m_ReadPosition > available || available - m_ReadPosition < size)
     return false;
-  std::memcpy(out, m_Data.data() + m_ReadPosition, size);
+  std::memcpy(out, GetBytes() + m_ReadPosition, size);
   m_ReadPosition += size;
   return true;
 }
@@ -141,7 +152,7 @@ PhysicsTriangleMesh* CreateTriangleMesh(PhysicsMemoryStream& stream)
   uint32_t magic = 0, vertexCount = 0, triangleCount = 0;
   if (!stream.Read(&magic, 4) || magic != kTriangleMagic || !stream.Read(&vertexCount, 4) || !stream.Read(&triangleCount, 4) ||
       vertexCount == 0 || vertexCount > kMaxVertices || triangleCount == 0 ||
-      stream.GetData().size() - stream.GetReadPosition() != size_t(vertexCount) * 12 + size_t(triangleCount) * 6)
+      stream.GetSize() - stream.GetReadPosition() != size_t(vertexCount) * 12 + size_t(triangleCount) * 6)
     return nullptr;
   auto mesh = std::make_unique<PhysicsTriangleMesh>();
   mesh->vertices.resize(size_t(vertexCount) * 3);
@@ -171,7 +182,7 @@ PhysicsConvexMesh* CreateConvexMesh(PhysicsMemoryStream& stream)
   stream.Rewind();
   uint32_t magic = 0, count = 0;
   if (!stream.Read(&magic, 4) || magic != kConvexMagic || !stream.Read(&count, 4) || count == 0 || count > kMaxVertices ||
-      stream.GetData().size() - stream.GetReadPosition() != size_t(count) * 12)
+      stream.GetSize() - stream.GetReadPosition() != size_t(count) * 12)
     return nullptr;
   std::vector<float> points(size_t(count) * 3);
   stream.Read(points.data(), points.size() * sizeof(float));

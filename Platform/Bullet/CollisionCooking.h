@@ -8,20 +8,50 @@
 #include <cstdint>
 #include <vector>
 
-// Cooked data in memory: written by cooking, read back from the start by creation.
+// Cooked data in memory: written by cooking, read back from the start by creation. A
+// stream can also read cooked bytes its maker keeps: it never frees nor copies them,
+// unless something is stored into it, which first moves them into its own storage.
 class PhysicsMemoryStream
 {
 public:
+  PhysicsMemoryStream() = default;
+  PhysicsMemoryStream(const void* borrowed, size_t size) : m_Borrowed(static_cast<const uint8_t*>(borrowed)), m_BorrowedSize(size) {}
+
   void Write(const void* data, size_t size);
   // False, and nothing read, when fewer than size bytes are left.
   bool Read(void* out, size_t size);
+  // Values in memory order; a read past the end gives 0 and moves nothing.
+  uint8_t ReadByte() { return ReadValue<uint8_t>(); }
+  uint16_t ReadWord() { return ReadValue<uint16_t>(); }
+  uint32_t ReadDword() { return ReadValue<uint32_t>(); }
+  float ReadFloat() { return ReadValue<float>(); }
+  double ReadDouble() { return ReadValue<double>(); }
+  PhysicsMemoryStream& StoreByte(uint8_t v) { Write(&v, sizeof(v)); return *this; }
+  PhysicsMemoryStream& StoreWord(uint16_t v) { Write(&v, sizeof(v)); return *this; }
+  PhysicsMemoryStream& StoreDword(uint32_t v) { Write(&v, sizeof(v)); return *this; }
+  PhysicsMemoryStream& StoreFloat(float v) { Write(&v, sizeof(v)); return *this; }
+  PhysicsMemoryStream& StoreDouble(double v) { Write(&v, sizeof(v)); return *this; }
   void Rewind() { m_ReadPosition = 0; }
+  // The stream's bytes, its own or the borrowed ones.
+  const uint8_t* GetBytes() const { return m_Borrowed != nullptr ? m_Borrowed : m_Data.data(); }
+  size_t GetSize() const { return m_Borrowed != nullptr ? m_BorrowedSize : m_Data.size(); }
+  bool IsBorrowed() const { return m_Borrowed != nullptr; }
+  // The stream's own bytes (none while it only borrows).
   const std::vector<uint8_t>& GetData() const { return m_Data; }
-  std::vector<uint8_t>& GetDataForWriting() { return m_Data; }
+  std::vector<uint8_t>& GetDataForWriting() { Adopt(); return m_Data; }
   size_t GetReadPosition() const { return m_ReadPosition; }
 
 private:
+  template<class T> T ReadValue()
+  {
+    T v{};
+    Read(&v, sizeof(v));
+    return v;
+  }
+  void Adopt();
   std::vector<uint8_t> m_Data;
+  const uint8_t* m_Borrowed = nullptr;
+  size_t m_BorrowedSize = 0;
   size_t m_ReadPosition = 0;
 };
 

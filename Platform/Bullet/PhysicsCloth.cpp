@@ -77,7 +77,7 @@ PhysicsClothMesh* CreateClothMesh(PhysicsMemoryStream& stream)
   uint32_t header[4];
   if (!stream.Read(header, sizeof(header)) || header[0] != kClothMagic || header[2] == 0 || header[2] > kMaxClothVertices || header[3] == 0)
     return nullptr;
-  const size_t left = stream.GetData().size() - stream.GetReadPosition();
+  const size_t left = stream.GetSize() - stream.GetReadPosition();
   if (left != size_t(header[2]) * 12 + size_t(header[3]) * 6)
     return nullptr;
   PhysicsClothMesh* mesh = new PhysicsClothMesh;

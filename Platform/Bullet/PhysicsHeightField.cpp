@@ -28,6 +28,7 @@ bool PhysicsHeightField::LoadFromDesc(const PhysicsHeightFieldDesc& desc)
     return false;
   m_Rows = desc.rows;
   m_Columns = desc.columns;
+  m_ConvexEdgeThreshold = std::isfinite(desc.convexEdgeThreshold) ? std::max(desc.convexEdgeThreshold, 0.0f) : 0.0f;
   m_Samples.resize(size_t(m_Rows) * size_t(m_Columns));
   const uint8_t* in = reinterpret_cast<const uint8_t*>(desc.samples);
   for (size_t i = 0; i < m_Samples.size(); ++i)
@@ -68,6 +69,20 @@ void PhysicsHeightField::UpdateBounds()
 
 namespace
 {
+btVector3 GridVertex(const PhysicsHeightField& field, float rowScale, float heightScale, float columnScale, int r, int c)
+{
+  return btVector3(float(r) * rowScale, float(PhysicsHeightField::HeightOf(field.GetSample(r, c))) * heightScale, float(c) * columnScale);
+}
+
+// Triangle 0 of a cell is (r, c), (r+1, c+1), (r+1, c); triangle 1 is (r, c), (r, c+1),
+// (r+1, c+1): counter-clockwise seen from above, so the faces look up.
+void CellTriangle(const PhysicsHeightField& field, float rowScale, float heightScale, float columnScale, int r, int c, int half, btVector3 out[3])
+{
+  out[0] = GridVertex(field, rowScale, heightScale, columnScale, r, c);
+  out[1] = GridVertex(field, rowScale, heightScale, columnScale, half == 0 ? r + 1 : r, c + 1);
+  out[2] = GridVertex(field, rowScale, heightScale, columnScale, r + 1, half == 0 ? c : c + 1);
+}
+
 // The grid as triangles for the kit: only the cells under the asked box are walked,
 // so rays and contacts cost what they touch.
 class HeightFieldKitShape : public btConcaveShape
@@ -116,16 +131,15 @@ public:
       {
         uint32_t s = m_Field->GetSample(r, c);
         int m0 = int((s >> kHeightFieldMaterial0Shift) & 0x7f), m1 = int((s >> kHeightFieldMaterial1Shift) & 0x7f);
-        btVector3 p00 = Vertex(r, c), p10 = Vertex(r + 1, c), p11 = Vertex(r + 1, c + 1), p01 = Vertex(r, c + 1);
-        // Counter-clockwise seen from above, so the faces look up.
+        btVector3 tri[3];
         if (m0 != m_HoleMaterial)
         {
-          btVector3 tri[3] = {p00, p11, p10};
+          CellTriangle(*m_Field, m_RowScale, m_HeightScale, m_ColumnScale, r, c, 0, tri);
           callback->processTriangle(tri, m_ChildIndex, (r * (columns - 1) + c) * 2);
         }
         if (m1 != m_HoleMaterial)
         {
-          btVector3 tri[3] = {p00, p01, p11};
+          CellTriangle(*m_Field, m_RowScale, m_HeightScale, m_ColumnScale, r, c, 1, tri);
           callback->processTriangle(tri, m_ChildIndex, (r * (columns - 1) + c) * 2 + 1);
         }
       }
@@ -134,10 +148,6 @@ public:
   int m_ChildIndex = 0;
 
 private:
-  btVector3 Vertex(int r, int c) const
-  {
-    return btVector3(float(r) * m_RowScale, float(PhysicsHeightField::HeightOf(m_Field->GetSample(r, c))) * m_HeightScale, float(c) * m_ColumnScale);
-  }
   void LocalBounds(btVector3& mn, btVector3& mx) const
   {
     float x = float(m_Field->GetRows() - 1) * m_RowScale, z = float(m_Field->GetColumns() - 1) * m_ColumnScale;
@@ -162,4 +172,21 @@ void SetHeightFieldKitShapeChildIndex(void* kitShape, int childIndex)
 {
   if (HeightFieldKitShape* shape = dynamic_cast<HeightFieldKitShape*>(static_cast<btCollisionShape*>(kitShape)))
     shape->m_ChildIndex = childIndex;
+}
+
+bool GetHeightFieldTriangle(const PhysicsShapeDesc& desc, uint32_t triangle, float outCorners[9])
+{
+  const PhysicsHeightField* field = desc.heightField;
+  if (field == nullptr)
+    return false;
+  const uint32_t cells = uint32_t(field->GetRows() - 1) * uint32_t(field->GetColumns() - 1);
+  if (triangle / 2 >= cells)
+    return false;
+  const int cell = int(triangle / 2), r = cell / (field->GetColumns() - 1), c = cell % (field->GetColumns() - 1);
+  btVector3 tri[3];
+  CellTriangle(*field, desc.rowScale, desc.heightScale, desc.columnScale, r, c, int(triangle % 2), tri);
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 3; ++i)
+      outCorners[3 * k + i] = tri[k][i];
+  return true;
 }

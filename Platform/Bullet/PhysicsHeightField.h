@@ -47,6 +47,9 @@ public:
   uint32_t GetSample(int row, int column) const { return m_Samples[size_t(row) * size_t(m_Columns) + size_t(column)]; }
   static int HeightOf(uint32_t sample) { return int(int16_t(uint16_t(sample & kHeightFieldHeightMask))); }
   int GetMinHeight() const { return m_MinHeight; }
+  // How far (in height units) a neighbouring triangle must fall away below a triangle's
+  // plane before the edge between them counts as convex and makes edge contacts.
+  float GetConvexEdgeThreshold() const { return m_ConvexEdgeThreshold; }
   int GetMaxHeight() const { return m_MaxHeight; }
 
 private:
@@ -55,6 +58,7 @@ private:
   std::vector<uint32_t> m_Samples;
   int m_Rows = 0, m_Columns = 0;
   int m_MinHeight = 0, m_MaxHeight = 0;
+  float m_ConvexEdgeThreshold = 0;
 };
 
 struct PhysicsShapeDesc;
@@ -62,3 +66,6 @@ struct PhysicsShapeDesc;
 void* MakeHeightFieldKitShape(const PhysicsShapeDesc& desc);
 // The compound child index a height-field kit shape reports its hits and contacts under.
 void SetHeightFieldKitShapeChildIndex(void* kitShape, int childIndex);
+// The corners of a height-field shape's triangle (the index its hits report), in the
+// shape's frame and in the winding the kit meets; false for an index outside the grid.
+bool GetHeightFieldTriangle(const PhysicsShapeDesc& desc, uint32_t triangle, float outCorners[9]);

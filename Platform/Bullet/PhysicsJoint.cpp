@@ -561,6 +561,7 @@ float PhysicsJoint::GetAnchorDistance() const
 
 void PhysicsJoint::BeforeStep(float)
 {
+  m_SpringForce = 0;
   ApplyFrames(false);
   if (m_Constraint == nullptr)
     return;
@@ -596,6 +597,7 @@ void PhysicsJoint::BeforeStep(float)
     PxVec3 v1 = m_Desc.actors[1] != nullptr ? m_Desc.actors[1]->GetPointVelocity(PxVec3(p1.x(), p1.y(), p1.z())) : PxVec3();
     float rate = (ToBt(v0) - ToBt(v1)).dot(n);
     btVector3 f = n * (-(d.spring.spring * stretch + d.spring.damper * rate));
+    m_SpringForce = f.length();
     if (m_Desc.actors[0] != nullptr)
       m_Desc.actors[0]->AddForceAtPos(PxVec3(f.x(), f.y(), f.z()), PxVec3(p0.x(), p0.y(), p0.z()), kForceModeForce, true);
     if (m_Desc.actors[1] != nullptr)
@@ -610,7 +612,8 @@ bool PhysicsJoint::CheckBreak(float, float& force)
     return false;
   if (m_Desc.maxForce >= kLargestFloat && m_Desc.maxTorque >= kLargestFloat)
     return false;
-  float f = std::max(fb->m_appliedForceBodyA.length(), fb->m_appliedForceBodyB.length());
+  // A spring's force is added outside the constraint; the joint breaks on both.
+  float f = std::max(std::max(fb->m_appliedForceBodyA.length(), fb->m_appliedForceBodyB.length()), m_SpringForce);
   float t = std::max(fb->m_appliedTorqueBodyA.length(), fb->m_appliedTorqueBodyB.length());
   if (f > m_Desc.maxForce)
   {

@@ -165,6 +165,8 @@ private:
   int m_State = kJointSimulating;
   void* m_Constraint = nullptr;   // btTypedConstraint
   void* m_Feedback = nullptr;     // btJointFeedback
+  // The spring force a distance joint added before this step: part of what it applies.
+  float m_SpringForce = 0;
   PxPose m_AppliedMassFrames[2];
   bool m_InWorld = false;
   void Build();

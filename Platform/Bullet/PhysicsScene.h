@@ -208,6 +208,9 @@ struct PhysicsRayHit
   PxVec3 normal;
   float distance = 0;
   uint32_t faceID = 0;
+  // Rays on meshes and height fields: where in the hit triangle, as the weights of its
+  // second and third corners; (0, 0) elsewhere.
+  float u = 0, v = 0;
 };
 
 class PhysicsShape
@@ -300,6 +303,10 @@ public:
   // Actor flag 1: the actor takes part in no collision.
   void SetDisableCollision(bool disable);
   bool GetDisableCollision() const { return m_CollisionDisabled; }
+  // Actor flag 0x20: cone friction off. The kit's solver has one friction model, the
+  // same either way; the flag lives with the actor for whoever reads it back.
+  void SetConeFrictionDisabled(bool disabled) { m_ConeFrictionDisabled = disabled; }
+  bool GetConeFrictionDisabled() const { return m_ConeFrictionDisabled; }
   void AddForce(const PxVec3& f, int mode, bool wake = true);
   void AddLocalForce(const PxVec3& f, int mode, bool wake = true);
   void AddTorque(const PxVec3& t, int mode, bool wake = true);
@@ -339,6 +346,7 @@ private:
   uint64_t m_Serial = 0;
   bool m_Dynamic = false;
   bool m_CollisionDisabled = false;
+  bool m_ConeFrictionDisabled = false;
   bool m_ExplicitMassFrame = false;
   bool m_HasKinematicTarget = false;
   int m_ContactGroup = 0;

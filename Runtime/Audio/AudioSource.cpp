@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Quaternion.h"
@@ -702,10 +703,17 @@ bool AudioSource::Update3D(Channel* channel)
     return false;
   Transform* transform = TransformOf(*this);
   Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
-  // The velocity is the position's change (a rigid body's own velocity is not asked).
-  TimeManager* time = GetTimeManagerPtr();
-  float invDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
-  Vector3f velocity = (position - m_LastPosition) * invDelta;
+  // The body's own velocity where the GameObject has one, else the position's change.
+  Vector3f velocity(0, 0, 0);
+  GameObject* go = GetGameObjectPtr();
+  if (Rigidbody* body = go != nullptr ? static_cast<Rigidbody*>(go->FindComponentByClass(ClassID::Rigidbody)) : nullptr)
+    velocity = body->GetVelocity();
+  else
+  {
+    TimeManager* time = GetTimeManagerPtr();
+    float invDelta = time != nullptr ? time->GetInvDeltaTime() : 0.0f;
+    velocity = (position - m_LastPosition) * invDelta;
+  }
   if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z))
     velocity = Vector3f(0, 0, 0);
   // The cone's orientation is taken from the Euler angles: wrong, but unheard with the

@@ -4,7 +4,9 @@
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -23,6 +25,25 @@ void BoxCollider::Reset()
   Super::Reset();
   m_Center = Vector3f(0, 0, 0);
   m_Size = Vector3f(1, 1, 1);
+}
+
+void BoxCollider::ResetFromContext()
+{
+  // Fitted to what the GameObject shows when it is added.
+  GameObject* go = GetGameObjectPtr();
+  AABB bounds;
+  if (go != nullptr && QueryGameObjectLocalBounds(*go, bounds))
+  {
+    SetSize(bounds.extent * 2.0f);
+    m_Center = bounds.center;
+  }
+  else
+  {
+    SetSize(Vector3f(1, 1, 1));
+    m_Center = Vector3f(0, 0, 0);
+  }
+  if (m_Shape != nullptr)
+    TransformChanged(0x80000003);
 }
 
 Vector3f BoxCollider::GetScaledHalfExtents() const

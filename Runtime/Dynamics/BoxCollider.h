@@ -12,6 +12,7 @@ public:
 
   void Awake(AwakeReason reason) override;
   void Reset() override;
+  void ResetFromContext() override;
   void CreateShape(Rigidbody* ignoreRigidbody) override;
   void ScaleChanged() override;
   bool ComputeLocalPose(Transform& colliderTransform, Transform& bodyTransform, ShapePose& out) override;

@@ -5,7 +5,9 @@
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
@@ -41,6 +43,28 @@ void CapsuleCollider::Reset()
   m_Height = 1;
   m_Direction = 1;
   m_Center = Vector3f(0, 0, 0);
+}
+
+void CapsuleCollider::ResetFromContext()
+{
+  // Fitted to what the GameObject shows, along Y whatever the direction.
+  GameObject* go = GetGameObjectPtr();
+  AABB bounds;
+  if (go != nullptr && QueryGameObjectLocalBounds(*go, bounds))
+  {
+    const Vector3f e = bounds.extent;
+    SetRadius(e.z > e.x ? e.z : e.x);
+    SetHeight(2 * e.y);
+    m_Center = bounds.center;
+  }
+  else
+  {
+    SetRadius(0.5f);
+    SetHeight(1);
+    m_Center = Vector3f(0, 0, 0);
+  }
+  if (m_Shape != nullptr)
+    TransformChanged(0x80000003);
 }
 
 void CapsuleCollider::GetScaledDimensions(float& radius, float& height) const

@@ -14,6 +14,7 @@ public:
 
   void Awake(AwakeReason reason) override;
   void Reset() override;
+  void ResetFromContext() override;
   AABB GetBounds() override;
   void CreateShape(Rigidbody* ignoreRigidbody) override;
   void ScaleChanged() override;

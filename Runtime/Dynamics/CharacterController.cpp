@@ -175,7 +175,11 @@ void CharacterController::CreateShape(Rigidbody*)
     return;
   PxPose pose;
   pose.p = ToPx(position);
-  PhysicsActor* actor = scene->CreateActor(pose, nullptr, nullptr);
+  // A kinematic body that the controller places itself: it meets triggers, static ones
+  // too, and pushes bodies, while static geometry and other kinematic bodies let it be.
+  PhysicsBodyDesc body;
+  body.flags = kBodyKinematic | kBodyDisableGravity;
+  PhysicsActor* actor = scene->CreateActor(pose, &body, nullptr);
   if (actor == nullptr)
     return;
   PhysicsShapeDesc desc;

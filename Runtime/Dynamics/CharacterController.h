@@ -6,7 +6,7 @@
 // fall plus the lifted step), each with a skin kept between the capsule and what it
 // touches and overlaps pushed out before the move. Flags: 1 sides, 2 above, 4 below.
 // Every touched collider goes to the scripts as "OnControllerColliderHit". The capsule
-// stands in the scene as a static actor of its own, so bodies and rays meet it.
+// stands in the scene as a kinematic body of its own, so bodies, rays and triggers meet it.
 // Main thread only.
 
 #include <vector>

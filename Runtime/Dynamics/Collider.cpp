@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -472,11 +473,7 @@ bool Collider::Raycast(const Ray& ray, float distance, RaycastHit& hit)
   for (const PhysicsRayHit& h : hits)
     if (h.shapeUserData == this)
     {
-      hit.point = FromPx(h.point);
-      hit.normal = FromPx(h.normal);
-      hit.faceID = h.faceID;
-      hit.distance = h.distance;
-      hit.uv = Vector2f(0, 0);
+      hit = RaycastHitFromLayerHit(h);
       hit.collider = this;
       return true;
     }

@@ -5,6 +5,7 @@
 namespace
 {
 constinit ServiceSlot<GameObjectLocalBoundsQuery> g_BoundsQuery;
+constinit ServiceSlot<GameObjectFilterMeshQuery> g_FilterMeshQuery;
 }
 
 GameObjectLocalBoundsQuery* SetGameObjectLocalBoundsQuery(GameObjectLocalBoundsQuery* query) { return g_BoundsQuery.Install(query); }
@@ -13,4 +14,12 @@ bool QueryGameObjectLocalBounds(GameObject& gameObject, AABB& out)
 {
   GameObjectLocalBoundsQuery* query = g_BoundsQuery.Get();
   return query != nullptr && query(gameObject, out);
+}
+
+GameObjectFilterMeshQuery* SetGameObjectFilterMeshQuery(GameObjectFilterMeshQuery* query) { return g_FilterMeshQuery.Install(query); }
+
+Mesh* QueryGameObjectFilterMesh(GameObject& gameObject)
+{
+  GameObjectFilterMeshQuery* query = g_FilterMeshQuery.Get();
+  return query != nullptr ? query(gameObject) : nullptr;
 }

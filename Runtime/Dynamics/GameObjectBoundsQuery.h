@@ -12,3 +12,11 @@ using GameObjectLocalBoundsQuery = bool(GameObject& gameObject, AABB& out);
 GameObjectLocalBoundsQuery* SetGameObjectLocalBoundsQuery(GameObjectLocalBoundsQuery* query);
 // False without a query or without bounds.
 bool QueryGameObjectLocalBounds(GameObject& gameObject, AABB& out);
+
+// The shared mesh of the GameObject's mesh filter, for a mesh collider added beside it.
+// Installed by the same renderer start-up as the bounds query.
+class Mesh;
+using GameObjectFilterMeshQuery = Mesh*(GameObject& gameObject);
+GameObjectFilterMeshQuery* SetGameObjectFilterMeshQuery(GameObjectFilterMeshQuery* query);
+// Null without a query, a filter or a mesh.
+Mesh* QueryGameObjectFilterMesh(GameObject& gameObject);

@@ -7,7 +7,9 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
@@ -79,8 +81,13 @@ void Joint::ReleaseBrokenKitJoint()
 void Joint::Reset()
 {
   Super::Reset();
-  // Without the renderer's bounds at this layer the anchor starts at the origin.
-  m_Anchor = Vector3f(0, 0, 0);
+  // The top of what the GameObject shows; the origin without bounds.
+  GameObject* go = GetGameObjectPtr();
+  AABB bounds;
+  if (go != nullptr && QueryGameObjectLocalBounds(*go, bounds))
+    m_Anchor = Vector3f(0, bounds.center.y + bounds.extent.y, 0);
+  else
+    m_Anchor = Vector3f(0, 0, 0);
   m_Axis = Vector3f(1, 0, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -51,6 +52,15 @@ void MeshCollider::InitializeClass()
 void MeshCollider::Reset()
 {
   Super::Reset();
+  // Added beside a mesh filter: the filter's mesh, made into a shape at once.
+  GameObject* go = GetGameObjectPtr();
+  if (go != nullptr && m_Mesh.GetInstanceID() == 0)
+    if (Mesh* mesh = QueryGameObjectFilterMesh(*go))
+    {
+      m_Mesh = PPtr<Mesh>(mesh);
+      if (IsActive())
+        CreateShape(nullptr);
+    }
   m_SmoothSphereCollisions = false;
   m_Convex = false;
 }

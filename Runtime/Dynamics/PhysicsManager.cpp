@@ -6,7 +6,6 @@
 #include <span>
 #include <thread>
 #include "Platform/Bullet/PhysicsCloth.h"
-#include "Platform/Bullet/PhysicsHeightField.h"
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
@@ -185,19 +184,9 @@ RaycastHit RaycastHitFromLayerHit(const PhysicsRayHit& h)
   hit.normal = FromPx(h.normal);
   hit.faceID = h.faceID;
   hit.distance = h.distance;
-  hit.uv = Vector2f(0, 0);
+  // The barycentric coordinates in the hit triangle; texture coordinates come from them.
+  hit.uv = Vector2f(h.u, h.v);
   hit.collider = static_cast<Collider*>(h.shapeUserData);
-  // A terrain's height field: the texture coordinate across the terrain's size.
-  if (hit.collider != nullptr && hit.collider->GetShape() != nullptr)
-  {
-    const PhysicsShapeDesc& d = hit.collider->GetShape()->GetDesc();
-    if (d.kind == kPhysicsHeightFieldShape && d.heightField != nullptr)
-    {
-      PxVec3 p = hit.collider->GetShape()->GetGlobalPose().p;
-      float sizeX = float(d.heightField->GetRows() - 1) * d.rowScale, sizeZ = float(d.heightField->GetColumns() - 1) * d.columnScale;
-      hit.uv = Vector2f(sizeX != 0 ? (h.point.x - p.x) / sizeX : 0, sizeZ != 0 ? (h.point.z - p.z) / sizeZ : 0);
-    }
-  }
   return hit;
 }
 
@@ -613,6 +602,8 @@ void PhysicsManager::RecreateWorld()
     return;
   ObjectList materials;
   FindObjectsOfClass(ClassID::PhysicMaterial, &materials, false);
+  // The skinned-cloth scenes go with the level's world; new ones are made on demand.
+  ReleaseClothScenes();
   delete gWorld.dynamics;
   gWorld.dynamics = nullptr;
   CreatePhysicsScene();

@@ -49,7 +49,7 @@ Transform* TransformOf(const Component& c)
 Rigidbody::Rigidbody(MemoryLabel label, CreationKind kind)
   : Component(label, kind), m_Mass(1), m_Drag(0), m_AngularDrag(0.05f), m_UseGravity(true), m_IsKinematic(false), m_Interpolate(0),
     m_Constraints(0), m_CollisionDetection(0), m_DepthNode(this), m_MassDirtyNode(this), m_Actor(nullptr), m_IsInSimulatedScene(false),
-    m_ImplicitMassDistribution(true), m_UseConeFriction(false), m_AppliedCollisionDetection(0), m_PoseFromTransform(0),
+    m_ImplicitMassDistribution(true), m_AppliedCollisionDetection(0), m_PoseFromTransform(0),
     m_InterpolationInfo(nullptr)
 {
 }
@@ -690,4 +690,15 @@ const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction
   for (const PhysicsRayHit& h : hits)
     results.push_back(RaycastHitFromLayerHit(h));
   return results;
+}
+
+bool Rigidbody::GetUseConeFriction() const
+{
+  return m_Actor == nullptr || !m_Actor->GetConeFrictionDisabled();
+}
+
+void Rigidbody::SetUseConeFriction(bool use)
+{
+  if (m_Actor != nullptr)
+    m_Actor->SetConeFrictionDisabled(!use);
 }

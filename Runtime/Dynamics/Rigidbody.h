@@ -85,8 +85,9 @@ public:
   void SetInertiaTensorRotation(const Quaternionf& rotation);
   bool GetDetectCollisions() const;
   void SetDetectCollisions(bool detect);
-  bool GetUseConeFriction() const { return m_UseConeFriction; }
-  void SetUseConeFriction(bool use) { m_UseConeFriction = use; }
+  // The actor's cone-friction flag: true without an actor.
+  bool GetUseConeFriction() const;
+  void SetUseConeFriction(bool use);
   Vector3f GetPosition() const;
   Quaternionf GetRotation() const;
   void SetPosition(const Vector3f& position);
@@ -127,7 +128,6 @@ private:
   PhysicsActor* m_Actor;
   bool m_IsInSimulatedScene;
   bool m_ImplicitMassDistribution;
-  bool m_UseConeFriction;
   int m_AppliedCollisionDetection;
   int m_PoseFromTransform;
   RigidbodyInterpolationInfo* m_InterpolationInfo;

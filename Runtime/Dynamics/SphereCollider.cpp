@@ -5,7 +5,9 @@
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/GameObjectBoundsQuery.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
@@ -24,6 +26,26 @@ void SphereCollider::Reset()
   Super::Reset();
   m_Radius = 0.5f;
   m_Center = Vector3f(0, 0, 0);
+}
+
+void SphereCollider::ResetFromContext()
+{
+  // Fitted to what the GameObject shows: the radius reaches its widest side.
+  GameObject* go = GetGameObjectPtr();
+  AABB bounds;
+  if (go != nullptr && QueryGameObjectLocalBounds(*go, bounds))
+  {
+    const Vector3f e = bounds.extent;
+    SetRadius(std::max(e.x, std::max(e.y, e.z)));
+    m_Center = bounds.center;
+  }
+  else
+  {
+    SetRadius(0.5f);
+    m_Center = Vector3f(0, 0, 0);
+  }
+  if (m_Shape != nullptr)
+    TransformChanged(0x80000003);
 }
 
 float SphereCollider::GetScaledRadius() const

@@ -2,6 +2,7 @@
 #include "AudioComponentSupport.h"
 #include "Input/InputTestSupport.h"
 #include "Runtime/Audio/AudioLowPassFilter.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Serialize/SerializeTestUtilities.h"
 
 using namespace AudioKit;
@@ -214,6 +215,31 @@ TEST_F(AudioComponentTest, AThreeDSourceIsHeardByItsDistanceAndSideFromTheListen
   out = Pull(64);
   EXPECT_NEAR(out[0], 0.25f, 1e-4);
   EXPECT_NEAR(out[1], 0.0f, 1e-4);
+}
+
+// A source on a body moves with the body's velocity for the Doppler shift, not with
+// its Transform's steps; one without a body takes the steps.
+TEST_F(AudioComponentTest, AThreeDSourceOnABodyTakesTheBodysVelocity)
+{
+  Manager();
+  Make("Ear", Vector3f(0, 0, 0), "AudioListener", nullptr);
+  GameObject& carried = Make("Carried", Vector3f(4, 0, 0), "AudioSource", "Rigidbody", nullptr);
+  Rigidbody& body = *carried.QueryComponent<Rigidbody>();
+  ASSERT_NE(body.GetActor(), nullptr);
+  body.SetVelocity(Vector3f(3, 0, -1));
+  AudioSource& source = SourceOf(carried);
+  source.SetAudioClip(Clip(std::vector<float>(96000, 0.5f), true));
+  source.Play(0);
+  Manager().Update();
+  MoveTo(carried, Vector3f(40, 0, 0));
+  source.FixedUpdate();
+  ASSERT_NE(source.GetChannel(), nullptr);
+  AudioKit::Vector position, velocity;
+  source.GetChannel()->get3DAttributes(&position, &velocity);
+  EXPECT_FLOAT_EQ(velocity.x, 3);
+  EXPECT_FLOAT_EQ(velocity.y, 0);
+  EXPECT_FLOAT_EQ(velocity.z, -1);
+  source.Stop();
 }
 
 TEST_F(AudioComponentTest, TheLowPassCutoffFollowsItsCurveOverTheListenerDistance)

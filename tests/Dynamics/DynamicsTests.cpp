@@ -385,3 +385,38 @@ TEST_F(PhysicsFixture, BetweenFixedStepsAnInterpolatedBodyIsDrawnBetweenItsLastT
   DeleteObject(time);
 }
 }
+
+// A level's new world starts with new skinned-cloth scenes: the old ones (with what the
+// last level put in them) are released.
+TEST_F(PhysicsFixture, ANewWorldReleasesTheSkinnedClothScenes)
+{
+  PhysicsScene* before = manager->GetClothScene();
+  ASSERT_NE(before, nullptr);
+  const int marked = before->CreateMaterial(PhysicsMaterialDesc());
+  ASSERT_EQ(before->GetMaterialCount(), marked + 1);
+  manager->RecreateWorld();
+  PhysicsScene* after = manager->GetClothScene();
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->GetMaterialCount(), 1);
+}
+
+// Cone friction reads true without an actor, and follows the actor's flag once there is one.
+TEST_F(PhysicsFixture, ConeFrictionIsOnUntilTheBodySwitchesItOff)
+{
+  // A body on no GameObject has no actor.
+  Rigidbody* loose = static_cast<Rigidbody*>(CreateObjectOfClass(ClassID::Rigidbody, 0, kMemBaseObject, kCreateObjectDefault));
+  loose->Reset();
+  EXPECT_EQ(loose->GetActor(), nullptr);
+  EXPECT_TRUE(loose->GetUseConeFriction());
+  loose->SetUseConeFriction(false);
+  EXPECT_TRUE(loose->GetUseConeFriction());
+  DeleteObject(loose);
+  Rigidbody* crate = Crate("Crate", Vector3f(0, 5, 0));
+  ASSERT_NE(crate->GetActor(), nullptr);
+  EXPECT_TRUE(crate->GetUseConeFriction());
+  crate->SetUseConeFriction(false);
+  EXPECT_FALSE(crate->GetUseConeFriction());
+  EXPECT_TRUE(crate->GetActor()->GetConeFrictionDisabled());
+  crate->SetUseConeFriction(true);
+  EXPECT_TRUE(crate->GetUseConeFriction());
+}

@@ -51,7 +51,9 @@ TEST_F(TerrainColliderTest, WithoutTerrainDataThereIsNoShapeAndNothingIsSaid)
   EXPECT_EQ(log.Text(), "");
 }
 
-TEST_F(TerrainColliderTest, ARayHitsTheInterpolatedHeightWithTheTerrainsTextureCoordinate)
+// The hit's uv is its place in the grid triangle (the texture coordinate is the
+// script side's, from the point).
+TEST_F(TerrainColliderTest, ARayHitsTheInterpolatedHeightAtItsPlaceInTheTriangle)
 {
   TerrainCollider* collider = Terrain(Vector3f(10, 1, -5));
   ASSERT_NE(collider->GetShape(), nullptr);
@@ -62,8 +64,9 @@ TEST_F(TerrainColliderTest, ARayHitsTheInterpolatedHeightWithTheTerrainsTextureC
     ASSERT_TRUE(Down(10 + 32 * c.u, -5 + 32 * c.v, hit)) << c.u << "," << c.v;
     EXPECT_NEAR(hit.point.y, 1 + data->GetHeightmap().GetInterpolatedHeight(c.u, c.v), 1e-4f) << c.u << "," << c.v;
     EXPECT_EQ(hit.collider, collider);
-    EXPECT_NEAR(hit.uv.x, c.u, 1e-5f);
-    EXPECT_NEAR(hit.uv.y, c.v, 1e-5f);
+    EXPECT_GE(hit.uv.x, -1e-5f);
+    EXPECT_GE(hit.uv.y, -1e-5f);
+    EXPECT_LE(hit.uv.x + hit.uv.y, 1 + 1e-5f);
     EXPECT_GT(hit.normal.y, 0.9f);
   }
   RaycastHit miss;
