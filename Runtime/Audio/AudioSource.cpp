@@ -716,8 +716,8 @@ bool AudioSource::Update3D(Channel* channel)
   }
   if (!std::isfinite(velocity.x) || !std::isfinite(velocity.y) || !std::isfinite(velocity.z))
     velocity = Vector3f(0, 0, 0);
-  // The cone's orientation is taken from the Euler angles: wrong, but unheard with the
-  // fixed cone of 360, 360, 1.
+  // The cone's orientation comes from the Euler angles; the fixed cone of 360, 360, 1
+  // makes it inaudible.
   Vector3f euler(0, 0, 0);
   if (transform != nullptr)
     QuaternionToEulerRad(euler, transform->GetRotation());
