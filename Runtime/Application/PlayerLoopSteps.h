@@ -17,7 +17,7 @@
   STEP(kStepPhysicsFixedUpdate,              "Runtime/Dynamics", "nothing (each fixed step)") \
   STEP(kStepPhysicsUpdate,                   "Runtime/Dynamics", "nothing (after the fixed steps)") \
   STEP(kStepGUIDispatchQueuedEvents,         "Runtime/IMGUI", "queued GUI events wait") \
-  STEP(kStepSendMouseEvents,                 "(not built)", "no OnMouse messages") \
+  STEP(kStepSendMouseEvents,                 "Runtime/Mono", "no OnMouse messages") \
   STEP(kStepCrowdUpdate,                     "Runtime/NavMesh", "nothing") \
   STEP(kStepAnimationUpdate,                 "Runtime/Animation", "nothing (once a frame)") \
   STEP(kStepPhysicsSyncControllerTransforms, "Runtime/Dynamics", "nothing") \

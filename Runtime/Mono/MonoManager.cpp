@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Application/NativePlugins.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/Mono/Binding/MonoAdapters.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/HighResTimer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -194,6 +196,20 @@ namespace
   }
 }
 
+// ------------------------------------------------------------ the frame's mouse messages
+
+namespace
+{
+  // Batch mode has no pointer to follow.
+  void SendMouseEventsStep()
+  {
+    if (IsBatchMode() || !IsScriptingRuntimeBound())
+      return;
+    if (MonoManager* manager = GetMonoManager())
+      manager->SendMouseEvents();
+  }
+}
+
 // ------------------------------------------------------------ construction
 
 MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
@@ -205,6 +221,7 @@ MonoManager::MonoManager(MemoryLabel label, CreationKind kind)
     gMono.mono_set_find_plugin_callback(&FindNativePlugin);
     InstallScriptWrapperFunctions();
     InstallLoadingScripting();
+    SetPlayerLoopStep(kStepSendMouseEvents, &SendMouseEventsStep);
   }
   ResetClassTables();
   InstallAssetBundleScriptLookup();
@@ -216,6 +233,8 @@ MonoManager::~MonoManager()
   UninstallAssetBundleScriptLookup();
   UninstallMonoScriptComponentQueries();
   UninstallLoadingScripting();
+  if (GetPlayerLoopHooks().steps[kStepSendMouseEvents] == &SendMouseEventsStep)
+    SetPlayerLoopStep(kStepSendMouseEvents, nullptr);
   // Field plans hold class handles and the assembly set of this manager.
   ClearScriptClassPlans();
   g_ClassIDToMonoClass = nullptr;
@@ -332,6 +351,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
   }
   DetachAllWrappers();
   m_CommonClasses = CommonScriptingClasses();
+  m_SendMouseEvents = nullptr;
 
   gMono.mono_security_set_core_clr_platform_callback(&PlatformAssemblyQuery);
   gMono.mono_security_set_mode(0);
@@ -367,6 +387,7 @@ int MonoManager::ReloadAssembly(const AssemblyMask& assemblies)
 
   RebuildClassIDTables();
   SetupCommonClasses();
+  m_SendMouseEvents = GetOptionalEngineMonoMethod("SendMouseEvents", "DoSendMouseEvents");
   // Native code reads these objects in place: a field out of place would be read as
   // another one.
   if (GetCommonScriptingClasses().event != nullptr)
@@ -583,6 +604,11 @@ MonoObject* MonoManager::InvokeStaticMethod(const char* className, const char* m
     LogManagerError(FormatToString("Couldn't call method %s because the method %s couldn't be found.", methodName, methodName));
     return nullptr;
   }
+  return InvokeStaticMethod(method, arguments);
+}
+
+MonoObject* MonoManager::InvokeStaticMethod(MonoMethod* method, void** arguments)
+{
   MonoObject* exception = nullptr;
   MonoObject* result = gMono.mono_runtime_invoke(method, nullptr, arguments, &exception);
   if (exception != nullptr)
@@ -591,6 +617,12 @@ MonoObject* MonoManager::InvokeStaticMethod(const char* className, const char* m
     return nullptr;
   }
   return result;
+}
+
+void MonoManager::SendMouseEvents()
+{
+  if (m_SendMouseEvents != nullptr && gMono.mono_domain_get() != nullptr)
+    InvokeStaticMethod(m_SendMouseEvents, nullptr);
 }
 
 // ------------------------------------------------------------ class tables
@@ -666,6 +698,7 @@ void MonoManager::ResetClassTables()
   m_ClassIDToMonoClass.clear();
   m_ClassIDToVTable.clear();
   m_BuiltinClassIDs.clear();
+  m_SendMouseEvents = nullptr;
   g_ClassIDToMonoClass = m_ClassIDToMonoClass.data();
   g_ClassIDToVTable = m_ClassIDToVTable.data();
   g_ClassIDMapSize = 0;

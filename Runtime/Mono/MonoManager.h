@@ -70,6 +70,10 @@ public:
   void AddScript(MonoScript* script);
 
   MonoObject* InvokeStaticMethod(const char* className, const char* methodName, void** arguments);
+  MonoObject* InvokeStaticMethod(MonoMethod* method, void** arguments);
+  // The frame's "SendMouseEvents"."DoSendMouseEvents": the scripts' OnMouse messages;
+  // nothing when the engine assembly has no such routine.
+  void SendMouseEvents();
 
   const AssemblyNames& GetAssemblyNames() const { return m_AssemblyNames; }
   void SetAssemblyNames(const AssemblyNames& names) { m_AssemblyNames = names; }
@@ -86,6 +90,8 @@ private:
   AssemblyNames m_AssemblyNames;
   std::vector<MonoVTable*, STLAllocator<MonoVTable*, kMemScriptManager> > m_ClassIDToVTable;
   std::vector<std::pair<MonoClass*, int>, STLAllocator<std::pair<MonoClass*, int>, kMemScriptManager> > m_BuiltinClassIDs;
+  // Looked up once per assembly load: the frame calls it every time.
+  MonoMethod* m_SendMouseEvents = nullptr;
 };
 
 MonoManager* GetMonoManager();

@@ -293,3 +293,24 @@ TEST_F(PlayerRunTest, AScriptSeesTheApplicationFolders)
   EXPECT_TRUE(std::filesystem::is_directory(persistent));
   EXPECT_TRUE(std::filesystem::is_directory(cache));
 }
+
+// Batch mode follows no pointer: a collider that fills the camera's view under the mouse
+// gets no OnMouse message, though a ray through the mouse hits it.
+TEST_F(PlayerRunTest, BatchModeSendsNoMouseMessages)
+{
+  std::filesystem::path data = MakeDataFolder(std::string(kSmallGame) +
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "object Eye\n"
+    "  components = Camera\n"
+    "object Target\n"
+    "  position = 0 0 5\n"
+    "  collider = box 1000 1000 1\n"
+    "  scripts = MouseLogger\n"
+    "object Probe\n"
+    "  scripts = MouseRayReport\n");
+  EXPECT_EQ(Run({"-batchmode"}), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "MouseRayReport: inside yes, hits Target")) << log;
+  EXPECT_FALSE(Contains(log, "MouseLogger:")) << log;
+}

@@ -299,54 +299,87 @@ bool DestroyWindowTitled(const std::string& display, const std::string& title)
 // the run ends cleanly, exit code 0, no X error.
 namespace
 {
+// The display's pointer driven as a user's mouse over the viewable window of that title
+// (through the server's test extension); every call false when there is no such window.
+class WindowPointer
+{
+public:
+  // An empty title: the display's root window.
+  WindowPointer(const std::string& display, const std::string& title)
+  {
+    m_Connection = XOpenDisplay(display.c_str());
+    if (m_Connection == nullptr)
+      return;
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_Connection, &eventBase, &errorBase, &major, &minor))
+      return;
+    if (title.empty())
+      m_Window = DefaultRootWindow(m_Connection);
+    std::vector<::Window> pending = {DefaultRootWindow(m_Connection)};
+    while (!pending.empty() && m_Window == 0)
+    {
+      ::Window window = pending.back();
+      pending.pop_back();
+      char* name = nullptr;
+      if (XFetchName(m_Connection, window, &name) != 0 && name != nullptr)
+      {
+        XWindowAttributes attributes;
+        if (title == name && XGetWindowAttributes(m_Connection, window, &attributes) != 0 && attributes.map_state == IsViewable)
+          m_Window = window;
+        XFree(name);
+      }
+      ::Window root = 0, parent = 0;
+      ::Window* children = nullptr;
+      unsigned int count = 0;
+      if (m_Window == 0 && XQueryTree(m_Connection, window, &root, &parent, &children, &count) != 0)
+      {
+        for (unsigned int i = 0; i < count; ++i)
+          pending.push_back(children[i]);
+        if (children != nullptr)
+          XFree(children);
+      }
+    }
+  }
+  ~WindowPointer()
+  {
+    if (m_Connection != nullptr)
+      XCloseDisplay(m_Connection);
+  }
+  WindowPointer(const WindowPointer&) = delete;
+  WindowPointer& operator=(const WindowPointer&) = delete;
+
+  // To (x, y) of the window's own coordinates.
+  bool MoveTo(int x, int y)
+  {
+    int rootX = 0, rootY = 0;
+    ::Window child = 0;
+    if (m_Window == 0 || !XTranslateCoordinates(m_Connection, m_Window, DefaultRootWindow(m_Connection), x, y, &rootX, &rootY, &child))
+      return false;
+    XTestFakeMotionEvent(m_Connection, -1, rootX, rootY, CurrentTime);
+    XSync(m_Connection, False);
+    return true;
+  }
+  // The left button, after delayMilliseconds.
+  bool Button(bool press, unsigned long delayMilliseconds = 0)
+  {
+    if (m_Window == 0)
+      return false;
+    XTestFakeButtonEvent(m_Connection, 1, press ? True : False, delayMilliseconds);
+    XSync(m_Connection, False);
+    return true;
+  }
+
+private:
+  Display* m_Connection = nullptr;
+  ::Window m_Window = 0;
+};
+
 // Moves the display's pointer to (x, y) inside the window of that title and clicks the
-// left button there, as a user's mouse does (through the server's test extension).
+// left button there.
 bool ClickInWindowTitled(const std::string& display, const std::string& title, int x, int y)
 {
-  Display* connection = XOpenDisplay(display.c_str());
-  if (connection == nullptr)
-    return false;
-  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-  bool clicked = false;
-  std::vector<::Window> pending = {DefaultRootWindow(connection)};
-  ::Window found = 0;
-  while (!pending.empty() && found == 0)
-  {
-    ::Window window = pending.back();
-    pending.pop_back();
-    char* name = nullptr;
-    if (XFetchName(connection, window, &name) != 0 && name != nullptr)
-    {
-      XWindowAttributes attributes;
-      if (title == name && XGetWindowAttributes(connection, window, &attributes) != 0 && attributes.map_state == IsViewable)
-        found = window;
-      XFree(name);
-    }
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned int count = 0;
-    if (found == 0 && XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
-    {
-      for (unsigned int i = 0; i < count; ++i)
-        pending.push_back(children[i]);
-      if (children != nullptr)
-        XFree(children);
-    }
-  }
-  int rootX = 0, rootY = 0;
-  ::Window child = 0;
-  if (found != 0 && XTestQueryExtension(connection, &eventBase, &errorBase, &major, &minor) &&
-      XTranslateCoordinates(connection, found, DefaultRootWindow(connection), x, y, &rootX, &rootY, &child))
-  {
-    XTestFakeMotionEvent(connection, -1, rootX, rootY, CurrentTime);
-    XSync(connection, False);
-    XTestFakeButtonEvent(connection, 1, True, 30);
-    XTestFakeButtonEvent(connection, 1, False, 60);
-    XSync(connection, False);
-    clicked = true;
-  }
-  XCloseDisplay(connection);
-  return clicked;
+  WindowPointer pointer(display, title);
+  return pointer.MoveTo(x, y) && pointer.Button(true, 30) && pointer.Button(false, 60);
 }
 }
 
@@ -910,6 +943,132 @@ TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
   ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 120, 70));
   EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
   EXPECT_NE(Log().find("ClickCounter: pressed 2"), std::string::npos) << Log();
+}
+
+namespace
+{
+// A 640x480 window game whose camera Eye looks at the object Target, a 2-unit box
+// collider 5 units ahead that fills the middle of the view, with the script MouseLogger
+// (its destroyOn as given); Probe runs MouseWatch.
+std::string MouseGame(const std::string& windowGame, const std::string& destroyOn)
+{
+  return windowGame + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
+         "object Eye\n  components = Camera\n"
+         "object Target\n  position = 0 0 5\n  collider = box 2 2 2\n  scripts = MouseLogger\n"
+         "  MouseLogger.destroyOn = " + (destroyOn.empty() ? "none" : destroyOn) + "\n"
+         "object Probe\n  scripts = MouseWatch\n";
+}
+
+// The pointer at the desktop's corner, off the window a game is about to open in its middle.
+bool ParkPointer(const std::string& display)
+{
+  return WindowPointer(display, "").MoveTo(0, 0);
+}
+
+// The messages MouseLogger logged, in order.
+std::vector<std::string> MouseMessages(const std::string& log)
+{
+  std::vector<std::string> messages;
+  const std::string prefix = "MouseLogger: Target ";
+  for (size_t at = log.find(prefix); at != std::string::npos; at = log.find(prefix, at + 1))
+  {
+    size_t begin = at + prefix.size();
+    messages.push_back(log.substr(begin, log.find_first_of("\r\n", begin) - begin));
+  }
+  return messages;
+}
+}
+
+// The pointer moves onto a collider's object, clicks it, leaves; then presses on it and
+// leaves while held: the object's script gets each OnMouse message in the order a game
+// expects (the drag follows the pressed object off it, and a release off it is no click).
+TEST_F(PlayerWindowTest, AScriptOnAColliderGetsItsMouseMessagesAsThePointerMovesAndClicks)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  MakeDataFolder(MouseGame(WindowGame(640, 480, 0), ""));
+  ASSERT_TRUE(ParkPointer(display));
+  int pid = Start({});
+  ASSERT_GT(pid, 0);
+  const double wait = 30.0 * SlowBuildFactor();
+  auto logged = [&](const std::string& line) { return WaitUntil([&] { return Log().find(line) != std::string::npos; }, wait); };
+  auto messagesReach = [&](size_t count) { return WaitUntil([&] { return MouseMessages(Log()).size() >= count; }, wait); };
+  ASSERT_TRUE(logged("MouseWatch: running")) << Log() << Errors();
+  WindowPointer pointer(display, "Test Game");
+  ASSERT_TRUE(pointer.MoveTo(40, 40));
+  ASSERT_TRUE(logged("MouseWatch: mouse at 40,")) << Log();
+  EXPECT_TRUE(MouseMessages(Log()).empty()) << Log();
+
+  ASSERT_TRUE(pointer.MoveTo(320, 240));
+  ASSERT_TRUE(messagesReach(2)) << Log();
+  ASSERT_TRUE(pointer.Button(true));
+  ASSERT_TRUE(messagesReach(4)) << Log();
+  ASSERT_TRUE(pointer.Button(false));
+  ASSERT_TRUE(messagesReach(6)) << Log();
+  ASSERT_TRUE(pointer.MoveTo(40, 40));
+  ASSERT_TRUE(messagesReach(7)) << Log();
+
+  ASSERT_TRUE(pointer.MoveTo(300, 250));
+  ASSERT_TRUE(messagesReach(9)) << Log();
+  ASSERT_TRUE(pointer.Button(true));
+  ASSERT_TRUE(messagesReach(11)) << Log();
+  ASSERT_TRUE(pointer.MoveTo(40, 40));
+  ASSERT_TRUE(messagesReach(13)) << Log();
+  ASSERT_TRUE(pointer.Button(false));
+  ASSERT_TRUE(messagesReach(14)) << Log();
+  ASSERT_TRUE(logged("MouseWatch: button free")) << Log();
+  SignalChildProcess(pid, 0);
+  EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
+
+  const std::vector<std::string> expected = {
+    "OnMouseEnter", "OnMouseOver", "OnMouseDown", "OnMouseDrag", "OnMouseUp", "OnMouseUpAsButton", "OnMouseExit",
+    "OnMouseEnter", "OnMouseOver", "OnMouseDown", "OnMouseDrag", "OnMouseExit", "OnMouseDrag", "OnMouseUp"};
+  EXPECT_EQ(MouseMessages(Log()), expected) << Log();
+}
+
+// A handler that destroys its own object: nothing more is sent to it, no error, and the
+// player goes on through the press, the release and the move off it.
+TEST_F(PlayerWindowTest, AMouseHandlerThatDestroysItsObjectEndsItsMessages)
+{
+  struct Case
+  {
+    const char* destroyOn;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+    {"OnMouseEnter", {"OnMouseEnter"}},
+    {"OnMouseOver", {"OnMouseEnter", "OnMouseOver"}},
+    {"OnMouseDown", {"OnMouseEnter", "OnMouseOver", "OnMouseDown"}},
+    {"OnMouseDrag", {"OnMouseEnter", "OnMouseOver", "OnMouseDown", "OnMouseDrag"}},
+    {"OnMouseUp", {"OnMouseEnter", "OnMouseOver", "OnMouseDown", "OnMouseDrag", "OnMouseUp"}},
+  };
+  const double wait = 30.0 * SlowBuildFactor();
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.destroyOn);
+    std::filesystem::remove_all(root / "Game_Data");
+    MakeDataFolder(MouseGame(WindowGame(640, 480, 0), c.destroyOn));
+    const std::string tag = c.destroyOn;
+    ASSERT_TRUE(ParkPointer(display));
+    int pid = Start({}, tag);
+    ASSERT_GT(pid, 0);
+    auto logged = [&](const std::string& line) { return WaitUntil([&] { return Log().find(line) != std::string::npos; }, wait); };
+    auto messagesReach = [&](size_t count) { return WaitUntil([&] { return MouseMessages(Log()).size() >= count; }, wait); };
+    ASSERT_TRUE(logged("MouseWatch: running")) << Log() << Errors(tag);
+    WindowPointer pointer(display, "Test Game");
+    ASSERT_TRUE(pointer.MoveTo(320, 240));
+    ASSERT_TRUE(messagesReach(std::min<size_t>(2, c.messages.size()))) << Log();
+    ASSERT_TRUE(pointer.Button(true));
+    ASSERT_TRUE(logged("MouseWatch: button held")) << Log();
+    ASSERT_TRUE(messagesReach(std::min<size_t>(4, c.messages.size()))) << Log();
+    ASSERT_TRUE(pointer.Button(false));
+    ASSERT_TRUE(logged("MouseWatch: button free")) << Log();
+    ASSERT_TRUE(pointer.MoveTo(40, 40));
+    ASSERT_TRUE(logged("MouseWatch: mouse at 40,")) << Log();
+    SignalChildProcess(pid, 0);
+    EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors(tag) << Log();
+    EXPECT_EQ(MouseMessages(Log()), c.messages) << Log();
+    EXPECT_EQ(Log().find("Exception"), std::string::npos) << Log();
+  }
 }
 
 namespace
