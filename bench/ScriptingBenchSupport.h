@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include "PlatformDependent/Win/File.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/Binding/ScriptingRuntimeLoader.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"

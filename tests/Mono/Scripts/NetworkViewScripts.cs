@@ -142,3 +142,10 @@ public class Doomed : MonoBehaviour
     public void Bump() { count += 1; }
     public void EndWhileSending() { endWhileSending = true; }
 }
+
+// The buffered-call benchmark's receiver: counts the calls and keeps nothing of them.
+public class RPCTally : MonoBehaviour
+{
+    public int calls;
+    [RPC] void Tally(int n) { ++calls; }
+}
