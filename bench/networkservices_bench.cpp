@@ -64,6 +64,8 @@ struct FilledMasterServer
       files.rlim_cur = files.rlim_max;
       setrlimit(RLIMIT_NOFILE, &files);
     }
+    // Every host here shares 127.0.0.1.
+    service.SetAddressLimits(1, std::size_t(kHosts));
     if (!service.Start(0, kHosts + 8))
       return;
     std::vector<DatabaseCellUpdate> cells = MakeHostCells();

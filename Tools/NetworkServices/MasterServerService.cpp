@@ -185,7 +185,7 @@ bool MasterServerService::RoomForRow(const TransportAddress& host, const std::st
   for (const auto& [name, count] : held->second)
     rows += count;
   const bool newTable = held->second.find(table) == held->second.end();
-  return rows < kMaxRowsPerAddress && (!newTable || held->second.size() < kMaxTablesPerAddress);
+  return rows < m_MaxRowsPerAddress && (!newTable || held->second.size() < m_MaxTablesPerAddress);
 }
 
 void MasterServerService::RemoveRowOf(std::map<std::string, TransportTable>::iterator table, std::uint32_t rowId, const TransportAddress& owner)

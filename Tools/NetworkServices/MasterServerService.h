@@ -8,8 +8,8 @@
 // then "GUID" (the host's peer GUID as decimal text); updates naming other columns
 // are kept to the known ones. A table goes with its last row. One peer address (all
 // its ports) holds rows in at most kMaxTablesPerAddress tables and kMaxRowsPerAddress
-// rows in all; a new table has at most kMaxHostColumns host columns: updates past
-// those caps are refused.
+// rows in all (SetAddressLimits changes both); a new table has at most kMaxHostColumns
+// host columns: updates past those caps are refused.
 
 #include <map>
 #include <string>
@@ -26,6 +26,12 @@ public:
   static constexpr std::size_t kMaxHostColumns = 64;
   explicit MasterServerService(TransportClock clock = nullptr) : NetworkService(clock) {}
 
+  // Many hosts behind one address (one machine, one NAT) need more than the defaults.
+  void SetAddressLimits(std::size_t tables, std::size_t rows)
+  {
+    m_MaxTablesPerAddress = tables;
+    m_MaxRowsPerAddress = rows;
+  }
   // Sent (202) to every peer whose connection is accepted; empty: nothing.
   void SetWelcomeText(const std::string& text) { m_WelcomeText = text; }
   // Sent (201) to every peer whose connection is accepted while set.
@@ -49,6 +55,8 @@ private:
   // Per peer address (without the port): rows held in each table.
   std::map<std::uint32_t, std::map<std::string, std::size_t>> m_RowsByAddress;
   std::uint32_t m_NextRowID = 1;
+  std::size_t m_MaxTablesPerAddress = kMaxTablesPerAddress;
+  std::size_t m_MaxRowsPerAddress = kMaxRowsPerAddress;
   std::string m_WelcomeText;
   bool m_Redirect = false;
   TransportAddress m_RedirectMaster, m_RedirectFacilitator;
