@@ -100,7 +100,6 @@ PhysicsScene::PhysicsScene() : m_Impl(new Impl)
 {
   m_JointSet = new PhysicsJointSet(*this, &m_Impl->world);
   m_ClothSet = new PhysicsClothSet(*this);
-  InstallKitCallbacks();
   m_Impl->owner = this;
   m_Impl->world.setGravity(ToBt(m_Gravity));
   m_Impl->world.setForceUpdateAllAabbs(false);

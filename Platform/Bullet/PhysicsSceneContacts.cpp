@@ -378,23 +378,31 @@ void LayerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher
 
 namespace
 {
-struct CallbackInstaller
-{
-  CallbackInstaller()
-  {
-    gCompoundChildShapePairCallback = &ShapePairCallback;
-    gCompoundCompoundChildShapePairCallback = &ShapePairCallback;
-    gContactAddedCallback = &ContactAddedCallback;
-    // A body whose motion stays below its thresholds this long goes to sleep.
-    gDeactivationTime = 0.4f;
-  }
-};
+// The kit's own deactivation time, put back when the layer's callbacks go.
+btScalar gKitDeactivationTime = 0;
+// Outside this namespace the name is also the kit's type of the callback.
+constexpr auto kLayerContactAdded = &ContactAddedCallback;
 }
 
-namespace PhysicsSceneDetail
+bool InstallPhysicsKitCallbacks()
 {
-void InstallKitCallbacks()
-{
-  static CallbackInstaller installer;
+  if (gContactAddedCallback == kLayerContactAdded)
+    return false;
+  gCompoundChildShapePairCallback = &ShapePairCallback;
+  gCompoundCompoundChildShapePairCallback = &ShapePairCallback;
+  gContactAddedCallback = kLayerContactAdded;
+  // A body whose motion stays below its thresholds this long goes to sleep.
+  gKitDeactivationTime = gDeactivationTime;
+  gDeactivationTime = 0.4f;
+  return true;
 }
+
+void RemovePhysicsKitCallbacks()
+{
+  if (gContactAddedCallback != kLayerContactAdded)
+    return;
+  gCompoundChildShapePairCallback = nullptr;
+  gCompoundCompoundChildShapePairCallback = nullptr;
+  gContactAddedCallback = nullptr;
+  gDeactivationTime = gKitDeactivationTime;
 }

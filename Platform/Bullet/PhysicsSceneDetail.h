@@ -100,8 +100,6 @@ const PhysicsShape* WrapperShape(const btCollisionObjectWrapper* w);
 // layer's pair filter here; the compounds' children get it from the child callbacks.
 void LayerNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
-// The kit's pair, contact and sleep callbacks, set once for every scene.
-void InstallKitCallbacks();
 }
 
 struct PhysicsSceneImpl

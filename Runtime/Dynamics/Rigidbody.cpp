@@ -15,7 +15,7 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Utilities/LogAssert.h"
 
-IMPLEMENT_ENGINE_CLASS(Rigidbody, &Rigidbody::InitializeClass, nullptr)
+IMPLEMENT_ENGINE_CLASS(Rigidbody, &Rigidbody::InitializeClass, &Rigidbody::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(Rigidbody)
 
 namespace
@@ -33,11 +33,8 @@ void OnTransformChangedHandler(Object* receiver, int, MessageArgument& argument)
   static_cast<Rigidbody*>(receiver)->TransformChanged(argument.GetInt());
 }
 
-std::vector<RaycastHit>& SweepResults()
-{
-  static std::vector<RaycastHit> results;
-  return results;
-}
+// What SweepTestAll hands back: made at class start-up, destroyed at cleanup.
+std::vector<RaycastHit>* gSweepResults = nullptr;
 
 Transform* TransformOf(const Component& c)
 {
@@ -64,6 +61,13 @@ Rigidbody::~Rigidbody()
 void Rigidbody::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Rigidbody, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
+  gSweepResults = new std::vector<RaycastHit>;
+}
+
+void Rigidbody::CleanupClass()
+{
+  delete gSweepResults;
+  gSweepResults = nullptr;
 }
 
 int Rigidbody::GetHandledMessages()
@@ -679,7 +683,7 @@ bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit&
 
 const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction, float distance)
 {
-  std::vector<RaycastHit>& results = SweepResults();
+  std::vector<RaycastHit>& results = *gSweepResults;
   results.clear();
   if (m_Actor == nullptr)
     return results;
