@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
 IMPLEMENT_ENGINE_CLASS(Rigidbody, &Rigidbody::InitializeClass, &Rigidbody::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(Rigidbody)
@@ -35,12 +36,6 @@ void OnTransformChangedHandler(Object* receiver, int, MessageArgument& argument)
 
 // What SweepTestAll hands back: made at class start-up, destroyed at cleanup.
 std::vector<RaycastHit>* gSweepResults = nullptr;
-
-Transform* TransformOf(const Component& c)
-{
-  GameObject* go = c.GetGameObjectPtr();
-  return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-}
 }
 
 Rigidbody::Rigidbody(MemoryLabel label, CreationKind kind)
@@ -227,7 +222,7 @@ void Rigidbody::UpdateInterpolationInfo()
 
 void Rigidbody::SyncActorPoseFromTransform()
 {
-  Transform* t = TransformOf(*this);
+  Transform* t = ComponentTransform(*this);
   if (m_Actor == nullptr || t == nullptr)
     return;
   PxPose pose;
@@ -249,7 +244,7 @@ void Rigidbody::AddToDepthOrder()
 {
   m_DepthNode.RemoveFromList();
   PhysicsManager* manager = GetPhysicsManagerPtr();
-  Transform* t = TransformOf(*this);
+  Transform* t = ComponentTransform(*this);
   if (m_IsInSimulatedScene && manager != nullptr && t != nullptr)
     manager->AddToDepthBucket(t->CountAncestors(), m_DepthNode);
 }
@@ -262,7 +257,7 @@ void Rigidbody::TransformChanged(int mask)
   PhysicsManager* manager = GetPhysicsManagerPtr();
   if (manager != nullptr && manager->IsWritingPoses() && !kinematic && !m_Actor->IsSleeping())
     return;
-  Transform* t = TransformOf(*this);
+  Transform* t = ComponentTransform(*this);
   if (t == nullptr)
     return;
   Vector3f p;
@@ -352,7 +347,7 @@ void Rigidbody::Awake(AwakeReason reason)
   if ((reason & kAwakeActivation) != 0 || ((reason & kAwakeDidLoad) == 0 && !existed))
   {
     // Colliders below that were made before this body move onto it.
-    if (Transform* t = TransformOf(*this))
+    if (Transform* t = ComponentTransform(*this))
     {
       MessageArgument none;
       t->SendEngineMessageToHierarchy(kForceRecreateCollider, none);
