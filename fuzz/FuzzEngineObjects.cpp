@@ -2,9 +2,12 @@
 #include <algorithm>
 #include "Runtime/BaseClasses/ClassInfo.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Serialize/MemoryStreamBuffer.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
@@ -77,6 +80,19 @@ Object* MakeFuzzSeedObject(int classID)
     saved.GetOrAddTexEnv(FastPropertyName("_MainTex")).m_Scale = Vector2f(2, 2);
   }
   return object;
+}
+
+void EnsureFuzzNullDeviceAndMessages()
+{
+  static bool ready = [] {
+    FillNullGraphicsCaps();
+    SetGfxDevice(new NullGfxDevice());
+    GetMessageHandler().InitializeMessageIdentifiers();
+    RunClassInitCallbacks();
+    BuildMessageHandlerTables();
+    return true;
+  }();
+  (void)ready;
 }
 
 FuzzBytes WriteFuzzObjectData(Object& object)

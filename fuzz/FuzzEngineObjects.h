@@ -15,6 +15,10 @@ const std::vector<int>& FuzzedClassIDs();
 // Every concrete class the registry can make, in class ID order.
 const std::vector<int>& AllConcreteClassIDs();
 
+// Once per process: the null device and the message tables that components and the
+// objects' awake steps need.
+void EnsureFuzzNullDeviceAndMessages();
+
 // A fresh default object of classID (not awoken); null when the class is unknown.
 Object* MakeFuzzObject(int classID);
 void DeleteFuzzObject(Object* object);

@@ -32,11 +32,7 @@ constexpr int kMostBones = 8;
 void EnsureWorld()
 {
   static bool ready = [] {
-    FillNullGraphicsCaps();
-    SetGfxDevice(new NullGfxDevice());
-    GetMessageHandler().InitializeMessageIdentifiers();
-    RunClassInitCallbacks();
-    BuildMessageHandlerTables();
+    EnsureFuzzNullDeviceAndMessages();
     SetManagerInSlot(kSceneManager, MakeFuzzObject(ClassID::Scene));
     return true;
   }();

@@ -1,11 +1,16 @@
 // Any bytes as a navigation tile set: loaded into a mesh (both byte orders), its
-// links walked and a few in-tile lookups run; then converted to the other byte
-// order and back. Seeds are the builder's fixtures in both orders.
+// links walked and a few in-tile lookups run, then the first queries a game makes:
+// polygons in a box over everything, the nearest polygon to two points and a path
+// search between them in bounded slices (each must end well within the run's time
+// limit however far apart the tiles are); then converted to the other byte order and
+// back. Seeds are the builder's fixtures in both orders, and two tiles in cells far
+// apart.
 #include <cstring>
 #include <vector>
 #include "FuzzSupport.h"
 #include "Runtime/NavMesh/TileMesh/NavTileBuilder.h"
 #include "Runtime/NavMesh/TileMesh/TileMesh.h"
+#include "Runtime/NavMesh/TileMesh/TileMeshQuery.h"
 
 namespace
 {
@@ -43,6 +48,9 @@ void WriteSeeds(FuzzSeeds& seeds)
                                      {NavTileSetTileId(p, 1), BuildNavTile(Square(1, true))}}));
   NavTileSource grid = MakeNavGridTile(3, 2, {0, 1, 2});
   sets.push_back(BuildNavTileSet(p, {{NavTileSetTileId(p, 0), BuildNavTile(grid)}}));
+  NavTileSource far = Square(1, false);
+  far.x = 654311424;
+  sets.push_back(BuildNavTileSet(p, {{NavTileSetTileId(p, 0), BuildNavTile(Square(0, false))}, {NavTileSetTileId(p, 1), BuildNavTile(far)}}));
   for (const FuzzBytes& set : sets)
   {
     seeds.Add(set);
@@ -50,6 +58,46 @@ void WriteSeeds(FuzzSeeds& seeds)
     dtNavMeshSetSwapEndian(foreign.data(), foreign.size());
     seeds.Add(foreign);
   }
+}
+
+// The queries a game makes first, each bounded whatever the set holds.
+void RunFirstQueries(const dtTileMesh& mesh)
+{
+  const dtTile* first = nullptr;
+  const dtTile* last = nullptr;
+  for (int t = 0; t < mesh.maxTileCount(); ++t)
+    if (const dtTile* tile = mesh.tileAt(t); tile->header != nullptr)
+    {
+      first = first != nullptr ? first : tile;
+      last = tile;
+    }
+  dtTileMeshQuery query;
+  if (first == nullptr || dtFailed(query.init(&mesh, 256)))
+    return;
+  const dtAreaFilter filter;
+  const float inf = __builtin_inff();
+  const float centre[3] = {0, 0, 0}, everywhere[3] = {inf, inf, inf}, extents[3] = {2, 2, 2};
+  dtPolyId polys[32];
+  int count = 0;
+  query.queryPolys(centre, everywhere, filter, polys, 32, count);
+  const float from[3] = {first->header->boundsMin[0], first->header->boundsMin[1], first->header->boundsMin[2]};
+  const float to[3] = {last->header->boundsMax[0], last->header->boundsMax[1], last->header->boundsMax[2]};
+  dtPolyId start = 0, end = 0;
+  float startPos[3], endPos[3];
+  query.locateNearestPoly(from, extents, filter, start, startPos);
+  query.locateNearestPoly(to, extents, filter, end, endPos);
+  if (start == 0 || end == 0 || dtFailed(query.beginPathSearch(start, end, startPos, endPos, filter)))
+    return;
+  for (int slice = 0; slice < 64 && dtInProgress(query.continuePathSearch(64, nullptr)); ++slice)
+  {
+  }
+  dtPolyId path[64];
+  int length = 0;
+  query.finishPathSearch(path, 64, length);
+  float corners[3 * 16];
+  int cornerCount = 0;
+  if (length > 0)
+    query.straightPath(startPos, endPos, path, length, corners, nullptr, nullptr, 16, cornerCount);
 }
 }
 ENGINE_FUZZ_SEEDS(WriteSeeds)
@@ -83,6 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     float nearest[3];
     mesh.nearestPolyInTile(tile, center, extents, nearest);
   }
+  RunFirstQueries(mesh);
   std::vector<uint8_t> swapped(data, data + size);
   if (dtNavMeshSetSwapEndian(swapped.data(), swapped.size()) &&
       (!dtNavMeshSetSwapEndian(swapped.data(), swapped.size(), true) ||

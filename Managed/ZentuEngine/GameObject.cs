@@ -61,6 +61,8 @@ namespace ZentuEngine
         public extern Rigidbody rigidbody { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Collider collider { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern ConstantForce constantForce { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern HingeJoint hingeJoint { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern ParticleEmitter particleEmitter { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern AudioSource audio { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern Renderer renderer { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern GUIText guiText { [MethodImpl(MethodImplOptions.InternalCall)] get; }

@@ -67,6 +67,7 @@ bool EnetTransportHost::Bind(std::uint16_t port, int maxConnections, int channel
   if (m_Host == nullptr)
     return false;
   m_Host->intercept = &InterceptDatagram;
+  m_PendingGuard.SetSlotCount(int(m_Host->peerCount));
   ENetAddress bound;
   if (enet_socket_get_address(m_Host->socket, &bound) == 0)
     m_Host->address.port = bound.port;
@@ -175,6 +176,7 @@ bool EnetTransportHost::Poll(TransportHostEvent& event)
     t_Servicing = this;
     const int result = enet_host_service(m_Host, &e, 0);
     t_Servicing = nullptr;
+    SweepPendingConnects();
     if (result <= 0)
     {
       if (!m_Datagrams.empty())
@@ -211,6 +213,25 @@ bool EnetTransportHost::Poll(TransportHostEvent& event)
         break;
     }
   }
+}
+
+void EnetTransportHost::SweepPendingConnects()
+{
+  const std::uint32_t now = enet_time_get();
+  if (now == m_LastSweepMs)
+    return;
+  m_LastSweepMs = now;
+  // An incoming connect waits in "acknowledging connect" until the other side answers
+  // the verification; one that never does holds its slot for ENet's whole time-out.
+  m_PendingGuard.BeginSweep(now);
+  for (std::size_t i = 0; i < m_Host->peerCount; ++i)
+  {
+    const ENetPeer& peer = m_Host->peers[i];
+    if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
+      m_PendingGuard.Pending(int(i), peer.address.host, peer.connectID);
+  }
+  for (int slot : m_PendingGuard.EndSweep())
+    enet_peer_reset(&m_Host->peers[slot]);
 }
 
 void EnetTransportHost::Flush()

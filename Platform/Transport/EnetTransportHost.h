@@ -3,6 +3,7 @@
 // datagrams taken off the same socket by the host's intercept callback (they start
 // with a marker ENet's own headers do not).
 
+#include "Platform/Transport/PendingConnectionGuard.h"
 #include "Platform/Transport/TransportHost.h"
 
 struct _ENetHost;
@@ -29,10 +30,17 @@ public:
   static constexpr std::uint8_t kDatagramMarker[8] = {0xFF, 0xFE, 'Z', 'N', 'D', 'G', 0x01, 0x7E};
   void QueueDatagram(TransportHostEvent&& event);
 
+  // The limits on incoming connects never completed (before the next Bind).
+  void SetPendingLimits(const PendingConnectionGuard::Limits& limits) { m_PendingGuard = PendingConnectionGuard(limits); }
+
 private:
   _ENetPeer* FindPeer(std::uint32_t connection) const;
+  // At most once a millisecond: incoming connects past the guard's limits are reset.
+  void SweepPendingConnects();
   _ENetHost* m_Host = nullptr;
   std::vector<TransportHostEvent> m_Datagrams;
   std::vector<_ENetPeer*> m_Connecting;
+  PendingConnectionGuard m_PendingGuard;
+  std::uint32_t m_LastSweepMs = 0;
   bool m_Initialized = false;
 };

@@ -168,6 +168,14 @@ AnimationState* Animation::GetState(const EngineString& name)
   return nullptr;
 }
 
+AnimationState* Animation::FindStateBySerial(std::uint32_t serial) const
+{
+  for (AnimationState* state : m_States)
+    if (state->GetSerial() == serial)
+      return state;
+  return nullptr;
+}
+
 AnimationState* Animation::GetStateAtIndex(int index)
 {
   BuildAnimationStates();
@@ -651,12 +659,14 @@ void Animation::AddCullingRenderers(Transform& transform)
   if (GameObject* go = transform.GetGameObjectPtr())
     if (Renderer* renderer = static_cast<Renderer*>(go->FindComponentByClass(Renderer::kClassID)))
     {
-      AnimationManager* manager = GetAnimationManagerPtr();
-      if (manager != nullptr && !manager->ClaimCullingRenderer(renderer->GetInstanceID(), GetInstanceID()))
+      // Another component culls by this renderer: this one always animates.
+      const int owner = renderer->GetCullingOwnerID();
+      if (owner != 0 && owner != GetInstanceID() && FindObjectByInstanceID(owner) != nullptr)
       {
         m_CullingType = kCullAlwaysAnimate;
         return;
       }
+      renderer->SetCullingOwnerID(GetInstanceID());
       m_CullingRenderers.push_back(renderer->GetInstanceID());
     }
   for (int i = 0; i < transform.GetChildrenCount() && m_CullingType == kCullBasedOnRenderers; ++i)
@@ -666,9 +676,10 @@ void Animation::AddCullingRenderers(Transform& transform)
 
 void Animation::ClearCullingRenderers()
 {
-  if (AnimationManager* manager = GetAnimationManagerPtr())
-    for (int id : m_CullingRenderers)
-      manager->ReleaseCullingRenderer(id, GetInstanceID());
+  for (int id : m_CullingRenderers)
+    if (Renderer* renderer = dynamic_instanceID_cast<Renderer>(id))
+      if (renderer->GetCullingOwnerID() == GetInstanceID())
+        renderer->SetCullingOwnerID(0);
   m_CullingRenderers.clear();
 }
 

@@ -8,6 +8,8 @@
 // the user's box. Main thread only.
 
 #include "Runtime/Camera/Culling/BoundsCulledNode.h"
+#include "Runtime/Camera/Culling/CullingRendererOwner.h"
+#include <cstdint>
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -53,7 +55,7 @@ struct MaterialBinding
   bool operator==(const MaterialBinding& o) const { return materialIndex == o.materialIndex && renderer == o.renderer; }
 };
 
-class Animation : public Behaviour, public BoundsCulledNode
+class Animation : public Behaviour, public BoundsCulledNode, public CullingRendererOwner
 {
   DECLARE_ENGINE_CLASS(Animation, Behaviour, 111)
   DECLARE_OBJECT_SERIALIZE()
@@ -107,6 +109,8 @@ public:
   AnimationState* GetState(const EngineString& name);
   AnimationState* GetStateAtIndex(int index);
   int GetStateCount();
+  // Null when no state of this component has the serial (AnimationState::GetSerial).
+  AnimationState* FindStateBySerial(std::uint32_t serial) const;
   void SyncLayer(int layer);
 
   void CrossFadeState(AnimationState& state, float fadeLength, int mode, bool clearQueuedAnimations);
@@ -121,8 +125,9 @@ public:
   void SampleInternal();
   void ApplyLayerSync(int layer);
   bool BuildActiveStates();
-  void BlendMasked();
-  void BlendGeneric();
+  // False when a script they woke destroyed this component or its bindings.
+  bool BlendMasked();
+  bool BlendGeneric();
   void BlendAdditive();
   void SendTransformChanged();
   const std::vector<MaterialBinding>& GetMaterialBindings() const { return m_MaterialBindings; }
@@ -148,6 +153,10 @@ public:
   int GetCullingLayer() const override;
   int GetCullingInstanceID() const override { return GetInstanceID(); }
   void SetSeenByCameras(bool seen) override;
+  // As its culling renderers tell it.
+  void CullingRendererBecameVisible() override { SetVisible(true); }
+  void CullingRendererBecameInvisible() override { UpdateVisibleFromRenderers(); }
+  void CullingRendererDestroyed(Renderer& renderer) override { RemoveCullingRenderer(&renderer); }
   AABB ComputeClipsBounds();
   void RecomputeClipBounds() { m_ClipBounds = ComputeClipsBounds(); }
   const std::vector<int>& GetCullingRenderers() const { return m_CullingRenderers; }

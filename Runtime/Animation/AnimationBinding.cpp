@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <unordered_map>
 #include "Runtime/Animation/AnimationClip.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Mono/Binding/MonoFunctionTable.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -95,15 +97,30 @@ namespace
       f(MakeFloatKey(c), static_cast<const void*>(&c.curve), c.curve.GetKeyCount());
   }
 
+  // A script component matches by its script object, or by one of the same script class:
+  // each level file keeps script objects of its own, and a clip may name another's.
   Component* FindComponentByClassOrScript(GameObject& go, int classID, int script)
   {
     if (classID == MonoBehaviour::kClassID)
     {
+      MonoScript* wanted = nullptr;
+      bool looked = false;
       for (int i = 0; i < go.GetComponentCount(); ++i)
         if (go.GetComponentClassIDAtIndex(i) == MonoBehaviour::kClassID)
           if (MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(go.GetComponentAtIndex(i)))
-            if (behaviour->GetScript().GetInstanceID() == script)
+          {
+            const int own = behaviour->GetScript().GetInstanceID();
+            if (own == script)
               return behaviour;
+            if (!looked)
+            {
+              wanted = dynamic_instanceID_cast<MonoScript>(script);
+              looked = true;
+            }
+            MonoScript* ownScript = own != 0 ? dynamic_instanceID_cast<MonoScript>(own) : nullptr;
+            if (wanted != nullptr && ownScript != nullptr && wanted->GetClass() != nullptr && ownScript->GetClass() == wanted->GetClass())
+              return behaviour;
+          }
       return nullptr;
     }
     return go.FindComponentByClass(classID);
@@ -166,6 +183,19 @@ namespace
   }
 }
 
+const TypeTree& GetAnimationBindingTypeTree(Object& component)
+{
+  // Lives as long as the process; its trees go with it at exit.
+  static std::unordered_map<int, std::unique_ptr<TypeTree> > s_Trees;
+  std::unique_ptr<TypeTree>& tree = s_Trees[component.GetClassID()];
+  if (tree == nullptr)
+  {
+    tree = std::make_unique<TypeTree>();
+    GenerateTypeTree(component, *tree);
+  }
+  return *tree;
+}
+
 UInt32 ComputeBindingHash(const EngineString& path, const EngineString& attribute, int classID)
 {
   UInt32 h = ElfHash(path) ^ ElfHash(attribute) ^ UInt32(classID);
@@ -211,9 +241,15 @@ bool ResolveAttribute(int classID, Object& component, const EngineString& attrib
       return false;
     instanceSize = size_t(gMono.mono_class_instance_size(behaviour.GetClass()));
   }
-  TypeTree tree;
-  GenerateTypeTree(component, tree);
-  const TypeTree* node = FindTypeTreeByPath(tree, attribute.c_str());
+  // A script's tree depends on its script and holds the addresses inside its instance:
+  // made for this binding. An engine class's tree is made once, from its first component.
+  TypeTree scriptTree;
+  const TypeTree* tree = &scriptTree;
+  if (isScript)
+    GenerateTypeTree(component, scriptTree);
+  else
+    tree = &GetAnimationBindingTypeTree(component);
+  const TypeTree* node = FindTypeTreeByPath(*tree, attribute.c_str());
   if (node == nullptr)
     return false;
   const int type = GetTypeTreeBindingType(*node);
@@ -288,7 +324,8 @@ void Animation::RebuildBindings()
       {
         marked.insert(static_cast<Transform*>(bound.component));
         const UInt32 type = bound.type & 15;
-        m_TransformChangeMask |= type == kBindRotation ? 2 : type == kBindPosition ? 1 : 8;
+        // Another field of a Transform changes neither of the three.
+        m_TransformChangeMask |= type == kBindRotation ? 2 : type == kBindPosition ? 1 : type == kBindScale ? 8 : 0;
       }
       if ((bound.type & 15) > kBindByte)
       {

@@ -8,6 +8,7 @@
 
 class AnimationClip;
 class GameObject;
+class TypeTree;
 
 struct AnimationBindingKey
 {
@@ -29,6 +30,10 @@ UInt32 ComputeBindingHash(const EngineString& path, const EngineString& attribut
 // component, an attribute that names nothing bindable).
 bool BindCurve(const AnimationBindingKey& key, Transform& root, BoundCurve& out);
 bool ResolveAttribute(int classID, Object& component, const EngineString& attribute, BoundCurve& out);
+// The binding cache: the type tree of the component's engine class, with byte offsets,
+// made from the first component of the class that needed it and kept for the process.
+// Not for script components (their trees depend on the script).
+const TypeTree& GetAnimationBindingTypeTree(Object& component);
 
 // Writes one clip's values at time into the game object's hierarchy (no component, no
 // transform-changed messages): GameObject.SampleAnimation.

@@ -1,4 +1,5 @@
 // Calling a clip event's script function on every script of the Animation's game object.
+#include <vector>
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationEventScripting.h"
 #include "Runtime/Animation/AnimationState.h"
@@ -83,12 +84,38 @@ namespace
   }
 }
 
-bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation& animation)
+namespace
+{
+  // The copies being handed to functions right now (calls nest when a function makes
+  // another Animation fire); a state destroyed meanwhile is cleared from them.
+  std::vector<AnimationEvent*> g_EventsBeingFired;
+
+  struct FiringScope
+  {
+    explicit FiringScope(AnimationEvent& event) { g_EventsBeingFired.push_back(&event); }
+    ~FiringScope() { g_EventsBeingFired.pop_back(); }
+  };
+}
+
+void ForgetFiringState(const AnimationState& state)
+{
+  for (AnimationEvent* event : g_EventsBeingFired)
+    if (event->stateSender == &state)
+      event->stateSender = nullptr;
+}
+
+bool FireAnimationEvent(const AnimationEvent& clipEvent, AnimationState& state, Animation& animation)
 {
   GameObject* go = animation.GetGameObjectPtr();
   if (go == nullptr || !go->IsActive())
     return false;
-  const EngineString functionName = event.functionName;
+  // A function may add events to the clip (moving its records) or destroy the state,
+  // the component or its game object: the calls work on a copy and look the rest up again.
+  AnimationEvent event = clipEvent;
+  event.stateSender = nullptr;
+  FiringScope firing(event);
+  const AnimationStateHandle handle(animation, state);
+  const int gameObjectID = go->GetInstanceID();
   for (int i = 0; i < go->GetComponentCount(); ++i)
   {
     if (go->GetComponentClassIDAtIndex(i) != MonoBehaviour::kClassID)
@@ -96,7 +123,7 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
     MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(go->GetComponentAtIndex(i));
     if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
       continue;
-    MonoMethod* method = behaviour->FindMethod(functionName.c_str());
+    MonoMethod* method = behaviour->FindMethod(event.functionName.c_str());
     if (method == nullptr)
       continue;
     void* argument = nullptr;
@@ -126,8 +153,8 @@ bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation&
       event.stateSender = nullptr;
       GetScriptAnimationEventFields(eventObject).record = nullptr;
     }
-    // The function may have destroyed the game object or changed its components.
-    if (!IsStillAlive(animation.GetInstanceID(), &animation) || animation.GetGameObjectPtr() != go)
+    // The state, the component and its game object are found again before the next script.
+    if (handle.GetState() != &state || !IsStillAlive(gameObjectID, go) || animation.GetGameObjectPtr() != go)
       return true;
   }
   return true;

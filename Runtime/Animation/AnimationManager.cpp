@@ -1,5 +1,4 @@
 #include "Runtime/Animation/AnimationManager.h"
-#include <set>
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -21,10 +20,7 @@ namespace
   void AnimationFrameStep()
   {
     if (AnimationManager* manager = GetAnimationManagerPtr())
-    {
-      manager->UpdateCulling();
       manager->Update();
-    }
   }
 }
 
@@ -73,53 +69,5 @@ void AnimationManager::Update()
     IntrusiveListNode* node = pending.front();
     list.PushBack(*node);
     node->GetData<Animation>()->UpdateAnimation(t);
-  }
-}
-
-bool AnimationManager::ClaimCullingRenderer(int rendererID, int animationID)
-{
-  auto at = m_CullingRenderers.find(rendererID);
-  if (at != m_CullingRenderers.end() && at->second != animationID && FindObjectByInstanceID(at->second) != nullptr)
-    return false;
-  m_CullingRenderers[rendererID] = animationID;
-  return true;
-}
-
-void AnimationManager::ReleaseCullingRenderer(int rendererID, int animationID)
-{
-  auto at = m_CullingRenderers.find(rendererID);
-  if (at != m_CullingRenderers.end() && at->second == animationID)
-    m_CullingRenderers.erase(at);
-}
-
-void AnimationManager::UpdateCulling()
-{
-  // Renderer culling: a destroyed renderer leaves its component's list.
-  std::set<int> animations;
-  for (auto it = m_CullingRenderers.begin(); it != m_CullingRenderers.end();)
-  {
-    Animation* animation = dynamic_instanceID_cast<Animation>(it->second);
-    Renderer* renderer = dynamic_instanceID_cast<Renderer>(it->first);
-    if (animation == nullptr || renderer == nullptr)
-    {
-      if (animation != nullptr)
-        animation->RemoveCullingRenderer(renderer);
-      it = m_CullingRenderers.erase(it);
-      continue;
-    }
-    animations.insert(it->second);
-    ++it;
-  }
-  for (int id : animations)
-  {
-    Animation* animation = dynamic_instanceID_cast<Animation>(id);
-    if (animation == nullptr || animation->GetCullingType() != kCullBasedOnRenderers)
-      continue;
-    bool visible = false;
-    for (int rendererID : animation->GetCullingRenderers())
-      if (Renderer* renderer = dynamic_instanceID_cast<Renderer>(rendererID))
-        visible = visible || renderer->IsVisible();
-    if (visible != animation->IsVisible())
-      animation->UpdateVisibleFromRenderers();
   }
 }

@@ -2,12 +2,10 @@
 // The animation manager (class 71, slot 8): two lists of Animation components, one
 // updated once per frame and one in every fixed step (AnimatePhysics). A component is in
 // a list only while it has something to do (enabled, active, with states, and visible or
-// always animating). Each frame it also keeps renderer-culled components in step with
-// their renderers' visibility; the culling scene tells bounds-culled ones what the
-// cameras saw of their box.
+// always animating). Visibility reaches the components from their renderers and from
+// the culling scene, which tells bounds-culled ones what the cameras saw of their box.
 // Main thread only.
 
-#include <map>
 #include "Runtime/BaseClasses/GlobalGameManager.h"
 #include "Runtime/Utilities/IntrusiveList.h"
 
@@ -29,17 +27,9 @@ public:
   void Link(IntrusiveListNode& node, bool physics);
   IntrusiveList& GetList(bool physics) { return physics ? m_PhysicsList : m_NormalList; }
 
-  // A renderer culls for one Animation only: false when another one has it.
-  bool ClaimCullingRenderer(int rendererID, int animationID);
-  void ReleaseCullingRenderer(int rendererID, int animationID);
-  // Renderer-culled components follow their renderers (bounds-culled ones are seen by
-  // the culling scene, with each camera's culling).
-  void UpdateCulling();
-
 private:
   IntrusiveList m_NormalList;
   IntrusiveList m_PhysicsList;
-  std::map<int, int> m_CullingRenderers;   // renderer ID -> Animation ID
 };
 
 AnimationManager* GetAnimationManagerPtr();

@@ -2,8 +2,10 @@
 // blending the playing states' curves by layer and weight into the bindings.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationScratch.h"
 #include "Runtime/Animation/AnimationState.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 
@@ -22,38 +24,41 @@ namespace
   template<class Contributes>
   void ComputeLayerWeights(AnimationState* const* states, int count, Contributes&& contributes, float* weights)
   {
-    std::vector<int> group(size_t(count), -1);
-    std::vector<float> sums;
+    // Scratch per state: its group (-1: it does not contribute); per group: sum and factor.
+    AnimationScratch<int> group{size_t(count)};
+    AnimationScratch<float> sums{size_t(count)};
+    int groups = 0;
     int g = 0;
     int previousLayer = count > 0 ? states[0]->GetLayer() : 0;
     for (int i = 0; i < count; ++i)
     {
+      group[size_t(i)] = -1;
       const bool c = contributes(i);
       if (c && states[i]->GetLayer() != previousLayer)
         ++g;
       if (c)
       {
-        if (int(sums.size()) <= g)
-          sums.resize(size_t(g) + 1, 0.0f);
+        for (; groups <= g; ++groups)
+          sums[size_t(groups)] = 0.0f;
         sums[size_t(g)] += states[i]->GetWeight();
         group[size_t(i)] = g;
       }
       previousLayer = states[i]->GetLayer();
     }
-    std::vector<float> factor(sums.size(), 0.0f);
     float remaining = 1;
-    for (size_t k = 0; k < sums.size(); ++k)
+    for (int k = 0; k < groups; ++k)
     {
-      float m = std::max(sums[k], 1.0f);
-      factor[k] = m > 0.0001f ? remaining / m : 0;
-      remaining = remaining * (1 - sums[k]);
+      const float sum = sums[size_t(k)];
+      const float m = std::max(sum, 1.0f);
+      sums[size_t(k)] = m > 0.0001f ? remaining / m : 0;   // the group's factor from now on
+      remaining = remaining * (1 - sum);
       if (!(remaining > 0))
         remaining = 0;
     }
     float total = 0;
     for (int i = 0; i < count; ++i)
     {
-      weights[i] = group[size_t(i)] >= 0 ? states[i]->GetWeight() * factor[size_t(group[size_t(i)])] : 0;
+      weights[i] = group[size_t(i)] >= 0 ? states[i]->GetWeight() * sums[size_t(group[size_t(i)])] : 0;
       total += weights[i];
     }
     for (int i = 0; i < count; ++i)
@@ -135,19 +140,32 @@ void Animation::UpdateAnimation(double globalTime)
 {
   for (int layer : m_SyncedLayers)
     ApplyLayerSync(layer);
+  const int selfID = GetInstanceID();
   bool needsSampling = false;
-  std::vector<AnimationState*> stopped;
+  // States are held by serial: an event's function may destroy them, or this component.
+  const size_t stoppedCapacity = m_States.size();
+  AnimationScratch<std::uint32_t> stopped(stoppedCapacity);
+  size_t stoppedCount = 0;
   for (size_t i = 0; i < m_States.size();)
   {
     AnimationState* state = m_States[i];
     if (state->GetEnabled())
     {
+      const std::uint32_t serial = state->GetSerial();
       const bool didStop = state->UpdateAnimation(globalTime, *this);
-      // An event's function may have changed the list.
-      if (i >= m_States.size() || m_States[i] != state)
-        continue;
-      if (didStop && !state->IsToBeDeleted())
-        stopped.push_back(state);
+      if (!IsStillAlive(selfID, this))
+        return;
+      if (i >= m_States.size() || m_States[i] != state || state->GetSerial() != serial)
+      {
+        // The list changed: go on from where the state is now, or from this index
+        // (which holds the next one) when it is gone.
+        state = FindStateBySerial(serial);
+        if (state == nullptr)
+          continue;
+        i = size_t(std::find(m_States.begin(), m_States.end(), state) - m_States.begin());
+      }
+      if (didStop && !state->IsToBeDeleted() && stoppedCount < stoppedCapacity)
+        stopped[stoppedCount++] = serial;
     }
     if (state->ShouldUse())
       needsSampling = true;
@@ -155,7 +173,6 @@ void Animation::UpdateAnimation(double globalTime)
     state->ClearDirtyMask();
     if (state->IsToBeDeleted())
     {
-      stopped.erase(std::remove(stopped.begin(), stopped.end(), state), stopped.end());
       DestroyStateAt(i);
       m_DirtyMask |= kResort;
       continue;
@@ -165,13 +182,22 @@ void Animation::UpdateAnimation(double globalTime)
   bool started = false;
   ProcessQueue(started);
   needsSampling = needsSampling || started;
-  if (!stopped.empty())
-  {
-    for (AnimationState* state : stopped)
+  // The stopped states still here show their last pose once more.
+  size_t finalCount = 0;
+  for (size_t k = 0; k < stoppedCount; ++k)
+    if (AnimationState* state = FindStateBySerial(stopped[k]))
+    {
+      stopped[finalCount++] = stopped[k];
       state->BeginFinalSample();
+    }
+  if (finalCount != 0)
+  {
     SampleInternal();
-    for (AnimationState* state : stopped)
-      state->EndFinalSample();
+    if (!IsStillAlive(selfID, this))
+      return;
+    for (size_t k = 0; k < finalCount; ++k)
+      if (AnimationState* state = FindStateBySerial(stopped[k]))
+        state->EndFinalSample();
   }
   else if (needsSampling)
     SampleInternal();
@@ -204,13 +230,14 @@ void Animation::SampleInternal()
   }
   if (m_BoundCurves.empty())
     return;
+  // A script the blend woke may have destroyed this component or its bindings.
   if (BuildActiveStates())
   {
-    if (m_ActiveStateCount != 0)
-      BlendMasked();
+    if (m_ActiveStateCount != 0 && !BlendMasked())
+      return;
   }
-  else
-    BlendGeneric();
+  else if (!BlendGeneric())
+    return;
   BlendAdditive();
   SendTransformChanged();
 }
@@ -245,36 +272,56 @@ bool Animation::BuildActiveStates()
 
 namespace
 {
+  // The component whose fields were written last, awoken once its run of bindings ends.
+  // Its Awake may run a script (OnValidate) that destroys this Animation or a bound
+  // component (which clears the bindings): the blend stops then.
   struct PendingAwake
   {
-    Object* component = nullptr;
+    explicit PendingAwake(Animation& animation)
+        : animation(animation), animationID(animation.GetInstanceID()), bindingCount(animation.GetBoundCurves().size())
+    {
+    }
+    ~PendingAwake() { Flush(); }
     void Switch(Object* next)
     {
-      if (next == component)
+      if (next == component || broken)
         return;
-      if (component != nullptr)
-        component->Awake(kAwakeNoReason);
+      Flush();
       component = next;
     }
-    ~PendingAwake()
+    // False once the blend must stop.
+    bool Flush()
     {
-      if (component != nullptr)
-        component->Awake(kAwakeNoReason);
+      Object* awoken = component;
+      component = nullptr;
+      if (awoken != nullptr && !broken)
+      {
+        awoken->Awake(kAwakeNoReason);
+        broken = !IsStillAlive(animationID, &animation) || animation.GetBoundCurves().size() != bindingCount;
+      }
+      return !broken;
     }
+
+    Animation& animation;
+    const int animationID;
+    const size_t bindingCount;
+    Object* component = nullptr;
+    bool broken = false;
   };
 }
 
 // Writes an accumulated value through its binding.
 static void WriteBlended(Animation& animation, const BoundCurve& binding, const Accumulator& acc, PendingAwake& pending);
 
-void Animation::BlendMasked()
+bool Animation::BlendMasked()
 {
   float weights[kMaxActiveStates];
   UInt32 previousMask = 0;
   bool first = true;
-  PendingAwake pending;
-  for (const BoundCurve& binding : m_BoundCurves)
+  PendingAwake pending(*this);
+  for (size_t index = 0; index < m_BoundCurves.size() && !pending.broken; ++index)
   {
+    const BoundCurve& binding = m_BoundCurves[index];
     if (first || binding.mask != previousMask)
     {
       const UInt32 mask = binding.mask;
@@ -284,21 +331,21 @@ void Animation::BlendMasked()
     }
     if (binding.mask == 0)
       continue;
-    const size_t index = size_t(&binding - m_BoundCurves.data());
     Accumulator acc;
     for (int j = 0; j < m_ActiveStateCount; ++j)
       if ((binding.mask & (1u << j)) != 0)
         AccumulateSample(binding, m_ActiveStates[j]->GetCurves()[index], m_ActiveStates[j]->GetWrappedTime(), weights[j], acc);
     WriteBlended(*this, binding, acc, pending);
   }
+  return pending.Flush();
 }
 
-void Animation::BlendGeneric()
+bool Animation::BlendGeneric()
 {
   const int count = int(m_States.size());
-  std::vector<float> weights(static_cast<size_t>(count));
-  PendingAwake pending;
-  for (size_t b = 0; b < m_BoundCurves.size(); ++b)
+  AnimationScratch<float> weights(static_cast<size_t>(count));
+  PendingAwake pending(*this);
+  for (size_t b = 0; b < m_BoundCurves.size() && !pending.broken; ++b)
   {
     auto has = [&](int i) {
       AnimationState* s = m_States[size_t(i)];
@@ -312,6 +359,7 @@ void Animation::BlendGeneric()
     if (acc.any)
       WriteBlended(*this, m_BoundCurves[b], acc, pending);
   }
+  return pending.Flush();
 }
 
 static void WriteBlended(Animation& animation, const BoundCurve& binding, const Accumulator& acc, PendingAwake& pending)
@@ -344,12 +392,14 @@ static void WriteBlended(Animation& animation, const BoundCurve& binding, const 
 
 void Animation::BlendAdditive()
 {
-  std::vector<AnimationState*> additive;
+  AnimationScratch<AnimationState*> additiveStates(m_States.size());
+  size_t additiveCount = 0;
   for (AnimationState* s : m_States)
     if (s->GetBlendMode() == 1 && s->ShouldUse())
-      additive.push_back(s);
-  if (additive.empty())
+      additiveStates[additiveCount++] = s;
+  if (additiveCount == 0)
     return;
+  const std::span<AnimationState*> additive(additiveStates.data(), additiveCount);
   for (size_t b = 0; b < m_BoundCurves.size(); ++b)
   {
     const BoundCurve& binding = m_BoundCurves[b];

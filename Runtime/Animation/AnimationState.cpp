@@ -17,6 +17,7 @@ namespace
   constexpr LogSite kRemoveMixingSite = {"Runtime/Animation/AnimationState", 744};
   // A single advance fires the events of at most this many loop wraps.
   constexpr int kMaxEventWraps = 64;
+  std::uint32_t g_LastStateSerial = 0;
 
   double CurrentTime()
   {
@@ -30,6 +31,14 @@ namespace
     if (!(r > 0))
       return start;
     return (time - start) - std::floor((time - start) / r) * r + start;
+  }
+
+  int CountEventsUpTo(const AnimationClip::Events& events, float time)
+  {
+    int n = 0;
+    for (const AnimationEvent& e : events)
+      n += e.time <= time ? 1 : 0;
+    return n;
   }
 
   // The ping-pong cycle a running time lies in.
@@ -61,7 +70,7 @@ float WrapAnimationTime(float t, std::pair<float, float> range, int mode)
 }
 
 AnimationState::AnimationState()
-    : m_ScriptHandle(0), m_Curves(nullptr), m_CurveCount(0), m_Weight(0), m_WrappedTime(0), m_Time(0), m_LastGlobalTime(0), m_Layer(0),
+    : m_ScriptHandle(0), m_Serial(++g_LastStateSerial), m_Curves(nullptr), m_CurveCount(0), m_Weight(0), m_WrappedTime(0), m_Time(0), m_LastGlobalTime(0), m_Layer(0),
       m_Speed(1), m_SyncedSpeed(1), m_StopTime(0), m_FadeOutLength(0), m_TargetWeight(0), m_WeightDelta(0), m_Fading(false), m_Enabled(false),
       m_StopWhenFaded(false), m_DestroyWhenStopped(false), m_OwnsCurves(false), m_FadeOutStarted(false), m_ToBeDeleted(false),
       m_ClipHasEvents(false), m_IsClone(false), m_EventIndex(-1), m_EventCursor(kCursorRecompute), m_DirtyMask(0), m_WrapMode(0),
@@ -75,8 +84,25 @@ AnimationState::~AnimationState()
   m_MixingTransforms.clear();
   CleanupCurves();
   m_ClipNode.RemoveFromList();
-  // The script sees a destroyed state from now on.
+  // The script sees a destroyed state from now on, also through an event it was handed.
   ReleaseHandleWrapper(&m_ScriptHandle);
+  ForgetFiringState(*this);
+}
+
+AnimationStateHandle::AnimationStateHandle(Animation& animation, const AnimationState& state)
+    : m_AnimationID(animation.GetInstanceID()), m_Animation(&animation), m_Serial(state.GetSerial())
+{
+}
+
+Animation* AnimationStateHandle::GetAnimation() const
+{
+  return IsStillAlive(m_AnimationID, m_Animation) ? m_Animation : nullptr;
+}
+
+AnimationState* AnimationStateHandle::GetState() const
+{
+  Animation* animation = GetAnimation();
+  return animation != nullptr ? animation->FindStateBySerial(m_Serial) : nullptr;
 }
 
 void AnimationState::Init(const EngineString& name, AnimationClip* clip, double globalTime, int wrapMode, bool isClone)
@@ -295,7 +321,13 @@ bool AnimationState::UpdateAnimation(double globalTime, Animation& animation)
         break;
     }
     if (m_ClipHasEvents && m_Clip != nullptr)
+    {
+      const AnimationStateHandle self(animation, *this);
       FireEventsOfAdvance(old, d, t, animation);
+      // An event's function may have destroyed this state or its component.
+      if (self.GetState() != this)
+        return false;
+    }
     (void)before;
     if (m_WrappedTime == old)
       m_WrappedTime = t;
@@ -367,14 +399,15 @@ void AnimationState::FireEventsOfAdvance(float w0, float d, float t, Animation& 
         FireEvents(t, dirForward, animation, s, T - (t - s), false);
         return;
       }
-      const AnimationClip::Events& events = m_Clip->GetEvents();
       if (dirForward)
       {
         float o = forward ? T - (t - s) : T + (t - s);
         if (!FireEvents(s, false, animation, s, o, forward))
           return;
+        // Read again: a function may have changed the events or destroyed the clip.
+        const bool startEvent = m_Clip != nullptr && !m_Clip->GetEvents().empty() && m_Clip->GetEvents().front().time == s;
         m_EventCursor = kCursorValid;
-        m_EventIndex = !events.empty() && events.front().time == s ? 1 : 0;
+        m_EventIndex = startEvent ? 1 : 0;
         FireEvents(t, true, animation, e, o, !forward);
       }
       else
@@ -436,18 +469,28 @@ bool AnimationState::FireEvents(float toTime, bool forward, Animation& animation
   const float wrapped = m_WrappedTime;
   if (m_EventIndex < 0)
     return true;
+  const AnimationStateHandle self(animation, *this);
   for (;;)
   {
-    if (m_Clip == nullptr)
+    AnimationClip* clip = m_Clip;
+    if (clip == nullptr)
       return false;
-    AnimationClip::Events& events = m_Clip->GetEvents();
+    const AnimationClip::Events& events = clip->GetEvents();
     if (m_EventIndex >= int(events.size()))
       return true;
-    AnimationEvent& event = events[size_t(m_EventIndex)];
+    const AnimationEvent& event = events[size_t(m_EventIndex)];
     const float eventTime = event.time;
     if ((forward && eventTime > toTime) || (!forward && eventTime < toTime))
       return true;
+    const int upToEvent = CountEventsUpTo(events, eventTime);
     FireAnimationEvent(event, *this, animation);
+    // The function may have destroyed this state or its component: nothing of it is
+    // touched then. It may also have added events to the clip: the index follows the
+    // event that fired (an added event goes before the first one not earlier than it).
+    if (self.GetState() != this)
+      return false;
+    if (m_Clip == clip)
+      m_EventIndex += CountEventsUpTo(clip->GetEvents(), eventTime) - upToEvent;
     if (m_EventCursor != kCursorRecompute)
     {
       m_EventIndex += forward ? 1 : -1;

@@ -108,6 +108,9 @@ public:
   void SetDestroyWhenStopped(bool b) { m_DestroyWhenStopped = b; }
   bool ShouldUse() const;   // has a clip, enabled, weight above 0.0001
   std::uint32_t* GetScriptHandleSlot() { return &m_ScriptHandle; }
+  // Unique in the process: what is held across a script call instead of the pointer
+  // (a call may destroy the state, and a new one may take its address).
+  std::uint32_t GetSerial() const { return m_Serial; }
 
   // Events (the cursor of the clip's sorted events).
   EventCursor GetEventCursor() const { return m_EventCursor; }
@@ -123,6 +126,7 @@ private:
 
   // The wrapper's GC handle comes first: the script side reads the state through it.
   std::uint32_t m_ScriptHandle;
+  std::uint32_t m_Serial;
   const void** m_Curves;
   int m_CurveCount;
   float m_Weight;
@@ -152,6 +156,25 @@ private:
   std::map<int, bool> m_MixingTransforms;   // instance ID -> recursive
 };
 
+// A state found again after a script call: by its component's instance ID and its
+// serial. Either may be gone by then.
+class AnimationStateHandle
+{
+public:
+  AnimationStateHandle(Animation& animation, const AnimationState& state);
+  Animation* GetAnimation() const;
+  AnimationState* GetState() const;
+
+private:
+  int m_AnimationID;
+  Animation* m_Animation;
+  std::uint32_t m_Serial;
+};
+
 // One event's calls on the scripts of the Animation's game object; false when that
-// game object is not active (nothing is called).
-bool FireAnimationEvent(AnimationEvent& event, AnimationState& state, Animation& animation);
+// game object is not active (nothing is called). The functions get a copy of the event
+// (a function may change the clip's events); after it returns the state and the
+// component may be gone: the caller looks them up again.
+bool FireAnimationEvent(const AnimationEvent& event, AnimationState& state, Animation& animation);
+// The events being fired with this state stop naming it (it is being destroyed).
+void ForgetFiringState(const AnimationState& state);

@@ -287,6 +287,9 @@ void GameObject::SendEngineMessage(const MessageIdentifier& message, MessageArgu
 {
   MessageHandler& handler = GetMessageHandler();
   int messageID = message.messageID;
+  // A handler may run a script that destroys this object: its components are not walked
+  // any further then.
+  const int selfID = GetInstanceID();
   for (std::size_t i = 0; i < m_Component.size(); ++i)
   {
     int classID = m_Component[i].classID;
@@ -295,7 +298,11 @@ void GameObject::SendEngineMessage(const MessageIdentifier& message, MessageArgu
     Object* component = m_Component[i].component.Resolve();
     // A stored class that disagrees with the object would run the wrong handler.
     if (component != nullptr && component->GetClassID() == classID)
+    {
       handler.HandleMessage(component, classID, messageID, argument);
+      if (!IsStillAlive(selfID, this))
+        return;
+    }
   }
 }
 

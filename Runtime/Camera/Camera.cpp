@@ -209,12 +209,8 @@ void Camera::Awake(AwakeReason reason)
 
 void Camera::CheckHDRSupport() const
 {
-  int path = m_RenderingPath;
-  if (path == -1)
-  {
-    PlayerSettings* settings = GetPlayerSettings();
-    path = settings != nullptr ? settings->GetRenderingPath() : 1;
-  }
+  // The path the camera will draw with: a deferred one this device cannot run is forward.
+  const int path = GetRenderingPath();
   QualitySettings* quality = GetQualitySettings();
   if (quality != nullptr && quality->GetCurrent().antiAliasing > 0 && path == 1)
     WarningStringWithInstanceID("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.", GetInstanceID());
@@ -1131,7 +1127,13 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
     const bool linear = GetActiveColorSpace() == 1;
     const ColorRGBAf background = linear ? GammaToLinearSpaceColor(m_BackGroundColor) : m_BackGroundColor;
     const bool skybox = replacement == nullptr && GetSkyboxMaterial() != nullptr;
+    // The clear writes in the target's colour space: an sRGB texture's own flag, else the
+    // back buffer's (linear space).
+    RenderTexture* active = RenderTexture::GetActive();
+    GfxDevice& gfx = GetGfxDevice();
+    gfx.SetSRGBWrite(active != nullptr ? active->GetSRGBReadWrite() : linear);
     ClearRectWithFlags(int(m_ClearFlags), GetRenderRect(), background, skybox, 1.0f, 0);
+    gfx.SetSRGBWrite(false);
   }
   // A renderer destroyed by a script above is a voided record by now.
   if (device)

@@ -14,6 +14,12 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptRenderObjectHost.h"
+#include "Runtime/Settings/QualitySettings.h"
+#include "Runtime/Shaders/IntShader.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/SubShader.h"
 
 IMPLEMENT_ENGINE_CLASS(RenderManager, &RenderManager::InitializeClass, &RenderManager::CleanupClass)
 
@@ -290,4 +296,25 @@ void RenderManager::RemoveCustomRenderObject(CustomRenderObject& object)
 {
   for (auto it = m_CustomRenderObjects.begin(); it != m_CustomRenderObjects.end();)
     it = it->second == &object ? m_CustomRenderObjects.erase(it) : std::next(it);
+}
+
+bool IsSoftVegetationEnabled()
+{
+  QualitySettings* quality = GetQualitySettings();
+  return quality != nullptr && quality->GetCurrent().softVegetation;
+}
+
+bool IsPassAllowedByQuality(int passIndex, const Material& material)
+{
+  Shader* shader = material.GetShader();
+  IntShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
+  if (runtime == nullptr || runtime->GetSubShaderCount() == 0)
+    return true;
+  const SubShader& subShader = runtime->GetSubShader(0);
+  if (passIndex < 0 || passIndex >= subShader.GetPassCount())
+    return true;
+  // The low half of the light-mode word holds the pass's quality flags.
+  const int flags = subShader.GetPass(passIndex)->GetLightModeWord() & 0xFFFF;
+  const int met = IsSoftVegetationEnabled() ? 1 : 0;
+  return (met & flags) == flags;
 }

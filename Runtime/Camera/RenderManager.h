@@ -83,3 +83,11 @@ RenderManager* GetRenderManagerPtr();
 Rectf GetRenderPixelRect(const Camera* camera);
 // Called at the end of every camera render (the camera's GUI layer draws there).
 void SetCameraRenderEndCallback(void (*callback)(Camera&));
+
+class Material;
+// The soft-vegetation setting of the current quality level.
+bool IsSoftVegetationEnabled();
+// A pass of the material's first subshader whose quality flags the current level
+// meets: no flags always, the soft-vegetation flag only with soft vegetation on,
+// any other flag never.
+bool IsPassAllowedByQuality(int passIndex, const Material& material);

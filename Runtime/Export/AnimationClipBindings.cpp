@@ -18,6 +18,22 @@ namespace
 
   AnimationClip& Self(MonoObject* self) { return *ResolveScriptObjectOrRaise<AnimationClip>(self); }
 
+  // The manager's script object of the class, else the first (by instance ID) a loaded
+  // level holds: the script components a level placed name that one.
+  MonoScript* FindScriptOfClass(MonoClass* klass)
+  {
+    MonoManager* manager = GetMonoManager();
+    if (MonoScript* listed = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr)
+      return listed;
+    InstanceIDList loaded;
+    Object::FindAllDerivedObjects(MonoScript::kClassID, &loaded, true);
+    for (int id : loaded)
+      if (MonoScript* script = dynamic_instanceID_cast<MonoScript>(id))
+        if (script->GetClass() == klass)
+          return script;
+    return nullptr;
+  }
+
   void Construct(MonoObject* self)
   {
     if (self == nullptr)
@@ -38,8 +54,7 @@ namespace
     int script = 0;
     if (classID == 114)
     {
-      MonoManager* manager = GetMonoManager();
-      MonoScript* found = manager != nullptr ? manager->FindScriptForClass(klass) : nullptr;
+      MonoScript* found = FindScriptOfClass(klass);
       if (found == nullptr)
       {
         ENGINE_LOG_AT(kNoScriptSite, "The script class couldn't be found", kLogModeError, 0);

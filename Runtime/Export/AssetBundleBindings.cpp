@@ -94,7 +94,7 @@ namespace
 
   void AssetBundleUnload(MonoObject* self, bool unloadAllLoadedObjects)
   {
-    UnloadAssetBundle(AsAssetBundle(GetNativeObjectOfWrapper(self)), unloadAllLoadedObjects);
+    UnloadAssetBundle(RequireBundle(self), unloadAllLoadedObjects);
   }
 }
 

@@ -63,12 +63,12 @@ namespace
 
   void SetLayerCullDistances(MonoObject* self, MonoArray* values)
   {
-    // The argument is checked before self.
+    // The argument, null and length, is checked before self.
     if (values == nullptr)
       RaiseNullReferenceExceptionFormat("(null)");
-    Camera& camera = Self(self);
     if (GetMonoArrayLength(values) != 32)
       RaiseZentuException(" Array needs to contain exactly 32 floats for layerCullDistances.");
+    Camera& camera = Self(self);
     camera.SetLayerCullDistances(GetMonoArrayElements<float>(values), 32);
   }
 
@@ -147,13 +147,26 @@ namespace
     RenderCameraNow(camera, flags, replacement, tag);
   }
   void Render(MonoObject* self) { RenderWithFlags(Self(self), 2); }
+  // A missing cubemap is refused before self is resolved.
   bool RenderToCubemapTexture(MonoObject* self, MonoObject* cubemap, int faceMask)
   {
-    return Self(self).RenderToCubemapTexture(ResolveScriptObject<Cubemap>(cubemap), faceMask);
+    Cubemap* target = ResolveScriptObject<Cubemap>(cubemap);
+    if (target == nullptr)
+    {
+      ErrorString("Cubemap must not be null");
+      return false;
+    }
+    return Self(self).RenderToCubemapTexture(target, faceMask);
   }
   bool RenderToCubemapRT(MonoObject* self, MonoObject* cubemap, int faceMask)
   {
-    return Self(self).RenderToCubemap(ResolveScriptObject<RenderTexture>(cubemap), faceMask);
+    RenderTexture* target = ResolveScriptObject<RenderTexture>(cubemap);
+    if (target == nullptr)
+    {
+      ErrorString("Cubemap must not be null");
+      return false;
+    }
+    return Self(self).RenderToCubemap(target, faceMask);
   }
   void RenderDontRestore(MonoObject* self) { RenderWithFlags(Self(self), 10); }
   void RenderWithShader(MonoObject* self, MonoObject* shader, MonoString* tag)
@@ -181,13 +194,8 @@ namespace
       RenderTexture::SetActive(nullptr);
       return;
     }
-    RenderTexture::SetActive(dynamic_instanceID_cast<RenderTexture>(camera->GetTargetTextureInstanceID()));
-    if (HasGfxDevice())
-    {
-      SetGLViewport(camera->GetRenderRect());
-      GetGfxDevice().SetProjectionMatrix(camera->GetProjectionMatrix(), true);
-      GetGfxDevice().SetViewMatrix(camera->GetWorldToCameraMatrix());
-    }
+    // Target, viewport, matrices and the camera's shader values, as a camera render sets them.
+    camera->SetupRender(3);
   }
 
   void CopyFrom(MonoObject* self, MonoObject* other)

@@ -100,6 +100,21 @@ namespace
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::ConstantForce));
   }
 
+  MonoObject* ComponentGetHingeJoint(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::HingeJoint));
+  }
+
+  MonoObject* ComponentGetParticleEmitter(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::ParticleEmitter));
+  }
+
+  MonoObject* ComponentGetParticleSystem(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::ParticleSystem));
+  }
+
   MonoObject* ComponentGetRenderer(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(AttachedGameObject(self).FindComponentByClass(ClassID::Renderer));
@@ -161,6 +176,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_rigidbody", &ComponentGetRigi
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_networkView", &ComponentGetNetworkView);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_collider", &ComponentGetCollider);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_constantForce", &ComponentGetConstantForce);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_hingeJoint", &ComponentGetHingeJoint);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_particleEmitter", &ComponentGetParticleEmitter);
+REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_particleSystem", &ComponentGetParticleSystem);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_audio", &ComponentGetAudio);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_renderer", &ComponentGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.Component::get_guiText", &ComponentGetGuiText);

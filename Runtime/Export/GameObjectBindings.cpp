@@ -135,6 +135,16 @@ namespace
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::ConstantForce));
   }
 
+  MonoObject* GameObjectGetHingeJoint(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::HingeJoint));
+  }
+
+  MonoObject* GameObjectGetParticleEmitter(MonoObject* self)
+  {
+    return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::ParticleEmitter));
+  }
+
   MonoObject* GameObjectGetRenderer(MonoObject* self)
   {
     return GetOrCreateScriptWrapper(GameObjectOrRaise(self)->FindComponentByClass(ClassID::Renderer));
@@ -275,6 +285,8 @@ REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_rigidbody", &GameObjectGetRi
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_networkView", &GameObjectGetNetworkView);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_collider", &GameObjectGetCollider);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_constantForce", &GameObjectGetConstantForce);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_hingeJoint", &GameObjectGetHingeJoint);
+REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_particleEmitter", &GameObjectGetParticleEmitter);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_audio", &GameObjectGetAudio);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_renderer", &GameObjectGetRenderer);
 REGISTER_INTERNAL_CALL("ZentuEngine.GameObject::get_guiText", &GameObjectGetGuiText);

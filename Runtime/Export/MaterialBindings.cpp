@@ -1,5 +1,6 @@
 // Script access to materials (ZentuEngine.Material): the constructors, the shader,
 // properties by name, the render queue, setting a pass, tags, blending and copying.
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/ScriptPropertyNames.h"
 #include "Runtime/Export/ScriptSetPassState.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -147,13 +148,19 @@ namespace
     material.SetTextureScale(id, *scale);
   }
 
-  // A pass the first subshader lacks is refused (SetPass logs it) and changes nothing.
+  // A pass the first subshader lacks is refused (SetPass logs it) and changes nothing;
+  // so is one whose quality flags the current level does not meet.
   bool SetPassCall(MonoObject* self, int pass)
   {
     Material& material = Self(self);
-    const ShaderChannelAssigns* channels = material.SetPass(pass, 0, true);
     if (pass < 0 || pass >= material.GetPassCount())
+    {
+      material.SetPass(pass, 0, true);
       return false;
+    }
+    if (!IsPassAllowedByQuality(pass, material))
+      return false;
+    const ShaderChannelAssigns* channels = material.SetPass(pass, 0, true);
     ScriptSetPassState& state = GetScriptSetPassState();
     state.materialInstanceID = material.GetInstanceID();
     state.channels = channels;

@@ -3,6 +3,7 @@
 // from the capability record its back end filled.
 #include "PlatformDependent/Win/SystemInfo.h"
 #include "Runtime/GfxDevice/GpuPixelFillrate.h"
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Mono/Binding/InternalCalls.h"
@@ -37,7 +38,8 @@ namespace
 
   bool SystemInfoSupportsShadows()
   {
-    return RenderTexturesUsable() && gGraphicsCaps.hasNativeShadowMaps && SystemInfoSupportsRenderTextureFormat(1);
+    // Whether the device draws shadows at all; native comparison maps are not needed.
+    return RenderTexturesUsable() && DeviceSupportsShadows() && SystemInfoSupportsRenderTextureFormat(1);
   }
 
   bool SystemInfoSupportsImageEffects()

@@ -36,7 +36,8 @@ namespace
   }
   void CheckHeightRect(const Heightmap& heightmap, int xBase, int yBase, int width, int height)
   {
-    if (xBase < 0 || yBase < 0 || width < 0 || height < 0 || xBase + width > heightmap.GetWidth() || yBase + height > heightmap.GetHeightSamples())
+    if (xBase < 0 || yBase < 0 || width < 0 || height < 0 || int64_t(xBase) + width > heightmap.GetWidth() ||
+        int64_t(yBase) + height > heightmap.GetHeightSamples())
       RaiseZentuException("%s", kOutOfBounds);
   }
 
@@ -235,7 +236,7 @@ namespace
   void CheckAlphaRect(const SplatDatabase& splats, int x, int y, int width, int height)
   {
     const int r = splats.GetAlphamapResolution();
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > r || y + height > r)
+    if (x < 0 || y < 0 || width < 0 || height < 0 || int64_t(x) + width > r || int64_t(y) + height > r)
       RaiseArgumentException("%s", "Trying to access out-of-bounds alphamap information.");
   }
   MonoArray* GetAlphamaps(MonoObject* self, int x, int y, int width, int height)

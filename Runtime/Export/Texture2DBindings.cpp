@@ -157,12 +157,6 @@ namespace
 
   MonoArray* EncodeToPNGCall(MonoObject* self)
   {
-    Object* object = GetNativeObjectOfWrapper(self);
-    if (object == nullptr || !ClassDerivesFrom(object->GetClassID(), Texture2D::kClassID))
-    {
-      ErrorString("EncodeToPNG failed: texture is null");
-      return nullptr;
-    }
     Texture2D& texture = Readable(self);
     std::vector<uint8_t> bytes;
     if (!texture.EncodeToPNG(bytes))

@@ -32,7 +32,8 @@ namespace
   void SetWrapModeCall(MonoObject* self, int mode) { NativeOrRaise<Texture>(self)->SetWrapMode(mode); }
   float GetMipMapBiasCall(MonoObject* self) { return NativeOrRaise<Texture>(self)->GetMipMapBias(); }
   void SetMipMapBiasCall(MonoObject* self, float bias) { NativeOrRaise<Texture>(self)->SetMipMapBias(bias); }
-  int GetNativeTextureIDCall(MonoObject* self) { return int(NativeOrRaise<Texture>(self)->GetTextureID()); }
+  // The texture materials bind, not the padded copy a non-power-of-two texture also has.
+  int GetNativeTextureIDCall(MonoObject* self) { return int(NativeOrRaise<Texture>(self)->GetUnscaledTextureID()); }
 
   // Process-wide values, the same for Texture and QualitySettings.
   int GetMasterTextureLimitCall() { return Texture::GetMasterTextureLimit(); }

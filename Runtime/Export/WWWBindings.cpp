@@ -98,12 +98,8 @@ namespace
   }
 
   // The data is there to read: a finished download, or a local file (read at once).
-  bool HasDownloadedOrMayBlock(WWW& download)
-  {
-    if (!download.GetError().empty())
-      return false;
-    return download.IsDone() || std::strncmp(download.GetUrl(), "file://", 7) == 0;
-  }
+  // Otherwise the request logs why the script got nothing.
+  bool HasDownloadedOrMayBlock(WWW& download) { return download.CheckDataReady(); }
 
   int GetSizeCall(MonoObject* self)
   {
@@ -258,10 +254,12 @@ namespace
     MonoClass* byteClass = GetCommonScriptingClasses().byteClass;
     if (byteClass == nullptr)
       return nullptr;
-    std::size_t size = download->IsDone() ? std::size_t(download->GetSize()) : 0;
+    // GetData first: a local file is read there, and only then is the size known.
+    const UInt8* data = HasDownloadedOrMayBlock(*download) ? download->GetData() : nullptr;
+    std::size_t size = data != nullptr ? std::size_t(download->GetSize()) : 0;
     MonoArray* array = gMono.mono_array_new(gMono.mono_domain_get(), byteClass, size);
     if (array != nullptr && size != 0)
-      std::memcpy(GetMonoArrayElements<char>(array), download->GetData(), size);
+      std::memcpy(GetMonoArrayElements<char>(array), data, size);
     return array;
   }
 

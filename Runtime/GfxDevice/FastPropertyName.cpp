@@ -21,17 +21,24 @@ typedef std::map<EngineString, int, std::less<>, STLAllocator<std::pair<const En
 struct PropertyNameTable
 {
   NameMap ids;                               // every name handed out, with the built-in ones
-  dynamic_array<const char*> names;          // non-built-in names by id, pointing into ids' keys
+  dynamic_array<const char*> names;          // non-built-in names by id - firstID, pointing into ids' keys
+  int firstID = 0;
 };
 
 std::mutex s_TableLock;
 PropertyNameTable* s_Table = nullptr;
+// The next run-time id: it only grows, also over a release of the table, so an id
+// still held somewhere never names another property.
+int s_NextID = 0;
 
 // Made on first use. Built-in names never enter it: they keep their group index.
 PropertyNameTable& GetTableLocked()
 {
   if (s_Table == nullptr)
+  {
     s_Table = ENGINE_NEW(PropertyNameTable, kMemRenderer);
+    s_Table->firstID = s_NextID;
+  }
   return *s_Table;
 }
 
@@ -93,7 +100,7 @@ void FastPropertyName::Init(const char* name)
   NameMap::iterator it = table.ids.find(std::string_view(name));
   if (it == table.ids.end())
   {
-    int id = static_cast<int>(table.names.size());
+    const int id = s_NextID++;
     it = table.ids.emplace(EngineString(name), id).first;
     table.names.push_back(it->first.c_str());
   }
@@ -107,15 +114,15 @@ const char* FastPropertyName::GetName() const
   if (IsBuiltin())
     return BuiltinName(index);
   std::lock_guard<std::mutex> lock(s_TableLock);
-  if (s_Table == nullptr || static_cast<size_t>(index) >= s_Table->names.size())
+  if (s_Table == nullptr || index < s_Table->firstID || static_cast<size_t>(index - s_Table->firstID) >= s_Table->names.size())
     return kNoName;
-  return s_Table->names[index];
+  return s_Table->names[size_t(index - s_Table->firstID)];
 }
 
 int GetFastPropertyNameCount()
 {
   std::lock_guard<std::mutex> lock(s_TableLock);
-  return s_Table != nullptr ? static_cast<int>(s_Table->names.size()) : 0;
+  return s_NextID;
 }
 
 unsigned GetFastPropertyNameGeneration()

@@ -157,6 +157,10 @@ public:
   virtual bool NeedsFogVariant(int fogMode) const { (void)fogMode; return false; }
   // The parameters of a fog mode's variant; null: those of the owning sub program.
   virtual GpuProgramParamList* GetFogVariantParams(int fogMode) { (void)fogMode; return nullptr; }
+  // The vertex channel the program reads at a channel target (1 vertex .. 13-28 generic
+  // attributes) by an attribute name of its own, or -1: a program that names its
+  // inputs in its text needs them whatever its Bind lines say.
+  virtual int GetAttributeChannel(int target) const { (void)target; return -1; }
 
   int32_t m_Kind = kKindUnset;
   bool m_NotSupported = false;

@@ -260,7 +260,7 @@ bool Texture2D::PackAtlas(int maximumSize, int count, Texture2D* const* textures
       continue;
     }
     uint8_t* destination = m_ImageData;
-    int x = int(item.x), y = int(item.y), w = item.width, h = item.height;
+    int x = int(item.x), y = int(item.y), w = int(item.leafWidth), h = int(item.leafHeight);
     int atlasW = atlasWidth, atlasH = atlasHeight, texW = texture.GetDataWidth(), texH = texture.GetDataHeight();
     int levels = std::min(atlasMips, texture.GetMipmapCount());
     for (int j = 0; j < levels; ++j)

@@ -91,7 +91,7 @@ Font* GUIStyle::GetFontOrDefault() const
     return fallback;
   Font* builtin = GetBuiltinFont();
   if (builtin == nullptr)
-    ErrorString("Couldn't load default font or font material!");
+    LogString("Couldn't load default font or font material!");
   return builtin;
 }
 

@@ -94,15 +94,19 @@ void NavMesh::Create()
   if (m_MeshData.empty())
     return;
   bool built = false;
+  dtResult loaded = kDtFailed;
   if (!m_MeshDataUnreadable)
   {
     m_Mesh = dtCreateTileMesh();
     m_Query = dtCreateTileMeshQuery();
-    built = m_Mesh != nullptr && m_Query != nullptr && !dtFailed(m_Mesh->loadTileSet(m_MeshData.data(), m_MeshData.size())) &&
-            !dtFailed(m_Query->init(m_Mesh, kPathSearchNodes));
+    if (m_Mesh != nullptr)
+      loaded = m_Mesh->loadTileSet(m_MeshData.data(), m_MeshData.size());
+    built = m_Mesh != nullptr && m_Query != nullptr && !dtFailed(loaded) && !dtFailed(m_Query->init(m_Mesh, kPathSearchNodes));
   }
   if (!built)
   {
+    if ((loaded & kDtDamagedGrid) != 0)
+      ErrorStringObject("NavMesh data is damaged: its tile size is not finite and positive.", this);
     ErrorString("Creating NavMesh failed");
     DestroyMesh();
     return;

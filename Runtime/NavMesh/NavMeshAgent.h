@@ -164,7 +164,7 @@ void NavMeshAgent::Transfer(TransferFunction& transfer)
   transfer.AlignTo4();
   TRANSFER(m_Height);
   TRANSFER(m_BaseOffset);
-  TRANSFER(m_WalkableMask);
+  transfer.TransferWithTypeString(m_WalkableMask, "m_WalkableMask", "UInt32");
   TRANSFER(m_ObstacleAvoidanceType);
   if constexpr (TransferFunction::kIsReading)
     AfterRead();

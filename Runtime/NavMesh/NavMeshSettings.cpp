@@ -65,8 +65,9 @@ NavMesh* NavMeshSettings::GetNavMesh() const
 void NavMeshSettings::Awake(AwakeReason reason)
 {
   Super::Awake(reason);
+  // An awake for no reason (a field changed) leaves the running crowd alone.
   CrowdManager* manager = GetCrowdManagerPtr();
-  if (manager == nullptr)
+  if (reason == kAwakeNoReason || manager == nullptr)
     return;
   if (NavMesh* navMesh = GetNavMesh())
     manager->CreateCrowd(navMesh->GetMesh(), &navMesh->GetHeightmaps());

@@ -202,6 +202,7 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
   m_Connecting = false;
   m_UsedInitIndices.clear();
   m_BatchRequests.clear();
+  m_PendingBufferSends.clear();
   m_StateSentOnce = false;
   for (IntrusiveListNode* node = m_AllViews.First(); node != m_AllViews.End(); node = node->GetNext())
     node->GetData<NetworkView>()->ClearInitialStateAndOwner();
@@ -347,6 +348,10 @@ void NetworkManager::NetworkUpdate()
     m_PingQueue.pop_front();
     StartPing(next);
   }
+  // Late joiners' buffers go on before this frame's packets: a share of a buffer a
+  // frame, the first with the acceptance.
+  if (!m_PendingBufferSends.empty())
+    SendPendingBufferedRPCs();
   MasterServerInterface* master = GetMasterServerInterfacePtr();
   while (packet != nullptr)
   {

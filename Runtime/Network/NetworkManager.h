@@ -26,6 +26,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/EngineGUID.h"
 #include "Runtime/Utilities/IntrusiveList.h"
+#include "Runtime/Network/RPCBufferAccounts.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Threads/Thread.h"
@@ -65,6 +66,7 @@ struct BufferedRPC
   int group = 0;
   std::vector<std::uint8_t> parameters;
   std::size_t bitCount = 0;
+  std::uint64_t serial = 0;   // rising in buffer order: a late joiner's place in it
 };
 
 enum PeerRole { kPeerDisconnected = 0, kPeerServer = 1, kPeerClient = 2 };
@@ -261,6 +263,12 @@ public:
   const std::vector<BufferedRPC>& GetBufferedRPCs() const { return m_RPCBuffer; }
   // What one player may keep in the buffer, and the view id batches it may ask for.
   static constexpr std::size_t kMaxBufferedBytesPerPlayer = 1u << 20;
+  static constexpr std::size_t kMaxBufferedEntriesPerPlayer = 16384;
+  // A late joiner is sent this many buffered calls a frame; a larger buffer follows over the
+  // next frames, in order.
+  static constexpr std::size_t kBufferedSendsPerFrame = 1024;
+  const RPCBufferAccounts& GetRPCBufferAccounts() const { return m_RPCBufferAccounts; }
+  std::size_t GetPendingBufferedSends() const { return m_PendingBufferSends.size(); }
   static constexpr int kMaxBatchRequestsPerPlayer = 1024;
 
   // View ids, Network.Instantiate and Network.Destroy.
@@ -392,6 +400,18 @@ private:
   IntrusiveList m_NonSyncViews;
   IntrusiveList m_AllViews;
   std::vector<BufferedRPC> m_RPCBuffer;
+  RPCBufferAccounts m_RPCBufferAccounts{kMaxBufferedBytesPerPlayer, kMaxBufferedEntriesPerPlayer};
+  std::uint64_t m_NextRPCSerial = 1;
+  struct PendingBufferSend
+  {
+    TransportAddress address;
+    std::uint64_t nextSerial = 0;
+  };
+  std::vector<PendingBufferSend> m_PendingBufferSends;
+  // Sends the frame's share of each late joiner's buffer; a joiner no longer connected is dropped.
+  void SendPendingBufferedRPCs();
+  // The buffered calls from the first at or past serial, at most count; the next serial.
+  std::uint64_t SendBufferedRange(const TransportAddress& address, std::uint64_t serial, std::size_t count);
   std::map<NetworkPrefabGUID, PPtr<GameObject>> m_AssetToPrefab;
   std::map<int, NetworkPrefabGUID> m_PrefabToAsset;
   std::map<int, int> m_BatchRequests;   // player number -> batches asked for

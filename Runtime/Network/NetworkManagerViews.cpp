@@ -346,40 +346,36 @@ void NetworkManager::RelayRPC(const char* name, int mode, const NetworkViewID& v
 void NetworkManager::BufferRPC(const char* name, int senderPlayer, const NetworkViewID& viewID, int group, const BitStream& parameters)
 {
   // One player cannot grow the server's buffer without bound.
-  if (senderPlayer != m_OwnPlayer)
+  const std::size_t bytes = parameters.GetNumberOfBytesUsed();
+  if (senderPlayer != m_OwnPlayer && !m_RPCBufferAccounts.Allows(senderPlayer, bytes))
   {
-    std::size_t held = 0;
-    for (const BufferedRPC& entry : m_RPCBuffer)
-      if (entry.sender == senderPlayer)
-        held += entry.parameters.size();
-    if (held + parameters.GetNumberOfBytesUsed() > kMaxBufferedBytesPerPlayer)
-    {
-      NetworkLogError(FormatToString("RPC '%s' of player %d was not buffered: the player's buffered calls would pass %d bytes.", name, senderPlayer,
-                                     int(kMaxBufferedBytesPerPlayer)));
-      return;
-    }
+    // Said once a fill: a flooding client would otherwise flood the log as well.
+    if (m_RPCBufferAccounts.FirstRefusal(senderPlayer))
+      NetworkLogError(FormatToString("RPC '%s' of player %d was not buffered: the player's buffered calls would pass %d bytes or %d calls.", name,
+                                     senderPlayer, int(kMaxBufferedBytesPerPlayer), int(kMaxBufferedEntriesPerPlayer)));
+    return;
   }
   BufferedRPC entry;
   entry.name = name;
   entry.viewID = viewID;
   entry.sender = senderPlayer;
   entry.group = group;
-  entry.parameters.assign(parameters.GetData(), parameters.GetData() + parameters.GetNumberOfBytesUsed());
+  entry.parameters.assign(parameters.GetData(), parameters.GetData() + bytes);
   entry.bitCount = parameters.GetNumberOfBitsUsed();
+  entry.serial = m_NextRPCSerial++;
+  m_RPCBufferAccounts.Add(senderPlayer, bytes);
   m_RPCBuffer.push_back(std::move(entry));
   NetworkLogInfo(FormatToString("Added RPC '%s' to buffer.", name));
 }
 
 void NetworkManager::SendBufferedRPCs(const ConnectedPlayer& player)
 {
-  const std::uint64_t now = GetTimeMilliseconds();
-  for (const BufferedRPC& entry : m_RPCBuffer)
-  {
-    BitStream parameters;
-    parameters.WriteBits(entry.parameters.data(), entry.bitCount, false);
-    if (!CallRPCToPlayer(entry.name.c_str(), &parameters, player, &now))
-      ErrorString(player.relayed ? "Couldn't send buffered RPCs to proxied client" : "Couldn't send buffered RPCs to client");
-  }
+  if (m_RPCBuffer.empty())
+    return;
+  // A large buffer goes over several frames (SendPendingBufferedRPCs), in order.
+  const std::uint64_t next = SendBufferedRange(player.address, 0, kBufferedSendsPerFrame);
+  if (next < m_NextRPCSerial)
+    m_PendingBufferSends.push_back(PendingBufferSend{player.address, next});
 }
 
 void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, std::uint32_t groupMask)
@@ -400,19 +396,24 @@ void NetworkManager::RemoveRPCs(int player, const NetworkViewID& viewID, std::ui
   }
   const bool anyView = viewID == NetworkViewID::Unassigned();
   int removed = 0;
-  for (std::size_t i = 0; i < m_RPCBuffer.size();)
+  // One pass that keeps the order: erasing entry by entry costs the buffer's length each.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m_RPCBuffer.size(); ++i)
   {
-    const BufferedRPC& entry = m_RPCBuffer[i];
+    BufferedRPC& entry = m_RPCBuffer[i];
     if ((groupMask & (1u << (entry.group & 31))) != 0 && (anyView || entry.viewID == viewID) && (player == -1 || entry.sender == player))
     {
       NetworkLogInfo(FormatToString("RPC %s with %s, player ID %d and group %d, removed from RPC buffer.", entry.name.c_str(), entry.viewID.ToString().c_str(),
                                     entry.sender, entry.group));
-      m_RPCBuffer.erase(m_RPCBuffer.begin() + std::ptrdiff_t(i));
+      m_RPCBufferAccounts.Remove(entry.sender, entry.parameters.size());
       ++removed;
+      continue;
     }
-    else
-      ++i;
+    if (kept != i)
+      m_RPCBuffer[kept] = std::move(entry);
+    ++kept;
   }
+  m_RPCBuffer.resize(kept);
   NetworkLogInfo(FormatToString("%d RPC function were removed with RemoveRPC", removed));
 }
 

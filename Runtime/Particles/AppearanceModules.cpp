@@ -53,7 +53,7 @@ void RotationBySpeedModule::Update(ParticleSystemParticles& ps, size_t first, si
 void UVModule::Apply(const ParticleSystemParticles& ps, ParticleRenderArrays& arrays) const
 {
   const size_t n = ps.array_size();
-  const float b = (1.0f / float(tilesX * tilesY)) * float(tilesX);
+  const float b = (1.0f / float(int64_t(tilesX) * int64_t(tilesY))) * float(tilesX);
   for (size_t i = 0; i < n; ++i)
   {
     const float r0 = ps.randomValue[i];
@@ -74,8 +74,8 @@ void UVModule::Apply(const ParticleSystemParticles& ps, ParticleRenderArrays& ar
 void UVModule::CheckConsistency()
 {
   animationType = std::clamp(animationType, 0, 1);
-  tilesX = std::max(tilesX, 1);
-  tilesY = std::max(tilesY, 1);
+  tilesX = std::clamp(tilesX, 1, kMaxSheetTiles);
+  tilesY = std::clamp(tilesY, 1, kMaxSheetTiles);
   // Whole cycles, at least one; a stored NaN or a count past int's range is no cycle count.
   cycles = cycles >= 1.0f ? float(int(std::min(cycles, 2147483520.0f))) : 1.0f;
   rowIndex = std::clamp(rowIndex, 0, tilesY - 1);

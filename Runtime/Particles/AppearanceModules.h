@@ -118,6 +118,8 @@ class UVModule : public ParticleSystemModule
 {
 public:
   PARTICLE_MODULE_NAME(UVModule)
+  // Columns and rows of a sheet at most.
+  static constexpr int kMaxSheetTiles = 65535;
   UVModule() : ParticleSystemModule(false), tilesX(1), tilesY(1), animationType(0), rowIndex(0), cycles(1.0f), randomRow(true) {}
   MinMaxCurve frameOverTime;
   int tilesX, tilesY;

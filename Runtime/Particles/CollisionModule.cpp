@@ -1,7 +1,6 @@
 #include "Runtime/Particles/CollisionModule.h"
 #include <algorithm>
 #include "Runtime/Graphics/Transform/Transform.h"
-#include "Runtime/Particles/ParticlePhysics.h"
 #include "Runtime/Particles/SubModule.h"
 
 CollisionModule::CollisionModule() : ParticleSystemModule(false), type(kCollisionPlanes), dampen(0.0f), bounce(1.0f), energyLossOnCollision(0.0f), minKillSpeed(0.0f)
@@ -58,9 +57,8 @@ bool CollisionModule::Collide(const ParticleSystemMainSettings& settings, Partic
 void CollisionModule::Update(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
                              size_t first, size_t end, size_t& count, float dt) const
 {
-  if (type == kCollisionWorld)
-    UpdateWorld(settings, state, ps, first, end, count, dt);
-  else if (type == kCollisionPlanes)
+  // Only the planes collide: any other type makes the module do nothing.
+  if (type == kCollisionPlanes)
   {
     for (int k = 0; k < m_PlaneCount; ++k)
     {
@@ -79,32 +77,6 @@ void CollisionModule::Update(const ParticleSystemMainSettings& settings, Particl
         Collide(settings, state, ps, i, count, x, plane.normal, p1, t);
       }
     }
-  }
-}
-
-// The world through the physics seam: the path of the step, in world space, cast
-// against the scene; the hit's normal takes the plane's part.
-void CollisionModule::UpdateWorld(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state, ParticleSystemParticles& ps,
-                                  size_t first, size_t end, size_t& count, float dt) const
-{
-  const ParticlePhysicsServices* physics = GetParticlePhysicsServices();
-  if (physics == nullptr || physics->raycast == nullptr)
-    return;
-  Matrix4x4f toLocal;
-  const bool local = settings.moveWithTransform && InvertAffineMatrix(state.localToWorld, toLocal);
-  for (size_t i = first; i < std::min(end, count); ++i)
-  {
-    const Vector3f p1 = ps.position[i];
-    const Vector3f t = ps.velocity[i] + ps.animatedVelocity[i];
-    const Vector3f p0 = p1 - t * dt;
-    const Vector3f w0 = local ? state.localToWorld.MultiplyPoint3(p0) : p0;
-    const Vector3f w1 = local ? state.localToWorld.MultiplyPoint3(p1) : p1;
-    ParticleRaycastHit hit;
-    if (!physics->raycast(w0, w1, -1, hit))
-      continue;
-    const Vector3f x = local ? toLocal.MultiplyPoint3(hit.point) : hit.point;
-    const Vector3f n = local ? NormalizeSafe(toLocal.MultiplyVector3(hit.normal)) : hit.normal;
-    Collide(settings, state, ps, i, count, x, n, p1, t);
   }
 }
 

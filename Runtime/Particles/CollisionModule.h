@@ -1,8 +1,9 @@
 #pragma once
-// Particles bounce off up to six planes (Transforms: position and local y axis), or off
-// the physics world through ray casts (type 1, see ParticlePhysics.h). A collision
-// reflects the rest of the step and the velocity, damps and bounces them, takes life and
-// may trigger the collision sub-emitter or kill the particle.
+// Particles bounce off up to six planes (Transforms: position and local y axis); any type
+// but the planes' makes the module do nothing (the legacy WorldParticleCollider is the
+// one that meets the physics world). A collision reflects the rest of the step and the
+// velocity, damps and bounces them, takes life and may trigger the collision sub-emitter
+// or kill the particle.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Particles/ParticleSystemModule.h"
@@ -18,8 +19,7 @@ struct CollisionPlane
 
 enum ParticleCollisionType
 {
-  kCollisionPlanes = 0,
-  kCollisionWorld = 1
+  kCollisionPlanes = 0
 };
 
 class CollisionModule : public ParticleSystemModule
@@ -59,9 +59,6 @@ private:
   // Reflects particle i off the plane through hit with unit normal n; false when it died.
   bool Collide(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state, ParticleSystemParticles& ps, size_t i,
                size_t& count, const Vector3f& x, const Vector3f& n, const Vector3f& p1, const Vector3f& t) const;
-  void UpdateWorld(const ParticleSystemMainSettings& settings, ParticleSystemRuntimeState& state, ParticleSystemParticles& ps, size_t first,
-                   size_t end, size_t& count, float dt) const;
-
   CollisionPlane m_Planes[kMaxPlanes];
   int m_PlaneCount = 0;
 };

@@ -1,4 +1,5 @@
 #include "Runtime/Particles/EmissionModule.h"
+#include <cmath>
 
 EmissionModule::EmissionModule() : ParticleSystemModule(true), m_Type(0), m_BurstCount(0)
 {
@@ -35,8 +36,18 @@ void EmissionModule::Emit(EmissionCounter& counter, int& count, int& rateCount, 
     n = EvaluateRate(cycleLength, t1, dt) * Magnitude(velocity);
   counter.interval = n >= 0.0001f ? 1.0f / n : 1.0f;
   counter.accumulator += n;
-  count = int(counter.accumulator);
-  counter.accumulator -= float(count);
+  // Clamped in float before the conversion: a huge stored rate would overflow the int,
+  // and particles past the cap are never made, so their fraction is not carried.
+  if (!(counter.accumulator < kMaxEmitCount))
+  {
+    count = std::isnan(counter.accumulator) ? 0 : int(kMaxEmitCount);
+    counter.accumulator = 0.0f;
+  }
+  else
+  {
+    count = int(counter.accumulator);
+    counter.accumulator -= float(count);
+  }
   rateCount = count;
   if (m_Type == 0)
     count += a > b ? CountBursts(0.0f, b) + CountBursts(a, cycleLength + 0.0001f) : CountBursts(a, b);

@@ -19,6 +19,8 @@ class EmissionModule : public ParticleSystemModule
 public:
   PARTICLE_MODULE_NAME(EmissionModule)
   static constexpr int kMaxBursts = 4;
+  // The most particles one step's rate counts (2^24, exact in float).
+  static constexpr float kMaxEmitCount = 16777216.0f;
   EmissionModule();
 
   int m_Type;   // 0 over time, 1 over distance

@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_ENGINE_CLASS(ParticleSystem, &ParticleSystem::InitializeClass, &ParticleSystem::CleanupClass)
@@ -39,6 +40,9 @@ namespace
   // Sub-steps of one frame at the most: a playback speed or a fast-forward far beyond the
   // frame would otherwise step for hours; the time past them is dropped.
   constexpr int64_t kMaxSubStepsPerFrame = 10000;
+  // And at most this many particle updates a frame (sub-steps x particles): a full
+  // system at a huge playback speed would otherwise take seconds a frame.
+  constexpr int64_t kMaxParticleStepsPerFrame = 4000000;
 
   float FixedStepLength()
   {
@@ -46,6 +50,7 @@ namespace
     return time != nullptr ? time->GetFixedDeltaTime() : 0.02f;
   }
   void UpdateAllParticleSystemsStep() { UpdateAllParticleSystems(); }
+  int32_t SaturatingAdd(int32_t a, int64_t b) { return int32_t(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX)); }
 }
 
 template<class TransferFunction>
@@ -243,7 +248,18 @@ void ParticleSystem::Emit(int count)
     m_State.emissionHalted = true;
     JoinActiveList();
   }
-  m_State.emitRequests += count;
+  m_State.emitRequests = SaturatingAdd(m_State.emitRequests, count);
+}
+
+size_t ParticleSystem::CappedParticleCount(size_t first, int64_t requests)
+{
+  const size_t stored = size_t(std::max(m_Initial.maxNumParticles, 0));
+  const size_t wanted = std::min(first + size_t(std::max<int64_t>(requests, 0)), stored);
+  const size_t count = std::min({wanted, kMaxParticlesPerSystem, first + kMaxSpawnPerStep});
+  // Said by the main thread's end of the update: this runs in the system's job.
+  if (count < wanted)
+    m_CapHit = true;
+  return std::max(count, std::min(first, wanted));
 }
 
 void ParticleSystem::GetParticles(ParticleSystemParticle* out, size_t n)
@@ -402,7 +418,9 @@ void ParticleSystem::RunSubSteps(float h)
     const float steps = s.accumulatedTime / h;
     s.subStepsMinusOne = steps < 2147483647.0f ? int(steps) - 1 : 2147483646;
     // Counted as well: far beyond h a subtraction may leave the time unchanged.
-    const int64_t limit = std::min(int64_t(s.subStepsMinusOne) + 2, kMaxSubStepsPerFrame);
+    const int64_t particles = std::max<int64_t>(int64_t(m_Particles.array_size()), 1);
+    const int64_t limit = std::min({int64_t(s.subStepsMinusOne) + 2, kMaxSubStepsPerFrame,
+                                    std::max<int64_t>(kMaxParticleStepsPerFrame / particles, 1)});
     for (int64_t k = 0; s.accumulatedTime >= h && k < limit; ++k)
     {
       const float t0 = s.time;
@@ -511,13 +529,12 @@ void ParticleSystem::EmitInterval(float t0, float t1, float step, bool countRate
   {
     int n = 0;
     m_Emission.Emit(m_State.emissionCounter, n, rateCount, m_State.emitterVelocity, t0, t1, step, m_Settings.lengthInSec);
-    m_State.emitRequests += n;
+    m_State.emitRequests = SaturatingAdd(m_State.emitRequests, n);
   }
   if (m_State.emitRequests > 0)
   {
     const size_t first = m_Particles.array_size();
-    const size_t limit = size_t(std::max(m_Initial.maxNumParticles, 0));
-    const size_t count = std::min(first + size_t(m_State.emitRequests), limit);
+    const size_t count = CappedParticleCount(first, m_State.emitRequests);
     m_Particles.Resize(count);
     if (count > first)
       SpawnParticles(first, step, t1, rateCount, m_State.emissionCounter, m_State.emitterVelocity,
@@ -644,6 +661,14 @@ bool ParticleSystem::BeginUpdate(float dt)
 
 void ParticleSystem::EndUpdate()
 {
+  if (m_CapHit && !m_CapReported)
+  {
+    m_CapReported = true;
+    WarningStringObject(FormatToString("ParticleSystem '%s' asks for more particles than a system may have (%zu) or make in one step (%zu); the "
+                                       "rest are not made.",
+                                       GetGameObjectPtr() != nullptr ? GetGameObjectPtr()->GetName() : "", kMaxParticlesPerSystem, kMaxSpawnPerStep),
+                        this);
+  }
   if (m_Particles.array_size() == 0 && m_State.playing && m_State.emissionHalted)
   {
     m_State.playing = false;
@@ -760,8 +785,7 @@ void ParticleSystem::SpawnSubEmitterParticles(bool fixedStep)
     const float T = sub->m_Settings.looping ? std::fmod(e.startTime, sub->m_Settings.lengthInSec) : e.startTime;
     ParticleSystemParticles& ps = sub->m_Particles;
     const size_t first = ps.array_size();
-    const size_t limit = size_t(std::max(sub->m_Initial.maxNumParticles, 0));
-    const size_t count = std::min(first + size_t(e.count), limit);
+    const size_t count = sub->CappedParticleCount(first, e.count);
     if (count > first)
     {
       ps.Resize(count);

@@ -129,6 +129,12 @@ public:
   void UpdateSizeAndTiles();
   void ComputeBounds();
 
+  // The particle count after first + requests are made: at most maxNumParticles, the
+  // system cap and what one step may spawn; a cut past the stored limit is said once.
+  size_t CappedParticleCount(size_t first, int64_t requests);
+  static constexpr size_t kMaxParticlesPerSystem = 100000;
+  static constexpr size_t kMaxSpawnPerStep = 20000;
+
 private:
   void Restart(bool allowPrewarm);
   void JoinActiveList();
@@ -145,6 +151,8 @@ private:
   ParticleSystemMainSettings m_Settings;
   ParticleSystemRuntimeState m_State;
   IntrusiveListNode m_ActiveNode;
+  bool m_CapHit = false;
+  bool m_CapReported = false;
 };
 
 // The start speed of a new particle: states 0 and 3 from the scalar and the first keys.

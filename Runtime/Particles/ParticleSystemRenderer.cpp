@@ -74,17 +74,8 @@ void ParticleSystemRenderer::SetWorldAABB(const AABB& box)
   SetPendingUpdate(true);
 }
 
-void ParticleSystemRenderer::UpdateLocalAABB()
-{
-  AABB& local = GetTransformInfoForWriting().localAABB;
-  Transform* t = GetRenderTransform();
-  if (t == nullptr)
-  {
-    local = m_StoredBounds;
-    return;
-  }
-  m_StoredBounds.InverseTransformByTR(t->GetPosition(), t->GetRotation(), local);
-}
+// The stored box is the particles' own, in world space: the Transform's scale plays no part.
+void ParticleSystemRenderer::UpdateTransformInfo() { UpdateTransformInfoFromWorldBounds(m_StoredBounds); }
 
 void ParticleSystemRenderer::UpdateSceneRegistration()
 {

@@ -22,7 +22,7 @@ public:
   void Reset() override;
   void Awake(AwakeReason reason) override;
   void CheckConsistency() override;
-  void UpdateLocalAABB() override;
+  void UpdateTransformInfo() override;
   void UpdateSceneRegistration() override;
   void Render(int subsetIndex, const ChannelAssignments& channels) override;
   float GetSortingFudge() const override { return m_SortingFudge; }

@@ -22,13 +22,15 @@ namespace
   // below the sheet (it is only blended in by frac).
   inline SheetCorners SheetFrame(const ParticleRenderData& data, const ParticleRenderArrays& arrays, size_t i)
   {
-    const int tiles = data.tilesX * data.tilesY;
-    const float f = arrays.hasFrames ? float(tiles) * arrays.frames[i] : 0.0f;
+    const int64_t tilesX = std::max(data.tilesX, 1), tiles = tilesX * std::max<int64_t>(data.tilesY, 1);
+    // A frame that is not finite is frame 0; one past the sheet is its last.
+    const float frame = arrays.hasFrames && std::isfinite(arrays.frames[i]) ? std::clamp(arrays.frames[i], 0.0f, 1.0f) : 0.0f;
+    const float f = float(tiles) * frame;
     const float frac = f - std::floor(f);
-    const int k = int(f);
-    const float tw = 1.0f / float(data.tilesX), th = 1.0f / float(data.tilesY);
-    const float uA = float(k % data.tilesX) * tw, vA = 1.0f - th - float(k / data.tilesX) * th;
-    const float uB = float((k + 1) % data.tilesX) * tw, vB = 1.0f - th - float((k + 1) / data.tilesX) * th;
+    const int64_t k = int64_t(f);
+    const float tw = 1.0f / float(tilesX), th = 1.0f / float(std::max(data.tilesY, 1));
+    const float uA = float(k % tilesX) * tw, vA = 1.0f - th - float(k / tilesX) * th;
+    const float uB = float((k + 1) % tilesX) * tw, vB = 1.0f - th - float((k + 1) / tilesX) * th;
     SheetCorners s;
     s.uv[0] = Vector2f(uA, vA + th);
     s.uv[1] = Vector2f(uA + tw, vA + th);

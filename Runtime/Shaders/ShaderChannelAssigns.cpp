@@ -67,8 +67,9 @@ ChannelAssignments ShaderChannelAssigns::ToDeviceChannels() const
   out.channelMask = sourceMask & 0x3Fu;
   for (int i = 0; i < 8; ++i)
   {
+    // Any vertex channel may feed a texture coordinate set; devices take what they can.
     const int s = sources[5 + i];
-    out.texCoordSources[i] = (s == 3 || s == 4) ? int8_t(s) : int8_t(-1);
+    out.texCoordSources[i] = s < 6 ? int8_t(s) : int8_t(-1);
   }
   for (int t = 13; t < kShaderChannelTargetCount && out.tangentTarget < 0; ++t)
     if (sources[t] == 5)

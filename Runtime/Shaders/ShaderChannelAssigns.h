@@ -10,6 +10,8 @@
 struct ShaderChannelBindings;
 
 enum { kShaderChannelTargetCount = 29, kShaderChannelNone = 255 };
+// Targets 13-28 are the generic vertex attributes 0-15.
+enum { kFirstGenericAttributeTarget = 13 };
 
 // Vertex to 1, normal to 3, colour to 2, uv0 to 5, uv1 to 6, tangent to 7.
 bool IsDirectChannelWiring(int source, int target);

@@ -144,6 +144,15 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
     return program;   // the set counts it as failed
   if (channels.IsEmpty())
     channels = ShaderChannelAssigns(parsed.channels);
+  // Generic inputs the program names itself (a GLSL attribute called TANGENT) are fed
+  // even where the text binds nothing there; the fixed inputs keep the text's binds.
+  const GpuProgram& gpu = *program->GetGpuProgram();
+  for (int target = kFirstGenericAttributeTarget; target < kShaderChannelTargetCount; ++target)
+  {
+    const int channel = gpu.GetAttributeChannel(target);
+    if (channel >= 0 && (channels.targetMask & (1u << target)) == 0)
+      channels.Bind(channel, target);
+  }
   if (!ParametersInRange(parsed))
   {
     errors.Add(EngineString("Shader program had errors"), 0, false, -1);

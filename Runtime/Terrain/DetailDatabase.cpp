@@ -20,6 +20,9 @@ namespace
 {
 constexpr LogSite kDetailSite = {"Runtime/Terrain/DetailDatabase", 0};
 constexpr int kAtlasMaxSize = 2048;
+constexpr int kMaxDetailPatchCount = 10000;
+constexpr int kMaxDetailPatchSamples = 1000;
+constexpr int kMaxPatchCountWithoutPatches = 256;
 }
 
 DetailDatabase::DetailDatabase(TerrainData* owner, TreeDatabase* trees) : m_Random(0), m_TerrainData(owner), m_TreeDatabase(trees)
@@ -34,28 +37,48 @@ DetailDatabase::~DetailDatabase()
 void DetailDatabase::SetDetailResolution(int detailResolution, int resolutionPerPatch)
 {
   // A per-patch resolution of 0 or less would divide by zero: it counts as the smallest.
-  const int perPatch = std::clamp(resolutionPerPatch, 8, 1000);
+  const int perPatch = std::clamp(resolutionPerPatch, 8, kMaxDetailPatchSamples);
   const int divisor = resolutionPerPatch > 0 ? resolutionPerPatch : perPatch;
-  m_PatchCount = std::clamp(detailResolution / divisor, 0, 10000);
+  m_PatchCount = std::clamp(detailResolution / divisor, 0, kMaxDetailPatchCount);
   m_PatchSamples = perPatch;
   m_Patches.clear();
   m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
 }
 
+bool DetailDatabase::ValidateAfterRead()
+{
+  // A layout without patches has empty ones, as many as a small count asks for.
+  if (m_Patches.empty() && m_PatchCount > 0 && m_PatchCount <= kMaxPatchCountWithoutPatches && m_PatchSamples >= 1 &&
+      m_PatchSamples <= kMaxDetailPatchSamples)
+    m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
+  bool ok = m_PatchCount >= 0 && m_PatchCount <= kMaxDetailPatchCount && m_PatchSamples >= 1 && m_PatchSamples <= kMaxDetailPatchSamples &&
+            m_Patches.size() == size_t(m_PatchCount) * size_t(m_PatchCount);
+  const size_t n2 = ok ? size_t(m_PatchSamples) * size_t(m_PatchSamples) : 0;
+  for (size_t i = 0; ok && i < m_Patches.size(); ++i)
+    ok = m_Patches[i].numberOfObjects.size() == m_Patches[i].layerIndices.size() * n2;
+  if (ok)
+    return true;
+  m_Patches.clear();
+  m_PatchCount = 0;
+  m_PatchSamples = 8;
+  return false;
+}
+
 template<class Visit>
 void DetailDatabase::ForEachPatchInRect(int xBase, int yBase, int width, int height, Visit visit) const
 {
-  const int n = m_PatchSamples, c = m_PatchCount;
-  const int px0 = std::clamp(xBase / n, 0, c - 1), px1 = std::clamp((xBase + width) / n, 0, c - 1);
-  const int py0 = std::clamp(yBase / n, 0, c - 1), py1 = std::clamp((yBase + height) / n, 0, c - 1);
-  for (int py = py0; py <= py1; ++py)
-    for (int px = px0; px <= px1; ++px)
+  // The rectangle clipped to the map first: cells outside it are in no patch.
+  const int64_t n = m_PatchSamples, size = int64_t(m_PatchCount) * n;
+  const int64_t x0 = std::max<int64_t>(xBase, 0), x1 = std::min<int64_t>(int64_t(xBase) + width, size);
+  const int64_t y0 = std::max<int64_t>(yBase, 0), y1 = std::min<int64_t>(int64_t(yBase) + height, size);
+  if (n <= 0 || x0 >= x1 || y0 >= y1)
+    return;
+  for (int64_t py = y0 / n; py <= (y1 - 1) / n; ++py)
+    for (int64_t px = x0 / n; px <= (x1 - 1) / n; ++px)
     {
-      const int sx0 = std::clamp(xBase - px * n, 0, n - 1), sx1 = std::clamp(xBase + width - px * n, 0, n);
-      const int sy0 = std::clamp(yBase - py * n, 0, n - 1), sy1 = std::clamp(yBase + height - py * n, 0, n);
-      if (sx0 >= sx1 || sy0 >= sy1)
-        continue;
-      visit(px, py, sx0, sx1, sy0, sy1);
+      const int64_t sx0 = std::max<int64_t>(x0 - px * n, 0), sx1 = std::min<int64_t>(x1 - px * n, n);
+      const int64_t sy0 = std::max<int64_t>(y0 - py * n, 0), sy1 = std::min<int64_t>(y1 - py * n, n);
+      visit(int(px), int(py), int(sx0), int(sx1), int(sy0), int(sy1));
     }
 }
 
@@ -98,7 +121,7 @@ void DetailDatabase::GetLayer(int xBase, int yBase, int width, int height, int p
         continue;
       for (int sy = sy0; sy < sy1; ++sy)
         for (int sx = sx0; sx < sx1; ++sx)
-          counts[(py * n + sy - yBase) * width + (px * n + sx - xBase)] = patch.numberOfObjects[(slot * size_t(n) + size_t(sy)) * size_t(n) + size_t(sx)];
+          counts[size_t(py * n + sy - yBase) * size_t(width) + size_t(px * n + sx - xBase)] = patch.numberOfObjects[(slot * size_t(n) + size_t(sy)) * size_t(n) + size_t(sx)];
     }
   });
 }
@@ -134,7 +157,7 @@ void DetailDatabase::SetLayers(int xBase, int yBase, int width, int height, int 
     for (int sy = sy0; sy < sy1; ++sy)
       for (int sx = sx0; sx < sx1; ++sx)
       {
-        const UInt8 v = UInt8(std::clamp(counts[(py * n + sy - yBase) * width + (px * n + sx - xBase)], 0, 255));
+        const UInt8 v = UInt8(std::clamp(counts[size_t(py * n + sy - yBase) * size_t(width) + size_t(px * n + sx - xBase)], 0, 255));
         UInt8& stored = bytes[size_t(sy) * size_t(n) + size_t(sx)];
         if (stored != v)
         {

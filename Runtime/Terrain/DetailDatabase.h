@@ -3,6 +3,8 @@
 // and object counts, the detail prototypes, the waving-grass settings, and (through
 // the tree database of the same terrain) the trees.
 
+#include <algorithm>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 #include "Runtime/BaseClasses/PPtr.h"
@@ -111,7 +113,7 @@ public:
   void SetPrototypesDirty() { m_PrototypesDirty = true; }
   bool ArePrototypesDirty() const { return m_PrototypesDirty; }
   Texture2D* GetAtlasTexture() const { return m_AtlasTexture; }
-  int GetResolution() const { return m_PatchCount * m_PatchSamples; }
+  int GetResolution() const { return int(std::min<int64_t>(int64_t(m_PatchCount) * m_PatchSamples, 0x7fffffff)); }
 
   // Patch meshes (one per render mode: 0 grass billboards, 1 vertex-lit, 2 waving grass).
   void ComputeVertexAndTriangleCount(const DetailPatch& patch, int renderMode, float density, int* vertexCount, int* indexCount) const;
@@ -136,6 +138,9 @@ public:
     transfer.Transfer(m_TreeDatabase->m_Prototypes, "m_TreePrototypes");
     TRANSFER(m_PreloadTextureAtlasData);
   }
+  // The stored counts must agree with the patches and each patch's layers; else false
+  // and no details.
+  bool ValidateAfterRead();
 
   std::vector<DetailPatch> m_Patches;
   std::vector<DetailPrototype> m_DetailPrototypes;

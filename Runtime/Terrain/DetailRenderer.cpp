@@ -36,6 +36,13 @@ Vector3f NormalizeOrZero(const Vector3f& v)
 }
 }
 
+// Destroyed at exit; every renderer is gone by then.
+NodePool& GetDetailNodePool()
+{
+  static NodePool pool;
+  return pool;
+}
+
 DetailRenderer::DetailRenderer(int terrainDataID, const Vector3f& position, int lightmapIndex)
   : m_TerrainData(terrainDataID), m_TerrainSize(0, 0, 0), m_LightmapIndex(lightmapIndex), m_Position(position), m_RenderCount(0),
     m_WavePhase(0), m_QueuedCount(0)
@@ -107,8 +114,8 @@ PatchMeshEntry& DetailRenderer::GetPatchMesh(int px, int py, int mode, float den
   {
     entry.mesh = details.BuildMesh(px, py, m_TerrainSize, mode, density);
     entry.meshID = InstanceIDOf(entry.mesh);
-    entry.px = px;
-    entry.py = py;
+    entry.px = int16_t(px);
+    entry.py = int16_t(py);
     entry.built = true;
     entry.empty = entry.mesh == nullptr;
   }
@@ -121,7 +128,11 @@ void DetailRenderer::Render(Camera* camera, float viewDistance, int layer, float
   Transform* transform = camera != nullptr ? ComponentTransform(camera) : nullptr;
   if (transform == nullptr)
     return;
-  const Vector3f up = transform->TransformDirection(transform->InverseTransformDirection(Vector3f(0, 1, 0)));
+  // World up without its part along the view: billboards lean toward a camera that looks
+  // down or up.
+  Vector3f local = transform->InverseTransformDirection(Vector3f(0, 1, 0));
+  local.z = 0;
+  const Vector3f up = transform->TransformDirection(NormalizeOrZero(local));
   const Vector3f back = transform->TransformDirection(Vector3f(0, 0, -1));
   Render(camera, transform->GetPosition(), camera->GetWorldToClipMatrix(), up, back, viewDistance, layer, density);
 }
@@ -179,9 +190,7 @@ void DetailRenderer::Render(Camera* camera, const Vector3f& cameraPosition, cons
       }
     }
 
-  Vector3f up = cameraUp;
-  up.z = 0;
-  up = NormalizeOrZero(up);
+  const Vector3f up = NormalizeOrZero(cameraUp);
   const Vector3f right = NormalizeOrZero(Cross(cameraBack, up));
   Matrix4x4f matrix = Matrix4x4f::Identity();
   matrix.SetPosition(m_Position);

@@ -5,30 +5,37 @@
 // did not ask for loses its mesh at the end of that call. A plain native object that
 // the terrain script owns. Main thread only.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/PoolNodeAllocator.h"
 
 class Camera;
 class Material;
 class Mesh;
 class TerrainData;
 
+// 24 bytes: a cache node with its key fills one 64-byte item of the pool.
 struct PatchMeshEntry
 {
   Mesh* mesh = nullptr;
   int meshID = 0;
+  int lastUsed = 0;
+  int16_t px = 0, py = 0;
   bool visible = false;
   bool empty = false;
   bool built = false;
-  int lastUsed = 0;
-  int px = 0, py = 0;
 };
+
+// The caches' node pool "mempoolalloc", shared by every detail renderer.
+NodePool& GetDetailNodePool();
 
 class DetailRenderer
 {
 public:
   static constexpr int kModeCount = 3;
-  using PatchMeshCache = std::map<int, PatchMeshEntry>;
+  using PatchMeshCache = std::map<int, PatchMeshEntry, std::less<int>, PoolNodeAllocator<std::pair<const int, PatchMeshEntry>, &GetDetailNodePool>>;
 
   DetailRenderer(int terrainDataID, const Vector3f& position, int lightmapIndex);
   ~DetailRenderer();

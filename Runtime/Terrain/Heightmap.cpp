@@ -45,6 +45,27 @@ int Heightmap::ClampedSample(int x, int y) const
   return m_Heights[size_t(x) * size_t(m_Height) + size_t(y)];
 }
 
+bool Heightmap::ValidateAfterRead()
+{
+  bool ok = m_Levels >= 1 && m_Levels <= kMaxHeightmapLevels;
+  if (ok)
+  {
+    const int side = (1 << m_Levels) * 16 + 1;
+    const size_t patches = size_t(GetTotalPatchCount());
+    ok = m_Width == side && m_Height == side && m_Heights.size() == size_t(side) * size_t(side) && m_PrecomputedError.size() == patches &&
+         m_MinMaxPatchHeights.size() == patches * 2;
+  }
+  if (ok)
+    return true;
+  // Nothing else is touched: this runs while the asset is read.
+  m_Levels = 1;
+  m_Width = m_Height = 33;
+  m_Heights.assign(size_t(33 * 33), 0);
+  m_PrecomputedError.assign(size_t(GetTotalPatchCount()), 0.0f);
+  m_MinMaxPatchHeights.assign(size_t(GetTotalPatchCount()) * 2, 0.0f);
+  return false;
+}
+
 float Heightmap::GetHeight(int x, int y) const
 {
   return float(ClampedSample(x, y)) * (m_Scale.y / 32766.0f);
@@ -75,8 +96,10 @@ void Heightmap::SetHeights(int xBase, int yBase, int width, int height, const fl
   for (int i = 0; i < width; ++i)
     for (int j = 0; j < height; ++j)
     {
-      int h = int(heights[j * width + i] * 32766.0f + 0.5f);
-      h = std::clamp(h, 0, 32766);
+      // Clamped in float: a huge value would overflow the int, and NaN is no height.
+      float v = heights[size_t(j) * size_t(width) + size_t(i)] * 32766.0f + 0.5f;
+      v = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 32766.0f);
+      const int h = int(v);
       m_Heights[size_t(xBase + i) * size_t(m_Height) + size_t(yBase + j)] = SInt16(h);
       samples[size_t(i) * size_t(height) + size_t(j)] = PhysicsSample(xBase + i, yBase + j, material);
     }

@@ -33,6 +33,9 @@ public:
 
   static const char* GetTypeString() { return "Heightmap"; }
   template<class TransferFunction> void Transfer(TransferFunction& transfer);
+  // A read map must be 2^levels * 16 + 1 a side with every array of that size; else
+  // false and a flat 33 x 33 map.
+  bool ValidateAfterRead();
 
   float GetHeight(int x, int y) const;
   float GetInterpolatedHeight(float u, float v) const;

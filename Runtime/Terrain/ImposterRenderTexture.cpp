@@ -192,6 +192,8 @@ void ImposterRenderTexture::RenderImposter(const Rectf& area, int index)
     material->SetMatrix(bend.index, Matrix4x4f::Identity());
     for (int pass = 0; pass < material->GetPassCount(); ++pass)
     {
+      if (!IsPassAllowedByQuality(pass, *material))
+        continue;
       const ShaderChannelAssigns* channels = material->SetPass(pass, 0, true);
       if (channels != nullptr)
         DrawMeshNowMatrix(channels->ToDeviceChannels(), *mesh, Matrix4x4f::Identity(), int(i), 0);

@@ -265,8 +265,23 @@ void SplatDatabase::RecalculateBasemap(bool upload)
   uint8_t* out = m_BaseMap->GetRawImageData(0);
   if (out != nullptr)
   {
+    // A layer whose alpha map cannot be read weighs nothing everywhere: it is left out of
+    // the sums, so that stored layers without their maps cost no work.
+    std::vector<int> weighed;
+    for (int i = 0; i < L; ++i)
+    {
+      const Texture2D* t = size_t(i / 4) < m_AlphaTextures.size() ? Resolve(m_AlphaTextures[size_t(i / 4)]) : nullptr;
+      if (t != nullptr && t->GetDataWidth() == A && t->GetDataHeight() == A)
+        weighed.push_back(i);
+    }
     if (L == 0)
       std::fill(out, out + size_t(R) * size_t(R) * 4, uint8_t(255));
+    else if (weighed.empty())
+    {
+      for (int k = 0; k * 4 < L; ++k)
+        AlphaTextureOrSay(k);
+      std::fill(out, out + size_t(R) * size_t(R) * 4, uint8_t(0));
+    }
     else
     {
       std::vector<UInt8> weights(size_t(A) * size_t(A) * size_t(L));
@@ -285,7 +300,7 @@ void SplatDatabase::RecalculateBasemap(bool upload)
           const uint32_t ax = uint32_t(c) * f;
           const size_t texel = (size_t(ay >> 16) * size_t(A) + size_t(ax >> 16)) * size_t(L);
           uint32_t sum = 0;
-          for (int i = 0; i < L; ++i)
+          for (int i : weighed)
           {
             LayerWalker& w = walkers[size_t(i)];
             const uint32_t a = weights[texel + size_t(i)];
@@ -337,6 +352,12 @@ void SplatDatabase::UploadBasemap()
 {
   if (m_BaseMap != nullptr)
     FinishBasemap();
+}
+
+void SplatDatabase::ClampResolutionsAfterRead()
+{
+  m_AlphamapResolution = ResolutionClamp(m_AlphamapResolution);
+  m_BaseMapResolution = ResolutionClamp(m_BaseMapResolution);
 }
 
 void SplatDatabase::SetBaseMapResolution(int resolution)

@@ -46,6 +46,8 @@ public:
     TRANSFER(m_AlphaTextures);
     TRANSFER(m_AlphamapResolution);
     TRANSFER(m_BaseMapResolution);
+    if constexpr (TransferFunction::kIsReading)
+      ClampResolutionsAfterRead();
   }
 
   void Init(int awakeReason);
@@ -78,6 +80,8 @@ public:
   std::vector<PPtr<Texture2D>> m_AlphaTextures;
 
 private:
+  // The setters' ranges: a stored 0 would divide the base map by zero.
+  void ClampResolutionsAfterRead();
   void FinishBasemap();
   // The alpha map k, or null with the error said.
   Texture2D* AlphaTextureOrSay(int k) const;

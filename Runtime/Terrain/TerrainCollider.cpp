@@ -89,6 +89,8 @@ void TerrainCollider::CreateShape(Rigidbody* ignoreRigidbody)
   TerrainData* data = GetTerrainData();
   if (data == nullptr)
     return;
+  // Drawn whether or not the physics shape can be made.
+  RegisterDrivenTerrain(*this);
   Heightmap& heightmap = data->GetHeightmap();
   if (heightmap.GetPhysicsHeightField() == nullptr)
     heightmap.CreatePhysicsHeightField();
@@ -109,7 +111,6 @@ void TerrainCollider::CreateShape(Rigidbody* ignoreRigidbody)
   if (m_Shape == nullptr)
     return;
   heightmap.AddCollider(this);
-  RegisterDrivenTerrain(*this);
   m_LinkedData = data;
   m_LinkedDataID = data->GetInstanceID();
   if (m_CreateTreeColliders)

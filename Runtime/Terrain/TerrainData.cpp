@@ -11,6 +11,8 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Terrain/TerrainScript.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_ENGINE_CLASS(TerrainData, &InstallTerrainScriptQuery, &UninstallTerrainScriptQuery)
 IMPLEMENT_OBJECT_SERIALIZE(TerrainData)
@@ -47,12 +49,31 @@ void TerrainData::Awake(AwakeReason reason)
 {
   Super::Awake(reason);
   m_SplatDatabase.Init(reason);
+  m_DetailDatabase.SetPrototypesDirty();
+  if ((reason & kAwakeDidLoad) != 0)
+    m_DetailDatabase.RefreshPrototypesIfDirty();
+  // Loaded data has stored prototypes only: the renderers need the run-time ones.
+  m_TreeDatabase.RefreshPrototypes();
   NotifyUsers(kTerrainPrototypesChanged);
   m_Heightmap.Awake();
   if ((reason & kAwakeDidLoad) != 0 && m_SplatDatabase.GetBasemap() != nullptr)
     m_SplatDatabase.UploadBasemap();
   else
     m_SplatDatabase.RecalculateBasemapIfDirty();
+}
+
+void TerrainData::ValidateAfterRead()
+{
+  const Heightmap& h = m_Heightmap;
+  const int levels = h.GetLevels(), width = h.GetWidth(), height = h.GetHeightSamples();
+  const size_t samples = h.m_Heights.size();
+  if (!m_Heightmap.ValidateAfterRead())
+    ErrorStringObject(FormatToString("TerrainData '%s': the heightmap is damaged (levels %d, %d x %d, %zu samples); it is replaced by a flat 33 x 33 map.",
+                                     GetName(), levels, width, height, samples),
+                      this);
+  const int patches = m_DetailDatabase.m_PatchCount, perPatch = m_DetailDatabase.m_PatchSamples;
+  if (!m_DetailDatabase.ValidateAfterRead())
+    ErrorStringObject(FormatToString("TerrainData '%s': the detail data is damaged (%d patches of %d samples a side); the details are cleared.", GetName(), patches, perPatch), this);
 }
 
 void TerrainData::AddUser(GameObject* user)

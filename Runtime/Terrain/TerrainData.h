@@ -53,6 +53,9 @@ public:
   Heightmap& GetHeightmap() { return m_Heightmap; }
 
 private:
+  // The damaged parts of a read asset replaced, with one error each.
+  void ValidateAfterRead();
+
   SplatDatabase m_SplatDatabase;
   TreeDatabase m_TreeDatabase;
   DetailDatabase m_DetailDatabase;
@@ -68,4 +71,6 @@ void TerrainData::Transfer(TransferFunction& transfer)
   transfer.Transfer(m_SplatDatabase, "m_SplatDatabase", kHideInEditorMask);
   transfer.Transfer(m_DetailDatabase, "m_DetailDatabase", kHideInEditorMask);
   transfer.Transfer(m_Heightmap, "m_Heightmap", kHideInEditorMask);
+  if constexpr (TransferFunction::kIsReading)
+    ValidateAfterRead();
 }

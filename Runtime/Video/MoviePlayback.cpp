@@ -8,6 +8,7 @@
 #include <theora/theora.h>
 #include <vorbis/codec.h>
 #include "Platform/AudioKit/Channel.h"
+#include "Runtime/Audio/AudioSourceLink.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -657,9 +658,17 @@ void MoviePlayback::Play()
     m_AudioChannel->setPaused(false);
 }
 
+// The source that plays the sound track is paused, so it knows it is; a channel no
+// source owns is paused alone.
 void MoviePlayback::PauseAudio()
 {
-  if (m_AudioChannel != nullptr)
+  if (m_AudioChannel == nullptr)
+    return;
+  void* owner = nullptr;
+  m_AudioChannel->getUserData(&owner);
+  if (owner != nullptr)
+    static_cast<AudioSourceLink*>(owner)->Pause();
+  else
     m_AudioChannel->setPaused(true);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <functional>
 #include "SampleGame/Builder/PhysicsDescription.h"
 #include "SampleGame/Builder/TerrainDescription.h"
 #include "SampleGame/Builder/SampleBanner.h"
@@ -739,7 +740,7 @@ Object* MakeDescribedProceduralMaterial(const DescribedAsset& described, Made& m
 }
 
 Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& shaderFolder, const std::map<std::string, Object*>& named, Made& made,
-                           std::string& problem)
+                           const std::function<int(const std::string&)>& scriptNamed, std::string& problem)
 {
   if (described.className == "Texture2D")
     return MakeDescribedTexture(described, made, problem);
@@ -755,7 +756,7 @@ Object* MakeDescribedAsset(const DescribedAsset& described, const std::string& s
   {
     AnimationClip* clip = static_cast<AnimationClip*>(made.Make(AnimationClip::kClassID));
     clip->SetName(described.name.c_str());
-    return FillDescribedAnimationClip(*clip, described.fields, problem) ? clip : nullptr;
+    return FillDescribedAnimationClip(*clip, described.fields, scriptNamed, problem) ? clip : nullptr;
   }
   if (described.className == "PhysicMaterial")
     return MakeDescribedPhysicMaterial(described, [&made](int classID) { return made.Make(classID); }, problem);
@@ -1182,13 +1183,29 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
     byLocalID[nextLocalID++] = clip;
   }
+  // The level's script objects by class name, made on first use (a clip's curve of a
+  // script field names one too).
+  std::map<std::string, MonoScript*> scripts;
+  auto scriptNamed = [&](const std::string& className) -> MonoScript* {
+    MonoScript*& script = scripts[className];
+    if (script == nullptr && !scriptAssembly.empty())
+    {
+      script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
+      script->SetName(className.c_str());
+      script->SetNames(EngineString(className.c_str()), EngineString(), EngineString(scriptAssembly.c_str()));
+      byLocalID[nextLocalID++] = script;
+    }
+    return script;
+  };
   std::map<std::string, Object*> namedAssets;
   for (const DescribedAsset& described : level.assets)
   {
     std::string problem;
     if (namedAssets.count(described.name))
       return error = AtLine(described.line, "a second asset named \"" + described.name + "\""), false;
-    Object* asset = MakeDescribedAsset(described, shaderFolder, namedAssets, made, problem);
+    Object* asset = MakeDescribedAsset(described, shaderFolder, namedAssets, made,
+                                       [&](const std::string& className) { MonoScript* script = scriptNamed(className); return script != nullptr ? script->GetInstanceID() : 0; },
+                                       problem);
     if (asset == nullptr)
       return error = AtLine(described.line, problem), false;
     namedAssets[described.name] = asset;
@@ -1229,7 +1246,6 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
   }
 
   std::map<std::string, Transform*> transforms;
-  std::map<std::string, MonoScript*> scripts;
   // The first level's file holds a script object for every script class of the game
   // assembly, listed by the MonoManager; its scene uses them too.
   if (level.index == 0 && !scriptClasses.empty())
@@ -1240,12 +1256,15 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         monoManager = static_cast<MonoManager*>(entry.second);
     for (const ScriptClassName& scriptClass : monoManager != nullptr ? scriptClasses : std::vector<ScriptClassName>())
     {
-      MonoScript* script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
+      MonoScript*& script = scripts[scriptClass.nameSpace.empty() ? scriptClass.name : scriptClass.nameSpace + "." + scriptClass.name];
+      if (script == nullptr)
+      {
+        script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
+        byLocalID[nextLocalID++] = script;
+      }
       script->SetName(scriptClass.name.c_str());
       script->SetNames(EngineString(scriptClass.name.c_str()), EngineString(scriptClass.nameSpace.c_str()), EngineString(scriptAssembly.c_str()));
-      byLocalID[nextLocalID++] = script;
       monoManager->AddScript(script);
-      scripts[scriptClass.nameSpace.empty() ? scriptClass.name : scriptClass.nameSpace + "." + scriptClass.name] = script;
     }
   }
   std::map<std::int64_t, DescribedScriptFields> scriptFieldsByLocalID;
@@ -1323,14 +1342,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         ok = !classNames.empty();
         for (const std::string& className : classNames)
         {
-          MonoScript*& script = scripts[className];
-          if (script == nullptr)
-          {
-            script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
-            script->SetName(className.c_str());
-            script->SetNames(EngineString(className.c_str()), EngineString(), EngineString(scriptAssembly.c_str()));
-            byLocalID[nextLocalID++] = script;
-          }
+          MonoScript* script = scriptNamed(className);
           MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(made.Make(ClassID::MonoBehaviour));
           behaviour->SetScript(PPtr<MonoScript>(script));
           gameObject->AddComponentInternal(behaviour);

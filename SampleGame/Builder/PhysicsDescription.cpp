@@ -10,10 +10,11 @@
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Particles/Legacy/WorldParticleCollider.h"
 
 bool IsPhysicsObjectField(const std::string& key)
 {
-  return key == "collider" || key == "rigidbody" || key == "physicMaterial" || key == "controller";
+  return key == "collider" || key == "rigidbody" || key == "physicMaterial" || key == "controller" || key == "particleCollider";
 }
 
 Object* MakeDescribedPhysicMaterial(const DescribedAsset& described, const MakeObjectFunction& make, std::string& problem)
@@ -140,6 +141,26 @@ bool MakePhysicsComponents(const DescribedObject& described, const std::map<std:
     }
     gameObject.AddComponentInternal(body);
     components.push_back(body);
+  }
+  field = described.fields.find("particleCollider");
+  if (field != described.fields.end())
+  {
+    std::istringstream words(field->second);
+    float bounce = 0;
+    std::string flag;
+    const char* usage = "particleCollider takes <bounce factor> [message]";
+    if (!(words >> bounce))
+      return problem = usage, false;
+    WorldParticleCollider* particleCollider = static_cast<WorldParticleCollider*>(make(ClassID::WorldParticleCollider));
+    particleCollider->m_BounceFactor = bounce;
+    if (words >> flag)
+    {
+      if (flag != "message")
+        return problem = usage, false;
+      particleCollider->m_SendCollisionMessage = true;
+    }
+    gameObject.AddComponentInternal(particleCollider);
+    components.push_back(particleCollider);
   }
   return true;
 }

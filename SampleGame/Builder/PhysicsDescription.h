@@ -10,6 +10,9 @@
 //     rigidbody = <mass> [kinematic] [continuous | continuousDynamic]
 //                                 (a Rigidbody, after the collider; its collision
 //                                 detection mode 1 or 2)
+//     particleCollider = <bounce> [message]   (a WorldParticleCollider for the object's legacy
+//                                 emitter: its bounce factor; "message" sends
+//                                 "OnParticleCollision")
 
 #include <functional>
 #include <map>

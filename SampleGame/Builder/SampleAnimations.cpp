@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 namespace
 {
@@ -52,7 +53,8 @@ namespace
   std::string PathOf(const std::string& word) { return word == "." ? std::string() : word; }
 }
 
-bool FillDescribedAnimationClip(AnimationClip& clip, const std::map<std::string, std::string>& fields, std::string& problem)
+bool FillDescribedAnimationClip(AnimationClip& clip, const std::map<std::string, std::string>& fields,
+                                const std::function<int(const std::string&)>& scriptNamed, std::string& problem)
 {
   for (const auto& field : fields)
   {
@@ -105,14 +107,17 @@ bool FillDescribedAnimationClip(AnimationClip& clip, const std::map<std::string,
     {
       if (!ParseKeys(value, 2, keys))
         return problem = "float keys are \"time value\", two or more", false;
-      const int classID = GetClassRegistry().GetClassIDByName(className);
+      int classID = GetClassRegistry().GetClassIDByName(className);
+      const int script = classID > 0 || !scriptNamed ? 0 : scriptNamed(className);
+      if (script != 0)
+        classID = MonoBehaviour::kClassID;
       if (classID <= 0)
         return problem = "\"" + className + "\" is no engine class", false;
       AnimationCurve curve;
       for (const auto& k : keys)
         curve.AddKey(Keyframe(k[0], k[1]));
       Smooth(curve);
-      clip.SetCurve(EngineString(PathOf(path).c_str()), classID, 0, EngineString(attribute.c_str()), &curve);
+      clip.SetCurve(EngineString(PathOf(path).c_str()), classID, script, EngineString(attribute.c_str()), &curve);
     }
     else if (kind == "event" && !path.empty())
     {

@@ -1,5 +1,8 @@
 #include "Tools/NetworkServices/MasterServerService.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace
 {
   const char* const kServiceColumnNames[MasterServerService::kServiceColumns] = {"Host address", "Host port", "Registered", "Updated"};
@@ -88,6 +91,19 @@ void MasterServerService::UpdateRow(const TransportPacket& packet, const Databas
 {
   if (request.table.empty() || request.cells.empty())
     return;
+  auto found = m_Tables.find(request.table);
+  if (found == m_Tables.end())
+  {
+    std::size_t hostColumns = 0;
+    for (std::size_t i = 0; i < request.cells.size(); ++i)
+      if (std::none_of(request.cells.begin(), request.cells.begin() + std::ptrdiff_t(i), [&](const DatabaseCellUpdate& u) { return u.column == request.cells[i].column; }))
+        ++hostColumns;
+    if (hostColumns > kMaxHostColumns || !RoomForRow(packet.sender, request.table))
+    {
+      Note("Update from " + packet.sender.ToString() + " refused: past the tables, rows or columns one address may have");
+      return;
+    }
+  }
   TransportTable& table = m_Tables[request.table];
   if (table.GetColumns().empty())
   {
@@ -110,8 +126,14 @@ void MasterServerService::UpdateRow(const TransportPacket& packet, const Databas
         row = table.FindRow(existing.id);
   const double now = double(m_Peer->GetTime()) / 1000.0;
   const bool created = row == nullptr;
+  if (created && !RoomForRow(packet.sender, request.table))
+  {
+    Note("Update from " + packet.sender.ToString() + " refused: past the tables, rows or columns one address may have");
+    return;
+  }
   if (created)
   {
+    ++m_RowsByAddress[packet.sender.address][request.table];
     row = &table.AddRow(m_NextRowID++);
     row->cells[0].SetNumber(double(packet.sender.address));
     row->cells[1].SetNumber(double(packet.sender.port));
@@ -151,7 +173,36 @@ void MasterServerService::RemoveRow(const TransportPacket& packet, const Databas
         row = at->second.FindRow(existing.id);
   }
   if (row != nullptr)
-    at->second.RemoveRow(row->id);
+    RemoveRowOf(at, row->id, packet.sender);
+}
+
+bool MasterServerService::RoomForRow(const TransportAddress& host, const std::string& table) const
+{
+  auto held = m_RowsByAddress.find(host.address);
+  if (held == m_RowsByAddress.end())
+    return true;
+  std::size_t rows = 0;
+  for (const auto& [name, count] : held->second)
+    rows += count;
+  const bool newTable = held->second.find(table) == held->second.end();
+  return rows < kMaxRowsPerAddress && (!newTable || held->second.size() < kMaxTablesPerAddress);
+}
+
+void MasterServerService::RemoveRowOf(std::map<std::string, TransportTable>::iterator table, std::uint32_t rowId, const TransportAddress& owner)
+{
+  if (!table->second.RemoveRow(rowId))
+    return;
+  auto held = m_RowsByAddress.find(owner.address);
+  if (held != m_RowsByAddress.end())
+  {
+    auto count = held->second.find(table->first);
+    if (count != held->second.end() && --count->second == 0)
+      held->second.erase(count);
+    if (held->second.empty())
+      m_RowsByAddress.erase(held);
+  }
+  if (table->second.GetRows().empty())
+    m_Tables.erase(table);
 }
 
 void MasterServerService::Query(const TransportPacket& packet, const DatabaseRequest& request)
@@ -170,13 +221,16 @@ void MasterServerService::Query(const TransportPacket& packet, const DatabaseReq
 
 void MasterServerService::RemoveHost(const TransportAddress& host)
 {
-  for (auto& [name, table] : m_Tables)
+  for (auto table = m_Tables.begin(); table != m_Tables.end();)
   {
+    auto next = std::next(table);
     std::vector<std::uint32_t> owned;
-    for (const TransportTableRow& row : table.GetRows())
+    for (const TransportTableRow& row : table->second.GetRows())
       if (OwnedBy(row, host))
         owned.push_back(row.id);
-    for (std::uint32_t id : owned)
-      table.RemoveRow(id);
+    // The last removal may drop the table: nothing of it is used after.
+    for (std::size_t i = 0; i < owned.size(); ++i)
+      RemoveRowOf(table, owned[i], host);
+    table = next;
   }
 }

@@ -6,7 +6,10 @@
 // the service's own four columns (the host's address, port, first and last
 // update time), then the host's cells in the order its first update named them,
 // then "GUID" (the host's peer GUID as decimal text); updates naming other columns
-// are kept to the known ones.
+// are kept to the known ones. A table goes with its last row. One peer address (all
+// its ports) holds rows in at most kMaxTablesPerAddress tables and kMaxRowsPerAddress
+// rows in all; a new table has at most kMaxHostColumns host columns: updates past
+// those caps are refused.
 
 #include <map>
 #include <string>
@@ -18,6 +21,9 @@ class MasterServerService : public NetworkService
 {
 public:
   static constexpr int kServiceColumns = 4;
+  static constexpr std::size_t kMaxTablesPerAddress = 32;
+  static constexpr std::size_t kMaxRowsPerAddress = 256;
+  static constexpr std::size_t kMaxHostColumns = 64;
   explicit MasterServerService(TransportClock clock = nullptr) : NetworkService(clock) {}
 
   // Sent (202) to every peer whose connection is accepted; empty: nothing.
@@ -26,6 +32,7 @@ public:
   void SetRedirect(const TransportAddress& master, const TransportAddress& facilitator);
   const TransportTable* FindTable(const std::string& gameType) const;
   std::size_t GetRowCount() const;
+  std::size_t GetTableCount() const { return m_Tables.size(); }
 
 protected:
   void HandlePacket(const TransportPacket& packet) override;
@@ -35,7 +42,12 @@ private:
   void RemoveRow(const TransportPacket& packet, const DatabaseRequest& request);
   void Query(const TransportPacket& packet, const DatabaseRequest& request);
   void RemoveHost(const TransportAddress& host);
+  // The row's table and the address's counts follow; an empty table is dropped.
+  void RemoveRowOf(std::map<std::string, TransportTable>::iterator table, std::uint32_t rowId, const TransportAddress& owner);
+  bool RoomForRow(const TransportAddress& host, const std::string& table) const;
   std::map<std::string, TransportTable> m_Tables;
+  // Per peer address (without the port): rows held in each table.
+  std::map<std::uint32_t, std::map<std::string, std::size_t>> m_RowsByAddress;
   std::uint32_t m_NextRowID = 1;
   std::string m_WelcomeText;
   bool m_Redirect = false;

@@ -214,6 +214,50 @@ TEST_F(AnimationComponentTest, BindingsReachChildrenComponentFieldsAndMaterialsA
   }
 }
 
+// Each of the three Transform attributes adds its change bit; a float curve on another
+// field of a Transform (a stored record, as SetCurve turns these into vector curves) adds none.
+TEST_F(AnimationComponentTest, TheTransformChangeMaskHasTheBitsOfTheAnimatedAttributesOnly)
+{
+  const struct { const char* attribute; int mask; } cases[] = {
+    {"m_LocalRotation", 2}, {"m_LocalPosition", 1}, {"m_LocalScale", 8}, {"m_LocalPosition.x", 0}, {"m_LocalScale.z", 0},
+  };
+  for (const auto& c : cases)
+  {
+    Animation* a = MakeAnimated("rig", {});
+    AnimationClip* clip = MakeClip("rig");
+    Keyframe keys[] = {Keyframe(0, 1), Keyframe(1, 1)};
+    if (c.mask == 2)
+    {
+      QuaternionCurve record;
+      record.curve.AddKey(KeyframeTpl<Quaternionf>(0, Quaternionf(0, 0, 0, 1)));
+      record.curve.AddKey(KeyframeTpl<Quaternionf>(1, Quaternionf(0, 0, 0, 1)));
+      clip->GetRotationCurves().push_back(record);
+    }
+    else if (c.mask != 0)
+    {
+      Vector3Curve record;
+      record.curve.AddKey(KeyframeTpl<Vector3f>(0, Vector3f(1, 1, 1)));
+      record.curve.AddKey(KeyframeTpl<Vector3f>(1, Vector3f(1, 1, 1)));
+      (c.mask == 1 ? clip->GetPositionCurves() : clip->GetScaleCurves()).push_back(record);
+    }
+    else
+    {
+      FloatCurve record;
+      record.attribute = c.attribute;
+      record.classID = ClassID::Transform;
+      record.curve.Assign(keys, keys + 2);
+      clip->GetFloatCurves().push_back(record);
+    }
+    clip->NotifyStates();
+    a->AddClip(*clip, EngineString("rig"), INT_MIN, INT_MAX, false);
+    a->Play(EngineString("rig"), kPlayStopSameLayer);
+    Frame(0.25);
+    ASSERT_EQ(a->GetBoundCurves().size(), 1u) << c.attribute;
+    EXPECT_EQ(a->GetTransformChangeMask(), c.mask) << c.attribute;
+    EXPECT_EQ(a->GetAffectedTransforms().size(), 1u) << c.attribute;
+  }
+}
+
 TEST_F(AnimationComponentTest, TheBindingHashTakesBytesAsSigned)
 {
   EXPECT_EQ(ComputeBindingHash(EngineString(), EngineString(), 0), 2u);

@@ -1,4 +1,9 @@
 #include "CameraTestSupport.h"
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "GfxDevice/GfxDeviceTestSupport.h"
+#include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -8,6 +13,7 @@
 #include "Runtime/Camera/Lighting/Skybox.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
@@ -365,7 +371,7 @@ TEST_F(CameraFixture, HDRCameraIsWarnedWhereItsBuffersCannotBeMade)
   QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
   quality->Reset();
   auto qualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, quality);
-  const bool saved = gGraphicsCaps.supportsRenderTextureFormat[2];
+  const GraphicsCaps savedCaps = gGraphicsCaps;
   const char* kAntiAliasing = "HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.";
   const char* kFormat = "HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.";
   struct Case
@@ -373,26 +379,33 @@ TEST_F(CameraFixture, HDRCameraIsWarnedWhereItsBuffersCannotBeMade)
     bool hdr;
     int antiAliasing;
     int path;
+    bool deferredRuns;  // the device has what the light pre-pass needs
     bool halfFloat;
     bool antiAliasingWarning;
     bool formatWarning;
   };
   const Case cases[] = {
-    {true, 4, 1, true, true, false},  {true, 4, 2, true, false, false}, {true, 0, 1, true, false, false},
-    {true, 0, 1, false, false, true}, {true, 2, 1, false, true, true},  {false, 4, 1, false, false, false},
+    {true, 4, 1, true, true, true, false},   {true, 4, 2, true, true, false, false},  {true, 0, 1, true, true, false, false},
+    {true, 0, 1, true, false, false, true},  {true, 2, 1, true, false, true, true},   {false, 4, 1, true, false, false, false},
+    // A deferred camera that falls back to forward draws forward with anti-aliasing.
+    {true, 4, 2, false, true, true, false},
   };
   for (const Case& c : cases)
   {
+    gGraphicsCaps = savedCaps;
+    gGraphicsCaps.hasVertexPrograms = gGraphicsCaps.hasFragmentPrograms = gGraphicsCaps.hasRenderToTexture = true;
+    gGraphicsCaps.supportsRenderTextureFormat[1] = gGraphicsCaps.hasRenderTargetStencil = true;
+    gGraphicsCaps.hasTwoSidedStencil = c.deferredRuns;
     camera->SetHDR(c.hdr);
     camera->SetRenderingPath(c.path);
     quality->GetLevels()[size_t(quality->GetCurrentIndex())].antiAliasing = c.antiAliasing;
     gGraphicsCaps.supportsRenderTextureFormat[2] = c.halfFloat;
     LogCapture log;
     camera->Awake(kAwakeNoReason);
-    EXPECT_EQ(log.Count(kAntiAliasing), c.antiAliasingWarning ? 1u : 0u) << c.hdr << " aa " << c.antiAliasing << " path " << c.path;
+    EXPECT_EQ(log.Count(kAntiAliasing), c.antiAliasingWarning ? 1u : 0u) << c.hdr << " aa " << c.antiAliasing << " path " << c.path << " deferred " << c.deferredRuns;
     EXPECT_EQ(log.Count(kFormat), c.formatWarning ? 1u : 0u) << c.hdr << " half " << c.halfFloat;
   }
-  gGraphicsCaps.supportsRenderTextureFormat[2] = saved;
+  gGraphicsCaps = savedCaps;
   qualitySlot.reset();
   DeleteObject(quality);
 }
@@ -418,4 +431,48 @@ TEST_F(CameraFixture, OldClearFlagsKeepTheSkyboxWhereThereIsOneToShow)
   }
   DeleteObject(sky);
   DeleteObject(settings);
+}
+
+namespace
+{
+// The order in which a camera's render sets the sRGB write and clears.
+class ClearOrderDevice : public NullGfxDevice
+{
+public:
+  void SetSRGBWrite(bool enable) override
+  {
+    events.push_back(enable ? "srgb on" : "srgb off");
+    NullGfxDevice::SetSRGBWrite(enable);
+  }
+  void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override
+  {
+    events.push_back("clear");
+    NullGfxDevice::Clear(clearFlags, color, depth, stencil);
+  }
+  std::vector<std::string> events;
+};
+}
+
+// The clear writes in the back buffer's colour space: with sRGB writes in linear space
+// (and none in gamma space), turned off again before the scene is drawn.
+TEST_F(CameraFixture, TheClearWritesInTheTargetsColourSpace)
+{
+  ScopedCurrentDevice<ClearOrderDevice> device;
+  Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(0, 0, 1));
+  camera->SetClearFlags(2);
+  const int saved = GetActiveColorSpace();
+  for (int space : {1, 0})
+  {
+    SetActiveColorSpace(space);
+    device.device().events.clear();
+    camera->Render(0, nullptr, "");
+    const std::vector<std::string>& events = device.device().events;
+    auto clear = std::find(events.begin(), events.end(), "clear");
+    ASSERT_NE(clear, events.end()) << "space " << space;
+    ASSERT_NE(clear, events.begin()) << "space " << space;
+    EXPECT_EQ(*(clear - 1), space == 1 ? "srgb on" : "srgb off") << "space " << space;
+    ASSERT_NE(clear + 1, events.end()) << "space " << space;
+    EXPECT_EQ(*(clear + 1), "srgb off") << "space " << space;
+  }
+  SetActiveColorSpace(saved);
 }

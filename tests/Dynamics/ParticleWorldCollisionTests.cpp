@@ -1,28 +1,19 @@
 // Particles meet the game's physics world without a test service: the built-in seam
-// casts through the physics manager in its slot.
+// takes the physics manager's gravity; the collision module's planes are its only world.
 #include "Dynamics/PhysicsTestSupport.h"
 #include "Runtime/Particles/ParticlePhysics.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemUpdate.h"
 
-TEST_F(PhysicsFixture, TheParticleSeamStartsWithThePhysicsManagersGravityAndRays)
+TEST_F(PhysicsFixture, TheParticleSeamStartsWithThePhysicsManagersGravity)
 {
   ASSERT_EQ(GetParticlePhysicsServices(), GetWorldParticlePhysicsServices());
   manager->SetGravity(Vector3f(0, -3, 0));
   EXPECT_EQ(GetParticlePhysicsGravity(), Vector3f(0, -3, 0));
-  Ground();
-  ParticleRaycastHit hit;
-  const ParticlePhysicsServices* world = GetParticlePhysicsServices();
-  ASSERT_TRUE(world->raycast(Vector3f(0, 2, 0), Vector3f(0, -2, 0), -1, hit));
-  EXPECT_NEAR(hit.point.y, 0.0f, 1e-4f);
-  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-4f);
-  EXPECT_NEAR(hit.distance, 2.0f, 1e-4f);
-  EXPECT_FALSE(world->raycast(Vector3f(0, 2, 0), Vector3f(0, 1, 0), -1, hit)) << "the segment ends above the ground";
-  EXPECT_FALSE(world->raycast(Vector3f(0, 2, 0), Vector3f(0, -2, 0), 0, hit)) << "mask 0 hits nothing";
-  EXPECT_FALSE(world->raycast(Vector3f(0, 2, 0), Vector3f(0, 2, 0), -1, hit)) << "an empty segment";
 }
 
-TEST_F(PhysicsFixture, AParticleSystemInWorldCollisionModeBouncesOffAColliderInTheFramesPass)
+// Collision type 1 makes the module do nothing: a particle falls through a collider.
+TEST_F(PhysicsFixture, AParticleSystemOfCollisionTypeOnePassesThroughAColliderInTheFramesPass)
 {
   Ground();
   GameObject* go = Make("fx", Vector3f(0, 1, 0));
@@ -33,7 +24,7 @@ TEST_F(PhysicsFixture, AParticleSystemInWorldCollisionModeBouncesOffAColliderInT
   system->m_Initial.gravityModifier = 1.0f;
   system->m_Initial.startLifetime.SetScalar(10.0f);
   system->m_Collision.m_Enabled = true;
-  system->m_Collision.type = kCollisionWorld;
+  system->m_Collision.type = 1;
   system->m_Collision.bounce = 1.0f;
   system->m_Collision.dampen = 0.0f;
   system->Emit(1);
@@ -49,7 +40,7 @@ TEST_F(PhysicsFixture, AParticleSystemInWorldCollisionModeBouncesOffAColliderInT
     ASSERT_EQ(ps.array_size(), 1u);
     bounced = ps.velocity[0].y > 0.0f;
   }
-  EXPECT_TRUE(bounced) << "the particle passes through the ground";
-  EXPECT_GE(ps.position[0].y, -0.01f);
+  EXPECT_FALSE(bounced);
+  EXPECT_LT(ps.position[0].y, -1.0f) << "the particle passes through the ground";
   system->Clear();
 }

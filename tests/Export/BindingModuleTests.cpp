@@ -10,17 +10,10 @@
 namespace
 {
 // Members of the listed classes whose engine side or managed class belongs to a
-// subsystem that has not landed. Bind one and take it off: the list only shrinks.
-const char* const kNotYetBound[] = {
-  "ZentuEngine.Component::get_hingeJoint",
-  "ZentuEngine.Component::get_particleEmitter", "ZentuEngine.Component::get_particleSystem",
-  "ZentuEngine.GameObject::get_hingeJoint",
-  "ZentuEngine.GameObject::get_particleEmitter",
-};
-
+// subsystem that has not landed: none now. Bind one and take it off: the list only shrinks.
 std::set<std::string> NotYetBound()
 {
-  return std::set<std::string>(std::begin(kNotYetBound), std::end(kNotYetBound));
+  return {};
 }
 
 TEST(BindingModules, ThirtyFourModulesWhoseClassCountsAddUpToTheirEntries)

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include <gtest/gtest.h>
+#include "Support/LogCapture.h"
 #include <string>
 #include "../Camera/CameraTestSupport.h"
 #include "Mono/MonoTestSupport.h"
@@ -64,6 +65,14 @@ TEST_F(CameraBindingTest, ScriptsSetLayerDistancesAndConvertPoints)
   // The refused arrays left the distances as they were.
   EXPECT_EQ(camera->GetLayerCullDistances()[4], 25.0f);
   EXPECT_EQ(camera->GetLayerCullDistances()[0], 0.0f);
+}
+
+TEST_F(CameraBindingTest, ArgumentsAreCheckedBeforeTheCameraIsLookedFor)
+{
+  LogCapture log;
+  EXPECT_EQ(Probe("DestroyedCameraArguments"), "ZentuException: Array needs to contain exactly 32 floats for layerCullDistances. | "
+                                               "NullReferenceException:(null) | False False | NullReferenceException:");
+  EXPECT_EQ(log.Count("Cubemap must not be null"), 2u) << log.Text();
 }
 
 TEST_F(CameraBindingTest, ScriptsSwitchToTheDeferredPathWhereTheDeviceHasIt)

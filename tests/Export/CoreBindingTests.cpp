@@ -322,7 +322,10 @@ TEST_F(CoreBindingTest, SystemInfoAnswersFromTheDevicesCapabilities)
   GraphicsCaps saved = gGraphicsCaps;
   gGraphicsCaps.hasRenderToTexture = true;
   gGraphicsCaps.npotSupport = 1;
-  gGraphicsCaps.hasNativeShadowMaps = true;
+  // Shadows need no native comparison maps (the OpenGL device has none and draws them).
+  gGraphicsCaps.hasNativeShadowMaps = false;
+  gGraphicsCaps.shaderLevel = 30;
+  gGraphicsCaps.hasRenderToCubemap = true;
   gGraphicsCaps.maxMRTs = 4;
   for (int f = 0; f < GraphicsCaps::kRenderTextureFormatFlags; ++f)
     gGraphicsCaps.supportsRenderTextureFormat[f] = f == 1;
@@ -344,6 +347,13 @@ TEST_F(CoreBindingTest, NullAndEdgeArgumentsGiveNullOrRaise)
   const char* unreadable = "ZentuException:Texture '' is not readable, the texture memory can not be accessed from scripts. "
                            "You can make the texture readable in the Texture Import Settings.";
   EXPECT_EQ(Probe("NullAndEdgeArguments"), std::string("True True True | NullReferenceException: | NullReferenceException: | ") + unreadable + " | " + unreadable);
+}
+
+TEST_F(CoreBindingTest, CallsOnAMissingSelfRaiseWithoutALoggedError)
+{
+  LogCapture log;
+  EXPECT_EQ(Probe("MissingSelves"), "NullReferenceException: | NullReferenceException:");
+  EXPECT_EQ(log.Text().find("EncodeToPNG failed"), std::string::npos) << log.Text();
 }
 
 TEST_F(CoreBindingTest, DestroyImmediateDestroysALoadedAssetWithoutTheFlag)

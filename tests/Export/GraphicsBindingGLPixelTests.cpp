@@ -2,6 +2,7 @@
 // texture drawn with SetPass and DrawMeshNow under a GL.LINES frame, compared with a
 // reference picture; and a camera's render into a render texture read back by script.
 #include <gtest/gtest.h>
+#include "Runtime/Camera/RenderLoops/ShadowMap.h"
 #include <memory>
 #include <string>
 #include "BaseClasses/MessageTestSupport.h"
@@ -148,4 +149,11 @@ TEST_F(GraphicsBindingGLPixels, AScriptImageEffectInvertsTheCamerasPicture)
   CleanupImageFilterMaterials();
   CleanupRenderBufferManager();
   DeleteObject(renderManager);
+}
+
+// The OpenGL device in a window draws shadows, and says so to scripts.
+TEST_F(GraphicsBindingGLPixels, ScriptsAreToldTheWindowsDeviceDrawsShadows)
+{
+  ASSERT_TRUE(DeviceSupportsShadows());
+  EXPECT_EQ(Run("ShadowSupport", nullptr), "True True True");
 }

@@ -12,11 +12,14 @@
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamValues.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/MatrixStack.h"
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -267,4 +270,37 @@ TEST_F(GraphicsBindingTest, DownloadsDropHeadersWithLineBreaksAndRefuseUseAfterD
   EXPECT_EQ(Probe("DisposedDownload"), "WWW request was cancelled|WWW class has already been disposed.");
   EXPECT_EQ(log.Count("WWW header \"X-Split\" holds a line break and is not sent"), 1u) << log.Text();
   EXPECT_EQ(log.Count("X-Probe"), 0u) << "a clean header is not refused";
+}
+
+// What a script hands a native plugin is the texture the device draws with, not the
+// padded copy kept beside it.
+TEST_F(GraphicsBindingTest, TheNativeIDOfAnUnevenTextureIsTheOneMaterialsBind)
+{
+  const std::string id = Probe("NativeIDOfANonPowerOfTwoTexture");
+  InstanceIDList made;
+  Object::FindAllDerivedObjects(int(ClassID::Texture2D), &made, false);
+  Texture2D* texture = nullptr;
+  for (int instance : made)
+    if (Texture2D* found = dynamic_cast<Texture2D*>(FindObjectByInstanceID(instance)); found != nullptr && std::string(found->GetName()) == "Uneven")
+      texture = found;
+  ASSERT_NE(texture, nullptr);
+  ASSERT_TRUE(texture->HasPaddedTwin());
+  EXPECT_NE(texture->GetUnscaledTextureID(), texture->GetPaddedTextureID());
+  EXPECT_EQ(id, std::to_string(int(texture->GetUnscaledTextureID())));
+}
+
+// A script's SetupCurrent publishes the camera's shader values as a camera render does.
+TEST_F(GraphicsBindingTest, SetupCurrentPublishesTheCamerasShaderValues)
+{
+  int index = -1;
+  ASSERT_TRUE(FindBuiltinVectorParam("_WorldSpaceCameraPos", &index));
+  BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+  values.SetVectorParam(index, Vector4f(0, 0, 0, 0));
+  EXPECT_EQ(Probe("SetupCurrentEye", eye), "eye");
+  const Vector3f position = eye->QueryComponent<Transform>()->GetPosition();
+  const Vector4f& published = values.GetVectorParam(index);
+  EXPECT_FLOAT_EQ(published.x, position.x);
+  EXPECT_FLOAT_EQ(published.y, position.y);
+  EXPECT_FLOAT_EQ(published.z, position.z);
+  EXPECT_NE(position, Vector3f(0, 0, 0)) << "the fixture's eye stands away from the origin";
 }

@@ -45,6 +45,7 @@ TEST_F(MeshBindingTest, ScriptsBuildAndReadMeshes)
     {"CombineMovedTriangles", "6 1 0,1,2,3,4,5 (10 4 0)", nullptr},
     {"CombineKeepsSubmeshesAndSkipsNullMeshes", "6 2 0,1,2,3,4,5 (0 4 0)", nullptr},
     {"CombineIntoASource", "3 1 0,1,2 (0 4 0)", "Output mesh can't be the same as one of the input meshes!"},
+    {"CombineAListThenAMissingSubmesh", "0", "Submesh index out of range!\n"},
     {"CombineIntoADestroyedMesh", "NullReferenceException: ", nullptr},
     {"FilterGivesItsOwnCopy", "True Tri Instance True 3", nullptr},
     {"SkinnedRendererSettings", "2 True True Bone2 3 (1 2 3) (1 1 1)", nullptr},

@@ -11,6 +11,8 @@
 #include "Runtime/Mono/ManagedInvocation.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Dynamics/HingeJoint.h"
+#include "Runtime/Particles/Legacy/EllipsoidParticleEmitter.h"
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Particles/ParticleSystemRenderer.h"
 
@@ -51,6 +53,21 @@ TEST_F(ParticleBindingTest, PropertiesReachTheSettingsAndModules)
   EXPECT_EQ(ps->m_Emission.rate.scalar, 12.0f);
   EXPECT_TRUE(ps->m_Emission.rate.isOptimized);
   EXPECT_EQ(ps->m_Initial.startColor.maxColor, ColorRGBA32(255, 0, 0, 255));
+  ps->Clear();
+}
+
+TEST_F(ParticleBindingTest, ComponentAndGameObjectShortcutsFindTheSystemEmitterAndHingeJoint)
+{
+  ParticleSystem* ps = AddTo<ParticleSystem>("fx");
+  ps->SetPlayOnAwake(false);
+  GameObject* fx = ps->GetGameObjectPtr();
+  AddTestComponent<EllipsoidParticleEmitter>(*fx);
+  AddTestComponent<HingeJoint>(*fx);
+  GameObject* bare = MakeTransformObject("bare");
+  objects.push_back(bare);
+  bare->Activate();
+  EXPECT_EQ(Probe("Shortcuts", TransformOf(fx), TransformOf(bare)), "True True True True|True True True True True");
+  EXPECT_TRUE(ps->IsPlaying());
   ps->Clear();
 }
 

@@ -13,6 +13,7 @@
 #include "GfxDevice/GfxDeviceTestSupport.h"
 #include "Support/LogCapture.h"
 #include "Runtime/Loading/KeptObjects.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -145,4 +146,17 @@ TEST_F(MaterialBindingTest, BrokenShadersBadPassesAndNullSourcesAreRefusedClearl
   EXPECT_EQ(log.Count("Trying to access pass 3, but material 'Probe/Broken' subshader (0) has only 1 valid passes."), 1u) << log.Text();
   EXPECT_EQ(Probe("MaterialCopyFromNull"), "done");
   EXPECT_EQ(log.Count("Trying to copy properties from null material."), 1u) << log.Text();
+}
+
+TEST_F(MaterialBindingTest, APassThatNeedsSoftVegetationIsSetOnlyWhenTheQualityLevelHasIt)
+{
+  QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  quality->Reset();
+  {
+    ScopedManagerSlot slot(kQualitySettingsManager, quality);
+    LogCapture log;
+    EXPECT_EQ(Probe("SoftVegetationPasses"), "True False | True True | False");
+    EXPECT_EQ(log.Count("Trying to access pass 2, but material 'Probe/Vegetation' subshader (0) has only 2 valid passes."), 1u) << log.Text();
+  }
+  DeleteObject(quality);
 }

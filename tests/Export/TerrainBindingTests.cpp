@@ -55,6 +55,15 @@ TEST_F(TerrainBindingTest, DetailLayersArePaintedClampedAndReadBack)
   EXPECT_EQ(Probe("Details", data, texture), "32 32 255 3 1 1 True|NullReferenceException:(null)|NullReferenceException:(null)");
 }
 
+TEST_F(TerrainBindingTest, DetailRectanglesAtAndPastEveryEdgeAreClippedToTheMap)
+{
+  // Reads: each array has the rectangle's size and holds the cells inside the map. Writes
+  // of 3 x 3 sevens change the corner cell (63, 63), nothing past the right edge, the
+  // 1 x 1 overlap (0, 0) of (-2, -2) and nothing far right: 4096 - 2 + 14.
+  EXPECT_EQ(Probe("DetailEdges", data, texture),
+            "2x2:0 2x2:0 2x2:1 2x2:1 1x4:2 2x2:0 3x3:0 2x2:0 2x2:0 64x64:4096 | 7 7 1 1 4108");
+}
+
 TEST_F(TerrainBindingTest, TreesAreAddedOnTheGroundClampedAndRemoved)
 {
   LogCapture log;

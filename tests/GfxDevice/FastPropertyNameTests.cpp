@@ -2,7 +2,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <cstring>
+#include <unistd.h>
 #include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 TEST(FastPropertyNames, BuiltinNamesAndAliasesTakeTheirGroupIds)
 {
@@ -86,4 +89,32 @@ TEST(FastPropertyNames, ThreadsAgreeOnTheIdOfAName)
     for (int j = 0; j < i; ++j)
       ASSERT_NE(ids[0][j], ids[0][i]);
   }
+}
+
+namespace
+{
+// Releases the name table as engine shutdown does, then registers a name again.
+[[noreturn]] void ReleaseTableAndRegisterAgain()
+{
+  FastPropertyName before("_PropertyNameBeforeRelease");
+  RuntimeCleanupFunction release = nullptr;
+  RuntimeInitializeRegistry& registry = GetRuntimeInitializeRegistry();
+  for (int i = 0; i < registry.GetInitializedCount(); ++i)
+    if (std::strcmp(registry.GetInitialized(i).name, "FastPropertyNames") == 0)
+      release = registry.GetInitialized(i).cleanup;
+  if (release == nullptr)
+    _exit(2);
+  release();
+  FastPropertyName after("_PropertyNameAfterRelease");
+  FastPropertyName again("_PropertyNameBeforeRelease");
+  const bool fresh = after.index > before.index && again.index > after.index;
+  const bool named = std::strcmp(after.GetName(), "_PropertyNameAfterRelease") == 0 && std::strcmp(before.GetName(), "<noninit>") == 0;
+  _exit(fresh && named ? 0 : 1);
+}
+}
+
+// An id held from before the table was released never names another property.
+TEST(FastPropertyNamesDeathTest, IdsAfterAReleaseOfTheTableAreNeverOnesHandedOutBefore)
+{
+  EXPECT_EXIT(ReleaseTableAndRegisterAgain(), ::testing::ExitedWithCode(0), "");
 }

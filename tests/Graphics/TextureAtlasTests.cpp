@@ -209,3 +209,28 @@ TEST_F(TextureAtlasTest, NoLongerReadableAtlasDropsItsTexelsAfterUpload)
   ASSERT_FALSE(device().uploads.empty());
   EXPECT_EQ(device().uploads.back().mipCount, 5);
 }
+
+// A compressed texture smaller than its leaf: its smaller levels are copied as long as
+// the leaf still holds a whole block at that level, not only while the texture does.
+TEST_F(TextureAtlasTest, CompressedLevelsAreCopiedWhileTheLeafHoldsABlock)
+{
+  Texture2D* a = Filled(4, 4, kTexFormatDXT1, true, kRed);
+  Texture2D* b = Filled(4, 4, kTexFormatDXT1, true, kBlue);
+  Texture2D* inputs[] = {a, b};
+  Rectf rects[2];
+  Texture2D* atlas = Make();
+  ASSERT_TRUE(PackTexturesIntoAtlas(*atlas, 2048, 2, inputs, rects, 4, false, false));
+  ASSERT_EQ(atlas->GetTextureFormat(), kTexFormatDXT1);
+  ASSERT_GT(atlas->GetMipmapCount(), 1);
+  const int levelWidth = std::max(atlas->GetDataWidth() / 2, 1), levelHeight = std::max(atlas->GetDataHeight() / 2, 1);
+  std::vector<ColorRGBAf> level(size_t(levelWidth) * size_t(levelHeight));
+  ASSERT_TRUE(atlas->GetPixels(0, 0, levelWidth, levelHeight, 1, level.data(), 0));
+  const ColorRGBA32 expected[] = {kRed, kBlue};
+  for (int i = 0; i < 2; ++i)
+  {
+    const int x = int(rects[i].x * float(atlas->GetDataWidth())) / 2, y = int(rects[i].y * float(atlas->GetDataHeight())) / 2;
+    const ColorRGBA32 got(level[size_t(y) * size_t(levelWidth) + size_t(x)]);
+    EXPECT_NEAR(got.r, expected[i].r, 4) << "input " << i << " at " << x << "," << y;
+    EXPECT_NEAR(got.b, expected[i].b, 4) << "input " << i << " at " << x << "," << y;
+  }
+}

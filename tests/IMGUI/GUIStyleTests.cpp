@@ -4,6 +4,13 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Text/TextMeshBuilder.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -112,4 +119,38 @@ TEST_F(GUIStyleTest, ThreeLineSelectionIsThreeRectangles)
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0], Rectf(10, 20, 11, 10));
 }
+}
+
+namespace
+{
+std::vector<std::pair<LogType, std::string>>& SeenEntries()
+{
+  static std::vector<std::pair<LogType, std::string>> seen;
+  return seen;
+}
+void KeepEntry(LogType type, const char* format, va_list args)
+{
+  char text[512];
+  va_list copy;
+  va_copy(copy, args);
+  std::vsnprintf(text, sizeof(text), format, copy);
+  va_end(copy);
+  SeenEntries().emplace_back(type, text);
+}
+}
+
+// With no font anywhere the style says so as a plain message, not as an error.
+TEST_F(GUIStyleTest, NoFontAnywhereIsAPlainMessage)
+{
+  if (GetBuiltinFont() != nullptr)
+    GTEST_SKIP() << "the built-in font is loaded in this process";
+  GUIStyle bare;
+  GUIStyle::SetDefaultFont(nullptr);
+  SeenEntries().clear();
+  AddLogListener(&KeepEntry);
+  EXPECT_EQ(bare.GetFontOrDefault(), nullptr);
+  RemoveLogListener(&KeepEntry);
+  ASSERT_EQ(SeenEntries().size(), 1u);
+  EXPECT_EQ(SeenEntries()[0].first, kLogTypeLog);
+  EXPECT_EQ(SeenEntries()[0].second.rfind("Couldn't load default font or font material!", 0), 0u) << SeenEntries()[0].second;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 #include "Mono/ScriptBehaviourFixture.h"
+#include "Support/LogCapture.h"
 #include "Runtime/WebStream/WWW.h"
 #include "WebStream/LoopbackHttpServer.h"
 
@@ -97,4 +98,39 @@ TEST_F(WWWBindingTest, ALocalImageComesAsATextureIntoATextureAndAsText)
   EXPECT_EQ(Take(), "size " + std::to_string(sizeof(kPNG)) + ", texture 1x1, into 1x1, upload 1.0, GetURL [a note]");
   std::remove(path.c_str());
   std::remove(textPath.c_str());
+}
+
+// What a script gets from bytes read at once: a local file is read there and then, a
+// download still on the way or one that failed gives nothing and says why in the log.
+TEST_F(WWWBindingTest, BytesReadAtOnceGiveALocalFileWholeAndExplainAnEmptyAnswer)
+{
+  std::string path = std::string(ENGINE_TEST_GAME_DATA) + "/../www_bytes.bin";
+  std::ofstream(path, std::ios::binary) << std::string(3000, 'x');
+  MonoBehaviour* probe = AddScript("WWWProbe");
+  {
+    LogCapture log;
+    CallScript(probe, "ReadBytesAtOnce", {Text("file://" + path)});
+    EXPECT_EQ(Take(), "bytes 3000");
+    EXPECT_EQ(log.Text().find("You are trying to load data"), std::string::npos) << log.Text();
+  }
+  std::remove(path.c_str());
+
+  HeldAnswer held;
+  LoopbackHttpServer server;
+  server.AddRoute("/slow", [&](const LoopbackHttpServer::Request&) { return held.Wait(); });
+  {
+    LogCapture log;
+    CallScript(probe, "ReadBytesAtOnce", {Text(server.Url("/slow"))});
+    EXPECT_EQ(Take(), "bytes 0");
+    EXPECT_EQ(log.Count("You are trying to load data from a www stream which has not completed the download yet.\n"
+                        "You need to yield the download or wait until isDone returns true."), 1u) << log.Text();
+  }
+  held.Release();
+  {
+    LogCapture log;
+    CallScript(probe, "ReadBytesWhenDone", {Text(server.Url("/missing"))});
+    EXPECT_EQ(Take(), "bytes 0, size 0");
+    EXPECT_EQ(log.Count("You are trying to load data from a www stream which had the following error when downloading.\n404 Not Found"), 2u)
+      << log.Text();
+  }
 }

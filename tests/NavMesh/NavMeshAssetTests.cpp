@@ -2,8 +2,10 @@
 // height source over detail meshes and terrains.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include "NavMesh/NavFixtures.h"
 #include "NavMesh/NavSceneFixture.h"
 #include "Serialize/SerializeTestUtilities.h"
 #include "Support/LogCapture.h"
@@ -48,6 +50,65 @@ TEST_F(NavMeshAssetTest, ABlobThatDoesNotLoadLogsAndLeavesTheAssetEmpty)
   EXPECT_EQ(log.Count("Creating NavMesh failed"), 1u);
   EXPECT_EQ(navMesh->GetMesh(), nullptr);
   EXPECT_EQ(navMesh->GetQuery(), nullptr);
+}
+
+TEST_F(NavMeshAssetTest, ASetWhoseCellsHaveNoFiniteSizeIsRefusedAsDamaged)
+{
+  // The set's grid: the origin (three floats) at byte 12, the tile width at 24, the
+  // height at 28.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct { size_t at; float value; } cases[] = {{24, 0.0f}, {24, -2.0f}, {24, nan}, {24, kInf}, {28, 0.0f}, {12, nan}, {20, -kInf}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.at);
+    LogCapture log;
+    std::vector<uint8_t> set = NavSceneGridSet(2, 2);
+    std::memcpy(set.data() + c.at, &c.value, 4);
+    if (navMesh != nullptr)
+      DeleteObject(navMesh);
+    LoadLevel(set);
+    EXPECT_EQ(log.Count("NavMesh data is damaged"), 1u) << log.Text();
+    EXPECT_EQ(navMesh->GetMesh(), nullptr);
+    NavMeshPath path;
+    EXPECT_EQ(navMesh->CalculatePolygonPath(Vector3f(0.5f, 0, 0.5f), Vector3f(1.5f, 0, 1.5f), all, path), 0);
+  }
+}
+
+TEST_F(NavMeshAssetTest, TwoTilesFarApartStillAnswerWithoutWalkingTheCellsBetween)
+{
+  // Tiles in cells 0 and 654311424 (and the int's ends; the second tile's polygons lie
+  // beside the first): a query in the first finds its tile, and one box over all walks
+  // the two tiles, not the cells between.
+  const int far[] = {654311424, 2147483647, -2147483647 - 1};
+  for (int x : far)
+  {
+    SCOPED_TRACE(x);
+    dtTileGridParams params = {{0, 0, 0}, 2.0f, 2.0f, 4, 64};
+    NavTileSource near = NavSquareTile(), away = NavSquareTile();
+    away.x = x;
+    away.vertices = {4, 0, 0, 4, 0, 2, 6, 0, 2, 6, 0, 0};
+    away.boundsMin[0] = 4;
+    away.boundsMax[0] = 6;
+    for (NavTileSource* s : {&near, &away})
+    {
+      s->agentRadius = 0.3f;
+      s->agentHeight = 2.0f;
+      s->climbHeight = 0.4f;
+    }
+    LogCapture log;
+    if (navMesh != nullptr)
+      DeleteObject(navMesh);
+    LoadLevel(BuildNavTileSet(params, {{NavTileSetTileId(params, 0), BuildNavTile(near)}, {NavTileSetTileId(params, 1), BuildNavTile(away)}}));
+    ASSERT_NE(navMesh->GetQuery(), nullptr) << log.Text();
+    NavMeshPath path;
+    EXPECT_GT(navMesh->CalculatePolygonPath(Vector3f(0.2f, 0, 1.5f), Vector3f(1.5f, 0, 0.2f), all, path), 0);
+    EXPECT_EQ(navMesh->CalculatePolygonPath(Vector3f(0.2f, 0, 1.5f), Vector3f(5, 0, 1), all, path), 0) << "not connected";
+    dtPolyId polys[8];
+    int count = 0;
+    const float centre[3] = {0, 0, 0}, extents[3] = {kInf, kInf, kInf};
+    EXPECT_TRUE(dtSucceeded(navMesh->GetQuery()->queryPolys(centre, extents, all, polys, 8, count)));
+    EXPECT_EQ(count, x == 654311424 ? 4 : 2) << "the far tile is past the clamped query cells at the int's ends";
+  }
 }
 
 // A big-endian file holds the set in its own order: read back, it is converted; a

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 #include "Mono/ScriptBehaviourFixture.h"
+#include "Platform/Transport/DatabaseMessages.h"
 #include "Platform/Transport/LoopbackTransportHost.h"
 #include "Platform/Transport/NatProtocol.h"
 #include "Platform/Transport/TransportTable.h"
@@ -193,6 +194,82 @@ TEST_F(NetworkServicesTest, RegistrationRefusalsAndTheTwoSecondGuard)
   const TransportTable* table = services->GetMasterServer().FindTable("zentu-test");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->GetRows()[0].cells[7].number, 7.0);
+}
+
+TEST_F(NetworkServicesTest, OnePeerAddressHoldsAtMostItsTablesRowsAndColumnsAndNothingOnceItLeaves)
+{
+  MasterServerService& masterServer = services->GetMasterServer();
+  std::vector<std::unique_ptr<TransportPeer>> peers;
+  auto drain = [&]() {
+    for (int round = 0; round < 3; ++round)
+    {
+      services->Update();
+      for (auto& peer : peers)
+        while (peer->Receive() != nullptr)
+        {
+        }
+    }
+  };
+  auto join = [&]() {
+    peers.push_back(std::make_unique<TransportPeer>(&TestClock));
+    EXPECT_TRUE(peers.back()->Startup(2, 0));
+    EXPECT_TRUE(peers.back()->Connect("127.0.0.1", kMasterPort, nullptr, 0));
+    drain();
+    return peers.back().get();
+  };
+  auto update = [&](TransportPeer& peer, const std::string& table, std::size_t columns) {
+    std::vector<DatabaseCellUpdate> cells(columns);
+    for (std::size_t c = 0; c < columns; ++c)
+    {
+      cells[c].column = "c" + std::to_string(c);
+      cells[c].cell.SetNumber(double(c));
+    }
+    BitStream stream;
+    WriteDatabaseRowUpdate(stream, DatabaseProtocolVersion{}, table, false, 0, cells);
+    EXPECT_TRUE(peer.Send(stream, kPriorityHigh, kReliableOrdered, 0, Loopback(kMasterPort), false));
+  };
+  TransportPeer* flooder = join();
+  // A new table names at most the host columns of the cap.
+  update(*flooder, "wide", MasterServerService::kMaxHostColumns + 1);
+  update(*flooder, "narrow", MasterServerService::kMaxHostColumns);
+  drain();
+  EXPECT_EQ(masterServer.FindTable("wide"), nullptr);
+  ASSERT_NE(masterServer.FindTable("narrow"), nullptr);
+  // 10,000 new game types from one peer: the tables stop at the cap.
+  for (int i = 0; i < 10000; ++i)
+  {
+    update(*flooder, "type " + std::to_string(i), 1);
+    if (i % 500 == 0)
+      drain();
+  }
+  drain();
+  const std::size_t tables = MasterServerService::kMaxTablesPerAddress;
+  EXPECT_EQ(masterServer.GetTableCount(), tables);
+  EXPECT_EQ(masterServer.GetRowCount(), tables);
+  // More peers of the same address fill its rows in those tables up to the row cap.
+  std::vector<std::string> names;
+  for (int i = 0; i < int(tables) - 1; ++i)
+    names.push_back("type " + std::to_string(i));
+  names.push_back("narrow");
+  for (int p = 0; p < 8; ++p)
+  {
+    TransportPeer* other = join();
+    for (const std::string& name : names)
+      update(*other, name, 1);
+    drain();
+  }
+  EXPECT_EQ(masterServer.GetTableCount(), tables);
+  EXPECT_EQ(masterServer.GetRowCount(), MasterServerService::kMaxRowsPerAddress);
+  // The flooder leaves: its rows go, the tables others hold stay; once all have left,
+  // no table is kept.
+  flooder->Shutdown(0);
+  drain();
+  EXPECT_EQ(masterServer.GetTableCount(), tables);
+  for (auto& peer : peers)
+    peer->Shutdown(0);
+  drain();
+  EXPECT_EQ(masterServer.GetTableCount(), 0u);
+  EXPECT_EQ(masterServer.GetRowCount(), 0u);
 }
 
 TEST_F(NetworkServicesTest, AQueryToAMasterServerThatIsNotThereReportsTheFailedConnection)

@@ -3,6 +3,7 @@
 // from scripts, the RPC buffer, view id batches, Network.Instantiate and Destroy,
 // and the refusals of what a peer may not do to another's objects.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -664,7 +665,79 @@ TEST_F(NetworkViewTest, OnePlayerCannotFillTheBufferOrTakeEveryBatch)
   for (const BufferedRPC& entry : server->GetBufferedRPCs())
     held += entry.parameters.size();
   EXPECT_LE(held, NetworkManager::kMaxBufferedBytesPerPlayer);
-  EXPECT_EQ(log.Count("was not buffered"), 3u);
+  // Said once while the player's buffer is full: a flood does not flood the log too.
+  EXPECT_EQ(log.Count("was not buffered"), 1u);
+}
+
+TEST_F(NetworkViewTest, ABuffersCountsFollowItsCallsAndCapTheCallsOfOnePlayer)
+{
+  NetworkManager* client = Joined();
+  ViewObject(server, "Host", Scene(1), "RPCProbe");
+  // Small calls: the count of calls is the cap that holds, far below the byte cap.
+  BitStream ping;
+  WriteNetworkViewID(Scene(1), ping);
+  const std::uint8_t mode = 4;   // buffered, to the server alone
+  ping.WriteBits(&mode, 3);
+  ping.Write<std::int32_t>(7);
+  const std::size_t cap = NetworkManager::kMaxBufferedEntriesPerPlayer, calls = cap + 500;
+  LogCapture log;
+  for (std::size_t i = 0; i < calls; ++i)
+    client->GetPeer().CallRPC("Ping", &ping, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr);
+  Pump(2);
+  Take();
+  const RPCBufferAccounts& accounts = server->GetRPCBufferAccounts();
+  ASSERT_EQ(server->GetBufferedRPCs().size(), cap);
+  EXPECT_EQ(accounts.EntriesOf(1), cap);
+  std::size_t held = 0;
+  for (const BufferedRPC& entry : server->GetBufferedRPCs())
+    held += entry.parameters.size();
+  EXPECT_EQ(accounts.BytesOf(1), held);
+  EXPECT_LT(held, NetworkManager::kMaxBufferedBytesPerPlayer);
+  EXPECT_EQ(log.Count("was not buffered"), 1u);
+
+  // Removing the player's calls frees its room at once; the next is buffered and a
+  // later fill is said again.
+  server->RemoveRPCs(1, NetworkViewID::Unassigned(), ~0u);
+  EXPECT_TRUE(server->GetBufferedRPCs().empty());
+  EXPECT_EQ(accounts.EntriesOf(1), 0u);
+  EXPECT_EQ(accounts.BytesOf(1), 0u);
+  for (std::size_t i = 0; i < calls; ++i)
+    client->GetPeer().CallRPC("Ping", &ping, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr);
+  Pump(2);
+  Take();
+  EXPECT_EQ(server->GetBufferedRPCs().size(), cap);
+  EXPECT_EQ(log.Count("was not buffered"), 2u);
+}
+
+TEST_F(NetworkViewTest, ALargeBufferReachesALateJoinerOverSeveralFramesInOrder)
+{
+  GameObject* onServer = ViewObject(server, "Host", Scene(1), "RPCProbe");
+  const int calls = int(NetworkManager::kBufferedSendsPerFrame) * 2 + 100;
+  std::string expected;
+  for (int n = 1; n <= calls; ++n)
+  {
+    int mode = 6;
+    CallScript(Script(onServer), "SendPing", {&mode, &n});
+    expected += (n > 1 ? " " : "") + std::string("Late.Ping(") + std::to_string(n) + " from 0)";
+  }
+  Take();
+  NetworkManager* late = Make();
+  Use(late);
+  ViewObject(late, "Late", Scene(1), "RPCProbe");
+  ASSERT_EQ(late->Connect("127.0.0.1", kPort, 0, ""), 0);
+  // Round by round: the buffer is under way for some frames, then done.
+  std::size_t mostPending = 0;
+  int frames = 0;
+  for (int round = 0; round < 20; ++round)
+  {
+    Pump(1);
+    mostPending = std::max(mostPending, server->GetPendingBufferedSends());
+    frames += server->GetPendingBufferedSends() != 0 ? 1 : 0;
+  }
+  EXPECT_EQ(mostPending, 1u);
+  EXPECT_EQ(frames, 2) << "the first share goes with the acceptance, two more follow";
+  EXPECT_EQ(server->GetPendingBufferedSends(), 0u);
+  EXPECT_EQ(Take(), expected);
 }
 
 TEST_F(NetworkViewTest, ViewIDBatchesAreRequestedAheadOfNeed)

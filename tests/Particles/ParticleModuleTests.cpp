@@ -6,7 +6,6 @@
 #include "Runtime/Particles/ClampVelocityModule.h"
 #include "Runtime/Particles/CollisionModule.h"
 #include "Runtime/Particles/EmissionModule.h"
-#include "Runtime/Particles/ParticlePhysics.h"
 #include "Runtime/Particles/ShapeModule.h"
 #include "Runtime/Particles/SubModule.h"
 
@@ -84,6 +83,30 @@ TEST(ParticleEmission, AStoredBurstCountAboveFourIsCut)
   e.CheckConsistency();
   EXPECT_EQ(e.m_BurstCount, 4);
   EXPECT_EQ(e.CountBursts(0.0f, 1.0f), 4 * 30);
+}
+
+TEST(ParticleEmission, AHugeOrNonFiniteRateCountsAtMostTheCapAndCarriesNothing)
+{
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const int cap = int(EmissionModule::kMaxEmitCount);
+  // A stored fraction far past one counts the cap once; the next step the rate alone.
+  const struct { float rate, carried; int first, second; } cases[] = {
+      {1e9f, 0, cap, cap}, {3e38f, 0, cap, cap}, {inf, 0, cap, cap}, {nan, 0, 0, 0}, {100.0f, 3e38f, cap, 10}, {100.0f, nan, 0, 10}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.rate);
+    EmissionModule e;
+    e.rate.SetScalar(c.rate);
+    e.m_BurstCount = 0;
+    EmissionCounter counter;
+    counter.accumulator = c.carried;
+    int count = 0, rate = 0;
+    e.Emit(counter, count, rate, Vector3f(0, 0, 0), 0.0f, 0.1f, 0.1f, 5.0f);
+    EXPECT_EQ(count, c.first);
+    EXPECT_TRUE(counter.accumulator >= 0.0f && counter.accumulator < 1.0f);
+    e.Emit(counter, count, rate, Vector3f(0, 0, 0), 0.1f, 0.2f, 0.1f, 5.0f);
+    EXPECT_EQ(count, c.second);
+  }
 }
 
 TEST(ParticleShape, ShapesPointWhereTheyShould)
@@ -184,6 +207,13 @@ TEST(ParticleSheet, FramesCyclesAndRows)
   uv.cycles = 1e30f;
   uv.CheckConsistency();
   EXPECT_EQ(uv.cycles, 2147483520.0f);
+  // Tile counts past the sheet's cap are cut; their product needs 64 bits.
+  uv.tilesX = 2147483647;
+  uv.tilesY = -5;
+  uv.CheckConsistency();
+  EXPECT_EQ(uv.tilesX, UVModule::kMaxSheetTiles);
+  EXPECT_EQ(uv.tilesY, 1);
+  uv.tilesX = uv.tilesY = 4;
   uv.cycles = 1.0f;
   uv.frameOverTime.SetScalar(0.5f);
   ParticleSystemParticles ps = OneParticle(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
@@ -254,36 +284,24 @@ TEST(ParticleCollision, EnergyLossKillsAndARestingParticleIsOnThePositiveSide)
   EXPECT_EQ(count, 1u) << "a path from 0 to 0 does not cross";
 }
 
-namespace
-{
-// A world of one floor at y = 0, as the physics seam would answer.
-bool FloorRaycast(const Vector3f& from, const Vector3f& to, int, ParticleRaycastHit& hit)
-{
-  if ((from.y < 0.0f) == (to.y < 0.0f))
-    return false;
-  const float f = from.y / (from.y - to.y);
-  hit.point = from + (to - from) * f;
-  hit.normal = Vector3f(0, 1, 0);
-  hit.distance = Magnitude(to - from) * f;
-  return true;
-}
-}
-
-TEST(ParticleCollision, TheWorldModeBouncesOffWhatThePhysicsSeamHits)
+// Only type 0 collides: with a plane the particle crosses, any other type leaves it as
+// it was.
+TEST(ParticleCollision, AnyTypeButThePlanesLeavesTheParticlesAlone)
 {
   ParticleSystemMainSettings settings;
   settings.moveWithTransform = false;
   CollisionModule collision;
-  collision.type = kCollisionWorld;
+  collision.AddPlane(Vector3f(0, 1, 0), 0.0f);
   ParticleSystemRuntimeState state;
-  ParticleSystemParticles ps = OneParticle(Vector3f(1, -0.5f, 0), Vector3f(1, -1, 0));
-  size_t count = 1;
-  collision.Update(settings, state, ps, 0, 1, count, 1.0f);
-  EXPECT_EQ(ps.velocity[0], Vector3f(1, -1, 0)) << "no physics installed: nothing to hit";
-  static const ParticlePhysicsServices floor = {nullptr, &FloorRaycast};
-  const ParticlePhysicsServices* previous = SetParticlePhysicsServices(&floor);
-  collision.Update(settings, state, ps, 0, 1, count, 1.0f);
-  SetParticlePhysicsServices(previous);
-  EXPECT_NEAR(ps.velocity[0].y, 1.0f, 1e-6f);
-  EXPECT_NEAR(ps.position[0].y, 0.5f, 1e-6f);
+  for (int type : {0, 1, 2, -1})
+  {
+    collision.type = type;
+    ParticleSystemParticles ps = OneParticle(Vector3f(1, -0.5f, 0), Vector3f(1, -1, 0));
+    size_t count = 1;
+    collision.Update(settings, state, ps, 0, 1, count, 1.0f);
+    if (type == 0)
+      EXPECT_NEAR(ps.velocity[0].y, 1.0f, 1e-6f);
+    else
+      EXPECT_EQ(ps.velocity[0], Vector3f(1, -1, 0)) << type;
+  }
 }

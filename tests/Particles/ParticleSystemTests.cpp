@@ -5,6 +5,7 @@
 #include "Runtime/Threads/JobScheduler.h"
 #include "Input/InputTestSupport.h"
 #include "Support/GlobalStateGuard.h"
+#include "Support/LogCapture.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Input/TimeManager.h"
 
@@ -119,6 +120,58 @@ TEST_F(ParticleSystemTest, ABurstIsCutAtTheMaximumAndTheRestIsDropped)
   Frame(s, 0.02f);
   EXPECT_EQ(s->GetParticleCount(), 10);
   EXPECT_EQ(s->GetState().emitRequests, 0);
+  s->Clear();
+}
+
+TEST_F(ParticleSystemTest, HugeRatesAndLimitsAreCappedPerStepAndPerSystemAndSaidOnce)
+{
+  const size_t perStep = ParticleSystem::kMaxSpawnPerStep, most = ParticleSystem::kMaxParticlesPerSystem;
+  const struct { float rate; int maxParticles; size_t first, tenth; } cases[] = {
+      {1e9f, 10000000, perStep, most}, {3e38f, 2147483647, perStep, most}, {1e9f, 30000, perStep, 30000}, {77.0f, 2147483647, 1, 15}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.rate);
+    LogCapture log;
+    ParticleSystem* s = MakeSystem();
+    s->m_Initial.maxNumParticles = c.maxParticles;
+    s->m_Initial.startLifetime.SetScalar(100.0f);
+    s->m_Emission.rate.SetScalar(c.rate);
+    s->m_Emission.m_BurstCount = 0;
+    Activate(s);
+    Frame(s, 0.02f);
+    EXPECT_EQ(size_t(s->GetParticleCount()), c.first);
+    Frames({s}, 0.02f, 9);
+    EXPECT_EQ(size_t(s->GetParticleCount()), c.tenth);
+    EXPECT_EQ(log.Count("asks for more particles"), c.first == perStep ? 1u : 0u) << log.Text();
+    // A script's Emit of the int's most on top stays an int.
+    s->Emit(2147483647);
+    s->Emit(2147483647);
+    EXPECT_EQ(s->GetState().emitRequests, 2147483647);
+    s->Clear();
+  }
+}
+
+// A full system at a huge playback speed: the frame stops at a bounded number of
+// particle updates (sub-steps x particles) instead of stepping for seconds.
+TEST_F(ParticleSystemTest, AFullSystemAtAHugePlaybackSpeedTakesABoundedFrame)
+{
+  ParticleSystem* s = MakeSystem();
+  s->m_Initial.maxNumParticles = 2147483647;
+  s->m_Initial.startLifetime.SetScalar(1e6f);
+  s->m_Emission.rate.SetScalar(1e9f);
+  s->m_Emission.m_BurstCount = 0;
+  s->GetSettings().looping = false;
+  s->GetSettings().lengthInSec = 1e6f;
+  Activate(s);
+  Frames({s}, 0.02f, 6);
+  ASSERT_EQ(size_t(s->GetParticleCount()), size_t(ParticleSystem::kMaxParticlesPerSystem));
+  const float before = s->GetState().time;
+  s->GetSettings().speed = 1e6f;
+  Frame(s, 0.02f);
+  const float advanced = s->GetState().time - before;
+  EXPECT_GT(advanced, 0.0f);
+  // 4,000,000 updates over 100,000 particles: 40 sub-steps of at most 0.03 s.
+  EXPECT_LE(advanced, 40 * 0.03f + 0.001f);
   s->Clear();
 }
 

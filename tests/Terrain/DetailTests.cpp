@@ -2,9 +2,15 @@
 // patch meshes (density and dither, the per-cell seed, the vertex limit), and the
 // detail renderer's cache around a camera.
 #include <algorithm>
+#include <cmath>
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culling/IntermediateRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Shaders/ShaderMaterialTestSupport.h"
 #include "Support/LogCapture.h"
 #include "Terrain/TerrainTestSupport.h"
@@ -246,6 +252,21 @@ TEST_F(DetailRendererTest, PatchesOutOfRangeDrawOnceMoreThenLoseTheirMeshes)
   EXPECT_EQ(renderer.GetRenderCount(), 2);
 }
 
+// The caches' nodes come from their own pool of 64-byte items, not the general heap.
+TEST_F(DetailRendererTest, TheCacheNodesComeFromAPoolOfSixtyFourByteItems)
+{
+  OneQuadPrototype(2);
+  Details().SetDetailResolution(64, 8);
+  Fill(1);
+  DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0), -1);
+  Render(renderer, Vector3f(4, 0, 4), 4);
+  ASSERT_GT(renderer.GetCache(2).size(), 0u);
+  MemoryPool* pool = GetDetailNodePool().Get(64);
+  ASSERT_NE(pool, nullptr) << "a pool of another item size";
+  EXPECT_GE(pool->GetBlockCount(), 1u);
+  EXPECT_EQ(pool->GetBlockSize(), 32768);
+}
+
 TEST_F(DetailRendererTest, ATerrainWithoutDetailResolutionOnlyAdvancesTheCount)
 {
   OneQuadPrototype(2);
@@ -255,5 +276,53 @@ TEST_F(DetailRendererTest, ATerrainWithoutDetailResolutionOnlyAdvancesTheCount)
   EXPECT_EQ(renderer.GetQueuedCount(), 0);
   for (int m = 0; m < DetailRenderer::kModeCount; ++m)
     EXPECT_TRUE(renderer.GetCache(m).empty());
+}
+
+// The billboards' up axis is world up without its part along the view, so grass leans
+// toward a camera that looks down; "_CameraRight" stays level.
+TEST_F(DetailRendererTest, TheCameraUpFollowsThePitchOfTheCamera)
+{
+  OneQuadPrototype(2);
+  Details().SetDetailResolution(64, 8);
+  Fill(1);
+  DetailRenderer renderer(data->GetInstanceID(), Vector3f(0, 0, 0), -1);
+  GameObject* eye = MakeTransformObject("Eye");
+  Camera* camera = AddTestComponent<Camera>(*eye);
+  eye->Activate();
+  const float s = std::sqrt(0.5f);
+  const struct
+  {
+    float pitch;
+    Vector3f up, right;
+  } cases[] = {{45, Vector3f(0, s, s), Vector3f(1, 0, 0)}, {0, Vector3f(0, 1, 0), Vector3f(1, 0, 0)}, {-30, Vector3f(0, 0.8660254f, -0.5f), Vector3f(1, 0, 0)}};
+  static FastPropertyName upName("_CameraUp"), rightName("_CameraRight");
+  for (const auto& c : cases)
+  {
+    // Above the grass looking down or level, below it looking up.
+    TransformOf(eye)->SetPosition(Vector3f(32, c.pitch < 0 ? -3.0f : 5.0f, 32));
+    TransformOf(eye)->SetLocalEulerAngles(Vector3f(c.pitch, 0, 0));
+    IntermediateRendererList& queued = camera->GetIntermediateRenderers();
+    renderer.Render(camera, 50, 0, 1.0f);
+    EXPECT_GT(queued.size(), 0u) << c.pitch;
+    if (queued.empty())
+      continue;
+    const MaterialPropertyBlock& block = queued[0]->GetPropertyBlock();
+    int found = 0;
+    for (const MaterialPropertyBlock::Property& p : block.GetProperties())
+    {
+      const float* v = block.GetBuffer() + p.offset;
+      const Vector3f value(v[0], v[1], v[2]);
+      const Vector3f* expected = p.nameID == upName.index ? &c.up : p.nameID == rightName.index ? &c.right : nullptr;
+      if (expected == nullptr)
+        continue;
+      ++found;
+      EXPECT_NEAR(value.x, expected->x, 1e-4f) << c.pitch << " " << p.nameID;
+      EXPECT_NEAR(value.y, expected->y, 1e-4f) << c.pitch << " " << p.nameID;
+      EXPECT_NEAR(value.z, expected->z, 1e-4f) << c.pitch << " " << p.nameID;
+    }
+    EXPECT_EQ(found, 2);
+    IntermediateRenderers::Clear(queued, 0);
+  }
+  DestroyHierarchy(eye);
 }
 }

@@ -63,7 +63,12 @@ TEST_F(HeightmapTest, AResolutionPastTheSampleCountsRangeIsRefusedAndTheMapKept)
 
 TEST_F(HeightmapTest, SetHeightsStoresRoundedSamplesClampedToTheValidRange)
 {
-  const struct { float height; int stored; } cases[] = {{1.0f, 32766}, {1.5f, 32766}, {-0.2f, 0}, {0.5f, 16383}, {0.25f, 8192}};
+  // Values past the int's range and non-finite ones too: 32767 or more becomes 32766,
+  // negative 0, and NaN is no height (0).
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct { float height; int stored; } cases[] = {{1.0f, 32766},  {1.5f, 32766}, {-0.2f, 0}, {0.5f, 16383}, {0.25f, 8192},
+                                                         {1e6f, 32766},  {3e38f, 32766}, {inf, 32766}, {-1e30f, 0},  {-inf, 0},
+                                                         {0.75f, 24575}, {nan, 0}};
   for (const auto& c : cases)
   {
     Map().SetHeights(3, 4, 1, 1, &c.height, false);
@@ -169,8 +174,9 @@ TEST_F(HeightmapTest, UsersHearEachEditWithItsFlagAndTheDestructionFirst)
   Map().SetHeights(1, 1, 1, 1, &h, true);
   Map().SetSize(Vector3f(64, 20, 64));
   data->GetTreeDatabase().SetInstances(std::vector<TreeInstance>(1));
+  // The awake step refreshes the tree prototypes (8), then tells the users itself (8).
   data->Awake(kAwakeInstantiateOrCreate);
-  EXPECT_EQ(user->flags, (std::vector<int>{1, 4, 1, 2, 8}));
+  EXPECT_EQ(user->flags, (std::vector<int>{1, 4, 1, 2, 8, 8}));
   EXPECT_EQ(second->flags, user->flags);
   EXPECT_EQ(data->RemoveUser(second->GetGameObjectPtr()), 1);
   EXPECT_EQ(data->RemoveUser(second->GetGameObjectPtr()), 0);

@@ -123,6 +123,36 @@ TEST_F(SplatTest, AMissingAlphaMapReadsAsZerosWithOneErrorPerCall)
   EXPECT_EQ(log.Count("splatdatabase alphamap 0 is null"), 1u);
 }
 
+TEST_F(SplatTest, LayersWithoutTheirAlphaMapsWeighNothingInTheBaseMap)
+{
+  // Two layers over red and blue; the second's alpha map (holding layers 4-7 of eight)
+  // is gone: the base map is the first map's layers alone, as if the others weighed 0,
+  // and with every map gone it is black, each missing map said.
+  std::vector<SplatPrototype> eight = Layers(8, Solid(8, ColorRGBA32(200, 0, 0, 255)));
+  for (size_t i = 4; i < 8; ++i)
+    eight[i].texture = PPtr<Texture2D>(Solid(8, ColorRGBA32(0, 0, 100, 255)));
+  Splats().SetSplatPrototypes(eight);
+  std::vector<float> weights(16 * 16 * 8, 0.0f);
+  for (size_t t = 0; t < 16 * 16; ++t)
+    weights[t * 8] = weights[t * 8 + 4] = 128 / 255.0f;
+  Splats().SetAlphamaps(0, 0, 16, 16, weights.data());
+  Splats().RecalculateBasemap(true);
+  EXPECT_EQ(BasePixel(3, 3)[0], 100);
+  EXPECT_EQ(BasePixel(3, 3)[2], 50);
+  DeleteObject(Splats().GetAlphamapTexture(1));
+  LogCapture log;
+  Splats().RecalculateBasemap(true);
+  EXPECT_EQ(BasePixel(3, 3)[0], 100);
+  EXPECT_EQ(BasePixel(3, 3)[2], 0);
+  EXPECT_EQ(log.Count("splatdatabase alphamap 1 is null"), 1u);
+  DeleteObject(Splats().GetAlphamapTexture(0));
+  Splats().RecalculateBasemap(true);
+  for (int c = 0; c < 4; ++c)
+    EXPECT_EQ(BasePixel(9, 9)[c], 0) << c;
+  EXPECT_EQ(log.Count("splatdatabase alphamap 0 is null"), 1u);
+  EXPECT_EQ(log.Count("splatdatabase alphamap 1 is null"), 2u);
+}
+
 TEST_F(SplatTest, TheBaseMapBlendsTheLayersByTheirWeights)
 {
   // No layers: opaque white.

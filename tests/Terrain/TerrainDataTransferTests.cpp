@@ -50,6 +50,10 @@ TEST(TerrainDataTransfer, EveryFieldComesBackWithTheHeightsPaddedToFourBytes)
   data->GetSplatDatabase().m_Splats.push_back(splat);
   data->GetSplatDatabase().m_AlphaTextures.push_back(PPtr<Texture2D>::FromInstanceID(1234));
   DetailDatabase& details = data->GetDetailDatabase();
+  // One patch of one sample a side: three layers hold three counts (a read checks that
+  // the counts agree with the patches).
+  details.m_PatchCount = 1;
+  details.m_PatchSamples = 1;
   DetailPatch patch;
   patch.layerIndices = {1, 2, 3};
   patch.numberOfObjects = {4, 5, 6};
@@ -79,6 +83,7 @@ TEST(TerrainDataTransfer, EveryFieldComesBackWithTheHeightsPaddedToFourBytes)
   EXPECT_EQ(copy->GetHeightmap().GetLevels(), 1);
   EXPECT_EQ(copy->GetSplatDatabase().m_Splats[0].tileOffset, Vector2f(1, 2));
   EXPECT_EQ(copy->GetSplatDatabase().m_AlphaTextures[0].GetInstanceID(), 1234);
+  ASSERT_EQ(copy->GetDetailDatabase().m_Patches.size(), 1u);
   EXPECT_EQ(copy->GetDetailDatabase().m_Patches[0].numberOfObjects, (std::vector<UInt8>{4, 5, 6}));
   EXPECT_EQ(copy->GetDetailDatabase().m_DetailPrototypes[0].noiseSpread, 3);
   ASSERT_EQ(copy->GetTreeDatabase().m_Instances.size(), 1u);

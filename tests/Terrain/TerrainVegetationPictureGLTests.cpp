@@ -10,7 +10,14 @@
 #include "Runtime/GfxDevice/opengl/GLEntryPoints.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Camera/Culling/IntermediateRenderer.h"
+#include "Runtime/Camera/TerrainCullHost.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/PropertySheet.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Terrain/DetailRenderer.h"
+#include "Runtime/Terrain/TerrainCollider.h"
+#include "Runtime/Terrain/TerrainDriver.h"
 #include "Runtime/Terrain/ImposterRenderTexture.h"
 #include "Runtime/Terrain/TreeRenderer.h"
 #include "Terrain/TerrainTestSupport.h"
@@ -257,4 +264,58 @@ TEST_F(VegetationPictureGL, ShadowCastersBeforeAnyRenderFindNone)
   EXPECT_EQ(m_Trees->GetQueuedCount(), 0);
   EXPECT_EQ(m_Trees->GetSquaredTreeDistance(), 0.0f);
 }
+}
+
+// The native terrain driver, as the player runs it for a terrain collider: its trees are
+// lit by the scene's directional light, and for a shadow-casting light the trees behind
+// the camera, which it does not draw, are queued as casters whose shadows fall into view.
+TEST_F(VegetationPictureGL, TheDriverLightsItsTreesAndQueuesTheTreesBehindTheCameraAsCasters)
+{
+  if (!GLSceneStarted())
+    return;
+  // Shadows within 100 units.
+  QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  quality->Reset();
+  quality->GetLevels()[size_t(quality->GetCurrentIndex())].shadowDistance = 100;
+  auto slot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, quality);
+  PlantRow();
+  m_Trees.reset();
+  Light& sun = *m_Scene->sun;
+  // Shining from beyond the trees toward the camera; the camera looks away from them.
+  // Low sun from beyond the trees: the first trees' shadows reach in front of the camera.
+  TransformOf(sun.GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(25, 180, 0));
+  sun.SetIntensity(0.8f);
+  Transform* eye = TransformOf(m_Scene->camera->GetGameObjectPtr());
+  eye->SetPosition(Vector3f(50, 4, 6));
+  eye->SetRotation(LookRotation(Vector3f(0, -0.5f, -1)));
+  GameObject* go = MakeTransformObject("Terrain");
+  TerrainCollider* collider = AddTestComponent<TerrainCollider>(*go);
+  go->Activate();
+  collider->SetTerrainData(m_Data);
+  Frame();
+  TreeRenderer* trees = GetDrivenTreeRenderer(GetDrivenTerrainCount() - 1);
+  ASSERT_NE(trees, nullptr);
+  ASSERT_FALSE(trees->IsInert()) << "loaded or made, the data has run-time prototypes";
+  EXPECT_TRUE(trees->GetMeshTrees().empty()) << "nothing in view";
+  static FastPropertyName colour0("_TerrainTreeLightColors0"), colour1("_TerrainTreeLightColors1");
+  const ColorRGBAf lit = sun.GetColor() * sun.GetIntensity();
+  const Vector4f c0 = GetGlobalProperties().GetVector(colour0.index);
+  EXPECT_NEAR(c0.x, lit.r, 1e-5f);
+  EXPECT_NEAR(c0.y, lit.g, 1e-5f);
+  EXPECT_NEAR(c0.z, lit.b, 1e-5f);
+  EXPECT_EQ(GetGlobalProperties().GetVector(colour1.index), Vector4f(0, 0, 0, 0)) << "one light";
+
+  const TerrainCullHost* host = GetTerrainCullHost();
+  ASSERT_TRUE(host != nullptr && host->cullTerrainShadowCasters != nullptr);
+  IntermediateRendererList& oneFrame = m_Scene->camera->GetIntermediateRenderers();
+  const size_t length = oneFrame.size();
+  host->cullTerrainShadowCasters(*m_Scene->camera, sun, 100);
+  EXPECT_GT(trees->GetMeshTrees().size(), 0u);
+  EXPECT_EQ(oneFrame.size(), length + size_t(trees->GetQueuedCount()));
+  EXPECT_GT(trees->GetQueuedCount(), 0);
+  IntermediateRenderers::Clear(oneFrame, length);
+  DestroyHierarchy(go);
+  Frame();
+  slot.reset();
+  DeleteObject(quality);
 }

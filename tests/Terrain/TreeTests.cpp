@@ -93,6 +93,20 @@ TEST_F(TreeDatabaseTest, APrototypeWithoutAPrefabSaysSoAndHasNoMaterials)
   EXPECT_TRUE(renderer.IsInert());
 }
 
+// Loaded data holds the stored prototypes only; its awake step builds the run-time ones
+// a tree renderer draws with, and says so.
+TEST_F(TreeDatabaseTest, LoadedDataGetsItsRunTimePrototypesWhenItAwakes)
+{
+  LogCapture log;
+  Trees().GetPrototypes().resize(2);
+  ASSERT_TRUE(Trees().GetRenderPrototypes().empty());
+  listener->flags.clear();
+  data->Awake(AwakeReason(kAwakeDidLoad));
+  EXPECT_EQ(Trees().GetRenderPrototypes().size(), 2u);
+  EXPECT_EQ(log.Count("A tree couldn't be loaded because the prefab is missing"), 2u);
+  EXPECT_EQ(listener->flags, (std::vector<int>{kTerrainPrototypesChanged, kTerrainPrototypesChanged}));
+}
+
 TEST(WindZone, DefaultsGiveThePulsedWindAndZonesAddUp)
 {
   EnsureMessageSystemReady();

@@ -1,5 +1,6 @@
 #include "VideoTestSupport.h"
 #include "Support/LogCapture.h"
+#include "Audio/AudioComponentSupport.h"
 #include "Audio/AudioTestSupport.h"
 #include "Runtime/Application/ApplicationHooks.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -11,6 +12,7 @@
 #include <ogg/ogg.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace
 {
@@ -451,4 +453,59 @@ TEST_F(MovieTextureTest, TheFrameStepAndTheLevelAndQuitHooksReachEveryVideoTextu
   EXPECT_EQ(GetPlayerLoopHooks().steps[kStepUpdateVideoTextures], nullptr);
   EXPECT_EQ(GetLevelLoadHooks().pauseAllVideoTextures, nullptr);
   EXPECT_EQ(GetApplicationHooks().stopAllVideoTextures, nullptr);
+}
+
+namespace
+{
+class MovieSoundSourceTest : public AudioComponentTest
+{
+protected:
+  // The classes start before the device, so that no built-in textures are made for it.
+  void SetUp() override
+  {
+    AudioComponentTest::SetUp();
+    m_Device = std::make_unique<ScopedCurrentDevice<VideoRecordingDevice>>();
+  }
+  void TearDown() override
+  {
+    for (Object* object : made)
+      DeleteObject(object);
+    made.clear();
+    m_Device.reset();
+    AudioComponentTest::TearDown();
+  }
+  ManualMovieClock clock;
+  std::unique_ptr<ScopedCurrentDevice<VideoRecordingDevice>> m_Device;
+  std::vector<Object*> made;
+};
+}
+
+// A source that plays a movie's sound knows when the movie pauses it: it no longer
+// reports itself playing.
+TEST_F(MovieSoundSourceTest, PausingTheMoviePausesTheSourceThatPlaysItsSound)
+{
+  Manager();
+  const std::vector<uint8_t> bytes = Movie(32, 20, 2);
+  MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  movie->Reset();
+  made.push_back(movie);
+  movie->GetPlayback().SetClock(&clock);
+  movie->SetMovieData(bytes.data(), bytes.size());
+  movie->Awake(kAwakeDidLoad);
+  MoviePlayback& playback = movie->GetPlayback();
+  AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  clip->Reset();
+  clip->InitStream(nullptr, &playback, false, 0);
+  playback.SetMovieAudioClip(clip);
+
+  AudioSource& source = SourceOf(Make("Speaker", Vector3f(0, 0, 0), "AudioSource", nullptr));
+  source.SetAudioClip(clip);
+  source.Play(0);
+  movie->Play();
+  EXPECT_NE(playback.GetAudioChannel(), nullptr);
+  EXPECT_TRUE(source.IsPlaying());
+  movie->Pause();
+  EXPECT_FALSE(source.IsPlaying());
+  source.Stop();
+  DeleteObject(clip);
 }

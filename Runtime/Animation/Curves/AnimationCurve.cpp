@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -49,9 +50,22 @@ namespace
     return int(p - keys.begin());
   }
 
+  // The frames an int can hold, in float (2^31 itself is not one of them).
+  constexpr float kLowestFrame = -2147483648.0f, kHighestFrame = 2147483520.0f;
+
+  bool HasFrame(float time, float rate)
+  {
+    const float v = time * rate + 0.5f;
+    return v >= kLowestFrame + 1.0f && v <= kHighestFrame;
+  }
+
+  // Clamped in float before the conversion: NaN is frame 0.
   int RoundToFrame(float time, float rate)
   {
     float v = time * rate + 0.5f;
+    if (std::isnan(v))
+      return 0;
+    v = std::clamp(v, kLowestFrame + 1.0f, kHighestFrame);
     return v >= 0 ? int(v) : int(v - 0.99999994f);
   }
 }
@@ -563,6 +577,13 @@ int AnimationCurveTpl<T>::FindLastKeyAtOrBeforeFrame(int frame, float rate) cons
 template<class T>
 bool AnimationCurveTpl<T>::ClipToFrames(int firstFrame, int lastFrame, float rate)
 {
+  // Keys without a frame (a time that is not finite, or too far for an int) are dropped.
+  const auto noFrame = [rate](const KeyType& key) { return !HasFrame(key.time, rate); };
+  if (std::any_of(m_Keys.begin(), m_Keys.end(), noFrame))
+  {
+    m_Keys.erase(std::remove_if(m_Keys.begin(), m_Keys.end(), noFrame), m_Keys.end());
+    InvalidateCache();
+  }
   const int n = GetKeyCount();
   if (n < 2)
   {

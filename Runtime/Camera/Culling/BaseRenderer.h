@@ -47,6 +47,8 @@ public:
   virtual void UpdateTransformInfo() {}
   virtual void BecameVisible() { m_IsVisibleInScene = true; }
   virtual void BecameInvisible() { m_IsVisibleInScene = false; }
+  // The culling scene calls this once BecameVisible returned (that call may run scripts).
+  virtual void AfterBecameVisible() {}
   virtual int GetLayer() const = 0;
   virtual float GetSortingFudge() const { return 0.0f; }
   virtual int GetMaterialCount() const = 0;

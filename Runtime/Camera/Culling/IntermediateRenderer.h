@@ -36,6 +36,7 @@ public:
   int GetSubmeshIndex() const { return m_SubmeshIndex; }
   // The caller's properties, drawn over the material.
   void SetPropertyBlock(const MaterialPropertyBlock& block);
+  const MaterialPropertyBlock& GetPropertyBlock() const { return m_Properties; }
 
 private:
   void Initialize(const Matrix4x4f& matrix, Mesh* mesh, const AABB& bounds, int materialInstanceID, int layer, bool castShadows,

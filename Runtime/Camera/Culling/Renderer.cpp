@@ -84,13 +84,22 @@ void DestroyHiddenIdentityTransform()
 Renderer::Renderer(RendererType type, MemoryLabel label, CreationKind kind)
   : Component(label, kind), BaseRenderer(type), m_Enabled(true), m_Materials(kMemRenderer), m_SubsetIndices(kMemRenderer),
     m_UseLightProbes(false), m_SceneHandle(kInvalidSceneHandle), m_PendingUpdateNode(this), m_LODGroup(nullptr), m_Visible(true),
-    m_LastLightProbeTetIndex(-1)
+    m_LastLightProbeTetIndex(-1), m_CullingOwnerID(0)
 {
 }
 
 Renderer::~Renderer()
 {
+  // The culling owner forgets this renderer first, then learns that it left the scene.
+  const int owner = m_CullingOwnerID;
+  const bool wasSeen = IsVisible();
+  if (CullingRendererOwner* found = FindCullingOwner())
+    found->CullingRendererDestroyed(*this);
+  m_CullingOwnerID = 0;
   RemoveFromSceneOnly();
+  if (wasSeen)
+    if (CullingRendererOwner* found = dynamic_cast<CullingRendererOwner*>(FindObjectByInstanceID(owner)))
+      found->CullingRendererBecameInvisible();
   ClearCustomProperties();
   if (m_LODGroup != nullptr)
     m_LODGroup->RemoveRenderer(this);
@@ -356,6 +365,23 @@ void Renderer::UpdateTransformInfo()
   }
 }
 
+void Renderer::UpdateTransformInfoFromWorldBounds(const AABB& world)
+{
+  TransformInfo& info = m_TransformInfo;
+  Transform* t = GetRenderTransform();
+  info.invScale = 1.0f;
+  info.worldAABB = world;
+  if (t == nullptr)
+  {
+    info.worldMatrix.ResetToIdentity();
+    info.transformType = kNoScaleTransform;
+    info.localAABB = world;
+    return;
+  }
+  info.transformType = t->GetLocalToWorldAndScaleFlags(info.worldMatrix);
+  world.InverseTransformByTR(t->GetPosition(), t->GetRotation(), info.localAABB);
+}
+
 void Renderer::BecameVisible()
 {
   m_IsVisibleInScene = true;
@@ -366,8 +392,21 @@ void Renderer::BecameVisible()
 void Renderer::BecameInvisible()
 {
   m_IsVisibleInScene = false;
+  if (CullingRendererOwner* owner = FindCullingOwner())
+    owner->CullingRendererBecameInvisible();
   MessageArgument none;
   SendEngineMessage(kBecameInvisible, none);
+}
+
+CullingRendererOwner* Renderer::FindCullingOwner() const
+{
+  return m_CullingOwnerID != 0 ? dynamic_cast<CullingRendererOwner*>(FindObjectByInstanceID(m_CullingOwnerID)) : nullptr;
+}
+
+void Renderer::AfterBecameVisible()
+{
+  if (CullingRendererOwner* owner = FindCullingOwner())
+    owner->CullingRendererBecameVisible();
 }
 
 Vector3f Renderer::GetLightProbeInterpolationPosition(const TransformInfo* info)

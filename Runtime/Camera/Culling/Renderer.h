@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Culling/CullingRendererOwner.h"
 #include "Runtime/Utilities/IntrusiveListNode.h"
 
 class GameObject;
@@ -36,6 +37,9 @@ public:
 
   // What a derived renderer supplies: its local bounds into the TransformInfo.
   virtual void UpdateLocalAABB() {}
+  // For a renderer whose box is already in world space and ignores the scale (particles,
+  // trails): the cached world matrix as usual, the world box as given, the local box from it.
+  void UpdateTransformInfoFromWorldBounds(const AABB& world);
   // The pending update; an override must end with Renderer::UpdateSceneRegistration.
   virtual void UpdateSceneRegistration();
 
@@ -43,6 +47,8 @@ public:
   void UpdateTransformInfo() override;
   void BecameVisible() override;
   void BecameInvisible() override;
+  // Tells the culling owner, in the frame the renderer came into view.
+  void AfterBecameVisible() override;
   int GetLayer() const override;
   int GetMaterialCount() const override { return int(m_Materials.size()); }
   PPtr<Material> GetMaterial(int index) const override { return m_Materials[size_t(index)]; }
@@ -98,6 +104,11 @@ public:
 
   TransformInfo& GetTransformInfoForWriting() { return m_TransformInfo; }
 
+  // The one component that culls by this renderer's visibility (0: none), by instance ID.
+  int GetCullingOwnerID() const { return m_CullingOwnerID; }
+  void SetCullingOwnerID(int instanceID) { m_CullingOwnerID = instanceID; }
+  CullingRendererOwner* FindCullingOwner() const;
+
 private:
   Transform* GetOwnTransform() const;
 
@@ -113,6 +124,7 @@ private:
   LODGroup* m_LODGroup;
   bool m_Visible;
   int m_LastLightProbeTetIndex;
+  int m_CullingOwnerID;
 };
 
 // Runs the pending update of every renderer that asked for one; a renderer that

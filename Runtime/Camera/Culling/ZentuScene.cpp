@@ -353,8 +353,14 @@ void Scene::NotifyBecameVisible()
     if (h >= m_Nodes.size() || m_Visibility[h] != kVisibleThisFrame || m_Nodes[h].isRemovalPending)
       continue;
     m_Visibility[h] |= kBecameVisibleSent;
-    if (BaseRenderer* renderer = m_Nodes[h].renderer)
-      renderer->BecameVisible();
+    BaseRenderer* renderer = m_Nodes[h].renderer;
+    if (renderer == nullptr)
+      continue;
+    renderer->BecameVisible();
+    // Then the component that culls by it hears of it, in the frame it came into view
+    // (a renderer destroyed by the scripts of its own call is pending removal by now).
+    if (!m_Nodes[h].isRemovalPending)
+      renderer->AfterBecameVisible();
   }
   if (handles.capacity() > m_IndexScratch.capacity())
     handles.swap(m_IndexScratch);

@@ -146,10 +146,11 @@ void Scene::RebuildStaticObjects()
   m_OcclusionQuery->SetPortalState(m_PortalState.data());
   for (int j = 0; j < portals; ++j)
   {
-    const unsigned u = unsigned(m_PVSData->GetPortalUserIndex(j));
-    if (u - unsigned(m_PVSObjectsArray.size()) >= m_PVSPortalsArray.size() || size_t(j) >= m_PVSPortalsArray.size())
+    // The portal's source entry counts the static objects first, then the portals.
+    const unsigned entry = unsigned(m_PVSData->GetPortalUserIndex(j)) - unsigned(m_PVSObjectsArray.size());
+    if (entry >= m_PVSPortalsArray.size())
       continue;
-    OcclusionPortal* portal = FindLive(m_PVSPortalsArray[size_t(j)]);
+    OcclusionPortal* portal = FindLive(m_PVSPortalsArray[entry]);
     if (portal == nullptr)
       continue;
     portal->SetPortalIndex(j);

@@ -538,7 +538,10 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
     RunLightPrePass();
   else
     RunForward(m_Opaque, true);
+  const bool linear = GetActiveColorSpace() == 1;
+  GetGfxDevice().SetSRGBWrite(linear);
   m_Camera.RenderSkybox();
+  GetGfxDevice().SetSRGBWrite(false);
   RunImageEffects(dynamic_cast<RenderTexture*>(m_Camera.GetTargetTexture()), true);
   m_FirstQueue = 2501;
   m_LastQueue = 5000;

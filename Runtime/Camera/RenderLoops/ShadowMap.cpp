@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Culling/IntermediateRenderer.h"
 #include "Runtime/Camera/Lighting/Light.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/TerrainCullHost.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -20,6 +21,9 @@
 #include "Runtime/GfxDevice/PropertySheet.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Mono/CommonScriptingClasses.h"
+#include "Runtime/Mono/ManagedInvocation.h"
+#include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Resources/BuiltinResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -458,6 +462,14 @@ RenderTexture* RenderShadowMap(ShadowCullData& data, const MinMaxBox& receiverBo
   MinMaxBox casterBounds;
   IntermediateRendererList& oneFrame = const_cast<Camera&>(*data.camera).GetIntermediateRenderers();
   const size_t oneFrameLength = oneFrame.size();
+  // Terrains add the casters their drawing left out for this camera (trees behind it).
+  if (MonoMethod* terrainCasters = GetCommonScriptingClasses().cullAllTerrainsShadowCaster)
+  {
+    void* arguments[] = {GetOrCreateScriptWrapper(const_cast<Light*>(&light))};
+    InvokeStaticMonoMethod(terrainCasters, arguments);
+  }
+  else if (const TerrainCullHost* host = GetTerrainCullHost(); host != nullptr && host->cullTerrainShadowCasters != nullptr)
+    host->cullTerrainShadowCasters(const_cast<Camera&>(*data.camera), light, data.shadowDistance);
   CullShadowCasters(light, casterBounds, casters, parts, data, excludeLightmapped);
   if (casters.empty())
   {

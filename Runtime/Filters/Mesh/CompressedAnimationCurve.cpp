@@ -57,12 +57,15 @@ bool CompressedAnimationCurve::DecompressQuatCurve(AnimationCurveQuat& curve, En
   path = m_Path;
   const uint32_t n = m_Times.Count();
   const uint32_t slopeCount = m_Slopes.Count();
-  // Stored data that disagrees with itself is not guessed at.
+  // Stored data that disagrees with itself is not guessed at. The rotations hold 32 bits
+  // each, so they bound the key count; a vector of 0-bit items holds any count, so the
+  // slopes must be 4 or 8 a key (none without keys).
+  const uint64_t slopesPerKey4 = uint64_t(n) * 4, slopesPerKey8 = uint64_t(n) * 8;
   if (!m_Times.IsReadable() || !m_Values.IsReadable() || !m_Slopes.IsReadable() || m_Values.Count() != n ||
-      (n != 0 && slopeCount != n * 4 && slopeCount != n * 8) || uint64_t(n) * 8 > (uint64_t(1) << 28))
+      (slopeCount != slopesPerKey4 && slopeCount != slopesPerKey8) || slopesPerKey8 > (uint64_t(1) << 28))
   {
     curve.RemoveKeys();
-    return n == 0;
+    return false;
   }
   std::vector<uint32_t> deltas(n);
   m_Times.UnpackInts(deltas.data());

@@ -71,17 +71,31 @@ bool CombineMeshes(const MeshCombineEntry* entries, int count, Mesh& target, boo
       ErrorString("Output mesh can't be the same as one of the input meshes!");
       return false;
     }
+    channels |= mesh->GetChannelMask();
+    skinned |= !mesh->GetSkin().empty() && !mesh->GetBindposes().empty();
+    vertexTotal += mesh->GetVertexCount();
+    ++used;
+    // Indices are looked at here only while every submesh so far is a strip; after a
+    // list the second pass checks the rest.
+    if (!allStrips)
+      continue;
     if (entries[i].subMeshIndex < 0 || uint32_t(entries[i].subMeshIndex) >= mesh->GetSubMeshCount())
     {
       ErrorString(FormatToString("Submesh index out of range: %d!", entries[i].subMeshIndex));
       return false;
     }
-    channels |= mesh->GetChannelMask();
-    skinned |= !mesh->GetSkin().empty() && !mesh->GetBindposes().empty();
-    vertexTotal += mesh->GetVertexCount();
-    allStrips &= mesh->GetSubMesh(uint32_t(entries[i].subMeshIndex)).isTriStrip != 0;
-    ++used;
+    allStrips = mesh->GetSubMesh(uint32_t(entries[i].subMeshIndex)).isTriStrip != 0;
   }
+  if (!allStrips)
+    for (int i = 0; i < count; ++i)
+    {
+      const Mesh* mesh = entries[i].mesh;
+      if (mesh != nullptr && (entries[i].subMeshIndex < 0 || uint32_t(entries[i].subMeshIndex) >= mesh->GetSubMeshCount()))
+      {
+        ErrorString("Submesh index out of range!");
+        return false;
+      }
+    }
   if (vertexTotal > kMaxCombinedVertices)
   {
     ErrorString(FormatToString("Combined mesh would have %llu vertices; 16-bit indices reach %u. The mesh is left unchanged.",

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/MainThreadID.h"
 
@@ -881,6 +882,9 @@ bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
       m_CurrentTargetHeight = color->height;
     return false;
   }
+  GfxFrameStats& stats = GetFrameStats();
+  if (color != &GetD3D9BackBufferColorSurface() && stats.collecting)
+    ++stats.renderTextureSwitches;
   if (Dev() != nullptr)
   {
     for (int i = 0; i < slots; ++i)
@@ -891,19 +895,24 @@ bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
       // A texture cannot be drawn into while a sampler still reads it.
       if (target->textureID != 0)
         UnbindTextureFromSamplers(target->textureID);
+      HRESULT hr = D3D_OK;
+      IDirect3DSurface9* surface = target->surface;
+      IDirect3DSurface9* faceSurface = nullptr;
       if (target->cube != nullptr)
       {
-        IDirect3DSurface9* faceSurface = nullptr;
-        if (D3DSucceeded(target->cube->GetCubeMapSurface(uint32_t(face), 0, &faceSurface)) && faceSurface != nullptr)
-        {
-          Dev()->SetRenderTarget(uint32_t(i), faceSurface);
-          faceSurface->Release();
-        }
+        hr = target->cube->GetCubeMapSurface(uint32_t(face), 0, &faceSurface);
+        surface = D3DSucceeded(hr) ? faceSurface : nullptr;
       }
-      else if (target->surface != nullptr)
-        Dev()->SetRenderTarget(uint32_t(i), target->surface);
+      if (surface != nullptr)
+      {
+        hr = Dev()->SetRenderTarget(uint32_t(i), surface);
+        if (!D3DSucceeded(hr))
+          ErrorString(FormatToString("RenderTexture error: failed to set render target [%s]", D3D9ErrorString(hr)));
+      }
       else
-        ErrorString("RenderTexture error: failed to retrieve color surface");
+        ErrorString(FormatToString("RenderTexture error: failed to retrieve color surface [%s]", D3D9ErrorString(hr)));
+      if (faceSurface != nullptr)
+        faceSurface->Release();
     }
     // Slots the previous targets used and these do not.
     for (int i = slots; i < m_ActiveColorCount && i < gGraphicsCaps.maxMRTs; ++i)
@@ -912,7 +921,9 @@ bool GfxDeviceD3D9::SetRenderTargets(int count, RenderSurfaceHandle* colors, Ren
     {
       if (depthSurface->textureID != 0)
         UnbindTextureFromSamplers(depthSurface->textureID);
-      Dev()->SetDepthStencilSurface(depthSurface->surface);
+      const HRESULT hr = Dev()->SetDepthStencilSurface(depthSurface->surface);
+      if (!D3DSucceeded(hr))
+        ErrorString(FormatToString("RenderTexture error: failed to set depth stencil [%s]", D3D9ErrorString(hr)));
     }
     else
       Dev()->SetDepthStencilSurface(nullptr);

@@ -1,10 +1,9 @@
 #pragma once
 // The Direct3D 9 device: keeps a shadow of what it told Direct3D 9 so that requests
 // that change nothing never reach the driver. Render state, matrices, viewport and
-// scissor, clears, the back buffer's targets, frames and device loss, shader
-// constants and draw preparation are carried to Direct3D 9 here; the operations not
-// carried yet (textures, buffers, programs, render textures, immediate mode) keep
-// the null device's answers.
+// scissor, clears, frames and device loss, shader constants and draw preparation,
+// textures, vertex and index buffers, programs, render textures and immediate mode
+// are all carried to Direct3D 9.
 
 #include <map>
 #include <vector>

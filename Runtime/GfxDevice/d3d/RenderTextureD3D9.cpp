@@ -58,7 +58,7 @@ RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID texture, i
     HRESULT hr = device->CreateCubeTexture(uint32_t(width), 1, usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &surface->cube, nullptr);
     if (!D3DSucceeded(hr))
     {
-      ConsolePrintf("RenderTexture creation error: CreateCubeTexture failed [%s]\n", D3D9ErrorString(hr));
+      ErrorString(FormatToString("RenderTexture creation error: CreateCubeTexture failed [%s]", D3D9ErrorString(hr)));
       delete surface;
       return nullptr;
     }
@@ -73,7 +73,7 @@ RenderSurfaceHandle GfxDeviceD3D9::CreateRenderColorSurface(TextureID texture, i
     hr = surface->texture->GetSurfaceLevel(0, &surface->surface);
   if (!D3DSucceeded(hr))
   {
-    ConsolePrintf("d3d: failed to create render texture %dx%d [%s]\n", width, height, D3D9ErrorString(hr));
+    ErrorString(FormatToString("RenderTexture creation error: CreateTexture failed [%s]", D3D9ErrorString(hr)));
     if (surface->texture != nullptr)
       surface->texture->Release();
     delete surface;

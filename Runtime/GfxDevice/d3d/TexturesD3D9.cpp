@@ -123,6 +123,23 @@ const uint8_t* ToRGBA32(int format, const uint8_t* source, int width, int height
   return scratch.data();
 }
 
+// A format with no device layout of its own, or one the caps say the device lacks,
+// goes up in the fallback layout (32-bit texels) where its texels can be read. Alpha
+// and 16-bit texels have their own substitutes, block formats follow the S3TC flag,
+// and the tiled formats have no layout at all.
+bool TakesFallbackLayout(int format, D3DFORMAT own)
+{
+  if (format <= 0 || (format >= kTexFormatFirstTiled && format <= kTexFormatLastTiled))
+    return false;
+  if (!CanDecompressTextureFormat(format) && MakePixelFormatForTextureFormat(format).bits == 0)
+    return false;
+  if (own == D3DFMT_UNKNOWN)
+    return true;
+  if (format == kTexFormatAlpha8 || format == kTexFormatAlpha16 || IsDXTTextureFormat(format))
+    return false;
+  return format < GraphicsCaps::kTextureFormatFlags && !gGraphicsCaps.supportsTextureFormat[format];
+}
+
 bool DeviceTakesFormat(uint32_t resourceType, D3DFORMAT format)
 {
   IDirect3D9* d3d = GetD3DObject();
@@ -263,7 +280,8 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const uint8
     ConsolePrintf("d3d: texture format %i is not uploaded by this device\n", format);
     return;
   }
-  const bool convert = usage2 || otherBlocks || (block && (!gGraphicsCaps.hasS3TCCompression || colorSpace == 2));
+  const bool convert = usage2 || otherBlocks || (block && (!gGraphicsCaps.hasS3TCCompression || colorSpace == 2)) ||
+                       TakesFallbackLayout(format, GetD3D9UploadFormat(format));
   const int uploadFormat = convert ? kTexFormatRGBA32 : format;
   D3DFORMAT d3dFormat = GetD3D9UploadFormat(uploadFormat);
   if (uploadFormat == kTexFormatAlpha16)
@@ -420,7 +438,7 @@ void TexturesD3D9::UploadTextureCube(TextureID texture, const uint8_t* data, int
   if (device == nullptr || !gGraphicsCaps.hasCubeMaps || data == nullptr || size <= 0 || faceDataSize <= 0 || int64_t(faceDataSize) * 6 > dataSize)
     return;
   const bool block = IsBlock(format);
-  const bool convert = block && !gGraphicsCaps.hasS3TCCompression;
+  const bool convert = (block && !gGraphicsCaps.hasS3TCCompression) || TakesFallbackLayout(format, GetD3D9UploadFormat(format));
   const int uploadFormat = convert ? kTexFormatRGBA32 : format;
   D3DFORMAT d3dFormat = uploadFormat == kTexFormatAlpha16 ? SixteenBitFormat(D3DRTYPE_CUBETEXTURE)
                         : uploadFormat == kTexFormatAlpha8 ? AlphaFormat(D3DRTYPE_CUBETEXTURE)
@@ -485,7 +503,7 @@ void TexturesD3D9::UploadTexture3D(TextureID texture, const uint8_t* data, int d
   if (device == nullptr || !gGraphicsCaps.hasVolumeTextures || data == nullptr || width <= 0 || height <= 0 || depth <= 0)
     return;
   // Volumes take no block formats here: those are expanded.
-  const bool convert = IsBlock(format);
+  const bool convert = IsBlock(format) || TakesFallbackLayout(format, GetD3D9UploadFormat(format));
   const int uploadFormat = convert ? kTexFormatRGBA32 : format;
   D3DFORMAT d3dFormat = uploadFormat == kTexFormatAlpha16 ? SixteenBitFormat(D3DRTYPE_VOLUMETEXTURE)
                         : uploadFormat == kTexFormatAlpha8 ? AlphaFormat(D3DRTYPE_VOLUMETEXTURE)

@@ -68,11 +68,13 @@ ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels, con
     targets.Bind(kShaderChannelNormal, kClientTargetNormal);
   if (used & (1u << kShaderChannelColor))
     targets.Bind(kShaderChannelColor, kClientTargetColor);
+  // A set fed by either uv set or by the tangents (a pass may bind those to any set);
+  // colours are bytes, which texture coordinate arrays cannot take.
   bool named = false;
   for (int unit = 0; unit < 8; ++unit)
   {
     const int source = channels.texCoordSources[unit];
-    if (source == kShaderChannelTexCoord0 || source == kShaderChannelTexCoord1)
+    if (source >= 0 && source < kShaderChannelCount && source != kShaderChannelColor)
     {
       targets.Bind(source, kClientTargetTexCoord0 + unit);
       named = true;

@@ -62,6 +62,10 @@ public:
   GpuProgramParamList* GetFogVariantParams(int fogMode) override { return &GetParamsForFog(fogMode); }
   // What the attributes of the base program take from the vertex channels.
   const ChannelTargetsGL& GetAttributeTargets() const { return m_Attributes; }
+  int GetAttributeChannel(int target) const override
+  {
+    return target > 0 && target < kClientTargetCount && (m_Attributes.mask & (1u << target)) != 0 ? m_Attributes.source[target] : -1;
+  }
 
 private:
   bool BuildProgram(int mode, const std::string& text, ShaderErrors& errors);

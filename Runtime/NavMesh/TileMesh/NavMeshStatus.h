@@ -18,6 +18,8 @@ constexpr dtResult kDtBufferTooSmall = 0x10;
 constexpr dtResult kDtOutOfNodes = 0x20;
 constexpr dtResult kDtPartialResult = 0x40;
 constexpr dtResult kDtNoLinkOwner = 0x80;
+// The grid of a tile set has a tile size or an origin no cell can be computed from.
+constexpr dtResult kDtDamagedGrid = 0x100;
 
 inline bool dtFailed(dtResult r) { return (r & kDtFailed) != 0; }
 inline bool dtSucceeded(dtResult r) { return (r & kDtSucceeded) != 0; }

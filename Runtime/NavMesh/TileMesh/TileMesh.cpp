@@ -81,6 +81,12 @@ dtResult dtTileMesh::init(const dtTileGridParams& params, int maxTiles)
 {
   if (m_Tiles != nullptr || maxTiles < 0 || params.maxTiles < 0 || params.maxPolys < 0)
     return kDtFailed | kDtInvalidParam;
+  // A cell of no or infinite size puts every point in one far cell and every query walks
+  // between them.
+  const auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
+  if (!positive(params.tileWidth) || !positive(params.tileHeight) || !std::isfinite(params.origin[0]) || !std::isfinite(params.origin[1]) ||
+      !std::isfinite(params.origin[2]))
+    return kDtFailed | kDtInvalidParam | kDtDamagedGrid;
   m_Params = params;
   std::memcpy(m_Origin, params.origin, sizeof(m_Origin));
   m_TileWidth = params.tileWidth;
@@ -476,7 +482,9 @@ dtResult dtTileMesh::insertTile(uint8_t* data, int dataSize, int flags, dtPolyId
   }
   for (int s = 0; s < 8; ++s)
   {
-    count = tilesAtCell(header->x + kSideDx[s], header->y + kSideDy[s], found, kDtMaxTilesPerCell);
+    // Cells wrap in 32 bits, as the bucket hash does.
+    const int nx = int(uint32_t(header->x) + uint32_t(kSideDx[s])), ny = int(uint32_t(header->y) + uint32_t(kSideDy[s]));
+    count = tilesAtCell(nx, ny, found, kDtMaxTilesPerCell);
     for (int i = 0; i < count; ++i)
     {
       dtTile* other = tileForWrite(found[i]);

@@ -181,6 +181,24 @@ dtResult dtTileMeshQuery::queryPolys(const float* center, const float* extents, 
   // Only cells with tiles can answer: an infinite box walks no empty cells.
   minX = std::max(minX, cMinX), minY = std::max(minY, cMinY);
   maxX = std::min(maxX, cMaxX), maxY = std::min(maxY, cMaxY);
+  if (minX > maxX || minY > maxY)
+    return kDtSucceeded;
+  // Tiles far apart leave the range mostly empty: past the tile count, the tiles are
+  // walked instead of the cells.
+  const int64_t cells = (int64_t(maxX) - minX + 1) * (int64_t(maxY) - minY + 1);
+  if (cells > int64_t(m_Mesh->maxTileCount()))
+  {
+    for (int t = 0; t < m_Mesh->maxTileCount(); ++t)
+    {
+      const dtTile* tile = m_Mesh->tileAt(t);
+      if (tile->header == nullptr || tile->header->x < minX || tile->header->x > maxX || tile->header->y < minY || tile->header->y > maxY)
+        continue;
+      count += polysInTileFiltered(tile, qmin, qmax, filter, out + count, maxCount - count);
+      if (count >= maxCount)
+        return kDtSucceeded | kDtBufferTooSmall;
+    }
+    return kDtSucceeded;
+  }
   const dtTile* tiles[kDtMaxTilesPerCell];
   for (int y = minY; y <= maxY; ++y)
     for (int x = minX; x <= maxX; ++x)

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <new>
 #include <type_traits>
+#include <vector>
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Random/Rand.h"
@@ -184,7 +186,13 @@ void ParticleEmitter::UpdateEmitter(float deltaTime)
   if (animator != nullptr)
     animator->Update(m_Particles, m_PrivateInfo, deltaTime);
   if (WorldParticleCollider* collider = go->QueryComponent<WorldParticleCollider>())
-    collider->UpdateParticleCollisions(m_Particles, m_PrivateInfo, deltaTime);
+  {
+    // Its collision messages run scripts, which may destroy this emitter or its object.
+    const int selfID = GetInstanceID();
+    collider->UpdateParticleCollisions(*this, deltaTime);
+    if (!IsStillAlive(selfID, this) || (go = GetGameObjectPtr()) == nullptr)
+      return;
+  }
   if (ParticleRenderer* renderer = go->QueryComponent<ParticleRenderer>())
     renderer->RequestUpdate();
 }
@@ -370,12 +378,18 @@ void UpdateAllParticleEmitters()
 {
   TimeManager* time = GetTimeManagerPtr();
   const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+  // A copy of the list by ID: a script called from an emitter's step may take any
+  // emitter off the list or destroy it.
+  std::vector<int> ids;
   IntrusiveList& list = Emitters();
-  for (IntrusiveListNode* n = list.First(); n != list.End();)
+  ids.reserve(list.size());
+  for (IntrusiveListNode* n = list.First(); n != list.End(); n = n->GetNext())
+    ids.push_back(n->GetData<ParticleEmitter>()->GetInstanceID());
+  for (int id : ids)
   {
-    IntrusiveListNode* next = n->GetNext();
-    n->GetData<ParticleEmitter>()->UpdateEmitter(dt);
-    n = next;
+    ParticleEmitter* emitter = dynamic_pptr_cast<ParticleEmitter>(FindObjectByInstanceID(id));
+    if (emitter != nullptr && emitter->IsListed())
+      emitter->UpdateEmitter(dt);
   }
 }
 

@@ -174,18 +174,8 @@ AABB ParticleRenderer::ComputeWorldBounds() const
   return world;
 }
 
-void ParticleRenderer::UpdateLocalAABB()
-{
-  AABB& local = GetTransformInfoForWriting().localAABB;
-  const AABB world = ComputeWorldBounds();
-  Transform* t = GetRenderTransform();
-  if (t == nullptr)
-  {
-    local = world;
-    return;
-  }
-  world.InverseTransformByTR(t->GetPosition(), t->GetRotation(), local);
-}
+// The particles' box in world space; the Transform's scale plays no part.
+void ParticleRenderer::UpdateTransformInfo() { UpdateTransformInfoFromWorldBounds(ComputeWorldBounds()); }
 
 void SortLegacyParticlesByKey(ParticleArray& particles, std::vector<float>& keys)
 {

@@ -60,7 +60,7 @@ public:
   void Awake(AwakeReason reason) override;
   void CheckConsistency() override;
   void UpdateSceneRegistration() override;
-  void UpdateLocalAABB() override;
+  void UpdateTransformInfo() override;
   void Render(int subsetIndex, const ChannelAssignments& channels) override;
 
   void RequestUpdate() { SetPendingUpdate(true); }

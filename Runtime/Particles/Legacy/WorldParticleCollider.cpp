@@ -2,10 +2,12 @@
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 
@@ -44,26 +46,32 @@ void WorldParticleCollider::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(WorldParticleCollider)
 
-void WorldParticleCollider::UpdateParticleCollisions(ParticleArray& particles, PrivateParticleInfo& info, float deltaTime)
+void WorldParticleCollider::UpdateParticleCollisions(ParticleEmitter& emitter, float deltaTime)
 {
   PhysicsManager* physics = GetPhysicsManagerPtr();
   GameObject* go = GetGameObjectPtr();
   if (physics == nullptr || go == nullptr)
     return;
+  // The messages run scripts, which may emit (moving the particle array), clear, or
+  // destroy either component: hold IDs and indices across them, never references.
+  const int selfID = GetInstanceID();
+  const int emitterID = emitter.GetInstanceID();
+  auto bothAlive = [&] { return IsStillAlive(selfID, this) && IsStillAlive(emitterID, &emitter); };
+  const bool worldSpace = emitter.GetInfo().useWorldSpace;
   Matrix4x4f toWorld, toLocal;
   toWorld.ResetToIdentity();
   toLocal.ResetToIdentity();
-  if (!info.useWorldSpace)
+  if (!worldSpace)
     if (Transform* t = go->QueryComponent<Transform>())
     {
       t->GetLocalToWorldMatrixNoScale(toWorld);
       t->GetWorldToLocalMatrixNoScale(toLocal);
     }
-  for (size_t i = 0; i < particles.size();)
+  for (size_t i = 0; i < emitter.GetParticles().size();)
   {
-    Particle& p = particles[i];
-    const Vector3f q = info.useWorldSpace ? p.position : toWorld.MultiplyPoint3(p.position);
-    const Vector3f v = info.useWorldSpace ? p.velocity : toWorld.MultiplyVector3(p.velocity);
+    Particle& p = emitter.GetParticles()[i];
+    const Vector3f q = worldSpace ? p.position : toWorld.MultiplyPoint3(p.position);
+    const Vector3f v = worldSpace ? p.velocity : toWorld.MultiplyVector3(p.velocity);
     const Vector3f d = v * deltaTime;
     const float length = Magnitude(d);
     RaycastHit hit;
@@ -75,22 +83,36 @@ void WorldParticleCollider::UpdateParticleCollisions(ParticleArray& particles, P
     const Vector3f b = v * m_BounceFactor;
     const Vector3f bounced = b - hit.normal * (2.0f * Dot(hit.normal, b));
     const Vector3f position = hit.point + hit.normal * (p.size * 0.51f);
-    p.position = info.useWorldSpace ? position : toLocal.MultiplyPoint3(position);
-    p.velocity = info.useWorldSpace ? bounced : toLocal.MultiplyVector3(bounced);
+    p.position = worldSpace ? position : toLocal.MultiplyPoint3(position);
+    p.velocity = worldSpace ? bounced : toLocal.MultiplyVector3(bounced);
     if (m_SendCollisionMessage && hit.collider != nullptr)
     {
+      const int otherID = hit.collider->GetInstanceID();
       MessageArgument toSelf = MessageArgument::FromPointer(ClassID::GameObject, hit.collider->GetGameObjectPtr());
       SendEngineMessage(kParticleCollisionEvent, toSelf);
-      MessageArgument toOther = MessageArgument::FromPointer(ClassID::GameObject, go);
-      hit.collider->SendEngineMessage(kParticleCollisionEvent, toOther);
+      if (!bothAlive())
+        return;
+      Collider* other = dynamic_pptr_cast<Collider>(FindObjectByInstanceID(otherID));
+      go = GetGameObjectPtr();
+      if (other != nullptr && go != nullptr)
+      {
+        MessageArgument toOther = MessageArgument::FromPointer(ClassID::GameObject, go);
+        other->SendEngineMessage(kParticleCollisionEvent, toOther);
+        if (!bothAlive())
+          return;
+      }
+      // A handler that cleared or replaced the particles leaves fewer than before.
+      if (i >= emitter.GetParticles().size())
+        break;
     }
-    p.energy -= m_CollisionEnergyLoss;
-    if (p.energy <= 0.0f || SqrMagnitude(bounced) < m_MinKillVelocity * m_MinKillVelocity)
+    Particle& after = emitter.GetParticles()[i];
+    after.energy -= m_CollisionEnergyLoss;
+    if (after.energy <= 0.0f || SqrMagnitude(bounced) < m_MinKillVelocity * m_MinKillVelocity)
     {
-      KillEmitterParticle(particles, i);
+      KillEmitterParticle(emitter.GetParticles(), i);
       continue;
     }
-    info.aabb.ExtendToPoint(p.position);
+    emitter.GetInfo().aabb.ExtendToPoint(after.position);
     ++i;
   }
 }

@@ -10,6 +10,8 @@
 #include "Runtime/Serialize/SerializeMacros.h"
 #include "Runtime/Utilities/BitField.h"
 
+class ParticleEmitter;
+
 class WorldParticleCollider : public Component
 {
   DECLARE_ENGINE_CLASS(WorldParticleCollider, Component, 76)
@@ -18,7 +20,9 @@ public:
   WorldParticleCollider(MemoryLabel label, CreationKind kind);
 
   void Reset() override;
-  void UpdateParticleCollisions(ParticleArray& particles, PrivateParticleInfo& info, float deltaTime);
+  // May run scripts ("OnParticleCollision"): returns early when they destroy this
+  // component or the emitter.
+  void UpdateParticleCollisions(ParticleEmitter& emitter, float deltaTime);
 
   float m_MinKillVelocity;
   float m_BounceFactor;

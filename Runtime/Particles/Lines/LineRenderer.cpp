@@ -126,7 +126,10 @@ void LineRenderer::Awake(AwakeReason reason)
 void LineRenderer::UpdateSceneRegistration()
 {
   Renderer::UpdateSceneRegistration();
-  MarkBoundsDirty();
+  // A box still stale when the node was (re)made gets its refresh queued on it; a fresh
+  // one is left alone.
+  if (m_BoundsDirty)
+    MarkBoundsDirty();
 }
 
 void LineRenderer::SetPosition(int index, const Vector3f& position)

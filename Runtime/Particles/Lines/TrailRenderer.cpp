@@ -116,21 +116,7 @@ void TrailRenderer::Step(double now)
   m_WasMoved = false;
 }
 
-void TrailRenderer::UpdateTransformInfo()
-{
-  TransformInfo& info = GetTransformInfoForWriting();
-  Transform* t = GetRenderTransform();
-  info.invScale = 1.0f;
-  if (t == nullptr)
-  {
-    info.worldMatrix.ResetToIdentity();
-    info.worldAABB = info.localAABB = m_TrailBounds;
-    return;
-  }
-  info.transformType = t->GetLocalToWorldAndScaleFlags(info.worldMatrix);
-  info.worldAABB = m_TrailBounds;
-  m_TrailBounds.InverseTransformByTR(t->GetPosition(), t->GetRotation(), info.localAABB);
-}
+void TrailRenderer::UpdateTransformInfo() { UpdateTransformInfoFromWorldBounds(m_TrailBounds); }
 
 void TrailRenderer::Render(int, const ChannelAssignments& channels)
 {

@@ -1,6 +1,7 @@
 // Curve evaluation: Hermite segments, wrap modes, stepped keys and time scaling.
 #include <gtest/gtest.h>
 #include <cmath>
+#include <limits>
 #include "Runtime/Animation/Curves/AnimationCurve.h"
 
 namespace
@@ -211,6 +212,28 @@ TEST(AnimationCurve, ClipToFramesKeepsTheRangeShiftedByTheRequestedFirstFrame)
   ASSERT_TRUE(between.ClipToFrames(15, 45, 60));   // both ends fall between keys
   EXPECT_NEAR(between.GetKey(0).value, 0.25f, 1e-5f);
   EXPECT_NEAR(between.GetKeys().back().value, 0.75f, 1e-5f);
+}
+
+TEST(AnimationCurve, ClipToFramesDropsKeysWithoutAFrame)
+{
+  // Times that are not finite, or whose frame an int cannot hold, are dropped first.
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const struct { std::vector<float> times; int keys; } cases[] = {
+      {{0, 1, 2, 1e30f}, 3}, {{nan, 0, 1, 2}, 3}, {{-inf, 0, 1, inf}, 2}, {{-1e20f, 0, 2}, 2}, {{0, 1e9f}, 0}, {{nan, nan}, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.keys);
+    std::vector<Keyframe> keys;
+    for (float t : c.times)
+      keys.push_back(Keyframe(t, 1));
+    AnimationCurve curve;
+    curve.Assign(keys.data(), keys.data() + keys.size());
+    const bool kept = curve.ClipToFrames(0, 60, 30);
+    EXPECT_EQ(kept, c.keys >= 2);
+    EXPECT_EQ(curve.GetKeyCount(), c.keys >= 2 ? c.keys : 0);
+    for (const Keyframe& key : curve.GetKeys())
+      EXPECT_TRUE(std::isfinite(key.time));
+  }
 }
 
 TEST(AnimationCurve, MergeComponentCurveBuildsVectorsAndRotationsFromFloats)

@@ -223,8 +223,8 @@ TEST_F(OcclusionTest, PortalsOpenAndCloseTheirBitAndBadIndicesAreRefused)
   scene->SetPVSObjects({PPtr<Renderer>(room)});
   scene->SetPVSPortals({PPtr<OcclusionPortal>(door)});
   // One static object; three portals in the data, only the first in the list (the
-  // other two are never read from it); portal 0 hides object 0.
-  Load({1, 3, 0, 1, 1, 2, 0, -1, -1, 1, 0});
+  // source entries of the other two lie beyond it); portal 0 hides object 0.
+  Load({1, 3, 0, 1, 2, 3, 0, -1, -1, 1, 0});
   scene->Awake(kAwakeDidLoad);
   scene->BeginCameraRender();
   ASSERT_NE(scene->GetPortalState(), nullptr);

@@ -122,6 +122,51 @@ TEST_F(PVSCullingTest, ADoorClosedByItsPortalHidesTheRoomBehindIt)
   EXPECT_EQ(Cull(*camera, true), (std::vector<std::string>{"ghost", "lamp", "visitor"}));
 }
 
+// Three rooms in a row and a door in each of the two walls; the data lists the doors'
+// components in the other order (portal 0's source entry is the second one), so each data
+// portal takes the component its source entry names.
+TEST_F(PVSCullingTest, DoorsListedInAnotherOrderOpenTheirOwnPortals)
+{
+  Camera* camera = MakeCamera("eye", Vector3f(0.5f, -2, 0), Vector3f(30, -2, 0));
+  // At the places of the data's static objects 0-2 (one a room, raised by 1 each).
+  Renderer* near = MakeRenderer("near", Vector3f(5, -3, 0));
+  Renderer* middle = MakeRenderer("middle", Vector3f(15, -2, 0));
+  Renderer* far = MakeRenderer("far", Vector3f(25, -1, 0));
+  OcclusionPortal* doors[2];
+  for (int i = 0; i < 2; ++i)
+  {
+    GameObject* doorObject = MakeObject(i == 0 ? "first door" : "second door", Vector3f(10.0f + 10.0f * float(i), 0, 0));
+    doors[i] = AddTestComponent<OcclusionPortal>(*doorObject);
+    doorObject->Activate();
+    doors[i]->SetOpen(false);
+  }
+  UpdateAllRenderersOnUpdateList();
+  scene->SetPVSObjects({PPtr<Renderer>(near), PPtr<Renderer>(middle), PPtr<Renderer>(far)});
+  scene->SetPVSPortals({PPtr<OcclusionPortal>(doors[1]), PPtr<OcclusionPortal>(doors[0])});
+  Occlusion::PVSWriterScene level = OcclusionTestScenes::RoomRow(3, {0, 1, 2}, {true, true});
+  level.portalSources = {3 + 1, 3 + 0};
+  const std::vector<uint8_t> bytes = Occlusion::WritePVSData(level);
+  scene->LoadVisibilityData(bytes.data(), bytes.size());
+  scene->SetQueryMode(Occlusion::kQueryPortalTraversal);
+  scene->Awake(kAwakeDidLoad);
+  scene->BeginCameraRender();
+  ASSERT_TRUE(scene->HasOcclusionQuery());
+  EXPECT_EQ(doors[0]->GetPortalIndex(), 0);
+  EXPECT_EQ(doors[1]->GetPortalIndex(), 1);
+  const struct { bool first, second; std::vector<std::string> seen; } cases[] = {
+    {false, false, {"near"}},
+    {true, false, {"middle", "near"}},
+    {true, true, {"far", "middle", "near"}},
+    {false, true, {"near"}},
+  };
+  for (const auto& c : cases)
+  {
+    doors[0]->SetOpen(c.first);
+    doors[1]->SetOpen(c.second);
+    EXPECT_EQ(Cull(*camera, true), c.seen) << "first door " << c.first << ", second " << c.second;
+  }
+}
+
 // Animations that cull by their own box are seen by the cameras' culling passes, the
 // occlusion state included: one walking behind the closed door stops being visible at
 // the next frame's start, one in the camera's room stays visible.

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Camera/TerrainCullHost.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -126,6 +127,43 @@ TEST_F(ShadowPictureGL, ACubesShadowOnTheGroundWithOneAndFourCascades)
   }
   // Every temporary texture went back to the pool.
   EXPECT_EQ(GetRenderBufferManagerPointer()->GetTakenCount(), 0);
+}
+
+namespace
+{
+struct TerrainCasterCalls
+{
+  int calls = 0;
+  const Light* light = nullptr;
+  float shadowDistance = 0;
+} g_TerrainCasterCalls;
+
+void RecordTerrainCasters(Camera&, const Light& light, float shadowDistance)
+{
+  ++g_TerrainCasterCalls.calls;
+  g_TerrainCasterCalls.light = &light;
+  g_TerrainCasterCalls.shadowDistance = shadowDistance;
+}
+}
+
+// The shadow map of a light asks the terrain host for the casters the camera's view left
+// out, with the light and the shadow distance.
+TEST_F(ShadowPictureGL, AShadowMapAsksTheTerrainHostForTheLightsCasters)
+{
+  static const TerrainCullHost host = {nullptr, &RecordTerrainCasters};
+  const TerrainCullHost* previous = SetTerrainCullHost(&host);
+  g_TerrainCasterCalls = {};
+  Draw();
+  SetTerrainCullHost(previous);
+  EXPECT_EQ(g_TerrainCasterCalls.calls, 1);
+  EXPECT_EQ(g_TerrainCasterCalls.light, m_Scene->sun);
+  EXPECT_EQ(g_TerrainCasterCalls.shadowDistance, 12.0f);
+  m_Scene->sun->SetShadows(0);
+  g_TerrainCasterCalls = {};
+  previous = SetTerrainCullHost(&host);
+  Draw();
+  SetTerrainCullHost(previous);
+  EXPECT_EQ(g_TerrainCasterCalls.calls, 0) << "no shadows, no casters";
 }
 
 TEST_F(ShadowPictureGL, ALightWithoutShadowsOrAFarCameraLeavesTheGroundLit)

@@ -86,3 +86,34 @@ TEST(CompressedAnimationCurve, EmptyCurvesAndCountsThatDisagree)
   broken.m_Slopes.m_NumItems = 3;
   EXPECT_FALSE(broken.DecompressQuatCurve(back, path));
 }
+
+TEST(CompressedAnimationCurve, SlopeCountsThatAreNotFourOrEightAKeyGiveNoKeysAtOnce)
+{
+  // 0-bit slopes hold any count without data: only the rotations bound the keys.
+  const Quaternionf id(0, 0, 0, 1);
+  const struct { int keys; uint32_t slopes; bool whole; } cases[] = {
+      {0, 0, true}, {0, 1, false}, {0, 0xFFFFFFFFu, false}, {0, 100000000u, false},
+      {2, 8, true}, {2, 16, true}, {2, 12, false}, {2, 0xFFFFFFF8u, false}, {3, 0, false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.slopes);
+    std::vector<QKey> keys;
+    for (int i = 0; i < c.keys; ++i)
+      keys.push_back(QKey(float(i), id));
+    CompressedAnimationCurve packed;
+    packed.CompressQuatCurve(MakeRotation({}), EngineString());
+    if (c.keys > 0)
+    {
+      AnimationCurveQuat curve;
+      curve.Assign(keys.data(), keys.data() + keys.size());
+      packed.CompressQuatCurve(curve, EngineString());
+    }
+    packed.m_Slopes.m_BitSize = 0;
+    packed.m_Slopes.m_Data.clear();
+    packed.m_Slopes.m_NumItems = c.slopes;
+    AnimationCurveQuat back = MakeRotation({QKey(0, id)});
+    EngineString path;
+    EXPECT_EQ(packed.DecompressQuatCurve(back, path), c.whole);
+    EXPECT_EQ(back.GetKeyCount(), c.whole ? c.keys : 0);
+  }
+}

@@ -8,7 +8,10 @@
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/Filters/MeshRenderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include <cstring>
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Settings/BuildSettings.h"
@@ -228,4 +231,84 @@ TEST_F(MeshRendererGLPixels, ASkinnedFlagBendsWithItsSecondBone)
   ExpectPixel(pixels, 52, 32, 0, 0, 0);
   ExpectPixel(pixels, 50, 43, 255, 128, 0);
   ExpectMatchesReference("skinned_mesh_renderer_flag", pixels, 64, 64);
+}
+
+namespace
+{
+// The tangent as a colour (x, y, z mapped from -1..1 to 0..1): a zero tangent draws grey.
+const char kTangentShader[] =
+  "Shader \"T/Tangent\" { SubShader { Pass { ZTest Always ZWrite Off Cull Off Lighting Off Fog { Mode Off }\n"
+  "Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex\n"
+  "\"!!GLSL\n#ifdef VERTEX\nattribute vec4 TANGENT;\nvarying vec4 t;\n"
+  "void main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; t = TANGENT; }\n#endif\n"
+  "#ifdef FRAGMENT\nvarying vec4 t;\nvoid main() { gl_FragColor = vec4(t.xyz * 0.5 + 0.5, 1.0); }\n#endif\n\" } } } } }";
+}
+
+// A program that reads the tangents by the attribute name gets the mesh's tangents
+// through a renderer, alone and in a dynamic batch.
+TEST_F(MeshRendererGLPixels, AProgramsTangentAttributeGetsTheMeshTangents)
+{
+  Mesh* cube = MakeCubeMesh();
+  const std::vector<Vector4f> tangents(cube->GetVertexCount(), Vector4f(1, 0, 0, 1));
+  cube->SetTangents(tangents.data(), uint32_t(tangents.size()));
+  m_Material = Material::CreateWithShaderText(EngineString(kTangentShader), 0);
+  ASSERT_NE(m_Material, nullptr);
+  ASSERT_TRUE(m_Material->GetShader()->IsSupported());
+  PrepareFlatFrame(*m_Device);
+  const ShaderChannelAssigns* assigns = m_Material->SetPass(0);
+  ASSERT_NE(assigns, nullptr);
+  const ChannelAssignments channels = assigns->ToDeviceChannels();
+  MeshRenderer* alone = MakeMeshObject(cube);
+  m_Device->SetWorldMatrixAndType(Placement(-0.5f, 0, 0.25f), kUniformScaleTransform);
+  alone->Render(0, channels);
+  std::vector<DrawBatchItem> items;
+  for (int i = 0; i < 2; ++i)
+  {
+    DrawBatchItem item;
+    item.matrix = Placement(0.3f + 0.4f * float(i), 0, 0.15f);
+    item.renderer = MakeMeshObject(cube);
+    item.subsetIndex = 0;
+    item.transformType = kUniformScaleTransform;
+    items.push_back(item);
+  }
+  MeshRenderer::RenderMultiple(items.data(), int(items.size()), channels);
+  const std::vector<uint8_t> pixels = ReadPixels();
+  ExpectPixel(pixels, 16, 32, 255, 128, 128);
+  // A batch turns the tangents by each world matrix (scale 0.15) without renormalising.
+  ExpectPixel(pixels, 42, 32, 147, 128, 128);
+  ExpectPixel(pixels, 54, 32, 147, 128, 128);
+}
+
+// A pass that binds the tangents to a texture coordinate set samples where the tangents
+// point: (0.75, 0.5) picks the right texel of a red | green texture.
+TEST_F(MeshRendererGLPixels, TangentsBoundToATextureCoordinateSetFeedIt)
+{
+  Mesh* cube = MakeCubeMesh();
+  const std::vector<Vector4f> tangents(cube->GetVertexCount(), Vector4f(0.75f, 0.5f, 0, 1));
+  cube->SetTangents(tangents.data(), uint32_t(tangents.size()));
+  Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  texture->Reset();
+  ASSERT_TRUE(texture->InitTexture(2, 1, kTexFormatRGBA32, 0, 1));
+  const uint8_t texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
+  std::memcpy(texture->GetRawImageData(), texels, sizeof(texels));
+  texture->SetFilterMode(kTexFilterNearest);
+  texture->SetWrapMode(kTexWrapClamp);
+  texture->UploadTexture(false);
+  m_Material = Material::CreateWithShaderText(
+    EngineString("Shader \"T/TangentAsUV\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass {\n"
+                 "ZTest Always Cull Off Lighting Off BindChannels { Bind \"vertex\", vertex Bind \"tangent\", texcoord0 }\n"
+                 "SetTexture [_MainTex] { combine texture } } } }"),
+    0);
+  ASSERT_NE(m_Material, nullptr);
+  ASSERT_TRUE(m_Material->GetShader()->IsSupported());
+  m_Material->SetTexture(FastPropertyName("_MainTex").index, texture);
+  PrepareFlatFrame(*m_Device);
+  const ShaderChannelAssigns* assigns = m_Material->SetPass(0);
+  ASSERT_NE(assigns, nullptr);
+  MeshRenderer* renderer = MakeMeshObject(cube);
+  m_Device->SetWorldMatrixAndType(Placement(0, 0, 0.5f), kUniformScaleTransform);
+  renderer->Render(0, assigns->ToDeviceChannels());
+  const std::vector<uint8_t> pixels = ReadPixels();
+  ExpectPixel(pixels, 32, 32, 0, 255, 0);
+  DeleteObject(texture);
 }

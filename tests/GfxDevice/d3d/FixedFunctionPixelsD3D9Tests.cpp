@@ -18,6 +18,19 @@ struct Pixel
   int r, g, b, a;
 };
 
+// Stage 0: the texel times the vertex colour; stage 1: that plus the constant (0.19, 0.1, 0.1).
+void ModulateThenAddConstant(TexEnvBinding stages[2])
+{
+  stages[0].colorCombiner = (1u << 24) | (1u << 16) | (1u << 8) | 3u;   // texture times primary
+  stages[0].alphaCombiner = (1u << 24) | (3u << 16) | 3u;                // primary
+  stages[1].colorCombiner = (1u << 24) | (2u << 8) | 2u;                 // previous plus constant
+  stages[1].alphaCombiner = 1u << 24;                                    // previous
+  const float constant[4] = {0.19f, 0.1f, 0.1f, 0.0f};
+  for (int i = 0; i < 4; ++i)
+    stages[1].constantColor.components[i].SetLiteral(constant[i]);
+  stages[1].hasConstantColor = true;
+}
+
 class FixedFunctionPixelsD3D9 : public D3D9BackEndTest
 {
 protected:
@@ -173,14 +186,7 @@ TEST_F(FixedFunctionPixelsD3D9, ModulateThenAddConstantBothWays)
   device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
   device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
   TexEnvBinding stages[2];
-  stages[0].colorCombiner = (1u << 24) | (1u << 16) | (1u << 8) | 3u;   // texture times primary
-  stages[0].alphaCombiner = (1u << 24) | (3u << 16) | 3u;                // primary
-  stages[1].colorCombiner = (1u << 24) | (2u << 8) | 2u;                 // previous plus constant
-  stages[1].alphaCombiner = 1u << 24;                                    // previous
-  const float constant[4] = {0.19f, 0.1f, 0.1f, 0.0f};
-  for (int i = 0; i < 4; ++i)
-    stages[1].constantColor.components[i].SetLiteral(constant[i]);
-  stages[1].hasConstantColor = true;
+  ModulateThenAddConstant(stages);
   for (bool pixelShader : {true, false})
   {
     gGraphicsCaps.d3d.hasPixelShader11 = pixelShader;
@@ -203,4 +209,63 @@ TEST_F(FixedFunctionPixelsD3D9, ModulateThenAddConstantBothWays)
   }
   device->DeleteTexture(texture);
 }
+}
+
+namespace
+{
+// What a script's GL.Begin quad does after a pass: immediate vertices with their own colour.
+void ImmediateQuad(GfxDevice& device, float r, float g, float b)
+{
+  device.ImmediateBegin(kPrimitiveQuads);
+  device.ImmediateColor(r, g, b, 1);
+  device.ImmediateTexCoordAll(0.5f, 0.5f, 0);
+  device.ImmediateVertex(-1, -1, 0.5f);
+  device.ImmediateVertex(-1, 1, 0.5f);
+  device.ImmediateVertex(1, 1, 0.5f);
+  device.ImmediateVertex(1, -1, 0.5f);
+  device.ImmediateEnd();
+}
+}
+
+// Unlit immediate vertices keep their colours, alone and through two combiner stages, on
+// either fixed-function path and with or without a combiner pixel shader.
+TEST_F(FixedFunctionPixelsD3D9, ImmediateVertexColoursReachTheCombiners)
+{
+  const TextureID texture = device->CreateTextureID();
+  const uint8_t texel[4] = {204, 153, 102, 255};
+  device->UploadTexture2D(texture, kTexDim2D, texel, 4, 1, 1, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+  device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
+  TexEnvBinding stages[2];
+  ModulateThenAddConstant(stages);
+  for (bool generated : {true, false})
+    for (bool pixelShader : {true, false})
+    {
+      const std::string path = std::string(generated ? "generated" : "own pipeline") + (pixelShader ? ", ps_1_1" : ", stage states");
+      gGraphicsCaps.d3d.shadersForFixedFunction = generated;
+      gGraphicsCaps.d3d.hasPixelShader11 = pixelShader;
+      ReleaseCombinerShaderCache();
+      BeginFlatFrame();
+      UsePrimaryColour();
+      device->SetFixedFunctionLighting(false, false, 0);
+      ImmediateQuad(*device, 1, 0.5f, 0);
+      Pixel pixel = ReadCentre();
+      EXPECT_NEAR(pixel.r, 255, 2) << path;
+      EXPECT_NEAR(pixel.g, 128, 2) << path;
+      EXPECT_NEAR(pixel.b, 0, 2) << path;
+
+      TextureCombinersHandle combiners = device->CreateTextureCombiners(2, stages, nullptr, true, false);
+      ASSERT_NE(combiners, nullptr);
+      BeginFlatFrame();
+      device->SetFixedFunctionLighting(false, false, 0);
+      device->SetTextureCombiners(combiners, nullptr);
+      device->SetTexture(0, texture, kTexDim2D);
+      device->SetTexture(1, texture, kTexDim2D);
+      ImmediateQuad(*device, 0.5f, 0.5f, 0.5f);
+      pixel = ReadCentre();
+      EXPECT_NEAR(pixel.r, 151, 2) << path;
+      EXPECT_NEAR(pixel.g, 101, 2) << path;
+      EXPECT_NEAR(pixel.b, 76, 2) << path;
+      device->DeleteTextureCombiners(combiners);
+    }
+  device->DeleteTexture(texture);
 }

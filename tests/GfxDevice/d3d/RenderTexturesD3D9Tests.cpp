@@ -3,6 +3,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include "D3D9TestSupport.h"
+#include "Support/LogCapture.h"
 #include "Runtime/GfxDevice/DeviceUtil.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/ImageView.h"
@@ -147,6 +148,32 @@ TEST_F(D3D9RenderTextures, ColourTargetsAreBoundUpToTheCapsCount)
   EXPECT_EQ(TargetFormat(2), 0u);
   EXPECT_EQ(device->GetActiveRenderColorSurface(1), nullptr);
   EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
+}
+
+// Each switch to a render texture counts in the frame statistics (the back buffer and a
+// repeated bind do not); a colour surface the device cannot make is logged as an error.
+TEST_F(D3D9RenderTextures, SwitchesToATextureAreCountedAndCreationFailuresLogged)
+{
+  RenderSurfaceHandle color = Keep(device->CreateRenderColorSurface(5211, 16, 16, 0, 0));
+  RenderSurfaceHandle depth = Keep(device->CreateRenderDepthSurface(0, 16, 16, 2, 0));
+  RenderSurfaceHandle backBuffer = nullptr;
+  GfxFrameStats& stats = device->GetFrameStats();
+  const bool collecting = stats.collecting;
+  stats.collecting = true;
+  stats.renderTextureSwitches = 0;
+  EXPECT_TRUE(device->SetRenderTargets(1, &color, depth, 0));
+  EXPECT_FALSE(device->SetRenderTargets(1, &color, depth, 0));
+  EXPECT_TRUE(device->SetRenderTargets(1, &backBuffer, nullptr, 0));
+  EXPECT_TRUE(device->SetRenderTargets(1, &color, depth, 0));
+  EXPECT_EQ(stats.renderTextureSwitches, 2);
+  stats.collecting = collecting;
+
+  LogCapture log;
+  EXPECT_EQ(device->CreateRenderColorSurface(5212, 1 << 20, 16, 0, 0), nullptr);
+  EXPECT_EQ(device->CreateRenderColorSurface(5213, 1 << 20, 1 << 20, 0, 1), nullptr);
+  EXPECT_EQ(log.Count("RenderTexture creation error: CreateTexture failed ["), 1u) << log.Text();
+  EXPECT_EQ(log.Count("RenderTexture creation error: CreateCubeTexture failed ["), 1u) << log.Text();
+  control->ClearMessages();
 }
 
 // A render texture still on a sampler is let go of before it is drawn into (Direct3D 9

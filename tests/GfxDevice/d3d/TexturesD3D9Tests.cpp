@@ -187,14 +187,20 @@ TEST_F(TexturesD3D9Test, UploadsTakeALayoutTheDeviceHolds)
     {"PVRTC decoded", true, 0, 0, kTexFormatPVRTC4_RGBA,
      {0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80, 0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80, 0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80, 0, 0, 0, 0, 0x00, 0xFC, 0x1F, 0x80},
      D3DFMT_A8R8G8B8, 0xFFFF0000u},
+    // Formats with no layout of their own here, or one the caps say the device lacks,
+    // take the 32-bit fallback layout.
+    {"BGRA32 outside the table", true, 0, 0, kTexFormatBGRA32, {10, 20, 30, 255}, D3DFMT_A8R8G8B8, 0xFF1E140Au},
+    {"RGB565 the device lacks", true, 0, 0, kTexFormatRGB565, {0x00, 0x00}, D3DFMT_A8R8G8B8, 0xFF000000u},
   };
   const bool s3tc = gGraphicsCaps.hasS3TCCompression;
+  const bool rgb565 = gGraphicsCaps.supportsTextureFormat[kTexFormatRGB565];
   TextureID id = 20;
   for (const UploadCase& test : cases)
   {
     SCOPED_TRACE(test.name);
     gGraphicsCaps.hasS3TCCompression = test.s3tc;
     gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha8] = test.format != kTexFormatAlpha8;
+    gGraphicsCaps.supportsTextureFormat[kTexFormatRGB565] = test.format != kTexFormatRGB565;
     const int size = IsCompressedTextureFormat(test.format) ? 4 : test.format == kTexFormatAlpha8 ? 2 : 1;
     device->UploadTexture2D(++id, 2, test.texel.data(), int(test.texel.size()), size, size, test.format, 1, 0, 0, test.usage, test.colorSpace);
     const D3D9TextureEntry* entry = device->GetTextures().Find(id);
@@ -208,6 +214,7 @@ TEST_F(TexturesD3D9Test, UploadsTakeALayoutTheDeviceHolds)
   device->UploadTexture2D(++id, 2, redBlock.data(), int(redBlock.size()), 4, 4, kTexFormatDXT1, 1, 0, 0, 0, 0);
   EXPECT_EQ(device->GetTextures().Find(id)->format, D3DFMT_DXT1);
   gGraphicsCaps.hasS3TCCompression = s3tc;
+  gGraphicsCaps.supportsTextureFormat[kTexFormatRGB565] = rgb565;
   EXPECT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
 }
 

@@ -48,6 +48,25 @@ public static class CameraProbe
         return text + " " + camera.hdr;
     }
 
+    static string Raised(System.Action action)
+    {
+        try { action(); return "none"; }
+        catch (Exception e) { return e.GetType().Name + ":" + e.Message; }
+    }
+
+    // A camera whose engine side is gone: the arguments are checked first.
+    static string DestroyedCameraArguments(Camera camera)
+    {
+        GameObject holder = new GameObject("Gone");
+        Camera gone = (Camera)holder.AddComponent(typeof(Camera));
+        ZentuEngine.Object.DestroyImmediate(holder);
+        string text = Raised(() => gone.layerCullDistances = new float[31]);
+        text += " | " + Raised(() => gone.layerCullDistances = null);
+        text += " | " + gone.RenderToCubemap((Cubemap)null) + " " + gone.RenderToCubemap((RenderTexture)null, 1);
+        text += " | " + Raised(() => gone.layerCullDistances = new float[32]);
+        return text;
+    }
+
     static string NullDistances(Camera camera)
     {
         camera.layerCullDistances = null;

@@ -636,6 +636,17 @@ public static class CoreProbe
         catch (Exception e) { return e.GetType().Name + ":" + e.Message; }
     }
 
+    // Calls on objects whose engine side is gone.
+    static string MissingSelves()
+    {
+        Texture2D texture = new Texture2D(2, 2);
+        Object.DestroyImmediate(texture);
+        string text = Raised(() => texture.EncodeToPNG());
+        AssetBundle bundle = new AssetBundle();
+        text += " | " + Raised(() => bundle.Unload(false));
+        return text;
+    }
+
     // Null and edge arguments of the resource, material and texture calls.
     static string NullAndEdgeArguments()
     {

@@ -123,6 +123,12 @@ public static class GraphicsProbe
         return main == null ? "null" : main.gameObject.name + " " + Camera.allCameras.Length;
     }
 
+    static string SetupCurrentEye(GameObject target)
+    {
+        Camera.SetupCurrent(target.camera);
+        return Name(Camera.current);
+    }
+
     static string SetupCurrentNull(GameObject target)
     {
         Camera.SetupCurrent(target.camera);
@@ -302,6 +308,14 @@ public static class GraphicsProbe
         texture.name = "Crest";
         texture.Apply(false, true);
         return texture.GetPixel(0, 0).ToString();
+    }
+
+    static string NativeIDOfANonPowerOfTwoTexture(GameObject target)
+    {
+        Texture2D texture = new Texture2D(100, 60, 5, false);
+        texture.name = "Uneven";
+        texture.Apply();
+        return texture.GetNativeTextureID().ToString();
     }
 
     static string BadTextureSize(GameObject target)

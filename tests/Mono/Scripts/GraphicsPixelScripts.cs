@@ -12,6 +12,12 @@ public static class GraphicsPixelProbe
         "Shader \"Probe/Lines\" { SubShader { Pass { BindChannels { Bind \"vertex\", vertex Bind \"color\", color }" +
         " Lighting Off ZWrite Off ZTest Always Cull Off } } }";
 
+    // What a game asks before it turns its shadows on.
+    public static string ShadowSupport()
+    {
+        return SystemInfo.supportsShadows + " " + SystemInfo.supportsRenderTextures + " " + SystemInfo.SupportsRenderTextureFormat(1);
+    }
+
     public static string DrawPicture()
     {
         Mesh quad = new Mesh();

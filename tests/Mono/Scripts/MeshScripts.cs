@@ -132,6 +132,20 @@ public static class MeshProbe
         return Combined(target);
     }
 
+    // A list submesh first: the index past the end is found by the second pass.
+    static string CombineAListThenAMissingSubmesh()
+    {
+        CombineInstance[] parts = new CombineInstance[2];
+        parts[0].mesh = Triangle();
+        parts[0].transform = Matrix4x4.identity;
+        parts[1].mesh = Triangle();
+        parts[1].subMeshIndex = 1;
+        parts[1].transform = Matrix4x4.identity;
+        Mesh target = new Mesh();
+        target.CombineMeshes(parts);
+        return target.vertexCount.ToString();
+    }
+
     static string CombineIntoASource()
     {
         Mesh source = Triangle();

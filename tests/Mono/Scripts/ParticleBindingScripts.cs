@@ -22,6 +22,18 @@ public static class ParticleBindingProbe
         }
     }
 
+    // The component and GameObject shortcuts: target is the Transform of an object with a
+    // system, a legacy emitter and a hinge joint, other the Transform of a bare object.
+    static string Shortcuts(Object target, Object other)
+    {
+        Component c = (Component)target;
+        Component bare = (Component)other;
+        c.particleSystem.Play();
+        return c.particleSystem.isPlaying + " " + (c.particleEmitter is EllipsoidParticleEmitter) + " " + (c.gameObject.particleEmitter == c.particleEmitter) + " " +
+               (c.hingeJoint != null && c.hingeJoint == c.gameObject.hingeJoint) + "|" + (bare.particleSystem == null) + " " + (bare.particleEmitter == null) + " " +
+               (bare.hingeJoint == null) + " " + (bare.gameObject.particleEmitter == null) + " " + (bare.gameObject.hingeJoint == null);
+    }
+
     static string Properties(Object target, Object other)
     {
         ParticleSystem ps = (ParticleSystem)target;

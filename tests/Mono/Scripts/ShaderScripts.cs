@@ -194,6 +194,17 @@ public static class ShaderProbe
         return material.shader.isSupported + " " + material.passCount + " " + material.SetPass(0) + " " + material.SetPass(3);
     }
 
+    // A pass that needs soft vegetation is set only while the quality level has it.
+    static string SoftVegetationPasses()
+    {
+        Material material = new Material("Shader \"Probe/Vegetation\" { SubShader { Pass { } Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } } } }");
+        QualitySettings.softVegetation = false;
+        string off = material.SetPass(0) + " " + material.SetPass(1);
+        QualitySettings.softVegetation = true;
+        string on = material.SetPass(0) + " " + material.SetPass(1);
+        return off + " | " + on + " | " + material.SetPass(2);
+    }
+
     static string MaterialCopyFromNull()
     {
         Material material = new Material(kTintText);

@@ -77,6 +77,47 @@ public static class TerrainBindingProbe
             data.detailPrototypes.Length + " " + (data.detailPrototypes[0].prototypeTexture == other) + "|" + nullArray + "|" + nullElement;
     }
 
+    // Rectangles at and past every edge of a 64-cell map: each read gives an array of
+    // its own size with the cells inside the map; each write changes only those.
+    static string DetailEdges(Object target, Object other)
+    {
+        TerrainData data = (TerrainData)target;
+        DetailPrototype grass = new DetailPrototype();
+        grass.prototypeTexture = (Texture2D)other;
+        data.detailPrototypes = new DetailPrototype[] { grass };
+        data.SetDetailResolution(64, 8);
+        int[,] ones = new int[64, 64];
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ones[y, x] = 1;
+        data.SetDetailLayer(0, 0, 0, ones);
+        int[][] reads = {
+            new int[] { 64, 0, 2, 2 }, new int[] { 0, 64, 2, 2 }, new int[] { 63, 63, 2, 2 }, new int[] { -1, -1, 2, 2 },
+            new int[] { 62, 10, 4, 1 }, new int[] { -3, 5, 2, 2 }, new int[] { 100, 100, 3, 3 }, new int[] { 2147483646, 0, 2, 2 },
+            new int[] { 0, -2147483647, 2, 2 }, new int[] { 0, 0, 64, 64 } };
+        string result = "";
+        foreach (int[] r in reads)
+        {
+            int[,] back = data.GetDetailLayer(r[0], r[1], r[2], r[3], 0);
+            int sum = 0;
+            foreach (int v in back)
+                sum += v;
+            result += back.GetLength(0) + "x" + back.GetLength(1) + ":" + sum + " ";
+        }
+        int[,] sevens = new int[3, 3];
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x)
+                sevens[y, x] = 7;
+        int[][] writes = { new int[] { 63, 63 }, new int[] { 64, 0 }, new int[] { -2, -2 }, new int[] { 2147483646, 5 } };
+        foreach (int[] w in writes)
+            data.SetDetailLayer(w[0], w[1], 0, sevens);
+        int[,] all = data.GetDetailLayer(0, 0, 64, 64, 0);
+        int total = 0;
+        foreach (int v in all)
+            total += v;
+        return result + "| " + all[63, 63] + " " + all[0, 0] + " " + all[1, 1] + " " + all[2, 2] + " " + total;
+    }
+
     static string Trees(Object target, Object other)
     {
         TerrainData data = (TerrainData)target;

@@ -36,4 +36,21 @@ public class WWWProbe : MonoBehaviour
         Object.DestroyImmediate(texture);
         Object.DestroyImmediate(into);
     }
+
+    // The bytes read at once, without waiting for isDone first.
+    public void ReadBytesAtOnce(string url)
+    {
+        WWW early = new WWW(url);
+        Trace.Add("bytes " + early.bytes.Length);
+        early.Dispose();
+    }
+
+    // The bytes of a download that has ended, well or not.
+    public void ReadBytesWhenDone(string url)
+    {
+        WWW ended = new WWW(url);
+        while (!ended.isDone) {}
+        Trace.Add("bytes " + ended.bytes.Length + ", size " + ended.size);
+        ended.Dispose();
+    }
 }

@@ -172,6 +172,22 @@ TEST_F(StripRendererTest, AFreshLineDrawsAWhiteUnitSegment)
   EXPECT_EQ(line->GetParameters().color1, ColorRGBA32(255, 0, 128, 255));
 }
 
+// The pending update refreshes a stale box only: one already current stays current.
+TEST_F(StripRendererTest, ALinesPendingUpdateMarksItsBoundsOnlyWhenTheyAreStale)
+{
+  LineRenderer* line = MakeRenderer<LineRenderer>("line");
+  line->SetPosition(1, Vector3f(0, 3, 0));
+  EXPECT_TRUE(line->IsTransformOrBoundsDirty());
+  line->UpdateSceneRegistration();
+  EXPECT_TRUE(line->IsTransformOrBoundsDirty());
+  AABB box;
+  line->GetWorldAABB(box);
+  EXPECT_EQ(box.extent.y, 1.5f);
+  EXPECT_FALSE(line->IsTransformOrBoundsDirty());
+  line->UpdateSceneRegistration();
+  EXPECT_FALSE(line->IsTransformOrBoundsDirty()) << "nothing changed since the refresh";
+}
+
 TEST_F(StripRendererTest, LongLinesTakeTheirScratchFromTheHeapAndDrawTheSame)
 {
   EXPECT_FALSE(StripScratch(166).OnHeap());
