@@ -56,7 +56,8 @@ Rigidbody::~Rigidbody()
 void Rigidbody::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Rigidbody, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
-  gSweepResults = new std::vector<RaycastHit>;
+  if (gSweepResults == nullptr)
+    gSweepResults = new std::vector<RaycastHit>;
 }
 
 void Rigidbody::CleanupClass()
