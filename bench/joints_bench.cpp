@@ -35,6 +35,8 @@ void LimitDesc(PhysicsJointDesc& d)
 
 void BM_joints_LayerStepRagdolls(benchmark::State& state)
 {
+  // The physics manager installs them in the engine; this scene is made without it.
+  const bool kitInstalled = InstallPhysicsKitCallbacks();
   PhysicsScene scene;
   scene.SetGravity(PxVec3(0, -9.81f, 0));
   for (int r = 0; r < kRagdolls; ++r)
@@ -68,6 +70,8 @@ void BM_joints_LayerStepRagdolls(benchmark::State& state)
     scene.Simulate(0.02f);
     scene.GetContactEvents().clear();
   }
+  if (kitInstalled)
+    RemovePhysicsKitCallbacks();
 }
 BENCHMARK(BM_joints_LayerStepRagdolls)->Unit(benchmark::kMicrosecond);
 

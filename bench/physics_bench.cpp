@@ -50,6 +50,8 @@ void FillLayerScene(PhysicsScene& scene, std::vector<PhysicsActor*>& bodies)
 
 void BM_physics_LayerStep1000Boxes(benchmark::State& state)
 {
+  // The physics manager installs them in the engine; this scene is made without it.
+  const bool kitInstalled = InstallPhysicsKitCallbacks();
   PhysicsScene scene;
   std::vector<PhysicsActor*> bodies;
   FillLayerScene(scene, bodies);
@@ -65,6 +67,8 @@ void BM_physics_LayerStep1000Boxes(benchmark::State& state)
         sum += a->GetGlobalPose().p.y;
   }
   benchmark::DoNotOptimize(sum);
+  if (kitInstalled)
+    RemovePhysicsKitCallbacks();
 }
 BENCHMARK(BM_physics_LayerStep1000Boxes)->Unit(benchmark::kMicrosecond)->Iterations(kSteps);
 

@@ -159,6 +159,13 @@ typedef void (*PhysicsOutputFunction)(const char* message);
 PhysicsOutputFunction SetPhysicsOutputFunction(PhysicsOutputFunction function);
 // A message to that sink, for the layer's other parts (joints, cooking).
 void ReportPhysicsMessage(const char* message);
+// The kit's own globals that scenes rely on (pair filter of compound children, contact
+// materials and internal edges, the deactivation time). The physics manager installs
+// them at class start-up and removes them at cleanup; code that makes scenes without the
+// engine (the layer's tests, benchmarks) installs them itself. Install returns false
+// when they were installed already, so the caller removes only what it installed.
+bool InstallPhysicsKitCallbacks();
+void RemovePhysicsKitCallbacks();
 
 struct PhysicsSceneParameters
 {

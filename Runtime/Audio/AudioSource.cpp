@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
 using namespace AudioKit;
 
@@ -35,12 +36,6 @@ namespace
   {
     if (result != kOK)
       ErrorString(GetErrorText(result));
-  }
-
-  Transform* TransformOf(const Component& component)
-  {
-    GameObject* gameObject = component.GetGameObjectPtr();
-    return gameObject != nullptr ? gameObject->QueryComponent<Transform>() : nullptr;
   }
 
   Vector ToKit(const Vector3f& v)
@@ -217,7 +212,7 @@ void AudioSource::Awake(AwakeReason reason)
     EnsureChannelGroups();
   ApplyParameters();
   if (active && (reason & (kAwakeDidLoad | kAwakeInstantiateOrCreate | kAwakeActivation)) != 0)
-    if (Transform* transform = TransformOf(*this))
+    if (Transform* transform = ComponentTransform(*this))
       m_LastPosition = transform->GetPosition();
   AudioBehaviour::Awake(reason);
 }
@@ -452,7 +447,7 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale)
   }
   shot->channel->setUserData(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(shot) | 1));
   Vector position;
-  if (Transform* transform = TransformOf(*this))
+  if (Transform* transform = ComponentTransform(*this))
     position = ToKit(transform->GetPosition());
   shot->channel->set3DAttributes(&position, nullptr);
   m_OneShots.push_back(shot);
@@ -701,7 +696,7 @@ bool AudioSource::Update3D(Channel* channel)
   bool playing = false;
   if (channel->isPlaying(&playing) == kErrInvalidHandle)
     return false;
-  Transform* transform = TransformOf(*this);
+  Transform* transform = ComponentTransform(*this);
   Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
   // The body's own velocity where the GameObject has one, else the position's change.
   Vector3f velocity(0, 0, 0);

@@ -12,6 +12,7 @@
 #include "Runtime/Text/GUIElement.h"
 #include "Runtime/Text/GUIText.h"
 #include "Runtime/Text/GUITexture.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ namespace
 
   float ElementZ(GUIElement& element)
   {
-    Transform* transform = GUIElementTransform(element);
+    Transform* transform = ComponentTransform(element);
     return transform != nullptr ? transform->GetLocalPosition().z : 0.0f;
   }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
 IMPLEMENT_ABSTRACT_ENGINE_CLASS(Joint, nullptr, nullptr)
 IMPLEMENT_OBJECT_SERIALIZE(Joint)
@@ -47,11 +48,6 @@ PhysicsJointDrive JointDriveToKit(const JointDrive& d, uint32_t driveType)
 namespace
 {
 PxVec3 ToPx(const Vector3f& v) { return PxVec3(v.x, v.y, v.z); }
-Transform* TransformOfComponent(const Component* c)
-{
-  GameObject* go = c != nullptr ? c->GetGameObjectPtr() : nullptr;
-  return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-}
 }
 
 Joint::Joint(MemoryLabel label, CreationKind kind)
@@ -155,7 +151,7 @@ void Joint::SetAnchor(const Vector3f& anchor)
 
 void Joint::ToWorldFrame(const Vector3f& axisIn, const Vector3f& normalIn, bool axesInWorld, Vector3f& anchor, Vector3f& axis, Vector3f& normal) const
 {
-  Transform* t = TransformOfComponent(this);
+  Transform* t = ComponentTransform(this);
   anchor = t != nullptr ? t->TransformPoint(m_Anchor) : m_Anchor;
   bool world = axesInWorld || t == nullptr;
   axis = world ? axisIn : t->TransformDirection(axisIn);
@@ -174,11 +170,11 @@ void Joint::SetupAxes(PhysicsJointDesc& desc, int which)
 {
   Vector3f anchor, axis, normal;
   GetWorldAnchorAndAxis(anchor, axis, normal);
-  Transform* t = TransformOfComponent(this);
+  Transform* t = ComponentTransform(this);
   if (t == nullptr)
     return;
   Rigidbody* connected = ResolveConnectedBody();
-  Transform* c = TransformOfComponent(connected);
+  Transform* c = ComponentTransform(connected);
   if ((which & 2) != 0)
   {
     desc.localAnchor[0] = ToPx(t->InverseTransformDirection(anchor - t->GetPosition()));

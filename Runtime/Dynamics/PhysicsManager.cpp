@@ -207,6 +207,7 @@ PhysicsManager& GetPhysicsManager()
 void PhysicsManager::InitializeClass()
 {
   SetPhysicsOutputFunction(&KitMessage);
+  InstallPhysicsKitCallbacks();
   CreatePhysicsScene();
   SizeClothScenes();
   SetPlayerLoopStep(kStepPhysicsSkinnedClothUpdate, &StepSkinnedCloth);
@@ -235,6 +236,7 @@ void PhysicsManager::CleanupClass()
   delete gWorld.dynamics;
   delete gWorld.inactive;
   gWorld = PhysicsWorld();
+  RemovePhysicsKitCallbacks();
   SetPhysicsOutputFunction(nullptr);
 }
 

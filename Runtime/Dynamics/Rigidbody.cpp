@@ -14,8 +14,9 @@
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
-IMPLEMENT_ENGINE_CLASS(Rigidbody, &Rigidbody::InitializeClass, nullptr)
+IMPLEMENT_ENGINE_CLASS(Rigidbody, &Rigidbody::InitializeClass, &Rigidbody::CleanupClass)
 IMPLEMENT_OBJECT_SERIALIZE(Rigidbody)
 
 namespace
@@ -33,17 +34,8 @@ void OnTransformChangedHandler(Object* receiver, int, MessageArgument& argument)
   static_cast<Rigidbody*>(receiver)->TransformChanged(argument.GetInt());
 }
 
-std::vector<RaycastHit>& SweepResults()
-{
-  static std::vector<RaycastHit> results;
-  return results;
-}
-
-Transform* TransformOf(const Component& c)
-{
-  GameObject* go = c.GetGameObjectPtr();
-  return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-}
+// What SweepTestAll hands back: made at class start-up, destroyed at cleanup.
+std::vector<RaycastHit>* gSweepResults = nullptr;
 }
 
 Rigidbody::Rigidbody(MemoryLabel label, CreationKind kind)
@@ -64,6 +56,14 @@ Rigidbody::~Rigidbody()
 void Rigidbody::InitializeClass()
 {
   RegisterMessageHandler(ClassID::Rigidbody, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
+  if (gSweepResults == nullptr)
+    gSweepResults = new std::vector<RaycastHit>;
+}
+
+void Rigidbody::CleanupClass()
+{
+  delete gSweepResults;
+  gSweepResults = nullptr;
 }
 
 int Rigidbody::GetHandledMessages()
@@ -223,7 +223,7 @@ void Rigidbody::UpdateInterpolationInfo()
 
 void Rigidbody::SyncActorPoseFromTransform()
 {
-  Transform* t = TransformOf(*this);
+  Transform* t = ComponentTransform(*this);
   if (m_Actor == nullptr || t == nullptr)
     return;
   PxPose pose;
@@ -245,7 +245,7 @@ void Rigidbody::AddToDepthOrder()
 {
   m_DepthNode.RemoveFromList();
   PhysicsManager* manager = GetPhysicsManagerPtr();
-  Transform* t = TransformOf(*this);
+  Transform* t = ComponentTransform(*this);
   if (m_IsInSimulatedScene && manager != nullptr && t != nullptr)
     manager->AddToDepthBucket(t->CountAncestors(), m_DepthNode);
 }
@@ -258,7 +258,7 @@ void Rigidbody::TransformChanged(int mask)
   PhysicsManager* manager = GetPhysicsManagerPtr();
   if (manager != nullptr && manager->IsWritingPoses() && !kinematic && !m_Actor->IsSleeping())
     return;
-  Transform* t = TransformOf(*this);
+  Transform* t = ComponentTransform(*this);
   if (t == nullptr)
     return;
   Vector3f p;
@@ -348,7 +348,7 @@ void Rigidbody::Awake(AwakeReason reason)
   if ((reason & kAwakeActivation) != 0 || ((reason & kAwakeDidLoad) == 0 && !existed))
   {
     // Colliders below that were made before this body move onto it.
-    if (Transform* t = TransformOf(*this))
+    if (Transform* t = ComponentTransform(*this))
     {
       MessageArgument none;
       t->SendEngineMessageToHierarchy(kForceRecreateCollider, none);
@@ -679,7 +679,7 @@ bool Rigidbody::SweepTest(const Vector3f& direction, float distance, RaycastHit&
 
 const std::vector<RaycastHit>& Rigidbody::SweepTestAll(const Vector3f& direction, float distance)
 {
-  std::vector<RaycastHit>& results = SweepResults();
+  std::vector<RaycastHit>& results = *gSweepResults;
   results.clear();
   if (m_Actor == nullptr)
     return results;

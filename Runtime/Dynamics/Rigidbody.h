@@ -24,6 +24,7 @@ public:
   ~Rigidbody() override;
 
   static void InitializeClass();
+  static void CleanupClass();
 
   void Awake(AwakeReason reason) override;
   void Reset() override;

@@ -3,6 +3,8 @@
 #include "Runtime/Particles/ParticleSystem.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Utilities/IntrusiveList.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
+#include <new>
 
 namespace
 {
@@ -22,10 +24,25 @@ namespace
   }
 }
 
+namespace
+{
+  // Constructed by its start-up initialiser and destroyed by its release: systems are
+  // made outside the engine's start-up too (tests, tools).
+  alignas(IntrusiveList) unsigned char s_ActiveStorage[sizeof(IntrusiveList)];
+
+  bool ConstructActiveList()
+  {
+    new (s_ActiveStorage) IntrusiveList();
+    return true;
+  }
+
+  void DestroyActiveList() { GetActiveParticleSystems().~IntrusiveList(); }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(ActiveParticleSystems, kRuntimeInitializeParticleLists, ConstructActiveList, DestroyActiveList);
+}
+
 IntrusiveList& GetActiveParticleSystems()
 {
-  static IntrusiveList s_Active;
-  return s_Active;
+  return *std::launder(reinterpret_cast<IntrusiveList*>(s_ActiveStorage));
 }
 
 void UpdateAllParticleSystems()

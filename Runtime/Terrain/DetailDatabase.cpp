@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureAtlas.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Terrain/OwnedObject.h"
+#include "Runtime/BaseClasses/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -18,9 +18,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Terrain/OwnedObject.h"
+#include "Runtime/BaseClasses/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
-#include "Runtime/Terrain/ComponentTransform.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 #include "Runtime/Utilities/EngineString.h"
 
 namespace

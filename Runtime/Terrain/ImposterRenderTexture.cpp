@@ -20,9 +20,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
-#include "Runtime/Terrain/OwnedObject.h"
+#include "Runtime/BaseClasses/OwnedObject.h"
 #include "Runtime/Terrain/TreeDatabase.h"
-#include "Runtime/Terrain/ComponentTransform.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 #include "Runtime/Utilities/EngineString.h"
 
 namespace

@@ -3,6 +3,8 @@
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
+#include <new>
 
 namespace
 {
@@ -15,8 +17,13 @@ void Add(std::vector<uint32_t>& t, uint32_t a, uint32_t b, uint32_t c)
   t.push_back(c);
 }
 
-PatchIndexStrip gStrips[16];
-bool gBuilt[16];
+// The 16 entries, built by their start-up initialiser and destroyed by its release.
+alignas(PatchIndexStrip) unsigned char s_StripStorage[16][sizeof(PatchIndexStrip)];
+
+PatchIndexStrip& Strip(int mask)
+{
+  return *std::launder(reinterpret_cast<PatchIndexStrip*>(s_StripStorage[mask]));
+}
 }
 
 std::vector<uint32_t> BuildPatchTriangles(int mask)
@@ -151,22 +158,24 @@ PatchIndexStrip BuildPatchIndexStrip(const std::vector<uint32_t>& triangles, int
   return entry;
 }
 
-const PatchIndexStrip& GetPatchIndexStrip(int mask)
+namespace
 {
-  mask &= 15;
-  if (!gBuilt[mask])
-  {
-    gStrips[mask] = BuildPatchIndexStrip(BuildPatchTriangles(mask), mask);
-    gBuilt[mask] = true;
-  }
-  return gStrips[mask];
+bool BuildPatchIndexStrips()
+{
+  for (int mask = 0; mask < 16; ++mask)
+    new (s_StripStorage[mask]) PatchIndexStrip(BuildPatchIndexStrip(BuildPatchTriangles(mask), mask));
+  return true;
 }
 
-void ClearPatchIndexStrips()
+void DestroyPatchIndexStrips()
 {
-  for (int i = 0; i < 16; ++i)
-  {
-    gStrips[i] = PatchIndexStrip();
-    gBuilt[i] = false;
-  }
+  for (int mask = 15; mask >= 0; --mask)
+    Strip(mask).~PatchIndexStrip();
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(TerrainPatchStrips, kRuntimeInitializeTerrainPatchStrips, BuildPatchIndexStrips, DestroyPatchIndexStrips);
+}
+
+const PatchIndexStrip& GetPatchIndexStrip(int mask)
+{
+  return Strip(mask & 15);
 }

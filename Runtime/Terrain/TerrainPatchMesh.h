@@ -2,7 +2,7 @@
 // The index lists of a terrain patch (17 x 17 vertices, v(i, j) = i * 17 + j): all 16
 // edge masks (bit 1 edge i = 0, 2 edge i = 16, 4 edge j = 16, 8 edge j = 0; a clear bit
 // stitches that edge to a coarser neighbour using only its even vertices), each built
-// once and turned into one strip for the life of the process.
+// before main (the start-up registry) and turned into one strip for the life of the process.
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +17,5 @@ struct PatchIndexStrip
 std::vector<uint32_t> BuildPatchTriangles(int mask);
 // One strip of the list, or the list itself (logged) when no single strip can be made.
 PatchIndexStrip BuildPatchIndexStrip(const std::vector<uint32_t>& triangles, int mask);
-// The cached entry of mask & 15.
+// The built entry of mask & 15.
 const PatchIndexStrip& GetPatchIndexStrip(int mask);
-// Drops the cache (tests, and the process's shutdown).
-void ClearPatchIndexStrips();

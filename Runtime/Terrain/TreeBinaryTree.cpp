@@ -4,7 +4,7 @@
 #include <utility>
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Terrain/OwnedObject.h"
+#include "Runtime/BaseClasses/OwnedObject.h"
 
 namespace
 {

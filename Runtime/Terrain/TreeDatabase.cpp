@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Terrain/OwnedObject.h"
+#include "Runtime/BaseClasses/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
 #include "Runtime/Utilities/EngineString.h"
 #include "Runtime/Utilities/LogAssert.h"

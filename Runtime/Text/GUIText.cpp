@@ -15,6 +15,7 @@
 #include "Runtime/Text/GUITexture.h"
 #include "Runtime/Text/TextMeshBuilder.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
 namespace
 {
@@ -168,7 +169,7 @@ void GUIText::RenderInCamera(const Rectf& C)
   builder.Build(vertices.data(), indices.data(), vertexCount, indexCount, bounds);
 
   GfxDevice& device = GetGfxDevice();
-  Transform* transform = GUIElementTransform(*this);
+  Transform* transform = ComponentTransform(*this);
   Vector3f p = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
   Matrix4x4f view;
   if (m_PixelCorrect)
@@ -201,7 +202,7 @@ Rectf GUIText::GetScreenRect(const Rectf& C)
   SetupTextMeshBuilder(builder, *font);
   AABB bounds = builder.GetBounds();
   Vector3f c = bounds.center, e = bounds.extent;
-  Transform* transform = GUIElementTransform(*this);
+  Transform* transform = ComponentTransform(*this);
   Vector3f p = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
   Vector2f window = GetGUIWindowSize();
   if (m_PixelCorrect)

@@ -9,14 +9,10 @@
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Text/DrawGUITexture.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
 IMPLEMENT_ENGINE_CLASS(GUITexture, nullptr, nullptr)
 
-Transform* GUIElementTransform(const Component& component)
-{
-  GameObject* go = component.GetGameObjectPtr();
-  return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-}
 
 GUIPixelMatrixScope::GUIPixelMatrixScope(float width, float height, bool pixelExact)
 {
@@ -115,7 +111,7 @@ void GUITexture::SetupProperties()
 
 Rectf GUITexture::GetScreenRect(const Rectf& C)
 {
-  Transform* transform = GUIElementTransform(*this);
+  Transform* transform = ComponentTransform(*this);
   Vector3f p = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
   Vector3f s = transform != nullptr ? transform->GetLossyScale() : Vector3f(1, 1, 1);
   float x = (p.x - s.x / 2.0f) * C.width + m_PixelInset.x;

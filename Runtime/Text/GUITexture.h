@@ -53,8 +53,6 @@ private:
   Vector4f m_ScaleOffset = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
 };
 
-// The Transform of a component's game object, or null.
-Transform* GUIElementTransform(const Component& component);
 // Matrices for drawing in pixels of a w x h viewport (y up); the constructor
 // saves the device's, the destructor puts them back. pixelExact: the pixel matrix
 // with the half-texel offset of devices that need it, so texels land on pixels.

@@ -45,6 +45,8 @@ enum RuntimeInitializeOrder
 
   kRuntimeInitializeScriptMatrixStacks = 1700,
   kRuntimeInitializeScriptRandom = 1701,
+  kRuntimeInitializeParticleLists = 1800,
+  kRuntimeInitializeTerrainPatchStrips = 1900,
 };
 
 class RuntimeInitializeRegistry

@@ -1070,18 +1070,61 @@ bool AddScriptField(std::vector<ScriptField>& fields, const std::string& path,
   return AddScriptField(existing->second.children, path.substr(dot + 1), text, problem);
 }
 
-bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::vector<ScriptClassName>& scriptClasses,
-                const std::string& shaderFolder, const std::string& path, std::string& error)
+// What the writers of one level share while its file is made: the objects made so far by
+// local ID, the named assets, clips, scripts and objects that later ones refer to.
+struct LevelWriting
 {
+  LevelWriting(const DescribedLevel& level, const std::string& scriptAssembly, const std::vector<ScriptClassName>& scriptClasses,
+               const std::string& shaderFolder, std::string& error)
+    : level(level), scriptAssembly(scriptAssembly), scriptClasses(scriptClasses), shaderFolder(shaderFolder), error(error)
+  {
+    writer.SetEngineVersion(kEngineVersionText);
+  }
+
+  // The project-wide managers; those that name the level's objects are kept for WriteSceneLinks.
+  bool WriteManagers();
+  bool WriteSounds();
+  // The level's script object of a class, made on first use.
+  MonoScript* ScriptNamed(const std::string& className);
+  // The described assets and the navigation mesh over them.
+  bool WriteAssets();
+  bool WriteScriptObjects();
+  bool WriteObjects();
+  // One object: its GameObject and Transform and the fields given on them.
+  bool WriteObject(const DescribedObject& described);
+  // The object's components after its fields: drawing, animation, physics, terrain, audio, particles, scripts.
+  bool WriteObjectComponents(const DescribedObject& described, GameObject* gameObject, Transform* transform,
+                             const std::vector<MonoBehaviour*>& behaviours, std::vector<Component*>& engineComponents,
+                             const std::map<std::string, std::vector<std::pair<std::string, std::string> > >& scriptFields);
+  // The managers that name the level's objects: the visibility data and the network prefabs.
+  bool WriteSceneLinks();
+  bool WriteFile(const std::string& path);
+
+  const DescribedLevel& level;
+  const std::string& scriptAssembly;
+  const std::vector<ScriptClassName>& scriptClasses;
+  const std::string& shaderFolder;
+  std::string& error;
   Made made;
   SerializedFileWriter writer;
-  writer.SetEngineVersion(kEngineVersionText);
-
   std::map<std::int64_t, Object*> byLocalID;
   std::int64_t nextLocalID = kFirstObjectLocalID;
   const DescribedManager* cullingScene = nullptr;
   const DescribedManager* networkPrefabs = nullptr;
   const DescribedManager* navigation = nullptr;
+  std::map<std::string, AudioClip*> clips;
+  // The level's script objects by class name, made on first use (a clip's curve of a
+  // script field names one too).
+  std::map<std::string, MonoScript*> scripts;
+  std::map<std::string, Object*> namedAssets;
+  std::map<std::string, Transform*> transforms;
+  std::map<std::int64_t, DescribedScriptFields> scriptFieldsByLocalID;
+  std::vector<std::pair<DescribedScriptFields*, int> > toResolve;   // with the description line
+  LevelObjects levelObjects;
+};
+
+bool LevelWriting::WriteManagers()
+{
   for (const DescribedManager& described : level.managers)
   {
     int slot = ManagerSlotOfClass(described.className);
@@ -1154,8 +1197,11 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
         return error = AtLine(described.line, problem), false;
     }
   }
+  return true;
+}
 
-  std::map<std::string, AudioClip*> clips;
+bool LevelWriting::WriteSounds()
+{
   for (const DescribedObject& described : level.sounds)
   {
     AudioClip* clip = static_cast<AudioClip*>(made.Make(AudioClip::kClassID));
@@ -1183,28 +1229,31 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
     }
     byLocalID[nextLocalID++] = clip;
   }
-  // The level's script objects by class name, made on first use (a clip's curve of a
-  // script field names one too).
-  std::map<std::string, MonoScript*> scripts;
-  auto scriptNamed = [&](const std::string& className) -> MonoScript* {
-    MonoScript*& script = scripts[className];
-    if (script == nullptr && !scriptAssembly.empty())
-    {
-      script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
-      script->SetName(className.c_str());
-      script->SetNames(EngineString(className.c_str()), EngineString(), EngineString(scriptAssembly.c_str()));
-      byLocalID[nextLocalID++] = script;
-    }
-    return script;
-  };
-  std::map<std::string, Object*> namedAssets;
+  return true;
+}
+
+MonoScript* LevelWriting::ScriptNamed(const std::string& className)
+{
+  MonoScript*& script = scripts[className];
+  if (script == nullptr && !scriptAssembly.empty())
+  {
+    script = static_cast<MonoScript*>(made.Make(ClassID::MonoScript));
+    script->SetName(className.c_str());
+    script->SetNames(EngineString(className.c_str()), EngineString(), EngineString(scriptAssembly.c_str()));
+    byLocalID[nextLocalID++] = script;
+  }
+  return script;
+}
+
+bool LevelWriting::WriteAssets()
+{
   for (const DescribedAsset& described : level.assets)
   {
     std::string problem;
     if (namedAssets.count(described.name))
       return error = AtLine(described.line, "a second asset named \"" + described.name + "\""), false;
     Object* asset = MakeDescribedAsset(described, shaderFolder, namedAssets, made,
-                                       [&](const std::string& className) { MonoScript* script = scriptNamed(className); return script != nullptr ? script->GetInstanceID() : 0; },
+                                       [&](const std::string& className) { MonoScript* script = ScriptNamed(className); return script != nullptr ? script->GetInstanceID() : 0; },
                                        problem);
     if (asset == nullptr)
       return error = AtLine(described.line, problem), false;
@@ -1244,8 +1293,11 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       return error = AtLine(navigation->line, problem), false;
     byLocalID[nextLocalID++] = navMesh;
   }
+  return true;
+}
 
-  std::map<std::string, Transform*> transforms;
+bool LevelWriting::WriteScriptObjects()
+{
   // The first level's file holds a script object for every script class of the game
   // assembly, listed by the MonoManager; its scene uses them too.
   if (level.index == 0 && !scriptClasses.empty())
@@ -1267,181 +1319,200 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
       monoManager->AddScript(script);
     }
   }
-  std::map<std::int64_t, DescribedScriptFields> scriptFieldsByLocalID;
-  std::vector<std::pair<DescribedScriptFields*, int> > toResolve;   // with the description line
-  LevelObjects levelObjects;
+  return true;
+}
+
+bool LevelWriting::WriteObjects()
+{
   for (const DescribedObject& described : level.objects)
+    if (!WriteObject(described))
+      return false;
+  return true;
+}
+
+bool LevelWriting::WriteObject(const DescribedObject& described)
+{
+  if (transforms.count(described.name))
+    return error = AtLine(described.line, "a second object named \"" + described.name + "\""), false;
+  GameObject* gameObject = static_cast<GameObject*>(made.Make(ClassID::GameObject));
+  Transform* transform = static_cast<Transform*>(made.Make(ClassID::Transform));
+  gameObject->SetName(described.name.c_str());
+  // Scene objects are stored active, as a saved scene holds them.
+  gameObject->SetActiveFlagInternal(true);
+  gameObject->AddComponentInternal(transform);
+  float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
+  std::vector<MonoBehaviour*> behaviours;
+  std::vector<Component*> engineComponents;
+  std::map<std::string, std::vector<std::pair<std::string, std::string> > > scriptFields;
+  levelObjects.gameObjects[described.name] = gameObject;
+  levelObjects.components[described.name]["Transform"] = transform;
+  for (const auto& field : described.fields)
   {
-    if (transforms.count(described.name))
-      return error = AtLine(described.line, "a second object named \"" + described.name + "\""), false;
-    GameObject* gameObject = static_cast<GameObject*>(made.Make(ClassID::GameObject));
-    Transform* transform = static_cast<Transform*>(made.Make(ClassID::Transform));
-    gameObject->SetName(described.name.c_str());
-    // Scene objects are stored active, as a saved scene holds them.
-    gameObject->SetActiveFlagInternal(true);
-    gameObject->AddComponentInternal(transform);
-    float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
-    std::vector<MonoBehaviour*> behaviours;
-    std::vector<Component*> engineComponents;
-    std::map<std::string, std::vector<std::pair<std::string, std::string> > > scriptFields;
-    levelObjects.gameObjects[described.name] = gameObject;
-    levelObjects.components[described.name]["Transform"] = transform;
-    for (const auto& field : described.fields)
+    const std::string& key = field.first;
+    bool ok = true;
+    if (key == "position")
+      ok = ParseFloats(field.second, position, 3);
+    else if (key == "rotation")
+      ok = ParseFloats(field.second, rotation, 4);
+    else if (key == "scale")
+      ok = ParseFloats(field.second, scale, 3);
+    else if (key == "active")
+      gameObject->SetActiveFlagInternal(field.second != "0");
+    else if (key == "layer")
     {
-      const std::string& key = field.first;
-      bool ok = true;
-      if (key == "position")
-        ok = ParseFloats(field.second, position, 3);
-      else if (key == "rotation")
-        ok = ParseFloats(field.second, rotation, 4);
-      else if (key == "scale")
-        ok = ParseFloats(field.second, scale, 3);
-      else if (key == "active")
-        gameObject->SetActiveFlagInternal(field.second != "0");
-      else if (key == "layer")
-      {
-        int layer = std::atoi(field.second.c_str());
-        ok = layer >= 0 && layer < 32;
-        gameObject->SetLayer(layer);
-      }
-      else if (key == "parent")
-      {
-        auto parent = transforms.find(field.second);
-        if (parent == transforms.end())
-          return error = AtLine(described.line, "parent \"" + field.second + "\" is not an object described before it"), false;
-        transform->SetParent(parent->second, 0);
-      }
-      else if (key == "components")
-      {
-        // Engine components by class name: the built class, or the stand-in of the
-        // nearest built ancestor for one not built yet (a MeshRenderer is a Renderer).
-        std::vector<std::string> classNames = SplitList(field.second);
-        ok = !classNames.empty();
-        for (const std::string& className : classNames)
-        {
-          int classID = GetClassRegistry().GetClassIDByName(className);
-          if (classID <= 0 || !ClassDerivesFrom(classID, ClassID::Component) || ClassDerivesFrom(classID, ClassID::Transform) ||
-              ClassDerivesFrom(classID, ClassID::MonoBehaviour))
-            return error = AtLine(described.line, "\"" + className + "\" is not an engine component class"), false;
-          Component* component = static_cast<Component*>(made.Make(classID));
-          if (component == nullptr)
-            return error = AtLine(described.line, "\"" + className + "\" can not be made"), false;
-          gameObject->AddComponentInternal(component);
-          // A network view observes its Transform, as a new one in a scene does.
-          if (NetworkView* view = dynamic_pptr_cast<NetworkView>(component))
-            view->Reset();
-          engineComponents.push_back(component);
-          levelObjects.components[described.name].insert({className, component});
-        }
-      }
-      else if (key == "scripts")
-      {
-        if (scriptAssembly.empty())
-          return error = AtLine(described.line, "scripts need a MonoManager in level 0 listing their assembly"), false;
-        std::vector<std::string> classNames = SplitList(field.second);
-        ok = !classNames.empty();
-        for (const std::string& className : classNames)
-        {
-          MonoScript* script = scriptNamed(className);
-          MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(made.Make(ClassID::MonoBehaviour));
-          behaviour->SetScript(PPtr<MonoScript>(script));
-          gameObject->AddComponentInternal(behaviour);
-          behaviours.push_back(behaviour);
-          levelObjects.components[described.name].insert({className, behaviour});
-        }
-      }
-      else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone" || key == "particles")
-        continue;   // added after the scripts, in that order
-      else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
-        continue;   // made after the engine components, below
-      else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key) || IsTerrainObjectField(key))
-        continue;   // made after the drawing components, below
-      else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
-        scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
-      else
-        return error = AtLine(described.line, "objects have no field \"" + key + "\""), false;
-      if (!ok)
-        return error = AtLine(described.line, "bad value for " + key + ": \"" + field.second + "\""), false;
+      int layer = std::atoi(field.second.c_str());
+      ok = layer >= 0 && layer < 32;
+      gameObject->SetLayer(layer);
     }
-    transform->SetLocalTRS(Vector3f(position[0], position[1], position[2]),
-                           Quaternionf(rotation[0], rotation[1], rotation[2], rotation[3]),
-                           Vector3f(scale[0], scale[1], scale[2]));
-    for (const auto& fields : scriptFields)
+    else if (key == "parent")
     {
-      bool found = false;
-      for (MonoBehaviour* behaviour : behaviours)
-        if (behaviour->GetScript()->GetScriptClassName() == fields.first.c_str())
-          found = true;
-      if (!found)
-        return error = AtLine(described.line, "\"" + fields.first + "\" is not one of the object's scripts"), false;
+      auto parent = transforms.find(field.second);
+      if (parent == transforms.end())
+        return error = AtLine(described.line, "parent \"" + field.second + "\" is not an object described before it"), false;
+      transform->SetParent(parent->second, 0);
     }
-    std::string drawProblem;
-    if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
-      return error = AtLine(described.line, drawProblem), false;
-    if (described.fields.count("animation"))
+    else if (key == "components")
     {
-      Animation* animation = static_cast<Animation*>(made.Make(Animation::kClassID));
-      auto play = described.fields.find("animationplay");
-      std::string animationProblem;
-      if (animation == nullptr ||
-          !SetupDescribedAnimation(*animation, described.fields.at("animation"), play != described.fields.end() ? play->second : "1", namedAssets, animationProblem))
-        return error = AtLine(described.line, animationProblem), false;
-      gameObject->AddComponentInternal(animation);
-      engineComponents.push_back(animation);
-      levelObjects.components[described.name].insert({"Animation", animation});
+      // Engine components by class name: the built class, or the stand-in of the
+      // nearest built ancestor for one not built yet (a MeshRenderer is a Renderer).
+      std::vector<std::string> classNames = SplitList(field.second);
+      ok = !classNames.empty();
+      for (const std::string& className : classNames)
+      {
+        int classID = GetClassRegistry().GetClassIDByName(className);
+        if (classID <= 0 || !ClassDerivesFrom(classID, ClassID::Component) || ClassDerivesFrom(classID, ClassID::Transform) ||
+            ClassDerivesFrom(classID, ClassID::MonoBehaviour))
+          return error = AtLine(described.line, "\"" + className + "\" is not an engine component class"), false;
+        Component* component = static_cast<Component*>(made.Make(classID));
+        if (component == nullptr)
+          return error = AtLine(described.line, "\"" + className + "\" can not be made"), false;
+        gameObject->AddComponentInternal(component);
+        // A network view observes its Transform, as a new one in a scene does.
+        if (NetworkView* view = dynamic_pptr_cast<NetworkView>(component))
+          view->Reset();
+        engineComponents.push_back(component);
+        levelObjects.components[described.name].insert({className, component});
+      }
     }
-    if (!MakePhysicsComponents(described, namedAssets, [&made](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
-      return error = AtLine(described.line, drawProblem), false;
-    if (!MakeTerrainComponents(described, namedAssets, [&made](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
-      return error = AtLine(described.line, drawProblem), false;
-    transforms[described.name] = transform;
-    byLocalID[nextLocalID++] = gameObject;
-    byLocalID[nextLocalID++] = transform;
-    for (Component* component : engineComponents)
-      byLocalID[nextLocalID++] = component;
-    std::vector<Component*> audio;
-    std::string problem;
-    if (!MakeAudioComponents(described, clips, made, audio, problem))
+    else if (key == "scripts")
+    {
+      if (scriptAssembly.empty())
+        return error = AtLine(described.line, "scripts need a MonoManager in level 0 listing their assembly"), false;
+      std::vector<std::string> classNames = SplitList(field.second);
+      ok = !classNames.empty();
+      for (const std::string& className : classNames)
+      {
+        MonoScript* script = ScriptNamed(className);
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(made.Make(ClassID::MonoBehaviour));
+        behaviour->SetScript(PPtr<MonoScript>(script));
+        gameObject->AddComponentInternal(behaviour);
+        behaviours.push_back(behaviour);
+        levelObjects.components[described.name].insert({className, behaviour});
+      }
+    }
+    else if (key == "source" || key == "lowpass" || key == "listener" || key == "reverbzone" || key == "particles")
+      continue;   // added after the scripts, in that order
+    else if (key == "mesh" || key == "material" || key == "light" || key == "shadows" || key == "projector" || key == "flare")
+      continue;   // made after the engine components, below
+    else if (key == "animation" || key == "animationplay" || IsPhysicsObjectField(key) || IsTerrainObjectField(key))
+      continue;   // made after the drawing components, below
+    else if (key.find('.') != std::string::npos && key.find('.') != 0 && key.find('.') + 1 < key.size())
+      scriptFields[key.substr(0, key.find('.'))].push_back(std::make_pair(key.substr(key.find('.') + 1), field.second));
+    else
+      return error = AtLine(described.line, "objects have no field \"" + key + "\""), false;
+    if (!ok)
+      return error = AtLine(described.line, "bad value for " + key + ": \"" + field.second + "\""), false;
+  }
+  transform->SetLocalTRS(Vector3f(position[0], position[1], position[2]),
+                         Quaternionf(rotation[0], rotation[1], rotation[2], rotation[3]),
+                         Vector3f(scale[0], scale[1], scale[2]));
+  return WriteObjectComponents(described, gameObject, transform, behaviours, engineComponents, scriptFields);
+}
+
+bool LevelWriting::WriteObjectComponents(const DescribedObject& described, GameObject* gameObject, Transform* transform,
+                                         const std::vector<MonoBehaviour*>& behaviours, std::vector<Component*>& engineComponents,
+                                         const std::map<std::string, std::vector<std::pair<std::string, std::string> > >& scriptFields)
+{
+  for (const auto& fields : scriptFields)
+  {
+    bool found = false;
+    for (MonoBehaviour* behaviour : behaviours)
+      if (behaviour->GetScript()->GetScriptClassName() == fields.first.c_str())
+        found = true;
+    if (!found)
+      return error = AtLine(described.line, "\"" + fields.first + "\" is not one of the object's scripts"), false;
+  }
+  std::string drawProblem;
+  if (!MakeDrawingComponents(described, namedAssets, made, *gameObject, engineComponents, byLocalID, nextLocalID, drawProblem))
+    return error = AtLine(described.line, drawProblem), false;
+  if (described.fields.count("animation"))
+  {
+    Animation* animation = static_cast<Animation*>(made.Make(Animation::kClassID));
+    auto play = described.fields.find("animationplay");
+    std::string animationProblem;
+    if (animation == nullptr ||
+        !SetupDescribedAnimation(*animation, described.fields.at("animation"), play != described.fields.end() ? play->second : "1", namedAssets, animationProblem))
+      return error = AtLine(described.line, animationProblem), false;
+    gameObject->AddComponentInternal(animation);
+    engineComponents.push_back(animation);
+    levelObjects.components[described.name].insert({"Animation", animation});
+  }
+  if (!MakePhysicsComponents(described, namedAssets, [this](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
+    return error = AtLine(described.line, drawProblem), false;
+  if (!MakeTerrainComponents(described, namedAssets, [this](int classID) { return made.Make(classID); }, *gameObject, engineComponents, drawProblem))
+    return error = AtLine(described.line, drawProblem), false;
+  transforms[described.name] = transform;
+  byLocalID[nextLocalID++] = gameObject;
+  byLocalID[nextLocalID++] = transform;
+  for (Component* component : engineComponents)
+    byLocalID[nextLocalID++] = component;
+  std::vector<Component*> audio;
+  std::string problem;
+  if (!MakeAudioComponents(described, clips, made, audio, problem))
+    return error = AtLine(described.line, problem), false;
+  for (Component* component : audio)
+  {
+    gameObject->AddComponentInternal(component);
+    byLocalID[nextLocalID++] = component;
+  }
+  auto particles = described.fields.find("particles");
+  if (particles != described.fields.end())
+  {
+    ParticleDescription description;
+    Component* system = static_cast<Component*>(made.Make(ClassID::ParticleSystem));
+    Component* renderer = static_cast<Component*>(made.Make(ClassID::ParticleSystemRenderer));
+    if (!ParseParticleDescription(particles->second, description, problem) ||
+        !ConfigureSampleParticles(description, namedAssets, levelObjects.components, *system, *renderer, problem))
       return error = AtLine(described.line, problem), false;
-    for (Component* component : audio)
+    for (Component* component : {system, renderer})
     {
       gameObject->AddComponentInternal(component);
       byLocalID[nextLocalID++] = component;
     }
-    auto particles = described.fields.find("particles");
-    if (particles != described.fields.end())
-    {
-      ParticleDescription description;
-      Component* system = static_cast<Component*>(made.Make(ClassID::ParticleSystem));
-      Component* renderer = static_cast<Component*>(made.Make(ClassID::ParticleSystemRenderer));
-      if (!ParseParticleDescription(particles->second, description, problem) ||
-          !ConfigureSampleParticles(description, namedAssets, levelObjects.components, *system, *renderer, problem))
-        return error = AtLine(described.line, problem), false;
-      for (Component* component : {system, renderer})
-      {
-        gameObject->AddComponentInternal(component);
-        byLocalID[nextLocalID++] = component;
-      }
-      levelObjects.components[described.name]["ParticleSystem"] = system;
-    }
-    for (MonoBehaviour* behaviour : behaviours)
-    {
-      auto fields = scriptFields.find(behaviour->GetScript()->GetScriptClassName().c_str());
-      if (fields != scriptFields.end())
-      {
-        DescribedScriptFields& typed = scriptFieldsByLocalID[nextLocalID];
-        // Classes before their fields: "a.b" sorts after "a" in the description's map.
-        for (const auto& field : fields->second)
-        {
-          std::string problem;
-          if (!AddScriptField(typed.fields, field.first, field.second, problem))
-            return error = AtLine(described.line, fields->first + "." + field.first + ": " + problem), false;
-        }
-        toResolve.push_back({&typed, described.line});
-      }
-      byLocalID[nextLocalID++] = behaviour;
-    }
+    levelObjects.components[described.name]["ParticleSystem"] = system;
   }
+  for (MonoBehaviour* behaviour : behaviours)
+  {
+    auto fields = scriptFields.find(behaviour->GetScript()->GetScriptClassName().c_str());
+    if (fields != scriptFields.end())
+    {
+      DescribedScriptFields& typed = scriptFieldsByLocalID[nextLocalID];
+      // Classes before their fields: "a.b" sorts after "a" in the description's map.
+      for (const auto& field : fields->second)
+      {
+        std::string problem;
+        if (!AddScriptField(typed.fields, field.first, field.second, problem))
+          return error = AtLine(described.line, fields->first + "." + field.first + ": " + problem), false;
+      }
+      toResolve.push_back({&typed, described.line});
+    }
+    byLocalID[nextLocalID++] = behaviour;
+  }
+  return true;
+}
+
+bool LevelWriting::WriteSceneLinks()
+{
   if (cullingScene != nullptr && cullingScene->fields.count("occlusion"))
   {
     std::vector<SampleOcclusionObject> objects;
@@ -1473,6 +1544,11 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
           {ToLowerASCIICopy(EngineString(("prefabs/" + object->first).c_str())), PPtr<Object>(object->second)});
     }
   }
+  return true;
+}
+
+bool LevelWriting::WriteFile(const std::string& path)
+{
   // References may name objects described after the one holding them.
   for (const auto& entry : toResolve)
     for (auto& field : entry.first->fields)
@@ -1486,7 +1562,7 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
   auto mapper = byLocalID.find(ManagerSlotOfClass("ScriptMapper") + 1);
   if (mapper != byLocalID.end() && mapper->second->GetClassID() == ClassID::ScriptMapper)
     AddBuiltinShadersToScriptMapper(static_cast<ScriptMapper&>(*mapper->second), shaderFolder, writer,
-                                    [&made] { return made.Make(ClassID::TextAsset); });
+                                    [this] { return made.Make(ClassID::TextAsset); });
   for (const auto& entry : byLocalID)
     writer.MapInstanceID(entry.second->GetInstanceID(), 0, entry.first);
   // A behaviour with fields of its own has a stored type of its own.
@@ -1502,6 +1578,14 @@ bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, 
   if (!writer.WriteToFile(path))
     return error = "cannot write " + path, false;
   return true;
+}
+
+bool WriteLevel(const DescribedLevel& level, const std::string& scriptAssembly, const std::vector<ScriptClassName>& scriptClasses,
+                const std::string& shaderFolder, const std::string& path, std::string& error)
+{
+  LevelWriting writing(level, scriptAssembly, scriptClasses, shaderFolder, error);
+  return writing.WriteManagers() && writing.WriteSounds() && writing.WriteAssets() && writing.WriteScriptObjects() && writing.WriteObjects() &&
+         writing.WriteSceneLinks() && writing.WriteFile(path);
 }
 }
 

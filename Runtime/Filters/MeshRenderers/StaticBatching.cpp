@@ -6,16 +6,11 @@
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Graphics/Transform/ComponentTransform.h"
 
 namespace
 {
   constexpr uint32_t kMaxCombinedVertices = 65536;
-
-  Transform* OwnTransform(MeshRenderer& renderer)
-  {
-    GameObject* go = renderer.GetGameObjectPtr();
-    return go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-  }
 
   // Combines one group whose vertices fit 16-bit indices.
   Mesh* CombineGroup(const std::vector<MeshRenderer*>& group, Transform* root)
@@ -29,7 +24,7 @@ namespace
     for (MeshRenderer* r : group)
     {
       Mesh* mesh = r->GetCachedMesh();
-      Transform* t = OwnTransform(*r);
+      Transform* t = ComponentTransform(*r);
       const Matrix4x4f world = t != nullptr ? t->GetLocalToWorldMatrix() : Matrix4x4f::Identity();
       const Vector4f& tiling = r->GetLightmapTilingOffset();
       vertices.push_back({mesh, r, toRoot * world, {tiling.x, tiling.y, tiling.z, tiling.w}});

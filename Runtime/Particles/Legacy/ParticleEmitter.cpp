@@ -22,17 +22,30 @@
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Utilities/IntrusiveList.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 namespace
 {
 constexpr LogSite kReadOutOfBoundsSite = {"Runtime/Filters/Particles/ParticleEmitter", 363};
 constexpr LogSite kTooManyParticlesSite = {"Runtime/Filters/Particles/ParticleEmitter", 387};
 
+// The listed emitters, constructed by their start-up initialiser and destroyed by its
+// release: emitters are made outside the engine's start-up too (tests, tools).
+alignas(IntrusiveList) unsigned char s_EmitterStorage[sizeof(IntrusiveList)];
+
 IntrusiveList& Emitters()
 {
-  static IntrusiveList s_Emitters;
-  return s_Emitters;
+  return *std::launder(reinterpret_cast<IntrusiveList*>(s_EmitterStorage));
 }
+
+bool ConstructEmitterList()
+{
+  new (s_EmitterStorage) IntrusiveList();
+  return true;
+}
+
+void DestroyEmitterList() { Emitters().~IntrusiveList(); }
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(ParticleEmitterList, kRuntimeInitializeParticleLists, ConstructEmitterList, DestroyEmitterList);
 
 void UpdateAllParticleEmittersStep() { UpdateAllParticleEmitters(); }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 #include "Platform/Bullet/PhysicsCloth.h"
+#include "tests/Platform/Bullet/PhysicsKitScope.h"
 
 namespace
 {
@@ -83,6 +84,7 @@ TEST(PhysicsClothScene, ADescriptionWhoseBuffersCannotHoldTheClothIsRefused)
   PhysicsMemoryStream stream;
   ASSERT_TRUE(CookClothMesh(QuadDesc(kQuad, kQuadTriangles), stream));
   PhysicsClothMesh* mesh = CreateClothMesh(stream);
+  PhysicsKitScope kit;
   PhysicsScene scene;
   PxVec3 positions[4];
   uint16_t indices[6];

@@ -8,6 +8,7 @@
 #include <vector>
 #include "Platform/Bullet/PhysicsCCDSkeleton.h"
 #include "Platform/Bullet/PhysicsScene.h"
+#include "tests/Platform/Bullet/PhysicsKitScope.h"
 
 namespace
 {
@@ -43,6 +44,7 @@ SkeletonPtr Octahedron(float k)
 // flying at it at 300 m/s (6 m a step), without gravity.
 struct WallScene
 {
+  PhysicsKitScope kit;
   PhysicsScene scene;
   int tags[4] = {};
   SkeletonPtr skeleton;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 #include "Platform/Bullet/PhysicsScene.h"
+#include "tests/Platform/Bullet/PhysicsKitScope.h"
 
 namespace
 {
@@ -37,6 +38,7 @@ void Mix(uint64_t& h, uint64_t v)
 
 Hashes RunScene()
 {
+  PhysicsKitScope kit;
   PhysicsScene scene;
   // A pit: a floor and four walls.
   const float walls[5][6] = {{0, -0.5f, 0, 11, 0.5f, 11}, {11.5f, 2, 0, 0.5f, 2, 11}, {-11.5f, 2, 0, 0.5f, 2, 11}, {0, 2, 11.5f, 11, 2, 0.5f}, {0, 2, -11.5f, 11, 2, 0.5f}};

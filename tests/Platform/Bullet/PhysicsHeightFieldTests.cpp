@@ -9,6 +9,7 @@
 #include "Platform/Bullet/CollisionCooking.h"
 #include "Platform/Bullet/PhysicsHeightField.h"
 #include "Platform/Bullet/PhysicsScene.h"
+#include "tests/Platform/Bullet/PhysicsKitScope.h"
 
 namespace
 {
@@ -19,6 +20,7 @@ uint32_t Sample(int height, int material0, int material1)
 
 struct HeightFieldFixture : ::testing::Test
 {
+  PhysicsKitScope kit;
   PhysicsScene scene;
   PhysicsHeightField* field = nullptr;
   int tag = 0;
@@ -215,6 +217,7 @@ TEST(PhysicsSurfaceRest, BodiesOnAFlatHeightFieldStayWhereTheyFellAndABallRollsD
   // The grid outlives the scene that reads it.
   std::unique_ptr<PhysicsHeightField, void (*)(PhysicsHeightField*)> field(PhysicsHeightField::Create(desc), &PhysicsHeightField::Release);
   ASSERT_NE(field, nullptr);
+  PhysicsKitScope kit;
   PhysicsScene scene;
   int ground = 0;
   PhysicsShapeDesc g;
@@ -252,6 +255,7 @@ TEST(PhysicsSurfaceRest, BodiesOnAFlatMeshStayWhereTheyFellAndABallRollsDownItsS
   ASSERT_TRUE(CookTriangleMesh(desc, cooked));
   std::unique_ptr<PhysicsTriangleMesh, void (*)(PhysicsTriangleMesh*)> mesh(CreateTriangleMesh(cooked), &ReleaseTriangleMesh);
   ASSERT_NE(mesh, nullptr);
+  PhysicsKitScope kit;
   PhysicsScene scene;
   int ground = 0;
   PhysicsShapeDesc g;

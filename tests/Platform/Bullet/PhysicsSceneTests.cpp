@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 #include "Platform/Bullet/PhysicsScene.h"
+#include "tests/Platform/Bullet/PhysicsKitScope.h"
 
 namespace
 {
@@ -17,6 +18,7 @@ std::vector<std::string>& Messages()
 
 struct LayerFixture : ::testing::Test
 {
+  PhysicsKitScope kit;
   PhysicsScene scene;
   // Distinct user data for shapes and actors.
   int tags[64] = {};
@@ -465,6 +467,7 @@ TEST(PhysicsSilentScene, ReportsComeBackWhenSomethingStartsToReport)
   for (Change change : {kGroupSet, kTriggerMade, kTriggerAdopted, kOtherReporterReleased})
   {
     SCOPED_TRACE(int(change));
+    PhysicsKitScope kit;
     PhysicsScene scene, elsewhere;
     int tags[4] = {};
     auto box = [&](PhysicsScene& in, const PxVec3& at, bool dynamic, const PxVec3& half, bool trigger, int tag) {
@@ -523,6 +526,7 @@ TEST(PhysicsMaterials, AChangeWhileTouchingTakesEffectOnTheNextContacts)
   for (bool release : {false, true})
   {
     SCOPED_TRACE(release);
+    PhysicsKitScope kit;
     PhysicsScene scene;
     PhysicsMaterialDesc slippery;
     slippery.dynamicFriction = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The Transform of a component's GameObject, or null (cameras, lights, the imposter camera).
+// The Transform of a component's GameObject, or null (no component, no GameObject).
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
