@@ -418,10 +418,9 @@ void ParticleSystem::RunSubSteps(float h)
     const float steps = s.accumulatedTime / h;
     s.subStepsMinusOne = steps < 2147483647.0f ? int(steps) - 1 : 2147483646;
     // Counted as well: far beyond h a subtraction may leave the time unchanged.
-    const int64_t particles = std::max<int64_t>(int64_t(m_Particles.array_size()), 1);
-    const int64_t limit = std::min({int64_t(s.subStepsMinusOne) + 2, kMaxSubStepsPerFrame,
-                                    std::max<int64_t>(kMaxParticleStepsPerFrame / particles, 1)});
-    for (int64_t k = 0; s.accumulatedTime >= h && k < limit; ++k)
+    const int64_t limit = std::min(int64_t(s.subStepsMinusOne) + 2, kMaxSubStepsPerFrame);
+    int64_t work = 0;   // particle updates so far, those just spawned included
+    for (int64_t k = 0; s.accumulatedTime >= h && k < limit && work < kMaxParticleStepsPerFrame; ++k)
     {
       const float t0 = s.time;
       s.AdvanceTime(h, m_Settings.lengthInSec, m_Settings.looping);
@@ -434,6 +433,7 @@ void ParticleSystem::RunSubSteps(float h)
       UpdateParticles(0, h);
       EmitInterval(t0, t1, h, !s.distanceEmission && !s.emissionHalted);
       s.accumulatedTime -= h;
+      work += std::max<int64_t>(int64_t(m_Particles.array_size()), 1);
     }
     if (s.accumulatedTime >= h)
       s.accumulatedTime = 0.0f;
