@@ -8,7 +8,7 @@
 #include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -285,16 +285,8 @@ struct ProjectorVersion1
 template<class Old>
 void ReadOld(Projector& projector)
 {
-  RegisterSafeBinaryReadConversions();
   Old old;
-  TypeTree tree = GenerateTree(old);
-  MemoryStreamBuffer bytes = WriteDirect(old);
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  projector.TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
+  ReadObjectSafely(projector, GenerateTree(old), WriteDirect(old));
 }
 }
 
