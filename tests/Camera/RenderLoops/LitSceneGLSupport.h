@@ -28,7 +28,8 @@ protected:
       return false;
     if (MakeWindowContext(size, size) == nullptr)
     {
-      ADD_FAILURE() << "no window context of " << size << " x " << size;
+      // Fatal, so that the test body does not run without a device.
+      [size] { FAIL() << "no window context of " << size << " x " << size; }();
       return false;
     }
     m_PreviousReal = GetRealGfxDevicePointer();
