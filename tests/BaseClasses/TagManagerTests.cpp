@@ -4,8 +4,8 @@
 #include "ObjectTestSupport.h"
 #include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/BaseClasses/Tags.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
 #include "Runtime/Serialize/TransferFunctions/SafeReadFieldPlan.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -249,17 +249,6 @@ struct OnlyLayerNine
   template<class T> void Transfer(T& t) { t.Transfer(layer9, "User Layer 9"); }
 };
 
-void ReadSafely(TagManager& manager, const TypeTree& tree, const MemoryStreamBuffer& bytes, TransferFlags flags)
-{
-  RegisterSafeBinaryReadConversions();
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), flags);
-  reader.InitRead(cacher);
-  manager.TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
-}
-
 TEST_F(TagManagerTest, SafeReadKeepsCurrentValuesOfMissingFields)
 {
   RegisterDefaultLayer(20, EngineString("Current Layer"));
@@ -269,7 +258,7 @@ TEST_F(TagManagerTest, SafeReadKeepsCurrentValuesOfMissingFields)
   {
     TypeTree tree = GenerateTree(older);
     MemoryStreamBuffer bytes = bigEndian ? WriteBigEndian(older) : WriteDirect(older);
-    ReadSafely(*m_Manager, tree, bytes, bigEndian ? TransferFlags(kSwapEndianess) : TransferFlags(0));
+    ReadObjectSafely(*m_Manager, tree, bytes, bigEndian ? TransferFlags(kSwapEndianess) : TransferFlags(0));
     EXPECT_EQ(StringToTagID(EngineString("Stored")), 20000);
     EXPECT_EQ(LayerIDToString(8), "Old Ground");
     EXPECT_EQ(LayerIDToString(20), "Current Layer");   // not in the data
@@ -279,7 +268,7 @@ TEST_F(TagManagerTest, SafeReadKeepsCurrentValuesOfMissingFields)
   // Without a stored tag list the current user tags stay.
   OnlyLayerNine noTags;
   TypeTree tree = GenerateTree(noTags);
-  ReadSafely(*m_Manager, tree, WriteDirect(noTags), 0);
+  ReadObjectSafely(*m_Manager, tree, WriteDirect(noTags), 0);
   EXPECT_EQ(StringToTagID(EngineString("Stored")), 20000);
   EXPECT_EQ(LayerIDToString(9), "Nine");
   EXPECT_EQ(LayerIDToString(8), "Old Ground");
@@ -388,12 +377,7 @@ TEST_F(TagManagerTest, ADamagedTagCountReadsTheSameWithAndWithoutAFieldPlan)
   SafeReadFieldPlan plan;
   auto read = [&](SafeReadFieldPlan* with) {
     RegisterDefaultTagsAndLayers();
-    VectorCacheReader cacher(bytes);
-    SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-    reader.InitRead(cacher);
-    reader.SetFieldPlan(with);
-    m_Manager->TransferSafeBinaryRead(reader);
-    reader.EndRead();
+    SafeReadObject(*m_Manager, tree, bytes, 0, with);
     return WriteBack().tags;
   };
   const StringVector without = read(nullptr);

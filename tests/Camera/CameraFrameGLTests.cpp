@@ -24,15 +24,12 @@ namespace
 {
 constexpr int kSize = 128;
 
-class CameraFrameGL : public LitSceneGLTest
+class CameraFrameGL : public LitSceneGLFixture
 {
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, true))
-      return;
-    m_Scene = std::make_unique<LitScene>();
-    m_Scene->Build(kSize);
+    StartLitScene(kSize, true);
   }
   void TearDown() override
   {
@@ -44,13 +41,7 @@ protected:
       m_Host.reset();
     }
     m_Extra.clear();
-    m_Scene.reset();
-    StopGLScene();
-  }
-  std::vector<uint8_t> Draw()
-  {
-    m_Scene->RenderFrame();
-    return ReadPixels(kSize, kSize);
+    StopLitScene();
   }
   // Another camera in front of the first, clearing to red, looking away from the cube.
   Camera* AddRedCamera(const Rectf& viewport)
@@ -87,7 +78,6 @@ protected:
     return behaviour;
   }
 
-  std::unique_ptr<LitScene> m_Scene;
   std::vector<std::unique_ptr<GameObject, void (*)(GameObject*)> > m_Extra;
   std::unique_ptr<HeldMonoManager> m_Host;
   std::vector<MonoScript*> m_Scripts;

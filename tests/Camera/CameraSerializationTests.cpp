@@ -4,7 +4,7 @@
 #include "../Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -170,17 +170,11 @@ TEST_F(CameraFixture, CameraStoredFormIsByteExactAndReadsSwapped)
 
 TEST_F(CameraFixture, VersionOneCameraIsReadAndConverted)
 {
-  RegisterSafeBinaryReadConversions();
   CameraVersion1 old;
   TypeTree tree = GenerateTree(old);
   MemoryStreamBuffer bytes = WriteDirect(old);
   Camera* camera = AddTestComponent<Camera>(*MakeObject("old", Vector3f(0, 0, 0)));
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  camera->TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
+  ReadObjectSafely(*camera, tree, bytes);
   camera->Awake(kAwakeDidLoad);
   EXPECT_EQ(camera->GetClearFlags(), 2) << "0x4100 is solid colour";
   EXPECT_EQ(camera->GetNormalizedViewportRect(), Rectf(0.5f, 0, 0.5f, 1));
@@ -228,17 +222,12 @@ TEST_F(CameraFixture, RendererStoredFormIsByteExactAndReadsSwapped)
 
 TEST_F(CameraFixture, RendererSafeReadKeepsFieldsTheDataLacks)
 {
-  RegisterSafeBinaryReadConversions();
   OnlyShadows stored;
   TypeTree tree = GenerateTree(stored);
   MemoryStreamBuffer bytes = WriteDirect(stored);
   BoxTestRenderer* r = AddTestComponent<BoxTestRenderer>(*MakeObject("box", Vector3f(0, 0, 0)));
   r->SetLightmapIndex(9);
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  r->TransferSafeBinaryRead(reader);
-  reader.EndRead();
+  SafeReadObject(*r, tree, bytes);
   EXPECT_FALSE(r->GetReceiveShadows());
   EXPECT_TRUE(r->GetCastShadows());
   EXPECT_EQ(r->GetLightmapIndex(), 9);
@@ -277,18 +266,12 @@ struct LightVersion2
 
 TEST_F(CameraFixture, VersionTwoLightTakesItsCookieSizeFromTheSpotAngle)
 {
-  RegisterSafeBinaryReadConversions();
   LightVersion2 old;
   TypeTree tree = GenerateTree(old);
   MemoryStreamBuffer bytes = WriteDirect(old);
   Light* light = static_cast<Light*>(CreateObjectOfClass(ClassID::Light, 0, kMemBaseObject, kCreateObjectDefault));
   light->Reset();
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  light->TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
+  ReadObjectSafely(*light, tree, bytes);
   EXPECT_EQ(light->GetType(), kLightSpot);
   EXPECT_FLOAT_EQ(light->GetSpotAngle(), 40.0f);
   EXPECT_FLOAT_EQ(light->GetCookieSize(), 80.0f);

@@ -8,7 +8,7 @@
 #include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -180,15 +180,13 @@ TEST_F(ProjectorTrace, ASlotWhoseShaderIgnoresProjectorsIsSkippedAlone)
 
 constexpr int kSize = 128;
 
-class ProjectorGL : public LitSceneGLTest
+class ProjectorGL : public LitSceneGLFixture
 {
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, false))
+    if (!StartLitScene(kSize, false))
       return;
-    m_Scene = std::make_unique<LitScene>();
-    m_Scene->Build(kSize);
     m_Projector = std::make_unique<ProjectorScene>(*m_Scene);
   }
   void TearDown() override
@@ -196,16 +194,9 @@ protected:
     if (m_Scene)
     {
       m_Projector.reset();
-      m_Scene.reset();
     }
-    StopGLScene();
+    StopLitScene();
   }
-  std::vector<uint8_t> Draw()
-  {
-    m_Scene->RenderFrame();
-    return ReadPixels(kSize, kSize);
-  }
-  std::unique_ptr<LitScene> m_Scene;
   std::unique_ptr<ProjectorScene> m_Projector;
 };
 
@@ -285,16 +276,8 @@ struct ProjectorVersion1
 template<class Old>
 void ReadOld(Projector& projector)
 {
-  RegisterSafeBinaryReadConversions();
   Old old;
-  TypeTree tree = GenerateTree(old);
-  MemoryStreamBuffer bytes = WriteDirect(old);
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  projector.TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
+  ReadObjectSafely(projector, GenerateTree(old), WriteDirect(old));
 }
 }
 

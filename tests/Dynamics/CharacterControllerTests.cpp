@@ -7,7 +7,7 @@
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -313,7 +313,6 @@ struct ControllerV1
 
 TEST_F(ControllerFixture, VersionOneSlopeLimitsAboveFortyFiveAreClamped)
 {
-  RegisterSafeBinaryReadConversions();
   for (int version : {1, 2})
   {
     CharacterController* c = static_cast<CharacterController*>(CreateObjectOfClass(ClassID::CharacterController, 0, kMemBaseObject, kCreateObjectDefault));
@@ -322,11 +321,7 @@ TEST_F(ControllerFixture, VersionOneSlopeLimitsAboveFortyFiveAreClamped)
     old.version = version;
     TypeTree tree = GenerateTree(old);
     MemoryStreamBuffer bytes = WriteDirect(old);
-    VectorCacheReader cacher(bytes);
-    SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-    reader.InitRead(cacher);
-    c->TransferSafeBinaryRead(reader);
-    reader.EndRead();
+    SafeReadObject(*c, tree, bytes);
     EXPECT_FLOAT_EQ(c->GetSlopeLimit(), version == 1 ? 45 : 60) << version;
     DeleteObject(c);
   }

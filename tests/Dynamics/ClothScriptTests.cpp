@@ -35,10 +35,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
-                         other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("ClothBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("ClothBindingProbe", probe, {target, other});
   }
   // A cloth with its renderer on a fresh object, made from a 2 x 2 quad grid.
   InteractiveCloth* MadeCloth(float tearFactor)
@@ -127,9 +124,7 @@ TEST_F(ClothScriptTest, AMissingClothRaisesNullReference)
   InteractiveCloth* cloth = MadeCloth(0);
   MonoObject* wrapper = GetOrCreateScriptWrapper(cloth);
   DestroyHierarchy(cloth->GetGameObjectPtr());
-  void* arguments[] = {CreateMonoString("Missing"), wrapper, nullptr};
-  MonoObject* result = InvokeStatic("ClothBindingProbe", "Run", arguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "NullReferenceException");
+  EXPECT_EQ(RunProbeWith("ClothBindingProbe", "Missing", {wrapper, nullptr}), "NullReferenceException");
 }
 
 TEST_F(ClothScriptTest, SkinnedClothCoefficientsGoThroughTheBindingsAndAShortArrayIsRefused)

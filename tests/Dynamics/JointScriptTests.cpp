@@ -35,10 +35,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
-                         other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("JointBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("JointBindingProbe", probe, {target, other});
   }
 
   std::vector<MeshPtr> meshes;
@@ -81,9 +78,7 @@ TEST_F(JointScriptTest, JointRecordsTravelWholeThroughTheBindings)
   EXPECT_EQ(Probe("Kinds", rag), "2 0.5 2|40 -20 50 20|Locked Free Position 10 2 5 (0.0, 1.0, 0.0)");
   MonoObject* wrapper = GetOrCreateScriptWrapper(hinge);
   DestroyObjectImmediate(hinge);
-  void* arguments[] = {CreateMonoString("Destroyed"), wrapper, nullptr};
-  MonoObject* result = InvokeStatic("JointBindingProbe", "Run", arguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "NullReferenceException");
+  EXPECT_EQ(RunProbeWith("JointBindingProbe", "Destroyed", {wrapper, nullptr}), "NullReferenceException");
 }
 
 TEST_F(JointScriptTest, AWheelFromScriptsInTheAirAndOnTheGround)
@@ -123,8 +118,6 @@ TEST_F(JointScriptTest, AMeshColliderFromScripts)
   EXPECT_NEAR(line->GetShape()->GetDesc().height, 3, 1e-6f);
   MonoObject* wrapper = GetOrCreateScriptWrapper(collider);
   DestroyObjectImmediate(collider);
-  void* arguments[] = {CreateMonoString("DestroyedCollider"), wrapper, nullptr};
-  MonoObject* result = InvokeStatic("JointBindingProbe", "Run", arguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "NullReferenceException");
+  EXPECT_EQ(RunProbeWith("JointBindingProbe", "DestroyedCollider", {wrapper, nullptr}), "NullReferenceException");
 }
 }

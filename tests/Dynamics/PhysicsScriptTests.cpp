@@ -24,10 +24,7 @@ class PhysicsScriptTest : public PhysicsScriptFixture
 protected:
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
-                         other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("PhysicsBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("PhysicsBindingProbe", probe, {target, other});
   }
 
 };
@@ -120,9 +117,7 @@ TEST_F(PhysicsScriptTest, RigidbodyFromScripts)
   DestroyObjectImmediate(body->GetGameObjectPtr()->QueryComponent<ConstantForce>());
   MonoObject* wrapper = GetOrCreateScriptWrapper(body);
   DestroyObjectImmediate(body);
-  void* arguments[] = {CreateMonoString("Destroyed"), wrapper, nullptr};
-  MonoObject* result = InvokeStatic("PhysicsBindingProbe", "Run", arguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "NullReferenceException");
+  EXPECT_EQ(RunProbeWith("PhysicsBindingProbe", "Destroyed", {wrapper, nullptr}), "NullReferenceException");
 }
 
 TEST_F(PhysicsScriptTest, MaterialsFromScripts)

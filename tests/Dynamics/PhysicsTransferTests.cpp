@@ -5,20 +5,10 @@
 #include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
-void SafeRead(Object& object, const TypeTree& tree, const MemoryStreamBuffer& bytes)
-{
-  RegisterSafeBinaryReadConversions();
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  object.TransferSafeBinaryRead(reader);
-  reader.EndRead();
-}
-
 struct RigidbodyV1
 {
   float m_Mass = 2;
@@ -62,7 +52,7 @@ template<class Old> void ReadOld(Object& object, Old& old)
 {
   TypeTree tree = GenerateTree(old);
   MemoryStreamBuffer bytes = WriteDirect(old);
-  SafeRead(object, tree, bytes);
+  SafeReadObject(object, tree, bytes);
 }
 
 TEST_F(PhysicsFixture, VersionOneBodiesFreezeTheirRotationAsConstraints)

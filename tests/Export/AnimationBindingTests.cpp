@@ -54,9 +54,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr};
-    MonoObject* result = InvokeStatic("AnimationBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("AnimationBindingProbe", probe, {target});
   }
   AnimationClip* MakeClip(const char* name, float length)
   {

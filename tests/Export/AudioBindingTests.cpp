@@ -103,12 +103,8 @@ TEST_F(AudioBindingTest, OneShotsWithoutAClipStayQuietEvenOnADestroyedSource)
   EXPECT_EQ(source->GetOneShotCount(), 1);
   MonoObject* wrapper = GetOrCreateScriptWrapper(source);
   DestroyObjectImmediate(source->GetGameObjectPtr());
-  void* nullArguments[] = {CreateMonoString("OneShotNull"), wrapper};
-  MonoObject* quiet = InvokeStatic("AudioProbe", "Run", nullArguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(quiet)).c_str()), "quiet");
-  void* clipArguments[] = {CreateMonoString("OneShotClip"), wrapper};
-  MonoObject* raised = InvokeStatic("AudioProbe", "Run", clipArguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(raised)).c_str()).substr(0, 23), "NullReferenceException:");
+  EXPECT_EQ(RunProbeWith("AudioProbe", "OneShotNull", {wrapper}), "quiet");
+  EXPECT_EQ(RunProbeWith("AudioProbe", "OneShotClip", {wrapper}).substr(0, 23), "NullReferenceException:");
 }
 
 TEST_F(AudioBindingTest, SourceSettingsRoundTripAndTheGoneOnesOnlyLog)

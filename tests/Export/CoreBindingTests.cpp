@@ -96,14 +96,11 @@ TEST_F(CoreBindingTest, AWrapperWhoseIDNamesAnotherClassRaisesAndOneOfTheRightCl
   uint32_t handle = gMono.mono_gchandle_new(wrapper, true);
   WrapperFields(wrapper)->instanceID = owner->GetInstanceID();
   WrapperFields(wrapper)->cachedPtr = nullptr;
-  void* arguments[] = {CreateMonoString("Position"), wrapper};
-  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "NullReferenceException: ");
+  EXPECT_EQ(RunProbeWith("BindingProbe", "Position", {wrapper}), "NullReferenceException: ");
   // Object's own bindings take any engine object.
-  arguments[0] = CreateMonoString("Name");
-  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "Owner");
+  EXPECT_EQ(RunProbeWith("BindingProbe", "Name", {wrapper}), "Owner");
   WrapperFields(wrapper)->instanceID = owner->QueryComponent<Transform>()->GetInstanceID();
-  arguments[0] = CreateMonoString("Position");
-  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  EXPECT_EQ(RunProbeWith("BindingProbe", "Position", {wrapper}), "(0 0 0)");
   gMono.mono_gchandle_free(handle);
 }
 
@@ -117,8 +114,7 @@ TEST_F(CoreBindingTest, AWrapperOfAStoredObjectNotInMemoryLoadsItOnDemand)
   uint32_t handle = gMono.mono_gchandle_new(wrapper, true);
   WrapperFields(wrapper)->instanceID = 80002;
   WrapperFields(wrapper)->cachedPtr = nullptr;
-  void* arguments[] = {CreateMonoString("Position"), wrapper};
-  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "(0 0 0)");
+  EXPECT_EQ(RunProbeWith("BindingProbe", "Position", {wrapper}), "(0 0 0)");
   EXPECT_EQ(pm.manager.loadCalls, std::vector<int>{80002});
   Object* loaded = FindObjectByInstanceID(80002);
   ASSERT_NE(loaded, nullptr);

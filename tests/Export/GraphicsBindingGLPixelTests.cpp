@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 #include "BaseClasses/MessageTestSupport.h"
-#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Camera/RenderLoops/LitSceneGLSupport.h"
 #include "Mono/MonoTestSupport.h"
 #include "Support/GlobalStateGuard.h"
 #include "Runtime/Camera/Camera.h"
@@ -27,28 +27,20 @@
 
 namespace
 {
-class GraphicsBindingGLPixels : public GLDeviceTest
+class GraphicsBindingGLPixels : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGLScene(64, false))
       return;
-    ASSERT_NE(MakeWindowContext(), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
     m_Host = std::make_unique<HeldMonoManager>();
     m_Host->Start();
     GetScriptSetPassState() = ScriptSetPassState();
-    m_Active = true;
   }
   void TearDown() override
   {
-    if (m_Active)
+    if (GLSceneStarted())
     {
       m_Host->Stop();
       m_Host.reset();
@@ -57,10 +49,8 @@ protected:
       for (int id : made)
         if (Shader* shader = dynamic_cast<Shader*>(FindObjectByInstanceID(id)); shader != nullptr && !IsDefaultShader(shader))
           DestroyObjectImmediate(shader);
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
   std::string Run(const char* method, void** arguments)
   {
@@ -68,8 +58,6 @@ protected:
   }
 
   std::unique_ptr<HeldMonoManager> m_Host;
-  GfxDevice* m_PreviousReal = nullptr;
-  bool m_Active = false;
 };
 }
 

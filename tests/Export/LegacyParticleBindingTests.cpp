@@ -41,9 +41,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr, nullptr};
-    MonoObject* result = InvokeStatic("LegacyParticleBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("LegacyParticleBindingProbe", probe, {target, nullptr});
   }
   std::vector<GameObject*> objects;
 };
@@ -74,9 +72,7 @@ TEST_F(LegacyParticleBindingTest, TheAnimatorsColourKeysAreExactlyFive)
   // The length is checked before the component is looked for.
   MonoObject* wrapper = GetOrCreateScriptWrapper(a);
   DestroyObjectImmediate(a);
-  void* arguments[] = {CreateMonoString("FourColoursOnAGoneAnimator"), wrapper, nullptr};
-  MonoObject* result = InvokeStatic("LegacyParticleBindingProbe", "Run", arguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()),
+  EXPECT_EQ(RunProbeWith("LegacyParticleBindingProbe", "FourColoursOnAGoneAnimator", {wrapper, nullptr}),
             "ZentuException: Array needs to contain exactly 5 Colors for colorAnimation.");
 }
 

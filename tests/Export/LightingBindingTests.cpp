@@ -114,8 +114,7 @@ protected:
   }
   std::string Probe(const char* probe, MonoObject* target, Object* other)
   {
-    void* arguments[] = {CreateMonoString(probe), target, other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    return ProbeText(InvokeStatic("LightingProbe", "Run", arguments));
+    return RunProbeWith("LightingProbe", probe, {target, other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr});
   }
   RenderSettings* settings = nullptr;
   LightmapSettings* lightmaps = nullptr;

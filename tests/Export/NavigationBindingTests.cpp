@@ -40,11 +40,7 @@ TEST_F(NavigationBindingTest, ADestroyedAgentRaisesNullReferenceException)
   MonoObject* wrapper = GetOrCreateScriptWrapper(agent);
   ASSERT_NE(wrapper, nullptr);
   DestroyObjectImmediate(agent);
-  void* arguments[] = {CreateMonoString("DeadAgent"), wrapper};
-  MonoObject* result = InvokeStatic("NavigationBindingProbe", "Run", arguments);
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()),
-            "NullReferenceException:|NullReferenceException:");
+  EXPECT_EQ(RunProbeWith("NavigationBindingProbe", "DeadAgent", {wrapper}), "NullReferenceException:|NullReferenceException:");
 }
 
 TEST_F(NavigationBindingTest, SettingsGoThroughTheirSetters)

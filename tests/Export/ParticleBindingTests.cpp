@@ -37,10 +37,7 @@ protected:
   }
   std::string Probe(const char* probe, Object* target, Object* other = nullptr)
   {
-    void* arguments[] = {CreateMonoString(probe), target != nullptr ? GetOrCreateScriptWrapper(target) : nullptr,
-                         other != nullptr ? GetOrCreateScriptWrapper(other) : nullptr};
-    MonoObject* result = InvokeStatic("ParticleBindingProbe", "Run", arguments);
-    return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";
+    return RunProbe("ParticleBindingProbe", probe, {target, other});
   }
   std::vector<GameObject*> objects;
 };
@@ -103,7 +100,5 @@ TEST_F(ParticleBindingTest, AMissingSystemRaisesTheEmptyNullReference)
   ps->Clear();
   DestroyHierarchy(objects.back());
   objects.pop_back();
-  void* arguments[] = {CreateMonoString("Destroyed"), wrapper, nullptr};
-  MonoObject* result = InvokeStatic("ParticleBindingProbe", "Run", arguments);
-  EXPECT_EQ(std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()), "NullReferenceException:");
+  EXPECT_EQ(RunProbeWith("ParticleBindingProbe", "Destroyed", {wrapper, nullptr}), "NullReferenceException:");
 }

@@ -53,7 +53,7 @@ private:
 };
 
 #include "Serialize/SerializeTestUtilities.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 // An object's stored form read and written through its own transfer entries.
 inline void ReadObjectDirect(Object& object, const MemoryStreamBuffer& bytes)
@@ -83,18 +83,6 @@ inline MemoryStreamBuffer WriteObjectDirect(Object& object)
   object.TransferDirectBinaryWrite(writer);
   EXPECT_TRUE(writer.GetCachedWriter().CompleteWriting());
   return bytes;
-}
-
-// Reads bytes laid out as tree (a "Base" root) with the by-name reader.
-inline void ReadObjectSafely(Object& object, const TypeTree& tree, const MemoryStreamBuffer& bytes, TransferFlags flags = 0)
-{
-  RegisterSafeBinaryReadConversions();
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), flags);
-  reader.InitRead(cacher);
-  object.TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
 }
 
 inline TypeTree ObjectTypeTree(Object& object)

@@ -123,6 +123,13 @@ std::string MonoManagerFixture::RunProbe(const char* className, const char* prob
   return ProbeText(InvokeStatic(className, "Run", arguments.data()));
 }
 
+std::string MonoManagerFixture::RunProbeWith(const char* className, const char* probe, std::initializer_list<MonoObject*> wrappers)
+{
+  std::vector<void*> arguments{CreateMonoString(probe)};
+  arguments.insert(arguments.end(), wrappers.begin(), wrappers.end());
+  return ProbeText(InvokeStatic(className, "Run", arguments.data()));
+}
+
 std::string ProbeText(MonoObject* result)
 {
   return result != nullptr ? std::string(ConvertMonoStringToUTF8(reinterpret_cast<MonoString*>(result)).c_str()) : "(null)";

@@ -34,6 +34,8 @@ protected:
   // A test script's probe: className.Run(probe, the objects' script wrappers, null for
   // null), its text returned.
   std::string RunProbe(const char* className, const char* probe, std::initializer_list<Object*> objects = {});
+  // The same with script objects as they are, such as the wrapper of an object already destroyed.
+  std::string RunProbeWith(const char* className, const char* probe, std::initializer_list<MonoObject*> wrappers);
 
   MonoManager* manager = nullptr;
   int reloadResult = -1;

@@ -54,8 +54,7 @@ protected:
 
   std::string Probe(const char* probe, GameObject* target)
   {
-    void* arguments[] = {CreateMonoString(probe), GetOrCreateScriptWrapper(target->QueryComponent<Transform>())};
-    return ProbeText(InvokeStatic("BindingProbe", "Run", arguments));
+    return RunProbe("BindingProbe", probe, {target->QueryComponent<Transform>()});
   }
   std::string Probe(const char* probe) { return Probe(probe, root); }
 
@@ -109,22 +108,15 @@ TEST_F(ScriptBindingTest, NamesAreReadAndWrittenAndANullNameIsEmpty)
 
 TEST_F(ScriptBindingTest, AWrapperOfADestroyedObjectRaisesAnEmptyNullReferenceButPrintsAsNull)
 {
-  void* arguments[] = {CreateMonoString("Name"), GetOrCreateScriptWrapper(child->QueryComponent<Transform>())};
-  uint32_t handle = gMono.mono_gchandle_new(static_cast<MonoObject*>(arguments[1]), true);
+  uint32_t handle = gMono.mono_gchandle_new(GetOrCreateScriptWrapper(child->QueryComponent<Transform>()), true);
   DestroyObjectImmediate(child);
   child = nullptr;
   const char* probes[] = {"Name", "Position", "ChildWorldPosition"};
   for (const char* probe : probes)
-  {
-    arguments[0] = CreateMonoString(probe);
-    arguments[1] = gMono.mono_gchandle_get_target(handle);
-    std::string result = ProbeText(InvokeStatic("BindingProbe", "Run", arguments));
-    EXPECT_EQ(result, "NullReferenceException: ") << probe;
-  }
-  arguments[0] = CreateMonoString("Text");
-  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "null");
-  arguments[0] = CreateMonoString("IsNull");
-  EXPECT_EQ(ProbeText(InvokeStatic("BindingProbe", "Run", arguments)), "True");
+    EXPECT_EQ(RunProbeWith("BindingProbe", probe, {gMono.mono_gchandle_get_target(handle)}), "NullReferenceException: ") << probe;
+  MonoObject* wrapper = gMono.mono_gchandle_get_target(handle);
+  EXPECT_EQ(RunProbeWith("BindingProbe", "Text", {wrapper}), "null");
+  EXPECT_EQ(RunProbeWith("BindingProbe", "IsNull", {wrapper}), "True");
   gMono.mono_gchandle_free(handle);
 
   // Made by a script with "new": no engine object behind it.

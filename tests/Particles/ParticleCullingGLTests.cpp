@@ -13,15 +13,13 @@ namespace
 {
 constexpr int kSize = 64;
 
-class ScaledParticlesGL : public LitSceneGLTest
+class ScaledParticlesGL : public LitSceneGLFixture
 {
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, true))
+    if (!StartLitScene(kSize, true))
       return;
-    m_Scene = std::make_unique<LitScene>();
-    m_Scene->Build(kSize);
     m_Material = Material::CreateWithShaderText(
       EngineString("Shader \"P\" { SubShader { Pass { Lighting Off Cull Off ZWrite Off Blend SrcAlpha One "
                    "BindChannels { Bind \"Vertex\", vertex Bind \"Color\", color } } } }"),
@@ -37,8 +35,7 @@ protected:
       DeleteObject(m_Material);
       DeleteObject(shader);
     }
-    m_Scene.reset();
-    StopGLScene();
+    StopLitScene();
   }
   GameObject* Make(const char* name, const Vector3f& position, GameObject* parent = nullptr)
   {
@@ -62,7 +59,6 @@ protected:
       }
     return green;
   }
-  std::unique_ptr<LitScene> m_Scene;
   Material* m_Material = nullptr;
   std::vector<GameObject*> m_Objects;
 };

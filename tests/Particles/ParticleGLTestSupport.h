@@ -1,35 +1,26 @@
 #pragma once
-// What the particle picture tests share: the OpenGL device made current with the shader
-// system, an additive vertex-colour pass, pixel checks and the GameObjects to destroy.
+// What the particle picture tests share: the GL picture frame (LitSceneGLSupport.h),
+// an additive vertex-colour pass, pixel checks and the GameObjects to destroy.
 
 #include "Particles/ParticleTestSupport.h"
-#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Camera/RenderLoops/LitSceneGLSupport.h"
 #include "Runtime/Application/SaveAndLoadHelper.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
 
-class ParticleGLTest : public GLDeviceTest
+class ParticleGLTest : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    EnsureMessageSystemReady();
     ResetLevelRandomGenerators();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    ASSERT_NE(MakeWindowContext(), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
-    m_Active = true;
+    StartGLScene(64, false);
   }
   void TearDown() override
   {
-    if (m_Active)
+    if (GLSceneStarted())
     {
       for (GameObject* go : m_Objects)
         DestroyHierarchy(go);
@@ -39,11 +30,9 @@ protected:
         DeleteObject(m_Material);
         DeleteObject(shader);
       }
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
     ResetLevelRandomGenerators();
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
   // Clip space (identity view and projection), additive vertex colours.
   ChannelAssignments SetAdditivePass()
@@ -66,8 +55,6 @@ protected:
     EXPECT_NEAR(p[2], b, 3) << "at " << x << "," << y;
   }
 
-  GfxDevice* m_PreviousReal = nullptr;
   Material* m_Material = nullptr;
   std::vector<GameObject*> m_Objects;
-  bool m_Active = false;
 };

@@ -17,7 +17,7 @@
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryWrite.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -65,13 +65,7 @@ TEST_F(MaterialTest, AnOlderStoredMaterialKeepsItsShaderButTakesTheShadersDefaul
     tree.m_Version = version;
     Material* read = Keep(static_cast<Material*>(CreateObjectOfClass(ClassID::Material, 0, kMemBaseObject, kCreateObjectDefault)));
     read->Reset();   // as the loader does before a safe read
-    {
-      VectorCacheReader cacher(bytes);
-      SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-      reader.InitRead(cacher);
-      read->TransferSafeBinaryRead(reader);
-      reader.EndRead();
-    }
+    SafeReadObject(*read, tree, bytes);
     read->Awake(kAwakeDidLoad);
     EXPECT_EQ(read->GetShaderID(), stored->GetShaderID());
     EXPECT_FLOAT_EQ(read->GetFloat(Id("_Shininess")), version == 3 ? 0.9f : 0.5f);

@@ -8,7 +8,7 @@
 #include "Runtime/Shaders/NameToObjectMap.h"
 #include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
 #include "Runtime/Serialize/TransferFunctions/PPtrVisitorFunctor.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -119,14 +119,7 @@ TEST_F(NameToObjectMapTest, StoredFormRoundTripsAndADuplicateReferenceKeepsItsFi
     if (kind == 0)
       ReadDirect<DirectBinaryRead>(read, bytes);
     else
-    {
-      RegisterSafeBinaryReadConversions();
-      VectorCacheReader cacher(bytes);
-      SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-      reader.InitRead(cacher);
-      reader.Transfer(read, "m_Shaders");
-      reader.EndRead();
-    }
+      SafeReadValue(read, "m_Shaders", tree, bytes);
     EXPECT_EQ(read.FindObjectByName(EngineString("Alpha")), a) << kind;
     EXPECT_EQ(read.FindObjectByName(EngineString("Beta")), b) << kind;
   }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 #include "Serialize/SerializeTestUtilities.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 #include "Runtime/Shaders/ZentuPropertySheet.h"
 
 namespace
@@ -36,17 +36,6 @@ void ExpectSample(const ZentuPropertySheet& set, const char* what)
   EXPECT_EQ(set.m_Floats.at(Id("_NotDeclaredAnywhere")), 42.0f) << what;
   ASSERT_EQ(set.m_Colors.size(), 1u) << what;
   EXPECT_EQ(set.m_Colors.at(Id("_Color")).g, 0.25f) << what;
-}
-
-bool SafeRead(ZentuPropertySheet& into, TypeTree& tree, const MemoryStreamBuffer& bytes)
-{
-  RegisterSafeBinaryReadConversions();
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  reader.Transfer(into, "Base");
-  reader.EndRead();
-  return true;
 }
 
 // The binary form written by hand: name texts and values.
@@ -109,7 +98,7 @@ TEST(ZentuPropertySheet, RoundTripsThroughEveryReader)
   {
     TypeTree tree = GenerateTree(set);
     ZentuPropertySheet read;
-    SafeRead(read, tree, bytes);
+    SafeReadValue(read, "Base", tree, bytes);
     ExpectSample(read, "safe");
   }
 }
@@ -124,7 +113,7 @@ TEST(ZentuPropertySheet, AnotherStoredVersionKeepsWhatTheSetHeld)
     tree.m_Version = version;
     ZentuPropertySheet read;
     read.m_Floats[Id("_Before")] = 1.0f;
-    SafeRead(read, tree, bytes);
+    SafeReadValue(read, "Base", tree, bytes);
     EXPECT_TRUE(read.m_TexEnvs.empty()) << version;
     EXPECT_TRUE(read.m_Colors.empty()) << version;
     ASSERT_EQ(read.m_Floats.size(), 1u) << version;

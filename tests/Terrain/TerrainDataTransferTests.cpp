@@ -5,7 +5,7 @@
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Serialize/TransferUtility.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 #include "Serialize/SerializeTestUtilities.h"
 #include "Terrain/TerrainTestSupport.h"
 
@@ -163,12 +163,7 @@ TEST(TerrainDataTransfer, VersionOnePrototypesUseTheirMeshExactlyWhenItResolvesA
   data->GetTreeDatabase().m_Instances.push_back(TreeInstance());
   TypeTree tree = GenerateTree(old);
   MemoryStreamBuffer bytes = WriteDirect(old);
-  RegisterSafeBinaryReadConversions();
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  data->TransferSafeBinaryRead(reader);
-  reader.EndRead();
+  SafeReadObject(*data, tree, bytes);
 
   const DetailDatabase& details = data->GetDetailDatabase();
   ASSERT_EQ(details.m_DetailPrototypes.size(), 3u);

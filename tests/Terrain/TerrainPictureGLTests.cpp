@@ -28,15 +28,13 @@ const char* const kNearSplatShaderText =
   "  _Splat2 (\"L2\", 2D) = \"white\" {} _Splat3 (\"L3\", 2D) = \"white\" {} }\n"
   "SubShader { Tags { \"SplatCount\" = \"4\" } Pass { Lighting Off SetTexture [_Splat0] { combine texture } } } }\n";
 
-class TerrainPictureGL : public LitSceneGLTest
+class TerrainPictureGL : public LitSceneGLFixture
 {
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, true))
+    if (!StartLitScene(kSize, true))
       return;
-    m_Scene = std::make_unique<LitScene>();
-    m_Scene->Build(kSize);
     m_Scene->renderer->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     m_ShaderMap = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kNearSplatShaderText, kSplatAddPassShaderText, kDiffuseShaderText});
     BuildTerrain();
@@ -50,9 +48,8 @@ protected:
       for (Texture2D* t : m_Textures)
         DeleteObject(t);
       m_ShaderMap.reset();
-      m_Scene.reset();
     }
-    StopGLScene();
+    StopLitScene();
   }
   Texture2D* Texture(int size, ColorRGBA32 a, ColorRGBA32 b)
   {
@@ -99,8 +96,7 @@ protected:
     m_Renderer->RenderStep1(*m_Scene->camera, 0, 0.5f, baseMapDistance);
     m_Renderer->RenderStep2();
     m_Renderer->RenderStep3(m_Scene->camera, 0, false);
-    m_Scene->RenderFrame();
-    return ReadPixels(kSize, kSize);
+    return LitSceneGLFixture::Draw();
   }
   static const uint8_t* At(const std::vector<uint8_t>& p, int x, int y) { return PixelAt(p, kSize, x, y); }
   // The camera above the near edge looking across the terrain, far enough for all of it.
@@ -112,7 +108,6 @@ protected:
     m_Scene->camera->SetFar(1000);
   }
 
-  std::unique_ptr<LitScene> m_Scene;
   std::unique_ptr<TerrainShaderMapper> m_ShaderMap;
   std::vector<Texture2D*> m_Textures;
   TerrainData* m_Data = nullptr;

@@ -82,15 +82,13 @@ const char* const kBillboardShaderText =
   "  gl_Position = gl_ModelViewProjectionMatrix * vec4(p, 1.0); uv = vec2(gl_MultiTexCoord0.x, gl_MultiTexCoord0.y > 0.0 ? 1.0 : 0.0); }\n#endif\n"
   "#ifdef FRAGMENT\nvoid main() { vec4 t = texture2D(_MainTex, uv); if (t.a < 0.5) discard; gl_FragColor = vec4(t.rgb, 1.0); }\n#endif\n\" } } } } }\n";
 
-class VegetationPictureGL : public LitSceneGLTest
+class VegetationPictureGL : public LitSceneGLFixture
 {
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, true))
+    if (!StartLitScene(kSize, true))
       return;
-    m_Scene = std::make_unique<LitScene>();
-    m_Scene->Build(kSize);
     m_Scene->renderer->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
     m_ShaderMap = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kGrassShaderText, kTreeShaderText, kBillboardShaderText, kTreeImposterShaderText});
     m_Data = MakeTerrainData(33, Vector3f(100, 10, 100));
@@ -112,14 +110,8 @@ protected:
       if (m_Texture != nullptr)
         DeleteObject(m_Texture);
       m_ShaderMap.reset();
-      m_Scene.reset();
     }
-    StopGLScene();
-  }
-  std::vector<uint8_t> Frame()
-  {
-    m_Scene->RenderFrame();
-    return ReadPixels(kSize, kSize);
+    StopLitScene();
   }
   static const uint8_t* At(const std::vector<uint8_t>& p, int x, int y) { return PixelAt(p, kSize, x, y); }
 
@@ -150,7 +142,6 @@ protected:
     ASSERT_FALSE(m_Trees->IsInert());
   }
 
-  std::unique_ptr<LitScene> m_Scene;
   std::unique_ptr<TerrainShaderMapper> m_ShaderMap;
   TerrainData* m_Data = nullptr;
   Texture2D* m_Texture = nullptr;
@@ -183,7 +174,7 @@ TEST_F(VegetationPictureGL, GrassPatchesStandOnTheLeftHalfOnly)
   m_Details = std::make_unique<DetailRenderer>(m_Data->GetInstanceID(), Vector3f(0, 0, 0), -1);
   m_Details->Render(m_Scene->camera, 60, 0, 1.0f);
   EXPECT_GT(m_Details->GetQueuedCount(), 0);
-  const std::vector<uint8_t> picture = Frame();
+  const std::vector<uint8_t> picture = Draw();
   int leftGreen = 0, rightGreen = 0;
   for (int y = 0; y < kSize / 2; ++y)
     for (int x = 0; x < kSize; ++x)
@@ -212,7 +203,7 @@ TEST_F(VegetationPictureGL, NearTreesAreMeshesAndFarOnesBillboardsOfTheirPicture
     EXPECT_GT(m_Trees->GetNearBillboards().size() + m_Trees->GetBillboardLeaves().size(), 0u);
     EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
   }
-  const std::vector<uint8_t> picture = Frame();
+  const std::vector<uint8_t> picture = Draw();
   int red = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x)
@@ -225,7 +216,7 @@ TEST_F(VegetationPictureGL, NearTreesAreMeshesAndFarOnesBillboardsOfTheirPicture
   {
     EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
   }
-  Frame();
+  Draw();
 }
 
 TEST_F(VegetationPictureGL, ARedrawOfSeveralImposterStripsRebuildsTheMipsOnce)
@@ -240,7 +231,7 @@ TEST_F(VegetationPictureGL, ARedrawOfSeveralImposterStripsRebuildsTheMipsOnce)
     return;
   ASSERT_EQ(imposter->GetAreas().size(), 3u);
   ASSERT_TRUE(imposter->GetTexture()->HasMipMap());
-  Frame();
+  Draw();
   Transform* t = TransformOf(m_Scene->camera->GetGameObjectPtr());
   for (int turn = 1; turn <= 3; ++turn)
   {
@@ -248,7 +239,7 @@ TEST_F(VegetationPictureGL, ARedrawOfSeveralImposterStripsRebuildsTheMipsOnce)
     t->SetRotation(LookRotation(Vector3f(0.0175f * float(turn), -0.12f, 1)));
     MipRebuildCount rebuilds;
     m_Trees->Render(*m_Scene->camera, nullptr, 0, 20, 200, 10, 50, 0);
-    Frame();
+    Draw();
     EXPECT_EQ(imposter->GetRenderCount(), 1 + turn);
     EXPECT_EQ(rebuilds.Calls(), 1) << "turn " << turn;
   }
@@ -292,7 +283,7 @@ TEST_F(VegetationPictureGL, TheDriverLightsItsTreesAndQueuesTheTreesBehindTheCam
   TerrainCollider* collider = AddTestComponent<TerrainCollider>(*go);
   go->Activate();
   collider->SetTerrainData(m_Data);
-  Frame();
+  Draw();
   TreeRenderer* trees = GetDrivenTreeRenderer(GetDrivenTerrainCount() - 1);
   ASSERT_NE(trees, nullptr);
   ASSERT_FALSE(trees->IsInert()) << "loaded or made, the data has run-time prototypes";
@@ -315,7 +306,7 @@ TEST_F(VegetationPictureGL, TheDriverLightsItsTreesAndQueuesTheTreesBehindTheCam
   EXPECT_GT(trees->GetQueuedCount(), 0);
   IntermediateRenderers::Clear(oneFrame, length);
   DestroyHierarchy(go);
-  Frame();
+  Draw();
   slot.reset();
   DeleteObject(quality);
 }

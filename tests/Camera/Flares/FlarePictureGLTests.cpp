@@ -45,15 +45,13 @@ void PaintFlareImages(Texture2D& texture)
   texture.UploadTexture(false);
 }
 
-class FlarePictureGL : public LitSceneGLTest
+class FlarePictureGL : public LitSceneGLFixture
 {
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, false))
+    if (!StartLitScene(kSize, false))
       return;
-    m_Scene = std::make_unique<LitScene>();
-    m_Scene->Build(kSize);
     m_Shader = std::make_unique<FlareShaderInNameMap>();
     texture = NewFlareTexture(64, 64);
     texture->SetFilterMode(kTexFilterBilinear);
@@ -86,12 +84,10 @@ protected:
       DeleteObject(flare);
       DeleteObject(texture);
       m_Shader.reset();
-      m_Scene.reset();
     }
-    StopGLScene();
+    StopLitScene();
   }
 
-  std::unique_ptr<LitScene> m_Scene;
   std::unique_ptr<FlareShaderInNameMap> m_Shader;
   GameObject* m_Source = nullptr;
   Flare* flare = nullptr;

@@ -59,15 +59,13 @@ void RecordingEffect(Object& behaviour, RenderTexture* source, RenderTexture* de
     EffectBody()(source, destination);
 }
 
-class ImageEffectsGL : public LitSceneGLTest
+class ImageEffectsGL : public LitSceneGLFixture
 {
 protected:
   void SetUp() override
   {
-    if (!StartGLScene(kSize, true))
+    if (!StartLitScene(kSize, true))
       return;
-    m_Scene = std::make_unique<LitScene>();
-    m_Scene->Build(kSize);
     Runs().clear();
     EffectBody() = nullptr;
   }
@@ -87,18 +85,13 @@ protected:
       RenderTexture::SetActive(nullptr);
       CleanupImageFilterMaterials();
     }
-    StopGLScene();
+    StopLitScene();
   }
   Material* MakeMaterial(const char* text)
   {
     Material* m = Material::CreateWithShaderText(EngineString(text), 0);
     m_Materials.push_back(m);
     return m;
-  }
-  std::vector<uint8_t> Draw()
-  {
-    m_Scene->RenderFrame();
-    return ReadPixels(kSize, kSize);
   }
   ImageFilters& Filters() { return m_Scene->camera->GetRenderLoop().GetImageFilters(); }
   // An effect on a new component of the camera's game object.
@@ -112,7 +105,6 @@ protected:
   static const uint8_t* At(const std::vector<uint8_t>& pixels, int x, int y) { return PixelAt(pixels, kSize, x, y); }
   RenderBufferManager& Pool() { return *GetRenderBufferManagerPointer(); }
 
-  std::unique_ptr<LitScene> m_Scene;
   std::vector<Material*> m_Materials;
 };
 }

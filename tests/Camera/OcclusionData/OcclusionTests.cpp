@@ -7,7 +7,7 @@
 #include "Serialize/SerializeTestUtilities.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 #include "Runtime/Serialize/VectorCacheReader.h"
 #include "Runtime/Serialize/VectorCacheWriter.h"
 #include "Runtime/Serialize/TransferFunctions/DirectBinaryRead.h"
@@ -357,17 +357,11 @@ struct OldOcclusionArea
 
 TEST_F(OcclusionTest, AnAreasOldResolutionFieldIsReadUnderItsNewName)
 {
-  RegisterSafeBinaryReadConversions();
   OldOcclusionArea old;
   TypeTree tree = GenerateTree(old);
   MemoryStreamBuffer bytes = WriteDirect(old);
   OcclusionArea* area = static_cast<OcclusionArea*>(CreateObjectOfClass(ClassID::OcclusionArea, 0, kMemBaseObject, kCreateObjectDefault));
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  area->TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
+  ReadObjectSafely(*area, tree, bytes);
   EXPECT_EQ(area->GetTargetResolution(), 48);
   EXPECT_EQ(area->GetSize(), Vector3f(2, 3, 4));
   EXPECT_FALSE(area->GetIsViewVolume());

@@ -2,7 +2,7 @@
 // copy, and old data naming the field differently.
 #include "MeshRendererTestSupport.h"
 #include "Runtime/GameObjects/AddComponent.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 #include "Serialize/SerializeTestUtilities.h"
 
 namespace
@@ -93,7 +93,6 @@ struct OldMeshFilter
 
 TEST_F(MeshFilterTest, OldDataTypedAsALodMeshReferenceLoadsTheMesh)
 {
-  RegisterSafeBinaryReadConversions();
   Mesh* mesh = MakeRowMesh(4);
   OldMeshFilter old;
   old.mesh = PPtr<Object>(mesh);
@@ -104,13 +103,8 @@ TEST_F(MeshFilterTest, OldDataTypedAsALodMeshReferenceLoadsTheMesh)
     else
       child.m_Type = "PPtr<GameObject>";
   MemoryStreamBuffer bytes = WriteDirect(old);
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
   MeshFilter* filter = AddTestComponent<MeshFilter>(*MakeObject("Old", Vector3f(0, 0, 0)));
-  filter->TransferSafeBinaryRead(reader);
-  reader.EndRead();
-  EXPECT_FALSE(reader.IsCorrupt());
+  ReadObjectSafely(*filter, tree, bytes);
   EXPECT_EQ(filter->GetSharedMesh().GetInstanceID(), mesh->GetInstanceID());
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include "BaseClasses/MessageTestSupport.h"
 #include "Filters/Mesh/MeshTestSupport.h"
-#include "GfxDevice/opengl/GLTestSupport.h"
+#include "Camera/RenderLoops/LitSceneGLSupport.h"
 #include "Runtime/Filters/MeshRenderers/MeshFilter.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/Filters/MeshRenderers/SkinnedMeshRenderer.h"
@@ -22,29 +22,20 @@
 
 namespace
 {
-class MeshRendererGLPixels : public GLDeviceTest
+class MeshRendererGLPixels : public LitSceneGLTest
 {
 protected:
   void SetUp() override
   {
-    // The classes start before the device, so that no built-in textures are made for it.
-    EnsureMessageSystemReady();
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
+    if (!StartGLScene(64, false))
       return;
-    ASSERT_NE(MakeWindowContext(), nullptr);
-    m_PreviousReal = GetRealGfxDevicePointer();
-    SetRealGfxDevice(m_Device);
-    InitializeShaderSystem();
-    CreateDefaultShader();
     m_Build = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
     m_Build->SetEnableDynamicBatching(true);
     m_BuildSlot = new ScopedManagerSlot(kBuildSettingsManager, m_Build);
-    m_Active = true;
   }
   void TearDown() override
   {
-    if (m_Active)
+    if (GLSceneStarted())
     {
       for (GameObject* go : m_Objects)
         DestroyHierarchy(go);
@@ -58,10 +49,8 @@ protected:
       }
       delete m_BuildSlot;
       DeleteObject(m_Build);
-      CleanupShaderSystem();
-      SetRealGfxDevice(m_PreviousReal);
     }
-    GLDeviceTest::TearDown();
+    StopGLScene();
   }
 
   Mesh* MakeCubeMesh()
@@ -109,13 +98,11 @@ protected:
     EXPECT_NEAR(p[2], b, 2) << "at " << x << "," << y;
   }
 
-  GfxDevice* m_PreviousReal = nullptr;
   BuildSettings* m_Build = nullptr;
   ScopedManagerSlot* m_BuildSlot = nullptr;
   Material* m_Material = nullptr;
   std::vector<GameObject*> m_Objects;
   std::vector<Mesh*> m_Meshes;
-  bool m_Active = false;
 };
 }
 

@@ -18,7 +18,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Threads/JobScheduler.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 #include "Serialize/SerializeTestUtilities.h"
 
 namespace
@@ -283,12 +283,7 @@ TEST_F(SkinnedClothTest, TheStoredCoefficientsAndScalesComeBackFromASceneFile)
   go->Activate();
   SkinnedCloth* loaded = static_cast<SkinnedCloth*>(CreateObjectOfClass(ClassID::SkinnedCloth, 0, kMemBaseObject, kCreateObjectDefault));
   loaded->Reset();
-  RegisterSafeBinaryReadConversions();
-  VectorCacheReader cacher(bytes);
-  SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-  reader.InitRead(cacher);
-  loaded->TransferSafeBinaryRead(reader);
-  reader.EndRead();
+  SafeReadObject(*loaded, tree, bytes);
   go->AddComponentInternal(loaded);
   ASSERT_NE(loaded->GetKitCloth(), nullptr);
   EXPECT_EQ(other->GetCloth(), loaded);

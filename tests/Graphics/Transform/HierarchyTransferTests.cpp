@@ -6,7 +6,7 @@
 #include "Runtime/Serialize/GenerateTypeTree.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TransferFunctions/PPtrVisitor.h"
-#include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Support/SafeRead.h"
 
 namespace
 {
@@ -192,17 +192,6 @@ TEST_F(HierarchyTransferTest, VisitorSeesLinksWithTheirFieldFlags)
 
 namespace
 {
-  // Reads object from bytes written with tree's layout, as the safe reader does for old data.
-  void SafeRead(Object& object, const TypeTree& tree, const MemoryStreamBuffer& bytes)
-  {
-    RegisterSafeBinaryReadConversions();
-    VectorCacheReader cacher(bytes);
-    SafeBinaryRead reader(tree, 0, bytes.size(), 0);
-    reader.InitRead(cacher);
-    object.TransferSafeBinaryRead(reader);
-    reader.EndRead();
-  }
-
   // An older Transform layout: no scale, position before rotation, no links.
   struct OldTransformLayout
   {
@@ -226,7 +215,7 @@ TEST_F(HierarchyTransferTest, SafeReadFindsFieldsByNameAndKeepsMissingOnes)
   WriteObjectToBuffer(*source, bytes);
   Transform* copy = static_cast<Transform*>(CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
   copy->Reset();
-  SafeRead(*copy, tree, bytes);
+  SafeReadObject(*copy, tree, bytes);
   EXPECT_EQ(copy->GetLocalPosition().z, 3.0f);
   EXPECT_EQ(copy->GetLocalScale().y, 3.0f);
   EXPECT_EQ(copy->GetOwnScaleFlags(), kNonUniformScaleTransform);
@@ -237,7 +226,7 @@ TEST_F(HierarchyTransferTest, SafeReadFindsFieldsByNameAndKeepsMissingOnes)
   MemoryStreamBuffer oldBytes = WriteDirect(old);
   Transform* fromOld = static_cast<Transform*>(CreateObjectOfClass(ClassID::Transform, 0, kMemBaseObject, kCreateObjectDefault));
   fromOld->Reset();
-  SafeRead(*fromOld, oldTree, oldBytes);
+  SafeReadObject(*fromOld, oldTree, oldBytes);
   EXPECT_EQ(fromOld->GetLocalPosition().y, 5.0f);
   EXPECT_EQ(fromOld->GetLocalRotation(), Quaternionf(0, 0, 0.6f, 0.8f));
   EXPECT_EQ(fromOld->GetLocalScale().x, 1.0f);   // missing: the reset value stays
@@ -251,7 +240,7 @@ TEST_F(HierarchyTransferTest, SafeReadFindsFieldsByNameAndKeepsMissingOnes)
   WriteObjectToBuffer(*root, objectBytes);
   GameObject* readObject = static_cast<GameObject*>(CreateObjectOfClass(ClassID::GameObject, 0, kMemBaseObject, kCreateObjectDefault));
   readObject->Reset();
-  SafeRead(*readObject, objectTree, objectBytes);
+  SafeReadObject(*readObject, objectTree, objectBytes);
   EXPECT_STREQ(readObject->GetName(), "Root");
   EXPECT_EQ(readObject->GetLayer(), 9);
   EXPECT_EQ(readObject->GetTag(), 3);

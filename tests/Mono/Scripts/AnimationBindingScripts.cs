@@ -33,24 +33,10 @@ public static class AnimationBindingProbe
 {
     public static string Run(string probe, Object target)
     {
-        MethodInfo method = typeof(AnimationBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(AnimationBindingProbe), probe, ":", target);
     }
 
-    static string Raised(Action action)
-    {
-        try { action(); return "none"; }
-        catch (Exception e) { return e.GetType().Name + ":" + e.Message; }
-    }
+    static string Raised(Action action) { return ProbeDispatch.Raised(action, "none"); }
 
     // The internal state lookups, as the enumerator reaches them.
     static object Internal(Animation a, string name, params object[] args)

@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 
 // The audio bindings driven from C#: each probe gets the test's source and answers a line.
@@ -7,17 +6,7 @@ public static class AudioProbe
 {
     public static string Run(string probe, AudioSource source)
     {
-        MethodInfo method = typeof(AudioProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { source });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(AudioProbe), probe, ":", source);
     }
 
     static AudioClip Ramp(int channels, int frames)

@@ -10,17 +10,7 @@ public static class BindingProbe
 
     public static string Run(string probe, Transform target)
     {
-        MethodInfo method = typeof(BindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(BindingProbe), probe, ": ", target);
     }
 
     // The fixture: Root at (10 0 0) turned 90 degrees about y, its child Child at local (1 0 0).

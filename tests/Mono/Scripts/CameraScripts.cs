@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 
 // Probes of the Camera binding on a camera the test made: each returns what the
@@ -8,17 +7,7 @@ public static class CameraProbe
 {
     public static string Run(string probe, Camera camera)
     {
-        MethodInfo method = typeof(CameraProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { camera });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(CameraProbe), probe, ":", camera);
     }
 
     static string ThirtyOneDistances(Camera camera)

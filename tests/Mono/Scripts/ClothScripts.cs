@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 using Object = ZentuEngine.Object;
 
@@ -65,17 +64,7 @@ public static class ClothBindingProbe
 {
     public static string Run(string probe, Object target, Object other)
     {
-        MethodInfo method = typeof(ClothBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target, other });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name;
-        }
+        return ProbeDispatch.Run(typeof(ClothBindingProbe), probe, ProbeDispatch.TypeOnly, target, other);
     }
 
     static string Settings(Object target, Object other)

@@ -22,32 +22,12 @@ public static class CoreProbe
 
     public static string Run(string probe)
     {
-        MethodInfo method = typeof(CoreProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, null);
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(CoreProbe), probe, ": ");
     }
 
     public static string RunOn(string probe, CoreProbeBehaviour target)
     {
-        MethodInfo method = typeof(CoreProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(CoreProbe), probe, ": ", target);
     }
 
     // Objects ---------------------------------------------------------------------------

@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 using Object = ZentuEngine.Object;
 
@@ -9,17 +8,7 @@ public static class FlareBindingProbe
 {
     public static string Run(string probe, Object target, Object other)
     {
-        MethodInfo method = typeof(FlareBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target, other });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(FlareBindingProbe), probe, ":", target, other);
     }
 
     static string LensFlareFields(Object target, Object other)

@@ -1,6 +1,5 @@
 using System;
 using Object = ZentuEngine.Object;
-using System.Reflection;
 using ZentuEngine;
 
 // Probes of the renderer, mesh filter, camera, GL and Graphics bindings: each takes the
@@ -9,17 +8,7 @@ public static class GraphicsProbe
 {
     public static string Run(string probe, GameObject target)
     {
-        MethodInfo method = typeof(GraphicsProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(GraphicsProbe), probe, ": ", target);
     }
 
     const string kTintText =

@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 using Object = ZentuEngine.Object;
 
@@ -22,17 +21,7 @@ public static class JointBindingProbe
 {
     public static string Run(string probe, Object target, Object other)
     {
-        MethodInfo method = typeof(JointBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target, other });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name;
-        }
+        return ProbeDispatch.Run(typeof(JointBindingProbe), probe, ProbeDispatch.TypeOnly, target, other);
     }
 
     static string Hinge(Object target, Object other)

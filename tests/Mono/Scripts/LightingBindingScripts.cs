@@ -9,17 +9,7 @@ public static class LightingProbe
 {
     public static string Run(string probe, Object target, Object other)
     {
-        MethodInfo method = typeof(LightingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target, other });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(LightingProbe), probe, ":", target, other);
     }
 
     static string Clamps(Object target, Object other)

@@ -10,17 +10,7 @@ public static class MeshProbe
 
     public static string Run(string probe)
     {
-        MethodInfo method = typeof(MeshProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[0]);
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(MeshProbe), probe, ": ");
     }
 
     static Mesh Triangle()

@@ -8,24 +8,10 @@ public static class NavigationBindingProbe
 {
     public static string Run(string probe, Object target)
     {
-        MethodInfo method = typeof(NavigationBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(NavigationBindingProbe), probe, ":", target);
     }
 
-    static string Raised(Action action)
-    {
-        try { action(); return "none"; }
-        catch (Exception e) { return e.GetType().Name + ":" + e.Message; }
-    }
+    static string Raised(Action action) { return ProbeDispatch.Raised(action, "none"); }
 
     static string V(Vector3 v) { return v.x.ToString("0.##") + "," + v.y.ToString("0.##") + "," + v.z.ToString("0.##"); }
 

@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 using Object = ZentuEngine.Object;
 
@@ -31,17 +30,7 @@ public static class PhysicsBindingProbe
 {
     public static string Run(string probe, Object target, Object other)
     {
-        MethodInfo method = typeof(PhysicsBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target, other });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name;
-        }
+        return ProbeDispatch.Run(typeof(PhysicsBindingProbe), probe, ProbeDispatch.TypeOnly, target, other);
     }
 
     static string Rays(Object target, Object other)

@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 using Object = ZentuEngine.Object;
 
@@ -10,31 +9,10 @@ public static class ProbeBindingProbe
 {
     public static string Run(string probe, Object target, Object other)
     {
-        MethodInfo method = typeof(ProbeBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target, other });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(ProbeBindingProbe), probe, ":", target, other);
     }
 
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "ok";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
+    static string Catch(Action action) { return ProbeDispatch.Raised(action, "ok"); }
 
     static string ProbeCounts(Object target, Object other)
     {

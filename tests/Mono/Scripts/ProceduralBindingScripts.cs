@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 
 // The procedural material binding driven from C# on a material the test made.
@@ -10,17 +9,7 @@ public static class ProceduralProbe
     public static string Run(ProceduralMaterial m, string probe)
     {
         material = m;
-        MethodInfo method = typeof(ProceduralProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, null);
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name;
-        }
+        return ProbeDispatch.Run(typeof(ProceduralProbe), probe, ProbeDispatch.TypeOnly);
     }
 
     static string Describe()

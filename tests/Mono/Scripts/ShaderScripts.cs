@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 
 // Probes of the Shader, Material and MaterialPropertyBlock bindings: each returns what the
@@ -8,17 +7,7 @@ public static class ShaderProbe
 {
     public static string Run(string probe)
     {
-        MethodInfo method = typeof(ShaderProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[0]);
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ": " + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(ShaderProbe), probe, ": ");
     }
 
     static string FindUnknown() { return Shader.Find("No Such Shader") == null ? "null" : "found"; }

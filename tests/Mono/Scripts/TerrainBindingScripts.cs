@@ -9,31 +9,10 @@ public static class TerrainBindingProbe
 {
     public static string Run(string probe, Object target, Object other)
     {
-        MethodInfo method = typeof(TerrainBindingProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, new object[] { target, other });
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(TerrainBindingProbe), probe, ":", target, other);
     }
 
-    static string Catch(Action action)
-    {
-        try
-        {
-            action();
-            return "ok";
-        }
-        catch (Exception e)
-        {
-            return e.GetType().Name + ":" + e.Message;
-        }
-    }
+    static string Catch(Action action) { return ProbeDispatch.Raised(action, "ok"); }
 
     static string Heights(Object target, Object other)
     {

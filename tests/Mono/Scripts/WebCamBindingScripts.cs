@@ -1,5 +1,4 @@
 using System;
-using System.Reflection;
 using ZentuEngine;
 
 // The webcam binding driven from C#; the test's fake camera kit supplies the cameras.
@@ -9,17 +8,7 @@ public static class WebCamProbe
 
     public static string Run(string probe)
     {
-        MethodInfo method = typeof(WebCamProbe).GetMethod(probe, BindingFlags.NonPublic | BindingFlags.Static);
-        if (method == null)
-            return "no probe " + probe;
-        try
-        {
-            return (string)method.Invoke(null, null);
-        }
-        catch (TargetInvocationException e)
-        {
-            return e.InnerException.GetType().Name + ":" + e.InnerException.Message;
-        }
+        return ProbeDispatch.Run(typeof(WebCamProbe), probe, ":");
     }
 
     static string Bytes(Color c)
