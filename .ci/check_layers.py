@@ -243,6 +243,17 @@ def check(root, rows, groups=None, libraries=None):
             if folder not in by_folder:
                 faults.append(f"layer map: library {library.name} names {folder}, which has no row")
     reach = library_reach(libraries, faults)
+    # The build makes each library of its rows' folders (a plain check of the names).
+    build = os.path.join(root, "CMakeLists.txt")
+    if libraries and os.path.isfile(build):
+        with open(build, encoding="utf-8") as text:
+            cmake = text.read()
+        for library in libraries:
+            if f"add_library({library.name} " not in cmake:
+                faults.append(f"layer map: library {library.name} is not made by CMakeLists.txt (no add_library)")
+            for folder in library.folders:
+                if not re.search(r"(?<!\w)" + re.escape(folder) + r"(?=[/\s)])", cmake):
+                    faults.append(f"layer map: CMakeLists.txt never names {folder}, a folder of library {library.name}")
     group_of = {}
     for name, members in groups.items():
         for member in members:

@@ -180,6 +180,16 @@ class LayerCheckTest(unittest.TestCase):
         code, out = run(BASE, libraries.replace("over `core`", "over `kernel`"))
         self.assertEqual(code, 1, out)
         self.assertIn("library upper is over kernel, which is no library of the map", out)
+        # The build's CMakeLists.txt makes each library and names each of its folders.
+        cmake = ("add_library(core STATIC ${CORE})\nforeach(f Platform/OS Runtime/Core Runtime/Peer)\n"
+                 "add_library(upper STATIC Runtime/Upper/Game.cpp)\nadd_library(objects STATIC Runtime/Objects/ Runtime/Archive/)\n")
+        code, out = run(dict(BASE, **{"CMakeLists.txt": cmake}), libraries)
+        self.assertEqual(code, 0, out)
+        code, out = run(dict(BASE, **{"CMakeLists.txt": cmake.replace(" Runtime/Archive/", "").replace("add_library(upper", "add(upper")}),
+                        libraries)
+        self.assertEqual(code, 1, out)
+        self.assertIn("library upper is not made by CMakeLists.txt", out)
+        self.assertIn("CMakeLists.txt never names Runtime/Archive, a folder of library objects", out)
 
     def test_a_subsystem_cell_over_two_hundred_characters_is_reported(self):
         for length, refused in ((200, False), (201, True)):
