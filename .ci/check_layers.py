@@ -17,6 +17,11 @@ as one folder in the cycle search. A row's "also includes" may name only folders
 its own layer, and the rows are listed in ascending layer order, so the table reads
 in the real include order.
 
+A line "- Library `name` over `other`: `Folder/A`, `Folder/B`" declares a static
+library of its own built from those rows ("over" names the libraries it links, if
+any): a source of such a row may include only rows of its library or of the
+libraries under it, so the library links without the rest of the engine.
+
 Usage: check_layers.py [--root DIR] [--map FILE]
 """
 import argparse
@@ -44,6 +49,7 @@ stdarg.h stddef.h stdint.h stdio.h stdlib.h string.h time.h uchar.h wchar.h wcty
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ROW = re.compile(r"^\|\s*`([^`]+)`\s*\|\s*(\d+)\s*\|([^|]*)\|([^|]*)\|([^|]*)\|")
 GROUP = re.compile(r"^-\s*Group\s*`([^`]+)`\s*:(.*)$")
+LIBRARY = re.compile(r"^-\s*Library\s*`([^`]+)`((?:\s*over\s*[^:]*)?):(.*)$")
 
 
 # A row's subsystem cell is its number and a noun phrase; the detail lives in the
@@ -70,8 +76,16 @@ def names(cell):
         n.strip() for n in cell.split(",") if n.strip() and n.strip() not in ("-", "—")]
 
 
-def read_map(path):
-    """The rows and the groups (group name -> its folders) of the map."""
+class Library:
+    def __init__(self, name, over, folders):
+        self.name = name
+        self.over = over
+        self.folders = folders
+
+
+def read_map(path, library_lines=None):
+    """The rows and the groups (group name -> its folders) of the map; the library
+    lines go into the list `library_lines` when one is given."""
     rows = []
     groups = {}
     in_map = False
@@ -90,6 +104,11 @@ def read_map(path):
             match = GROUP.match(line)
             if match:
                 groups[match.group(1)] = [n.rstrip("/") for n in re.findall(r"`([^`]+)`", match.group(2))]
+                continue
+            match = LIBRARY.match(line)
+            if match and library_lines is not None:
+                library_lines.append(Library(match.group(1), re.findall(r"`([^`]+)`", match.group(2)),
+                                         [n.rstrip("/") for n in re.findall(r"`([^`]+)`", match.group(3))]))
     return rows, groups
 
 
@@ -186,10 +205,55 @@ def one_cycle(graph, members):
     return []
 
 
-def check(root, rows, groups=None):
+def library_reach(libraries, faults):
+    """Folder -> (its library's name, the folders its sources may include)."""
+    by_name = {library.name: library for library in libraries}
+    library_of = {}
+    for library in libraries:
+        for folder in library.folders:
+            if folder in library_of:
+                faults.append(f"layer map: {folder} is in libraries {library_of[folder]} and {library.name}")
+            else:
+                library_of[folder] = library.name
+        for name in library.over:
+            if name not in by_name:
+                faults.append(f"layer map: library {library.name} is over {name}, which is no library of the map")
+    reach = {}
+    for library in libraries:
+        folders, seen, pending = set(), set(), [library.name]
+        while pending:
+            name = pending.pop()
+            if name in seen or name not in by_name:
+                continue
+            seen.add(name)
+            folders.update(by_name[name].folders)
+            pending.extend(by_name[name].over)
+        for folder in library.folders:
+            reach[folder] = (library.name, folders)
+    return reach
+
+
+def check(root, rows, groups=None, libraries=None):
     faults = []
     groups = groups or {}
+    libraries = libraries or []
     by_folder = {row.folder: row for row in rows}
+    for library in libraries:
+        for folder in library.folders:
+            if folder not in by_folder:
+                faults.append(f"layer map: library {library.name} names {folder}, which has no row")
+    reach = library_reach(libraries, faults)
+    # The build makes each library of its rows' folders (a plain check of the names).
+    build = os.path.join(root, "CMakeLists.txt")
+    if libraries and os.path.isfile(build):
+        with open(build, encoding="utf-8") as text:
+            cmake = text.read()
+        for library in libraries:
+            if f"add_library({library.name} " not in cmake:
+                faults.append(f"layer map: library {library.name} is not made by CMakeLists.txt (no add_library)")
+            for folder in library.folders:
+                if not re.search(r"(?<!\w)" + re.escape(folder) + r"(?=[/\s)])", cmake):
+                    faults.append(f"layer map: CMakeLists.txt never names {folder}, a folder of library {library.name}")
     group_of = {}
     for name, members in groups.items():
         for member in members:
@@ -226,6 +290,11 @@ def check(root, rows, groups=None):
                     continue
                 if other is not row:
                     edges.setdefault((row.folder, other.folder), f"{source}:{number}")
+                if row.folder in reach and other.folder not in reach[row.folder][1]:
+                    name = reach[row.folder][0]
+                    faults.append(f"{source}:{number}: {row.folder} is built into the library {name}, which may not "
+                                  f"include {header} ({other.folder}, outside {name} and the libraries under it)")
+                    continue
                 same_group = row.folder in group_of and group_of.get(other.folder) == group_of[row.folder]
                 if other is row or same_group or other.layer < row.layer or (other.folder in row.also and other.layer == row.layer):
                     continue
@@ -272,11 +341,12 @@ def main():
     parser.add_argument("--map", default=None)
     args = parser.parse_args()
     map_path = args.map or os.path.join(args.root, "docs", "ARCHITECTURE.md")
-    rows, groups = read_map(map_path)
+    libraries = []
+    rows, groups = read_map(map_path, libraries)
     if not rows:
         print(f"{map_path}: no layer map table found", file=sys.stderr)
         return 2
-    faults = check(args.root, rows, groups)
+    faults = check(args.root, rows, groups, libraries)
     for fault in faults:
         print(fault)
     if faults:

@@ -153,6 +153,44 @@ class LayerCheckTest(unittest.TestCase):
         self.assertEqual(code, 1, out)
         self.assertIn("the row of Runtime/Upper names Runtime/Gone, which has no row", out)
 
+    def test_a_library_row_includes_only_its_library_and_those_under_it(self):
+        libraries = MAP.replace("- Group `objects`: `Runtime/Objects`, `Runtime/Archive`",
+                                "- Group `objects`: `Runtime/Objects`, `Runtime/Archive`\n"
+                                "- Library `core`: `Platform/OS`, `Runtime/Core`, `Runtime/Peer`\n"
+                                "- Library `upper` over `core`: `Runtime/Upper` (a note)\n"
+                                "- Library `objects` over `upper`: `Runtime/Objects`, `Runtime/Archive`")
+        allowed = {"Runtime/Objects/Uses.cpp": "#include \"Runtime/Upper/Game.h\"\n#include \"Runtime/Core/Log.h\"\n",
+                   "Runtime/Objects/Uses.h": "#pragma once\n",
+                   "Runtime/Ring1/Any.cpp": "#include \"Runtime/Objects/Uses.h\"\n"}
+        code, out = run(dict(BASE, **allowed), libraries)
+        self.assertEqual(code, 0, out)
+        # The rows' layers allow it, the library does not: Runtime/Left is in none.
+        outside = {"Runtime/Objects/Side.cpp": "#include \"Runtime/Left/A.h\"\n", "Runtime/Left/A.h": "#pragma once\n"}
+        code, out = run(dict(BASE, **outside), libraries)
+        self.assertEqual(code, 1, out)
+        self.assertIn("Runtime/Objects/Side.cpp:1: Runtime/Objects is built into the library objects, which may not include "
+                      "Runtime/Left/A.h (Runtime/Left, outside objects and the libraries under it)", out)
+        for broken, expected in [
+                ("`Runtime/Upper`, `Runtime/Gone`", "library upper names Runtime/Gone, which has no row"),
+                ("`Runtime/Upper`, `Runtime/Peer`", "Runtime/Peer is in libraries core and upper")]:
+            with self.subTest(broken=broken):
+                code, out = run(BASE, libraries.replace("`Runtime/Upper` (a note)", broken))
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+        code, out = run(BASE, libraries.replace("over `core`", "over `kernel`"))
+        self.assertEqual(code, 1, out)
+        self.assertIn("library upper is over kernel, which is no library of the map", out)
+        # The build's CMakeLists.txt makes each library and names each of its folders.
+        cmake = ("add_library(core STATIC ${CORE})\nforeach(f Platform/OS Runtime/Core Runtime/Peer)\n"
+                 "add_library(upper STATIC Runtime/Upper/Game.cpp)\nadd_library(objects STATIC Runtime/Objects/ Runtime/Archive/)\n")
+        code, out = run(dict(BASE, **{"CMakeLists.txt": cmake}), libraries)
+        self.assertEqual(code, 0, out)
+        code, out = run(dict(BASE, **{"CMakeLists.txt": cmake.replace(" Runtime/Archive/", "").replace("add_library(upper", "add(upper")}),
+                        libraries)
+        self.assertEqual(code, 1, out)
+        self.assertIn("library upper is not made by CMakeLists.txt", out)
+        self.assertIn("CMakeLists.txt never names Runtime/Archive, a folder of library objects", out)
+
     def test_a_subsystem_cell_over_two_hundred_characters_is_reported(self):
         for length, refused in ((200, False), (201, True)):
             with self.subTest(length=length):
