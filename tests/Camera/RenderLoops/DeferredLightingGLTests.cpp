@@ -164,19 +164,21 @@ protected:
     return m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
   }
 
-  // A flat box under the cube, in the cube's material.
-  GameObject* AddGround()
+  // A box of the cube's mesh in its own material; the caller destroys it.
+  GameObject* MakeBox(const char* name, const Vector3f& position, const Vector3f& scale, Material* material)
   {
-    GameObject* ground = MakeTransformObject("Ground");
-    TransformOf(ground)->SetPosition(Vector3f(0, -0.8f, 0.5f));
-    TransformOf(ground)->SetLocalScale(Vector3f(6, 0.1f, 6));
-    AddTestComponent<MeshFilter>(*ground)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*ground);
+    GameObject* box = MakeTransformObject(name);
+    TransformOf(box)->SetPosition(position);
+    TransformOf(box)->SetLocalScale(scale);
+    AddTestComponent<MeshFilter>(*box)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*box);
     renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
-    ground->Activate();
-    return ground;
+    renderer->SetMaterial(PPtr<Material>(material), 0);
+    box->Activate();
+    return box;
   }
+  // A flat box under the cube, in the cube's material.
+  GameObject* AddGround() { return MakeBox("Ground", Vector3f(0, -0.8f, 0.5f), Vector3f(6, 0.1f, 6), m_Scene->material); }
 
   // The texture which() names as the scene leaves it: read when the camera's post-render
   // message comes, before the camera gives its temporary textures back to the pool.
@@ -238,19 +240,11 @@ protected:
     m_Materials.push_back(material);
     return material;
   }
-  // A box of the cube's mesh in its own material.
+  // A box that the fixture destroys; its renderer.
   MeshRenderer* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Material* material)
   {
-    GameObject* box = MakeTransformObject(name);
-    TransformOf(box)->SetPosition(position);
-    TransformOf(box)->SetLocalScale(scale);
-    AddTestComponent<MeshFilter>(*box)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*box);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(material), 0);
-    box->Activate();
-    m_Boxes.push_back(box);
-    return renderer;
+    m_Boxes.push_back(MakeBox(name, position, scale, material));
+    return m_Boxes.back()->QueryComponent<MeshRenderer>();
   }
 
   std::unique_ptr<LitScene> m_Scene;
