@@ -196,7 +196,6 @@ TEST_F(GraphicsBindingGLPixels, AScriptsEffectReadsTheDeferredCamerasDepthTextur
       void* arguments[] = {GetOrCreateScriptWrapper(scene.camera), view->GetInstance(), &mode};
       EXPECT_EQ(ProbeText(m_Host->InvokeStatic("DepthTextureProbe", "Show", arguments)), "2 " + std::to_string(c.mode));
       scene.RenderFrame();
-      scene.RenderFrame();
       const std::vector<uint8_t> pixels = ReadPixels();
       EXPECT_NEAR(PixelAt(pixels, 64, 32, 32)[c.channel], c.centre, 2);
       EXPECT_NEAR(PixelAt(pixels, 64, 2, 2)[c.channel], c.sky, 1);

@@ -194,10 +194,6 @@ protected:
       pixels = ReadTexture(*texture);
     };
     m_Scene->camera->SetRenderingPath(path);
-    // Read on the path's second frame: on a deferred camera's first frame the texture
-    // shares its storage with another of the frame's temporaries (a fault of its own).
-    m_Scene->RenderFrame();
-    pixels.clear();
     m_Scene->RenderFrame();
     m_Probe->onMessage = nullptr;
     return pixels;
