@@ -7,13 +7,17 @@
 #include <string>
 #include "BaseClasses/MessageTestSupport.h"
 #include "Camera/RenderLoops/LitSceneGLSupport.h"
+#include "Camera/RenderLoops/LitSceneSupport.h"
 #include "Mono/MonoTestSupport.h"
 #include "Support/GlobalStateGuard.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/ScriptSetPassState.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
+#include "Runtime/Camera/ImageEffects/CameraBuiltinShaders.h"
+#include "Runtime/Camera/ImageEffects/CameraDepthTextures.h"
 #include "Runtime/Camera/ImageEffects/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/LightPrePassShaders.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -144,4 +148,60 @@ TEST_F(GraphicsBindingGLPixels, ScriptsAreToldTheWindowsDeviceDrawsShadows)
 {
   ASSERT_TRUE(DeviceSupportsShadows());
   EXPECT_EQ(Run("ShadowSupport", nullptr), "True True True");
+}
+
+// A deferred camera whose script asks for its depth textures, and an image effect whose
+// material reads them: the cube it draws forward (no pre-pass passes) is in both.
+TEST_F(GraphicsBindingGLPixels, AScriptsEffectReadsTheDeferredCamerasDepthTexturesWithItsForwardObjects)
+{
+  InitializeRenderBufferManager();
+  {
+    LitScene scene;
+    scene.Build(64, R"(Shader "Test/VertexLitOpaque" { SubShader { Tags { "RenderType" = "Opaque" }
+      Pass { Tags { "LightMode" = "Vertex" } Material { Diffuse (1, 0.55, 0.2, 1) } Lighting On } } })");
+    // The cube's front face straight ahead, 2 units away, near 1 and far 5.
+    TransformOf(scene.renderer->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(0, 0, 0));
+    GameObject* eye = scene.camera->GetGameObjectPtr();
+    TransformOf(eye)->SetPosition(Vector3f(0, 0, -2.5f));
+    TransformOf(eye)->SetRotation(LookRotation(Vector3f(0, 0, 1)));
+    scene.camera->SetNear(1.0f);
+    scene.camera->SetFar(5.0f);
+    MonoScript* script = CreateMonoScriptForClass(m_Host->ScriptClass("DepthTextureView"));
+    MonoBehaviour* view = static_cast<MonoBehaviour*>(CreateObjectOfClass(ClassID::MonoBehaviour, 0, kMemBaseObject, kCreateObjectDefault));
+    view->SetScript(PPtr<MonoScript>(script));
+    eye->Deactivate(kNormalDeactivate);
+    eye->AddComponentInternal(view);
+    eye->Activate();
+    ASSERT_EQ(scene.camera->GetRenderLoop().GetImageFilters().GetRegularFilters().size(), 1u);
+    struct Case { int mode; int channel; int centre; int sky; };
+    // Depth: the window depth (1/1 - 1/2) / (1/1 - 1/5) = 0.625, the far plane beside the
+    // cube. Depth and normals: 2 / 5 = 0.4 in the high byte of the depth, and beside the
+    // cube what the pre-pass packs for nothing drawn.
+    for (const Case& c : {Case{1, 0, 159, 255}, Case{2, 2, 102, 0}})
+    {
+      SCOPED_TRACE(c.mode);
+      int mode = c.mode;
+      void* arguments[] = {GetOrCreateScriptWrapper(scene.camera), view->GetInstance(), &mode};
+      EXPECT_EQ(ProbeText(m_Host->InvokeStatic("DepthTextureProbe", "Show", arguments)), "2 " + std::to_string(c.mode));
+      scene.RenderFrame();
+      const std::vector<uint8_t> pixels = ReadPixels();
+      EXPECT_NEAR(PixelAt(pixels, 64, 32, 32)[c.channel], c.centre, 2);
+      EXPECT_NEAR(PixelAt(pixels, 64, 2, 2)[c.channel], c.sky, 1);
+      if (c.mode == 2)
+      {
+        // The face looks at the camera: the normal packs to the middle.
+        EXPECT_NEAR(PixelAt(pixels, 64, 32, 32)[0], 128, 2);
+        EXPECT_NEAR(PixelAt(pixels, 64, 32, 32)[1], 128, 2);
+      }
+    }
+    void* arguments[] = {view->GetInstance()};
+    EXPECT_EQ(ProbeText(m_Host->InvokeStatic("DepthTextureProbe", "Done", arguments)), "done");
+    DestroyObjectImmediate(view);
+    DeleteObject(script);
+  }
+  CleanupCameraDepthTextureMaterials();
+  CleanupImageFilterMaterials();
+  CleanupCameraBuiltinShaders();
+  CleanupPrePassBuiltinShaders();
+  CleanupRenderBufferManager();
 }

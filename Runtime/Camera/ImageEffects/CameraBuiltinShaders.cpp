@@ -13,21 +13,19 @@ const char kDepthTextureShader[] = R"(Shader "Hidden/Camera-DepthTexture" {
 })";
 
 // View-space normal, stereographically projected into red and green; depth / far
-// split over blue and alpha (8 + 8 bits).
+// split over blue and alpha (8 + 8 bits). The position is the fixed-function one to the
+// bit: a deferred camera draws its forward objects in here tested against the depth
+// their own passes left.
 const char kDepthNormalsTextureShader[] = R"(Shader "Hidden/Camera-DepthNormalTexture" {
   SubShader { Tags { "RenderType" = "Opaque" }
     Pass { Lighting Off Fog { Mode Off }
       Program "vp" { SubProgram "opengl " { Bind "vertex" Vertex Bind "normal" Normal Vector 0 [_ProjectionParams]
 "!!ARBvp1.0
-PARAM mvp[4] = { state.matrix.mvp };
+OPTION ARB_position_invariant;
 PARAM mv[4] = { state.matrix.modelview };
 PARAM mvit[4] = { state.matrix.modelview.invtrans };
 PARAM params = program.local[0];
 TEMP n, z;
-DP4 result.position.x, mvp[0], vertex.position;
-DP4 result.position.y, mvp[1], vertex.position;
-DP4 result.position.z, mvp[2], vertex.position;
-DP4 result.position.w, mvp[3], vertex.position;
 DP3 n.x, mvit[0], vertex.normal;
 DP3 n.y, mvit[1], vertex.normal;
 DP3 n.z, mvit[2], vertex.normal;

@@ -1,6 +1,7 @@
 #include "Runtime/Camera/ImageEffects/CameraDepthTextures.h"
 #include "Runtime/BaseClasses/InstanceIDCast.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/ImageEffects/CameraBuiltinShaders.h"
 #include "Runtime/Camera/ImageEffects/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -120,13 +121,19 @@ void Camera::RenderListIntoDepthTextures(RenderTexture* depth, RenderTexture* de
 {
   if (depth == nullptr || list.empty() || !HasGfxDevice())
     return;
+  // The objects are tested against the scene's depth: without it they would cover what
+  // stands in front of them (and a target with no depth draws to the screen instead).
   RenderTexture* target = dynamic_cast<RenderTexture*>(m_CurrentTargetTexture);
-  RenderSurfaceHandle z = target != nullptr ? target->GetDepthSurfaceHandle() : nullptr;
-  const int width = target != nullptr ? target->GetDeviceWidth() : depth->GetDeviceWidth();
-  const int height = target != nullptr ? target->GetDeviceHeight() : depth->GetDeviceHeight();
-  const int flags = afterOpaque ? 2 : 18;
+  RenderSurfaceHandle z = target != nullptr && target->GetDepthFormat() != kDepthFormatNone ? target->GetDepthSurfaceHandle() : nullptr;
+  if (z == nullptr)
+    return;
+  const int width = target->GetDeviceWidth();
+  const int height = target->GetDeviceHeight();
+  // Back to the target the render loop draws into. Resolving it again from the camera
+  // would lose one the loop took for this render (a deferred camera drawing to the screen).
   auto restore = [&]() {
-    SetupRenderTarget(flags);
+    RenderTexture::SetActive(target, target->GetIsCubemap() ? m_TargetCubeFace : -1);
+    SetGLViewport(GetRenderRect());
     GfxDevice& device = GetGfxDevice();
     device.SetProjectionMatrix(GetProjectionMatrix(), true);
     device.SetViewMatrix(GetWorldToCameraMatrix());

@@ -298,6 +298,8 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   m_LightBuffer = nullptr;
   m_ScreenShadows = nullptr;
   m_DepthNormals = nullptr;
+  m_Depth = nullptr;
+  m_DepthComplete = false;
   leftovers.clear();
   SortPrePass(list);
   // A base pass that finds no buffer draws nothing: the final pass then skips every entry.
@@ -324,6 +326,8 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   // The target's depth is bound for the stencil tests while lighting, so GL cannot also
   // sample it: the base passes draw once more into a depth texture of their own.
   RenderTexture* depth = RenderSeparateDepthTexture();
+  m_Depth = depth != nullptr ? depth : normals;
+  m_DepthComplete = depth != nullptr;
   const bool hdr = camera.IsHDRInUse();
   RenderLighting(target, depth, normals, table, hdr, fade, receivers);
   RenderFinalPass(target, hdr, linear);
@@ -334,8 +338,17 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
     m_DepthNormals = CombineDepthNormalsTexture(loop);
     RenderTexture::SetActive(target);
   }
+  // The lighting read the pre-pass objects' depth; image effects read the camera's own
+  // depth texture, which holds the objects drawn forward as well.
+  if (RenderTexture* own = camera.GetDepthTexture())
+    SetGlobalTexture("_CameraDepthTexture", own);
   device.SetViewMatrix(loop.GetWorldToCamera());
   device.SetNormalizationMode(0, false);
+}
+
+void LightPrePassLoop::AddToDepthTextures(Camera& camera, const std::vector<RenderQueueEntry>& list, bool afterOpaque) const
+{
+  camera.RenderListIntoDepthTextures(m_Depth, m_DepthNormals, list, m_DepthComplete, afterOpaque);
 }
 
 RenderTexture* LightPrePassLoop::RenderBasePass(RenderTexture* target, const LayerStencilTable& table, std::vector<RenderQueueEntry>& leftovers,

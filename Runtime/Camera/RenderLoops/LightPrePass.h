@@ -76,9 +76,17 @@ public:
   // The packed depth and normals of the last run ("_CameraDepthNormalsTexture", kept by
   // the loop until the camera ends) when the camera's depth texture mode asks, or null.
   RenderTexture* GetDepthNormals() const { return m_DepthNormals; }
+  // The depth texture of the last run: the separate one (holding every pre-pass object),
+  // else the normals buffer.
+  RenderTexture* GetDepthTexture() const { return m_Depth; }
+  // Draws the objects of a list that the pre-pass did not draw (its leftovers, drawn
+  // forward after it, or the transparent list) into the last run's depth textures.
+  void AddToDepthTextures(Camera& camera, const std::vector<RenderQueueEntry>& list, bool afterOpaque) const;
 
 private:
   RenderTexture* m_DepthNormals = nullptr;
+  RenderTexture* m_Depth = nullptr;
+  bool m_DepthComplete = false;
   // What every light of one lighting pass shares.
   struct LightingPass
   {

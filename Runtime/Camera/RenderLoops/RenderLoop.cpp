@@ -550,7 +550,10 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
   else
     RunForward(m_Transparent, false);
   if (path == 2)
+  {
+    m_LightPrePass->AddToDepthTextures(m_Camera, m_Transparent, false);
     m_ScreenTarget->End(m_Camera);
+  }
   if (lights != nullptr)
     lights->ClearCulledLights();
 }
@@ -564,6 +567,7 @@ void CameraRenderLoop::RunLightPrePass()
   if (LightManager* lights = GetLightManagerPtr())
     lights->WaitForLightCulling();
   RunForward(m_Leftovers, true);
+  m_LightPrePass->AddToDepthTextures(m_Camera, m_Leftovers, true);
 }
 
 void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, bool opaque)

@@ -1127,10 +1127,17 @@ void GfxDeviceGL::BindProgramForStage(int fog, int stage, const SubProgram* prog
         gGL.glUseProgramObjectARB(0);
       else if (s.kind == kProgramKindARBVertex || s.kind == kProgramKindARBFragment)
         gGL.glDisable(s.kind == kProgramKindARBVertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB);
-      else if (stage == 1 && gGraphicsCaps.hasVertexPrograms)
-        gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
-      else if (stage == 2 && gGraphicsCaps.hasFragmentPrograms)
-        gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+      else
+      {
+        // A forgotten stage (an ARB program built behind the cache) may still have a GLSL
+        // program in use, which would win over the ARB binding below.
+        if (s.name == -1 && kind != kProgramKindGLSL && gGraphicsCaps.gl.hasGLSL)
+          gGL.glUseProgramObjectARB(0);
+        if (stage == 1 && gGraphicsCaps.hasVertexPrograms)
+          gGL.glDisable(GL_VERTEX_PROGRAM_ARB);
+        else if (stage == 2 && gGraphicsCaps.hasFragmentPrograms)
+          gGL.glDisable(GL_FRAGMENT_PROGRAM_ARB);
+      }
       if (kind == kProgramKindGLSL)
         gGL.glUseProgramObjectARB(GLhandleARB(name));
       else

@@ -3,6 +3,7 @@
 // drawn as quads or shapes by their distance, and an object without pre-pass passes is
 // drawn forward.
 #include <gtest/gtest.h>
+#include <functional>
 #include <string>
 #include "Camera/RenderLoops/DeferredOrangeSurface.h"
 #include "Camera/RenderLoops/LitSceneGLSupport.h"
@@ -107,7 +108,15 @@ protected:
   {
     if (m_Scene)
     {
+      for (GameObject* box : m_Boxes)
+        DestroyHierarchy(box);
       m_Scene.reset();
+      for (Material* material : m_Materials)
+      {
+        Shader* shader = material->GetShader();
+        DeleteObject(material);
+        DeleteObject(shader);
+      }
       // The camera's own shaders and materials, made on first use by the deferred camera.
       CleanupCameraDepthTextureMaterials();
       CleanupImageFilterMaterials();
@@ -155,21 +164,89 @@ protected:
     return m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
   }
 
-  // A flat box under the cube, in the cube's material.
-  GameObject* AddGround()
+  // A box of the cube's mesh in its own material; the caller destroys it.
+  GameObject* MakeBox(const char* name, const Vector3f& position, const Vector3f& scale, Material* material)
   {
-    GameObject* ground = MakeTransformObject("Ground");
-    TransformOf(ground)->SetPosition(Vector3f(0, -0.8f, 0.5f));
-    TransformOf(ground)->SetLocalScale(Vector3f(6, 0.1f, 6));
-    AddTestComponent<MeshFilter>(*ground)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*ground);
+    GameObject* box = MakeTransformObject(name);
+    TransformOf(box)->SetPosition(position);
+    TransformOf(box)->SetLocalScale(scale);
+    AddTestComponent<MeshFilter>(*box)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*box);
     renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
-    ground->Activate();
-    return ground;
+    renderer->SetMaterial(PPtr<Material>(material), 0);
+    box->Activate();
+    return box;
+  }
+  // A flat box under the cube, in the cube's material.
+  GameObject* AddGround() { return MakeBox("Ground", Vector3f(0, -0.8f, 0.5f), Vector3f(6, 0.1f, 6), m_Scene->material); }
+
+  // The texture which() names as the scene leaves it: read when the camera's post-render
+  // message comes, before the camera gives its temporary textures back to the pool.
+  std::vector<uint8_t> DrawAndRead(int path, const std::function<RenderTexture*()>& which)
+  {
+    if (m_Probe == nullptr)
+      m_Probe = AddTestComponent<CameraEventProbe>(*m_Scene->camera->GetGameObjectPtr());
+    std::vector<uint8_t> pixels;
+    m_Probe->onMessage = [&](const std::string& message) {
+      RenderTexture* texture = message == "OnPostRender" ? which() : nullptr;
+      if (texture == nullptr)
+        return;
+      pixels = ReadTexture(*texture);
+    };
+    m_Scene->camera->SetRenderingPath(path);
+    m_Scene->RenderFrame();
+    m_Probe->onMessage = nullptr;
+    return pixels;
+  }
+  static std::vector<uint8_t> ReadTexture(RenderTexture& texture)
+  {
+    RenderTexture* previous = RenderTexture::GetActive();
+    RenderTexture::SetActive(&texture);
+    const int w = texture.GetWidth(), h = texture.GetHeight();
+    Texture2D* copy = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    copy->Reset();
+    std::vector<uint8_t> pixels;
+    if (copy->InitTexture(w, h, kTexFormatARGB32, 0, 1))
+    {
+      copy->ReadPixels(0, 0, 0, w, h, 0, 0, false, false);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+          const ColorRGBA32 c(copy->GetPixel(0, x, y));
+          pixels.insert(pixels.end(), {c.r, c.g, c.b, c.a});
+        }
+    }
+    DeleteObject(copy);
+    RenderTexture::SetActive(previous);
+    return pixels;
+  }
+  // "_CameraDepthNormalsTexture" as the scene leaves it: the pre-pass's on path 2.
+  std::vector<uint8_t> DepthNormalsAtTheEnd(int path)
+  {
+    return DrawAndRead(path, [&]() -> RenderTexture* {
+      const LightPrePassLoop* loop = m_Scene->camera->GetRenderLoop().GetLightPrePass();
+      if (path != 2)
+        return m_Scene->camera->GetDepthNormalsTexture();
+      return loop != nullptr ? loop->GetDepthNormals() : nullptr;
+    });
+  }
+  Material* MakeMaterial(const char* text)
+  {
+    Material* material = Material::CreateWithShaderText(EngineString(text), 0);
+    m_Materials.push_back(material);
+    return material;
+  }
+  // A box that the fixture destroys; its renderer.
+  MeshRenderer* AddBox(const char* name, const Vector3f& position, const Vector3f& scale, Material* material)
+  {
+    m_Boxes.push_back(MakeBox(name, position, scale, material));
+    return m_Boxes.back()->QueryComponent<MeshRenderer>();
   }
 
   std::unique_ptr<LitScene> m_Scene;
+  CameraEventProbe* m_Probe = nullptr;
+  std::vector<Material*> m_Materials;
+  std::vector<GameObject*> m_Boxes;
   ScriptMapper* m_Mapper = nullptr;
   std::unique_ptr<ScopedManagerSlot> m_MapperSlot;
   Shader* m_Lighting = nullptr;
@@ -388,24 +465,136 @@ TEST_F(DeferredLightingGL, ADeferredCameraAskingForDepthAndNormalsGetsThemPacked
   SetPixelLightCount(4);
   m_Scene->Build(kSize, kDeferredOrangeSurface.c_str());
   m_Scene->camera->SetDepthTextureMode(2);
-  Draw(2);
+  const std::vector<uint8_t> packed = DepthNormalsAtTheEnd(2);
   ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
-  const LightPrePassLoop* loop = m_Scene->camera->GetRenderLoop().GetLightPrePass();
-  ASSERT_NE(loop, nullptr);
-  RenderTexture* packed = loop->GetDepthNormals();
-  ASSERT_NE(packed, nullptr) << "the depth-normals texture was combined";
-  EXPECT_EQ(packed->GetWidth(), kSize);
-  // Read back (the pool keeps the texture after the camera): the cube's pixels hold its
-  // view-space normal and depth, the sky's the far plane.
-  RenderTexture::SetActive(packed);
-  Texture2D* copy = static_cast<Texture2D*>(CreateObjectOfClass(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  copy->Reset();
-  ASSERT_TRUE(copy->InitTexture(kSize, kSize, kTexFormatARGB32, 0, 1));
-  copy->ReadPixels(0, 0, 0, kSize, kSize, 0, 0, false, false);
-  RenderTexture::SetActive(nullptr);
-  const ColorRGBA32 cube(copy->GetPixel(0, kSize / 2, kSize / 2));
-  const ColorRGBA32 sky(copy->GetPixel(0, 2, 2));
-  EXPECT_FALSE(cube == sky);
-  EXPECT_FALSE(cube == ColorRGBA32(128, 128, 255, 255)) << "more than the clear colour";
-  DeleteObject(copy);
+  ASSERT_EQ(packed.size(), size_t(kSize) * kSize * 4) << "the depth-normals texture was combined, camera-sized";
+  // The cube's pixels hold its normal and depth, the sky's the far plane.
+  const uint8_t* cube = PixelAt(packed, kSize, kSize / 2, kSize / 2);
+  const uint8_t* sky = PixelAt(packed, kSize, 2, 2);
+  EXPECT_NE(std::vector<uint8_t>(cube, cube + 4), std::vector<uint8_t>(sky, sky + 4));
+  EXPECT_NE(std::vector<uint8_t>(cube, cube + 4), std::vector<uint8_t>({128, 128, 255, 255})) << "more than the clear colour";
+  EXPECT_NEAR(cube[3], 124, 2) << "the low byte of the cube's depth";
+}
+
+namespace
+{
+// Surfaces without pre-pass passes, which a deferred camera draws forward: fixed-function
+// vertex lighting and a GLSL forward program.
+const char kVertexLitOpaque[] = R"(Shader "Test/VertexLitOpaque" { SubShader { Tags { "RenderType" = "Opaque" }
+  Pass { Tags { "LightMode" = "Vertex" } Material { Diffuse (1, 0.55, 0.2, 1) } Lighting On } } })";
+const std::string kForwardOpaque = std::string(R"(Shader "Test/ForwardOpaque" { SubShader { Tags { "RenderType" = "Opaque" }
+  Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
+    Program "vp" { SubProgram "opengl " { )") + kOrangeForwardBaseProgram + " } } } } }";
+
+bool SamePixel(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t i, int tolerance)
+{
+  for (size_t c = 0; c < 4; ++c)
+    if (std::abs(int(a[i + c]) - int(b[i + c])) > tolerance)
+      return false;
+  return true;
+}
+
+// Nothing drawn at byte offset i: the value of the corner, which no object covers.
+bool ShowsNothing(const std::vector<uint8_t>& pixels, size_t i)
+{
+  return std::equal(pixels.begin() + long(i), pixels.begin() + long(i) + 4, PixelAt(pixels, kSize, 2, 2));
+}
+}
+
+TEST_F(DeferredLightingGL, TheObjectsDrawnForwardJoinTheDepthNormalsTexture)
+{
+  // The forward camera draws every object into its depth-normals texture; the deferred
+  // camera's must hold the objects it draws forward alike, on every pixel.
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize);
+  m_Scene->camera->SetDepthTextureMode(2);
+  for (const char* text : {kVertexLitOpaque, kForwardOpaque.c_str()})
+  {
+    SCOPED_TRACE(text);
+    m_Scene->renderer->SetMaterial(PPtr<Material>(MakeMaterial(text)), 0);
+    const std::vector<uint8_t> forward = DepthNormalsAtTheEnd(1);
+    const std::vector<uint8_t> deferred = DepthNormalsAtTheEnd(2);
+    ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+    ASSERT_EQ(forward.size(), size_t(kSize) * kSize * 4);
+    ASSERT_EQ(deferred.size(), forward.size());
+    int covered = 0, differing = 0;
+    for (size_t i = 0; i < forward.size(); i += 4)
+    {
+      if (ShowsNothing(forward, i))
+        continue;
+      ++covered;
+      differing += SamePixel(forward, deferred, i, 1) ? 0 : 1;
+    }
+    EXPECT_GT(covered, 2000) << "the cube fills a good part of the view";
+    EXPECT_EQ(differing, 0) << "of " << covered << " pixels of the cube";
+  }
+  m_Scene->renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+}
+
+TEST_F(DeferredLightingGL, AnObjectDrawnForwardStaysBehindThePrePassObjectsInFrontOfIt)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kVertexLitOpaque);
+  m_Scene->camera->SetDepthTextureMode(2);
+  // A pre-pass wall between the camera and the cube's left half.
+  AddBox("Wall", Vector3f(-0.45f, 0.1f, -1.0f), Vector3f(0.6f, 0.6f, 0.1f), MakeMaterial(kDeferredOrangeSurface.c_str()));
+  const std::vector<uint8_t> both = DepthNormalsAtTheEnd(2);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+  const std::vector<uint8_t> cubeOnly = DepthNormalsAtTheEnd(1);
+  m_Scene->renderer->SetEnabled(false);
+  const std::vector<uint8_t> wallOnly = DepthNormalsAtTheEnd(2);
+  m_Scene->renderer->SetEnabled(true);
+  ASSERT_EQ(both.size(), size_t(kSize) * kSize * 4);
+  ASSERT_EQ(wallOnly.size(), both.size());
+  ASSERT_EQ(cubeOnly.size(), both.size());
+  int hidden = 0, shown = 0, overwritten = 0;
+  for (size_t i = 0; i < both.size(); i += 4)
+  {
+    const bool cube = !ShowsNothing(cubeOnly, i);
+    if (!ShowsNothing(wallOnly, i))
+    {
+      hidden += cube ? 1 : 0;
+      overwritten += SamePixel(both, wallOnly, i, 0) ? 0 : 1;
+    }
+    else if (cube)
+      shown += SamePixel(both, cubeOnly, i, 1) ? 1 : 0;
+  }
+  EXPECT_GT(hidden, 300) << "the wall hides part of the cube";
+  EXPECT_GT(shown, 1000) << "the rest of the cube is drawn";
+  EXPECT_EQ(overwritten, 0) << "the cube behind the wall never replaces it";
+}
+
+TEST_F(DeferredLightingGL, TransparentObjectsJoinTheDepthNormalsTextureByTheirRenderType)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kVertexLitOpaque);
+  m_Scene->camera->SetDepthTextureMode(2);
+  Material* glass = MakeMaterial(R"(Shader "Test/Glass" { SubShader { Tags { "Queue" = "Transparent" "RenderType" = "Transparent" }
+    Pass { Lighting Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha Color (0, 1, 0, 0.5) } } })");
+  Material* opaqueGlass = MakeMaterial(R"(Shader "Test/GlassTaggedOpaque" { SubShader { Tags { "Queue" = "Transparent" "RenderType" = "Opaque" }
+    Pass { Lighting Off ZWrite Off Blend SrcAlpha OneMinusSrcAlpha Color (0, 1, 0, 0.5) } } })");
+  MeshRenderer* paneRenderer = AddBox("Pane", Vector3f(0.6f, 0.2f, -0.9f), Vector3f(0.5f, 0.5f, 0.1f), glass);
+  paneRenderer->SetEnabled(false);
+  const std::vector<uint8_t> withoutPane = DepthNormalsAtTheEnd(2);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+  const std::vector<uint8_t> pictureWithoutPane = ReadPixels(kSize, kSize);
+  paneRenderer->SetEnabled(true);
+  // A transparent surface stays out; one that says it is opaque is drawn in.
+  EXPECT_EQ(DepthNormalsAtTheEnd(2), withoutPane);
+  const std::vector<uint8_t> picture = ReadPixels(kSize, kSize);
+  paneRenderer->SetMaterial(PPtr<Material>(opaqueGlass), 0);
+  const std::vector<uint8_t> withPane = DepthNormalsAtTheEnd(2);
+  ASSERT_EQ(withPane.size(), withoutPane.size());
+  int changed = 0;
+  for (size_t i = 0; i < withPane.size(); i += 4)
+    changed += SamePixel(withPane, withoutPane, i, 0) ? 0 : 1;
+  EXPECT_GT(changed, 300);
+  // The depth textures leave the camera's picture as it was: the pane is still blended
+  // over the scene, in the target the camera draws into.
+  m_Scene->camera->SetDepthTextureMode(0);
+  paneRenderer->SetMaterial(PPtr<Material>(glass), 0);
+  Draw(2);
+  int at = 0;
+  EXPECT_LE(MaxDifference(ReadPixels(kSize, kSize), picture, at), 1) << "at pixel " << at % kSize << "," << at / kSize;
+  EXPECT_GT(MaxDifference(picture, pictureWithoutPane, at), 40) << "the pane shows";
 }

@@ -294,6 +294,31 @@ TEST_F(ProgramsGL, GlslLeavesTheFragmentStagesArbBinding)
   m_Device->SetShaders(nullptr, nullptr, nullptr);
 }
 
+TEST_F(ProgramsGL, AnArbPairBuiltWhileGlslIsInUseTakesOverFromIt)
+{
+  ShaderErrors errors;
+  auto glsl = MakeGlsl(kGlsl, errors);
+  m_Device->DisableFog();
+  m_Device->SetShaders(glsl.get(), nullptr, nullptr);
+  Send("_Color", Vector4f(1, 0, 0, 1));
+  Quad();
+  ExpectColor(ReadPixels(), 255, 0, 0);
+  // Building the pair binds its names behind the stage cache, with the GLSL program still
+  // in use: the pair's bind must take the GLSL program off.
+  auto vertex = Make(kArbVertex, errors);
+  auto fragment = Make(kArbFragment, errors);
+  vertex->GetParams().AddVectorParam(0, 4, "_VertexTint");
+  fragment->GetParams().AddVectorParam(0, 4, "_FragmentTint");
+  m_Device->SetShaders(vertex.get(), fragment.get(), nullptr);
+  MaterialPropertyBlock block;
+  block.AddVector(FastPropertyName("_VertexTint").index, Vector4f(0.8f, 1.0f, 0.0f, 1.0f));
+  block.AddVector(FastPropertyName("_FragmentTint").index, Vector4f(0.5f, 0.5f, 1.0f, 1.0f));
+  m_Device->SetGpuProgramParameters(block);
+  Quad();
+  ExpectColor(ReadPixels(), 102, 128, 0);
+  m_Device->SetShaders(nullptr, nullptr, nullptr);
+}
+
 TEST_F(ProgramsGL, GlslErrorsAndLimits)
 {
   {

@@ -155,3 +155,41 @@ public class InvertEffect : MonoBehaviour
         Graphics.Blit(source, destination, material);
     }
 }
+
+// Shows one of the camera's depth textures over its whole picture: an image effect whose
+// material samples the global texture.
+public class DepthTextureView : MonoBehaviour
+{
+    public string property = "_CameraDepthTexture";
+    public Material material;
+
+    void OnRenderImage(RenderTexture source, RenderTexture destination)
+    {
+        if (material == null)
+            material = new Material("Shader \"Probe/ShowDepth\" { SubShader { Pass { Lighting Off Cull Off ZTest Always ZWrite Off" +
+                " SetTexture [" + property + "] { combine texture } } } }");
+        Graphics.Blit(source, destination, material);
+    }
+}
+
+public static class DepthTextureProbe
+{
+    // A deferred camera asks for depth (1) or depth and normals (2); the view shows it.
+    public static string Show(Camera camera, DepthTextureView view, int mode)
+    {
+        camera.renderingPath = 2;
+        camera.depthTextureMode = mode;
+        view.property = mode == 2 ? "_CameraDepthNormalsTexture" : "_CameraDepthTexture";
+        if (view.material != null)
+            Object.DestroyImmediate(view.material);
+        view.material = null;
+        return camera.actualRenderingPath + " " + camera.depthTextureMode;
+    }
+
+    public static string Done(DepthTextureView view)
+    {
+        if (view.material != null)
+            Object.DestroyImmediate(view.material);
+        return "done";
+    }
+}
