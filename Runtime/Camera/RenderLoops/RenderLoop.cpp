@@ -720,6 +720,8 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
   DrawState previous;
   int batchCount = 0;
   int currentQueue = m_FirstQueue;
+  // The deferred path's leftovers batch only when statically batched.
+  const bool leftovers = &list == &m_Leftovers;
   const ShaderChannelAssigns* channels = nullptr;
   ChannelAssignments deviceChannels;   // the pass's channels as the device takes them, made once a batch
   const size_t drawCount = m_ForwardDraws.size();
@@ -759,8 +761,8 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
     DrawState s = MakeForwardState(d, mode, passIndex);
     s.receivesShadow = shadows.ReceivesHere(size_t(d.entryIndex)) ? 1 : 0;
     const bool shadowCaster = d.staticBatchIndex == 0 && shadows.GetMainShadowLight() != nullptr && d.renderer->GetCastShadows();
-    const bool newBatch = (d.staticBatchIndex == 0 && (d.flags & kForwardMultiPass) != 0) || mode == kLightModeForwardAdd || shadowCaster ||
-                          !StatesEqual(s, previous, true);
+    const bool newBatch = (d.staticBatchIndex == 0 && ((d.flags & kForwardMultiPass) != 0 || leftovers)) || mode == kLightModeForwardAdd ||
+                          shadowCaster || !StatesEqual(s, previous, true);
     if (newBatch)
     {
       m_Batcher.Flush();

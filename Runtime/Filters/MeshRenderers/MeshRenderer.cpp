@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -46,8 +47,17 @@ namespace
   MeshRenderer& MeshOf(const DrawBatchItem& item) { return *static_cast<MeshRenderer*>(item.renderer); }
 
   // Stand-ins of unbuilt renderer classes report the mesh type too: only a real
-  // MeshRenderer may join a batch.
-  bool JoinsBatches(const BaseRenderer& renderer) { return dynamic_cast<const MeshRenderer*>(&renderer) != nullptr; }
+  // MeshRenderer may join a batch, and only one that some batch could take (queuing
+  // the others would only draw them later, one by one).
+  bool JoinsBatches(const BaseRenderer& renderer)
+  {
+    if (typeid(renderer) != typeid(MeshRenderer))
+      return false;
+    if (static_cast<const MeshRenderer&>(renderer).GetStaticBatchMeshID() != 0)
+      return true;
+    const BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->GetEnableDynamicBatching();
+  }
 
   GfxPrimitiveType Topology(const SubMesh& sub) { return sub.isTriStrip ? kPrimitiveTriangleStripDeprecated : kPrimitiveTriangles; }
 
