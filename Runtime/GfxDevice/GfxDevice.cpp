@@ -233,6 +233,21 @@ void GfxDevice::EndSkinning()
 
 // ---------------------------------------------------------------- static batching
 
+namespace
+{
+  std::atomic<bool> g_VertexLitLoopDrawing{false};
+}
+
+void SetVertexLitLoopDrawing(bool drawing)
+{
+  g_VertexLitLoopDrawing.store(drawing, std::memory_order_relaxed);
+}
+
+bool IsVertexLitLoopDrawing()
+{
+  return g_VertexLitLoopDrawing.load(std::memory_order_relaxed);
+}
+
 int GetStaticBatchMaxIndices()
 {
   return kStaticBatchMaxIndices;

@@ -160,6 +160,11 @@ int DepthFormatFromBits(int bits);
 int ChooseAntiAliasingSamples(int width, int height, int bytesA, int bytesB, int bytesC, int samples);
 // The static batch index capacity: batches must be split at it (joins included).
 int GetStaticBatchMaxIndices();
+// On while the vertex-lit loop draws its own entries (off for custom render objects and
+// after it): there a texture set-up applied twice in a row holds the same values until
+// ResetTextureCombinerCache, so a back end may skip the repeat.
+void SetVertexLitLoopDrawing(bool drawing);
+bool IsVertexLitLoopDrawing();
 // Indices a strip of indexCount adds to a batch already holding some (joins included).
 int StaticBatchStripCost(int indexCount, bool batchHasIndices);
 

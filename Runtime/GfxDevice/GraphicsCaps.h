@@ -29,6 +29,9 @@ struct GraphicsCaps
   // Usage-2 (lightmap) texels may go up as stored when more than two texture units
   // can decode them while drawing; no back end sets it yet.
   bool hasUnconvertedUsage2Textures = false;
+  // Lightmaps (usage 2) stay RGBM-encoded on the device, so the lit loops draw their
+  // VertexLMRGBM passes (given three texture units).
+  bool supportsRGBMLightmaps = false;
 
   // By texture format 0..40 (formats 0..12 assumed until the device says otherwise)
   // and by render texture format 0..10 (7 and 9 assumed).

@@ -82,6 +82,32 @@ const char* const kBillboardShaderText =
   "  gl_Position = gl_ModelViewProjectionMatrix * vec4(p, 1.0); uv = vec2(gl_MultiTexCoord0.x, gl_MultiTexCoord0.y > 0.0 ? 1.0 : 0.0); }\n#endif\n"
   "#ifdef FRAGMENT\nvoid main() { vec4 t = texture2D(_MainTex, uv); if (t.a < 0.5) discard; gl_FragColor = vec4(t.rgb, 1.0); }\n#endif\n\" } } } } }\n";
 
+// The tree and its imposter with a second pass for soft vegetation only: it adds blue.
+const char* const kSoftTreeShaderText =
+  "Shader \"Test/SoftTree\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+  "SubShader { Pass { Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex\n"
+  "\"!!GLSL\n#version 120\nuniform vec4 _Scale;\nuniform vec4 _Color;\n"
+  "#ifdef VERTEX\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * vec4(gl_Vertex.xyz * _Scale.xyz, 1.0); }\n#endif\n"
+  "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(_Color.rgb, 1.0); }\n#endif\n\" } } }\n"
+  "Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } ZWrite Off ZTest LEqual Blend One One\n"
+  "Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex\n"
+  "\"!!GLSL\n#version 120\nuniform vec4 _Scale;\n"
+  "#ifdef VERTEX\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * vec4(gl_Vertex.xyz * _Scale.xyz, 1.0); }\n#endif\n"
+  "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0, 0.0, 0.8, 1.0); }\n#endif\n\" } } } }\n"
+  "Dependency \"BillboardShader\" = \"Test/SoftTreeImposter\" }\n";
+
+const char* const kSoftTreeImposterShaderText =
+  "Shader \"Test/SoftTreeImposter\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) }\n"
+  "SubShader { Pass { Cull Off Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex\n"
+  "\"!!GLSL\n#version 120\nuniform vec4 _Color;\n"
+  "#ifdef VERTEX\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+  "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(_Color.rgb, 1.0); }\n#endif\n\" } } }\n"
+  "Pass { Tags { \"RequireOptions\" = \"SoftVegetation\" } Cull Off Blend One One\n"
+  "Program \"vp\" { SubProgram \"opengl \" { Bind \"vertex\" Vertex\n"
+  "\"!!GLSL\n#version 120\n"
+  "#ifdef VERTEX\nvoid main() { gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex; }\n#endif\n"
+  "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(0.0, 0.0, 0.8, 1.0); }\n#endif\n\" } } } } }\n";
+
 class VegetationPictureGL : public LitSceneGLFixture
 {
 protected:
@@ -90,7 +116,8 @@ protected:
     if (!StartLitScene(kSize, true))
       return;
     m_Scene->renderer->GetGameObjectPtr()->Deactivate(kNormalDeactivate);
-    m_ShaderMap = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kGrassShaderText, kTreeShaderText, kBillboardShaderText, kTreeImposterShaderText});
+    m_ShaderMap = std::make_unique<TerrainShaderMapper>(std::initializer_list<const char*>{kGrassShaderText, kTreeShaderText, kBillboardShaderText, kTreeImposterShaderText,
+                                                                                        kSoftTreeShaderText, kSoftTreeImposterShaderText});
     m_Data = MakeTerrainData(33, Vector3f(100, 10, 100));
     FillHeights(*m_Data, [](int, int) { return 0.0f; });
     Transform* t = TransformOf(m_Scene->camera->GetGameObjectPtr());
@@ -117,9 +144,9 @@ protected:
 
   // The lit scene's cube with a tree material, stretched upwards by the trees' height
   // scale: a row of 12 trees running away from the camera.
-  void PlantRow(int kinds = 1)
+  void PlantRow(int kinds = 1, size_t shader = 1)
   {
-    m_Material = Material::CreateWithShader(m_ShaderMap->shaders[1], 0);
+    m_Material = Material::CreateWithShader(m_ShaderMap->shaders[shader], 0);
     static FastPropertyName color("_Color");
     m_Material->SetColor(color.index, ColorRGBAf(0.9f, 0.2f, 0.1f, 1));
     m_Scene->renderer->SetMaterial(PPtr<Material>(m_Material), 0);
@@ -217,6 +244,56 @@ TEST_F(VegetationPictureGL, NearTreesAreMeshesAndFarOnesBillboardsOfTheirPicture
     EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
   }
   Draw();
+}
+
+// A tree pass that needs soft vegetation is drawn, on the near tree meshes through the
+// camera loop and into the far trees' imposter pictures, only under a quality level with
+// soft vegetation.
+TEST_F(VegetationPictureGL, SoftVegetationPassesDrawOnlyUnderAQualityLevelWithIt)
+{
+  if (!GLSceneStarted())
+    return;
+  QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  quality->Reset();
+  auto slot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, quality);
+  PlantRow(1, 4);
+  for (const bool soft : {false, true, false})
+  {
+    SCOPED_TRACE(soft ? "soft vegetation" : "no soft vegetation");
+    quality->GetLevels()[size_t(quality->GetCurrentIndex())].softVegetation = soft;
+    // A new renderer each time: the imposter pictures are drawn anew.
+    m_Trees = std::make_unique<TreeRenderer>(m_Data->GetTreeDatabase(), Vector3f(0, 0, 0), -1);
+    m_Trees->Render(*m_Scene->camera, nullptr, 0, 20, 200, 10, 50, 0);
+    ASSERT_GT(m_Trees->GetMeshTrees().size(), 0u);
+    const bool billboards = m_Trees->GetImposter() != nullptr && m_Trees->GetImposter()->IsEnabled() &&
+                            m_Trees->GetNearBillboards().size() + m_Trees->GetBillboardLeaves().size() > 0;
+    const std::vector<uint8_t> picture = Frame();
+    int red = 0, magenta = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+      {
+        const uint8_t* p = At(picture, x, y);
+        red += p[0] > 150 && p[1] < 100 && p[2] < 80;
+        magenta += p[0] > 150 && p[1] < 100 && p[2] > 180;
+      }
+    if (soft)
+    {
+      EXPECT_GT(magenta, 100);
+      EXPECT_EQ(red, 0);
+    }
+    else
+    {
+      EXPECT_GT(red, 100);
+      EXPECT_EQ(magenta, 0);
+    }
+    if (billboards)
+    {
+      EXPECT_EQ(m_Trees->GetImposter()->GetRenderCount(), 1);
+    }
+  }
+  m_Trees.reset();
+  slot.reset();
+  DeleteObject(quality);
 }
 
 TEST_F(VegetationPictureGL, ARedrawOfSeveralImposterStripsRebuildsTheMipsOnce)

@@ -55,6 +55,12 @@ bool SoftVegetation()
   return q != nullptr && q->GetCurrent().softVegetation;
 }
 
+// Lightmaps kept RGBM-encoded by the device, decoded by three texture stages.
+bool RGBMLightmaps()
+{
+  return gGraphicsCaps.maxTexUnits >= 3 && gGraphicsCaps.supportsRGBMLightmaps;
+}
+
 bool PassOptionsOn(const Pass& pass, bool softVeg)
 {
   return (pass.GetLightModeWord() & 1) == 0 || softVeg;
@@ -69,11 +75,6 @@ bool VertexPassQualifies(int mode, bool lightmapped, bool rgbm)
 {
   return mode == kLightModeAlways || (mode == kLightModeVertex && !lightmapped) || (mode == kLightModeVertexLM && lightmapped && !rgbm) ||
          (mode == kLightModeVertexLMRGBM && lightmapped && rgbm);
-}
-
-void SetDeviceWorldMatrix(const TransformInfo& info)
-{
-  GetGfxDevice().SetWorldMatrixAndType(info.worldMatrix, info.transformType);
 }
 
 bool BlocksEqual(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
@@ -657,8 +658,7 @@ void CameraRenderLoop::GatherForwardLights(const std::vector<RenderQueueEntry>& 
 // The passes each entry draws, sorted, and the draw items they become.
 void CameraRenderLoop::BuildForwardPasses(const std::vector<RenderQueueEntry>& list, bool opaque)
 {
-  // The caps do not report RGBM lightmaps yet: lightmaps are taken as plain.
-  const bool rgbm = false;
+  const bool rgbm = RGBMLightmaps();
   const bool softVeg = SoftVegetation();
   m_Passes.clear();
   for (size_t k = 0; k < list.size(); ++k)
@@ -724,6 +724,8 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
   DrawState previous;
   int batchCount = 0;
   int currentQueue = m_FirstQueue;
+  // The deferred path's leftovers batch only when statically batched.
+  const bool leftovers = &list == &m_Leftovers;
   const ShaderChannelAssigns* channels = nullptr;
   ChannelAssignments deviceChannels;   // the pass's channels as the device takes them, made once a batch
   const size_t drawCount = m_ForwardDraws.size();
@@ -750,6 +752,7 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
     const RenderQueueEntry& e = *d.entry;
     if (d.queue > currentQueue)
     {
+      m_Batcher.Flush();
       batchCount = 0;
       RunCustomObjectsUpTo(d.queue, true);
       currentQueue = d.queue;
@@ -762,10 +765,11 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
     DrawState s = MakeForwardState(d, mode, passIndex);
     s.receivesShadow = shadows.ReceivesHere(size_t(d.entryIndex)) ? 1 : 0;
     const bool shadowCaster = d.staticBatchIndex == 0 && shadows.GetMainShadowLight() != nullptr && d.renderer->GetCastShadows();
-    const bool newBatch = (d.staticBatchIndex == 0 && (d.flags & kForwardMultiPass) != 0) || mode == kLightModeForwardAdd || shadowCaster ||
-                          !StatesEqual(s, previous, true);
+    const bool newBatch = (d.staticBatchIndex == 0 && ((d.flags & kForwardMultiPass) != 0 || leftovers)) || mode == kLightModeForwardAdd ||
+                          shadowCaster || !StatesEqual(s, previous, true);
     if (newBatch)
     {
+      m_Batcher.Flush();
       previous = s;
       batchCount = 0;
     }
@@ -774,6 +778,12 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
     if (settings != nullptr)
       settings->SetupAmbient();
     SetObjectScaleAndLODFade(d.invScale, d.lodFade);
+    if (d.renderer->GetCustomPropertiesPtr() != nullptr)
+    {
+      // Its own values go with its own draw: it joins no batch.
+      m_Batcher.Flush();
+      previous.material = nullptr;
+    }
 
     if (mode == kLightModeForwardAdd)
     {
@@ -828,13 +838,11 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
         deviceChannels = channels->ToDeviceChannels();
     }
     if (channels != nullptr)
-    {
-      device.SetWorldMatrixAndType(d.worldMatrix, d.transformType);
-      d.renderer->Render(d.subsetIndex, deviceChannels);
-    }
+      m_Batcher.Add(d.renderer, d.subsetIndex, &deviceChannels, d.worldMatrix, d.transformType);
     if (shadowedBase)
       SetNoShadowKeywords();
   }
+  m_Batcher.Flush();
   shadows.End();
   RunCustomObjectsUpTo(m_LastQueue, false);
   device.SetSRGBWrite(false);
@@ -844,8 +852,8 @@ void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& li
 void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, bool opaque)
 {
   GfxDevice& device = GetGfxDevice();
-  // The caps do not report RGBM lightmaps yet: lightmaps are taken as plain.
-  const bool rgbm = false;
+  device.ResetTextureCombinerCache();
+  const bool rgbm = RGBMLightmaps();
   const bool softVeg = SoftVegetation();
   RenderSettings* settings = GetRenderSettingsPtr();
   LightManager* lights = GetLightManagerPtr();
@@ -903,14 +911,19 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
   int batchCount = 0;
   int currentQueue = m_FirstQueue;
   const ShaderChannelAssigns* channels = nullptr;
+  ChannelAssignments deviceChannels;
   const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+  SetVertexLitLoopDrawing(true);
   for (const RenderPassEntry& p : m_Passes)
   {
     const RenderQueueEntry& e = list[size_t(p.entryIndex)];
     if (e.queue > currentQueue)
     {
+      m_Batcher.Flush();
       batchCount = 0;
+      SetVertexLitLoopDrawing(false);
       RunCustomObjectsUpTo(e.queue, true);
+      SetVertexLitLoopDrawing(true);
       currentQueue = e.queue;
       lightmaps = GetLightmapSettingsPtr();
     }
@@ -921,8 +934,12 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
     const int passIndex = int(p.flags & 0xFF);
     DrawState s = MakeState(e, sub, 0, passIndex, &lightList);
     s.probeSH = probeSH;
+    // Another lightmap: the same pass set-up shows other texels.
+    if (s.lightmapIndex != previous.lightmapIndex)
+      device.ResetTextureCombinerCache();
     if ((e.staticBatchIndex == 0 && (p.flags & kVertexLitMultiPass) != 0) || !StatesEqual(s, previous, false))
     {
+      m_Batcher.Flush();
       previous = s;
       batchCount = 0;
     }
@@ -932,6 +949,12 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
     if (settings != nullptr)
       settings->SetupAmbient();
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
+    if (e.node->renderer->GetCustomPropertiesPtr() != nullptr)
+    {
+      m_Batcher.Flush();
+      previous.material = nullptr;
+      device.ResetTextureCombinerCache();
+    }
     if (batchCount == 0)
     {
       SetupLightmap(lightmaps, e, true);
@@ -943,13 +966,14 @@ void CameraRenderLoop::RunVertexLit(const std::vector<RenderQueueEntry>& list, b
         g_VertexLitProbeSHSet = probeSH != nullptr;
       }
       channels = e.material->SetPassWithShader(passIndex, e.shader, sub);
+      if (channels != nullptr)
+        deviceChannels = channels->ToDeviceChannels();
     }
     if (channels != nullptr)
-    {
-      SetDeviceWorldMatrix(e.node->transformInfo);
-      e.node->renderer->Render(e.subsetIndex, channels->ToDeviceChannels());
-    }
+      m_Batcher.Add(e.node->renderer, e.subsetIndex, &deviceChannels, e.node->transformInfo.worldMatrix, e.node->transformInfo.transformType);
   }
+  m_Batcher.Flush();
+  SetVertexLitLoopDrawing(false);
   device.SetSRGBWrite(false);
   device.SetViewMatrix(m_WorldToCamera);
   RunCustomObjectsUpTo(m_LastQueue, false);

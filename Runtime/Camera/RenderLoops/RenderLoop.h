@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/ImageEffects/ImageFilters.h"
 #include "Runtime/Camera/Lighting/LightManager.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 
@@ -145,6 +146,8 @@ private:
   std::vector<ForwardDrawItem> m_ForwardDraws;
   MemoryBlock m_LightBlocks;
   MemoryBlock m_Scratch;
+  // Runs of equal state in the lit loops, joined into static or dynamic batches.
+  DrawBatcher m_Batcher;
   // The deferred path's loop, its leftovers and its stand-in screen target.
   std::unique_ptr<LightPrePassLoop> m_LightPrePass;
   std::unique_ptr<DeferredScreenTarget> m_ScreenTarget;

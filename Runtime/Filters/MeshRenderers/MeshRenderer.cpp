@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <typeinfo>
 #include "Runtime/Application/EngineLifecycleHooks.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -43,6 +44,21 @@ namespace
     return true;
   }
 
+  MeshRenderer& MeshOf(const DrawBatchItem& item) { return *static_cast<MeshRenderer*>(item.renderer); }
+
+  // Stand-ins of unbuilt renderer classes report the mesh type too: only a real
+  // MeshRenderer may join a batch, and only one that some batch could take (queuing
+  // the others would only draw them later, one by one).
+  bool JoinsBatches(const BaseRenderer& renderer)
+  {
+    if (typeid(renderer) != typeid(MeshRenderer))
+      return false;
+    if (static_cast<const MeshRenderer&>(renderer).GetStaticBatchMeshID() != 0)
+      return true;
+    const BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->GetEnableDynamicBatching();
+  }
+
   GfxPrimitiveType Topology(const SubMesh& sub) { return sub.isTriStrip ? kPrimitiveTriangleStripDeprecated : kPrimitiveTriangles; }
 
   void DrawOneByOne(const DrawBatchItem* items, int count, const ChannelAssignments& channels)
@@ -50,7 +66,7 @@ namespace
     GfxDevice& device = GetGfxDevice();
     for (int i = 0; i < count; ++i)
     {
-      Mesh* mesh = items[i].renderer->GetMeshForRendering();
+      Mesh* mesh = MeshOf(items[i]).GetMeshForRendering();
       if (mesh == nullptr)
         continue;
       uint32_t missing = 0;
@@ -95,6 +111,8 @@ void MeshRenderer::InitializeClass()
   // Graphics.DrawMesh and terrain patches draw their submesh the way mesh renderers do.
   SetIntermediateMeshDrawFunction(&DrawMeshSubmesh);
   SetTextMeshRendererFunction(&ShowTextMesh);
+  static const BatchedMeshDrawFunctions batching = {&JoinsBatches, &MeshRenderer::RenderMultiple};
+  SetBatchedMeshDrawFunctions(&batching);
   // Statically batched renderers without a root draw through the identity transform.
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
   lifecycle.createStaticBatchIdentityTransform = &CreateHiddenIdentityTransform;
@@ -105,6 +123,7 @@ void MeshRenderer::CleanupClass()
 {
   SetIntermediateMeshDrawFunction(nullptr);
   SetTextMeshRendererFunction(nullptr);
+  SetBatchedMeshDrawFunctions(nullptr);
   EngineLifecycleHooks& lifecycle = GetEngineLifecycleHooks();
   if (lifecycle.createStaticBatchIdentityTransform == &CreateHiddenIdentityTransform)
     lifecycle.createStaticBatchIdentityTransform = nullptr;
@@ -252,9 +271,9 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
   while (first < count)
   {
     const DrawBatchItem& head = items[first];
-    const int id = head.renderer->GetStaticBatchMeshID();
+    const int id = MeshOf(head).GetStaticBatchMeshID();
     const int t = head.transformType;
-    Mesh* mesh = head.renderer->GetMeshForRendering();
+    Mesh* mesh = MeshOf(head).GetMeshForRendering();
     const SubMesh* sub = mesh != nullptr ? GetClampedSubMesh(*mesh, head.subsetIndex) : nullptr;
     int topology = -1, indexTotal = 0, vertexTotal = 0;
     uint32_t missing = uint32_t(-1);
@@ -272,7 +291,7 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
       for (; next < count; ++next)
       {
         const DrawBatchItem& item = items[next];
-        Mesh* itemMesh = item.renderer->GetMeshForRendering();
+        Mesh* itemMesh = MeshOf(item).GetMeshForRendering();
         const SubMesh* itemSub = itemMesh != nullptr ? GetClampedSubMesh(*itemMesh, item.subsetIndex) : nullptr;
         if (itemSub == nullptr)
           break;
@@ -280,7 +299,7 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
         VBO* itemVBO = itemMesh->GetSharedVBO(m, itemMissing);
         if (itemVBO == nullptr || indexTotal + int(itemSub->indexCount) + 3 > kMaxBatchIndices)
           break;
-        if (item.renderer->GetStaticBatchMeshID() != id || itemVBO != vbo || int(itemSub->isTriStrip) != topology ||
+        if (MeshOf(item).GetStaticBatchMeshID() != id || itemVBO != vbo || int(itemSub->isTriStrip) != topology ||
             item.transformType != t || itemMissing != missing)
           break;
         indexTotal += int(itemSub->indexCount) + 3;
@@ -304,8 +323,8 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
       for (; next < count; ++next)
       {
         const DrawBatchItem& item = items[next];
-        if (item.renderer->GetMeshForRendering() != mesh || item.subsetIndex != head.subsetIndex || item.transformType != t ||
-            indexTotal + step > kMaxBatchIndices || item.renderer->GetStaticBatchMeshID() != 0)
+        if (MeshOf(item).GetMeshForRendering() != mesh || item.subsetIndex != head.subsetIndex || item.transformType != t ||
+            indexTotal + step > kMaxBatchIndices || MeshOf(item).GetStaticBatchMeshID() != 0)
           break;
         vertexTotal += int(sub->vertexCount);
         indexTotal += step;
@@ -313,7 +332,7 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
       for (; next < count; ++next)
       {
         const DrawBatchItem& item = items[next];
-        Mesh* itemMesh = item.renderer->GetMeshForRendering();
+        Mesh* itemMesh = MeshOf(item).GetMeshForRendering();
         if (itemMesh == nullptr || itemMesh->GetChannelMask() != channelMask)
           break;
         const SubMesh* itemSub = GetClampedSubMesh(*itemMesh, item.subsetIndex);
@@ -323,7 +342,7 @@ void MeshRenderer::RenderMultiple(const DrawBatchItem* items, int count, const C
         checked = itemMesh;
         const int vertices = int(itemSub->vertexCount);
         const int indices = indexTotal + int(itemSub->indexCount) + 3;
-        if (item.renderer->GetStaticBatchMeshID() != 0 || vertices * k > kMaxDynamicBatchVertexChannels || indices > kMaxBatchIndices ||
+        if (MeshOf(item).GetStaticBatchMeshID() != 0 || vertices * k > kMaxDynamicBatchVertexChannels || indices > kMaxBatchIndices ||
             item.transformType != t || int(itemSub->isTriStrip) != topology || itemMissing != missing)
           break;
         vertexTotal += vertices;
@@ -414,7 +433,7 @@ bool MeshRenderer::RenderDynamicBatch(const DrawBatchItem* items, int count, int
   else
     for (int i = 0; i < count; ++i)
     {
-      Mesh* mesh = items[i].renderer->GetMeshForRendering();
+      Mesh* mesh = MeshOf(items[i]).GetMeshForRendering();
       const SubMesh* sub = mesh != nullptr ? GetClampedSubMesh(*mesh, items[i].subsetIndex) : nullptr;
       if (sub == nullptr)
         continue;

@@ -5,21 +5,13 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Culling/Renderer.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/IntrusiveListNode.h"
 
 class Mesh;
 class VBO;
 struct SubMesh;
-
-// One queued draw as the batcher hands it over.
-struct DrawBatchItem
-{
-  Matrix4x4f matrix;
-  class MeshRenderer* renderer;
-  int subsetIndex;
-  int transformType;
-};
 
 class MeshRenderer : public Renderer
 {
@@ -50,7 +42,8 @@ public:
   }
   bool HasScaledCopy() const { return m_Scaled != nullptr; }
 
-  // Draws two or more queued items sharing one pass, batching what may be joined.
+  // Draws two or more queued items sharing one pass, batching what may be joined;
+  // every item's renderer is a MeshRenderer.
   static void RenderMultiple(const DrawBatchItem* items, int count, const ChannelAssignments& channels);
 
   // Message handling.

@@ -22,6 +22,8 @@ void ApplyGLES20Caps(GraphicsCaps& caps, const GLES20DriverFacts& facts)
   int units = facts.combinedTextureUnits;
   units = units > 8 ? 8 : units < 1 ? 1 : units;
   caps.maxTexImageUnits = caps.maxTexUnits = caps.maxTexCoords = units;
+  // Textures go up as stored, lightmaps RGBM-encoded.
+  caps.supportsRGBMLightmaps = true;
   caps.maxTextureSize = facts.maxTextureSize;
   caps.maxCubeMapSize = facts.maxCubeMapSize;
   caps.maxRenderTextureSize = facts.maxRenderbufferSize;

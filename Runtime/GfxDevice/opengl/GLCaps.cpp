@@ -334,6 +334,8 @@ void InitGLCaps(GraphicsCaps& caps)
   else
     caps.maxTexUnits = caps.maxTexImageUnits = caps.maxTexCoords = 1;
   caps.maxTexUnits = std::clamp(caps.maxTexUnits, 1, 16);
+  // The upload leaves lightmap texels as stored when three units can decode them.
+  caps.supportsRGBMLightmaps = caps.maxTexUnits >= 3;
 
   caps.hasAnisoFilter = GLExtensionSupported("GL_EXT_texture_filter_anisotropic");
   caps.maxAnisoLevel = caps.hasAnisoFilter ? GetInt(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT) : 1;

@@ -146,6 +146,8 @@ void ApplyGLESCaps(GraphicsCaps& caps, const GLESDriverFacts& facts)
   caps.hasMultiTexture = true;
   caps.maxTexImageUnits = 0;
   caps.maxTexUnits = facts.maxTexUnits > 8 ? 8 : facts.maxTexUnits < 1 ? 1 : facts.maxTexUnits;
+  // Textures go up as stored, lightmaps RGBM-encoded.
+  caps.supportsRGBMLightmaps = true;
   caps.maxTextureSize = facts.maxTextureSize;
   caps.maxCubeMapSize = 0;
   caps.maxRenderTextureSize = facts.maxRenderbufferSize;

@@ -258,7 +258,11 @@ void GfxDeviceGLES::ResetDeviceState()
   DisableClientArraysGLES();
 }
 
-void GfxDeviceGLES::ResetTextureCombinerCache() {}
+void GfxDeviceGLES::ResetTextureCombinerCache()
+{
+  m_LastCombiners = nullptr;
+  m_LastCombinerSheet = nullptr;
+}
 
 void GfxDeviceGLES::SetInvertProjectionMatrix(bool) {}
 
@@ -844,6 +848,9 @@ TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int count, const Te
 
 void GfxDeviceGLES::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
+  // A new set-up may come at the same address.
+  if (combiners == m_LastCombiners)
+    ResetTextureCombinerCache();
   delete reinterpret_cast<TextureCombinersGLES*>(combiners);
   combiners = nullptr;
 }
@@ -855,8 +862,16 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle combiners, const 
     return;
   DeviceStateGLES& s = m_State;
   const int units = UnitCount();
-  // Applied every time: the same pass and sheet may hold other values by now (a blit's
-  // source, a projector's matrix); the units' own caches keep repeats from the driver.
+  // Elsewhere applied every time: the same pass and sheet may hold other values by now
+  // (a blit's source, a projector's matrix); the units' own caches keep repeats from the
+  // driver. The vertex-lit loop resets the cache where its values change.
+  if (IsVertexLitLoopDrawing() && combiners == m_LastCombiners && props == m_LastCombinerSheet)
+  {
+    SelectUnit(0);
+    return;
+  }
+  m_LastCombiners = combiners;
+  m_LastCombinerSheet = props;
   const int n = std::min(units, c->count);
   for (int i = 0; i < n; ++i)
   {

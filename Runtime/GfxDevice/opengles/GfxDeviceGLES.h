@@ -163,6 +163,9 @@ private:
   void EnsureFramebuffer();
 
   DeviceStateGLES m_State;
+  // The last texture set-up, repeated without work while the vertex-lit loop draws.
+  TextureCombinersHandle m_LastCombiners = nullptr;
+  const PropertySheet* m_LastCombinerSheet = nullptr;
 };
 
 // The device alive now, or null.

@@ -6,6 +6,11 @@
 #include "Filters/MeshRenderers/MeshRendererTestSupport.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/MaterialPropertyBlock.h"
+#include "Runtime/Camera/Lighting/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Support/LogCapture.h"
@@ -25,7 +30,15 @@ public:
     ambient = Vector4f(color[0], color[1], color[2], color[3]);
     CountingDevice::SetAmbient(color);
   }
+  void SetColor(const float color[4]) override
+  {
+    colors.push_back(Vector4f(color[0], color[1], color[2], color[3]));
+    colorsInVertexLitLoop.push_back(IsVertexLitLoopDrawing());
+    CountingDevice::SetColor(color);
+  }
   std::vector<std::pair<int, GfxVertexLight> > lights;
+  std::vector<Vector4f> colors;
+  std::vector<bool> colorsInVertexLitLoop;
   Vector4f ambient = Vector4f(-1, -1, -1, -1);
 };
 
@@ -220,6 +233,114 @@ TEST_F(LitPictureTrace, AThousandEqualCubesMakeOneForwardBasePass)
   EXPECT_EQ(Device().CountOf("SetShaders"), 1);
   for (GameObject* go : cubes)
     DestroyHierarchy(go);
+}
+
+// Both lit loops hand runs of equal state to the draw batcher: with dynamic batching on,
+// ten equal lit cubes and the scene's one draw as one batch; a cube with its own property
+// block is drawn alone, through its renderer.
+TEST_F(LitPictureTrace, EqualLitCubesDrawAsOneBatchOnBothLoops)
+{
+  BuildSettings* build = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+  build->SetEnableDynamicBatching(true);
+  ScopedManagerSlot buildSlot(kBuildSettingsManager, build);
+  m_Scene->Build(128);
+  std::vector<GameObject*> cubes;
+  for (int i = 0; i < 11; ++i)
+  {
+    GameObject* go = MakeTransformObject("Cube");
+    // The last is the farthest: the opaque order draws it last.
+    TransformOf(go)->SetPosition(Vector3f(float(i % 4) * 0.05f, float(i / 4) * 0.05f, i == 10 ? 5.0f : 0.1f * float(i)));
+    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    go->Activate();
+    cubes.push_back(go);
+  }
+  MeshRenderer* own = cubes.back()->QueryComponent<MeshRenderer>();
+  struct Case
+  {
+    const char* what;
+    int path;
+    bool ownBlock;
+    int batches, singles;
+  };
+  const Case cases[] = {
+    {"vertex-lit loop", 0, false, 1, 0},
+    {"forward loop (the vertex-lit subshader)", 1, false, 1, 0},
+    {"vertex-lit loop, one cube with its own block", 0, true, 1, 1},
+    {"forward loop, one cube with its own block", 1, true, 1, 1},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    m_Scene->camera->SetRenderingPath(c.path);
+    if (c.ownBlock)
+      own->GetCustomProperties().AddFloat(FastPropertyName("_Own").index, 1.0f);
+    m_Scene->RenderFrame();
+    Device().Clear();
+    Device().counts = DrawCounts();
+    m_Scene->RenderFrame();
+    EXPECT_EQ(Device().CountOf("EndBatch"), c.batches);
+    EXPECT_EQ(Device().counts.vboDraws, c.singles);
+  }
+  for (GameObject* go : cubes)
+    DestroyHierarchy(go);
+  DeleteObject(build);
+}
+
+// A lightmapped cube whose shader has vertex-lit passes alone draws its VertexLMRGBM pass
+// where the device keeps lightmaps RGBM-encoded and has three texture units, else its
+// VertexLM pass, never its Vertex pass; on both loops.
+TEST_F(LitPictureTrace, ALightmappedVertexLitObjectDrawsThePassTheRGBMCapsChoose)
+{
+  m_Scene->Build(128, "Shader \"Test/LM\" { SubShader { "
+                      "Pass { Tags { \"LightMode\" = \"VertexLM\" } Color (1, 0, 0, 1) } "
+                      "Pass { Tags { \"LightMode\" = \"VertexLMRGBM\" } Color (0, 1, 0, 1) } "
+                      "Pass { Tags { \"LightMode\" = \"Vertex\" } Color (0, 0, 1, 1) } } }");
+  LightmapSettings* lightmaps = static_cast<LightmapSettings*>(CreateObjectOfClass(ClassID::LightmapSettings, 0, kMemBaseObject, kCreateObjectDefault));
+  lightmaps->Reset();
+  Texture2D* texture = static_cast<Texture2D*>(CreateObjectOfClass(ClassID::Texture2D, 0, kMemBaseObject, kCreateObjectDefault));
+  texture->Reset();
+  texture->InitTexture(4, 4, 4, 0, 1);
+  LightmapData data;
+  data.m_Lightmap = texture;
+  lightmaps->SetLightmaps({data});
+  {
+    ScopedManagerSlot lightmapSlot(kLightmapSettingsManager, lightmaps);
+    m_Scene->renderer->SetLightmapIndex(0);
+    const GraphicsCaps saved = gGraphicsCaps;
+    struct Case
+    {
+      int path, units;
+      bool rgbm;
+      Vector4f color;
+    };
+    const Vector4f red(1, 0, 0, 1), green(0, 1, 0, 1);
+    const Case cases[] = {
+      {0, 4, true, green}, {0, 2, true, red}, {0, 4, false, red},
+      {1, 4, true, green}, {1, 2, true, red}, {1, 4, false, red},
+    };
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(testing::Message() << "path " << c.path << ", " << c.units << " units, RGBM " << c.rgbm);
+      gGraphicsCaps.maxTexUnits = c.units;
+      gGraphicsCaps.supportsRGBMLightmaps = c.rgbm;
+      m_Scene->camera->SetRenderingPath(c.path);
+      Device().colors.clear();
+      Device().colorsInVertexLitLoop.clear();
+      m_Scene->RenderFrame();
+      ASSERT_EQ(Device().colors.size(), 1u);
+      EXPECT_EQ(Device().colors[0], c.color);
+      // The vertex-lit loop's flag is up while it draws, down after.
+      EXPECT_EQ(Device().colorsInVertexLitLoop[0], c.path == 0);
+      EXPECT_FALSE(IsVertexLitLoopDrawing());
+    }
+    gGraphicsCaps.maxTexUnits = saved.maxTexUnits;
+    gGraphicsCaps.supportsRGBMLightmaps = saved.supportsRGBMLightmaps;
+  }
+  DeleteObject(lightmaps);
+  DeleteObject(texture);
 }
 
 TEST_F(LitPictureTrace, RenderToCubemapDrawsTheMaskedFacesAndPutsTheCameraBack)

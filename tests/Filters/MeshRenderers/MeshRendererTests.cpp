@@ -1,7 +1,7 @@
 // Drawing a renderer's mesh and joining queued draws into batches, counted on a
 // tracing device: which runs become one draw and where a run is cut.
 #include "MeshRendererTestSupport.h"
-#include "Runtime/Filters/MeshRenderers/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 #include "Runtime/Filters/MeshRenderers/StaticBatching.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/GfxDevice/null/NullDynamicVBO.h"

@@ -743,6 +743,43 @@ TEST_F(GLESDeviceTest, SameCombinersAndSheetAppliedAgainTakeTheSheetsNewValues)
   m_Device->DeleteTexture(green);
 }
 
+// While the vertex-lit loop draws, the same pass and sheet applied again keep the set-up
+// already made (the loop resets the cache where the values change: another lightmap, a
+// renderer's own properties); after the reset, or with the loop not drawing, the sheet's
+// new values are taken.
+TEST_F(GLESDeviceTest, RepeatedCombinersAreSkippedWhileTheVertexLitLoopDraws)
+{
+  FlatState();
+  const TextureID red = OneTexel(*m_Device, 255, 0, 0);
+  const TextureID green = OneTexel(*m_Device, 0, 255, 0);
+  PropertySheet sheet;
+  const int nameID = 79;
+  sheet.SetTexture(nameID, nullptr)->SetTexture(red, kTexDim2D);
+  TexEnvBinding stage;
+  stage.textureName = nameID;
+  stage.colorCombiner = stage.alphaCombiner = 0x01010000;   // the texture
+  TextureCombinersHandle combiners = m_Device->CreateTextureCombiners(1, &stage, &sheet, true, false);
+  ASSERT_NE(combiners, nullptr);
+  auto draw = [&] {
+    ClearTo(0, 0, 0);
+    m_Device->SetTextureCombiners(combiners, &sheet);
+    ImmediateQuad(1, 1, 1, 1.0f);
+    return Read();
+  };
+  SetVertexLitLoopDrawing(true);
+  ExpectPixel(draw(), 32, 32, 255, 0, 0);
+  sheet.GetTexEnv(nameID)->SetTexture(green, kTexDim2D);
+  ExpectPixel(draw(), 32, 32, 255, 0, 0);   // the repeat is skipped
+  m_Device->ResetTextureCombinerCache();
+  ExpectPixel(draw(), 32, 32, 0, 255, 0);
+  sheet.GetTexEnv(nameID)->SetTexture(red, kTexDim2D);
+  SetVertexLitLoopDrawing(false);
+  ExpectPixel(draw(), 32, 32, 255, 0, 0);
+  m_Device->DeleteTextureCombiners(combiners);
+  m_Device->DeleteTexture(red);
+  m_Device->DeleteTexture(green);
+}
+
 // ES 1.x renders into no half-float format: the HDR default is the plain default.
 TEST_F(GLESDeviceTest, DefaultHDRFormatIsTheDefaultFormat)
 {

@@ -1,10 +1,13 @@
-#include "Runtime/Filters/MeshRenderers/DrawBatcher.h"
+#include "Runtime/Camera/RenderLoops/DrawBatcher.h"
 
 #include "Runtime/Camera/Culling/BaseRenderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
 {
+  constinit ServiceSlot<const BatchedMeshDrawFunctions> g_Batching;
+
   void DrawNow(BaseRenderer& renderer, int subsetIndex, const ChannelAssignments& channels, const Matrix4x4f& matrix, int transformType)
   {
     GetGfxDevice().SetWorldMatrixAndType(matrix, transformType);
@@ -17,7 +20,15 @@ namespace
   }
 }
 
-DrawBatcher::DrawBatcher() : m_Items(kMemRenderer), m_Channels(nullptr) {}
+void SetBatchedMeshDrawFunctions(const BatchedMeshDrawFunctions* functions)
+{
+  g_Batching.Install(functions);
+}
+
+DrawBatcher::DrawBatcher() : m_Items(kMemRenderer), m_Channels(nullptr)
+{
+  m_Items.reserve(128);
+}
 
 void DrawBatcher::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssignments* channels, const Matrix4x4f& matrix, int transformType)
 {
@@ -28,14 +39,13 @@ void DrawBatcher::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssi
     Flush();
     m_Channels = channels;
   }
-  // Stand-ins of unbuilt renderer classes report the mesh type too: only a real
-  // MeshRenderer may join a batch.
-  MeshRenderer* mesh = renderer->GetRendererType() == kRendererMesh ? dynamic_cast<MeshRenderer*>(renderer) : nullptr;
-  if ((channels->channelMask & kChannelAssignmentsBatchable) != 0 && mesh != nullptr)
+  const BatchedMeshDrawFunctions* batching = g_Batching.Get();
+  if ((channels->channelMask & kChannelAssignmentsBatchable) != 0 && renderer->GetRendererType() == kRendererMesh && batching != nullptr &&
+      batching->joins(*renderer))
   {
     DrawBatchItem* item = m_Items.emplace_back();
     item->matrix = matrix;
-    item->renderer = mesh;
+    item->renderer = renderer;
     item->subsetIndex = subsetIndex;
     item->transformType = transformType;
     return;
@@ -47,10 +57,12 @@ void DrawBatcher::Flush()
 {
   if (!m_Items.empty() && m_Channels != nullptr)
   {
-    if (m_Items.size() == 1)
-      DrawNow(*m_Items[0].renderer, m_Items[0].subsetIndex, *m_Channels, m_Items[0].matrix, m_Items[0].transformType);
+    const BatchedMeshDrawFunctions* batching = g_Batching.Get();
+    if (m_Items.size() == 1 || batching == nullptr)
+      for (const DrawBatchItem& item : m_Items)
+        DrawNow(*item.renderer, item.subsetIndex, *m_Channels, item.matrix, item.transformType);
     else
-      MeshRenderer::RenderMultiple(m_Items.data(), int(m_Items.size()), *m_Channels);
+      batching->drawMultiple(m_Items.data(), int(m_Items.size()), *m_Channels);
   }
   m_Items.clear();
   m_Channels = nullptr;

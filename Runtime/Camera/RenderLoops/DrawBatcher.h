@@ -2,11 +2,30 @@
 // Queues the draws of mesh renderers that share one pass so that runs of them are
 // drawn as static or dynamic batches; everything else is drawn at once. Main thread.
 
-#include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
 #include "Runtime/GfxDevice/ChannelAssignments.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class BaseRenderer;
+
+// One queued draw as the batcher hands it over.
+struct DrawBatchItem
+{
+  Matrix4x4f matrix;
+  BaseRenderer* renderer;
+  int subsetIndex;
+  int transformType;
+};
+
+// The mesh renderers' side, installed at their class start-up: whether a renderer may
+// be queued, and how two or more queued items of one pass are drawn. Without it every
+// draw goes at once.
+struct BatchedMeshDrawFunctions
+{
+  bool (*joins)(const BaseRenderer& renderer);
+  void (*drawMultiple)(const DrawBatchItem* items, int count, const ChannelAssignments& channels);
+};
+void SetBatchedMeshDrawFunctions(const BatchedMeshDrawFunctions* functions);
 
 class DrawBatcher
 {
