@@ -267,7 +267,7 @@ TEST_F(VegetationPictureGL, SoftVegetationPassesDrawOnlyUnderAQualityLevelWithIt
     ASSERT_GT(m_Trees->GetMeshTrees().size(), 0u);
     const bool billboards = m_Trees->GetImposter() != nullptr && m_Trees->GetImposter()->IsEnabled() &&
                             m_Trees->GetNearBillboards().size() + m_Trees->GetBillboardLeaves().size() > 0;
-    const std::vector<uint8_t> picture = Frame();
+    const std::vector<uint8_t> picture = Draw();
     int red = 0, magenta = 0;
     for (int y = 0; y < kSize; ++y)
       for (int x = 0; x < kSize; ++x)
