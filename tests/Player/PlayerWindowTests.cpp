@@ -990,8 +990,9 @@ void PlayerWindowTest::CompareDirect3D9WithOpenGL(bool keepShadows)
   ASSERT_NE(steps, std::string::npos);
   ASSERT_NE(walker, std::string::npos);
   scenes.erase(steps, walker - steps);
-  // So does the showcase of built-in shaders: its bumped block is lit per pixel where
-  // GLSL runs and per vertex on Direct3D 9.
+  // So does the showcase of built-in shaders: its bumped block matches now, but its
+  // chrome ball's fixed-function cube reflection comes out white on Direct3D 9, a
+  // difference not found yet.
   for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n"),
                                   std::string("  scripts = Showcase\n")})
   {
