@@ -108,6 +108,10 @@ void WriteBasePass(std::ostringstream& out, const FamilyLook& family, const Ligh
 
 enum class Programs { kFixed, kGLSL, kARB, kD3D9 };
 
+// The vertex lights a pixel is lit by: the eight of the fixed-function state in GLSL
+// and ARB programs, the first four (all the device hands programs) on Direct3D 9.
+constexpr int kPixelLights = 8, kD3D9PixelLights = 4;
+
 struct PixelLook
 {
   bool specular, parallax, illumin;
@@ -162,7 +166,7 @@ void WriteGlslLitProgram(std::ostringstream& out, const PixelLook& look)
   out << "  vec3 normal = normalize(frame * (texture2D(_BumpMap, st).xyz * 2.0 - 1.0));\n"
          "  vec4 tex = texture2D(_MainTex, st);\n"
          "  vec3 light = gl_LightModel.ambient.rgb;\n  vec3 shine = vec3(0.0);\n"
-         "  for (int i = 0; i < 8; ++i) {\n"
+      << "  for (int i = 0; i < " << kPixelLights << "; ++i) {\n"
          "    vec4 position = gl_LightSource[i].position;\n"
          "    vec3 toLight = position.xyz - eyePosition * position.w;\n"
          "    float fade = position.w == 0.0 ? 1.0 : 1.0 / (gl_LightSource[i].constantAttenuation\n"
@@ -202,7 +206,7 @@ void WriteGlslReflectProgram(std::ostringstream& out)
 // ARB programs: the vertex program hands on the eye-space position, normal, tangent and
 // binormal (the tangent made square to the normal; a mesh without tangents gets one
 // square to a fixed axis; the binormal made in object space, so a mirroring transform
-// turns it with the mesh); the fragment program lights the eight lights one after another.
+// turns it with the mesh); the fragment program lights the lights one after another.
 void WriteArbVertexProgram(std::ostringstream& out)
 {
   out << "      Program \"vp\" {\n        SubProgram \"opengl \" {\n"
@@ -268,7 +272,7 @@ void WriteArbLitProgram(std::ostringstream& out, const PixelLook& look)
   out << kArbNormal << "TEX bs, st, texture[0], 2D;\nMOV sum, state.lightmodel.ambient;\nMOV shn, c.x;\n";
   if (look.specular)
     out << "MUL s.x, program.local[2].x, k.x;\n";
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < kPixelLights; ++i)
   {
     const std::string light = "state.light[" + std::to_string(i) + "]";
     out << "MAD l.xyz, fragment.texcoord[1], -" << light << ".position.w, " << light << ".position;\n"
@@ -304,8 +308,7 @@ void WriteArbReflectProgram(std::ostringstream& out)
 }
 
 // Direct3D 9: the eye-space position and normal from the vertex shader; the pixel shader
-// builds the frame from its screen derivatives as the GLSL one does (the first four
-// lights, which are all the device hands programs).
+// builds the frame from its screen derivatives as the GLSL one does.
 void WriteD3D9VertexProgram(std::ostringstream& out)
 {
   out << "      Program \"vp\" {\n        SubProgram \"d3d9 \" {\n"
@@ -344,7 +347,7 @@ void WriteD3D9LitProgram(std::ostringstream& out, const PixelLook& look)
     out << "          Vector 1 [_SpecColor]\n          Float 2 [_Shininess]\n";
   if (look.parallax)
     out << "          Float 3 [_Parallax]\n";
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kD3D9PixelLights; ++i)
     out << "          Vector " << 8 + i << " [glstate_light" << i << "_diffuse]\n"
         << "          Vector " << 12 + i << " [glstate_light" << i << "_position]\n"
         << "          Vector " << 16 + i << " [glstate_light" << i << "_attenuation]\n";
@@ -368,7 +371,7 @@ void WriteD3D9LitProgram(std::ostringstream& out, const PixelLook& look)
   out << kD3D9Normal << "texld r13, r10, s0\nmov r14, c20\nmov r15, c30.x\n";
   if (look.specular)
     out << "mul r16.x, c2.x, c31.x\n";
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < kD3D9PixelLights; ++i)
   {
     const std::string diffuse = "c" + std::to_string(8 + i), position = "c" + std::to_string(12 + i), fade = "c" + std::to_string(16 + i);
     out << "mad r1.xyz, v1, -" << position << ".w, " << position << "\n"

@@ -990,9 +990,10 @@ void PlayerWindowTest::CompareDirect3D9WithOpenGL(bool keepShadows)
   ASSERT_NE(steps, std::string::npos);
   ASSERT_NE(walker, std::string::npos);
   scenes.erase(steps, walker - steps);
-  // So does the showcase of built-in shaders: its bumped block matches now, but its
-  // chrome ball's fixed-function cube reflection comes out white on Direct3D 9, a
-  // difference not found yet.
+  // So does the showcase of built-in shaders: its chrome ball and its bumped block,
+  // lit per pixel on both devices now, come out alike to the eye, but the block's
+  // lighting differs by a few levels along its ribs (about 0.3 % of the frame, past the
+  // allowance with the rest), a difference not found yet.
   for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n"),
                                   std::string("  scripts = Showcase\n")})
   {
