@@ -206,20 +206,20 @@ void WriteGlslReflectProgram(std::ostringstream& out)
 // ARB programs: the vertex program hands on the eye-space position, normal, tangent and
 // binormal (the tangent made square to the normal; a mesh without tangents gets one
 // square to a fixed axis; the binormal made in object space, so a mirroring transform
-// turns it with the mesh); the fragment program lights the lights one after another.
+// turns it with the mesh; the position as fixed-function passes place it, so a pass over
+// them meets their depth, and the fog coordinate that fog variants would patch in); the
+// fragment program lights the lights one after another.
 void WriteArbVertexProgram(std::ostringstream& out)
 {
   out << "      Program \"vp\" {\n        SubProgram \"opengl \" {\n"
          "          Bind \"vertex\" Vertex\n          Bind \"normal\" Normal\n          Bind \"texcoord\" TexCoord0\n"
          "          Bind \"tangent\" TexCoord2\n"
-         "          \"!!ARBvp1.0\n"
+         "          \"!!ARBvp1.0\nOPTION ARB_position_invariant;\n"
          "PARAM mx[4] = { state.matrix.mvp };\nPARAM mw[4] = { state.matrix.modelview };\n"
          "PARAM mi[4] = { state.matrix.modelview.invtrans };\n"
          "PARAM axis = { 0.267261, 0.534522, 0.801784, 0.00000001 };\nPARAM c = { 0, 1, -2, 0 };\n"
          "TEMP n, t, f, g;\n"
-         "DP4 result.position.x, mx[0], vertex.position;\nDP4 result.position.y, mx[1], vertex.position;\n"
-         "DP4 result.position.z, mx[2], vertex.position;\nDP4 result.position.w, mx[3], vertex.position;\n"
-         "MOV result.texcoord[0], vertex.texcoord[0];\n"
+         "DP4 result.fogcoord.x, mx[2], vertex.position;\nMOV result.texcoord[0], vertex.texcoord[0];\n"
          "DP4 result.texcoord[1].x, mw[0], vertex.position;\nDP4 result.texcoord[1].y, mw[1], vertex.position;\n"
          "DP4 result.texcoord[1].z, mw[2], vertex.position;\n"
          "DP3 n.x, mi[0], vertex.normal;\nDP3 n.y, mi[1], vertex.normal;\nDP3 n.z, mi[2], vertex.normal;\n"

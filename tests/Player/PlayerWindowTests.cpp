@@ -890,24 +890,16 @@ TEST_F(PlayerWindowTest, TheBumpedAndParallaxFamiliesLightEachPixelThroughGLSLAR
     ASSERT_EQ(pictures[i].height, kHeight);
   }
   ExpectPictureMatchesReference(root / "glsl.png", "bumped_shaders.png", pictures[0]);
-  // Seven spheres a row, three rows from the top (the decoded rows run bottom up); the
-  // reflective ones are 4, 9 to 12, 19 and 20.
+  // Seven spheres a row, three rows from the top (the decoded rows run bottom up).
   auto cell = [&](const DecodedPicture& picture, int index) {
     const int column = index % 7, row = 2 - index / 7;
     return Crop(picture, kWidth * (2 + 96 * column / 7) / 100, kHeight * row / 3, kWidth * (2 + 96 * (column + 1) / 7) / 100, kHeight * (row + 1) / 3);
   };
   const size_t pixels = size_t(kWidth) * kHeight;
-  const size_t outside = CountPixelsOutsideNeighbourRange(pictures[0], pictures[2]);
-  EXPECT_LE(outside, pixels / 100) << "direct3d9: " << outside << " of " << pixels << " pixels outside GLSL's nearby";
-  // Cube maps on that GL come out speckled, in fixed-function passes too: the ARB
-  // programs are compared on the spheres that reflect nothing.
-  for (int index = 0; index < 21; ++index)
+  for (int i = 1; i < 3; ++i)
   {
-    if (index == 4 || (index >= 9 && index <= 12) || index >= 19)
-      continue;
-    const DecodedPicture glsl = cell(pictures[0], index), arb = cell(pictures[1], index);
-    const size_t cellOutside = CountPixelsOutsideNeighbourRange(glsl, arb);
-    EXPECT_LE(cellOutside, glsl.rgba.size() / 4 / 100) << "arb, sphere " << index << ": " << cellOutside << " pixels outside GLSL's nearby";
+    const size_t outside = CountPixelsOutsideNeighbourRange(pictures[0], pictures[i]);
+    EXPECT_LE(outside, pixels / 100) << tags[i] << ": " << outside << " of " << pixels << " pixels outside GLSL's nearby";
   }
   // The unlit reflective sphere over ridges and its twin over a flat normal map.
   const DecodedPicture ridged = cell(pictures[0], 19), flat = cell(pictures[0], 20);
