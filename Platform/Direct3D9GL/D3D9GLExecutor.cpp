@@ -1311,6 +1311,9 @@ private:
       }
       inputs.push_back(rs[D3DRS_SPECULARENABLE]);
     }
+    else if ((state.pixelTokens[0] >> 8 & 0xFF) < 2)
+      for (int unit = 0; unit < 16; ++unit)
+        inputs.push_back(state.textures[unit] != 0 ? uint32_t(state.textureKinds[unit]) : 0u);
     inputs.push_back(PixelTailOf(rs));
     inputs.push_back(CompareSamplersOf(state));
   }
@@ -1344,6 +1347,11 @@ private:
     std::string vsKey = state.vertexTokens != nullptr ? std::string(vsTag) : std::string();
     const uint32_t compareSamplers = CompareSamplersOf(state);
     std::string psKey = state.pixelTokens != nullptr ? std::string(psTag) + ":" + std::to_string(compareSamplers) : std::string();
+    // A ps_1_x shader declares no samplers: it samples each texture as the kind bound.
+    const bool ps1 = state.pixelTokens != nullptr && (state.pixelTokens[0] >> 8 & 0xFF) < 2;
+    if (ps1)
+      for (uint32_t unit = 0; unit < 16; ++unit)
+        psKey += char('0' + (state.textures[unit] != 0 ? state.textureKinds[unit] : 0));
     std::string vsText, psText;
     D3D9GLSLStage vs, ps;
     if (state.vertexTokens == nullptr)
@@ -1381,7 +1389,7 @@ private:
       program.fixedVertex = true;
     if (state.pixelTokens != nullptr)
     {
-      if (!TranslateD3D9Shader(state.pixelTokens, ps, error, compareSamplers))
+      if (!TranslateD3D9Shader(state.pixelTokens, ps, error, compareSamplers, ps1 ? state.textureKinds : nullptr))
         return nullptr;
       psIn = ps.varyingsIn;
       program.psDefined = ps.defined;

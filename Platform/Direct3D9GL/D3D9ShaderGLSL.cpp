@@ -65,6 +65,7 @@ struct Translator
   std::map<uint32_t, uint32_t> outputUsage;
   uint32_t tempCount = 32;
   uint32_t compareSamplers = 0;
+  const uint8_t* boundKinds = nullptr;   // ps_1_x: the kinds of the textures bound, its samplers being undeclared
 
   explicit Translator(D3D9GLSLStage& stage) : out(stage) {}
 
@@ -202,7 +203,10 @@ struct Translator
   void UseSampler(uint32_t sampler)
   {
     if (sampler < 20 && out.samplerKinds[sampler] == 0)
-      out.samplerKinds[sampler] = 2;
+    {
+      const uint8_t bound = ps1 && boundKinds != nullptr ? boundKinds[sampler] : 2;
+      out.samplerKinds[sampler] = bound == 3 || bound == 4 ? bound : 2;
+    }
   }
   std::string VertexSamplerName(uint32_t sampler) const { return Format(pixel ? "s%u" : "vs%u", sampler); }
 
@@ -546,7 +550,7 @@ std::string D3D9VaryingName(uint32_t usageWord)
   return Format("dx_u%u_%u", usage, index);
 }
 
-bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error, uint32_t compareSamplers)
+bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error, uint32_t compareSamplers, const uint8_t* boundKinds)
 {
   out = D3D9GLSLStage();
   if (tokens == nullptr || tokens[1] < kD3DShaderHeaderWords || tokens[1] > (1u << 22))
@@ -566,6 +570,7 @@ bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string
 
   Translator t(out);
   t.compareSamplers = compareSamplers;
+  t.boundKinds = boundKinds;
   t.pixel = D3DShaderTokensArePixel(tokens);
   t.major = int(tokens[0] >> 8 & 0xFF);
   t.minor = int(tokens[0] & 0xFF);

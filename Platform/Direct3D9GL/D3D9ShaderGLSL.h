@@ -32,8 +32,11 @@ struct D3D9GLSLStage
 // instruction without a GLSL form. compareSamplers: the pixel samplers (bits 0-15)
 // whose 2D texture is a depth format Direct3D compares as it samples (D16, D24S8):
 // their samples are the comparison of the coordinate's z (after the projection of
-// texldp) with the stored depth, in every channel.
-bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error, uint32_t compareSamplers = 0);
+// texldp) with the stored depth, in every channel. boundKinds: the kinds (3 cube, 4
+// volume, else 2D) of the textures bound to samplers 0-19, which ps_1_x shaders sample
+// as they are, declaring none.
+bool TranslateD3D9Shader(const uint32_t* tokens, D3D9GLSLStage& out, std::string& error, uint32_t compareSamplers = 0,
+                         const uint8_t* boundKinds = nullptr);
 
 // Which of Direct3D's steps after a pixel stage its text carries. A step left out is
 // one its draw has switched off: llvmpipe runs both sides of a branch on a uniform,

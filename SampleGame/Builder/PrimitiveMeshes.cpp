@@ -6,6 +6,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
 namespace
 {
@@ -141,6 +142,43 @@ struct Shape
           triangles.insert(triangles.end(), {centre, centre + s + 1, centre + s + 2});
     }
   }
+
+  // Per vertex, the direction its texture's u grows along the surface, square to the
+  // normal, with w the side v grows on (the binormal is cross(normal, tangent) * w): what
+  // normal maps need where a program has no screen derivatives to find it.
+  std::vector<Vector4f> Tangents() const
+  {
+    std::vector<Vector3f> alongU(vertices.size(), Vector3f(0, 0, 0)), alongV(vertices.size(), Vector3f(0, 0, 0));
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3)
+    {
+      const uint32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+      const Vector3f e1 = vertices[b] - vertices[a], e2 = vertices[c] - vertices[a];
+      const Vector2f t1 = uv[b] - uv[a], t2 = uv[c] - uv[a];
+      const float det = t1.x * t2.y - t2.x * t1.y;
+      if (std::fabs(det) < 1e-12f)
+        continue;
+      const float r = 1.0f / det;
+      const Vector3f u = (e1 * t2.y - e2 * t1.y) * r, v = (e2 * t1.x - e1 * t2.x) * r;
+      for (uint32_t k : {a, b, c})
+      {
+        alongU[k] += u;
+        alongV[k] += v;
+      }
+    }
+    std::vector<Vector4f> tangents(vertices.size());
+    for (std::size_t k = 0; k < vertices.size(); ++k)
+    {
+      const Vector3f& n = normals[k];
+      Vector3f t = alongU[k] - n * Dot(n, alongU[k]);
+      // Where u does not grow (a pole), any direction square to the normal.
+      if (SqrMagnitude(t) < 1e-12f)
+        t = Cross(n, std::fabs(n.y) < 0.9f ? Vector3f(0, 1, 0) : Vector3f(1, 0, 0));
+      t = Normalize(t);
+      const float w = Dot(Cross(n, t), alongV[k]) < 0.0f ? -1.0f : 1.0f;
+      tangents[k] = Vector4f(t.x, t.y, t.z, w);
+    }
+    return tangents;
+  }
 };
 }
 
@@ -168,6 +206,8 @@ bool MakePrimitiveMesh(Mesh& mesh, const std::string& shape)
   mesh.SetVertices(made.vertices.data(), n);
   mesh.SetNormals(made.normals.data(), n);
   mesh.SetUv(0, made.uv.data(), n);
+  const std::vector<Vector4f> tangents = made.Tangents();
+  mesh.SetTangents(tangents.data(), n);
   mesh.SetTrianglesOrStrip(made.triangles.data(), uint32_t(made.triangles.size()), 0, false);
   return true;
 }

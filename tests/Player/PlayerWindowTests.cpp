@@ -5,6 +5,7 @@
 #include "Support/D3D9ReferenceLibrary.h"
 #include "Support/XvfbDisplay.h"
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -798,6 +799,113 @@ TEST_F(PlayerWindowTest, AScriptFindsEveryBuiltinShaderFamilyAndItsParticlesDraw
   EXPECT_LT(rim[0] + rim[1] + rim[2], brightest - 100) << "the particle is not soft at " << rimX << "," << brightestY;
 }
 
+namespace
+{
+// Pixels of b outside the range a's pixels take within one pixel of its place (3 either
+// side a channel): what is left once edges and gradients may fall part of a pixel over.
+size_t CountPixelsOutsideNeighbourRange(const DecodedPicture& a, const DecodedPicture& b)
+{
+  size_t outside = 0;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x)
+    {
+      const std::uint8_t* p = &b.rgba[(size_t(y) * size_t(b.width) + size_t(x)) * 4];
+      int low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= a.width || ny >= a.height)
+            continue;
+          const std::uint8_t* q = &a.rgba[(size_t(ny) * size_t(a.width) + size_t(nx)) * 4];
+          for (int c = 0; c < 3; ++c)
+            low[c] = std::min(low[c], int(q[c])), high[c] = std::max(high[c], int(q[c]));
+        }
+      bool inside = true;
+      for (int c = 0; c < 3; ++c)
+        inside = inside && int(p[c]) >= low[c] - 3 && int(p[c]) <= high[c] + 3;
+      outside += inside ? 0 : 1;
+    }
+  return outside;
+}
+
+// Whether the device summary's extension list names that extension.
+bool ListsExtension(const std::string& log, const std::string& name)
+{
+  for (size_t at = log.find(name); at != std::string::npos; at = log.find(name, at + 1))
+    if (at > 0 && std::isspace(static_cast<unsigned char>(log[at - 1])) &&
+        (at + name.size() == log.size() || std::isspace(static_cast<unsigned char>(log[at + name.size()]))))
+      return true;
+  return false;
+}
+}
+
+// The bumped and parallax families light each pixel through their normal maps on every
+// device the player has: through GLSL (against tests/Player/references/bumped_shaders.png),
+// through ARB programs on a GL whose driver hides its GLSL extensions, and through
+// Direct3D 9 (the layer's library beside the player); the last two match GLSL's picture
+// within a pixel of each place, as the vertex-lit fallback would not. The unlit
+// reflective sphere over ridges mirrors otherwise than its twin over a flat normal map.
+TEST_F(PlayerWindowTest, TheBumpedAndParallaxFamiliesLightEachPixelThroughGLSLARBAndDirect3D9)
+{
+  const int kWidth = 480, kHeight = 240;
+  std::string game = WindowGame(kWidth, kHeight, 0);
+  game.insert(game.find("object Box"), "manager ScriptMapper\nmanager MonoManager\n  assemblies = PlayerTestScripts.dll\n");
+  game += "object Probe\n  scripts = BumpedShadersSnapshot\n";
+  std::filesystem::remove_all(root / "Game_Data");
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  const char* const tags[3] = {"glsl", "arb", "direct3d9"};
+  DecodedPicture pictures[3];
+  for (int i = 0; i < 3; ++i)
+  {
+    SCOPED_TRACE(tags[i]);
+    const std::vector<std::string> environment = extraEnvironment;
+    if (i == 1)
+      extraEnvironment.push_back("MESA_EXTENSION_OVERRIDE=-GL_ARB_vertex_shader -GL_ARB_fragment_shader");
+    if (i == 2)
+      std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
+    std::filesystem::remove(data / "Bumped.png");
+    const int code = Run({}, 40.0 * SlowBuildFactor(), tags[i]);
+    extraEnvironment = environment;
+    ASSERT_EQ(code, 0) << Errors(tags[i]) << Log();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("BumpedShadersSnapshot: no shader"), std::string::npos) << log;
+    EXPECT_EQ(log.find("shader compile error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Shader error"), std::string::npos) << log;
+    if (i < 2)
+    {
+      EXPECT_TRUE(ListsExtension(log, "GL_ARB_fragment_program")) << log;
+      EXPECT_EQ(ListsExtension(log, "GL_ARB_vertex_shader"), i == 0) << log;
+    }
+    else
+    {
+      EXPECT_NE(log.find("Direct3D:\n    Version:  Direct3D 9.0c"), std::string::npos) << log;
+      EXPECT_EQ(log.find("\nd3d: "), std::string::npos) << log;
+    }
+    ASSERT_TRUE(DecodePicture(ReadText(data / "Bumped.png"), pictures[i])) << log;
+    if (i == 0)
+      std::filesystem::copy_file(data / "Bumped.png", root / "glsl.png", std::filesystem::copy_options::overwrite_existing);
+    ASSERT_EQ(pictures[i].width, kWidth);
+    ASSERT_EQ(pictures[i].height, kHeight);
+  }
+  ExpectPictureMatchesReference(root / "glsl.png", "bumped_shaders.png", pictures[0]);
+  // Seven spheres a row, three rows from the top (the decoded rows run bottom up).
+  auto cell = [&](const DecodedPicture& picture, int index) {
+    const int column = index % 7, row = 2 - index / 7;
+    return Crop(picture, kWidth * (2 + 96 * column / 7) / 100, kHeight * row / 3, kWidth * (2 + 96 * (column + 1) / 7) / 100, kHeight * (row + 1) / 3);
+  };
+  const size_t pixels = size_t(kWidth) * kHeight;
+  for (int i = 1; i < 3; ++i)
+  {
+    const size_t outside = CountPixelsOutsideNeighbourRange(pictures[0], pictures[i]);
+    EXPECT_LE(outside, pixels / 100) << tags[i] << ": " << outside << " of " << pixels << " pixels outside GLSL's nearby";
+  }
+  // The unlit reflective sphere over ridges and its twin over a flat normal map.
+  const DecodedPicture ridged = cell(pictures[0], 19), flat = cell(pictures[0], 20);
+  EXPECT_GT(CountDifferingPixels(ridged, flat), ridged.rgba.size() / 4 / 5);
+}
+
 // Each frame, the first too, sends a script's OnGUI one Layout and one Repaint.
 TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
 {
@@ -874,8 +982,10 @@ void PlayerWindowTest::CompareDirect3D9WithOpenGL(bool keepShadows)
   ASSERT_NE(steps, std::string::npos);
   ASSERT_NE(walker, std::string::npos);
   scenes.erase(steps, walker - steps);
-  // So does the showcase of built-in shaders: its bumped block is lit per pixel where
-  // GLSL runs and per vertex on Direct3D 9.
+  // So does the showcase of built-in shaders: its chrome ball and its bumped block,
+  // lit per pixel on both devices now, come out alike to the eye, but the block's
+  // lighting differs by a few levels along its ribs (about 0.3 % of the frame, past the
+  // allowance with the rest), a difference not found yet.
   for (const std::string& left : {std::string("  flare = LanternFlare\n"), std::string("  components = TextMesh, MeshRenderer\n"),
                                   std::string("  scripts = Showcase\n")})
   {

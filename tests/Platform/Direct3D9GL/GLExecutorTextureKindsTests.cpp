@@ -242,6 +242,47 @@ TEST_F(GLExecutorTextureKinds, FixedFunctionStagesSampleCubeAndVolumeTextures)
   volume->Release();
 }
 
+// A ps_1_x shader declares no samplers: its tex samples each texture as the kind bound
+// (the texture stages' generated shaders over a cube map), with three coordinates.
+TEST_F(GLExecutorTextureKinds, Ps1ShadersSampleTheKindOfTextureBound)
+{
+  IDirect3DCubeTexture9* cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  for (uint32_t face = 0; face < 6; ++face)
+  {
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(cube->LockRect(face, 0, &locked, nullptr, 0), D3D_OK);
+    const uint32_t color = face == D3DCUBEMAP_FACE_NEGATIVE_Y ? 0xFF00FF00u : 0xFF400000u;
+    memcpy(locked.pBits, &color, 4);
+    cube->UnlockRect(face, 0);
+  }
+  IDirect3DTexture9* flat = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &flat, nullptr), D3D_OK);
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(flat->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  const uint32_t blue = 0xFF0000FFu;
+  memcpy(locked.pBits, &blue, 4);
+  flat->UnlockRect(0);
+  auto* shader = MakeShader<IDirect3DPixelShader9>("ps_1_1\ntex t0\nmov r0, t0\n");
+  ASSERT_NE(shader, nullptr);
+  device->SetRenderState(D3DRS_LIGHTING, 0);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->BeginScene(), D3D_OK);
+  device->SetPixelShader(shader);
+  device->SetTexture(0, cube);
+  DrawRect(-1.0f, -1.0f, 0.0f, 1.0f, 0.1f, -1.0f, 0.2f);
+  device->SetTexture(0, flat);
+  DrawRect(0.0f, -1.0f, 1.0f, 1.0f, 0.5f, 0.5f, 0.0f);
+  ASSERT_EQ(device->EndScene(), D3D_OK);
+  device->SetPixelShader(nullptr);
+  device->SetTexture(0, nullptr);
+  std::vector<uint8_t> argb = ReadBack();
+  EXPECT_EQ(PixelAt(argb, 16, 16), 0xFF00FF00u) << "the -Y face";
+  EXPECT_EQ(PixelAt(argb, 48, 16), 0xFF0000FFu) << "the 2D texture";
+  cube->Release();
+  flat->Release();
+}
+
 // What the layer refuses of the two kinds.
 TEST_F(GLExecutorTextureKinds, MisuseOfCubeAndVolumeTexturesIsRefused)
 {
