@@ -161,8 +161,8 @@ TEST(EngineStartup, GlobalsAreInitialisedInTheirStartupOrder)
       ADD_FAILURE() << entry.name << " ran after an entry with a higher order number";
   }
   // The engine's own entries, in the order start-up must give them (test entries may sit between).
-  const char* expected[] = {"MemoryManager", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "MathConstants", "ClassRegistry",
-    "ObjectLock", "MessageHandler", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "ScriptingMatrixStacks", "ScriptingRandom"};
+  const char* expected[] = {"MemoryManager", "JobSchedulerSemaphore", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "MathConstants", "ClassRegistry",
+    "ObjectLock", "MessageHandler", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "IntermediateRendererPool", "ScriptingMatrixStacks", "ScriptingRandom"};
   size_t at = 0;
   for (const char* name : expected)
   {

@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
@@ -29,6 +30,18 @@ void DestroyIntermediateRendererPool()
 {
   delete g_Pool;
   g_Pool = nullptr;
+}
+
+namespace
+{
+  // Made at start-up and released at exit; an item asked for after that makes it again.
+  bool InitializeIntermediateRendererPool()
+  {
+    CreateIntermediateRendererPool();
+    return true;
+  }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(IntermediateRendererPool, kRuntimeInitializeIntermediateRendererPool, InitializeIntermediateRendererPool,
+                                          DestroyIntermediateRendererPool);
 }
 
 void* IntermediateRenderer::operator new(size_t size)
