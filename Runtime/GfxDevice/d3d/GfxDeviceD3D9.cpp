@@ -543,6 +543,9 @@ void GfxDeviceD3D9::GetWorldViewMatrix(Matrix4x4f& out)
 
 void GfxDeviceD3D9::SetColor(const float color[4])
 {
+  // Also the current colour of immediate vertices, as OpenGL's one colour state is:
+  // those given none of their own are drawn in it.
+  ImmediateColor(color[0], color[1], color[2], color[3]);
   IDirect3DDevice9* const dev = Dev();
   if (m_PixelShaderBound || dev == nullptr)
     return;

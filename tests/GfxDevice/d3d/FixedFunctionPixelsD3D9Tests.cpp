@@ -269,6 +269,17 @@ TEST_F(FixedFunctionPixelsD3D9, ImmediateVertexColoursReachTheCombiners)
           EXPECT_NEAR(pixel.r, 0, 2) << path << ", a mesh after them";
           EXPECT_NEAR(pixel.b, 255, 2) << path << ", a mesh after them";
         }
+        // Vertices given no colour take the one set last, as OpenGL's current colour.
+        BeginFlatFrame();
+        device->SetColor(blue);
+        device->ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (const auto& corner : corners)
+          device->ImmediateVertex(corner[0], corner[1], 0.5f);
+        device->ImmediateEnd();
+        pixel = ReadCentre();
+        EXPECT_NEAR(pixel.r, 0, 2) << path << ", no colour of their own";
+        EXPECT_NEAR(pixel.b, 255, 2) << path << ", no colour of their own";
         device->DeleteTextureCombiners(empty);
 
         TextureCombinersHandle combiners = device->CreateTextureCombiners(2, stages, nullptr, vertexColor, false);

@@ -572,10 +572,11 @@ public class SuperSizedSnapshot : MonoBehaviour
     }
 }
 
-// Immediate quads a camera's script draws after its render, in four columns: unlit in
+// Immediate quads a camera's script draws after its render, in five columns: unlit in
 // the vertex colour (1, 0.5, 0) by a pass that binds no channels, then by one that binds
 // the colour; then two texture stages (the texel (0.8, 0.6, 0.4) times the vertex colour
-// 0.5, plus the constant (0.2, 0.1, 0.1)) by such passes. Shot, then the player ends.
+// 0.5, plus the constant (0.2, 0.1, 0.1)) by such passes; last, vertices given no colour
+// by a pass of colour (0, 0, 1). Shot, then the player ends.
 public class ImmediateColourSnapshot : MonoBehaviour
 {
     int frames;
@@ -634,6 +635,7 @@ public class ImmediateColourQuads : MonoBehaviour
             new Material(ShaderText("ImmediateUnlitBound", Bind + State)),
             new Material(ShaderText("ImmediateStages", State + Stages)),
             new Material(ShaderText("ImmediateStagesBound", Bind + State + Stages)),
+            new Material(ShaderText("ImmediatePassColour", State + "Color (0, 0, 1, 1) ")),
         };
         foreach (Material material in materials)
             material.mainTexture = texture;
@@ -650,9 +652,10 @@ public class ImmediateColourQuads : MonoBehaviour
                 Debug.Log("ImmediateColourQuads: no pass in column " + column);
                 continue;
             }
-            float left = column / 4.0f, right = (column + 1) / 4.0f;
+            float left = column / 5.0f, right = (column + 1) / 5.0f;
             GL.Begin(GL.QUADS);
-            GL.Color(column < 2 ? new Color(1, 0.5f, 0, 1) : new Color(0.5f, 0.5f, 0.5f, 1));
+            if (column < 4)
+                GL.Color(column < 2 ? new Color(1, 0.5f, 0, 1) : new Color(0.5f, 0.5f, 0.5f, 1));
             GL.TexCoord2(0.5f, 0.5f);
             GL.Vertex3(left, 0, 0);
             GL.Vertex3(left, 1, 0);
