@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/MathConstants.h"
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,7 @@ TEST(EngineStartup, ComputedConstantsHoldTheirValuesBeforeMain)
     std::memcpy(&bits, &value, sizeof(bits));
     EXPECT_EQ(bits, 0x7F800000u);
   }
+  EXPECT_EQ(gEmptyAABB, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
 }
 
 // ---------------------------------------------------------------- exit paths (in a child process)

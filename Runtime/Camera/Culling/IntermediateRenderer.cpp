@@ -60,7 +60,7 @@ IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,
                                            bool receiveShadows, int submeshIndex)
   : BaseRenderer(kRendererIntermediate), m_Material(0), m_Layer(0), m_SubmeshIndex(0)
 {
-  AABB bounds = mesh != nullptr ? mesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+  AABB bounds = mesh != nullptr ? mesh->GetBounds() : gEmptyAABB;
   Initialize(matrix, mesh, bounds, materialInstanceID, layer, castShadows, receiveShadows, submeshIndex);
 }
 
