@@ -204,6 +204,10 @@ int PrimaryVideoMemoryMB(const char** method)
   return DetectVideoMemoryMB(nullptr, method);
 }
 
+// Frames wait while an ES device's surface is being made on the main window.
+bool GetMainWindowClosing() { return gMainWindowClosing; }
+void SetMainWindowClosing(bool closing) { gMainWindowClosing = closing; }
+
 // The main window for the OpenGL ES 1.x device: its X11 handles when it has them, and
 // always its client size (the pbuffer's when there is no X11 window).
 bool MainWindowForGLES(GLESNativeWindow& out)
@@ -280,6 +284,8 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
   // on the main window's X11 window, else into a pbuffer of the window's size.
   SetGfxBackendCreator(kGfxRendererOpenGLES, CreateGfxDeviceGLESBackend);
   SetGLESNativeWindowQuery(MainWindowForGLES);
+  static const GLESWindowClosingFlag kClosingFlag = {GetMainWindowClosing, SetMainWindowClosing};
+  SetGLESWindowClosingFlag(&kClosingFlag);
   PrepareDirect3D9Layer(system.get());
   return system;
 }
@@ -287,8 +293,6 @@ std::unique_ptr<GLContextSystem> StartOpenGLBackend(WindowBackend* windows)
 // "-force-gles20": the ES 2.0 device draws on the main window through EGL; the window
 // is made before the device, and frames wait while its surface is being made.
 PlatformWindow* GLES20MainWindow() { return gMainWindow; }
-bool GetMainWindowClosing() { return gMainWindowClosing; }
-void SetMainWindowClosing(bool closing) { gMainWindowClosing = closing; }
 const GLES20WindowSources kGLES20WindowSources = {GLES20MainWindow, GetMainWindowClosing, SetMainWindowClosing};
 
 void StartGLES20Backend()
@@ -302,6 +306,7 @@ void StopOpenGLBackend()
   ReleaseDirect3D9Layer();
   SetGfxBackendCreator(kGfxRendererOpenGLES20, nullptr);
   SetGLES20WindowSources(nullptr);
+  SetGLESWindowClosingFlag(nullptr);
   SetGfxBackendCreator(kGfxRendererOpenGL, nullptr);
   SetGfxBackendCreator(kGfxRendererD3D9, nullptr);
   SetGfxBackendCreator(kGfxRendererD3D11, nullptr);

@@ -2,6 +2,19 @@
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
+
+AABB gEmptyAABB;
+
+namespace
+{
+bool ComputeEmptyAABB()
+{
+  gEmptyAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+  return true;
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(EmptyAABB, kRuntimeInitializeMathConstants, ComputeEmptyAABB, nullptr);
+}
 
 bool MinMaxBox::IsValid() const
 {

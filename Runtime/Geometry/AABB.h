@@ -37,3 +37,6 @@ public:
 
 // out = abs(upper 3x3 of matrix) * extent
 void AbsTransformExtent(const Vector3f& extent, const Matrix4x4f& matrix, Vector3f& out);
+
+// The box of nothing: centre and extent zero (made by start-up initialisation).
+extern AABB gEmptyAABB;

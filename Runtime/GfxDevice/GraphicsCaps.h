@@ -20,6 +20,7 @@ struct GraphicsCaps
 
   bool hasFixedFunction = true;   // false on devices that need programs for every pass
   bool hasAnisoFilter = false, hasMipLevelBias = false, hasVertexPrograms = false, hasFragmentPrograms = false;
+  bool hasMipMaxLevel = false;    // the highest mip level to sample can be set (ES back ends)
   bool hasMultiSample = false, hasColorBlendFactors = false, hasSeparateAlphaBlend = false, hasBlendOps = false;
   bool hasClampAddressing = false, hasS3TCCompression = false, hasProjectedTextures = false, hasVertexTextures = false;
   bool hasAutoMipMapGeneration = false, hasMultiTexture = false, hasCubeMaps = false, hasVolumeTextures = false;
@@ -27,8 +28,9 @@ struct GraphicsCaps
   bool hasNativeDepthTexture = false, hasDepthBufferTexture = false, hasNativeShadowMaps = false;
   bool hasTwoSidedStencil = false, hasTimerQuery = false;
   // Usage-2 (lightmap) texels may go up as stored when more than two texture units
-  // can decode them while drawing; no back end sets it yet.
-  bool hasUnconvertedUsage2Textures = false;
+  // can decode them while drawing; no back end sets it true yet (the ES back ends
+  // clear it).
+  bool hasUsage2Decoding = false;
   // Lightmaps (usage 2) stay RGBM-encoded on the device, so the lit loops draw their
   // VertexLMRGBM passes (given three texture units).
   bool supportsRGBMLightmaps = false;

@@ -2,6 +2,7 @@
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 
 struct alignas(64) JobScheduler::JobGroup
 {
@@ -19,7 +20,25 @@ struct alignas(64) JobScheduler::JobGroup
 
 static JobScheduler* s_JobScheduler = nullptr;
 
-JobScheduler::JobScheduler(int workerCount, int groupCount)
+namespace
+{
+// The engine's worker semaphore: function-local so that it exists whatever order
+// static initialisers run in; made at start-up, its destructor queued at exit there.
+Semaphore& GetEngineWorkerSemaphore()
+{
+  static Semaphore s_Semaphore(0, JobScheduler::kWorkerSemaphoreMaximum);
+  return s_Semaphore;
+}
+
+bool InitializeJobSchedulerSemaphore()
+{
+  GetEngineWorkerSemaphore();
+  return true;
+}
+REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(JobSchedulerSemaphore, kRuntimeInitializeJobScheduler, InitializeJobSchedulerSemaphore, nullptr);
+}
+
+JobScheduler::JobScheduler(int workerCount, int groupCount, Semaphore* workSemaphore)
   : m_Groups(nullptr)
   , m_GroupCount(groupCount < 1 ? 1 : groupCount)
   , m_WorkerCount(workerCount < 0 ? 0 : workerCount)
@@ -29,8 +48,14 @@ JobScheduler::JobScheduler(int workerCount, int groupCount)
   , m_NextJobID(0)
   , m_Sleepers(0)
   , m_SpinningWorkers(0)
-  , m_WorkSemaphore(0, kWorkerSemaphoreMaximum)
+  , m_OwnSemaphore(0, kWorkerSemaphoreMaximum)
+  , m_WorkSemaphore(workSemaphore != nullptr ? *workSemaphore : m_OwnSemaphore)
 {
+  // Wake-ups left by an earlier scheduler (its shutdown wakes every worker, also those
+  // already on their way out) are not this one's.
+  while (m_WorkSemaphore.TryWaitForSignal())
+  {
+  }
   m_Groups = new JobGroup[m_GroupCount];
   if (m_WorkerCount == 0)
     return;
@@ -316,7 +341,7 @@ void CreateJobScheduler(int workerCount)
 {
   if (s_JobScheduler != nullptr)
     return;
-  s_JobScheduler = new JobScheduler(workerCount);
+  s_JobScheduler = new JobScheduler(workerCount, JobScheduler::kGroupCount, &GetEngineWorkerSemaphore());
 }
 
 JobScheduler* GetJobSchedulerInstance()

@@ -17,8 +17,10 @@ class JobScheduler
 public:
   enum { kGroupCount = 4, kWorkerSemaphoreMaximum = 255, kQueueCapacity = 1024 };
 
-  // workerCount threads (none: jobs run at once on the enqueuing thread).
-  explicit JobScheduler(int workerCount, int groupCount = kGroupCount);
+  // workerCount threads (none: jobs run at once on the enqueuing thread). The workers
+  // sleep on workSemaphore when one is given (emptied first; it outlives the
+  // scheduler), else on the scheduler's own.
+  explicit JobScheduler(int workerCount, int groupCount = kGroupCount, Semaphore* workSemaphore = nullptr);
   ~JobScheduler();
   JobScheduler(const JobScheduler&) = delete;
   JobScheduler& operator=(const JobScheduler&) = delete;
@@ -62,10 +64,12 @@ private:
   alignas(64) std::atomic<int> m_Sleepers;          // asleep or about to sleep, not yet woken
   alignas(64) std::atomic<int> m_SpinningWorkers;   // watching the queues before they sleep
 
-  alignas(64) Semaphore m_WorkSemaphore;
+  alignas(64) Semaphore m_OwnSemaphore;
+  Semaphore& m_WorkSemaphore;
 };
 
-// The engine's scheduler: one worker per processor but the first.
+// The engine's scheduler: one worker per processor but the first. Its workers sleep
+// on the worker semaphore made at start-up (count 0, at most 255).
 void CreateJobScheduler();
 // Same with a chosen worker count (tools and tests).
 void CreateJobScheduler(int workerCount);

@@ -24,6 +24,7 @@ typedef void (*RuntimeCleanupFunction)();
 enum RuntimeInitializeOrder
 {
   kRuntimeInitializeMemoryManager = 100,
+  kRuntimeInitializeJobScheduler = 110,
   kRuntimeInitializeMainThread = 120,
   kRuntimeInitializeCurrentDirectory = 130,
   kRuntimeInitializeLog = 140,
@@ -42,6 +43,7 @@ enum RuntimeInitializeOrder
 
   kRuntimeInitializeShaderNameTables = 1000,
   kRuntimeInitializeRendererShaderNames = 1300,
+  kRuntimeInitializeIntermediateRendererPool = 1310,
 
   kRuntimeInitializeScriptMatrixStacks = 1700,
   kRuntimeInitializeScriptRandom = 1701,

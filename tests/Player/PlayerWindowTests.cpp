@@ -1031,6 +1031,47 @@ TEST_F(PlayerWindowTest, ThroughDirect3D9TheSampleGamesShadowsFallAsThroughOpenG
   CompareDirect3D9WithOpenGL(true);
 }
 
+// A script's immediate quads after SetPass keep their vertex colours through Direct3D 9
+// as through OpenGL, whether the pass binds the colour or not, unlit and through two
+// texture stages, and vertices given no colour take the pass's, on each threading mode
+// of the device.
+TEST_F(PlayerWindowTest, AScriptsImmediateQuadsKeepTheirVertexColoursOnDirect3D9)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  const std::string game = WindowGame(160, 32, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n" +
+                           "object Probe\n  scripts = ImmediateColourSnapshot\n";
+  std::filesystem::path data = MakeDataFolder(game);
+  const struct
+  {
+    const char* tag;
+    bool d3d9;
+    std::vector<std::string> options;
+  } runs[] = {{"opengl", false, {}}, {"direct3d9", true, {}}, {"direct3d9-st", true, {"-force-gfx-st"}}, {"direct3d9-direct", true, {"-force-gfx-direct"}}};
+  // Column by column: unlit (1, 0.5, 0); the texel (0.8, 0.6, 0.4) x 0.5 + (0.2, 0.1, 0.1);
+  // the pass's colour.
+  const int expected[5][3] = {{255, 128, 0}, {255, 128, 0}, {153, 102, 77}, {153, 102, 77}, {0, 0, 255}};
+  for (const auto& run : runs)
+  {
+    SCOPED_TRACE(run.tag);
+    if (run.d3d9 && !std::filesystem::exists(root / "libd3d9.so"))
+      std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
+    std::filesystem::remove(data / "Immediate.png");
+    ASSERT_EQ(Run(run.options, 40.0 * SlowBuildFactor(), run.tag), 0) << Errors(run.tag);
+    EXPECT_NE(Log().find(run.d3d9 ? "Direct3D:\n    Version:  Direct3D 9.0c" : "OpenGL:\n    Version:  OpenGL "), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("ImmediateColourQuads: no pass"), std::string::npos) << Log();
+    DecodedPicture picture;
+    ASSERT_TRUE(DecodePicture(ReadText(data / "Immediate.png"), picture)) << Log();
+    ASSERT_EQ(picture.width, 160);
+    ASSERT_EQ(picture.height, 32);
+    for (int column = 0; column < 5; ++column)
+    {
+      const std::uint8_t* pixel = &picture.rgba[(size_t(16) * 160 + size_t(column) * 32 + 16) * 4];
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(int(pixel[c]), expected[column][c], 3) << "column " << column << ": " << int(pixel[0]) << "," << int(pixel[1]) << "," << int(pixel[2]);
+    }
+  }
+}
+
 // A click reaches the GUI where the pointer is: after a press on empty ground, one on
 // the button presses it, and only that one. The GUI's y is the bottom-up input row
 // turned over by the window's height, one below the client row.

@@ -377,3 +377,37 @@ TEST(JobScheduler, WorkersThatFellAsleepAreWokenForEveryLoneJob)
   EXPECT_EQ(lost, 0);
   scheduler.CompleteJobGroup(group);
 }
+
+// The engine's scheduler sleeps on the semaphore made at start-up, which outlives it: a
+// scheduler made on such a semaphore first takes what an earlier one left there, and
+// its sleeping workers still get every lone job.
+TEST(JobScheduler, ASchedulerOnASharedSemaphoreTakesNoStaleWakeUps)
+{
+  Semaphore shared(0, JobScheduler::kWorkerSemaphoreMaximum);
+  ASSERT_TRUE(shared.Signal(7));
+  {
+    JobScheduler scheduler(0, JobScheduler::kGroupCount, &shared);
+    EXPECT_FALSE(shared.TryWaitForSignal());
+  }
+  for (int lifetime = 0; lifetime < 2; ++lifetime)
+  {
+    SCOPED_TRACE(lifetime);
+    JobScheduler scheduler(2, JobScheduler::kGroupCount, &shared);
+    Semaphore ran(0, 255);
+    int group = scheduler.OpenJobGroup(1);
+    int lost = 0;
+    for (int round = 0; round < 100 && lost == 0; ++round)
+    {
+      ASSERT_TRUE(scheduler.EnqueueJob(group, [](void* data) -> void* {
+        static_cast<Semaphore*>(data)->Signal(1);
+        return nullptr;
+      }, &ran));
+      if (!ran.WaitForSignal(10.0))
+        ++lost;
+      if (round % 20 == 0)
+        Thread::SleepSeconds(0.005);
+    }
+    EXPECT_EQ(lost, 0);
+    scheduler.CompleteJobGroup(group);
+  }
+}

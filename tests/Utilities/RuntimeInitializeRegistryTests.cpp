@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <cstring>
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/MathConstants.h"
 #include <cstdio>
 #include <cstdlib>
@@ -161,8 +162,8 @@ TEST(EngineStartup, GlobalsAreInitialisedInTheirStartupOrder)
       ADD_FAILURE() << entry.name << " ran after an entry with a higher order number";
   }
   // The engine's own entries, in the order start-up must give them (test entries may sit between).
-  const char* expected[] = {"MemoryManager", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "MathConstants", "ClassRegistry",
-    "ObjectLock", "MessageHandler", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "ScriptingMatrixStacks", "ScriptingRandom"};
+  const char* expected[] = {"MemoryManager", "JobSchedulerSemaphore", "MainThreadID", "CurrentDirectory", "LogReentrySlot", "ThreadIDSlot", "MathConstants", "ClassRegistry",
+    "ObjectLock", "MessageHandler", "TagTables", "SafeReadRegistry", "VertexStreamStrides", "DefaultVertexStreams", "RendererShaderNames", "IntermediateRendererPool", "ScriptingMatrixStacks", "ScriptingRandom"};
   size_t at = 0;
   for (const char* name : expected)
   {
@@ -183,6 +184,7 @@ TEST(EngineStartup, ComputedConstantsHoldTheirValuesBeforeMain)
     std::memcpy(&bits, &value, sizeof(bits));
     EXPECT_EQ(bits, 0x7F800000u);
   }
+  EXPECT_EQ(gEmptyAABB, AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
 }
 
 // ---------------------------------------------------------------- exit paths (in a child process)

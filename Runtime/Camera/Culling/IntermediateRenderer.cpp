@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Utilities/ServiceSlot.h"
 
 namespace
@@ -31,6 +32,18 @@ void DestroyIntermediateRendererPool()
   g_Pool = nullptr;
 }
 
+namespace
+{
+  // Made at start-up and released at exit; an item asked for after that makes it again.
+  bool InitializeIntermediateRendererPool()
+  {
+    CreateIntermediateRendererPool();
+    return true;
+  }
+  REGISTER_RUNTIME_INITIALIZE_AND_CLEANUP(IntermediateRendererPool, kRuntimeInitializeIntermediateRendererPool, InitializeIntermediateRendererPool,
+                                          DestroyIntermediateRendererPool);
+}
+
 void* IntermediateRenderer::operator new(size_t size)
 {
   CreateIntermediateRendererPool();
@@ -47,7 +60,7 @@ IntermediateRenderer::IntermediateRenderer(const Matrix4x4f& matrix, Mesh* mesh,
                                            bool receiveShadows, int submeshIndex)
   : BaseRenderer(kRendererIntermediate), m_Material(0), m_Layer(0), m_SubmeshIndex(0)
 {
-  AABB bounds = mesh != nullptr ? mesh->GetBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+  AABB bounds = mesh != nullptr ? mesh->GetBounds() : gEmptyAABB;
   Initialize(matrix, mesh, bounds, materialInstanceID, layer, castShadows, receiveShadows, submeshIndex);
 }
 

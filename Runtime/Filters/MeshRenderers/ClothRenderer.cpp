@@ -71,7 +71,7 @@ void ClothRenderer::UpdateBounds()
   const dynamic_array<Vector3f>& positions = cloth->GetRenderVertexSource();
   const size_t count = std::min<size_t>(cloth->GetVertexCount(), positions.size());
   if (count == 0)
-    m_Bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    m_Bounds = gEmptyAABB;
   else
   {
     m_Bounds = AABB(positions[0], Vector3f(0, 0, 0));

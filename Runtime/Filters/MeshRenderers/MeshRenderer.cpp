@@ -181,7 +181,7 @@ void MeshRenderer::UpdateLocalAABB()
   AABB& box = GetTransformInfoForWriting().localAABB;
   if (m_CachedMesh == nullptr)
   {
-    box = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    box = gEmptyAABB;
     return;
   }
   if (GetSubsetIndices().empty())
@@ -193,7 +193,7 @@ void MeshRenderer::UpdateLocalAABB()
   if (materials == 1)
   {
     const SubMesh* sub = GetClampedSubMesh(*m_CachedMesh, GetSubsetIndex(0));
-    box = sub != nullptr ? sub->localAABB : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    box = sub != nullptr ? sub->localAABB : gEmptyAABB;
     return;
   }
   MinMaxBox joined;
@@ -204,7 +204,7 @@ void MeshRenderer::UpdateLocalAABB()
       joined.ExtendToPoint(sub->localAABB.center - sub->localAABB.extent);
       joined.ExtendToPoint(sub->localAABB.center + sub->localAABB.extent);
     }
-  box = joined.IsValid() ? AABB(joined.GetCenter(), joined.GetExtent()) : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+  box = joined.IsValid() ? AABB(joined.GetCenter(), joined.GetExtent()) : gEmptyAABB;
 }
 
 void MeshRenderer::DestroyScaledCopy()

@@ -100,8 +100,8 @@ IMPLEMENT_ENGINE_CLASS(SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClas
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemoryLabel label, CreationKind kind)
   : Renderer(kRendererSkinnedMesh, label, kind),
     m_CachedMesh(nullptr),
-    m_AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
-    m_BoneLocalAABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)),
+    m_AABB(gEmptyAABB),
+    m_BoneLocalAABB(gEmptyAABB),
     m_Quality(0),
     m_UpdateWhenOffscreen(false),
     m_DirtyAABB(true),
@@ -177,7 +177,7 @@ void SkinnedMeshRenderer::Reset()
   Super::Reset();
   m_Quality = 0;
   m_UpdateWhenOffscreen = false;
-  m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+  m_AABB = gEmptyAABB;
 }
 
 void SkinnedMeshRenderer::Awake(AwakeReason reason)
@@ -383,7 +383,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
       m_DirtyAABB = false;
     }
     else
-      m_AABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+      m_AABB = gEmptyAABB;
   }
   if ((flags & (kUniformScaleTransform | kNonUniformScaleTransform)) == 0 || root == nullptr)
   {

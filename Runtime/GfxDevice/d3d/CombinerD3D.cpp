@@ -373,6 +373,8 @@ D3D9TextureCombiners* CreateTextureCombinersD3D9(int count, const TexEnvBinding*
   combiners->stageCount = count;
   combiners->stageDescs = stages;
   combiners->uniqueId = ++gUniqueIdCounter;
+  combiners->vertexColor = vertexColor;
+  combiners->addSpecular = addSpecular;
   if (count <= 0)
   {
     int* stage = combiners->stages[0];
@@ -419,6 +421,15 @@ D3D9TextureCombiners* CreateTextureCombinersD3D9(int count, const TexEnvBinding*
   combiners->stages[count][0] = kTopDisable;
   combiners->usedStages = count;
   return combiners;
+}
+
+const D3D9TextureCombiners* GetVertexColorCombinersD3D9(D3D9TextureCombiners& combiners)
+{
+  if (combiners.vertexColor)
+    return &combiners;
+  if (combiners.withVertexColor == nullptr)
+    combiners.withVertexColor.reset(CreateTextureCombinersD3D9(combiners.stageCount, combiners.stageDescs, nullptr, true, combiners.addSpecular));
+  return combiners.withVertexColor.get();
 }
 
 void ReleaseCombinerShaderCache()

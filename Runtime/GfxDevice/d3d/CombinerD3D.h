@@ -3,6 +3,7 @@
 // shader (cached per stage words for the device's life), else texture stage states.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include "Platform/Direct3D9/D3D9Interfaces.h"
 
@@ -19,7 +20,15 @@ struct D3D9TextureCombiners
   const TexEnvBinding* stageDescs = nullptr;
   int constantColorStage = -1;
   int uniqueId = 0;
+  bool vertexColor = false;
+  bool addSpecular = false;
+  // The same stages with the vertex colour as their primary colour, for immediate
+  // vertices (they always carry one); made on first need, owned.
+  std::unique_ptr<D3D9TextureCombiners> withVertexColor;
 };
+// The combiners' vertex-colour form: themselves when they read it, else their own
+// copy (null when it cannot be made).
+const D3D9TextureCombiners* GetVertexColorCombinersD3D9(D3D9TextureCombiners& combiners);
 
 D3D9TextureCombiners* CreateTextureCombinersD3D9(int count, const TexEnvBinding* stages, const PropertySheet* props, bool vertexColor, bool addSpecular);
 IDirect3DPixelShader9* BuildCombinerPixelShader(int count, const TexEnvBinding* stages, bool vertexColor, bool addSpecular);

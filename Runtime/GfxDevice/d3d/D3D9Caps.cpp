@@ -120,7 +120,7 @@ void FillGraphicsCapsD3D9()
   else
     caps.maxTexUnits = caps.maxTexImageUnits = caps.maxTexCoords = 1;
   // The upload decodes lightmap texels unless three units and the flag leave them as stored.
-  caps.supportsRGBMLightmaps = caps.maxTexUnits > 2 && caps.hasUnconvertedUsage2Textures;
+  caps.supportsRGBMLightmaps = caps.maxTexUnits > 2 && caps.hasUsage2Decoding;
   caps.hasVertexTextures = vs >= 0x300 && Probe(D3DUSAGE_QUERY_VERTEXTEXTURE, D3DRTYPE_TEXTURE, D3DFMT_R16F);
   caps.hasAnisoFilter = (d.RasterCaps & 0x20000) != 0;
   caps.maxAnisoLevel = caps.hasAnisoFilter ? int(d.MaxAnisotropy) : 1;

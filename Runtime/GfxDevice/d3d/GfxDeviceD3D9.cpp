@@ -162,6 +162,7 @@ void GfxDeviceD3D9::InvalidateState()
   m_FFState.resetPending = true;
   m_FFModeIsShader = -1;
   m_LastCombinerId = 0;
+  m_AppliedCombiners = nullptr;
   m_CurrentBlend = nullptr;
   m_CurrentDepth = nullptr;
   m_CurrentStencil = nullptr;
@@ -542,6 +543,9 @@ void GfxDeviceD3D9::GetWorldViewMatrix(Matrix4x4f& out)
 
 void GfxDeviceD3D9::SetColor(const float color[4])
 {
+  // Also the current colour of immediate vertices, as OpenGL's one colour state is:
+  // those given none of their own are drawn in it.
+  ImmediateColor(color[0], color[1], color[2], color[3]);
   IDirect3DDevice9* const dev = Dev();
   if (m_PixelShaderBound || dev == nullptr)
     return;
@@ -1355,6 +1359,8 @@ TextureCombinersHandle GfxDeviceD3D9::CreateTextureCombiners(int count, const Te
 
 void GfxDeviceD3D9::DeleteTextureCombiners(TextureCombinersHandle& combiners)
 {
+  if (reinterpret_cast<D3D9TextureCombiners*>(combiners) == m_AppliedCombiners)
+    m_AppliedCombiners = nullptr;
   delete reinterpret_cast<D3D9TextureCombiners*>(combiners);
   combiners = nullptr;
 }
@@ -1401,9 +1407,19 @@ void GfxDeviceD3D9::SetTextureCombinersOnRenderThread(TextureCombinersHandle com
     }
   }
   if (c->pixelShader != nullptr)
-  {
     for (int i = 0; i < c->usedStages; ++i)
       m_PixelConstants.SetValues(i, &stageColors[i].x, 1);
+  else if (c->constantColorStage >= 0)
+    Dev()->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(&stageColors[c->constantColorStage].x));
+  ApplyCombinerStages(*c);
+  m_AppliedCombiners = const_cast<D3D9TextureCombiners*>(c);
+}
+
+void GfxDeviceD3D9::ApplyCombinerStages(const D3D9TextureCombiners& combiners)
+{
+  const D3D9TextureCombiners* c = &combiners;
+  if (c->pixelShader != nullptr)
+  {
     if (c->uniqueId != m_LastCombinerId)
     {
       Dev()->SetPixelShader(c->pixelShader);
@@ -1411,8 +1427,6 @@ void GfxDeviceD3D9::SetTextureCombinersOnRenderThread(TextureCombinersHandle com
     }
     return;
   }
-  if (c->constantColorStage >= 0)
-    Dev()->SetRenderState(D3DRS_TEXTUREFACTOR, ColorToD3DColor(&stageColors[c->constantColorStage].x));
   static const uint32_t kStates[8] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2, D3DTSS_COLORARG0,
                                       D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2, D3DTSS_ALPHAARG0};
   for (int i = 0; i < c->usedStages; ++i)

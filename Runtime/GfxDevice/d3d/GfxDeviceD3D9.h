@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 
 struct ImmediateModeD3D9;
+struct D3D9TextureCombiners;
 // One pixel of a surface row as RGBA bytes, channels in the top bits (X8R8G8B8 and
 // R5G6B5 read alpha 255, A1R5G5B5 0 or 128).
 void ReadD3D9Pixel(D3DFORMAT format, const uint8_t* row, int x, uint8_t rgba[4]);
@@ -225,6 +226,8 @@ private:
   void UpdateWorldView();
   void SendBuiltinMatrices();
   void SendPerDrawProperties();
+  // The combiners' pixel shader, or their stage states and no pixel shader.
+  void ApplyCombinerStages(const D3D9TextureCombiners& combiners);
   void SendRasterStates(IDirect3DDevice9* dev, const DeviceRasterStateD3D9& raster, uint32_t cullValue);
   void SendBlendStates(IDirect3DDevice9* dev, const DeviceBlendStateD3D9& blend, float alphaRef, int mask, uint64_t wanted, uint64_t changed);
 
@@ -292,6 +295,9 @@ private:
   AppliedFixedFunctionState m_FFApplied;
   int m_FFModeIsShader = -1;
   int m_LastCombinerId = 0;
+  // The combiners SetTextureCombiners applied last (immediate draws swap in their
+  // vertex-colour form); cleared when they are deleted.
+  D3D9TextureCombiners* m_AppliedCombiners = nullptr;
   // Software vertex processing on a mixed-processing device: on while any request is.
   enum : uint32_t { kSoftwareVPForShader = 1, kSoftwareVPForTexGen = 2 };
   uint32_t m_SoftwareVPRequests = 0;

@@ -5,6 +5,7 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImageView.h"
+#include "Runtime/GfxDevice/d3d/CombinerD3D.h"
 #include "Runtime/GfxDevice/d3d/D3D9Context.h"
 #include "Runtime/GfxDevice/d3d/D3D9Utils.h"
 #include "Runtime/GfxDevice/d3d/GfxDeviceD3D9.h"
@@ -169,6 +170,14 @@ void GfxDeviceD3D9::ImmediateEnd()
   im.buffer->Unlock();
   device->SetStreamSource(0, im.buffer, 0, sizeof(ImmediateVertexD3D9));
   device->SetVertexDeclaration(im.declaration);
+  // Immediate vertices carry the colour the caller gave them, and OpenGL draws them
+  // in it whatever the pass binds: stages that take the constant colour as their
+  // primary one take the vertices' here, and are put back after the draw.
+  const D3D9TextureCombiners* own = nullptr;
+  if (!m_PixelShaderBound && m_AppliedCombiners != nullptr && !m_AppliedCombiners->vertexColor)
+    own = GetVertexColorCombinersD3D9(*m_AppliedCombiners);
+  if (own != nullptr)
+    ApplyCombinerStages(*own);
   BeforeDrawCall(true);
   if (im.mode == kPrimitiveQuads)
   {
@@ -177,6 +186,8 @@ void GfxDeviceD3D9::ImmediateEnd()
   }
   else
     device->DrawPrimitive(type, 0, primitives);
+  if (own != nullptr)
+    ApplyCombinerStages(*m_AppliedCombiners);
   CountDraw(primitives, n);
   im.vertices.clear();
 }

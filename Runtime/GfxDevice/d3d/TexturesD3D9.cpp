@@ -272,7 +272,7 @@ void TexturesD3D9::UploadTexture2D(TextureID texture, int dimension, const uint8
   // Usage 2 (lightmaps) is premultiplied into 32-bit texels, unless more than two
   // units decode it while drawing; DXT data is expanded where the device cannot take
   // it, for usage 2 and for colour space 2; the other block formats always are.
-  const bool usage2 = usageMode == 2 && !(gGraphicsCaps.maxTexUnits > 2 && gGraphicsCaps.hasUnconvertedUsage2Textures);
+  const bool usage2 = usageMode == 2 && !(gGraphicsCaps.maxTexUnits > 2 && gGraphicsCaps.hasUsage2Decoding);
   const bool block = IsBlock(format);
   const bool otherBlocks = !block && IsCompressedTextureFormat(format);
   if (otherBlocks && !CanDecompressTextureFormat(format))

@@ -16,7 +16,9 @@ void ApplyGLES20Caps(GraphicsCaps& caps, const GLES20DriverFacts& facts)
   caps.hasVertexPrograms = caps.hasFragmentPrograms = true;
   caps.maxLights = 4;
   caps.hasAnisoFilter = has("GL_EXT_texture_filter_anisotropic");
-  caps.maxAnisoLevel = caps.hasAnisoFilter ? facts.maxAnisotropy : 1;
+  // A query the driver left unanswered keeps what the record held.
+  auto answered = [](int fact, int previous) { return fact >= 0 ? fact : previous; };
+  caps.maxAnisoLevel = caps.hasAnisoFilter ? answered(facts.maxAnisotropy, caps.maxAnisoLevel) : 1;
   caps.hasMultiTexture = true;
 
   int units = facts.combinedTextureUnits;
@@ -24,17 +26,19 @@ void ApplyGLES20Caps(GraphicsCaps& caps, const GLES20DriverFacts& facts)
   caps.maxTexImageUnits = caps.maxTexUnits = caps.maxTexCoords = units;
   // Textures go up as stored, lightmaps RGBM-encoded.
   caps.supportsRGBMLightmaps = true;
-  caps.maxTextureSize = facts.maxTextureSize;
-  caps.maxCubeMapSize = facts.maxCubeMapSize;
-  caps.maxRenderTextureSize = facts.maxRenderbufferSize;
+  caps.maxTextureSize = answered(facts.maxTextureSize, caps.maxTextureSize);
+  caps.maxCubeMapSize = answered(facts.maxCubeMapSize, caps.maxCubeMapSize);
+  caps.maxRenderTextureSize = answered(facts.maxRenderbufferSize, caps.maxRenderTextureSize);
 
   caps.hasMipLevelBias = has("GL_EXT_texture_lod_bias");
+  caps.hasMipMaxLevel = has("GL_APPLE_texture_max_level");
   caps.hasMultiSample = has("GL_APPLE_framebuffer_multisample");
   caps.hasColorBlendFactors = caps.hasSeparateAlphaBlend = caps.hasClampAddressing = caps.hasProjectedTextures = true;
   caps.hasBlendOps = has("GL_EXT_blend_minmax");
   caps.hasS3TCCompression = caps.hasAutoMipMapGeneration = caps.hasVolumeTextures = false;
   caps.usesBGRAVertexColors = false;
   caps.hasCubeMaps = caps.hasRenderToTexture = caps.hasRenderToCubemap = true;
+  caps.hasUsage2Decoding = false;
   caps.npotSupport = has("GL_OES_texture_npot") || has("GL_ARB_texture_non_power_of_two") ? 2 : 1;
   caps.hasRenderTargetStencil = caps.hasTwoSidedStencil = has("GL_OES_packed_depth_stencil");
 

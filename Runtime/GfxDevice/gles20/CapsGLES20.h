@@ -7,13 +7,14 @@
 struct GraphicsCaps;
 
 // The driver's answers. The integer queries keep the value written before them when
-// the driver leaves them unset; probes: 565, 4444 and 5551 colour attachments.
+// the driver leaves them unset: -1 for the size limits and the anisotropy, which then
+// keep the record's earlier values; probes: 565, 4444 and 5551 colour attachments.
 struct GLES20DriverFacts
 {
   std::string renderer, extensions;
   int combinedTextureUnits = 8;
-  int maxTextureSize = 0, maxCubeMapSize = 0, maxRenderbufferSize = 0;
-  int maxAnisotropy = 1;
+  int maxTextureSize = -1, maxCubeMapSize = -1, maxRenderbufferSize = -1;
+  int maxAnisotropy = -1;
   int maxVertexAttributes = 16;
   bool renderTexture565 = false, renderTexture4444 = false, renderTexture5551 = false;
 };

@@ -8,10 +8,10 @@
 namespace
 {
 // One state object per kind for the whole process, whatever the description.
-DeviceBlendState s_BlendState = {GfxBlendState()};
-DeviceDepthState s_DepthState = {GfxDepthState()};
-DeviceStencilState s_StencilState = {GfxStencilState()};
-DeviceRasterState s_RasterState = {GfxRasterState()};
+constinit DeviceBlendState s_BlendState = {GfxBlendState()};
+constinit DeviceDepthState s_DepthState = {GfxDepthState()};
+constinit DeviceStencilState s_StencilState = {GfxStencilState()};
+constinit DeviceRasterState s_RasterState = {GfxRasterState()};
 }
 
 void FillNullGraphicsCaps()

@@ -152,6 +152,8 @@ void ApplyGLESCaps(GraphicsCaps& caps, const GLESDriverFacts& facts)
   caps.maxCubeMapSize = 0;
   caps.maxRenderTextureSize = facts.maxRenderbufferSize;
   caps.hasMipLevelBias = has("GL_EXT_texture_lod_bias");
+  caps.hasMipMaxLevel = has("GL_APPLE_texture_max_level");
+  caps.hasUsage2Decoding = false;
 
   caps.hasMultiSample = caps.hasSeparateAlphaBlend = caps.hasS3TCCompression = caps.hasAutoMipMapGeneration = false;
   caps.hasVertexPrograms = caps.hasFragmentPrograms = caps.hasCubeMaps = caps.hasVolumeTextures = false;

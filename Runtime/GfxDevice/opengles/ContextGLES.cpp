@@ -15,6 +15,31 @@ struct EGLContextGLES
 EGLContextGLES s_EGL;
 int s_FailingStep = 0;
 constinit ServiceSlot<bool(GLESNativeWindow&)> s_WindowQuery;
+constinit ServiceSlot<const GLESWindowClosingFlag> s_ClosingFlag;
+
+// Raises the shell's window-closing flag and puts its earlier value back on leaving.
+class ClosingFlagScope
+{
+public:
+  explicit ClosingFlagScope(const GLESWindowClosingFlag* flag) : m_Flag(flag != nullptr && flag->get != nullptr && flag->set != nullptr ? flag : nullptr)
+  {
+    if (m_Flag == nullptr)
+      return;
+    m_Saved = m_Flag->get();
+    m_Flag->set(true);
+  }
+  ~ClosingFlagScope()
+  {
+    if (m_Flag != nullptr)
+      m_Flag->set(m_Saved);
+  }
+  ClosingFlagScope(const ClosingFlagScope&) = delete;
+  ClosingFlagScope& operator=(const ClosingFlagScope&) = delete;
+
+private:
+  const GLESWindowClosingFlag* m_Flag;
+  bool m_Saved = false;
+};
 
 enum { kStepDisplay = 1, kStepInitialize, kStepConfig, kStepSurface, kStepContext, kStepMakeCurrent };
 
@@ -29,6 +54,7 @@ bool Fail(const char* message)
 
 GLESNativeWindowQuery SetGLESNativeWindowQuery(GLESNativeWindowQuery query) { return s_WindowQuery.Install(query); }
 GLESNativeWindowQuery GetGLESNativeWindowQuery() { return s_WindowQuery.Get(); }
+const GLESWindowClosingFlag* SetGLESWindowClosingFlag(const GLESWindowClosingFlag* flag) { return s_ClosingFlag.Install(flag); }
 void InjectContextGLESFailure(int step) { s_FailingStep = step; }
 bool HasContextGLES() { return s_EGL.context != EGL_NO_CONTEXT; }
 
@@ -51,6 +77,7 @@ bool CreateContextGLES(const GLESNativeWindow& window)
   if (display == EGL_NO_DISPLAY)
     return Fail("eglGetDisplay failed");
   s_EGL.display = display;
+  const ClosingFlagScope closing(s_ClosingFlag.Get());
   EGLint major = 0, minor = 0;
   if (s_FailingStep == kStepInitialize || !gGLES.eglInitialize(display, &major, &minor))
   {

@@ -19,6 +19,18 @@ typedef bool (*GLESNativeWindowQuery)(GLESNativeWindow& out);
 GLESNativeWindowQuery SetGLESNativeWindowQuery(GLESNativeWindowQuery query);
 GLESNativeWindowQuery GetGLESNativeWindowQuery();
 
+// The player shell's flag that keeps it from running frames while the window's
+// surface is being made: raised from eglInitialize on and put back however creation
+// ends (after a failure the device selection goes on to its fall-backs, whose frames
+// must run). Installed by the player; without it nothing is raised.
+struct GLESWindowClosingFlag
+{
+  bool (*get)() = nullptr;
+  void (*set)(bool closing) = nullptr;
+};
+// Returns the previous one; null removes it.
+const GLESWindowClosingFlag* SetGLESWindowClosingFlag(const GLESWindowClosingFlag* flag);
+
 // Each failing step prints its message and returns false; the handles made so far
 // are released again.
 bool CreateContextGLES(const GLESNativeWindow& window);

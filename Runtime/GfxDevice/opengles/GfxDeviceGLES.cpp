@@ -1081,7 +1081,8 @@ DynamicVBO& GfxDeviceGLES::GetDynamicVBO()
 
 // ---------------------------------------------------------------- frames
 
-bool GfxDeviceGLES::IsReadyToBeginFrame() { return true; }
+// Frames need no opening here (BeginFrame does nothing), so there is never one to begin.
+bool GfxDeviceGLES::IsReadyToBeginFrame() { return false; }
 void GfxDeviceGLES::BeginFrame() {}
 void GfxDeviceGLES::EndFrame() {}
 void GfxDeviceGLES::PresentFrame() { PresentContextGLES(); }

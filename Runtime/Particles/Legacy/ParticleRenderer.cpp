@@ -146,7 +146,7 @@ AABB ParticleRenderer::ComputeWorldBounds() const
 {
   ParticleEmitter* emitter = GetEmitter();
   if (emitter == nullptr)
-    return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return gEmptyAABB;
   const PrivateParticleInfo& info = emitter->GetInfo();
   MinMaxBox box = info.aabb;
   if (m_StretchParticles == kLegacyStretch)
@@ -158,7 +158,7 @@ AABB ParticleRenderer::ComputeWorldBounds() const
     }
   const float grow = info.maxParticleSize * kHalfSqrt2;
   if (!box.IsValid())
-    return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    return gEmptyAABB;
   box.min -= Vector3f(grow, grow, grow);
   box.max += Vector3f(grow, grow, grow);
   AABB world(box);

@@ -228,7 +228,9 @@ void ImmediateQuad(GfxDevice& device, float r, float g, float b)
 }
 
 // Unlit immediate vertices keep their colours, alone and through two combiner stages, on
-// either fixed-function path and with or without a combiner pixel shader.
+// either fixed-function path and with or without a combiner pixel shader, also where the
+// stages were made for the constant colour (a pass that binds no colour): a mesh drawn
+// after them still takes that constant.
 TEST_F(FixedFunctionPixelsD3D9, ImmediateVertexColoursReachTheCombiners)
 {
   const TextureID texture = device->CreateTextureID();
@@ -237,35 +239,62 @@ TEST_F(FixedFunctionPixelsD3D9, ImmediateVertexColoursReachTheCombiners)
   device->SetTextureParams(texture, kTexDim2D, kTexFilterNearest, kTexWrapClamp, 1, false, 0);
   TexEnvBinding stages[2];
   ModulateThenAddConstant(stages);
+  const float blue[4] = {0, 0, 1, 1};
   for (bool generated : {true, false})
     for (bool pixelShader : {true, false})
-    {
-      const std::string path = std::string(generated ? "generated" : "own pipeline") + (pixelShader ? ", ps_1_1" : ", stage states");
-      gGraphicsCaps.d3d.shadersForFixedFunction = generated;
-      gGraphicsCaps.d3d.hasPixelShader11 = pixelShader;
-      ReleaseCombinerShaderCache();
-      BeginFlatFrame();
-      UsePrimaryColour();
-      device->SetFixedFunctionLighting(false, false, 0);
-      ImmediateQuad(*device, 1, 0.5f, 0);
-      Pixel pixel = ReadCentre();
-      EXPECT_NEAR(pixel.r, 255, 2) << path;
-      EXPECT_NEAR(pixel.g, 128, 2) << path;
-      EXPECT_NEAR(pixel.b, 0, 2) << path;
+      for (bool vertexColor : {true, false})
+      {
+        const std::string path = std::string(generated ? "generated" : "own pipeline") + (pixelShader ? ", ps_1_1" : ", stage states") +
+                                 (vertexColor ? ", vertex colour" : ", constant colour");
+        gGraphicsCaps.d3d.shadersForFixedFunction = generated;
+        gGraphicsCaps.d3d.hasPixelShader11 = pixelShader;
+        ReleaseCombinerShaderCache();
+        TextureCombinersHandle empty = device->CreateTextureCombiners(0, nullptr, nullptr, vertexColor, false);
+        ASSERT_NE(empty, nullptr);
+        BeginFlatFrame();
+        device->SetFixedFunctionLighting(false, false, 0);
+        device->SetColor(blue);
+        device->SetTextureCombiners(empty, nullptr);
+        ImmediateQuad(*device, 1, 0.5f, 0);
+        Pixel pixel = ReadCentre();
+        EXPECT_NEAR(pixel.r, 255, 2) << path;
+        EXPECT_NEAR(pixel.g, 128, 2) << path;
+        EXPECT_NEAR(pixel.b, 0, 2) << path;
+        if (!vertexColor)
+        {
+          BeginFlatFrame();
+          ImmediateQuad(*device, 1, 0.5f, 0);
+          DrawQuad(1);
+          pixel = ReadCentre();
+          EXPECT_NEAR(pixel.r, 0, 2) << path << ", a mesh after them";
+          EXPECT_NEAR(pixel.b, 255, 2) << path << ", a mesh after them";
+        }
+        // Vertices given no colour take the one set last, as OpenGL's current colour.
+        BeginFlatFrame();
+        device->SetColor(blue);
+        device->ImmediateBegin(kPrimitiveQuads);
+        const float corners[4][2] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+        for (const auto& corner : corners)
+          device->ImmediateVertex(corner[0], corner[1], 0.5f);
+        device->ImmediateEnd();
+        pixel = ReadCentre();
+        EXPECT_NEAR(pixel.r, 0, 2) << path << ", no colour of their own";
+        EXPECT_NEAR(pixel.b, 255, 2) << path << ", no colour of their own";
+        device->DeleteTextureCombiners(empty);
 
-      TextureCombinersHandle combiners = device->CreateTextureCombiners(2, stages, nullptr, true, false);
-      ASSERT_NE(combiners, nullptr);
-      BeginFlatFrame();
-      device->SetFixedFunctionLighting(false, false, 0);
-      device->SetTextureCombiners(combiners, nullptr);
-      device->SetTexture(0, texture, kTexDim2D);
-      device->SetTexture(1, texture, kTexDim2D);
-      ImmediateQuad(*device, 0.5f, 0.5f, 0.5f);
-      pixel = ReadCentre();
-      EXPECT_NEAR(pixel.r, 151, 2) << path;
-      EXPECT_NEAR(pixel.g, 101, 2) << path;
-      EXPECT_NEAR(pixel.b, 76, 2) << path;
-      device->DeleteTextureCombiners(combiners);
-    }
+        TextureCombinersHandle combiners = device->CreateTextureCombiners(2, stages, nullptr, vertexColor, false);
+        ASSERT_NE(combiners, nullptr);
+        BeginFlatFrame();
+        device->SetFixedFunctionLighting(false, false, 0);
+        device->SetTextureCombiners(combiners, nullptr);
+        device->SetTexture(0, texture, kTexDim2D);
+        device->SetTexture(1, texture, kTexDim2D);
+        ImmediateQuad(*device, 0.5f, 0.5f, 0.5f);
+        pixel = ReadCentre();
+        EXPECT_NEAR(pixel.r, 151, 2) << path;
+        EXPECT_NEAR(pixel.g, 101, 2) << path;
+        EXPECT_NEAR(pixel.b, 76, 2) << path;
+        device->DeleteTextureCombiners(combiners);
+      }
   device->DeleteTexture(texture);
 }

@@ -235,14 +235,14 @@ TEST_F(TexturesD3D9Test, Usage2StaysUnconvertedOnlyWithTheCapsFlagAndThreeUnits)
   for (const auto& test : cases)
   {
     SCOPED_TRACE(testing::Message() << "flag " << test.flag << ", units " << test.units);
-    gGraphicsCaps.hasUnconvertedUsage2Textures = test.flag;
+    gGraphicsCaps.hasUsage2Decoding = test.flag;
     gGraphicsCaps.maxTexUnits = test.units;
     device->UploadTexture2D(++id, 2, texel, 3, 1, 1, kTexFormatRGB24, 1, 0, 0, 2, 0);
     ASSERT_NE(device->GetTextures().Find(id), nullptr);
     EXPECT_EQ(device->GetTextures().Find(id)->format, test.format);
     EXPECT_EQ(Texel(id, 0, 0, 0), test.texel);
   }
-  gGraphicsCaps.hasUnconvertedUsage2Textures = saved.hasUnconvertedUsage2Textures;
+  gGraphicsCaps.hasUsage2Decoding = saved.hasUsage2Decoding;
   gGraphicsCaps.maxTexUnits = saved.maxTexUnits;
 }
 

@@ -78,6 +78,44 @@ TEST(CapsGLES20, ExtensionsDecideFormatsAndFlags)
   EXPECT_EQ(plain.maxAnisoLevel, 1);
 }
 
+// A limit query the driver leaves unanswered keeps the record's earlier value; the
+// mip-range extension sets its flag, and usage-2 texels are never left to the draw.
+TEST(CapsGLES20, UnansweredLimitsKeepTheRecordsValues)
+{
+  GraphicsCaps caps;
+  caps.maxTextureSize = 777;
+  caps.maxCubeMapSize = 333;
+  caps.maxRenderTextureSize = 555;
+  caps.maxAnisoLevel = 3;
+  caps.hasUsage2Decoding = true;
+  GLES20DriverFacts facts;
+  facts.extensions = "GL_EXT_texture_filter_anisotropic GL_APPLE_texture_max_level";
+  ApplyGLES20Caps(caps, facts);
+  EXPECT_EQ(caps.maxTextureSize, 777);
+  EXPECT_EQ(caps.maxCubeMapSize, 333);
+  EXPECT_EQ(caps.maxRenderTextureSize, 555);
+  EXPECT_EQ(caps.maxAnisoLevel, 3);
+  EXPECT_TRUE(caps.hasMipMaxLevel);
+  EXPECT_FALSE(caps.hasUsage2Decoding);
+
+  facts.maxTextureSize = 4096;
+  facts.maxCubeMapSize = 2048;
+  facts.maxRenderbufferSize = 1024;
+  facts.maxAnisotropy = 16;
+  ApplyGLES20Caps(caps, facts);
+  EXPECT_EQ(caps.maxTextureSize, 4096);
+  EXPECT_EQ(caps.maxCubeMapSize, 2048);
+  EXPECT_EQ(caps.maxRenderTextureSize, 1024);
+  EXPECT_EQ(caps.maxAnisoLevel, 16);
+
+  // Without the extensions: no anisotropy whatever the record held, no mip range.
+  GLES20DriverFacts plain;
+  ApplyGLES20Caps(caps, plain);
+  EXPECT_EQ(caps.maxAnisoLevel, 1);
+  EXPECT_FALSE(caps.hasMipMaxLevel);
+  EXPECT_EQ(caps.maxTextureSize, 4096);
+}
+
 TEST(CapsGLES20, MesaContext)
 {
   TestGLES20Context context;

@@ -62,6 +62,15 @@ TEST(CapsGLES, FactsBecomeTheCapabilityRecord)
     EXPECT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[0]);
     EXPECT_FLOAT_EQ(gGraphicsCaps.videoMemoryMB, 256.0f);
   }
+  // The mip-range extension sets its flag; usage-2 texels are never left to the draw.
+  GLESDriverFacts range;
+  range.extensions = "GL_APPLE_texture_max_level";
+  gGraphicsCaps.hasUsage2Decoding = true;
+  ApplyGLESCaps(gGraphicsCaps, range);
+  EXPECT_TRUE(gGraphicsCaps.hasMipMaxLevel);
+  EXPECT_FALSE(gGraphicsCaps.hasUsage2Decoding);
+  ApplyGLESCaps(gGraphicsCaps, GLESDriverFacts());
+  EXPECT_FALSE(gGraphicsCaps.hasMipMaxLevel);
   // Listed DXT formats that the driver refuses to take stay unsupported.
   GLESDriverFacts dxt;
   dxt.extensions = "GL_EXT_texture_compression_s3tc";
@@ -216,6 +225,8 @@ TEST_F(GLESDeviceTest, ReportsTheDriverAndItsLimits)
   EXPECT_LE(gGraphicsCaps.maxTexUnits, 8);
   EXPECT_EQ(gGraphicsCaps.shaderLevel, 6);
   EXPECT_TRUE(gGraphicsCaps.hasRenderToTexture);
+  // BeginFrame does nothing here: the device never asks for it.
+  EXPECT_FALSE(m_Device->IsReadyToBeginFrame());
 }
 
 TEST_F(GLESDeviceTest, ImmediateQuadWithVertexColour)
@@ -633,6 +644,49 @@ TEST_F(GLESDeviceTest, SkippedMipLevelsMakeTheThirdLevelTheFirst)
   EXPECT_EQ(gGLES.glGetError(), GLenum(GL_NO_ERROR));
   ExpectPixel(DrawTexture(id), 32, 32, 255, 0, 0);
   m_Device->DeleteTexture(id);
+}
+
+std::vector<bool> s_ClosingSets;
+bool s_Closing = false;
+bool GetClosing() { return s_Closing; }
+void SetClosing(bool closing)
+{
+  s_ClosingSets.push_back(closing);
+  s_Closing = closing;
+}
+
+// The shell's window-closing flag is raised from eglInitialize on and put back to what
+// it was however creation ends; a display that cannot be had raises nothing.
+TEST(ContextGLES, TheWindowClosingFlagIsRaisedWhileTheContextIsMade)
+{
+  if (!LoadGLESLibrary() || !HasGLESEntryPoints())
+    GTEST_SKIP() << "no OpenGL ES 1.x library";
+  static const GLESWindowClosingFlag kFlag = {GetClosing, SetClosing};
+  const GLESWindowClosingFlag* previous = SetGLESWindowClosingFlag(&kFlag);
+  const struct
+  {
+    int failingStep;
+    bool before;
+    std::vector<bool> sets;
+  } cases[] = {{0, false, {true, false}}, {0, true, {true, true}}, {2, false, {true, false}},
+               {6, false, {true, false}}, {1, false, {}}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.failingStep);
+    InjectContextGLESFailure(c.failingStep);
+    s_Closing = c.before;
+    s_ClosingSets.clear();
+    GLESNativeWindow window;
+    window.width = window.height = 16;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CreateContextGLES(window), c.failingStep == 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s_ClosingSets, c.sets);
+    EXPECT_EQ(s_Closing, c.before);
+  }
+  InjectContextGLESFailure(0);
+  DestroyContextGLES();
+  SetGLESWindowClosingFlag(previous);
 }
 
 TEST(ContextGLES, TheCreatorGivesNoDeviceWithoutAContext)

@@ -571,3 +571,98 @@ public class SuperSizedSnapshot : MonoBehaviour
         }
     }
 }
+
+// Immediate quads a camera's script draws after its render, in five columns: unlit in
+// the vertex colour (1, 0.5, 0) by a pass that binds no channels, then by one that binds
+// the colour; then two texture stages (the texel (0.8, 0.6, 0.4) times the vertex colour
+// 0.5, plus the constant (0.2, 0.1, 0.1)) by such passes; last, vertices given no colour
+// by a pass of colour (0, 0, 1). Shot, then the player ends.
+public class ImmediateColourSnapshot : MonoBehaviour
+{
+    int frames;
+    float askedAt = -1.0f;
+
+    void Start()
+    {
+        GameObject eye = new GameObject("Eye");
+        Camera camera = eye.AddComponent<Camera>();
+        camera.backgroundColor = Color.black;
+        camera.clearFlags = 2;   // solid colour
+        eye.AddComponent<ImmediateColourQuads>();
+    }
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 10)
+        {
+            Application.CaptureScreenshot("Immediate.png");
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Application.Quit();
+        }
+    }
+}
+
+public class ImmediateColourQuads : MonoBehaviour
+{
+    const string State = "Lighting Off ZTest Always ZWrite Off Cull Off ";
+    const string Bind = "BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"texcoord\", texcoord } ";
+    const string Stages =
+        "SetTexture [_MainTex] { combine texture * primary } " +
+        "SetTexture [_MainTex] { constantColor (0.2, 0.1, 0.1, 0) combine previous + constant } ";
+
+    Material[] materials;
+
+    static string ShaderText(string name, string pass)
+    {
+        return "Shader \"Test/" + name + "\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} } SubShader { Pass { " + pass + "} } }";
+    }
+
+    void Start()
+    {
+        Texture2D texture = new Texture2D(2, 2, 5, false);
+        Color32[] texels = new Color32[4];
+        for (int i = 0; i < 4; ++i)
+            texels[i] = new Color32(204, 153, 102, 255);
+        texture.SetPixels32(texels);
+        texture.Apply(false);
+        materials = new Material[] {
+            new Material(ShaderText("ImmediateUnlit", State)),
+            new Material(ShaderText("ImmediateUnlitBound", Bind + State)),
+            new Material(ShaderText("ImmediateStages", State + Stages)),
+            new Material(ShaderText("ImmediateStagesBound", Bind + State + Stages)),
+            new Material(ShaderText("ImmediatePassColour", State + "Color (0, 0, 1, 1) ")),
+        };
+        foreach (Material material in materials)
+            material.mainTexture = texture;
+    }
+
+    void OnPostRender()
+    {
+        GL.PushMatrix();
+        GL.LoadOrtho();
+        for (int column = 0; column < materials.Length; ++column)
+        {
+            if (!materials[column].SetPass(0))
+            {
+                Debug.Log("ImmediateColourQuads: no pass in column " + column);
+                continue;
+            }
+            float left = column / 5.0f, right = (column + 1) / 5.0f;
+            GL.Begin(GL.QUADS);
+            if (column < 4)
+                GL.Color(column < 2 ? new Color(1, 0.5f, 0, 1) : new Color(0.5f, 0.5f, 0.5f, 1));
+            GL.TexCoord2(0.5f, 0.5f);
+            GL.Vertex3(left, 0, 0);
+            GL.Vertex3(left, 1, 0);
+            GL.Vertex3(right, 1, 0);
+            GL.Vertex3(right, 0, 0);
+            GL.End();
+        }
+        GL.PopMatrix();
+    }
+}
