@@ -1,0 +1,123 @@
+// A stop-the-world collector's way of stopping a thread: a suspend signal whose handler
+// acknowledges and then waits in sigsuspend for a restart signal. The thread must take
+// every round and keep its own signal mask, however late its handler runs.
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+
+namespace
+{
+// Far from the real-time signals the scripting runtime takes from the bottom.
+int SuspendSignal() { return SIGRTMAX - 2; }
+int RestartSignal() { return SIGRTMAX - 1; }
+
+sem_t g_Acknowledged;
+volatile sig_atomic_t g_LastSignal = 0;
+std::atomic<bool> g_Stop{false};
+
+void OnRestart(int signal)
+{
+  g_LastSignal = signal;
+}
+
+void OnSuspend(int)
+{
+  int savedErrno = errno;
+  sigset_t waitMask;
+  sigfillset(&waitMask);
+  sigdelset(&waitMask, RestartSignal());
+  // Held back until the wait, so that an early restart is not lost.
+  sigset_t restartOnly;
+  sigemptyset(&restartOnly);
+  sigaddset(&restartOnly, RestartSignal());
+  pthread_sigmask(SIG_BLOCK, &restartOnly, nullptr);
+  sem_post(&g_Acknowledged);
+  do
+  {
+    g_LastSignal = 0;
+    sigsuspend(&waitMask);
+  } while (g_LastSignal != RestartSignal());
+  pthread_sigmask(SIG_UNBLOCK, &restartOnly, nullptr);
+  errno = savedErrno;
+}
+
+struct WorkerResult
+{
+  bool suspendBlocked = true;
+  bool restartBlocked = true;
+};
+
+// Mostly plain computation: the signals land outside any library call.
+void* Work(void* result)
+{
+  volatile unsigned long sum = 0;
+  while (!g_Stop.load(std::memory_order_relaxed))
+  {
+    for (unsigned long i = 0; i < 200000; ++i)
+      sum = sum + i;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+  }
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  static_cast<WorkerResult*>(result)->suspendBlocked = sigismember(&mask, SuspendSignal()) == 1;
+  static_cast<WorkerResult*>(result)->restartBlocked = sigismember(&mask, RestartSignal()) == 1;
+  return nullptr;
+}
+
+bool WaitForAcknowledgement(double seconds)
+{
+  timespec deadline;
+  clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_sec += time_t(seconds);
+  while (sem_timedwait(&g_Acknowledged, &deadline) != 0)
+  {
+    if (errno != EINTR)
+      return false;
+  }
+  return true;
+}
+}
+
+TEST(SignalSuspend, AThreadStoppedByASuspendSignalTakesEveryRoundAndKeepsItsMask)
+{
+  struct sigaction suspend = {}, restart = {}, oldSuspend, oldRestart;
+  suspend.sa_handler = &OnSuspend;
+  sigfillset(&suspend.sa_mask);
+  restart.sa_handler = &OnRestart;
+  sigfillset(&restart.sa_mask);
+  ASSERT_EQ(sigaction(SuspendSignal(), &suspend, &oldSuspend), 0);
+  ASSERT_EQ(sigaction(RestartSignal(), &restart, &oldRestart), 0);
+  sem_init(&g_Acknowledged, 0, 0);
+  g_Stop = false;
+
+  WorkerResult result;
+  pthread_t worker;
+  ASSERT_EQ(pthread_create(&worker, nullptr, &Work, &result), 0);
+  int rounds = 0;
+  for (; rounds < 20; ++rounds)
+  {
+    pthread_kill(worker, SuspendSignal());
+    if (!WaitForAcknowledgement(10.0))
+      break;
+    pthread_kill(worker, RestartSignal());
+  }
+  EXPECT_EQ(rounds, 20) << "the thread stopped answering the suspend signal";
+  g_Stop = true;
+  if (rounds < 20)
+  {
+    // Let a blocked suspend through once the thread unblocks it, or end it unanswered.
+    pthread_kill(worker, RestartSignal());
+  }
+  pthread_join(worker, nullptr);
+  EXPECT_FALSE(result.suspendBlocked);
+  EXPECT_FALSE(result.restartBlocked);
+
+  sigaction(SuspendSignal(), &oldSuspend, nullptr);
+  sigaction(RestartSignal(), &oldRestart, nullptr);
+  sem_destroy(&g_Acknowledged);
+}
