@@ -189,9 +189,26 @@ namespace
     static Mutex lock;
     return lock;
   }
+  // At exit the orphans left are cancelled and joined: a finished thread nobody joined
+  // would outlive its transfer.
+  struct OrphanList : std::vector<WWWTransfer*>
+  {
+    ~OrphanList()
+    {
+      std::vector<WWWTransfer*> left;
+      {
+        Mutex::AutoLock lock(OrphanLock());
+        left.swap(*this);
+      }
+      for (WWWTransfer* transfer : left)
+        transfer->Cancel();
+      for (WWWTransfer* transfer : left)
+        delete transfer;
+    }
+  };
   std::vector<WWWTransfer*>& Orphans()
   {
-    static std::vector<WWWTransfer*> orphans;
+    static OrphanList orphans;
     return orphans;
   }
 }
