@@ -355,27 +355,37 @@ TEST(JobScheduler, GroupsOfEveryPriorityShareTheWorkersAndStayApart)
   }
 }
 
-TEST(JobScheduler, WorkersThatFellAsleepAreWokenForEveryLoneJob)
+// Lone jobs, each of which must reach a worker without its group being completed; every
+// napEvery rounds the workers are given time to stop watching and sleep. A lost wake-up
+// hangs a round: the count of such rounds (the first ends the run).
+static int LoneJobsLost(JobScheduler& scheduler, int rounds, int napEvery)
 {
-  // Each job must reach a worker without its group being completed; now and then the
-  // workers are given time to stop watching and sleep. A lost wake-up hangs a round.
-  JobScheduler scheduler(2);
   Semaphore ran(0, 255);
   int group = scheduler.OpenJobGroup(1);
   int lost = 0;
-  for (int round = 0; round < 400 && lost == 0; ++round)
+  for (int round = 0; round < rounds && lost == 0; ++round)
   {
-    ASSERT_TRUE(scheduler.EnqueueJob(group, [](void* data) -> void* {
-      static_cast<Semaphore*>(data)->Signal(1);
-      return nullptr;
-    }, &ran));
+    if (!scheduler.EnqueueJob(group, [](void* data) -> void* {
+          static_cast<Semaphore*>(data)->Signal(1);
+          return nullptr;
+        }, &ran))
+    {
+      ADD_FAILURE() << "round " << round << " was refused";
+      break;
+    }
     if (!ran.WaitForSignal(10.0))
       ++lost;
-    if (round % 40 == 0)
+    if (round % napEvery == 0)
       Thread::SleepSeconds(0.005);
   }
-  EXPECT_EQ(lost, 0);
   scheduler.CompleteJobGroup(group);
+  return lost;
+}
+
+TEST(JobScheduler, WorkersThatFellAsleepAreWokenForEveryLoneJob)
+{
+  JobScheduler scheduler(2);
+  EXPECT_EQ(LoneJobsLost(scheduler, 400, 40), 0);
 }
 
 // The engine's scheduler sleeps on the semaphore made at start-up, which outlives it: a
@@ -393,21 +403,6 @@ TEST(JobScheduler, ASchedulerOnASharedSemaphoreTakesNoStaleWakeUps)
   {
     SCOPED_TRACE(lifetime);
     JobScheduler scheduler(2, JobScheduler::kGroupCount, &shared);
-    Semaphore ran(0, 255);
-    int group = scheduler.OpenJobGroup(1);
-    int lost = 0;
-    for (int round = 0; round < 100 && lost == 0; ++round)
-    {
-      ASSERT_TRUE(scheduler.EnqueueJob(group, [](void* data) -> void* {
-        static_cast<Semaphore*>(data)->Signal(1);
-        return nullptr;
-      }, &ran));
-      if (!ran.WaitForSignal(10.0))
-        ++lost;
-      if (round % 20 == 0)
-        Thread::SleepSeconds(0.005);
-    }
-    EXPECT_EQ(lost, 0);
-    scheduler.CompleteJobGroup(group);
+    EXPECT_EQ(LoneJobsLost(scheduler, 100, 20), 0);
   }
 }

@@ -72,6 +72,18 @@ protected:
     m_Device.reset();
   }
   LightLogDevice& Device() { return m_Device->device(); }
+  // A cube of the scene's mesh with the given material (the scene's own by default), not
+  // yet active.
+  GameObject* MakeCube(const char* name, const Vector3f& position, Material* material = nullptr)
+  {
+    GameObject* go = MakeTransformObject(name);
+    TransformOf(go)->SetPosition(position);
+    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(material != nullptr ? material : m_Scene->material), 0);
+    return go;
+  }
   void SetPixelLightCount(int count)
   {
     m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -164,12 +176,7 @@ TEST_F(LitPictureTrace, ALayerTheSunSkipsGetsNoLightsBetweenLitCubes)
   std::vector<GameObject*> cubes;
   for (int i = 0; i < 3; ++i)
   {
-    GameObject* go = MakeTransformObject("Cube");
-    TransformOf(go)->SetPosition(Vector3f(0.0f, 0.0f, -1.5f + 0.5f * float(i)));
-    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    GameObject* go = MakeCube("Cube", Vector3f(0.0f, 0.0f, -1.5f + 0.5f * float(i)));
     if (i == 1)
       go->SetLayer(8);
     go->Activate();
@@ -190,12 +197,7 @@ TEST_F(LitPictureTrace, AThousandEqualCubesShareOnePassSetUp)
   std::vector<GameObject*> cubes;
   for (int i = 0; i < 999; ++i)
   {
-    GameObject* go = MakeTransformObject("Cube");
-    TransformOf(go)->SetPosition(Vector3f(float(i % 10) * 0.01f, float(i / 10) * 0.001f, 0.0f));
-    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    GameObject* go = MakeCube("Cube", Vector3f(float(i % 10) * 0.01f, float(i / 10) * 0.001f, 0.0f));
     go->Activate();
     cubes.push_back(go);
   }
@@ -216,12 +218,7 @@ TEST_F(LitPictureTrace, AThousandEqualCubesMakeOneForwardBasePass)
   std::vector<GameObject*> cubes;
   for (int i = 0; i < 999; ++i)
   {
-    GameObject* go = MakeTransformObject("Cube");
-    TransformOf(go)->SetPosition(Vector3f(float(i % 10) * 0.01f, float(i / 10) * 0.001f, 0.0f));
-    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    GameObject* go = MakeCube("Cube", Vector3f(float(i % 10) * 0.01f, float(i / 10) * 0.001f, 0.0f));
     go->Activate();
     cubes.push_back(go);
   }
@@ -247,13 +244,8 @@ TEST_F(LitPictureTrace, EqualLitCubesDrawAsOneBatchOnBothLoops)
   std::vector<GameObject*> cubes;
   for (int i = 0; i < 11; ++i)
   {
-    GameObject* go = MakeTransformObject("Cube");
     // The last is the farthest: the opaque order draws it last.
-    TransformOf(go)->SetPosition(Vector3f(float(i % 4) * 0.05f, float(i / 4) * 0.05f, i == 10 ? 5.0f : 0.1f * float(i)));
-    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    GameObject* go = MakeCube("Cube", Vector3f(float(i % 4) * 0.05f, float(i / 4) * 0.05f, i == 10 ? 5.0f : 0.1f * float(i)));
     go->Activate();
     cubes.push_back(go);
   }
@@ -411,12 +403,7 @@ TEST_F(LitPictureTrace, CustomRenderObjectsRunAtTheirQueues)
                              "\" } Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On } } }";
     Material* material = Material::CreateWithShaderText(EngineString(text.c_str()), 0);
     materials.push_back(material);
-    GameObject* go = MakeTransformObject("Queued");
-    TransformOf(go)->SetPosition(Vector3f(0.2f * float(i + 1), 0, 0));
-    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(m_Scene->mesh));
-    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(PPtr<Material>(material), 0);
+    GameObject* go = MakeCube("Queued", Vector3f(0.2f * float(i + 1), 0, 0), material);
     go->Activate();
     cubes.push_back(go);
   }

@@ -100,6 +100,26 @@ protected:
     ASSERT_EQ(control->GetMessageCount(), 0u) << control->GetMessage(0);
   }
   // ARGB32 bytes bottom row first, as the back end's read-back gives them.
+  // A one-texel cube map, green on its -Y face and dark red on the others.
+  IDirect3DCubeTexture9* GreenBelowCube()
+  {
+    IDirect3DCubeTexture9* cube = nullptr;
+    if (device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr) != D3D_OK)
+      return nullptr;
+    for (uint32_t face = 0; face < 6; ++face)
+    {
+      D3DLOCKED_RECT locked;
+      if (cube->LockRect(face, 0, &locked, nullptr, 0) != D3D_OK)
+      {
+        cube->Release();
+        return nullptr;
+      }
+      const uint32_t color = face == D3DCUBEMAP_FACE_NEGATIVE_Y ? 0xFF00FF00u : 0xFF400000u;
+      memcpy(locked.pBits, &color, 4);
+      cube->UnlockRect(face, 0);
+    }
+    return cube;
+  }
   std::vector<uint8_t> ReadBack()
   {
     IDirect3DSurface9* target = nullptr;
@@ -205,16 +225,8 @@ TEST_F(GLExecutorTextureKinds, CubeFacesAndVolumeSlicesAreWhatIsSampled)
 // The fixed-function stages sample the same kinds with three coordinates.
 TEST_F(GLExecutorTextureKinds, FixedFunctionStagesSampleCubeAndVolumeTextures)
 {
-  IDirect3DCubeTexture9* cube = nullptr;
-  ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
-  for (uint32_t face = 0; face < 6; ++face)
-  {
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(cube->LockRect(face, 0, &locked, nullptr, 0), D3D_OK);
-    const uint32_t color = face == D3DCUBEMAP_FACE_NEGATIVE_Y ? 0xFF00FF00u : 0xFF400000u;
-    memcpy(locked.pBits, &color, 4);
-    cube->UnlockRect(face, 0);
-  }
+  IDirect3DCubeTexture9* cube = GreenBelowCube();
+  ASSERT_NE(cube, nullptr);
   IDirect3DVolumeTexture9* volume = nullptr;
   ASSERT_EQ(device->CreateVolumeTexture(1, 1, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume, nullptr), D3D_OK);
   D3DLOCKED_BOX box;
@@ -246,16 +258,8 @@ TEST_F(GLExecutorTextureKinds, FixedFunctionStagesSampleCubeAndVolumeTextures)
 // (the texture stages' generated shaders over a cube map), with three coordinates.
 TEST_F(GLExecutorTextureKinds, Ps1ShadersSampleTheKindOfTextureBound)
 {
-  IDirect3DCubeTexture9* cube = nullptr;
-  ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
-  for (uint32_t face = 0; face < 6; ++face)
-  {
-    D3DLOCKED_RECT locked;
-    ASSERT_EQ(cube->LockRect(face, 0, &locked, nullptr, 0), D3D_OK);
-    const uint32_t color = face == D3DCUBEMAP_FACE_NEGATIVE_Y ? 0xFF00FF00u : 0xFF400000u;
-    memcpy(locked.pBits, &color, 4);
-    cube->UnlockRect(face, 0);
-  }
+  IDirect3DCubeTexture9* cube = GreenBelowCube();
+  ASSERT_NE(cube, nullptr);
   IDirect3DTexture9* flat = nullptr;
   ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &flat, nullptr), D3D_OK);
   D3DLOCKED_RECT locked;
