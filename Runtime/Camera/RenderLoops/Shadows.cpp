@@ -517,17 +517,13 @@ bool CalculateDirectionalCascade(ShadowCullData& data, const Light& light, int c
   };
   if (projectionMode == 0)
   {
-    // The slice seen from the light, cut to where the receivers are.
-    float rx0, rx1, ry0, ry1;
-    boundsOf(slice, 8, minX, maxX, minY, maxY);
-    Vector3f receiverCorners[8];
-    receiverBounds.GetCorners(receiverCorners);
-    boundsOf(receiverCorners, 8, rx0, rx1, ry0, ry1);
-    minX = std::max(minX, rx0);
-    maxX = std::min(maxX, rx1);
-    minY = std::max(minY, ry0);
-    maxY = std::min(maxY, ry1);
-    if (!(minX < maxX) || !(minY < maxY))
+    // Only the part of the slice where receivers are can show a shadow: fit around that.
+    Vector3fArray points;
+    ClipFrustumAgainstBox(slice, receiverBounds, z, points);
+    if (!points.empty())
+      boundsOf(points.data(), int(points.size()), minX, maxX, minY, maxY);
+    // A slice that only grazes the receivers leaves no area to draw into either.
+    if (points.empty() || !(minX < maxX) || !(minY < maxY))
     {
       info.lightToWorld = Matrix4x4f::Identity();
       info.projection.MakeOrtho(-1, 1, -1, 1, 0.1f, 10);

@@ -113,16 +113,20 @@ TEST_F(ShadowPictureGL, ACubesShadowOnTheGroundWithOneAndFourCascades)
   Quality().shadows = 1;
   struct Case
   {
+    int projection;
     int cascades;
     const char* reference;
   };
-  for (const Case& c : {Case{1, "shadow_one_cascade"}, Case{4, "shadow_four_cascades"}})
+  // Stable fit, then close fit, whose cascades cover only the slices the ground is in.
+  for (const Case& c : {Case{1, 1, "shadow_one_cascade"}, Case{1, 4, "shadow_four_cascades"}, Case{0, 1, "shadow_close_fit_one_cascade"},
+                        Case{0, 4, "shadow_close_fit_four_cascades"}})
   {
+    Quality().shadowProjection = c.projection;
     Quality().shadowCascades = c.cascades;
     const std::vector<uint8_t> pixels = Draw();
     // The shadowed ground keeps only its ambient share; lit ground is as without shadows.
-    EXPECT_LT(Luma(pixels, kShadowX, kShadowY), Luma(unshadowed, kShadowX, kShadowY) - 20) << c.cascades;
-    EXPECT_NEAR(Luma(pixels, kLitX, kLitY), Luma(unshadowed, kLitX, kLitY), 2) << c.cascades;
+    EXPECT_LT(Luma(pixels, kShadowX, kShadowY), Luma(unshadowed, kShadowX, kShadowY) - 20) << c.reference;
+    EXPECT_NEAR(Luma(pixels, kLitX, kLitY), Luma(unshadowed, kLitX, kLitY), 2) << c.reference;
     ExpectMatchesReference(c.reference, pixels, kSize, kSize);
   }
   // Every temporary texture went back to the pool.

@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include <algorithm>
+#include <limits>
 #include <string>
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -328,6 +329,69 @@ TEST_F(ShadowSetup, AStableFitCascadeMovesOnlyByWholeTexels)
   const float a = texelPosition(centred), b = texelPosition(far);
   EXPECT_GT(std::fabs(a - b), 2.5f);
   EXPECT_NEAR(a - b, std::round(a - b), 0.02f);
+}
+
+TEST_F(ShadowSetup, ACloseFitCascadeCoversOnlyTheSliceWhereTheReceiversAre)
+{
+  Quality().shadowDistance = 30.0f;
+  Camera* camera = MakeCamera("Eye", Vector3f(0, 3, -8), Vector3f(0, 3, 0));
+  camera->SetNear(0.3f);
+  camera->SetFar(100.0f);
+  Light* sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0), Vector3f(0.3f, -1, 0.4f));
+  const Matrix4x4f lightMatrix = GetLightToWorldNoScale(*sun);
+  const Vector3f x = NormalizeSafe(lightMatrix.GetAxisX()), y = NormalizeSafe(lightMatrix.GetAxisY()), z = NormalizeSafe(lightMatrix.GetAxisZ());
+  const MinMaxBox casters(Vector3f(-3, 0, -3), Vector3f(3, 2, 3));
+  const int tile = 4096;
+  ShadowCullData data;
+  SetupShadowCullData(*camera, camera->GetPosition(), data);
+  Matrix4x4f matrices[4];
+  PrepareShadowCascades(data, *sun, matrices);
+
+  // The view looks level from 3 above a thin wide floor: its lower plane meets the
+  // floor's top at depth 3 / tv and its bottom at 3.1 / tv, and the slice ends at depth 30.
+  const float tv = std::tan(camera->GetFov() * 0.5f * 3.14159265f / 180.0f), th = tv * camera->GetAspect();
+  const float d0 = 3.0f / tv, d1 = 3.1f / tv;
+  const Vector3f inside[8] = {
+    Vector3f(-d0 * th, 0, d0 - 8),    Vector3f(d0 * th, 0, d0 - 8),    Vector3f(-d1 * th, -0.1f, d1 - 8),    Vector3f(d1 * th, -0.1f, d1 - 8),
+    Vector3f(-30 * th, 0, 22),        Vector3f(30 * th, 0, 22),        Vector3f(-30 * th, -0.1f, 22),        Vector3f(30 * th, -0.1f, 22)};
+  const Vector3f wholeSlice[8] = {
+    Vector3f(-0.3f * th, 3 - 0.3f * tv, -7.7f), Vector3f(0.3f * th, 3 - 0.3f * tv, -7.7f), Vector3f(-0.3f * th, 3 + 0.3f * tv, -7.7f),
+    Vector3f(0.3f * th, 3 + 0.3f * tv, -7.7f),  Vector3f(-30 * th, 3 - 30 * tv, 22),        Vector3f(30 * th, 3 - 30 * tv, 22),
+    Vector3f(-30 * th, 3 + 30 * tv, 22),        Vector3f(30 * th, 3 + 30 * tv, 22)};
+  auto rectOf = [&](const Vector3f* points, float r[4]) {
+    r[0] = r[2] = std::numeric_limits<float>::infinity();
+    r[1] = r[3] = -r[0];
+    for (int i = 0; i < 8; ++i)
+    {
+      r[0] = std::min(r[0], Dot(points[i], x));
+      r[1] = std::max(r[1], Dot(points[i], x));
+      r[2] = std::min(r[2], Dot(points[i], y));
+      r[3] = std::max(r[3], Dot(points[i], y));
+    }
+  };
+  float tight[4], loose[4];
+  rectOf(inside, tight);
+  rectOf(wholeSlice, loose);
+
+  ShadowCascadeInfo info;
+  ASSERT_TRUE(CalculateDirectionalCascade(data, *sun, 0, tile, tile, casters, MinMaxBox(Vector3f(-60, -0.1f, -60), Vector3f(60, 0, 60)), info));
+  const float ex = 2.0f / info.projection[0], ey = 2.0f / info.projection[5];
+  EXPECT_NEAR(ex, tight[1] - tight[0], 1e-3f * ex);
+  EXPECT_NEAR(ey, tight[3] - tight[2], 1e-3f * ey);
+  // The floor's own rectangle holds the slice's, so cutting rectangles would keep all of it.
+  EXPECT_LT(ex * ey, 0.9f * (loose[1] - loose[0]) * (loose[3] - loose[2]));
+  // Centred on the cut slice, give or take the texel snap.
+  const Vector3f position = info.lightToWorld.GetPosition();
+  EXPECT_NEAR(Dot(position, x), (tight[0] + tight[1]) * 0.5f, ex / tile + 1e-3f);
+  EXPECT_NEAR(Dot(position, y), (tight[2] + tight[3]) * 0.5f, ey / tile + 1e-3f);
+
+  // Receivers up the light's line from the slice share its rectangle but not its room.
+  const Vector3f above = Vector3f(0, 1, 10) - z * 40.0f;
+  const MinMaxBox overhead(above - Vector3f(1, 1, 1), above + Vector3f(1, 1, 1));
+  ASSERT_GT(above.y, 30.0f);
+  ShadowCascadeInfo none;
+  EXPECT_FALSE(CalculateDirectionalCascade(data, *sun, 0, tile, tile, casters, overhead, none));
+  EXPECT_TRUE(MatricesNearlyEqual(none.lightToWorld, Matrix4x4f::Identity(), 1e-6f));
 }
 
 TEST_F(ShadowSetup, TheTexelSnapLeavesAZeroSizedTexelAlone)
