@@ -138,7 +138,9 @@ std::string ProbeText(MonoObject* result)
 int RunMonoChild(const char* mode, std::string& outputText)
 {
   std::string output = std::string(ENGINE_TEST_GAME_DATA) + "/../mono_child_" + mode + "_" + std::to_string(::getpid()) + ".txt";
-  std::string command = std::string("ENGINE_MONO_CHILD=") + mode + " '" + GetApplicationPath().c_str() +
+  // Without the sharding variables of a sharded run, which would leave the child no test.
+  std::string command = std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ENGINE_MONO_CHILD=") + mode + " '" +
+    GetApplicationPath().c_str() +
     "' --gtest_filter=ScriptingRuntimeChild.Run > '" + output + "' 2>&1";
   int status = std::system(command.c_str());
   std::ifstream in(output);

@@ -290,6 +290,8 @@ TEST_F(TerrainPictureGL, TouchingDrivenTerrainsAreNeighboursAndTheirBorderLeaves
   const Vector3f places[] = {Vector3f(-64, 0, 0), Vector3f(0, 0, 0), Vector3f(0, 0, 64), Vector3f(300, 0, 0)};
   std::vector<TerrainData*> datas;
   std::vector<GameObject*> objects;
+  // A frame first: terrains an earlier test destroyed leave the driver only at a cull.
+  m_Scene->RenderFrame();
   const int first = GetDrivenTerrainCount();
   for (const Vector3f& place : places)
   {

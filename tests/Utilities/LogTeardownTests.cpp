@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/DeathTestPath.h"
 
 namespace
 {
@@ -15,13 +16,6 @@ std::string ReadFile(const std::filesystem::path& path)
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::filesystem::path TempPath(const char* stem)
-{
-  return std::filesystem::temp_directory_path() /
-         (std::string(stem) + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt");
 }
 
 int g_UsePlayerLog = -1;
@@ -51,7 +45,7 @@ TEST(LogTeardown, ReentryIsStillDroppedAfterTheSlotWasReleased)
 
 TEST(LogTeardown, EntriesAfterTheCleanedLogWasClosedAreNotWrittenToIt)
 {
-  std::filesystem::path path = TempPath("cleaned-log");
+  std::filesystem::path path = DeathTestSharedPath("cleaned-log");
   ASSERT_TRUE(OpenCleanedLogFile(path.c_str()));
   WriteLogEntry("before close", 0, "a.cpp", 1, kLogModeLog);
   CloseCleanedLogFile();
@@ -64,8 +58,8 @@ TEST(LogTeardown, EntriesAfterTheCleanedLogWasClosedAreNotWrittenToIt)
 
 TEST(LogTeardown, ReopeningTheCleanedLogDoesNotWriteEntriesTwice)
 {
-  std::filesystem::path first = TempPath("cleaned-first");
-  std::filesystem::path second = TempPath("cleaned-second");
+  std::filesystem::path first = DeathTestSharedPath("cleaned-first");
+  std::filesystem::path second = DeathTestSharedPath("cleaned-second");
   ASSERT_TRUE(OpenCleanedLogFile(first.c_str()));
   CloseCleanedLogFile();
   ASSERT_TRUE(OpenCleanedLogFile(second.c_str()));
@@ -99,8 +93,8 @@ namespace
 
 TEST(LogTeardown, LoggingAfterTheLogsExitReleaseGoesToStandardOutputOnly)
 {
-  std::filesystem::path logPath = TempPath("player-log");
-  std::filesystem::path cleanedPath = TempPath("player-cleaned");
+  std::filesystem::path logPath = DeathTestSharedPath("player-log");
+  std::filesystem::path cleanedPath = DeathTestSharedPath("player-cleaned");
   EXPECT_EXIT(LogAfterRelease(logPath, cleanedPath), ::testing::ExitedWithCode(0), "");
   std::string log = ReadFile(logPath);
   EXPECT_NE(log.find("into the log"), std::string::npos);

@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/RuntimeInitializeRegistry.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Support/DeathTestPath.h"
 #include "Support/LogCapture.h"
 
 namespace
@@ -34,12 +35,6 @@ std::string ReadFile(const std::filesystem::path& path)
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::filesystem::path UniqueTempPath(const char* stem)
-{
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::filesystem::temp_directory_path() / (std::string(stem) + "-" + info->name() + "-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
 }
 
 struct RegistryFixture : ::testing::Test
@@ -232,7 +227,7 @@ struct LocksOnDestruction
 
 TEST(EngineExit, NormalExitRunsReleasesLastRegisteredFirst)
 {
-  std::filesystem::path path = UniqueTempPath("normal-exit");
+  std::filesystem::path path = DeathTestSharedPath("normal-exit");
   EXPECT_EXIT(ExitChild(path, false), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(ReadFile(path), "pending;release B;release A;");
   std::filesystem::remove(path);
@@ -240,7 +235,7 @@ TEST(EngineExit, NormalExitRunsReleasesLastRegisteredFirst)
 
 TEST(EngineExit, FatalExitFlushesAndEndsWithCodeOneWithoutReleases)
 {
-  std::filesystem::path path = UniqueTempPath("fatal-exit");
+  std::filesystem::path path = DeathTestSharedPath("fatal-exit");
   EXPECT_EXIT(ExitChild(path, true), ::testing::ExitedWithCode(1), "");
   EXPECT_EQ(ReadFile(path), "pending;");
   std::filesystem::remove(path);

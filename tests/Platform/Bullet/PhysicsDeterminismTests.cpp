@@ -107,7 +107,8 @@ bool RunSceneInAnotherProcess(uint64_t& out)
   if (length <= 0)
     return false;
   self[length] = '\0';
-  std::string command = "'" + std::string(self) + "' --gtest_also_run_disabled_tests --gtest_filter=PhysicsDeterminism.DISABLED_PrintTheHash 2>/dev/null";
+  // Without the sharding variables of a sharded run, which would leave the child no test.
+  std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX '" + std::string(self) + "' --gtest_also_run_disabled_tests --gtest_filter=PhysicsDeterminism.DISABLED_PrintTheHash 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr)
     return false;
