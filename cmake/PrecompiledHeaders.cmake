@@ -14,24 +14,28 @@ set(ENGINE_PCH_STANDARD_HEADERS
 # foundation (all of them link it, so its flags are theirs). The network transport and
 # the services program over it build without: they lack the window layer's definitions,
 # and their few units would not repay a header of their own.
-target_precompile_headers(engine_foundation PRIVATE ${ENGINE_PCH_STANDARD_HEADERS})
 set(ENGINE_PCH_REUSERS engine engine_navigation engine_occlusion ZentuPlayer zentu_build_game_data
   engine_bench fuzz_support)
-foreach(target ${ENGINE_PCH_REUSERS})
-  if(TARGET ${target})
-    target_precompile_headers(${target} REUSE_FROM engine_foundation)
-  endif()
-endforeach()
 # The fuzz targets are a unit each.
 if(TARGET engine_fuzzers)
   get_property(fuzz_targets DIRECTORY ${CMAKE_SOURCE_DIR}/fuzz PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${fuzz_targets})
     get_property(type TARGET ${target} PROPERTY TYPE)
     if(type STREQUAL "EXECUTABLE")
-      target_precompile_headers(${target} REUSE_FROM engine_foundation)
+      list(APPEND ENGINE_PCH_REUSERS ${target})
     endif()
   endforeach()
 endif()
+target_precompile_headers(engine_foundation PRIVATE ${ENGINE_PCH_STANDARD_HEADERS})
+# Some of them have -pthread from a library's flags, the foundation not: clang takes a
+# header only where that matches.
+target_compile_options(engine_foundation PRIVATE -pthread)
+foreach(target ${ENGINE_PCH_REUSERS})
+  if(TARGET ${target})
+    target_precompile_headers(${target} REUSE_FROM engine_foundation)
+    target_compile_options(${target} PRIVATE -pthread)
+  endif()
+endforeach()
 
 # The test binaries: the standard headers and the test framework.
 target_precompile_headers(engine_tests PRIVATE ${ENGINE_PCH_STANDARD_HEADERS} <gtest/gtest.h>)
