@@ -47,10 +47,30 @@ def commands_by_folder(root, build):
     return folders
 
 
+def without_precompiled_headers(arguments):
+    """The build's precompiled headers would bring the standard headers a header
+    must include itself: gcc's -include <pch> and clang's -Xclang pairs go."""
+    kept, index = [], 0
+    while index < len(arguments):
+        argument = arguments[index]
+        following = arguments[index + 1] if index + 1 < len(arguments) else ""
+        if argument == "-Winvalid-pch":
+            index += 1
+        elif argument == "-include" and os.path.basename(following).startswith("cmake_pch"):
+            index += 2
+        elif argument == "-Xclang" and following in ("-include-pch", "-include"):
+            index += 4
+        else:
+            kept.append(argument)
+            index += 1
+    return kept
+
+
 def syntax_only(arguments):
-    """The compiler and its flags, without the launcher, the source and the outputs."""
+    """The compiler and its flags, without the launcher, the source, the outputs and
+    the precompiled headers."""
     kept, skip = [], False
-    for argument in arguments:
+    for argument in without_precompiled_headers(arguments):
         if skip:
             skip = False
             continue
