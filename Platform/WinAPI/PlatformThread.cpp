@@ -3,6 +3,7 @@
 #include "Platform/WinAPI/PlatformFaults.h"
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -28,8 +29,18 @@ bool PlatformCreateThread(PlatformThreadHandle& handle, PlatformThreadEntry entr
       stackSize = PTHREAD_STACK_MIN;
     pthread_attr_setstacksize(&attr, stackSize);
   }
+  // The close signals (SIGTERM, SIGINT, SIGHUP) go to the thread that runs the message
+  // loop: a new thread starts with them blocked, and so does every thread it starts (a
+  // library's). Taken by a thread asleep in a call of its own, a signal could wait there.
+  sigset_t closeSignals, previous;
+  sigemptyset(&closeSignals);
+  sigaddset(&closeSignals, SIGTERM);
+  sigaddset(&closeSignals, SIGINT);
+  sigaddset(&closeSignals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &closeSignals, &previous);
   pthread_t thread;
   int result = pthread_create(&thread, &attr, entry, userData);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   pthread_attr_destroy(&attr);
   if (result != 0)
   {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <csignal>
+#include <pthread.h>
 #include "Platform/WinAPI/PlatformCloseSignals.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/ShellState.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -111,4 +113,33 @@ TEST_F(BatchWindowFixture, AnInheritedIgnoredCloseSignalStaysIgnored)
   sigaction(SIGHUP, nullptr, &now);
   EXPECT_TRUE(now.sa_handler == SIG_IGN) << "given back as it was";
   sigaction(SIGHUP, &previous, nullptr);
+}
+
+namespace
+{
+int BlockedCloseSignals()
+{
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, SIGTERM) + sigismember(&mask, SIGINT) + sigismember(&mask, SIGHUP);
+}
+}
+
+// A close signal sent to the process is taken by the loop's thread: the engine's other
+// threads start with the three blocked, and the starting thread keeps its own mask.
+TEST(CloseSignals, EngineThreadsLeaveThemToTheLoopsThread)
+{
+  ASSERT_EQ(BlockedCloseSignals(), 0);
+  struct Seen
+  {
+    int blocked = -1;
+  } seen;
+  Thread thread;
+  ASSERT_TRUE(thread.Start([](void* data) -> void* {
+    static_cast<Seen*>(data)->blocked = BlockedCloseSignals();
+    return nullptr;
+  }, &seen));
+  thread.JoinAndClose();
+  EXPECT_EQ(seen.blocked, 3);
+  EXPECT_EQ(BlockedCloseSignals(), 0);
 }
