@@ -255,33 +255,34 @@ TEST_F(PlayerWindowTest, UnderSingleInstanceASecondCopyHandsOverToTheWindowAndEn
 
 namespace
 {
-// Another client of the display destroys the top-level window titled title; false when
-// none is found.
-bool DestroyWindowTitled(const std::string& display, const std::string& title)
+int IgnoreXError(Display*, XErrorEvent*)
 {
-  Display* connection = XOpenDisplay(display.c_str());
-  if (connection == nullptr)
-    return false;
+  return 0;   // a window of the walk went away meanwhile
+}
+
+// Walks the display's windows from the root, depth first, until found(window, name) is
+// true for one with a name; that window, or 0. X errors are ignored until then, since
+// the other clients' windows come and go while the walk runs.
+::Window FindWindow(Display* connection, const std::function<bool(::Window, const char*)>& found)
+{
+  auto* previousHandler = XSetErrorHandler(IgnoreXError);
+  ::Window result = 0;
   std::vector<::Window> pending = {DefaultRootWindow(connection)};
-  bool destroyed = false;
-  while (!pending.empty() && !destroyed)
+  while (!pending.empty() && result == 0)
   {
     ::Window window = pending.back();
     pending.pop_back();
     char* name = nullptr;
     if (XFetchName(connection, window, &name) != 0 && name != nullptr)
     {
-      if (title == name)
-      {
-        XDestroyWindow(connection, window);
-        destroyed = true;
-      }
+      if (found(window, name))
+        result = window;
       XFree(name);
     }
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
-    if (!destroyed && XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
+    if (result == 0 && XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
     {
       for (unsigned int i = 0; i < count; ++i)
         pending.push_back(children[i]);
@@ -290,8 +291,35 @@ bool DestroyWindowTitled(const std::string& display, const std::string& title)
     }
   }
   XSync(connection, False);
+  XSetErrorHandler(previousHandler);
+  return result;
+}
+
+// Another client of the display destroys the top-level window titled title; false when
+// none is found.
+bool DestroyWindowTitled(const std::string& display, const std::string& title)
+{
+  Display* connection = XOpenDisplay(display.c_str());
+  if (connection == nullptr)
+    return false;
+  const ::Window window = FindWindow(connection, [&](::Window, const char* name) { return title == name; });
+  if (window != 0)
+  {
+    auto* previousHandler = XSetErrorHandler(IgnoreXError);
+    XDestroyWindow(connection, window);
+    XSync(connection, False);
+    XSetErrorHandler(previousHandler);
+  }
   XCloseDisplay(connection);
-  return destroyed;
+  return window != 0;
+}
+
+// The window of that title once it is viewable, or 0.
+::Window FindViewableWindow(Display* connection, const std::string& title, XWindowAttributes& attributes)
+{
+  return FindWindow(connection, [&](::Window window, const char* name) {
+    return title == name && XGetWindowAttributes(connection, window, &attributes) != 0 && attributes.map_state == IsViewable;
+  });
 }
 }
 
@@ -316,29 +344,10 @@ public:
       return;
     if (title.empty())
       m_Window = DefaultRootWindow(m_Connection);
-    std::vector<::Window> pending = {DefaultRootWindow(m_Connection)};
-    while (!pending.empty() && m_Window == 0)
+    else
     {
-      ::Window window = pending.back();
-      pending.pop_back();
-      char* name = nullptr;
-      if (XFetchName(m_Connection, window, &name) != 0 && name != nullptr)
-      {
-        XWindowAttributes attributes;
-        if (title == name && XGetWindowAttributes(m_Connection, window, &attributes) != 0 && attributes.map_state == IsViewable)
-          m_Window = window;
-        XFree(name);
-      }
-      ::Window root = 0, parent = 0;
-      ::Window* children = nullptr;
-      unsigned int count = 0;
-      if (m_Window == 0 && XQueryTree(m_Connection, window, &root, &parent, &children, &count) != 0)
-      {
-        for (unsigned int i = 0; i < count; ++i)
-          pending.push_back(children[i]);
-        if (children != nullptr)
-          XFree(children);
-      }
+      XWindowAttributes attributes;
+      m_Window = FindViewableWindow(m_Connection, title, attributes);
     }
   }
   ~WindowPointer()
@@ -1226,11 +1235,6 @@ namespace
 {
 // Polls the display for a viewable window of this title and grabs its pixels the moment
 // it is found; the count of distinct colours in the grab, or -1 when none came in time.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-  return 0;   // a window of the walk went away meanwhile
-}
-
 int DistinctColoursWhenFirstViewable(const std::string& display, const std::string& title, double seconds)
 {
   Display* connection = XOpenDisplay(display.c_str());
@@ -1241,37 +1245,18 @@ int DistinctColoursWhenFirstViewable(const std::string& display, const std::stri
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (colours < 0 && std::chrono::steady_clock::now() < deadline)
   {
-    std::vector<::Window> pending = {DefaultRootWindow(connection)};
-    while (!pending.empty() && colours < 0)
+    XWindowAttributes attributes;
+    const ::Window window = FindViewableWindow(connection, title, attributes);
+    if (window == 0)
+      continue;
+    if (XImage* image = XGetImage(connection, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap))
     {
-      ::Window window = pending.back();
-      pending.pop_back();
-      char* name = nullptr;
-      XWindowAttributes attributes;
-      if (XFetchName(connection, window, &name) != 0 && name != nullptr)
-      {
-        if (title == name && XGetWindowAttributes(connection, window, &attributes) != 0 && attributes.map_state == IsViewable)
-          if (XImage* image = XGetImage(connection, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap))
-          {
-            std::set<unsigned long> seen;
-            for (int y = 0; y < image->height; y += 4)
-              for (int x = 0; x < image->width; x += 4)
-                seen.insert(XGetPixel(image, x, y));
-            colours = int(seen.size());
-            XDestroyImage(image);
-          }
-        XFree(name);
-      }
-      ::Window root = 0, parent = 0;
-      ::Window* children = nullptr;
-      unsigned int count = 0;
-      if (XQueryTree(connection, window, &root, &parent, &children, &count) != 0)
-      {
-        for (unsigned int i = 0; i < count; ++i)
-          pending.push_back(children[i]);
-        if (children != nullptr)
-          XFree(children);
-      }
+      std::set<unsigned long> seen;
+      for (int y = 0; y < image->height; y += 4)
+        for (int x = 0; x < image->width; x += 4)
+          seen.insert(XGetPixel(image, x, y));
+      colours = int(seen.size());
+      XDestroyImage(image);
     }
   }
   XCloseDisplay(connection);
