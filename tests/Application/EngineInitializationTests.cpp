@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 #include <unistd.h>
 #include "BaseClasses/ObjectTestSupport.h"
 #include "Mono/MonoTestSupport.h"
@@ -38,6 +40,15 @@ std::string MakeFolder(const char* name)
                       ("engine-init-" + std::to_string(getpid()) + "-" + name)).string();
   std::filesystem::remove_all(path);
   std::filesystem::create_directories(path);
+  // Most folders are made in death-test children, which end by exit(): removed then.
+  static std::vector<std::string> made;
+  if (made.empty())
+    std::atexit([] {
+      std::error_code ignored;
+      for (const std::string& folder : made)
+        std::filesystem::remove_all(folder, ignored);
+    });
+  made.push_back(path);
   return path;
 }
 
@@ -419,6 +430,7 @@ TEST(EngineInitializationTest, MonoManagerInMainDataLoadsTheScriptAssemblies)
                     mono->GetAssemblyImage(2) != nullptr;
       std::fprintf(stderr, "script assemblies %s\n", loaded ? "loaded" : "not loaded");
       std::fflush(stderr);
+      std::filesystem::remove_all(folder);
       // The runtime is never unloaded here (the shell does that), so the child ends
       // without the exit-time work that would report the runtime's memory.
       std::_Exit(result.graphics ? 0 : 1);
