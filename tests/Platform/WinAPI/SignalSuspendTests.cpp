@@ -6,8 +6,13 @@
 #include <cerrno>
 #include <ctime>
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <signal.h>
+#if defined(__SANITIZE_THREAD__)
+#include <dlfcn.h>
+#include "Platform/WinAPI/ThreadSanitizerSignalWait.h"
+#endif
 
 namespace
 {
@@ -116,6 +121,65 @@ TEST(SignalSuspend, AThreadStoppedByASuspendSignalTakesEveryRoundAndKeepsItsMask
   pthread_join(worker, nullptr);
   EXPECT_FALSE(result.suspendBlocked);
   EXPECT_FALSE(result.restartBlocked);
+
+  sigaction(SuspendSignal(), &oldSuspend, nullptr);
+  sigaction(RestartSignal(), &oldRestart, nullptr);
+  sem_destroy(&g_Acknowledged);
+}
+
+namespace
+{
+std::atomic<bool> g_AboutToLock{false};
+
+// Takes the mutex as the scripting runtime's code does (under the thread sanitizer, the
+// wait that callers outside the executable get).
+void* LockAsTheRuntimeDoes(void* mutex)
+{
+  g_AboutToLock = true;
+#if defined(__SANITIZE_THREAD__)
+  ThreadSanitizerWaitForMutex(static_cast<pthread_mutex_t*>(mutex));
+#else
+  pthread_mutex_lock(static_cast<pthread_mutex_t*>(mutex));
+#endif
+  pthread_mutex_unlock(static_cast<pthread_mutex_t*>(mutex));
+  return nullptr;
+}
+}
+
+// The collector holds its lock while it stops the world: a thread waiting for that lock
+// must take the suspend signal during the wait, or the collection never ends.
+TEST(SignalSuspend, AThreadWaitingForALockTheCollectorHoldsTakesTheSuspendSignal)
+{
+#if defined(__SANITIZE_THREAD__)
+  // Libraries opened at run time find the engine's lock.
+  EXPECT_EQ(dlsym(RTLD_DEFAULT, "pthread_mutex_lock"), reinterpret_cast<void*>(&pthread_mutex_lock));
+#endif
+  struct sigaction suspend = {}, restart = {}, oldSuspend, oldRestart;
+  suspend.sa_handler = &OnSuspend;
+  sigfillset(&suspend.sa_mask);
+  restart.sa_handler = &OnRestart;
+  sigfillset(&restart.sa_mask);
+  ASSERT_EQ(sigaction(SuspendSignal(), &suspend, &oldSuspend), 0);
+  ASSERT_EQ(sigaction(RestartSignal(), &restart, &oldRestart), 0);
+  sem_init(&g_Acknowledged, 0, 0);
+  g_AboutToLock = false;
+
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  pthread_mutex_lock(&mutex);
+  pthread_t worker;
+  ASSERT_EQ(pthread_create(&worker, nullptr, &LockAsTheRuntimeDoes, &mutex), 0);
+  while (!g_AboutToLock)
+    sched_yield();
+  timespec settle = {0, 50 * 1000 * 1000};
+  nanosleep(&settle, nullptr);
+  pthread_kill(worker, SuspendSignal());
+  const bool takenWhileWaiting = WaitForAcknowledgement(10.0);
+  pthread_mutex_unlock(&mutex);
+  if (!takenWhileWaiting)
+    WaitForAcknowledgement(10.0);   // late, once the thread has the lock
+  pthread_kill(worker, RestartSignal());
+  pthread_join(worker, nullptr);
+  EXPECT_TRUE(takenWhileWaiting) << "the waiting thread did not take the suspend signal";
 
   sigaction(SuspendSignal(), &oldSuspend, nullptr);
   sigaction(RestartSignal(), &oldRestart, nullptr);
