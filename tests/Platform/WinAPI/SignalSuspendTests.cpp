@@ -86,18 +86,35 @@ bool WaitForAcknowledgement(double seconds)
   }
   return true;
 }
+
+// The collector's two handlers and the acknowledgement, for one test.
+struct CollectorSignals
+{
+  struct sigaction oldSuspend = {}, oldRestart = {};
+  bool installed = false;
+  CollectorSignals()
+  {
+    struct sigaction suspend = {}, restart = {};
+    suspend.sa_handler = &OnSuspend;
+    sigfillset(&suspend.sa_mask);
+    restart.sa_handler = &OnRestart;
+    sigfillset(&restart.sa_mask);
+    installed = sigaction(SuspendSignal(), &suspend, &oldSuspend) == 0 && sigaction(RestartSignal(), &restart, &oldRestart) == 0;
+    sem_init(&g_Acknowledged, 0, 0);
+  }
+  ~CollectorSignals()
+  {
+    sigaction(SuspendSignal(), &oldSuspend, nullptr);
+    sigaction(RestartSignal(), &oldRestart, nullptr);
+    sem_destroy(&g_Acknowledged);
+  }
+};
 }
 
 TEST(SignalSuspend, AThreadStoppedByASuspendSignalTakesEveryRoundAndKeepsItsMask)
 {
-  struct sigaction suspend = {}, restart = {}, oldSuspend, oldRestart;
-  suspend.sa_handler = &OnSuspend;
-  sigfillset(&suspend.sa_mask);
-  restart.sa_handler = &OnRestart;
-  sigfillset(&restart.sa_mask);
-  ASSERT_EQ(sigaction(SuspendSignal(), &suspend, &oldSuspend), 0);
-  ASSERT_EQ(sigaction(RestartSignal(), &restart, &oldRestart), 0);
-  sem_init(&g_Acknowledged, 0, 0);
+  CollectorSignals signals;
+  ASSERT_TRUE(signals.installed);
   g_Stop = false;
 
   WorkerResult result;
@@ -121,10 +138,6 @@ TEST(SignalSuspend, AThreadStoppedByASuspendSignalTakesEveryRoundAndKeepsItsMask
   pthread_join(worker, nullptr);
   EXPECT_FALSE(result.suspendBlocked);
   EXPECT_FALSE(result.restartBlocked);
-
-  sigaction(SuspendSignal(), &oldSuspend, nullptr);
-  sigaction(RestartSignal(), &oldRestart, nullptr);
-  sem_destroy(&g_Acknowledged);
 }
 
 namespace
@@ -154,14 +167,8 @@ TEST(SignalSuspend, AThreadWaitingForALockTheCollectorHoldsTakesTheSuspendSignal
   // Libraries opened at run time find the engine's lock.
   EXPECT_EQ(dlsym(RTLD_DEFAULT, "pthread_mutex_lock"), reinterpret_cast<void*>(&pthread_mutex_lock));
 #endif
-  struct sigaction suspend = {}, restart = {}, oldSuspend, oldRestart;
-  suspend.sa_handler = &OnSuspend;
-  sigfillset(&suspend.sa_mask);
-  restart.sa_handler = &OnRestart;
-  sigfillset(&restart.sa_mask);
-  ASSERT_EQ(sigaction(SuspendSignal(), &suspend, &oldSuspend), 0);
-  ASSERT_EQ(sigaction(RestartSignal(), &restart, &oldRestart), 0);
-  sem_init(&g_Acknowledged, 0, 0);
+  CollectorSignals signals;
+  ASSERT_TRUE(signals.installed);
   g_AboutToLock = false;
 
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
@@ -180,8 +187,4 @@ TEST(SignalSuspend, AThreadWaitingForALockTheCollectorHoldsTakesTheSuspendSignal
   pthread_kill(worker, RestartSignal());
   pthread_join(worker, nullptr);
   EXPECT_TRUE(takenWhileWaiting) << "the waiting thread did not take the suspend signal";
-
-  sigaction(SuspendSignal(), &oldSuspend, nullptr);
-  sigaction(RestartSignal(), &oldRestart, nullptr);
-  sem_destroy(&g_Acknowledged);
 }
