@@ -5,7 +5,7 @@ In README.md, SampleGame/README.md and the pages of docs/, each `backticked` nam
 each indented command line is read:
   - a path (it has a '/' or a file extension) must exist in the repository, relative to
     the root or to the README's folder; paths the build makes (under build/, the
-    sample's data folder) are left out;
+    sample's data folder) and places on the machine (an absolute path) are left out;
   - an option of the run script ("--window") must be one SampleGame/run.sh handles; a
     player option ("-logfile") must be one the player's sources ask for;
   - an environment variable (CAPITALS) must be one the run scripts or the build read.
@@ -108,8 +108,8 @@ def check_page(root, page, files, text):
             continue
         if "/" in word or EXTENSION.search(word):
             path = word.rstrip(".,;:")
-            if any(part in path for part in GENERATED):
-                continue
+            if any(part in path for part in GENERATED) or path.startswith("/"):
+                continue   # made by a build or a run, or a place on the machine
             if not names_a_project_file(path, files):
                 problems.append(where + ": no such path")
     return problems
@@ -152,8 +152,8 @@ def check(root):
                 continue
             if "/" in word or EXTENSION.search(word):
                 path = word.rstrip(".,;:")
-                if any(part in path for part in GENERATED) or "*" in path:
-                    continue
+                if any(part in path for part in GENERATED) or "*" in path or path.startswith("/"):
+                    continue   # made by a build or a run, a glob, or a place on the machine
                 if not (os.path.exists(os.path.join(root, path)) or os.path.exists(os.path.join(root, folder, path))):
                     problems.append(where + ": no such path")
     return problems
