@@ -316,7 +316,8 @@ void StopOpenGLBackend()
 }
 
 // Sound through SDL's devices; a batch-mode run (no one listening, maybe no sound
-// server) uses SDL's "dummy" driver unless SDL_AUDIODRIVER names one.
+// server) uses SDL's "dummy" driver unless SDL_AUDIODRIVER names one. Without a
+// backend the audio manager runs on its no-sound output and says so.
 std::unique_ptr<SDLAudioBackend> s_AudioBackend;
 
 void StartAudioOutput()
@@ -325,8 +326,6 @@ void StartAudioOutput()
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   s_AudioBackend = SDLAudioBackend::Create();
   AudioKit::SetDefaultAudioBackend(s_AudioBackend.get());
-  if (s_AudioBackend == nullptr)
-    ConsolePrintf("No audio output could be opened: the game runs without sound\n");
 }
 
 // Cameras for webcam textures: the machine's video capture devices.

@@ -153,7 +153,8 @@ bool AudioManager::InitOutput()
   Result result = m_System->getNumDrivers(&drivers);
   if (result != kOK)
     return Fail("FMOD failed to getting number of drivers fails ... ", result);
-  if (drivers == 0)
+  const bool noOutput = drivers == 0;
+  if (noOutput)
   {
     result = m_System->setOutput(kOutputNoSound);
     if (result != kOK)
@@ -193,7 +194,12 @@ bool AudioManager::InitOutput()
   }
   if (result != kOK)
     return Fail("FMOD failed to initialize ... ", result);
-  LogOpenedOutput();
+  // Without any output the one line says so; the no-sound output's own "opened" line
+  // would only repeat it.
+  if (noOutput)
+    LogString("No audio output could be opened: the game runs without sound");
+  else
+    LogOpenedOutput();
   return true;
 }
 

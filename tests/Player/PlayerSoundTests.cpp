@@ -38,6 +38,38 @@ std::vector<Onset> FindOnsets(const std::vector<float>& stereo, int rate)
   return onsets;
 }
 
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+    ++count;
+  return count;
+}
+
+// However the sound fails to open, the start-up log says once that the game runs
+// without it, and names no output as opened.
+TEST_F(PlayerRunTest, AGameWithoutSoundSaysSoInOneLine)
+{
+  struct Case { const char* what; std::vector<std::string> environment; const char* line; };
+  const Case cases[] = {
+    {"a driver SDL does not have", {"SDL_AUDIODRIVER=no-such-driver"}, "No audio output could be opened: the game runs without sound"},
+    {"the disk driver into a missing folder", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/no/such/folder/sound.raw"},
+     "The sound output could not be opened; the game runs without sound ("},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    std::filesystem::path data = MakeDataFolder(ScriptedGame("QuitAfterFrames") + "manager AudioManager\n");
+    extraEnvironment = c.environment;
+    ASSERT_EQ(Run({"-batchmode"}, 20.0), 0) << Output() << Errors();
+    const std::string log = ReadText(data / "output_log.txt") + Output() + Errors();
+    EXPECT_EQ(CountOf(log, c.line), 1u) << log;
+    EXPECT_EQ(CountOf(log, "runs without sound"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "Sound output '"), 0u) << log;
+    std::filesystem::remove_all(data);
+  }
+}
+
 TEST_F(PlayerRunTest, AChimeOnAMovingObjectRingsInLoopsAndMovesFromLeftToRight)
 {
   std::filesystem::path data = MakeDataFolder(std::string(kSmallGame) +
