@@ -24,6 +24,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -216,6 +217,21 @@ bool ApplyManagerField(Object& manager, const std::string& className, const std:
   }
   problem = className + " has no field \"" + key + "\" the builder can set";
   return false;
+}
+
+// A tag by its built-in name (Camera.main finds the camera tagged "MainCamera"); the
+// game's data holds no user tags. The builder's object is never awoken, so it stays out
+// of the process's lists of active objects meanwhile.
+bool SetBuiltinTag(GameObject& gameObject, const std::string& name)
+{
+  const int tag = StringToTagID(EngineString(name.c_str()));
+  if (tag < 0 || tag >= int(kFirstUserTag))
+    return false;
+  const bool active = gameObject.IsActive();
+  gameObject.SetActiveFlagInternal(false);
+  gameObject.SetTag(tag);
+  gameObject.SetActiveFlagInternal(active);
+  return true;
 }
 
 struct Made
@@ -1363,6 +1379,11 @@ bool LevelWriting::WriteObject(const DescribedObject& described)
       int layer = std::atoi(field.second.c_str());
       ok = layer >= 0 && layer < 32;
       gameObject->SetLayer(layer);
+    }
+    else if (key == "tag")
+    {
+      if (!SetBuiltinTag(*gameObject, field.second))
+        return error = AtLine(described.line, "\"" + field.second + "\" is no built-in tag (Untagged, Respawn, Finish, EditorOnly, MainCamera, Player, GameController)"), false;
     }
     else if (key == "parent")
     {

@@ -17,7 +17,9 @@
 //     rotation = 0 0 0 1         (x y z w)
 //     scale = 1 1 1
 //     parent = Other             (an object of the same level named before it)
-//     layer = 0
+//     layer = 0                  (0 to 31)
+//     tag = MainCamera           (a built-in tag: Untagged, Respawn, Finish, EditorOnly,
+//                                 MainCamera (Camera.main's), Player or GameController)
 //     active = 0                 (stored inactive: a template Network.Instantiate copies)
 //     components = Camera        (engine components by class name, before the scripts)
 //     scripts = Greeter, Mover   (MonoBehaviours of these classes, in the first assembly

@@ -235,6 +235,24 @@ TEST_F(PlayerRunTest, TypedScriptFieldValuesOfTheSceneReachTheScript)
     "settings 0.25 [from the scene] (0.0, -1.0, 0.0), untouched [script default]")) << log;
 }
 
+// Tags and layers come from the scene description: Camera.main is the camera tagged
+// MainCamera (not the untagged one described first), FindWithTag finds the player.
+TEST_F(PlayerRunTest, TheSceneTagsTheMainCameraAndTheScriptFindsItThroughCameraMain)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("ReportMainCamera") +
+    "object Overlay\n"
+    "  components = Camera\n"
+    "object Eye\n"
+    "  components = Camera\n"
+    "  tag = MainCamera\n"
+    "  layer = 9\n"
+    "object Hero\n"
+    "  tag = Player\n");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "ReportMainCamera: Eye tagged MainCamera on layer 9, player Hero, own tag Untagged")) << log;
+}
+
 TEST_F(PlayerRunTest, AScriptAnswersAnAuthorizationRequestAndTheWaitingCoroutineGoesOn)
 {
   std::filesystem::path data = MakeDataFolder(ScriptedGame("AnswerOwnAuthorization"));

@@ -49,6 +49,8 @@ TEST(GameDescription, ValuesTheWriterCannotUseWriteNothing)
     {"level 0\nobject A\n  parent = B\n", "mainData: 2: parent \"B\" is not an object described before it"},
     {"level 0\nobject A\n  position = 1 2\n", "mainData: 2: bad value for position: \"1 2\""},
     {"level 0\nobject A\n  colour = red\n", "mainData: 2: objects have no field \"colour\""},
+    {"level 0\nobject A\n  tag = Enemy\n",
+     "mainData: 2: \"Enemy\" is no built-in tag (Untagged, Respawn, Finish, EditorOnly, MainCamera, Player, GameController)"},
     {"level 0\nmanager ResourceManager\n  Meshes/Ball = asset Mesh sphere\n", "mainData: 2: \"sphere\" is no primitive mesh (cube, plane)"},
     {"level 2\nobject A\nobject A\n", "level1: 3: a second object named \"A\""},   // level n is the file "level<n-1>"
     {"level 0\nobject A\n  scripts = Greeter\n", "mainData: 2: scripts need a MonoManager in level 0 listing their assembly"},

@@ -666,3 +666,16 @@ public class ImmediateColourQuads : MonoBehaviour
         GL.PopMatrix();
     }
 }
+
+// Names the main camera and what the scene set on the objects it looks up, then quits.
+public class ReportMainCamera : MonoBehaviour
+{
+    void Start()
+    {
+        Camera main = Camera.main;
+        GameObject player = GameObject.FindWithTag("Player");
+        Debug.Log("ReportMainCamera: " + (main != null ? main.name + " tagged " + main.tag + " on layer " + main.gameObject.layer : "none")
+            + ", player " + (player != null ? player.name : "none") + ", own tag " + gameObject.tag);
+        Application.Quit();
+    }
+}
