@@ -502,21 +502,34 @@ int64_t DeclarationWord(const Assembler& as, const std::string& suffix)
   return -1;
 }
 
-void AssembleLine(Assembler& as, Cursor cursor)
+// One instruction line as it is read, before its words are written.
+struct Instruction
 {
-  cursor.SkipBlanks();
-  if (cursor.Done())
-    return;
+  std::string word;   // as written: "mov_sat_pp"
+  std::string name;   // the opcode's name: "mov"
+  const Opcode* opcode = nullptr;
+  uint16_t number = 0;
   bool coissue = false;
+  uint8_t result = 0;
+  int64_t declaration = 0;
+  D3DXOperand operands[kMaxOperands];
+  uint8_t count = 0;
+  float values[4] = {0, 0, 0, 0};
+  int valueCount = 0;
+};
+
+// The co-issue mark and the predicate before the instruction's name.
+bool ReadLineStart(Assembler& as, Cursor& cursor, Instruction& instruction)
+{
   if (cursor.Peek() == '+')
   {
-    coissue = true;
+    instruction.coissue = true;
     ++cursor.at;
     cursor.SkipBlanks();
     if (as.pixel == false || as.major >= 2)
     {
       as.Error("co-issue is for ps_1_x only");
-      return;
+      return false;
     }
   }
   // Predicated instructions: "(p0.x) mov r0, r1".
@@ -527,20 +540,26 @@ void AssembleLine(Assembler& as, Cursor cursor)
     if (cursor.Done())
     {
       as.Error("unclosed predicate");
-      return;
+      return false;
     }
     ++cursor.at;
     cursor.SkipBlanks();
   }
-  std::string word = ReadWord(cursor);
+  return true;
+}
+
+// The opcode the name gives, checked against the program's kind and version; the
+// suffix is what follows the name's first underscore.
+bool ReadOpcode(Assembler& as, Cursor& cursor, Instruction& instruction, std::string& suffix)
+{
+  const std::string word = ReadWord(cursor);
   if (word.empty())
   {
     as.Error("expected an instruction");
-    return;
+    return false;
   }
   // Split "mov_sat_pp" into the opcode and its modifiers.
   std::string name = word;
-  std::string suffix;
   size_t underscore = word.find('_');
   if (underscore != std::string::npos)
   {
@@ -553,40 +572,46 @@ void AssembleLine(Assembler& as, Cursor cursor)
       if (suffix.compare(0, 3, comparison) == 0)
         name = name == "if" ? "ifc" : "breakc";
   const Opcode* opcode = nullptr;
-  uint16_t number = 0;
   for (size_t i = 0; i < kOpcodeCount; ++i)
   {
     if (name == kOpcodes[i].name)
     {
       opcode = &kOpcodes[i];
-      number = uint16_t(i);
+      instruction.number = uint16_t(i);
     }
   }
   if (opcode == nullptr)
   {
     as.Error("unknown instruction '%s'", word.c_str());
-    return;
+    return false;
   }
   if (!(opcode->stages & (as.pixel ? kPS : kVS)) || as.version < opcode->minVersion || as.version > opcode->maxVersion)
   {
     as.Error("'%s' is not an instruction of %s_%d_%d", name.c_str(), as.pixel ? "ps" : "vs", as.major, as.minor);
-    return;
+    return false;
   }
-  uint8_t result = 0;
-  int64_t declaration = 0;
-  std::string rest = suffix;
-  if (opcode->extra == kDcl)
+  instruction.word = word;
+  instruction.name = name;
+  instruction.opcode = opcode;
+  return true;
+}
+
+// What the suffix holds: a declaration's usage, a comparison, then result modifiers.
+bool ReadInstructionModifiers(Assembler& as, Instruction& instruction, std::string rest)
+{
+  const std::string& name = instruction.name;
+  if (instruction.opcode->extra == kDcl)
   {
     // Everything after "dcl" names the usage or the sampler kind, then result modifiers.
     std::string usage = rest.empty() ? std::string() : rest.substr(1);
     size_t more = usage.find('_');
     std::string modifiers = more == std::string::npos ? std::string() : usage.substr(more);
     usage = more == std::string::npos ? usage : usage.substr(0, more);
-    declaration = DeclarationWord(as, usage);
-    if (declaration < 0)
+    instruction.declaration = DeclarationWord(as, usage);
+    if (instruction.declaration < 0)
     {
-      as.Error("unknown declaration '%s'", word.c_str());
-      return;
+      as.Error("unknown declaration '%s'", instruction.word.c_str());
+      return false;
     }
     rest = modifiers;
   }
@@ -597,7 +622,7 @@ void AssembleLine(Assembler& as, Cursor cursor)
     {
       if (rest.compare(0, 3, kComparisons[i]) == 0)
       {
-        declaration = int64_t(i + 1);
+        instruction.declaration = int64_t(i + 1);
         rest = rest.substr(3);
         found = true;
       }
@@ -605,7 +630,7 @@ void AssembleLine(Assembler& as, Cursor cursor)
     if (!found)
     {
       as.Error("'%s' needs a comparison", name.c_str());
-      return;
+      return false;
     }
   }
   while (!rest.empty())
@@ -614,28 +639,33 @@ void AssembleLine(Assembler& as, Cursor cursor)
     std::string modifier = rest.substr(0, next);
     rest = next == std::string::npos ? std::string() : rest.substr(next);
     if (modifier == "_sat")
-      result |= kResultSaturate;
+      instruction.result |= kResultSaturate;
     else if (modifier == "_pp")
-      result |= kResultPartial;
+      instruction.result |= kResultPartial;
     else if (modifier == "_centroid")
-      result |= kResultCentroid;
+      instruction.result |= kResultCentroid;
     else if (int shift = ResultShift(modifier); shift != 0 && as.pixel && as.major < 2)
-      result |= uint8_t(shift << 4);
+      instruction.result |= uint8_t(shift << 4);
     else
     {
       as.Error("unknown modifier '%s' of '%s'", modifier.c_str(), name.c_str());
-      return;
+      return false;
     }
   }
-  D3DXOperand operands[kMaxOperands];
-  uint8_t count = 0;
-  int sources = opcode->sources;
+  return true;
+}
+
+// The operands, then a definition's values, then nothing more on the line.
+bool ReadOperands(Assembler& as, Cursor& cursor, Instruction& instruction)
+{
+  const Opcode& opcode = *instruction.opcode;
+  const std::string& name = instruction.name;
+  int sources = opcode.sources;
   if (as.version >= 0x300 && (name == "sincos" || name == "sgn"))
     sources = 1;
   if (as.version == 0x104 && name == "texld")
     sources = 1;
-  int wanted = int(opcode->destination) + sources;
-  float values[4] = {0, 0, 0, 0};
+  int wanted = int(opcode.destination) + sources;
   bool first = true;
   for (int i = 0; i < wanted; ++i)
   {
@@ -645,41 +675,47 @@ void AssembleLine(Assembler& as, Cursor cursor)
       if (cursor.Peek() != ',')
       {
         as.Error("'%s' takes %d operands", name.c_str(), wanted);
-        return;
+        return false;
       }
       ++cursor.at;
     }
     first = false;
-    Operand operand = ReadOperand(as, cursor, opcode->destination && i == 0);
+    Operand operand = ReadOperand(as, cursor, opcode.destination && i == 0);
     if (!operand.ok)
-      return;
-    if (opcode->destination && i == 0)
-      operand.value.modifier = result;
-    operands[count++] = operand.value;
+      return false;
+    if (opcode.destination && i == 0)
+      operand.value.modifier = instruction.result;
+    instruction.operands[instruction.count++] = operand.value;
   }
-  int valueCount = opcode->extra == kDef || opcode->extra == kDefI ? 4 : opcode->extra == kDefB ? 1 : 0;
-  for (int i = 0; i < valueCount; ++i)
+  instruction.valueCount = opcode.extra == kDef || opcode.extra == kDefI ? 4 : opcode.extra == kDefB ? 1 : 0;
+  for (int i = 0; i < instruction.valueCount; ++i)
   {
     cursor.SkipBlanks();
-    if (cursor.Peek() != ',' || (++cursor.at, !ReadFloat(cursor, values[i])))
+    if (cursor.Peek() != ',' || (++cursor.at, !ReadFloat(cursor, instruction.values[i])))
     {
-      as.Error("'%s' needs %d values", name.c_str(), valueCount);
-      return;
+      as.Error("'%s' needs %d values", name.c_str(), instruction.valueCount);
+      return false;
     }
   }
-  if (opcode->extra == kDef && operands[0].type != kRegConst)
-    return as.Error("def defines c registers");
-  if (opcode->extra == kDefI && operands[0].type != kRegConstInt)
-    return as.Error("defi defines i registers");
-  if (opcode->extra == kDefB && operands[0].type != kRegConstBool)
-    return as.Error("defb defines b registers");
+  if (opcode.extra == kDef && instruction.operands[0].type != kRegConst)
+    return as.Error("def defines c registers"), false;
+  if (opcode.extra == kDefI && instruction.operands[0].type != kRegConstInt)
+    return as.Error("defi defines i registers"), false;
+  if (opcode.extra == kDefB && instruction.operands[0].type != kRegConstBool)
+    return as.Error("defb defines b registers"), false;
   // Texture-stage instructions of ps_1_x name their t register as destination.
   cursor.SkipBlanks();
   if (!cursor.Done())
   {
     as.Error("unexpected '%c' after '%s'", cursor.Peek(), name.c_str());
-    return;
+    return false;
   }
+  return true;
+}
+
+// Block nesting and the program's instruction count.
+bool CountInstruction(Assembler& as, const std::string& name)
+{
   if (name == "if" || name == "ifc" || name == "loop" || name == "rep")
     ++as.depth;
   else if (name == "endif" || name == "endloop" || name == "endrep")
@@ -687,24 +723,31 @@ void AssembleLine(Assembler& as, Cursor cursor)
     if (--as.depth < 0)
     {
       as.depth = 0;
-      return as.Error("'%s' without an open block", name.c_str());
+      return as.Error("'%s' without an open block", name.c_str()), false;
     }
   }
   else if ((name == "break" || name == "breakc" || name == "breakp") && as.depth == 0)
-    return as.Error("'%s' outside a loop", name.c_str());
+    return as.Error("'%s' outside a loop", name.c_str()), false;
   if (++as.instructions > kMaxInstructions)
-    return as.Error("too many instructions");
-  bool extra = valueCount > 0 || opcode->extra == kDcl || declaration != 0;
-  as.words.push_back(uint32_t(number) | uint32_t(count) << 16 | uint32_t(coissue) << 19 | uint32_t(opcode->destination) << 20 | uint32_t(extra) << 21);
-  for (uint8_t i = 0; i < count; ++i)
-    EmitOperand(as, operands[i]);
-  if (valueCount > 0)
+    return as.Error("too many instructions"), false;
+  return true;
+}
+
+void EmitInstruction(Assembler& as, const Instruction& instruction)
+{
+  const Opcode& opcode = *instruction.opcode;
+  bool extra = instruction.valueCount > 0 || opcode.extra == kDcl || instruction.declaration != 0;
+  as.words.push_back(uint32_t(instruction.number) | uint32_t(instruction.count) << 16 | uint32_t(instruction.coissue) << 19 |
+                     uint32_t(opcode.destination) << 20 | uint32_t(extra) << 21);
+  for (uint8_t i = 0; i < instruction.count; ++i)
+    EmitOperand(as, instruction.operands[i]);
+  if (instruction.valueCount > 0)
   {
-    for (int i = 0; i < valueCount; ++i)
+    for (int i = 0; i < instruction.valueCount; ++i)
     {
-      float value = values[i];
+      float value = instruction.values[i];
       uint32_t bits;
-      if (opcode->extra == kDef)
+      if (opcode.extra == kDef)
         memcpy(&bits, &value, 4);
       else
         bits = uint32_t(int32_t(value));
@@ -712,7 +755,21 @@ void AssembleLine(Assembler& as, Cursor cursor)
     }
   }
   else if (extra)
-    as.words.push_back(uint32_t(declaration));
+    as.words.push_back(uint32_t(instruction.declaration));
+}
+
+void AssembleLine(Assembler& as, Cursor cursor)
+{
+  cursor.SkipBlanks();
+  if (cursor.Done())
+    return;
+  Instruction instruction;
+  std::string suffix;
+  if (!ReadLineStart(as, cursor, instruction) || !ReadOpcode(as, cursor, instruction, suffix) ||
+      !ReadInstructionModifiers(as, instruction, suffix) || !ReadOperands(as, cursor, instruction) ||
+      !CountInstruction(as, instruction.name))
+    return;
+  EmitInstruction(as, instruction);
 }
 
 bool ReadVersion(Assembler& as, Cursor& cursor)
