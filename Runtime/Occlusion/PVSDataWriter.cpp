@@ -118,16 +118,66 @@ uint32_t CoarseCount(const PVSWriterTile& tile)
 {
   return tile.cells.empty() ? 0u : uint32_t(tile.coarseStart.empty() ? 1 : tile.coarseStart.size());
 }
+
+// `count` values of `width` bits each, packed from the low bit of the first word up.
+template <typename ValueOf>
+std::vector<uint32_t> PackBits(size_t count, uint32_t width, ValueOf valueOf)
+{
+  std::vector<uint32_t> packed((count * width + 31) / 32, 0u);
+  for (size_t leaf = 0; leaf < count; ++leaf)
+  {
+    const uint32_t value = valueOf(leaf);
+    for (uint32_t b = 0; b < width; ++b)
+      if ((value >> b) & 1u)
+        packed[(leaf * width + b) / 32] |= 1u << ((leaf * width + b) % 32);
+  }
+  return packed;
 }
 
-std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
+// Each static object's box as two points with w = 1.
+void WriteObjectBounds(Writer& w, size_t scene, const std::vector<PVSWriterObject>& objects)
 {
-  Writer w;
-  const size_t header = w.Reserve(kHeaderSize);
-  const size_t scene = w.Reserve(kSceneSize);
-  w.Put(header + 8, uint32_t(scene));
+  const uint32_t statics = uint32_t(objects.size());
+  const size_t bounds = w.Reserve(size_t(statics) * kObjectBoundsSize);
+  for (uint32_t i = 0; i < statics; ++i)
+  {
+    const size_t at = bounds + size_t(i) * kObjectBoundsSize;
+    for (int k = 0; k < 3; ++k)
+    {
+      w.PutFloat(at + size_t(k) * 4, objects[i].minimum[k]);
+      w.PutFloat(at + 16 + size_t(k) * 4, objects[i].maximum[k]);
+    }
+    w.PutFloat(at + 12, 1.0f);
+    w.PutFloat(at + 28, 1.0f);
+  }
+  w.Put(scene + kSceneObjectBounds, Rel(bounds, scene));
+}
+
+// Where each tile's fine and coarse cells start in the scene's numbering, and the
+// coarse graph; only when some tile has cells.
+void WriteCellBases(Writer& w, size_t scene, const PVSWriterScene& desc)
+{
+  bool graphs = false;
+  for (const PVSWriterTile& tile : desc.tiles)
+    graphs = graphs || !tile.cells.empty();
+  if (!graphs)
+    return;
+  std::vector<uint32_t> fineBase = {0}, coarseBase = {0};
+  for (const PVSWriterTile& tile : desc.tiles)
+  {
+    fineBase.push_back(fineBase.back() + uint32_t(tile.cells.size()));
+    coarseBase.push_back(coarseBase.back() + CoarseCount(tile));
+  }
+  w.Put(scene + kSceneFineBase, Rel(w.AppendWords(fineBase), scene));
+  w.Put(scene + kSceneCoarseBase, Rel(w.AppendWords(coarseBase), scene));
+  if (!desc.coarseCells.empty())
+    WriteGraph(w, scene, desc.coarseCells, desc.minimum, desc.maximum, 80, 84, 88);
+}
+
+// The scene record and what hangs from it, ending with its size.
+void WriteScene(Writer& w, size_t scene, const PVSWriterScene& desc)
+{
   const uint32_t statics = uint32_t(desc.objects.size());
-  const uint32_t tiles = uint32_t(desc.tiles.size());
   uint32_t inner = 0;
   for (uint8_t code : desc.codes)
     inner += (code & 3u) != 3u;
@@ -137,49 +187,158 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
   w.Put(scene + kSceneNodeCount, uint32_t(desc.codes.size()));
   w.Put(scene + kSceneCodes, Rel(w.AppendTree(desc.codes), scene));
   w.Put(scene + kSceneLeafCount, leaves);
-  w.Put(scene + kSceneTileCount, tiles);
+  w.Put(scene + kSceneTileCount, uint32_t(desc.tiles.size()));
   w.Put(scene + kSceneStaticCount, statics);
   w.Put(scene + kScenePortalCount, uint32_t(desc.portalSources.size()));
   w.Put(scene + kSceneDataRevision, desc.revision);
   if (desc.writeObjectBounds && statics > 0)
-  {
-    const size_t bounds = w.Reserve(size_t(statics) * kObjectBoundsSize);
-    for (uint32_t i = 0; i < statics; ++i)
-    {
-      const size_t at = bounds + size_t(i) * kObjectBoundsSize;
-      for (int k = 0; k < 3; ++k)
-      {
-        w.PutFloat(at + size_t(k) * 4, desc.objects[i].minimum[k]);
-        w.PutFloat(at + 16 + size_t(k) * 4, desc.objects[i].maximum[k]);
-      }
-      w.PutFloat(at + 12, 1.0f);
-      w.PutFloat(at + 28, 1.0f);
-    }
-    w.Put(scene + kSceneObjectBounds, Rel(bounds, scene));
-  }
-  bool graphs = false;
-  for (const PVSWriterTile& tile : desc.tiles)
-    graphs = graphs || !tile.cells.empty();
-  if (graphs)
-  {
-    std::vector<uint32_t> fineBase = {0}, coarseBase = {0};
-    for (const PVSWriterTile& tile : desc.tiles)
-    {
-      fineBase.push_back(fineBase.back() + uint32_t(tile.cells.size()));
-      coarseBase.push_back(coarseBase.back() + CoarseCount(tile));
-    }
-    w.Put(scene + kSceneFineBase, Rel(w.AppendWords(fineBase), scene));
-    w.Put(scene + kSceneCoarseBase, Rel(w.AppendWords(coarseBase), scene));
-    if (!desc.coarseCells.empty())
-      WriteGraph(w, scene, desc.coarseCells, desc.minimum, desc.maximum, 80, 84, 88);
-  }
+    WriteObjectBounds(w, scene, desc.objects);
+  WriteCellBases(w, scene, desc);
   if (!desc.alwaysTested.empty())
   {
     w.Put(scene + kSceneAlwaysTestedCount, uint32_t(desc.alwaysTested.size()));
     w.Put(scene + kSceneAlwaysTested, Rel(w.AppendWords(desc.alwaysTested), scene));
   }
   w.Put(scene + 32, Rel(w.Size(), scene));
+}
 
+// The split positions, stored negated.
+void WriteSplits(Writer& w, size_t at, const std::vector<float>& splits)
+{
+  std::vector<uint32_t> negated;
+  for (float split : splits)
+  {
+    const float stored = -split;
+    uint32_t bits;
+    std::memcpy(&bits, &stored, 4);
+    negated.push_back(bits);
+  }
+  w.Put(at + 60, Rel(w.AppendWords(negated), at));
+}
+
+// The view cells' rows (bits of the static objects, then of the lit voxels) and the
+// leaves' view cells, coded or plain; the flags they add and the bits of a row.
+uint32_t WriteTileRows(Writer& w, size_t at, const PVSWriterTile& tile, uint32_t statics, uint32_t& rowBits)
+{
+  uint32_t flags = 0;
+  const uint32_t objectBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
+  const bool voxels = tile.compressed && !tile.litVoxels.empty();
+  const uint32_t voxelCount = tile.voxelDimensions[0] * tile.voxelDimensions[1] * tile.voxelDimensions[2];
+  rowBits = objectBits + (voxels ? (voxelCount + 31) / 32 * 32 : 0);
+  const size_t rowWords = (rowBits + 31) / 32;
+  if (voxels)
+    flags |= kTileRowsHaveVoxels;
+  std::vector<std::vector<uint32_t>> rowWordsOf(tile.rows.size(), std::vector<uint32_t>(rowWords, 0u));
+  for (size_t v = 0; v < tile.rows.size(); ++v)
+  {
+    for (int object : tile.rows[v])
+      if (tile.rowsHaveObjects && object >= 0 && uint32_t(object) < statics)
+        rowWordsOf[v][size_t(object) / 32] |= 1u << (object % 32);
+    for (uint32_t voxel : v < tile.litVoxels.size() && voxels ? tile.litVoxels[v] : std::vector<uint32_t>())
+      if (voxel < voxelCount)
+        rowWordsOf[v][objectBits / 32 + voxel / 32] |= 1u << (voxel % 32);
+  }
+  if (tile.compressed)
+  {
+    flags |= kTileCompressed;
+    const uint32_t width = BitLength(uint32_t(tile.rows.size()));
+    if (!tile.viewCellOfLeaf.empty() && width > 0)
+    {
+      const uint32_t none = (1u << width) - 1;
+      const std::vector<uint32_t> packed = PackBits(tile.viewCellOfLeaf.size(), width, [&](size_t leaf)
+        { return tile.viewCellOfLeaf[leaf] < tile.rows.size() ? tile.viewCellOfLeaf[leaf] : none; });
+      w.Put(at + kTileViewCellMap, Rel(w.AppendWords(packed), at));
+    }
+    uint32_t grid[7] = {};
+    for (int k = 0; k < 3; ++k)
+    {
+      std::memcpy(&grid[k], &tile.voxelMinimum[k], 4);
+      std::memcpy(&grid[3 + k], &tile.voxelMaximum[k], 4);
+      grid[6] |= (tile.voxelDimensions[k] & 0xFFu) << (8 * k);
+    }
+    w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid, tile.maskRows)), at));
+    return flags;
+  }
+  if (!tile.viewCellOfLeaf.empty())
+    w.Put(at + kTileViewCellMap, Rel(w.AppendWords(tile.viewCellOfLeaf), at));
+  if (!tile.rows.empty())
+  {
+    std::vector<uint32_t> words;
+    for (const std::vector<uint32_t>& row : rowWordsOf)
+      words.insert(words.end(), row.begin(), row.end());
+    if (words.empty())
+      words.push_back(0);
+    w.Put(at + kTileRows, Rel(w.AppendWords(words), at));
+  }
+  return flags;
+}
+
+// The tile's portal cells: counts, the leaves' cells, the graph and each cell's box.
+void WriteTileCells(Writer& w, size_t at, const PVSWriterTile& tile)
+{
+  const uint32_t fine = uint32_t(tile.cells.size()), coarse = CoarseCount(tile);
+  w.Put(at + kTileCellCounts, fine | coarse << 16);
+  std::vector<uint32_t> table = tile.coarseStart.empty() ? std::vector<uint32_t>{0} : tile.coarseStart;
+  const uint32_t width = BitLength(fine) + 1;
+  if (tile.compressed)
+  {
+    const std::vector<uint32_t> packed = PackBits(tile.cellOfLeaf.size(), width, [&](size_t leaf)
+      { return tile.cellOfLeaf[leaf] >= 0 ? uint32_t(tile.cellOfLeaf[leaf]) << 1 : (1u << width) - 1; });
+    table.insert(table.end(), packed.begin(), packed.end());
+  }
+  else
+    for (int cell : tile.cellOfLeaf)
+      table.push_back(cell >= 0 ? uint32_t(cell) << 4 : 0xFFFFFFFFu);
+  w.Put(at + 44, Rel(w.AppendWords(table), at));
+  WriteGraph(w, at, tile.cells, tile.minimum, tile.maximum, 56, 60, 64);
+  std::vector<uint32_t> bounds;
+  for (const PVSWriterCell& cell : tile.cells)
+  {
+    uint32_t q[6];
+    for (int k = 0; k < 3; ++k)
+    {
+      q[k] = Quantise(cell.minimum[k], tile.minimum[k], tile.maximum[k], -1);
+      q[3 + k] = Quantise(cell.maximum[k], tile.minimum[k], tile.maximum[k], 1);
+    }
+    bounds.push_back(q[0] << 16 | q[1]);
+    bounds.push_back(q[2] << 16 | q[3]);
+    bounds.push_back(q[4] << 16 | q[5]);
+  }
+  w.Put(at + 80, Rel(w.AppendWords(bounds), at));
+}
+
+// One tile's record at `at` and what hangs from it, ending with its flags and size.
+void WriteTile(Writer& w, size_t at, const PVSWriterTile& tile, uint32_t owner, uint32_t statics)
+{
+  w.PutBounds(at, tile.minimum, tile.maximum);
+  w.Put(at + kTileNodeCount, uint32_t(tile.codes.size()));
+  w.Put(at + kTileCodes, Rel(w.AppendTree(tile.codes), at));
+  w.Put(at + kTileOwner, owner);
+  uint32_t flags = tile.rowsHaveObjects ? kTileRowsHaveObjects : 0u;
+  if (!tile.splits.empty())
+  {
+    flags |= kTileStoredSplits;
+    WriteSplits(w, at, tile.splits);
+  }
+  uint32_t rowBits = 0;
+  flags |= WriteTileRows(w, at, tile, statics, rowBits);
+  if (!tile.cells.empty())
+    WriteTileCells(w, at, tile);
+  w.Put(at + kTileViewCells, uint32_t(tile.rows.size()) | rowBits << 16);
+  w.Put(at + kTileFlagsAndSize, flags | Rel(w.Size(), at) << 8);
+}
+}
+
+std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
+{
+  Writer w;
+  const size_t header = w.Reserve(kHeaderSize);
+  const size_t scene = w.Reserve(kSceneSize);
+  w.Put(header + 8, uint32_t(scene));
+  WriteScene(w, scene, desc);
+
+  const uint32_t statics = uint32_t(desc.objects.size());
+  const uint32_t tiles = uint32_t(desc.tiles.size());
   std::vector<uint32_t> sources;
   for (const PVSWriterObject& object : desc.objects)
     sources.push_back(object.sourceIndex);
@@ -189,129 +348,13 @@ std::vector<uint8_t> WritePVSData(const PVSWriterScene& desc)
     w.Put(header + 20, uint32_t(w.AppendWords(desc.portalSources)));
   const size_t tileTable = tiles > 0 ? w.Reserve(size_t(tiles) * 4) : 0;
   w.Put(header + 12, uint32_t(tileTable));
-
   for (uint32_t t = 0; t < tiles; ++t)
   {
-    const PVSWriterTile& tile = desc.tiles[t];
     const size_t at = w.Reserve(kTileSize);
     w.Put(tileTable + size_t(t) * 4, uint32_t(at));
-    w.PutBounds(at, tile.minimum, tile.maximum);
-    w.Put(at + kTileNodeCount, uint32_t(tile.codes.size()));
-    w.Put(at + kTileCodes, Rel(w.AppendTree(tile.codes), at));
-    w.Put(at + kTileOwner, t);
-    uint32_t flags = tile.rowsHaveObjects ? kTileRowsHaveObjects : 0u;
-    if (!tile.splits.empty())
-    {
-      flags |= kTileStoredSplits;
-      std::vector<uint32_t> negated;
-      for (float split : tile.splits)
-      {
-        const float stored = -split;
-        uint32_t bits;
-        std::memcpy(&bits, &stored, 4);
-        negated.push_back(bits);
-      }
-      w.Put(at + 60, Rel(w.AppendWords(negated), at));
-    }
-    const uint32_t objectBits = tile.rowsHaveObjects ? (statics + 31) / 32 * 32 : 0;
-    const bool voxels = tile.compressed && !tile.litVoxels.empty();
-    const uint32_t voxelCount = tile.voxelDimensions[0] * tile.voxelDimensions[1] * tile.voxelDimensions[2];
-    const uint32_t rowBits = objectBits + (voxels ? (voxelCount + 31) / 32 * 32 : 0);
-    const size_t rowWords = (rowBits + 31) / 32;
-    if (voxels)
-      flags |= kTileRowsHaveVoxels;
-    std::vector<std::vector<uint32_t>> rowWordsOf(tile.rows.size(), std::vector<uint32_t>(rowWords, 0u));
-    for (size_t v = 0; v < tile.rows.size(); ++v)
-    {
-      for (int object : tile.rows[v])
-        if (tile.rowsHaveObjects && object >= 0 && uint32_t(object) < statics)
-          rowWordsOf[v][size_t(object) / 32] |= 1u << (object % 32);
-      for (uint32_t voxel : v < tile.litVoxels.size() && voxels ? tile.litVoxels[v] : std::vector<uint32_t>())
-        if (voxel < voxelCount)
-          rowWordsOf[v][objectBits / 32 + voxel / 32] |= 1u << (voxel % 32);
-    }
-    if (tile.compressed)
-    {
-      flags |= kTileCompressed;
-      const uint32_t width = BitLength(uint32_t(tile.rows.size()));
-      if (!tile.viewCellOfLeaf.empty() && width > 0)
-      {
-        const uint32_t none = (1u << width) - 1;
-        std::vector<uint32_t> packed((tile.viewCellOfLeaf.size() * width + 31) / 32, 0u);
-        for (size_t leaf = 0; leaf < tile.viewCellOfLeaf.size(); ++leaf)
-        {
-          const uint32_t value = tile.viewCellOfLeaf[leaf] < tile.rows.size() ? tile.viewCellOfLeaf[leaf] : none;
-          for (uint32_t b = 0; b < width; ++b)
-            if ((value >> b) & 1u)
-              packed[(leaf * width + b) / 32] |= 1u << ((leaf * width + b) % 32);
-        }
-        w.Put(at + kTileViewCellMap, Rel(w.AppendWords(packed), at));
-      }
-      uint32_t grid[7] = {};
-      for (int k = 0; k < 3; ++k)
-      {
-        std::memcpy(&grid[k], &tile.voxelMinimum[k], 4);
-        std::memcpy(&grid[3 + k], &tile.voxelMaximum[k], 4);
-        grid[6] |= (tile.voxelDimensions[k] & 0xFFu) << (8 * k);
-      }
-      w.Put(at + kTileRows, Rel(w.AppendWords(EncodeRowStream(rowWordsOf, uint32_t(rowWords), tile.blockShift, grid, tile.maskRows)), at));
-    }
-    else
-    {
-      if (!tile.viewCellOfLeaf.empty())
-        w.Put(at + kTileViewCellMap, Rel(w.AppendWords(tile.viewCellOfLeaf), at));
-      if (!tile.rows.empty())
-      {
-        std::vector<uint32_t> words;
-        for (const std::vector<uint32_t>& row : rowWordsOf)
-          words.insert(words.end(), row.begin(), row.end());
-        if (words.empty())
-          words.push_back(0);
-        w.Put(at + kTileRows, Rel(w.AppendWords(words), at));
-      }
-    }
-    if (!tile.cells.empty())
-    {
-      const uint32_t fine = uint32_t(tile.cells.size()), coarse = CoarseCount(tile);
-      w.Put(at + kTileCellCounts, fine | coarse << 16);
-      std::vector<uint32_t> table = tile.coarseStart.empty() ? std::vector<uint32_t>{0} : tile.coarseStart;
-      const uint32_t width = BitLength(fine) + 1;
-      if (tile.compressed)
-      {
-        std::vector<uint32_t> packed((tile.cellOfLeaf.size() * width + 31) / 32, 0u);
-        for (size_t leaf = 0; leaf < tile.cellOfLeaf.size(); ++leaf)
-        {
-          const int cell = tile.cellOfLeaf[leaf];
-          const uint32_t value = cell >= 0 ? uint32_t(cell) << 1 : (1u << width) - 1;
-          for (uint32_t b = 0; b < width; ++b)
-            if ((value >> b) & 1u)
-              packed[(leaf * width + b) / 32] |= 1u << ((leaf * width + b) % 32);
-        }
-        table.insert(table.end(), packed.begin(), packed.end());
-      }
-      else
-        for (int cell : tile.cellOfLeaf)
-          table.push_back(cell >= 0 ? uint32_t(cell) << 4 : 0xFFFFFFFFu);
-      w.Put(at + 44, Rel(w.AppendWords(table), at));
-      WriteGraph(w, at, tile.cells, tile.minimum, tile.maximum, 56, 60, 64);
-      std::vector<uint32_t> bounds;
-      for (const PVSWriterCell& cell : tile.cells)
-      {
-        uint32_t q[6];
-        for (int k = 0; k < 3; ++k)
-        {
-          q[k] = Quantise(cell.minimum[k], tile.minimum[k], tile.maximum[k], -1);
-          q[3 + k] = Quantise(cell.maximum[k], tile.minimum[k], tile.maximum[k], 1);
-        }
-        bounds.push_back(q[0] << 16 | q[1]);
-        bounds.push_back(q[2] << 16 | q[3]);
-        bounds.push_back(q[4] << 16 | q[5]);
-      }
-      w.Put(at + 80, Rel(w.AppendWords(bounds), at));
-    }
-    w.Put(at + kTileViewCells, uint32_t(tile.rows.size()) | rowBits << 16);
-    w.Put(at + kTileFlagsAndSize, flags | Rel(w.Size(), at) << 8);
+    WriteTile(w, at, desc.tiles[t], t, statics);
   }
+
   std::vector<uint8_t> bytes = w.Take();
   const uint32_t magic = kPVSMagic << 16 | (desc.revision & 0xFFFFu);
   for (int k = 0; k < 4; ++k)
