@@ -1394,8 +1394,8 @@ bool LevelWriting::WriteObject(const DescribedObject& described)
     }
     else if (key == "components")
     {
-      // Engine components by class name: the built class, or the stand-in of the
-      // nearest built ancestor for one not built yet (a MeshRenderer is a Renderer).
+      // Engine components by class name: a table class without code of its own is
+      // made as its nearest built ancestor.
       std::vector<std::string> classNames = SplitList(field.second);
       ok = !classNames.empty();
       for (const std::string& className : classNames)
