@@ -147,6 +147,29 @@ TEST_F(ScriptFieldTest, NullFieldsBecomeObjectsInEveryPassWithAnInstance)
   }
 }
 
+TEST_F(ScriptFieldTest, ANullCurveFieldBecomesACurveInEveryPassWithAnInstance)
+{
+  MonoClass* klass = FieldClass("CurveHolder");
+  MemoryStreamBuffer bytes = Write(New("CurveHolder"), klass);
+  for (int pass = 0; pass < 4; ++pass)
+  {
+    MonoObject* object = New("CurveHolder");
+    if (pass == 0)
+      Tree(object, klass);
+    else if (pass == 1)
+      Write(object, klass);
+    else if (pass == 2)
+    {
+      RemapFunctor functor;
+      PPtrVisitor visitor(functor, 0, false);
+      TransferScriptInstance(visitor, object, klass);
+    }
+    else
+      Read(kDirectRead, Tree(nullptr, klass), bytes, object, klass);
+    EXPECT_NE(GetObject(object, "curve"), nullptr) << pass;
+  }
+}
+
 TEST_F(ScriptFieldTest, FieldsAreSelectedParentsFirstInDeclarationOrder)
 {
   struct SelectionCase
