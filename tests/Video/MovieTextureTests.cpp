@@ -491,6 +491,15 @@ protected:
     playback.SetMovieAudioClip(clip);
     return movie;
   }
+  // A source on a new GameObject plays the movie's clip, then the movie plays.
+  AudioSource& PlayWithItsSound(MovieTexture* movie)
+  {
+    AudioSource& source = SourceOf(Make("Speaker", Vector3f(0, 0, 0), "AudioSource", nullptr));
+    source.SetAudioClip(movie->GetPlayback().GetMovieAudioClip());
+    source.Play(0);
+    movie->Play();
+    return source;
+  }
   ManualMovieClock clock;
   std::unique_ptr<ScopedCurrentDevice<VideoRecordingDevice>> m_Device;
   std::vector<Object*> made;
@@ -506,11 +515,7 @@ TEST_F(MovieSoundSourceTest, PausingTheMoviePausesTheSourceThatPlaysItsSound)
   MovieTexture* movie = SoundMovie();
   MoviePlayback& playback = movie->GetPlayback();
   AudioClip* clip = playback.GetMovieAudioClip();
-
-  AudioSource& source = SourceOf(Make("Speaker", Vector3f(0, 0, 0), "AudioSource", nullptr));
-  source.SetAudioClip(clip);
-  source.Play(0);
-  movie->Play();
+  AudioSource& source = PlayWithItsSound(movie);
   EXPECT_NE(playback.GetAudioChannel(), nullptr);
   EXPECT_TRUE(source.IsPlaying());
   movie->Pause();
@@ -530,10 +535,7 @@ TEST_F(MovieSoundSourceTest, AfterItsSourceStopsTheMoviePausesNoSoundThatReusesT
     MovieTexture* movie = SoundMovie();
     MoviePlayback& playback = movie->GetPlayback();
     AudioClip* clip = playback.GetMovieAudioClip();
-    AudioSource& source = SourceOf(Make("Speaker", Vector3f(0, 0, 0), "AudioSource", nullptr));
-    source.SetAudioClip(clip);
-    source.Play(0);
-    movie->Play();
+    AudioSource& source = PlayWithItsSound(movie);
     AudioKit::Channel* channel = playback.GetAudioChannel();
     ASSERT_NE(channel, nullptr);
     source.Stop();
