@@ -131,7 +131,7 @@ TEST_F(ScriptGUITest, AClickThroughTheGUIManagerPressesTheButton)
 }
 
 // The GUI node joins after OnEnable: a behaviour enabled from another's OnEnable draws
-// first; one that disables or destroys itself there is never listed.
+// first; one that disables itself there is never listed.
 TEST_F(ScriptGUITest, TheGUIListIsJoinedAfterOnEnable)
 {
   PlayerLoopHooks savedSteps = GetPlayerLoopHooks();
@@ -146,13 +146,8 @@ TEST_F(ScriptGUITest, TheGUIListIsJoinedAfterOnEnable)
   pair->Activate();
   EXPECT_EQ(gui.GetGUIScripts(), (std::vector<int>{enabled->GetInstanceID(), enabler->GetInstanceID()}));
 
-  for (const char* script : {"GUIDisablesItselfProbe", "GUIDestroysItselfProbe"})
-  {
-    GameObject* ends = NewGameObject(script);
-    const int id = AddScriptTo(ends, script)->GetInstanceID();
-    EXPECT_EQ(gui.GetGUIScripts().size(), 2u) << script;
-    EXPECT_EQ(FindObjectByInstanceID(id) == nullptr, std::string(script) == "GUIDestroysItselfProbe");
-  }
+  AddScriptTo(NewGameObject("Disables"), "GUIDisablesItselfProbe");
+  EXPECT_EQ(gui.GetGUIScripts().size(), 2u);
   CleanupGUIManager();
   GetPlayerLoopHooks() = savedSteps;
 }

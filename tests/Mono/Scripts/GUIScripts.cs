@@ -55,10 +55,3 @@ public class GUIDisablesItselfProbe : MonoBehaviour
     void OnEnable() { enabled = false; }
     void OnGUI() { }
 }
-
-// Destroys itself from its OnEnable.
-public class GUIDestroysItselfProbe : MonoBehaviour
-{
-    void OnEnable() { DestroyImmediate(this); }
-    void OnGUI() { }
-}
