@@ -58,6 +58,9 @@ struct PendingReport
   CrashContext context;
 };
 PendingReport s_Pending;   // only the thread that claimed the report touches it
+// A fault inside the report reaches the callback once more, with its own context.
+std::atomic<int> s_FaultInReport{0};
+CrashContext s_FaultInReportContext;
 
 extern "C" void CrashRunReport(void* pending)
 {
@@ -85,9 +88,8 @@ CrashRunOnStack:
 
 void OnCrashSignal(int signal, siginfo_t* info, void* raw)
 {
-  // The crash signals stay blocked while this runs, so a fault inside the report ends
-  // the process at once. The handlers stay in place until the report is done: another
-  // thread crashing meanwhile must come here and wait, not end the process.
+  // The handlers stay in place until the report is done: another thread crashing
+  // meanwhile must come here and wait, not end the process.
   if (s_Handling.exchange(1) == 0)
   {
     s_ReportingThread = SafeThreadID();
@@ -97,20 +99,36 @@ void OnCrashSignal(int signal, siginfo_t* info, void* raw)
       s_Pending.callback = callback;
       s_Pending.context = CrashContext();
       FillContext(s_Pending.context, signal, info, static_cast<const ucontext_t*>(raw));
+      // A fault inside the report must come back here (below) rather than end the
+      // process unheard: the crash signals are let through on this thread meanwhile.
+      sigset_t crashSignals;
+      sigemptyset(&crashSignals);
+      for (int i = 0; i < kSignalCount; ++i)
+        sigaddset(&crashSignals, kCrashSignals[i]);
+      pthread_sigmask(SIG_UNBLOCK, &crashSignals, nullptr);
       CrashRunOnStack(&s_Pending, CrashRunReport, s_ReportStack + kReportStackSize);
     }
     s_Handling = 2;
+  }
+  else if (s_Handling.load() == 1 && s_ReportingThread.load() == SafeThreadID())
+  {
+    // A fault of the report itself: the callback hears of it once (it says so and starts
+    // no second report); then the fault meets the default action. The first handler's
+    // frame may lie under this one, so nothing returns into it.
+    CrashSignalCallback callback = s_Callback;
+    if (s_FaultInReport.exchange(1) == 0 && callback != nullptr && raw != nullptr)
+    {
+      FillContext(s_FaultInReportContext, signal, info, static_cast<const ucontext_t*>(raw));
+      callback(s_FaultInReportContext);
+    }
   }
   else
   {
     // Another thread is writing the report: ending the process now (the default
     // action) would cut it short. Wait for that thread to end the process; a report
     // that never finishes still lets this one go after a while.
-    // A fault of the reporting thread itself (where the signal is not held back) ends
-    // the process at once.
     struct timespec pause = {0, 10 * 1000 * 1000};
-    const bool reportingThread = s_ReportingThread.load() == SafeThreadID();
-    for (int waited = 0; !reportingThread && s_Handling.load() == 1 && waited < kOtherReportWaitMs / 10; ++waited)
+    for (int waited = 0; s_Handling.load() == 1 && waited < kOtherReportWaitMs / 10; ++waited)
       nanosleep(&pause, nullptr);
   }
   // The default action from here on, for the re-executed fault or the signal raised again.

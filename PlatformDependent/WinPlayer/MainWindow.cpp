@@ -3,7 +3,6 @@
 #include "Platform/WinAPI/PlatformThread.h"
 #include "Platform/Window/VirtualKeys.h"
 #include "Platform/Window/WindowBackend.h"
-#include "PlatformDependent/Win/File.h"
 #include "PlatformDependent/WinPlayer/BatchModeWindow.h"
 #include "PlatformDependent/WinPlayer/FatalError.h"
 #include "PlatformDependent/WinPlayer/PlayerIcon.h"
@@ -20,7 +19,6 @@
 #include "Runtime/Application/PlayerLoop.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 
 #include <algorithm>
 #include <memory>
@@ -200,29 +198,6 @@ void TakeCloseSignals()
   }
 }
 
-bool CopyFileOverwriting(const EngineString& from, const EngineString& to)
-{
-  File source;
-  if (!source.Open(from, FileOpenMode::Read))
-    return false;
-  File target;
-  if (!target.Open(to, FileOpenMode::Write))
-  {
-    source.Close();
-    return false;
-  }
-  char buffer[16384];
-  std::int64_t length = GetFileLength(from);
-  bool ok = length >= 0;
-  for (std::int64_t position = 0; ok && position < length;)
-  {
-    std::size_t chunk = std::size_t(std::min<std::int64_t>(length - position, std::int64_t(sizeof(buffer))));
-    ok = source.ReadAt(position, buffer, chunk) == chunk && target.Write(buffer, chunk);
-    position += std::int64_t(chunk);
-  }
-  source.Close();
-  return target.Close() && ok;
-}
 }
 
 void CreateMainWindow(WindowBackend& backend, const char* titleUtf8)
@@ -415,22 +390,4 @@ void RunPlayerFrame()
   if (IsMainWindowInputStarted())
     InputPoll();
   PlayerLoop(gBatchMode);
-}
-
-bool OnPlayerCrash(const char* reportFolderUtf8)
-{
-  if (gMainWindow != nullptr)
-  {
-    gMainWindow->SetRelativeMouse(false);
-    gMainWindow->ConfineCursor(false);
-  }
-  if (WindowBackend* backend = GetWindowBackend())
-    backend->SetCursorVisible(true);
-  ConsolePrintf("**** Crash! ****\n");
-  // The log this run writes, wherever start-up put it ("-logfile", the environment);
-  // none when logging is off.
-  EngineString log = GetLogFilePath();
-  if (log.empty() || reportFolderUtf8 == nullptr)
-    return false;
-  return CopyFileOverwriting(log, JoinPath(MakeEngineString(reportFolderUtf8), "output_log.txt"));
 }

@@ -4,7 +4,7 @@
 // full-screen toggle (Alt+Enter) and hands everything to input; the message loop
 // runs one frame whenever no event waits and frames are wanted, and sleeps in the
 // back end's wait while the window is inactive and the game does not run in the
-// background. Main thread only, except OnPlayerCrash.
+// background. Main thread only.
 
 struct WindowEvent;
 class PlatformWindow;
@@ -29,7 +29,3 @@ constexpr int kInactiveLoopWaitMs = 250;
 // One idle step: the game's quit request, the pause, input, then at most one frame.
 void RunPlayerFrame();
 
-// The crash reporter's callback: frees and shows the cursor and copies the log file
-// this run writes into the report folder as "output_log.txt". False when there is no
-// log file or the copy failed.
-bool OnPlayerCrash(const char* reportFolderUtf8);

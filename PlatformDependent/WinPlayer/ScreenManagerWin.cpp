@@ -211,8 +211,11 @@ bool ScreenManagerWin::SetResolution(int width, int height, bool fullScreen, int
   }
 
   if (device != nullptr)
-  {
     device->InvalidateState();
+  // Scripts in the next frame see the camera rectangles of the new size.
+  NotifyScreenSizeChanged(GetWidth(), GetHeight());
+  if (device != nullptr)
+  {
     // The frame statistics show the screen as it now is: the back buffer Direct3D made,
     // else the window system's (4-byte colour, depth and stencil, no multisampling).
     const bool direct3D = device->GetRenderer() == kGfxRendererD3D9 || device->GetRenderer() == kGfxRendererD3D11;

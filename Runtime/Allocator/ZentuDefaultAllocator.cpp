@@ -96,8 +96,11 @@ struct BatchState
   int runNext = 0;
   // The batched blocks' statistics not yet added to the allocator's: they go in
   // with each change of chunk, before any free or reallocation by this thread
-  // (so the peak stays the exact highest sum) and when the batch ends; this
-  // thread's readers add them.
+  // and when the batch ends; this thread's readers add them. The peak is the
+  // highest sum as added: a free on another thread meanwhile lowers the sum before
+  // these join it, so up to one chunk (kBatchChunkBytes) per batching thread can
+  // be missing from it. Adding each block at once would cost the batch an atomic
+  // read-modify-write per block.
   int pendingCount = 0;
   int64_t pendingOverhead = 0;
   int64_t pendingUsed = 0;
@@ -371,7 +374,8 @@ ZentuDefaultAllocator::Shard& ZentuDefaultAllocator::ShardOf(const void* ptr)
 void ZentuDefaultAllocator::ChangeUsed(int64_t delta)
 {
   // Every change goes into the one process-wide sum at once: the sums it passes
-  // through are then a single sequence, and its highest value the exact peak.
+  // through are then a single sequence, and its highest value the peak (exact but
+  // for the batched blocks still pending on their threads).
   int64_t total = m_Used.fetch_add(delta, std::memory_order_relaxed) + delta;
   if (delta <= 0)
     return;

@@ -30,6 +30,8 @@ public:
   virtual void ForgetAudioClip() {}
   // The channel a source plays the clip on: the movie pauses, stops and loops it.
   virtual void SetAudioChannel(AudioKit::Channel* channel) {}
+  // The source stopped or gave up that channel: the kit hands it out again.
+  virtual void ReleaseAudioChannel(AudioKit::Channel* channel) {}
 };
 
 class AudioClip : public NamedObject

@@ -144,7 +144,7 @@ AudioSource::~AudioSource()
   m_OneShots.clear();
   if (m_Channel != nullptr)
     m_Channel->stop();
-  m_Channel = nullptr;
+  ReleaseMainChannel();
   ReleaseChannelGroups();
   m_PlayNode.RemoveFromList();
   m_ScheduleNode.RemoveFromList();
@@ -424,7 +424,10 @@ void AudioSource::Play(UInt64 delay)
   // A movie's sound follows the movie: its pause, stop and loop reach this channel.
   if (clip != nullptr)
     if (MovieAudioSource* movie = clip->GetMovieSource())
+    {
       movie->SetAudioChannel(m_Channel);
+      m_MovieClipID = clip->GetInstanceID();
+    }
   m_Channel->setPosition(m_StoredTimeSamples, kTimeUnitPCM);
   manager->ScheduleSourceStart(this, delay);
   m_Paused = false;
@@ -460,7 +463,7 @@ void AudioSource::Stop()
 {
   if (m_Channel != nullptr)
     m_Channel->stop();
-  m_Channel = nullptr;
+  ReleaseMainChannel();
   for (OneShot* shot : m_OneShots)
   {
     shot->channel->stop();
@@ -764,10 +767,25 @@ void AudioSource::UpdateChannels()
     bool paused = false;
     Result result = m_Channel->getPaused(&paused);
     if (result == kErrInvalidHandle)
-      m_Channel = nullptr;
+      ReleaseMainChannel();
     else if (!paused)
       Update3D(m_Channel);
   }
+}
+
+// The kit hands a stopped channel out again: a movie still holding it would pause or
+// loop whatever plays on it next.
+void AudioSource::ReleaseMainChannel()
+{
+  if (m_MovieClipID != 0)
+  {
+    AudioClip* clip = dynamic_cast<AudioClip*>(FindObjectByInstanceID(m_MovieClipID));
+    if (clip != nullptr && m_Channel != nullptr)
+      if (MovieAudioSource* movie = clip->GetMovieSource())
+        movie->ReleaseAudioChannel(m_Channel);
+    m_MovieClipID = 0;
+  }
+  m_Channel = nullptr;
 }
 
 float AudioSource::GetRolloff(float distance) const

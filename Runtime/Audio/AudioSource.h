@@ -140,12 +140,16 @@ private:
   void AssignChannelGroup(AudioKit::Channel* channel);
   bool Update3D(AudioKit::Channel* channel);
   void UpdateChannels();
+  // Drops the main channel; a movie whose sound it played forgets it too.
+  void ReleaseMainChannel();
   void ApplyTo(AudioKit::Channel* channel, AudioClip* clip, float volumeScale, bool isMain);
   void ResolveVelocityUpdateMode();
   AudioKit::ChannelGroup* WantedParent() const;
 
   std::vector<OneShot*> m_OneShots;
   AudioKit::Channel* m_Channel = nullptr;
+  // The clip whose movie was handed m_Channel (0: none); the clip may change meanwhile.
+  int m_MovieClipID = 0;
   AudioKit::ChannelGroup* m_DryGroup = nullptr;
   AudioKit::ChannelGroup* m_WetGroup = nullptr;
   int m_VelocityUpdateMode = 0;

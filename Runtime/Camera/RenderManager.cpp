@@ -46,15 +46,28 @@ namespace
     UpdateAllRenderersOnUpdateList();
   }
 
-  // The screen manager does not report size changes yet: the frame picks them up.
-  void SyncWindowRect(RenderManager& manager)
+  // A screen without a window has no size to draw into.
+  void SetWindowSize(RenderManager& manager, int width, int height)
   {
-    ScreenManager* screen = GetScreenManagerPtr();
-    if (screen == nullptr || screen->GetWidth() <= 0 || screen->GetHeight() <= 0)
+    if (width <= 0 || height <= 0)
       return;
-    Rectf window(0, 0, float(screen->GetWidth()), float(screen->GetHeight()));
+    Rectf window(0, 0, float(width), float(height));
     if (!(manager.GetWindowRect() == window))
       manager.SetWindowRect(window);
+  }
+
+  // A screen's own switches arrive at once (OnScreenSizeChanged); the frame picks up
+  // any other change of size.
+  void SyncWindowRect(RenderManager& manager)
+  {
+    if (ScreenManager* screen = GetScreenManagerPtr())
+      SetWindowSize(manager, screen->GetWidth(), screen->GetHeight());
+  }
+
+  void OnScreenSizeChanged(int width, int height)
+  {
+    if (RenderManager* manager = GetRenderManagerPtr())
+      SetWindowSize(*manager, width, height);
   }
 
   void RenderTextureCamerasStep()
@@ -137,6 +150,7 @@ void RenderManager::InitializeClass()
   GetLevelLoadHooks().flushCuller = &FlushAllCullers;
   SetScriptRenderObjectHost(&kRenderObjectHost);
   InstallScreenshotCameraHooks();
+  SetScreenSizeListener(&OnScreenSizeChanged);
 }
 
 void RenderManager::CleanupClass()
@@ -148,6 +162,7 @@ void RenderManager::CleanupClass()
     GetLevelLoadHooks().flushCuller = nullptr;
   SetScriptRenderObjectHost(nullptr);
   UninstallScreenshotCameraHooks();
+  SetScreenSizeListener(nullptr);
 }
 
 void RenderManager::InvokeOnRenderObjectCallbacks()

@@ -98,10 +98,10 @@ namespace
   // The baked colour space is the baker's to say: scripts cannot change it.
   void SetBakedColorSpace(int) {}
 
+  // Loaded when the level's probes are not in memory yet; another class reads as null.
   MonoObject* GetLightProbesCall()
   {
-    LightmapSettings* settings = GetLightmapSettingsPtr();
-    Object* probes = settings != nullptr ? FindObjectByInstanceID(settings->GetLightProbesInstanceID()) : nullptr;
+    LightProbes* probes = GetLightProbes();
     return probes != nullptr ? GetOrCreateScriptWrapper(probes) : nullptr;
   }
   // Null takes the level's probes away.

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include <cstdlib>
+#include "Runtime/Utilities/ServiceSlot.h"
 
 void ScreenManager::UpdateScreenManager()
 {
@@ -69,6 +70,22 @@ int ScreenManager::FindClosestResolution(const std::vector<Resolution>& list, in
     }
   }
   return best;
+}
+
+namespace
+{
+  constinit ServiceSlot<void(int, int)> g_ScreenSizeListener;
+}
+
+void SetScreenSizeListener(void (*listener)(int width, int height))
+{
+  g_ScreenSizeListener.Install(listener);
+}
+
+void NotifyScreenSizeChanged(int width, int height)
+{
+  if (void (*listener)(int, int) = g_ScreenSizeListener.Get())
+    listener(width, height);
 }
 
 ScreenManager* g_ScreenManager = nullptr;

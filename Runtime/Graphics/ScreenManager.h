@@ -78,6 +78,12 @@ protected:
   int m_RequestedOrientation = 0;
 };
 
+// Called by a screen right after it switched its size, so the render manager's
+// window rectangle follows at once rather than in the next frame's camera step.
+// Installed by the render manager's class initialisation; null: nobody is told.
+void SetScreenSizeListener(void (*listener)(int width, int height));
+void NotifyScreenSizeChanged(int width, int height);
+
 // Takes ownership; the engine's initialisation installs the shell's screen
 // (null: the base). Releasing deletes it.
 void InitScreenManager(ScreenManager* screen = nullptr);

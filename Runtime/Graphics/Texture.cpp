@@ -7,7 +7,6 @@
 #include "Runtime/Utilities/ServiceSlot.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Settings/PlayerSettings.h"
-#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/GfxDevice/TexEnv.h"
 
 IMPLEMENT_ABSTRACT_ENGINE_CLASS(Texture, &Texture::InitializeClass, &Texture::CleanupClass)
@@ -56,21 +55,13 @@ Texture::~Texture()
   m_TexEnvUsers.clear();
 }
 
-namespace
-{
-  // What a quality level sets in the texture system.
-  constexpr QualitySettingsTargets kTextureQualityTargets = {&Texture::SetAnisotropicFilteringMode, &Texture::SetMasterTextureLimit};
-}
-
 void Texture::InitializeClass()
 {
   SetGfxTextureReuploadHook(&Texture::ReuploadAllTextures);
-  SetQualitySettingsTargets(&kTextureQualityTargets);
 }
 
 void Texture::CleanupClass()
 {
-  SetQualitySettingsTargets(nullptr);
   SetGfxTextureReuploadHook(nullptr);
 }
 

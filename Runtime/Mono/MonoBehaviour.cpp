@@ -543,15 +543,25 @@ void MonoBehaviour::AddToUpdateLists()
     GetFixedUpdateBehaviours().Add(m_FixedUpdateNode, order);
   if (GetMethod(kLateUpdate) != nullptr)
     GetLateUpdateBehaviours().Add(m_LateUpdateNode, order);
-  if (GetMethod(kGUI) != nullptr)
-    if (GUIManager* gui = GetGUIManagerPtr())
-      gui->AddGUIScript(GetInstanceID());
   if (GetMethod(kRenderObject) != nullptr)
     if (const ScriptRenderObjectHost* host = g_RenderObjectHost.Get(); host != nullptr && host->add != nullptr)
     {
       m_RenderObjectNode.SetData(this);
       host->add(m_RenderObjectNode);
     }
+  if (GetMethod(kOnEnable) != nullptr)
+  {
+    // Awake and OnEnable may destroy, disable or rebind this behaviour, or enable others
+    // that register first: look again after each.
+    const int self = GetInstanceID();
+    CallAwake();
+    if (FindObjectByInstanceID(self) != this)
+      return;
+    if (IsBound() && GetEnabled())
+      CallMethodIfActive(kOnEnable);
+    if (FindObjectByInstanceID(self) != this || !IsBound() || !GetEnabled())
+      return;
+  }
   if (MonoMethod* renderImage = GetMethod(kRenderImageFilter))
     if (const ScriptImageFilterHost* host = g_ImageFilterHost.Get(); host != nullptr && host->add != nullptr)
     {
@@ -559,12 +569,9 @@ void MonoBehaviour::AddToUpdateLists()
       host->add(*this, classes.imageEffectTransformsToLDR != nullptr && MonoMethodHasAttribute(renderImage, classes.imageEffectTransformsToLDR),
                 classes.imageEffectOpaque != nullptr && MonoMethodHasAttribute(renderImage, classes.imageEffectOpaque));
     }
-  if (GetMethod(kOnEnable) != nullptr)
-  {
-    CallAwake();
-    if (IsBound() && GetEnabled())
-      CallMethodIfActive(kOnEnable);
-  }
+  if (GetMethod(kGUI) != nullptr)
+    if (GUIManager* gui = GetGUIManagerPtr())
+      gui->AddGUIScript(GetInstanceID());
 }
 
 void MonoBehaviour::RemoveFromUpdateLists()

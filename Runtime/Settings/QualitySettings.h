@@ -31,8 +31,9 @@ struct QualitySetting
   template<class TransferFunction> void Transfer(TransferFunction& transfer);
 };
 
-// Where the current level's values are applied. The texture system, the LOD
-// group manager and the screen manager fill in theirs; an empty entry is skipped.
+// Where the current level's values are applied: the texture system, the LOD group
+// manager and the screen manager, installed by LODGroup's class initialisation
+// with that manager. An empty entry is skipped.
 struct QualitySettingsTargets
 {
   void (*setAnisotropicFilteringMode)(int mode) = nullptr;

@@ -8,7 +8,7 @@
 #include <theora/theora.h>
 #include <vorbis/codec.h>
 #include "Platform/AudioKit/Channel.h"
-#include "Runtime/Audio/AudioSourceLink.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/BaseVideoTexture.h"
@@ -659,15 +659,14 @@ void MoviePlayback::Play()
 }
 
 // The source that plays the sound track is paused, so it knows it is; a channel no
-// source owns is paused alone.
+// source owns is paused alone. The owner is resolved as the sources mark their
+// channels (a one-shot's mark is tagged).
 void MoviePlayback::PauseAudio()
 {
   if (m_AudioChannel == nullptr)
     return;
-  void* owner = nullptr;
-  m_AudioChannel->getUserData(&owner);
-  if (owner != nullptr)
-    static_cast<AudioSourceLink*>(owner)->Pause();
+  if (AudioSource* owner = AudioSource::GetSourceFromChannel(m_AudioChannel))
+    owner->Pause();
   else
     m_AudioChannel->setPaused(true);
 }
@@ -700,4 +699,10 @@ void MoviePlayback::SetAudioChannel(AudioKit::Channel* channel)
 {
   m_AudioChannel = channel;
   SetLoop(m_Loop);
+}
+
+void MoviePlayback::ReleaseAudioChannel(AudioKit::Channel* channel)
+{
+  if (m_AudioChannel == channel)
+    m_AudioChannel = nullptr;
 }

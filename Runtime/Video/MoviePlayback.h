@@ -65,6 +65,7 @@ public:
   void SetMovieAudioClip(AudioClip* clip) { m_AudioClip = clip; }
   AudioClip* GetMovieAudioClip() const { return m_AudioClip; }
   void SetAudioChannel(AudioKit::Channel* channel) override;
+  void ReleaseAudioChannel(AudioKit::Channel* channel) override;
   AudioKit::Channel* GetAudioChannel() const { return m_AudioChannel; }
   WWW* GetDownload() const { return m_Download; }
 

@@ -87,6 +87,16 @@ TEST_F(CoreBindingTest, ObjectsCloneCompareAndRefuseMissingSelves)
   RunCases(cases);
 }
 
+// A script added at run time whose curve field was never set: the clone has a curve,
+// and so has the source, written for the copy.
+TEST_F(CoreBindingTest, AnAddedScriptsNullCurveFieldIsACurveInTheCloneAndTheSource)
+{
+  GameObject* source = NewGameObject("Curved");
+  AddScriptTo(source, "CurveHolderBehaviour");
+  void* arguments[] = {GetOrCreateScriptWrapper(source)};
+  EXPECT_EQ(ProbeText(InvokeStatic("CoreProbe", "CloneCurveField", arguments)), "curve of 0, source curve of 0");
+}
+
 // A Transform wrapper without a cached pointer whose ID names a GameObject: the class
 // test refuses it as for a destroyed object; with the ID of a live Transform it works.
 TEST_F(CoreBindingTest, AWrapperWhoseIDNamesAnotherClassRaisesAndOneOfTheRightClassResolves)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include "../Camera/CameraTestSupport.h"
+#include "BaseClasses/MessageTestSupport.h"
 #include "GfxDevice/GfxDeviceTestSupport.h"
 #include "Mono/MonoTestSupport.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Loading/KeptObjects.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptWrappers.h"
+#include "Runtime/Camera/Culling/LODGroupManager.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -229,6 +231,53 @@ TEST_F(GraphicsBindingTest, QualityAndTextureGlobalsShareTheirValues)
     EXPECT_EQ(Probe("QualityWithoutLevels"), "1 0 0") << "no level -1 is read or written";
   }
   DeleteObject(empty);
+}
+
+namespace
+{
+// Carries out the switches the frame hands it, as the shell's screen does.
+class SwitchingScreen : public ScreenManager
+{
+public:
+  std::vector<std::string> switches;
+  bool SetResolution(int width, int height, bool fullScreen, int refreshRate) override
+  {
+    switches.push_back(std::to_string(width) + "x" + std::to_string(height) + (fullScreen ? " full " : " ") + std::to_string(refreshRate));
+    SetWidthAndHeight(width, height);
+    return true;
+  }
+  Resolution GetCurrentResolution() override { return Resolution{GetWidth(), GetHeight(), 75}; }
+};
+}
+
+// The engine's class initialisation lets a script's quality change reach the LOD group
+// manager and ask the screen for its resolution again, once per frame.
+TEST_F(GraphicsBindingTest, QualityChangesReachTheLODGroupsAndTheScreen)
+{
+  EnsureMessageSystemReady();   // the class initialisation the engine runs at start-up
+  SwitchingScreen* screen = new SwitchingScreen();
+  InitScreenManager(screen);
+  screen->SetWidthAndHeight(640, 480);
+  const float bias = GetLODGroupManager().GetLODBias();
+  const int maximum = GetLODGroupManager().GetMaximumLODLevel();
+  const int filtering = Texture::GetAnisotropicFilteringMode(), limit = Texture::GetMasterTextureLimit();
+  QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(ClassID::QualitySettings, 0, kMemBaseObject, kCreateObjectDefault));
+  quality->Reset();
+  {
+    ScopedManagerSlot slot(kQualitySettingsManager, quality);
+    EXPECT_EQ(Probe("QualityOfLODsAndScreen"), "2.5 2");
+    EXPECT_EQ(GetLODGroupManager().GetLODBias(), 2.5f);
+    EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 2);
+    EXPECT_TRUE(screen->switches.empty()) << "applied with the frame's screen update";
+    screen->UpdateScreenManager();
+    EXPECT_EQ(screen->switches, std::vector<std::string>{"640x480 75"});
+  }
+  GetLODGroupManager().SetLODBias(bias);
+  GetLODGroupManager().SetMaximumLODLevel(maximum);
+  Texture::SetMasterTextureLimit(limit, false);
+  Texture::SetAnisotropicFilteringMode(filtering);
+  DeleteObject(quality);
+  ReleaseScreenManager();
 }
 
 TEST_F(GraphicsBindingTest, ScreenRequestsWaitForTheEndOfTheFrame)

@@ -197,6 +197,23 @@ TEST_F(LightingBindingTest, TheLevelsLightProbesAreSetReadAndTakenAway)
   EXPECT_EQ(lightmaps->GetLightProbesInstanceID(), 0);
 }
 
+// Probes the level names but that are not in memory (unloaded, or not loaded yet) are
+// loaded for the script.
+TEST_F(LightingBindingTest, TheLevelsLightProbesAreLoadedOnDemand)
+{
+  ScopedPersistentManager pm;
+  pm.manager.stored.push_back({80021, ClassID::LightProbes});
+  Object* stored = LoadObjectByInstanceID(80021);
+  ASSERT_NE(stored, nullptr);
+  lightmaps->SetLightProbes(stored);
+  DeleteObject(stored);
+  EXPECT_EQ(Probe("ReadLightProbes", static_cast<Object*>(nullptr)), "probes 80021");
+  EXPECT_EQ(pm.manager.loadCalls, (std::vector<int>{80021, 80021}));
+  lightmaps->SetLightProbes(nullptr);
+  EXPECT_EQ(Probe("ReadLightProbes", static_cast<Object*>(nullptr)), "null");
+  DeleteObject(FindObjectByInstanceID(80021));
+}
+
 TEST_F(LightingBindingTest, LightmapsRoundTripAndNullsAreRefused)
 {
   Texture2D* far = Make<Texture2D>(ClassID::Texture2D, "far");

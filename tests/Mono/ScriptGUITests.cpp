@@ -129,3 +129,25 @@ TEST_F(ScriptGUITest, AClickThroughTheGUIManagerPressesTheButton)
   CleanupGUIManager();
   GetPlayerLoopHooks() = savedSteps;
 }
+
+// The GUI node joins after OnEnable: a behaviour enabled from another's OnEnable draws
+// first; one that disables itself there is never listed.
+TEST_F(ScriptGUITest, TheGUIListIsJoinedAfterOnEnable)
+{
+  PlayerLoopHooks savedSteps = GetPlayerLoopHooks();
+  InitGUIManagerWithScripts();
+  GUIManager& gui = *GetGUIManagerPtr();
+
+  GameObject* pair = NewGameObject("Pair");
+  pair->SetActiveFlagInternal(false);
+  MonoBehaviour* enabled = AddScriptTo(pair, "GUIEnabledProbe");
+  enabled->SetEnabled(false);
+  MonoBehaviour* enabler = AddScriptTo(pair, "GUIEnablerProbe");
+  pair->Activate();
+  EXPECT_EQ(gui.GetGUIScripts(), (std::vector<int>{enabled->GetInstanceID(), enabler->GetInstanceID()}));
+
+  AddScriptTo(NewGameObject("Disables"), "GUIDisablesItselfProbe");
+  EXPECT_EQ(gui.GetGUIScripts().size(), 2u);
+  CleanupGUIManager();
+  GetPlayerLoopHooks() = savedSteps;
+}

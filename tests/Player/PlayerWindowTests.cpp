@@ -915,6 +915,13 @@ TEST_F(PlayerWindowTest, TheBumpedAndParallaxFamiliesLightEachPixelThroughGLSLAR
   EXPECT_GT(CountDifferingPixels(ridged, flat), ridged.rgba.size() / 4 / 5);
 }
 
+// In the frame after Screen.SetResolution a script's camera has the new size.
+TEST_F(PlayerWindowTest, TheFrameAfterAResolutionSwitchShowsItsSizeToTheCamera)
+{
+  RunScriptedWindowGame(256, 128, "ResolutionSwitchProbe", true);
+  EXPECT_NE(Log().find("ResolutionSwitchProbe: screen 200x150, camera 200x150"), std::string::npos) << Log();
+}
+
 // Each frame, the first too, sends a script's OnGUI one Layout and one Repaint.
 TEST_F(PlayerWindowTest, EveryFrameTheFirstTooRepaintsTheGUIOnce)
 {

@@ -1,27 +1,26 @@
 // Quality levels: the built-in six, clamps, the level chosen from the
 // preferences, what is applied when, and old stored forms.
 #include <vector>
+#include "BaseClasses/MessageTestSupport.h"
 #include "Input/InputTestSupport.h"
+#include "Runtime/Camera/Culling/LODGroupManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Utilities/PlayerPrefs.h"
 
 namespace
 {
-// Records what the quality settings push into the other systems.
-struct Applied
+// Carries out the resolution switches the frame hands it, as the shell's screen does.
+class SwitchingScreen : public ScreenManager
 {
-  static inline std::vector<std::string> calls;
-  static void Aniso(int mode) { calls.push_back("aniso " + std::to_string(mode)); }
-  static void TextureLimit(int limit, bool reload) { calls.push_back("limit " + std::to_string(limit) + (reload ? " reload" : "")); }
-  static void Bias(float bias) { calls.push_back("bias " + std::to_string(bias)); }
-  static void MaxLOD(int level) { calls.push_back("maxlod " + std::to_string(level)); }
-  static void Resolution() { calls.push_back("resolution"); }
-  static int Count(const std::string& call)
+public:
+  int switches = 0;
+  bool SetResolution(int width, int height, bool fullScreen, int refreshRate) override
   {
-    int n = 0;
-    for (const std::string& c : calls)
-      n += c == call;
-    return n;
+    ++switches;
+    SetWidthAndHeight(width, height);
+    return true;
   }
 };
 
@@ -40,29 +39,46 @@ public:
   void SetInt(const EngineString& key, int value) override { ints[std::string(key.c_str())] = value; }
 };
 
+// The targets are the ones the engine's class initialisation installs: the texture
+// system, the LOD group manager and the screen.
 class QualitySettingsTest : public testing::Test
 {
 protected:
   void SetUp() override
   {
-    targets.setAnisotropicFilteringMode = &Applied::Aniso;
-    targets.setMasterTextureLimit = &Applied::TextureLimit;
-    targets.setLODBias = &Applied::Bias;
-    targets.setMaximumLODLevel = &Applied::MaxLOD;
-    targets.reapplyCurrentResolution = &Applied::Resolution;
-    SetQualitySettingsTargets(&targets);
+    EnsureMessageSystemReady();   // the class initialisation the engine runs at start-up
+    m_Filtering = Texture::GetAnisotropicFilteringMode();
+    m_Limit = Texture::GetMasterTextureLimit();
+    m_Bias = GetLODGroupManager().GetLODBias();
+    m_MaximumLOD = GetLODGroupManager().GetMaximumLODLevel();
+    screen = new SwitchingScreen();
+    InitScreenManager(screen);
+    screen->SetWidthAndHeight(800, 600);
     PlayerPrefs::SetStore(&prefs);
-    Applied::calls.clear();
   }
   void TearDown() override
   {
-    SetQualitySettingsTargets(nullptr);
+    ReleaseScreenManager();
+    Texture::SetMasterTextureLimit(m_Limit, false);
+    Texture::SetAnisotropicFilteringMode(m_Filtering);
+    GetLODGroupManager().SetLODBias(m_Bias);
+    GetLODGroupManager().SetMaximumLODLevel(m_MaximumLOD);
     PlayerPrefs::SetStore(nullptr);
   }
+  // The switches carried out so far, the frame's screen update included.
+  int Switches()
+  {
+    screen->UpdateScreenManager();
+    return screen->switches;
+  }
 
-  QualitySettingsTargets targets;
+  SwitchingScreen* screen = nullptr;
   MemoryPrefs prefs;
   ScopedManager<QualitySettings> quality;
+
+private:
+  int m_Filtering = 0, m_Limit = 0, m_MaximumLOD = 0;
+  float m_Bias = 1;
 };
 
 TEST_F(QualitySettingsTest, ResetGivesSixLevelsWithGoodCurrent)
@@ -128,9 +144,11 @@ TEST_F(QualitySettingsTest, CheckConsistencyClampsEveryField)
 TEST_F(QualitySettingsTest, LevelComesFromThePreferenceAndIsStoredThere)
 {
   prefs.ints[kGraphicsQualityPreference] = 1;
+  Texture::SetAnisotropicFilteringMode(2);
   quality->Awake(kAwakeDidLoad);
   EXPECT_EQ(quality->GetCurrentIndex(), 1);
-  EXPECT_EQ(Applied::Count("aniso 0"), 1);
+  EXPECT_EQ(Texture::GetAnisotropicFilteringMode(), 0);
+  EXPECT_EQ(GetLODGroupManager().GetLODBias(), 0.4f);
 
   prefs.ints[kGraphicsQualityPreference] = -7;
   quality->Awake(kAwakeDidLoad);
@@ -148,29 +166,32 @@ TEST_F(QualitySettingsTest, LevelComesFromThePreferenceAndIsStoredThere)
 TEST_F(QualitySettingsTest, ResolutionIsReappliedOnlyForExpensiveDifferences)
 {
   quality->SetCurrentLevel(1, true);
-  Applied::calls.clear();
+  const int before = Switches();
   quality->SetCurrentLevel(0, true);   // only textureQuality and the like differ
-  EXPECT_EQ(Applied::Count("resolution"), 0);
-  EXPECT_EQ(Applied::Count("limit 1 reload"), 1);
+  EXPECT_EQ(Switches(), before);
+  EXPECT_EQ(Texture::GetMasterTextureLimit(), 1);
+  EXPECT_EQ(GetLODGroupManager().GetLODBias(), 0.3f);
 
   quality->SetCurrentLevel(5, false);  // antialiasing differs, but not applied
-  EXPECT_EQ(Applied::Count("resolution"), 0);
+  EXPECT_EQ(Switches(), before);
   quality->SetCurrentLevel(2, true);
-  EXPECT_EQ(Applied::Count("resolution"), 1);
+  EXPECT_EQ(Switches(), before + 1);
+  EXPECT_EQ(screen->GetWidth(), 800);
+  EXPECT_EQ(screen->GetHeight(), 600);
   quality->ApplySettings(-1, false);
   quality->ApplySettings(-1, true);
-  EXPECT_EQ(Applied::Count("resolution"), 1);
+  EXPECT_EQ(Switches(), before + 1);
 }
 
 TEST_F(QualitySettingsTest, ScriptSettersStoreClampAndApply)
 {
   quality->SetAntiAliasing(3);
   EXPECT_EQ(quality->GetCurrent().antiAliasing, 2);
-  EXPECT_EQ(Applied::Count("resolution"), 1);
+  EXPECT_EQ(Switches(), 1);
   quality->SetAntiAliasing(2);   // unchanged: no new request
-  EXPECT_EQ(Applied::Count("resolution"), 1);
+  EXPECT_EQ(Switches(), 1);
   quality->SetVSyncCount(0);
-  EXPECT_EQ(Applied::Count("resolution"), 2);
+  EXPECT_EQ(Switches(), 2);
 
   quality->SetPixelLightCount(-3);
   EXPECT_EQ(quality->GetCurrent().pixelLightCount, 0);
@@ -181,13 +202,17 @@ TEST_F(QualitySettingsTest, ScriptSettersStoreClampAndApply)
   quality->SetShadowDistance(-1);
   EXPECT_EQ(quality->GetCurrent().shadowDistance, 0.0f);
 
-  Applied::calls.clear();
-  quality->SetStrippedMaximumLODLevel(2);
+  quality->SetMaximumLODLevel(2);
+  EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 2);
+  quality->SetMaximumLODLevel(0);
+  quality->SetStrippedMaximumLODLevel(3);
+  GetLODGroupManager().SetMaximumLODLevel(5);
   quality->SetMaximumLODLevel(0);   // unchanged: nothing applied
-  EXPECT_TRUE(Applied::calls.empty());
-  quality->SetLODBias(2.5f);
-  EXPECT_EQ(Applied::Count("maxlod 2"), 1);
-  EXPECT_EQ(Applied::Count("bias 2.500000"), 1);
+  EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 5);
+  quality->SetLODBias(2.5f);        // the stripped level wins over a lower one
+  EXPECT_EQ(GetLODGroupManager().GetMaximumLODLevel(), 3);
+  EXPECT_EQ(GetLODGroupManager().GetLODBias(), 2.5f);
+  EXPECT_EQ(Switches(), 2);
 }
 
 TEST_F(QualitySettingsTest, StoredFormRoundTripsAndTreeIsVersioned)

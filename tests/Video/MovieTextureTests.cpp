@@ -474,9 +474,36 @@ protected:
     m_Device.reset();
     AudioComponentTest::TearDown();
   }
+  // A loaded movie with a sound track and the clip that plays it (deleted by the test).
+  MovieTexture* SoundMovie()
+  {
+    m_Bytes = Movie(32, 20, 2);
+    MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    movie->Reset();
+    made.push_back(movie);
+    movie->GetPlayback().SetClock(&clock);
+    movie->SetMovieData(m_Bytes.data(), m_Bytes.size());
+    movie->Awake(kAwakeDidLoad);
+    MoviePlayback& playback = movie->GetPlayback();
+    AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    clip->Reset();
+    clip->InitStream(nullptr, &playback, false, 0);
+    playback.SetMovieAudioClip(clip);
+    return movie;
+  }
+  // A source on a new GameObject plays the movie's clip, then the movie plays.
+  AudioSource& PlayWithItsSound(MovieTexture* movie)
+  {
+    AudioSource& source = SourceOf(Make("Speaker", Vector3f(0, 0, 0), "AudioSource", nullptr));
+    source.SetAudioClip(movie->GetPlayback().GetMovieAudioClip());
+    source.Play(0);
+    movie->Play();
+    return source;
+  }
   ManualMovieClock clock;
   std::unique_ptr<ScopedCurrentDevice<VideoRecordingDevice>> m_Device;
   std::vector<Object*> made;
+  std::vector<uint8_t> m_Bytes;
 };
 }
 
@@ -485,27 +512,61 @@ protected:
 TEST_F(MovieSoundSourceTest, PausingTheMoviePausesTheSourceThatPlaysItsSound)
 {
   Manager();
-  const std::vector<uint8_t> bytes = Movie(32, 20, 2);
-  MovieTexture* movie = static_cast<MovieTexture*>(CreateObjectOfClass(MovieTexture::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  movie->Reset();
-  made.push_back(movie);
-  movie->GetPlayback().SetClock(&clock);
-  movie->SetMovieData(bytes.data(), bytes.size());
-  movie->Awake(kAwakeDidLoad);
+  MovieTexture* movie = SoundMovie();
   MoviePlayback& playback = movie->GetPlayback();
-  AudioClip* clip = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-  clip->Reset();
-  clip->InitStream(nullptr, &playback, false, 0);
-  playback.SetMovieAudioClip(clip);
-
-  AudioSource& source = SourceOf(Make("Speaker", Vector3f(0, 0, 0), "AudioSource", nullptr));
-  source.SetAudioClip(clip);
-  source.Play(0);
-  movie->Play();
+  AudioClip* clip = playback.GetMovieAudioClip();
+  AudioSource& source = PlayWithItsSound(movie);
   EXPECT_NE(playback.GetAudioChannel(), nullptr);
   EXPECT_TRUE(source.IsPlaying());
   movie->Pause();
   EXPECT_FALSE(source.IsPlaying());
   source.Stop();
   DeleteObject(clip);
+}
+
+// The kit hands a stopped channel out again. Once the movie's source has stopped, its
+// channel may carry another source's one-shot or main sound: pausing the movie then
+// touches neither.
+TEST_F(MovieSoundSourceTest, AfterItsSourceStopsTheMoviePausesNoSoundThatReusesTheChannel)
+{
+  Manager();
+  for (const bool oneShots : {true, false})
+  {
+    MovieTexture* movie = SoundMovie();
+    MoviePlayback& playback = movie->GetPlayback();
+    AudioClip* clip = playback.GetMovieAudioClip();
+    AudioSource& source = PlayWithItsSound(movie);
+    AudioKit::Channel* channel = playback.GetAudioChannel();
+    ASSERT_NE(channel, nullptr);
+    source.Stop();
+    EXPECT_EQ(playback.GetAudioChannel(), nullptr) << oneShots;
+
+    AudioSource& other = SourceOf(Make("Other", Vector3f(0, 0, 0), "AudioSource", nullptr));
+    AudioClip* tone = Clip(std::vector<float>(48000, 0.5f));
+    if (!oneShots)
+      other.SetAudioClip(tone);
+    bool reused = false;
+    for (int i = 0; i < 4096 && !reused; ++i)
+    {
+      if (oneShots)
+        other.PlayOneShot(tone, 1.0f);
+      else
+        other.Play(0);
+      reused = AudioSource::GetSourceFromChannel(channel) == &other;
+      if (!reused)
+        other.Stop();
+    }
+    ASSERT_TRUE(reused) << oneShots;
+    movie->Pause();
+    if (oneShots)
+    {
+      bool paused = true;
+      EXPECT_EQ(channel->getPaused(&paused), AudioKit::kOK);
+      EXPECT_FALSE(paused);
+    }
+    else
+      EXPECT_TRUE(other.IsPlaying());
+    other.Stop();
+    DeleteObject(clip);
+  }
 }

@@ -8,10 +8,13 @@
 #include "Runtime/Camera/Culling/LODGroupManager.h"
 #include "Runtime/Camera/Culling/Renderer.h"
 #include "Runtime/Camera/Culling/ZentuScene.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Transform/Transform.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/SerializeTraitsMath.h"
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
+#include "Runtime/Settings/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/FormatToString.h"
 
@@ -32,6 +35,23 @@ namespace
       return nullptr;
     return &scene->GetNode(h);
   }
+
+  void SetQualityLODBias(float bias) { GetLODGroupManager().SetLODBias(bias); }
+  void SetQualityMaximumLODLevel(int level) { GetLODGroupManager().SetMaximumLODLevel(level); }
+
+  // The device reads vSyncCount and antiAliasing again when the screen applies the
+  // request in the next frame.
+  void ReapplyCurrentResolution()
+  {
+    if (ScreenManager* screen = GetScreenManagerPtr())
+      screen->RequestResolution(screen->GetWidth(), screen->GetHeight(), screen->IsFullScreen(),
+                                screen->GetCurrentResolution().refreshRate);
+  }
+
+  // Installed with the LOD group manager: the quality levels reach the texture system,
+  // that manager and the screen.
+  constexpr QualitySettingsTargets kQualityTargets = {&Texture::SetAnisotropicFilteringMode, &Texture::SetMasterTextureLimit,
+                                                      &SetQualityLODBias, &SetQualityMaximumLODLevel, &ReapplyCurrentResolution};
 }
 
 LODGroup::LODGroup(MemoryLabel label, CreationKind kind)
@@ -49,11 +69,13 @@ LODGroup::~LODGroup()
 void LODGroup::InitializeClass()
 {
   CreateLODGroupManager();
+  SetQualitySettingsTargets(&kQualityTargets);
   RegisterMessageHandler(ClassID::LODGroup, kTransformChanged, &OnTransformChangedHandler, kMessageParameterInt);
 }
 
 void LODGroup::CleanupClass()
 {
+  SetQualitySettingsTargets(nullptr);
   DestroyLODGroupManager();
 }
 

@@ -112,16 +112,17 @@ namespace
     }
   }
 
-  // The managed curve owns a native one (its first field); a missing curve is made on read.
+  // The managed curve owns a native one (its first field). A missing curve is made in
+  // every pass that has an instance, so a copy written and read back holds one too.
   template<class T>
   void TransferCurveField(MonoObject* instance, const ScriptFieldEntry& entry, T& transfer)
   {
     AnimationCurve scratch;
     AnimationCurve* curve = &scratch;
-    if (instance != nullptr && !T::kIsTypeTreeGenerator)
+    if (instance != nullptr)
     {
       MonoObject* managed = GetScriptObjectField(instance, entry.field);
-      if (managed == nullptr && T::kIsReading)
+      if (managed == nullptr)
       {
         managed = NewConstructedScriptObject(entry.fieldClass);
         if (managed != nullptr)

@@ -16,6 +16,12 @@ public class Leaf
     public string label = "leaf";
 }
 
+// A curve field nothing sets.
+public class CurveHolder
+{
+    public AnimationCurve curve;
+}
+
 // Every supported field kind, filled with values that differ from the defaults.
 public class AllKinds
 {

@@ -32,6 +32,22 @@ public static class CoreProbe
 
     // Objects ---------------------------------------------------------------------------
 
+    // A curve field nothing set: the copy written out of the source and the clone read
+    // from it both hold an empty curve.
+    public static string CloneCurveField(GameObject source)
+    {
+        GameObject clone = (GameObject)Object.Instantiate(source);
+        string text = CurveOf(clone) + ", source " + CurveOf(source);
+        Object.DestroyImmediate(clone);
+        return text;
+    }
+
+    static string CurveOf(GameObject holder)
+    {
+        CurveHolderBehaviour behaviour = holder.GetComponent<CurveHolderBehaviour>();
+        return behaviour == null ? "no behaviour" : behaviour.curve == null ? "null" : "curve of " + behaviour.curve.length;
+    }
+
     static string CloneIsNamedAfterItsSource()
     {
         GameObject orb = new GameObject("Orb");
@@ -673,6 +689,11 @@ public static class CoreProbe
     }
 
     static string ReproductionRaises() { ZentuEngineInternal.Reproduction.CaptureScreenshot(); return "no exception"; }
+}
+
+public class CurveHolderBehaviour : MonoBehaviour
+{
+    public AnimationCurve curve;
 }
 
 public class CoreProbeBehaviour : MonoBehaviour

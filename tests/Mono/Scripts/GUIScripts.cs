@@ -31,3 +31,27 @@ public class GUIWithParameter : MonoBehaviour
 {
     void OnGUI(int unused) {}
 }
+
+// Enables the GUIEnabledProbe beside it from its OnEnable; both draw.
+public class GUIEnablerProbe : MonoBehaviour
+{
+    void OnEnable()
+    {
+        GUIEnabledProbe other = GetComponent<GUIEnabledProbe>();
+        if (other != null)
+            other.enabled = true;
+    }
+    void OnGUI() { }
+}
+
+public class GUIEnabledProbe : MonoBehaviour
+{
+    void OnGUI() { }
+}
+
+// Turns itself off from its OnEnable.
+public class GUIDisablesItselfProbe : MonoBehaviour
+{
+    void OnEnable() { enabled = false; }
+    void OnGUI() { }
+}

@@ -337,6 +337,16 @@ public static class GraphicsProbe
         return limit + " " + aniso + " " + texture.mipMapBias;
     }
 
+    // LOD values and the two values the device reads at a resolution switch.
+    static string QualityOfLODsAndScreen(GameObject target)
+    {
+        QualitySettings.lodBias = 2.5f;
+        QualitySettings.maximumLODLevel = 2;
+        QualitySettings.vSyncCount = QualitySettings.vSyncCount == 0 ? 1 : 0;
+        QualitySettings.antiAliasing = QualitySettings.antiAliasing == 0 ? 4 : 0;
+        return QualitySettings.lodBias + " " + QualitySettings.maximumLODLevel;
+    }
+
     static string QualityWithoutLevels(GameObject target)
     {
         QualitySettings.shadowCascades = 4;

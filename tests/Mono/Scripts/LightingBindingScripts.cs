@@ -122,6 +122,13 @@ public static class LightingProbe
         return text + " " + (LightmapSettings.lightProbes == null);
     }
 
+    // The level's light probes as a script reads them.
+    static string ReadLightProbes(Object target, Object other)
+    {
+        LightProbes probes = LightmapSettings.lightProbes;
+        return probes == null ? "null" : "probes " + probes.GetInstanceID();
+    }
+
     static string NullLightmaps(Object target, Object other)
     {
         LightmapSettings.lightmaps = null;

@@ -125,25 +125,34 @@ TEST_F(ScriptFieldTest, ListsReadBackWithExactItemsAndCount)
   EXPECT_EQ(Describe(read, "intList"), "List[4 5 6 #3]");
 }
 
+// A null curve field gets a new curve as a null nested object does, in every pass
+// that has an instance.
 TEST_F(ScriptFieldTest, NullFieldsBecomeObjectsInEveryPassWithAnInstance)
 {
   MonoClass* klass = FieldClass("AllKinds");
-  for (int pass = 0; pass < 3; ++pass)
-  {
-    MonoObject* object = New("AllKinds");
+  MonoClass* curveClass = FieldClass("CurveHolder");
+  auto Pass = [](int pass, MonoObject* object, MonoClass* of) {
     if (pass == 0)
-      Tree(object, klass);
+      Tree(object, of);
     else if (pass == 1)
-      Write(object, klass);
+      Write(object, of);
     else
     {
       RemapFunctor functor;
       PPtrVisitor visitor(functor, 0, false);
-      TransferScriptInstance(visitor, object, klass);
+      TransferScriptInstance(visitor, object, of);
     }
+  };
+  for (int pass = 0; pass < 3; ++pass)
+  {
+    MonoObject* object = New("AllKinds");
+    MonoObject* curves = New("CurveHolder");
+    Pass(pass, object, klass);
+    Pass(pass, curves, curveClass);
     EXPECT_EQ(Describe(object, "leaf"), "Leaf(3,leaf)") << pass;
     EXPECT_EQ(Describe(object, "stringList"), "List[#0]") << pass;
     EXPECT_EQ(Describe(object, "text"), "null") << pass;
+    EXPECT_NE(GetObject(curves, "curve"), nullptr) << pass;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <time.h>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "Platform/CrashHandler/SignalCrashHandler.h"
 #include "Platform/CrashHandler/SignalSafe.h"
 #include "PlatformDependent/WinPlayer/CrashHandler.h"
+#include "PlatformDependent/WinPlayer/PlayerCrashReport.h"
 #include "Support/MinidumpReader.h"
 
 namespace
@@ -324,6 +326,45 @@ TEST_F(CrashReportTestBase, ASecondThreadCrashingDuringTheReportWaitsForItToFini
   std::string log = ReadFile(folders[0] / "error.log");
   EXPECT_NE(log.find("Write to location 0000000000000000"), std::string::npos) << "the first crash is reported";
   EXPECT_TRUE(log.ends_with("== [end of error.log] ==\r\n"));
+}
+
+void FaultInsideTheReport(const char*)
+{
+  TouchNull(true);
+}
+
+// The player's crash set-up, with a report callback that faults; the console (standard
+// output) goes to a file the parent reads.
+[[noreturn]] void CrashInsideThePlayersReport(const std::filesystem::path& root)
+{
+  int console = open((root / "console.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(console, 1);
+  InstallPlayerCrashHandler(MakeEngineString(root.string().c_str()), EngineString(), true);
+  CrashHandler::GetInstalled()->SetCrashCallback(FaultInsideTheReport, true);
+  TouchNull(false);
+  std::abort();
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST_F(CrashReportTestBase, AFaultInsideThePlayersReportIsSaidOnceAndTheFaultEndsTheProcess)
+{
+  EXPECT_EXIT(CrashInsideThePlayersReport(root), ::testing::KilledBySignal(SIGSEGV), "");
+  const std::string console = ReadFile(root / "console.txt");
+  const std::string second = "Crash in winutils::ProcessInternalCrash(PEXCEPTION_POINTERS pExInfo)";
+  EXPECT_EQ(CountOf(console, "Crash!!!\n"), 1u) << console;
+  EXPECT_EQ(CountOf(console, second), 1u) << console;
+  EXPECT_LT(console.find("Crash!!!\n"), console.find(second)) << console;
+  size_t reports = 0;
+  for (const std::filesystem::path& entry : ReportFolders())
+    reports += entry.filename().string().rfind("Crash_", 0) == 0;
+  EXPECT_EQ(reports, 1u) << "no second report is begun";
 }
 
 TEST_F(CrashReportTestBase, TheReportTakesNoLockTheCrashedThreadHolds)

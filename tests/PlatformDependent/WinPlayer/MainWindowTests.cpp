@@ -16,11 +16,8 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "WindowTestSupport.h"
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sstream>
 
 // Stands for a script: records the application messages with their argument and may
 // answer OnApplicationQuit with Application.CancelQuit.
@@ -355,29 +352,4 @@ TEST_F(MainWindowTest, WhileActiveTheLoopRunsFramesBetweenEvents)
   EXPECT_EQ(0, system.backend.GetWaitCount());
   EXPECT_EQ(0u, system.backend.GetQueuedEventCount());
   EXPECT_TRUE(gQuitPending);
-}
-
-TEST(PlayerCrash, CopiesTheLogTheRunWritesIntoTheReportFolder)
-{
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("crash" + std::to_string(::getpid()));
-  std::filesystem::remove_all(root);
-  std::filesystem::create_directories(root / "report");
-  std::filesystem::path log = root / "elsewhere.log";
-  {
-    std::ofstream out(log);
-    out << "the run's own log\n";
-  }
-  EngineString saved = GetLogFilePath();
-  SetLogFilePath(MakeEngineString(log.string()));
-  testing::internal::CaptureStdout();
-  bool copied = OnPlayerCrash((root / "report").string().c_str());
-  std::string console = testing::internal::GetCapturedStdout();
-  SetLogFilePath(saved);
-  EXPECT_TRUE(copied);
-  EXPECT_NE(std::string::npos, console.find("**** Crash! ****"));
-  std::ifstream in(root / "report" / "output_log.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ("the run's own log\n", text.str());
-  std::filesystem::remove_all(root);
 }

@@ -2,6 +2,10 @@
 #include "WindowTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
+#include "BaseClasses/MessageTestSupport.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Support/GlobalStateGuard.h"
+#include "Runtime/Camera/RenderManager.h"
 
 #include <gtest/gtest.h>
 
@@ -166,4 +170,23 @@ TEST_F(ScreenManagerWinTest, AResolutionChangeReachesTheDevicesFrameStatistics)
   EXPECT_EQ(device.GetFrameStats().screenWidth, 800);
   EXPECT_EQ(device.GetFrameStats().screenHeight, 600);
   SetGfxDevice(previous);
+}
+
+// The render manager's window rectangle follows a switch at once: a script in the next
+// frame's Update sees camera rectangles of the size the screen reports.
+TEST_F(ScreenManagerWinTest, ASwitchSetsTheRenderManagersWindowRectangleAtOnce)
+{
+  EnsureMessageSystemReady();   // the class initialisation the engine runs at start-up
+  RenderManager* renderManager = static_cast<RenderManager*>(CreateObjectOfClass(ClassID::RenderManager, 0, kMemBaseObject, kCreateObjectDefault));
+  {
+    ScopedManagerSlot slot(kRenderManager, renderManager);
+    renderManager->SetWindowRect(Rectf(0, 0, 320, 240));
+    ScreenManagerWin screen(&system.backend);
+    screen.SetWindow(window.get());
+    ASSERT_TRUE(screen.SetResolution(1024, 768, false, 0));
+    EXPECT_TRUE(renderManager->GetWindowRect() == Rectf(0, 0, 1024, 768));
+    ASSERT_TRUE(screen.SetResolution(800, 600, true, 0));
+    EXPECT_TRUE(renderManager->GetWindowRect() == Rectf(0, 0, 800, 600));
+  }
+  DeleteObject(renderManager);
 }

@@ -166,3 +166,28 @@ public class AuthorizationSnapshot : MonoBehaviour
         }
     }
 }
+
+// Asks for another window size; in the next frame's Update the camera's rectangle and
+// the screen tell of the same size.
+public class ResolutionSwitchProbe : MonoBehaviour
+{
+    int askedIn = -1;
+
+    void Update()
+    {
+        if (askedIn < 0)
+        {
+            if (Time.frameCount >= 2)
+            {
+                Screen.SetResolution(200, 150, false);
+                askedIn = Time.frameCount;
+            }
+            return;
+        }
+        if (Time.frameCount != askedIn + 1)
+            return;
+        Rect seen = GameObject.Find("Eye").GetComponent<Camera>().pixelRect;
+        Debug.Log("ResolutionSwitchProbe: screen " + Screen.width + "x" + Screen.height + ", camera " + seen.width + "x" + seen.height);
+        Application.Quit();
+    }
+}
