@@ -764,6 +764,19 @@ float Camera::GetFarPlaneWorldWidth() const
 
 // ---- Culling ----
 
+namespace
+{
+  // After a script call inside a cull or render: a camera the script destroyed ends the
+  // pass there, with the render depth as the pass found it.
+  bool EndIfDestroyed(int id, const Camera* camera)
+  {
+    if (IsStillAlive(id, camera))
+      return false;
+    AdjustCameraRenderDepth(-1);
+    return true;
+  }
+}
+
 bool Camera::Cull()
 {
   return CustomCull(*this, false, m_OcclusionCulling);
@@ -776,12 +789,7 @@ bool Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
     return true;
   const int id = GetInstanceID();
   AdjustCameraRenderDepth(1);
-  auto destroyed = [&] {
-    if (IsStillAlive(id, this))
-      return false;
-    AdjustCameraRenderDepth(-1);
-    return true;
-  };
+  auto destroyed = [&] { return EndIfDestroyed(id, this); };
   MessageArgument none;
   SendEngineMessage(kPreCull, none);
   if (destroyed())
@@ -1120,12 +1128,7 @@ bool Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
     return true;
   // Every script call below may destroy the camera: the render then stops at once.
   const int id = GetInstanceID();
-  auto destroyed = [&] {
-    if (IsStillAlive(id, this))
-      return false;
-    AdjustCameraRenderDepth(-1);
-    return true;
-  };
+  auto destroyed = [&] { return EndIfDestroyed(id, this); };
   // Without an explicit shader the camera's own replacement shader, if any, draws.
   const bool explicitShader = replacement != nullptr;
   EngineString tag = MakeEngineString(replacementTag != nullptr ? replacementTag : "");
@@ -1178,6 +1181,7 @@ bool Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
       RenderVisibleListWithReplacement(m_VisibleNodes, replacement, tag.c_str());
     else if (!m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false))
     {
+      ReleaseGrabTextures();
       AdjustCameraRenderDepth(-1);
       return false;
     }
