@@ -109,7 +109,7 @@ bool Culler::Cull(CullingParameters& parameters, IntermediateRendererList* camer
     scene->SetCullingInProgress(true);
   MessageArgument none;
   // Indexed: a script may destroy a renderer here, which voids its later entries.
-  for (size_t i = 0; i < m_WillRender.size() && watch.Alive(); ++i)
+  for (size_t i = 0; watch.Alive() && i < m_WillRender.size(); ++i)
   {
     BaseRenderer* renderer = m_WillRender[i];
     if (renderer == nullptr || renderer->GetRendererType() == kRendererIntermediate)
