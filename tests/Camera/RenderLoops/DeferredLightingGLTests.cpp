@@ -166,6 +166,22 @@ protected:
     return m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
   }
 
+  // The cube in the shadowed surface under a sun turned so that the cube's hard shadow
+  // falls beside it, on a quality level with shadows; that level.
+  QualitySetting& BuildShadowedSunScene()
+  {
+    QualitySetting& q = SetPixelLightCount(4);
+    q.shadows = 1;
+    q.shadowDistance = 12.0f;
+    q.shadowProjection = 1;
+    q.shadowResolution = 3;
+    m_Scene->Build(kSize, kShadowedSurface.c_str());
+    TransformOf(m_Scene->sun->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(40, -70, 0));
+    m_Scene->sun->SetShadows(1);
+    m_Scene->sun->SetIntensity(0.5f);
+    m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
+    return q;
+  }
   // A box of the cube's mesh in its own material; the caller destroys it.
   GameObject* MakeBox(const char* name, const Vector3f& position, const Vector3f& scale, Material* material)
   {
@@ -326,17 +342,8 @@ TEST_F(DeferredLightingGL, AnObjectWithoutPrePassPassesIsDrawnForward)
 
 TEST_F(DeferredLightingGL, TheMainLightsShadowMatchesTheForwardShadow)
 {
-  QualitySetting& q = SetPixelLightCount(4);
-  q.shadows = 1;
-  q.shadowDistance = 12.0f;
-  q.shadowProjection = 1;
-  q.shadowResolution = 3;
-  m_Scene->Build(kSize, kShadowedSurface.c_str());
+  QualitySetting& q = BuildShadowedSunScene();
   GameObject* ground = AddGround();
-  TransformOf(m_Scene->sun->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(40, -70, 0));
-  m_Scene->sun->SetShadows(1);
-  m_Scene->sun->SetIntensity(0.5f);
-  m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
 
   q.shadows = 0;
   const std::vector<uint8_t> unshadowed = Draw(2);
@@ -606,20 +613,11 @@ TEST_F(DeferredLightingGL, TransparentObjectsJoinTheDepthNormalsTextureByTheirRe
 // once in the frame, as the forward camera draws them.
 TEST_F(DeferredLightingGL, LeftoversReceiveTheMainLightsShadowFromThePrePassWithoutASecondMap)
 {
-  QualitySetting& q = SetPixelLightCount(4);
-  q.shadows = 1;
-  q.shadowDistance = 12.0f;
-  q.shadowProjection = 1;
-  q.shadowResolution = 3;
+  QualitySetting& q = BuildShadowedSunScene();
   q.shadowCascades = 1;
-  m_Scene->Build(kSize, kShadowedSurface.c_str());
   MeshRenderer* ground = AddBox("Ground", Vector3f(0, -0.8f, 0.5f), Vector3f(6, 0.1f, 6), MakeMaterial(kShadowedForwardSurface.c_str()));
   ground->SetCastShadows(false);
   AddBox("Second", Vector3f(1.2f, -0.5f, 1.5f), Vector3f(0.4f, 0.4f, 0.4f), m_Scene->material);
-  TransformOf(m_Scene->sun->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(40, -70, 0));
-  m_Scene->sun->SetShadows(1);
-  m_Scene->sun->SetIntensity(0.5f);
-  m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
   GfxDevice& device = GetGfxDevice();
   auto drawCounting = [&](int path, int& casters) {
     device.ResetFrameStats();
