@@ -135,6 +135,8 @@ Camera::~Camera()
   if (RenderManager* manager = GetRenderManagerPtr())
     manager->RemoveCamera(this);
   IntermediateRenderers::Clear(m_IntermediateRenderers, 0);
+  // Destroyed by a script inside its own render: what the render held goes back to the pool.
+  ReleaseDepthTextures();
   m_Culler.reset();
 }
 
@@ -762,19 +764,36 @@ float Camera::GetFarPlaneWorldWidth() const
 
 // ---- Culling ----
 
-void Camera::Cull()
+namespace
 {
-  CustomCull(*this, false, m_OcclusionCulling);
+  // After a script call inside a cull or render: a camera the script destroyed ends the
+  // pass there, with the render depth as the pass found it.
+  bool EndIfDestroyed(int id, const Camera* camera)
+  {
+    if (IsStillAlive(id, camera))
+      return false;
+    AdjustCameraRenderDepth(-1);
+    return true;
+  }
 }
 
-void Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
+bool Camera::Cull()
+{
+  return CustomCull(*this, false, m_OcclusionCulling);
+}
+
+bool Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
 {
   m_VisibleNodes.clear();
   if (!IsValidToRender())
-    return;
+    return true;
+  const int id = GetInstanceID();
   AdjustCameraRenderDepth(1);
+  auto destroyed = [&] { return EndIfDestroyed(id, this); };
   MessageArgument none;
   SendEngineMessage(kPreCull, none);
+  if (destroyed())
+    return false;
   CullingParameters parameters;
   parameterCamera.CalculateCullingParameters(parameters, useOcclusion);
   // Terrains queue their visible patches as this camera's one-frame renderers.
@@ -784,6 +803,8 @@ void Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
     int mask = int(parameters.cullingMask);
     void* arguments[] = {&mask};
     InvokeStaticMonoMethod(cullTerrains, arguments);
+    if (destroyed())
+      return false;
   }
   else if (const TerrainCullHost* host = GetTerrainCullHost(); parameters.cullingMask != 0 && host != nullptr && host->cullTerrains != nullptr)
     host->cullTerrains(*this, int(parameters.cullingMask));
@@ -792,9 +813,14 @@ void Camera::CustomCull(Camera& parameterCamera, bool force, bool useOcclusion)
   {
     if (!m_Culler)
       m_Culler = std::make_unique<Culler>();
-    m_Culler->Cull(parameters, &m_IntermediateRenderers, m_VisibleNodes);
+    if (!m_Culler->Cull(parameters, &m_IntermediateRenderers, m_VisibleNodes))
+    {
+      AdjustCameraRenderDepth(-1);
+      return false;
+    }
   }
   AdjustCameraRenderDepth(-1);
+  return true;
 }
 
 void Camera::CalculateFrustumPlanes(Plane planes[6], const Matrix4x4f& matrix, float farDistance, float& baseDistance,
@@ -1031,8 +1057,14 @@ void Camera::RenderCubemapFaces(RenderTexture* target, Cubemap* readInto, int fa
       for (int c = 0; c < 3; ++c)
         rotation.Get(r, c) = kFaceRows[face][r][c];
     SetWorldToCameraMatrix(rotation * translation);
-    CustomCull(*this, true, m_OcclusionCulling);
-    Render(1 | 2);
+    // A script that destroyed the camera leaves only the device state to put back.
+    if (!CustomCull(*this, true, m_OcclusionCulling) || !Render(1 | 2))
+    {
+      RenderTexture::SetActive(nullptr);
+      matrices.Restore();
+      device.SetUserBackfaceMode(false);
+      return;
+    }
     if (readInto != nullptr)
       readInto->ReadPixels(face, 0, 0, size, size, 0, 0, device.GetInvertProjectionMatrix(), false);
   }
@@ -1088,12 +1120,15 @@ void Camera::Clear()
     RenderSkybox();
 }
 
-void Camera::Render(int renderFlags, Shader* replacement, const char* replacementTag)
+bool Camera::Render(int renderFlags, Shader* replacement, const char* replacementTag)
 {
   // A camera with no area, an empty depth range or no field of view draws nothing
   // (and above all clears nothing).
   if (!IsValidToRender())
-    return;
+    return true;
+  // Every script call below may destroy the camera: the render then stops at once.
+  const int id = GetInstanceID();
+  auto destroyed = [&] { return EndIfDestroyed(id, this); };
   // Without an explicit shader the camera's own replacement shader, if any, draws.
   const bool explicitShader = replacement != nullptr;
   EngineString tag = MakeEngineString(replacementTag != nullptr ? replacementTag : "");
@@ -1121,7 +1156,11 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
     SetupRender(renderFlags | (explicitShader ? 0 : 4));
   MessageArgument none;
   if (!explicitShader)
+  {
     SendEngineMessage(kPreRender, none);
+    if (destroyed())
+      return false;
+  }
   if (device)
   {
     const bool linear = GetActiveColorSpace() == 1;
@@ -1140,14 +1179,22 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
   {
     if (replacement != nullptr)
       RenderVisibleListWithReplacement(m_VisibleNodes, replacement, tag.c_str());
-    else
-      m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false);
+    else if (!m_RenderLoop->Run(GetRenderingPath(), m_VisibleNodes, false))
+    {
+      ReleaseGrabTextures();
+      AdjustCameraRenderDepth(-1);
+      return false;
+    }
     // The screen copies of this camera's grab passes go back to the pool.
     ReleaseGrabTextures();
     GetGfxDevice().SetNormalizationMode(0, false);
   }
   if (!explicitShader)
+  {
     SendEngineMessage(kPostRender, none);
+    if (destroyed())
+      return false;
+  }
   // A render asked for by a script runs its post-scene steps even on a disabled camera.
   const bool postScene = (renderFlags & 1) != 0 || GetEnabled();
   if (device && postScene && replacement == nullptr)
@@ -1155,10 +1202,17 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
     // Lens flares over the scene, then the scripts' own drawing, before the final image effects.
     RenderCameraFlares(*this);
     if (manager != nullptr)
+    {
       manager->InvokeOnRenderObjectCallbacks();
+      if (destroyed())
+        return false;
+    }
   }
-  if (device && postScene && !explicitShader)
-    m_RenderLoop->RunImageEffects(dynamic_cast<RenderTexture*>(GetTargetTexture()), false);
+  if (device && postScene && !explicitShader && !m_RenderLoop->RunImageEffects(dynamic_cast<RenderTexture*>(GetTargetTexture()), false))
+  {
+    AdjustCameraRenderDepth(-1);
+    return false;
+  }
   m_CurrentTargetTexture = GetTargetTexture();
   if (postScene && !explicitShader)
     if (void (*callback)(Camera&) = g_RenderEndCallback.Get())
@@ -1167,6 +1221,7 @@ void Camera::Render(int renderFlags, Shader* replacement, const char* replacemen
   IntermediateRenderers::Clear(m_IntermediateRenderers, 0);
   m_RenderLoop->ReleaseTemporaryTextures();
   ReleaseDepthTextures();
+  return true;
 }
 
 void CameraRenderState::Save()
@@ -1211,8 +1266,9 @@ void RenderCameraNow(Camera& camera, int renderFlags, Shader* replacement, const
     manager->SetCurrentCamera(&camera);
   // An automatic aspect follows the current window.
   camera.WindowSizeHasChanged();
-  camera.CustomCull(camera, true, camera.GetUseOcclusionCulling());
-  camera.Render(renderFlags, replacement, replacementTag);
+  // A script that destroys the camera ends the render; the saved state is restored.
+  if (camera.CustomCull(camera, true, camera.GetUseOcclusionCulling()))
+    camera.Render(renderFlags, replacement, replacementTag);
   if (restore)
     state.Restore();
 }

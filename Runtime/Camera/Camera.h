@@ -152,9 +152,11 @@ public:
   Vector3f ViewportToCameraPoint(const Vector3f& point) const;
   float GetFarPlaneWorldWidth() const;
 
-  // Culling.
-  void Cull();
-  void CustomCull(Camera& parameterCamera, bool force, bool useOcclusion);
+  // Culling. Scripts run inside (OnPreCull, OnBecameVisible, OnWillRenderObject, the
+  // animations culled by renderers): false when they destroyed the camera, which the
+  // caller must then not touch.
+  bool Cull();
+  bool CustomCull(Camera& parameterCamera, bool force, bool useOcclusion);
   void CalculateCullingParameters(CullingParameters& parameters, bool useOcclusion) const;
   void SetupCullingParameters(CullingParameters& parameters, bool useOcclusion, const Plane* planes, int planeCount) const;
   // Planes of the matrix with the near and far planes on the camera axis (unless the
@@ -171,9 +173,10 @@ public:
   // target, viewport and matrices, OnPreRender, the clear within the camera's
   // rectangle, the render loop, OnPostRender, flares and OnRenderObject, the image
   // effects and the end-of-render hook; the camera's one-frame renderers are freed.
-  void Render(int renderFlags) { Render(renderFlags, nullptr, ""); }
+  // False when a script of the render destroyed the camera: the render stopped there.
+  bool Render(int renderFlags) { return Render(renderFlags, nullptr, ""); }
   // With a replacement shader given (explicit): no messages, no image effects, no GUI.
-  void Render(int renderFlags, Shader* replacement, const char* replacementTag);
+  bool Render(int renderFlags, Shader* replacement, const char* replacementTag);
   // Target and viewport (flag 2), the effects' targets (flag 4), the projection and
   // view matrices and the built-in camera values.
   void SetupRender(int renderFlags);

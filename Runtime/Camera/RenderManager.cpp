@@ -254,9 +254,11 @@ void RenderManager::RenderCameraList(const std::vector<int>& list, bool onScreen
     m_CurrentCamera = camera;
     if (camera != nullptr && camera->GetEnabled())
     {
+      // The cull runs scripts that may destroy the camera: it is looked up again.
       camera->Cull();
+      camera = ResolveCamera(id);
       // OnPreCull may have switched it off.
-      if (camera->GetEnabled())
+      if (camera != nullptr && camera->GetEnabled())
         camera->Render(2);
     }
     if (scene != nullptr)

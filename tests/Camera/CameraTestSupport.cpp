@@ -44,8 +44,9 @@ void CameraEventProbe::InitializeClass()
 void CameraEventProbe::Heard(const char* message)
 {
   CameraEvents().push_back(name + ":" + message);
-  if (onMessage)
-    onMessage(message);
+  // A copy: the listener may destroy the probe.
+  if (std::function<void(const std::string&)> listener = onMessage)
+    listener(message);
 }
 
 Quaternionf LookRotation(const Vector3f& forward)

@@ -96,6 +96,52 @@ TEST_F(RenderManagerTest, CameraDisabledInItsPreCullIsNotRendered)
   EXPECT_TRUE(eye->GetVisibleNodes().empty());
 }
 
+// A listener destroys the first camera from inside its cull or render, from its own
+// messages or from those of the box it sees: the loop goes on with the next camera.
+TEST_F(RenderManagerTest, ACameraDestroyedInsideItsOwnCullOrRenderLetsTheNextOneRender)
+{
+  struct Case
+  {
+    const char* message;
+    bool heardByTheBox;
+    std::vector<std::string> rendered;
+  };
+  const Case cases[] = {
+    {"OnPreCull", false, {"other"}},
+    {"OnBecameVisible", true, {"other"}},
+    {"OnWillRenderObject", true, {"other"}},
+    {"OnPreRender", false, {"eye", "other"}},
+    {"OnPostRender", false, {"eye", "other"}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.message);
+    Camera* eye = Eye("eye", 0);
+    Camera* other = Eye("other", 1);
+    BoxTestRenderer* box = MakeRenderer("box", Vector3f(0, 0, 0));
+    CameraEventProbe* boxProbe = AddProbe(*box->GetGameObject(), "box");
+    boxProbe->wantsWillRender = true;
+    box->GetGameObject()->SupportedMessagesChanged();
+    GameObject* eyeObject = eye->GetGameObject();
+    const int eyeID = eye->GetInstanceID();
+    CameraEventProbe* listener = c.heardByTheBox ? boxProbe : eyeObject->QueryComponent<CameraEventProbe>();
+    listener->onMessage = [&, eyeObject](const std::string& message) {
+      if (message == c.message && FindObjectByInstanceID(eyeID) != nullptr)
+        DestroyObject(eyeObject);
+    };
+    CameraEvents().clear();
+    RunFrame();
+    EXPECT_EQ(FindObjectByInstanceID(eyeID), nullptr);
+    EXPECT_EQ(Rendered(), c.rendered);
+    CameraEvents().clear();
+    RunFrame();
+    EXPECT_EQ(Rendered(), (std::vector<std::string>{"other"}));
+    DestroyObject(other->GetGameObject());
+    DestroyObject(box->GetGameObject());
+    UpdateAllRenderersOnUpdateList();
+  }
+}
+
 TEST_F(RenderManagerTest, RemovingTheCurrentCameraMakesTheFirstOnScreenOneCurrent)
 {
   Camera* a = Eye("a", 0);

@@ -1304,3 +1304,59 @@ TEST_F(PlayerWindowTest, TheWindowIsFirstSeenWithTheGamesPicture)
     EXPECT_EQ(0, WaitForChildProcess(pid, 30)) << Errors(tag);
   }
 }
+
+// A script destroys the camera Eye from inside its own cull or render, by each route a
+// game has (scripts from tests/Player/Scripts/CameraDestroyScripts.cs): the player goes on
+// with the next camera, Other, in the same frame, and runs on.
+TEST_F(PlayerWindowTest, AScriptThatDestroysTheCameraWhileItCullsOrRendersLeavesTheOtherCamerasRendering)
+{
+  struct Case
+  {
+    const char* route;
+    const char* eyeScripts;
+    const char* cubeScripts;
+  };
+  const Case cases[] = {
+    {"OnPreCull", "DestroyEyeIn", ""},
+    {"OnBecameVisible", "", "DestroyEyeIn"},
+    {"AnimationEvent", "", "DestroyEyeIn, ComeIntoViewLater"},
+    {"OnWillRenderObject", "", "DestroyEyeIn"},
+    {"OnPreRender", "DestroyEyeIn", ""},
+    {"OnRenderImage opaque", "DestroyEyeInOpaqueImageEffect", ""},
+    {"OnPostRender", "DestroyEyeIn", ""},
+    {"OnRenderObject", "", "DestroyEyeIn"},
+    {"OnRenderImage", "DestroyEyeInImageEffect", ""},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.route);
+    const bool animated = std::string(c.route) == "AnimationEvent";
+    auto scripts = [&](const char* list) {
+      const std::string named(list);
+      if (named.empty())
+        return named;
+      const bool routed = named.find("DestroyEyeIn,") == 0 || named == "DestroyEyeIn";
+      return "  scripts = " + named + "\n" + (routed ? std::string("  DestroyEyeIn.route = ") + c.route + "\n" : "");
+    };
+    std::string game = WindowGame(320, 240, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n";
+    if (animated)
+      game += "asset AnimationClip Stay\n  wrap = loop\n  position . = 0 0 0 5, 1 0 0 5\n  event Hit = 0.1 first\n";
+    game += "object Eye\n  components = Camera\n" + scripts(c.eyeScripts) +
+            "object Other\n  components = Camera\n  scripts = OtherCameraWatch\n"
+            "object Cube\n  position = 0 0 " + std::string(animated ? "-5" : "5") + "\n  mesh = cube\n  components = MeshRenderer\n" +
+            scripts(c.cubeScripts) + (animated ? "  animation = Stay\n" : "");
+    std::filesystem::remove_all(root / "Game_Data");
+    MakeDataFolder(game);
+    EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
+    const std::string log = Log();
+    const std::string destroyed = std::string("DestroyEyeIn: ") + c.route + " in frame ";
+    const size_t at = log.find(destroyed);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string frame = log.substr(at + destroyed.size(), log.find(',', at) - at - destroyed.size());
+    EXPECT_NE(log.find(destroyed + frame + ", current camera Eye"), std::string::npos) << "inside Eye's loop\n" << log;
+    EXPECT_NE(log.find("OtherCameraWatch: rendered in frame " + frame + ", Eye gone in frame " + frame), std::string::npos) << log;
+    EXPECT_NE(log.find("OtherCameraWatch: still rendering, cameras 1"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    EXPECT_EQ(Errors().find("AddressSanitizer"), std::string::npos) << Errors();
+  }
+}

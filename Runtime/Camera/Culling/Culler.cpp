@@ -65,6 +65,7 @@ Culler::Culler() : m_Output(nullptr), m_WillRender(kMemSTL), m_CullingInProgress
 
 Culler::~Culler()
 {
+  DestructionWatch::MarkDestroyed(m_Watches);
   Flush();
   AllCullers().erase(this);
 }
@@ -80,27 +81,35 @@ bool Culler::OnVisibleNode(void* userData, SceneNode& node, const AABB&)
   return true;
 }
 
-void Culler::Cull(CullingParameters& parameters, IntermediateRendererList* cameraRenderers, VisibleNodes& output)
+bool Culler::Cull(CullingParameters& parameters, IntermediateRendererList* cameraRenderers, VisibleNodes& output)
 {
   if (m_CullingInProgress)
   {
     ErrorString("Recursive culling with the same camera is not possible");
-    return;
+    return true;
   }
+  DestructionWatch watch(m_Watches);
   AdjustCameraRenderDepth(1);
   m_CullingInProgress = true;
   m_Output = &output;
   m_WillRender.clear();
 
+  // The scene runs its scripts (OnBecameVisible, the animations culled by renderers)
+  // last: a script that destroys the camera leaves nothing of this pass to finish.
   Scene* scene = GetScenePtr();
   if (parameters.cullingMask != 0 && scene != nullptr)
     scene->CullScene(parameters, &Culler::OnVisibleNode, this, cameraRenderers);
+  if (!watch.Alive())
+  {
+    AdjustCameraRenderDepth(-1);
+    return false;
+  }
 
   if (scene != nullptr)
     scene->SetCullingInProgress(true);
   MessageArgument none;
   // Indexed: a script may destroy a renderer here, which voids its later entries.
-  for (size_t i = 0; i < m_WillRender.size(); ++i)
+  for (size_t i = 0; watch.Alive() && i < m_WillRender.size(); ++i)
   {
     BaseRenderer* renderer = m_WillRender[i];
     if (renderer == nullptr || renderer->GetRendererType() == kRendererIntermediate)
@@ -109,10 +118,13 @@ void Culler::Cull(CullingParameters& parameters, IntermediateRendererList* camer
   }
   if (scene != nullptr)
     scene->SetCullingInProgress(false);
-
-  CopyVisiblePlacements(output);
+  const bool alive = watch.Alive();
+  if (alive)
+    CopyVisiblePlacements(output);
   AdjustCameraRenderDepth(-1);
-  m_CullingInProgress = false;
+  if (alive)
+    m_CullingInProgress = false;
+  return alive;
 }
 
 void CopyVisiblePlacements(VisibleNodes& records)

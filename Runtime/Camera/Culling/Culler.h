@@ -7,6 +7,7 @@
 
 #include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Geometry/Frustum.h"
+#include "Runtime/Utilities/DestructionWatch.h"
 
 class Culler
 {
@@ -16,7 +17,9 @@ public:
   Culler(const Culler&) = delete;
   Culler& operator=(const Culler&) = delete;
 
-  void Cull(CullingParameters& parameters, IntermediateRendererList* cameraRenderers, VisibleNodes& output);
+  // False when a script the pass ran destroyed this culler (its camera went): nothing
+  // of the culler, the renderers list or the output is touched after that.
+  bool Cull(CullingParameters& parameters, IntermediateRendererList* cameraRenderers, VisibleNodes& output);
   void Flush();
   bool IsCulling() const { return m_CullingInProgress; }
 
@@ -28,6 +31,7 @@ private:
   VisibleNodes* m_Output;
   dynamic_array<BaseRenderer*> m_WillRender;
   bool m_CullingInProgress;
+  DestructionWatch* m_Watches = nullptr;
 };
 
 // The last step of a pass: each record gets its renderer's placement, refreshed

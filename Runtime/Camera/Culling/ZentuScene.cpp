@@ -305,12 +305,11 @@ namespace
 }
 
 // Each camera tests the boxes its earlier cameras did not see, with the occlusion state
-// of its own query; the owners seen are told after the walk (they may run scripts).
-void Scene::CullBoundsCulledNodes(const CullingParameters& p)
+// of its own query; the owners seen are told after the pass (they may run scripts).
+void Scene::CullBoundsCulledNodes(const CullingParameters& p, dynamic_array<int>& seen)
 {
   if (m_BoundsCulled.empty())
     return;
-  dynamic_array<int> seen(kMemDynamicArray);
   seen.swap(m_BoundsCulledScratch);
   seen.clear();
   for (IntrusiveListNode* node = m_BoundsCulled.First(); node != m_BoundsCulled.End(); node = node->GetNext())
@@ -324,7 +323,6 @@ void Scene::CullBoundsCulledNodes(const CullingParameters& p)
       seen.push_back(owner->GetCullingInstanceID());
     }
   }
-  TellBoundsCulled(seen, true);
 }
 
 // The list is out of the member while owners run scripts: a pass they start uses its own.
@@ -372,7 +370,8 @@ void Scene::CullScene(CullingParameters& p, CullingCallback callback, void* user
   p.lodMasks = GetLODGroupManager().SelectLODs(p);
   p.lodMaskCount = GetLODGroupManager().GetRecordCount();
   CullNodes(p, callback, userData);
-  CullBoundsCulledNodes(p);
+  dynamic_array<int> seenBoxes(kMemDynamicArray);
+  CullBoundsCulledNodes(p, seenBoxes);
   CullIntermediateRenderers(m_IntermediateRenderers, p, callback, userData);
   if (cameraRenderers != nullptr)
     CullIntermediateRenderers(*cameraRenderers, p, callback, userData);
@@ -380,6 +379,9 @@ void Scene::CullScene(CullingParameters& p, CullingCallback callback, void* user
   p.occlusionScratch = nullptr;
   p.lodMasks = nullptr;
   p.lodMaskCount = 0;
+  // Scripts last, once nothing of the caller is read any more: they may destroy the
+  // camera, its culler and its one-frame renderers.
+  TellBoundsCulled(seenBoxes, true);
   NotifyBecameVisible();
 }
 

@@ -84,7 +84,8 @@ private:
   void CullNodes(CullingParameters& parameters, CullingCallback callback, void* userData);
   void CullIntermediateRenderers(const IntermediateRendererList& list, CullingParameters& parameters, CullingCallback callback, void* userData);
   void NotifyBecameVisible();
-  void CullBoundsCulledNodes(const CullingParameters& parameters);
+  // The owners this camera sees first, to be told once the pass's culling is done.
+  void CullBoundsCulledNodes(const CullingParameters& parameters, dynamic_array<int>& seen);
   void TellBoundsCulled(dynamic_array<int>& ids, bool seen);
   bool PassesNodeTests(const SceneNode& node, const AABB& box, const CullingParameters& parameters) const;
   bool PassesMaskAndLOD(const SceneNode& node, const CullingParameters& parameters) const;

@@ -147,7 +147,7 @@ bool Camera::IsHDRPossible() const
          (AntiAliasing() == 0 || GetRenderingPath() == 2);
 }
 
-void CameraRenderLoop::RunImageEffects(RenderTexture* target, bool afterOpaque)
+bool CameraRenderLoop::RunImageEffects(RenderTexture* target, bool afterOpaque)
 {
   Camera& camera = m_Camera;
   ImageFilters& filters = m_ImageFilters;
@@ -163,9 +163,11 @@ void CameraRenderLoop::RunImageEffects(RenderTexture* target, bool afterOpaque)
       source->SetTexelSizeYSign(false);
     }
   }
-  filters.DoRender(target, intermediate, afterOpaque, grab, camera.IsHDRInUse());
+  if (!filters.DoRender(target, intermediate, afterOpaque, grab, camera.IsHDRInUse()))
+    return false;
   // Without targets (no effects) the camera keeps its own target.
   if (afterOpaque && !grab)
     if (RenderTexture* scene = filters.GetSceneTarget(intermediate, false))
       camera.SetCurrentTargetTexture(scene);
+  return true;
 }

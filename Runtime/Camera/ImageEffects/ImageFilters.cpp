@@ -66,6 +66,7 @@ void SetSourceTexture(Material& material, Texture* source, bool& flip)
 
 ImageFilters::~ImageFilters()
 {
+  DestructionWatch::MarkDestroyed(m_Watches);
   ReleaseTargets();
 }
 
@@ -171,10 +172,11 @@ RenderTexture* ImageFilters::ReplaceTempTexture(RenderTexture* texture, bool lin
   return made;
 }
 
-void ImageFilters::DoRender(RenderTexture* finalDestination, bool usesImageEffectTexture, bool opaqueStage, bool screenGrab, bool hdr)
+bool ImageFilters::DoRender(RenderTexture* finalDestination, bool usesImageEffectTexture, bool opaqueStage, bool screenGrab, bool hdr)
 {
   if (!CanUseImageFilters())
-    return;
+    return true;
+  DestructionWatch watch(m_Watches);
   m_CurrentTarget = RenderTexture::GetActive();
   RenderTexture* source = nullptr;
   RenderTexture* destination = finalDestination;
@@ -213,9 +215,23 @@ void ImageFilters::DoRender(RenderTexture* finalDestination, bool usesImageEffec
     }
     s_StageSource = source;
     s_InImageEffect = true;
+    // The targets as they are now: the destructor of filters destroyed by the effect
+    // releases them, this stage only its own.
+    RenderTexture* const first = m_FirstTarget;
+    RenderTexture* const second = m_SecondTarget;
     if (e.callback != nullptr && e.behaviour != nullptr)
       e.callback(*e.behaviour, source, out);
     s_InImageEffect = false;
+    if (!watch.Alive())
+    {
+      RenderTexture* const own[3] = {held, source, out};
+      RenderBufferManager* pool = GetRenderBufferManagerPointer();
+      for (int k = 0; k < 3 && pool != nullptr; ++k)
+        if (own[k] != nullptr && own[k] != first && own[k] != second && own[k] != destination && std::find(own, own + k, own[k]) == own + k)
+          pool->ReleaseTempBuffer(own[k]);
+      s_StageSource = s_StageDestination = nullptr;
+      return false;
+    }
     drawn = true;
     if (e.transformsToLDR && hdr && !stageHDR && source != nullptr)
     {
@@ -251,6 +267,7 @@ void ImageFilters::DoRender(RenderTexture* finalDestination, bool usesImageEffec
   s_StageSource = s_StageDestination = nullptr;
   if (HasGfxDevice())
     GetGfxDevice().SetSRGBWrite(false);
+  return true;
 }
 
 RenderTexture* GetImageFilterTempTexture(bool withDepth, bool hdr, bool linear)

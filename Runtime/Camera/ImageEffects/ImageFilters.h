@@ -7,6 +7,7 @@
 // effects call draw a full-screen quad through a material. Main thread only.
 
 #include <vector>
+#include "Runtime/Utilities/DestructionWatch.h"
 
 class Material;
 class Object;
@@ -45,8 +46,9 @@ public:
   void Prepare(bool usesImageEffectTexture, bool hdr);
   // The texture the rest of the scene renders into.
   RenderTexture* GetSceneTarget(bool usesImageEffectTexture, bool screenGrab) const;
-  // One stage into the final destination (null: the screen).
-  void DoRender(RenderTexture* finalDestination, bool usesImageEffectTexture, bool opaqueStage, bool screenGrab, bool hdr);
+  // One stage into the final destination (null: the screen). False when an effect's
+  // script destroyed these filters (their camera went): the stage stopped there.
+  bool DoRender(RenderTexture* finalDestination, bool usesImageEffectTexture, bool opaqueStage, bool screenGrab, bool hdr);
   // A new LDR temporary in place of the texture (released); null for null.
   RenderTexture* ReplaceTempTexture(RenderTexture* texture, bool linear);
   // Both targets back to the pool; the slots are emptied.
@@ -73,6 +75,7 @@ private:
   RenderTexture* m_FirstTarget = nullptr;
   RenderTexture* m_SecondTarget = nullptr;
   RenderTexture* m_CurrentTarget = nullptr;
+  DestructionWatch* m_Watches = nullptr;
 };
 
 RenderTexture* GetImageFilterTempTexture(bool withDepth, bool hdr, bool linear);

@@ -50,6 +50,8 @@ void DrawBatcher::Add(BaseRenderer* renderer, int subsetIndex, const ChannelAssi
     item->transformType = transformType;
     return;
   }
+  // The queued draws come first: the loop's order (far to near for blending) holds.
+  Flush();
   DrawNow(*renderer, subsetIndex, *channels, matrix, transformType);
 }
 

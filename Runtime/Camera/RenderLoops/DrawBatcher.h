@@ -1,6 +1,7 @@
 #pragma once
 // Queues the draws of mesh renderers that share one pass so that runs of them are
-// drawn as static or dynamic batches; everything else is drawn at once. Main thread.
+// drawn as static or dynamic batches; everything else is drawn at once, after the
+// queue, so that draws keep the order they were added in. Main thread.
 
 #include "Runtime/GfxDevice/ChannelAssignments.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -102,6 +102,7 @@ void ForwardShadows::Begin(bool opaque, size_t entryCount)
   m_Receivers.clear();
   m_ReceivesHere.assign(entryCount, 0);
   m_Screen = nullptr;
+  m_ScreenGiven = false;
   m_Records.clear();
   m_FadeValid = false;
 }
@@ -177,13 +178,19 @@ RenderTexture* ForwardShadows::RenderLightShadows(Camera& camera, ShadowCullData
   return map;
 }
 
-void ForwardShadows::RenderMaps(Camera& camera, const ShadowCullData& cameraData, const std::vector<RenderQueueEntry>& list)
+void ForwardShadows::RenderMaps(Camera& camera, const ShadowCullData& cameraData, const std::vector<RenderQueueEntry>& list,
+                                RenderTexture* givenScreen)
 {
   SetNoShadowKeywords();
   if (m_MainLight == nullptr && m_Records.empty())
     return;
   ShadowCullData work = cameraData;
-  if (m_MainLight != nullptr)
+  if (m_MainLight != nullptr && givenScreen != nullptr)
+  {
+    m_Screen = givenScreen;
+    m_ScreenGiven = true;
+  }
+  else if (m_MainLight != nullptr)
   {
     m_Screen = RenderLightShadows(camera, work, *m_MainLight, m_MainMatrix, m_ReceiverBounds, DualLightmaps(), list);
     if (m_Screen != nullptr && m_MainLight->GetType() != kLightDirectional)
@@ -309,12 +316,13 @@ void ForwardShadows::End()
     return;
   SetNoShadowKeywords();
   RenderBufferManager* pool = GetRenderBufferManagerPointer();
-  if (m_Screen != nullptr && pool != nullptr)
+  if (m_Screen != nullptr && !m_ScreenGiven && pool != nullptr)
     pool->ReleaseTempBuffer(m_Screen);
   for (ShadowLightRecord& record : m_Records)
     if (record.map != nullptr && pool != nullptr)
       pool->ReleaseTempBuffer(record.map);
   m_Records.clear();
   m_Screen = nullptr;
+  m_ScreenGiven = false;
   m_MainLight = nullptr;
 }

@@ -23,8 +23,11 @@ public:
   bool AddEntry(size_t k, const RenderQueueEntry& e, const ForwardLightsBlock& block, const ShadowCullData& cameraData, bool addReceives);
   bool ReceivesHere(size_t k) const { return k < m_ReceivesHere.size() && m_ReceivesHere[k] != 0; }
   const Light* GetMainShadowLight() const { return m_MainLight; }
-  // Before the draw: the map and the collected screen texture; then the camera's own target again.
-  void RenderMaps(Camera& camera, const ShadowCullData& cameraData, const std::vector<RenderQueueEntry>& list);
+  // Before the draw: the map and the collected screen texture; then the camera's own
+  // target again. A given screen texture (the light pre-pass's, which it keeps) stands
+  // for the main light's: its map is not rendered again.
+  void RenderMaps(Camera& camera, const ShadowCullData& cameraData, const std::vector<RenderQueueEntry>& list,
+                  RenderTexture* givenScreen = nullptr);
   // A base pass of the main light on a receiver: the screen texture and its keywords.
   bool SetupBasePass(const Camera& camera, const ForwardLightsBlock& block, size_t k);
   // An additive pass of pixel light L on entry k: L's map, constants and keywords when it
@@ -56,6 +59,7 @@ private:
   std::vector<int32_t> m_Receivers;
   std::vector<uint8_t> m_ReceivesHere;
   RenderTexture* m_Screen = nullptr;
+  bool m_ScreenGiven = false;   // the pre-pass's: not released here
   Matrix4x4f m_MainMatrix = Matrix4x4f::Identity();
   std::vector<ShadowLightRecord> m_Records;
   // The fade constants of the run's camera for one strength: every base and additive

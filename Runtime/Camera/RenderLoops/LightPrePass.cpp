@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/LightPrePass.h"
 #include "Runtime/Camera/ImageEffects/CameraDepthTextures.h"
+#include "Runtime/Camera/ImageEffects/ReplacementRendering.h"
 #include <algorithm>
 #include <cmath>
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -37,8 +38,8 @@
 
 namespace
 {
-// IntShader's render path slot of pre-pass subshaders.
-constexpr int kShaderPathPrePass = 3;
+// IntShader's render path slots of forward and pre-pass subshaders.
+constexpr int kShaderPathForward = 2, kShaderPathPrePass = 3;
 constexpr int kColorARGB32 = 0, kColorDepth = 1, kColorARGBHalf = 2;
 constexpr int kDepthNone = 0, kDepth24Stencil = 2;
 constexpr int kHideAndDontSave = 13;
@@ -325,7 +326,7 @@ void LightPrePassLoop::Run(CameraRenderLoop& loop, std::vector<RenderQueueEntry>
   RenderTexture* normals = RenderBasePass(target, table, leftovers, receivers);
   // The target's depth is bound for the stencil tests while lighting, so GL cannot also
   // sample it: the base passes draw once more into a depth texture of their own.
-  RenderTexture* depth = RenderSeparateDepthTexture();
+  RenderTexture* depth = RenderSeparateDepthTexture(leftovers);
   m_Depth = depth != nullptr ? depth : normals;
   m_DepthComplete = depth != nullptr;
   const bool hdr = camera.IsHDRInUse();
@@ -427,7 +428,7 @@ RenderTexture* LightPrePassLoop::RenderBasePass(RenderTexture* target, const Lay
   return normals;
 }
 
-RenderTexture* LightPrePassLoop::RenderSeparateDepthTexture()
+RenderTexture* LightPrePassLoop::RenderSeparateDepthTexture(const std::vector<RenderQueueEntry>& leftovers)
 {
   Camera& camera = m_Loop->GetCamera();
   GfxDevice& device = GetGfxDevice();
@@ -450,7 +451,28 @@ RenderTexture* LightPrePassLoop::RenderSeparateDepthTexture()
     SetObjectScaleAndLODFade(e.node->transformInfo.invScale, e.node->lodFade);
     DrawPasses(e, sub, kLightModePrePassBase, [](int) {});
   }
+  RenderLeftoverShadowReceivers(leftovers);
   return depth;
+}
+
+// The main directional light's shadows are collected from this depth, and the forward
+// loop draws the leftovers with that collection: those that receive shadows are in it too.
+void LightPrePassLoop::RenderLeftoverShadowReceivers(const std::vector<RenderQueueEntry>& leftovers)
+{
+  LightManager* lights = GetLightManagerPtr();
+  const Light* main = lights != nullptr ? lights->GetMainLight() : nullptr;
+  Shader* depthShader = GetCameraDepthTextureShader();
+  if (leftovers.empty() || main == nullptr || main->GetType() != kLightDirectional || main->GetShadows() == 0 || depthShader == nullptr)
+    return;
+  m_LeftoverReceivers.clear();
+  for (const RenderQueueEntry& e : leftovers)
+  {
+    IntShader* runtime = e.shader != nullptr ? e.shader->GetRuntimeShader() : nullptr;
+    if (runtime != nullptr && runtime->GetActiveSubShaderIndex(kShaderPathForward) >= 0 && e.node->renderer->GetReceiveShadows())
+      m_LeftoverReceivers.push_back(e);
+  }
+  if (!m_LeftoverReceivers.empty())
+    RenderQueueListWithReplacement(m_LeftoverReceivers, depthShader, "RenderType");
 }
 
 void LightPrePassLoop::RenderLighting(RenderTexture* target, RenderTexture* depth, RenderTexture* normals, const LayerStencilTable& table, bool hdr,

@@ -104,7 +104,8 @@ private:
   };
 
   RenderTexture* RenderBasePass(RenderTexture* target, const LayerStencilTable& table, std::vector<RenderQueueEntry>& leftovers, MinMaxBox& receivers);
-  RenderTexture* RenderSeparateDepthTexture();
+  RenderTexture* RenderSeparateDepthTexture(const std::vector<RenderQueueEntry>& leftovers);
+  void RenderLeftoverShadowReceivers(const std::vector<RenderQueueEntry>& leftovers);
   void RenderLighting(RenderTexture* target, RenderTexture* depth, RenderTexture* normals, const LayerStencilTable& table, bool hdr,
                       const Vector4f& fade, const MinMaxBox& receivers);
   // The main light's screen-space shadows, else null.
@@ -121,6 +122,7 @@ private:
   CameraRenderLoop* m_Loop = nullptr;
   std::vector<RenderQueueEntry>* m_List = nullptr;
   std::vector<int> m_SubShaders;
+  std::vector<RenderQueueEntry> m_LeftoverReceivers;
   RenderTexture* m_LightBuffer = nullptr;
   RenderTexture* m_ScreenShadows = nullptr;
   Material* m_LightingMaterial = nullptr;

@@ -409,7 +409,11 @@ CameraRenderLoop::CameraRenderLoop(Camera& camera)
 {
 }
 
-CameraRenderLoop::~CameraRenderLoop() = default;
+CameraRenderLoop::~CameraRenderLoop()
+{
+  // A camera destroyed by a script inside its render leaves the run's textures behind.
+  ReleaseTemporaryTextures();
+}
 
 bool CameraRenderLoop::AddTemporaryTexture(RenderTexture* texture)
 {
@@ -518,7 +522,7 @@ void CameraRenderLoop::RunCustomObjectsUpTo(int queue, bool inclusive)
   }
 }
 
-void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
+bool CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
 {
   Begin(skip);
   LightManager* lights = GetLightManagerPtr();
@@ -543,7 +547,13 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
   GetGfxDevice().SetSRGBWrite(linear);
   m_Camera.RenderSkybox();
   GetGfxDevice().SetSRGBWrite(false);
-  RunImageEffects(dynamic_cast<RenderTexture*>(m_Camera.GetTargetTexture()), true);
+  // The effects' scripts may destroy the camera, and this loop with it.
+  if (!RunImageEffects(dynamic_cast<RenderTexture*>(m_Camera.GetTargetTexture()), true))
+  {
+    if (lights != nullptr)
+      lights->ClearCulledLights();
+    return false;
+  }
   m_FirstQueue = 2501;
   m_LastQueue = 5000;
   if (path == 0)
@@ -557,6 +567,7 @@ void CameraRenderLoop::Run(int path, const VisibleNodes& visible, bool skip)
   }
   if (lights != nullptr)
     lights->ClearCulledLights();
+  return true;
 }
 
 void CameraRenderLoop::RunLightPrePass()
@@ -567,15 +578,20 @@ void CameraRenderLoop::RunLightPrePass()
   // The forward loop reads the culled lights: the culling job must be done.
   if (LightManager* lights = GetLightManagerPtr())
     lights->WaitForLightCulling();
-  RunForward(m_Leftovers, true);
+  // Without leftovers the opaque pass has nothing forward to draw: neither the loop (nor
+  // its custom render objects) nor the depth step runs.
+  if (m_Leftovers.empty())
+    return;
+  // The leftovers receive the main light's shadow from the pre-pass's own collection.
+  RunForward(m_Leftovers, true, m_LightPrePass->GetScreenSpaceShadows());
   m_LightPrePass->AddToDepthTextures(m_Camera, m_Leftovers, true);
 }
 
-void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, bool opaque)
+void CameraRenderLoop::RunForward(const std::vector<RenderQueueEntry>& list, bool opaque, RenderTexture* givenScreenShadows)
 {
   GatherForwardLights(list, opaque);
   BuildForwardPasses(list, opaque);
-  DrawForwardPasses(list);
+  DrawForwardPasses(list, givenScreenShadows);
 }
 
 // Each entry's subshader, its light block (shared with the previous entry when equal)
@@ -711,12 +727,12 @@ void CameraRenderLoop::BuildForwardPasses(const std::vector<RenderQueueEntry>& l
 }
 
 // The shadow maps, then the draws in order, with the custom render objects between queues.
-void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& list)
+void CameraRenderLoop::DrawForwardPasses(const std::vector<RenderQueueEntry>& list, RenderTexture* givenScreenShadows)
 {
   GfxDevice& device = GetGfxDevice();
   RenderSettings* settings = GetRenderSettingsPtr();
   ForwardShadows& shadows = *m_ForwardShadows;
-  shadows.RenderMaps(m_Camera, m_ShadowCullData, list);
+  shadows.RenderMaps(m_Camera, m_ShadowCullData, list, givenScreenShadows);
 
   BeginCustomObjects();
   device.SetViewMatrix(m_WorldToCamera);

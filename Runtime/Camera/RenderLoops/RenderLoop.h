@@ -87,7 +87,9 @@ public:
   explicit CameraRenderLoop(Camera& camera);
   ~CameraRenderLoop();
 
-  void Run(int renderingPath, const VisibleNodes& visible, bool skipCustomRenderObjects);
+  // False when a script of the run (an image effect after the opaque queues) destroyed
+  // the camera and this loop with it.
+  bool Run(int renderingPath, const VisibleNodes& visible, bool skipCustomRenderObjects);
   void ReleaseTemporaryTextures();
   // False (nothing kept) once the 8 slots are used.
   bool AddTemporaryTexture(RenderTexture* texture);
@@ -96,7 +98,8 @@ public:
   ImageFilters& GetImageFilters() { return m_ImageFilters; }
   // One image-effect stage (CameraImageEffects.cpp): after the opaque queues, or the
   // final one at the end of the camera's render.
-  void RunImageEffects(RenderTexture* target, bool afterOpaque);
+  // False when an effect's script destroyed the camera (and this loop).
+  bool RunImageEffects(RenderTexture* target, bool afterOpaque);
 
   Camera& GetCamera() const { return m_Camera; }
   const Matrix4x4f& GetWorldToCamera() const { return m_WorldToCamera; }
@@ -115,11 +118,12 @@ public:
 private:
   void Begin(bool skip);
   void BuildEntries(const VisibleNodes& visible);
-  // The forward loop in its three phases.
-  void RunForward(const std::vector<RenderQueueEntry>& list, bool opaque);
+  // The forward loop in its three phases; the deferred path's leftovers come with the
+  // light pre-pass's screen-space shadows of the main light (or none).
+  void RunForward(const std::vector<RenderQueueEntry>& list, bool opaque, RenderTexture* givenScreenShadows = nullptr);
   void GatherForwardLights(const std::vector<RenderQueueEntry>& list, bool opaque);
   void BuildForwardPasses(const std::vector<RenderQueueEntry>& list, bool opaque);
-  void DrawForwardPasses(const std::vector<RenderQueueEntry>& list);
+  void DrawForwardPasses(const std::vector<RenderQueueEntry>& list, RenderTexture* givenScreenShadows);
   void RunVertexLit(const std::vector<RenderQueueEntry>& list, bool opaque);
   void RunLightPrePass();
 

@@ -28,10 +28,9 @@ namespace
 constexpr int kSize = 128;
 
 // The same surface with the main light's shadow: forward from the screen-space shadows
-// its collector pass gathers, deferred from the light buffer.
-const std::string kShadowedSurface = std::string(R"(Shader "Test/DeferredShadowedOrange" {
-  SubShader {
-    Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
+// its collector pass gathers, deferred from the light buffer. Its forward passes (base,
+// caster, collector) go into a subshader with the pre-pass passes or without them.
+const std::string kShadowedForwardPasses = std::string(R"(    Pass { Tags { "LightMode" = "ForwardBase" } BindChannels { Bind "vertex", vertex Bind "normal", normal }
       Program "vp" {
         SubProgram "opengl " { Keywords { "SHADOWS_OFF" } )" + kOrangeForwardBaseProgram + R"( }
         SubProgram "opengl " { Keywords { "SHADOWS_SCREEN" } )" + OrangeForwardBaseProgram("uniform vec4 _ScreenParams;\nuniform sampler2D _ShadowMapTexture;\n",
@@ -85,7 +84,10 @@ void main() {
 }
 #endif
 " } } }
-)") + kPrePassPasses + "  }\n}";
+)");
+const std::string kShadowedSurface = "Shader \"Test/DeferredShadowedOrange\" {\n  SubShader {\n" + kShadowedForwardPasses + kPrePassPasses + "  }\n}";
+const std::string kShadowedForwardSurface =
+  "Shader \"Test/ForwardShadowedOrange\" {\n  SubShader { Tags { \"RenderType\" = \"Opaque\" }\n" + kShadowedForwardPasses + "  }\n}";
 
 class DeferredLightingGL : public LitSceneGLTest
 {
@@ -164,6 +166,22 @@ protected:
     return m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())];
   }
 
+  // The cube in the shadowed surface under a sun turned so that the cube's hard shadow
+  // falls beside it, on a quality level with shadows; that level.
+  QualitySetting& BuildShadowedSunScene()
+  {
+    QualitySetting& q = SetPixelLightCount(4);
+    q.shadows = 1;
+    q.shadowDistance = 12.0f;
+    q.shadowProjection = 1;
+    q.shadowResolution = 3;
+    m_Scene->Build(kSize, kShadowedSurface.c_str());
+    TransformOf(m_Scene->sun->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(40, -70, 0));
+    m_Scene->sun->SetShadows(1);
+    m_Scene->sun->SetIntensity(0.5f);
+    m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
+    return q;
+  }
   // A box of the cube's mesh in its own material; the caller destroys it.
   GameObject* MakeBox(const char* name, const Vector3f& position, const Vector3f& scale, Material* material)
   {
@@ -324,17 +342,8 @@ TEST_F(DeferredLightingGL, AnObjectWithoutPrePassPassesIsDrawnForward)
 
 TEST_F(DeferredLightingGL, TheMainLightsShadowMatchesTheForwardShadow)
 {
-  QualitySetting& q = SetPixelLightCount(4);
-  q.shadows = 1;
-  q.shadowDistance = 12.0f;
-  q.shadowProjection = 1;
-  q.shadowResolution = 3;
-  m_Scene->Build(kSize, kShadowedSurface.c_str());
+  QualitySetting& q = BuildShadowedSunScene();
   GameObject* ground = AddGround();
-  TransformOf(m_Scene->sun->GetGameObjectPtr())->SetLocalEulerAngles(Vector3f(40, -70, 0));
-  m_Scene->sun->SetShadows(1);
-  m_Scene->sun->SetIntensity(0.5f);
-  m_Scene->settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.25f, 1));
 
   q.shadows = 0;
   const std::vector<uint8_t> unshadowed = Draw(2);
@@ -597,4 +606,84 @@ TEST_F(DeferredLightingGL, TransparentObjectsJoinTheDepthNormalsTextureByTheirRe
   int at = 0;
   EXPECT_LE(MaxDifference(ReadPixels(kSize, kSize), picture, at), 1) << "at pixel " << at % kSize << "," << at / kSize;
   EXPECT_GT(MaxDifference(picture, pictureWithoutPane, at), 40) << "the pane shows";
+}
+
+// A ground drawn forward (no pre-pass passes) under the pre-pass cube's shadow: it is
+// shadowed from the pre-pass's own screen-space shadows, the main light's casters drawn
+// once in the frame, as the forward camera draws them.
+TEST_F(DeferredLightingGL, LeftoversReceiveTheMainLightsShadowFromThePrePassWithoutASecondMap)
+{
+  QualitySetting& q = BuildShadowedSunScene();
+  q.shadowCascades = 1;
+  MeshRenderer* ground = AddBox("Ground", Vector3f(0, -0.8f, 0.5f), Vector3f(6, 0.1f, 6), MakeMaterial(kShadowedForwardSurface.c_str()));
+  ground->SetCastShadows(false);
+  AddBox("Second", Vector3f(1.2f, -0.5f, 1.5f), Vector3f(0.4f, 0.4f, 0.4f), m_Scene->material);
+  GfxDevice& device = GetGfxDevice();
+  auto drawCounting = [&](int path, int& casters) {
+    device.ResetFrameStats();
+    device.BeginFrameStats();
+    std::vector<uint8_t> pixels = Draw(path);
+    device.EndFrameStats();
+    casters = device.GetFrameStats().shadowCasters;
+    return pixels;
+  };
+  int forwardCasters = 0, deferredCasters = 0;
+  const std::vector<uint8_t> forward = drawCounting(1, forwardCasters);
+  const std::vector<uint8_t> deferred = drawCounting(2, deferredCasters);
+  ASSERT_EQ(m_Scene->camera->GetRenderingPath(), 2) << "the device cannot run the deferred path";
+  EXPECT_EQ(forwardCasters, 2);
+  EXPECT_EQ(deferredCasters, 2) << "the leftovers render the main light's map again";
+  EXPECT_EQ(Stats().shadowMaps, 1);
+  q.shadows = 0;
+  const std::vector<uint8_t> unshadowed = Draw(2);
+  q.shadows = 1;
+  constexpr int kShadowX = 30, kShadowY = 30;
+  EXPECT_LT(PixelAt(deferred, kSize, kShadowX, kShadowY)[0], PixelAt(unshadowed, kSize, kShadowX, kShadowY)[0] - 20);
+  int at = 0;
+  EXPECT_LE(MaxDifference(forward, deferred, at), 2) << "at pixel " << at % kSize << "," << at / kSize;
+  UpdateAllRenderersOnUpdateList();
+  m_Scene->RenderFrame();
+  EXPECT_EQ(GetRenderBufferManagerPointer()->GetTakenCount(), 0) << "the pre-pass's shadows go back to the pool once";
+}
+
+namespace
+{
+struct CallCounter : CustomRenderObject
+{
+  int calls = 0;
+  void Render() override { ++calls; }
+};
+}
+
+// The opaque pass of a deferred camera runs the custom render objects below the
+// transparent queues only in the forward loop of its leftovers; without leftovers there
+// is none. Those of the transparent queues run on every path.
+TEST_F(DeferredLightingGL, CustomRenderObjectsOfTheOpaqueQueuesRunOnlyWithLeftovers)
+{
+  SetPixelLightCount(4);
+  m_Scene->Build(kSize, kDeferredOrangeSurface.c_str());
+  CallCounter opaque, transparent;
+  m_Scene->renderManager->AddCustomRenderObject(opaque, 2000);
+  m_Scene->renderManager->AddCustomRenderObject(transparent, 3000);
+  struct Case
+  {
+    int path;
+    bool leftover;
+    int opaqueCalls;
+  };
+  const Case cases[] = {{2, false, 0}, {2, true, 1}, {1, false, 1}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << "path " << c.path << (c.leftover ? " with a leftover" : ""));
+    MeshRenderer* box = c.leftover ? AddBox("Leftover", Vector3f(0.8f, 0, 1), Vector3f(0.3f, 0.3f, 0.3f), MakeMaterial(kVertexLitOpaque)) : nullptr;
+    opaque.calls = transparent.calls = 0;
+    Draw(c.path);
+    ASSERT_EQ(m_Scene->camera->GetRenderingPath(), c.path) << "the device cannot run the deferred path";
+    EXPECT_EQ(opaque.calls, c.opaqueCalls);
+    EXPECT_EQ(transparent.calls, 1);
+    if (box != nullptr)
+      box->SetEnabled(false);
+  }
+  m_Scene->renderManager->RemoveCustomRenderObject(opaque);
+  m_Scene->renderManager->RemoveCustomRenderObject(transparent);
 }

@@ -17,6 +17,8 @@
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Filters/MeshRenderers/StaticBatching.h"
+#include "Runtime/Settings/BuildSettings.h"
 #include "Runtime/Settings/QualitySettings.h"
 #include "Support/LogCapture.h"
 
@@ -304,4 +306,89 @@ TEST_F(LitPictureGL, RenderToCubemapTextureReadsEachFaceIntoTheCubemap)
   EXPECT_EQ(cube->GetStoredColorSpace(), 1);
   DeleteObject(cube);
   CleanupRenderBufferManager();
+}
+
+namespace
+{
+// A unit quad in the xy plane of one vertex colour.
+Mesh* MakeColouredQuad(const ColorRGBAf& colour)
+{
+  Mesh* mesh = NewTestMesh();
+  mesh->Reset();
+  const Vector3f v[4] = {Vector3f(-0.5f, -0.5f, 0), Vector3f(0.5f, -0.5f, 0), Vector3f(0.5f, 0.5f, 0), Vector3f(-0.5f, 0.5f, 0)};
+  const ColorRGBAf c[4] = {colour, colour, colour, colour};
+  const Vector3f n[4] = {Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1), Vector3f(0, 0, -1)};
+  const uint32_t t[6] = {0, 1, 2, 0, 2, 3};
+  mesh->SetVertices(v, 4);
+  mesh->SetNormals(n, 4);
+  mesh->SetColors(c, 4);
+  mesh->SetTrianglesOrStrip(t, 6, 0, false);
+  mesh->RecalculateBounds();
+  mesh->Awake(kAwakeInstantiateOrCreate);
+  return mesh;
+}
+}
+
+// Three half-transparent quads of one material in a row towards the camera, red far,
+// green, blue near, all of one batch state; the far and the near one are statically
+// batched, the middle one is not and, with dynamic batching off, is drawn at once. Each
+// blends over the one behind it: far to near.
+TEST_F(LitPictureGL, TransparentQuadsOfOneMaterialBlendFarToNearWhateverTheirBatching)
+{
+  BuildSettings* build = static_cast<BuildSettings*>(CreateObjectOfClass(ClassID::BuildSettings, 0, kMemBaseObject, kCreateObjectDefault));
+  build->SetEnableDynamicBatching(false);
+  ScopedManagerSlot buildSlot(kBuildSettingsManager, build);
+  m_Scene->Build(kSize, R"(Shader "Test/TransparentVertexColour" { SubShader { Tags { "Queue" = "Transparent" }
+    Pass { Lighting Off ZWrite Off Cull Off Blend SrcAlpha OneMinusSrcAlpha BindChannels { Bind "vertex", vertex Bind "normal", normal Bind "color", color } } } })");
+  m_Scene->renderer->SetEnabled(false);
+  const Vector3f eye(0, 0.6f, -2.6f);
+  const Vector3f view = Normalize(Vector3f(0, -0.6f, 2.6f));
+  struct Quad
+  {
+    ColorRGBAf colour;
+    float distance;
+    Vector2f offset;
+    bool staticBatched;
+  };
+  const Quad quads[3] = {{ColorRGBAf(1, 0, 0, 0.5f), 3.0f, Vector2f(-0.15f, 0.15f), true},
+                         {ColorRGBAf(0, 1, 0, 0.5f), 2.5f, Vector2f(0, 0), false},
+                         {ColorRGBAf(0, 0, 1, 0.5f), 2.0f, Vector2f(0.15f, -0.15f), true}};
+  std::vector<GameObject*> objects;
+  std::vector<Mesh*> meshes;
+  std::vector<MeshRenderer*> batched;
+  for (const Quad& q : quads)
+  {
+    meshes.push_back(MakeColouredQuad(q.colour));
+    GameObject* go = MakeTransformObject("Quad");
+    const Quaternionf facing = LookRotation(view);
+    TransformOf(go)->SetPosition(eye + view * q.distance + RotateVectorByQuat(facing, Vector3f(q.offset.x, q.offset.y, 0)));
+    TransformOf(go)->SetRotation(facing);
+    AddTestComponent<MeshFilter>(*go)->SetSharedMesh(PPtr<Mesh>(meshes.back()));
+    MeshRenderer* renderer = AddTestComponent<MeshRenderer>(*go);
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(PPtr<Material>(m_Scene->material), 0);
+    go->Activate();
+    objects.push_back(go);
+    if (q.staticBatched)
+      batched.push_back(renderer);
+  }
+  const std::vector<Mesh*> combined = CombineRenderersForStaticBatching(batched, nullptr);
+  ASSERT_EQ(combined.size(), 1u);
+  meshes.push_back(combined[0]);
+  UpdateAllRenderersOnUpdateList();
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(objects[size_t(k)]->QueryComponent<MeshRenderer>()->GetStaticBatchMeshID() != 0, quads[k].staticBatched);
+  const std::vector<uint8_t> pixels = Draw();
+  // Red, then green, then blue over the background (26, 38, 77), each at half.
+  const uint8_t* centre = PixelAt(pixels, kSize, kSize / 2, kSize / 2);
+  EXPECT_NEAR(centre[0], 35, 2);
+  EXPECT_NEAR(centre[1], 69, 2);
+  EXPECT_NEAR(centre[2], 137, 2);
+  ExpectMatchesReference("transparent_quads_far_to_near", pixels, kSize, kSize);
+  for (GameObject* go : objects)
+    DestroyHierarchy(go);
+  UpdateAllRenderersOnUpdateList();
+  for (Mesh* mesh : meshes)
+    DeleteObject(mesh);
+  DeleteObject(build);
 }

@@ -18,15 +18,17 @@ struct DrawCounts
 {
   int vboDraws = 0;       // submeshes drawn singly
   int customDraws = 0;    // static batches drawn from a mesh's buffer
+  std::vector<uint32_t> singleVertexCounts;   // of each single draw, in order
 };
 
 class CountingVBO : public NullVBO
 {
 public:
   explicit CountingVBO(DrawCounts& counts) : m_Counts(counts) {}
-  void DrawVBO(const ChannelAssignments&, uint32_t, uint32_t, GfxPrimitiveType, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override
+  void DrawVBO(const ChannelAssignments&, uint32_t, uint32_t, GfxPrimitiveType, uint32_t, uint32_t vertexCount, uint32_t, uint32_t, uint32_t) override
   {
     ++m_Counts.vboDraws;
+    m_Counts.singleVertexCounts.push_back(vertexCount);
   }
   void DrawCustomIndexed(const ChannelAssignments&, const uint16_t*, uint32_t, GfxPrimitiveType, uint32_t, uint32_t, uint32_t, uint32_t,
                          uint32_t, uint32_t) override

@@ -344,14 +344,48 @@ TEST_F(MeshRendererTest, TheDrawBatcherQueuesMeshRenderersOfOnePassAndFlushesOnA
     EXPECT_EQ(batcher.GetQueuedCount(), 0u);
   }
 
-  // A skinned renderer is not a mesh renderer: drawn at once, whatever the pass.
+  // A skinned renderer is not a mesh renderer: drawn at once, whatever the pass, after
+  // the draw queued before it.
   Device().Clear();
+  Device().counts = DrawCounts();
   GameObject* go = MakeObject("Skinned", Vector3f(0, 0, 0));
   Renderer* skinned = AddTestComponent<Renderer>(*go, ClassID::SkinnedMeshRenderer);
   DrawBatcher batcher;
   batcher.Add(a, 0, &batchable, identity, kNoScaleTransform);
-  batcher.Add(skinned, 0, &batchable, identity, kNoScaleTransform);
   EXPECT_EQ(batcher.GetQueuedCount(), 1u);
+  batcher.Add(skinned, 0, &batchable, identity, kNoScaleTransform);
+  EXPECT_EQ(batcher.GetQueuedCount(), 0u);
+  EXPECT_EQ(Device().counts.vboDraws, 1);
+}
+
+// With dynamic batching off a plain renderer cannot join a batch: drawn at once between
+// two statically batched ones of the same pass, it comes after the first (a far-to-near
+// run of transparent objects blends in its order).
+TEST_F(MeshRendererTest, TheDrawBatcherKeepsTheOrderOfADrawMadeAtOnce)
+{
+  m_Build->SetEnableDynamicBatching(false);
+  MeshRenderer* a = MakeMeshObject("StaticA", MakeRowMesh(4));
+  MeshRenderer* b = MakeMeshObject("Plain", MakeRowMesh(6));
+  MeshRenderer* c = MakeMeshObject("StaticC", MakeRowMesh(8));
+  for (MeshRenderer* r : {a, c})
+  {
+    r->SetMaterialCount(1);
+    r->SetSubsetIndex(0, 0);
+    ASSERT_NE(r->GetStaticBatchMeshID(), 0);
+  }
+  const ChannelAssignments pass = PositionNormalUV();
+  const Matrix4x4f identity = Matrix4x4f::Identity();
+  Device().Clear();
+  Device().counts = DrawCounts();
+  DrawBatcher batcher;
+  batcher.Add(a, 0, &pass, identity, kNoScaleTransform);
+  batcher.Add(b, 0, &pass, identity, kNoScaleTransform);
+  EXPECT_EQ(batcher.GetQueuedCount(), 0u);
+  EXPECT_EQ(Device().counts.singleVertexCounts, (std::vector<uint32_t>{4, 6}));
+  batcher.Add(c, 0, &pass, identity, kNoScaleTransform);
+  EXPECT_EQ(batcher.GetQueuedCount(), 1u);
+  batcher.Flush();
+  EXPECT_EQ(Device().counts.singleVertexCounts, (std::vector<uint32_t>{4, 6, 8}));
 }
 
 TEST_F(MeshRendererTest, StaticBatchingARowOfRenderersMakesOneCombinedMeshDrawnOnce)
