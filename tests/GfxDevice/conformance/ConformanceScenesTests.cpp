@@ -15,6 +15,7 @@
 #include "Filters/Mesh/MeshTestSupport.h"
 #include "GfxDevice/d3d/D3D9TestSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
+#include "SampleGame/SampleShaderFiles.h"
 #include "Platform/Window/HeadlessWindowBackend.h"
 #include "Runtime/Camera/ImageEffects/ImageFilters.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
@@ -669,6 +670,29 @@ void DefaultWhiteStage(GfxDevice& device, SceneKit& kit)
   kit.Draw(*m);
 }
 
+// The sample's unlit texture shader (an ARB program pair on OpenGL, its fixed-function
+// subshader elsewhere): the texture as it is, tiled twice across and moved a quarter.
+void SampleUnlitTexture(GfxDevice& device, SceneKit& kit)
+{
+  const std::string text = ReadSampleShader("UnlitTexture.shader");
+  ASSERT_FALSE(text.empty());
+  Material* m = kit.MakeMaterial(text);
+  Texture2D* checker = kit.Checker(4, 4);
+  checker->SetWrapMode(kTexWrapRepeat);
+  const int id = Property("_MainTex");
+  m->SetTexture(id, checker);
+  m->SetTextureScale(id, Vector2f(2, 1));
+  m->SetTextureOffset(id, Vector2f(0.25f, 0));
+  SceneKit::BeginFrame(device);
+  // Its pass culls back faces: the quad turned over in x so that its corners run
+  // clockwise on the screen, as a front face's do.
+  Matrix4x4f matrix = Matrix4x4f::Identity();
+  matrix(0, 0) = -1;
+  const ShaderChannelAssigns* channels = m->SetPass(0, 0, false);
+  ASSERT_NE(channels, nullptr);
+  DrawMeshNowMatrix(channels->ToDeviceChannels(), *kit.quad, matrix, 0, 0);
+}
+
 // Fog as the scene's RenderSettings gives it, the settings awoken in their slot as a
 // loaded level's are: colour (0.1, 0.3, 0.9), linear from 1 m to 8 m, density 0.2.
 // Three quads across, 2, 4 and 7 m away under a perspective projection, in three rows:
@@ -755,6 +779,7 @@ const std::vector<Scene>& Scenes()
     {"conformance_hdr_default_format", HDRTargetOnTheDefaultFormat},
     {"conformance_screen_grab", ScreenGrab},
     {"conformance_vertex_lit_two_lights", VertexLitTwoLights},
+    {"conformance_sample_unlit_texture", SampleUnlitTexture},
   };
   return scenes;
 }
