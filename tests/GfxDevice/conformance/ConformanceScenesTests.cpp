@@ -882,7 +882,7 @@ protected:
 
   // Every scene on the row's device: the pictures by scene name (empty when the device
   // could not be made).
-  std::vector<std::pair<std::string, std::vector<uint8_t> > > DrawAll(DeviceRow& row, std::string& reason, const std::vector<Scene>& scenes = Scenes())
+  std::vector<std::pair<std::string, std::vector<uint8_t> > > DrawAll(DeviceRow& row, std::string& reason, const std::vector<Scene>& scenes)
   {
     std::vector<std::pair<std::string, std::vector<uint8_t> > > pictures;
     GfxDevice* device = row.Start(reason);
@@ -926,6 +926,30 @@ protected:
     return pictures;
   }
 
+  typedef std::vector<std::pair<std::string, std::vector<uint8_t> > > Pictures;
+  // The scenes drawn on every device the machine has, then checked; reference is true
+  // for the OpenGL device, which must be there.
+  void OnEveryDevice(const std::vector<Scene>& scenes, const std::function<void(DeviceRow&, bool reference, const Pictures&)>& check)
+  {
+    GLRow gl;
+    GLES11Row gles11;
+    GLES20Row gles20;
+    FunctionRow d3d9 = D3D9Row();
+    DeviceRow* rows[] = {&gl, &gles11, &gles20, &d3d9};
+    for (DeviceRow* row : rows)
+    {
+      std::string reason;
+      const Pictures pictures = DrawAll(*row, reason, scenes);
+      if (pictures.empty())
+      {
+        ASSERT_NE(row, &gl) << "the OpenGL device is the reference: " << reason;
+        std::printf("conformance: no %s device here: %s\n", row->Name(), reason.c_str());
+        continue;
+      }
+      check(*row, row == &gl, pictures);
+    }
+  }
+
   GraphicsCaps m_SavedCaps;
   GfxDevice* m_SavedDevice = nullptr;
   GfxDevice* m_SavedReal = nullptr;
@@ -936,30 +960,16 @@ TEST_F(ConformanceScenes, EveryDeviceDrawsEverySceneAsOpenGLDoes)
   const std::string key = GLReferenceKeyOfEGLDriver();
   if (key.empty())
     GTEST_SKIP() << "no desktop GL through EGL";
-  GLRow gl;
-  GLES11Row gles11;
-  GLES20Row gles20;
-  FunctionRow d3d9 = D3D9Row();
-  DeviceRow* rows[] = {&gl, &gles11, &gles20, &d3d9};
-  for (DeviceRow* row : rows)
-  {
-    std::string reason;
-    const auto pictures = DrawAll(*row, reason);
-    if (pictures.empty())
-    {
-      ASSERT_NE(row, &gl) << "the OpenGL device is the reference: " << reason;
-      std::printf("conformance: no %s device here: %s\n", row->Name(), reason.c_str());
-      continue;
-    }
+  OnEveryDevice(Scenes(), [&](DeviceRow& row, bool reference, const Pictures& pictures) {
     for (const auto& [scene, rgba] : pictures)
     {
-      SCOPED_TRACE(std::string(row->Name()) + ": " + scene);
-      if (row == &gl)
+      SCOPED_TRACE(std::string(row.Name()) + ": " + scene);
+      if (reference)
         ExpectMatchesReferenceIn("GfxDevice/opengl/references", key, scene, rgba, kSize, kSize);
-      else if (ExceptionFor(row->Name(), scene) == nullptr)
+      else if (ExceptionFor(row.Name(), scene) == nullptr)
         ExpectNearReferenceAllowingEdges(key, scene, rgba);
     }
-  }
+  });
 }
 
 // Each fog mode of the scene's settings on every device: the two rows that take the
@@ -974,21 +984,7 @@ TEST_F(ConformanceScenes, EveryDeviceFogsPassesWithTheScenesFogMode)
     {"exp", [](GfxDevice& d, SceneKit& k) { FogScene(d, k, kFogExp); }},
     {"exp2", [](GfxDevice& d, SceneKit& k) { FogScene(d, k, kFogExp2); }},
   };
-  GLRow gl;
-  GLES11Row gles11;
-  GLES20Row gles20;
-  FunctionRow d3d9 = D3D9Row();
-  DeviceRow* rows[] = {&gl, &gles11, &gles20, &d3d9};
-  for (DeviceRow* row : rows)
-  {
-    std::string reason;
-    const auto pictures = DrawAll(*row, reason, scenes);
-    if (pictures.empty())
-    {
-      ASSERT_NE(row, &gl) << "no OpenGL device: " << reason;
-      std::printf("conformance: no %s device here: %s\n", row->Name(), reason.c_str());
-      continue;
-    }
+  OnEveryDevice(scenes, [&](DeviceRow& row, bool, const Pictures& pictures) {
     for (size_t i = 0; i < pictures.size(); ++i)
       for (int r = 0; r < 3; ++r)
         for (int column = 0; column < 3; ++column)
@@ -996,7 +992,7 @@ TEST_F(ConformanceScenes, EveryDeviceFogsPassesWithTheScenesFogMode)
           const int mode = int(i) + kFogLinear;
           const float d = kFogDistances[column];
           float f = r == 2 ? 1.0f : FogFactor(mode, d);
-          if (r == 0 && row == &gles20)
+          if (r == 0 && std::string(row.Name()) == "OpenGL ES 2.0")
           {
             // ES 2.0's fixed-function programs fog each vertex by its distance from the
             // eye; the middle of the quad lies on the diagonal of corners 0 and 2.
@@ -1010,10 +1006,10 @@ TEST_F(ConformanceScenes, EveryDeviceFogsPassesWithTheScenesFogMode)
           for (int c = 0; c < 3; ++c)
           {
             const float want = 255.0f * (f + (1.0f - f) * kFogColor[c]);
-            EXPECT_NEAR(got[c], want, 6.0f) << row->Name() << ", " << pictures[i].first << ": row " << r << ", " << kFogDistances[column]
+            EXPECT_NEAR(got[c], want, 6.0f) << row.Name() << ", " << pictures[i].first << ": row " << r << ", " << kFogDistances[column]
                                             << " m, channel " << c;
           }
         }
-  }
+  });
 }
 }

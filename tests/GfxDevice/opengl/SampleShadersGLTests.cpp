@@ -14,17 +14,7 @@
 
 namespace
 {
-class SampleShadersGL : public GLDeviceTest
-{
-protected:
-  void SetUp() override
-  {
-    GLDeviceTest::SetUp();
-    if (IsSkipped() || m_Device == nullptr)
-      return;
-    ASSERT_NE(MakeWindowContext(), nullptr);
-  }
-};
+using SampleShadersGL = GLDeviceTest;
 
 // The fogged variant of a program for a fog mode: made, and not the base program.
 bool HasFogVariant(GpuProgram& program, int mode)
@@ -42,6 +32,7 @@ bool HasFogVariant(GpuProgram& program, int mode)
 // every fog mode's variant of it: the subshader that holds them is the first one left.
 TEST_F(SampleShadersGL, EveryOpenGLProgramOfTheSampleShadersCompilesWithItsFogVariants)
 {
+  ASSERT_NE(m_Device, nullptr);
   const std::vector<SampleShaderFile> files = SampleShadersWithProgramsFor("opengl ");
   ASSERT_FALSE(files.empty());
   for (const SampleShaderFile& file : files)
