@@ -47,8 +47,9 @@ void PhysicsWheel::Step(PhysicsShape& shape, float dt)
   const float inertia = 0.5f * radius * radius / std::max(desc.inverseWheelMass, 1e-9f);
   PxPose hub = shape.GetGlobalPose();
   PxVec3 down = Rotate(hub.q, PxVec3(0, -1, 0));
-  // Steered about the wheel's up axis: forward is the frame's +Z, sideways its +X.
-  PxQuat steer(0, std::sin(-steerAngle * 0.5f), 0, std::cos(-steerAngle * 0.5f));
+  // Steered about the wheel's up axis: forward is the frame's +Z, sideways its +X; a
+  // positive angle turns forward towards +X, as a rotation about +Y does.
+  PxQuat steer(0, std::sin(steerAngle * 0.5f), 0, std::cos(steerAngle * 0.5f));
   PxQuat q(hub.q.w * steer.x + hub.q.x * steer.w + hub.q.y * steer.z - hub.q.z * steer.y,
            hub.q.w * steer.y - hub.q.x * steer.z + hub.q.y * steer.w + hub.q.z * steer.x,
            hub.q.w * steer.z + hub.q.x * steer.y - hub.q.y * steer.x + hub.q.z * steer.w,

@@ -11,15 +11,14 @@ Shader "Sample/Unlit/Texture" {
         SubProgram "opengl " {
           Bind "vertex" Vertex
           Bind "texcoord" TexCoord0
-          Matrix 5 [_MainTexMatrix]
+          Vector 4 [_MainTex_ST]
 "!!ARBvp1.0
-PARAM c[9] = { program.local[0], state.matrix.mvp };
-TEMP R0;
-MOV result.texcoord[0].xy, vertex.texcoord[0];
-DP4 result.position.w, vertex.position, c[8];
-DP4 result.position.z, vertex.position, c[7];
-DP4 result.position.y, vertex.position, c[6];
-DP4 result.position.x, vertex.position, c[5];
+PARAM c[5] = { state.matrix.mvp, program.local[4] };
+MAD result.texcoord[0].xy, vertex.texcoord[0], c[4], c[4].zwzw;
+DP4 result.position.w, vertex.position, c[3];
+DP4 result.position.z, vertex.position, c[2];
+DP4 result.position.y, vertex.position, c[1];
+DP4 result.position.x, vertex.position, c[0];
 END
 "
         }

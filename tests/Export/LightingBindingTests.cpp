@@ -27,6 +27,7 @@
 #include "Runtime/Mono/ScriptWrappers.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Support/GlobalStateGuard.h"
 
 namespace
@@ -169,7 +170,7 @@ TEST_F(LightingBindingTest, FogSetByScriptReachesTheDeviceAtOnce)
 {
   ScopedCurrentDevice<TraceGfxDevice> device;
   EXPECT_EQ(Probe("Fog", nullptr), "True 2 0.75 0.125 3 30 0.2 0.25 0.75");
-  EXPECT_EQ(GetGlobalFogMode(), 2);
+  EXPECT_EQ(GetAppliedFogMode(), 2);
   const Vector4f color = GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kBuiltinVectorFogColor);
   if (GetActiveColorSpace() == 0)
   {
@@ -177,6 +178,8 @@ TEST_F(LightingBindingTest, FogSetByScriptReachesTheDeviceAtOnce)
   }
   EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kBuiltinVectorFogEnd).x, 30.0f);
   EXPECT_EQ(GetGfxDevice().GetBuiltinParamValues().GetVectorParam(kBuiltinVectorFogDensity).x, 0.125f);
+  settings->SetUseFog(false);
+  EXPECT_EQ(GetAppliedFogMode(), 0);
 }
 
 TEST_F(LightingBindingTest, SkyMaterialsOfTheLevelAndOfACamera)

@@ -131,3 +131,35 @@ TEST_F(PlayerPhysicsTest, BodiesDroppedOnFlatTerrainComeToRestWhereTheyFell)
   EXPECT_EQ(slope, 1) << log;
 }
 }
+
+namespace
+{
+// A car whose front wheels steer +25 degrees turns right, from +z towards +x, as
+// Quaternion.Euler(0, 25, 0) turns forward; -25 turns it left and 0 keeps it straight. The
+// front wheel's contact points the way its car's heading plus its steer give.
+TEST_F(PlayerPhysicsTest, APositiveSteerAngleTurnsTheCarFromForwardTowardsRight)
+{
+  const std::string log = RunLevel("object Driver\n  scripts = SteeredCar\n");
+  const std::regex line("SteeredCar: steer (-?[0-9]+) heading ([-0-9.]+) grounded (\\w+) forwardDir ([-0-9.]+),([-0-9.]+),([-0-9.]+) "
+                        "expected ([-0-9.]+),([-0-9.]+),([-0-9.]+) speed ([0-9.]+)");
+  int cars = 0;
+  for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+  {
+    const std::smatch& m = *it;
+    const int steer = std::stoi(m[1]);
+    const float heading = std::stof(m[2]);
+    SCOPED_TRACE(m.str());
+    ++cars;
+    EXPECT_EQ(m[3], "True");
+    EXPECT_GT(std::stof(m[10]), 1.0f) << "under way";
+    if (steer == 0)
+      EXPECT_NEAR(heading, 0.0f, 0.5f);
+    else
+      EXPECT_GT(steer > 0 ? heading : -heading, 3.0f) << "turned at least 3 degrees the steer's way";
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(std::stof(m[4 + c]), std::stof(m[7 + c]), 0.03f) << "axis " << c;
+  }
+  EXPECT_EQ(cars, 3) << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
+}
+}

@@ -6,6 +6,7 @@
 #include "Support/XvfbDisplay.h"
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -806,6 +807,63 @@ TEST_F(PlayerWindowTest, AScriptFindsEveryBuiltinShaderFamilyAndItsParticlesDraw
   const int rimX = std::min(brightestX + kWidth / 20, kWidth - 1);
   const std::uint8_t* rim = &picture.rgba[(size_t(brightestY) * kWidth + rimX) * 4];
   EXPECT_LT(rim[0] + rim[1] + rim[2], brightest - 100) << "the particle is not soft at " << rimX << "," << brightestY;
+}
+
+// Fog switched on by a script reaches passes without a fog mode of their own, in the
+// sample's unlit texture shader and in a fixed-function pass, on every device the player
+// has that fogs by the distance along the view (OpenGL, ES 1.1, Direct3D 9): each wall's
+// middle is white blended towards the fog colour by the mode's factor at its distance,
+// and white again once the script switches fog off.
+TEST_F(PlayerWindowTest, FogAScriptSwitchesOnFogsEveryWallByItsModeAndDistance)
+{
+  const int kWidth = 320, kHeight = 240;
+  std::string game = WindowGame(kWidth, kHeight, 0);
+  game.insert(game.find("object Box"), "manager ScriptMapper\nmanager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
+                                       "asset Shader SampleUnlit\n  file = UnlitTexture.shader\n  find = 1\n");
+  game += "object Probe\n  scripts = FogSnapshot\n";
+  std::filesystem::remove_all(root / "Game_Data");
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  const struct
+  {
+    const char* tag;
+    std::vector<std::string> options;
+  } runs[] = {{"opengl", {}}, {"gles11", {"-force-gles11"}}, {"direct3d9", {}}};
+  const float distances[3] = {2, 4, 7};
+  const float fog[3] = {0.1f, 0.3f, 0.9f};
+  for (const auto& run : runs)
+  {
+    SCOPED_TRACE(run.tag);
+    if (std::string(run.tag) == "direct3d9")
+      std::filesystem::copy_file(GetD3D9ReferenceLibraryPath(), root / "libd3d9.so");
+    for (int shot = 0; shot < 4; ++shot)
+      std::filesystem::remove(data / ("Fog" + std::to_string(shot) + ".png"));
+    ASSERT_EQ(Run(run.options, 40.0 * SlowBuildFactor(), run.tag), 0) << Errors(run.tag) << Log();
+    const std::string log = Log();
+    EXPECT_EQ(log.find("FogSnapshot: no sample shader"), std::string::npos) << log;
+    EXPECT_EQ(log.find("compile error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Exception"), std::string::npos) << log;
+    for (int mode = 0; mode < 4; ++mode)
+    {
+      DecodedPicture picture;
+      ASSERT_TRUE(DecodePicture(ReadText(data / ("Fog" + std::to_string(mode) + ".png")), picture)) << log;
+      ASSERT_EQ(picture.width, kWidth);
+      ASSERT_EQ(picture.height, kHeight);
+      for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column)
+        {
+          const float d = distances[column];
+          const float f = mode == 1 ? std::clamp((8 - d) / 7, 0.0f, 1.0f) : mode == 2 ? std::exp(-0.2f * d) : mode == 3 ? std::exp(-0.04f * d * d) : 1.0f;
+          // The picture's rows run top down.
+          const int x = int((1 + (column - 1) * 0.55f) * 0.5f * kWidth), y = int((1 - (row == 0 ? 0.45f : -0.45f)) * 0.5f * kHeight);
+          const std::uint8_t* p = &picture.rgba[(size_t(y) * kWidth + x) * 4];
+          for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[c], 255 * (f + (1 - f) * fog[c]), 6.0f) << "mode " << mode << ", row " << row << ", " << d << " m, channel " << c;
+        }
+    }
+    if (std::string(run.tag) == "direct3d9")
+      std::filesystem::remove(root / "libd3d9.so");
+  }
 }
 
 namespace

@@ -20,13 +20,13 @@
 #include "Runtime/Serialize/SerializeTraitsPPtr.h"
 #include "Runtime/Settings/PlayerSettings.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ZentuPropertySheet.h"
 
 IMPLEMENT_ENGINE_CLASS(RenderSettings, nullptr, nullptr)
 
 namespace
 {
-int g_GlobalFogMode = 0;
 int g_SpotCookieID = 0;
 
 bool LinearSpace()
@@ -58,11 +58,6 @@ LightManager* GetLightManagerPtr()
   // Lights of a level wake before its settings reach the slot; they join now.
   TakePendingLights(settings->GetLightManager());
   return &settings->GetLightManager();
-}
-
-int GetGlobalFogMode()
-{
-  return g_GlobalFogMode;
 }
 
 RenderSettings::RenderSettings(MemoryLabel label, CreationKind kind)
@@ -105,7 +100,8 @@ void RenderSettings::ApplyFog()
     const ColorRGBAf c = LinearSpace() ? GammaToLinearSpaceColor(m_FogColor) : m_FogColor;
     values.SetVectorParam(kBuiltinVectorFogColor, Vector4f(c.r, c.g, c.b, c.a));
   }
-  g_GlobalFogMode = m_Fog ? m_FogMode : 0;
+  // What passes without a fog mode of their own draw with.
+  SetAppliedFogMode(m_Fog ? m_FogMode : 0);
 }
 
 void RenderSettings::Awake(AwakeReason reason)

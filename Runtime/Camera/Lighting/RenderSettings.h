@@ -73,5 +73,3 @@ private:
 };
 
 RenderSettings* GetRenderSettingsPtr();
-// 0 when fog is off, else the fog mode (1 linear, 2 exponential, 3 exponential squared).
-int GetGlobalFogMode();

@@ -301,6 +301,7 @@ TEST_F(FlareDrawTest, FogDimsTheBrightnessOfFlaresThatUseIt)
   EXPECT_EQ(Draw(Vector3f(0, 0, -10), 1, ColorRGBAf(1, 1, 1, 1)).vertices[0].color.r, 94);
   flare->SetUseFog(false);
   EXPECT_EQ(Draw(Vector3f(0, 0, -10), 1, ColorRGBAf(1, 1, 1, 1)).vertices[0].color.r, 255);
+  settings->SetUseFog(false);
   DeleteObject(settings);
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Settings/PlayerSettings.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Support/GlobalStateGuard.h"
 #include "Support/LogCapture.h"
@@ -87,12 +88,12 @@ TEST_F(RenderSettingsTest, FogValuesArePublishedAndTheModeFollowsTheSwitch)
   m_Settings->SetFogMode(1);
   m_Settings->SetLinearFogStart(5);
   m_Settings->SetLinearFogEnd(50);
-  EXPECT_EQ(GetGlobalFogMode(), 0);
+  EXPECT_EQ(GetAppliedFogMode(), 0);
   EXPECT_EQ(Builtin("zentu_FogStart"), Vector4f(5, 5, 5, 5));
   EXPECT_EQ(Builtin("zentu_FogEnd"), Vector4f(50, 50, 50, 50));
   EXPECT_EQ(m_Settings->CalcFogFactor(100), 0.0f);
   m_Settings->SetUseFog(true);
-  EXPECT_EQ(GetGlobalFogMode(), 1);
+  EXPECT_EQ(GetAppliedFogMode(), 1);
   EXPECT_NEAR(m_Settings->CalcFogFactor(100), 1.0f - std::exp(-1.0f), 1e-6f);
   m_Settings->SetUseFog(false);
 }

@@ -2,8 +2,9 @@
 // machine has (OpenGL, OpenGL ES 1.1 and ES 2.0 on EGL, Direct3D 9 on its reference
 // library's GL executor), each compared with one OpenGL reference picture. A scene a
 // device cannot draw is a listed exception with its reason; another device is one more
-// row of the table.
+// row of the table. The scene's fog is checked against the colours each fog mode gives.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "Filters/Mesh/MeshTestSupport.h"
 #include "GfxDevice/d3d/D3D9TestSupport.h"
 #include "GfxDevice/opengl/GLTestSupport.h"
+#include "SampleGame/SampleShaderFiles.h"
 #include "Platform/Window/HeadlessWindowBackend.h"
 #include "Runtime/Camera/ImageEffects/ImageFilters.h"
 #include "Runtime/Filters/MeshRenderers/MeshRenderer.h"
@@ -34,6 +36,9 @@
 #include "Runtime/GfxDevice/opengles/GLESEntryPoints.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
+#include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/BaseClasses/GlobalManagerTable.h"
+#include "Runtime/Camera/Lighting/RenderSettings.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -41,7 +46,9 @@
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderChannelAssigns.h"
+#include "Runtime/Shaders/Pass.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Support/GlobalStateGuard.h"
 
 namespace
 {
@@ -663,6 +670,99 @@ void DefaultWhiteStage(GfxDevice& device, SceneKit& kit)
   kit.Draw(*m);
 }
 
+// The sample's unlit texture shader (an ARB program pair on OpenGL, its fixed-function
+// subshader elsewhere): the texture as it is, tiled twice across and moved a quarter.
+void SampleUnlitTexture(GfxDevice& device, SceneKit& kit)
+{
+  const std::string text = ReadSampleShader("UnlitTexture.shader");
+  ASSERT_FALSE(text.empty());
+  Material* m = kit.MakeMaterial(text);
+  Texture2D* checker = kit.Checker(4, 4);
+  checker->SetWrapMode(kTexWrapRepeat);
+  const int id = Property("_MainTex");
+  m->SetTexture(id, checker);
+  m->SetTextureScale(id, Vector2f(2, 1));
+  m->SetTextureOffset(id, Vector2f(0.25f, 0));
+  SceneKit::BeginFrame(device);
+  // Its pass culls back faces: the quad turned over in x so that its corners run
+  // clockwise on the screen, as a front face's do.
+  Matrix4x4f matrix = Matrix4x4f::Identity();
+  matrix(0, 0) = -1;
+  const ShaderChannelAssigns* channels = m->SetPass(0, 0, false);
+  ASSERT_NE(channels, nullptr);
+  DrawMeshNowMatrix(channels->ToDeviceChannels(), *kit.quad, matrix, 0, 0);
+}
+
+// Fog as the scene's RenderSettings gives it, the settings awoken in their slot as a
+// loaded level's are: colour (0.1, 0.3, 0.9), linear from 1 m to 8 m, density 0.2.
+// Three quads across, 2, 4 and 7 m away under a perspective projection, in three rows:
+// a fixed-function pass and a program pass without a fog mode of their own (the scene's
+// applies), and a fixed-function pass whose own mode is off.
+const float kFogDistances[3] = {2.0f, 4.0f, 7.0f};
+const float kFogColor[3] = {0.1f, 0.3f, 0.9f};
+const float kFogRows[3] = {0.6f, 0.0f, -0.6f};   // rows' middles in clip space, top down
+
+float FogFactor(int mode, float distance)
+{
+  if (mode == kFogLinear)
+    return std::clamp((8.0f - distance) / 7.0f, 0.0f, 1.0f);
+  const float d = 0.2f * distance;
+  return mode == kFogExp ? std::exp(-d) : mode == kFogExp2 ? std::exp(-d * d) : 1.0f;
+}
+
+std::string FogShaders(int row)
+{
+  if (row == 2)
+    return "Shader \"Conformance/FogOff\" { SubShader { Pass { ZTest Always ZWrite Off Cull Off Lighting Off Fog { Mode Off } Color (1, 1, 1, 1) } } }";
+  const char* state = "ZTest Always ZWrite Off Cull Off Lighting Off ";
+  if (row == 0)
+    return std::string("Shader \"Conformance/FogFixed\" { SubShader { Pass { ") + state + "Color (1, 1, 1, 1) } } }";
+  std::string text = "Shader \"Conformance/FogProgram\" { Properties { _MainTex (\"Base\", 2D) = \"white\" {} _Tint (\"Tint\", Color) = (1, 1, 1, 1) } ";
+  for (const char* program : {kArbProgram, kGlesProgram, kD3D9Program})
+    text += std::string("SubShader { Pass { ") + state + program + " } } ";
+  return text + "SubShader { Pass { " + state + "SetTexture [_MainTex] { constantColor [_Tint] combine texture * constant } } } }";
+}
+
+void FogScene(GfxDevice& device, SceneKit& kit, int mode)
+{
+  RenderSettings* settings = static_cast<RenderSettings*>(CreateObjectOfClass(ClassID::RenderSettings, 0, kMemBaseObject, kCreateObjectDefault));
+  settings->Reset();
+  settings->SetFogColor(ColorRGBAf(kFogColor[0], kFogColor[1], kFogColor[2], 1));
+  settings->SetLinearFogStart(1.0f);
+  settings->SetLinearFogEnd(8.0f);
+  settings->SetFogDensity(0.2f);
+  settings->SetFogMode(mode);
+  settings->SetUseFog(true);
+  {
+    ScopedManagerSlot slot(kRenderSettingsManager, settings);
+    settings->Awake(kAwakeDidLoad);
+    EXPECT_EQ(GetAppliedFogMode(), mode);
+    SceneKit::BeginFrame(device);
+    Matrix4x4f projection;
+    projection.MakePerspective(90.0f, 1.0f, 0.01f, 100.0f);
+    device.SetProjectionMatrix(projection, false);
+    for (int row = 0; row < 3; ++row)
+    {
+      Material* m = kit.MakeMaterial(FogShaders(row));
+      for (int column = 0; column < 3; ++column)
+      {
+        // At distance d a clip-space point x lies at x d: each quad covers its cell.
+        const float d = kFogDistances[column];
+        Matrix4x4f matrix = Matrix4x4f::Identity();
+        matrix(0, 0) = matrix(1, 1) = 0.25f * d / 0.8f;
+        matrix(0, 3) = (column - 1) * 0.6f * d;
+        matrix(1, 3) = kFogRows[row] * d;
+        matrix(2, 3) = -d;
+        const ShaderChannelAssigns* channels = m->SetPass(0, 0, false);
+        ASSERT_NE(channels, nullptr);
+        DrawMeshNowMatrix(channels->ToDeviceChannels(), *kit.quad, matrix, 0, 0);
+      }
+    }
+  }
+  settings->SetUseFog(false);
+  DeleteObject(settings);
+}
+
 const std::vector<Scene>& Scenes()
 {
   static const std::vector<Scene> scenes = {
@@ -679,6 +779,7 @@ const std::vector<Scene>& Scenes()
     {"conformance_hdr_default_format", HDRTargetOnTheDefaultFormat},
     {"conformance_screen_grab", ScreenGrab},
     {"conformance_vertex_lit_two_lights", VertexLitTwoLights},
+    {"conformance_sample_unlit_texture", SampleUnlitTexture},
   };
   return scenes;
 }
@@ -781,7 +882,7 @@ protected:
 
   // Every scene on the row's device: the pictures by scene name (empty when the device
   // could not be made).
-  std::vector<std::pair<std::string, std::vector<uint8_t> > > DrawAll(DeviceRow& row, std::string& reason)
+  std::vector<std::pair<std::string, std::vector<uint8_t> > > DrawAll(DeviceRow& row, std::string& reason, const std::vector<Scene>& scenes)
   {
     std::vector<std::pair<std::string, std::vector<uint8_t> > > pictures;
     GfxDevice* device = row.Start(reason);
@@ -798,7 +899,7 @@ protected:
     ObjectList before;
     FindObjectsOfClass(Texture::kClassID, &before, false);
     InitializeBuiltinTextures();
-    for (const Scene& scene : Scenes())
+    for (const Scene& scene : scenes)
     {
       SCOPED_TRACE(std::string(row.Name()) + ": " + scene.name);
       {
@@ -825,6 +926,30 @@ protected:
     return pictures;
   }
 
+  typedef std::vector<std::pair<std::string, std::vector<uint8_t> > > Pictures;
+  // The scenes drawn on every device the machine has, then checked; reference is true
+  // for the OpenGL device, which must be there.
+  void OnEveryDevice(const std::vector<Scene>& scenes, const std::function<void(DeviceRow&, bool reference, const Pictures&)>& check)
+  {
+    GLRow gl;
+    GLES11Row gles11;
+    GLES20Row gles20;
+    FunctionRow d3d9 = D3D9Row();
+    DeviceRow* rows[] = {&gl, &gles11, &gles20, &d3d9};
+    for (DeviceRow* row : rows)
+    {
+      std::string reason;
+      const Pictures pictures = DrawAll(*row, reason, scenes);
+      if (pictures.empty())
+      {
+        ASSERT_NE(row, &gl) << "the OpenGL device is the reference: " << reason;
+        std::printf("conformance: no %s device here: %s\n", row->Name(), reason.c_str());
+        continue;
+      }
+      check(*row, row == &gl, pictures);
+    }
+  }
+
   GraphicsCaps m_SavedCaps;
   GfxDevice* m_SavedDevice = nullptr;
   GfxDevice* m_SavedReal = nullptr;
@@ -835,29 +960,56 @@ TEST_F(ConformanceScenes, EveryDeviceDrawsEverySceneAsOpenGLDoes)
   const std::string key = GLReferenceKeyOfEGLDriver();
   if (key.empty())
     GTEST_SKIP() << "no desktop GL through EGL";
-  GLRow gl;
-  GLES11Row gles11;
-  GLES20Row gles20;
-  FunctionRow d3d9 = D3D9Row();
-  DeviceRow* rows[] = {&gl, &gles11, &gles20, &d3d9};
-  for (DeviceRow* row : rows)
-  {
-    std::string reason;
-    const auto pictures = DrawAll(*row, reason);
-    if (pictures.empty())
-    {
-      ASSERT_NE(row, &gl) << "the OpenGL device is the reference: " << reason;
-      std::printf("conformance: no %s device here: %s\n", row->Name(), reason.c_str());
-      continue;
-    }
+  OnEveryDevice(Scenes(), [&](DeviceRow& row, bool reference, const Pictures& pictures) {
     for (const auto& [scene, rgba] : pictures)
     {
-      SCOPED_TRACE(std::string(row->Name()) + ": " + scene);
-      if (row == &gl)
+      SCOPED_TRACE(std::string(row.Name()) + ": " + scene);
+      if (reference)
         ExpectMatchesReferenceIn("GfxDevice/opengl/references", key, scene, rgba, kSize, kSize);
-      else if (ExceptionFor(row->Name(), scene) == nullptr)
+      else if (ExceptionFor(row.Name(), scene) == nullptr)
         ExpectNearReferenceAllowingEdges(key, scene, rgba);
     }
-  }
+  });
+}
+
+// Each fog mode of the scene's settings on every device: the two rows that take the
+// scene's fog blend white towards the fog colour by the mode's factor at each distance,
+// the row whose pass turns fog off stays white.
+TEST_F(ConformanceScenes, EveryDeviceFogsPassesWithTheScenesFogMode)
+{
+  if (GLReferenceKeyOfEGLDriver().empty())
+    GTEST_SKIP() << "no desktop GL through EGL";
+  const std::vector<Scene> scenes = {
+    {"linear", [](GfxDevice& d, SceneKit& k) { FogScene(d, k, kFogLinear); }},
+    {"exp", [](GfxDevice& d, SceneKit& k) { FogScene(d, k, kFogExp); }},
+    {"exp2", [](GfxDevice& d, SceneKit& k) { FogScene(d, k, kFogExp2); }},
+  };
+  OnEveryDevice(scenes, [&](DeviceRow& row, bool, const Pictures& pictures) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+      for (int r = 0; r < 3; ++r)
+        for (int column = 0; column < 3; ++column)
+        {
+          const int mode = int(i) + kFogLinear;
+          const float d = kFogDistances[column];
+          float f = r == 2 ? 1.0f : FogFactor(mode, d);
+          if (r == 0 && std::string(row.Name()) == "OpenGL ES 2.0")
+          {
+            // ES 2.0's fixed-function programs fog each vertex by its distance from the
+            // eye; the middle of the quad lies on the diagonal of corners 0 and 2.
+            const float cx = (column - 1) * 0.6f, cy = kFogRows[r];
+            const float corner0 = d * std::sqrt((cx - 0.25f) * (cx - 0.25f) + (cy - 0.25f) * (cy - 0.25f) + 1.0f);
+            const float corner2 = d * std::sqrt((cx + 0.25f) * (cx + 0.25f) + (cy + 0.25f) * (cy + 0.25f) + 1.0f);
+            f = 0.5f * (FogFactor(mode, corner0) + FogFactor(mode, corner2));
+          }
+          const int x = int((0.5f + (column - 1) * 0.3f) * kSize), y = int((0.5f + kFogRows[r] * 0.5f) * kSize);
+          const uint8_t* got = &pictures[i].second[(size_t(y) * kSize + x) * 4];
+          for (int c = 0; c < 3; ++c)
+          {
+            const float want = 255.0f * (f + (1.0f - f) * kFogColor[c]);
+            EXPECT_NEAR(got[c], want, 6.0f) << row.Name() << ", " << pictures[i].first << ": row " << r << ", " << kFogDistances[column]
+                                            << " m, channel " << c;
+          }
+        }
+  });
 }
 }

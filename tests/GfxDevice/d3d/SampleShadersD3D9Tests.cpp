@@ -1,7 +1,6 @@
-#include <fstream>
-#include <iterator>
 #include <string>
 #include "GfxDevice/d3d/D3D9TestSupport.h"
+#include "SampleGame/SampleShaderFiles.h"
 #include "Runtime/Shaders/IntShader.h"
 #include "Runtime/Shaders/ParsedShader.h"
 #include "Runtime/Shaders/Pass.h"
@@ -23,17 +22,18 @@ protected:
   }
 };
 
-// Every Direct3D 9 program of the sample's shaders assembles and is made by the device,
-// also the variants the courtyard's frame does not reach: on Direct3D 9 only the OpenGL
-// subshader is dropped.
+// Every Direct3D 9 program of the sample's shaders (of every shader that has one)
+// assembles and is made by the device, also the variants the courtyard's frame does not
+// reach: on Direct3D 9 only the OpenGL subshader is dropped.
 TEST_F(SampleShadersD3D9, TheSampleShadersDirect3D9SubshadersRunOnTheDevice)
 {
-  for (const char* name : {"ShadowedDiffuse.shader", "Shadow-ScreenBlur.shader", "Shadow-ScreenBlurRotated.shader"})
+  const std::vector<SampleShaderFile> files = SampleShadersWithProgramsFor("d3d9 ");
+  ASSERT_GE(files.size(), 3u);
+  for (const SampleShaderFile& file : files)
   {
+    const char* name = file.name.c_str();
+    const std::string& text = file.text;
     SCOPED_TRACE(name);
-    std::ifstream in(std::string(ENGINE_TEST_SOURCE_DIR) + "/../SampleGame/Shaders/" + name, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(text.empty());
     LogCapture log;
     std::unique_ptr<ParsedShader> tree;
     ShaderErrors errors;

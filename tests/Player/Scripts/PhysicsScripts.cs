@@ -198,3 +198,76 @@ public class TerrainRest : MonoBehaviour
         Application.Quit();
     }
 }
+
+// Three 300 kg cars on four wheels, rear motor torque 250, side by side on a flat ground;
+// once under way their front wheels steer +25, -25 and 0 degrees. 0.4 s later each logs its
+// heading (degrees about +y, signed) and the left front wheel's forward direction beside the
+// one its car's heading and steer give.
+public class SteeredCar : MonoBehaviour
+{
+    static readonly float[] steers = { 25, -25, 0 };
+    Rigidbody[] cars = new Rigidbody[3];
+    WheelCollider[] fronts = new WheelCollider[3];
+    WheelCollider[] rears = new WheelCollider[6];
+    int step;
+
+    void Start()
+    {
+        Time.captureFramerate = 50;
+        GameObject ground = new GameObject("Ground");
+        ground.transform.position = new Vector3(0, -0.5f, 0);
+        ground.AddComponent<BoxCollider>().size = new Vector3(300, 1, 300);
+        for (int i = 0; i < 3; ++i)
+        {
+            GameObject car = new GameObject("Car" + steers[i]);
+            car.transform.position = new Vector3(-30 + 30 * i, 0.55f, 0);
+            car.AddComponent<BoxCollider>().size = new Vector3(1.6f, 0.4f, 3);
+            cars[i] = car.AddComponent<Rigidbody>();
+            cars[i].mass = 300;
+            int rear = 0;
+            foreach (Vector3 corner in new Vector3[] { new Vector3(-0.8f, 0, 1.2f), new Vector3(0.8f, 0, 1.2f), new Vector3(-0.8f, 0, -1.2f), new Vector3(0.8f, 0, -1.2f) })
+            {
+                GameObject hub = new GameObject("Wheel");
+                hub.transform.parent = car.transform;
+                hub.transform.localPosition = corner;
+                WheelCollider wheel = hub.AddComponent<WheelCollider>();
+                wheel.radius = 0.3f;
+                wheel.suspensionDistance = 0.2f;
+                JointSpring spring = new JointSpring();
+                spring.spring = 20000;
+                spring.damper = 2000;
+                wheel.suspensionSpring = spring;
+                if (corner.z > 0 && corner.x < 0)
+                    fronts[i] = wheel;
+                if (corner.z < 0)
+                    rears[2 * i + rear++] = wheel;
+            }
+        }
+    }
+
+    void FixedUpdate()
+    {
+        ++step;
+        if (step == 5)
+            foreach (WheelCollider w in rears)
+                w.motorTorque = 250;
+        if (step == 30)
+            for (int i = 0; i < 3; ++i)
+                fronts[i].steerAngle = steers[i];
+        if (step != 50)
+            return;
+        for (int i = 0; i < 3; ++i)
+        {
+            float heading = cars[i].rotation.eulerAngles.y;
+            if (heading > 180)
+                heading -= 360;
+            WheelHit hit;
+            bool grounded = fronts[i].GetGroundHit(out hit);
+            transform.rotation = Quaternion.Euler(0, heading + steers[i], 0);
+            Vector3 expected = transform.forward;
+            Debug.Log("SteeredCar: steer " + steers[i] + " heading " + heading.ToString("0.00") + " grounded " + grounded + " forwardDir " +
+                      PhysicsText.V(hit.forwardDir) + " expected " + PhysicsText.V(expected) + " speed " + cars[i].velocity.magnitude.ToString("0.00"));
+        }
+        Application.Quit();
+    }
+}
