@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 #include "Mono/ScriptBehaviourFixture.h"
+#include "Network/NetworkTestSupport.h"
 #include "Platform/Transport/ServiceMessages.h"
 #include "Platform/Transport/TransportTable.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
@@ -94,15 +95,7 @@ protected:
   {
     if (services != nullptr)
       services->Update();
-    for (NetworkManager* manager : managers)
-    {
-      Use(manager);
-      if (manager == server)
-        RunPlayerLoopStep(kStepNetworkUpdate);
-      else
-        manager->NetworkUpdate();
-    }
-    Use(server);
+    StepManagers(managers, server);
     for (auto& [peer, handler] : raw)
       while (auto packet = peer->Receive())
         if (handler)

@@ -89,15 +89,7 @@ protected:
   void Pump(int rounds = 6)
   {
     for (int round = 0; round < rounds; ++round)
-      for (NetworkManager* manager : peers->managers)
-      {
-        Use(manager);
-        if (manager == server)
-          RunPlayerLoopStep(kStepNetworkUpdate);
-        else
-          manager->NetworkUpdate();
-      }
-    Use(server);
+      StepManagers(peers->managers, server);
   }
   // One send interval at 15 Hz, pumped.
   void Step()
