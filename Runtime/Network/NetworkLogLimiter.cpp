@@ -1,5 +1,6 @@
 #include "Runtime/Network/NetworkLogLimiter.h"
 #include <algorithm>
+#include <cctype>
 #include "Runtime/Utilities/FormatToString.h"
 
 namespace
@@ -18,7 +19,8 @@ std::string NetworkLogLimiter::KindOf(const char* text)
         ++p;
       key += '#';
     }
-    else if (*p == '\'' || *p == '"')
+    // A quote opens after a space or a sign, not inside a word ("doesn't").
+    else if ((*p == '\'' || *p == '"') && (p == text || !std::isalpha(static_cast<unsigned char>(p[-1]))))
     {
       const char quote = *p;
       while (p[1] != '\0' && p[1] != quote)
