@@ -164,12 +164,14 @@ void EnetTransportHost::HandleNotice(const TransportAddress& from, const std::ui
     if (data[0] == kNoticeCookie)
     {
       const std::uint32_t cookie = ReadWord(data + 1);
-      for (ENetListIterator at = enet_list_begin(&peer->sentReliableCommands); at != enet_list_end(&peer->sentReliableCommands); at = enet_list_next(at))
-      {
-        ENetOutgoingCommand* command = reinterpret_cast<ENetOutgoingCommand*>(at);
-        if ((command->command.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT)
-          command->command.connect.data = ENET_HOST_TO_NET_32(cookie);
-      }
+      // Sent and waiting for its answer, or queued again by ENet's own retry.
+      for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands})
+        for (ENetListIterator at = enet_list_begin(list); at != enet_list_end(list); at = enet_list_next(at))
+        {
+          ENetOutgoingCommand* command = reinterpret_cast<ENetOutgoingCommand*>(at);
+          if ((command->command.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT)
+            command->command.connect.data = ENET_HOST_TO_NET_32(cookie);
+        }
       connecting.retryAt = 0;
       ResendConnect(peer);
     }
