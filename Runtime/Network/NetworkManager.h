@@ -302,6 +302,11 @@ public:
   void HandleRequestViewIDBatch(TransportRPCParameters& parameters);
   void HandleReceiveViewIDBatch(TransportRPCParameters& parameters);
 
+  // While a remote peer's packet is handled, whether an error it causes is written now
+  // (NetworkLogError, and the arriving calls' errors); the held ones are summed up
+  // once a second. True at any other time.
+  bool AllowPeerLog(const char* text) const;
+
 private:
   void RegisterInternalRPCs();
   void HandleRemoveRPCsMessage(const TransportAddress& sender);
@@ -326,9 +331,6 @@ private:
   void FailToConnect(int code);
   bool GroupInRange(int group) const;
   std::uint64_t NowMs() const;
-  // While a remote peer's packet is handled, whether an error it causes is written now
-  // (NetworkLogError); the held ones are summed up once a second.
-  bool AllowPeerLog(const char* text) const;
   void WriteLogSummaries();
   // NetworkManagerRelay.cpp: the facilitator's, the proxy's and the tester's sides.
   void HandleNatMessage(int id);

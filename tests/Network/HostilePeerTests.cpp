@@ -247,6 +247,10 @@ TEST_F(HostilePeerTest, AFloodingClientGrowsTheServersLogByAFewLinesOfEachKind)
   ASSERT_TRUE(PumpUntil([player] { return player->IsClient(); }));
   ViewObject(server, "Host", Scene(1));
   GameObject* guest = ViewObject(player, "Guest", Scene(1));
+  // A script class with a call the server's view has not: its name is registered.
+  GameObject* tallies = NewGameObject("Tallies");
+  objects.push_back(tallies->GetInstanceID());
+  AddScriptTo(tallies, "RPCTally");
 
   bool accepted = false, joined = false;
   TransportPeer& hostile = Raw([&](const TransportPacket& p) {
@@ -273,6 +277,13 @@ TEST_F(HostilePeerTest, AFloodingClientGrowsTheServersLogByAFewLinesOfEachKind)
     missing.Write<std::int32_t>(round);
     hostile.CallRPC("Ping", &missing, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
     hostile.CallRPC("NotAnRPC", &missing, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
+    // Calls to the server's view: arguments that do not match, a method its scripts lack.
+    BitStream wrong;
+    WriteNetworkViewID(Scene(1), wrong);
+    wrong.WriteBits(&toServer, 3);
+    wrong.Write<std::int32_t>(round);
+    hostile.CallRPC("Table", &wrong, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
+    hostile.CallRPC("Tally", &wrong, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
     BitStream destroy;
     WriteNetworkViewID(Scene(1), destroy);
     hostile.CallRPC("__RPCNetworkDestroy", &destroy, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
@@ -282,7 +293,7 @@ TEST_F(HostilePeerTest, AFloodingClientGrowsTheServersLogByAFewLinesOfEachKind)
     WriteNetworkViewID(Scene(1), state);
     state.Write<std::int32_t>(round);
     hostile.Send(state, kPriorityHigh, kReliableOrdered, 0, serverAddress, false);
-    sent += 5;
+    sent += 7;
     if (round % 20 == 0)
       Round();
   }
@@ -294,7 +305,7 @@ TEST_F(HostilePeerTest, AFloodingClientGrowsTheServersLogByAFewLinesOfEachKind)
   EXPECT_EQ(server->GetConnectionCount(), 2) << "the server kept both";
   // Each kind (the view look-up's own line among them) a few times, a few summaries.
   const char* kinds[] = {"not found during lookup", "Could't invoke RPC function 'Ping'", "NotAnRPC is not registered", "Network.Destroy of view ID",
-                         "State update for view ID"};
+                         "State update for view ID", "parameters didn't match the function declaration. 'Table'", "function 'Tally' does not exist"};
   const std::size_t summaries = log.Count("were not logged");
   EXPECT_LE(summaries, 5u);
   for (const char* kind : kinds)
@@ -303,6 +314,6 @@ TEST_F(HostilePeerTest, AFloodingClientGrowsTheServersLogByAFewLinesOfEachKind)
     // A summary quotes the first line it held back.
     EXPECT_LE(log.Count(kind), std::size_t(NetworkLogLimiter::kFirstOfEachKind) + summaries) << kind;
   }
-  EXPECT_LT(log.Text().size(), 8192u) << sent << " packets:\n" << log.Text();
+  EXPECT_LT(log.Text().size(), 12288u) << sent << " packets:\n" << log.Text();
 }
 }
