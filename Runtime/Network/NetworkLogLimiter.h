@@ -5,6 +5,7 @@
 // line with its numbers and quoted parts left out, so calls naming a thousand missing
 // views are one kind. The tables are bounded too. Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
