@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -268,22 +269,21 @@ TEST_F(HostilePeerTest, AFloodingClientGrowsTheServersLogByAFewLinesOfEachKind)
   LogCapture log;
   constexpr int kRounds = 400;
   int sent = 0;
+  // A call for the server on a view, one int argument, under each name.
+  const auto callServer = [&](const NetworkViewID& view, int argument, std::initializer_list<const char*> names) {
+    BitStream call;
+    WriteNetworkViewID(view, call);
+    const std::uint8_t toServer = 0;
+    call.WriteBits(&toServer, 3);
+    call.Write<std::int32_t>(argument);
+    for (const char* name : names)
+      hostile.CallRPC(name, &call, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
+  };
   for (int round = 0; round < kRounds; ++round)
   {
-    BitStream missing;
-    WriteNetworkViewID(Scene(std::uint32_t(100 + round)), missing);
-    const std::uint8_t toServer = 0;
-    missing.WriteBits(&toServer, 3);
-    missing.Write<std::int32_t>(round);
-    hostile.CallRPC("Ping", &missing, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
-    hostile.CallRPC("NotAnRPC", &missing, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
-    // Calls to the server's view: arguments that do not match, a method its scripts lack.
-    BitStream wrong;
-    WriteNetworkViewID(Scene(1), wrong);
-    wrong.WriteBits(&toServer, 3);
-    wrong.Write<std::int32_t>(round);
-    hostile.CallRPC("Table", &wrong, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
-    hostile.CallRPC("Tally", &wrong, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
+    callServer(Scene(std::uint32_t(100 + round)), round, {"Ping", "NotAnRPC"});
+    // To the server's view: arguments that do not match, a method its scripts lack.
+    callServer(Scene(1), round, {"Table", "Tally"});
     BitStream destroy;
     WriteNetworkViewID(Scene(1), destroy);
     hostile.CallRPC("__RPCNetworkDestroy", &destroy, kPriorityHigh, kReliableOrdered, 0, serverAddress, false, nullptr);
