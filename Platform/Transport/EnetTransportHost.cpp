@@ -1,7 +1,11 @@
 #include "Platform/Transport/EnetTransportHost.h"
 #include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <enet/enet.h>
+#include <nettle/hmac.h>
+#include <random>
 
 namespace
 {
@@ -24,20 +28,22 @@ namespace
     return out;
   }
 
-  int ENET_CALLBACK InterceptDatagram(ENetHost* host, ENetEvent*)
+  int ENET_CALLBACK InterceptDatagram(ENetHost*, ENetEvent*)
   {
-    const std::size_t marker = sizeof(EnetTransportHost::kDatagramMarker);
-    if (host->receivedDataLength < marker || std::memcmp(host->receivedData, EnetTransportHost::kDatagramMarker, marker) != 0)
-      return 0;
-    if (t_Servicing != nullptr)
-    {
-      TransportHostEvent event;
-      event.kind = TransportHostEvent::kDatagram;
-      event.address = FromEnet(host->receivedAddress);
-      event.data.assign(host->receivedData + marker, host->receivedData + host->receivedDataLength);
-      t_Servicing->QueueDatagram(std::move(event));
-    }
-    return 1;
+    return t_Servicing != nullptr && t_Servicing->Intercept() ? 1 : 0;
+  }
+
+  // Cookies are made in steps of 2048 ms; one of this step or the last is taken.
+  std::uint32_t CookieStep() { return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count() >> 11); }
+
+  std::uint32_t ReadWord(const std::uint8_t* p) { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]; }
+
+  // After a busy notice a connect goes again in 20 to 100 ms, so a crowd refused together
+  // does not come back together.
+  std::uint32_t RetryDelayMs()
+  {
+    static thread_local std::minstd_rand jitter{std::random_device()()};
+    return 20 + std::uint32_t(jitter() % 81);
   }
 
   std::uint32_t HandleOf(ENetHost* host, ENetPeer* peer) { return std::uint32_t(peer - host->peers) + 1; }
@@ -46,6 +52,148 @@ namespace
 EnetTransportHost::EnetTransportHost()
 {
   m_Initialized = enet_initialize() == 0;
+}
+
+std::uint32_t EnetTransportHost::CookieFor(std::uint32_t address, std::uint16_t port, std::uint32_t step) const
+{
+  const std::uint8_t input[10] = {std::uint8_t(address >> 24), std::uint8_t(address >> 16), std::uint8_t(address >> 8), std::uint8_t(address),
+                                  std::uint8_t(port >> 8), std::uint8_t(port), std::uint8_t(step >> 24), std::uint8_t(step >> 16),
+                                  std::uint8_t(step >> 8), std::uint8_t(step)};
+  hmac_sha256_ctx context;
+  hmac_sha256_set_key(&context, m_CookieSecret.size(), m_CookieSecret.data());
+  hmac_sha256_update(&context, sizeof(input), input);
+  std::uint8_t digest[4];
+  hmac_sha256_digest(&context, sizeof(digest), digest);
+  return ReadWord(digest);
+}
+
+bool EnetTransportHost::Intercept()
+{
+  const std::uint8_t* data = m_Host->receivedData;
+  const std::size_t size = m_Host->receivedDataLength;
+  const TransportAddress from = FromEnet(m_Host->receivedAddress);
+  const std::size_t marker = sizeof(kDatagramMarker);
+  if (size >= marker && std::memcmp(data, kNoticeMarker, marker) == 0)
+  {
+    HandleNotice(from, data + marker, size - marker);
+    return true;
+  }
+  if (size >= marker && std::memcmp(data, kDatagramMarker, marker) == 0)
+  {
+    TransportHostEvent event;
+    event.kind = TransportHostEvent::kDatagram;
+    event.address = from;
+    event.data.assign(data + marker, data + size);
+    QueueDatagram(std::move(event));
+    return true;
+  }
+  return !AdmitConnect(data, size);
+}
+
+bool EnetTransportHost::AdmitConnect(const std::uint8_t* data, std::size_t size)
+{
+  if (size < sizeof(std::uint16_t))
+    return true;
+  const std::uint16_t header = std::uint16_t(data[0] << 8 | data[1]);
+  // Commands for a peer this host has: ENet checks them against that peer.
+  if ((header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK)) != ENET_PROTOCOL_MAXIMUM_PEER_ID)
+    return true;
+  // Without a peer ENet takes nothing but a connect, and this host compresses nothing.
+  if ((header & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) != 0)
+    return false;
+  const std::size_t at = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) != 0 ? sizeof(ENetProtocolHeader) : offsetof(ENetProtocolHeader, sentTime);
+  if (size < at + sizeof(ENetProtocolConnect) || (data[at] & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+    return false;
+  // ENet keeps the connect id as it came, in the wire's byte order.
+  std::uint32_t connectID = 0;
+  std::memcpy(&connectID, data + at + offsetof(ENetProtocolConnect, connectID), sizeof(connectID));
+  const std::uint32_t cookie = ReadWord(data + at + offsetof(ENetProtocolConnect, data));
+  const TransportAddress from = FromEnet(m_Host->receivedAddress);
+  const std::uint32_t step = CookieStep();
+  if (cookie != CookieFor(from.address, from.port, step) && cookie != CookieFor(from.address, from.port, step - 1))
+  {
+    // The answer goes to the address the connect claims; nothing is kept until it comes back.
+    SendNotice(from, kNoticeCookie, CookieFor(from.address, from.port, step));
+    return false;
+  }
+  std::vector<std::uint32_t> pending;
+  bool room = false;
+  for (std::size_t i = 0; i < m_Host->peerCount; ++i)
+  {
+    const ENetPeer& peer = m_Host->peers[i];
+    // A connect sent again that ENet already holds: ENet ignores it itself.
+    if (peer.state != ENET_PEER_STATE_DISCONNECTED && peer.connectID == connectID && peer.address.host == m_Host->receivedAddress.host &&
+        peer.address.port == m_Host->receivedAddress.port)
+      return true;
+    if (peer.state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT)
+      pending.push_back(ENET_NET_TO_HOST_32(peer.address.host));
+    room = room || peer.state == ENET_PEER_STATE_DISCONNECTED;
+  }
+  if (!room || !m_PendingGuard.Admits(pending, from.address))
+  {
+    SendNotice(from, kNoticeBusy, 0);
+    return false;
+  }
+  return true;
+}
+
+void EnetTransportHost::SendNotice(const TransportAddress& to, std::uint8_t kind, std::uint32_t cookie)
+{
+  std::uint8_t bytes[sizeof(kNoticeMarker) + 5];
+  std::memcpy(bytes, kNoticeMarker, sizeof(kNoticeMarker));
+  bytes[sizeof(kNoticeMarker)] = kind;
+  for (int i = 0; i < 4; ++i)
+    bytes[sizeof(kNoticeMarker) + 1 + i] = std::uint8_t(cookie >> (24 - 8 * i));
+  ENetAddress target = ToEnet(to);
+  ENetBuffer buffer;
+  buffer.data = bytes;
+  buffer.dataLength = kind == kNoticeCookie ? sizeof(bytes) : sizeof(kNoticeMarker) + 1;
+  enet_socket_send(m_Host->socket, &target, &buffer, 1);
+}
+
+void EnetTransportHost::HandleNotice(const TransportAddress& from, const std::uint8_t* data, std::size_t size)
+{
+  if (size < 1 || (data[0] == kNoticeCookie && size < 5))
+    return;
+  const ENetAddress sender = ToEnet(from);
+  for (Connecting& connecting : m_Connecting)
+  {
+    ENetPeer* peer = connecting.peer;
+    if (peer->state != ENET_PEER_STATE_CONNECTING || peer->address.host != sender.host || peer->address.port != sender.port)
+      continue;
+    if (data[0] == kNoticeCookie)
+    {
+      const std::uint32_t cookie = ReadWord(data + 1);
+      // Sent and waiting for its answer, or queued again by ENet's own retry.
+      for (ENetList* list : {&peer->sentReliableCommands, &peer->outgoingCommands})
+        for (ENetListIterator at = enet_list_begin(list); at != enet_list_end(list); at = enet_list_next(at))
+        {
+          ENetOutgoingCommand* command = reinterpret_cast<ENetOutgoingCommand*>(at);
+          if ((command->command.header.command & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT)
+            command->command.connect.data = ENET_HOST_TO_NET_32(cookie);
+        }
+      connecting.retryAt = 0;
+      ResendConnect(peer);
+    }
+    else if (data[0] == kNoticeBusy && connecting.retryAt == 0)
+      connecting.retryAt = std::max<std::uint32_t>(1, enet_time_get() + RetryDelayMs());
+  }
+}
+
+void EnetTransportHost::ResendConnect(ENetPeer* peer)
+{
+  // Back to the front of the outgoing commands, as ENet does with one it deems lost; a
+  // time of 0 makes ENet take its round-trip time anew when it sends it.
+  ENetListIterator at = enet_list_begin(&peer->sentReliableCommands);
+  while (at != enet_list_end(&peer->sentReliableCommands))
+  {
+    ENetOutgoingCommand* command = reinterpret_cast<ENetOutgoingCommand*>(at);
+    at = enet_list_next(at);
+    if ((command->command.header.command & ENET_PROTOCOL_COMMAND_MASK) != ENET_PROTOCOL_COMMAND_CONNECT)
+      continue;
+    command->roundTripTimeout = 0;
+    enet_list_insert(enet_list_begin(&peer->outgoingCommands), enet_list_remove(&command->outgoingCommandList));
+  }
 }
 
 EnetTransportHost::~EnetTransportHost()
@@ -68,6 +216,9 @@ bool EnetTransportHost::Bind(std::uint16_t port, int maxConnections, int channel
     return false;
   m_Host->intercept = &InterceptDatagram;
   m_PendingGuard.SetSlotCount(int(m_Host->peerCount));
+  std::random_device device;
+  for (std::uint8_t& byte : m_CookieSecret)
+    byte = std::uint8_t(device());
   ENetAddress bound;
   if (enet_socket_get_address(m_Host->socket, &bound) == 0)
     m_Host->address.port = bound.port;
@@ -93,6 +244,11 @@ int EnetTransportHost::GetMaxConnections() const
   return m_Host != nullptr ? int(m_Host->peerCount) : 0;
 }
 
+std::vector<EnetTransportHost::Connecting>::iterator EnetTransportHost::FindConnecting(const ENetPeer* peer)
+{
+  return std::find_if(m_Connecting.begin(), m_Connecting.end(), [peer](const Connecting& c) { return c.peer == peer; });
+}
+
 ENetPeer* EnetTransportHost::FindPeer(std::uint32_t connection) const
 {
   if (m_Host == nullptr || connection == 0 || connection > m_Host->peerCount)
@@ -109,7 +265,10 @@ bool EnetTransportHost::Connect(const TransportAddress& address, std::uint32_t t
   if (peer == nullptr)
     return false;
   enet_peer_timeout(peer, 12, timeoutMs, timeoutMs);
-  m_Connecting.push_back(peer);
+  Connecting connecting;
+  connecting.peer = peer;
+  connecting.deadline = enet_time_get() + timeoutMs;
+  m_Connecting.push_back(connecting);
   connection = HandleOf(m_Host, peer);
   return true;
 }
@@ -119,7 +278,9 @@ void EnetTransportHost::Disconnect(std::uint32_t connection, bool notify)
   ENetPeer* peer = FindPeer(connection);
   if (peer == nullptr)
     return;
-  m_Connecting.erase(std::remove(m_Connecting.begin(), m_Connecting.end(), peer), m_Connecting.end());
+  const auto connecting = FindConnecting(peer);
+  if (connecting != m_Connecting.end())
+    m_Connecting.erase(connecting);
   if (notify && peer->state == ENET_PEER_STATE_CONNECTED)
     enet_peer_disconnect_later(peer, 1);
   else
@@ -186,7 +347,7 @@ bool EnetTransportHost::Poll(TransportHostEvent& event)
     event = TransportHostEvent();
     event.connection = HandleOf(m_Host, e.peer);
     event.address = FromEnet(e.peer->address);
-    const auto connecting = std::find(m_Connecting.begin(), m_Connecting.end(), e.peer);
+    const auto connecting = FindConnecting(e.peer);
     switch (e.type)
     {
       case ENET_EVENT_TYPE_CONNECT:
@@ -232,6 +393,30 @@ void EnetTransportHost::SweepPendingConnects()
   }
   for (int slot : m_PendingGuard.EndSweep())
     enet_peer_reset(&m_Host->peers[slot]);
+  // Outgoing connects: a refused one goes again when its pause is over, and one past its
+  // budget fails (a connect sent again keeps ENet from counting its own time-out).
+  for (auto at = m_Connecting.begin(); at != m_Connecting.end();)
+  {
+    ENetPeer* peer = at->peer;
+    if (peer->state == ENET_PEER_STATE_CONNECTING && std::int32_t(now - at->deadline) >= 0)
+    {
+      TransportHostEvent event;
+      event.kind = TransportHostEvent::kConnectFailed;
+      event.connection = HandleOf(m_Host, peer);
+      event.address = FromEnet(peer->address);
+      enet_peer_reset(peer);
+      QueueDatagram(std::move(event));
+      at = m_Connecting.erase(at);
+      continue;
+    }
+    if (at->retryAt != 0 && std::int32_t(now - at->retryAt) >= 0)
+    {
+      at->retryAt = 0;
+      if (peer->state == ENET_PEER_STATE_CONNECTING)
+        ResendConnect(peer);
+    }
+    ++at;
+  }
 }
 
 void EnetTransportHost::Flush()

@@ -1,10 +1,27 @@
 #include "Platform/Transport/PendingConnectionGuard.h"
 #include <algorithm>
-#include <unordered_map>
 
 void PendingConnectionGuard::SetSlotCount(int slots)
 {
   m_Slots.assign(std::size_t(std::max(slots, 0)), Record());
+}
+
+bool PendingConnectionGuard::Admits(const std::vector<std::uint32_t>& pending, std::uint32_t address) const
+{
+  const int room = std::max(1, int(m_Slots.size()) * m_Limits.sharePercent / 100);
+  if (int(pending.size()) >= room)
+    return false;
+  std::vector<std::uint32_t> others;
+  int own = 0;
+  for (std::uint32_t a : pending)
+  {
+    if (a == address)
+      ++own;
+    else if (std::find(others.begin(), others.end(), a) == others.end())
+      others.push_back(a);
+  }
+  const int share = std::max(1, room / (int(others.size()) + 2));
+  return own < share;
 }
 
 void PendingConnectionGuard::BeginSweep(std::uint32_t nowMs)
@@ -32,38 +49,17 @@ void PendingConnectionGuard::Pending(int slot, std::uint32_t address, std::uint3
 
 std::vector<int> PendingConnectionGuard::EndSweep()
 {
-  std::vector<int> drop, live;
+  std::vector<int> drop;
   for (std::size_t i = 0; i < m_Slots.size(); ++i)
   {
     Record& r = m_Slots[i];
     if (!r.seen)
       r.active = false;
-    if (!r.active)
-      continue;
-    if (m_Now - r.since >= m_Limits.timeoutMs)
-      drop.push_back(int(i));
-    else
-      live.push_back(int(i));
-  }
-  // The newest first: past a cap, the oldest go.
-  std::stable_sort(live.begin(), live.end(), [this](int a, int b) {
-    return std::int32_t(m_Slots[std::size_t(a)].since - m_Slots[std::size_t(b)].since) > 0;
-  });
-  const int cap = std::max(1, int(m_Slots.size()) * m_Limits.sharePercent / 100);
-  std::unordered_map<std::uint32_t, int> perAddress;
-  int kept = 0;
-  for (int slot : live)
-  {
-    int& n = perAddress[m_Slots[std::size_t(slot)].address];
-    if (n >= m_Limits.perAddress || kept >= cap)
+    if (r.active && m_Now - r.since >= m_Limits.timeoutMs)
     {
-      drop.push_back(slot);
-      continue;
+      r.active = false;
+      drop.push_back(int(i));
     }
-    ++n;
-    ++kept;
   }
-  for (int slot : drop)
-    m_Slots[std::size_t(slot)].active = false;
   return drop;
 }

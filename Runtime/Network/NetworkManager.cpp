@@ -209,6 +209,8 @@ void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
   m_NatConnectPending = false;
   m_RelayPort = 0;
   m_PasswordChallenges.clear();
+  m_RefusedRelayedClients.clear();
+  m_LogLimiter.Clear();
 }
 
 void NetworkManager::DisconnectOnQuit()
@@ -364,6 +366,7 @@ void NetworkManager::NetworkUpdate()
       packet = m_Peer->Receive();
   }
   m_Packet = nullptr;
+  WriteLogSummaries();
   if (!m_Peer->IsActive() || m_Players.empty() || m_SendRate <= 0.0f)
     return;
   const std::uint64_t now = NowMs();
@@ -380,11 +383,25 @@ void NetworkManager::HandlePacket(const TransportPacket& packet)
   if (packet.data.empty())
     return;
   m_Packet = &packet;
+  m_LogFromPeer = true;
+  m_LogSender = packet.sender;
   int id = packet.data[0];
   if (id == kMsgTimestamp && packet.data.size() > 9)
     id = packet.data[9];
   DispatchPacket(id);
+  m_LogFromPeer = false;
   m_Packet = nullptr;
+}
+
+bool NetworkManager::AllowPeerLog(const char* text) const
+{
+  return !m_LogFromPeer || m_LogLimiter.Allow(m_LogSender, text, NowMs());
+}
+
+void NetworkManager::WriteLogSummaries()
+{
+  for (const std::string& line : m_LogLimiter.TakeSummaries(NowMs()))
+    LogString(line);
 }
 
 void NetworkManager::FailToConnect(int code)

@@ -26,6 +26,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/EngineGUID.h"
 #include "Runtime/Utilities/IntrusiveList.h"
+#include "Runtime/Network/NetworkLogLimiter.h"
 #include "Runtime/Network/RPCBufferAccounts.h"
 #include "Runtime/Network/ViewIDBatchAllocator.h"
 #include "Runtime/Serialize/SerializeMacros.h"
@@ -301,6 +302,11 @@ public:
   void HandleRequestViewIDBatch(TransportRPCParameters& parameters);
   void HandleReceiveViewIDBatch(TransportRPCParameters& parameters);
 
+  // While a remote peer's packet is handled, whether an error it causes is written now
+  // (NetworkLogError, and the arriving calls' errors); the held ones are summed up
+  // once a second. True at any other time.
+  bool AllowPeerLog(const char* text) const;
+
 private:
   void RegisterInternalRPCs();
   void HandleRemoveRPCsMessage(const TransportAddress& sender);
@@ -325,6 +331,7 @@ private:
   void FailToConnect(int code);
   bool GroupInRange(int group) const;
   std::uint64_t NowMs() const;
+  void WriteLogSummaries();
   // NetworkManagerRelay.cpp: the facilitator's, the proxy's and the tester's sides.
   void HandleNatMessage(int id);
   void HandleProxyMessage(int id);
@@ -353,6 +360,10 @@ private:
   std::unique_ptr<TransportPeer> m_Peer;
   std::size_t m_ScriptRPCNamesRegistered = 0;
   const TransportPacket* m_Packet = nullptr;
+  // The remote peer whose packet is being handled (a relayed client's own address).
+  bool m_LogFromPeer = false;
+  TransportAddress m_LogSender;
+  mutable NetworkLogLimiter m_LogLimiter;
   int m_LevelPrefix = 0;
   BitStream m_Stream;
   StateScratch m_StateScratch;
@@ -392,6 +403,8 @@ private:
     bool answered = false;
   };
   std::vector<PasswordChallenge> m_PasswordChallenges;
+  // Proxied addresses whose messages were dropped for want of the password (logged once each).
+  std::vector<TransportAddress> m_RefusedRelayedClients;
   Thread m_PingThread;
   std::deque<PingObject*> m_PingQueue;
   void StartPing(PingObject* ping);

@@ -1,5 +1,6 @@
 // The network manager's sides of the services: NAT punch-through through the
 // facilitator, the connection tester, the proxy relay.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include "Platform/Transport/NatPunchthroughClient.h"
@@ -7,6 +8,7 @@
 #include "Platform/Transport/TransportTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Network/ConnectionTester.h"
+#include "Runtime/Network/NetworkLog.h"
 #include "Runtime/Network/NetworkManager.h"
 #include "Runtime/Network/NetworkUtility.h"
 #include "Runtime/Utilities/FormatToString.h"
@@ -24,9 +26,6 @@ namespace
   constexpr const char* kProxyResolveError = "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.";
 }
 
-#define NetworkLogError(text) do { if (m_DebugLevel >= 0) ErrorString(text); } while (0)
-#define NetworkLogInfo(text) do { if (m_DebugLevel >= 1) LogString(text); } while (0)
-#define NetworkLogFull(text) do { if (m_DebugLevel >= 2) LogString(text); } while (0)
 
 bool NetworkManager::IsFacilitator(const TransportAddress& address) const
 {
@@ -390,6 +389,8 @@ void NetworkManager::HandleProxyMessage(int id)
     NetworkLogError(FormatToString("Truncated relayed message from %s dropped.", sender.ToString().c_str()));
     return;
   }
+  // What the relayed message causes counts against the client behind the proxy.
+  m_LogSender = client;
   std::size_t innerAt = 7;
   if (packet.data[7] == kMsgTimestamp)
   {
@@ -402,6 +403,21 @@ void NetworkManager::HandleProxyMessage(int id)
   }
   const int inner = packet.data[innerAt];
   const std::string clientText = client.ToString();
+  // Behind a password only the client's init, its answer to the challenge and its
+  // leaving pass before it is a player: a proxied peer gets no further without the
+  // password than a direct one.
+  if (m_Peer->HasIncomingPassword() && inner != kMsgClientInit && inner != kMsgProxyPasswordAnswer && inner != kMsgDisconnectionNotification &&
+      FindPlayerIndexByAddress(client) == -1)
+  {
+    if (std::find(m_RefusedRelayedClients.begin(), m_RefusedRelayedClients.end(), client) == m_RefusedRelayedClients.end())
+    {
+      if (m_RefusedRelayedClients.size() >= kMaxPasswordChallenges)
+        m_RefusedRelayedClients.erase(m_RefusedRelayedClients.begin());
+      m_RefusedRelayedClients.push_back(client);
+      NetworkLogError(FormatToString("Relayed message %d from %s dropped: the proxied client has not given the server's password.", inner, clientText.c_str()));
+    }
+    return;
+  }
   switch (inner)
   {
     case kMsgRPC:

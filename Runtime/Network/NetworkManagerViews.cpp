@@ -448,12 +448,19 @@ void NetworkManager::ReceiveScriptRPC(TransportRPCParameters& parameters)
     return;
   }
   NetworkLogFull(FormatToString("Received RPC '%s'- mode %d - sender %s", name, mode & 3, parameters.sender.ToString().c_str()));
+  const ConnectedPlayer* sender = GetPlayerAddress(FindPlayerIndexByAddress(parameters.sender));
   if ((mode & 3) == 3)
   {
     bool relay = false;
     stream.ReadBit(relay);
     if (relay)
     {
+      // Passed on as from the server: only a player's call goes on.
+      if (sender == nullptr)
+      {
+        NetworkLogError(FormatToString("RPC '%s' to pass on dropped: its sender %s is not a player.", name, parameters.sender.ToString().c_str()));
+        return;
+      }
       std::int32_t target = 0;
       if (m_Role != kPeerServer || !stream.Read(target))
         return;
@@ -474,7 +481,6 @@ void NetworkManager::ReceiveScriptRPC(TransportRPCParameters& parameters)
     NetworkLogError(FormatToString("Could't invoke RPC function '%s' because the networkView '%s' doesn't exist", name, viewID.ToString().c_str()));
     return;
   }
-  const ConnectedPlayer* sender = GetPlayerAddress(FindPlayerIndexByAddress(parameters.sender));
   if (sender == nullptr || (sender->receiveGroups & (1u << view->GetGroup())) == 0)
   {
     NetworkLogInfo(FormatToString("RPC %s is ignored since the group of the network view is disabled.", name));

@@ -23,7 +23,17 @@ namespace
   constexpr std::size_t kMaxRPCStringBytes = 4096;
 
   int ViewContext(NetworkView* view) { return view != nullptr ? view->GetInstanceID() : 0; }
-  void RPCError(const EngineString& text, NetworkView* view) { ErrorStringWithInstanceID(text, ViewContext(view)); }
+  // What a remote peer's call causes is bounded like the manager's own errors.
+  bool PeerLogAllowed(const EngineString& text)
+  {
+    const NetworkManager* manager = GetNetworkManagerPtr();
+    return manager == nullptr || manager->AllowPeerLog(text.c_str());
+  }
+  void RPCError(const EngineString& text, NetworkView* view)
+  {
+    if (PeerLogAllowed(text))
+      ErrorStringWithInstanceID(text, ViewContext(view));
+  }
 
   int TypeCodeOf(MonoType* type) { return type != nullptr ? gMono.mono_type_get_type(type) : 0; }
   EngineString TypeName(MonoType* type)
@@ -295,8 +305,8 @@ bool UnpackAndInvokeRPC(MonoBehaviour& behaviour, MonoMethod* method, BitStream&
   MonoObject* instance = behaviour.GetInstance();
   if (!packer.IsOk() || !supported || instance == nullptr)
   {
-    ErrorStringWithInstanceID(FormatToString("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
-                                             GetMonoMethodName(method), behaviour.GetScriptClassName().c_str()), ViewContext(view));
+    RPCError(FormatToString("Failed to invoke arriving RPC method because the parameters didn't match the function declaration. '%s' of '%s'.",
+                            GetMonoMethodName(method), behaviour.GetScriptClassName().c_str()), view);
     return false;
   }
   MonoObject* exception = nullptr;
@@ -344,7 +354,11 @@ void InvokeRPC(GameObject& go, const char* name, BitStream& stream, const Transp
       view = nullptr;
   }
   if (!found)
-    ErrorString(FormatToString("RPC call failed because the function '%s' does not exist in any script attached to'%s'", name, goName.c_str()));
+  {
+    const EngineString text = FormatToString("RPC call failed because the function '%s' does not exist in any script attached to'%s'", name, goName.c_str());
+    if (PeerLogAllowed(text))
+      ErrorString(text);
+  }
 }
 
 void SerializeScriptState(MonoBehaviour& behaviour, StatePacker& packer, const NetworkMessageInfo& info)

@@ -189,9 +189,10 @@ TEST_F(NetworkManagerTest, RepeatedHellosForgedServerInitsAndTruncatedPacketsLea
   EXPECT_EQ(client->GetPlayerNumber(), 1);
   EXPECT_EQ(client->GetConnectionCount(), 1);
   // The server refused the raw peer's 129 too; the nine repeats and the truncated
-  // hello came from an address that already has its player.
+  // hello came from an address that already has its player: the first few are
+  // logged, the others counted.
   EXPECT_EQ(log.Count("Server initialisation from"), 3u);
-  EXPECT_EQ(log.Count("Repeated client initialisation"), 10u);
+  EXPECT_EQ(log.Count("Repeated client initialisation"), std::size_t(NetworkLogLimiter::kFirstOfEachKind));
 }
 
 TEST_F(NetworkManagerTest, AServerInitWithAHostileBatchCountIsDroppedWhileConnecting)

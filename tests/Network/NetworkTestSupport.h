@@ -3,6 +3,8 @@
 // link replaces the transport's factory while they live and they are destroyed together.
 #include <vector>
 #include "Platform/Transport/LoopbackTransportHost.h"
+#include "Runtime/Application/PlayerLoopHooks.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameObjects/ObjectDestruction.h"
 #include "Runtime/Network/NetworkManager.h"
@@ -35,3 +37,19 @@ private:
   TransportClock m_Clock;
   const TransportHostFactory* m_Previous;
 };
+
+// One network step of every manager, each with itself in the slot (views reach "the"
+// manager through it): the server's through the player loop's step, the others'
+// directly. The server is left in the slot.
+inline void StepManagers(const std::vector<NetworkManager*>& managers, NetworkManager* server)
+{
+  for (NetworkManager* manager : managers)
+  {
+    SetManagerInSlot(kNetworkManager, manager);
+    if (manager == server)
+      RunPlayerLoopStep(kStepNetworkUpdate);
+    else
+      manager->NetworkUpdate();
+  }
+  SetManagerInSlot(kNetworkManager, server);
+}

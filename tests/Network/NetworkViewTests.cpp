@@ -89,15 +89,7 @@ protected:
   void Pump(int rounds = 6)
   {
     for (int round = 0; round < rounds; ++round)
-      for (NetworkManager* manager : peers->managers)
-      {
-        Use(manager);
-        if (manager == server)
-          RunPlayerLoopStep(kStepNetworkUpdate);
-        else
-          manager->NetworkUpdate();
-      }
-    Use(server);
+      StepManagers(peers->managers, server);
   }
   // One send interval at 15 Hz, pumped.
   void Step()
@@ -647,7 +639,7 @@ TEST_F(NetworkViewTest, OnePlayerCannotFillTheBufferOrTakeEveryBatch)
     client->GetPeer().CallRPC("__RPCRequestViewIDBatch", nullptr, kPriorityHigh, kReliableOrdered, 0, client->GetServerAddress(), false, nullptr);
   LogCapture log;
   Pump(2);
-  EXPECT_EQ(log.Count("View id batch request of player 1 refused"), 5u);
+  EXPECT_EQ(log.Count("View id batch request of player 1 refused"), std::size_t(NetworkLogLimiter::kFirstOfEachKind)) << "the first few; the others counted";
 
   ViewObject(server, "Host", Scene(1), "RPCProbe");
   BitStream big;

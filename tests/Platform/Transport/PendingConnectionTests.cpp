@@ -1,6 +1,6 @@
-// Incoming connects that are never completed: the guard's choices on a table of
-// sweeps, and on 127.0.0.1 a flood of twice the slot count that an ordinary client
-// gets past.
+// Incoming connects that are never completed: the guard's choices on tables of
+// admissions and sweeps, and on 127.0.0.1 a flood of twice the slot count that an
+// ordinary client gets past.
 #include <algorithm>
 #include <chrono>
 #include <enet/enet.h>
@@ -18,12 +18,39 @@ struct Seen
   std::uint32_t address;
 };
 
-TEST(PendingConnectionGuard, DropsTheTimedOutThenTheOldestPastTheAddressAndSlotCaps)
+TEST(PendingConnectionGuard, AdmitsWithinTheRoomSharedBetweenAddressesAndNeverForANewerOne)
+{
+  PendingConnectionGuard::Limits limits;
+  limits.sharePercent = 50;   // of 24 slots: 12 pending at once
+  PendingConnectionGuard guard(limits);
+  guard.SetSlotCount(24);
+  const struct
+  {
+    std::vector<std::uint32_t> pending;
+    std::uint32_t address;
+    bool admitted;
+  } cases[] = {
+      {{}, 1, true},
+      {{1, 1, 1, 1, 1}, 1, true},   // alone: half the room
+      {{1, 1, 1, 1, 1, 1}, 1, false},
+      {{1, 1, 1, 1, 1, 1}, 2, true},   // a newcomer finds a share
+      {{1, 1, 1, 1, 1, 1, 2, 2, 2, 2}, 2, false},   // two addresses: a third of the room each
+      {{1, 1, 1, 1, 1, 1, 2, 2, 2, 2}, 3, true},
+      {{1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 4, 5}, 6, false},   // the room is full: no one gives way
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 12, true},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, false},   // many addresses: one each
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::PrintToString(c.pending) + " + " + std::to_string(c.address));
+    EXPECT_EQ(guard.Admits(c.pending, c.address), c.admitted);
+  }
+}
+
+TEST(PendingConnectionGuard, DropsOnlyTheConnectsPendingPastTheTimeOut)
 {
   PendingConnectionGuard::Limits limits;
   limits.timeoutMs = 100;
-  limits.perAddress = 2;
-  limits.sharePercent = 50;   // of 8 slots: 4 pending at once
   const struct
   {
     std::uint32_t at;
@@ -31,15 +58,14 @@ TEST(PendingConnectionGuard, DropsTheTimedOutThenTheOldestPastTheAddressAndSlotC
     std::vector<int> dropped;
   } sweeps[] = {
       {0, {{0, 1}, {1, 1}}, {}},
-      {10, {{0, 1}, {1, 1}, {2, 1}}, {1}},   // a third from address 1: one of the older two goes
-      {20, {{2, 1}, {3, 2}, {4, 3}, {5, 4}}, {}},
-      {30, {{2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}}, {2}},   // five pending of four: the oldest goes
-      {125, {{3, 2}, {4, 3}, {5, 4}, {6, 5}}, {3, 4, 5}},   // waited 100 ms and more: timed out
-      {126, {{6, 5}, {7, 6}}, {}},
-      {231, {}, {}},   // completed or gone: forgotten, not dropped
-      {232, {{6, 5}}, {}},   // a new connect in the same slot starts anew
-      {331, {{6, 5}}, {}},
-      {332, {{6, 5}}, {6}},
+      {10, {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 6}}, {}},   // every slot pending: none goes early
+      {100, {{0, 1}, {1, 1}, {2, 1}, {3, 2}}, {0, 1}},   // waited 100 ms: timed out
+      {109, {{2, 1}, {3, 2}}, {}},
+      {110, {{2, 1}}, {2}},
+      {200, {}, {}},   // completed or gone: forgotten, not dropped
+      {201, {{6, 5}}, {}},   // a new connect in a slot seen before starts anew
+      {300, {{6, 5}}, {}},
+      {301, {{6, 5}}, {6}},
   };
   PendingConnectionGuard guard(limits);
   guard.SetSlotCount(8);
