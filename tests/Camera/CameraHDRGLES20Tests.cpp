@@ -20,12 +20,6 @@ protected:
   {
     EnsureMessageSystemReady();
     GLES20DeviceTest::SetUp();
-    if (IsSkipped() || HasFatalFailure())
-      return;
-    m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    m_Quality->Reset();
-    m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
-    m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())].antiAliasing = 0;
   }
   void TearDown() override
   {
@@ -36,8 +30,13 @@ protected:
       DeleteObject(m_Quality);
     GLES20DeviceTest::TearDown();
   }
+  // A forward HDR camera under quality settings without anti-aliasing.
   Camera* MakeHDRCamera()
   {
+    m_Quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Quality->Reset();
+    m_QualitySlot = std::make_unique<ScopedManagerSlot>(kQualitySettingsManager, m_Quality);
+    m_Quality->GetLevels()[size_t(m_Quality->GetCurrentIndex())].antiAliasing = 0;
     m_Object = MakeTransformObject("Eye");
     Camera* camera = AddTestComponent<Camera>(*m_Object);
     camera->SetHDR(true);
