@@ -11,6 +11,7 @@
 namespace
 {
 constexpr uint32_t kTriangleMagic = 0x4952545Au;   // "ZTRI"
+constexpr uint32_t kFlippedTriangleMagic = 0x4652545Au;   // "ZTRF": every winding reversed
 constexpr uint32_t kConvexMagic = 0x5856435Au;     // "ZCVX"
 // Cooked meshes stay within 16-bit indices.
 constexpr uint32_t kMaxVertices = 65536;
@@ -41,6 +42,7 @@ class PhysicsTriangleMesh
 public:
   std::vector<float> vertices;
   std::vector<uint16_t> indices;
+  bool flipped = false;
   std::unique_ptr<btTriangleIndexVertexArray> array;
   std::unique_ptr<btBvhTriangleMeshShape> shape;
 };
@@ -113,7 +115,7 @@ bool CookTriangleMesh(const CookingTriangleMeshDesc& desc, PhysicsMemoryStream& 
     for (int k = 0; k < 3; ++k)
       indices[size_t(i) * 3 + size_t(k)] = uint16_t(corner[k]);
   }
-  WriteValue(out, kTriangleMagic);
+  WriteValue(out, flip ? kFlippedTriangleMagic : kTriangleMagic);
   WriteValue(out, desc.numVertices);
   WriteValue(out, desc.numTriangles);
   out.Write(points.data(), points.size() * sizeof(float));
@@ -150,11 +152,12 @@ PhysicsTriangleMesh* CreateTriangleMesh(PhysicsMemoryStream& stream)
 {
   stream.Rewind();
   uint32_t magic = 0, vertexCount = 0, triangleCount = 0;
-  if (!stream.Read(&magic, 4) || magic != kTriangleMagic || !stream.Read(&vertexCount, 4) || !stream.Read(&triangleCount, 4) ||
+  if (!stream.Read(&magic, 4) || (magic != kTriangleMagic && magic != kFlippedTriangleMagic) || !stream.Read(&vertexCount, 4) || !stream.Read(&triangleCount, 4) ||
       vertexCount == 0 || vertexCount > kMaxVertices || triangleCount == 0 ||
       stream.GetSize() - stream.GetReadPosition() != size_t(vertexCount) * 12 + size_t(triangleCount) * 6)
     return nullptr;
   auto mesh = std::make_unique<PhysicsTriangleMesh>();
+  mesh->flipped = magic == kFlippedTriangleMagic;
   mesh->vertices.resize(size_t(vertexCount) * 3);
   mesh->indices.resize(size_t(triangleCount) * 3);
   stream.Read(mesh->vertices.data(), mesh->vertices.size() * sizeof(float));
@@ -216,6 +219,8 @@ void GetTriangleMeshTriangle(const PhysicsTriangleMesh& mesh, int i, float outCo
   for (int k = 0; k < 3; ++k)
     std::memcpy(outCorners + 3 * k, &mesh.vertices[size_t(mesh.indices[size_t(i) * 3 + size_t(k)]) * 3], 12);
 }
+
+bool IsTriangleMeshWindingFlipped(const PhysicsTriangleMesh& mesh) { return mesh.flipped; }
 
 void GetTriangleMeshBounds(const PhysicsTriangleMesh& mesh, float outBounds[6])
 {

@@ -109,6 +109,9 @@ int GetTriangleMeshVertexCount(const PhysicsTriangleMesh& mesh);
 int GetTriangleMeshTriangleCount(const PhysicsTriangleMesh& mesh);
 // The three corners of triangle i, in the cooked (possibly flipped) winding.
 void GetTriangleMeshTriangle(const PhysicsTriangleMesh& mesh, int i, float outCorners[9]);
+// Whether cooking reversed every triangle (a mirrored mesh): the cooked corners 1 and 2
+// are then the source triangle's corners 2 and 1.
+bool IsTriangleMeshWindingFlipped(const PhysicsTriangleMesh& mesh);
 // The shape's bounds as {min x, y, z, max x, y, z}.
 void GetTriangleMeshBounds(const PhysicsTriangleMesh& mesh, float outBounds[6]);
 int GetConvexMeshVertexCount(const PhysicsConvexMesh& mesh);

@@ -46,7 +46,8 @@ bool ObjectMayHit(const FilterContext& f, const btCollisionObject* o)
 }
 
 // Where a ray hit its triangle: the weights (u, v) of the triangle's second and third
-// corners at the hit point. Shapes without triangles keep (0, 0).
+// corners at the hit point, in the source mesh's corner order (a mirrored mesh was
+// cooked with those two corners swapped). Shapes without triangles keep (0, 0).
 void FillBarycentric(const PhysicsShape& s, PhysicsRayHit& hit)
 {
   const PhysicsShapeDesc& d = s.GetDesc();
@@ -68,6 +69,8 @@ void FillBarycentric(const PhysicsShape& s, PhysicsRayHit& hit)
     return;
   hit.u = (d11 * d20 - d01 * d21) / det;
   hit.v = (d00 * d21 - d01 * d20) / det;
+  if (d.kind == kPhysicsTriangleMeshShape && IsTriangleMeshWindingFlipped(*d.triangleMesh))
+    std::swap(hit.u, hit.v);
 }
 
 struct ClosestRay : btCollisionWorld::RayResultCallback

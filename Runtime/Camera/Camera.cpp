@@ -216,9 +216,9 @@ void Camera::CheckHDRSupport() const
   QualitySettings* quality = GetQualitySettings();
   if (quality != nullptr && quality->GetCurrent().antiAliasing > 0 && path == 1)
     WarningStringWithInstanceID("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera will render without HDR buffers. Disable Antialiasing in the Quality settings if you want to use HDR.", GetInstanceID());
-  // The HDR buffers are half-float ARGB render textures.
-  constexpr int kHDRRenderTextureFormat = 2;
-  if (!gGraphicsCaps.supportsRenderTextureFormat[kHDRRenderTextureFormat])
+  // Asked as the render asks it: a device whose HDR buffers are of another format
+  // than half floats still draws this camera in HDR.
+  if (!SupportsHDRRenderTextureFormat())
     WarningStringWithInstanceID("HDR RenderTexture format is not supported on this platform. This camera will render without HDR buffers.", GetInstanceID());
 }
 

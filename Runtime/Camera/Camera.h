@@ -93,6 +93,8 @@ public:
   bool IsHDRInUse() const { return m_HDR && m_HDRPossible; }
   // Whether this device can render this camera in HDR now (a render records it too).
   bool IsHDRPossible() const;
+  // Whether the device can make render textures of its default HDR format.
+  static bool SupportsHDRRenderTextureFormat();
   int GetTargetTextureInstanceID() const { return m_TargetTexture.GetInstanceID(); }
   Texture* GetTargetTexture() const;
   void SetTargetTexture(Texture* texture);

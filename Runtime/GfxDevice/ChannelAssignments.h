@@ -8,8 +8,9 @@ struct ChannelAssignments
 {
   uint32_t channelMask = 0;           // bit i: vertex channel i is used by the pass
   int8_t texCoordSources[8] = {-1, -1, -1, -1, -1, -1, -1, -1};   // 3 uv0, 4 uv1, else none
-  int8_t tangentTarget = -1;           // the generic attribute target (13-28) a pass binds the tangent to, else -1
-  uint32_t shaderLibraryData[6] = {};  // the shader library's own; passed through untouched
+  // The vertex channel (0-5) a pass binds to each generic attribute 0-15, else -1.
+  int8_t attributeSources[16] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  uint32_t shaderLibraryData[3] = {};  // the shader library's own; passed through untouched
 
   bool operator==(const ChannelAssignments&) const = default;
 };

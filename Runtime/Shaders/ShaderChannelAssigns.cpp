@@ -71,9 +71,9 @@ ChannelAssignments ShaderChannelAssigns::ToDeviceChannels() const
     const int s = sources[5 + i];
     out.texCoordSources[i] = s < 6 ? int8_t(s) : int8_t(-1);
   }
-  for (int t = 13; t < kShaderChannelTargetCount && out.tangentTarget < 0; ++t)
-    if (sources[t] == 5)
-      out.tangentTarget = int8_t(t);
+  // Any vertex channel may feed a generic attribute.
+  for (int t = kFirstGenericAttributeTarget; t < kShaderChannelTargetCount; ++t)
+    out.attributeSources[t - kFirstGenericAttributeTarget] = sources[t] < 6 ? int8_t(sources[t]) : int8_t(-1);
   if (sources[4] == 3 || sources[4] == 4)
     for (int8_t& uv : out.texCoordSources)
       if (uv == -1)

@@ -34,7 +34,8 @@ struct ShaderChannelAssigns
   bool IsEmpty() const { return targetMask == 0; }
   int GetSource(int target) const { return target >= 0 && target < kShaderChannelTargetCount ? sources[target] : int(kShaderChannelNone); }
 
-  // The device's form: the channels used and the uv set of each texture coordinate.
+  // The device's form: the channels used, the source of each texture coordinate set and
+  // of each generic attribute.
   ChannelAssignments ToDeviceChannels() const;
 
   bool operator==(const ShaderChannelAssigns& other) const;

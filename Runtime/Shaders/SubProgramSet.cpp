@@ -144,10 +144,11 @@ SubProgram* BuildSubProgram(const ParsedSubProgram& parsed, ShaderErrors& errors
     return program;   // the set counts it as failed
   if (channels.IsEmpty())
     channels = ShaderChannelAssigns(parsed.channels);
-  // Generic inputs the program names itself (a GLSL attribute called TANGENT) are fed
-  // even where the text binds nothing there; the fixed inputs keep the text's binds.
+  // Inputs the program names itself (a GLSL attribute called TANGENT, an ES program's
+  // fixed attributes) are fed even where the text binds nothing there, so the mesh
+  // brings their channels; a target the text binds keeps the text's source.
   const GpuProgram& gpu = *program->GetGpuProgram();
-  for (int target = kFirstGenericAttributeTarget; target < kShaderChannelTargetCount; ++target)
+  for (int target = 1; target < kShaderChannelTargetCount; ++target)
   {
     const int channel = gpu.GetAttributeChannel(target);
     if (channel >= 0 && (channels.targetMask & (1u << target)) == 0)

@@ -367,6 +367,9 @@ TEST(CameraUtil, RoundRectToPixelsTable)
 
 TEST_F(CameraFixture, HDRCameraIsWarnedWhereItsBuffersCannotBeMade)
 {
+  // A device whose HDR buffers are half floats (format 2).
+  ScopedCurrentDevice<NullGfxDevice> device;
+  ASSERT_EQ(device.device().GetDefaultHDRRTFormat(), 2);
   Camera* camera = MakeCamera("eye", Vector3f(0, 0, 0), Vector3f(0, 0, 0));
   QualitySettings* quality = static_cast<QualitySettings*>(CreateObjectOfClass(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
   quality->Reset();

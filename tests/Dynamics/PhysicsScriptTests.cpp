@@ -3,12 +3,14 @@
 // bindings' texts and null cases.
 #include <string>
 #include "Dynamics/PhysicsScriptFixture.h"
+#include "Filters/Mesh/MeshTestSupport.h"
 #include "Platform/Bullet/PhysicsScene.h"
 #include "Runtime/Application/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/ConstantForce.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
@@ -84,6 +86,31 @@ TEST_F(PhysicsScriptTest, RaysCastsAndOverlapsFromScripts)
   Add<BoxCollider>(wall);
   Add<Rigidbody>(wall)->SetIsKinematic(true);
   EXPECT_EQ(Probe("Rays", nullptr), "False True|True Wall 9.5|1|False|True|1:Wall|True Wall");
+}
+
+// A ray's hit on a mesh collider names the weights of the mesh's own corners, so its
+// texture coordinate is the mesh's texel there, also where a mirroring scale made the
+// cooked triangles turn the other way.
+TEST_F(PhysicsScriptTest, AMirroredMeshColliderHitGivesTheMeshsTexel)
+{
+  // One triangle whose texture coordinates are its corners' x and z.
+  MeshPtr mesh = MakeMesh();
+  const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(0, 0, 1), Vector3f(1, 0, 0), Vector3f(1, 0, 1)};
+  const Vector2f uv[] = {Vector2f(0, 0), Vector2f(0, 1), Vector2f(1, 0), Vector2f(1, 1)};
+  const uint32_t triangles[] = {0, 1, 2, 2, 1, 3};
+  mesh->SetVertices(vertices, 4);
+  mesh->SetUv(0, uv, 4);
+  mesh->SetTrianglesOrStrip(triangles, 6, 0, false);
+  for (const Vector3f& scale : {Vector3f(1, 1, 1), Vector3f(-1, 1, 1), Vector3f(1, 1, -2)})
+  {
+    GameObject* quad = At("Quad", Vector3f(0, 0, 0));
+    quad->QueryComponent<Transform>()->SetLocalScale(scale);
+    MeshCollider* collider = Add<MeshCollider>(quad);
+    collider->SetSharedMesh(PPtr<Mesh>(mesh.get()));
+    ASSERT_NE(collider->GetShape(), nullptr);
+    EXPECT_EQ(Probe("MeshTexel", collider), "0 0.50,0.20,0.30 0.30,0.20") << scale.x << " " << scale.y << " " << scale.z;
+    DestroyObjectImmediate(quad);
+  }
 }
 
 TEST_F(PhysicsScriptTest, SettingsAndTheirTexts)

@@ -138,13 +138,17 @@ void Camera::SetupRenderTarget(int renderFlags)
     m_HDRPossible = IsHDRPossible();
 }
 
-bool Camera::IsHDRPossible() const
+bool Camera::SupportsHDRRenderTextureFormat()
 {
   if (!HasGfxDevice())
     return false;
   const int hdrFormat = GetGfxDevice().GetDefaultHDRRTFormat();
-  return hdrFormat >= 0 && hdrFormat < GraphicsCaps::kRenderTextureFormatFlags && gGraphicsCaps.supportsRenderTextureFormat[hdrFormat] &&
-         (AntiAliasing() == 0 || GetRenderingPath() == 2);
+  return hdrFormat >= 0 && hdrFormat < GraphicsCaps::kRenderTextureFormatFlags && gGraphicsCaps.supportsRenderTextureFormat[hdrFormat];
+}
+
+bool Camera::IsHDRPossible() const
+{
+  return SupportsHDRRenderTextureFormat() && (AntiAliasing() == 0 || GetRenderingPath() == 2);
 }
 
 bool CameraRenderLoop::RunImageEffects(RenderTexture* target, bool afterOpaque)

@@ -585,5 +585,8 @@ void TexturesD3D9::AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* ob
   entry.height = height;
   entry.levels = 1;
   entry.dimension = dimension;
+  // Render textures take video memory as uploads do: the fit of later uploads counts them.
+  entry.bytes = int64_t(width) * height * GetD3D9FormatBits(format) / 8 * (dimension == 4 ? 6 : 1);
+  m_UsedBytes += entry.bytes;
   m_Entries[texture] = entry;
 }

@@ -40,7 +40,8 @@ public:
   void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size, int format, int mipCount);
   void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth, int format, int mipCount);
   void DeleteTexture(TextureID texture);
-  // A render texture sampled by the id; the entry holds its own reference.
+  // A render texture sampled by the id; the entry holds its own reference, and its
+  // bytes count in the memory later uploads are fitted into until the id is deleted.
   void AddRenderTexture(TextureID texture, IDirect3DBaseTexture9* object, D3DFORMAT format, uint32_t width, uint32_t height, int dimension = 2);
   const D3D9TextureEntry* Find(TextureID texture) const;
   int64_t GetUsedBytes() const { return m_UsedBytes; }

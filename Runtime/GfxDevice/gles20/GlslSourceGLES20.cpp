@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/gles20/GlslSourceGLES20.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include <algorithm>
 #include <cctype>
 
 namespace
@@ -33,6 +34,35 @@ int ChannelFromName(const char* name)
     if (upper == kNames[i])
       return i;
   return -1;
+}
+
+bool IsIdentifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The names of the vertex text's attribute declarations that read TANGENT in any case
+// (a program's own name for the tangents).
+std::vector<std::string> DeclaredTangentAttributes(const std::string& text)
+{
+  std::vector<std::string> names;
+  static const std::string kKeyword = "attribute";
+  for (size_t at = text.find(kKeyword); at != npos; at = text.find(kKeyword, at + kKeyword.size()))
+  {
+    const size_t end = at + kKeyword.size();
+    if ((at > 0 && IsIdentifierChar(text[at - 1])) || (end < text.size() && IsIdentifierChar(text[end])))
+      continue;
+    const size_t close = std::min(text.find(';', end), text.size());
+    for (size_t word = end; word < close;)
+    {
+      while (word < close && !IsIdentifierChar(text[word]))
+        ++word;
+      size_t stop = word;
+      while (stop < close && IsIdentifierChar(text[stop]))
+        ++stop;
+      if (stop > word && ChannelFromName(text.substr(word, stop - word).c_str()) == kShaderChannelTangent)
+        names.push_back(text.substr(word, stop - word));
+      word = stop;
+    }
+  }
+  return names;
 }
 
 // Past a leading "#version" line (and its line end); 0 without one.
@@ -119,13 +149,18 @@ bool CollectGlslAttributesGLES20(const std::string& vertexText, int maxAttribute
       assignedTargets |= 1u << row.targetSlot;
     bindings.push_back({row.name, row.location, channel, row.targetSlot});
   }
+  // The tangents go to the first free coordinate slot, under the fixed name and under
+  // every name in any case the text declares for them.
   const size_t first = vertexText.find("TANGENT");
-  if (first != npos && vertexText.find("TANGENT", first + 1) != npos)
+  const std::vector<std::string> ownNames = DeclaredTangentAttributes(vertexText);
+  if ((first != npos && vertexText.find("TANGENT", first + 1) != npos) || !ownNames.empty())
   {
     for (int slot = 7; slot <= 11; ++slot)
       if ((assignedTargets & (1u << slot)) == 0)
       {
         bindings.push_back({"_glesTANGENT", slot - 2, kShaderChannelTangent, slot});
+        for (const std::string& name : ownNames)
+          bindings.push_back({name, slot - 2, kShaderChannelTangent, slot});
         break;
       }
   }

@@ -40,8 +40,9 @@ struct GlslAttributeBindingGLES20
 };
 
 // The attributes a vertex text uses, in table order, then the tangent when "TANGENT"
-// occurs twice (the first of target slots 7-11 not in assignedTargets, bit s for slot
-// s, and not taken by the table rows). False, with "Shader uses too many vertex
+// occurs twice or an attribute named TANGENT in any case is declared (the first of
+// target slots 7-11 not in assignedTargets, bit s for slot s, and not taken by the
+// table rows): "_glesTANGENT" and each such declared name at that slot's location. False, with "Shader uses too many vertex
 // attributes for this platform" logged, when one needs a location at or above
 // maxAttributes.
 bool CollectGlslAttributesGLES20(const std::string& vertexText, int maxAttributes, uint32_t assignedTargets,

@@ -49,6 +49,13 @@ public:
 
   unsigned GetProgramName(int index) const { return m_Program[index & 3]; }
   const std::vector<GlslAttributeBindingGLES20>& GetAttributes() const { return m_Attributes; }
+  int GetAttributeChannel(int target) const override
+  {
+    for (const GlslAttributeBindingGLES20& b : m_Attributes)
+      if (b.targetSlot == target && b.channel >= 0)
+        return b.channel;
+    return -1;
+  }
 
 private:
   bool Build(const std::string& text);

@@ -87,8 +87,12 @@ ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels, con
     if (used & (1u << kShaderChannelTexCoord1))
       targets.Bind(kShaderChannelTexCoord1, kClientTargetTexCoord0 + 1);
   }
-  if ((used & (1u << kShaderChannelTangent)) && channels.tangentTarget >= kClientTargetAttrib0)
-    targets.Bind(kShaderChannelTangent, channels.tangentTarget);
+  for (int attribute = 0; attribute < kClientTargetCount - kClientTargetAttrib0; ++attribute)
+  {
+    const int source = channels.attributeSources[attribute];
+    if (source >= 0 && source < kShaderChannelCount)
+      targets.Bind(source, kClientTargetAttrib0 + attribute);
+  }
   // A GLSL program's own attributes go where it linked them.
   if (program != nullptr)
     for (uint32_t mask = program->mask; mask != 0; mask &= mask - 1)

@@ -29,9 +29,9 @@ struct ChannelTargetsGL
 
 // The targets a pass's assignments feed: position, normal and colour from their
 // channels, each unit's coordinate source onto its set (uv0 onto unit 0 and uv1
-// onto unit 1 when the pass names no source), the tangent onto the generic attribute
-// the pass binds it to; then the bound GLSL program's attributes (when given) onto the
-// targets it linked them at.
+// onto unit 1 when the pass names no source), each generic attribute's source onto
+// it; then the bound GLSL program's attributes (when given) onto the targets it linked
+// them at.
 ChannelTargetsGL ResolveChannelTargetsGL(const ChannelAssignments& channels, const ChannelTargetsGL* program = nullptr);
 
 struct ClientArrayStateGL

@@ -89,6 +89,43 @@ TEST_F(TexturesD3D9Test, TooLargeForTheMemoryLeftIsShrunk)
   EXPECT_EQ(Texel(3, 0, 255, 255), 0xFFFEFE00u);   // nearest texel of the full level
 }
 
+// Render textures hold video memory too: while one lives, a large upload gets the
+// share of what is left; once it is gone, the whole memory again.
+TEST_F(TexturesD3D9Test, RenderTexturesCountInTheMemoryAnUploadIsFittedInto)
+{
+  gGraphicsCaps.videoMemoryMB = 1.0f;
+  struct Case
+  {
+    int width, height, format;
+    uint32_t flags;
+    const char* fit;
+  };
+  const Case cases[] = {
+    {256, 256, 0, 0, "used mem=256 allowedmem=307"},
+    {128, 128, 2, 0, "used mem=128 allowedmem=358"},   // half floats: 8 bytes a texel
+    {128, 128, 0, 1, "used mem=384 allowedmem=256"},   // a cube map: six faces
+  };
+  std::vector<uint8_t> data = Chain(512, 512, 1);
+  TextureID upload = 40;
+  for (const Case& c : cases)
+  {
+    ASSERT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[c.format]) << c.format;
+    RenderSurfaceHandle target = device->CreateRenderColorSurface(30, c.width, c.height, c.format, c.flags);
+    ASSERT_NE(target, nullptr) << c.fit;
+    ConsoleCapture console;
+    device->UploadTexture2D(++upload, 2, data.data(), int(data.size()), 512, 512, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    EXPECT_NE(console.Text().find(std::string("Texture2D 512x512 won't fit, reducing size (needed mem=1024 ") + c.fit + ")\n"), std::string::npos)
+      << console.Text();
+    device->DeleteTexture(upload);
+    device->DestroyRenderSurface(target);
+    ConsoleCapture after;
+    device->UploadTexture2D(++upload, 2, data.data(), int(data.size()), 512, 512, kTexFormatRGBA32, 1, 0, 0, 0, 0);
+    EXPECT_NE(after.Text().find("(needed mem=1024 used mem=0 allowedmem=409)\n"), std::string::npos) << c.fit << ": " << after.Text();
+    device->DeleteTexture(upload);
+  }
+  EXPECT_EQ(device->GetTextures().GetUsedBytes(), 0);
+}
+
 TEST_F(TexturesD3D9Test, UnitSixteenIsTheFirstVertexSamplerAndBindsAreCached)
 {
   std::vector<uint8_t> data = Chain(4, 4, 1);

@@ -91,6 +91,8 @@ TEST(GlslSourceGLES20, AttributesAtFixedLocations)
   EXPECT_FALSE(CollectGlslAttributesGLES20("_gles_unused__", 16, 0, bindings));
 }
 
+// The tangents take the first free coordinate slot, under the fixed name and under every
+// attribute the text declares as TANGENT in any case (a varying of that name is no attribute).
 TEST(GlslSourceGLES20, TangentTakesTheFirstFreeSlot)
 {
   const struct
@@ -98,29 +100,32 @@ TEST(GlslSourceGLES20, TangentTakesTheFirstFreeSlot)
     const char* text;
     uint32_t assigned;
     int slot;   // -1: no tangent
+    std::vector<std::string> names;
   } cases[] = {
-    {"attribute vec4 TANGENT; // TANGENT", 0, 7},
-    {"attribute vec4 TANGENT;", 0, -1},
-    {"TANGENT TANGENT", (1u << 7) | (1u << 8), 9},
-    {"TANGENT TANGENT", 0x1Fu << 7, -1},
+    {"attribute vec4 TANGENT; // TANGENT", 0, 7, {"_glesTANGENT", "TANGENT"}},
+    {"attribute vec4 TANGENT;", 0, 7, {"_glesTANGENT", "TANGENT"}},
+    {"attribute highp vec4 tangent, other;\nvarying vec4 Tangent;", 0, 7, {"_glesTANGENT", "tangent"}},
+    {"attribute vec4 _glesTANGENT; void main() { x = _glesTANGENT; }", 0, 7, {"_glesTANGENT"}},
+    {"varying vec4 tangent; attribute vec4 mytangent;", 0, -1, {}},
+    {"TANGENT TANGENT", (1u << 7) | (1u << 8), 9, {"_glesTANGENT"}},
+    {"TANGENT TANGENT", 0x1Fu << 7, -1, {}},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.text);
     std::vector<GlslAttributeBindingGLES20> bindings;
     ASSERT_TRUE(CollectGlslAttributesGLES20(c.text, 16, c.assigned, bindings));
-    if (c.slot < 0)
-      EXPECT_TRUE(bindings.empty());
-    else
+    ASSERT_EQ(bindings.size(), c.names.size());
+    for (size_t i = 0; i < bindings.size(); ++i)
     {
-      ASSERT_EQ(bindings.size(), 1u);
-      EXPECT_EQ(bindings[0].name, "_glesTANGENT");
-      EXPECT_EQ(bindings[0].targetSlot, c.slot);
-      EXPECT_EQ(bindings[0].location, c.slot - 2);
-      EXPECT_EQ(bindings[0].channel, kShaderChannelTangent);
+      EXPECT_EQ(bindings[i].name, c.names[i]);
+      EXPECT_EQ(bindings[i].targetSlot, c.slot);
+      EXPECT_EQ(bindings[i].location, c.slot - 2);
+      EXPECT_EQ(bindings[i].channel, kShaderChannelTangent);
     }
   }
 }
+
 TEST(GlslSourceGLES20, FogParams)
 {
   const struct

@@ -458,9 +458,9 @@ TEST_F(ProgramsGL, GlslTangentAttributeIsFedWhereTheProgramLinkedIt)
   channels.channelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTangent);
   const ChannelTargetsGL fromPass = ResolveChannelTargetsGL(channels);
   EXPECT_EQ(fromPass.mask, 1u << kClientTargetVertex) << "no program and no bound target: the tangent goes nowhere";
-  channels.tangentTarget = int8_t(kClientTargetAttrib0 + 6);
+  channels.attributeSources[6] = kShaderChannelTangent;
   EXPECT_EQ(ResolveChannelTargetsGL(channels).source[kClientTargetAttrib0 + 6], kShaderChannelTangent);
-  channels.tangentTarget = -1;
+  channels.attributeSources[6] = -1;
   const ChannelTargetsGL withProgram = ResolveChannelTargetsGL(channels, &targets);
   EXPECT_EQ(withProgram.source[kClientTargetAttrib0 + location], kShaderChannelTangent);
 

@@ -48,6 +48,20 @@ public static class PhysicsBindingProbe
         return zeroText + "|" + farText + "|" + all.Length + "|" + masked + "|" + line + "|" + near.Length + ":" + near[0].name + "|" + sphere + " " + hit.rigidbody.name;
     }
 
+    // A ray straight down onto the mesh collider at its local point (0.3, 0, 0.2).
+    static string MeshTexel(Object target, Object other)
+    {
+        Collider collider = (Collider)target;
+        Vector3 at = collider.transform.TransformPoint(new Vector3(0.3f, 0, 0.2f));
+        RaycastHit hit;
+        if (!Physics.Raycast(at + new Vector3(0, 5, 0), new Vector3(0, -1, 0), out hit, 10) || hit.collider != collider)
+            return "missed";
+        Vector3 b = hit.barycentricCoordinate;
+        Vector2 uv = hit.textureCoord;
+        return hit.triangleIndex + " " + b.x.ToString("0.00") + "," + b.y.ToString("0.00") + "," + b.z.ToString("0.00") + " " +
+               uv.x.ToString("0.00") + "," + uv.y.ToString("0.00");
+    }
+
     static string Settings(Object target, Object other)
     {
         Physics.penetrationPenaltyForce = 5;
