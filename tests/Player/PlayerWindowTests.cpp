@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -329,8 +330,8 @@ bool DestroyWindowTitled(const std::string& display, const std::string& title)
 // the run ends cleanly, exit code 0, no X error.
 namespace
 {
-// The display's pointer driven as a user's mouse over the viewable window of that title
-// (through the server's test extension); every call false when there is no such window.
+// The display's pointer and keyboard driven as a user's over the viewable window of that
+// title (through the server's test extension); every call false when there is no such window.
 class WindowPointer
 {
 public:
@@ -376,6 +377,16 @@ public:
     if (m_Window == 0)
       return false;
     XTestFakeButtonEvent(m_Connection, 1, press ? True : False, delayMilliseconds);
+    XSync(m_Connection, False);
+    return true;
+  }
+  // The key of that symbol, after delayMilliseconds.
+  bool Key(KeySym symbol, bool press, unsigned long delayMilliseconds = 0)
+  {
+    const KeyCode code = m_Window != 0 ? XKeysymToKeycode(m_Connection, symbol) : 0;
+    if (code == 0)
+      return false;
+    XTestFakeKeyEvent(m_Connection, code, press ? True : False, delayMilliseconds);
     XSync(m_Connection, False);
     return true;
   }
@@ -1168,6 +1179,35 @@ TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
   ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 120, 70));
   EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
   EXPECT_NE(Log().find("ClickCounter: pressed 2"), std::string::npos) << Log();
+}
+
+// A menu with a text field, then the arena: the pointer clicks the field and "a" is
+// typed into it, which loads level 1; there the Up arrow held down reads as held, as
+// it would without the typing (the field's hold on the keyboard ends with its repaints).
+TEST_F(PlayerWindowTest, AfterTypingIntoATextFieldTheNextLevelStillSeesTheKeys)
+{
+  std::filesystem::remove_all(root / "Game_Data");
+  std::string game = WindowGame(640, 480, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
+                     "object Eye\n  components = Camera\nobject Menu\n  scripts = TypeThenLoadNextLevel\n"
+                     "level 1\nobject Eye\n  components = Camera\nobject Arena\n  scripts = ReportHeldKeys\n";
+  const std::string settings = "manager BuildSettings\n";
+  game.replace(game.find(settings), settings.size(), settings + "  levels = Assets/Menu.zentu, Assets/Arena.zentu\n");
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  int pid = Start({});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("TypeThenLoadNextLevel: running") != std::string::npos; }, 30.0 * SlowBuildFactor())) << Log() << Errors();
+  ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 100, 50));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("TypeThenLoadNextLevel: focused") != std::string::npos; }, 10.0)) << Log();
+  WindowPointer keyboard(display, "Test Game");
+  ASSERT_TRUE(keyboard.Key(XK_a, true, 30) && keyboard.Key(XK_a, false, 60));
+  ASSERT_TRUE(WaitUntil([&] { return Log().find("ReportHeldKeys: running") != std::string::npos; }, 20.0 * SlowBuildFactor())) << Log();
+  ASSERT_TRUE(keyboard.Key(XK_Up, true));
+  const bool seen = WaitUntil([&] { return Log().find("ReportHeldKeys: up True, anyKey True") != std::string::npos; }, 10.0);
+  ASSERT_TRUE(keyboard.Key(XK_Up, false, 100));
+  EXPECT_TRUE(seen) << Log();
+  EXPECT_EQ(0, WaitForChildProcess(pid, 40)) << Errors() << Log();
+  EXPECT_NE(Log().find("TypeThenLoadNextLevel: typed a, loading level 1"), std::string::npos) << Log();
 }
 
 namespace
