@@ -595,6 +595,8 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       {
         writer.MapInstanceID(material->GetInstanceID(), 0, rows[i].localIdentifierInFile);
         font->SetMaterial(PPtr<Object>(material));
+        // A text mesh drawn with the font's material samples the glyphs from it.
+        material->GetSavedProperties().GetOrAddTexEnv(FastPropertyName("_MainTex")).m_Texture = PPtr<Texture>(fontTexture);
       }
       entries.push_back({rows[i].localIdentifierInFile, material});
     }

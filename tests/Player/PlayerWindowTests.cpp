@@ -1210,6 +1210,38 @@ TEST_F(PlayerWindowTest, AfterTypingIntoATextFieldTheNextLevelStillSeesTheKeys)
   EXPECT_NE(Log().find("TypeThenLoadNextLevel: typed a, loading level 1"), std::string::npos) << Log();
 }
 
+// A TextMesh drawn with its built-in font's own material shows the letters of the
+// font's texture, not a solid block a glyph: within the box the lit pixels span, far
+// fewer are lit than dark. Against tests/Player/references/text_mesh_font_material.png.
+TEST_F(PlayerWindowTest, ATextMeshOnTheBuiltinFontsMaterialShowsLettersNotBlocks)
+{
+  const int kWidth = 320, kHeight = 160;
+  std::filesystem::path data = RunScriptedWindowGame(kWidth, kHeight, "TextMeshSnapshot", false);
+  EXPECT_NE(Log().find("TextMeshSnapshot: font material texture Arial.ttf"), std::string::npos) << Log();
+  const std::filesystem::path shot = data / "Text.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight);
+  ExpectPictureMatchesReference(shot, "text_mesh_font_material.png", picture);
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  auto lit = [&](int x, int y) {
+    const std::uint8_t* p = &picture.rgba[(size_t(y) * kWidth + x) * 4];
+    return p[0] + p[1] + p[2] > 3 * 128;
+  };
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (lit(x, y))
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GE(right - left, kWidth / 3) << "the text spans most of the view";
+  ASSERT_GE(bottom - top, kHeight / 8);
+  size_t litCount = 0, boxCount = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      litCount += lit(x, y) ? 1 : 0, ++boxCount;
+  EXPECT_LT(litCount * 2, boxCount) << litCount << " of " << boxCount << " pixels of the text's box are lit";
+}
+
 namespace
 {
 // A 640x480 window game whose camera Eye looks at the object Target, a 2-unit box
