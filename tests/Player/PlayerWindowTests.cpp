@@ -714,6 +714,43 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
 }
 
+// Toggles through the player in the game's skin: the box at the left at its own 14 x 14
+// pixels (a tick in it when on), the label beside it, nothing of the box stretched over
+// the rest of the control; against tests/Player/references/gui_skin_toggle.png.
+TEST_F(PlayerWindowTest, AToggleInTheGameSkinIsABoxAtTheLeftWithItsLabelBeside)
+{
+  const int kWidth = 256;
+  std::filesystem::path data = RunScriptedWindowGame(kWidth, 128, "SkinnedToggleSnapshot", true);
+  const std::filesystem::path shot = data / "GUI.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, 128);
+  ExpectPictureMatchesReference(shot, "gui_skin_toggle.png", picture);
+  // GUI pixels, top down (the decoded rows run bottom up).
+  auto at = [&](int x, int y) { return &picture.rgba[(size_t(picture.height - 1 - y) * kWidth + x) * 4]; };
+  auto distance = [](const std::uint8_t* a, const std::uint8_t* b) {
+    return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2]));
+  };
+  const std::uint8_t* clear = at(kWidth - 2, 126);
+  // Each toggle's rectangle starts at (12, top); its box's middle is 7 right and 9 down.
+  for (const int top : {12, 40})
+  {
+    SCOPED_TRACE("the toggle at y " + std::to_string(top));
+    EXPECT_GT(distance(at(12, top + 9), clear), 30) << "the box's outline at the left";
+    EXPECT_LE(distance(at(12 + 15, top + 9), clear), 6) << "a gap between box and label";
+    EXPECT_LE(distance(at(12 + 95, top + 9), clear), 6) << "the control's right end";
+    EXPECT_LE(distance(at(12 + 40, top + 19), clear), 6) << "below the label";
+    int lit = 0;
+    for (int y = top; y < top + 20; ++y)
+      for (int x = 12 + 18; x < 12 + 70; ++x)
+        lit += at(x, y)[0] + at(x, y)[1] + at(x, y)[2] > 3 * 150 ? 1 : 0;
+    EXPECT_GT(lit, 20) << "the label's letters beside the box";
+  }
+  EXPECT_LT(distance(at(12 + 7, 12 + 9), at(12 + 4, 12 + 9)), 20) << "no tick when off";
+  EXPECT_GT(at(12 + 7, 40 + 9)[2], 200) << "the tick when on";
+}
+
 // A scene of our own through the player: two cameras in viewports with their own clear
 // colours, an NPOT texture, a DrawMesh, a GrabPass pane, a TextMesh and a GUITexture at its
 // default colour, all made by the OwnSceneSnapshot script, against

@@ -344,6 +344,38 @@ public class SkinnedGUISnapshot : MonoBehaviour
     }
 }
 
+// Two toggles in the game's skin, one off ("Sound" at (12, 12)) and one on ("Music" at
+// (12, 40)), each 100 x 20; one screenshot ("GUI.png") of a later frame, then quits.
+public class SkinnedToggleSnapshot : MonoBehaviour
+{
+    int frames;
+    bool sound;
+    bool music = true;
+    float askedAt = -1.0f;
+
+    void Update()
+    {
+        ++frames;
+        if (frames == 10)
+        {
+            Application.CaptureScreenshot("GUI.png");
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Application.Quit();
+        }
+    }
+
+    void OnGUI()
+    {
+        // Clear of the window's middle, where the pointer may be: no control shows hover.
+        sound = GUI.Toggle(new Rect(12f, 12f, 100f, 20f), sound, "Sound");
+        music = GUI.Toggle(new Rect(12f, 40f, 100f, 20f), music, "Music");
+    }
+}
+
 // A laid-out scroll view scrolled part way down its lines and a text area of several
 // lines, in the game's skin; one screenshot ("GUI.png") of a later frame, then quits.
 public class ScrollAreaGUISnapshot : MonoBehaviour
