@@ -90,13 +90,26 @@ protected:
   // built-in resources (fonts, the game skin); the player run on it to its end.
   std::filesystem::path RunScriptedWindowGame(int width, int height, const char* script, bool withEye)
   {
-    std::filesystem::remove_all(root / "Game_Data");
     std::string game = WindowGame(width, height, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n" +
                        (withEye ? "object Eye\n  components = Camera\n" : "") + "object Probe\n  scripts = " + script + "\n";
-    std::filesystem::path data = MakeDataFolder(game);
-    std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+    std::filesystem::path data = MakeDataFolderWithResources(game);
     EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
     return data;
+  }
+
+  // A fresh data folder of the game with the built-in resources (fonts, the game skin).
+  std::filesystem::path MakeDataFolderWithResources(const std::string& game)
+  {
+    std::filesystem::remove_all(root / "Game_Data");
+    std::filesystem::path data = MakeDataFolder(game);
+    std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+    return data;
+  }
+
+  // Whether the log shows the line within the seconds.
+  bool LogShows(const std::string& line, double seconds)
+  {
+    return WaitUntil([&] { return Log().find(line) != std::string::npos; }, seconds);
   }
 
   // The configuration dialog only with a modifier held (none is, on the test display):
@@ -1199,11 +1212,9 @@ TEST_F(PlayerWindowTest, AScriptsImmediateQuadsKeepTheirVertexColoursOnDirect3D9
 // turned over by the window's height, one below the client row.
 TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   std::string game = WindowGame(640, 480, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
                      "object Eye\n  components = Camera\nobject Probe\n  scripts = ClickCounter\n";
-  std::filesystem::path data = MakeDataFolder(game);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  MakeDataFolderWithResources(game);
   int pid = Start({});
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitUntil([&] { return Log().find("ClickCounter: running") != std::string::npos; }, 30.0 * SlowBuildFactor())) << Log() << Errors();
@@ -1223,24 +1234,22 @@ TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
 // it would without the typing (the field's hold on the keyboard ends with its repaints).
 TEST_F(PlayerWindowTest, AfterTypingIntoATextFieldTheNextLevelStillSeesTheKeys)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   std::string game = WindowGame(640, 480, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
                      "object Eye\n  components = Camera\nobject Menu\n  scripts = TypeThenLoadNextLevel\n"
                      "level 1\nobject Eye\n  components = Camera\nobject Arena\n  scripts = ReportHeldKeys\n";
   const std::string settings = "manager BuildSettings\n";
   game.replace(game.find(settings), settings.size(), settings + "  levels = Assets/Menu.zentu, Assets/Arena.zentu\n");
-  std::filesystem::path data = MakeDataFolder(game);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  MakeDataFolderWithResources(game);
   int pid = Start({});
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitUntil([&] { return Log().find("TypeThenLoadNextLevel: running") != std::string::npos; }, 30.0 * SlowBuildFactor())) << Log() << Errors();
+  ASSERT_TRUE(LogShows("TypeThenLoadNextLevel: running", 30.0 * SlowBuildFactor())) << Log() << Errors();
   ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 100, 50));
-  ASSERT_TRUE(WaitUntil([&] { return Log().find("TypeThenLoadNextLevel: focused") != std::string::npos; }, 10.0)) << Log();
+  ASSERT_TRUE(LogShows("TypeThenLoadNextLevel: focused", 10.0)) << Log();
   WindowPointer keyboard(display, "Test Game");
   ASSERT_TRUE(keyboard.Key(XK_a, true, 30) && keyboard.Key(XK_a, false, 60));
-  ASSERT_TRUE(WaitUntil([&] { return Log().find("ReportHeldKeys: running") != std::string::npos; }, 20.0 * SlowBuildFactor())) << Log();
+  ASSERT_TRUE(LogShows("ReportHeldKeys: running", 20.0 * SlowBuildFactor())) << Log();
   ASSERT_TRUE(keyboard.Key(XK_Up, true));
-  const bool seen = WaitUntil([&] { return Log().find("ReportHeldKeys: up True, anyKey True") != std::string::npos; }, 10.0);
+  const bool seen = LogShows("ReportHeldKeys: up True, anyKey True", 10.0);
   ASSERT_TRUE(keyboard.Key(XK_Up, false, 100));
   EXPECT_TRUE(seen) << Log();
   EXPECT_EQ(0, WaitForChildProcess(pid, 40)) << Errors() << Log();

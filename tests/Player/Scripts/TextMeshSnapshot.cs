@@ -5,8 +5,7 @@ using ZentuEngine;
 // texture, takes one screenshot ("Text.png") of a later frame, then quits.
 public class TextMeshSnapshot : MonoBehaviour
 {
-    int frames;
-    float askedAt = -1.0f;
+    readonly ShotThenQuit shot = new ShotThenQuit("Text.png");
 
     void Start()
     {
@@ -31,18 +30,5 @@ public class TextMeshSnapshot : MonoBehaviour
         Debug.Log("TextMeshSnapshot: font material texture " + (texture != null ? texture.name : "none"));
     }
 
-    void Update()
-    {
-        ++frames;
-        if (frames == 10)
-        {
-            Application.CaptureScreenshot("Text.png");
-            askedAt = Time.realtimeSinceStartup;
-        }
-        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
-        {
-            askedAt = -1.0f;
-            Application.Quit();
-        }
-    }
+    void Update() { shot.Update(); }
 }
