@@ -7,6 +7,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/CommonScriptingClasses.h"
 #include "Runtime/Mono/EventScripting.h"
 #include "Runtime/Mono/GUIIDList.h"
@@ -103,6 +104,13 @@ namespace
         void* arguments[1] = {&id};
         InvokeStaticMonoMethod(m, arguments);
       }
+    }
+    // The repaint clears the flag and a focused field sets it again; a flag left set
+    // would hold back every key of the game.
+    void SetTextFieldInput(bool on) override
+    {
+      if (InputManager* input = GetInputManagerPtr())
+        input->SetTextFieldInput(on);
     }
   };
 }

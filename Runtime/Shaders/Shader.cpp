@@ -407,18 +407,20 @@ IntShader* FindParsedShaderByName(const char* name, int* instanceID)
 {
   if (instanceID != nullptr)
     *instanceID = 0;
+  // The outer parse's name stays the one its messages quote and the one its shader
+  // takes: the look-up may load the shader from its file, whose Awake parses it, and a
+  // shader still unparsed is parsed here.
+  const EngineString outer = GetCurrentShaderName();
   ScriptMapper* mapper = GetScriptMapper();
   Shader* shader = mapper != nullptr && name != nullptr ? mapper->FindShader(EngineString(name)) : nullptr;
-  if (shader == nullptr)
-    return nullptr;
-  if (shader->NeedsParsing() || shader->GetShaderLabShader() == nullptr)
+  if (shader != nullptr && (shader->NeedsParsing() || shader->GetShaderLabShader() == nullptr))
   {
-    // The outer parse's name stays the one its messages quote.
-    const EngineString outer = GetCurrentShaderName();
     shader->Parse(shader->GetScriptText().data(), shader->GetScriptText().size());
     shader->CacheActiveState();
-    SetCurrentShaderName(outer);
   }
+  SetCurrentShaderName(outer);
+  if (shader == nullptr)
+    return nullptr;
   if (instanceID != nullptr)
     *instanceID = shader->GetInstanceID();
   return shader->GetRuntimeShader();

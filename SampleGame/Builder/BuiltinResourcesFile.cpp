@@ -132,7 +132,9 @@ namespace
   const TransferMetaFlags kSkinByteFieldFlags = 0x0900;
 
   // How one skin texture looks: size, outline and fill (top and bottom of a vertical
-  // shade), a title band for windows, a tick for toggles that are on.
+  // shade), a title band for windows, a tick for toggles that are on. A corner picture
+  // is drawn whole as its style's top-left border slice, the other slices repeating its
+  // last column and row: those stay clear.
   struct PanelLook
   {
     const char* name;
@@ -140,6 +142,7 @@ namespace
     ColorRGBA32 outline, fillTop, fillBottom;
     int titleBand;
     bool tick;
+    bool corner = false;
   };
 
   const ColorRGBA32 kOutline(150, 156, 170, 255), kOutlineHot(196, 204, 222, 255), kOutlineFocus(110, 170, 255, 255);
@@ -150,12 +153,12 @@ namespace
       {"GameSkin/button active.png", 16, 16, kOutlineFocus, ColorRGBA32(38, 42, 54, 255), ColorRGBA32(58, 64, 80, 255), 0, false},
       {"GameSkin/button on.png", 16, 16, kOutlineFocus, ColorRGBA32(70, 96, 140, 255), ColorRGBA32(48, 66, 104, 255), 0, false},
       {"GameSkin/button on hover.png", 16, 16, kOutlineFocus, ColorRGBA32(92, 120, 168, 255), ColorRGBA32(62, 84, 126, 255), 0, false},
-      {"GameSkin/toggle.png", 14, 14, kOutline, ColorRGBA32(30, 32, 40, 255), ColorRGBA32(46, 50, 62, 255), 0, false},
-      {"GameSkin/toggle hover.png", 14, 14, kOutlineHot, ColorRGBA32(40, 44, 54, 255), ColorRGBA32(58, 62, 76, 255), 0, false},
-      {"GameSkin/toggle active.png", 14, 14, kOutlineFocus, ColorRGBA32(24, 26, 34, 255), ColorRGBA32(34, 38, 48, 255), 0, false},
-      {"GameSkin/toggle on.png", 14, 14, kOutline, ColorRGBA32(30, 32, 40, 255), ColorRGBA32(46, 50, 62, 255), 0, true},
-      {"GameSkin/toggle on hover.png", 14, 14, kOutlineHot, ColorRGBA32(40, 44, 54, 255), ColorRGBA32(58, 62, 76, 255), 0, true},
-      {"GameSkin/toggle on active.png", 14, 14, kOutlineFocus, ColorRGBA32(24, 26, 34, 255), ColorRGBA32(34, 38, 48, 255), 0, true},
+      {"GameSkin/toggle.png", 14, 14, kOutline, ColorRGBA32(30, 32, 40, 255), ColorRGBA32(46, 50, 62, 255), 0, false, true},
+      {"GameSkin/toggle hover.png", 14, 14, kOutlineHot, ColorRGBA32(40, 44, 54, 255), ColorRGBA32(58, 62, 76, 255), 0, false, true},
+      {"GameSkin/toggle active.png", 14, 14, kOutlineFocus, ColorRGBA32(24, 26, 34, 255), ColorRGBA32(34, 38, 48, 255), 0, false, true},
+      {"GameSkin/toggle on.png", 14, 14, kOutline, ColorRGBA32(30, 32, 40, 255), ColorRGBA32(46, 50, 62, 255), 0, true, true},
+      {"GameSkin/toggle on hover.png", 14, 14, kOutlineHot, ColorRGBA32(40, 44, 54, 255), ColorRGBA32(58, 62, 76, 255), 0, true, true},
+      {"GameSkin/toggle on active.png", 14, 14, kOutlineFocus, ColorRGBA32(24, 26, 34, 255), ColorRGBA32(34, 38, 48, 255), 0, true, true},
       {"GameSkin/textfield.png", 16, 16, kOutline, ColorRGBA32(16, 18, 24, 235), ColorRGBA32(26, 28, 36, 235), 0, false},
       {"GameSkin/textfield hover.png", 16, 16, kOutlineHot, ColorRGBA32(20, 22, 30, 235), ColorRGBA32(32, 34, 44, 235), 0, false},
       {"GameSkin/textfield on.png", 16, 16, kOutlineFocus, ColorRGBA32(20, 22, 30, 245), ColorRGBA32(32, 34, 44, 245), 0, false},
@@ -178,11 +181,12 @@ namespace
   void PaintPanel(const PanelLook& look, std::vector<ColorRGBA32>& pixels)
   {
     pixels.assign(std::size_t(look.width) * look.height, ColorRGBA32(0, 0, 0, 0));
-    for (int row = 0; row < look.height; ++row)
-      for (int x = 0; x < look.width; ++x)
+    const int width = look.corner ? look.width - 1 : look.width, height = look.corner ? look.height - 1 : look.height;
+    for (int row = look.height - height; row < look.height; ++row)
+      for (int x = 0; x < width; ++x)
       {
         const int y = look.height - 1 - row;   // from the top
-        const bool edgeX = x == 0 || x == look.width - 1, edgeY = y == 0 || y == look.height - 1;
+        const bool edgeX = x == 0 || x == width - 1, edgeY = y == 0 || y == height - 1;
         ColorRGBA32& p = pixels[std::size_t(row) * look.width + x];
         if (edgeX && edgeY)
           continue;   // cut corners read as slightly round
@@ -192,11 +196,11 @@ namespace
           p = ColorRGBA32(Mix(look.fillTop.r, 255, 0.18f), Mix(look.fillTop.g, 255, 0.18f), Mix(look.fillTop.b, 255, 0.18f), 250);
         else
         {
-          const float t = float(y) / float(look.height - 1);
+          const float t = float(y) / float(height - 1);
           p = ColorRGBA32(Mix(look.fillTop.r, look.fillBottom.r, t), Mix(look.fillTop.g, look.fillBottom.g, t),
                           Mix(look.fillTop.b, look.fillBottom.b, t), Mix(look.fillTop.a, look.fillBottom.a, t));
         }
-        if (look.tick && x >= 4 && x < look.width - 4 && y >= 4 && y < look.height - 4)
+        if (look.tick && x >= 3 && x < width - 3 && y >= 3 && y < height - 3)
           p = ColorRGBA32(210, 226, 255, 255);
       }
   }
@@ -357,13 +361,15 @@ namespace
                                      "GameSkin/button on.png", "GameSkin/button on hover.png", "GameSkin/button active.png", nullptr, 4, 6, 3,
                                      kMiddleCenter);
     button.states[1].textColor = ColorRGBAf(1, 1, 1, 1);
+    // The box at the left at its own size (the whole picture is the top-left border
+    // slice), lowered to the label's middle; the label beside it.
     SkinStyle toggle = MakeSkinStyle("toggle", t, "GameSkin/toggle.png", "GameSkin/toggle hover.png", "GameSkin/toggle active.png",
                                      "GameSkin/toggle on.png", "GameSkin/toggle on hover.png", "GameSkin/toggle on active.png", nullptr, 0, 0, 0,
                                      kUpperLeft);
-    for (int side = 0; side < 4; ++side)
-      toggle.offsets[0][side] = 4;
-    toggle.offsets[1][0] = toggle.offsets[1][1] = 6;
-    toggle.offsets[1][2] = toggle.offsets[1][3] = 3;
+    toggle.offsets[0][0] = toggle.offsets[0][2] = 14;
+    toggle.offsets[1][0] = 18;
+    toggle.offsets[1][2] = 1;
+    toggle.offsets[3][2] = -3;
     SkinStyle label = MakeSkinStyle("label", t, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 2, 2, kUpperLeft);
     label.wordWrap = true;
     SkinStyle textField = MakeSkinStyle("textfield", t, "GameSkin/textfield.png", "GameSkin/textfield hover.png", nullptr,
@@ -595,6 +601,8 @@ bool WriteBuiltinResourcesFile(const std::string& path, const std::string& shade
       {
         writer.MapInstanceID(material->GetInstanceID(), 0, rows[i].localIdentifierInFile);
         font->SetMaterial(PPtr<Object>(material));
+        // A text mesh drawn with the font's material samples the glyphs from it.
+        material->GetSavedProperties().GetOrAddTexEnv(FastPropertyName("_MainTex")).m_Texture = PPtr<Texture>(fontTexture);
       }
       entries.push_back({rows[i].localIdentifierInFile, material});
     }

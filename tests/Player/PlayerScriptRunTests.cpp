@@ -3,6 +3,10 @@
 #include "Player/PlayerRunSupport.h"
 #include <csignal>
 #include <regex>
+#include "../BaseClasses/ObjectTestSupport.h"
+#include "Runtime/Serialize/SerializedFileWriter.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "SampleGame/Builder/BuiltinResourcesFile.h"
 #include "SampleGame/Builder/SampleBundleFile.h"
 
 namespace
@@ -331,4 +335,49 @@ TEST_F(PlayerRunTest, BatchModeSendsNoMouseMessages)
   std::string log = ReadText(data / "output_log.txt");
   EXPECT_TRUE(Contains(log, "MouseRayReport: inside yes, hits Target")) << log;
   EXPECT_FALSE(Contains(log, "MouseLogger:")) << log;
+}
+
+namespace
+{
+// The names the builder gives the built-in shaders in a game's shader map.
+std::vector<std::string> BuiltinShaderNames()
+{
+  EnsureEngineClassesRegistered();
+  ScriptMapper* mapper = static_cast<ScriptMapper*>(CreateObjectOfClass(ClassID::ScriptMapper, 0, kMemBaseObject, kCreateObjectDefault));
+  std::vector<Object*> made;
+  SerializedFileWriter writer;
+  AddBuiltinShadersToScriptMapper(*mapper, ENGINE_SAMPLE_SHADERS, writer, [&made] {
+    made.push_back(CreateObjectOfClass(ClassID::TextAsset, 0, kMemBaseObject, kCreateObjectDefault));
+    return made.back();
+  });
+  std::vector<std::string> names;
+  for (const auto& entry : mapper->GetShaders().GetObjectToName())
+    names.push_back(entry.second.c_str());
+  DeleteObject(mapper);
+  for (Object* object : made)
+    DeleteObject(object);
+  return names;
+}
+}
+
+// Shader.Find gives each built-in shader under the name its own text declares, also
+// when finding it loads its fallback (and the fallback's own) from the resources file.
+TEST_F(PlayerRunTest, EveryBuiltinShaderFoundByNameCarriesThatName)
+{
+  const std::vector<std::string> names = BuiltinShaderNames();
+  ASSERT_GT(names.size(), 40u);
+  std::string list;
+  for (const std::string& name : names)
+  {
+    ASSERT_EQ(name.find(','), std::string::npos) << name;
+    list += (list.empty() ? "" : ", ") + name;
+  }
+  std::string game = ScriptedGame("ShaderNamesAfterFind") + "  ShaderNamesAfterFind.names = List<string> " + list + "\n";
+  game.insert(game.find("manager MonoManager"), "manager ScriptMapper\n");
+  std::filesystem::path data = MakeDataFolder(game);
+  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  EXPECT_EQ(Run({"-batchmode"}, 30.0 * SlowBuildFactor()), 0) << Errors();
+  const std::string count = std::to_string(names.size());
+  const std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "ShaderNamesAfterFind: " + count + " of " + count + " found, renamed: none")) << log;
 }

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -89,13 +90,26 @@ protected:
   // built-in resources (fonts, the game skin); the player run on it to its end.
   std::filesystem::path RunScriptedWindowGame(int width, int height, const char* script, bool withEye)
   {
-    std::filesystem::remove_all(root / "Game_Data");
     std::string game = WindowGame(width, height, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n" +
                        (withEye ? "object Eye\n  components = Camera\n" : "") + "object Probe\n  scripts = " + script + "\n";
-    std::filesystem::path data = MakeDataFolder(game);
-    std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+    std::filesystem::path data = MakeDataFolderWithResources(game);
     EXPECT_EQ(Run({}, 40.0 * SlowBuildFactor()), 0) << Errors() << Log();
     return data;
+  }
+
+  // A fresh data folder of the game with the built-in resources (fonts, the game skin).
+  std::filesystem::path MakeDataFolderWithResources(const std::string& game)
+  {
+    std::filesystem::remove_all(root / "Game_Data");
+    std::filesystem::path data = MakeDataFolder(game);
+    std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+    return data;
+  }
+
+  // Whether the log shows the line within the seconds.
+  bool LogShows(const std::string& line, double seconds)
+  {
+    return WaitUntil([&] { return Log().find(line) != std::string::npos; }, seconds);
   }
 
   // The configuration dialog only with a modifier held (none is, on the test display):
@@ -329,8 +343,8 @@ bool DestroyWindowTitled(const std::string& display, const std::string& title)
 // the run ends cleanly, exit code 0, no X error.
 namespace
 {
-// The display's pointer driven as a user's mouse over the viewable window of that title
-// (through the server's test extension); every call false when there is no such window.
+// The display's pointer and keyboard driven as a user's over the viewable window of that
+// title (through the server's test extension); every call false when there is no such window.
 class WindowPointer
 {
 public:
@@ -376,6 +390,16 @@ public:
     if (m_Window == 0)
       return false;
     XTestFakeButtonEvent(m_Connection, 1, press ? True : False, delayMilliseconds);
+    XSync(m_Connection, False);
+    return true;
+  }
+  // The key of that symbol, after delayMilliseconds.
+  bool Key(KeySym symbol, bool press, unsigned long delayMilliseconds = 0)
+  {
+    const KeyCode code = m_Window != 0 ? XKeysymToKeycode(m_Connection, symbol) : 0;
+    if (code == 0)
+      return false;
+    XTestFakeKeyEvent(m_Connection, code, press ? True : False, delayMilliseconds);
     XSync(m_Connection, False);
     return true;
   }
@@ -701,6 +725,43 @@ TEST_F(PlayerWindowTest, AScriptsOnGUIBoxButtonAndFieldDrawInTheGameSkin)
   const std::uint8_t* corner = &picture.rgba[0];
   EXPECT_GT(std::abs(int(face[0]) - int(corner[0])) + std::abs(int(face[2]) - int(corner[2])), 30)
       << int(face[0]) << "," << int(face[1]) << "," << int(face[2]) << " against " << int(corner[0]) << "," << int(corner[1]) << "," << int(corner[2]);
+}
+
+// Toggles through the player in the game's skin: the box at the left at its own 14 x 14
+// pixels (a tick in it when on), the label beside it, nothing of the box stretched over
+// the rest of the control; against tests/Player/references/gui_skin_toggle.png.
+TEST_F(PlayerWindowTest, AToggleInTheGameSkinIsABoxAtTheLeftWithItsLabelBeside)
+{
+  const int kWidth = 256;
+  std::filesystem::path data = RunScriptedWindowGame(kWidth, 128, "SkinnedToggleSnapshot", true);
+  const std::filesystem::path shot = data / "GUI.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, 128);
+  ExpectPictureMatchesReference(shot, "gui_skin_toggle.png", picture);
+  // GUI pixels, top down (the decoded rows run bottom up).
+  auto at = [&](int x, int y) { return &picture.rgba[(size_t(picture.height - 1 - y) * kWidth + x) * 4]; };
+  auto distance = [](const std::uint8_t* a, const std::uint8_t* b) {
+    return std::abs(int(a[0]) - int(b[0])) + std::abs(int(a[1]) - int(b[1])) + std::abs(int(a[2]) - int(b[2]));
+  };
+  const std::uint8_t* clear = at(kWidth - 2, 126);
+  // Each toggle's rectangle starts at (12, top); its box's middle is 7 right and 9 down.
+  for (const int top : {12, 40})
+  {
+    SCOPED_TRACE("the toggle at y " + std::to_string(top));
+    EXPECT_GT(distance(at(12, top + 9), clear), 30) << "the box's outline at the left";
+    EXPECT_LE(distance(at(12 + 15, top + 9), clear), 6) << "a gap between box and label";
+    EXPECT_LE(distance(at(12 + 95, top + 9), clear), 6) << "the control's right end";
+    EXPECT_LE(distance(at(12 + 40, top + 19), clear), 6) << "below the label";
+    int lit = 0;
+    for (int y = top; y < top + 20; ++y)
+      for (int x = 12 + 18; x < 12 + 70; ++x)
+        lit += at(x, y)[0] + at(x, y)[1] + at(x, y)[2] > 3 * 150 ? 1 : 0;
+    EXPECT_GT(lit, 20) << "the label's letters beside the box";
+  }
+  EXPECT_LT(distance(at(12 + 7, 12 + 9), at(12 + 4, 12 + 9)), 20) << "no tick when off";
+  EXPECT_GT(at(12 + 7, 40 + 9)[2], 200) << "the tick when on";
 }
 
 // A scene of our own through the player: two cameras in viewports with their own clear
@@ -1151,11 +1212,9 @@ TEST_F(PlayerWindowTest, AScriptsImmediateQuadsKeepTheirVertexColoursOnDirect3D9
 // turned over by the window's height, one below the client row.
 TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
 {
-  std::filesystem::remove_all(root / "Game_Data");
   std::string game = WindowGame(640, 480, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
                      "object Eye\n  components = Camera\nobject Probe\n  scripts = ClickCounter\n";
-  std::filesystem::path data = MakeDataFolder(game);
-  std::filesystem::create_directory_symlink(std::filesystem::path(ZENTU_STAGED_RUNTIME_DATA) / "Resources", data / "Resources");
+  MakeDataFolderWithResources(game);
   int pid = Start({});
   ASSERT_GT(pid, 0);
   ASSERT_TRUE(WaitUntil([&] { return Log().find("ClickCounter: running") != std::string::npos; }, 30.0 * SlowBuildFactor())) << Log() << Errors();
@@ -1168,6 +1227,65 @@ TEST_F(PlayerWindowTest, AClickOnAScriptsButtonPressesItWhereThePointerIs)
   ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 120, 70));
   EXPECT_EQ(0, WaitForChildProcess(pid, 20)) << Errors() << Log();
   EXPECT_NE(Log().find("ClickCounter: pressed 2"), std::string::npos) << Log();
+}
+
+// A menu with a text field, then the arena: the pointer clicks the field and "a" is
+// typed into it, which loads level 1; there the Up arrow held down reads as held, as
+// it would without the typing (the field's hold on the keyboard ends with its repaints).
+TEST_F(PlayerWindowTest, AfterTypingIntoATextFieldTheNextLevelStillSeesTheKeys)
+{
+  std::string game = WindowGame(640, 480, 0) + "manager MonoManager\n  assemblies = PlayerTestScripts.dll\n"
+                     "object Eye\n  components = Camera\nobject Menu\n  scripts = TypeThenLoadNextLevel\n"
+                     "level 1\nobject Eye\n  components = Camera\nobject Arena\n  scripts = ReportHeldKeys\n";
+  const std::string settings = "manager BuildSettings\n";
+  game.replace(game.find(settings), settings.size(), settings + "  levels = Assets/Menu.zentu, Assets/Arena.zentu\n");
+  MakeDataFolderWithResources(game);
+  int pid = Start({});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(LogShows("TypeThenLoadNextLevel: running", 30.0 * SlowBuildFactor())) << Log() << Errors();
+  ASSERT_TRUE(ClickInWindowTitled(display, "Test Game", 100, 50));
+  ASSERT_TRUE(LogShows("TypeThenLoadNextLevel: focused", 10.0)) << Log();
+  WindowPointer keyboard(display, "Test Game");
+  ASSERT_TRUE(keyboard.Key(XK_a, true, 30) && keyboard.Key(XK_a, false, 60));
+  ASSERT_TRUE(LogShows("ReportHeldKeys: running", 20.0 * SlowBuildFactor())) << Log();
+  ASSERT_TRUE(keyboard.Key(XK_Up, true));
+  const bool seen = LogShows("ReportHeldKeys: up True, anyKey True", 10.0);
+  ASSERT_TRUE(keyboard.Key(XK_Up, false, 100));
+  EXPECT_TRUE(seen) << Log();
+  EXPECT_EQ(0, WaitForChildProcess(pid, 40)) << Errors() << Log();
+  EXPECT_NE(Log().find("TypeThenLoadNextLevel: typed a, loading level 1"), std::string::npos) << Log();
+}
+
+// A TextMesh drawn with its built-in font's own material shows the letters of the
+// font's texture, not a solid block a glyph: within the box the lit pixels span, far
+// fewer are lit than dark. Against tests/Player/references/text_mesh_font_material.png.
+TEST_F(PlayerWindowTest, ATextMeshOnTheBuiltinFontsMaterialShowsLettersNotBlocks)
+{
+  const int kWidth = 320, kHeight = 160;
+  std::filesystem::path data = RunScriptedWindowGame(kWidth, kHeight, "TextMeshSnapshot", false);
+  EXPECT_NE(Log().find("TextMeshSnapshot: font material texture Arial.ttf"), std::string::npos) << Log();
+  const std::filesystem::path shot = data / "Text.png";
+  DecodedPicture picture;
+  ASSERT_TRUE(DecodePicture(ReadText(shot), picture)) << Log();
+  ASSERT_EQ(picture.width, kWidth);
+  ASSERT_EQ(picture.height, kHeight);
+  ExpectPictureMatchesReference(shot, "text_mesh_font_material.png", picture);
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  auto lit = [&](int x, int y) {
+    const std::uint8_t* p = &picture.rgba[(size_t(y) * kWidth + x) * 4];
+    return p[0] + p[1] + p[2] > 3 * 128;
+  };
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (lit(x, y))
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  ASSERT_GE(right - left, kWidth / 3) << "the text spans most of the view";
+  ASSERT_GE(bottom - top, kHeight / 8);
+  size_t litCount = 0, boxCount = 0;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      litCount += lit(x, y) ? 1 : 0, ++boxCount;
+  EXPECT_LT(litCount * 2, boxCount) << litCount << " of " << boxCount << " pixels of the text's box are lit";
 }
 
 namespace

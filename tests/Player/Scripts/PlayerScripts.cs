@@ -344,12 +344,55 @@ public class SkinnedGUISnapshot : MonoBehaviour
     }
 }
 
+// One screenshot of the 10th frame under the file name, then a quit a second after it
+// was asked for: called from a snapshot script's Update.
+public class ShotThenQuit
+{
+    readonly string file;
+    int frames;
+    float askedAt = -1.0f;
+
+    public ShotThenQuit(string file) { this.file = file; }
+
+    public void Update()
+    {
+        ++frames;
+        if (frames == 10)
+        {
+            Application.CaptureScreenshot(file);
+            askedAt = Time.realtimeSinceStartup;
+        }
+        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
+        {
+            askedAt = -1.0f;
+            Application.Quit();
+        }
+    }
+}
+
+// Two toggles in the game's skin, one off ("Sound" at (12, 12)) and one on ("Music" at
+// (12, 40)), each 100 x 20; one screenshot ("GUI.png") of a later frame, then quits.
+public class SkinnedToggleSnapshot : MonoBehaviour
+{
+    readonly ShotThenQuit shot = new ShotThenQuit("GUI.png");
+    bool sound;
+    bool music = true;
+
+    void Update() { shot.Update(); }
+
+    void OnGUI()
+    {
+        // Clear of the window's middle, where the pointer may be: no control shows hover.
+        sound = GUI.Toggle(new Rect(12f, 12f, 100f, 20f), sound, "Sound");
+        music = GUI.Toggle(new Rect(12f, 40f, 100f, 20f), music, "Music");
+    }
+}
+
 // A laid-out scroll view scrolled part way down its lines and a text area of several
 // lines, in the game's skin; one screenshot ("GUI.png") of a later frame, then quits.
 public class ScrollAreaGUISnapshot : MonoBehaviour
 {
-    int frames;
-    float askedAt = -1.0f;
+    readonly ShotThenQuit shot = new ShotThenQuit("GUI.png");
     Vector2 scroll = new Vector2(0f, 24f);
     string text = "A text area\nkeeps its lines and wraps the long ones.";
 
@@ -360,20 +403,7 @@ public class ScrollAreaGUISnapshot : MonoBehaviour
             ", hint " + (hint != null && hint.wordWrap) + ", thumbs " + (GUI.skin.horizontalScrollbarThumb != null && GUI.skin.verticalScrollbarThumb != null));
     }
 
-    void Update()
-    {
-        ++frames;
-        if (frames == 10)
-        {
-            Application.CaptureScreenshot("GUI.png");
-            askedAt = Time.realtimeSinceStartup;
-        }
-        else if (askedAt >= 0.0f && Time.realtimeSinceStartup - askedAt > 1.0f)
-        {
-            askedAt = -1.0f;
-            Application.Quit();
-        }
-    }
+    void Update() { shot.Update(); }
 
     void OnGUI()
     {
