@@ -26,8 +26,9 @@ TEST_F(PlayerRunTest, EveryPublicMemberOfTheScriptApiSurvivesBadArguments)
 #endif
   const int status = Run({"-batchmode"}, 120.0 * SlowBuildFactor());
   const std::string errors = ReadText(progress);
-  EXPECT_EQ(status, 0) << "the walk ended at " << LastWalkedMember(errors);
   const std::string log = ReadText(data / "output_log.txt");
+  EXPECT_EQ(status, 0) << "the walk ended at " << LastWalkedMember(errors) << "; the log ends:\n"
+                       << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
   const std::size_t done = log.find("ScriptApiWalk: done, ");
   ASSERT_NE(done, std::string::npos) << "the walk ended at " << LastWalkedMember(errors);
   std::printf("%s\n", log.substr(done, log.find('\n', done) - done).c_str());

@@ -39,7 +39,8 @@ public class ScriptApiWalk : MonoBehaviour
     int members, calls, raised;
     Object destroyedObject;
     string hugeString = new string('x', 1 << 20);
-    readonly List<Object> made = new List<Object>();
+    // What the walk made for a member: destroyed, or disposed, after it.
+    readonly List<object> made = new List<object>();
 
     void Start()
     {
@@ -156,9 +157,8 @@ public class ScriptApiWalk : MonoBehaviour
         try
         {
             object result = method is ConstructorInfo ? ((ConstructorInfo)method).Invoke(arguments) : method.Invoke(target, arguments);
-            Object madeObject = result as Object;
-            if (madeObject != null && method is ConstructorInfo)
-                made.Add(madeObject);
+            if (result != null && method is ConstructorInfo)
+                made.Add(result);
         }
         catch (Exception)
         {
@@ -167,11 +167,21 @@ public class ScriptApiWalk : MonoBehaviour
         }
     }
 
+    // A record that holds native memory until disposed is disposed, as a script would.
     void ReleaseMade()
     {
-        foreach (Object o in made)
-            if (o != null)
-                Object.DestroyImmediate(o);
+        foreach (object o in made)
+        {
+            Object engineObject = o as Object;
+            if (engineObject != null)
+            {
+                Object.DestroyImmediate(engineObject);
+                continue;
+            }
+            MethodInfo dispose = o is Object ? null : o.GetType().GetMethod("Dispose", Type.EmptyTypes);
+            if (dispose != null)
+                Call(dispose, o, new object[0]);
+        }
         made.Clear();
     }
 
@@ -241,11 +251,10 @@ public class ScriptApiWalk : MonoBehaviour
             var arguments = new object[parameters.Length];
             for (int i = 0; i < parameters.Length; ++i)
                 arguments[i] = GoodValue(parameters[i].ParameterType);
-            object made = best.Invoke(arguments);
-            Object madeObject = made as Object;
-            if (madeObject != null)
-                Keep(madeObject);
-            return made;
+            object live = best.Invoke(arguments);
+            if (live != null)
+                made.Add(live);
+            return live;
         }
         catch (Exception)
         {
