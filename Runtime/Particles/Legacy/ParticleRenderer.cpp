@@ -128,22 +128,21 @@ void ParticleRenderer::SetUVFrames(const Rectf* rects, int count)
     m_UVFrames.assign(rects, rects + count);
 }
 
-bool ParticleRenderer::SetUVAnimationTiles(int xTile, int yTile)
+void ParticleRenderer::SetUVAnimationTiles(int xTile, int yTile)
 {
   xTile = ClampUVTiles(xTile);
   yTile = ClampUVTiles(yTile);
   if (xTile == m_UV.xTile && yTile == m_UV.yTile)
-    return true;
+    return;
   if (!UVFrameTableFits(xTile, yTile))
   {
     ErrorStringObject(FormatToString("Particle UV animation of %d x %d tiles is too large; the tiles stay %d x %d.", xTile, yTile, m_UV.xTile,
                                      m_UV.yTile).c_str(), this);
-    return false;
+    return;
   }
   m_UV.xTile = xTile;
   m_UV.yTile = yTile;
   GenerateUVFrames();
-  return true;
 }
 
 void ParticleRenderer::SetUVAnimationXTile(int v) { SetUVAnimationTiles(v, m_UV.yTile); }

@@ -87,8 +87,8 @@ private:
   static int ClampUVTiles(int tiles);
   // Whether the frame table of that grid can be made: its count fits an int and memory.
   static bool UVFrameTableFits(int xTile, int yTile);
-  // Both tiles at once; a grid whose table cannot be made is an error and changes nothing.
-  bool SetUVAnimationTiles(int xTile, int yTile);
+  // Both tiles at once; a grid whose frame table cannot be made is an error and changes nothing.
+  void SetUVAnimationTiles(int xTile, int yTile);
 
   UVAnimation m_UV;
   std::vector<Rectf> m_UVFrames;
