@@ -24,6 +24,9 @@ TEST_F(PlayerRunTest, EveryPublicMemberOfTheScriptApiSurvivesBadArguments)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   extraEnvironment.push_back("ZENTU_WALK_ROWS=2");
 #endif
+#if defined(__SANITIZE_THREAD__)
+  extraEnvironment.push_back("ZENTU_WALK_NO_HUGE_COUNTS=1");
+#endif
   const int status = Run({"-batchmode"}, 120.0 * SlowBuildFactor());
   const std::string errors = ReadText(progress);
   const std::string log = ReadText(data / "output_log.txt");

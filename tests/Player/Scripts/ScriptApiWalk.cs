@@ -11,7 +11,9 @@ using Object = ZentuEngine.Object;
 // must end in a managed exception or a harmless result; the player must neither die nor
 // hang. The member under way goes to the file ZENTU_WALK_PROGRESS names before its calls,
 // so that a crash names it. ZENTU_WALK_ROWS caps the argument rows per member (the slower sanitizer
-// builds take fewer); every member is still called.
+// builds take fewer); every member is still called. ZENTU_WALK_NO_HUGE_COUNTS leaves the
+// largest counts out: a managed wrapper that makes an array of the count first has the
+// runtime itself map gigabytes, which the thread sanitizer's shadow memory cannot hold.
 public class ScriptApiWalk : MonoBehaviour
 {
     // Members that end the run, replace the scene under the walk or reach outside the
@@ -35,6 +37,7 @@ public class ScriptApiWalk : MonoBehaviour
     static readonly HashSet<string> NoLiveObject = new HashSet<string> { "WWW", "Ping" };
 
     int rows = 8;
+    bool hugeCounts = true;
     System.IO.StreamWriter progress;
     int members, calls, raised;
     Object destroyedObject;
@@ -47,6 +50,7 @@ public class ScriptApiWalk : MonoBehaviour
         string progressPath = Environment.GetEnvironmentVariable("ZENTU_WALK_PROGRESS");
         if (!string.IsNullOrEmpty(progressPath))
             progress = new System.IO.StreamWriter(progressPath);
+        hugeCounts = string.IsNullOrEmpty(Environment.GetEnvironmentVariable("ZENTU_WALK_NO_HUGE_COUNTS"));
         string limit = Environment.GetEnvironmentVariable("ZENTU_WALK_ROWS");
         int parsed;
         if (!string.IsNullOrEmpty(limit) && int.TryParse(limit, out parsed) && parsed > 0)
@@ -283,7 +287,7 @@ public class ScriptApiWalk : MonoBehaviour
     // The bad values of one parameter type.
     object[] BadValues(Type type)
     {
-        if (type == typeof(int)) return new object[] { -1, int.MaxValue, int.MinValue, 0 };
+        if (type == typeof(int)) return hugeCounts ? new object[] { -1, int.MaxValue, int.MinValue, 0 } : new object[] { -1, int.MinValue, 0 };
         if (type == typeof(uint)) return new object[] { uint.MaxValue, 0u };
         if (type == typeof(long)) return new object[] { -1L, long.MaxValue, long.MinValue };
         if (type == typeof(ulong)) return new object[] { ulong.MaxValue, 0UL };
