@@ -14,7 +14,8 @@ namespace ZentuEngine
         public extern int format { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
         public void SetPixel(CubemapFace face, int x, int y, Color color) { INTERNAL_CALL_SetPixel(this, (int)face, x, y, ref color); }
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Color GetPixel(CubemapFace face, int x, int y);
+        public Color GetPixel(CubemapFace face, int x, int y) { Color value; INTERNAL_CALL_GetPixel(this, face, x, y, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_GetPixel(Cubemap self, CubemapFace face, int x, int y, out Color value);
         public Color[] GetPixels(CubemapFace face, int miplevel) { return GetPixels((int)face, miplevel); }
         public Color[] GetPixels(CubemapFace face) { return GetPixels((int)face, 0); }
         public void SetPixels(Color[] colors, CubemapFace face, int miplevel) { SetPixels(colors, (int)face, miplevel); }

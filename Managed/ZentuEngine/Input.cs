@@ -49,7 +49,8 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern bool GetMouseButtonUp(int button);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void ResetInputAxes();
 
-        public static extern Vector3 mousePosition { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static Vector3 mousePosition { get { Vector3 value; INTERNAL_get_mousePosition(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_mousePosition(out Vector3 value);
         public static extern bool anyKey { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool anyKeyDown { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
@@ -59,10 +60,13 @@ namespace ZentuEngine
             get;
         }
 
-        public static extern Vector3 acceleration { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern AccelerationEvent GetAccelerationEvent(int index);
+        public static Vector3 acceleration { get { Vector3 value; INTERNAL_get_acceleration(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_acceleration(out Vector3 value);
+        public static AccelerationEvent GetAccelerationEvent(int index) { AccelerationEvent value; INTERNAL_CALL_GetAccelerationEvent(index, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_GetAccelerationEvent(int index, out AccelerationEvent value);
         public static extern int accelerationEventCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern Touch GetTouch(int index);
+        public static Touch GetTouch(int index) { Touch value; INTERNAL_CALL_GetTouch(index, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_GetTouch(int index, out Touch value);
         public static extern int touchCount { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public static extern bool eatKeyPressOnTextFieldFocus { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern bool multiTouchEnabled { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

@@ -7,7 +7,8 @@ namespace ZentuEngine
     {
         public extern bool isEnabledByUser { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern LocationServiceStatus status { [MethodImpl(MethodImplOptions.InternalCall)] get; }
-        public extern LocationInfo lastData { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public LocationInfo lastData { get { LocationInfo value; INTERNAL_get_lastData(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_lastData(out LocationInfo value);
         [MethodImpl(MethodImplOptions.InternalCall)] public extern void Start(float desiredAccuracyInMeters, float updateDistanceInMeters);
         public void Start(float desiredAccuracyInMeters) { Start(desiredAccuracyInMeters, 10.0f); }
         public void Start() { Start(10.0f, 10.0f); }

@@ -53,8 +53,8 @@ namespace ZentuEngine
 
         // The by-value forms are inlined into the caller: the runtime's JIT inlines no method
         // that makes a call unless asked, and these only forward to the internal call.
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Color GetColor(string propertyName);
+        [MethodImpl(MethodImplOptions.AggressiveInlining)]
+        public Color GetColor(string propertyName) { Color value; INTERNAL_CALL_GetColor(this, propertyName, out value); return value; }
 
         [MethodImpl(MethodImplOptions.AggressiveInlining)]
         public void SetColor(string propertyName, Color color) { INTERNAL_CALL_SetColor(this, propertyName, ref color); }
@@ -67,8 +67,7 @@ namespace ZentuEngine
 
         public void SetVector(string propertyName, Vector4 vector) { SetColor(propertyName, new Color(vector.x, vector.y, vector.z, vector.w)); }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Matrix4x4 GetMatrix(string propertyName);
+        public Matrix4x4 GetMatrix(string propertyName) { Matrix4x4 value; INTERNAL_CALL_GetMatrix(this, propertyName, out value); return value; }
 
         public void SetMatrix(string propertyName, Matrix4x4 matrix) { INTERNAL_CALL_SetMatrix(this, propertyName, ref matrix); }
 
@@ -128,6 +127,10 @@ namespace ZentuEngine
         static extern void INTERNAL_CALL_SetColor(Material self, string propertyName, ref Color color);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void INTERNAL_CALL_SetMatrix(Material self, string propertyName, ref Matrix4x4 matrix);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_GetColor(Material self, string propertyName, out Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_GetMatrix(Material self, string propertyName, out Matrix4x4 value);
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_GetTextureOffset(Material self, string propertyName, out Vector2 output);
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -85,10 +85,24 @@ namespace ZentuEngine
         static extern Matrix4x4 INTERNAL_CALL_TRS(ref Vector3 pos, ref Quaternion q, ref Vector3 s);
         public static Matrix4x4 TRS(Vector3 pos, Quaternion q, Vector3 s) { return INTERNAL_CALL_TRS(ref pos, ref q, ref s); }
 
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
+        public static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
+        {
+            Matrix4x4 value;
+            INTERNAL_CALL_Ortho(left, right, bottom, top, zNear, zFar, out value);
+            return value;
+        }
+
+        public static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar)
+        {
+            Matrix4x4 value;
+            INTERNAL_CALL_Perspective(fov, aspect, zNear, zFar, out value);
+            return value;
+        }
 
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public static extern Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
+        static extern void INTERNAL_CALL_Ortho(float left, float right, float bottom, float top, float zNear, float zFar, out Matrix4x4 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Perspective(float fov, float aspect, float zNear, float zFar, out Matrix4x4 value);
     }
 }

@@ -9,7 +9,8 @@ namespace ZentuEngine
         int m_ID;
         int m_Type;
 
-        public static extern NetworkViewID unassigned { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public static NetworkViewID unassigned { get { NetworkViewID value; INTERNAL_get_unassigned(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_get_unassigned(out NetworkViewID value);
         public bool isMine { get { return Internal_IsMine(this); } }
         public NetworkPlayer owner { get { NetworkPlayer player; Internal_GetOwner(this, out player); return player; } }
 

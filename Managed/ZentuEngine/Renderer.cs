@@ -30,7 +30,8 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_localToWorldMatrix(out Matrix4x4 value);
 
         public Vector4 lightmapTilingOffset { get { Vector4 value; INTERNAL_get_lightmapTilingOffset(out value); return value; } set { INTERNAL_set_lightmapTilingOffset(ref value); } }
-        public extern Bounds bounds { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Bounds bounds { get { Bounds value; INTERNAL_get_bounds(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_bounds(out Bounds value);
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_lightmapTilingOffset(out Vector4 value);
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_lightmapTilingOffset(ref Vector4 value);

@@ -14,7 +14,8 @@ namespace ZentuEngine
         public extern int heightmapWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int heightmapHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         public extern int heightmapResolution { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
-        public extern Vector3 heightmapScale { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public Vector3 heightmapScale { get { Vector3 value; INTERNAL_get_heightmapScale(out value); return value; } }
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_heightmapScale(out Vector3 value);
         public Vector3 size
         {
             get { Vector3 value; INTERNAL_get_size(out value); return value; }
@@ -41,7 +42,8 @@ namespace ZentuEngine
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Internal_SetHeightsDelayLOD(int xBase, int yBase, int width, int height, float[,] heights);
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern int[] ComputeDelayedLod();
         [MethodImpl(MethodImplOptions.InternalCall)] public extern float GetSteepness(float x, float y);
-        [MethodImpl(MethodImplOptions.InternalCall)] public extern Vector3 GetInterpolatedNormal(float x, float y);
+        public Vector3 GetInterpolatedNormal(float x, float y) { Vector3 value; INTERNAL_CALL_GetInterpolatedNormal(this, x, y, out value); return value; }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_GetInterpolatedNormal(TerrainData self, float x, float y, out Vector3 value);
         [MethodImpl(MethodImplOptions.InternalCall)] internal extern int GetAdjustedSize(int size);
 
         public extern float wavingGrassStrength { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }

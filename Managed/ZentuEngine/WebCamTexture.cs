@@ -36,8 +36,9 @@ namespace ZentuEngine
         public extern int requestedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; [MethodImpl(MethodImplOptions.InternalCall)] set; }
         public static extern WebCamDevice[] devices { [MethodImpl(MethodImplOptions.InternalCall)] get; }
 
+        public Color GetPixel(int x, int y) { Color value; INTERNAL_CALL_GetPixel(this, x, y, out value); return value; }
         [MethodImpl(MethodImplOptions.InternalCall)]
-        public extern Color GetPixel(int x, int y);
+        static extern void INTERNAL_CALL_GetPixel(WebCamTexture self, int x, int y, out Color value);
         public Color[] GetPixels() { return GetPixels(0, 0, width, height); }
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight);

@@ -179,7 +179,7 @@ namespace
     "ZentuEngine.WebCamTexture::get_requestedHeight",
     "ZentuEngine.WebCamTexture::set_requestedHeight",
     "ZentuEngine.WebCamTexture::get_devices",
-    "ZentuEngine.WebCamTexture::GetPixel",
+    "ZentuEngine.WebCamTexture::INTERNAL_CALL_GetPixel",
     "ZentuEngine.WebCamTexture::GetPixels",
     "ZentuEngine.WebCamTexture::GetPixels32",
     "ZentuEngine.WebCamTexture::get_didUpdateThisFrame",
@@ -513,8 +513,8 @@ namespace
     "ZentuEngine.Texture2D::Internal_Create",
     "ZentuEngine.Texture2D::get_format",
     "ZentuEngine.Texture2D::INTERNAL_CALL_SetPixel",
-    "ZentuEngine.Texture2D::GetPixel",
-    "ZentuEngine.Texture2D::GetPixelBilinear",
+    "ZentuEngine.Texture2D::INTERNAL_CALL_GetPixel",
+    "ZentuEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear",
     "ZentuEngine.Texture2D::SetPixels",
     "ZentuEngine.Texture2D::SetPixels32",
     "ZentuEngine.Texture2D::LoadImage",
@@ -530,7 +530,7 @@ namespace
     nullptr};
   const char* const kCubemapMembers[] = {
     "ZentuEngine.Cubemap::INTERNAL_CALL_SetPixel",
-    "ZentuEngine.Cubemap::GetPixel",
+    "ZentuEngine.Cubemap::INTERNAL_CALL_GetPixel",
     "ZentuEngine.Cubemap::GetPixels",
     "ZentuEngine.Cubemap::SetPixels",
     "ZentuEngine.Cubemap::Apply",
@@ -541,7 +541,7 @@ namespace
     "ZentuEngine.Material::get_shader",
     "ZentuEngine.Material::set_shader",
     "ZentuEngine.Material::INTERNAL_CALL_SetColor",
-    "ZentuEngine.Material::GetColor",
+    "ZentuEngine.Material::INTERNAL_CALL_GetColor",
     "ZentuEngine.Material::SetTexture",
     "ZentuEngine.Material::GetTexture",
     "ZentuEngine.Material::Internal_GetTextureOffset",
@@ -550,7 +550,7 @@ namespace
     "ZentuEngine.Material::INTERNAL_CALL_SetTextureOffset",
     "ZentuEngine.Material::INTERNAL_CALL_SetTextureScale",
     "ZentuEngine.Material::INTERNAL_CALL_SetMatrix",
-    "ZentuEngine.Material::GetMatrix",
+    "ZentuEngine.Material::INTERNAL_CALL_GetMatrix",
     "ZentuEngine.Material::SetFloat",
     "ZentuEngine.Material::GetFloat",
     "ZentuEngine.Material::HasProperty",
@@ -587,7 +587,7 @@ namespace
     "ZentuEngine.Renderer::set_sharedMaterials",
     "ZentuEngine.Renderer::get_materials",
     "ZentuEngine.Renderer::set_materials",
-    "ZentuEngine.Renderer::get_bounds",
+    "ZentuEngine.Renderer::INTERNAL_get_bounds",
     "ZentuEngine.Renderer::get_lightmapIndex",
     "ZentuEngine.Renderer::set_lightmapIndex",
     "ZentuEngine.Renderer::INTERNAL_get_lightmapTilingOffset",
@@ -602,7 +602,7 @@ namespace
     nullptr};
   const char* const kScreenMembers[] = {
     "ZentuEngine.Screen::get_resolutions",
-    "ZentuEngine.Screen::get_currentResolution",
+    "ZentuEngine.Screen::INTERNAL_get_currentResolution",
     "ZentuEngine.Screen::SetResolution",
     "ZentuEngine.Screen::get_showCursor",
     "ZentuEngine.Screen::set_showCursor",
@@ -794,7 +794,7 @@ namespace
     nullptr};
   const char* const kGUIElementMembers[] = {
     "ZentuEngine.GUIElement::INTERNAL_CALL_HitTest",
-    "ZentuEngine.GUIElement::GetScreenRect",
+    "ZentuEngine.GUIElement::INTERNAL_CALL_GetScreenRect",
     nullptr};
   const char* const kGUITextureMembers[] = {
     "ZentuEngine.GUITexture::get_texture",
@@ -1274,8 +1274,8 @@ namespace
     "ZentuEngine.Matrix4x4::INTERNAL_CALL_Invert",
     "ZentuEngine.Matrix4x4::get_isIdentity",
     "ZentuEngine.Matrix4x4::INTERNAL_CALL_TRS",
-    "ZentuEngine.Matrix4x4::Ortho",
-    "ZentuEngine.Matrix4x4::Perspective",
+    "ZentuEngine.Matrix4x4::INTERNAL_CALL_Ortho",
+    "ZentuEngine.Matrix4x4::INTERNAL_CALL_Perspective",
     nullptr};
   const char* const kBoundsMembers[] = {
     "ZentuEngine.Bounds::INTERNAL_CALL_Internal_Contains",
@@ -1766,10 +1766,10 @@ namespace
     "ZentuEngine.Random::Range",
     "ZentuEngine.Random::RandomRangeInt",
     "ZentuEngine.Random::get_value",
-    "ZentuEngine.Random::get_insideUnitSphere",
+    "ZentuEngine.Random::INTERNAL_get_insideUnitSphere",
     "ZentuEngine.Random::GetRandomUnitCircle",
-    "ZentuEngine.Random::get_onUnitSphere",
-    "ZentuEngine.Random::get_rotation",
+    "ZentuEngine.Random::INTERNAL_get_onUnitSphere",
+    "ZentuEngine.Random::INTERNAL_get_rotation",
     nullptr};
   const BindingClassEntries kModule24Classes[] = {
     {"ZentuEngine.Random", 9, kRandomMembers}};
@@ -1787,14 +1787,14 @@ namespace
   const char* const kLocationServiceMembers[] = {
     "ZentuEngine.LocationService::get_isEnabledByUser",
     "ZentuEngine.LocationService::get_status",
-    "ZentuEngine.LocationService::get_lastData",
+    "ZentuEngine.LocationService::INTERNAL_get_lastData",
     "ZentuEngine.LocationService::Start",
     "ZentuEngine.LocationService::Stop",
     nullptr};
   const char* const kCompassMembers[] = {
     "ZentuEngine.Compass::get_magneticHeading",
     "ZentuEngine.Compass::get_trueHeading",
-    "ZentuEngine.Compass::get_rawVector",
+    "ZentuEngine.Compass::INTERNAL_get_rawVector",
     "ZentuEngine.Compass::get_timestamp",
     "ZentuEngine.Compass::get_enabled",
     "ZentuEngine.Compass::set_enabled",
@@ -1818,14 +1818,14 @@ namespace
     "ZentuEngine.Input::GetMouseButtonDown",
     "ZentuEngine.Input::GetMouseButtonUp",
     "ZentuEngine.Input::ResetInputAxes",
-    "ZentuEngine.Input::get_mousePosition",
+    "ZentuEngine.Input::INTERNAL_get_mousePosition",
     "ZentuEngine.Input::get_anyKey",
     "ZentuEngine.Input::get_anyKeyDown",
     "ZentuEngine.Input::get_inputString",
-    "ZentuEngine.Input::get_acceleration",
-    "ZentuEngine.Input::GetAccelerationEvent",
+    "ZentuEngine.Input::INTERNAL_get_acceleration",
+    "ZentuEngine.Input::INTERNAL_CALL_GetAccelerationEvent",
     "ZentuEngine.Input::get_accelerationEventCount",
-    "ZentuEngine.Input::GetTouch",
+    "ZentuEngine.Input::INTERNAL_CALL_GetTouch",
     "ZentuEngine.Input::get_touchCount",
     "ZentuEngine.Input::get_eatKeyPressOnTextFieldFocus",
     "ZentuEngine.Input::set_eatKeyPressOnTextFieldFocus",
@@ -2008,7 +2008,7 @@ namespace
     "ZentuEngine.MasterServer::set_dedicatedServer",
     nullptr};
   const char* const kNetworkViewIDMembers[] = {
-    "ZentuEngine.NetworkViewID::get_unassigned",
+    "ZentuEngine.NetworkViewID::INTERNAL_get_unassigned",
     "ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine",
     "ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner",
     "ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString",
@@ -2468,7 +2468,7 @@ namespace
     "ZentuEngine.TerrainData::get_heightmapResolution",
     "ZentuEngine.TerrainData::get_heightmapHeight",
     "ZentuEngine.TerrainData::set_heightmapResolution",
-    "ZentuEngine.TerrainData::get_heightmapScale",
+    "ZentuEngine.TerrainData::INTERNAL_get_heightmapScale",
     "ZentuEngine.TerrainData::INTERNAL_get_size",
     "ZentuEngine.TerrainData::INTERNAL_set_size",
     "ZentuEngine.TerrainData::GetHeight",
@@ -2478,7 +2478,7 @@ namespace
     "ZentuEngine.TerrainData::Internal_SetHeightsDelayLOD",
     "ZentuEngine.TerrainData::ComputeDelayedLod",
     "ZentuEngine.TerrainData::GetSteepness",
-    "ZentuEngine.TerrainData::GetInterpolatedNormal",
+    "ZentuEngine.TerrainData::INTERNAL_CALL_GetInterpolatedNormal",
     "ZentuEngine.TerrainData::GetAdjustedSize",
     "ZentuEngine.TerrainData::get_wavingGrassStrength",
     "ZentuEngine.TerrainData::set_wavingGrassStrength",
@@ -2607,9 +2607,9 @@ namespace
     "ZentuEngine.ProceduralMaterial::SetProceduralBoolean",
     "ZentuEngine.ProceduralMaterial::GetProceduralFloat",
     "ZentuEngine.ProceduralMaterial::SetProceduralFloat",
-    "ZentuEngine.ProceduralMaterial::GetProceduralVector",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_GetProceduralVector",
     "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralVector",
-    "ZentuEngine.ProceduralMaterial::GetProceduralColor",
+    "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_GetProceduralColor",
     "ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralColor",
     "ZentuEngine.ProceduralMaterial::GetProceduralEnum",
     "ZentuEngine.ProceduralMaterial::SetProceduralEnum",

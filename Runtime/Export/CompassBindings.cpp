@@ -6,7 +6,7 @@ namespace
 {
   float CompassMagneticHeading(void*) { return GetCompassState().magneticHeading; }
   float CompassTrueHeading(void*) { return GetCompassState().trueHeading; }
-  Vector3f CompassRawVector(void*) { return GetCompassState().rawVector; }
+  void CompassRawVector(void*, Vector3f* value) { *value = GetCompassState().rawVector; }
   double CompassTimestamp(void*) { return GetCompassState().timestamp; }
   bool CompassGetEnabled(void*) { return false; }
   void CompassSetEnabled(void*, bool) {}
@@ -14,7 +14,7 @@ namespace
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Compass::get_magneticHeading", &CompassMagneticHeading);
 REGISTER_INTERNAL_CALL("ZentuEngine.Compass::get_trueHeading", &CompassTrueHeading);
-REGISTER_INTERNAL_CALL("ZentuEngine.Compass::get_rawVector", &CompassRawVector);
+REGISTER_INTERNAL_CALL("ZentuEngine.Compass::INTERNAL_get_rawVector", &CompassRawVector);
 REGISTER_INTERNAL_CALL("ZentuEngine.Compass::get_timestamp", &CompassTimestamp);
 REGISTER_INTERNAL_CALL("ZentuEngine.Compass::get_enabled", &CompassGetEnabled);
 REGISTER_INTERNAL_CALL("ZentuEngine.Compass::set_enabled", &CompassSetEnabled);

@@ -36,7 +36,7 @@ namespace
   int LevelSide(const Cubemap& cubemap, int mip) { return std::max(1, cubemap.GetDataWidth() >> std::clamp(mip, 0, 31)); }
 
   void SetPixelCall(MonoObject* self, int face, int x, int y, const ColorRGBAf* color) { Self(self).SetPixel(face, x, y, *color); }
-  ColorRGBAf GetPixelCall(MonoObject* self, int face, int x, int y) { return Self(self).GetPixel(face, x, y); }
+  void GetPixelCall(MonoObject* self, int face, int x, int y, ColorRGBAf* value) { *value = Self(self).GetPixel(face, x, y); }
 
   MonoArray* GetPixelsCall(MonoObject* self, int face, int mip)
   {
@@ -66,7 +66,7 @@ namespace
 REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::Internal_Create", &CreateCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::get_format", &GetFormatCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::INTERNAL_CALL_SetPixel", &SetPixelCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::GetPixel", &GetPixelCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::INTERNAL_CALL_GetPixel", &GetPixelCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::GetPixels", &GetPixelsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::SetPixels", &SetPixelsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Cubemap::Apply", &ApplyCall);

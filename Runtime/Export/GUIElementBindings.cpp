@@ -26,11 +26,11 @@ namespace
     return element.HitTest(Vector2f(screenPosition->x, screenPosition->y), RenderPixelRect(camera));
   }
 
-  Rectf GetScreenRect(MonoObject* self, MonoObject* cameraObject)
+  void GetScreenRect(MonoObject* self, MonoObject* cameraObject, Rectf* value)
   {
     GUIElement& element = *ResolveScriptObjectOrRaise<GUIElement>(self);
     Camera* camera = ResolveScriptObject<Camera>(cameraObject);
-    return element.GetScreenRect(RenderPixelRect(camera));
+    *value = element.GetScreenRect(RenderPixelRect(camera));
   }
 
   MonoObject* LayerHitTest(MonoObject* self, const Vector3f* screenPosition)
@@ -41,5 +41,5 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.GUIElement::INTERNAL_CALL_HitTest", &HitTest);
-REGISTER_INTERNAL_CALL("ZentuEngine.GUIElement::GetScreenRect", &GetScreenRect);
+REGISTER_INTERNAL_CALL("ZentuEngine.GUIElement::INTERNAL_CALL_GetScreenRect", &GetScreenRect);
 REGISTER_INTERNAL_CALL("ZentuEngine.GUILayer::INTERNAL_CALL_HitTest", &LayerHitTest);

@@ -93,13 +93,16 @@ namespace
 
   void InputResetInputAxes() { ResetAllInput(); }
 
-  Vector3f InputGetMousePosition()
+  void InputGetMousePosition(Vector3f* value)
   {
     InputManager* input = GetInputManagerPtr();
     if (input == nullptr)
-      return Vector3f(0.0f, 0.0f, 0.0f);
+    {
+      *value = Vector3f(0.0f, 0.0f, 0.0f);
+      return;
+    }
     const Vector2f& p = input->GetMousePosition();
-    return Vector3f(p.x, p.y, 0.0f);
+    *value = Vector3f(p.x, p.y, 0.0f);
   }
 
   bool InputGetAnyKey()
@@ -126,7 +129,7 @@ namespace
   int InputZero() { return 0; }
   bool InputFalse() { return false; }
   void InputSetNothing(bool) {}
-  Vector3f InputGetAcceleration() { return Vector3f(0.0f, 0.0f, 0.0f); }
+  void InputGetAcceleration(Vector3f* value) { *value = Vector3f(0.0f, 0.0f, 0.0f); }
 
   struct AccelerationEventRecord
   {
@@ -134,7 +137,7 @@ namespace
     float deltaTime;
   };
 
-  AccelerationEventRecord InputGetAccelerationEvent(int)
+  void InputGetAccelerationEvent(int, AccelerationEventRecord*)
   {
     RaiseZentuException("Index out of bounds.");
   }
@@ -147,7 +150,7 @@ namespace
     int tapCount, phase;
   };
 
-  TouchRecord InputGetTouch(int)
+  void InputGetTouch(int, TouchRecord*)
   {
     RaiseZentuException("Index out of bounds.");
   }
@@ -219,14 +222,14 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetMouseButton", &InputMouseButton<&I
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetMouseButtonDown", &InputMouseButton<&InputManager::GetKeyDown>);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetMouseButtonUp", &InputMouseButton<&InputManager::GetKeyUp>);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::ResetInputAxes", &InputResetInputAxes);
-REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_mousePosition", &InputGetMousePosition);
+REGISTER_INTERNAL_CALL("ZentuEngine.Input::INTERNAL_get_mousePosition", &InputGetMousePosition);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_anyKey", &InputGetAnyKey);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_anyKeyDown", &InputGetAnyKeyDown);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_inputString", &InputGetInputString);
-REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_acceleration", &InputGetAcceleration);
-REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetAccelerationEvent", &InputGetAccelerationEvent);
+REGISTER_INTERNAL_CALL("ZentuEngine.Input::INTERNAL_get_acceleration", &InputGetAcceleration);
+REGISTER_INTERNAL_CALL("ZentuEngine.Input::INTERNAL_CALL_GetAccelerationEvent", &InputGetAccelerationEvent);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_accelerationEventCount", &InputZero);
-REGISTER_INTERNAL_CALL("ZentuEngine.Input::GetTouch", &InputGetTouch);
+REGISTER_INTERNAL_CALL("ZentuEngine.Input::INTERNAL_CALL_GetTouch", &InputGetTouch);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_touchCount", &InputZero);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::get_eatKeyPressOnTextFieldFocus", &InputGetEatKeyPress);
 REGISTER_INTERNAL_CALL("ZentuEngine.Input::set_eatKeyPressOnTextFieldFocus", &InputSetEatKeyPress);

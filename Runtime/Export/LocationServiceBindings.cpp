@@ -14,10 +14,10 @@ namespace
   bool LocationIsEnabledByUser(void*) { return true; }
   int LocationStatus(void*) { return 0; }
 
-  LocationInfoRecord LocationLastData(void*)
+  void LocationLastData(void*, LocationInfoRecord* value)
   {
     ConsolePrintf("Location service updates are not enabled. Check Handheld.locationServiceStatus before querying last location.\n");
-    return LocationInfoRecord{};
+    *value = LocationInfoRecord{};
   }
 
   void LocationStart(void*, float, float) {}
@@ -26,6 +26,6 @@ namespace
 
 REGISTER_INTERNAL_CALL("ZentuEngine.LocationService::get_isEnabledByUser", &LocationIsEnabledByUser);
 REGISTER_INTERNAL_CALL("ZentuEngine.LocationService::get_status", &LocationStatus);
-REGISTER_INTERNAL_CALL("ZentuEngine.LocationService::get_lastData", &LocationLastData);
+REGISTER_INTERNAL_CALL("ZentuEngine.LocationService::INTERNAL_get_lastData", &LocationLastData);
 REGISTER_INTERNAL_CALL("ZentuEngine.LocationService::Start", &LocationStart);
 REGISTER_INTERNAL_CALL("ZentuEngine.LocationService::Stop", &LocationStop);

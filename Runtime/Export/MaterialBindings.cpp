@@ -71,11 +71,11 @@ namespace
     Material& material = Self(self);
     material.SetFloat(id, value);
   }
-  ColorRGBAf GetColorCall(MonoObject* self, MonoString* name)
+  void GetColorCall(MonoObject* self, MonoString* name, ColorRGBAf* value)
   {
     const int id = PropertyID(name);
     Material& material = Self(self);
-    return material.GetColor(id);
+    *value = material.GetColor(id);
   }
   __attribute__((noinline)) void SetColorFully(MonoObject* self, MonoString* name, const ColorRGBAf* color)
   {
@@ -93,11 +93,11 @@ namespace
       return static_cast<Material*>(cached)->SetColor(id, *color);
     SetColorFully(self, name, color);
   }
-  Matrix4x4f GetMatrixCall(MonoObject* self, MonoString* name)
+  void GetMatrixCall(MonoObject* self, MonoString* name, Matrix4x4f* value)
   {
     const int id = PropertyID(name);
     Material& material = Self(self);
-    return material.GetMatrix(id);
+    *value = material.GetMatrix(id);
   }
   void SetMatrixCall(MonoObject* self, MonoString* name, const Matrix4x4f* matrix)
   {
@@ -219,9 +219,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Material::get_passCount", &GetPassCountCall)
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::HasProperty", &HasPropertyCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::GetFloat", &GetFloatCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::SetFloat", &SetFloatCall);
-REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::GetColor", &GetColorCall);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_GetColor", &GetColorCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetColor", &SetColorCall);
-REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::GetMatrix", &GetMatrixCall);
+REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_GetMatrix", &GetMatrixCall);
 REGISTER_RAW_INTERNAL_CALL("ZentuEngine.Material::INTERNAL_CALL_SetMatrix", &SetMatrixCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::GetTexture", &GetTextureCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Material::SetTexture", &SetTextureCall);

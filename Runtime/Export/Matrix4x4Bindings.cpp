@@ -36,18 +36,14 @@ namespace
     return m;
   }
 
-  Matrix4x4f Matrix4x4Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
+  void Matrix4x4Ortho(float left, float right, float bottom, float top, float zNear, float zFar, Matrix4x4f* value)
   {
-    Matrix4x4f m;
-    m.MakeOrtho(left, right, bottom, top, zNear, zFar);
-    return m;
+    value->MakeOrtho(left, right, bottom, top, zNear, zFar);
   }
 
-  Matrix4x4f Matrix4x4Perspective(float fov, float aspect, float zNear, float zFar)
+  void Matrix4x4Perspective(float fov, float aspect, float zNear, float zFar, Matrix4x4f* value)
   {
-    Matrix4x4f m;
-    m.MakePerspective(fov, aspect, zNear, zFar);
-    return m;
+    value->MakePerspective(fov, aspect, zNear, zFar);
   }
 }
 
@@ -56,5 +52,5 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::INTERNAL_CALL_Transpose", &Matrix
 REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::INTERNAL_CALL_Invert", &Matrix4x4Invert);
 REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::get_isIdentity", &Matrix4x4IsIdentity);
 REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::INTERNAL_CALL_TRS", &Matrix4x4TRS);
-REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::Ortho", &Matrix4x4Ortho);
-REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::Perspective", &Matrix4x4Perspective);
+REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::INTERNAL_CALL_Ortho", &Matrix4x4Ortho);
+REGISTER_INTERNAL_CALL("ZentuEngine.Matrix4x4::INTERNAL_CALL_Perspective", &Matrix4x4Perspective);

@@ -6,8 +6,7 @@
 
 namespace
 {
-  // By value: the property's getter takes no arguments and returns the struct.
-  NetworkViewID GetUnassigned() { return NetworkViewID::Unassigned(); }
+  void GetUnassigned(NetworkViewID* value) { *value = NetworkViewID::Unassigned(); }
   bool IsMine(const NetworkViewID* id)
   {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -22,7 +21,7 @@ namespace
   bool Compare(const NetworkViewID* lhs, const NetworkViewID* rhs) { return *lhs == *rhs; }
 }
 
-REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::get_unassigned", &GetUnassigned);
+REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_get_unassigned", &GetUnassigned);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_IsMine", &IsMine);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetOwner", &GetOwner);
 REGISTER_INTERNAL_CALL("ZentuEngine.NetworkViewID::INTERNAL_CALL_Internal_GetString", &GetString);

@@ -83,11 +83,11 @@ namespace
     const float v[4] = {value, 0, 0, 0};
     Self(self).SetInput(Name(name), v);
   }
-  Float4 GetVectorCall(MonoObject* self, MonoString* name)
+  void GetVectorCall(MonoObject* self, MonoString* name, Float4* value)
   {
     float v[4];
     Self(self).GetInputVector(Name(name), v);
-    return {v[0], v[1], v[2], v[3]};
+    *value = {v[0], v[1], v[2], v[3]};
   }
   void SetVectorCall(MonoObject* self, MonoString* name, const Float4* value)
   {
@@ -148,9 +148,9 @@ REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::GetProceduralBoolean", &
 REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::SetProceduralBoolean", &SetBooleanCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::GetProceduralFloat", &GetFloatCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::SetProceduralFloat", &SetFloatCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::GetProceduralVector", &GetVectorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::INTERNAL_CALL_GetProceduralVector", &GetVectorCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralVector", &SetVectorCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::GetProceduralColor", &GetVectorCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::INTERNAL_CALL_GetProceduralColor", &GetVectorCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::INTERNAL_CALL_SetProceduralColor", &SetVectorCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::GetProceduralEnum", &GetEnumCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.ProceduralMaterial::SetProceduralEnum", &SetEnumCall);

@@ -20,11 +20,11 @@ namespace
   }
 
   int RandomRangeInt(int min, int max) { return RandomRange(GetScriptingRandom(), min, max); }
-  Vector3f RandomInsideUnitSphere() { return RandomPointInsideUnitSphere(GetScriptingRandom()); }
-  Vector3f RandomOnUnitSphere() { return RandomUnitVector(GetScriptingRandom()); }
+  void RandomInsideUnitSphere(Vector3f* value) { *value = RandomPointInsideUnitSphere(GetScriptingRandom()); }
+  void RandomOnUnitSphere(Vector3f* value) { *value = RandomUnitVector(GetScriptingRandom()); }
   void RandomUnitCircle(Vector2f* out) { *out = RandomPointInsideUnitCircle(GetScriptingRandom()); }
 
-  Quaternionf RandomRotation()
+  void RandomRotation(Quaternionf* value)
   {
     Rand& r = GetScriptingRandom();
     float x = 1.0f - 2.0f * r.GetFloat();
@@ -35,7 +35,7 @@ namespace
     NormalizeQuaternionOrIdentity(q, Quaternionf(x, y, z, w));
     if (q.w < 0.0f)
       q = Quaternionf(-q.x, -q.y, -q.z, -q.w);
-    return q;
+    *value = q;
   }
 }
 
@@ -44,7 +44,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Random::set_seed", &RandomSetSeed);
 REGISTER_INTERNAL_CALL("ZentuEngine.Random::Range", &RandomRangeFloat);
 REGISTER_INTERNAL_CALL("ZentuEngine.Random::RandomRangeInt", &RandomRangeInt);
 REGISTER_INTERNAL_CALL("ZentuEngine.Random::get_value", &RandomGetValue);
-REGISTER_INTERNAL_CALL("ZentuEngine.Random::get_insideUnitSphere", &RandomInsideUnitSphere);
+REGISTER_INTERNAL_CALL("ZentuEngine.Random::INTERNAL_get_insideUnitSphere", &RandomInsideUnitSphere);
 REGISTER_INTERNAL_CALL("ZentuEngine.Random::GetRandomUnitCircle", &RandomUnitCircle);
-REGISTER_INTERNAL_CALL("ZentuEngine.Random::get_onUnitSphere", &RandomOnUnitSphere);
-REGISTER_INTERNAL_CALL("ZentuEngine.Random::get_rotation", &RandomRotation);
+REGISTER_INTERNAL_CALL("ZentuEngine.Random::INTERNAL_get_onUnitSphere", &RandomOnUnitSphere);
+REGISTER_INTERNAL_CALL("ZentuEngine.Random::INTERNAL_get_rotation", &RandomRotation);

@@ -39,13 +39,13 @@ namespace
   void GetTilingOffset(MonoObject* self, Vector4f* out) { *out = Self(self).GetLightmapTilingOffset(); }
   void SetTilingOffset(MonoObject* self, const Vector4f* v) { Self(self).SetLightmapTilingOffset(*v); }
 
-  AABB GetBounds(MonoObject* self)
+  void GetBounds(MonoObject* self, AABB* value)
   {
     Renderer& renderer = Self(self);
     AABB bounds(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     if (GameObject* go = renderer.GetGameObjectPtr())
       GetGameObjectWorldAABB(*go, bounds);
-    return bounds;
+    *value = bounds;
   }
 
   // The renderer's own copy of slot index (made on first use, named " (Instance)"); the
@@ -191,7 +191,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_useLightProbes", &GetUseLightP
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::set_useLightProbes", &SetUseLightProbes);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::INTERNAL_get_lightmapTilingOffset", &GetTilingOffset);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::INTERNAL_set_lightmapTilingOffset", &SetTilingOffset);
-REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_bounds", &GetBounds);
+REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::INTERNAL_get_bounds", &GetBounds);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_material", &GetMaterial);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::set_material", &SetSharedMaterial);
 REGISTER_INTERNAL_CALL("ZentuEngine.Renderer::get_sharedMaterial", &GetSharedMaterial);

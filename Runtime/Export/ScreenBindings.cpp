@@ -27,7 +27,7 @@ namespace
       out[i] = ScriptResolution{modes[i].width, modes[i].height, modes[i].refreshRate, 0};
     return array;
   }
-  ScriptResolution GetCurrentResolution()
+  void GetCurrentResolution(ScriptResolution* value)
   {
     ScriptResolution current{0, 0, 0, 0};
     if (ScreenManager* screen = GetScreenManagerPtr())
@@ -35,7 +35,7 @@ namespace
       const Resolution r = screen->GetCurrentResolution();
       current = ScriptResolution{r.width, r.height, r.refreshRate, 0};
     }
-    return current;
+    *value = current;
   }
   void SetResolution(int width, int height, bool fullScreen, int refreshRate)
   {
@@ -70,7 +70,7 @@ namespace
 }
 
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::get_resolutions", &GetResolutions);
-REGISTER_INTERNAL_CALL("ZentuEngine.Screen::get_currentResolution", &GetCurrentResolution);
+REGISTER_INTERNAL_CALL("ZentuEngine.Screen::INTERNAL_get_currentResolution", &GetCurrentResolution);
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::SetResolution", &SetResolution);
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::get_showCursor", &GetShowCursor);
 REGISTER_INTERNAL_CALL("ZentuEngine.Screen::set_showCursor", &SetShowCursor);

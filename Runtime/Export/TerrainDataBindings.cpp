@@ -58,7 +58,7 @@ namespace
   int GetHeightmapWidth(MonoObject* self) { return TerrainDataSelf(self).GetHeightmap().GetWidth(); }
   int GetHeightmapHeight(MonoObject* self) { return TerrainDataSelf(self).GetHeightmap().GetHeightSamples(); }
   void SetHeightmapResolution(MonoObject* self, int resolution) { TerrainDataSelf(self).GetHeightmap().SetResolution(resolution); }
-  Vector3f GetHeightmapScale(MonoObject* self) { return TerrainDataSelf(self).GetHeightmap().GetScale(); }
+  void GetHeightmapScale(MonoObject* self, Vector3f* value) { *value = TerrainDataSelf(self).GetHeightmap().GetScale(); }
   void GetSize(MonoObject* self, Vector3f* out) { *out = TerrainDataSelf(self).GetHeightmap().GetSize(); }
   void SetSize(MonoObject* self, const Vector3f* size) { TerrainDataSelf(self).GetHeightmap().SetSize(*size); }
   float GetHeight(MonoObject* self, int x, int y) { return TerrainDataSelf(self).GetHeightmap().GetHeight(x, y); }
@@ -99,7 +99,10 @@ namespace
   }
   MonoArray* ComputeDelayedLod(MonoObject* self) { return IntArray(TerrainDataSelf(self).GetHeightmap().ComputeDelayedLod()); }
   float GetSteepness(MonoObject* self, float x, float y) { return TerrainDataSelf(self).GetHeightmap().GetSteepness(x, y); }
-  Vector3f GetInterpolatedNormal(MonoObject* self, float x, float y) { return TerrainDataSelf(self).GetHeightmap().GetInterpolatedNormal(x, y); }
+  void GetInterpolatedNormal(MonoObject* self, float x, float y, Vector3f* value)
+  {
+    *value = TerrainDataSelf(self).GetHeightmap().GetInterpolatedNormal(x, y);
+  }
   int GetAdjustedSize(MonoObject* self, int size)
   {
     TerrainDataSelf(self);
@@ -355,7 +358,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::get_heightmapWidth", &GetHeight
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::get_heightmapResolution", &GetHeightmapWidth);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::get_heightmapHeight", &GetHeightmapHeight);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::set_heightmapResolution", &SetHeightmapResolution);
-REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::get_heightmapScale", &GetHeightmapScale);
+REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::INTERNAL_get_heightmapScale", &GetHeightmapScale);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::INTERNAL_get_size", &GetSize);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::INTERNAL_set_size", &SetSize);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::GetHeight", &GetHeight);
@@ -365,7 +368,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::Internal_SetHeights", &SetHeigh
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::Internal_SetHeightsDelayLOD", &SetHeightsDelayLOD);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::ComputeDelayedLod", &ComputeDelayedLod);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::GetSteepness", &GetSteepness);
-REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::GetInterpolatedNormal", &GetInterpolatedNormal);
+REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::INTERNAL_CALL_GetInterpolatedNormal", &GetInterpolatedNormal);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::GetAdjustedSize", &GetAdjustedSize);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::get_wavingGrassStrength", &GetWavingGrassStrength);
 REGISTER_INTERNAL_CALL("ZentuEngine.TerrainData::set_wavingGrassStrength", &SetWavingGrassStrength);

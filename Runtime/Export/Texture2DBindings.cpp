@@ -66,9 +66,8 @@ namespace
   int ArrayLength(MonoArray* array) { return GetMonoArrayLengthOrZero(array); }
 
   void SetPixelCall(MonoObject* self, int x, int y, const ColorRGBAf* color) { Readable(self).SetPixel(0, x, y, *color); }
-  // Colours come back by value, as the managed methods return them.
-  ColorRGBAf GetPixelCall(MonoObject* self, int x, int y) { return Readable(self).GetPixel(0, x, y); }
-  ColorRGBAf GetPixelBilinearCall(MonoObject* self, float u, float v) { return Readable(self).GetPixelBilinear(0, u, v); }
+  void GetPixelCall(MonoObject* self, int x, int y, ColorRGBAf* value) { *value = Readable(self).GetPixel(0, x, y); }
+  void GetPixelBilinearCall(MonoObject* self, float u, float v, ColorRGBAf* value) { *value = Readable(self).GetPixelBilinear(0, u, v); }
 
   void SetPixelsCall(MonoObject* self, int x, int y, int width, int height, MonoArray* colors, int mip)
   {
@@ -199,8 +198,8 @@ REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::Internal_Create", &CreateCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::get_mipmapCount", &GetMipmapCountCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::get_format", &GetFormatCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_SetPixel", &SetPixelCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixel", &GetPixelCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixelBilinear", &GetPixelBilinearCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_GetPixel", &GetPixelCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::INTERNAL_CALL_GetPixelBilinear", &GetPixelBilinearCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::SetPixels", &SetPixelsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::GetPixels", &GetPixelsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.Texture2D::SetPixels32", &SetPixels32Call);

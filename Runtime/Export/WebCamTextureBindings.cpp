@@ -110,15 +110,16 @@ namespace
   }
 
   // A point outside the frame reads the nearest edge pixel.
-  ColorRGBAf GetPixelCall(MonoObject* self, int x, int y)
+  void GetPixelCall(MonoObject* self, int x, int y, ColorRGBAf* value)
   {
     WebCamTexture* texture = WebCamOrRaise(self);
     if (!Running(*texture))
     {
       ENGINE_LOG_AT(kWebCamSite, kNotRunning, kLogModeError, texture->GetInstanceID());
-      return ColorRGBAf(0, 0, 0, 0);
+      *value = ColorRGBAf(0, 0, 0, 0);
+      return;
     }
-    return PixelAt(*texture, std::clamp(x, 0, texture->GetDataWidth() - 1), std::clamp(y, 0, texture->GetDataHeight() - 1));
+    *value = PixelAt(*texture, std::clamp(x, 0, texture->GetDataWidth() - 1), std::clamp(y, 0, texture->GetDataHeight() - 1));
   }
 
   MonoArray* GetPixelsCall(MonoObject* self, int x, int y, int blockWidth, int blockHeight)
@@ -196,7 +197,7 @@ REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::set_requestedWidth", &SetRequ
 REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::get_requestedHeight", &GetRequestedHeightCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::set_requestedHeight", &SetRequestedHeightCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::get_devices", &GetDevicesCall);
-REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::GetPixel", &GetPixelCall);
+REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::INTERNAL_CALL_GetPixel", &GetPixelCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::GetPixels", &GetPixelsCall);
 REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::GetPixels32", &GetPixels32Call);
 REGISTER_INTERNAL_CALL("ZentuEngine.WebCamTexture::get_didUpdateThisFrame", &GetDidUpdateThisFrameCall);

@@ -1,12 +1,21 @@
 #include "Runtime/GfxDevice/DeviceUtil.h"
 #include <algorithm>
+#include <cstdint>
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
 {
+  // Pixels far past any screen, NaN as 0: what a script passes never overflows the casts
+  // below or the sums a flip makes of them.
+  float Limited(float v)
+  {
+    constexpr float kLimit = 1073741824.0f;
+    return v == v ? std::clamp(v, -kLimit, kLimit) : 0.0f;
+  }
+
   int RoundPosition(float v)
   {
-    float shifted = v + 0.5f;
+    float shifted = Limited(v) + 0.5f;
     // Just under one, so that exact halves of negative values still go down.
     return shifted >= 0.0f ? int(shifted) : int(shifted - 0.99999994f);
   }
@@ -22,8 +31,8 @@ PixelRect RoundRectToPixels(const Rectf& rect)
   PixelRect out;
   out.x = RoundPosition(rect.x);
   out.y = RoundPosition(rect.y);
-  out.width = int(rect.width + 0.5f);
-  out.height = int(rect.height + 0.5f);
+  out.width = int(Limited(rect.width) + 0.5f);
+  out.height = int(Limited(rect.height) + 0.5f);
   return out;
 }
 
@@ -33,12 +42,13 @@ void FlipRectForDevice(GfxDevice& device, PixelRect& rect, int (*backBufferHeigh
   bool keepsWindowOrigin = device.UsesOpenGLConventions();
   if ((keepsWindowOrigin && !device.GetInvertProjectionMatrix()) || IsRenderTextureActive(device))
     return;
-  int h = backBufferHeight();
-  int a = h - rect.y;
-  int b = h - rect.y - rect.height;
-  int lo = std::min(a, b), hi = std::max(a, b);
-  rect.y = std::max(lo, 0);
-  rect.height = hi - rect.y;
+  const int64_t h = backBufferHeight();
+  const int64_t a = h - rect.y;
+  const int64_t b = h - rect.y - rect.height;
+  const int64_t lo = std::min(a, b), hi = std::max(a, b);
+  const int64_t y = std::clamp<int64_t>(lo, 0, INT32_MAX);
+  rect.y = int(y);
+  rect.height = int(std::clamp<int64_t>(hi - y, INT32_MIN, INT32_MAX));
 }
 
 void SetDeviceViewport(const Rectf& rect, int (*backBufferHeight)())

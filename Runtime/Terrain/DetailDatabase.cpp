@@ -1,6 +1,7 @@
 #include "Runtime/Terrain/DetailDatabase.h"
 
 #include <algorithm>
+#include "Runtime/Allocator/MemoryBudget.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassRegistry.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/OwnedObject.h"
 #include "Runtime/Terrain/TerrainData.h"
+#include "Runtime/Utilities/FormatToString.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -39,10 +41,21 @@ void DetailDatabase::SetDetailResolution(int detailResolution, int resolutionPer
   // A per-patch resolution of 0 or less would divide by zero: it counts as the smallest.
   const int perPatch = std::clamp(resolutionPerPatch, 8, kMaxDetailPatchSamples);
   const int divisor = resolutionPerPatch > 0 ? resolutionPerPatch : perPatch;
-  m_PatchCount = std::clamp(detailResolution / divisor, 0, kMaxDetailPatchCount);
+  const int patchCount = std::clamp(detailResolution / divisor, 0, kMaxDetailPatchCount);
+  // The clamp a side still allows 10^8 patches: the whole grid must fit in memory.
+  const uint64_t total = uint64_t(patchCount) * uint64_t(patchCount);
+  if (!TableFitsInMemory(total, sizeof(DetailPatch)))
+  {
+    ENGINE_LOG_AT(kDetailSite,
+                  FormatToString("Detail resolution %d of %d per patch needs %d x %d patches, too many to make; the resolution stays %d.",
+                                 detailResolution, resolutionPerPatch, patchCount, patchCount, GetResolution()).c_str(),
+                  kLogModeError, 0);
+    return;
+  }
+  m_PatchCount = patchCount;
   m_PatchSamples = perPatch;
   m_Patches.clear();
-  m_Patches.resize(size_t(m_PatchCount) * size_t(m_PatchCount));
+  m_Patches.resize(size_t(total));
 }
 
 bool DetailDatabase::ValidateAfterRead()

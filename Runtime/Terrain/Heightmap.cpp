@@ -162,13 +162,15 @@ int Heightmap::GetAdjustedSize(int resolution)
     }
     levels = std::max(1, log);
   }
-  return levels > 30 ? std::numeric_limits<int>::max() : (1 << levels) * 16 + 1;
+  // From 27 levels on the side no longer fits an int: the largest int stands for "too large".
+  const int64_t side = (int64_t(1) << std::min(levels, 31)) * 16 + 1;
+  return side > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(side);
 }
 
 bool Heightmap::SetResolution(int resolution)
 {
   int adjusted = GetAdjustedSize(resolution);
-  if (adjusted > (1 << kMaxHeightmapLevels) * 16 + 1)
+  if (int64_t(adjusted) > (int64_t(1) << kMaxHeightmapLevels) * 16 + 1)
   {
     ErrorString(FormatToString("Heightmap resolution %d is too large; the largest is %d.", resolution, (1 << kMaxHeightmapLevels) * 16 + 1).c_str());
     return false;

@@ -32,7 +32,7 @@ public:
   {
     if (m_Samples == nullptr)
       return 0;
-    const float fx = u * float(m_Width - 1), fy = v * float(m_Height - 1);
+    const float fx = GridCoordinate(u, m_Width), fy = GridCoordinate(v, m_Height);
     const int ix = int(fx), iy = int(fy);
     const float dx = fx - float(ix), dy = fy - float(iy);
     const int x0 = std::clamp(ix, 0, m_Width - 1), x1 = std::clamp(ix + 1, 0, m_Width - 1);
@@ -76,7 +76,7 @@ public:
   // Both from one read of the block: the height's corners are its middle four samples.
   void InterpolatedHeightAndNormal(float u, float v, float& height, Vector3f& normal) const
   {
-    const float fx = u * float(m_Width - 1), fy = v * float(m_Height - 1);
+    const float fx = GridCoordinate(u, m_Width), fy = GridCoordinate(v, m_Height);
     const int ix = int(fx), iy = int(fy);
     const float dx = fx - float(ix), dy = fy - float(iy);
     float b[4][4];
@@ -103,6 +103,15 @@ public:
   }
 
 private:
+  // A normalised coordinate in samples, kept within one sample of the grid (NaN as 0):
+  // every lookup past the border is clamped to it anyway, and the cell index made of it
+  // neither overflows nor wraps.
+  static float GridCoordinate(float u, int size)
+  {
+    const float f = u * float(size - 1);
+    return f == f ? std::clamp(f, -1.0f, float(size)) : 0.0f;
+  }
+
   // SobelNormal at (x, y) of the block, inline (the corners of a cell share one block).
   __attribute__((always_inline)) Vector3f BlockSobel(const float (&b)[4][4], int x, int y) const
   {

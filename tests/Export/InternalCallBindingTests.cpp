@@ -52,7 +52,7 @@ std::string Join(const std::set<std::string>& names)
 
 // A declared call without a native side raises MissingMethodException when a script
 // reaches it; a registered one nothing declares is a binding whose C# side is gone
-// or misspelt. Both ways are listed by name.
+// or misspelt. Both ways are listed by name, and so are public calls with a struct result.
 TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDeclared)
 {
   std::set<std::string> lines;
@@ -60,12 +60,21 @@ TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDec
   ASSERT_TRUE(ReadDeclaredCalls(lines, error)) << error;
   std::set<std::string> declared;
   std::map<std::string, std::set<int> > declaredArities;
+  // Called through reflection, a public call that returns a struct has its result written
+  // where the runtime's invoke wrapper does not look for it: the public member is managed
+  // code over a private call that writes through an out parameter.
+  std::set<std::string> publicStructResults;
   for (const std::string& line : lines)
   {
     const std::size_t tab = line.find('\t');
     ASSERT_NE(tab, std::string::npos) << "the lister printed no parameter count: " << line;
-    declared.insert(line.substr(0, tab));
-    declaredArities[line.substr(0, tab)].insert(std::stoi(line.substr(tab + 1)));
+    const std::size_t secondTab = line.find('\t', tab + 1);
+    ASSERT_NE(secondTab, std::string::npos) << "the lister printed no result kind: " << line;
+    const std::string name = line.substr(0, tab);
+    declared.insert(name);
+    declaredArities[name].insert(std::stoi(line.substr(tab + 1, secondTab - tab - 1)));
+    if (line.substr(secondTab + 1) == "struct")
+      publicStructResults.insert(name);
   }
   ASSERT_GT(declared.size(), 100u) << "the lister found too few calls to be reading the engine assembly";
 
@@ -103,4 +112,5 @@ TEST(InternalCallBindings, EveryDeclaredCallIsRegisteredAndEveryRegisteredOneDec
   EXPECT_TRUE(unregistered.empty()) << "declared in ZentuEngine.dll, never registered:" << Join(unregistered);
   EXPECT_TRUE(undeclared.empty()) << "registered, declared by no managed class:" << Join(undeclared);
   EXPECT_TRUE(mismatched.empty()) << "parameter counts that differ:" << Join(mismatched);
+  EXPECT_TRUE(publicStructResults.empty()) << "public internal calls that return a struct:" << Join(publicStructResults);
 }

@@ -83,6 +83,15 @@ TEST_F(LegacyParticleBindingTest, RendererTilesAndFrames)
   EXPECT_EQ(r->m_StretchParticles, 2);
 }
 
+TEST_F(LegacyParticleBindingTest, HugeTilesAreBoundedAndAnUnmakeableGridRefused)
+{
+  ParticleRenderer* r = AddTo<ParticleRenderer>("sparks");
+  LogCapture log;
+  // 46341 x 46341 frames overflow an int; the grid stays 46341 x 1.
+  EXPECT_EQ(Probe("HugeTiles", r), "4x65535 262140 46341x1 46341");
+  EXPECT_EQ(log.Count("Particle UV animation of 46341 x 46341 tiles is too large; the tiles stay 46341 x 1."), 1u) << log.Text();
+}
+
 TEST_F(LegacyParticleBindingTest, LineCallsReachTheRenderer)
 {
   LineRenderer* l = AddTo<LineRenderer>("line");

@@ -42,6 +42,7 @@ TEST_F(MeshBindingTest, ScriptsBuildAndReadMeshes)
     {"BoneWeightsAndBindPoses", "3 2 1", nullptr},
     {"ClearKeepsOneEmptySubmesh", "0 1 0", nullptr},
     {"NegativeSubmeshCount", "ArgumentException: subMeshCount can not be negative.", nullptr},
+    {"HugeSubmeshCount", "3 3 3", "Failed setting the submesh count. 2147483647 submeshes can not be made."},
     {"CombineMovedTriangles", "6 1 0,1,2,3,4,5 (10 4 0)", nullptr},
     {"CombineKeepsSubmeshesAndSkipsNullMeshes", "6 2 0,1,2,3,4,5 (0 4 0)", nullptr},
     {"CombineIntoASource", "3 1 0,1,2 (0 4 0)", "Output mesh can't be the same as one of the input meshes!"},

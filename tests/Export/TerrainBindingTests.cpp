@@ -50,6 +50,16 @@ TEST_F(TerrainBindingTest, HeightRectanglesOutsideTheMapRaiseAndReachingTheEdgeI
                                       "ArgumentException:The array holds fewer values than its rectangle");
 }
 
+TEST_F(TerrainBindingTest, HeightmapAndDetailResolutionsTooLargeToMakeAreRefused)
+{
+  LogCapture log;
+  EXPECT_EQ(Probe("HugeResolutions", data), "33 33 64");
+  EXPECT_EQ(log.Count("Heightmap resolution 1140850705 is too large; the largest is 32769."), 1u) << log.Text();
+  EXPECT_EQ(log.Count("Heightmap resolution 2147483647 is too large; the largest is 32769."), 1u) << log.Text();
+  EXPECT_EQ(log.Count("Detail resolution 2147483647 of 1 per patch needs 10000 x 10000 patches, too many to make; the resolution stays 64."), 1u)
+    << log.Text();
+}
+
 TEST_F(TerrainBindingTest, DetailLayersArePaintedClampedAndReadBack)
 {
   EXPECT_EQ(Probe("Details", data, texture), "32 32 255 3 1 1 True|NullReferenceException:(null)|NullReferenceException:(null)");

@@ -3,12 +3,14 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <limits>
+#include "Runtime/Allocator/MemoryBudget.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Geometry/TriangleStrips.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VBO.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Utilities/FormatToString.h"
 
 IMPLEMENT_ENGINE_CLASS(Mesh, nullptr, nullptr)
 
@@ -379,12 +381,16 @@ void Mesh::SetSubMeshCount(uint32_t count)
   }
   if (count > GetSubMeshCount())
   {
-    while (GetSubMeshCount() < count)
+    // All of the room at once, so that a count whose submeshes cannot be made leaves the
+    // mesh as it was instead of growing until an allocation fails.
+    if (!TableFitsInMemory(count, sizeof(SubMesh)) || !m_SubMeshes.reserve(count))
     {
-      SubMesh sm;
-      sm.firstByte = uint32_t(m_IndexBuffer.size());
-      m_SubMeshes.push_back(sm);
+      ErrorStringWithInstanceID(FormatToString("Failed setting the submesh count. %u submeshes can not be made.", count).c_str(), GetInstanceID());
+      return;
     }
+    SubMesh sm;
+    sm.firstByte = uint32_t(m_IndexBuffer.size());
+    m_SubMeshes.resize_initialized(count, sm);
     RecalculateBounds();
   }
 }

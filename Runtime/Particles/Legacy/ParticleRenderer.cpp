@@ -1,7 +1,9 @@
 #include "Runtime/Particles/Legacy/ParticleRenderer.h"
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include "Runtime/Allocator/MemoryBudget.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -9,9 +11,12 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Transform/Transform.h"
+#include "Runtime/Particles/AppearanceModules.h"
 #include "Runtime/Particles/Legacy/ParticleEmitter.h"
 #include "Runtime/Serialize/ImplementObjectSerialize.h"
 #include "Runtime/Serialize/TransferFunctions/SafeBinaryRead.h"
+#include "Runtime/Utilities/FormatToString.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 IMPLEMENT_ENGINE_CLASS(ParticleRenderer, nullptr, nullptr)
 
@@ -80,15 +85,33 @@ void ParticleRenderer::CheckConsistency()
   Super::CheckConsistency();
   m_MaxParticleSize = std::max(m_MaxParticleSize, 0.0f);
   m_UV.cycles = std::max(m_UV.cycles, 0.0f);
-  m_UV.xTile = std::max(m_UV.xTile, 1);
-  m_UV.yTile = std::max(m_UV.yTile, 1);
+  m_UV.xTile = ClampUVTiles(m_UV.xTile);
+  m_UV.yTile = ClampUVTiles(m_UV.yTile);
+}
+
+int ParticleRenderer::ClampUVTiles(int tiles)
+{
+  // The particle system's texture sheet bounds its tiles the same way.
+  return std::clamp(tiles, 1, UVModule::kMaxSheetTiles);
+}
+
+bool ParticleRenderer::UVFrameTableFits(int xTile, int yTile)
+{
+  const int64_t count = int64_t(xTile) * int64_t(yTile);
+  return count <= std::numeric_limits<int>::max() && TableFitsInMemory(uint64_t(count), sizeof(Rectf));
 }
 
 void ParticleRenderer::GenerateUVFrames()
 {
-  m_UV.xTile = std::max(m_UV.xTile, 1);
-  m_UV.yTile = std::max(m_UV.yTile, 1);
+  m_UV.xTile = ClampUVTiles(m_UV.xTile);
+  m_UV.yTile = ClampUVTiles(m_UV.yTile);
   m_UVFrames.clear();
+  if (!UVFrameTableFits(m_UV.xTile, m_UV.yTile))
+  {
+    // Tiles read from a file that no table can hold: the whole texture, as without tiles.
+    ErrorStringObject(FormatToString("Particle UV animation of %d x %d tiles is too large.", m_UV.xTile, m_UV.yTile).c_str(), this);
+    return;
+  }
   const int count = m_UV.xTile * m_UV.yTile;
   if (count == 1)
     return;
@@ -105,23 +128,25 @@ void ParticleRenderer::SetUVFrames(const Rectf* rects, int count)
     m_UVFrames.assign(rects, rects + count);
 }
 
-void ParticleRenderer::SetUVAnimationXTile(int v)
+void ParticleRenderer::SetUVAnimationTiles(int xTile, int yTile)
 {
-  v = std::max(v, 1);
-  if (v == m_UV.xTile)
+  xTile = ClampUVTiles(xTile);
+  yTile = ClampUVTiles(yTile);
+  if (xTile == m_UV.xTile && yTile == m_UV.yTile)
     return;
-  m_UV.xTile = v;
+  if (!UVFrameTableFits(xTile, yTile))
+  {
+    ErrorStringObject(FormatToString("Particle UV animation of %d x %d tiles is too large; the tiles stay %d x %d.", xTile, yTile, m_UV.xTile,
+                                     m_UV.yTile).c_str(), this);
+    return;
+  }
+  m_UV.xTile = xTile;
+  m_UV.yTile = yTile;
   GenerateUVFrames();
 }
 
-void ParticleRenderer::SetUVAnimationYTile(int v)
-{
-  v = std::max(v, 1);
-  if (v == m_UV.yTile)
-    return;
-  m_UV.yTile = v;
-  GenerateUVFrames();
-}
+void ParticleRenderer::SetUVAnimationXTile(int v) { SetUVAnimationTiles(v, m_UV.yTile); }
+void ParticleRenderer::SetUVAnimationYTile(int v) { SetUVAnimationTiles(m_UV.xTile, v); }
 
 ParticleEmitter* ParticleRenderer::GetEmitter() const
 {

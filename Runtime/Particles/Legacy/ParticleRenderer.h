@@ -84,6 +84,11 @@ public:
 
 private:
   ParticleEmitter* GetEmitter() const;
+  static int ClampUVTiles(int tiles);
+  // Whether the frame table of that grid can be made: its count fits an int and memory.
+  static bool UVFrameTableFits(int xTile, int yTile);
+  // Both tiles at once; a grid whose frame table cannot be made is an error and changes nothing.
+  void SetUVAnimationTiles(int xTile, int yTile);
 
   UVAnimation m_UV;
   std::vector<Rectf> m_UVFrames;

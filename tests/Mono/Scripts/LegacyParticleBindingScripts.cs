@@ -74,6 +74,20 @@ public static class LegacyParticleBindingProbe
         return "no exception";
     }
 
+    // Tiles past the sheet's bound are clamped to it; a grid whose frames cannot be made
+    // is refused and the tiles stay.
+    static string HugeTiles(Object target, Object other)
+    {
+        ParticleRenderer r = (ParticleRenderer)target;
+        r.uvAnimationXTile = 4;
+        r.uvAnimationYTile = int.MaxValue;
+        string s = r.uvAnimationXTile + "x" + r.uvAnimationYTile + " " + r.uvTiles.Length;
+        r.uvAnimationYTile = 1;
+        r.uvAnimationXTile = 46341;
+        r.uvAnimationYTile = 46341;
+        return s + " " + r.uvAnimationXTile + "x" + r.uvAnimationYTile + " " + r.uvTiles.Length;
+    }
+
     static string Renderer(Object target, Object other)
     {
         ParticleRenderer r = (ParticleRenderer)target;

@@ -85,6 +85,15 @@ public static class MeshProbe
         return mesh.vertexCount + " " + mesh.subMeshCount + " " + mesh.triangles.Length;
     }
 
+    // More submeshes than can be made: refused, the mesh as it was.
+    static string HugeSubmeshCount()
+    {
+        Mesh mesh = Triangle();
+        mesh.subMeshCount = 3;
+        mesh.subMeshCount = int.MaxValue;
+        return mesh.subMeshCount + " " + mesh.triangles.Length + " " + mesh.GetTriangles(0).Length;
+    }
+
     static string NegativeSubmeshCount()
     {
         Mesh mesh = Triangle();

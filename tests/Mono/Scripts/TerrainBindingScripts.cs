@@ -36,6 +36,17 @@ public static class TerrainBindingProbe
             (data.heightmapResolution == w) + "|" + shortArray;
     }
 
+    // Sizes too large to make: errors, and the old heightmap and detail resolutions stay.
+    static string HugeResolutions(Object target, Object other)
+    {
+        TerrainData data = (TerrainData)target;
+        data.SetDetailResolution(64, 8);
+        data.heightmapResolution = 1140850705;
+        data.heightmapResolution = int.MaxValue;
+        data.SetDetailResolution(int.MaxValue, 1);
+        return data.heightmapResolution + " " + data.heightmapWidth + " " + data.detailResolution;
+    }
+
     static string Details(Object target, Object other)
     {
         TerrainData data = (TerrainData)target;
