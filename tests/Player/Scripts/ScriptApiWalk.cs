@@ -36,6 +36,10 @@ public class ScriptApiWalk : MonoBehaviour
     // outside party.
     static readonly HashSet<string> NoLiveObject = new HashSet<string> { "WWW", "Ping" };
 
+    // The types whose strings are host names: a bad one must not become a name lookup
+    // sent off the machine, so their strings are loopback names and malformed ones.
+    static readonly HashSet<string> TakesHostNames = new HashSet<string> { "Network", "MasterServer", "Ping" };
+
     int rows = 8;
     bool hugeCounts = true;
     System.IO.StreamWriter progress;
@@ -141,7 +145,10 @@ public class ScriptApiWalk : MonoBehaviour
         for (int i = 0; i < parameters.Length; ++i)
         {
             Type type = parameters[i].ParameterType;
-            tables[i] = BadValues(type.IsByRef ? type.GetElementType() : type);
+            Type value = type.IsByRef ? type.GetElementType() : type;
+            tables[i] = value == typeof(string) && TakesHostNames.Contains(method.DeclaringType.Name)
+                ? new object[] { null, "", hugeString, "\0", "127.0.0.1", "localhost:70000" }
+                : BadValues(value);
             count = Math.Max(count, tables[i].Length);
         }
         count = Math.Min(count, rows);
