@@ -511,10 +511,17 @@ TEST_F(SubstanceWorkerTest, ALoadWaitsOnItsThreadWhileTheMainThreadsFramesFinish
   progress.total = 2.0f;   // the load's own objects, already read
   progress.done = 2.0f;
   std::atomic<bool> loaded{false};
+  std::atomic<bool> waiting{false};
   std::thread loading([&] {
+    waiting = true;
     m_System->WaitForQueuedMaterials(&progress);
     loaded = true;
   });
+  // The wait counts the link queue as it finds it: the frames start once it has
+  // looked, or a busy machine lets the first frame link everything before the load waits.
+  while (!waiting)
+    std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   while (!loaded)
   {
     substance_test::ClockNow() = substance_test::ClockNow() + 1.0;
