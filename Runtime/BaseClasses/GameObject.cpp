@@ -156,9 +156,19 @@ void GameObject::AddComponentInternal(Component* component)
   m_Component.push_back(pair);
   component->SetHideFlags(GetHideFlags());
   component->SetGameObjectInternal(this);
+  // The awake may run scripts that destroy the component or this GameObject.
+  const int selfID = GetInstanceID();
+  const int componentID = component->GetInstanceID();
   component->Awake(m_IsActive ? kAwakeActivation : kAwakeNoReason);
-  MessageArgument argument = MessageArgument::FromPointer(ClassID::Component, component);
-  SendEngineMessage(kDidAddComponent, argument);
+  if (!IsStillAlive(selfID, this))
+    return;
+  if (IsStillAlive(componentID, component))
+  {
+    MessageArgument argument = MessageArgument::FromPointer(ClassID::Component, component);
+    SendEngineMessage(kDidAddComponent, argument);
+    if (!IsStillAlive(selfID, this))
+      return;
+  }
   SupportedMessagesChanged();
 }
 
@@ -189,15 +199,35 @@ void GameObject::Activate()
   }
   m_IsActive = true;
   // The length is re-read: an awake may add components.
-  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  const int selfID = GetInstanceID();
+  for (std::size_t i = 0; i < m_Component.size();)
   {
-    if (Component* component = m_Component[i].component.Get())
+    Component* component = m_Component[i].component.Get();
+    if (component == nullptr)
     {
-      component->SetGameObjectInternal(this);
-      component->Awake(kAwakeActivation);
+      ++i;
+      continue;
     }
+    const int componentID = component->GetInstanceID();
+    component->SetGameObjectInternal(this);
+    component->Awake(kAwakeActivation);
+    if (!IsStillAlive(selfID, this))
+      return;
+    i = IndexAfterVisited(i, componentID);
   }
   RelinkActiveList();
+}
+
+std::size_t GameObject::IndexAfterVisited(std::size_t index, int componentID) const
+{
+  // A callback may have removed components: carry on after the visited one, or at its
+  // old place when it went (the next one moved there).
+  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  {
+    if (m_Component[i].component.GetInstanceID() == componentID)
+      return i + 1;
+  }
+  return index;
 }
 
 void GameObject::Deactivate(DeactivationKind kind)
@@ -205,10 +235,20 @@ void GameObject::Deactivate(DeactivationKind kind)
   if (!m_IsActive)
     return;
   m_IsActive = false;
-  for (std::size_t i = 0; i < m_Component.size(); ++i)
+  const int selfID = GetInstanceID();
+  for (std::size_t i = 0; i < m_Component.size();)
   {
-    if (Component* component = m_Component[i].component.Get())
-      component->Deactivate(kind);
+    Component* component = m_Component[i].component.Get();
+    if (component == nullptr)
+    {
+      ++i;
+      continue;
+    }
+    const int componentID = component->GetInstanceID();
+    component->Deactivate(kind);
+    if (!IsStillAlive(selfID, this))
+      return;
+    i = IndexAfterVisited(i, componentID);
   }
   m_ActiveListNode.RemoveFromList();
 }
@@ -220,18 +260,27 @@ void GameObject::SetActiveRecursively(bool state)
     LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", kActivatePrefabRecursivelySite, 0);
     return;
   }
-  // Children before their parent, in child order.
-  std::vector<GameObject*, STLAllocator<GameObject*, kMemBaseObject> > order;
-  WalkGameObjectHierarchy(*this, [](GameObject&) {}, [&](GameObject& gameObject) { order.push_back(&gameObject); });
-  for (GameObject* gameObject : order)
-    gameObject->m_IsActive = state;
-  for (GameObject* gameObject : order)
+  // Children before their parent, in child order. Held by ID: the components' callbacks
+  // run scripts that may destroy any of them.
+  std::vector<int, STLAllocator<int, kMemBaseObject> > order;
+  WalkGameObjectHierarchy(*this, [](GameObject&) {}, [&](GameObject& gameObject) { order.push_back(gameObject.GetInstanceID()); });
+  for (int id : order)
+    if (GameObject* gameObject = dynamic_pptr_cast<GameObject>(FindObjectByInstanceID(id)))
+      gameObject->m_IsActive = state;
+  for (int id : order)
   {
-    for (std::size_t i = 0; i < gameObject->m_Component.size(); ++i)
+    GameObject* gameObject = dynamic_pptr_cast<GameObject>(FindObjectByInstanceID(id));
+    if (gameObject == nullptr)
+      continue;
+    for (std::size_t i = 0; i < gameObject->m_Component.size();)
     {
       Component* component = gameObject->m_Component[i].component.Get();
       if (component == nullptr)
+      {
+        ++i;
         continue;
+      }
+      const int componentID = component->GetInstanceID();
       if (state)
       {
         component->SetGameObjectInternal(gameObject);
@@ -239,7 +288,12 @@ void GameObject::SetActiveRecursively(bool state)
       }
       else
         component->Deactivate(kNormalDeactivate);
+      if (!IsStillAlive(id, gameObject))
+        break;
+      i = gameObject->IndexAfterVisited(i, componentID);
     }
+    if (!IsStillAlive(id, gameObject))
+      continue;
     gameObject->m_ActiveListNode.RemoveFromList();
     if (state)
       gameObject->RelinkActiveList();
@@ -418,7 +472,12 @@ Component* ProduceAndAddComponentOfClass(GameObject& gameObject, int classID, Pr
   if (!IsStillAlive(componentID, component))
     return nullptr;
   if (prepare != nullptr)
+  {
+    // A behaviour's script runs here (its constructor, Awake and OnEnable).
     prepare(*component, data);
+    if (!IsStillAlive(componentID, component))
+      return nullptr;
+  }
   component->Reset();
   component->ResetFromContext();
   component->Awake(kAwakeInstantiateOrCreate);

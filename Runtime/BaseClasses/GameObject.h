@@ -96,6 +96,7 @@ public:
 
 private:
   void RelinkActiveList();
+  std::size_t IndexAfterVisited(std::size_t index, int componentID) const;
   void RemoveEntry(std::size_t index) { m_Component.erase(m_Component.begin() + std::ptrdiff_t(index)); }
 
   Container m_Component;
