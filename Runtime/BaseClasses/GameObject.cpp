@@ -183,6 +183,37 @@ void GameObject::RemoveComponentAtIndex(int index)
   SupportedMessagesChanged();
 }
 
+template<class Visit> bool GameObject::ForEachComponentWhileAlive(Visit visit)
+{
+  const int selfID = GetInstanceID();
+  for (std::size_t i = 0; i < m_Component.size();)
+  {
+    Component* component = m_Component[i].component.Get();
+    if (component == nullptr)
+    {
+      ++i;
+      continue;
+    }
+    const int componentID = component->GetInstanceID();
+    visit(*component);
+    if (!IsStillAlive(selfID, this))
+      return false;
+    // A callback may have removed components: carry on after the visited one, or at
+    // its old place when it went (the next one moved there).
+    std::size_t next = i;
+    for (std::size_t j = 0; j < m_Component.size(); ++j)
+    {
+      if (m_Component[j].component.GetInstanceID() == componentID)
+      {
+        next = j + 1;
+        break;
+      }
+    }
+    i = next;
+  }
+  return true;
+}
+
 void GameObject::Activate()
 {
   if (m_IsActive)
@@ -199,35 +230,12 @@ void GameObject::Activate()
   }
   m_IsActive = true;
   // The length is re-read: an awake may add components.
-  const int selfID = GetInstanceID();
-  for (std::size_t i = 0; i < m_Component.size();)
-  {
-    Component* component = m_Component[i].component.Get();
-    if (component == nullptr)
-    {
-      ++i;
-      continue;
-    }
-    const int componentID = component->GetInstanceID();
-    component->SetGameObjectInternal(this);
-    component->Awake(kAwakeActivation);
-    if (!IsStillAlive(selfID, this))
-      return;
-    i = IndexAfterVisited(i, componentID);
-  }
+  if (!ForEachComponentWhileAlive([this](Component& component) {
+        component.SetGameObjectInternal(this);
+        component.Awake(kAwakeActivation);
+      }))
+    return;
   RelinkActiveList();
-}
-
-std::size_t GameObject::IndexAfterVisited(std::size_t index, int componentID) const
-{
-  // A callback may have removed components: carry on after the visited one, or at its
-  // old place when it went (the next one moved there).
-  for (std::size_t i = 0; i < m_Component.size(); ++i)
-  {
-    if (m_Component[i].component.GetInstanceID() == componentID)
-      return i + 1;
-  }
-  return index;
 }
 
 void GameObject::Deactivate(DeactivationKind kind)
@@ -235,21 +243,8 @@ void GameObject::Deactivate(DeactivationKind kind)
   if (!m_IsActive)
     return;
   m_IsActive = false;
-  const int selfID = GetInstanceID();
-  for (std::size_t i = 0; i < m_Component.size();)
-  {
-    Component* component = m_Component[i].component.Get();
-    if (component == nullptr)
-    {
-      ++i;
-      continue;
-    }
-    const int componentID = component->GetInstanceID();
-    component->Deactivate(kind);
-    if (!IsStillAlive(selfID, this))
-      return;
-    i = IndexAfterVisited(i, componentID);
-  }
+  if (!ForEachComponentWhileAlive([kind](Component& component) { component.Deactivate(kind); }))
+    return;
   m_ActiveListNode.RemoveFromList();
 }
 
@@ -272,27 +267,16 @@ void GameObject::SetActiveRecursively(bool state)
     GameObject* gameObject = dynamic_pptr_cast<GameObject>(FindObjectByInstanceID(id));
     if (gameObject == nullptr)
       continue;
-    for (std::size_t i = 0; i < gameObject->m_Component.size();)
-    {
-      Component* component = gameObject->m_Component[i].component.Get();
-      if (component == nullptr)
-      {
-        ++i;
-        continue;
-      }
-      const int componentID = component->GetInstanceID();
+    const bool alive = gameObject->ForEachComponentWhileAlive([gameObject, state](Component& component) {
       if (state)
       {
-        component->SetGameObjectInternal(gameObject);
-        component->Awake(kAwakeActivation);
+        component.SetGameObjectInternal(gameObject);
+        component.Awake(kAwakeActivation);
       }
       else
-        component->Deactivate(kNormalDeactivate);
-      if (!IsStillAlive(id, gameObject))
-        break;
-      i = gameObject->IndexAfterVisited(i, componentID);
-    }
-    if (!IsStillAlive(id, gameObject))
+        component.Deactivate(kNormalDeactivate);
+    });
+    if (!alive)
       continue;
     gameObject->m_ActiveListNode.RemoveFromList();
     if (state)
