@@ -6,6 +6,7 @@
 #include <mutex>
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptBuffers.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioSourceLink.h"
 #include "Runtime/Audio/Utilities/Conversion.h"
 #include "Runtime/BaseClasses/ClassRegistrationRecord.h"
@@ -424,13 +425,9 @@ Channel* AudioClip::PlayStreamInstance()
     }
     if (playing || paused)
       continue;
-    if (instance.channel != nullptr)
-    {
-      void* owner = nullptr;
-      instance.channel->getUserData(&owner);
-      if (owner != nullptr)
-        static_cast<AudioSourceLink*>(owner)->Stop();
-    }
+    // A one-shot's channel holds its tagged record, not the source.
+    if (AudioSource* owner = AudioSource::GetSourceFromChannel(instance.channel))
+      owner->Stop();
     instance.channel = nullptr;
     system->playSound(kChannelFree, instance.sound, true, &instance.channel);
     if (instance.channel != nullptr)

@@ -156,9 +156,19 @@ void GameObject::AddComponentInternal(Component* component)
   m_Component.push_back(pair);
   component->SetHideFlags(GetHideFlags());
   component->SetGameObjectInternal(this);
+  // The awake may run scripts that destroy the component or this GameObject.
+  const int selfID = GetInstanceID();
+  const int componentID = component->GetInstanceID();
   component->Awake(m_IsActive ? kAwakeActivation : kAwakeNoReason);
-  MessageArgument argument = MessageArgument::FromPointer(ClassID::Component, component);
-  SendEngineMessage(kDidAddComponent, argument);
+  if (!IsStillAlive(selfID, this))
+    return;
+  if (IsStillAlive(componentID, component))
+  {
+    MessageArgument argument = MessageArgument::FromPointer(ClassID::Component, component);
+    SendEngineMessage(kDidAddComponent, argument);
+    if (!IsStillAlive(selfID, this))
+      return;
+  }
   SupportedMessagesChanged();
 }
 
@@ -171,6 +181,37 @@ void GameObject::RemoveComponentAtIndex(int index)
   if (component != nullptr)
     component->SetGameObjectInternal(nullptr);
   SupportedMessagesChanged();
+}
+
+template<class Visit> bool GameObject::ForEachComponentWhileAlive(Visit visit)
+{
+  const int selfID = GetInstanceID();
+  for (std::size_t i = 0; i < m_Component.size();)
+  {
+    Component* component = m_Component[i].component.Get();
+    if (component == nullptr)
+    {
+      ++i;
+      continue;
+    }
+    const int componentID = component->GetInstanceID();
+    visit(*component);
+    if (!IsStillAlive(selfID, this))
+      return false;
+    // A callback may have removed components: carry on after the visited one, or at
+    // its old place when it went (the next one moved there).
+    std::size_t next = i;
+    for (std::size_t j = 0; j < m_Component.size(); ++j)
+    {
+      if (m_Component[j].component.GetInstanceID() == componentID)
+      {
+        next = j + 1;
+        break;
+      }
+    }
+    i = next;
+  }
+  return true;
 }
 
 void GameObject::Activate()
@@ -189,14 +230,11 @@ void GameObject::Activate()
   }
   m_IsActive = true;
   // The length is re-read: an awake may add components.
-  for (std::size_t i = 0; i < m_Component.size(); ++i)
-  {
-    if (Component* component = m_Component[i].component.Get())
-    {
-      component->SetGameObjectInternal(this);
-      component->Awake(kAwakeActivation);
-    }
-  }
+  if (!ForEachComponentWhileAlive([this](Component& component) {
+        component.SetGameObjectInternal(this);
+        component.Awake(kAwakeActivation);
+      }))
+    return;
   RelinkActiveList();
 }
 
@@ -205,11 +243,8 @@ void GameObject::Deactivate(DeactivationKind kind)
   if (!m_IsActive)
     return;
   m_IsActive = false;
-  for (std::size_t i = 0; i < m_Component.size(); ++i)
-  {
-    if (Component* component = m_Component[i].component.Get())
-      component->Deactivate(kind);
-  }
+  if (!ForEachComponentWhileAlive([kind](Component& component) { component.Deactivate(kind); }))
+    return;
   m_ActiveListNode.RemoveFromList();
 }
 
@@ -220,26 +255,29 @@ void GameObject::SetActiveRecursively(bool state)
     LogGameObjectError(MakeEngineString("Prefab GameObject's can not be made active! (") + m_Name + ")", kActivatePrefabRecursivelySite, 0);
     return;
   }
-  // Children before their parent, in child order.
-  std::vector<GameObject*, STLAllocator<GameObject*, kMemBaseObject> > order;
-  WalkGameObjectHierarchy(*this, [](GameObject&) {}, [&](GameObject& gameObject) { order.push_back(&gameObject); });
-  for (GameObject* gameObject : order)
-    gameObject->m_IsActive = state;
-  for (GameObject* gameObject : order)
+  // Children before their parent, in child order. Held by ID: the components' callbacks
+  // run scripts that may destroy any of them.
+  std::vector<int, STLAllocator<int, kMemBaseObject> > order;
+  WalkGameObjectHierarchy(*this, [](GameObject&) {}, [&](GameObject& gameObject) { order.push_back(gameObject.GetInstanceID()); });
+  for (int id : order)
+    if (GameObject* gameObject = dynamic_pptr_cast<GameObject>(FindObjectByInstanceID(id)))
+      gameObject->m_IsActive = state;
+  for (int id : order)
   {
-    for (std::size_t i = 0; i < gameObject->m_Component.size(); ++i)
-    {
-      Component* component = gameObject->m_Component[i].component.Get();
-      if (component == nullptr)
-        continue;
+    GameObject* gameObject = dynamic_pptr_cast<GameObject>(FindObjectByInstanceID(id));
+    if (gameObject == nullptr)
+      continue;
+    const bool alive = gameObject->ForEachComponentWhileAlive([gameObject, state](Component& component) {
       if (state)
       {
-        component->SetGameObjectInternal(gameObject);
-        component->Awake(kAwakeActivation);
+        component.SetGameObjectInternal(gameObject);
+        component.Awake(kAwakeActivation);
       }
       else
-        component->Deactivate(kNormalDeactivate);
-    }
+        component.Deactivate(kNormalDeactivate);
+    });
+    if (!alive)
+      continue;
     gameObject->m_ActiveListNode.RemoveFromList();
     if (state)
       gameObject->RelinkActiveList();
@@ -418,7 +456,12 @@ Component* ProduceAndAddComponentOfClass(GameObject& gameObject, int classID, Pr
   if (!IsStillAlive(componentID, component))
     return nullptr;
   if (prepare != nullptr)
+  {
+    // A behaviour's script runs here (its constructor, Awake and OnEnable).
     prepare(*component, data);
+    if (!IsStillAlive(componentID, component))
+      return nullptr;
+  }
   component->Reset();
   component->ResetFromContext();
   component->Awake(kAwakeInstantiateOrCreate);

@@ -96,6 +96,9 @@ public:
 
 private:
   void RelinkActiveList();
+  // Each component by index, the list re-read after each call (a callback may add or
+  // remove components); false when a callback destroyed this GameObject.
+  template<class Visit> bool ForEachComponentWhileAlive(Visit visit);
   void RemoveEntry(std::size_t index) { m_Component.erase(m_Component.begin() + std::ptrdiff_t(index)); }
 
   Container m_Component;

@@ -203,10 +203,13 @@ namespace
     GameObject* gameObject = GameObjectOrRaise(self);
     EngineString name = MonoStringToEngineString(className);
     EngineString error;
+    const int gameObjectID = gameObject->GetInstanceID();
     Component* component = AddComponentByName(*gameObject, name.c_str(), &error);
     if (component == nullptr)
     {
-      WriteLogEntryString(error, 0, kAddComponentByNameSite.file, kAddComponentByNameSite.line, kLogModeLog, gameObject->GetInstanceID());
+      // No text: logged where it happened, or the new component destroyed itself.
+      if (!error.empty())
+        WriteLogEntryString(error, 0, kAddComponentByNameSite.file, kAddComponentByNameSite.line, kLogModeLog, gameObjectID);
       return nullptr;
     }
     return GetOrCreateScriptWrapper(component);
@@ -231,12 +234,15 @@ namespace
       classID = ClassID::MonoBehaviour;
     }
     EngineString error;
+    const int gameObjectID = gameObject->GetInstanceID();
     Component* component = classID >= 0 ? AddComponentToGameObject(*gameObject, classID, script, &error) : nullptr;
     if (component == nullptr)
     {
-      if (error.empty())
+      if (classID < 0)
         error = FormatToString("Can't add component because class '%s' doesn't exist!", GetMonoClassName(klass).c_str());
-      WriteLogEntryString(error, 0, kAddComponentByTypeSite.file, kAddComponentByTypeSite.line, kLogModeLog, gameObject->GetInstanceID());
+      // No text: logged where it happened, or the new component destroyed itself.
+      if (!error.empty())
+        WriteLogEntryString(error, 0, kAddComponentByTypeSite.file, kAddComponentByTypeSite.line, kLogModeLog, gameObjectID);
       return nullptr;
     }
     return GetOrCreateScriptWrapper(component);

@@ -128,6 +128,8 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
     return nullptr;
   }
 
+  // A requirement's scripts may destroy the GameObject: it is looked up again after each.
+  const int gameObjectID = gameObject.GetInstanceID();
   // A copy: adding a requirement may build the tables' other entries.
   RequiredClassList required = GetRequiredComponentClasses(classID);
   for (int requiredID : required)
@@ -139,9 +141,12 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
         AddComponentToGameObject(gameObject, requiredID, nullptr, &message) == nullptr)
     {
       // Logged here, not handed back: the caller would log it a second time.
-      LogUtilityError(message, kRequiredComponentSite, gameObject.GetInstanceID());
+      if (!message.empty())
+        LogUtilityError(message, kRequiredComponentSite, gameObjectID);
       return nullptr;
     }
+    if (!IsStillAlive(gameObjectID, &gameObject))
+      return nullptr;
   }
 
   if (classID != ClassID::MonoBehaviour)
@@ -171,7 +176,9 @@ Component* AddComponentToGameObject(GameObject& gameObject, int classID, MonoScr
       continue;
     EngineString message;
     if (!AddRequiredScriptType(gameObject, type, *scripts, message) && !message.empty())
-      LogUtilityError(message, kScriptRequirementSite, gameObject.GetInstanceID());
+      LogUtilityError(message, kScriptRequirementSite, gameObjectID);
+    if (!IsStillAlive(gameObjectID, &gameObject))
+      return nullptr;
   }
   return ProduceAndAddComponent(gameObject, ClassID::MonoBehaviour, script, error);
 }

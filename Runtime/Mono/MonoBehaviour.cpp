@@ -402,11 +402,15 @@ void MonoBehaviour::SetScript(PPtr<MonoScript> script, MonoObject* instance)
   if (script != m_Script)
   {
     m_Script = script;
+    // OnDisable and the new script's constructor may destroy this behaviour.
+    const int self = GetInstanceID();
     bool added = IsAddedToManager();
     if (added)
       RemoveFromUpdateLists();
+    if (!IsStillAlive(self, this))
+      return;
     RebuildMonoInstance(instance);
-    if (added)
+    if (added && IsStillAlive(self, this))
       AddToUpdateLists();
   }
   else if (script.GetInstanceID() == 0)
@@ -450,10 +454,13 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
     m_ScriptClass = klass;
     m_Methods = &script->GetMethodTable();
     m_MethodMap = &script->GetMethodMap();
+    const int self = GetInstanceID();
     MonoObject* exception = nullptr;
     InvokeDefaultConstructor(created, &exception);
     if (exception != nullptr)
       LogManagedException(exception, GetWrapperInstanceID(created));
+    if (!IsStillAlive(self, this))
+      return;
   }
   m_ScriptClass = klass;
   m_Methods = &script->GetMethodTable();
@@ -463,14 +470,25 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* instance)
 
 void MonoBehaviour::Awake(AwakeReason reason)
 {
+  // Each script call below (the constructor, Awake, OnEnable) may destroy this behaviour
+  // or its GameObject: the rest of the chain runs only while it lives, and the GameObject
+  // is looked up again after each.
+  const int self = GetInstanceID();
   // Read before its script resolved (the assemblies load with the managers).
   if (!IsBound() && (reason & kAwakeDidLoad) != 0)
+  {
     RebuildMonoInstance(nullptr);
+    if (!IsStillAlive(self, this))
+      return;
+  }
   GameObject* gameObject = GetGameObjectPtr();
   // The script decides which messages the GameObject asks this behaviour for.
   if (gameObject != nullptr)
     gameObject->SupportedMessagesChanged();
   Behaviour::Awake(reason);
+  if (!IsStillAlive(self, this))
+    return;
+  gameObject = GetGameObjectPtr();
   bool active = gameObject != nullptr && gameObject->IsActive();
   if (IsBound() && !m_AwakeCalled && active)
   {
@@ -484,9 +502,12 @@ void MonoBehaviour::Awake(AwakeReason reason)
     m_AwakeCalled = true;
     if (GetMethod(kOnEnable) != nullptr)
       CallMethod(GetMethod(kOnEnable));
-    if (IsBound() && GetMethod(kAwake) != nullptr)
+    if (IsStillAlive(self, this) && IsBound() && GetMethod(kAwake) != nullptr)
       CallMethod(GetMethod(kAwake));
   }
+  if (!IsStillAlive(self, this))
+    return;
+  gameObject = GetGameObjectPtr();
   if ((reason & kAwakeDidLoad) == 0 && IsBound() && GetMethod(kValidate) != nullptr && (m_Kind != kScriptKindMonoBehaviour || gameObject != nullptr))
     CallMethod(GetMethod(kValidate));
 }

@@ -131,6 +131,35 @@ TEST_F(AudioComponentTest, OneShotsMixAtTheirScaleAndOneWithoutAChannelLeavesNoR
   EXPECT_EQ(source.GetOneShotCount(), 0);
 }
 
+// A streamed clip's one-shot has ended; another source playing that clip takes the
+// instance the one-shot used, and the one-shot's source goes on with its own clip.
+TEST_F(AudioComponentTest, AStreamInstanceAFinishedOneShotUsedIsTakenWithoutStoppingItsSource)
+{
+  AudioManager& manager = Manager();
+  AudioClip* stream = static_cast<AudioClip*>(CreateObjectOfClass(AudioClip::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+  std::vector<std::uint8_t> ogg = EncodeOggVorbis(std::vector<float>(480, 0.5f), 1, 48000);
+  stream->m_AudioData.assign(ogg.data(), ogg.data() + ogg.size());
+  stream->m_Type = kSoundTypeOggVorbis;
+  stream->m_Stream = 1;
+  stream->Awake(kAwakeInstantiateOrCreate);
+  ASSERT_TRUE(stream->IsStreaming());
+  AudioSource& shooter = SourceOf(Make("Shooter", Vector3f(0, 0, 0), "AudioSource", nullptr));
+  shooter.SetAudioClip(Clip(std::vector<float>(48000, 0.25f)));
+  shooter.Play(0);
+  shooter.PlayOneShot(stream, 1.0f);
+  manager.Update();
+  Pull(4096);
+  ASSERT_EQ(stream->GetStreamInstanceCount(), 1);
+  AudioSource& player = SourceOf(Make("Player", Vector3f(0, 0, 0), "AudioSource", nullptr));
+  player.SetAudioClip(stream);
+  player.Play(0);
+  EXPECT_EQ(stream->GetStreamInstanceCount(), 1);
+  EXPECT_TRUE(shooter.IsPlaying());
+  EXPECT_TRUE(player.IsPlaying());
+  player.Stop();
+  DeleteObject(stream);
+}
+
 TEST_F(AudioComponentTest, ADisabledSourceWarnsAndStillPlays)
 {
   Manager();

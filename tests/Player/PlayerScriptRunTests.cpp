@@ -203,6 +203,24 @@ TEST_F(PlayerInAnOddFolderTest, AScriptReadsItsOwnFileThroughAFileUrl)
   EXPECT_TRUE(Contains(log, "ReadOwnFileByUrl: error [] text [a note beside the game]")) << log;
 }
 
+// A behaviour that destroys itself, or its GameObject, from OnEnable while the level
+// loads: the load goes on, the other behaviours of a kept GameObject still wake.
+TEST_F(PlayerRunTest, ALevelWhoseBehavioursEndThemselvesOrTheirObjectsOnLoadStillRuns)
+{
+  std::filesystem::path data = MakeDataFolder(std::string(kSmallGame) +
+    "manager MonoManager\n"
+    "  assemblies = PlayerTestScripts.dll\n"
+    "object SelfEnds\n"
+    "  scripts = EndsItselfOnLoad, WakesBesideAnEnder\n"
+    "object ObjectEnds\n"
+    "  scripts = EndsItsObjectOnLoad, WakesBesideAnEnder\n"
+    "object Reporter\n"
+    "  scripts = ReportReentryAndQuit\n");
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "ReportReentryAndQuit: SelfEnds kept with no ender, ObjectEnds gone, 1 awoken beside")) << log;
+}
+
 // Script fields of every kind get their values from the scene description; a field
 // the scene leaves alone keeps the script's default, a reference may name an object
 // described after the one that holds it.
