@@ -30,21 +30,10 @@ namespace ZentuEngine
         // Perceived brightness (the video luma weights); alpha plays no part.
         public float grayscale { get { return 0.299f * r + 0.587f * g + 0.114f * b; } }
 
-        // Through Vector4, which has the same four components in the same order.
         public float this[int index]
         {
-            get
-            {
-                if ((uint)index > 3) throw new IndexOutOfRangeException("Invalid Color index!");
-                return ((Vector4)this)[index];
-            }
-            set
-            {
-                if ((uint)index > 3) throw new IndexOutOfRangeException("Invalid Color index!");
-                Vector4 v = this;
-                v[index] = value;
-                this = v;
-            }
+            get { return Vector4.Component(this, index, 4, "Color"); }
+            set { this = Vector4.WithComponent(this, index, 4, "Color", value); }
         }
 
         public static implicit operator Vector4(Color c) { return new Vector4(c.r, c.g, c.b, c.a); }

@@ -114,25 +114,19 @@ namespace ZentuEngine
             }
             return output;
         }
-        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime, float maxSpeed)
+        // Over the frame's time step.
+        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime, float maxSpeed = Mathf.Infinity)
         {
             return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
-        }
-        public static float SmoothDamp(float current, float target, ref float currentVelocity, float smoothTime)
-        {
-            return SmoothDamp(current, target, ref currentVelocity, smoothTime, Infinity, Time.deltaTime);
         }
         public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime, float maxSpeed, float deltaTime)
         {
             return SmoothDamp(current, current + DeltaAngle(current, target), ref currentVelocity, smoothTime, maxSpeed, deltaTime);
         }
-        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime, float maxSpeed)
+        // Over the frame's time step.
+        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime, float maxSpeed = Mathf.Infinity)
         {
             return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
-        }
-        public static float SmoothDampAngle(float current, float target, ref float currentVelocity, float smoothTime)
-        {
-            return SmoothDampAngle(current, target, ref currentVelocity, smoothTime, Infinity, Time.deltaTime);
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int ClosestPowerOfTwo(int value);

@@ -36,30 +36,16 @@ namespace ZentuEngine
         // Rotations this close are equal (q and -q included); Equals is exact.
         public static bool operator ==(Quaternion lhs, Quaternion rhs) { return Mathf.Abs(Dot(lhs, rhs)) > 0.999999f; }
         public static bool operator !=(Quaternion lhs, Quaternion rhs) { return !(lhs == rhs); }
-        public override bool Equals(object other)
-        {
-            if (!(other is Quaternion)) return false;
-            Quaternion q = (Quaternion)other;
-            return x.Equals(q.x) && y.Equals(q.y) && z.Equals(q.z) && w.Equals(q.w);
-        }
-        public override int GetHashCode() { return x.GetHashCode() ^ (y.GetHashCode() << 2) ^ (z.GetHashCode() >> 2) ^ (w.GetHashCode() >> 1); }
+        public override bool Equals(object other) { return other is Quaternion && AsVector4.Equals(((Quaternion)other).AsVector4); }
+        public override int GetHashCode() { return AsVector4.GetHashCode(); }
+        // The same four components in the same order.
+        Vector4 AsVector4 { get { return new Vector4(x, y, z, w); } }
 
         public void Set(float newX, float newY, float newZ, float newW) { x = newX; y = newY; z = newZ; w = newW; }
-        // Through Vector4, which has the same four components in the same order.
         public float this[int index]
         {
-            get
-            {
-                if ((uint)index > 3) throw new IndexOutOfRangeException("Invalid Quaternion index!");
-                return new Vector4(x, y, z, w)[index];
-            }
-            set
-            {
-                if ((uint)index > 3) throw new IndexOutOfRangeException("Invalid Quaternion index!");
-                Vector4 v = new Vector4(x, y, z, w);
-                v[index] = value;
-                Set(v.x, v.y, v.z, v.w);
-            }
+            get { return Vector4.Component(AsVector4, index, 4, "Quaternion"); }
+            set { Vector4 v = Vector4.WithComponent(AsVector4, index, 4, "Quaternion", value); Set(v.x, v.y, v.z, v.w); }
         }
 
         // In degrees, 0..180: the turn that takes a to b; 0 for rotations that compare

@@ -18,24 +18,8 @@ namespace ZentuEngine
         public void Set(float newX, float newY) { x = newX; y = newY; }
         public float this[int index]
         {
-            get
-            {
-                switch (index)
-                {
-                    case 0: return x;
-                    case 1: return y;
-                    default: throw new IndexOutOfRangeException("Invalid Vector2 index!");
-                }
-            }
-            set
-            {
-                switch (index)
-                {
-                    case 0: x = value; break;
-                    case 1: y = value; break;
-                    default: throw new IndexOutOfRangeException("Invalid Vector2 index!");
-                }
-            }
+            get { return Vector4.Component(this, index, 2, "Vector2"); }
+            set { this = Vector4.WithComponent(this, index, 2, "Vector2", value); }
         }
 
         public static Vector2 zero { get { return new Vector2(0, 0); } }
@@ -102,13 +86,10 @@ namespace ZentuEngine
             currentVelocity = velocity;
             return result;
         }
-        public static Vector2 SmoothDamp(Vector2 current, Vector2 target, ref Vector2 currentVelocity, float smoothTime, float maxSpeed)
+        // Over the frame's time step.
+        public static Vector2 SmoothDamp(Vector2 current, Vector2 target, ref Vector2 currentVelocity, float smoothTime, float maxSpeed = Mathf.Infinity)
         {
             return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
-        }
-        public static Vector2 SmoothDamp(Vector2 current, Vector2 target, ref Vector2 currentVelocity, float smoothTime)
-        {
-            return SmoothDamp(current, target, ref currentVelocity, smoothTime, Mathf.Infinity, Time.deltaTime);
         }
     }
 }

@@ -61,26 +61,8 @@ namespace ZentuEngine
         public void Set(float newX, float newY, float newZ) { x = newX; y = newY; z = newZ; }
         public float this[int index]
         {
-            get
-            {
-                switch (index)
-                {
-                    case 0: return x;
-                    case 1: return y;
-                    case 2: return z;
-                    default: throw new IndexOutOfRangeException("Invalid Vector3 index!");
-                }
-            }
-            set
-            {
-                switch (index)
-                {
-                    case 0: x = value; break;
-                    case 1: y = value; break;
-                    case 2: z = value; break;
-                    default: throw new IndexOutOfRangeException("Invalid Vector3 index!");
-                }
-            }
+            get { return Vector4.Component(this, index, 3, "Vector3"); }
+            set { this = Vector4.WithComponent(this, index, 3, "Vector3", value); }
         }
 
         public static Vector3 back { get { return new Vector3(0, 0, -1); } }
@@ -155,13 +137,10 @@ namespace ZentuEngine
             }
             return output;
         }
-        public static Vector3 SmoothDamp(Vector3 current, Vector3 target, ref Vector3 currentVelocity, float smoothTime, float maxSpeed)
+        // Over the frame's time step.
+        public static Vector3 SmoothDamp(Vector3 current, Vector3 target, ref Vector3 currentVelocity, float smoothTime, float maxSpeed = Mathf.Infinity)
         {
             return SmoothDamp(current, target, ref currentVelocity, smoothTime, maxSpeed, Time.deltaTime);
-        }
-        public static Vector3 SmoothDamp(Vector3 current, Vector3 target, ref Vector3 currentVelocity, float smoothTime)
-        {
-            return SmoothDamp(current, target, ref currentVelocity, smoothTime, Mathf.Infinity, Time.deltaTime);
         }
     }
 }

@@ -40,6 +40,19 @@ namespace ZentuEngine
             }
         }
 
+        // The indexers of the types that share these components (the first count of them).
+        internal static float Component(Vector4 v, int index, int count, string typeName)
+        {
+            if ((uint)index >= (uint)count) throw new IndexOutOfRangeException("Invalid " + typeName + " index!");
+            return v[index];
+        }
+        internal static Vector4 WithComponent(Vector4 v, int index, int count, string typeName, float value)
+        {
+            if ((uint)index >= (uint)count) throw new IndexOutOfRangeException("Invalid " + typeName + " index!");
+            v[index] = value;
+            return v;
+        }
+
         public static Vector4 zero { get { return new Vector4(0, 0, 0, 0); } }
         public static Vector4 one { get { return new Vector4(1, 1, 1, 1); } }
 
