@@ -74,10 +74,10 @@ namespace ZentuEngine
             return current + Sign(target - current) * maxDelta;
         }
 
-        // Relative to the closer of the two: the larger one within 1e-6 of it, or within 8 epsilons.
+        // Within a millionth of the larger magnitude, or of 8 epsilons near zero.
         public static bool Approximately(float a, float b) { return Abs(b - a) < Max(1e-6f * Max(Abs(a), Abs(b)), Epsilon * 8.0f); }
 
-        // t wrapped into 0..length (never a loop, so huge or odd values cost no more).
+        // t wrapped into 0..length without a loop, so a huge t costs no more.
         public static float Repeat(float t, float length) { return t - Floor(t / length) * length; }
         public static float PingPong(float t, float length)
         {
