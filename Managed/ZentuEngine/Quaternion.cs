@@ -19,6 +19,59 @@ namespace ZentuEngine
                                   lhs.w * rhs.w - lhs.x * rhs.x - lhs.y * rhs.y - lhs.z * rhs.z);
         }
 
+        // The point turned by the rotation (the rotation taken as unit length).
+        public static Vector3 operator *(Quaternion rotation, Vector3 point)
+        {
+            float x2 = rotation.x * 2.0f, y2 = rotation.y * 2.0f, z2 = rotation.z * 2.0f;
+            float xx = rotation.x * x2, yy = rotation.y * y2, zz = rotation.z * z2;
+            float xy = rotation.x * y2, xz = rotation.x * z2, yz = rotation.y * z2;
+            float wx = rotation.w * x2, wy = rotation.w * y2, wz = rotation.w * z2;
+            return new Vector3((1.0f - (yy + zz)) * point.x + (xy - wz) * point.y + (xz + wy) * point.z,
+                               (xy + wz) * point.x + (1.0f - (xx + zz)) * point.y + (yz - wx) * point.z,
+                               (xz - wy) * point.x + (yz + wx) * point.y + (1.0f - (xx + yy)) * point.z);
+        }
+
+        public const float kEpsilon = 1e-6f;
+
+        // Rotations this close are equal (q and -q included); Equals is exact.
+        public static bool operator ==(Quaternion lhs, Quaternion rhs) { return Mathf.Abs(Dot(lhs, rhs)) > 0.999999f; }
+        public static bool operator !=(Quaternion lhs, Quaternion rhs) { return !(lhs == rhs); }
+        public override bool Equals(object other) { return other is Quaternion && AsVector4.Equals(((Quaternion)other).AsVector4); }
+        public override int GetHashCode() { return AsVector4.GetHashCode(); }
+        // The same four components in the same order.
+        Vector4 AsVector4 { get { return new Vector4(x, y, z, w); } }
+
+        public void Set(float newX, float newY, float newZ, float newW) { x = newX; y = newY; z = newZ; w = newW; }
+        public float this[int index]
+        {
+            get { return Vector4.Component(AsVector4, index, 4, "Quaternion"); }
+            set { Vector4 v = Vector4.WithComponent(AsVector4, index, 4, "Quaternion", value); Set(v.x, v.y, v.z, v.w); }
+        }
+
+        // In degrees, 0..180: the turn that takes a to b; 0 for rotations that compare
+        // equal, where acos of a dot product just short of 1 would give a few hundredths.
+        public static float Angle(Quaternion a, Quaternion b)
+        {
+            float dot = Mathf.Min(Mathf.Abs(Dot(a, b)), 1.0f);
+            return a == b ? 0.0f : Mathf.Acos(dot) * 2.0f * Mathf.Rad2Deg;
+        }
+        // From towards to by at most maxDegreesDelta (a negative step turns away).
+        public static Quaternion RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta)
+        {
+            float angle = Angle(from, to);
+            if (angle == 0.0f) return to;
+            return UnclampedSlerp(from, to, Mathf.Min(1.0f, maxDegreesDelta / angle));
+        }
+        public void SetFromToRotation(Vector3 fromDirection, Vector3 toDirection) { this = FromToRotation(fromDirection, toDirection); }
+        public void SetLookRotation(Vector3 view, Vector3 up) { this = LookRotation(view, up); }
+        public void SetLookRotation(Vector3 view) { this = LookRotation(view); }
+
+        public override string ToString() { return string.Format("({0:F1}, {1:F1}, {2:F1}, {3:F1})", x, y, z, w); }
+        public string ToString(string format)
+        {
+            return string.Format("({0}, {1}, {2}, {3})", x.ToString(format), y.ToString(format), z.ToString(format), w.ToString(format));
+        }
+
         public static float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

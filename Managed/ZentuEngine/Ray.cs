@@ -12,5 +12,7 @@ namespace ZentuEngine
         public Vector3 origin { get { return m_Origin; } set { m_Origin = value; } }
         public Vector3 direction { get { return m_Direction; } set { m_Direction = value.normalized; } }
         public Vector3 GetPoint(float distance) { return m_Origin + m_Direction * distance; }
+        public override string ToString() { return string.Format("Origin: {0}, Dir: {1}", m_Origin, m_Direction); }
+        public string ToString(string format) { return string.Format("Origin: {0}, Dir: {1}", m_Origin.ToString(format), m_Direction.ToString(format)); }
     }
 }

@@ -308,6 +308,49 @@ TEST_F(CoreBindingTest, MathAnswersMatchTheirDefinitions)
   RunCases(cases);
 }
 
+// The managed arithmetic a game script does with the value types, a line per family (the
+// probes say which value is which). Among them: Euler(0, 90, 0) turns forward to +x; t of
+// Lerp is clamped; each SmoothDamp comes to rest on its target without passing it, and a
+// zero time step at rest leaves a zero velocity, not NaN; every byte colour survives a trip
+// through Color; q and -q are the same rotation, 0 degrees apart.
+TEST_F(CoreBindingTest, ValueTypeArithmeticInScripts)
+{
+  const ProbeCase cases[] = {
+    {"MathfFunctions",
+     "1 2.3562 1.5708 3.1416 0.7854 0.5 0.5 1.4142 3 2.5 1.5 9 0 -1 1024 3 3 2 -1 -2 2 4 2 1 -3 1 -1 10 0",
+     nullptr},
+    {"MathfInterpolation",
+     "10 0 2.5 0.5 0 0 1.5625 10 3 10 -3 2 1.5 2 1 20 -20 180 360 355 370 TFT T",
+     nullptr},
+    {"SmoothDampReachesTarget",
+     "10 0 (3 -4 0) (0 0 0) (-6 8) 370 F T 5 0",
+     nullptr},
+    {"Vector3Family",
+     "(1 0 0) (0 -1 0) (0 0 -1) (3 4 0) 90 180 5 5 25 (1 1 0) (3 0 0) (0 0 0) (0.6 0.8 0) (3 4 0) (0.6 0.8 0) (0 0 0) "
+     "(6 0 0) (6 0 0) (1 4 -1) (3 5 0) (3 4 0) (1.5 2 0) (0.6 0.8 0) (3 4 0) 47 (-1 -1 -1) TTFTT (3.00; 4.00; 0.00) "
+     "IndexOutOfRangeException:Invalid Vector3 index!",
+     nullptr},
+    {"VectorConversions",
+     "(1 2) (1 2 0) (1 2 3 0) (1 2 3) (5 6) 90 5 7 (0.6 0.8) (0 0) (6 -4) (1.5 2) (2.4 3.2) T 2 10 (0 3 0 0) "
+     "(1 1 1 1) (0.5 0.5 0.5 0.5) 5 (0 1 0 1) 1",
+     nullptr},
+    {"QuaternionFamily",
+     "90 0 30 90 (1 0 0) (1 0 0) (0 0 -1) (0 1 0) TTF 0.70710.5 (0.0; 0.7; 0.0; 0.7) "
+     "IndexOutOfRangeException:Invalid Quaternion index!",
+     nullptr},
+    {"ColorFamily",
+     "0 RGBA(255, 0, 128, 255) (1 0 0.2 1) (1 1 1 1) (0.25 0.25 0.25 1) 0.299 1 (1 0.9216 0.0157 1) "
+     "(0 1 1 2)(-1 1 0 0)(0.25 0.25 0.25 1)(0.5 0.5 0.5 0.5)(0.25 0.25 0.25 0.25) (0.1 0.2 0.3 0.4) (1 0 0 1) (0 0.25 0 1) TT "
+     "RGBA(100, 50, 25, 127) RGBA(10, 10, 10, 10)",
+     nullptr},
+    {"ShapeFamily",
+     "TFFTTF (x:2.0; y:0.0; width:8.0; height:4.0) (-5 -5) T (-1 -1 -1)(3 1 1)(1 0 0) (-1 -1 -1)(1 5.5 1) TF (0 3 0) "
+     "T5 F0 F-1 TFTF (0 1 0) 3 -2",
+     nullptr},
+  };
+  RunCases(cases);
+}
+
 TEST_F(CoreBindingTest, ApplicationMachineAndProfilerAnswers)
 {
   const ProbeCase cases[] = {

@@ -299,6 +299,17 @@ TEST_F(PlayerRunTest, AScriptReachesQualityTimeAndTheBundleOperations)
   EXPECT_FALSE(Contains(log, "Exception")) << log;
 }
 
+// A script's managed arithmetic over the frame loop's time step: the dampers and the
+// rotation's steps read Time.deltaTime and settle on their targets.
+TEST_F(PlayerRunTest, AScriptHomesInOnAPointAndAHeadingFrameByFrame)
+{
+  std::filesystem::path data = MakeDataFolder(ScriptedGame("HomeIn"));
+  EXPECT_EQ(Run({"-batchmode"}, 20.0), 0) << Errors();
+  std::string log = ReadText(data / "output_log.txt");
+  EXPECT_TRUE(Contains(log, "HomeIn: at (3.0, 0.0, 4.0) facing (1.0, 0.0, 0.0) yaw -90 still True")) << log;
+  EXPECT_FALSE(Contains(log, "Exception")) << log;
+}
+
 // The folders come from the game's own data folder, the user's data and temporary
 // folders and the player settings' names (made folder-safe), and the two user folders
 // are made for the game.

@@ -574,6 +574,169 @@ public static class CoreProbe
                F(b.SqrDistance(Vector3.zero)) + " " + hit + " " + F(d) + " " + b.IntersectRay(new Ray(new Vector3(-5, 3, 0), new Vector3(1, 0, 0)));
     }
 
+    // The managed arithmetic of the value types: each family's answers in one line.
+
+    static string B(bool b) { return b ? "T" : "F"; }
+    static string V2(Vector2 v) { return "(" + F(v.x) + " " + F(v.y) + ")"; }
+    static string V4(Vector4 v) { return "(" + F(v.x) + " " + F(v.y) + " " + F(v.z) + " " + F(v.w) + ")"; }
+    static string C(Color c) { return "(" + F(c.r) + " " + F(c.g) + " " + F(c.b) + " " + F(c.a) + ")"; }
+
+    static string MathfFunctions()
+    {
+        return F(Mathf.Tan(Mathf.PI / 4)) + " " + F(Mathf.Atan2(1, -1)) + " " + F(Mathf.Asin(1)) + " " + F(Mathf.Acos(-1)) + " " +
+               F(Mathf.Atan(1)) + " " + F(Mathf.Sin(Mathf.PI / 6)) + " " + F(Mathf.Cos(Mathf.PI / 3)) + " " + F(Mathf.Sqrt(2)) + " " +
+               Mathf.Abs(-3) + " " + F(Mathf.Abs(-2.5f)) + " " + F(Mathf.Min(3, 1.5f, 2)) + " " + Mathf.Max(4, 9, -2) + " " + Mathf.Max(new int[0]) + " " +
+               F(Mathf.Min(2.5f, -1)) + " " + F(Mathf.Pow(2, 10)) + " " + F(Mathf.Log(8, 2)) + " " + F(Mathf.Log10(1000)) + " " +
+               F(Mathf.Log(Mathf.Exp(2))) + " " + Mathf.CeilToInt(-1.5f) + " " + Mathf.FloorToInt(-1.5f) + " " + Mathf.RoundToInt(2.5f) + " " +
+               Mathf.RoundToInt(3.5f) + " " + F(Mathf.Ceil(1.2f)) + " " + F(Mathf.Floor(1.8f)) + " " + F(Mathf.Round(-2.6f)) + " " +
+               F(Mathf.Sign(0)) + " " + F(Mathf.Sign(-2)) + " " + Mathf.Clamp(12, 0, 10) + " " + Mathf.Clamp(-3, 0, 10);
+    }
+
+    static string MathfInterpolation()
+    {
+        return F(Mathf.Lerp(0, 10, 1.5f)) + " " + F(Mathf.Lerp(0, 10, -1)) + " " + F(Mathf.Lerp(2, 4, 0.25f)) + " " + F(Mathf.InverseLerp(10, 20, 15)) + " " +
+               F(Mathf.InverseLerp(20, 10, 25)) + " " + F(Mathf.InverseLerp(5, 5, 5)) + " " + F(Mathf.SmoothStep(0, 10, 0.25f)) + " " +
+               F(Mathf.SmoothStep(0, 10, 2)) + " " + F(Mathf.MoveTowards(0, 10, 3)) + " " + F(Mathf.MoveTowards(9, 10, 3)) + " " +
+               F(Mathf.MoveTowards(0, -10, 3)) + " " + F(Mathf.Repeat(-1, 3)) + " " + F(Mathf.Repeat(7.5f, 3)) + " " + F(Mathf.PingPong(4, 3)) + " " +
+               F(Mathf.PingPong(7, 3)) + " " + F(Mathf.DeltaAngle(350, 10)) + " " + F(Mathf.DeltaAngle(10, 350)) + " " + F(Mathf.DeltaAngle(0, 540)) + " " +
+               F(Mathf.LerpAngle(350, 10, 0.5f)) + " " + F(Mathf.MoveTowardsAngle(350, 10, 5)) + " " + F(Mathf.MoveTowardsAngle(350, 10, 50)) + " " +
+               B(Mathf.Approximately(1, 1.0000001f)) + B(Mathf.Approximately(0, 1e-5f)) + B(Mathf.Approximately(1e6f, 1e6f + 0.5f)) + " " +
+               B(float.IsNaN(Mathf.Repeat(float.PositiveInfinity, 360)) && Mathf.Repeat(1e30f, 360) >= 0);
+    }
+
+    // Each damper run for 10 s of 50 steps a second: where it ends, its velocity, whether it
+    // ever passed the target; then one step capped by maxSpeed, and a zero step at rest.
+    static string SmoothDampReachesTarget()
+    {
+        float f = 0, fv = 0, angle = 350, av = 0;
+        Vector3 v = Vector3.zero, vv = Vector3.zero;
+        Vector2 w = Vector2.zero, wv = Vector2.zero;
+        bool passed = false;
+        for (int i = 0; i < 500; ++i)
+        {
+            f = Mathf.SmoothDamp(f, 10, ref fv, 0.3f, Mathf.Infinity, 0.02f);
+            v = Vector3.SmoothDamp(v, new Vector3(3, -4, 0), ref vv, 0.5f, Mathf.Infinity, 0.02f);
+            w = Vector2.SmoothDamp(w, new Vector2(-6, 8), ref wv, 0.2f, Mathf.Infinity, 0.02f);
+            angle = Mathf.SmoothDampAngle(angle, 10, ref av, 0.3f, Mathf.Infinity, 0.02f);
+            passed |= f > 10 || v.x > 3 || w.y > 8 || angle > 370;
+        }
+        float capped = 0, cappedVelocity = 0;
+        capped = Mathf.SmoothDamp(capped, 100, ref cappedVelocity, 1, 2, 0.1f);
+        float rest = 5, restVelocity = 0;
+        rest = Mathf.SmoothDamp(rest, 5, ref restVelocity, 0.3f, Mathf.Infinity, 0);
+        return F(f) + " " + F(fv) + " " + V(v) + " " + V(vv) + " " + V2(w) + " " + F(Mathf.Round(angle * 1000) / 1000) + " " + B(passed) + " " + B(capped > 0 && capped <= 0.2f) + " " +
+               F(rest) + " " + F(restVelocity);
+    }
+
+    static string Vector3Family()
+    {
+        Vector3 a = new Vector3(3, 4, 0);
+        Vector3 n = a;
+        n.Normalize();
+        Vector3 scaled = a;
+        scaled.Scale(new Vector3(2, 0, -1));
+        Vector3 indexed = Vector3.zero;
+        indexed[2] = 7;
+        return V(Quaternion.Euler(0, 90, 0) * Vector3.forward) + " " + V(Quaternion.Euler(90, 0, 0) * Vector3.forward) + " " +
+               V(Quaternion.AngleAxis(90, Vector3.up) * Vector3.right) + " " + V(Quaternion.identity * a) + " " + F(Vector3.Angle(Vector3.right, Vector3.forward)) + " " +
+               F(Vector3.Angle(a, -a)) + " " + F(Vector3.Distance(Vector3.zero, a)) + " " + F(Vector3.Magnitude(a)) + " " + F(Vector3.SqrMagnitude(a)) + " " +
+               V(Vector3.Reflect(new Vector3(1, -1, 0), Vector3.up)) + " " + V(Vector3.Project(a, new Vector3(2, 0, 0))) + " " + V(Vector3.Project(a, Vector3.zero)) + " " +
+               V(Vector3.ClampMagnitude(a, 1)) + " " + V(Vector3.ClampMagnitude(a, 10)) + " " + V(n) + " " + V(Vector3.Normalize(Vector3.zero)) + " " +
+               V(Vector3.Scale(a, new Vector3(2, 0, -1))) + " " + V(scaled) + " " + V(Vector3.Min(a, new Vector3(1, 5, -1))) + " " +
+               V(Vector3.Max(a, new Vector3(1, 5, -1))) + " " + V(Vector3.Lerp(Vector3.zero, a, 2)) + " " + V(Vector3.Lerp(Vector3.zero, a, 0.5f)) + " " +
+               V(Vector3.MoveTowards(Vector3.zero, a, 1)) + " " + V(Vector3.MoveTowards(Vector3.zero, a, 9)) + " " + F(a[1]) + F(indexed.z) + " " +
+               V(Vector3.back + Vector3.down + Vector3.left) + " " + B(a == a + new Vector3(1e-6f, 0, 0)) + B(a != a + new Vector3(1e-4f, 0, 0)) +
+               B(a.Equals(a + new Vector3(1e-6f, 0, 0))) + B(a.Equals(new Vector3(3, 4, 0))) + B(a.GetHashCode() == new Vector3(3, 4, 0).GetHashCode()) + " " +
+               a.ToString("F2").Replace(',', ';') + " " + ProbeDispatch.Raised(() => { float unused = a[3]; }, "none");
+    }
+
+    static string VectorConversions()
+    {
+        Vector2 flat = new Vector3(1, 2, 3);
+        Vector3 lifted = new Vector2(1, 2);
+        Vector4 wide = new Vector3(1, 2, 3);
+        Vector3 narrowed = new Vector4(1, 2, 3, 4);
+        Vector2 p = new Vector2(3, 4);
+        Vector4 q = new Vector4(1, 1, 1, 1);
+        return V2(flat) + " " + V(lifted) + " " + V4(wide) + " " + V(narrowed) + " " + V2((Vector2)new Vector4(5, 6, 7, 8)) + " " +
+               F(Vector2.Angle(Vector2.right, Vector2.up)) + " " + F(Vector2.Distance(Vector2.zero, p)) + " " + F(Vector2.Dot(p, Vector2.one)) + " " +
+               V2(p.normalized) + " " + V2(Vector2.Lerp(Vector2.zero, p, -1)) + " " + V2(Vector2.Scale(p, new Vector2(2, -1))) + " " +
+               V2(Vector2.ClampMagnitude(p, 2.5f)) + " " + V2(Vector2.MoveTowards(p, Vector2.zero, 1)) + " " + B(p == new Vector2(3, 4.000001f)) + " " +
+               F(q.magnitude) + " " + F(Vector4.Dot(q, new Vector4(1, 2, 3, 4))) + " " + V4(Vector4.Project(new Vector4(2, 3, 0, 0), new Vector4(0, 2, 0, 0))) + " " +
+               V4(Vector4.Lerp(Vector4.zero, q, 3)) + " " + V4(q.normalized) + " " + F(Vector4.Distance(Vector4.zero, new Vector4(0, 3, 0, 4))) + " " +
+               V4(Vector4.Min(q, new Vector4(0, 2, 0, 2))) + " " + q[3];
+    }
+
+    static string QuaternionFamily()
+    {
+        Quaternion quarter = Quaternion.Euler(0, 90, 0);
+        Quaternion towards = Quaternion.RotateTowards(Quaternion.identity, quarter, 30);
+        Quaternion fromTo = Quaternion.identity;
+        fromTo.SetFromToRotation(Vector3.forward, Vector3.right);
+        Quaternion look = Quaternion.identity;
+        look.SetLookRotation(Vector3.right, Vector3.up);
+        Quaternion indexed = Quaternion.identity;
+        indexed[0] = 0.5f;
+        Quaternion negated = new Quaternion(-quarter.x, -quarter.y, -quarter.z, -quarter.w);
+        return F(Quaternion.Angle(Quaternion.identity, quarter)) + " " + F(Quaternion.Angle(quarter, negated)) + " " + F(towards.eulerAngles.y) + " " +
+               F(Quaternion.RotateTowards(Quaternion.identity, quarter, 200).eulerAngles.y) + " " + V(fromTo * Vector3.forward) + " " +
+               V(look * Vector3.forward) + " " + V(quarter * quarter * Vector3.forward) + " " + V(Quaternion.Inverse(quarter) * (quarter * Vector3.up)) + " " +
+               B(quarter == negated) + B(quarter != Quaternion.identity) + B(quarter.Equals(negated)) + " " + F(quarter[1]) + F(indexed.x) + " " +
+               quarter.ToString().Replace(',', ';') + " " + ProbeDispatch.Raised(() => { float unused = quarter[4]; }, "none");
+    }
+
+    static string ColorFamily()
+    {
+        int lost = 0;
+        for (int i = 0; i < 256; ++i)
+        {
+            Color32 back = (Color)new Color32((byte)i, (byte)(255 - i), (byte)i, 255);
+            lost += back.r != i || back.g != 255 - i ? 1 : 0;
+        }
+        Color32 clamped = new Color(1.5f, -0.2f, 0.5f, 1);
+        Color vector = new Vector4(0.1f, 0.2f, 0.3f, 0.4f);
+        Vector4 fromColor = Color.red;
+        Color indexed = Color.black;
+        indexed[1] = 0.25f;
+        return lost + " " + clamped + " " + C(new Color32(255, 0, 51, 255)) + " " + C(Color.Lerp(Color.black, Color.white, 2)) + " " +
+               C(Color.Lerp(Color.black, Color.white, 0.25f)) + " " + F(new Color(1, 0, 0).grayscale) + " " + F(Color.white.grayscale) + " " + C(Color.yellow) + " " +
+               C(Color.green + Color.blue) + C(Color.cyan - Color.magenta) + C(Color.gray * Color.grey) + C(Color.white * 0.5f) + C(Color.white / 4) + " " +
+               C(vector) + " " + V4(fromColor) + " " + C(indexed) + " " + B(Color.red == new Color(1, 0, 0, 1.000001f)) + B(Color.red != Color.clear) + " " +
+               Color32.Lerp(new Color32(0, 0, 0, 0), new Color32(200, 100, 50, 255), 0.5f) + " " + Color32.Lerp(new Color32(0, 0, 0, 0), new Color32(10, 10, 10, 10), 4);
+    }
+
+    static string ShapeFamily()
+    {
+        Rect r = new Rect(0, 0, 10, 10);
+        Rect edges = r;
+        edges.xMin = 2;
+        edges.yMax = 4;
+        Rect moved = r;
+        moved.center = Vector2.zero;
+        Bounds b = new Bounds(Vector3.zero, new Vector3(2, 2, 2));
+        b.Encapsulate(new Vector3(3, 0, 0));
+        Bounds grown = new Bounds(Vector3.zero, Vector3.one);
+        grown.Expand(1);
+        grown.Encapsulate(new Bounds(new Vector3(0, 5, 0), Vector3.one));
+        Ray ray = new Ray(new Vector3(0, 5, 0), Vector3.down);
+        Plane ground = new Plane(Vector3.up, Vector3.zero);
+        Plane raised = new Plane(new Vector3(0, 0, 0), new Vector3(0, 0, 1), new Vector3(1, 0, 0));
+        raised.SetNormalAndPosition(Vector3.up * 3, new Vector3(7, 2, 7));
+        float hit, parallel, behind;
+        bool hits = ground.Raycast(ray, out hit);
+        bool parallelHits = ground.Raycast(new Ray(new Vector3(0, 1, 0), Vector3.right), out parallel);
+        bool behindHits = ground.Raycast(new Ray(new Vector3(0, 1, 0), Vector3.up), out behind);
+        return B(r.Overlaps(new Rect(9, 9, 5, 5))) + B(r.Overlaps(new Rect(10, 0, 5, 5))) + B(r.Overlaps(new Rect(12, 12, -4, -4))) +
+               B(r.Overlaps(new Rect(12, 12, -4, -4), true)) + B(new Rect(10, 10, -10, -10).Contains(new Vector3(5, 5, 0), true)) +
+               B(new Rect(10, 10, -10, -10).Contains(new Vector3(5, 5, 0))) + " " + edges.ToString("F1").Replace(',', ';') + " " + V2(moved.position) + " " +
+               B(Rect.MinMaxRect(1, 2, 4, 6) == new Rect(1, 2, 3, 4)) + " " + V(b.min) + V(b.max) + V(b.center) + " " + V(grown.min) + V(grown.max) + " " +
+               B(b.Intersects(new Bounds(new Vector3(5, 0, 0), new Vector3(4, 1, 1)))) + B(b.Intersects(new Bounds(new Vector3(6, 0, 0), Vector3.one))) + " " +
+               V(ray.GetPoint(2)) + " " + B(hits) + F(hit) + " " + B(parallelHits) + F(parallel) + " " + B(behindHits) + F(behind) + " " +
+               B(ground.GetSide(Vector3.up)) + B(ground.GetSide(Vector3.down)) + B(ground.SameSide(Vector3.up, new Vector3(4, 2, 0))) +
+               B(ground.SameSide(Vector3.up, Vector3.down)) + " " + V(new Plane(Vector3.zero, new Vector3(0, 0, 1), new Vector3(1, 0, 0)).normal) + " " +
+               F(raised.GetDistanceToPoint(new Vector3(0, 5, 0))) + " " + F(raised.distance);
+    }
+
     static string LayerNames()
     {
         return LayerMask.LayerToName(0) + " [" + LayerMask.LayerToName(32) + "] [" + LayerMask.LayerToName(-1) + "] " +

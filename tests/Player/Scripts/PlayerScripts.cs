@@ -311,6 +311,34 @@ public class SlideThenQuit : MonoBehaviour
     }
 }
 
+// Homes in on a point and a heading the way a game's follow camera does, over the
+// frame's time step (50 frames a second), then reports where it came to rest and quits.
+public class HomeIn : MonoBehaviour
+{
+    Vector3 velocity;
+    float yaw, yawVelocity;
+    int frames;
+
+    void Start()
+    {
+        Time.captureFramerate = 50;
+        transform.position = Vector3.zero;
+        transform.rotation = Quaternion.identity;
+    }
+
+    void Update()
+    {
+        transform.position = Vector3.SmoothDamp(transform.position, new Vector3(3, 0, 4), ref velocity, 0.2f);
+        transform.rotation = Quaternion.RotateTowards(transform.rotation, Quaternion.Euler(0, 90, 0), 180 * Time.deltaTime);
+        yaw = Mathf.SmoothDampAngle(yaw, -90, ref yawVelocity, 0.2f, 720);
+        if (++frames < 150)
+            return;
+        Debug.Log("HomeIn: at " + transform.position + " facing " + transform.rotation * Vector3.forward + " yaw " + Mathf.RoundToInt(yaw) +
+            " still " + (velocity.magnitude < 0.001f && Mathf.Abs(yawVelocity) < 0.01f));
+        Application.Quit();
+    }
+}
+
 // A box, a button and a text field in the game's skin; one screenshot ("GUI.png") of a
 // later frame, then quits.
 public class SkinnedGUISnapshot : MonoBehaviour
