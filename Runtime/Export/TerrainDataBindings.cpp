@@ -139,17 +139,16 @@ namespace
     gMono.mono_runtime_object_init(object);
     return object;
   }
-  // The elements of a prototype array, or a raise for a null array or element.
+  // The elements of a prototype array, or a raise for a null array or element. The
+  // raise leaves without destructors, so every element is checked before anything is held.
   std::vector<MonoObject*> Elements(MonoArray* array)
   {
     RaiseIfNull(array);
-    std::vector<MonoObject*> out(size_t(GetMonoArrayLength(array)));
-    for (size_t i = 0; i < out.size(); ++i)
-    {
-      out[i] = GetMonoArrayElements<MonoObject*>(array)[i];
-      RaiseIfNull(out[i]);
-    }
-    return out;
+    const size_t count = size_t(GetMonoArrayLength(array));
+    MonoObject* const* elements = GetMonoArrayElements<MonoObject*>(array);
+    for (size_t i = 0; i < count; ++i)
+      RaiseIfNull(elements[i]);
+    return std::vector<MonoObject*>(elements, elements + count);
   }
   template<class T> int ReferenceID(MonoObject* object, const char* field)
   {
