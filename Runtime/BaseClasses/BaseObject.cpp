@@ -169,6 +169,14 @@ Object* FindObjectByInstanceIDLocked(int instanceID)
   return FindObjectByInstanceID(instanceID);
 }
 
+bool IsStillAlive(int instanceID, const Object* object)
+{
+  if (object == nullptr)
+    return false;
+  const Object* found = CurrentThreadIsMainThread() ? FindObjectByInstanceID(instanceID) : FindObjectByInstanceIDLocked(instanceID);
+  return found == object;
+}
+
 Object* LoadObjectByInstanceID(int instanceID)
 {
   // Runtime objects (negative IDs) cannot come back once destroyed.

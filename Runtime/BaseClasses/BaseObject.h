@@ -168,8 +168,9 @@ private:
 Object* FindObjectByInstanceID(int instanceID);
 Object* FindObjectByInstanceIDLocked(int instanceID);
 // The one liveness check after running callbacks that may destroy objects: the
-// object noted before them is still the one registered under its ID.
-inline bool IsStillAlive(int instanceID, const Object* object) { return object != nullptr && FindObjectByInstanceID(instanceID) == object; }
+// object noted before them is still the one registered under its ID. Off the main
+// thread (a script's constructor on the loading thread) it looks up under the lock.
+bool IsStillAlive(int instanceID, const Object* object);
 Object* LoadObjectByInstanceID(int instanceID);
 Object* GetObjectByInstanceIDAnyThread(int instanceID);
 bool IsObjectAvailable(int instanceID);
