@@ -87,10 +87,10 @@ bool EnetTransportHost::Intercept()
     QueueDatagram(std::move(event));
     return true;
   }
-  return !AdmitConnect(data, size);
+  return !AdmitConnect(from, data, size);
 }
 
-bool EnetTransportHost::AdmitConnect(const std::uint8_t* data, std::size_t size)
+bool EnetTransportHost::AdmitConnect(const TransportAddress& from, const std::uint8_t* data, std::size_t size)
 {
   if (size < sizeof(std::uint16_t))
     return true;
@@ -108,7 +108,6 @@ bool EnetTransportHost::AdmitConnect(const std::uint8_t* data, std::size_t size)
   std::uint32_t connectID = 0;
   std::memcpy(&connectID, data + at + offsetof(ENetProtocolConnect, connectID), sizeof(connectID));
   const std::uint32_t cookie = ReadWord(data + at + offsetof(ENetProtocolConnect, data));
-  const TransportAddress from = FromEnet(m_Host->receivedAddress);
   const std::uint32_t step = CookieStep();
   if (cookie != CookieFor(from.address, from.port, step) && cookie != CookieFor(from.address, from.port, step - 1))
   {

@@ -60,7 +60,7 @@ private:
   _ENetPeer* FindPeer(std::uint32_t connection) const;
   std::vector<Connecting>::iterator FindConnecting(const _ENetPeer* peer);
   // Incoming connects: false when refused (a notice sent, or nothing for ENet to keep).
-  bool AdmitConnect(const std::uint8_t* data, std::size_t size);
+  bool AdmitConnect(const TransportAddress& from, const std::uint8_t* data, std::size_t size);
   void SendNotice(const TransportAddress& to, std::uint8_t kind, std::uint32_t cookie);
   // Outgoing connects: a notice from the host connected to.
   void HandleNotice(const TransportAddress& from, const std::uint8_t* data, std::size_t size);

@@ -201,14 +201,15 @@ template<class Visit> bool GameObject::ForEachComponentWhileAlive(Visit visit)
     // A callback may have removed components: carry on after the visited one, or at
     // its old place when it went (the next one moved there).
     std::size_t next = i;
-    for (std::size_t j = 0; j < m_Component.size(); ++j)
-    {
-      if (m_Component[j].component.GetInstanceID() == componentID)
-      {
-        next = j + 1;
-        break;
-      }
-    }
+    if (i < m_Component.size() && m_Component[i].component.GetInstanceID() == componentID)
+      next = i + 1;
+    else
+      for (std::size_t j = 0; j < m_Component.size(); ++j)
+        if (m_Component[j].component.GetInstanceID() == componentID)
+        {
+          next = j + 1;
+          break;
+        }
     i = next;
   }
   return true;

@@ -576,11 +576,11 @@ void MonoBehaviour::AddToUpdateLists()
     // that register first: look again after each.
     const int self = GetInstanceID();
     CallAwake();
-    if (FindObjectByInstanceID(self) != this)
+    if (!IsStillAlive(self, this))
       return;
     if (IsBound() && GetEnabled())
       CallMethodIfActive(kOnEnable);
-    if (FindObjectByInstanceID(self) != this || !IsBound() || !GetEnabled())
+    if (!IsStillAlive(self, this) || !IsBound() || !GetEnabled())
       return;
   }
   if (MonoMethod* renderImage = GetMethod(kRenderImageFilter))
